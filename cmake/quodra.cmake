@@ -1,0 +1,36 @@
+# quodra_library(NAME DEPS dep...): one static library per folder under src/.
+# Sources are the folder's .cpp files (recursively) except *_test.cpp, which build
+# into NAME_tests, one test program per library, registered with CTest.
+function(quodra_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  set(sources ${all_sources})
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  set(tests ${all_sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+
+  set(target quodra_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+  add_library(quodra::${name} ALIAS ${target})
+
+  if(QUODRA_BUILD_TESTS AND tests)
+    add_executable(${name}_tests ${tests})
+    target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      QUODRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QUODRA_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+    gtest_discover_tests(${name}_tests
+      PROPERTIES LABELS unit
+      DISCOVERY_TIMEOUT 120)
+  endif()
+endfunction()

@@ -1,0 +1,99 @@
+// Geometry records of the plain curve and point kinds. Points are Vec3: operations work
+// in the x-y plane and keep z as an elevation. Angles are radians, counter-clockwise.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "doc/common.h"
+#include "geom/spline.h"
+
+namespace quodra::doc {
+
+using geom::PolyVertex;
+
+struct Line {
+  Vec3 a;
+  Vec3 b;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+struct Point {
+  Vec3 p;
+  double angle = 0.0;  // the point's own x axis
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Circle {
+  Vec3 center;
+  double radius = 0.0;
+  friend bool operator==(const Circle&, const Circle&) = default;
+};
+
+/// Runs counter-clockwise from `start` to `end`.
+struct Arc {
+  Vec3 center;
+  double radius = 0.0;
+  double start = 0.0;
+  double end = 0.0;
+  friend bool operator==(const Arc&, const Arc&) = default;
+};
+
+/// Point at parameter t: center + major·cos t + minor·sin t, minor being major turned
+/// +90° and multiplied by ratio. A full ellipse runs from 0 to 2π.
+struct Ellipse {
+  Vec3 center;
+  Vec3 major;
+  double ratio = 1.0;
+  double start = 0.0;
+  double end = geom::kTau;
+  friend bool operator==(const Ellipse&, const Ellipse&) = default;
+};
+
+struct LwPolyline {
+  std::vector<PolyVertex> vertices;
+  bool closed = false;
+  double const_width = 0.0;
+  double elevation = 0.0;
+  bool plinegen = false;  // linetype generated over the whole polyline
+  friend bool operator==(const LwPolyline&, const LwPolyline&) = default;
+};
+
+struct Polyline3d {
+  std::vector<Vec3> points;
+  bool closed = false;
+  friend bool operator==(const Polyline3d&, const Polyline3d&) = default;
+};
+
+/// A spline entity holds the kernel's record unchanged; it is planar.
+using geom::Spline;
+
+enum class HelixConstrain : std::uint8_t { TurnHeight, Turns, Height };
+
+struct Helix {
+  Vec3 center;
+  double base_radius = 1.0;
+  double top_radius = 1.0;
+  double height = 1.0;
+  double turns = 3.0;
+  double start_angle = 0.0;
+  bool ccw = true;
+  HelixConstrain constrain = HelixConstrain::Turns;
+  friend bool operator==(const Helix&, const Helix&) = default;
+};
+
+/// The record of both Ray (half-infinite) and XLine (infinite both ways).
+struct RayLine {
+  Vec3 base;
+  Vec3 dir{1.0, 0.0, 0.0};  // unit length; z is 0 after any transform
+  friend bool operator==(const RayLine&, const RayLine&) = default;
+};
+
+struct Ray : RayLine {
+  friend bool operator==(const Ray&, const Ray&) = default;
+};
+struct XLine : RayLine {
+  friend bool operator==(const XLine&, const XLine&) = default;
+};
+
+}  // namespace quodra::doc

@@ -1,0 +1,114 @@
+// Geometry records of multilines, hatches, regions, solids, traces, 3D faces and
+// wipeouts: the kinds that outline or fill an area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/common.h"
+#include "doc/handle.h"
+#include "doc/mline_style.h"
+
+namespace quodra::doc {
+
+struct MLineCut {
+  std::uint64_t element = 0;  // index into the style's elements
+  double start = 0.0;         // hidden stretch, as distances from the segment's start
+  double end = 0.0;
+  friend bool operator==(const MLineCut&, const MLineCut&) = default;
+};
+
+struct MLineVertex {
+  Vec3 p;
+  std::vector<MLineCut> cuts;  // cuts of the segment that starts here
+  friend bool operator==(const MLineVertex&, const MLineVertex&) = default;
+};
+
+enum class MLineJustification : std::uint8_t { Top, Zero, Bottom };
+
+struct MLine {
+  std::string style = "STANDARD";
+  MLineStyle def = standard_mline_style();  // the style it was made with
+  double scale = 1.0;                       // negative after a mirror
+  MLineJustification justification = MLineJustification::Top;
+  bool closed = false;
+  bool no_start_caps = false;
+  bool no_end_caps = false;
+  std::vector<MLineVertex> vertices;
+  friend bool operator==(const MLine&, const MLine&) = default;
+};
+
+/// A boundary loop of a hatch or region, always treated as closed.
+struct HatchLoop {
+  std::vector<PolyVertex> vertices;
+  bool outer = true;            // an outer loop rather than a hole
+  std::vector<Handle> sources;  // boundary objects it was made from
+  friend bool operator==(const HatchLoop&, const HatchLoop&) = default;
+};
+
+/// One line family of a hatch pattern; its angle is in degrees, relative to the
+/// hatch's own angle (the only entity angle not held in radians).
+struct PatternLine {
+  double angle = 0.0;
+  Vec2 origin;
+  Vec2 delta;
+  std::vector<double> dashes;
+  friend bool operator==(const PatternLine&, const PatternLine&) = default;
+};
+
+struct Gradient {
+  std::string name = "LINEAR";
+  Color color1 = Color::index(5);
+  Color color2 = Color::index(2);
+  double angle = 0.0;
+  bool centered = true;
+  friend bool operator==(const Gradient&, const Gradient&) = default;
+};
+
+struct Hatch {
+  std::string pattern = "SOLID";
+  bool solid = true;
+  std::vector<HatchLoop> loops;
+  double scale = 1.0;
+  double angle = 0.0;
+  bool associative = false;
+  std::uint8_t style = 0;  // 0 normal, 1 outermost, 2 ignore inner islands
+  double elevation = 0.0;
+  std::optional<Gradient> gradient;
+  Vec2 origin;
+  std::optional<Color> background;
+  std::vector<PatternLine> pattern_lines;
+  friend bool operator==(const Hatch&, const Hatch&) = default;
+};
+
+/// Four corners in DXF order: the outline runs first, second, fourth, third.
+struct Solid {
+  std::array<Vec3, 4> corners{};
+  friend bool operator==(const Solid&, const Solid&) = default;
+};
+
+/// The trace kind holds a Solid record.
+struct Trace : Solid {
+  friend bool operator==(const Trace&, const Trace&) = default;
+};
+
+struct Face3d {
+  std::array<Vec3, 4> corners{};
+  std::uint8_t hidden_edges = 0;  // bit flags of the invisible edges
+  friend bool operator==(const Face3d&, const Face3d&) = default;
+};
+
+struct Region {
+  std::vector<HatchLoop> loops;  // outer loops and holes
+  friend bool operator==(const Region&, const Region&) = default;
+};
+
+struct Wipeout {
+  std::vector<Vec2> boundary;
+  friend bool operator==(const Wipeout&, const Wipeout&) = default;
+};
+
+}  // namespace quodra::doc

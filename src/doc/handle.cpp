@@ -1,0 +1,32 @@
+// Handle text forms.
+#include "doc/handle.h"
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+
+namespace quodra::doc {
+
+std::optional<Handle> parse_hex_handle(std::string_view text) {
+  std::string_view s = base::trim_ascii(text);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    unsigned digit;
+    if (c >= '0' && c <= '9')
+      digit = unsigned(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = unsigned(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = unsigned(c - 'A' + 10);
+    else
+      return std::nullopt;
+    if (v > (UINT64_MAX >> 4)) return std::nullopt;
+    v = (v << 4) | digit;
+  }
+  return Handle{v};
+}
+
+std::string handle_hex(Handle h) { return fmt::format("{:X}", h.value); }
+
+}  // namespace quodra::doc

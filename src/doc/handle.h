@@ -1,0 +1,30 @@
+// Handle: the 64-bit identifier of an object within one drawing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quodra::doc {
+
+/// Its own type, so that a handle is never passed where a count is meant.
+struct Handle {
+  std::uint64_t value = 0;
+  friend constexpr auto operator<=>(const Handle&, const Handle&) = default;
+};
+
+/// The hexadecimal text of the trimmed input (digits 0-9, A-F, a-f only, fitting in
+/// 64 bits); nothing for an empty text, a sign, any other character or an overflow.
+std::optional<Handle> parse_hex_handle(std::string_view text);
+
+/// Upper-case hexadecimal without leading zeros ("0" for zero).
+std::string handle_hex(Handle h);
+
+}  // namespace quodra::doc
+
+template <>
+struct std::hash<quodra::doc::Handle> {
+  std::size_t operator()(quodra::doc::Handle h) const noexcept { return std::hash<std::uint64_t>{}(h.value); }
+};
