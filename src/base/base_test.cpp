@@ -53,3 +53,33 @@ TEST(Ascii, CaseFoldsAsciiLettersOnly) {
 
 }  // namespace
 }  // namespace quodra::base
+
+#include "base/json_parse.h"
+
+namespace quodra::base {
+namespace {
+
+TEST(ParseJson, KeepsKeyOrderAndLimitsNesting) {
+  auto ok = parse_json(R"({"b": 1, "a": [true, null, "x"]})");
+  ASSERT_TRUE(ok.has_value()) << ok.error();
+  EXPECT_EQ(ok->begin().key(), "b");
+  EXPECT_EQ(ok->dump(), R"({"b":1,"a":[true,null,"x"]})");
+
+  std::string deep(129, '[');
+  deep += std::string(129, ']');
+  auto too_deep = parse_json(deep);
+  ASSERT_FALSE(too_deep.has_value());
+  EXPECT_EQ(too_deep.error(), "JSON nests deeper than 128 levels");
+  EXPECT_TRUE(parse_json(std::string(128, '[') + std::string(128, ']')).has_value());
+
+  // A hostile million-deep text fails quickly instead of exhausting the stack.
+  std::string huge(1'000'000, '[');
+  EXPECT_FALSE(parse_json(huge).has_value());
+
+  auto bad = parse_json(R"({"a": })");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_NE(bad.error().find("invalid JSON at byte"), std::string::npos) << bad.error();
+}
+
+}  // namespace
+}  // namespace quodra::base
