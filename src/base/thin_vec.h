@@ -36,6 +36,10 @@ class ThinVec {
     return *this;
   }
   ThinVec& operator=(ThinVec&&) noexcept = default;
+  ThinVec& operator=(std::initializer_list<T> items) {
+    assign(std::vector<T>(items));
+    return *this;
+  }
   ThinVec& operator=(std::vector<T> items) {
     assign(std::move(items));
     return *this;

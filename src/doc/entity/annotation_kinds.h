@@ -14,34 +14,47 @@
 
 namespace quodra::doc {
 
+// The alternatives live at namespace scope: a nested struct with a default member
+// initializer cannot be default-constructed inside its enclosing class's definition.
+namespace dim_kind {
+struct Linear {
+  double rotation = 0.0;  // direction of the dimension line
+  friend bool operator==(const Linear&, const Linear&) = default;
+};
+struct Aligned {
+  friend bool operator==(Aligned, Aligned) = default;
+};
+struct Angular {
+  friend bool operator==(Angular, Angular) = default;
+};
+struct Angular3P {
+  friend bool operator==(Angular3P, Angular3P) = default;
+};
+struct Diameter {
+  friend bool operator==(Diameter, Diameter) = default;
+};
+struct Radius {
+  friend bool operator==(Radius, Radius) = default;
+};
+struct Ordinate {
+  bool x_type = true;  // X-datum when true, Y-datum when false
+  friend bool operator==(Ordinate, Ordinate) = default;
+};
+struct ArcLength {
+  friend bool operator==(ArcLength, ArcLength) = default;
+};
+}  // namespace dim_kind
+
 /// What a dimension measures, with its kind-specific data.
 struct DimKind {
-  struct Linear {
-    double rotation = 0.0;  // direction of the dimension line
-    friend bool operator==(const Linear&, const Linear&) = default;
-  };
-  struct Aligned {
-    friend bool operator==(Aligned, Aligned) = default;
-  };
-  struct Angular {
-    friend bool operator==(Angular, Angular) = default;
-  };
-  struct Angular3P {
-    friend bool operator==(Angular3P, Angular3P) = default;
-  };
-  struct Diameter {
-    friend bool operator==(Diameter, Diameter) = default;
-  };
-  struct Radius {
-    friend bool operator==(Radius, Radius) = default;
-  };
-  struct Ordinate {
-    bool x_type = true;  // X-datum when true, Y-datum when false
-    friend bool operator==(Ordinate, Ordinate) = default;
-  };
-  struct ArcLength {
-    friend bool operator==(ArcLength, ArcLength) = default;
-  };
+  using Linear = dim_kind::Linear;
+  using Aligned = dim_kind::Aligned;
+  using Angular = dim_kind::Angular;
+  using Angular3P = dim_kind::Angular3P;
+  using Diameter = dim_kind::Diameter;
+  using Radius = dim_kind::Radius;
+  using Ordinate = dim_kind::Ordinate;
+  using ArcLength = dim_kind::ArcLength;
   std::variant<Linear, Aligned, Angular, Angular3P, Diameter, Radius, Ordinate, ArcLength> v;
   friend bool operator==(const DimKind&, const DimKind&) = default;
 };

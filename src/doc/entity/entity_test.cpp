@@ -1,0 +1,279 @@
+// Entity values: defaults, deep copies, field-by-field equality and copy-on-write
+// sharing of entity records.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "doc/entity/entity.h"
+
+namespace quodra::doc {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Entity, KindsAreInDeclaredOrderWithTheirTypeNames) {
+  struct Case { EntityKind kind; KindTag tag; const char* name; };
+  const Case cases[] = {
+      {Line{}, KindTag::Line, "line"},           {Point{}, KindTag::Point, "point"},
+      {Circle{}, KindTag::Circle, "circle"},     {Arc{}, KindTag::Arc, "arc"},
+      {Ellipse{}, KindTag::Ellipse, "ellipse"},  {LwPolyline{}, KindTag::LwPolyline, "lwPolyline"},
+      {Polyline3d{}, KindTag::Polyline3d, "polyline3d"}, {Spline{}, KindTag::Spline, "spline"},
+      {Helix{}, KindTag::Helix, "helix"},        {Ray{}, KindTag::Ray, "ray"},
+      {XLine{}, KindTag::XLine, "xLine"},        {Text{}, KindTag::Text, "text"},
+      {MText{}, KindTag::MText, "mText"},        {AttDef{}, KindTag::AttDef, "attDef"},
+      {Insert{}, KindTag::Insert, "insert"},     {Dimension{}, KindTag::Dimension, "dimension"},
+      {MLine{}, KindTag::MLine, "mLine"},        {Leader{}, KindTag::Leader, "leader"},
+      {MLeader{}, KindTag::MLeader, "mLeader"},  {Hatch{}, KindTag::Hatch, "hatch"},
+      {Solid{}, KindTag::Solid, "solid"},        {Trace{}, KindTag::Trace, "trace"},
+      {Face3d{}, KindTag::Face3d, "face3d"},     {Region{}, KindTag::Region, "region"},
+      {Viewport{}, KindTag::Viewport, "viewport"}, {Image{}, KindTag::Image, "image"},
+      {Wipeout{}, KindTag::Wipeout, "wipeout"},  {Table{}, KindTag::Table, "table"},
+      {Tolerance{}, KindTag::Tolerance, "tolerance"}, {Unknown{}, KindTag::Unknown, "unknown"},
+  };
+  ASSERT_EQ(std::size(cases), kKindCount);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(cases[i].kind.tag()), i);
+    EXPECT_EQ(cases[i].kind.tag(), cases[i].tag);
+    EXPECT_EQ(kind_type_name(cases[i].tag), cases[i].name);
+  }
+}
+
+TEST(Entity, NewEntityHasTheDefaultCommonProperties) {
+  const Common c = default_common();
+  EXPECT_EQ(c.layer, "0");
+  EXPECT_EQ(c.color, Color::by_layer());
+  EXPECT_EQ(c.linetype, "ByLayer");
+  EXPECT_EQ(c.lineweight, Lineweight::by_layer());
+  EXPECT_EQ(c.ltscale, 1.0);
+  EXPECT_EQ(c.transparency, Transparency::by_layer());
+  EXPECT_TRUE(c.visible);
+  EXPECT_EQ(c.thickness, 0.0);
+  EXPECT_EQ(c.extrusion, (Vec3{0, 0, 1}));
+  EXPECT_EQ(c.plot_style, "ByLayer");
+  EXPECT_TRUE(c.anno_scales.empty());
+  EXPECT_TRUE(c.xdata.empty());
+}
+
+TEST(Entity, PropertyValuesCompareByVariantAndPayload) {
+  EXPECT_NE(Color::index(7), Color::rgb(255, 255, 255));
+  EXPECT_EQ(Color::by_layer(), Color::by_layer());
+  EXPECT_NE(Color::by_layer(), Color::by_block());
+  EXPECT_NE(Color::rgb(1, 2, 3), Color::rgb(1, 2, 4));
+  EXPECT_EQ(Lineweight::by_layer(), Lineweight::by_layer());
+  EXPECT_EQ(Lineweight::mm100(25), Lineweight::mm100(25));
+  EXPECT_NE(Lineweight::mm100(25), Lineweight::mm100(30));
+  EXPECT_NE(Lineweight::default_weight(), Lineweight::mm100(0));
+  EXPECT_EQ(Transparency::percent(40), Transparency::percent(40));
+  EXPECT_NE(Transparency::percent(40), Transparency::percent(41));
+  EXPECT_NE(Transparency::by_block(), Transparency::percent(0));
+}
+
+TEST(Entity, EqualityIsExactFieldByField) {
+  Entity a;
+  a.handle = Handle{0x2A};
+  a.kind = Line{{0.0, 1, 2}, {3, 4, 5}};
+  a.common.xdata = {RawTag{1001, "APP"}, RawTag{1000, "x"}};
+
+  Entity b = clone_entity(a);
+  EXPECT_EQ(a, b);
+
+  // +0 and −0 are equal; case counts in texts.
+  b.kind.get_if<Line>()->a.x = -0.0;
+  EXPECT_EQ(a, b);
+  b.common.layer = "0 ";
+  EXPECT_NE(a, b);
+
+  // Only the handle differs.
+  Entity c = a;
+  c.handle = Handle{0x2B};
+  EXPECT_NE(a, c);
+
+  // Lists in another order are unequal.
+  Entity d = a;
+  d.common.xdata = {RawTag{1000, "x"}, RawTag{1001, "APP"}};
+  EXPECT_NE(a, d);
+
+  // NaN is unequal to everything, so such an entity is unequal to its own copy.
+  Entity e = a;
+  e.kind.get_if<Line>()->b.y = kNaN;
+  EXPECT_NE(e, clone_entity(e));
+}
+
+TEST(Entity, RecordEqualityEdgeCases) {
+  // Kinds differ even with equal records.
+  RayLine rl{{1, 2, 0}, {1, 0, 0}};
+  EXPECT_FALSE(entity_geometry_eq(Ray{rl}, XLine{rl}));
+  EXPECT_TRUE(entity_geometry_eq(Ray{rl}, Ray{rl}));
+
+  EXPECT_EQ(EntityKind(LwPolyline{}), EntityKind(LwPolyline{}));
+
+  // Copying never normalises.
+  Arc arc{{0, 0, 0}, 1, 7.5, 7.5};
+  EntityKind copied = clone_entity_geometry(arc);
+  EXPECT_EQ(copied.get_if<Arc>()->start, 7.5);
+
+  Spline plain;
+  plain.control = {{0, 0}, {1, 1}};
+  Spline weighted = plain;
+  weighted.weights = {1.0, 1.0};
+  EXPECT_NE(EntityKind(plain), EntityKind(weighted));
+
+  MText no_columns;
+  MText one_column;
+  one_column.columns = MTextColumns{MTextColumnKind::Static, 1};
+  EXPECT_NE(no_columns, one_column);
+  MText no_background;
+  MText background;
+  background.background = MTextBackground{};
+  EXPECT_NE(no_background, background);
+
+  Attrib plain_attrib;
+  Attrib with_layer;
+  with_layer.props.layer = "0";
+  EXPECT_NE(plain_attrib, with_layer);
+
+  Dimension lin1;
+  lin1.kind.v = DimKind::Linear{0.0};
+  Dimension lin2 = lin1;
+  lin2.kind.v = DimKind::Linear{0.5};
+  EXPECT_NE(lin1, lin2);
+  Dimension aligned1, aligned2;
+  aligned1.kind.v = aligned2.kind.v = DimKind::Aligned{};
+  EXPECT_EQ(aligned1, aligned2);
+  Dimension named = aligned1;
+  named.block = "*D1";
+  EXPECT_NE(aligned1, named);
+  Dimension ox, oy;
+  ox.kind.v = DimKind::Ordinate{true};
+  oy.kind.v = DimKind::Ordinate{false};
+  EXPECT_NE(ox, oy);
+  Dimension assoc_ab, assoc_ba;
+  DimAssoc p13{"p13", Handle{1}, {DimSnap::Start{}}}, p14{"p14", Handle{2}, {DimSnap::End{}}};
+  assoc_ab.assoc = {p13, p14};
+  assoc_ba.assoc = {p14, p13};
+  EXPECT_NE(assoc_ab, assoc_ba);
+
+  Viewport v1, v2;
+  v1.layer_colors = {{"A", Color::index(1)}, {"B", Color::index(2)}};
+  v2.layer_colors = {{"B", Color::index(2)}, {"A", Color::index(1)}};
+  EXPECT_FALSE(named_colors_equal(v1.layer_colors, v2.layer_colors));
+  EXPECT_NE(v1, v2);
+  v1.layer_colors = v2.layer_colors;
+  v1.layer_plot_styles = {{"walls", "Style1"}};
+  v2.layer_plot_styles = {{"WALLS", "Style1"}};
+  EXPECT_FALSE(string_pairs_equal(v1.layer_plot_styles, v2.layer_plot_styles));
+  EXPECT_NE(v1, v2);
+
+  TableCell inherit, explicit_height;
+  explicit_height.text_height = 0.18;
+  EXPECT_NE(inherit, explicit_height);
+
+  EXPECT_EQ(EntityKind(Unknown{"ACAD_PROXY_ENTITY", {}}), EntityKind(Unknown{"ACAD_PROXY_ENTITY", {}}));
+}
+
+TEST(Entity, CopiesAreDeep) {
+  MText m;
+  m.contents = "abc";
+  m.columns = MTextColumns{MTextColumnKind::Dynamic, 2, 0.5, 10, false, {4.0, 5.0}};
+  MText copy = clone_mtext(m);
+  copy.columns->heights[0] = 99;
+  copy.contents += "d";
+  EXPECT_EQ(m.columns->heights[0], 4.0);
+  EXPECT_EQ(m.contents, "abc");
+
+  // Large kinds live out of line: a copied entity owns its own record.
+  Entity e;
+  Hatch h;
+  h.loops = {HatchLoop{{PolyVertex{{0, 0}}, PolyVertex{{1, 0}}, PolyVertex{{1, 1}}}, true, {}}};
+  e.kind = h;
+  Entity f = e;
+  f.kind.get_if<Hatch>()->loops[0].vertices[0].p.x = 5;
+  EXPECT_EQ(e.kind.get_if<Hatch>()->loops[0].vertices[0].p.x, 0.0);
+  EXPECT_NE(e.kind.get_if<Hatch>(), f.kind.get_if<Hatch>());
+
+  Entity g;
+  g.common.anno_scales = {AnnoScale{"1:50", 1, 50}};
+  Entity g2 = g;
+  g2.common.anno_scales[0].name = "1:100";
+  EXPECT_EQ(g.common.anno_scales[0].name, "1:50");
+}
+
+TEST(Entity, SmallEntitiesStaySmall) {
+  // A line is held inline; the large kinds sit behind a pointer.
+  EXPECT_LE(sizeof(EntityKind), 56u);
+  EXPECT_LE(sizeof(Entity), 240u);
+}
+
+TEST(Entity, AttributeHelpers) {
+  Common owner;
+  owner.layer = "Walls";
+  owner.color = Color::index(3);
+  Attrib a;
+  a.props.color = Color::index(1);
+  a.props.lineweight = Lineweight::mm100(50);
+  Common eff = attrib_common(a, owner);
+  EXPECT_EQ(eff.layer, "Walls");
+  EXPECT_EQ(eff.color, Color::index(1));
+  EXPECT_EQ(eff.lineweight, Lineweight::mm100(50));
+
+  EXPECT_FALSE(attrib_mtext(a).has_value());
+  a.multiline = MultilineAttrib{MText{}, "old"};
+  a.multiline->mtext.contents = "\\fArial;old";
+  a.text.value = "old";
+  EXPECT_EQ(attrib_mtext(a)->contents, "\\fArial;old");  // unchanged value keeps the formatting
+  a.text.value = "a\\b{c}\r\nd";
+  EXPECT_EQ(attrib_mtext(a)->contents, "a\\\\b\\{c\\}\\Pd");
+}
+
+TEST(EntityMakeMut, EditsInPlaceWhenUniqueAndCopiesWhenShared) {
+  SharedEntity held = make_shared_entity(Entity{Handle{7}, {}, Line{{0, 0, 0}, {1, 1, 0}}});
+  const Entity* before = held.get();
+  entity_make_mut(held).common.layer = "A";
+  EXPECT_EQ(held.get(), before);  // unique: no copy
+
+  SharedEntity other = held;  // a second holder, e.g. a drawing snapshot
+  Entity& mine = entity_make_mut(held);
+  mine.common.layer = "B";
+  EXPECT_NE(held.get(), other.get());
+  EXPECT_EQ(other->common.layer, "A");
+  EXPECT_EQ(held->common.layer, "B");
+  EXPECT_EQ(held->handle, Handle{7});
+  EXPECT_EQ(other.use_count(), 1);
+}
+
+TEST(EntityMakeMut, SnapshotOnAnotherThreadNeverSeesAnEdit) {
+  constexpr int kCount = 2000;
+  std::vector<SharedEntity> live;
+  for (int i = 0; i < kCount; ++i)
+    live.push_back(make_shared_entity(Entity{Handle{std::uint64_t(i + 1)}, {}, Line{{double(i), 0, 0}, {0, 0, 0}}}));
+  std::vector<SharedEntity> snapshot = live;  // shares every record
+
+  std::atomic<bool> bad{false};
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done.load(std::memory_order_acquire)) {
+      for (int i = 0; i < kCount; ++i) {
+        const Line* l = snapshot[i]->kind.get_if<Line>();
+        if (!l || l->a.x != double(i) || snapshot[i]->common.layer != "0") bad = true;
+      }
+    }
+  });
+  for (int round = 0; round < 20; ++round)
+    for (int i = 0; i < kCount; ++i) {
+      Entity& e = entity_make_mut(live[i]);
+      e.kind.get_if<Line>()->a.x += 1.0;
+      e.common.layer = "edited";
+    }
+  done.store(true, std::memory_order_release);
+  reader.join();
+  EXPECT_FALSE(bad.load());
+  EXPECT_EQ(live[5]->kind.get_if<Line>()->a.x, 25.0);
+  EXPECT_EQ(snapshot[5]->kind.get_if<Line>()->a.x, 5.0);
+}
+
+}  // namespace
+}  // namespace quodra::doc
