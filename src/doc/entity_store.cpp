@@ -1,0 +1,364 @@
+// The entity store: chunks in draw order, the sharded handle index, copy on write.
+#include "doc/entity_store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace quodra::doc {
+
+namespace {
+
+// The one copy-on-write step behind every door: in place when this holder's reference
+// is the only one (use_count() is a relaxed load; the acquire fence orders our writes
+// after every other thread's release of its reference), otherwise a private copy
+// replaces the reference. Records are always created non-const, so the cast is sound.
+template <class T>
+T& cow_make_mut(std::shared_ptr<const T>& holder) {
+  if (holder.use_count() == 1)
+    std::atomic_thread_fence(std::memory_order_acquire);
+  else
+    holder = std::make_shared<T>(*holder);
+  return const_cast<T&>(*holder);
+}
+
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+constexpr std::size_t kFirstChunkRoom = 64;
+constexpr std::size_t kFirstShardCap = 8;
+
+}  // namespace
+
+// ---- HandleShard -------------------------------------------------------------------
+
+HandleShard::HandleShard(const HandleShard& other) : cap_(other.cap_), size_(other.size_) {
+  if (cap_ == 0) return;
+  keys_ = std::make_unique_for_overwrite<std::uint64_t[]>(cap_);
+  chunks_ = std::make_unique_for_overwrite<std::uint32_t[]>(cap_);
+  hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
+  std::memcpy(keys_.get(), other.keys_.get(), cap_ * sizeof(std::uint64_t));
+  std::memcpy(chunks_.get(), other.chunks_.get(), cap_ * sizeof(std::uint32_t));
+  std::memcpy(hints_.get(), other.hints_.get(), cap_ * sizeof(std::uint16_t));
+}
+
+// The shard took the top six bits of handle × golden; the next bits are just as well
+// mixed, and multiply-shift maps them onto a capacity that need not be a power of two
+// (tables grow by half, which keeps the load, and so the bytes per entry, in range).
+std::size_t HandleShard::home(Handle h) const {
+  std::uint64_t mixed = (h.value * kGolden) << 6;
+  return std::size_t((static_cast<unsigned __int128>(mixed) * cap_) >> 64);
+}
+
+std::optional<HandleSlot> HandleShard::find(Handle h) const {
+  if (size_ == 0) return std::nullopt;
+  std::size_t i = home(h);
+  while (chunks_[i] != kEmpty) {
+    if (keys_[i] == h.value) return HandleSlot{chunks_[i], hints_[i]};
+    if (++i == cap_) i = 0;
+  }
+  return std::nullopt;
+}
+
+void HandleShard::rehash(std::size_t new_cap) {
+  auto old_keys = std::move(keys_);
+  auto old_chunks = std::move(chunks_);
+  auto old_hints = std::move(hints_);
+  std::size_t old_cap = cap_;
+  cap_ = new_cap;
+  keys_ = std::make_unique_for_overwrite<std::uint64_t[]>(cap_);
+  chunks_ = std::make_unique_for_overwrite<std::uint32_t[]>(cap_);
+  hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
+  std::fill_n(chunks_.get(), cap_, kEmpty);
+  for (std::size_t j = 0; j < old_cap; ++j) {
+    if (old_chunks[j] == kEmpty) continue;
+    std::size_t i = home(Handle{old_keys[j]});
+    while (chunks_[i] != kEmpty)
+      if (++i == cap_) i = 0;
+    keys_[i] = old_keys[j];
+    chunks_[i] = old_chunks[j];
+    hints_[i] = old_hints[j];
+  }
+}
+
+void HandleShard::put(Handle h, HandleSlot slot) {
+  // Chunk ids are never kEmpty (new_chunk skips it), so the marker stays unambiguous.
+  if (cap_ == 0) {
+    rehash(kFirstShardCap);
+  } else if ((size_ + 1) * 5 > cap_ * 4) {  // keep the load at most 0.8
+    rehash(cap_ + cap_ / 2);
+  }
+  std::size_t i = home(h);
+  while (chunks_[i] != kEmpty) {
+    if (keys_[i] == h.value) {
+      chunks_[i] = slot.chunk_id;
+      hints_[i] = slot.slot_hint;
+      return;
+    }
+    if (++i == cap_) i = 0;
+  }
+  keys_[i] = h.value;
+  chunks_[i] = slot.chunk_id;
+  hints_[i] = slot.slot_hint;
+  ++size_;
+}
+
+bool HandleShard::erase(Handle h) {
+  if (size_ == 0) return false;
+  std::size_t i = home(h);
+  while (true) {
+    if (chunks_[i] == kEmpty) return false;
+    if (keys_[i] == h.value) break;
+    if (++i == cap_) i = 0;
+  }
+  // Backward-shift removal: pull later entries of the probe run into the hole when
+  // their home lies cyclically at or before it, so no tombstones are needed.
+  std::size_t hole = i;
+  std::size_t j = i;
+  while (true) {
+    if (++j == cap_) j = 0;
+    if (chunks_[j] == kEmpty) break;
+    std::size_t k = home(Handle{keys_[j]});
+    bool movable = (hole <= j) ? (k <= hole || k > j) : (k <= hole && k > j);
+    if (movable) {
+      keys_[hole] = keys_[j];
+      chunks_[hole] = chunks_[j];
+      hints_[hole] = hints_[j];
+      hole = j;
+    }
+  }
+  chunks_[hole] = kEmpty;
+  --size_;
+  return true;
+}
+
+// ---- Doors ---------------------------------------------------------------------------
+
+EntityChunk& make_chunk_unique(SharedChunk& holder) { return cow_make_mut(holder); }
+HandleShard& make_shard_unique(SharedShard& holder) { return cow_make_mut(holder); }
+Entity& make_entity_unique(SharedEntity& holder) { return entity_make_mut(holder); }
+
+Entity take_entity_out(SharedEntity holder) {
+  if (holder.use_count() == 1) {
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return std::move(const_cast<Entity&>(*holder));
+  }
+  return clone_entity(*holder);
+}
+
+// ---- EntityStore ---------------------------------------------------------------------
+
+namespace {
+const SharedShard& empty_shard() {
+  // All stores start out sharing one empty shard; the first write copies it.
+  static const SharedShard shard = std::make_shared<HandleShard>();
+  return shard;
+}
+}  // namespace
+
+EntityStore::EntityStore() { shards_.fill(empty_shard()); }
+
+HandleShard& EntityStore::shard_mut(unsigned i) { return make_shard_unique(shards_[i]); }
+
+bool EntityStore::indexes(Handle h) const { return shards_[shard_of_handle(h)]->contains(h); }
+
+std::optional<std::size_t> EntityStore::chunk_position(std::uint32_t chunk_id) const {
+  // Stores built by appends have ids equal to positions; try that first.
+  if (chunk_id < chunk_ids_.size() && chunk_ids_[chunk_id] == chunk_id) return chunk_id;
+  const std::uint32_t* ids = chunk_ids_.data();
+  for (std::size_t i = 0, n = chunk_ids_.size(); i < n; ++i)
+    if (ids[i] == chunk_id) return i;
+  return std::nullopt;
+}
+
+std::optional<EntityStore::Found> EntityStore::locate(Handle h) const {
+  std::optional<HandleSlot> slot = shards_[shard_of_handle(h)]->find(h);
+  if (!slot) return std::nullopt;
+  std::optional<std::size_t> pos = chunk_position(slot->chunk_id);
+  if (!pos) return std::nullopt;
+  const std::vector<SharedEntity>& list = chunks_[*pos]->entities;
+  if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) return Found{*pos, slot->slot_hint};
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i]->handle == h) return Found{*pos, i};
+  return std::nullopt;
+}
+
+std::optional<EntityStore::Found> EntityStore::locate_mut(Handle h) {
+  std::optional<Found> f = locate(h);
+  if (f) make_chunk_unique(chunks_[f->chunk_pos]);
+  return f;
+}
+
+const SharedEntity* EntityStore::find(Handle h) const {
+  std::optional<Found> f = locate(h);
+  return f ? &chunks_[f->chunk_pos]->entities[f->slot] : nullptr;
+}
+
+EntityChunk& EntityStore::chunk_mut(std::size_t position) { return make_chunk_unique(chunks_.at(position)); }
+
+Entity* EntityStore::edit(Handle h) {
+  std::optional<Found> f = locate_mut(h);
+  if (!f) return nullptr;
+  EntityChunk& chunk = const_cast<EntityChunk&>(*chunks_[f->chunk_pos]);
+  return &make_entity_unique(chunk.entities[f->slot]);
+}
+
+SharedChunk EntityStore::new_chunk() {
+  auto chunk = std::make_shared<EntityChunk>();
+  // kEmpty marks free index slots, so that id is never handed out.
+  if (next_chunk_id_ == 0xFFFFFFFFu) next_chunk_id_ = 0;
+  chunk->id = next_chunk_id_++;
+  chunk->entities.reserve(kFirstChunkRoom);
+  return chunk;
+}
+
+void EntityStore::index_update(Handle h, bool insert, std::uint32_t chunk_id, std::uint16_t slot_hint) {
+  HandleShard& shard = shard_mut(shard_of_handle(h));
+  if (insert)
+    shard.put(h, HandleSlot{chunk_id, slot_hint});
+  else
+    shard.erase(h);
+}
+
+bool EntityStore::replace(Entity e) {
+  std::optional<Found> f = locate_mut(e.handle);
+  if (!f) return false;
+  EntityChunk& chunk = const_cast<EntityChunk&>(*chunks_[f->chunk_pos]);
+  chunk.entities[f->slot] = make_shared_entity(std::move(e));
+  return true;
+}
+
+void EntityStore::upsert(Entity e) {
+  if (indexes(e.handle)) {
+    replace(std::move(e));
+    return;
+  }
+  if (chunks_.empty() || chunks_.back()->entities.size() >= kChunkFill) {
+    chunks_.push_back(new_chunk());
+    chunk_ids_.push_back(chunks_.back()->id);
+  }
+  EntityChunk& last = make_chunk_unique(chunks_.back());
+  Handle h = e.handle;
+  last.entities.push_back(make_shared_entity(std::move(e)));
+  index_update(h, true, last.id, std::uint16_t(last.entities.size() - 1));
+  ++count_;
+}
+
+void EntityStore::insert_first(Entity e) {
+  if (indexes(e.handle)) {
+    replace(std::move(e));
+    return;
+  }
+  if (chunks_.empty() || chunks_.front()->entities.size() >= kChunkFill) {
+    chunks_.insert(chunks_.begin(), new_chunk());
+    chunk_ids_.insert(chunk_ids_.begin(), chunks_.front()->id);
+  }
+  EntityChunk& first = make_chunk_unique(chunks_.front());
+  Handle h = e.handle;
+  first.entities.insert(first.entities.begin(), make_shared_entity(std::move(e)));
+  index_update(h, true, first.id, 0);
+  ++count_;
+}
+
+SharedEntity EntityStore::remove(Handle h) {
+  std::optional<Found> f = locate_mut(h);
+  if (!f) return nullptr;
+  EntityChunk& chunk = const_cast<EntityChunk&>(*chunks_[f->chunk_pos]);
+  SharedEntity removed = std::move(chunk.entities[f->slot]);
+  chunk.entities.erase(chunk.entities.begin() + std::ptrdiff_t(f->slot));
+  if (chunk.entities.empty()) {
+    chunks_.erase(chunks_.begin() + std::ptrdiff_t(f->chunk_pos));
+    chunk_ids_.erase(chunk_ids_.begin() + std::ptrdiff_t(f->chunk_pos));
+  }
+  index_update(h, false, 0);
+  if (count_ > 0) --count_;
+  return removed;
+}
+
+void EntityStore::split_chunk(std::size_t position) {
+  SharedChunk fresh = new_chunk();
+  if (position >= chunks_.size()) return;
+  EntityChunk& old_chunk = make_chunk_unique(chunks_[position]);
+  EntityChunk& moved = const_cast<EntityChunk&>(*fresh);
+  std::size_t n = old_chunk.entities.size();
+  std::size_t keep = n / 2;
+  moved.entities.assign(std::make_move_iterator(old_chunk.entities.begin() + std::ptrdiff_t(keep)),
+                        std::make_move_iterator(old_chunk.entities.end()));
+  old_chunk.entities.resize(keep);
+  chunks_.insert(chunks_.begin() + std::ptrdiff_t(position + 1), fresh);
+  chunk_ids_.insert(chunk_ids_.begin() + std::ptrdiff_t(position + 1), fresh->id);
+  for (std::size_t i = 0; i < moved.entities.size(); ++i)
+    index_update(moved.entities[i]->handle, true, moved.id, std::uint16_t(i));
+}
+
+bool EntityStore::move_relative(Handle a, Handle b, bool after) {
+  if (a == b) return false;
+  if (!indexes(b)) return false;
+  SharedEntity rec = remove(a);
+  if (!rec) return false;
+  std::optional<HandleSlot> bslot = shards_[shard_of_handle(b)]->find(b);
+  std::optional<std::size_t> pos = bslot ? chunk_position(bslot->chunk_id) : std::nullopt;
+  if (!pos) {
+    // b's chunk went away (it can only be the chunk that lost a): a goes to the end.
+    upsert(take_entity_out(std::move(rec)));
+    return false;
+  }
+  EntityChunk& chunk = make_chunk_unique(chunks_[*pos]);
+  std::size_t p = chunk.entities.size();
+  for (std::size_t i = 0; i < chunk.entities.size(); ++i)
+    if (chunk.entities[i]->handle == b) {
+      p = i;
+      break;
+    }
+  std::size_t at = after ? std::min(p + 1, chunk.entities.size()) : p;
+  chunk_insert_entity(chunk, at, std::move(rec));
+  index_update(a, true, chunk.id, std::uint16_t(at));
+  ++count_;
+  if (chunk.entities.size() > kChunkMax) split_chunk(*pos);
+  return true;
+}
+
+bool EntityStore::send_to_back(Handle h) {
+  SharedEntity rec = remove(h);
+  if (!rec) return false;
+  insert_first(take_entity_out(std::move(rec)));
+  return true;
+}
+
+bool EntityStore::bring_to_front(Handle h) {
+  SharedEntity rec = remove(h);
+  if (!rec) return false;
+  upsert(take_entity_out(std::move(rec)));
+  return true;
+}
+
+// ---- Free functions ------------------------------------------------------------------
+
+void chunk_insert_entity(EntityChunk& chunk, std::size_t position, SharedEntity e) {
+  position = std::min(position, chunk.entities.size());
+  chunk.entities.insert(chunk.entities.begin() + std::ptrdiff_t(position), std::move(e));
+}
+
+EntityStore new_entity_store() { return EntityStore{}; }
+const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h) { return store.find(h); }
+void store_upsert_entity(EntityStore& store, Entity e) { store.upsert(std::move(e)); }
+void store_insert_entity_first(EntityStore& store, Entity e) { store.insert_first(std::move(e)); }
+bool store_replace_entity(EntityStore& store, Entity e) { return store.replace(std::move(e)); }
+SharedEntity store_remove_entity(EntityStore& store, Handle h) { return store.remove(h); }
+bool store_move_entity_relative(EntityStore& store, Handle a, Handle b, bool after) {
+  return store.move_relative(a, b, after);
+}
+bool store_send_to_back(EntityStore& store, Handle h) { return store.send_to_back(h); }
+bool store_bring_to_front(EntityStore& store, Handle h) { return store.bring_to_front(h); }
+SharedChunk new_entity_chunk(EntityStore& store) { return store.new_chunk(); }
+void store_index_update(EntityStore& store, Handle h, bool insert, std::uint32_t chunk_id) {
+  store.index_update(h, insert, chunk_id);
+}
+void store_split_chunk(EntityStore& store, std::size_t position) { store.split_chunk(position); }
+
+bool store_edit_entity(EntityStore& store, Handle h, const std::function<void(Entity&)>& edit) {
+  Entity* e = store.edit(h);
+  if (!e) return false;
+  edit(*e);
+  return true;
+}
+
+}  // namespace quodra::doc

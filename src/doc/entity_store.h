@@ -1,0 +1,193 @@
+// EntityStore: the ordered, shared, copy-on-write container of the entities of one
+// space (model space, a layout's paper space, a block definition).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "doc/handle.h"
+
+namespace quodra::doc {
+
+/// The most entities appends and front inserts put into one chunk.
+inline constexpr std::size_t kChunkFill = 1024;
+/// The most entities a chunk may hold; relative moves that would exceed it split it.
+inline constexpr std::size_t kChunkMax = 2048;
+/// Handle-index shards per store.
+inline constexpr std::size_t kShardCount = 64;
+
+/// The shard of a handle: the top six bits of handle × 0x9E3779B97F4A7C15 (mod 2^64).
+constexpr unsigned shard_of_handle(Handle h) {
+  return unsigned((h.value * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+/// A run of a space's entities in draw order. `id` is fixed when the chunk is made and
+/// survives copies, moves in the chunk list and splits.
+struct EntityChunk {
+  std::vector<SharedEntity> entities;
+  std::uint32_t id = 0;
+};
+using SharedChunk = std::shared_ptr<const EntityChunk>;
+
+/// Where the index last saw an entity: its chunk, and its slot in that chunk then.
+/// The slot is only a hint (inserts and removals earlier in the chunk shift entities);
+/// the chunk id is always exact.
+struct HandleSlot {
+  std::uint32_t chunk_id = 0;
+  std::uint16_t slot_hint = 0;
+  friend bool operator==(const HandleSlot&, const HandleSlot&) = default;
+};
+
+/// One shard of a store's handle index: handle -> chunk id, an open-addressing table
+/// with linear probing and backward-shift removal. Keys, chunk ids and slot hints sit
+/// in three parallel arrays (14 bytes an entry, load kept within 0.4 to 0.8), which
+/// keeps the index near 20 bytes per entity; copying a shard is three memcpy's.
+class HandleShard {
+ public:
+  HandleShard() = default;
+  HandleShard(const HandleShard& other);
+  HandleShard& operator=(const HandleShard&) = delete;
+
+  std::optional<HandleSlot> find(Handle h) const;
+  bool contains(Handle h) const { return find(h).has_value(); }
+  /// Inserts or overwrites.
+  void put(Handle h, HandleSlot slot);
+  /// True when the handle was there.
+  bool erase(Handle h);
+  std::size_t size() const { return size_; }
+  /// Heap bytes held by the table's arrays.
+  std::size_t heap_bytes() const { return cap_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + sizeof(std::uint16_t)); }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::size_t home(Handle h) const;
+  void rehash(std::size_t new_cap);
+
+  std::unique_ptr<std::uint64_t[]> keys_;
+  std::unique_ptr<std::uint32_t[]> chunks_;  // kEmpty marks a free slot
+  std::unique_ptr<std::uint16_t[]> hints_;
+  std::size_t cap_ = 0;
+  std::size_t size_ = 0;
+};
+using SharedShard = std::shared_ptr<const HandleShard>;
+
+/// Invariants: draw order is the order of `chunks()` and within each chunk the order of
+/// its entities; no chunk is empty; chunk ids are distinct; each stored handle occurs
+/// once and has exactly one index entry, in its shard, naming the chunk that holds it;
+/// appends and front inserts keep chunks at most 1024 long, relative moves at most 2048
+/// (a chunk reaching 2049 is split at once).
+///
+/// Copying a store copies its chunk list and its 64 shard references; chunks, shards and
+/// entity records are shared until one side writes. Every write first makes the piece it
+/// changes its own, through one door per type: `make_chunk_unique`, `make_shard_unique`
+/// and `entity_make_mut`. One writer at a time; copies on other threads stay unchanged.
+class EntityStore {
+ public:
+  /// An empty store: no chunks, 64 empty shards, count 0, next chunk id 0.
+  EntityStore();
+
+  std::size_t count() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const std::vector<SharedChunk>& chunks() const { return chunks_; }
+  std::uint32_t next_chunk_id() const { return next_chunk_id_; }
+  const SharedShard& shard(unsigned i) const { return shards_.at(i); }
+
+  /// True when the handle has an index entry.
+  bool indexes(Handle h) const;
+  /// The stored record, or null. Valid until the store next changes; keep a copy of
+  /// the shared pointer to hold on to the entity.
+  const SharedEntity* find(Handle h) const;
+  /// Position of a chunk in the chunk list, or none.
+  std::optional<std::size_t> chunk_position(std::uint32_t chunk_id) const;
+
+  /// Calls f(const Entity&) for every entity in draw order.
+  template <class F>
+  void for_each(F&& f) const {
+    for (const SharedChunk& c : chunks_)
+      for (const SharedEntity& e : c->entities) f(*e);
+  }
+
+  /// Writable access to one stored entity, copy on write of its chunk and record;
+  /// null when the handle is not stored. Its position and index entry stay.
+  Entity* edit(Handle h);
+
+  // The operations below are the free functions of the same names.
+  void upsert(Entity e);
+  void insert_first(Entity e);
+  bool replace(Entity e);
+  SharedEntity remove(Handle h);
+  bool move_relative(Handle a, Handle b, bool after);
+  bool send_to_back(Handle h);
+  bool bring_to_front(Handle h);
+  SharedChunk new_chunk();
+  void index_update(Handle h, bool insert, std::uint32_t chunk_id, std::uint16_t slot_hint = 0);
+  void split_chunk(std::size_t position);
+
+  /// The writable chunk at a position of the chunk list (copy on write).
+  EntityChunk& chunk_mut(std::size_t position);
+
+ private:
+  struct Found {
+    std::size_t chunk_pos;
+    std::size_t slot;
+  };
+  std::optional<Found> locate(Handle h) const;
+  std::optional<Found> locate_mut(Handle h);
+  HandleShard& shard_mut(unsigned i);
+
+  std::vector<SharedChunk> chunks_;
+  std::vector<std::uint32_t> chunk_ids_;  // chunk_ids_[i] == chunks_[i]->id
+  std::array<SharedShard, kShardCount> shards_;
+  std::uint64_t count_ = 0;
+  std::uint32_t next_chunk_id_ = 0;
+};
+
+/// Copy-on-write door of a chunk: a shared chunk is replaced, in this holder only, by
+/// a chunk with the same id holding the same entity references.
+EntityChunk& make_chunk_unique(SharedChunk& holder);
+/// Copy-on-write door of a handle-index shard: a shared shard is copied whole.
+HandleShard& make_shard_unique(SharedShard& holder);
+/// Copy-on-write door of a stored entity (the record is deep-copied when shared); the
+/// reference must sit in a chunk the caller already made its own.
+Entity& make_entity_unique(SharedEntity& holder);
+/// The entity out of its record: moved when the caller holds the only reference,
+/// otherwise copied. The reference is released either way.
+Entity take_entity_out(SharedEntity holder);
+
+/// An empty store.
+EntityStore new_entity_store();
+/// The stored record of a handle, or null (valid until the store next changes).
+const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h);
+/// Replaces the entity with the same handle in place, else appends it to draw order.
+void store_upsert_entity(EntityStore& store, Entity e);
+/// Replaces the entity with the same handle in place, else puts it first in draw order.
+void store_insert_entity_first(EntityStore& store, Entity e);
+/// True when an entity with that handle was replaced; otherwise the entity is dropped.
+bool store_replace_entity(EntityStore& store, Entity e);
+/// The removed record, or null when the handle is not stored.
+SharedEntity store_remove_entity(EntityStore& store, Handle h);
+/// True when a now stands right before (after false) or right after (after true) b.
+bool store_move_entity_relative(EntityStore& store, Handle a, Handle b, bool after);
+/// True when found; the entity becomes the first drawn.
+bool store_send_to_back(EntityStore& store, Handle h);
+/// True when found; the entity becomes the last drawn.
+bool store_bring_to_front(EntityStore& store, Handle h);
+/// A new empty chunk with the store's next chunk id (not yet in the chunk list).
+SharedChunk new_entity_chunk(EntityStore& store);
+/// Inserts or overwrites handle -> chunk id (insert true) or removes the handle.
+void store_index_update(EntityStore& store, Handle h, bool insert, std::uint32_t chunk_id);
+/// Splits the chunk at a position of the chunk list in two halves (the second half
+/// into a new chunk right after it); nothing for a position out of range.
+void store_split_chunk(EntityStore& store, std::size_t position);
+/// Inserts a reference at a position (0 to the chunk's length; beyond is clamped).
+void chunk_insert_entity(EntityChunk& chunk, std::size_t position, SharedEntity e);
+/// Runs an edit on the stored entity (copy on write); false when it is not stored.
+bool store_edit_entity(EntityStore& store, Handle h, const std::function<void(Entity&)>& edit);
+
+}  // namespace quodra::doc

@@ -1,0 +1,275 @@
+// Entity store: draw order, chunking, the handle index and copy-on-write sharing.
+#include "doc/entity_store.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace quodra::doc {
+namespace {
+
+Entity line(std::uint64_t h, double x = 0.0) {
+  Entity e;
+  e.handle = Handle{h};
+  e.kind = Line{{x, 0, 0}, {x + 1, 1, 0}};
+  return e;
+}
+
+std::vector<std::uint64_t> order(const EntityStore& s) {
+  std::vector<std::uint64_t> out;
+  s.for_each([&](const Entity& e) { out.push_back(e.handle.value); });
+  return out;
+}
+
+std::vector<std::size_t> chunk_sizes(const EntityStore& s) {
+  std::vector<std::size_t> out;
+  for (const SharedChunk& c : s.chunks()) out.push_back(c->entities.size());
+  return out;
+}
+
+// Every stored handle has its index entry naming the chunk that holds it, and no
+// other handle is indexed; count matches.
+void expect_consistent(const EntityStore& s) {
+  std::size_t n = 0, indexed = 0;
+  for (const SharedChunk& c : s.chunks()) {
+    EXPECT_FALSE(c->entities.empty());
+    for (const SharedEntity& e : c->entities) {
+      ++n;
+      auto slot = s.shard(shard_of_handle(e->handle))->find(e->handle);
+      ASSERT_TRUE(slot.has_value()) << e->handle.value;
+      EXPECT_EQ(slot->chunk_id, c->id);
+    }
+  }
+  for (unsigned i = 0; i < kShardCount; ++i) indexed += s.shard(i)->size();
+  EXPECT_EQ(n, s.count());
+  EXPECT_EQ(indexed, s.count());
+}
+
+TEST(HandleShard, SpreadsHandlesOverShards) {
+  struct Case { std::uint64_t handle; unsigned shard; };
+  for (const Case& c : {Case{0, 0}, {1, 39}, {2, 15}, {0x1F, 10}, {0x100, 13}, {0x101, 53}, {~0ull, 24}})
+    EXPECT_EQ(shard_of_handle(Handle{c.handle}), c.shard) << std::hex << c.handle;
+}
+
+TEST(HandleShard, InsertEraseAgreeWithASetUnderChurn) {
+  HandleShard shard;
+  std::set<std::uint64_t> model;
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t h = rng() % 3000;
+    if (rng() % 3 == 0) {
+      EXPECT_EQ(shard.erase(Handle{h}), model.erase(h) == 1);
+    } else {
+      shard.put(Handle{h}, HandleSlot{std::uint32_t(h), 0});
+      model.insert(h);
+    }
+  }
+  EXPECT_EQ(shard.size(), model.size());
+  for (std::uint64_t h = 0; h < 3000; ++h) {
+    auto f = shard.find(Handle{h});
+    ASSERT_EQ(f.has_value(), model.count(h) == 1) << h;
+    if (f) { EXPECT_EQ(f->chunk_id, std::uint32_t(h)); }
+  }
+}
+
+TEST(EntityStore, EmptyStoreFindsNothing) {
+  EntityStore s = new_entity_store();
+  EXPECT_EQ(store_entity_by_handle(s, Handle{1}), nullptr);
+  EXPECT_EQ(store_remove_entity(s, Handle{1}), nullptr);
+  EXPECT_EQ(s.count(), 0u);
+  EXPECT_EQ(s.next_chunk_id(), 0u);
+  EXPECT_FALSE(store_move_entity_relative(s, Handle{1}, Handle{2}, true));
+}
+
+TEST(EntityStore, AppendsFillChunksOf1024) {
+  EntityStore s;
+  for (std::uint64_t h = 1; h <= 1025; ++h) store_upsert_entity(s, line(h));
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 1}));
+  EXPECT_EQ(s.chunks()[1]->id, 1u);
+  // Upsert of a stored handle replaces in place.
+  store_upsert_entity(s, line(5, 99.0));
+  EXPECT_EQ(s.count(), 1025u);
+  EXPECT_EQ(order(s)[4], 5u);
+  EXPECT_EQ((*store_entity_by_handle(s, Handle{5}))->kind.get_if<Line>()->a.x, 99.0);
+  expect_consistent(s);
+}
+
+TEST(EntityStore, InsertFirstOpensAChunkInFrontOfAFullOne) {
+  EntityStore s;
+  for (std::uint64_t h = 1; h <= 1024; ++h) store_upsert_entity(s, line(h));
+  store_insert_entity_first(s, line(5000));
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1, 1024}));
+  EXPECT_EQ(order(s).front(), 5000u);
+  store_insert_entity_first(s, line(5001));
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{2, 1024}));
+  expect_consistent(s);
+}
+
+TEST(EntityStore, RemovingTheLastOfAChunkDropsIt) {
+  EntityStore s;
+  for (std::uint64_t h = 1; h <= 2049; ++h) store_upsert_entity(s, line(h));
+  SharedEntity gone = store_remove_entity(s, Handle{2049});
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone->handle.value, 2049u);
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 1024}));
+  EXPECT_EQ(s.chunks()[0]->id, 0u);
+  EXPECT_EQ(s.chunks()[1]->id, 1u);
+  EXPECT_FALSE(store_replace_entity(s, line(2049)));
+  EXPECT_EQ(s.count(), 2048u);
+  expect_consistent(s);
+}
+
+TEST(EntityStore, RelativeMoves) {
+  EntityStore s;
+  for (std::uint64_t h = 1; h <= 1030; ++h) store_upsert_entity(s, line(h));
+  // After the last entity of the first chunk: stays in that chunk, at its end.
+  ASSERT_TRUE(store_move_entity_relative(s, Handle{1030}, Handle{1024}, true));
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1025, 5}));
+  EXPECT_EQ(s.chunks()[0]->entities.back()->handle.value, 1030u);
+  ASSERT_TRUE(store_move_entity_relative(s, Handle{3}, Handle{1}, false));
+  std::vector<std::uint64_t> now = order(s);
+  EXPECT_EQ((std::vector<std::uint64_t>(now.begin(), now.begin() + 3)), (std::vector<std::uint64_t>{3, 1, 2}));
+  std::vector<std::uint64_t> before = order(s);
+  EXPECT_FALSE(store_move_entity_relative(s, Handle{2}, Handle{2}, true));
+  EXPECT_FALSE(store_move_entity_relative(s, Handle{2}, Handle{9999}, true));
+  EXPECT_FALSE(store_move_entity_relative(s, Handle{9999}, Handle{2}, true));
+  EXPECT_EQ(order(s), before);
+  EXPECT_EQ(s.count(), 1030u);
+  ASSERT_TRUE(store_send_to_back(s, Handle{500}));
+  ASSERT_TRUE(store_bring_to_front(s, Handle{2}));
+  EXPECT_EQ(order(s).front(), 500u);
+  EXPECT_EQ(order(s).back(), 2u);
+  EXPECT_FALSE(store_send_to_back(s, Handle{9999}));
+  expect_consistent(s);
+}
+
+TEST(EntityStore, ChunkReaching2049IsSplit) {
+  EntityStore s;
+  for (std::uint64_t h = 1; h <= 3072; ++h) store_upsert_entity(s, line(h));
+  // Move the 1024 entities of the third chunk, one by one, behind handle 1024.
+  for (std::uint64_t h = 2049; h <= 3072; ++h)
+    ASSERT_TRUE(store_move_entity_relative(s, Handle{h}, Handle{h == 2049 ? 1024 : h - 1}, true));
+  // The first chunk grew to 2048; one more makes 2049 and splits it into 1024 + 1025.
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{2048, 1024}));
+  std::uint32_t id_before = s.chunks()[0]->id;
+  ASSERT_TRUE(store_move_entity_relative(s, Handle{2048}, Handle{3072}, true));
+  EXPECT_EQ(chunk_sizes(s), (std::vector<std::size_t>{1024, 1025, 1023}));
+  EXPECT_EQ(s.chunks()[0]->id, id_before);
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t h = 1; h <= 1024; ++h) expected.push_back(h);
+  for (std::uint64_t h = 2049; h <= 3072; ++h) expected.push_back(h);
+  expected.push_back(2048);
+  for (std::uint64_t h = 1025; h <= 2047; ++h) expected.push_back(h);
+  EXPECT_EQ(order(s), expected);
+  expect_consistent(s);
+  for (std::uint64_t h = 1; h <= 3072; ++h) ASSERT_NE(store_entity_by_handle(s, Handle{h}), nullptr) << h;
+}
+
+TEST(EntityStore, CopiesShareUntilOneSideWrites) {
+  EntityStore a;
+  for (std::uint64_t h = 1; h <= 3000; ++h) store_upsert_entity(a, line(h, double(h)));
+  EntityStore b = a;
+  EXPECT_EQ(a.chunks()[0].get(), b.chunks()[0].get());
+  const Entity* rec = store_entity_by_handle(a, Handle{10})->get();
+
+  Entity* e = b.edit(Handle{10});
+  ASSERT_NE(e, nullptr);
+  e->common.layer = "Walls";
+  // The copy changed one chunk, one shard and one record; the source is untouched.
+  EXPECT_EQ(store_entity_by_handle(a, Handle{10})->get(), rec);
+  EXPECT_EQ(rec->common.layer, "0");
+  EXPECT_NE(a.chunks()[0].get(), b.chunks()[0].get());
+  EXPECT_EQ(a.chunks()[1].get(), b.chunks()[1].get());
+  int shared_shards = 0;
+  for (unsigned i = 0; i < kShardCount; ++i) shared_shards += a.shard(i).get() == b.shard(i).get();
+  EXPECT_EQ(shared_shards, 64);  // an edit in place does not touch the index
+
+  store_remove_entity(b, Handle{20});
+  store_move_entity_relative(b, Handle{30}, Handle{2999}, true);
+  store_replace_entity(b, line(40, -1.0));
+  EXPECT_EQ(a.count(), 3000u);
+  EXPECT_EQ(b.count(), 2999u);
+  std::vector<std::uint64_t> expect_a;
+  for (std::uint64_t h = 1; h <= 3000; ++h) expect_a.push_back(h);
+  EXPECT_EQ(order(a), expect_a);
+  EXPECT_EQ((*store_entity_by_handle(a, Handle{40}))->kind.get_if<Line>()->a.x, 40.0);
+  expect_consistent(a);
+  expect_consistent(b);
+
+  // And the other way round: writes to the source leave the copy alone.
+  store_remove_entity(a, Handle{1});
+  EXPECT_NE(store_entity_by_handle(b, Handle{1}), nullptr);
+}
+
+TEST(EntityStore, RandomOperationsKeepTheInvariants) {
+  EntityStore s;
+  std::vector<std::uint64_t> model;  // draw order
+  std::mt19937_64 rng(11);
+  std::uint64_t next = 1;
+  for (int step = 0; step < 6000; ++step) {
+    int op = int(rng() % 10);
+    if (op < 5 || model.empty()) {
+      if (rng() % 4 == 0) {
+        store_insert_entity_first(s, line(next));
+        model.insert(model.begin(), next++);
+      } else {
+        store_upsert_entity(s, line(next));
+        model.push_back(next++);
+      }
+    } else if (op < 7) {
+      std::size_t i = rng() % model.size();
+      ASSERT_NE(store_remove_entity(s, Handle{model[i]}), nullptr);
+      model.erase(model.begin() + std::ptrdiff_t(i));
+    } else if (model.size() >= 2) {
+      std::size_t i = rng() % model.size(), j = rng() % model.size();
+      if (i == j) continue;
+      std::uint64_t a = model[i], b = model[j];
+      bool after = rng() % 2;
+      ASSERT_TRUE(store_move_entity_relative(s, Handle{a}, Handle{b}, after));
+      model.erase(model.begin() + std::ptrdiff_t(i));
+      auto it = std::find(model.begin(), model.end(), b);
+      model.insert(after ? it + 1 : it, a);
+    }
+  }
+  EXPECT_EQ(order(s), model);
+  expect_consistent(s);
+}
+
+// A snapshot handed to another thread never sees the owner's later edits.
+TEST(EntityStore, SnapshotOnAnotherThreadIsStable) {
+  EntityStore owner;
+  for (std::uint64_t h = 1; h <= 5000; ++h) store_upsert_entity(owner, line(h, double(h)));
+  EntityStore snapshot = owner;
+  std::atomic<bool> done{false};
+  std::atomic<int> faults{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      std::size_t n = 0;
+      double sum = 0;
+      snapshot.for_each([&](const Entity& e) {
+        ++n;
+        sum += e.kind.get_if<Line>()->a.x;
+        if (e.common.layer != "0") faults.fetch_add(1);
+      });
+      if (n != 5000 || sum != 5000.0 * 5001.0 / 2.0) faults.fetch_add(1);
+      const SharedEntity* e = store_entity_by_handle(snapshot, Handle{77});
+      if (!e || (*e)->kind.get_if<Line>()->a.x != 77.0) faults.fetch_add(1);
+    }
+  });
+  for (std::uint64_t h = 1; h <= 5000; h += 3) {
+    owner.edit(Handle{h})->common.layer = "Edited";
+    if (h % 7 == 0) store_remove_entity(owner, Handle{h});
+    store_upsert_entity(owner, line(100000 + h));
+  }
+  store_replace_entity(owner, line(77, -5.0));
+  done = true;
+  reader.join();
+  EXPECT_EQ(faults.load(), 0);
+  EXPECT_EQ(snapshot.count(), 5000u);
+}
+
+}  // namespace
+}  // namespace quodra::doc
