@@ -1,6 +1,9 @@
 // The small closed-form helpers over the kernel's value types.
 #include "geom/types.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace quodra::geom {
 
 double normalize_angle(double angle) {
@@ -9,6 +12,15 @@ double normalize_angle(double angle) {
   if (r < 0.0) r += kTau;
   if (r >= kTau) r = 0.0;
   return r;
+}
+
+bool total_less(double a, double b) {
+  auto key = [](double v) {
+    auto bits = std::bit_cast<std::int64_t>(v);
+    // Negative reals order backwards as raw bits; flipping the magnitude bits fixes it.
+    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
+  };
+  return key(a) < key(b);
 }
 
 double arc_sweep(double start, double end) {
@@ -21,12 +33,6 @@ double half_sum(double a, double b) {
   constexpr double half_max = std::numeric_limits<double>::max() / 2;
   if (std::fabs(a) <= half_max && std::fabs(b) <= half_max) return (a + b) / 2;
   return a / 2 + b / 2;
-}
-
-Vec2 unit_or_zero(Vec2 v) {
-  double len = length(v);
-  if (!(len > kLengthTol)) return {0.0, 0.0};
-  return v / len;
 }
 
 double saturating_span(double lo, double hi) {

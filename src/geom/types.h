@@ -44,6 +44,17 @@ struct Vec3 {
 inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 inline double length(Vec2 v) { return std::hypot(v.x, v.y); }
+/// v divided by its length, or (0, 0) when that length is 1e-9 or less (or NaN).
+inline Vec2 unit_or_zero(Vec2 v) {
+  double len = length(v);
+  if (!(len > 1e-9)) return {0.0, 0.0};
+  return v / len;
+}
+/// Both coordinates finite.
+inline bool is_finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+/// IEEE total order of reals (-NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN), the
+/// order used wherever the kernel must rank values that may be NaN.
+bool total_less(double a, double b);
 
 /// One vertex of a bulge polyline; `bulge` shapes the piece to the next vertex:
 /// tan(included angle / 4), 0 straight, positive counter-clockwise, 1 a half circle.
@@ -135,6 +146,12 @@ struct Affine2 {
   double det() const { return a * d - b * c; }
   friend bool operator==(const Affine2&, const Affine2&) = default;
 };
+
+/// The box grown by a point (a point with a non-finite coordinate is ignored).
+inline Extents extents_add(Extents box, Vec2 p) {
+  box.add(p);
+  return box;
+}
 
 /// Into [0, 2π); a non-finite angle gives 0.
 double normalize_angle(double angle);

@@ -1,0 +1,179 @@
+// Face tracing, pruning and components of the hatch boundary graph.
+#include "geom/hatch/face_tracing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quodra::geom {
+
+namespace {
+double direction(Vec2 from, Vec2 to) { return normalize_angle(std::atan2(to.y - from.y, to.x - from.x)); }
+}  // namespace
+
+std::optional<std::vector<std::size_t>> trace_face(const BoundaryGraph& graph, std::size_t a, std::size_t b,
+                                                   std::size_t max_steps) {
+  const std::size_t nv = graph.vertices.size();
+  std::vector<std::size_t> path{a};
+  std::size_t previous = a, current = b, steps = 0;
+  while (true) {
+    path.push_back(current);
+    if (previous >= nv || current >= nv || current >= graph.adjacency.size()) return std::nullopt;
+    const Vec2 here = graph.vertices[current];
+    const double theta_in = direction(here, graph.vertices[previous]);
+    ++steps;
+    const auto& adj = graph.adjacency[current];
+    std::optional<std::size_t> chosen;
+    double best = 0;
+    for (std::size_t w : adj) {
+      if (w == previous && adj.size() > 1) continue;
+      if (w >= nv) return std::nullopt;
+      double delta = normalize_angle(theta_in - direction(here, graph.vertices[w]));
+      if (delta < 1e-12) delta = kTau;
+      if (!chosen || delta < best) {
+        chosen = w;
+        best = delta;
+      }
+    }
+    if (!chosen) return std::nullopt;
+    if (current == a && *chosen == b) {
+      path.pop_back();
+      return path;
+    }
+    previous = current;
+    current = *chosen;
+    if (steps == max_steps) return std::nullopt;
+  }
+}
+
+bool point_in_polygon(const std::vector<Vec2>& points, Vec2 q) {
+  const std::size_t n = points.size();
+  if (n == 0) return false;
+  bool inside = false;
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    Vec2 a = points[j], b = points[i];
+    if ((a.y > q.y) != (b.y > q.y)) {
+      double x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (x > q.x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+double polygon_signed_area(const std::vector<Vec2>& points) {
+  if (points.size() < 3) return 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) sum += cross(points[i] - points[0], points[i + 1] - points[0]);
+  return sum / 2;
+}
+
+std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph, Vec2 p) {
+  const std::size_t n = graph.vertices.size();
+  struct Hit {
+    double x;
+    std::size_t a, b;
+  };
+  std::vector<Hit> hits;
+  for (std::size_t u = 0; u < n && u < graph.adjacency.size(); ++u) {
+    for (std::size_t v : graph.adjacency[u]) {
+      if (!(u < v) || v >= n) continue;
+      Vec2 pu = graph.vertices[u], pv = graph.vertices[v];
+      if ((pu.y > p.y) == (pv.y > p.y)) continue;
+      double x = pu.x + (p.y - pu.y) * (pv.x - pu.x) / (pv.y - pu.y);
+      if (x > p.x) hits.push_back({x, u, v});
+    }
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& l, const Hit& r) { return total_less(l.x, r.x); });
+  const std::size_t max_steps = std::max<std::size_t>(16, 2 * n);
+  std::vector<Vec2> polygon;
+  for (std::size_t h = 0; h < hits.size() && h < 64; ++h) {
+    std::size_t a = hits[h].a, b = hits[h].b;
+    Vec2 pa = graph.vertices[a], pb = graph.vertices[b];
+    auto face = cross(pb - pa, p - pa) > 0 ? trace_face(graph, a, b, max_steps) : trace_face(graph, b, a, max_steps);
+    if (!face || face->size() < 3) continue;
+    polygon.clear();
+    bool valid = true;
+    for (std::size_t v : *face) {
+      if (v >= n) {
+        valid = false;
+        break;
+      }
+      polygon.push_back(graph.vertices[v]);
+    }
+    if (!valid) continue;
+    if (polygon_signed_area(polygon) > 0 && point_in_polygon(polygon, p)) return face;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<Vec2>> outer_boundary_walk(const BoundaryGraph& graph, std::size_t v, std::size_t max_steps) {
+  const std::size_t n = graph.vertices.size();
+  if (v >= n || v >= graph.adjacency.size() || graph.adjacency[v].empty()) return std::nullopt;
+  std::optional<std::size_t> chosen;
+  double best = 0;
+  for (std::size_t u : graph.adjacency[v]) {
+    if (u >= n) continue;
+    double angle = direction(graph.vertices[v], graph.vertices[u]);
+    if (angle > kPi) angle -= kTau;
+    if (!chosen || !total_less(angle, best)) {
+      chosen = u;
+      best = angle;
+    }
+  }
+  if (!chosen) return std::nullopt;
+  auto face = trace_face(graph, v, *chosen, max_steps);
+  if (!face) return std::nullopt;
+  std::vector<Vec2> points;
+  points.reserve(face->size());
+  for (auto it = face->rbegin(); it != face->rend(); ++it) {
+    if (*it >= n) return std::nullopt;
+    points.push_back(graph.vertices[*it]);
+  }
+  return points;
+}
+
+BoundaryGraph prune_dangling_edges(const BoundaryGraph& graph) {
+  BoundaryGraph out;
+  out.vertices = graph.vertices;
+  out.adjacency = graph.adjacency;
+  auto& adj = out.adjacency;
+  std::vector<std::size_t> stack;
+  for (std::size_t v = 0; v < adj.size(); ++v)
+    if (adj[v].size() == 1) stack.push_back(v);
+  // Pop from the end: the highest index first.
+  while (!stack.empty()) {
+    std::size_t v = stack.back();
+    stack.pop_back();
+    if (adj[v].size() != 1) continue;
+    std::size_t u = adj[v].front();
+    adj[v].clear();
+    if (u < adj.size() && !adj[u].empty()) {
+      std::erase(adj[u], v);
+      if (adj[u].size() == 1) stack.push_back(u);
+    }
+  }
+  return out;
+}
+
+std::vector<std::size_t> graph_components(const BoundaryGraph& graph) {
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const std::size_t n = graph.vertices.size();
+  std::vector<std::size_t> comp(n, kNone);
+  std::size_t next = 0;
+  std::vector<std::size_t> stack;
+  for (std::size_t s = 0; s < n; ++s) {
+    if (comp[s] != kNone) continue;
+    stack.push_back(s);
+    while (!stack.empty()) {
+      std::size_t v = stack.back();
+      stack.pop_back();
+      if (v >= n || comp[v] != kNone) continue;
+      comp[v] = next;
+      if (v < graph.adjacency.size())
+        for (std::size_t w : graph.adjacency[v]) stack.push_back(w);
+    }
+    ++next;
+  }
+  return comp;
+}
+
+}  // namespace quodra::geom
