@@ -1,0 +1,443 @@
+// Font catalogue: the folder scan, loading within limits, faces of a file, face names and
+// the look-up of a font by family or file name.
+#include "text/font_catalog.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <tuple>
+
+#include "base/ascii.h"
+#include "text/catalog_impl.h"
+#include "text/font_settings.h"
+#include "text/ft_face.h"
+#include "text/stroke_font.h"
+#include "text/unicode.h"
+
+namespace quodra::text {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The published open fonts these rows name are not carried by this build; a row without
+// bytes stays out of the catalogue, and the fallback order finds installed fonts instead.
+constexpr std::array<EmbeddedFont, 12> kEmbeddedFonts{{
+    {"Shippori Mincho", "Regular", "Jpan,Latn", {}},
+    {"BIZ UDPGothic", "Regular", "Jpan,Latn", {}},
+    {"BIZ UDPGothic", "Bold", "Jpan,Latn", {}},
+    {"BIZ UDMincho", "Regular", "Jpan,Latn", {}},
+    {"Noto Sans Arabic", "Regular", "Arab", {}},
+    {"Noto Sans Thai", "Regular", "Thai", {}},
+    {"Noto Sans Georgian", "Regular", "Geor", {}},
+    {"NanumGothic", "Regular", "Hang,Kore", {}},
+    {"Noto Sans Symbols", "Regular", "Zsym", {}},
+    {"Noto Sans Symbols 2", "Regular", "Zsym", {}},
+    {"Noto Sans Hebrew", "Regular", "Hebr", {}},
+    {"Noto Sans Devanagari", "Regular", "Deva", {}},
+}};
+
+constexpr std::array<std::string_view, 11> kStyleWords{
+    "thin", "light", "medium", "semibold", "bold", "black",
+    "heavy", "italic", "oblique", "mono", "condensed"};
+
+constexpr std::size_t kMaxLookupCache = 4095;
+
+std::string strip_suffix_repeated(std::string s, std::string_view suffix) {
+  while (s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0)
+    s.resize(s.size() - suffix.size());
+  return s;
+}
+
+std::size_t shared_prefix_chars(const std::u32string& a, const std::u32string& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+std::string decode_name_record(const FT_SfntName& rec) {
+  std::string out;
+  const bool utf16 = rec.platform_id == TT_PLATFORM_APPLE_UNICODE ||
+                     (rec.platform_id == TT_PLATFORM_MICROSOFT &&
+                      (rec.encoding_id == TT_MS_ID_UNICODE_CS || rec.encoding_id == TT_MS_ID_UCS_4 ||
+                       rec.encoding_id == TT_MS_ID_SYMBOL_CS));
+  if (utf16) {
+    for (FT_UInt i = 0; i + 1 < rec.string_len; i += 2) {
+      char32_t c = (char32_t(rec.string[i]) << 8) | rec.string[i + 1];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 3 < rec.string_len) {
+        const char32_t lo = (char32_t(rec.string[i + 2]) << 8) | rec.string[i + 3];
+        if (lo >= 0xDC00 && lo <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+          i += 2;
+        }
+      }
+      append_utf8(out, c);
+    }
+    return out;
+  }
+  if (rec.platform_id == TT_PLATFORM_MACINTOSH && rec.encoding_id == TT_MAC_ID_ROMAN) {
+    // Names of Macintosh records are ASCII in practice; other bytes are taken as Latin-1.
+    for (FT_UInt i = 0; i < rec.string_len; ++i) append_utf8(out, rec.string[i]);
+    return out;
+  }
+  return {};
+}
+
+void push_unique_folder(std::vector<std::string>& out, const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) p = fs::path(folder);
+  const std::string s = p.lexically_normal().string();
+  for (const std::string& have : out) {
+    // A folder inside one already listed is scanned with it.
+    if (s == have || (s.size() > have.size() && s.compare(0, have.size(), have) == 0 &&
+                      s[have.size()] == '/'))
+      return;
+  }
+  out.push_back(s);
+}
+
+}  // namespace
+
+std::span<const EmbeddedFont> embedded_fonts() { return kEmbeddedFonts; }
+
+std::string compact_font_key(std::string_view name) {
+  std::string out;
+  for (char c : unicode_lower(name))
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+std::string squash_font_key(std::string_view name) {
+  std::string out;
+  for (char c : unicode_lower(name))
+    if (c != ' ' && c != '-' && c != '_') out.push_back(c);
+  return out;
+}
+
+std::string embedded_font_key(std::string_view family, std::string_view style) {
+  std::string joined(family);
+  joined += '-';
+  joined += style;
+  return compact_font_key(joined);
+}
+
+bool is_embedded_font_key(std::string_view key) {
+  for (const EmbeddedFont& f : kEmbeddedFonts)
+    if (embedded_font_key(f.family, f.style) == key) return true;
+  return false;
+}
+
+unsigned style_mismatch_count(std::string_view key, std::string_view wanted) {
+  const std::string k = squash_font_key(key);
+  unsigned n = 0;
+  for (std::string_view w : kStyleWords)
+    if (k.find(w) != std::string::npos && wanted.find(w) == std::string_view::npos) ++n;
+  return n;
+}
+
+std::vector<FontFace> font_file_faces(const FontData& data) {
+  std::vector<FontFace> faces;
+  if (!data || data->size() < 12) return faces;
+  const auto* b = data->data();
+  const std::string_view tag(reinterpret_cast<const char*>(b), 4);
+  if ((b[0] == 0 && b[1] == 1 && b[2] == 0 && b[3] == 0) || tag == "OTTO" || tag == "true") {
+    faces.push_back({data, 0});
+    return faces;
+  }
+  if (tag == "ttcf") {
+    const std::uint64_t count = (std::uint64_t(b[8]) << 24) | (std::uint64_t(b[9]) << 16) |
+                                (std::uint64_t(b[10]) << 8) | std::uint64_t(b[11]);
+    if (data->size() < 12 + 4 * count) return faces;
+    const std::uint64_t n = std::min<std::uint64_t>(count, kMaxCollectionFaces);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      FontFace f{data, i};
+      if (detail::open_ft_face(f)) faces.push_back(f);
+    }
+  }
+  return faces;
+}
+
+std::vector<std::string> face_names(const FontFace& face) {
+  std::vector<std::string> names;
+  detail::FtFace ft = detail::open_ft_face(face);
+  if (!ft) return names;
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(ft.get());
+  for (FT_UShort id : {FT_UShort{1}, FT_UShort{16}, FT_UShort{4}}) {
+    for (FT_UInt i = 0; i < count; ++i) {
+      FT_SfntName rec;
+      if (FT_Get_Sfnt_Name(ft.get(), i, &rec) != 0 || rec.name_id != id) continue;
+      std::string text = decode_name_record(rec);
+      if (!text.empty()) names.push_back(squash_font_key(text));
+    }
+  }
+  return names;
+}
+
+bool face_covers_char(const FontFace& face, char32_t c) {
+  detail::FtFace ft = detail::open_ft_face(face);
+  return ft && detail::ft_char_index(ft, c) != 0;
+}
+
+std::vector<std::string> system_font_folders() {
+  std::vector<std::string> out;
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') home = h;
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x != nullptr && *x == '/')
+    push_unique_folder(out, std::string(x) + "/fonts");
+  else if (!home.empty())
+    push_unique_folder(out, home + "/.local/share/fonts");
+  if (!home.empty()) push_unique_folder(out, home + "/.fonts");
+  if (FcConfig* config = FcInitLoadConfig(); config != nullptr) {
+    if (FcStrList* dirs = FcConfigGetFontDirs(config); dirs != nullptr) {
+      while (FcChar8* d = FcStrListNext(dirs)) push_unique_folder(out, reinterpret_cast<const char*>(d));
+      FcStrListDone(dirs);
+    }
+    FcConfigDestroy(config);
+  }
+  push_unique_folder(out, "/usr/share/fonts");
+  push_unique_folder(out, "/usr/local/share/fonts");
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+
+void FontCatalog::Impl::ensure_scanned() {
+  if (scanned) return;
+  scanned = true;
+  std::vector<fs::path> stack;
+  for (auto it = options.folders.rbegin(); it != options.folders.rend(); ++it) stack.emplace_back(*it);
+  bool stop = false;
+  while (!stack.empty() && !stop) {
+    const fs::path folder = stack.back();
+    stack.pop_back();
+    std::error_code ec;
+    fs::directory_iterator dir(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) continue;
+    std::vector<fs::path> entries;
+    for (auto it = dir; it != fs::directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (++scanned_entries > kMaxScanEntries) {
+        stop = true;
+        break;
+      }
+      entries.push_back(it->path());
+    }
+    // Listing order is the file system's; sorting keeps "first file wins" reproducible.
+    std::sort(entries.begin(), entries.end());
+    std::vector<fs::path> subfolders;
+    for (const fs::path& p : entries) {
+      std::error_code sec;
+      if (fs::is_directory(p, sec)) {
+        subfolders.push_back(p);
+        continue;
+      }
+      const std::string name = p.filename().string();
+      const std::size_t dot = name.rfind('.');
+      if (name == ".." || dot == std::string::npos || dot == 0) continue;
+      const std::string ext = base::ascii_to_lower(std::string_view(name).substr(dot + 1));
+      if (ext != "ttf" && ext != "otf" && ext != "ttc" && ext != "otc") continue;
+      const std::string key = base::ascii_to_lower(std::string_view(name).substr(0, dot));
+      sources.try_emplace(key, p.string());
+    }
+    // Pushed in reverse so they are taken in name order, each after the current folder.
+    for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) stack.push_back(*it);
+  }
+  if (options.include_embedded) {
+    for (std::size_t i = 0; i < kEmbeddedFonts.size(); ++i) {
+      if (kEmbeddedFonts[i].bytes.empty()) continue;
+      sources[embedded_font_key(kEmbeddedFonts[i].family, kEmbeddedFonts[i].style)] = i;
+    }
+  }
+}
+
+std::optional<FontData> FontCatalog::Impl::load_font_data(const std::string& key) {
+  if (auto it = loaded.find(key); it != loaded.end()) return it->second;
+  if (loaded_bytes > kMaxLoadedFontBytes || sources.empty()) return std::nullopt;
+  const auto src = sources.find(key);
+  if (src == sources.end()) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  if (const auto* path = std::get_if<std::string>(&src->second)) {
+    std::error_code ec;
+    const auto size = fs::file_size(*path, ec);
+    if (ec || size > kMaxFontFileBytes) return std::nullopt;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uint64_t>(in.gcount()) != size) return std::nullopt;
+  } else {
+    const auto span = kEmbeddedFonts[std::get<std::size_t>(src->second)].bytes;
+    bytes.assign(span.begin(), span.end());
+  }
+  loaded_bytes += bytes.size();
+  FontData data = make_font_data(std::move(bytes));
+  loaded.emplace(key, data);
+  return data;
+}
+
+std::vector<std::string> FontCatalog::Impl::all_keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(sources.size() + loaded.size());
+  for (const auto& [k, v] : sources) keys.push_back(k);
+  for (const auto& [k, v] : loaded) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+std::optional<FontFace> FontCatalog::Impl::find_locked(const std::string& lookup) {
+  ensure_scanned();
+  if (auto it = lookup_cache.find(lookup); it != lookup_cache.end()) return it->second;
+
+  std::optional<FontFace> answer;
+  std::string no_blanks;
+  for (char c : lookup)
+    if (c != ' ') no_blanks.push_back(c);
+  for (const std::string& key : {lookup, no_blanks, lookup + " regular", no_blanks + "-regular"}) {
+    if (auto data = load_font_data(key)) {
+      auto faces = font_file_faces(*data);
+      if (!faces.empty()) {
+        answer = faces.front();
+        break;
+      }
+    }
+  }
+
+  const std::string wanted = squash_font_key(lookup);
+  if (!answer && wanted.size() > 4) {
+    const std::u32string wanted32 = utf8_to_u32(wanted);
+    const std::vector<std::string> keys = all_keys();
+    struct Ranked { unsigned mismatch; std::size_t score; std::string key; };
+    std::vector<Ranked> one;
+    for (const std::string& k : keys) {
+      const std::size_t shared = shared_prefix_chars(utf8_to_u32(squash_font_key(k)), wanted32);
+      if (shared > 4) one.push_back({style_mismatch_count(k, wanted), shared, k});
+    }
+    std::sort(one.begin(), one.end(), [](const Ranked& a, const Ranked& b) {
+      return std::tie(a.mismatch, b.score, a.key) < std::tie(b.mismatch, a.score, b.key);
+    });
+    std::vector<std::string> order;
+    for (const Ranked& r : one) {
+      if (order.size() >= 6) break;
+      if (std::find(order.begin(), order.end(), r.key) == order.end()) order.push_back(r.key);
+    }
+    std::string first_word;
+    {
+      const std::u32string l32 = utf8_to_u32(lookup);
+      std::u32string w;
+      for (char32_t c : l32) {
+        if (is_white_space(c)) {
+          if (!w.empty()) break;
+          continue;
+        }
+        w.push_back(c);
+      }
+      first_word = squash_font_key(u32_to_utf8(w));
+    }
+    if (utf8_to_u32(first_word).size() >= 4) {
+      std::vector<Ranked> two;
+      for (const std::string& k : keys) {
+        if (std::find(order.begin(), order.end(), k) != order.end()) continue;
+        if (squash_font_key(k).starts_with(first_word))
+          two.push_back({style_mismatch_count(k, wanted), k.size(), k});
+      }
+      std::sort(two.begin(), two.end(), [](const Ranked& a, const Ranked& b) {
+        return std::tie(a.mismatch, a.score, a.key) < std::tie(b.mismatch, b.score, b.key);
+      });
+      std::size_t taken = 0;
+      for (const Ranked& r : two) {
+        if (taken >= 24) break;
+        order.push_back(r.key);
+        ++taken;
+      }
+    }
+    const std::string wanted_regular = wanted + "regular";
+    for (const std::string& key : order) {
+      auto data = load_font_data(key);
+      if (!data) continue;
+      for (const FontFace& f : font_file_faces(*data)) {
+        for (const std::string& n : face_names(f)) {
+          if (n == wanted || n == wanted_regular) {
+            answer = f;
+            break;
+          }
+        }
+        if (answer) break;
+      }
+      if (answer) break;
+    }
+  }
+
+  if (lookup_cache.size() > kMaxLookupCache) lookup_cache.clear();
+  lookup_cache.emplace(lookup, answer);
+  return answer;
+}
+
+// ---------------------------------------------------------------------------------------
+
+FontData make_font_data(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+FontCatalog::FontCatalog(FontCatalogOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+FontCatalog::~FontCatalog() = default;
+
+FontCatalog& FontCatalog::process() {
+  static FontCatalog catalog(FontCatalogOptions{system_font_folders(), true});
+  return catalog;
+}
+
+std::optional<FontFace> FontCatalog::find_font(std::string_view name) {
+  std::string lookup = base::ascii_to_lower(trim_unicode(name));
+  for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"})
+    lookup = strip_suffix_repeated(std::move(lookup), suffix);
+  if (lookup.empty() || lookup.ends_with(".shx") || is_stroke_font_name(lookup) ||
+      lookup == "simplex" || lookup == "romans" || lookup == "txt")
+    return std::nullopt;
+  std::lock_guard lock(impl_->mutex);
+  return impl_->find_locked(lookup);
+}
+
+FontCatalog::Stats FontCatalog::stats() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->ensure_scanned();
+  return {impl_->sources.size(), impl_->scanned_entries, impl_->loaded.size(), impl_->loaded_bytes,
+          impl_->fallback_files_loaded};
+}
+
+std::optional<std::string> FontCatalog::source_of(std::string_view key) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->ensure_scanned();
+  const auto it = impl_->sources.find(std::string(key));
+  if (it == impl_->sources.end()) return std::nullopt;
+  if (const auto* p = std::get_if<std::string>(&it->second)) return *p;
+  return "embedded:" + it->first;
+}
+
+std::optional<FontFace> find_font(std::string_view name) { return FontCatalog::process().find_font(name); }
+
+std::optional<FontFace> resolve_font(std::string_view name) {
+  if (auto f = find_font(name)) return f;
+  const std::string alt = font_alt_setting();
+  if (alt.empty()) return std::nullopt;
+  return find_font(alt);
+}
+
+std::optional<FontFace> fallback_face_for_char(char32_t c) {
+  return FontCatalog::process().fallback_face_for_char(c);
+}
+
+}  // namespace quodra::text

@@ -1,0 +1,103 @@
+// Unshaped outline-font runs: one glyph per character from the shared glyph cache.
+#include "text/outline_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "text/ft_face.h"
+#include "text/glyph_cache.h"
+#include "text/shaped_text.h"
+#include "text/text_codes.h"
+#include "text/unicode.h"
+
+namespace quodra::text {
+namespace {
+
+// Right-to-left text needs the bidirectional algorithm, and combining marks need the
+// shaper's mark placement; everything else is set glyph after glyph.
+bool needs_shaping(std::string_view text) {
+  bool ascii = true;
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
+  if (ascii) return false;
+  for (char32_t c : utf8_to_u32(text))
+    if (is_rtl_char(c) || is_nonspacing_mark(c)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string_view text, double height,
+                                               double width_factor, double oblique) {
+  if (!detail::open_ft_face(face)) return std::nullopt;
+  if (needs_shaping(text)) {
+    if (auto shaped = layout_shaped_text(face, text, height, width_factor, oblique)) return shaped;
+  }
+  const double h = normalized_height(height);
+  const double w = normalized_width_factor(width_factor);
+  const double k = normalized_slant(oblique);
+  TextOutlines out;
+  std::vector<GlyphSpan> spans;
+  double x = 0.0;
+  std::size_t budget = kTextPointBudget;
+  for (const CodedChar& cc : decode_text_codes(text)) {
+    if (is_zero_width(cc.ch)) continue;
+    const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
+    const double s = h / g->cap_height;
+    if (!is_white_space(cc.ch) && budget >= g->point_count) {
+      budget -= g->point_count;
+      auto contours = transform_contours(g->contours, x, 0.0, s, w, k);
+      push_glyph_fill(out, std::move(contours), glyph_placement(*g, cc.ch, x, 0.0, s, w, k));
+    }
+    const double adv = g->advance * s * w;
+    spans.push_back({x, x + adv, cc.underline, cc.overline});
+    x += adv;
+  }
+  for (Path& p : decoration_lines(spans, h)) out.strokes.push_back(std::move(p));
+  out.advance = x;
+  return out;
+}
+
+std::optional<double> text_width_in_font(const FontFace& face, std::string_view text, double height,
+                                         double width_factor) {
+  if (!detail::open_ft_face(face)) return std::nullopt;
+  if (needs_shaping(text)) {
+    if (auto shaped = layout_shaped_text(face, text, height, width_factor, 0.0)) return shaped->advance;
+  }
+  const double w = normalized_width_factor(width_factor);
+  double sum = 0.0;
+  for (const CodedChar& cc : decode_text_codes(text)) {
+    if (is_zero_width(cc.ch)) continue;
+    const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
+    sum += g->advance * height / g->cap_height * w;
+  }
+  return sum;
+}
+
+std::optional<double> text_descent_ratio(const FontFace& face, std::string_view text) {
+  if (!detail::open_ft_face(face) || text_has_rtl(text)) return std::nullopt;
+  const auto chars = decode_text_codes(text);
+  for (const CodedChar& cc : chars)
+    if (cc.underline) return std::nullopt;
+  double best = 0.0;
+  for (const CodedChar& cc : chars) {
+    if (is_white_space(cc.ch) || is_zero_width(cc.ch)) continue;
+    const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
+    double lowest = 0.0;
+    for (const Contour& c : g->contours)
+      for (const geom::Vec2& p : c)
+        if (std::isfinite(p.y)) lowest = std::min(lowest, p.y);
+    best = std::max(best, -lowest / g->cap_height);
+  }
+  return best;
+}
+
+std::pair<bool, double> face_descent_ratio(const FontFace& face) {
+  detail::FtFace ft = detail::open_ft_face(face);
+  if (!ft) return {false, 0.0};
+  const double r = -ft.info().descent / ft.info().cap_height;
+  return {r > 0.0 && r < 2.0, r};
+}
+
+}  // namespace quodra::text
