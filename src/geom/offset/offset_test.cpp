@@ -1,0 +1,313 @@
+// Polyline offset: piece primitives, the index, raw joins, and whole offsets of real
+// shapes checked by their vertices, lengths and areas.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "geom/bulge.h"
+#include "geom/offset/offset_finish.h"
+#include "geom/offset/offset_piece.h"
+#include "geom/offset/offset_polyline.h"
+#include "geom/offset/piece_index.h"
+#include "geom/offset/raw_offset.h"
+#include "geom/test_util.h"
+
+namespace quodra::geom {
+namespace {
+
+using testing::near_point;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+BulgePolyline square(double x0, double y0, double side) {
+  return polyline_from_points({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);
+}
+
+TEST(OffsetPieces, FromPolyline) {
+  BulgePolyline tri{{{{0, 0}, 0, kInf, 2}, {{4, 0}}, {{0, 0}}}, true};
+  auto pieces = polyline_offset_pieces(tri);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].source, 0u);
+  EXPECT_EQ(pieces[1].source, 1u);
+  EXPECT_EQ(pieces[0].start_width, 0.0);
+  EXPECT_EQ(pieces[0].end_width, 2.0);
+
+  auto arc = polyline_offset_pieces({{{{0, 0}, 1}, {{2, 0}}}, false});
+  ASSERT_EQ(arc.size(), 1u);
+  const auto& a = std::get<OffsetArc>(arc[0].seg);
+  EXPECT_NEAR(a.radius, 1, 1e-12);
+  EXPECT_NEAR(a.start_angle, kPi, 1e-12);
+  EXPECT_NEAR(a.sweep, kPi, 1e-12);
+  EXPECT_TRUE(near_point(a.center, {1, 0}));
+  EXPECT_NEAR(offset_pieces_to_vertices({OffsetPiece{OffsetArc{1, 0, -kPi, {}}}})[0].bulge, -1, 1e-12);
+}
+
+TEST(OffsetPieces, ParametersAndDistances) {
+  OffsetSeg quarter = OffsetArc{1, 0, kPi / 2, {0, 0}};
+  EXPECT_NEAR(offset_seg_param(quarter, {0, -1}), -1, 1e-12);
+  EXPECT_NEAR(offset_seg_param(quarter, {-1, 0}), 2, 1e-12);
+  EXPECT_NEAR(offset_seg_distance(quarter, {2, 0}), 1, 1e-12);
+  EXPECT_NEAR(offset_seg_distance(quarter, {0, -1}), std::sqrt(2.0), 1e-12);
+  EXPECT_DOUBLE_EQ(offset_seg_distance(OffsetLine{{1, 1}, {1, 1}}, {4, 5}), 5.0);
+  Extents b = offset_seg_bounds(OffsetArc{1, kPi / 2, -kPi / 2, {0, 0}});
+  EXPECT_TRUE(near_point(b.min, {0, 0}));
+  EXPECT_TRUE(near_point(b.max, {1, 1}));
+}
+
+TEST(OffsetPieces, CarrierIntersections) {
+  double tiny = 1e-15;
+  EXPECT_EQ(carrier_intersections(OffsetLine{{0, 0}, {1, 0}}, OffsetLine{{0, 0}, {std::cos(tiny), std::sin(tiny)}}).count, 0u);
+  EXPECT_EQ(carrier_intersections(OffsetLine{{-5, 1}, {5, 1}}, OffsetArc{1, 0, 1, {0, 0}}).count, 1u);
+  auto two = carrier_intersections(OffsetLine{{-5, 0}, {5, 0}}, OffsetArc{1, 0, 1, {0, 0}});
+  ASSERT_EQ(two.count, 2u);
+  EXPECT_TRUE(near_point(two.points[0], {-1, 0}));
+  EXPECT_EQ(carrier_intersections(OffsetArc{1, 0, 1, {0, 0}}, OffsetArc{1, 0, 1, {2, 0}}).count, 1u);
+  EXPECT_EQ(carrier_intersections(OffsetArc{1, 0, 1, {0, 0}}, OffsetArc{2, 0, 1, {0, 0}}).count, 0u);
+  // Crossing only near a's end does not count.
+  EXPECT_FALSE(offset_segs_cross(OffsetLine{{0, 0}, {1, 0}}, OffsetLine{{1, -1}, {1, 1}}, 1e-9));
+  EXPECT_TRUE(offset_segs_cross(OffsetLine{{0, 0}, {2, 0}}, OffsetLine{{1, -1}, {1, 1}}, 1e-9));
+}
+
+TEST(OffsetPieces, Merging) {
+  OffsetPiece a{OffsetLine{{0, 0}, {1, 0}}, 0u, std::nullopt, 1, 2};
+  OffsetPiece b{OffsetLine{{1, 0}, {3, 0}}, 0u, std::nullopt, 3, 4};
+  auto m = merge_offset_pieces(a, b, 1e-9);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::get<OffsetLine>(m->seg), (OffsetLine{{0, 0}, {3, 0}}));
+  EXPECT_EQ(m->start_width, 1);
+  EXPECT_EQ(m->end_width, 4);
+  OffsetPiece back{OffsetLine{{1, 0}, {0, 0}}, 0u};
+  EXPECT_FALSE(merge_offset_pieces(a, back, 1e-9));
+  OffsetPiece other = b;
+  other.source = 1u;
+  EXPECT_FALSE(merge_offset_pieces(a, other, 1e-9));
+  OffsetPiece arc1{OffsetArc{1, 0, 0.975 * kPi, {}}, 2u}, arc2{OffsetArc{1, 0.975 * kPi, 0.975 * kPi, {}}, 2u};
+  EXPECT_FALSE(merge_offset_pieces(arc1, arc2, 1e-9));
+  EXPECT_FALSE(keep_if_longer(a, 1.0));
+  EXPECT_TRUE(keep_if_longer(a, 0.5));
+}
+
+TEST(PieceIndexTest, SplitsAboveEightAndQueriesTouchingBoxes) {
+  std::vector<OffsetPiece> pieces;
+  for (int i = 0; i < 9; ++i) pieces.push_back({OffsetLine{{double(i), 0}, {double(i) + 1, 0}}});
+  WorkBudget budget;
+  PieceIndex nine = build_piece_index(pieces, budget);
+  ASSERT_FALSE(nine.nodes()[0].leaf);
+  const auto& l = nine.nodes()[nine.nodes()[0].first];
+  const auto& r = nine.nodes()[nine.nodes()[0].second];
+  EXPECT_EQ(l.second - l.first, 4u);
+  EXPECT_EQ(r.second - r.first, 5u);
+  pieces.pop_back();
+  EXPECT_TRUE(build_piece_index(pieces, budget).nodes()[0].leaf);
+
+  Extents q;
+  q.add({8, 0});
+  q.add({9, 1});
+  std::vector<std::size_t> met;
+  nine.query(q, [&](std::size_t k) {
+    met.push_back(k);
+    return true;
+  });
+  std::sort(met.begin(), met.end());
+  EXPECT_EQ(met, (std::vector<std::size_t>{7, 8}));
+
+  // Coincident centres still terminate by the depth limit.
+  std::vector<OffsetPiece> same(500, OffsetPiece{OffsetLine{{0, 0}, {1, 1}}});
+  PieceIndex deep = build_piece_index(same, budget);
+  std::size_t count = 0;
+  deep.query(q, [&](std::size_t) { return ++count, true; });
+  EXPECT_EQ(count, 0u);
+}
+
+TEST(PieceIndexTest, ClearanceAndBudget) {
+  std::vector<OffsetPiece> pieces{{OffsetLine{{0, 0}, {10, 0}}}};
+  WorkBudget budget;
+  PieceIndex index = build_piece_index(pieces, budget);
+  EXPECT_TRUE(points_clear_of_pieces(index, pieces, {{5, 2}}, 2.0));
+  EXPECT_FALSE(points_clear_of_pieces(index, pieces, {{5, 2 - 1e-12}}, 2.0));
+  WorkBudget spent{201, 200};
+  PieceIndex starved = build_piece_index(pieces, spent);
+  EXPECT_FALSE(points_clear_of_pieces(starved, pieces, {{5, 50}}, 2.0));
+}
+
+TEST(RawOffset, SquareOutAndIn) {
+  auto pieces = polyline_offset_pieces(square(0, 0, 10));
+  RawOffset out = raw_offset_with_joins(pieces, true, -1, 1e-9);
+  EXPECT_EQ(out.corners.size(), 4u);
+  int joins = 0;
+  for (const auto& p : out.pieces)
+    if (p.corner) {
+      ++joins;
+      EXPECT_NEAR(std::fabs(std::get<OffsetArc>(p.seg).sweep), kPi / 2, 1e-12);
+    }
+  EXPECT_EQ(joins, 4);
+  RawOffset in = raw_offset_with_joins(pieces, true, 1, 1e-9);
+  EXPECT_TRUE(in.corners.empty());
+  ASSERT_EQ(in.pieces.size(), 4u);
+  EXPECT_TRUE(near_point(offset_seg_start_point(in.pieces[0].seg), {1, 1}));
+  EXPECT_TRUE(near_point(offset_seg_end_point(in.pieces[0].seg), {9, 1}));
+}
+
+TEST(RawOffset, CollapsingArcsAndTurningBack) {
+  OffsetPiece arc{OffsetArc{2, 0, kPi / 2, {0, 0}}, 0u};
+  RawPiece zero = raw_offset_piece(arc, 2, 1e-9);
+  EXPECT_TRUE(zero.collapsed);
+  EXPECT_FALSE(zero.piece.source);
+  EXPECT_NEAR(offset_seg_size(zero.piece.seg), 0, 1e-12);
+  RawPiece flipped = raw_offset_piece(arc, 3, 1e-9);
+  const auto& f = std::get<OffsetArc>(flipped.piece.seg);
+  EXPECT_NEAR(f.radius, 1, 1e-12);
+  EXPECT_NEAR(f.start_angle, kPi, 1e-12);
+
+  auto back = polyline_offset_pieces(polyline_from_points({{0, 0}, {10, 0}, {0, 0}}, false));
+  RawOffset turn = raw_offset_with_joins(back, false, 1, 1e-9);
+  ASSERT_EQ(turn.corners.size(), 1u);
+  auto join = std::find_if(turn.pieces.begin(), turn.pieces.end(), [](const OffsetPiece& p) { return p.corner; });
+  ASSERT_NE(join, turn.pieces.end());
+  EXPECT_NEAR(std::fabs(std::get<OffsetArc>(join->seg).sweep), kPi, 1e-12);
+}
+
+// Offsets of real shapes: how many polylines, closed or not, their length and area.
+TEST(OffsetPolyline, TableOfShapes) {
+  struct Case {
+    const char* name;
+    BulgePolyline shape;
+    double distance;
+    OffsetGapType gap;
+    std::size_t count;
+    bool closed;
+    double length;
+    double area;  // signed; ignored for open results
+  };
+  const double r2 = std::sqrt(2.0) - 1;
+  BulgePolyline l_shape = polyline_from_points({{0, 10}, {0, 0}, {10, 0}}, false);
+  // A slot: two straight sides joined by half circles, counter-clockwise.
+  BulgePolyline slot{{{{0, 0}, 0}, {{10, 0}, 1}, {{10, 4}, 0}, {{0, 4}, 1}}, true};
+  BulgePolyline zero_seg = polyline_from_points({{0, 0}, {5, 0}, {5, 0}, {10, 0}}, false);
+  const Case cases[] = {
+      {"L outside, extend", l_shape, -1, OffsetGapType::Extend, 1, false, 22, 0},
+      {"L outside, rounded", l_shape, -1, OffsetGapType::Rounded, 1, false, 20 + kPi / 2, 0},
+      {"L inside", l_shape, 1, OffsetGapType::Extend, 1, false, 18, 0},
+      {"square in by 4", square(0, 0, 10), 4, OffsetGapType::Extend, 1, true, 8, 4},
+      {"square in by 6", square(0, 0, 10), 6, OffsetGapType::Extend, 0, false, 0, 0},
+      {"square out extend", square(0, 0, 10), -1, OffsetGapType::Extend, 1, true, 48, 144},
+      {"square out rounded", square(0, 0, 10), -1, OffsetGapType::Rounded, 1, true, 40 + kTau, 140 + kPi},
+      {"square out chamfer", square(0, 0, 10), -1, OffsetGapType::Chamfer, 1, true, 40 + 8 * r2 + 4 * std::sqrt(2.0) * (1 - r2),
+       144 - 2 * (1 - r2) * (1 - r2)},
+      {"slot out", slot, -1, OffsetGapType::Extend, 1, true, 20 + kTau * 3, 60 + kPi * 9},
+      {"slot in", slot, 1, OffsetGapType::Extend, 1, true, 20 + kTau, 20 + kPi},
+      {"slot in wider than it", slot, 2.5, OffsetGapType::Extend, 0, false, 0, 0},
+      {"zero-length segment", zero_seg, 1, OffsetGapType::Extend, 1, false, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffsetResult r = offset_polyline(c.shape, c.distance, c.gap);
+    ASSERT_EQ(r.polylines.size(), c.count);
+    if (c.count == 0) continue;
+    const BulgePolyline& pl = r.polylines[0];
+    EXPECT_EQ(pl.closed, c.closed);
+    EXPECT_NEAR(polyline_length(pl), c.length, 1e-6);
+    if (c.closed) EXPECT_NEAR(polyline_area(pl), c.area, 1e-6);
+    // Every flattened point keeps the distance from the input.
+    auto input = polyline_segments(c.shape);
+    for (Vec2 p : polyline_to_points(pl, 1e-4)) {
+      double d = 1e300;
+      for (const Segment& s : input) {
+        std::vector<Vec2> pts;
+        segment_points(s, 1e-7, pts);
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) d = std::min(d, point_segment_distance({pts[i], pts[i + 1]}, p));
+      }
+      EXPECT_GT(d, std::fabs(c.distance) - 1e-4) << p.x << " " << p.y;
+    }
+  }
+}
+
+TEST(OffsetPolyline, ExactCornersOfTheExtendedSquare) {
+  OffsetResult r = offset_polyline(square(0, 0, 10), -1, OffsetGapType::Extend);
+  ASSERT_EQ(r.polylines.size(), 1u);
+  const auto& v = r.polylines[0].vertices;
+  ASSERT_EQ(v.size(), 4u);
+  std::vector<Vec2> pts;
+  for (const auto& pv : v) {
+    pts.push_back(pv.p);
+    EXPECT_EQ(pv.bulge, 0.0);
+  }
+  for (Vec2 want : {Vec2{-1, -1}, Vec2{11, -1}, Vec2{11, 11}, Vec2{-1, 11}})
+    EXPECT_TRUE(std::any_of(pts.begin(), pts.end(), [&](Vec2 p) { return near_point(p, want, 1e-9); }));
+  OffsetResult rounded = offset_polyline(square(0, 0, 10), -1, OffsetGapType::Rounded);
+  ASSERT_EQ(rounded.polylines.size(), 1u);
+  int arcs = 0;
+  for (const auto& pv : rounded.polylines[0].vertices)
+    if (pv.bulge != 0) {
+      ++arcs;
+      EXPECT_NEAR(pv.bulge, std::tan(kPi / 8), 1e-12);
+    }
+  EXPECT_EQ(arcs, 4);
+  EXPECT_EQ(rounded.polylines[0].vertices.size(), 8u);
+  OffsetResult chamfer = offset_polyline(square(0, 0, 10), -1, OffsetGapType::Chamfer);
+  ASSERT_EQ(chamfer.polylines.size(), 1u);
+  const auto& cv = chamfer.polylines[0].vertices;
+  EXPECT_EQ(cv.size(), 8u);
+  const double r2 = std::sqrt(2.0) - 1;
+  for (Vec2 want : {Vec2{10 + r2, -1}, Vec2{11, -r2}})
+    EXPECT_TRUE(std::any_of(cv.begin(), cv.end(), [&](const PolyVertex& pv) { return near_point(pv.p, want, 1e-9); }));
+}
+
+TEST(OffsetPolyline, EntryChecksAndCopies) {
+  BulgePolyline line = polyline_from_points({{0, 0}, {10, 0}}, false);
+  EXPECT_TRUE(offset_polyline(line, kNaN, OffsetGapType::Extend).polylines.empty());
+  EXPECT_TRUE(offset_polyline(polyline_from_points({{kInf, 0}, {1, 0}}, false), 1, OffsetGapType::Extend).polylines.empty());
+  EXPECT_TRUE(offset_polyline(polyline_from_points({{1, 1}, {1, 1}}, false), 1, OffsetGapType::Extend).polylines.empty());
+  BulgePolyline wide{{{{0, 0}, 0.2, kNaN, 1}, {{1, 0}}}, false};
+  OffsetResult copy = offset_polyline(wide, 1e-14, OffsetGapType::Extend);
+  ASSERT_EQ(copy.polylines.size(), 1u);
+  EXPECT_EQ(copy.polylines[0].vertices[0].bulge, 0.2);
+  EXPECT_EQ(copy.polylines[0].vertices[0].start_width, 0.0);
+
+  OffsetResult up = offset_polyline(line, 1, OffsetGapType::Extend);
+  ASSERT_EQ(up.polylines.size(), 1u);
+  const auto& v = up.polylines[0].vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_TRUE(near_point(v[0].p, {0, 1}));
+  EXPECT_TRUE(near_point(v[1].p, {10, 1}));
+  EXPECT_FALSE(up.polylines[0].closed);
+}
+
+TEST(OffsetPolyline, HourglassInsideGivesTwoLoops) {
+  // Two 10 × 10 squares joined by a neck 1 wide; the inner offset by 1 splits in two.
+  BulgePolyline hour = polyline_from_points(
+      {{0, 0}, {10, 0}, {10, 4.5}, {12, 4.5}, {12, 0}, {22, 0}, {22, 10}, {12, 10}, {12, 5.5}, {10, 5.5}, {10, 10}, {0, 10}},
+      true);
+  OffsetResult r = offset_polyline(hour, 1, OffsetGapType::Extend);
+  ASSERT_EQ(r.polylines.size(), 2u);
+  for (const auto& pl : r.polylines) {
+    EXPECT_TRUE(pl.closed);
+    // 8 × 8, plus a sliver where the loop bulges into the neck between the two arcs
+    // about the neck's corners.
+    EXPECT_GT(polyline_area(pl), 64);
+    EXPECT_LT(polyline_area(pl), 64.1);
+  }
+}
+
+TEST(OffsetPolyline, OpenResultCarriesTheLastVertexWidths) {
+  BulgePolyline pl{{{{0, 0}, 0, 1, 1}, {{10, 0}, 0, 3, 4}}, false};
+  OffsetResult r = offset_polyline(pl, 1, OffsetGapType::Extend);
+  ASSERT_EQ(r.polylines.size(), 1u);
+  EXPECT_EQ(r.polylines[0].vertices.back().start_width, 3);
+  EXPECT_EQ(r.polylines[0].vertices.back().end_width, 4);
+}
+
+TEST(PickSide, LinesAndCorners) {
+  BulgePolyline line = polyline_from_points({{0, 0}, {10, 0}}, false);
+  EXPECT_EQ(offset_pick_side(line, {5, 1}), PickSide::Left);
+  EXPECT_EQ(offset_pick_side(line, {5, -1}), PickSide::Right);
+  EXPECT_EQ(offset_pick_side(line, {5, 0}), PickSide::Left);
+  EXPECT_EQ(offset_pick_side(line, {20, -1}), PickSide::Right);
+  EXPECT_EQ(offset_pick_side(BulgePolyline{}, {0, 0}), PickSide::Undecided);
+  // Outside a convex corner of a counter-clockwise square, in the corner's wedge.
+  EXPECT_EQ(offset_pick_side(square(0, 0, 10), {11, -1}), PickSide::Right);
+  EXPECT_EQ(offset_pick_side(square(0, 0, 10), {5, 5}), PickSide::Left);
+}
+
+}  // namespace
+}  // namespace quodra::geom
