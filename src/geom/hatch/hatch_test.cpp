@@ -1,0 +1,217 @@
+// Hatch boundaries: the graph build, end snapping, face tracing and the region at a
+// pick, over chains flattened from lines, arcs, circles and polylines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "geom/hatch/boundary_graph.h"
+#include "geom/hatch/face_tracing.h"
+#include "geom/hatch/hatch_region.h"
+#include "geom/hatch/snap_chain_ends.h"
+#include "geom/test_util.h"
+
+namespace quodra::geom {
+namespace {
+
+using Chains = std::vector<std::vector<Vec2>>;
+constexpr double kEps = 1e-9;
+
+std::vector<Vec2> rect(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+}
+std::vector<Vec2> circle(Vec2 c, double r) {
+  std::vector<Vec2> pts;
+  arc_points({c, r, 0, 0}, r * 1e-3, pts);
+  pts.back() = pts.front();
+  return pts;
+}
+std::vector<Vec2> line(Vec2 a, Vec2 b) { return {a, b}; }
+
+TEST(BoundaryGraphBuild, CrossingsMergingAndSources) {
+  auto g = build_boundary_graph({line({0, 0}, {2, 2}), line({0, 2}, {2, 0})}, kEps, 0);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->vertices.size(), 5u);
+  auto centre = std::find(g->vertices.begin(), g->vertices.end(), Vec2{1, 1});
+  ASSERT_NE(centre, g->vertices.end());
+  EXPECT_EQ(g->adjacency[std::size_t(centre - g->vertices.begin())].size(), 4u);
+
+  // An end within the parameter window splits the other segment; collinear overlaps do not.
+  auto t = build_boundary_graph({line({0, 0}, {4, 0}), line({2, 3}, {2, 1e-10})}, kEps, 0);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->vertices.size(), 4u);
+  EXPECT_EQ(t->vertices[1], (Vec2{2, 0}));
+  EXPECT_EQ(t->adjacency[1].size(), 3u);
+  auto overlap = build_boundary_graph({line({0, 0}, {4, 0}), line({2, 0}, {6, 0})}, kEps, 0);
+  ASSERT_TRUE(overlap);
+  EXPECT_EQ(overlap->edge_sources.size(), 2u);
+
+  // The same edge from two chains belongs to the first.
+  auto twice = build_boundary_graph({line({0, 0}, {1, 0}), line({1, 0}, {0, 0})}, kEps, 0);
+  ASSERT_TRUE(twice);
+  ASSERT_EQ(twice->edge_sources.size(), 1u);
+  EXPECT_EQ(twice->edge_sources.begin()->second, 0u);
+  EXPECT_EQ(twice->vertex_sources.size(), 2u);
+
+  EXPECT_FALSE(build_boundary_graph({{{1, 1}}, {{0, 0}, {1e-13, 0}}}, kEps, 0));
+}
+
+TEST(BoundaryGraphBuild, GapClosing) {
+  Chains gap = {line({0, 0}, {1, 0}), line({1.5, 0}, {3, 0})};
+  auto joined = build_boundary_graph(gap, kEps, 0.5);
+  ASSERT_TRUE(joined);
+  std::size_t edges = 0;
+  for (const auto& a : joined->adjacency) edges += a.size();
+  EXPECT_EQ(edges / 2, 3u);
+  for (double tol : {0.49, kEps, std::numeric_limits<double>::infinity()}) {
+    auto open = build_boundary_graph(gap, kEps, tol);
+    std::size_t e = 0;
+    for (const auto& a : open->adjacency) e += a.size();
+    EXPECT_EQ(e / 2, 2u) << tol;
+  }
+  // The two ends of one isolated segment are never joined to each other.
+  auto single = build_boundary_graph({line({0, 0}, {0.1, 0})}, kEps, 1);
+  EXPECT_EQ(single->adjacency[0].size(), 1u);
+}
+
+TEST(SnapChainEnds, MovesEndsAndInsertsPoints) {
+  // A line stopping short of a rectangle side and one overshooting it.
+  Chains chains = {rect(0, 0, 10, 10), line({5, 5}, {9.999, 5}), line({5, 7}, {10.001, 7})};
+  Chains snapped = snap_chain_ends(chains, 0.01, kEps);
+  EXPECT_EQ(snapped[1].back(), (Vec2{10, 5}));
+  EXPECT_EQ(snapped[2].back(), (Vec2{10, 7}));
+  ASSERT_EQ(snapped[0].size(), 7u);  // two points inserted along the right side, in order
+  EXPECT_EQ(snapped[0][2], (Vec2{10, 5}));
+  EXPECT_EQ(snapped[0][3], (Vec2{10, 7}));
+  EXPECT_EQ(snapped[0].front(), (Vec2{0, 0}));  // a closed chain never moves
+
+  // An end already on linework stays, and a snap next to a vertex inserts nothing.
+  Chains touching = {line({0, 0}, {10, 0}), line({5, 0}, {5, 5}), line({9.995, 3}, {9.999, 0.001})};
+  Chains t = snap_chain_ends(touching, 0.01, 1e-2 / 2);
+  EXPECT_EQ(t[1], touching[1]);
+  EXPECT_EQ(snap_chain_ends(chains, kEps, kEps), chains);
+}
+
+TEST(FaceTracing, SquaresDiagonalsAndIslands) {
+  auto g = build_boundary_graph({rect(0, 0, 4, 4)}, kEps, 0);
+  ASSERT_TRUE(g);
+  auto face = face_at_point(*g, {2, 2});
+  ASSERT_TRUE(face);
+  EXPECT_EQ(face->size(), 4u);
+  std::vector<Vec2> pts;
+  for (auto v : *face) pts.push_back(g->vertices[v]);
+  EXPECT_DOUBLE_EQ(polygon_signed_area(pts), 16);
+  EXPECT_FALSE(face_at_point(*g, {5, 2}));
+
+  auto diag = build_boundary_graph({rect(0, 0, 4, 4), line({0, 0}, {4, 4})}, kEps, 0);
+  auto tri = face_at_point(*diag, {3, 1});
+  ASSERT_TRUE(tri);
+  EXPECT_EQ(tri->size(), 3u);
+
+  auto nested = build_boundary_graph({rect(0, 0, 10, 10), rect(4, 4, 6, 6)}, kEps, 0);
+  auto ring = face_at_point(*nested, {2, 5});
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->size(), 4u);
+  EXPECT_DOUBLE_EQ(nested->vertices[(*ring)[0]].x == 0 || nested->vertices[(*ring)[0]].x == 10 ? 1 : 0, 1);
+
+  // A dangling line into the square is walked both ways.
+  auto tail = build_boundary_graph({rect(0, 0, 4, 4), line({0, 0}, {1, 1})}, kEps, 0);
+  auto with_tail = face_at_point(*tail, {3, 1});
+  ASSERT_TRUE(with_tail);
+  EXPECT_EQ(with_tail->size(), 6u);
+}
+
+TEST(FaceTracing, PruneComponentsAndPolygonHelpers) {
+  auto tree = build_boundary_graph({line({0, 0}, {1, 0}), line({1, 0}, {2, 1}), line({1, 0}, {2, -1})}, kEps, 0);
+  BoundaryGraph pruned = prune_dangling_edges(*tree);
+  for (const auto& a : pruned.adjacency) EXPECT_TRUE(a.empty());
+  auto cycle = build_boundary_graph({rect(0, 0, 1, 1), line({1, 1}, {3, 3})}, kEps, 0);
+  BoundaryGraph pc = prune_dangling_edges(*cycle);
+  std::size_t edges = 0;
+  for (const auto& a : pc.adjacency) edges += a.size();
+  EXPECT_EQ(edges / 2, 4u);
+
+  auto two = build_boundary_graph({line({0, 0}, {1, 0}), line({5, 5}, {6, 5})}, kEps, 0);
+  EXPECT_EQ(graph_components(*two), (std::vector<std::size_t>{0, 0, 1, 1}));
+
+  // A pick level with a vertex: a pass-through vertex counts once, a touching one twice.
+  std::vector<Vec2> diamond = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  EXPECT_TRUE(point_in_polygon(diamond, {0, 0}));
+  EXPECT_FALSE(point_in_polygon(diamond, {-2, 0}));
+  EXPECT_FALSE(point_in_polygon(diamond, {0, 1}));
+  EXPECT_DOUBLE_EQ(polygon_signed_area(diamond), 2);
+  EXPECT_DOUBLE_EQ(polygon_signed_area({{0, 0}, {1, 1}}), 0);
+}
+
+// Regions over mixed linework; chains are flattened the way the hatch command does it.
+TEST(HatchRegionAtPoint, OuterBoundaryAndIslands) {
+  BulgePolyline slot{{{{30, 30}, 0}, {{36, 30}, 1}, {{36, 32}, 0}, {{30, 32}, 1}}, true};
+  Chains chains = {
+      rect(0, 0, 100, 60),                       // 0: outer rectangle (a polyline)
+      circle({20, 20}, 8),                       // 1: circle
+      circle({20, 20}, 4),                       // 2: circle nested in 1
+      polyline_to_points(slot, 0.01),            // 3: arc-bulged slot
+      line({60, 10}, {80, 10}),                  // 4..6: a triangle of lines
+      line({80, 10}, {70, 25}),
+      line({70, 25}, {60, 10}),
+      line({50, 50}, {55, 55}),                  // 7: a free line, no loop
+      line({100, 30}, {90, 30}),                 // 8: dangles inside the D, off the face
+  };
+  std::vector<Vec2> arc_pts;
+  arc_points({{90, 30}, 5, kPi / 2, 3 * kPi / 2}, 0.01, arc_pts);  // 9: arc closing 8 into a D
+  chains.push_back(arc_pts);
+  chains.push_back(line({90, 35}, {100, 35}));  // 10
+  chains.push_back(line({90, 25}, {100, 25}));  // 11
+
+  auto region = hatch_region_at_point(chains, {50, 20}, kEps, 0);
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->outer_sources, (std::vector<std::size_t>{0, 9, 10, 11}));
+  EXPECT_GT(polygon_signed_area(region->outer), 0);
+  ASSERT_EQ(region->islands.size(), 4u);  // both circles, the slot, the triangle
+  std::vector<std::vector<std::size_t>> sources;
+  for (const auto& isl : region->islands) {
+    EXPECT_GT(polygon_signed_area(isl.points), 0);
+    sources.push_back(isl.sources);
+  }
+  std::sort(sources.begin(), sources.end());
+  EXPECT_EQ(sources, (std::vector<std::vector<std::size_t>>{{1}, {2}, {3}, {4, 5, 6}}));
+
+  // Between the two circles: the ring is the outer face, the inner circle its island.
+  auto ring = hatch_region_at_point(chains, {26, 20}, kEps, 0);
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->outer_sources, (std::vector<std::size_t>{1}));
+  ASSERT_EQ(ring->islands.size(), 1u);
+  EXPECT_EQ(ring->islands[0].sources, (std::vector<std::size_t>{2}));
+
+  auto inner = hatch_region_at_point(chains, {20, 20}, kEps, 0);
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->outer_sources, (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(inner->islands.empty());
+
+  EXPECT_FALSE(hatch_region_at_point(chains, {150, 20}, kEps, 0));
+  EXPECT_FALSE(boundary_at_point(chains, {-5, -5}, kEps, 0));
+  auto outer = boundary_at_point(chains, {50, 20}, kEps, 0);
+  ASSERT_TRUE(outer);
+  EXPECT_EQ(*outer, region->outer);
+}
+
+TEST(HatchRegionAtPoint, LineAcrossSplitsTheRectangle) {
+  Chains chains = {rect(0, 0, 10, 10), line({5, -1}, {5, 11})};
+  auto left = hatch_region_at_point(chains, {2, 5}, kEps, 0);
+  ASSERT_TRUE(left);
+  EXPECT_EQ(left->outer_sources, (std::vector<std::size_t>{0, 1}));
+  EXPECT_NEAR(polygon_signed_area(left->outer), 50, 1e-9);
+  EXPECT_TRUE(left->islands.empty());
+}
+
+TEST(HatchRegionAtPoint, GapToleranceClosesAnOpenCorner) {
+  Chains chains = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.05}}};
+  EXPECT_FALSE(hatch_region_at_point(chains, {5, 5}, kEps, 0));
+  auto closed = hatch_region_at_point(chains, {5, 5}, kEps, 0.1);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->outer.size(), 5u);
+}
+
+}  // namespace
+}  // namespace quodra::geom
