@@ -1,0 +1,181 @@
+// Font catalogue: name look-up, fuzzy matching on names inside fonts, collections, the
+// folder scan and its limits, and the per-character fallback face.
+#include "text/font_catalog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "text/font_settings.h"
+
+namespace quodra::text {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string dejavu_path() {
+  auto p = FontCatalog::process().source_of("dejavusans");
+  return p.value_or("");
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "quodra-fonts-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A collection of `count` faces, all pointing at one copy of a single font whose table
+// offsets are moved to its new place in the file.
+std::vector<std::uint8_t> make_collection(const std::vector<std::uint8_t>& font, std::uint32_t count) {
+  auto be32 = [](std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) {
+    v[at] = std::uint8_t(x >> 24); v[at + 1] = std::uint8_t(x >> 16);
+    v[at + 2] = std::uint8_t(x >> 8); v[at + 3] = std::uint8_t(x);
+  };
+  const std::uint32_t header = 12 + 4 * count;
+  const std::uint32_t at = (header + 3) & ~3u;
+  std::vector<std::uint8_t> out(at, 0);
+  std::memcpy(out.data(), "ttcf", 4);
+  be32(out, 4, 0x00010000);
+  be32(out, 8, count);
+  for (std::uint32_t i = 0; i < count; ++i) be32(out, 12 + 4 * i, at);
+  out.insert(out.end(), font.begin(), font.end());
+  const unsigned tables = (font[4] << 8) | font[5];
+  for (unsigned t = 0; t < tables; ++t) {
+    const std::size_t rec = at + 12 + 16 * t + 8;
+    const std::uint32_t off = (std::uint32_t(out[rec]) << 24) | (out[rec + 1] << 16) | (out[rec + 2] << 8) | out[rec + 3];
+    be32(out, rec, off + at);
+  }
+  return out;
+}
+
+TEST(FontCatalog, NamesOfOneFileShareOneLookup) {
+  ASSERT_FALSE(dejavu_path().empty()) << "fonts-dejavu-core is installed by scripts/setup";
+  const auto a = find_font("DejaVuSans");
+  ASSERT_TRUE(a);
+  for (const char* name : {"dejavusans", "  DEJAVUSANS.TTF  ", "dejavusans.ttf.ttf", "DejaVu Sans"}) {
+    const auto f = find_font(name);
+    ASSERT_TRUE(f) << name;
+    EXPECT_TRUE(*f == *a) << name;
+  }
+}
+
+TEST(FontCatalog, FuzzySearchUsesNamesInsideFonts) {
+  const auto bold = find_font("DejaVu Sans Bold");
+  ASSERT_TRUE(bold);
+  const auto names = face_names(*bold);
+  EXPECT_NE(std::find(names.begin(), names.end(), "dejavusansbold"), names.end());
+  EXPECT_FALSE(*bold == *find_font("DejaVu Sans"));
+  EXPECT_FALSE(find_font("Zzzz"));  // short and unknown
+  EXPECT_FALSE(find_font("No Such Family Anywhere"));
+  EXPECT_FALSE(find_font("No Such Family Anywhere"));  // remembered miss
+}
+
+TEST(FontCatalog, StrokeAndShxNamesNeverResolve) {
+  for (const char* name : {"romans.shx", "SIMPLEX", "txt", "Vantel Stroke", " quodra stroke ", ""})
+    EXPECT_FALSE(find_font(name)) << name;
+}
+
+TEST(FontCatalog, ResolveFallsBackToFontAlt) {
+  set_font_alt("DejaVu Sans");
+  EXPECT_TRUE(resolve_font("Not Installed Family"));
+  set_font_alt("");
+  EXPECT_FALSE(resolve_font("Not Installed Family"));
+}
+
+TEST(FontCatalog, FacesOfFilesAndCollections) {
+  const FontData single = make_font_data(read_file(dejavu_path()));
+  EXPECT_EQ(font_file_faces(single).size(), 1u);
+  const FontData forty = make_font_data(make_collection(*single, 40));
+  EXPECT_EQ(font_file_faces(forty).size(), kMaxCollectionFaces);
+  auto short_bytes = make_collection(*single, 2);
+  short_bytes[8] = 0x10;  // a count whose offset table is longer than the file
+  EXPECT_TRUE(font_file_faces(make_font_data(std::move(short_bytes))).empty());
+  EXPECT_TRUE(font_file_faces(make_font_data({1, 2, 3})).empty());
+  EXPECT_TRUE(font_file_faces(make_font_data(std::vector<std::uint8_t>(64, 'x'))).empty());
+}
+
+TEST(FontCatalog, ScanFirstFolderWinsAndOversizedFilesAreRefused) {
+  TempDir user, system;
+  fs::copy_file(dejavu_path(), user.path() / "Mine.ttf");
+  fs::create_directories(system.path() / "sub");
+  fs::copy_file(dejavu_path(), system.path() / "sub" / "mine.TTF");
+  {
+    std::ofstream huge(system.path() / "huge.ttf", std::ios::binary);
+  }
+  fs::resize_file(system.path() / "huge.ttf", kMaxFontFileBytes + 1);  // sparse
+  std::ofstream(system.path() / "noext") << "x";
+  FontCatalog cat({{user.path().string(), system.path().string()}, false});
+  EXPECT_EQ(cat.source_of("mine"), (user.path() / "Mine.ttf").string());
+  EXPECT_TRUE(cat.find_font("mine"));
+  EXPECT_FALSE(cat.find_font("huge"));
+  EXPECT_EQ(cat.stats().sources, 2u);
+  EXPECT_LT(cat.stats().loaded_bytes, kMaxFontFileBytes);
+}
+
+TEST(FontCatalog, ScanStopsAfterTheEntryLimit) {
+  TempDir dir;
+  // The font sits in a subfolder, which is scanned only after the crowded folder itself.
+  fs::create_directories(dir.path() / "sub");
+  fs::copy_file(dejavu_path(), dir.path() / "sub" / "zzzz.ttf");
+  for (int i = 0; i < 20005; ++i) std::ofstream(dir.path() / ("f" + std::to_string(i) + ".txt"));
+  FontCatalog cat({{dir.path().string()}, false});
+  EXPECT_FALSE(cat.find_font("zzzz"));
+  EXPECT_EQ(cat.stats().scanned_entries, kMaxScanEntries + 1);
+}
+
+TEST(FontCatalog, StyleWordsAndKeys) {
+  EXPECT_EQ(style_mismatch_count("Foo-SemiBold", ""), 2u);
+  EXPECT_EQ(style_mismatch_count("foo-bold", "foobold"), 0u);
+  EXPECT_EQ(squash_font_key("Noto Sans_Arabic-Regular"), "notosansarabicregular");
+  EXPECT_EQ(embedded_font_key("BIZ UDPGothic", "Bold"), "bizudpgothic-bold");
+  EXPECT_TRUE(is_embedded_font_key("notosansarabic-regular"));
+  EXPECT_FALSE(is_embedded_font_key("arial"));
+}
+
+TEST(FallbackFace, CharactersThatNeverFallBack) {
+  for (char32_t c : {U' ', U'\t', char32_t(0xE001), char32_t(0xFFFF), char32_t(0x85)})
+    EXPECT_FALSE(fallback_face_for_char(c)) << unsigned(c);
+}
+
+TEST(FallbackFace, ScriptsFindInstalledFaces) {
+  for (char32_t c : {char32_t(0x0628), char32_t(0x05D0), char32_t(0x4E2D), char32_t(0x0416)}) {
+    const auto f = fallback_face_for_char(c);
+    ASSERT_TRUE(f) << std::hex << unsigned(c);
+    EXPECT_TRUE(face_covers_char(*f, c));
+  }
+  // Arabic takes the plain DejaVu Sans of the script list before any CJK face.
+  EXPECT_TRUE(*fallback_face_for_char(0x0628) == *find_font("DejaVu Sans"));
+  EXPECT_FALSE(fallback_face_for_char(0x10FFFD));  // private use plane
+  EXPECT_FALSE(fallback_face_for_char(0xE0000 + 0x7F));  // unassigned tag area: no font
+}
+
+TEST(FallbackFace, UserFamiliesWinEveryTime) {
+  const auto serif = find_font("DejaVu Serif");
+  ASSERT_TRUE(serif);
+  const auto automatic = fallback_face_for_char(0x0416);  // cached by the automatic steps
+  ASSERT_TRUE(automatic);
+  set_font_fallback("No Such Font; DejaVu Serif");
+  EXPECT_TRUE(*fallback_face_for_char(0x0416) == *serif);
+  set_font_fallback("");
+  EXPECT_TRUE(*fallback_face_for_char(0x0416) == *automatic);
+}
+
+}  // namespace
+}  // namespace quodra::text

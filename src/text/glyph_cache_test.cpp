@@ -1,0 +1,123 @@
+// Glyph outlines: flattening, closing and overflow of the pen, cap heights, the cache's
+// bounds and its use from several threads.
+#include "text/glyph_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "text/font_catalog.h"
+
+namespace quodra::text {
+namespace {
+
+constexpr double kPointEps = 0.005;  // two decimals of the expected values
+
+TEST(OutlinePen, QuadraticSegmentAndClosing) {
+  OutlinePen pen;
+  pen.move_to({0, 0});
+  pen.quad_to({500, 1000}, {1000, 0});
+  auto contours = pen.take();
+  ASSERT_EQ(contours.size(), 1u);
+  const std::vector<geom::Vec2> want{{0, 0}, {166.67, 277.78}, {333.33, 444.44}, {500, 500},
+                                     {666.67, 444.44}, {833.33, 277.78}, {1000, 0}, {0, 0}};
+  ASSERT_EQ(contours[0].size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(contours[0][i].x, want[i].x, kPointEps) << i;
+    EXPECT_NEAR(contours[0][i].y, want[i].y, kPointEps) << i;
+  }
+  EXPECT_EQ(contours[0][6], (geom::Vec2{1000, 0}));  // the end point is exact
+}
+
+TEST(OutlinePen, ShortContoursDropAndClosedOnesStay) {
+  OutlinePen pen;
+  pen.move_to({0, 0});
+  pen.line_to({1, 1});  // two points: dropped
+  pen.move_to({0, 0});
+  pen.line_to({1, 0});
+  pen.line_to({0, 1});
+  pen.line_to({0, 0});  // already closed: no extra point
+  const auto contours = pen.take();
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_EQ(contours[0].size(), 4u);
+}
+
+TEST(OutlinePen, OverflowDropsTheWholeGlyph) {
+  OutlinePen pen;
+  pen.move_to({0, 0});
+  for (int i = 0; i < 70000; ++i) pen.line_to({double(i), 1});
+  EXPECT_TRUE(pen.overflowed());
+  EXPECT_TRUE(pen.take().empty());
+}
+
+TEST(GlyphOutline, FromARealFace) {
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  const auto h = glyph_outline(*face, false, 'H');
+  EXPECT_TRUE(h->has_glyph);
+  EXPECT_EQ(h->contour_count, 1u);
+  EXPECT_GT(h->advance, 600);
+  EXPECT_NEAR(h->cap_height, 729, 2);  // DejaVu's cap height at 1000 per em
+  for (const Contour& c : h->contours) {
+    EXPECT_GE(c.size(), 3u);
+    EXPECT_EQ(c.front(), c.back());
+  }
+  const auto space = glyph_for_char(*face, ' ');
+  EXPECT_TRUE(space->contours.empty());
+  EXPECT_GT(space->advance, 0);
+  EXPECT_EQ(glyph_outline(*face, false, 'H'), h);  // cached: the same record
+  // A face that cannot be opened gives the empty outline.
+  const auto bad = glyph_outline(FontFace{make_font_data({0, 1, 0, 0, 9, 9}), 0}, false, 'A');
+  EXPECT_EQ(bad->advance, 0);
+  EXPECT_EQ(bad->cap_height, 1);
+  EXPECT_FALSE(bad->face);
+}
+
+TEST(GlyphOutline, MissingCharacterFallsBackExceptWhiteSpace) {
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  const auto cjk = glyph_for_char(*face, 0x4E2D);
+  EXPECT_TRUE(cjk->has_glyph);
+  EXPECT_NE(cjk->face.get(), face->data.get());
+  const auto ideographic_space = glyph_for_char(*face, 0x3000);
+  EXPECT_EQ(ideographic_space->face.get(), face->data.get());
+}
+
+TEST(GlyphOutlineCache, ClearsAtItsBounds) {
+  GlyphOutlineCache cache(3, 100);
+  auto outline = [](std::size_t points) {
+    auto g = std::make_shared<GlyphOutline>();
+    g->point_count = points;
+    return GlyphOutlinePtr(g);
+  };
+  for (std::uint32_t i = 0; i < 3; ++i) cache.insert({nullptr, 0, true, i}, outline(10));
+  const auto kept = cache.find({nullptr, 0, true, 0});
+  ASSERT_TRUE(kept);
+  cache.insert({nullptr, 0, true, 3}, outline(10));  // fourth entry: cleared first
+  EXPECT_EQ(cache.stats().entries, 1u);
+  EXPECT_EQ(kept->point_count, 10u);  // handed-out outlines stay valid
+  cache.insert({nullptr, 0, true, 4}, outline(95));  // points would pass 100
+  EXPECT_EQ(cache.stats().entries, 1u);
+  EXPECT_EQ(cache.stats().points, 95u);
+  cache.insert({nullptr, 0, true, 4}, outline(5));  // replacing takes the old points off
+  EXPECT_EQ(cache.stats().points, 5u);
+}
+
+TEST(GlyphOutlineCache, SharedAcrossThreads) {
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  std::vector<std::thread> threads;
+  std::atomic<int> bad{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        for (char32_t c = 0x20 + t; c < 0x250; c += 3)
+          if (glyph_for_char(*face, c)->face == nullptr) ++bad;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
+}  // namespace
+}  // namespace quodra::text
