@@ -1,0 +1,48 @@
+// Block definitions: named, reusable sets of entities with their own store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/array_params.h"
+#include "doc/constraint.h"
+#include "doc/entity_store.h"
+#include "geom/types.h"
+
+namespace quodra::doc {
+
+/// `anonymous` is true exactly when the name begins with '*'. Drawings hold block
+/// definitions shared (SharedBlock); the name is released first, then the store.
+struct BlockDefinition {
+  std::string name;
+  EntityStore entities;
+  std::vector<Constraint> constraints;
+  std::vector<Parameter> parameters;
+  std::string description;
+  std::optional<std::string> xref_path;
+  std::optional<ArrayParams> array;
+  geom::Vec3 base_point;
+  bool annotative = false;
+  bool overlay = false;
+  bool anonymous = false;
+  bool explodable = true;
+  bool scale_uniformly = false;
+  std::uint8_t xref_status = 0;  // 0 not loaded, 1 loaded, 2 unloaded, 3 not found, 4 unresolved
+  std::uint8_t units = 0;        // INSUNITS code
+};
+using SharedBlock = std::shared_ptr<const BlockDefinition>;
+
+/// An empty block of that name.
+BlockDefinition new_block_definition(std::string name);
+
+/// Copy-on-write door of a shared block definition.
+BlockDefinition& make_block_unique(SharedBlock& holder);
+
+/// Re-points the constraints of `block` from the entities of `source` to its own,
+/// pairing entities by draw order; constraints with an unpaired reference are dropped.
+void remap_constraint_refs(BlockDefinition& block, const BlockDefinition& source);
+
+}  // namespace quodra::doc

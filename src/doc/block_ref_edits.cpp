@@ -1,0 +1,79 @@
+// Block reference attribute rebuilds and attribute value edits.
+#include "doc/block_ref_edits.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/entity/transform.h"
+
+namespace quodra::doc {
+
+namespace {
+
+std::vector<Attrib> attributes_from_block(const BlockDefinition& block, const Insert& ref) {
+  geom::Affine2 t = insert_transform(ref, block.base_point.xy());
+  std::vector<Attrib> out;
+  block.entities.for_each([&](const Entity& e) {
+    const AttDef* def = e.kind.get_if<AttDef>();
+    if (!def || def->constant) return;
+    Attrib a = *def;  // the definition's record, with its default value
+    EntityKind text = a.text;
+    transform_entity(text, t);
+    if (const Text* placed = text.get_if<Text>()) a.text = *placed;
+    if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, t);
+    for (const Attrib& old : ref.attribs)
+      if (old.tag == a.tag) {
+        a.text.value = old.text.value;
+        break;
+      }
+    out.push_back(std::move(a));
+  });
+  return out;
+}
+
+}  // namespace
+
+void rebuild_insert_attributes(const BlockDefinition& block, Entity& e) {
+  Insert* ref = e.kind.get_if<Insert>();
+  if (!ref) return;
+  ref->attribs = attributes_from_block(block, *ref);
+}
+
+void retarget_block_reference(const BlockDefinition& block, Entity& e) {
+  Insert* ref = e.kind.get_if<Insert>();
+  if (!ref) return;
+  ref->block = block.name;
+  ref->attribs = attributes_from_block(block, *ref);
+  if (!block.annotative) e.common.anno_scales.clear();
+}
+
+std::optional<std::string> json_field_text_ci(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  const nlohmann::json* v = nullptr;
+  if (auto it = object.find(std::string(key)); it != object.end()) {
+    v = &*it;
+  } else {
+    for (auto it2 = object.begin(); it2 != object.end(); ++it2)
+      if (base::ascii_iequal(it2.key(), key)) {
+        v = &it2.value();
+        break;
+      }
+  }
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_boolean()) return std::string(v->get<bool>() ? "true" : "false");
+  if (v->is_number()) return v->dump();
+  return std::nullopt;
+}
+
+void set_attrib_value_text(Attrib& attrib, std::string text) {
+  if (attrib.text.value == text) return;
+  attrib.text.value = std::move(text);
+  // Left-baseline text is placed by its insertion point alone; any other alignment is
+  // placed by its alignment point, which then starts out at the insertion point.
+  bool aligned = attrib.text.halign != TextHAlign::Left || attrib.text.valign != TextVAlign::Baseline;
+  if (aligned) attrib.text.align_pt = attrib.text.insert;
+}
+
+}  // namespace quodra::doc

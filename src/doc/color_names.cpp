@@ -1,0 +1,307 @@
+// Colour texts, the ACI palette and the JSON forms of colours.
+#include "doc/color_names.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "base/ascii.h"
+#include "doc/text_util.h"
+
+namespace quodra::doc {
+
+namespace {
+
+std::array<Rgb, 256> build_palette() {
+  std::array<Rgb, 256> p{};
+  const Rgb first[10] = {{0, 0, 0},     {255, 0, 0},   {255, 255, 0},   {0, 255, 0},     {0, 255, 255},
+                         {0, 0, 255},   {255, 0, 255}, {255, 255, 255}, {128, 128, 128}, {192, 192, 192}};
+  for (int i = 0; i < 10; ++i) p[std::size_t(i)] = first[i];
+  const double brightness[5] = {255, 204, 153, 127, 76};
+  for (int i = 0; i < 240; ++i) {
+    int sector = i / 40;
+    double s = ((i / 10) % 4) * 0.25;
+    double r = 0, g = 0, b = 0;
+    switch (sector) {
+      case 0: r = 1, g = s, b = 0; break;
+      case 1: r = 1 - s, g = 1, b = 0; break;
+      case 2: r = 0, g = 1, b = s; break;
+      case 3: r = 0, g = 1 - s, b = 1; break;
+      case 4: r = s, g = 0, b = 1; break;
+      default: r = 1, g = 0, b = 1 - s; break;
+    }
+    if (i % 2 == 1) r = r * 0.5 + 0.5, g = g * 0.5 + 0.5, b = b * 0.5 + 0.5;
+    double k = brightness[(i % 10) / 2];
+    auto comp = [&](double x) { return std::uint8_t(std::clamp(std::floor(x * k), 0.0, 255.0)); };
+    p[std::size_t(10 + i)] = {comp(r), comp(g), comp(b)};
+  }
+  const std::uint8_t greys[6] = {51, 91, 132, 173, 214, 255};
+  for (int i = 0; i < 6; ++i) p[std::size_t(250 + i)] = {greys[i], greys[i], greys[i]};
+  return p;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Digits only, with their value (saturated past 65535 so that huge numbers still fail).
+std::optional<unsigned> read_digits(std::string_view s) {
+  if (!all_digits(s)) return std::nullopt;
+  unsigned v = 0;
+  for (char c : s) {
+    v = v * 10 + unsigned(c - '0');
+    if (v > 100000) v = 100000;
+  }
+  return v;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+const char* kUntagged = "data did not match any variant of untagged enum Any";
+
+}  // namespace
+
+const std::array<Rgb, 256>& aci_palette() {
+  static const std::array<Rgb, 256> palette = build_palette();  // thread-safe once
+  return palette;
+}
+
+std::optional<Rgb> parse_hex_rgb(std::string_view text) {
+  std::string_view s = trim_unicode(text);
+  if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+  if (s.size() != 6) return std::nullopt;
+  std::uint8_t out[3];
+  for (int i = 0; i < 3; ++i) {
+    int hi = hex_digit(s[std::size_t(2 * i)]), lo = hex_digit(s[std::size_t(2 * i + 1)]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = std::uint8_t(hi * 16 + lo);
+  }
+  return Rgb{out[0], out[1], out[2]};
+}
+
+std::optional<Color> parse_color(std::string_view text) {
+  std::string s = base::ascii_to_lower(trim_unicode(text));
+  if (s.empty()) return std::nullopt;
+  struct Named { std::string_view name; Color color; };
+  static const Named names[] = {
+      {"red", Color::index(1)},   {"yellow", Color::index(2)},  {"green", Color::index(3)},
+      {"cyan", Color::index(4)},  {"blue", Color::index(5)},    {"magenta", Color::index(6)},
+      {"white", Color::index(7)}, {"black", Color::index(7)},   {"bylayer", Color::by_layer()},
+      {"byblock", Color::by_block()},
+  };
+  for (const Named& n : names)
+    if (s == n.name) return n.color;
+  if (s.size() >= 6 && s.compare(0, 6, "color ") == 0) {
+    std::optional<unsigned> v = read_digits(trim_unicode(std::string_view(s).substr(6)));
+    if (!v || *v < 1 || *v > 255) return std::nullopt;
+    return Color::index(std::uint8_t(*v));
+  }
+  if (all_digits(s)) {
+    std::optional<unsigned> v = read_digits(s);
+    if (*v == 0) return Color::by_block();
+    if (*v == 256) return Color::by_layer();
+    if (*v <= 255) return Color::index(std::uint8_t(*v));
+    return std::nullopt;
+  }
+  if (s[0] == '#') {
+    std::optional<Rgb> rgb = parse_hex_rgb(s);
+    if (!rgb) return std::nullopt;
+    return Color{Color::True{*rgb}};
+  }
+  std::vector<std::string_view> parts;
+  std::string_view rest = s;
+  while (true) {
+    std::size_t comma = rest.find(',');
+    parts.push_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+    if (parts.size() > 3) return std::nullopt;
+  }
+  if (parts.size() != 3) return std::nullopt;
+  std::uint8_t rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    std::optional<unsigned> v = read_digits(trim_unicode(parts[std::size_t(i)]));
+    if (!v || *v > 255) return std::nullopt;
+    rgb[i] = std::uint8_t(*v);
+  }
+  return Color::rgb(rgb[0], rgb[1], rgb[2]);
+}
+
+std::string color_display_name(const Color& c) {
+  if (c.is_by_layer()) return "ByLayer";
+  if (c.is_by_block()) return "ByBlock";
+  if (const auto* i = std::get_if<Color::Index>(&c.v)) {
+    static const char* names[8] = {nullptr, "Red", "Yellow", "Green", "Cyan", "Blue", "Magenta", "White"};
+    if (i->value >= 1 && i->value <= 7) return names[i->value];
+    return fmt::format("Color {}", i->value);
+  }
+  const Rgb& rgb = std::get<Color::True>(c.v).value;
+  return fmt::format("{},{},{}", rgb.r, rgb.g, rgb.b);
+}
+
+namespace {
+std::optional<Rgb> direct_rgb(const Color& c) {
+  if (const auto* i = std::get_if<Color::Index>(&c.v)) return aci_palette()[i->value];
+  if (const auto* t = std::get_if<Color::True>(&c.v)) return t->value;
+  return std::nullopt;
+}
+}  // namespace
+
+Rgb color_to_rgb(const Color& c, const Color& layer_color, const Color& block_color) {
+  if (auto rgb = direct_rgb(c)) return *rgb;
+  const Color& via = c.is_by_layer() ? layer_color : block_color;
+  if (auto rgb = direct_rgb(via)) return *rgb;
+  return aci_palette()[7];
+}
+
+std::uint8_t nearest_aci(Rgb rgb) {
+  const auto& p = aci_palette();
+  int best = 1;
+  long best_d = -1;
+  for (int i = 1; i < 256; ++i) {
+    long dr = long(p[std::size_t(i)].r) - rgb.r, dg = long(p[std::size_t(i)].g) - rgb.g,
+         db = long(p[std::size_t(i)].b) - rgb.b;
+    long d = dr * dr + dg * dg + db * db;
+    if (best_d < 0 || d < best_d) best = i, best_d = d;
+  }
+  return std::uint8_t(best);
+}
+
+std::uint16_t color_to_aci(const Color& c) {
+  if (c.is_by_layer()) return 256;
+  if (c.is_by_block()) return 0;
+  if (const auto* i = std::get_if<Color::Index>(&c.v)) return i->value;
+  return nearest_aci(std::get<Color::True>(c.v).value);
+}
+
+nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb) {
+  if (!rgb) return nullptr;
+  return fmt::format("#{:02x}{:02x}{:02x}", rgb->r, rgb->g, rgb->b);
+}
+
+namespace {
+std::optional<std::uint8_t> json_byte(const nlohmann::json& v) {
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 255) return std::uint8_t(v.get<std::uint64_t>());
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255)
+    return std::uint8_t(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
+std::string json_type_text(const nlohmann::json& v) {
+  if (v.is_null()) return "null";
+  if (v.is_boolean()) return fmt::format("boolean `{}`", v.get<bool>());
+  if (v.is_number_float()) return fmt::format("floating point `{}`", v.dump());
+  if (v.is_number_integer()) return fmt::format("integer `{}`", v.dump());
+  if (v.is_string()) return fmt::format("string {}", v.dump());
+  if (v.is_array()) return "a sequence";
+  return "a map";
+}
+}  // namespace
+
+std::expected<Rgb, std::string> plain_rgb_from_json(const nlohmann::json& v) {
+  if (!v.is_array()) return std::unexpected(fmt::format("invalid type: {}, expected tuple struct Rgb", json_type_text(v)));
+  if (v.size() != 3)
+    return std::unexpected(fmt::format("invalid length {}, expected tuple struct Rgb with 3 elements", v.size()));
+  std::uint8_t out[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::optional<std::uint8_t> b = json_byte(v[i]);
+    if (!b) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_type_text(v[i])));
+    out[i] = *b;
+  }
+  return Rgb{out[0], out[1], out[2]};
+}
+
+std::expected<std::optional<Rgb>, std::string> rgb_from_json(const nlohmann::json& v) {
+  if (v.is_null()) return std::optional<Rgb>{};
+  if (v.is_string()) {
+    std::string_view s = trim_unicode(v.get_ref<const std::string&>());
+    while (!s.empty() && s[0] == '#') s.remove_prefix(1);
+    std::optional<Rgb> rgb = parse_hex_rgb(s);
+    if (!rgb) return std::unexpected(std::string("colour must be \"#rrggbb\""));
+    return rgb;
+  }
+  if (v.is_array() && v.size() == 3) {
+    auto rgb = plain_rgb_from_json(v);
+    if (rgb) return std::optional<Rgb>{*rgb};
+  }
+  return std::unexpected(std::string(kUntagged));
+}
+
+nlohmann::json color_to_json(const Color& c) {
+  nlohmann::json o = nlohmann::json::object();
+  if (c.is_by_layer()) {
+    o["kind"] = "byLayer";
+  } else if (c.is_by_block()) {
+    o["kind"] = "byBlock";
+  } else if (const auto* i = std::get_if<Color::Index>(&c.v)) {
+    o["kind"] = "index";
+    o["value"] = i->value;
+  } else {
+    const Rgb& rgb = std::get<Color::True>(c.v).value;
+    o["kind"] = "true";
+    o["value"] = nlohmann::json::array({rgb.r, rgb.g, rgb.b});
+  }
+  return o;
+}
+
+std::expected<Color, std::string> color_from_json(const nlohmann::json& v) {
+  const nlohmann::json* kind = nullptr;
+  const nlohmann::json* value = nullptr;
+  if (v.is_object()) {
+    auto k = v.find("kind");
+    if (k == v.end()) return std::unexpected(std::string("missing field `kind`"));
+    kind = &*k;
+    auto val = v.find("value");
+    if (val != v.end()) value = &*val;
+  } else if (v.is_array()) {
+    if (v.empty()) return std::unexpected(std::string("invalid length 0, expected adjacently tagged enum Color"));
+    kind = &v[0];
+    if (v.size() > 1) value = &v[1];
+  } else {
+    return std::unexpected(fmt::format("invalid type: {}, expected adjacently tagged enum Color", json_type_text(v)));
+  }
+  if (!kind->is_string()) return std::unexpected(fmt::format("invalid type: {}, expected variant identifier", json_type_text(*kind)));
+  const std::string& k = kind->get_ref<const std::string&>();
+  if (k == "byLayer") return Color::by_layer();
+  if (k == "byBlock") return Color::by_block();
+  if (k != "index" && k != "true")
+    return std::unexpected(fmt::format("unknown variant `{}`, expected one of `byLayer`, `byBlock`, `index`, `true`", k));
+  if (!value) {
+    if (v.is_array()) return std::unexpected(std::string("invalid length 1, expected adjacently tagged enum Color"));
+    return std::unexpected(std::string("missing field `value`"));
+  }
+  if (k == "index") {
+    std::optional<std::uint8_t> b = json_byte(*value);
+    if (!b) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_type_text(*value)));
+    return Color::index(*b);
+  }
+  auto rgb = plain_rgb_from_json(*value);
+  if (!rgb) return std::unexpected(rgb.error());
+  return Color{Color::True{*rgb}};
+}
+
+std::string lineweight_display_name(const Lineweight& lw) {
+  if (std::holds_alternative<Lineweight::ByLayer>(lw.v)) return "ByLayer";
+  if (std::holds_alternative<Lineweight::ByBlock>(lw.v)) return "ByBlock";
+  if (std::holds_alternative<Lineweight::Default>(lw.v)) return "Default";
+  unsigned w = std::get<Lineweight::Mm100>(lw.v).value;
+  return fmt::format("{}.{:02} mm", w / 100, w % 100);
+}
+
+std::string transparency_display_name(const Transparency& t) {
+  if (std::holds_alternative<Transparency::ByLayer>(t.v)) return "ByLayer";
+  if (std::holds_alternative<Transparency::ByBlock>(t.v)) return "ByBlock";
+  return fmt::format("{}", std::get<Transparency::Percent>(t.v).value);
+}
+
+}  // namespace quodra::doc

@@ -1,0 +1,54 @@
+// The colour vocabulary: colour texts read and shown, the ACI palette, nearest ACI
+// entries, resolution to RGB, JSON forms of colours, and lineweight and transparency
+// display texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/properties.h"
+
+namespace quodra::doc {
+
+/// The 256 entries of the indexed colour table. Built once, by one thread, on first
+/// use; read without locks afterwards.
+const std::array<Rgb, 256>& aci_palette();
+
+/// A colour typed by a user or passed by a call: a name ("red", "ByLayer" ...),
+/// "color N", an ACI number (0 ByBlock, 256 ByLayer), "#rrggbb" or "r,g,b".
+std::optional<Color> parse_color(std::string_view text);
+/// Six hexadecimal digits after an optional '#', white space around allowed.
+std::optional<Rgb> parse_hex_rgb(std::string_view text);
+/// "ByLayer", "Red", "Color 8", "255,128,0" ...
+std::string color_display_name(const Color& c);
+/// A displayable RGB; ByLayer and ByBlock resolve one step through the given colours
+/// and fall back to entry 7.
+Rgb color_to_rgb(const Color& c, const Color& layer_color, const Color& block_color);
+/// The nearest entry 1-255 (first wins on ties).
+std::uint8_t nearest_aci(Rgb rgb);
+/// 256 for ByLayer, 0 for ByBlock, otherwise 1-255.
+std::uint16_t color_to_aci(const Color& c);
+
+/// "#rrggbb" (lower case) or null.
+nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb);
+/// Null, "#rrggbb" (any number of leading '#') or [r, g, b].
+std::expected<std::optional<Rgb>, std::string> rgb_from_json(const nlohmann::json& v);
+/// A plain RGB: an array of exactly three bytes.
+std::expected<Rgb, std::string> plain_rgb_from_json(const nlohmann::json& v);
+/// {"kind": "byLayer" | "byBlock" | "index" | "true", "value": ...}.
+nlohmann::json color_to_json(const Color& c);
+/// The object form, or [kind, value].
+std::expected<Color, std::string> color_from_json(const nlohmann::json& v);
+
+/// "ByLayer", "ByBlock", "Default" or the width in mm with two decimals and " mm".
+std::string lineweight_display_name(const Lineweight& lw);
+/// "ByLayer", "ByBlock" or the value in decimal.
+std::string transparency_display_name(const Transparency& t);
+
+}  // namespace quodra::doc

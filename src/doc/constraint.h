@@ -1,0 +1,48 @@
+// Records of the geometric-constraint model that drawings and blocks hold and copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/handle.h"
+
+namespace quodra::doc {
+
+/// The part of an entity a constraint refers to.
+struct Sub {
+  struct Whole { friend bool operator==(Whole, Whole) = default; };
+  struct Start { friend bool operator==(Start, Start) = default; };
+  struct End { friend bool operator==(End, End) = default; };
+  struct Mid { friend bool operator==(Mid, Mid) = default; };
+  struct Center { friend bool operator==(Center, Center) = default; };
+  struct Vertex { std::uint32_t index = 0; friend bool operator==(Vertex, Vertex) = default; };
+  struct Segment { std::uint32_t index = 0; friend bool operator==(Segment, Segment) = default; };
+  std::variant<Whole, Start, End, Mid, Center, Vertex, Segment> v;
+  friend bool operator==(const Sub&, const Sub&) = default;
+};
+
+struct GeomRef {
+  Handle handle;
+  Sub sub;
+  friend bool operator==(const GeomRef&, const GeomRef&) = default;
+};
+
+struct Constraint {
+  std::uint64_t id = 0;
+  std::string kind;  // "Coincident", "Parallel", "Distance" …
+  std::vector<GeomRef> refs;
+  std::string name;
+  std::string expr;
+  friend bool operator==(const Constraint&, const Constraint&) = default;
+};
+
+struct Parameter {
+  std::string name;
+  std::string expr;
+  std::string description;
+  friend bool operator==(const Parameter&, const Parameter&) = default;
+};
+
+}  // namespace quodra::doc

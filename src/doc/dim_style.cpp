@@ -1,0 +1,130 @@
+// Built-in dimension styles and the structured form.
+#include "doc/dim_style.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "doc/color_names.h"
+
+namespace quodra::doc {
+
+using nlohmann::json;
+
+DimStyle standard_dim_style() { return DimStyle{}; }
+
+DimStyle metric_dim_style() {
+  DimStyle s;
+  s.name = "ISO-25";
+  s.arrow_size = 2.5;
+  s.ext_offset = 0.625;
+  s.ext_extend = 1.25;
+  s.text_height = 2.5;
+  s.text_gap = 0.625;
+  s.decimals = 2;
+  s.text_above = 1;
+  s.text_inside_horizontal = false;
+  s.text_outside_horizontal = false;
+  s.center_mark = 2.5;
+  s.zero_suppression = 8;
+  s.baseline_spacing = 3.75;
+  s.force_line_inside = true;
+  s.tol_just = 0;
+  return s;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, kDimStyleFieldCount> kNames = {
+#define QUODRA_DIM_NAME(type, field, key, standard) key,
+    QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_NAME)
+#undef QUODRA_DIM_NAME
+};
+
+json to_json(const std::string& v) { return v; }
+json to_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json to_json(std::uint8_t v) { return v; }
+json to_json(bool v) { return v; }
+json to_json(std::int16_t v) { return v; }
+json to_json(const Color& v) { return color_to_json(v); }
+
+std::string what(const json& v) { return v.dump(); }
+
+std::expected<void, std::string> from_json(const json& v, std::string& out) {
+  if (!v.is_string()) return std::unexpected(fmt::format("invalid type: {}, expected a string", what(v)));
+  out = v.get<std::string>();
+  return {};
+}
+std::expected<void, std::string> from_json(const json& v, double& out) {
+  if (!v.is_number()) return std::unexpected(fmt::format("invalid type: {}, expected f64", what(v)));
+  out = v.get<double>();
+  return {};
+}
+template <class Int>
+std::expected<void, std::string> int_from_json(const json& v, Int& out, const char* name) {
+  if (v.is_number_unsigned()) {
+    std::uint64_t u = v.get<std::uint64_t>();
+    if (u <= std::uint64_t(std::numeric_limits<Int>::max())) {
+      out = Int(u);
+      return {};
+    }
+  } else if (v.is_number_integer()) {
+    std::int64_t i = v.get<std::int64_t>();
+    if (i >= std::int64_t(std::numeric_limits<Int>::min()) && i <= std::int64_t(std::numeric_limits<Int>::max())) {
+      out = Int(i);
+      return {};
+    }
+  }
+  return std::unexpected(fmt::format("invalid value: {}, expected {}", what(v), name));
+}
+std::expected<void, std::string> from_json(const json& v, std::uint8_t& out) { return int_from_json(v, out, "u8"); }
+std::expected<void, std::string> from_json(const json& v, std::int16_t& out) { return int_from_json(v, out, "i16"); }
+std::expected<void, std::string> from_json(const json& v, bool& out) {
+  if (!v.is_boolean()) return std::unexpected(fmt::format("invalid type: {}, expected a boolean", what(v)));
+  out = v.get<bool>();
+  return {};
+}
+std::expected<void, std::string> from_json(const json& v, Color& out) {
+  auto c = color_from_json(v);
+  if (!c) return std::unexpected(c.error());
+  out = *c;
+  return {};
+}
+
+}  // namespace
+
+std::string_view dim_style_field_name(std::size_t index) { return kNames.at(index); }
+
+std::optional<std::size_t> dim_style_field_key(std::string_view key) {
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (kNames[i].size() == key.size() && kNames[i] == key) return i;
+  return std::nullopt;
+}
+
+json dim_style_to_value(const DimStyle& s) {
+  // nlohmann objects sort their keys; callers that need the declared order walk
+  // dim_style_field_name.
+  json o = json::object();
+#define QUODRA_DIM_TO(type, field, key, standard) o[key] = to_json(s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_TO)
+#undef QUODRA_DIM_TO
+  return o;
+}
+
+std::expected<DimStyle, std::string> dim_style_from_value(const json& v) {
+  if (!v.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected struct DimStyle", what(v)));
+  DimStyle s;
+#define QUODRA_DIM_FROM(type, field, key, standard)                                  \
+  if (auto it = v.find(key); it != v.end()) {                                       \
+    if (auto r = from_json(*it, s.field); !r)                                       \
+      return std::unexpected(fmt::format("{}: {}", key, r.error()));                \
+  }
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_FROM)
+#undef QUODRA_DIM_FROM
+  return s;
+}
+
+}  // namespace quodra::doc

@@ -1,0 +1,48 @@
+// The objects a drawing keeps from its file without a record type of their own
+// (dictionaries, extension records, other objects as raw group-code lists).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc/handle.h"
+#include "doc/properties.h"
+
+namespace quodra::doc {
+
+/// One object kept as its DXF type, its handle and its raw groups.
+struct StoredObject {
+  std::string type;
+  Handle handle;
+  Handle owner;
+  std::vector<RawTag> tags;
+  friend bool operator==(const StoredObject&, const StoredObject&) = default;
+};
+
+/// Five lists and three maps, filled by the DXF reader and merged back by its writer;
+/// shared by drawing copies and copied whole before a write.
+struct DrawingObjects {
+  std::vector<StoredObject> dictionaries;
+  std::vector<StoredObject> objects;
+  std::vector<StoredObject> xrecords;
+  std::vector<StoredObject> classes;
+  std::vector<StoredObject> proxies;
+  std::map<std::string, Handle> named_dictionary;          // name -> dictionary handle
+  std::map<std::uint64_t, std::vector<RawTag>> extension_data;  // owner handle -> groups
+  std::map<std::string, std::vector<RawTag>> context_data;  // keyed sections of context data
+  bool empty() const {
+    return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
+           named_dictionary.empty() && extension_data.empty() && context_data.empty();
+  }
+  friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;
+};
+using SharedDrawingObjects = std::shared_ptr<const DrawingObjects>;
+
+/// A new shared record holding a deep copy.
+inline SharedDrawingObjects clone_drawing_objects(const DrawingObjects& o) { return std::make_shared<DrawingObjects>(o); }
+/// Copy-on-write door: in place when this is the only holder, else a private copy.
+DrawingObjects& drawing_objects_make_mut(SharedDrawingObjects& holder);
+
+}  // namespace quodra::doc

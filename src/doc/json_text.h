@@ -1,0 +1,20 @@
+// Reading JSON text that comes from outside: one parse with a nesting limit, so that a
+// hostile text cannot exhaust the stack of the recursive reader.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quodra::doc {
+
+inline constexpr std::size_t kJsonMaxDepth = 128;
+
+/// The value of the whole text (white space around it allowed), or the reader's
+/// message. Arrays and objects nested deeper than 128 are refused.
+std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
+
+}  // namespace quodra::doc
