@@ -134,8 +134,10 @@ std::optional<BoundaryGraph> build_boundary_graph(const std::vector<std::vector<
   }
 
   // Crossings: each pair of segments sharing a cell is tested once.
-  std::vector<std::vector<double>> params(n, std::vector<double>{0.0, 1.0});
+  // Crossing parameters as (segment, parameter); every segment also has 0 and 1.
+  std::vector<std::pair<std::uint32_t, double>> crossing_params;
   std::unordered_set<std::uint64_t> tested;
+  tested.reserve(std::min<std::size_t>(entries, 4 * n));
   std::uint64_t visits = 0;
   std::size_t crossings = 0;
   for (const auto& cell : cells) {
@@ -159,8 +161,8 @@ std::optional<BoundaryGraph> build_boundary_graph(const std::vector<std::vector<
           double dd = dot(dir, dir);
           return dd <= kLengthTolSq ? 0.0 : std::clamp(dot(xp - s.p, dir) / dd, 0.0, 1.0);
         };
-        params[ia].push_back(param_on(a, d));
-        params[ib].push_back(param_on(b, f));
+        crossing_params.emplace_back(static_cast<std::uint32_t>(ia), param_on(a, d));
+        crossing_params.emplace_back(static_cast<std::uint32_t>(ib), param_on(b, f));
         if (++crossings > kMaxIntersections) return std::nullopt;
       }
     }
@@ -170,6 +172,7 @@ std::optional<BoundaryGraph> build_boundary_graph(const std::vector<std::vector<
   BoundaryGraph graph;
   std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::size_t, KeyHash> keys;
   keys.reserve(2 * n);
+  graph.edge_sources.reserve(n + n / 4);
   auto vertex_of = [&](Vec2 x) {
     std::pair<std::int64_t, std::int64_t> k{saturating_key((x.x - box.min.x) / e), saturating_key((x.y - box.min.y) / e)};
     auto [it, added] = keys.try_emplace(k, graph.vertices.size());
@@ -179,10 +182,22 @@ std::optional<BoundaryGraph> build_boundary_graph(const std::vector<std::vector<
     }
     return it->second;
   };
+  // Group the crossing parameters by segment (a counting sort, no per-segment lists).
+  std::vector<std::size_t> first_param(n + 1, 0);
+  for (const auto& cp : crossing_params) ++first_param[cp.first + 1];
+  for (std::size_t i = 0; i < n; ++i) first_param[i + 1] += first_param[i];
+  std::vector<double> grouped(crossing_params.size());
+  {
+    std::vector<std::size_t> fill(first_param.begin(), first_param.end() - 1);
+    for (const auto& cp : crossing_params) grouped[fill[cp.first]++] = cp.second;
+  }
   graph.vertex_sources.reserve(n);
+  std::vector<double> ts;
   for (std::size_t i = 0; i < n; ++i) {
     const Seg& s = segs[i];
-    std::vector<double>& ts = params[i];
+    ts.assign({0.0, 1.0});
+    ts.insert(ts.end(), grouped.begin() + static_cast<std::ptrdiff_t>(first_param[i]),
+              grouped.begin() + static_cast<std::ptrdiff_t>(first_param[i + 1]));
     std::sort(ts.begin(), ts.end());
     std::size_t kept = 1;
     for (std::size_t k = 1; k < ts.size(); ++k)

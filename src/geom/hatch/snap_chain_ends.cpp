@@ -12,11 +12,82 @@ namespace quodra::geom {
 namespace {
 constexpr std::size_t kMaxSegments = 60000;
 constexpr std::uint64_t kVisitBudget = 5000000;
+constexpr std::size_t kMaxGridEntries = 4000000;
 
 struct Split {
   std::size_t chain, segment;
   double t;
   Vec2 point;
+};
+
+struct SegRef {
+  std::uint32_t chain, segment;
+};
+
+// A uniform grid over the segments' boxes widened by the snap tolerance. Only the
+// segments listed in an end's cell can hold it in their widened box, and each cell
+// lists its segments in chain and segment order, the order of a full scan, so the
+// nearest-candidate choice and its ties come out as a full scan would give them.
+class SegmentGrid {
+ public:
+  bool build(const std::vector<std::vector<Vec2>>& chains, double tol) {
+    Extents all;
+    for (std::size_t c = 0; c < chains.size(); ++c)
+      for (std::size_t s = 0; s + 1 < chains[c].size(); ++s) {
+        Vec2 p = chains[c][s], q = chains[c][s + 1];
+        if (!is_finite(p) || !is_finite(q)) continue;
+        refs_.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(s)});
+        boxes_.push_back(widened(p, q, tol));
+        all = extents_union(all, boxes_.back());
+      }
+    if (refs_.empty() || !is_finite(all.min) || !is_finite(all.max)) return false;
+    g_ = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(double(refs_.size())))), 1, 512);
+    origin_ = all.min;
+    cw_ = std::max(bbox_width(all) / double(g_), 1e-300);
+    ch_ = std::max(bbox_height(all) / double(g_), 1e-300);
+    cells_.assign(g_ * g_, {});
+    std::size_t entries = 0;
+    for (std::size_t i = 0; i < refs_.size(); ++i) {
+      const Extents& b = boxes_[i];
+      std::size_t x0 = col(b.min.x), x1 = col(b.max.x), y0 = row(b.min.y), y1 = row(b.max.y);
+      entries += (x1 - x0 + 1) * (y1 - y0 + 1);
+      if (entries > kMaxGridEntries) return false;
+      for (std::size_t x = x0; x <= x1; ++x)
+        for (std::size_t y = y0; y <= y1; ++y) cells_[x * g_ + y].push_back(static_cast<std::uint32_t>(i));
+    }
+    return true;
+  }
+
+  /// Segments whose widened box may hold e, in scan order; empty outside the grid.
+  const std::vector<std::uint32_t>& near(Vec2 e) const {
+    static const std::vector<std::uint32_t> none;
+    if (!(e.x >= origin_.x && e.y >= origin_.y)) return none;
+    return cells_[col(e.x) * g_ + row(e.y)];
+  }
+  const SegRef& ref(std::uint32_t i) const { return refs_[i]; }
+
+ private:
+  static Extents widened(Vec2 p, Vec2 q, double tol) {
+    Extents b;
+    b.min = {std::min(p.x, q.x) - tol, std::min(p.y, q.y) - tol};
+    b.max = {std::max(p.x, q.x) + tol, std::max(p.y, q.y) + tol};
+    return b;
+  }
+  std::size_t index_of(double v, double origin, double size) const {
+    double f = std::floor((v - origin) / size);
+    if (!(f > 0)) return 0;
+    if (f >= double(g_ - 1)) return g_ - 1;
+    return static_cast<std::size_t>(f);
+  }
+  std::size_t col(double x) const { return index_of(x, origin_.x, cw_); }
+  std::size_t row(double y) const { return index_of(y, origin_.y, ch_); }
+
+  std::vector<SegRef> refs_;
+  std::vector<Extents> boxes_;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::size_t g_ = 1;
+  Vec2 origin_;
+  double cw_ = 1, ch_ = 1;
 };
 }  // namespace
 
@@ -28,6 +99,8 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
   for (const auto& c : chains) total += c.size() > 1 ? c.size() - 1 : 0;
   if (total > kMaxSegments) return out;
   const bool eps_usable = std::isfinite(eps) && eps >= 0;
+  SegmentGrid grid;
+  const bool use_grid = grid.build(chains, snap_tolerance);
 
   std::vector<Split> splits;
   std::uint64_t budget = kVisitBudget;
@@ -43,34 +116,50 @@ std::vector<std::vector<Vec2>> snap_chain_ends(const std::vector<std::vector<Vec
       bool attached = false;
       std::optional<Split> cand;
       double cand_d = 0;
-      for (std::size_t cj = 0; cj < chains.size() && !out_of_budget; ++cj) {
-        if (cj == ci || chains[cj].size() < 2) continue;
+      // One segment of another chain, tested as the scan tests it; false when the
+      // visit budget is used up.
+      auto visit = [&](std::size_t cj, std::size_t s) {
+        if (budget == 0) return false;
+        --budget;
         const auto& other = chains[cj];
-        for (std::size_t s = 0; s + 1 < other.size(); ++s) {
-          if (budget == 0) {
+        Vec2 p = other[s], q = other[s + 1];
+        if (!is_finite(p) || !is_finite(q)) return true;
+        if (e.x < std::min(p.x, q.x) - snap_tolerance || e.x > std::max(p.x, q.x) + snap_tolerance ||
+            e.y < std::min(p.y, q.y) - snap_tolerance || e.y > std::max(p.y, q.y) + snap_tolerance)
+          return true;
+        Vec2 d = q - p;
+        double dd = dot(d, d);
+        double t = dd <= kLengthTolSq ? 0.0 : std::clamp(dot(e - p, d) / dd, 0.0, 1.0);
+        Vec2 c = p + d * t;
+        double dist = length(c - e);
+        if (dist <= eps) {
+          attached = true;
+        } else if (dist <= snap_tolerance && (!cand || dist < cand_d)) {
+          cand = Split{cj, s, t, c};
+          cand_d = dist;
+        }
+        return true;
+      };
+      if (use_grid) {
+        for (std::uint32_t k : grid.near(e)) {
+          const SegRef& r = grid.ref(k);
+          if (r.chain == ci) continue;
+          if (!visit(r.chain, r.segment)) {
             out_of_budget = true;
             break;
           }
-          --budget;
-          Vec2 p = other[s], q = other[s + 1];
-          if (!is_finite(p) || !is_finite(q)) continue;
-          if (e.x < std::min(p.x, q.x) - snap_tolerance || e.x > std::max(p.x, q.x) + snap_tolerance ||
-              e.y < std::min(p.y, q.y) - snap_tolerance || e.y > std::max(p.y, q.y) + snap_tolerance)
-            continue;
-          Vec2 d = q - p;
-          double dd = dot(d, d);
-          double t = dd <= kLengthTolSq ? 0.0 : std::clamp(dot(e - p, d) / dd, 0.0, 1.0);
-          Vec2 c = p + d * t;
-          double dist = length(c - e);
-          if (dist <= eps) {
-            attached = true;
-          } else if (dist <= snap_tolerance && (!cand || dist < cand_d)) {
-            cand = Split{cj, s, t, c};
-            cand_d = dist;
-          }
+        }
+      } else {
+        for (std::size_t cj = 0; cj < chains.size() && !out_of_budget; ++cj) {
+          if (cj == ci || chains[cj].size() < 2) continue;
+          for (std::size_t s = 0; s + 1 < chains[cj].size(); ++s)
+            if (!visit(cj, s)) {
+              out_of_budget = true;
+              break;
+            }
         }
       }
-      if (!cand || attached) continue;
+      if (out_of_budget || !cand || attached) continue;
       out[ci][end_pos] = cand->point;
       const auto& target = chains[cand->chain];
       Vec2 p = target[cand->segment], q = target[cand->segment + 1];

@@ -17,9 +17,15 @@ double span_of(double lo, double hi) {
   return w;
 }
 
-Extents union_skipping_inverted(const Extents& acc, const Extents& b) {
-  if (b.min.x > b.max.x || b.min.y > b.max.y) return acc;
-  return extents_union(acc, b);
+// Grows acc by b, skipping boxes inverted on an axis; a NaN box side falls to the
+// finite one as extents_union would have it. Plain comparisons keep this inlined.
+void union_skipping_inverted(Extents& acc, const Extents& b) {
+  if (b.min.x > b.max.x || b.min.y > b.max.y) return;
+  if (b.is_empty()) return;
+  acc.min.x = b.min.x < acc.min.x ? b.min.x : acc.min.x;
+  acc.min.y = b.min.y < acc.min.y ? b.min.y : acc.min.y;
+  acc.max.x = b.max.x > acc.max.x ? b.max.x : acc.max.x;
+  acc.max.y = b.max.y > acc.max.y ? b.max.y : acc.max.y;
 }
 
 struct Task {
@@ -48,7 +54,7 @@ PieceIndex::PieceIndex(std::vector<IndexItem> items, std::size_t piece_count, Wo
     Task t = tasks.back();
     tasks.pop_back();
     Extents box;
-    for (std::size_t i = t.first; i < t.last; ++i) box = union_skipping_inverted(box, items_[i].box);
+    for (std::size_t i = t.first; i < t.last; ++i) union_skipping_inverted(box, items_[i].box);
     nodes_[t.node].box = box;
     nodes_[t.node].leaf = true;
     nodes_[t.node].first = t.first;
