@@ -40,9 +40,9 @@ std::string header_text_or(const HeaderMap& header, std::string_view name, std::
 
 /// The 33 variables every new drawing's header starts from.
 HeaderMap base_header_vars();
-/// base_header_vars plus the imperial settings (44 variables).
+/// base_header_vars plus the nine imperial settings (42 variables).
 HeaderMap imperial_header_vars();
-/// base_header_vars plus the metric settings (42 variables: no CHAMFERA, CHAMFERB).
+/// base_header_vars plus the seven metric settings (40 variables: no CHAMFERA, CHAMFERB).
 HeaderMap metric_header_vars();
 
 /// Strict number readers shared by the header and colour texts. Neither accepts

@@ -31,6 +31,10 @@ bool nesting_within_limit(std::string_view text) {
 }  // namespace
 
 std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text) {
+  // The library would skip a byte order mark; JSON text has none, and readers that
+  // accept one remove it themselves before calling.
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return std::unexpected(std::string("syntax error at byte 1: a byte order mark is not JSON text"));
   if (!nesting_within_limit(text))
     return std::unexpected(fmt::format("nesting deeper than {} levels", kJsonMaxDepth));
   try {

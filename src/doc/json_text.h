@@ -14,7 +14,8 @@ namespace quodra::doc {
 inline constexpr std::size_t kJsonMaxDepth = 128;
 
 /// The value of the whole text (white space around it allowed), or the reader's
-/// message. Arrays and objects nested deeper than 128 are refused.
+/// message. Arrays and objects nested deeper than 128 are refused, and so is a leading
+/// byte order mark.
 std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
 
 }  // namespace quodra::doc

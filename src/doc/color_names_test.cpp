@@ -1,0 +1,98 @@
+// Colour texts, the palette, nearest entries and the JSON forms of colours.
+#include "doc/color_names.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace quodra::doc {
+namespace {
+
+using nlohmann::json;
+
+TEST(ColorNames, ParseColor) {
+  struct Case { const char* text; std::optional<Color> want; };
+  const Case cases[] = {
+      {" Magenta ", Color::index(6)}, {"BLACK", Color::index(7)}, {"ByLayer", Color::by_layer()},
+      {"color 7", Color::index(7)}, {"COLOR    7  ", Color::index(7)}, {"color 0", std::nullopt},
+      {"color 256", std::nullopt}, {"color +5", std::nullopt}, {"color7", std::nullopt},
+      {"0", Color::by_block()}, {"256", Color::by_layer()}, {"255", Color::index(255)},
+      {"257", std::nullopt}, {"123456", std::nullopt}, {"99999999999999999999", std::nullopt},
+      {"#FF8000", Color::rgb(255, 128, 0)}, {"ff8000", std::nullopt}, {"255, 128 ,0", Color::rgb(255, 128, 0)},
+      {"1,2", std::nullopt}, {"1,2,3,", std::nullopt}, {"1,,3", std::nullopt}, {"-1", std::nullopt},
+      {"", std::nullopt}, {"007", Color::index(7)}, {"0256", Color::by_layer()}, {"1,2,256", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_color(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(ColorNames, HexRgb) {
+  EXPECT_EQ(parse_hex_rgb("ff8000"), (Rgb{255, 128, 0}));
+  EXPECT_EQ(parse_hex_rgb(" #FF8000 "), (Rgb{255, 128, 0}));
+  for (const char* bad : {"#ff800", "#ff80000", "##ff8000", "#gg8000"}) EXPECT_FALSE(parse_hex_rgb(bad)) << bad;
+}
+
+TEST(ColorNames, DisplayNamesReadBack) {
+  EXPECT_EQ(color_display_name(Color::index(0)), "Color 0");
+  EXPECT_EQ(color_display_name(Color::index(8)), "Color 8");
+  EXPECT_EQ(color_display_name(Color::index(1)), "Red");
+  EXPECT_EQ(color_display_name(Color::rgb(255, 128, 0)), "255,128,0");
+  EXPECT_EQ(parse_color("Color 0"), std::nullopt);
+  std::vector<Color> all = {Color::by_layer(), Color::by_block(), Color::rgb(1, 2, 3)};
+  for (int i = 1; i < 256; ++i) all.push_back(Color::index(std::uint8_t(i)));
+  for (const Color& c : all) EXPECT_EQ(parse_color(color_display_name(c)), c) << color_display_name(c);
+}
+
+TEST(ColorNames, Palette) {
+  const auto& p = aci_palette();
+  struct Case { int i; Rgb rgb; };
+  for (const Case& c : {Case{10, {255, 0, 0}}, {11, {255, 127, 127}}, {15, {153, 76, 76}}, {18, {76, 0, 0}},
+                        {21, {255, 159, 127}}, {30, {255, 127, 0}}, {60, {191, 255, 0}}, {150, {0, 127, 255}},
+                        {249, {76, 38, 47}}, {250, {51, 51, 51}}, {8, {128, 128, 128}}})
+    EXPECT_EQ(p[std::size_t(c.i)], c.rgb) << c.i;
+  EXPECT_EQ(nearest_aci({0, 0, 0}), 18);
+  EXPECT_EQ(nearest_aci({255, 255, 255}), 7);
+  EXPECT_EQ(nearest_aci({255, 0, 0}), 1);
+  EXPECT_EQ(nearest_aci({128, 128, 128}), 8);
+  EXPECT_EQ(nearest_aci({100, 100, 100}), 251);
+  EXPECT_EQ(color_to_aci(Color::by_layer()), 256);
+  EXPECT_EQ(color_to_aci(Color::by_block()), 0);
+  EXPECT_EQ(color_to_aci(Color::rgb(255, 0, 0)), 1);
+  EXPECT_EQ(color_to_rgb(Color::by_layer(), Color::by_block(), Color::index(1)), (Rgb{255, 255, 255}));
+  EXPECT_EQ(color_to_rgb(Color::by_layer(), Color::index(1), Color::index(2)), (Rgb{255, 0, 0}));
+  EXPECT_EQ(color_to_rgb(Color::by_block(), Color::index(1), Color::rgb(1, 2, 3)), (Rgb{1, 2, 3}));
+  EXPECT_EQ(color_to_rgb(Color::index(0), Color::index(1), Color::index(1)), (Rgb{0, 0, 0}));
+}
+
+TEST(ColorNames, RgbJson) {
+  EXPECT_EQ(rgb_to_json(Rgb{255, 128, 0}), json("#ff8000"));
+  EXPECT_TRUE(rgb_to_json(std::nullopt).is_null());
+  EXPECT_EQ(*rgb_from_json(json("##ff8000")), (Rgb{255, 128, 0}));
+  EXPECT_EQ(*rgb_from_json(json::array({255, 0, 0})), (Rgb{255, 0, 0}));
+  EXPECT_EQ(*rgb_from_json(json(nullptr)), std::nullopt);
+  EXPECT_EQ(rgb_from_json(json("#ff80")).error(), "colour must be \"#rrggbb\"");
+  for (const json& bad : {json(5), json(true), json::array({255, 0}), json::array({256, 0, 0}), json::object()})
+    EXPECT_EQ(rgb_from_json(bad).error(), "data did not match any variant of untagged enum Any") << bad.dump();
+  EXPECT_NE(plain_rgb_from_json(json::array({1, 2})).error().find("tuple struct Rgb with 3 elements"), std::string::npos);
+}
+
+TEST(ColorNames, ColorJsonRoundTrips) {
+  for (const Color& c : {Color::by_layer(), Color::by_block(), Color::index(0), Color::index(42), Color::rgb(9, 8, 7)})
+    EXPECT_EQ(*color_from_json(color_to_json(c)), c) << color_to_json(c).dump();
+  EXPECT_EQ(color_to_json(Color::rgb(1, 2, 3)).dump(), R"({"kind":"true","value":[1,2,3]})");
+  EXPECT_EQ(*color_from_json(json::parse(R"(["index", 5])")), Color::index(5));
+  EXPECT_FALSE(color_from_json(json::parse(R"(["index"])")).has_value());
+  EXPECT_FALSE(color_from_json(json::parse(R"({"kind":"index","value":300})")).has_value());
+}
+
+TEST(ColorNames, LineweightAndTransparencyTexts) {
+  EXPECT_EQ(lineweight_display_name(Lineweight::mm100(25)), "0.25 mm");
+  EXPECT_EQ(lineweight_display_name(Lineweight::mm100(211)), "2.11 mm");
+  EXPECT_EQ(lineweight_display_name(Lineweight::mm100(0)), "0.00 mm");
+  EXPECT_EQ(lineweight_display_name(Lineweight::mm100(5)), "0.05 mm");
+  EXPECT_EQ(lineweight_display_name(Lineweight::default_weight()), "Default");
+  EXPECT_EQ(transparency_display_name(Transparency::percent(40)), "40");
+  EXPECT_EQ(transparency_display_name(Transparency::by_block()), "ByBlock");
+}
+
+}  // namespace
+}  // namespace quodra::doc
