@@ -121,6 +121,9 @@ void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContex
 
     OffsetSeg new_prev = end_at(pp.seg, *up);
     OffsetSeg new_next = start_at(np.seg, *un);
+    // A chain of one piece and one join has the same piece on both sides: it is then
+    // prolonged at both ends at once.
+    if (*prev == *next) new_prev = new_next = offset_seg_cut(pp.seg, *un, *up);
     std::vector<OffsetSeg> gap_pieces;
     if (*up > 1) {
       if (const auto* a = std::get_if<OffsetArc>(&pp.seg))

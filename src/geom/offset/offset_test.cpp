@@ -207,7 +207,9 @@ TEST(OffsetPolyline, TableOfShapes) {
     const BulgePolyline& pl = r.polylines[0];
     EXPECT_EQ(pl.closed, c.closed);
     EXPECT_NEAR(polyline_length(pl), c.length, 1e-6);
-    if (c.closed) EXPECT_NEAR(polyline_area(pl), c.area, 1e-6);
+    if (c.closed) {
+      EXPECT_NEAR(polyline_area(pl), c.area, 1e-6);
+    }
     // Every flattened point keeps the distance from the input.
     auto input = polyline_segments(c.shape);
     for (Vec2 p : polyline_to_points(pl, 1e-4)) {
@@ -307,6 +309,50 @@ TEST(PickSide, LinesAndCorners) {
   // Outside a convex corner of a counter-clockwise square, in the corner's wedge.
   EXPECT_EQ(offset_pick_side(square(0, 0, 10), {11, -1}), PickSide::Right);
   EXPECT_EQ(offset_pick_side(square(0, 0, 10), {5, 5}), PickSide::Left);
+}
+
+}  // namespace
+}  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+// Distance from p to a flattened polyline.
+double distance_to(const std::vector<Vec2>& pts, Vec2 p) {
+  double d = length(p - pts.front());
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) d = std::min(d, point_segment_distance({pts[i], pts[i + 1]}, p));
+  return d;
+}
+
+// Random shapes of every kind: whatever survives must keep the offset distance from
+// the input, and nothing may crash or hang.
+TEST(OffsetPolyline, RandomShapesKeepTheirDistance) {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return double(state >> 11) / double(1ull << 53);
+  };
+  for (int trial = 0; trial < 120; ++trial) {
+    BulgePolyline pl;
+    pl.closed = trial % 2 == 0;
+    int n = 2 + int(next() * 9);
+    for (int i = 0; i < n; ++i) {
+      double bulge = next() < 0.4 ? (next() * 2 - 1) * 1.5 : 0.0;
+      pl.vertices.push_back(PolyVertex{{next() * 20, next() * 20}, bulge, 0, 0});
+    }
+    const std::vector<Vec2> fine = polyline_to_points(pl, 1e-4);
+    for (double d : {-2.0, -0.5, 0.7, 3.0})
+      for (OffsetGapType gap : {OffsetGapType::Extend, OffsetGapType::Rounded, OffsetGapType::Chamfer}) {
+        OffsetResult r = offset_polyline(pl, d, gap);
+        for (const BulgePolyline& out : r.polylines) {
+          EXPECT_GE(out.vertices.size(), 2u);
+          for (Vec2 p : polyline_to_points(out, 1e-2))
+            ASSERT_GT(distance_to(fine, p), std::fabs(d) - 1e-3) << "trial " << trial << " d " << d << " gap " << int(gap);
+        }
+      }
+  }
 }
 
 }  // namespace
