@@ -357,3 +357,97 @@ TEST(OffsetPolyline, RandomShapesKeepTheirDistance) {
 
 }  // namespace
 }  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+// Finishing chains by hand: an input of two lines meeting at a right angle at (10, 0),
+// offset outwards (to the right) by 1.
+struct FinishFixture {
+  std::vector<OffsetPiece> input = polyline_offset_pieces(polyline_from_points({{0, 0}, {10, 0}, {10, 10}}, false));
+  WorkBudget budget;
+  PieceIndex input_index = build_piece_index(input, budget);
+  std::vector<OffsetCorner> corners = {{0u, 1u, {10, 0}, {std::sqrt(0.5), -std::sqrt(0.5)}, {10, -1}, {11, 0}}};
+  OffsetPiece first{OffsetLine{{0, -1}, {10, -1}}, 0u};
+  OffsetPiece join{OffsetArc{1, -kPi / 2, kPi / 2, {10, 0}}, std::nullopt, 0u};
+  OffsetPiece second{OffsetLine{{11, 0}, {11, 10}}, 1u};
+  std::vector<OffsetPiece> survivors = {first, join, second};
+  PieceIndex survivor_index = build_piece_index(survivors, budget);
+  std::vector<GapIndex> gaps;
+
+  FinishContext context(OffsetGapType gap) {
+    return FinishContext{corners, input, input_index, survivors, survivor_index, 1.0, 0, 0, 1e-9, 1e-12, gap, budget};
+  }
+};
+
+TEST(FinishChain, GapTypesAtOneCorner) {
+  FinishFixture f;
+  auto extended = finish_offset_chain(f.survivors, false, f.context(OffsetGapType::Extend), f.gaps);
+  ASSERT_TRUE(extended);
+  ASSERT_EQ(extended->vertices.size(), 3u);
+  EXPECT_TRUE(near_point(extended->vertices[1].p, {11, -1}));
+  EXPECT_EQ(f.gaps.size(), 1u);
+
+  auto rounded = finish_offset_chain(f.survivors, false, f.context(OffsetGapType::Rounded), f.gaps);
+  ASSERT_TRUE(rounded);
+  EXPECT_EQ(rounded->vertices.size(), 4u);
+  EXPECT_NEAR(rounded->vertices[1].bulge, std::tan(kPi / 8), 1e-12);
+}
+
+TEST(FinishChain, JoinsAtChainEndsStayAndSameSourcePiecesMerge) {
+  FinishFixture f;
+  // An open chain that begins with the join has no previous neighbour.
+  auto starts_with_join = finish_offset_chain({f.join, f.second}, false, f.context(OffsetGapType::Extend), f.gaps);
+  ASSERT_TRUE(starts_with_join);
+  EXPECT_EQ(starts_with_join->vertices.size(), 3u);
+  EXPECT_NE(starts_with_join->vertices[0].bulge, 0.0);
+
+  OffsetPiece half1{OffsetLine{{0, -1}, {4, -1}}, 0u, std::nullopt, 1, 2};
+  OffsetPiece half2{OffsetLine{{4, -1}, {10, -1}}, 0u, std::nullopt, 2, 3};
+  auto merged = finish_offset_chain({half1, half2}, false, f.context(OffsetGapType::Rounded), f.gaps);
+  ASSERT_TRUE(merged);
+  ASSERT_EQ(merged->vertices.size(), 2u);
+  EXPECT_EQ(merged->vertices[0].start_width, 1);
+  EXPECT_EQ(merged->vertices[0].end_width, 3);
+
+  // The join between pieces of different sources is never merged away.
+  auto kept = finish_offset_chain({f.first, f.join, f.second}, false, f.context(OffsetGapType::Rounded), f.gaps);
+  EXPECT_EQ(kept->vertices.size(), 4u);
+}
+
+TEST(FinishChain, DegenerateChainsGiveNothing) {
+  FinishFixture f;
+  OffsetPiece there{OffsetLine{{0, 0}, {5, 0}}, 0u}, back{OffsetLine{{5, 0}, {0, 0}}, 1u};
+  EXPECT_FALSE(finish_offset_chain({there, back}, true, f.context(OffsetGapType::Rounded), f.gaps));
+  OffsetPiece tiny{OffsetLine{{0, 0}, {1e-10, 0}}, 0u};
+  EXPECT_FALSE(finish_offset_chain({tiny}, false, f.context(OffsetGapType::Rounded), f.gaps));
+  EXPECT_FALSE(finish_offset_chain({}, false, f.context(OffsetGapType::Rounded), f.gaps));
+  // A closed chain left with one piece comes out open.
+  auto one = finish_offset_chain({there}, true, f.context(OffsetGapType::Rounded), f.gaps);
+  ASSERT_TRUE(one);
+  EXPECT_FALSE(one->closed);
+}
+
+TEST(FinishChain, GapIndexesMergeIntoFallingSizes) {
+  WorkBudget budget;
+  std::vector<GapIndex> gaps;
+  auto seg = [](double x) { return OffsetSeg{OffsetLine{{x, 0}, {x + 1, 0}}}; };
+  add_gap_batch(gaps, {seg(0), seg(1)}, budget);
+  add_gap_batch(gaps, {seg(2)}, budget);
+  ASSERT_EQ(gaps.size(), 2u);
+  add_gap_batch(gaps, {seg(3)}, budget);  // absorbs the single piece, then the pair
+  ASSERT_EQ(gaps.size(), 1u);
+  EXPECT_EQ(gaps[0].segs.size(), 4u);
+  add_gap_batch(gaps, {seg(4), seg(5)}, budget);
+  ASSERT_EQ(gaps.size(), 2u);
+  EXPECT_EQ(gaps[1].segs.size(), 2u);
+  std::size_t met = 0;
+  Extents all;
+  all.add({-1, -1});
+  all.add({10, 1});
+  for (const GapIndex& g : gaps) g.index.query(all, [&](std::size_t) { return ++met, true; });
+  EXPECT_EQ(met, 6u);
+}
+
+}  // namespace
+}  // namespace quodra::geom
