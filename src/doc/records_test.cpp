@@ -1,145 +1,143 @@
-// Multiline style normalisation and associative array parameters.
+// Standard records of a new drawing: dimension styles and their structured form,
+// annotation scales, layers, blocks, table styles, layouts and plot devices.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <numbers>
+#include <nlohmann/json.hpp>
 
-#include "doc/array_params.h"
-#include "doc/mline_style.h"
+#include "doc/anno_scales.h"
+#include "doc/block_definition.h"
+#include "doc/dim_style.h"
+#include "doc/layer.h"
+#include "doc/layout.h"
+#include "doc/linetype.h"
+#include "doc/table_style.h"
 
 namespace quodra::doc {
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+using nlohmann::json;
 
-TEST(MLineStyle, StandardStyle) {
-  MLineStyle s = standard_mline_style();
-  EXPECT_EQ(s.name, "STANDARD");
-  EXPECT_EQ(s.description, "");
-  ASSERT_EQ(s.elements.size(), 2u);
-  EXPECT_EQ(s.elements[0], (MLineElement{0.5, Color::by_layer(), "ByLayer"}));
-  EXPECT_EQ(s.elements[1], (MLineElement{-0.5, Color::by_layer(), "ByLayer"}));
-  EXPECT_EQ(s.start_caps, (MLineCaps{false, false, false, std::numbers::pi / 2}));
-  EXPECT_EQ(s.end_caps, s.start_caps);
-  EXPECT_FALSE(s.joints);
-  EXPECT_FALSE(s.fill.has_value());
-}
-
-TEST(MLineStyle, NormalisationBringsStylesIntoRange) {
-  MLineStyle s;
-  for (int i = 0; i < 20; ++i) s.elements.push_back({double(i), Color::index(std::uint8_t(i + 1)), "ByLayer"});
-  MLineStyle n = normalize_mline_style(s);
-  ASSERT_EQ(n.elements.size(), 16u);  // the first sixteen given, then sorted
-  EXPECT_EQ(n.elements.front().offset, 15);
-  EXPECT_EQ(n.elements.back().offset, 0);
-
-  s.elements = {{1e12, Color::by_layer(), "X"}, {std::numeric_limits<double>::quiet_NaN(), {}, "Y"}};
-  n = normalize_mline_style(s);
-  ASSERT_EQ(n.elements.size(), 1u);
-  EXPECT_EQ(n.elements[0], (MLineElement{0, Color::by_layer(), "ByLayer"}));
-
-  s.elements = {{-0.5, {}, "a"}, {0.5, {}, "b"}, {0, {}, "c"}};
-  n = normalize_mline_style(s);
-  EXPECT_EQ(n.elements[0].linetype, "b");
-  EXPECT_EQ(n.elements[1].linetype, "c");
-  EXPECT_EQ(n.elements[2].linetype, "a");
-
-  struct Cap { double in, out; };
-  for (Cap c : {Cap{5 * kDeg, 10 * kDeg}, Cap{175 * kDeg, 170 * kDeg}, Cap{45 * kDeg, 45 * kDeg},
-                Cap{std::numeric_limits<double>::quiet_NaN(), 90 * kDeg}}) {
-    s.start_caps.angle = c.in;
-    EXPECT_NEAR(normalize_mline_style(s).start_caps.angle, c.out, 1e-12) << c.in;
+TEST(DimStyle, MetricDiffersInExactlyFifteenFields) {
+  json a = dim_style_to_value(standard_dim_style());
+  json b = dim_style_to_value(metric_dim_style());
+  ASSERT_EQ(a.size(), 71u);
+  std::vector<std::string> differ;
+  for (std::size_t i = 0; i < kDimStyleFieldCount; ++i) {
+    std::string key(dim_style_field_name(i));
+    if (a[key] != b[key]) differ.push_back(key);
   }
+  EXPECT_EQ(differ, (std::vector<std::string>{"name", "arrowSize", "extOffset", "extExtend", "textHeight", "textGap",
+                                              "decimals", "textAbove", "textInsideHorizontal", "textOutsideHorizontal",
+                                              "centerMark", "zeroSuppression", "baselineSpacing", "forceLineInside",
+                                              "tolJust"}));
+  EXPECT_EQ(b["textStyle"], "Standard");
+  EXPECT_EQ(a["dimLineColor"], json::parse(R"({"kind":"byBlock"})"));
+  EXPECT_EQ(a["dimLineweight"], -2);
+  EXPECT_EQ(a["decimalSeparator"], ".");
+  EXPECT_EQ(a["fit"], 3);
+  EXPECT_EQ(a["tolJust"], 1);
+  EXPECT_EQ(a["altFactor"], 25.4);
 }
 
-TEST(MLineStyle, ElementListsCompareCaseSensitively) {
-  std::vector<MLineElement> a{{0.5, {}, "Dashed"}}, b{{0.5, {}, "DASHED"}};
-  EXPECT_FALSE(mline_elements_equal(a, b));
-  EXPECT_TRUE(mline_elements_equal(a, a));
+TEST(DimStyle, StructuredFormReadsBack) {
+  auto s = dim_style_from_value(json::parse(R"({"name":"A","DIMSCALE":3,"Scale":4})"));
+  ASSERT_TRUE(s);
+  DimStyle want = standard_dim_style();
+  want.name = "A";
+  EXPECT_EQ(*s, want);
+  DimStyle m = metric_dim_style();
+  m.text_color = Color::rgb(1, 2, 3);
+  EXPECT_EQ(*dim_style_from_value(dim_style_to_value(m)), m);
+  DimStyle nan = standard_dim_style();
+  nan.text_gap = std::nan("");
+  json v = dim_style_to_value(nan);
+  EXPECT_TRUE(v["textGap"].is_null());
+  EXPECT_FALSE(dim_style_from_value(v).has_value());
+  EXPECT_FALSE(dim_style_from_value(json::parse(R"({"decimals":300})")).has_value());
+  EXPECT_EQ(dim_style_field_key("scale"), 1u);
+  EXPECT_EQ(dim_style_field_key("Scale"), std::nullopt);
 }
 
-ArrayParams rect(std::uint32_t cols, std::uint32_t rows, std::uint32_t levels) {
-  ArrayParams p;
-  p.source = "BOLT";
-  p.kind = RectArray{cols, rows, 1, 1, 0, 0};
-  p.levels = levels;
-  return p;
+TEST(AnnoScales, StandardLists) {
+  auto d = default_anno_scales();
+  ASSERT_EQ(d.size(), 17u);
+  EXPECT_EQ(d[5], (AnnoScale{"1:10", 1, 10}));
+  EXPECT_EQ(d.back(), (AnnoScale{"100:1", 100, 1}));
+  auto i = default_and_imperial_anno_scales();
+  ASSERT_EQ(i.size(), 33u);
+  EXPECT_EQ(i.back(), (AnnoScale{"1'-0\" = 1'-0\"", 12, 12}));
+  EXPECT_EQ(i[17].name, "1/128\" = 1'-0\"");
+  EXPECT_EQ(anno_scale_factor({"x", 1, 50}), 50.0);
+  EXPECT_EQ(anno_scale_factor({"x", 0, 50}), 1.0);
+  EXPECT_EQ(anno_scale_factor({"x", 1e-320, 1e300}), 1.0);
 }
 
-TEST(ArrayParams, Validity) {
-  EXPECT_TRUE(array_params_valid(rect(1000, 1000, 10)));
-  EXPECT_FALSE(array_params_valid(rect(1000, 1000, 11)));
-  EXPECT_FALSE(array_params_valid(rect(0, 5, 1)));
-  EXPECT_FALSE(array_params_valid(rect(5, 5, 0)));
-  // Counts whose product overflows 64 bits must not wrap into a small number.
-  EXPECT_FALSE(array_params_valid(rect(UINT32_MAX, UINT32_MAX, UINT32_MAX)));
-
-  ArrayParams blank = rect(2, 2, 1);
-  blank.source = "  \t";
-  EXPECT_FALSE(array_params_valid(blank));
-
-  ArrayParams nan = rect(2, 2, 1);
-  std::get<RectArray>(nan.kind).axis_angle = std::numeric_limits<double>::infinity();
-  EXPECT_FALSE(array_params_valid(nan));
-  ArrayParams spacing = rect(2, 2, 1);
-  spacing.level_spacing = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_FALSE(array_params_valid(spacing));
-
-  ArrayParams polar;
-  polar.source = "B";
-  polar.kind = PolarArray{{0, 0}, 6, 360, true, 2, 1, 0};
-  EXPECT_TRUE(array_params_valid(polar));
-  std::get<PolarArray>(polar.kind).center.y = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_FALSE(array_params_valid(polar));
+TEST(TableRecords, LayersBlocksLinetypes) {
+  Layer l = new_layer("Walls");
+  Layer zero = default_layer_zero();
+  EXPECT_NE(l, zero);
+  l.name = "0";
+  EXPECT_EQ(l, zero);
+  EXPECT_TRUE(new_block_definition("*U1").anonymous);
+  EXPECT_FALSE(new_block_definition("").anonymous);
+  EXPECT_FALSE(new_block_definition("A*").anonymous);
+  EXPECT_TRUE(new_block_definition("A").explodable);
+  Linetype lt = simple_linetype("DASHED", "__ __", {0.5, -0.25});
+  ASSERT_EQ(lt.elements.size(), 2u);
+  EXPECT_EQ(lt.elements[1].length, -0.25);
+  EXPECT_EQ(lt.elements[1].scale, 1.0);
+  Linetype copy = lt;
+  copy.elements[0].text = "GAS";
+  EXPECT_FALSE(lt.elements[0].text.has_value());
 }
 
-TEST(ArrayParams, LaterReplacementWins) {
-  ArrayParams p = rect(3, 3, 1);
-  p.replaced = {{1, 2, 0, "A"}, {1, 2, 0, "B"}};
-  EXPECT_EQ(array_item_block(p, 1, 2, 0), "B");
-  EXPECT_EQ(array_item_block(p, 0, 0, 0), "BOLT");
+TEST(TableRecords, RemapConstraintRefs) {
+  BlockDefinition src = new_block_definition("S"), dst = new_block_definition("D");
+  for (std::uint64_t h : {10, 11, 12}) store_upsert_entity(src.entities, Entity{Handle{h}, {}, {}});
+  for (std::uint64_t h : {20, 21}) store_upsert_entity(dst.entities, Entity{Handle{h}, {}, {}});
+  auto ref = [](std::uint64_t h) { return GeomRef{Handle{h}, Sub{Sub::Start{}}}; };
+  dst.constraints = {Constraint{1, "Coincident", {ref(10), ref(11), ref(10)}, "", ""},
+                     Constraint{2, "Fix", {ref(12)}, "", ""}, Constraint{3, "Free", {}, "", ""}};
+  remap_constraint_refs(dst, src);
+  ASSERT_EQ(dst.constraints.size(), 2u);
+  EXPECT_EQ(dst.constraints[0].refs, (std::vector<GeomRef>{ref(20), ref(21), ref(20)}));
+  EXPECT_EQ(dst.constraints[1].id, 3u);
 }
 
-TEST(ArrayParams, SavedFormRoundTrips) {
-  ArrayParams p;
-  p.source = "SEAT";
-  p.kind = PolarArray{{1.5, -2}, 8, -270, false, 3, 0.75, 0.1};
-  p.levels = 2;
-  p.level_spacing = 3;
-  p.replaced = {{1, 0, 1, "ALT"}};
-  std::string text = array_params_to_json(p);
-  EXPECT_EQ(text,
-            R"({"source":"SEAT","kind":{"type":"polar","center":{"x":1.5,"y":-2.0},"items":8,"fill":-270.0,)"
-            R"("rotate":false,"rows":3,"rowSpacing":0.75,"rowElevation":0.1},"levels":2,"levelSpacing":3.0,)"
-            R"("replaced":[{"i":1,"j":0,"level":1,"block":"ALT"}]})");
-  auto back = array_params_from_json(text);
-  ASSERT_TRUE(back.has_value()) << back.error();
-  EXPECT_EQ(*back, p);
-
-  ArrayParams r = rect(4, 2, 1);
-  auto rb = array_params_from_json(array_params_to_json(r));
-  ASSERT_TRUE(rb.has_value()) << rb.error();
-  EXPECT_EQ(*rb, r);
+TEST(TableRecords, CellStyles) {
+  TableStyle t = standard_table_style();
+  CellStyle h = table_cell_style(t, "header");
+  EXPECT_EQ(h.name, "Header");
+  EXPECT_EQ(h.align, 5);
+  EXPECT_EQ(table_cell_style(t, "Notes").name, "Data");
+  CellStyle title = table_cell_style(t, "TITLE");
+  EXPECT_EQ(title.name, "Title");
+  EXPECT_DOUBLE_EQ(title.text_height, 1.4 * 0.18);
+  EXPECT_TRUE(title.merge);
+  CellStyle mine = standard_data_cell_style();
+  mine.name = "data";
+  mine.precision = 5;
+  t.cell_styles.push_back(mine);
+  EXPECT_EQ(table_cell_style(t, "Notes").precision, 5);
 }
 
-TEST(ArrayParams, BadSavedFormsFailWithAMessage) {
-  struct Case { const char* text; const char* error; };
-  const Case cases[] = {
-      {"[]", "array parameters must be a JSON object"},
-      {R"({"kind":{"type":"rect"}})", "missing field `source`"},
-      {R"({"source":"A","kind":{"type":"hex"},"levels":1,"levelSpacing":0,"replaced":[]})", "unknown array type `hex`"},
-      {R"({"source":"A","kind":{"type":"rect","cols":-1,"rows":1,"colSpacing":1,"rowSpacing":1,"axisAngle":0,"rowElevation":0},"levels":1,"levelSpacing":0,"replaced":[]})",
-       "`cols` must be an integer from 0 to 4294967295"},
-      {R"({"source":"A","kind":{"type":"rect","cols":1,"rows":1,"colSpacing":"x","rowSpacing":1,"axisAngle":0,"rowElevation":0},"levels":1,"levelSpacing":0,"replaced":[]})",
-       "`colSpacing` must be a number"},
-  };
-  for (const Case& c : cases) {
-    auto r = array_params_from_json(c.text);
-    ASSERT_FALSE(r.has_value()) << c.text;
-    EXPECT_EQ(r.error(), c.error) << c.text;
-  }
-  EXPECT_FALSE(array_params_from_json("{").has_value());
+TEST(Layouts, DefaultsAndPlotDevices) {
+  PlotSettings m = default_model_plot_settings(true);
+  EXPECT_EQ(m.width_mm, 210.0);
+  EXPECT_EQ(m.plot_area, "extents");
+  EXPECT_TRUE(m.scale_to_fit && m.center && m.landscape && !m.paper_mm);
+  DrawingLayout l = new_layout("Sheet", 4);
+  EXPECT_EQ(l.plot_settings, default_plot_settings());
+  EXPECT_EQ(l.entities.count(), 0u);
+  EXPECT_FALSE(l.paper_view.has_value());
+  EXPECT_EQ(canonical_plot_device_name("  quodra pdf "), "Quodra PDF");
+  EXPECT_EQ(canonical_plot_device_name("vAnTeL pdf"), "Quodra PDF");
+  EXPECT_EQ(canonical_plot_device_name(" My Printer "), " My Printer ");
+  EXPECT_TRUE(same_plot_device("Vantel SVG", "Quodra SVG"));
+  EXPECT_FALSE(same_plot_device("Quodra PDF", "Quodra PNG"));
+  EXPECT_TRUE(same_plot_device(" office LASER", "Office Laser  "));
+  EXPECT_FALSE(same_plot_device("\xC3\x89" "tage", "\xC3\xA9" "tage"));
 }
 
 }  // namespace
