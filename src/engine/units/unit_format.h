@@ -1,0 +1,25 @@
+// Lengths and angles as text in the drawing's unit formats (LUNITS/LUPREC and
+// AUNITS/AUPREC): what property rows and prompts show the user.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quodra::engine {
+
+/// |value| to p decimals by decimal rounding (half away from zero) on 15 significant
+/// digits; non-finite values as "NaN", "inf", "-inf".
+std::string format_decimal(double value, int p);
+
+/// A length: 1 scientific, 3 engineering, 4 architectural, 5 fractional, anything else
+/// decimal; precision clamped to 0..8; a non-finite value gives "0".
+std::string format_distance(double value, std::int64_t lunits, std::int64_t luprec);
+
+/// An angle in radians, normalised to one turn: 1 degrees/minutes/seconds, 2 grads,
+/// 3 radians, 4 surveyor's bearing, anything else decimal degrees; precision 0..8.
+std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec);
+
+/// Degrees as "45d30'0\"" with the fields the precision asks for.
+std::string format_dms(double degrees, int precision);
+
+}  // namespace quodra::engine
