@@ -1,0 +1,160 @@
+// Code-page names, whole-file decoding by version and code page, binary value decoding,
+// character encoding for the writers, and drawing version names.
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
+
+#include "dxf/code_page.h"
+#include "dxf/drawing_version.h"
+
+namespace quodra::dxf {
+namespace {
+
+std::string header(std::string_view acadver, std::string_view codepage, std::string_view text) {
+  std::string s = "  0\nSECTION\n  2\nHEADER\n";
+  if (!acadver.empty()) s += "  9\n$ACADVER\n  1\n" + std::string(acadver) + "\n";
+  if (!codepage.empty()) s += "  9\n$DWGCODEPAGE\n  3\n" + std::string(codepage) + "\n";
+  return s + "  0\nENDSEC\n  1\n" + std::string(text) + "\n  0\nEOF\n";
+}
+
+// Collects what the codec logs under its code-page target.
+struct CodePageLog {
+  std::ostringstream out;
+  std::shared_ptr<spdlog::logger> logger;
+  CodePageLog() {
+    spdlog::drop("vantel_dxf::codepage");
+    logger = std::make_shared<spdlog::logger>("vantel_dxf::codepage",
+                                              std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
+    logger->set_pattern("%v");
+    spdlog::register_logger(logger);
+  }
+  ~CodePageLog() { spdlog::drop("vantel_dxf::codepage"); }
+};
+
+TEST(LookupCodePage, NormalisesNames) {
+  EXPECT_EQ(lookup_code_page("utf-8"), CodePage(Utf8{}));
+  EXPECT_EQ(lookup_code_page("Shift-JIS"), CodePage(Encoding::ShiftJis));
+  EXPECT_EQ(lookup_code_page(" iso 8859-1 "), CodePage(Encoding::Windows1252));
+  EXPECT_EQ(lookup_code_page("mac-roman"), CodePage(Encoding::Macintosh));
+  EXPECT_EQ(lookup_code_page("ascii"), CodePage(Encoding::Windows1252));
+  EXPECT_EQ(lookup_code_page("dos852"), CodePage(Table::Ibm852));
+  EXPECT_EQ(lookup_code_page("ANSI_1253x"), std::nullopt);
+  EXPECT_EQ(lookup_code_page(""), std::nullopt);
+}
+
+TEST(CodePageByName, PicksTheWritersCharset) {
+  EXPECT_EQ(code_page_by_name(" ASCII "), DxfCharset(AsciiEscaped{}));
+  EXPECT_EQ(code_page_by_name("UTF8"), DxfCharset(AsciiEscaped{}));
+  EXPECT_EQ(code_page_by_name("no such page"), DxfCharset(AsciiEscaped{}));
+  EXPECT_EQ(code_page_by_name("ANSI_1251"), DxfCharset(Encoding::Windows1251));
+  EXPECT_EQ(code_page_by_name("dos437"), DxfCharset(Table::Ibm437));
+}
+
+TEST(DecodeWithCodePage, DecodesEachKind) {
+  EXPECT_EQ(decode_with_code_page("caf\xC3\xA9", std::nullopt), "caf\u00E9");
+  EXPECT_EQ(decode_with_code_page("caf\xE9", std::nullopt), "caf\u00E9");
+  EXPECT_EQ(decode_with_code_page("caf\xE9", CodePage(Utf8{})), "caf\u00E9");
+  EXPECT_EQ(decode_with_code_page("\xC0", CodePage(Encoding::Windows1251)), "\u0410");
+  EXPECT_EQ(decode_with_code_page("\x80", CodePage(Table::Ibm437)), "\u00C7");
+  EXPECT_EQ(decode_with_code_page("\x82\xA0", CodePage(Encoding::ShiftJis)), "\u3042");
+  // A cut multi-byte sequence is replaced, never dropped or fatal.
+  EXPECT_EQ(decode_with_code_page("a\x82", CodePage(Encoding::ShiftJis)), "a\uFFFD");
+}
+
+TEST(DecodeDxfFileText, ChoosesUtf8CodePageOrWindows1252) {
+  struct Case { std::string bytes; std::string text; bool borrowed; };
+  const Case cases[] = {
+      // Pure ASCII is taken as it is, whatever the header says.
+      {header("AC1015", "ANSI_1251", "plain"), header("AC1015", "ANSI_1251", "plain"), true},
+      // Not UTF-8, no code page: windows-1252.
+      {header("", "", "caf\xE9"), header("", "", "caf\u00E9"), false},
+      // UTF-8 of 2007 and later stays UTF-8 even when the code page says otherwise.
+      {header("AC1032", "ANSI_1252", "caf\xC3\xA9"), header("AC1032", "ANSI_1252", "caf\xC3\xA9"), true},
+      // Older versions with a code page: the code page wins over valid UTF-8.
+      {header("AC1015", "ANSI_1252", "caf\xC3\xA9"), header("AC1015", "ANSI_1252", "caf\u00C3\u00A9"), false},
+      // The code-page variable is found in lower case too.
+      {"  9\n$dwgcodepage\n  3\nANSI_1251\n  1\n\xC0\n", "  9\n$dwgcodepage\n  3\nANSI_1251\n  1\n\u0410\n", false},
+      // Valid UTF-8 with no code page is UTF-8.
+      {header("AC1015", "", "caf\xC3\xA9"), header("AC1015", "", "caf\xC3\xA9"), true},
+  };
+  for (const Case& c : cases) {
+    const DecodedText d = decode_dxf_file_text(c.bytes);
+    EXPECT_EQ(d.view(), c.text) << c.bytes;
+    EXPECT_EQ(d.is_borrowed(), c.borrowed) << c.bytes;
+  }
+}
+
+TEST(DecodeDxfFileText, UnknownCodePageWarnsOnceAndUsesTheDefault) {
+  CodePageLog log;
+  const DecodedText d = decode_dxf_file_text(header("AC1015", "KLINGON", "caf\xE9"));
+  EXPECT_EQ(d.view(), header("AC1015", "KLINGON", "caf\u00E9"));
+  EXPECT_EQ(log.out.str(), "DXF: unknown code page `KLINGON`; reading the text as ANSI_1252\n");
+}
+
+TEST(DecodePairText, FollowsHeaderVariablesInTheStream) {
+  PairTextDecoder d;
+  EXPECT_EQ(decode_pair_text(d, 1, "caf\xE9"), "caf\u00E9");
+  EXPECT_EQ(decode_pair_text(d, 9, "$DWGCODEPAGE"), "$DWGCODEPAGE");
+  EXPECT_EQ(decode_pair_text(d, 3, "ANSI_1251"), "ANSI_1251");
+  EXPECT_EQ(d.code_page, CodePage(Encoding::Windows1251));
+  EXPECT_EQ(decode_pair_text(d, 1, "\xC0"), "\u0410");
+  // Only the upper-case name is recognised here; a string in between resets pending.
+  decode_pair_text(d, 9, "$dwgcodepage");
+  EXPECT_EQ(d.pending, PairTextDecoder::Pending::None);
+  decode_pair_text(d, 9, "$ACADVER");
+  decode_pair_text(d, 5, "1F");
+  decode_pair_text(d, 1, "AC1032");
+  EXPECT_FALSE(d.utf8);
+  decode_pair_text(d, 9, "$ACADVER");
+  decode_pair_text(d, 1, "AC1032");
+  EXPECT_TRUE(d.utf8);
+  EXPECT_EQ(decode_pair_text(d, 1, "\xD0\x90"), "\u0410");
+}
+
+TEST(EncodeCharInCodePage, AppendsBytesOrFails) {
+  std::string out;
+  EXPECT_TRUE(encode_char_in_code_page(U'\u00E9', Encoding::Windows1252, out));
+  EXPECT_EQ(out, "\xE9");
+  out.clear();
+  EXPECT_FALSE(encode_char_in_code_page(U'\u4E2D', Encoding::Windows1252, out));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(encode_char_in_code_page(U'\u00C7', Table::Ibm437, out));
+  EXPECT_EQ(out, "\x80");
+  out.clear();
+  EXPECT_TRUE(encode_char_in_code_page(U'\u4E2D', Encoding::Gbk, out));
+  EXPECT_EQ(out, "\xD6\xD0");
+  out.clear();
+  EXPECT_FALSE(encode_char_in_code_page(U'\u00E9', Utf8{}, out));
+  EXPECT_FALSE(encode_char_in_code_page(U'\u00E9', AsciiEscaped{}, out));
+  EXPECT_EQ(out, "");
+}
+
+TEST(AcadverMeansUtf8, TrueFrom2007On) {
+  for (const char* v : {"AC1021", "AC+1024", " AC1032 ", "AC9999"}) EXPECT_TRUE(acadver_means_utf8(v)) << v;
+  for (const char* v : {"AC1018", "ac1021", "AC", "AC99999999999", "AC1021x", "AC+", "AC-1024", ""})
+    EXPECT_FALSE(acadver_means_utf8(v)) << v;
+}
+
+TEST(DrawingVersion, ParsesAcadverCodes) {
+  struct Case { const char* text; std::uint8_t index; };
+  for (const Case& c : {Case{"ac1018", 1}, {"AC1009", 0}, {"AC1030", 4}, {"AC2000", 5}, {"AC1032", 5},
+                        {"AC1021", 2}, {"AC1024", 3}, {" AC1015 ", 0}, {"AC+1018", 255}, {"R2004", 255},
+                        {"AC", 255}, {"AC99999999999", 255}})
+    EXPECT_EQ(version_index_from_acadver(c.text), c.index) << c.text;
+}
+
+TEST(DrawingVersion, ParsesTypedVersions) {
+  struct Case { const char* text; std::uint8_t index; };
+  for (const Case& c : {Case{"R2018", 5}, {"r2013", 4}, {"2007", 2}, {"ac1027", 4}, {"R2000", 0},
+                        {"R AC1015", 255}, {"2019", 255}, {"18", 255}, {"", 255}, {"AC1009", 255}})
+    EXPECT_EQ(version_index_from_text(c.text), c.index) << c.text;
+  std::string year;
+  drawing_version_year(DrawingVersion::R2010, year);
+  EXPECT_EQ(year, "2010");
+  EXPECT_EQ(drawing_version_acadver(DrawingVersion::R2004), "AC1018");
+}
+
+}  // namespace
+}  // namespace quodra::dxf

@@ -1,0 +1,79 @@
+// Every DXF file of the shared corpus reads, and reads back to the same pairs after being
+// written as text and as binary in the character set the save path would use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dxf/drawing_version.h"
+#include "dxf/file_bytes.h"
+#include "dxf/pair_reader.h"
+#include "dxf/pair_writer.h"
+
+namespace quodra::dxf {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corpus_dxf_files() {
+  const fs::path root = fs::path(QUODRA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::string ext = it->path().extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (it->is_regular_file() && ext == ".dxf") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The header value that follows a $-variable, when the pairs have it.
+std::string header_text(const std::vector<DxfPair>& pairs, std::string_view name) {
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 9 && pair_value_to_string(pairs[i]) == name) return pair_value_to_string(pairs[i + 1]);
+  return "";
+}
+
+// The first pair where two lists differ, for a readable failure.
+std::string first_difference(const std::vector<DxfPair>& got, const std::vector<DxfPair>& want) {
+  for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    if (!(got[i] == want[i]))
+      return "pair " + std::to_string(i) + ": " + std::to_string(got[i].code) + " `" + pair_value_to_string(got[i]) +
+             "` (variant " + std::to_string(got[i].value.index()) + ") instead of " + std::to_string(want[i].code) + " `" +
+             pair_value_to_string(want[i]) + "` (variant " + std::to_string(want[i].value.index()) + ")";
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+}
+
+TEST(Corpus, EveryDxfFileRoundTripsAsTextAndBinary) {
+  const auto files = corpus_dxf_files();
+  ASSERT_FALSE(files.empty()) << "no DXF files under " << QUODRA_SOURCE_DIR << "/../shared/corpus";
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(path.string());
+    const auto bytes = read_file_bytes(path.string());
+    ASSERT_TRUE(bytes) << bytes.error();
+    const auto pairs = parse_dxf_text(bytes->view(), 50'000'000);
+    ASSERT_TRUE(pairs) << pairs.error().message();
+    ASSERT_FALSE(pairs->empty());
+
+    // Versions before 2007 are written in their code page, later ones in UTF-8.
+    std::uint8_t version = version_index_from_acadver(header_text(*pairs, "$ACADVER"));
+    if (version == kUnknownVersion) version = std::uint8_t(DrawingVersion::R2018);
+    std::string code_page = header_text(*pairs, "$DWGCODEPAGE");
+    if (code_page.empty()) code_page = "ANSI_1252";
+    const bool legacy = version < std::uint8_t(DrawingVersion::R2007);
+
+    const std::string text = legacy ? dxf_pairs_to_code_page_text(*pairs, code_page) : dxf_pairs_to_text(*pairs, true);
+    const auto from_text = parse_dxf_text(text, 50'000'000);
+    ASSERT_TRUE(from_text) << from_text.error().message();
+    EXPECT_TRUE(*from_text == *pairs) << "text round trip: " << first_difference(*from_text, *pairs);
+
+    const DxfCharset charset = legacy ? code_page_by_name(code_page) : DxfCharset(Utf8{});
+    const auto from_binary = parse_dxf_text(dxf_pairs_to_binary(*pairs, charset), 50'000'000);
+    ASSERT_TRUE(from_binary) << from_binary.error().message();
+    EXPECT_TRUE(*from_binary == *pairs) << "binary round trip: " << first_difference(*from_binary, *pairs);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dxf

@@ -1,0 +1,13 @@
+// Large buffers are touched page by page on first write, which dominates a cold read of
+// a big file; asking for transparent huge pages cuts those faults by a factor of 512.
+#pragma once
+
+#include <cstddef>
+
+namespace quodra::dxf::detail {
+
+/// Marks the whole 2 MiB pages inside [p, p+size) for transparent huge pages; a no-op
+/// for small ranges or where the system lacks them.
+void advise_huge_pages(void* p, std::size_t size);
+
+}  // namespace quodra::dxf::detail

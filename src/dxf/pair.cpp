@@ -1,0 +1,156 @@
+// Pair value kinds, the text form of values and the cutting of pair lists.
+#include "dxf/pair.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "dxf/number_syntax.h"
+#include "dxf/utf8.h"
+
+namespace quodra::dxf {
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+
+// The kinds of codes 0-1071 as one table: the reader looks a kind up for every pair.
+constexpr std::array<GroupCodeKind, 1072> make_kind_table() {
+  std::array<GroupCodeKind, 1072> t{};
+  for (auto& k : t) k = GroupCodeKind::Text;
+  struct Range { int lo, hi; GroupCodeKind kind; };
+  constexpr Range ranges[] = {
+      {10, 59, GroupCodeKind::Real},      {60, 79, GroupCodeKind::Int16},
+      {90, 99, GroupCodeKind::Int32},     {110, 149, GroupCodeKind::Real},
+      {160, 169, GroupCodeKind::Int64},   {170, 179, GroupCodeKind::Int16},
+      {210, 239, GroupCodeKind::Real},    {270, 289, GroupCodeKind::Int16},
+      {290, 299, GroupCodeKind::Bool},    {310, 319, GroupCodeKind::Binary},
+      {370, 389, GroupCodeKind::Int16},   {400, 409, GroupCodeKind::Int16},
+      {420, 429, GroupCodeKind::Int32},   {440, 459, GroupCodeKind::Int32},
+      {460, 469, GroupCodeKind::Real},    {1004, 1004, GroupCodeKind::Binary},
+      {1010, 1059, GroupCodeKind::Real},  {1060, 1070, GroupCodeKind::Int16},
+      {1071, 1071, GroupCodeKind::Int32},
+  };
+  for (const Range& r : ranges)
+    for (int c = r.lo; c <= r.hi; ++c) t[std::size_t(c)] = r.kind;
+  return t;
+}
+
+constexpr std::array<GroupCodeKind, 1072> kKinds = make_kind_table();
+
+}  // namespace
+
+GroupCodeKind group_code_kind(std::int32_t code) {
+  if (code < 0 || code >= std::int32_t(kKinds.size())) return GroupCodeKind::Text;
+  return kKinds[std::size_t(code)];
+}
+
+void append_dxf_real(std::string& out, double x) {
+  if (!std::isfinite(x)) {
+    out += "0.0";
+    return;
+  }
+  // Fixed notation of the largest double has 309 digits before the point.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  const std::string_view text(buf, std::size_t(r.ptr - buf));
+  out += text;
+  if (text.find('.') == std::string_view::npos) out += ".0";
+}
+
+std::string format_dxf_real(double x) {
+  std::string out;
+  append_dxf_real(out, x);
+  return out;
+}
+
+std::string pair_value_to_string(const DxfPair& pair) {
+  return std::visit(Overload{
+                        [](const DxfString& s) { return s.str(); },
+                        [](double x) { return format_dxf_real(x); },
+                        [](std::int64_t i) { return std::to_string(i); },
+                        [](bool b) { return std::string(b ? "1" : "0"); },
+                        [](const DxfRaw& r) { return r.bytes.str(); },
+                    },
+                    pair.value);
+}
+
+std::int64_t pair_value_as_int(const DxfPair& pair) {
+  return std::visit(Overload{
+                        [](const DxfString& s) -> std::int64_t {
+                          const std::string_view t = trim_unicode_space(s);
+                          if (auto i = parse_dxf_int64(t)) return *i;
+                          if (auto x = parse_dxf_real(t)) return real_to_int_saturating(*x);
+                          return 0;
+                        },
+                        [](double x) -> std::int64_t { return std::isfinite(x) ? real_to_int_saturating(x) : 0; },
+                        [](std::int64_t i) { return i; },
+                        [](bool b) -> std::int64_t { return b ? 1 : 0; },
+                        [](const DxfRaw&) -> std::int64_t { return 0; },
+                    },
+                    pair.value);
+}
+
+double pair_value_as_real(const DxfPair& pair) {
+  return std::visit(Overload{
+                        [](const DxfString& s) {
+                          const auto x = parse_dxf_real(trim_unicode_space(s));
+                          return x && std::isfinite(*x) ? *x : 0.0;
+                        },
+                        [](double x) { return std::isfinite(x) ? x : 0.0; },
+                        [](std::int64_t i) { return double(i); },
+                        [](bool b) { return b ? 1.0 : 0.0; },
+                        [](const DxfRaw&) { return 0.0; },
+                    },
+                    pair.value);
+}
+
+namespace {
+
+// The text form compared without building a string for text values.
+bool value_text_is(const DxfPair& pair, std::string_view want) {
+  if (const auto* s = std::get_if<DxfString>(&pair.value)) return s->view() == want;
+  if (const auto* r = std::get_if<DxfRaw>(&pair.value)) return r->bytes.view() == want;
+  return pair_value_to_string(pair) == want;
+}
+
+}  // namespace
+
+std::vector<DxfRecord> split_pairs_into_records(std::span<const DxfPair> pairs) {
+  std::vector<DxfRecord> records;
+  for (const DxfPair& p : pairs) {
+    if (p.code == 0) {
+      records.push_back(DxfRecord{pair_value_to_string(p), {}});
+    } else if (!records.empty()) {
+      records.back().pairs.push_back(p);
+    }
+  }
+  return records;
+}
+
+std::vector<DxfRecord> split_pairs_into_sections(std::span<const DxfPair> pairs) {
+  std::vector<DxfRecord> sections;
+  std::size_t i = 0;
+  while (i < pairs.size()) {
+    if (pairs[i].code != 0 || !value_text_is(pairs[i], "SECTION")) {
+      ++i;
+      continue;
+    }
+    DxfRecord section;
+    if (i + 1 < pairs.size() && pairs[i + 1].code == 2) section.name = pair_value_to_string(pairs[i + 1]);
+    const std::size_t begin = std::min(i + 2, pairs.size());
+    std::size_t j = begin;
+    while (j < pairs.size() && !(pairs[j].code == 0 && value_text_is(pairs[j], "ENDSEC"))) ++j;
+    section.pairs.assign(pairs.begin() + std::ptrdiff_t(begin), pairs.begin() + std::ptrdiff_t(j));
+    sections.push_back(std::move(section));
+    i = j + 1;
+  }
+  return sections;
+}
+
+}  // namespace quodra::dxf

@@ -1,0 +1,373 @@
+// Text and binary DXF pair reading. Both forms are checked against the pair limit before
+// any value is built, and the pair list is reserved from that exact count.
+#include "dxf/pair_reader.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dxf/code_page.h"
+#include "dxf/escapes.h"
+#include "dxf/huge_pages.h"
+#include "dxf/newline_scanner.h"
+#include "dxf/number_syntax.h"
+#include "dxf/utf8.h"
+
+namespace quodra::dxf {
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+  using F::operator()...;
+};
+
+using Pairs = std::vector<DxfPair>;
+using Result = std::expected<Pairs, DxfReadError>;
+
+DxfReadError error(auto detail) { return DxfReadError{std::move(detail)}; }
+
+void reserve_pairs(Pairs& pairs, std::size_t count) {
+  pairs.reserve(count);
+  detail::advise_huge_pages(pairs.data(), pairs.capacity() * sizeof(DxfPair));
+}
+
+constexpr bool is_space_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trim_value_slow(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_space_byte(s[b])) ++b;
+  while (e > b && is_space_byte(s[e - 1])) --e;
+  s = s.substr(b, e - b);
+  if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80))
+    return trim_unicode_space(s);
+  return s;
+}
+
+constexpr bool is_dxf_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+[[gnu::always_inline]] inline std::string_view trim_ascii_piece(std::string_view s) {
+  if (!s.empty() && !is_dxf_ascii_space(s.front()) && !is_dxf_ascii_space(s.back())) return s;
+  std::size_t b = 0, e = s.size();
+  while (b < e && is_dxf_ascii_space(s[b])) ++b;
+  while (e > b && is_dxf_ascii_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Group codes are a few digits: parse them here, leaving odd forms to the general parser.
+inline bool parse_code(std::string_view t, std::int32_t& out) {
+  if (!t.empty() && t.size() <= 9) {
+    std::int32_t v = 0;
+    unsigned bad = 0;
+    for (const char c : t) {
+      const unsigned d = unsigned(c - '0');
+      bad |= d > 9;
+      v = v * 10 + std::int32_t(d);
+    }
+    if (bad == 0) {
+      out = v;
+      return true;
+    }
+  }
+  const auto v = parse_dxf_int32(t);
+  if (v) out = *v;
+  return v.has_value();
+}
+
+// Unicode trimming with a fast path: DXF lines are nearly always ASCII with nothing to trim
+// but, on CR LF files, the CR.
+[[gnu::always_inline]] inline std::string_view trim_value(std::string_view s) {
+  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  if (!s.empty()) {
+    const auto f = static_cast<unsigned char>(s.front()), l = static_cast<unsigned char>(s.back());
+    if (f > ' ' && f < 0x80 && l > ' ' && l < 0x80) return s;
+  }
+  return trim_value_slow(s);
+}
+
+std::string_view strip_line_end(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+double real_value(std::string_view line) {
+  const std::string_view t = trim_value(line);
+  double x;
+  if (!parse_dxf_real(t, x) || !std::isfinite(x)) return 0.0;
+  return x;
+}
+
+std::int64_t int_value(std::string_view line) {
+  const std::string_view t = trim_value(line);
+  std::int64_t i;
+  if (parse_dxf_int64(t, i)) return i;
+  double x;
+  if (parse_dxf_real(t, x)) return real_to_int_saturating(x);
+  return 0;
+}
+
+// ---- text DXF ----
+
+// The pairs of a text file counted on its raw bytes: pieces between LF bytes, trimmed of
+// ASCII white space, empty code pieces skipped, stopping after 0/EOF.
+std::uint64_t early_pair_count(std::string_view bytes) {
+  detail::NewlineScanner scanner(bytes);
+  std::size_t start = 0;
+  bool have_piece = true;
+  auto next_piece = [&](std::string_view& piece) {
+    if (!have_piece) return false;
+    const std::size_t nl = scanner.next();
+    piece = trim_ascii_piece(bytes.substr(start, nl - start));
+    if (nl >= bytes.size()) have_piece = false;
+    start = nl + 1;
+    return true;
+  };
+  std::uint64_t count = 0;
+  std::string_view code, value;
+  while (next_piece(code)) {
+    if (code.empty()) continue;
+    if (!next_piece(value)) break;
+    ++count;
+    if (code == "0" && value == "EOF") break;
+  }
+  return count;
+}
+
+Result parse_text(std::string_view bytes, std::uint64_t limit) {
+  const std::uint64_t early = early_pair_count(bytes);
+  if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
+
+  const DecodedText decoded = decode_dxf_file_text(bytes);
+  std::string_view text = decoded.view();
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+
+  Pairs pairs;
+  reserve_pairs(pairs, std::size_t(early));
+
+  detail::NewlineScanner scanner(text);
+  const char* const base = text.data();
+  const std::size_t size = text.size();
+  std::size_t start = 0;
+  std::uint64_t line_no = 0;
+  // Lines end at LF; a final LF does not start another line.
+  while (start < size) {
+    std::size_t nl = scanner.next();
+    const std::string_view line(base + start, nl - start);
+    start = nl + 1;
+    ++line_no;
+    const std::string_view code_text = trim_value(line);
+    if (code_text.empty()) continue;
+    std::int32_t code;
+    if (!parse_code(code_text, code))
+      return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no}));
+    if (start >= size) return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
+    nl = scanner.next();
+    const std::string_view value(base + start, nl - start);
+    start = nl + 1;
+    ++line_no;
+
+    DxfPair& pair = pairs.emplace_back();
+    pair.code = code;
+    switch (group_code_kind(code)) {
+      case GroupCodeKind::Text: {
+        const std::string_view s = strip_line_end(value);
+        if (has_dxf_escape(s)) pair.value.emplace<0>(decode_dxf_escapes(s));
+        else pair.value.emplace<0>(s);
+        if (code == 0 && std::get<0>(pair.value) == "EOF") {
+          if (pairs.size() > limit) return std::unexpected(error(DxfReadError::TooLarge{pairs.size(), limit}));
+          return pairs;
+        }
+        break;
+      }
+      case GroupCodeKind::Real:
+        pair.value.emplace<1>(real_value(value));
+        break;
+      case GroupCodeKind::Int16:
+      case GroupCodeKind::Int32:
+      case GroupCodeKind::Int64:
+        pair.value.emplace<2>(int_value(value));
+        break;
+      case GroupCodeKind::Bool: {
+        std::int64_t i;
+        pair.value.emplace<3>(parse_dxf_int64(trim_value(value), i) && i != 0);
+        break;
+      }
+      case GroupCodeKind::Binary:
+        pair.value.emplace<4>(DxfRaw{DxfString(trim_value(value))});
+        break;
+    }
+    if (pairs.size() > limit) return std::unexpected(error(DxfReadError::TooLarge{pairs.size(), limit}));
+  }
+  if (pairs.empty()) return std::unexpected(error(DxfReadError::NotDxf{}));
+  return pairs;
+}
+
+// ---- binary DXF ----
+
+class BinaryCursor {
+ public:
+  explicit BinaryCursor(std::string_view bytes) : bytes_(bytes), pos_(kBinaryDxfSentinel.size()) {}
+
+  bool at_end() const { return pos_ >= bytes_.size(); }
+
+  bool code(std::int32_t& out) {
+    std::uint16_t c;
+    if (!u16(c)) return false;
+    if (c == 255 && !u16(c)) return false;
+    out = std::int16_t(c);
+    return true;
+  }
+
+  bool take(std::size_t n, std::string_view& out) {
+    if (bytes_.size() - pos_ < n) return false;
+    out = bytes_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+  bool zero_terminated(std::string_view& out) {
+    const void* z = std::memchr(bytes_.data() + pos_, 0, bytes_.size() - pos_);
+    if (z == nullptr) return false;
+    const std::size_t end = std::size_t(static_cast<const char*>(z) - bytes_.data());
+    out = bytes_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return true;
+  }
+
+  // The bytes of the value of a code, by the code's kind; false when they run out.
+  bool value(GroupCodeKind kind, std::string_view& out) {
+    switch (kind) {
+      case GroupCodeKind::Text: return zero_terminated(out);
+      case GroupCodeKind::Real: return take(8, out);
+      case GroupCodeKind::Int16: return take(2, out);
+      case GroupCodeKind::Int32: return take(4, out);
+      case GroupCodeKind::Int64: return take(8, out);
+      case GroupCodeKind::Bool: return take(1, out);
+      case GroupCodeKind::Binary: {
+        std::string_view len;
+        if (!take(1, len)) return false;
+        return take(static_cast<unsigned char>(len[0]), out);
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool u16(std::uint16_t& out) {
+    if (bytes_.size() - pos_ < 2) return false;
+    out = std::uint16_t(static_cast<unsigned char>(bytes_[pos_]) | (static_cast<unsigned char>(bytes_[pos_ + 1]) << 8));
+    pos_ += 2;
+    return true;
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_;
+};
+
+template <class T>
+T little_endian(std::string_view b) {
+  using U = std::make_unsigned_t<T>;
+  U v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) v |= U(static_cast<unsigned char>(b[i])) << (8 * i);
+  return T(v);
+}
+
+std::string hex_upper(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+// Whether a code-0 value's bytes decode to "EOF". Non-ASCII bytes never decode to ASCII
+// letters, so only the escapes need a look.
+bool binary_value_is_eof(std::string_view raw) {
+  if (raw == "EOF") return true;
+  return raw.size() > 3 && has_dxf_escape(raw) && is_ascii(raw) && decode_dxf_escapes(raw) == "EOF";
+}
+
+// A first walk that only measures: it finds the errors the reading walk would meet, in
+// the same order, so the second walk can reserve exactly and never fails.
+std::expected<std::uint64_t, DxfReadError> binary_pair_count(std::string_view bytes, std::uint64_t limit) {
+  BinaryCursor cur(bytes);
+  std::uint64_t count = 0;
+  while (!cur.at_end()) {
+    std::int32_t code;
+    std::string_view value;
+    if (!cur.code(code) || !cur.value(group_code_kind(code), value))
+      return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
+    if (++count > limit) return std::unexpected(error(DxfReadError::TooLarge{count, limit}));
+    if (code == 0 && binary_value_is_eof(value)) break;
+  }
+  return count;
+}
+
+Result parse_binary(std::string_view bytes, std::uint64_t limit) {
+  if (bytes.size() == kBinaryDxfSentinel.size()) return std::unexpected(error(DxfReadError::NotDxf{}));
+  const auto count = binary_pair_count(bytes, limit);
+  if (!count) return std::unexpected(count.error());
+
+  Pairs pairs;
+  reserve_pairs(pairs, std::size_t(*count));
+  PairTextDecoder decoder;
+  BinaryCursor cur(bytes);
+  for (std::uint64_t k = 0; k < *count; ++k) {
+    std::int32_t code = 0;
+    std::string_view v;
+    const GroupCodeKind kind = cur.code(code) ? group_code_kind(code) : GroupCodeKind::Text;
+    cur.value(kind, v);
+    DxfPair& pair = pairs.emplace_back();
+    pair.code = code;
+    switch (kind) {
+      case GroupCodeKind::Text: {
+        std::string s = decode_pair_text(decoder, code, v);
+        if (has_dxf_escape(s)) s = decode_dxf_escapes(s);
+        pair.value.emplace<0>(std::move(s));
+        break;
+      }
+      case GroupCodeKind::Real: {
+        const auto bits = little_endian<std::uint64_t>(v);
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        pair.value.emplace<1>(x);
+        break;
+      }
+      case GroupCodeKind::Int16: pair.value.emplace<2>(little_endian<std::int16_t>(v)); break;
+      case GroupCodeKind::Int32: pair.value.emplace<2>(little_endian<std::int32_t>(v)); break;
+      case GroupCodeKind::Int64: pair.value.emplace<2>(little_endian<std::int64_t>(v)); break;
+      case GroupCodeKind::Bool: pair.value.emplace<3>(v[0] != 0); break;
+      case GroupCodeKind::Binary: pair.value.emplace<4>(DxfRaw{DxfString(hex_upper(v))}); break;
+    }
+  }
+  return pairs;
+}
+
+}  // namespace
+
+std::string DxfReadError::message() const {
+  return std::visit(Overload{
+                        [](const NotDxf&) { return std::string("not a DXF file"); },
+                        [](const BadGroupCode& e) { return fmt::format("line {}: bad group code `{}`", e.line, e.text); },
+                        [](const UnexpectedEnd&) { return std::string("unexpected end of file"); },
+                        [](const TooLarge& e) {
+                          return fmt::format("drawing too large: {} DXF group codes, more than the {} Quodra reads",
+                                             e.count, e.limit);
+                        },
+                    },
+                    detail);
+}
+
+std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit) {
+  if (bytes.size() >= kBinaryDxfSentinel.size() && bytes.starts_with(kBinaryDxfSentinel))
+    return parse_binary(bytes, limit);
+  return parse_text(bytes, limit);
+}
+
+}  // namespace quodra::dxf

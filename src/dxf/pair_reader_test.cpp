@@ -1,0 +1,159 @@
+// The pair reader on text and binary DXF: value typing, escapes, and every failure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "dxf/escapes.h"
+#include "dxf/pair_reader.h"
+
+namespace quodra::dxf {
+namespace {
+
+using Pairs = std::vector<DxfPair>;
+
+Pairs read_ok(std::string_view bytes, std::uint64_t limit = 1000) {
+  auto r = parse_dxf_text(bytes, limit);
+  EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message());
+  return r ? *r : Pairs{};
+}
+
+std::string read_error(std::string_view bytes, std::uint64_t limit = 1000) {
+  auto r = parse_dxf_text(bytes, limit);
+  EXPECT_FALSE(r.has_value());
+  return r ? "" : r.error().message();
+}
+
+DxfValue value_of(std::int32_t code, std::string_view line) {
+  const Pairs p = read_ok(std::to_string(code) + "\n" + std::string(line) + "\n");
+  return p.size() == 1 ? p[0].value : DxfValue{};
+}
+
+TEST(ParseDxfText, FailsWithItsMessages) {
+  struct Case { std::string bytes; std::string message; };
+  const Case cases[] = {
+      {"", "not a DXF file"},
+      {"\n  \r\n\n", "not a DXF file"},
+      {std::string(kBinaryDxfSentinel), "not a DXF file"},
+      {"  0\nSECTION\n  2", "unexpected end of file"},
+      {"  0\nSECTION\nabc\nx\n", "line 3: bad group code `abc`"},
+      {"1.0\nx\n", "line 1: bad group code `1.0`"},
+      {"99999999999\nx\n", "line 1: bad group code `99999999999`"},
+      {std::string(50, '7') + "x\nv\n", "line 1: bad group code `" + std::string(40, '7') + "`"},
+      {"\n\n  \xC3\xA9\xC3\xA9 \nv\n", "line 3: bad group code `\xC3\xA9\xC3\xA9`"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.message) << c.bytes;
+}
+
+TEST(ParseDxfText, CountsPairsOnTheRawBytesBeforeDecoding) {
+  const std::string four = "0\nA\n0\nB\n0\nC\n0\nD\n";
+  EXPECT_EQ(read_error(four, 3), "drawing too large: 4 DXF group codes, more than the 3 Quodra reads");
+  // The early count sees a bad group code as a pair: the limit is checked first.
+  EXPECT_EQ(read_error("0\nA\nbad\nB\n0\nC\n0\nD\n", 3),
+            "drawing too large: 4 DXF group codes, more than the 3 Quodra reads");
+  EXPECT_EQ(read_ok(four, 4).size(), 4u);
+  // Pairs after EOF are neither counted nor read.
+  EXPECT_EQ(read_ok("0\nA\n0\nEOF\n0\nB\n0\nC\n", 2).size(), 2u);
+}
+
+TEST(ParseDxfText, TypesValuesByGroupCode) {
+  struct Case { std::int32_t code; std::string line; DxfValue value; };
+  const Case cases[] = {
+      {8, "  Layer 1  ", DxfString("  Layer 1  ")},
+      {8, "", DxfString("")},
+      {1, "tab\tend\r", DxfString("tab\tend")},
+      {10, " 1.5 ", 1.5},
+      {10, "1e400", 0.0},
+      {10, "nan", 0.0},
+      {10, "", 0.0},
+      {10, "-2878.6801180649677", -2878.6801180649677},
+      {70, "3.7", std::int64_t(3)},
+      {70, "1e20", std::numeric_limits<std::int64_t>::max()},
+      {70, "", std::int64_t(0)},
+      {70, "-12", std::int64_t(-12)},
+      {90, "100000", std::int64_t(100000)},
+      {290, "2", true},
+      {290, "1.0", false},
+      {290, "true", false},
+      {310, " 0A1B ", DxfRaw{"0A1B"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.code, c.line), c.value) << c.code << " " << c.line;
+}
+
+TEST(ParseDxfText, ReadsLineFormsAndStopsAtEof) {
+  const Pairs want = {DxfPair::text(0, "SECTION"), DxfPair::real(10, 1.0), DxfPair::text(0, "EOF")};
+  for (const std::string bytes : {std::string("0\nSECTION\n10\n1\n0\nEOF\n0\nLINE\n"),
+                                  std::string("  0\r\nSECTION\r\n 10\r\n1\r\n  0\r\nEOF\r\n"),
+                                  std::string("\xEF\xBB\xBF  0\nSECTION\n\n\n+10\n1\n  \n0\nEOF"),
+                                  std::string("0\nSECTION\n010\n1.0\n0\nEOF\ngarbage")})
+    EXPECT_EQ(read_ok(bytes), want) << bytes;
+  // A file without EOF returns what it has.
+  EXPECT_EQ(read_ok("0\nSECTION\n"), Pairs{DxfPair::text(0, "SECTION")});
+}
+
+TEST(ParseDxfText, DecodesEscapesAndCodePages) {
+  EXPECT_EQ(value_of(1, "caf\\U+00E9 \\U+00e9"), DxfValue(DxfString("caf\u00E9 \u00E9")));
+  EXPECT_EQ(value_of(1, "\\M+18140"), DxfValue(DxfString("\u3000")));
+  // A code-page file has its text decoded before escapes are.
+  const Pairs p = read_ok("9\n$DWGCODEPAGE\n3\nANSI_1251\n1\n\xC0\\U+00E9\n0\nEOF\n");
+  EXPECT_EQ(p[2], DxfPair::text(1, "\u0410\u00E9"));
+}
+
+TEST(DecodeDxfEscapes, DecodesOnlyWellFormedEscapes) {
+  struct Case { const char* in; const char* out; };
+  for (const Case& c : {Case{"\\U+00E9", "\u00E9"}, {"x\\U+00e9y", "x\u00E9y"},
+                        {"\\U+D83D\\U+DE00", "\U0001F600"}, {"\\U+D83D", "\\U+D83D"},
+                        {"\\U+DE00\\U+D83D", "\\U+DE00\\U+D83D"}, {"\\U+0E9", "\\U+0E9"},
+                        {"\\U+00E9A", "\u00E9A"}, {"\\M+18140", "\u3000"}, {"\\M+48140", "\\M+48140"},
+                        {"\\M+1814", "\\M+1814"}, {"\\M+5D6D0", "\u4E2D"}, {"\\M+1FFFF", "\\M+1FFFF"},
+                        {"a\\Pb\\", "a\\Pb\\"}, {"\\\\U+0041", "\\A"}, {"", ""}})
+    EXPECT_EQ(decode_dxf_escapes(c.in), c.out) << c.in;
+  EXPECT_EQ(parse_unicode_escape("ab\\U+0041", 2), std::uint16_t(0x41));
+  EXPECT_EQ(parse_unicode_escape("ab\\U+0041", 0), std::nullopt);
+  EXPECT_EQ(parse_unicode_escape("\\U+004", 0), std::nullopt);
+}
+
+std::string binary(std::initializer_list<std::string_view> parts) {
+  std::string s(kBinaryDxfSentinel);
+  for (std::string_view p : parts) s += p;
+  return s;
+}
+
+std::string le_double(double x) {
+  char b[8];
+  std::memcpy(b, &x, 8);
+  return std::string(b, 8);
+}
+
+TEST(ParseDxfText, ReadsBinaryDxf) {
+  using namespace std::string_view_literals;
+  const std::string bytes = binary({"\x00\x00SECTION\0"sv, "\xFF\x00\x0A\x00"sv, le_double(2.5), "\x46\x00\xFE\xFF"sv,
+                                    "\x5A\x00\xA0\x86\x01\x00"sv, "\x22\x01\x07"sv, "\x36\x01\x03\x0A\x1B\xFF"sv,
+                                    "\x01\x00\\U+00E9\0"sv, "\x00\x00" "EOF\0"sv, "\x00\x00" "LINE\0"sv});
+  const Pairs want = {DxfPair::text(0, "SECTION"), DxfPair::real(10, 2.5),      DxfPair::integer(70, -2),
+                      DxfPair::integer(90, 100000), DxfPair::flag(290, true),   DxfPair::raw(310, "0A1BFF"),
+                      DxfPair::text(1, "\u00E9"),   DxfPair::text(0, "EOF")};
+  EXPECT_EQ(read_ok(bytes), want);
+  // Without EOF the pairs run to the end of the data.
+  EXPECT_EQ(read_ok(binary({"\x00\x00SECTION\0"sv})), Pairs{DxfPair::text(0, "SECTION")});
+}
+
+TEST(ParseDxfText, BinaryFailures) {
+  using namespace std::string_view_literals;
+  EXPECT_EQ(read_error(binary({"\x0A\x00"sv, le_double(1).substr(0, 4)})), "unexpected end of file");
+  EXPECT_EQ(read_error(binary({"\x00"sv})), "unexpected end of file");
+  EXPECT_EQ(read_error(binary({"\xFF\x00\x0A"sv})), "unexpected end of file");
+  EXPECT_EQ(read_error(binary({"\x00\x00" "ABC"sv})), "unexpected end of file");
+  EXPECT_EQ(read_error(binary({"\x36\x01\x05\x01"sv})), "unexpected end of file");
+  EXPECT_EQ(read_error(binary({"\x00\x00" "A\0"sv, "\x00\x00" "B\0"sv, "\x00\x00" "C\0"sv}), 2),
+            "drawing too large: 3 DXF group codes, more than the 2 Quodra reads");
+}
+
+TEST(ParseDxfText, BinaryStringsFollowTheFilesCodePage) {
+  using namespace std::string_view_literals;
+  const std::string bytes = binary({"\x09\x00$DWGCODEPAGE\0"sv, "\x03\x00" "ANSI_1251\0"sv, "\x01\x00\xC0\0"sv});
+  EXPECT_EQ(read_ok(bytes).back(), DxfPair::text(1, "\u0410"));
+}
+
+}  // namespace
+}  // namespace quodra::dxf

@@ -1,0 +1,240 @@
+// Text and binary DXF writing, appending in place into a buffer reserved up front.
+#include "dxf/pair_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "dxf/pair_reader.h"
+#include "dxf/utf8.h"
+
+namespace quodra::dxf {
+
+namespace {
+
+void append_code(std::string& out, std::int32_t code) {
+  char buf[16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, code);
+  const std::size_t len = std::size_t(r.ptr - buf);
+  if (len < 3) out.append(3 - len, ' ');
+  out.append(buf, len);
+}
+
+void append_int(std::string& out, std::int64_t i) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, i);
+  out.append(buf, std::size_t(r.ptr - buf));
+}
+
+void append_hex4(std::string& out, unsigned v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += "\\U+";
+  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(v >> shift) & 15]);
+}
+
+void append_escapes(std::string& out, char32_t c) {
+  if (c >= 0x10000) {
+    append_hex4(out, 0xD800 + ((c - 0x10000) >> 10));
+    append_hex4(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    append_hex4(out, c);
+  }
+}
+
+// Whether the two characters after byte i are U or M and then '+'.
+bool escape_follows(std::string_view text, std::size_t i) {
+  return i + 2 < text.size() && (text[i + 1] == 'U' || text[i + 1] == 'M') && text[i + 2] == '+';
+}
+
+// Values that hold no CR, LF or backslash, and for the byte charsets only ASCII, are
+// written as they are: nearly all of them.
+bool needs_care(std::string_view text, bool utf8) {
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\r' || b == '\n' || b == '\\' || (!utf8 && b >= 0x80)) return true;
+  }
+  return false;
+}
+
+void append_le(std::string& out, std::uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Line breaks cannot stand in a DXF text line, so the text writers escape them (they read
+// back exactly); binary strings end at their zero byte and keep them as they are.
+enum class LineBreaks { Escape, Keep };
+
+void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks breaks, std::string& out) {
+  const bool utf8 = std::holds_alternative<Utf8>(charset);
+  if (!needs_care(text, utf8)) {
+    out += text;
+    return;
+  }
+  const bool ascii_escaped = std::holds_alternative<AsciiEscaped>(charset);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if ((ch == '\n' || ch == '\r') && breaks == LineBreaks::Escape) {
+      append_hex4(out, static_cast<unsigned char>(ch));
+      ++i;
+      continue;
+    }
+    if (ch == '\\' && escape_follows(text, i)) {
+      out += "\\U+005C";
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    const char32_t c = next_code_point(text, i);
+    if (utf8 || c < 0x80) {
+      out.append(text.substr(start, i - start));
+      continue;
+    }
+    if (ascii_escaped) {
+      append_escapes(out, c);
+      continue;
+    }
+    const std::size_t before = out.size();
+    if (!encode_char_in_code_page(c, charset, out)) {
+      append_escapes(out, c);
+      continue;
+    }
+    // A multi-byte character ending in 0x5C would read as a backslash starting an
+    // escape with the U+ or M+ after it.
+    if (out.size() - before >= 2 && out.back() == '\\' && i < text.size() && escape_follows(text, i - 1)) {
+      out.resize(before);
+      append_escapes(out, c);
+    }
+  }
+}
+
+}  // namespace
+
+void encode_dxf_text_value(std::string_view text, const DxfCharset& charset, std::string& out) {
+  encode_text(text, charset, LineBreaks::Escape, out);
+}
+
+std::string dxf_pairs_to_bytes(std::span<const DxfPair> pairs, const DxfCharset& charset) {
+  std::string out;
+  out.reserve(16 * pairs.size());
+  for (const DxfPair& p : pairs) {
+    append_code(out, p.code);
+    out += "\r\n";
+    switch (p.value.index()) {
+      case 0: encode_dxf_text_value(std::get<0>(p.value), charset, out); break;
+      case 1: append_dxf_real(out, std::get<1>(p.value)); break;
+      case 2: append_int(out, std::get<2>(p.value)); break;
+      case 3: out.push_back(std::get<3>(p.value) ? '1' : '0'); break;
+      case 4: out += std::get<4>(p.value).bytes.view(); break;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string dxf_pairs_to_text(std::span<const DxfPair> pairs, bool utf8) {
+  return utf8 ? dxf_pairs_to_bytes(pairs, Utf8{}) : dxf_pairs_to_bytes(pairs, AsciiEscaped{});
+}
+
+std::string dxf_pairs_to_code_page_text(std::span<const DxfPair> pairs, std::string_view code_page_name) {
+  const DxfCharset charset = code_page_by_name(code_page_name);
+  std::string bytes = dxf_pairs_to_bytes(pairs, charset);
+  if (is_ascii(bytes) || !is_valid_utf8(bytes)) return bytes;
+  // Legacy bytes that happen to form UTF-8 would be read back as UTF-8.
+  return dxf_pairs_to_bytes(pairs, AsciiEscaped{});
+}
+
+std::string dxf_pairs_to_binary(std::span<const DxfPair> pairs, const DxfCharset& charset) {
+  std::string out;
+  out.reserve(kBinaryDxfSentinel.size() + 12 * pairs.size());
+  out += kBinaryDxfSentinel;
+  std::string scratch;
+  for (const DxfPair& p : pairs) {
+    if (p.code < std::numeric_limits<std::int16_t>::min() || p.code > std::numeric_limits<std::int16_t>::max()) continue;
+    const auto code = std::uint16_t(std::int16_t(p.code));
+    auto put_code = [&] { append_le(out, code, 2); };
+    switch (group_code_kind(p.code)) {
+      case GroupCodeKind::Real: {
+        const double x = pair_value_as_real(p);
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        put_code();
+        append_le(out, bits, 8);
+        break;
+      }
+      case GroupCodeKind::Int16: {
+        const std::int64_t i = std::clamp<std::int64_t>(pair_value_as_int(p), INT16_MIN, INT16_MAX);
+        put_code();
+        append_le(out, std::uint64_t(i), 2);
+        break;
+      }
+      case GroupCodeKind::Int32: {
+        const std::int64_t i = std::clamp<std::int64_t>(pair_value_as_int(p), INT32_MIN, INT32_MAX);
+        put_code();
+        append_le(out, std::uint64_t(i), 4);
+        break;
+      }
+      case GroupCodeKind::Int64:
+        put_code();
+        append_le(out, std::uint64_t(pair_value_as_int(p)), 8);
+        break;
+      case GroupCodeKind::Bool:
+        put_code();
+        out.push_back(pair_value_as_int(p) != 0 ? 1 : 0);
+        break;
+      case GroupCodeKind::Binary: {
+        const std::string text = pair_value_to_string(p);
+        scratch.clear();
+        int high = -1;
+        for (const char ch : text) {
+          const int d = hex_value(ch);
+          if (d < 0) continue;
+          if (high < 0) {
+            high = d;
+          } else {
+            scratch.push_back(char((high << 4) | d));
+            high = -1;
+          }
+        }
+        std::size_t at = 0;
+        do {
+          const std::size_t n = std::min<std::size_t>(255, scratch.size() - at);
+          put_code();
+          out.push_back(char(n));
+          out.append(scratch, at, n);
+          at += n;
+        } while (at < scratch.size());
+        break;
+      }
+      case GroupCodeKind::Text: {
+        put_code();
+        scratch.clear();
+        if (const auto* s = std::get_if<DxfString>(&p.value)) {
+          encode_text(*s, charset, LineBreaks::Keep, scratch);
+        } else {
+          encode_text(pair_value_to_string(p), charset, LineBreaks::Keep, scratch);
+        }
+        for (const char ch : scratch)
+          if (ch != '\0') out.push_back(ch);
+        out.push_back('\0');
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace quodra::dxf
