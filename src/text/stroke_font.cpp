@@ -185,6 +185,7 @@ void stroke_glyph_paths(std::vector<Path>& out, std::string_view strokes, double
     if (end == std::string_view::npos) end = strokes.size();
     const std::string_view stroke = strokes.substr(start, end - start);
     Path path;
+    path.reserve(stroke.size() / 2 + 1);
     for (std::size_t i = 0; i + 1 < stroke.size(); i += 2) {
       const auto a = static_cast<unsigned char>(stroke[i]);
       const auto b = static_cast<unsigned char>(stroke[i + 1]);

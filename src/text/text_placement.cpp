@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "text/outline_runs.h"
+#include "text/stroke_font.h"
+#include "text/unicode.h"
 #include "text/text_codes.h"
 
 namespace quodra::text {
@@ -32,6 +34,59 @@ void for_each_point(const TextOutlines& o, F&& f) {
   for (const auto& fill : o.fills)
     for (const Path& p : fill)
       for (const geom::Vec2& v : p) f(v);
+}
+
+// The lowest y of the stroke layout at oblique 0 (none when it has no point), found
+// without building the paths: the descent of every placed text needs it.
+std::optional<double> stroke_text_lowest_y(std::string_view text, double height, double width_factor) {
+  const double h = normalized_height(height);
+  if (text_has_rtl(text)) {
+    const TextOutlines flat = layout_stroke_text(text, h, width_factor, 0.0);
+    double lowest = std::numeric_limits<double>::infinity();
+    for_each_point(flat, [&](geom::Vec2 v) {
+      if (std::isfinite(v.y)) lowest = std::min(lowest, v.y);
+    });
+    return std::isfinite(lowest) ? std::optional(lowest) : std::nullopt;
+  }
+  const double u = h / 6.0;
+  double lowest = std::numeric_limits<double>::infinity();
+  bool underline = false;
+  bool overline = false;
+  for (const CodedChar& cc : decode_text_codes(text)) {
+    const char32_t c = cc.ch;
+    if (is_zero_width(c)) continue;
+    underline = underline || cc.underline;
+    overline = overline || cc.overline;
+    if (const auto g = stroke_glyph(c)) {
+      // Pairs are read from the start of each stroke, as the path builder reads them.
+      const std::string_view s = g->strokes;
+      std::size_t start = 0;
+      while (start < s.size()) {
+        std::size_t end = s.find(' ', start);
+        if (end == std::string_view::npos) end = s.size();
+        for (std::size_t i = start; i + 1 < end; i += 2) {
+          const auto a = static_cast<unsigned char>(s[i]);
+          const auto b = static_cast<unsigned char>(s[i + 1]);
+          if (a >= 0x30 && b >= 0x61) lowest = std::min(lowest, (double(b) - 'a' - 2) * u);
+        }
+        start = end + 1;
+      }
+    } else if (is_white_space(c)) {
+      continue;
+    } else if (auto fb = fallback_glyph_for_char(c)) {
+      const bool wide = is_wide_char(c);
+      const double sc = wide ? h / 1000.0 : h / fb->cap_height;
+      const double y0 = wide ? 0.12 * h : 0.0;
+      for (const Contour& contour : fb->contours)
+        for (const geom::Vec2& v : contour)
+          if (std::isfinite(v.y)) lowest = std::min(lowest, y0 + sc * v.y);
+    } else {
+      lowest = std::min(lowest, 0.0);
+    }
+  }
+  if (underline) lowest = std::min(lowest, -0.2 * h);
+  if (overline) lowest = std::min(lowest, 1.2 * h);
+  return std::isfinite(lowest) ? std::optional(lowest) : std::nullopt;
 }
 
 geom::Vec2 rotate(geom::Vec2 p, double c, double s) { return {p.x * c - p.y * s, p.x * s + p.y * c}; }
@@ -94,12 +149,8 @@ TextLayout layout_text_outlines(const std::optional<FontFace>& face, std::string
     else if (descent_ratio && descent_ratio->first) L.descent = descent_ratio->second * h;
     else L.descent = h / 3.0;
   } else {
-    const TextOutlines flat = layout_stroke_text(text, h, w, 0.0);
-    double lowest = std::numeric_limits<double>::infinity();
-    for_each_point(flat, [&](geom::Vec2 v) {
-      if (std::isfinite(v.y)) lowest = std::min(lowest, v.y);
-    });
-    L.descent = std::isfinite(lowest) ? std::max(-lowest, 0.0) : h / 3.0;
+    const std::optional<double> lowest = stroke_text_lowest_y(text, h, w);
+    L.descent = lowest ? std::max(-*lowest, 0.0) : h / 3.0;
   }
   L.offset = {ox, oy};
   L.rotation = rotation;
