@@ -1,0 +1,75 @@
+// The command catalog: every command described once, and the lookups by id, alias and
+// class through which the rest of the system reaches it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/session/command.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// Structured results and arguments are JSON values whose objects keep their keys in
+/// ascending byte order.
+using Json = nlohmann::json;
+using HandlerResult = std::expected<Json, CommandError>;
+using CommandHandler = HandlerResult (*)(Session&, const Json& args);
+using CommandFactory = std::expected<CommandPtr, CommandError> (*)(Session&);
+/// None lets the command start; a text is the reason it may not.
+using CommandPrecondition = std::optional<std::string> (*)(const Session&);
+
+/// One catalog entry. All texts are static.
+struct CommandSpec {
+  std::optional<std::string_view> shortcut;
+  std::string_view id;  // lower case; a dotted suffix names a variant ("zoom.window")
+  std::string_view title;  // menus, palettes and the undo label
+  std::vector<std::string_view> menu_path;
+  std::vector<std::string_view> aliases;  // lower case
+  std::string_view argument_text;  // the structured call's arguments and result
+  CommandFactory factory = nullptr;  // none: the command runs only through its handler
+  CommandPrecondition precondition = nullptr;
+  CommandHandler handler = nullptr;
+  bool edits_drawing = false;  // its end runs the after-change checks and records an undo step
+  bool transparent = false;    // it may start while another command runs
+};
+
+/// The catalog in its fixed order, built once from the command families' lists.
+struct Catalog {
+  std::vector<CommandSpec> entries;
+};
+
+/// The program's catalog; concurrent first callers wait for the one build.
+const Catalog& command_catalog();
+/// Builds a catalog from entries in order, leaving out the ids that are never offered.
+Catalog make_catalog(std::vector<CommandSpec> entries);
+
+/// The first entry whose id equals the name folded to ASCII lower case; aliases are
+/// not searched.
+const CommandSpec* find_command(const Catalog& catalog, std::string_view name);
+/// The id a typed word stands for: a catalog id, then a user alias, then the first
+/// built-in alias; the folded word itself when nothing matches.
+std::string resolve_command_alias(const Catalog& catalog, std::string_view word);
+
+/// User aliases (the alias file), consulted after ids and before built-in aliases.
+void set_user_alias(std::string_view alias, std::string_view command);
+void clear_user_aliases();
+
+enum class CommandClass : std::uint8_t { Ordinary, FileAccess, SessionControl, UndoRedo };
+/// The class of an id; none when it is in no class table. Only Ordinary commands may
+/// run on the assistant's behalf.
+std::optional<CommandClass> command_class(std::string_view id);
+
+/// The usual precondition: an open drawing.
+std::optional<std::string> require_document(const Session& session);
+std::optional<std::string> always_ok(const Session& session);
+
+}  // namespace quodra::engine

@@ -1,0 +1,145 @@
+// Ending and cancelling commands: step outcomes, the one undo step of a finished
+// command, the finite-result check and Esc.
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "doc/handle.h"
+#include "engine/session/finite_check.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+void reset_input_state(Session& session) {
+  session.pending_edit_text.reset();
+  session.single_selection = false;
+}
+
+void advance_if_changed(Session& session, const DrawingPtr& snapshot) {
+  if (DocumentSlot* doc = session.current_document(); doc && doc->drawing != snapshot) ++doc->change_counter;
+}
+
+}  // namespace
+
+Outcome apply_step_result(Session& session, RunningCommand command, const StepResult& result) {
+  advance_if_changed(session, command.snapshot);
+  if (!result) {
+    const CommandError& error = result.error();
+    if (const auto* internal = std::get_if<CommandError::Internal>(&error.v)) {
+      if (DocumentSlot* doc = session.current_document()) doc->drawing = command.snapshot;
+      if (!session.suspended) session.pending_edit_text.reset();
+      session_echo(session, "Internal error in " + internal->name + ": " + internal->message);
+      resume_outer_command(session);
+      return std::unexpected(error);
+    }
+    session_echo(session, error.text());
+    session.running = std::move(command);
+    return {};
+  }
+  switch (*result) {
+    case Step::Continue:
+      session.running = std::move(command);
+      break;
+    case Step::Done:
+      finish_command(session, std::move(command), false);
+      resume_outer_command(session);
+      break;
+    case Step::Cancel:
+      session_echo(session, "*Cancel*");
+      finish_command(session, std::move(command), true);
+      resume_outer_command(session);
+      break;
+  }
+  return {};
+}
+
+void finish_command(Session& session, RunningCommand command, bool cancelled) {
+  session.last_finished = {command.name, cancelled};
+  if (!session.suspended) reset_input_state(session);
+  try {
+    const CommandSpec* spec = find_command(*session.catalog, command.name);
+    if (spec && spec->edits_drawing) {
+      if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
+        session_echo(session, r.error().text());
+    }
+    if (!session.suspended) session.window_corner.reset();
+    DocumentSlot* doc = session.current_document();
+    bool unchanged = !doc || doc->drawing == command.snapshot;
+    // A catalog command that does not declare edits but changed the drawing is released
+    // without an undo step of its own.
+    if (!spec || spec->edits_drawing || unchanged) {
+      std::string label = spec ? std::string(spec->title) : std::string("Command");
+      if (doc && doc->drawing != command.snapshot) {
+        // An outer command or a LISP run owns the undo step of what runs inside it.
+        if (!session.suspended && !session.lisp_running)
+          push_undo_step(*doc, UndoStep{label, command.selection, command.snapshot});
+        ++doc->change_counter;
+      }
+    }
+    command.command.reset();
+  } catch (const std::exception& e) {
+    if (DocumentSlot* doc = session.current_document()) {
+      doc->drawing = command.snapshot;
+      doc->selection = command.selection;
+    }
+    session_echo(session, "Internal error in " + command.name + ": " + e.what());
+  } catch (...) {
+    if (DocumentSlot* doc = session.current_document()) {
+      doc->drawing = command.snapshot;
+      doc->selection = command.selection;
+    }
+    session_echo(session, "Internal error in " + command.name + ": panic");
+  }
+}
+
+Outcome check_finite_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
+                            const std::vector<doc::Handle>& selection, std::string_view name) {
+  DocumentSlot* doc = nullptr;
+  if (document_id) {
+    for (DocumentSlot& d : session.documents)
+      if (d.id == *document_id) doc = &d;
+  } else {
+    doc = session.current_document();
+  }
+  if (!doc || !snapshot || doc->drawing == snapshot) return {};
+  std::optional<doc::Handle> bad = find_non_finite_object(*snapshot, *doc->drawing);
+  if (!bad) return {};
+  doc->drawing = snapshot;
+  doc->selection = selection;
+  return std::unexpected(CommandError::invalid_params(
+      std::string(name), fmt::format("the result is too large: object {} would get infinite or undefined "
+                                     "coordinates. Nothing was changed",
+                                     doc::handle_hex(*bad))));
+}
+
+void handle_escape(Session& session) {
+  if (end_realtime_pan(session)) return;
+  if (session.suspended && !session.lisp_running && session.running && session.running->name == "pan") {
+    (void)deliver_input(session, CommandInput::enter());
+    return;
+  }
+  if (end_transparent_over_editor(session)) return;
+  cancel_command(session);
+}
+
+void cancel_command(Session& session) {
+  reset_input_state(session);
+  if (!session.running) {
+    session.window_corner.reset();
+    set_selection(session, {});
+    return;
+  }
+  if (session.suspended) {
+    // The transparent command ends first, while its outer command still owns the undo
+    // step; the outer one then takes the Esc itself.
+    RunningCommand inner = std::move(*session.running);
+    session.running.reset();
+    finish_command(session, std::move(inner), true);
+    session.running = std::move(session.suspended);
+    session.suspended.reset();
+  }
+  (void)deliver_input(session, CommandInput::cancel());
+}
+
+}  // namespace quodra::engine

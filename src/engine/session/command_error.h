@@ -1,0 +1,64 @@
+// CommandError: the one error of command work. Its text form is what the command line
+// echoes and what structured callers receive.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quodra::engine {
+
+struct CommandError {
+  struct UnknownCommand {
+    std::string name;
+    friend bool operator==(const UnknownCommand&, const UnknownCommand&) = default;
+  };
+  struct NotAvailable {
+    std::string name;
+    std::string reason;
+    friend bool operator==(const NotAvailable&, const NotAvailable&) = default;
+  };
+  struct InvalidParams {
+    std::string name;
+    std::string message;
+    friend bool operator==(const InvalidParams&, const InvalidParams&) = default;
+  };
+  struct NoActiveDocument {
+    friend bool operator==(NoActiveDocument, NoActiveDocument) = default;
+  };
+  struct Message {
+    std::string text;
+    friend bool operator==(const Message&, const Message&) = default;
+  };
+  /// A fault inside command work; the drawing was put back as it was.
+  struct Internal {
+    std::string name;
+    std::string message;
+    friend bool operator==(const Internal&, const Internal&) = default;
+  };
+  std::variant<UnknownCommand, NotAvailable, InvalidParams, NoActiveDocument, Message, Internal> v;
+
+  static CommandError unknown_command(std::string name) { return {UnknownCommand{std::move(name)}}; }
+  static CommandError not_available(std::string name, std::string reason) {
+    return {NotAvailable{std::move(name), std::move(reason)}};
+  }
+  static CommandError invalid_params(std::string name, std::string message) {
+    return {InvalidParams{std::move(name), std::move(message)}};
+  }
+  static CommandError no_active_document() { return {NoActiveDocument{}}; }
+  static CommandError message(std::string text) { return {Message{std::move(text)}}; }
+  static CommandError internal(std::string name, std::string message) {
+    return {Internal{std::move(name), std::move(message)}};
+  }
+
+  bool is_internal() const { return std::holds_alternative<Internal>(v); }
+
+  /// The text form: "unknown command `x`", "no active document", …
+  std::string text() const;
+  friend bool operator==(const CommandError&, const CommandError&) = default;
+};
+
+/// Appends the text form to out (no line feed, no prefix).
+void fmt_command_error(const CommandError& error, std::string& out);
+
+}  // namespace quodra::engine

@@ -1,0 +1,155 @@
+// Starting commands: typed words, catalog entries, transparent starts and activation.
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
+constexpr std::string_view kRealtimePanPrompt = "Drag to move the view; press Esc or Enter to exit, or right-click for options";
+
+bool refused_for_assistant(std::string_view id) {
+  return assistant_flag() && command_class(id) != CommandClass::Ordinary;
+}
+
+std::string_view strip_leading(std::string_view s, std::string_view chars) {
+  while (!s.empty() && chars.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  return s;
+}
+
+// Echoes what a handler answers when it is typed: a string, or an object's "message".
+void echo_handler_result(Session& session, const Json& result) {
+  if (result.is_string()) {
+    session_echo(session, result.get_ref<const std::string&>());
+  } else if (result.is_object()) {
+    auto it = result.find("message");
+    if (it != result.end() && it->is_string()) session_echo(session, it->get_ref<const std::string&>());
+  }
+}
+
+}  // namespace
+
+bool end_realtime_pan(Session& session) {
+  if (session.lisp_running || !session.running || session.running->name != "pan") return false;
+  std::optional<Prompt> p = active_prompt(session);
+  if (!p || p->text != kRealtimePanPrompt) return false;
+  (void)deliver_input(session, CommandInput::enter());
+  return true;
+}
+
+Outcome start_catalog_command(Session& session, const CommandSpec& spec, bool transparent,
+                              std::optional<std::string_view> display_name) {
+  if (!transparent && session.running) {
+    end_realtime_pan(session);
+    if (session.pending_edit_text && !session.lisp_running) {
+      end_transparent_over_editor(session);
+      auto committed = commit_edited_text(session);
+      if (!committed) return std::unexpected(committed.error());
+    }
+    if (session.running) cancel_command(session);
+  }
+  if (spec.precondition)
+    if (auto reason = spec.precondition(session)) return std::unexpected(CommandError::not_available(std::string(spec.id), *reason));
+  if (transparent) {
+    session_echo(session, ">>" + base::ascii_to_upper(spec.id));
+  } else {
+    std::string_view name = display_name.value_or(spec.id);
+    session.repeat_command = base::ascii_to_lower(name);
+    session_echo(session, "Command: " + base::ascii_to_upper(name));
+  }
+  return {};
+}
+
+Outcome activate_command(Session& session, std::string_view id, CommandPtr command, bool transparent) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  RunningCommand rc{std::string(id), doc->selection, std::move(command), doc->drawing};
+  if (!transparent) {
+    ++session.command_serial;
+  } else {
+    session.suspended = std::move(session.running);
+  }
+  session.running = std::move(rc);
+  if (!transparent) session.window_corner.reset();
+  return deliver_input(session, std::nullopt);
+}
+
+Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr command,
+                               std::string_view display_name) {
+  const CommandSpec* spec = find_command(*session.catalog, id);
+  if (!spec) return std::unexpected(CommandError::unknown_command(std::string(id)));
+  if (refused_for_assistant(spec->id))
+    return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
+  if (auto r = start_catalog_command(session, *spec, false, display_name); !r) return r;
+  return activate_command(session, spec->id, guard_command(std::move(command)), false);
+}
+
+Outcome start_command(Session& session, std::string_view typed) {
+  std::string_view word = base::trim_ascii(typed);
+  bool apostrophe = false;
+  if (!word.empty() && word.front() == '\'') {
+    apostrophe = true;
+    word.remove_prefix(1);
+  }
+  // "-LAYER" may name an entry of its own: try the word with its dash first.
+  std::string name_a = base::ascii_to_lower(strip_leading(word, "-._"));
+  std::string name_b = base::ascii_to_lower(strip_leading(word, "._"));
+  const Catalog& catalog = *session.catalog;
+  const CommandSpec* spec = find_command(catalog, resolve_command_alias(catalog, name_b));
+  if (!spec) spec = find_command(catalog, resolve_command_alias(catalog, name_a));
+
+  if (spec) {
+    if (refused_for_assistant(spec->id))
+      return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
+    if (spec->id == "pan" && end_realtime_pan(session)) return {};
+    bool transparent = apostrophe && spec->transparent && session.running;
+    if (transparent) {
+      if (spec->factory) {
+        if (session.suspended) {
+          session_echo(session, "A transparent command is already in progress.");
+          return {};
+        }
+        if (auto r = start_catalog_command(session, *spec, true); !r) return r;
+      } else {
+        session_echo(session, ">>" + std::string(spec->title));
+        auto result = run_command_handler(session, spec->id, Json(nullptr));
+        if (!result) return std::unexpected(result.error());
+        return {};
+      }
+    } else {
+      if ((spec->id == "u" || spec->id == "undo") && session.running) {
+        std::optional<Prompt> p = active_prompt(session);
+        if (p && std::find(p->keywords.begin(), p->keywords.end(), "Undo") != p->keywords.end()) {
+          session_echo(session, "Command: " + base::ascii_to_upper(spec->id));
+          return submit_input(session, CommandInput::keyword("Undo"));
+        }
+      }
+      if (auto r = start_catalog_command(session, *spec, false); !r) return r;
+    }
+    if (!spec->factory) {
+      auto result = run_command_handler(session, spec->id, Json(nullptr));
+      if (!result) return std::unexpected(result.error());
+      echo_handler_result(session, *result);
+      return {};
+    }
+    std::expected<CommandPtr, CommandError> made = [&]() -> std::expected<CommandPtr, CommandError> {
+      try {
+        return spec->factory(session);
+      } catch (const std::exception& e) {
+        return std::unexpected(CommandError::internal(std::string(spec->id), e.what()));
+      } catch (...) {
+        return std::unexpected(CommandError::internal(std::string(spec->id), "panic"));
+      }
+    }();
+    if (!made) return std::unexpected(made.error());
+    return activate_command(session, spec->id, guard_command(std::move(*made)), transparent);
+  }
+
+  // LISP command functions and kept routines are looked up here once they exist.
+  return std::unexpected(CommandError::unknown_command(std::string(word)));
+}
+
+}  // namespace quodra::engine

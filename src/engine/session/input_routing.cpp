@@ -1,0 +1,136 @@
+// Input routing: every answer reaches the running command through submit_input, with
+// the object-selection words handled for every command.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "engine/session/operations.h"
+#include "engine/session/space_access.h"
+
+namespace quodra::engine {
+
+namespace {
+
+std::vector<doc::Handle> all_in_space(const doc::EntityStore& store) {
+  std::vector<doc::Handle> out;
+  out.reserve(store.count());
+  store.for_each([&](const doc::Entity& e) { out.push_back(e.handle); });
+  return out;
+}
+
+std::optional<doc::Handle> last_in_space(const doc::EntityStore& store) {
+  if (store.empty()) return std::nullopt;
+  return store.chunks().back()->entities.back()->handle;
+}
+
+// What an object-selection prompt makes of a word: a selection word becomes the
+// handles it names, "single" and the like are consumed. Returns none when consumed.
+std::expected<std::optional<CommandInput>, CommandError> selection_word(Session& session, const Prompt& prompt,
+                                                                       CommandInput input) {
+  std::string word;
+  if (auto* k = std::get_if<CommandInput::Keyword>(&input.v)) word = k->text;
+  if (auto* t = std::get_if<CommandInput::Text>(&input.v)) {
+    word = std::string(base::trim_ascii(t->text));
+    if (!word.empty() && word.front() == '_') word.erase(0, 1);
+  }
+  if (word.empty() && !std::holds_alternative<CommandInput::Keyword>(input.v) &&
+      !std::holds_alternative<CommandInput::Text>(input.v))
+    return input;
+  std::string lower = base::ascii_to_lower(word);
+  bool is_keyword = false;
+  for (const std::string& k : prompt.keywords)
+    if (base::ascii_iequal(k, word)) is_keyword = true;
+  if (!is_keyword) {
+    if (lower == "m" || lower == "multiple" || lower == "au" || lower == "auto") return std::optional<CommandInput>{};
+    if (lower == "si" || lower == "single") {
+      session.single_selection = true;
+      return std::optional<CommandInput>{};
+    }
+  }
+  bool previous = lower == "p" || lower == "previous";
+  bool last = lower == "l" || lower == "last";
+  bool all = lower == "all";
+  if (!previous && !last && !all) return input;
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  if (previous) return CommandInput::handles(doc->previous_selection);
+  const doc::EntityStore* store = current_space_store(session);
+  if (!store || store->empty()) return input;
+  if (all) return CommandInput::handles(all_in_space(*store));
+  return CommandInput::handles({*last_in_space(*store)});
+}
+
+}  // namespace
+
+Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
+  std::optional<geom::Vec2> base;
+  if (input && std::holds_alternative<CommandInput::Point>(input->v))
+    if (std::optional<Prompt> p = active_prompt(session)) base = p->base_point;
+  if (!session.running) return {};
+  RunningCommand rc = std::move(*session.running);
+  session.running.reset();
+  StepResult result = Step::Continue;
+  if (!input) {
+    result = rc.command->start(session);
+  } else if (std::holds_alternative<CommandInput::Cancel>(input->v)) {
+    result = Step::Cancel;
+  } else {
+    if (auto* p = std::get_if<CommandInput::Point>(&input->v)) {
+      session.last_point = {p->x, p->y, 0.0};
+      geom::Vec2 q{p->x, p->y};
+      if (base && std::isfinite(base->x) && std::isfinite(base->y) && std::isfinite(q.x) && std::isfinite(q.y) &&
+          geom::length(q - *base) > 1e-12)
+        session.last_segment = {{*base, q}};
+    }
+    result = rc.command->input(session, *input);
+  }
+  return apply_step_result(session, std::move(rc), result);
+}
+
+Outcome submit_input(Session& session, CommandInput input) {
+  if (session.running) {
+    if (std::holds_alternative<CommandInput::Enter>(input.v)) {
+      auto committed = commit_edited_text(session);
+      if (!committed) {
+        session_echo(session, committed.error().text());
+        return {};
+      }
+      if (*committed) return {};
+    }
+    std::optional<Prompt> prompt = active_prompt(session);
+    if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick))
+      input = CommandInput::point(pick->pick.point.x, pick->pick.point.y);
+    if (prompt && prompt->select) {
+      if (std::holds_alternative<CommandInput::Cancel>(input.v)) session.window_corner.reset();
+      auto replaced = selection_word(session, *prompt, std::move(input));
+      if (!replaced) return std::unexpected(replaced.error());
+      if (!*replaced) return {};
+      input = std::move(**replaced);
+    }
+    bool handles = false;
+    if (auto* h = std::get_if<CommandInput::Handles>(&input.v)) handles = !h->handles.empty();
+    if (auto r = deliver_input(session, std::move(input)); !r) return r;
+    if (session.single_selection && handles) {
+      session.single_selection = false;
+      std::optional<Prompt> after = active_prompt(session);
+      if (after && after->select) return deliver_input(session, CommandInput::enter());
+    }
+    return {};
+  }
+  if (std::holds_alternative<CommandInput::Enter>(input.v) && session.repeat_command) {
+    std::string repeat = *session.repeat_command;
+    return start_command(session, repeat);
+  }
+  return {};
+}
+
+Outcome submit_typed_point(Session& session, double x, double y, double z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+    session_echo(session, "Invalid point.");
+    return {};
+  }
+  Outcome r = submit_input(session, CommandInput::point(x, y));
+  if (session.last_point.x == x && session.last_point.y == y) session.last_point.z = z;
+  return r;
+}
+
+}  // namespace quodra::engine

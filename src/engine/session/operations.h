@@ -1,0 +1,92 @@
+// The operations of the session: starting commands, routing input, ending and
+// cancelling, structured calls, command lines and scripts, the pending-input queue and
+// documents. All run on the thread that owns the session.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+using Outcome = std::expected<void, CommandError>;
+
+// Starting commands.
+/// Starts what a typed word names: a catalog command (with a leading apostrophe,
+/// transparently), or a system variable through SETVAR.
+Outcome start_command(Session& session, std::string_view typed);
+/// The start checks and echo of one catalog entry; creates nothing.
+Outcome start_catalog_command(Session& session, const CommandSpec& spec, bool transparent,
+                              std::optional<std::string_view> display_name = std::nullopt);
+/// Installs a command object as the running command and runs its start.
+Outcome activate_command(Session& session, std::string_view id, CommandPtr command, bool transparent);
+/// Starts a command object the caller built, under a catalog id.
+Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr command,
+                               std::string_view display_name);
+bool end_realtime_pan(Session& session);
+
+// Input routing.
+/// The one entry for every answer: the running command, or Enter's repeat.
+Outcome submit_input(Session& session, CommandInput input);
+/// Hands one input (none: the start call) to the running command and applies the step.
+Outcome deliver_input(Session& session, std::optional<CommandInput> input);
+/// A typed point with its z value; "Invalid point." when not finite.
+Outcome submit_typed_point(Session& session, double x, double y, double z);
+/// Interprets one typed answer against the prompt in force.
+Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp);
+
+// Prompt line and resume.
+std::optional<Prompt> active_prompt(Session& session);
+std::string prompt_line(Session& session);
+void resume_outer_command(Session& session);
+void set_pending_edited_text(Session& session, std::string text);
+/// Hands pending in-place edited text to the running command; true when it was taken.
+std::expected<bool, CommandError> commit_edited_text(Session& session);
+bool end_transparent_over_editor(Session& session);
+
+// Ending and cancelling.
+Outcome apply_step_result(Session& session, RunningCommand command, const StepResult& result);
+void finish_command(Session& session, RunningCommand command, bool cancelled);
+/// Rolls back a change that left an object with non-finite coordinates.
+Outcome check_finite_result(Session& session, std::optional<std::uint64_t> document_id, const DrawingPtr& snapshot,
+                            const std::vector<doc::Handle>& selection, std::string_view name);
+void handle_escape(Session& session);
+void cancel_command(Session& session);
+
+// Structured calls.
+using CommandLookup = const CommandSpec* (*)(const Catalog&, std::string_view);
+/// Runs a catalog entry's handler with JSON arguments, with its refusals, rollback on
+/// a fault, after-change checks and one undo step.
+HandlerResult run_command_handler(Session& session, std::string_view name, const Json& args,
+                                  CommandLookup lookup = &find_command);
+HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result);
+
+// Command lines and scripts.
+struct TokenSplit {
+  std::string_view token;
+  std::optional<std::string_view> rest;
+};
+/// Cuts a line's first token: a blank or tab ends it; a parenthesised expression is one.
+TokenSplit split_first_input_token(std::string_view line);
+Outcome run_line(Session& session, std::string_view text, bool from_script, bool first);
+Outcome run_script(Session& session, std::string_view text);
+Outcome submit_typed_line(Session& session, std::string_view text);
+
+// Pending input.
+void queue_pending_input(Session& session, decltype(PendingInput::payload) payload);
+void replace_last_group_end(Session& session, PendingInput::GroupEnd end);
+void run_pending_inputs(Session& session);
+void drop_queued_script_inputs(Session& session, std::string_view text, bool only_assistant);
+
+// Documents.
+std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path);
+std::size_t new_drawing_document(Session& session, bool metric);
+/// Sets the view of the current space; false when the result would not be finite.
+bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height);
+SpaceView current_view(const DocumentSlot& slot);
+
+}  // namespace quodra::engine

@@ -1,0 +1,93 @@
+// Prompt construction, keyword matching and the prompt line.
+#include "engine/session/prompt.h"
+
+#include "base/ascii.h"
+
+namespace quodra::engine {
+
+Prompt new_prompt(std::string_view text, bool point, bool number, bool text_input, bool select, bool enter) {
+  Prompt p;
+  p.text = std::string(text);
+  p.point = point;
+  p.number = number;
+  p.text_input = text_input;
+  p.select = select;
+  p.enter = enter;
+  return p;
+}
+
+Prompt prompt_with_keywords(Prompt prompt, const std::vector<std::string>& keywords) {
+  prompt.keywords = keywords;
+  return prompt;
+}
+
+Prompt prompt_with_default(Prompt prompt, std::string_view keyword) {
+  prompt.default_keyword = std::string(keyword);
+  return prompt;
+}
+
+namespace {
+
+bool is_abbrev_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The short form: the capitals and digits in order; the first character when none.
+std::string short_form(std::string_view keyword) {
+  std::string s;
+  for (char c : keyword)
+    if (is_abbrev_char(c)) s += base::ascii_lower(c);
+  if (s.empty() && !keyword.empty()) s += base::ascii_lower(keyword.front());
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed) {
+  std::string folded = base::ascii_to_lower(base::trim_ascii(typed));
+  if (folded.empty()) return std::nullopt;
+  for (const std::string& k : prompt.keywords) {
+    if (k.empty()) continue;
+    if (folded == base::ascii_to_lower(k) || folded == short_form(k)) return k;
+  }
+  for (const std::string& k : prompt.keywords) {
+    if (k.empty()) continue;
+    std::size_t need = 0;
+    for (std::size_t i = 0; i < k.size(); ++i)
+      if (is_abbrev_char(k[i])) need = i + 1;
+    if (folded.size() < need || folded.size() > k.size()) continue;
+    if (base::ascii_to_lower(k).compare(0, folded.size(), folded) == 0) return k;
+  }
+  return std::nullopt;
+}
+
+std::string prompt_line_text(const Prompt& prompt) {
+  if (prompt.verbatim) {
+    std::string_view t = prompt.text;
+    while (!t.empty() && (t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+    return std::string(t);
+  }
+  std::string line = prompt.text;
+  if (!prompt.keywords.empty()) {
+    if (line.empty())
+      line += "[";
+    else if (line.back() == '?')
+      line += " [";
+    else
+      line += " or [";
+    for (std::size_t i = 0; i < prompt.keywords.size(); ++i) {
+      if (i) line += "/";
+      line += prompt.keywords[i];
+    }
+    line += "]";
+  }
+  if (prompt.default_keyword) line += " <" + *prompt.default_keyword + ">";
+  line += ":";
+  return line;
+}
+
+bool point_modifiers_apply(const Prompt& prompt) {
+  return prompt.point && !prompt.no_modifiers && !prompt.select &&
+         (prompt.modifiers_at_select || prompt.text.compare(0, 6, "Select") != 0);
+}
+
+}  // namespace quodra::engine

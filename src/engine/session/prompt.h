@@ -1,0 +1,58 @@
+// Prompt: what a running command asks for next, and the matching of typed text against
+// its keyword options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+/// Keywords carry their abbreviation in their capitals and digits ("LAyer", "2Points").
+struct Prompt {
+  std::optional<geom::Vec2> base_point;    // rubber band origin; direct distances run from it
+  std::optional<geom::Vec2> second_point;  // set by grip editing
+  std::string text;
+  std::vector<std::string> keywords;
+  std::optional<std::string> default_keyword;  // taken on Enter
+
+  // Accepted input.
+  bool point = false;   // a point, typed or picked
+  bool number = false;  // a typed number, distance or angle
+  bool text_input = false;  // free text
+  bool select = false;  // an object selection ("Select objects")
+  bool enter = false;   // an empty answer
+
+  // Display and routing flags.
+  bool rectangle = false;        // the rubber band is a rectangle
+  bool verbatim = false;         // the text is shown alone
+  bool literal_text = false;     // the whole answer is taken as text, blanks included
+  bool accepts_path = false;     // a freehand stroke
+  bool accepts_pick = false;     // a pick is passed whole
+  bool request = false;          // the prompt of a LISP or routine input request
+  bool no_ortho = false;         // no ortho for a direct distance
+  bool modifiers_at_select = false;  // point modifiers allowed although the text begins with "Select"
+  bool no_modifiers = false;     // no point modifiers at all
+  bool single_object = false;    // one object only
+  friend bool operator==(const Prompt&, const Prompt&) = default;
+};
+
+/// A prompt with that text and accepted inputs, and nothing else.
+Prompt new_prompt(std::string_view text, bool point, bool number, bool text_input, bool select, bool enter);
+Prompt prompt_with_keywords(Prompt prompt, const std::vector<std::string>& keywords);
+Prompt prompt_with_default(Prompt prompt, std::string_view keyword);
+
+/// The keyword the typed text names, as the prompt lists it: the whole word or its
+/// short form first, then an abbreviation at least as long as its last capital.
+std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed);
+
+/// The line the command line shows for a prompt: "Text [Opt1/Opt2] <Default>: ".
+std::string prompt_line_text(const Prompt& prompt);
+
+/// Whether point modifiers (from, snap overrides, filters …) apply at this prompt.
+bool point_modifiers_apply(const Prompt& prompt);
+
+}  // namespace quodra::engine

@@ -1,0 +1,75 @@
+// The prompt the command line shows, the resume of an outer command, and the protocol
+// of text edited in place.
+#include "base/ascii.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+std::optional<Prompt> active_prompt(Session& session) {
+  if (!session.running) return std::nullopt;
+  return session.running->command->prompt(session);
+}
+
+std::string prompt_line(Session& session) {
+  if (!session.running) return "Command:";
+  std::optional<std::string> label = session.running->command->label();
+  std::string name = label ? *label : base::ascii_to_upper(session.running->name);
+  std::string text = prompt_line_text(session.running->command->prompt(session));
+  return (session.suspended ? ">>" : "") + name + " " + text;
+}
+
+void resume_outer_command(Session& session) {
+  if (!session.suspended) return;
+  RunningCommand outer = std::move(*session.suspended);
+  session.suspended.reset();
+  std::optional<std::string> label = outer.command->label();
+  session_echo(session, "Resuming " + (label ? *label : base::ascii_to_upper(outer.name)) + " command.");
+  session.running = std::move(outer);
+}
+
+void set_pending_edited_text(Session& session, std::string text) { session.pending_edit_text = std::move(text); }
+
+namespace {
+// A command offers its editor only at a text prompt.
+bool offers_editor(Session& session) {
+  if (!session.running) return false;
+  std::optional<Prompt> p = active_prompt(session);
+  if (!p || !p->text_input || p->point) return false;
+  return session.running->command->text_editor(session).has_value();
+}
+}  // namespace
+
+std::expected<bool, CommandError> commit_edited_text(Session& session) {
+  if (!session.pending_edit_text || !offers_editor(session)) return false;
+  std::string text = std::move(*session.pending_edit_text);
+  session.pending_edit_text.reset();
+  RunningCommand rc = std::move(*session.running);
+  session.running.reset();
+  StepResult step = rc.command->text_input(session, text, std::nullopt);
+  bool refused = !step && !step.error().is_internal();
+  if (auto r = apply_step_result(session, std::move(rc), step); !r) return std::unexpected(r.error());
+  if (!refused) return true;
+  // The command refused the text: keep it for correction and hand the refusal back
+  // instead of leaving it in the history.
+  session.pending_edit_text = std::move(text);
+  std::string line;
+  if (!session.history.empty()) {
+    line = std::move(session.history.back());
+    session.history.pop_back();
+  }
+  return std::unexpected(CommandError::message(std::move(line)));
+}
+
+bool end_transparent_over_editor(Session& session) {
+  if (!session.pending_edit_text || session.lisp_running || !session.suspended || !session.running) return false;
+  if (!session.suspended->command->text_editor(session)) return false;
+  if (end_realtime_pan(session)) return true;
+  RunningCommand inner = std::move(*session.running);
+  session.running.reset();
+  finish_command(session, std::move(inner), true);
+  session.running = std::move(session.suspended);
+  session.suspended.reset();
+  return true;
+}
+
+}  // namespace quodra::engine

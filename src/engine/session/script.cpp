@@ -1,0 +1,149 @@
+// Command lines and scripts: tokens, structured-call lines and line-by-line scripts.
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/json_parse.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+TokenSplit split_first_input_token(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == '!') ++i;
+  if (i < line.size() && line[i] == '(') {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t j = i; j < line.size(); ++j) {
+      char c = line[j];
+      if (in_string) {
+        if (c == '\\')
+          ++j;  // the escaped character does not count
+        else if (c == '"')
+          in_string = false;
+        continue;
+      }
+      if (c == '"') {
+        in_string = true;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        std::size_t rest = j + 1;
+        if (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t')) ++rest;
+        return {line.substr(0, j + 1), line.substr(rest)};
+      }
+    }
+    return {line, std::nullopt};  // never closes: the whole line
+  }
+  std::size_t blank = line.find_first_of(" \t");
+  if (blank == std::string_view::npos) return {line, std::nullopt};
+  return {line.substr(0, blank), line.substr(blank + 1)};
+}
+
+namespace {
+
+bool takes_whole_line(const Prompt& p) { return p.literal_text && !p.point && !p.number; }
+
+// A line made of a command name, a blank and a JSON object is a structured call.
+std::optional<Outcome> try_structured_line(Session& session, std::string_view text) {
+  std::string_view t = base::trim_ascii(text);
+  std::size_t blank = t.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  std::string_view rest = base::trim_ascii(t.substr(blank + 1));
+  if (rest.empty() || rest.front() != '{') return std::nullopt;
+  std::string_view word = t.substr(0, blank);
+  auto args = base::parse_json_as<Json>(rest);
+  if (!args) return std::unexpected(CommandError::invalid_params(std::string(word), args.error()));
+  std::string id = resolve_command_alias(*session.catalog, base::ascii_to_lower(word));
+  HandlerResult r = run_command_handler(session, id, *args);
+  if (!r) return std::unexpected(r.error());
+  if (!r->is_null()) session_echo(session, r->dump());
+  return Outcome{};
+}
+
+}  // namespace
+
+Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
+  std::string_view remaining = text;
+  while (true) {
+    if (session.running && from_script) {
+      std::optional<Prompt> p = active_prompt(session);
+      if (p && takes_whole_line(*p) && p->keywords.empty()) return submit_text_input(session, remaining, true);
+    }
+    if (!session.running && !first && !from_script) return {};  // the rest of a typed line serves a command only
+    if (!session.running) {
+      if (auto structured = try_structured_line(session, remaining)) return *structured;
+    }
+    TokenSplit split = split_first_input_token(remaining);
+    if (session.running) {
+      if (auto r = submit_text_input(session, split.token, true); !r) return r;
+    } else {
+      std::string_view token = base::trim_ascii(split.token);
+      if (token.empty()) {
+        if (auto r = submit_input(session, CommandInput::enter()); !r) return r;
+      } else if (token.front() == '(' || (token.size() > 1 && token.front() == '!')) {
+        std::string_view source = token.front() == '!' ? token.substr(1) : token;
+        if (!session.lisp) {
+          session_echo(session, "; error: LISP is not available");
+        } else if (auto r = session.lisp->eval_line(session, source, true); !r) {
+          session_echo(session, r.error().text());
+        }
+      } else if (auto r = start_command(session, token); !r) {
+        return r;
+      }
+    }
+    if (!split.rest) return {};
+    remaining = *split.rest;
+    first = false;
+  }
+}
+
+Outcome submit_typed_line(Session& session, std::string_view text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  if (std::optional<Prompt> p = active_prompt(session); p && takes_whole_line(*p))
+    return submit_text_input(session, text, true);
+  if (!session.running && !base::trim_ascii(text).empty())
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return run_line(session, text, false, true);
+}
+
+namespace {
+// Lines of a script text: split at line feeds (a carriage return before one goes with
+// it), trailing blanks removed, comment lines dropped; blank lines stay (they are Enter).
+std::vector<std::string_view> script_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    std::string_view lead = base::trim_ascii(line);
+    if (lead.empty() || lead.front() != ';') lines.push_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+}  // namespace
+
+Outcome run_script(Session& session, std::string_view text) {
+  if (session.script_running)
+    return std::unexpected(
+        CommandError::invalid_params("script", "a script is already running; nested scripts are not supported"));
+  session.script_running = true;
+  bool saved_input = session.script_input;
+  session.script_input = true;
+  Outcome result;
+  for (std::string_view line : script_lines(text)) {
+    result = run_line(session, line, true, true);
+    if (!result) break;
+  }
+  session.script_input = saved_input;
+  bool group_left = false;
+  for (const PendingInput& p : session.pending_inputs)
+    if (std::holds_alternative<PendingInput::GroupEnd>(p.payload)) group_left = true;
+  session.script_running = group_left;
+  return result;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,106 @@
+// Session construction, document accessors, undo recording and the command-line echo.
+#include "engine/session/session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+namespace {
+thread_local bool t_assistant = false;
+std::atomic<std::uint64_t> g_next_document_id{1};
+
+// Undo keeps the most recent steps only; a step shares the drawing, so a step costs
+// little, but an unbounded list would keep every old version alive.
+constexpr std::size_t kMaxUndoSteps = 2000;
+}  // namespace
+
+bool assistant_flag() { return t_assistant; }
+AssistantScope::AssistantScope(bool on) : previous_(t_assistant) { t_assistant = on; }
+AssistantScope::~AssistantScope() { t_assistant = previous_; }
+
+Session new_session() { return Session{}; }
+
+DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path) {
+  DocumentSlot slot;
+  slot.saved_drawing = drawing;
+  slot.drawing = std::move(drawing);
+  slot.id = g_next_document_id.fetch_add(1, std::memory_order_relaxed);
+  slot.title = std::move(title);
+  slot.path = std::move(path);
+  return slot;
+}
+
+std::optional<std::string> current_space(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->current_layout || doc->active_viewport_handle) return std::nullopt;
+  return doc->current_layout;
+}
+
+std::vector<doc::Handle> selection_handles(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc ? doc->selection : std::vector<doc::Handle>{};
+}
+
+void set_selection(Session& session, std::vector<doc::Handle> handles) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return;
+  std::unordered_set<doc::Handle> seen;
+  std::erase_if(handles, [&](doc::Handle h) { return !seen.insert(h).second; });
+  doc->selection = std::move(handles);
+}
+
+void push_undo_step(DocumentSlot& slot, UndoStep step) {
+  slot.redo_steps.clear();
+  slot.undo_steps.push_back(std::move(step));
+  if (slot.undo_steps.size() > kMaxUndoSteps)
+    slot.undo_steps.erase(slot.undo_steps.begin(), slot.undo_steps.begin() + (slot.undo_steps.size() - kMaxUndoSteps));
+}
+
+// The history holds at most 5000 lines after an echo. Single lines trim it to the newest
+// 4000; a block of up to 5000 lines echoed at once survives whole.
+void session_echo(Session& session, std::string_view text) {
+  constexpr std::size_t kMax = 5000, kKeep = 4000;
+  auto& h = session.history;
+  std::size_t keep = kKeep;
+  if (text.find('\n') == std::string_view::npos) {
+    h.emplace_back(text);
+  } else {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t lf = text.find('\n', start);
+      std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+      std::string_view line = text.substr(start, end - start);
+      if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines.push_back(line);
+      if (lf == std::string_view::npos) break;
+      start = lf + 1;
+    }
+    std::size_t n = lines.size();
+    std::size_t skip = n > kMax ? n - kMax : 0;
+    h.reserve(h.size() + (n - skip));
+    for (std::size_t i = skip; i < n; ++i) h.emplace_back(lines[i]);
+    keep = std::clamp(n, kKeep, kMax);
+  }
+  if (h.size() > kMax) h.erase(h.begin(), h.begin() + std::ptrdiff_t(h.size() - keep));
+}
+
+std::vector<std::string> recent_command_ids(const Session& session, std::size_t limit) {
+  std::vector<std::string> ids;
+  for (auto it = session.history.rbegin(); it != session.history.rend() && ids.size() < limit; ++it) {
+    std::string_view line = *it;
+    if (!line.starts_with("Command: ")) continue;
+    std::string_view word = base::trim_ascii(line.substr(9));
+    const CommandSpec* spec = find_command(*session.catalog, word);
+    if (!spec) continue;
+    if (std::find(ids.begin(), ids.end(), spec->id) == ids.end()) ids.emplace_back(spec->id);
+  }
+  return ids;
+}
+
+}  // namespace quodra::engine

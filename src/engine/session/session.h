@@ -1,0 +1,200 @@
+// Session: the editing state of one program run — the open drawings, the drafting
+// settings, the running command and a suspended one, the command-line history and the
+// queue of pending input. It belongs to the thread that owns the drawings.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/json_value.h"
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command.h"
+#include "engine/session/settings.h"
+#include "geom/types.h"
+
+namespace quodra::doc {
+struct Drawing;
+}
+
+namespace quodra::engine {
+
+using DrawingPtr = std::shared_ptr<const doc::Drawing>;
+
+/// The view of one space: none is model space. A space without one shows (6, 4.5), 10.
+struct SpaceView {
+  std::optional<std::string> layout;
+  geom::Vec2 center{6.0, 4.5};
+  double height = 10.0;
+};
+
+/// One recorded change: the drawing and selection before it, under the command's title.
+struct UndoStep {
+  std::string label;
+  std::vector<doc::Handle> selection;
+  DrawingPtr drawing;
+};
+
+/// One open drawing.
+struct DocumentSlot {
+  DrawingPtr drawing;
+  DrawingPtr saved_drawing;  // modified exactly when it is not the same object as drawing
+  std::uint64_t change_counter = 1;
+  std::uint64_t id = 0;  // unique per program run, from 1
+  std::string title;
+  std::optional<std::string> path;
+  std::optional<std::string> current_layout;  // none: model space
+  std::optional<doc::Handle> active_viewport_handle;
+  std::vector<SpaceView> views;
+  std::vector<doc::Handle> selection;  // without duplicates
+  std::vector<doc::Handle> previous_selection;
+  std::vector<UndoStep> undo_steps;
+  std::vector<UndoStep> redo_steps;
+  std::vector<std::string> layout_names;
+  bool block_editor_open = false;
+
+  bool modified() const { return drawing != saved_drawing; }
+};
+
+/// Makes a slot for a drawing, in model space with the default view.
+DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path);
+
+/// A command in progress with what a rollback restores.
+struct RunningCommand {
+  std::string name;  // the lower-case id it was started under
+  std::vector<doc::Handle> selection;
+  CommandPtr command;
+  DrawingPtr snapshot;
+};
+
+/// The snapshot a structured call takes before its handler runs.
+struct DocumentSnapshot {
+  std::vector<doc::Handle> selection;
+  DrawingPtr drawing;
+  std::uint64_t document_id = 0;
+};
+struct CallSnapshot {
+  std::optional<DocumentSnapshot> document;
+  const CommandSpec* spec = nullptr;
+  bool block_editor_open = false;
+};
+
+/// Input that waits: the rest of a script or line, a call result, the end of a script.
+struct PendingInput {
+  struct Line {
+    std::string text;
+    bool from_script = false;
+    bool first = false;
+  };
+  struct CallResult {
+    std::optional<std::uint64_t> call;
+    std::variant<base::JsonValue, std::string> value;  // a value or an error text
+  };
+  struct LispText {
+    std::string label;
+    std::string source;
+  };
+  struct Startup {};
+  struct GroupEnd {
+    std::optional<CallSnapshot> snapshot;
+  };
+  std::variant<Line, CallResult, LispText, Startup, GroupEnd> payload;
+  std::uint64_t document_id = 0;
+  bool assistant = false;
+  bool script_input = false;
+};
+
+/// The LISP interpreter as the session drives it; absent until one is installed.
+struct LispBridge {
+  virtual ~LispBridge() = default;
+  /// Evaluates a line typed at the command line; echoes the value when echo is set.
+  virtual std::expected<void, CommandError> eval_line(Session& session, std::string_view source, bool echo) = 0;
+};
+
+/// While set on a thread, work runs on the assistant's behalf and only ordinary
+/// commands may run.
+bool assistant_flag();
+class AssistantScope {
+ public:
+  explicit AssistantScope(bool on);
+  ~AssistantScope();
+  AssistantScope(const AssistantScope&) = delete;
+  AssistantScope& operator=(const AssistantScope&) = delete;
+
+ private:
+  bool previous_;
+};
+
+/// The editing session of one program run.
+struct Session {
+  const Catalog* catalog = &command_catalog();
+
+  // Documents and drawing area.
+  std::vector<DocumentSlot> documents;
+  std::size_t current = 0;  // no current document when not below documents.size()
+  std::uint64_t document_list_changes = 0;
+  std::uint32_t untitled_counter = 0;
+  double canvas_width = 1200;
+  double canvas_height = 800;
+
+  // Drafting settings.
+  Settings settings = default_drafting_settings();
+  TemporaryOverride temporary_override;
+
+  // Commands and input.
+  std::optional<RunningCommand> running;
+  std::optional<RunningCommand> suspended;  // the outer command of a transparent one
+  std::optional<std::pair<std::string, bool>> last_finished;  // name, cancelled
+  std::optional<std::string> repeat_command;
+  std::uint64_t command_serial = 0;
+  std::optional<std::string> pending_edit_text;
+  std::optional<geom::Vec2> window_corner;  // first corner of an implied window
+  bool single_selection = false;
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
+  geom::Vec3 last_point;
+  geom::Vec2 cursor_point;
+
+  // Queued input, structured calls and scripts.
+  std::deque<PendingInput> pending_inputs;
+  std::vector<PendingInput> deferred_inputs;
+  std::optional<std::string> first_error;
+  std::optional<std::uint64_t> pending_call_result;
+  std::uint64_t queued_script_groups = 0;
+  bool script_running = false;
+  bool script_input = false;
+
+  // LISP.
+  LispBridge* lisp = nullptr;
+  bool lisp_running = false;
+
+  // Command-line history, oldest first; at most 5000 lines after any echo.
+  std::vector<std::string> history;
+
+  bool has_document() const { return current < documents.size(); }
+  DocumentSlot* current_document() { return has_document() ? &documents[current] : nullptr; }
+  const DocumentSlot* current_document() const { return has_document() ? &documents[current] : nullptr; }
+};
+
+Session new_session();
+
+/// The layout that receives new objects; none for model space or no document.
+std::optional<std::string> current_space(const Session& session);
+std::vector<doc::Handle> selection_handles(const Session& session);
+/// Replaces the selection, dropping later duplicates; without a document nothing.
+void set_selection(Session& session, std::vector<doc::Handle> handles);
+
+/// Records one undoable step and drops the redo steps.
+void push_undo_step(DocumentSlot& slot, UndoStep step);
+
+// Command-line history.
+void session_echo(Session& session, std::string_view text);
+/// At most limit catalog ids of recently started commands, most recent first.
+std::vector<std::string> recent_command_ids(const Session& session, std::size_t limit);
+
+}  // namespace quodra::engine

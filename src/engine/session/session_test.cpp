@@ -1,0 +1,482 @@
+// The command road: typed starts, input routing, transparent commands, ending and
+// cancelling, structured calls with rollback, command lines and scripts.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+// LINE: pairs of points make lines; Enter ends.
+class LineCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "LINE"; }
+  Prompt prompt(Session&) override {
+    Prompt p = new_prompt(first_ ? "Specify next point" : "Specify first point", true, false, false, false, true);
+    p.base_point = first_;
+    if (first_) p.keywords = {"Undo"};
+    return p;
+  }
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+    if (auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+      if (k->text == "Undo") undos++;
+      return Step::Continue;
+    }
+    auto* p = std::get_if<CommandInput::Point>(&in.v);
+    if (!p) return std::unexpected(CommandError::message("Point or option keyword required."));
+    geom::Vec2 q{p->x, p->y};
+    if (first_) {
+      DocumentSlot& doc = *s.current_document();
+      doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
+      (void)doc::add_entity(d, doc::Space::model(), doc::default_common(),
+                            doc::Line{{first_->x, first_->y, 0}, {q.x, q.y, 0}});
+    }
+    first_ = q;
+    return Step::Continue;
+  }
+  static inline int undos = 0;
+
+ private:
+  std::optional<geom::Vec2> first_;
+};
+
+// A transparent view command that ends on Enter.
+class ZoomCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "ZOOM"; }
+  Prompt prompt(Session&) override { return new_prompt("Specify corner of window", true, false, false, false, true); }
+  StepResult input(Session&, const CommandInput& in) override {
+    return std::holds_alternative<CommandInput::Cancel>(in.v) ? Step::Cancel : Step::Done;
+  }
+};
+
+// SELECT: collects one selection and ends.
+class SelectCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "SELECT"; }
+  Prompt prompt(Session&) override { return new_prompt("Select objects", true, false, false, true, true); }
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (auto* h = std::get_if<CommandInput::Handles>(&in.v)) {
+      set_selection(s, h->handles);
+      return Step::Continue;
+    }
+    return Step::Done;
+  }
+};
+
+HandlerResult move_handler(Session& s, const Json& args) {
+  DocumentSlot& doc = *s.current_document();
+  doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
+  double dx = args.value("dx", 0.0);
+  std::vector<Handle> handles;
+  d.model.for_each([&](const doc::Entity& e) { handles.push_back(e.handle); });
+  for (Handle h : handles)
+    if (doc::Entity* e = d.model.edit(h)) doc::transform_entity(e->kind, geom::Affine2::translation(dx, 0));
+  return Json{{"moved", handles.size()}};
+}
+
+HandlerResult boom_handler(Session& s, const Json&) {
+  DocumentSlot& doc = *s.current_document();
+  doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{{0, 0, 0}, 1});
+  set_selection(s, {Handle{0x999}});
+  throw std::runtime_error("index out of range");
+}
+
+HandlerResult scale_handler(Session& s, const Json& args) {
+  DocumentSlot& doc = *s.current_document();
+  doc::Drawing& d = doc::drawing_make_mut(doc.drawing);
+  double f = args.value("factor", 1.0);
+  std::vector<Handle> handles;
+  d.model.for_each([&](const doc::Entity& e) { handles.push_back(e.handle); });
+  for (Handle h : handles)
+    if (doc::Entity* e = d.model.edit(h)) doc::transform_entity(e->kind, geom::Affine2::scaling(f, f));
+  return Json(nullptr);
+}
+
+HandlerResult regen_handler(Session&, const Json&) { return Json("Regenerating model."); }
+
+const Catalog& test_catalog() {
+  static const Catalog c = make_catalog({
+      CommandSpec{.id = "line", .title = "Line", .aliases = {"l"},
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<LineCommand>(); },
+                  .precondition = require_document, .edits_drawing = true},
+      CommandSpec{.id = "zoom", .title = "Zoom", .aliases = {"z"},
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<ZoomCommand>(); },
+                  .precondition = require_document, .transparent = true},
+      CommandSpec{.id = "select", .title = "Select",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<SelectCommand>(); },
+                  .precondition = require_document},
+      CommandSpec{.id = "regen", .title = "Regen", .aliases = {"re"}, .precondition = require_document,
+                  .handler = regen_handler},
+      CommandSpec{.id = "move", .title = "Move", .aliases = {"m"}, .precondition = require_document,
+                  .handler = move_handler, .edits_drawing = true},
+      CommandSpec{.id = "scale", .title = "Scale", .precondition = require_document, .handler = scale_handler,
+                  .edits_drawing = true},
+      CommandSpec{.id = "boom", .title = "Boom", .precondition = require_document, .handler = boom_handler,
+                  .edits_drawing = true},
+      CommandSpec{.id = "options", .title = "Options...", .precondition = always_ok, .handler = regen_handler},
+      CommandSpec{.id = "helix", .title = "Helix", .handler = regen_handler},
+  });
+  return c;
+}
+
+Session session_with_drawing() {
+  Session s = new_session();
+  s.catalog = &test_catalog();
+  new_drawing_document(s, false);
+  return s;
+}
+
+std::size_t entity_count(const Session& s) { return s.current_document()->drawing->model.count(); }
+
+TEST(CommandError, TextForms) {
+  struct Case { CommandError e; const char* text; };
+  const Case cases[] = {
+      {CommandError::unknown_command("FOO"), "unknown command `FOO`"},
+      {CommandError::not_available("zoom", "no drawing open"), "command `zoom` is not available right now: no drawing open"},
+      {CommandError::invalid_params("move", "bad"), "invalid parameters for `move`: bad"},
+      {CommandError::no_active_document(), "no active document"},
+      {CommandError::message(""), ""},
+      {CommandError::internal("script", "M"),
+       "internal error in `script` (the script stopped there; the lines before it stay done): M"},
+      {CommandError::internal("Script", "M"), "internal error in `Script` (the drawing was kept as it was): M"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.e.text(), c.text);
+}
+
+TEST(Catalog, LookupsAndClasses) {
+  const Catalog& c = test_catalog();
+  EXPECT_EQ(find_command(c, "HELIX"), nullptr);  // supplied, but never offered
+  ASSERT_NE(find_command(c, "Line"), nullptr);
+  EXPECT_EQ(find_command(c, "l"), nullptr);  // aliases are not ids
+  EXPECT_EQ(resolve_command_alias(c, "Z"), "zoom");
+  EXPECT_EQ(resolve_command_alias(c, "FOO"), "foo");
+  set_user_alias("ll", "line");
+  EXPECT_EQ(resolve_command_alias(c, "LL"), "line");
+  set_user_alias("move", "line");  // an id always wins over an alias spelt the same
+  EXPECT_EQ(resolve_command_alias(c, "move"), "move");
+  clear_user_aliases();
+
+  struct Case { const char* id; std::optional<CommandClass> cls; };
+  for (Case k : {Case{"LINE", CommandClass::Ordinary}, Case{"razivoduz.pick", CommandClass::Ordinary},
+                 Case{"radius.measure", CommandClass::Ordinary}, Case{"-layer", std::nullopt},
+                 Case{"-vports", CommandClass::Ordinary}, Case{"-xref", CommandClass::FileAccess},
+                 Case{"options", CommandClass::SessionControl}, Case{"U", CommandClass::UndoRedo},
+                 Case{"", std::nullopt}, Case{"appload", CommandClass::FileAccess}})
+    EXPECT_EQ(command_class(k.id), k.cls) << k.id;
+}
+
+TEST(Prompt, KeywordMatching) {
+  Prompt p = prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true),
+                                  {"LAyer", "LType", "Color", "eXit", "2Points", "?"});
+  struct Case { const char* typed; std::optional<std::string> kw; };
+  const Case cases[] = {{"la", "LAyer"}, {" LA ", "LAyer"}, {"lay", "LAyer"}, {"l", std::nullopt},
+                        {"lt", "LType"}, {"c", "Color"}, {"color", "Color"}, {"x", "eXit"},
+                        {"e", std::nullopt}, {"ex", "eXit"}, {"2p", "2Points"}, {"2", std::nullopt},
+                        {"2poi", "2Points"}, {"?", "?"}, {"layers", std::nullopt}, {"", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(match_prompt_keyword(p, c.typed), c.kw) << c.typed;
+
+  EXPECT_EQ(prompt_line_text(p), "Enter an option or [LAyer/LType/Color/eXit/2Points/?]:");
+  Prompt q = prompt_with_default(prompt_with_keywords(new_prompt("Specify fourth point", true, false, false, false, true), {}), "exit");
+  EXPECT_EQ(prompt_line_text(q), "Specify fourth point <exit>:");
+  Prompt r = prompt_with_keywords(new_prompt("Name?", false, false, true, false, true), {"List"});
+  EXPECT_EQ(prompt_line_text(r), "Name? [List]:");
+}
+
+TEST(History, EchoKeepsTheNewestLines) {
+  Session s = new_session();
+  session_echo(s, "");
+  session_echo(s, "a\n");
+  session_echo(s, "a\n\nb");
+  session_echo(s, "x\r\ny");
+  EXPECT_EQ(s.history, (std::vector<std::string>{"", "a", "a", "", "b", "x", "y"}));
+
+  Session big = new_session();
+  std::string block;
+  for (int i = 0; i < 6000; ++i) block += std::to_string(i) + "\n";
+  session_echo(big, block);
+  ASSERT_EQ(big.history.size(), 5000u);
+  EXPECT_EQ(big.history.front(), "1000");
+  session_echo(big, "one more");
+  ASSERT_EQ(big.history.size(), 4000u);
+  EXPECT_EQ(big.history.back(), "one more");
+
+  Session mid = new_session();
+  for (int i = 0; i < 4990; ++i) mid.history.push_back("old");
+  std::string block2;
+  for (int i = 0; i < 4500; ++i) block2 += "new\n";
+  session_echo(mid, block2);
+  EXPECT_EQ(mid.history.size(), 4500u);
+  EXPECT_EQ(mid.history.front(), "new");
+}
+
+TEST(History, RecentCommandIds) {
+  Session s = session_with_drawing();
+  for (const char* l : {"Command: LINE", "Command: ZOOM", "Command: LINE", "Command:LINE", "Command: FOO"})
+    session_echo(s, l);
+  EXPECT_EQ(recent_command_ids(s, 5), (std::vector<std::string>{"line", "zoom"}));
+  EXPECT_EQ(recent_command_ids(s, 1), (std::vector<std::string>{"line"}));
+}
+
+TEST(Session, SelectionAndDocuments) {
+  Session s = new_session();
+  EXPECT_FALSE(current_space(s).has_value());
+  set_selection(s, {Handle{5}, Handle{5}});
+  EXPECT_TRUE(selection_handles(s).empty());
+  new_drawing_document(s, false);
+  set_selection(s, {Handle{3}, Handle{7}, Handle{3}, Handle{9}, Handle{7}});
+  EXPECT_EQ(selection_handles(s), (std::vector<Handle>{Handle{3}, Handle{7}, Handle{9}}));
+  EXPECT_EQ(s.current_document()->title, "Drawing1");
+  new_drawing_document(s, true);
+  EXPECT_EQ(s.current_document()->title, "Drawing2");
+  EXPECT_EQ(current_view(*s.current_document()).height, 297);
+  EXPECT_NE(s.documents[0].id, s.documents[1].id);
+  EXPECT_FALSE(s.documents[1].modified());
+}
+
+TEST(CommandRoad, TypedWordStartsAndInputsReachTheCommand) {
+  Session s = new_session();
+  s.catalog = &test_catalog();
+  auto refused = start_command(s, "line");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text(), "command `line` is not available right now: no drawing open");
+  EXPECT_EQ(start_command(s, "  frobnicate ").error(), CommandError::unknown_command("frobnicate"));
+  EXPECT_EQ(start_command(s, "'").error(), CommandError::unknown_command(""));
+
+  new_drawing_document(s, false);
+  ASSERT_TRUE(start_command(s, "_L").has_value());  // alias, with the leading underscore dropped
+  EXPECT_EQ(s.history.back(), "Command: LINE");
+  EXPECT_EQ(prompt_line(s), "LINE Specify first point:");
+  DrawingPtr before = s.current_document()->drawing;
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(10, 0)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(10, 10)).has_value());
+  EXPECT_EQ(entity_count(s), 2u);
+  // A step error is echoed and the command keeps running.
+  ASSERT_TRUE(submit_input(s, CommandInput::text("nonsense")).has_value());
+  EXPECT_EQ(s.history.back(), "Point or option keyword required.");
+  ASSERT_TRUE(s.running.has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_FALSE(s.running.has_value());
+  // One undo step for the whole command, holding the drawing from before it.
+  ASSERT_EQ(s.current_document()->undo_steps.size(), 1u);
+  EXPECT_EQ(s.current_document()->undo_steps[0].label, "Line");
+  EXPECT_EQ(s.current_document()->undo_steps[0].drawing, before);
+  EXPECT_TRUE(s.current_document()->modified());
+  // Enter on an idle line repeats the last command.
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(s.history.back(), "Command: LINE");
+  EXPECT_TRUE(s.running.has_value());
+}
+
+TEST(CommandRoad, TransparentCommandsSuspendOneLevel) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(start_command(s, "line").has_value());
+  ASSERT_TRUE(start_command(s, "'zoom").has_value());
+  EXPECT_EQ(s.history.back(), ">>ZOOM");
+  EXPECT_TRUE(s.suspended.has_value());
+  EXPECT_EQ(prompt_line(s), ">>ZOOM Specify corner of window:");
+  ASSERT_TRUE(start_command(s, "'z").has_value());
+  EXPECT_EQ(s.history.back(), "A transparent command is already in progress.");
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(s.history.back(), "Resuming LINE command.");
+  EXPECT_EQ(s.running->name, "line");
+
+  // Esc during the transparent command ends it quietly, then the outer one takes the Esc.
+  ASSERT_TRUE(start_command(s, "'zoom").has_value());
+  handle_escape(s);
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_FALSE(s.suspended.has_value());
+  EXPECT_EQ(s.history.back(), "*Cancel*");
+  EXPECT_EQ(std::count(s.history.begin(), s.history.end(), "*Cancel*"), 1);
+
+  // A word of the running command's own "Undo" keyword goes to it instead of UNDO.
+  ASSERT_TRUE(start_command(s, "zoom").has_value());  // not transparent without a running command
+  EXPECT_EQ(s.history.back(), "Command: ZOOM");
+  handle_escape(s);
+  // Esc with nothing running empties the selection and says nothing.
+  set_selection(s, {Handle{1}});
+  std::size_t lines = s.history.size();
+  handle_escape(s);
+  EXPECT_TRUE(selection_handles(s).empty());
+  EXPECT_EQ(s.history.size(), lines);
+}
+
+TEST(CommandRoad, NewCommandCancelsTheRunningOne) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(start_command(s, "line").has_value());
+  ASSERT_TRUE(start_command(s, "'line").has_value());  // LINE may not run transparently
+  EXPECT_EQ(s.history[s.history.size() - 2], "*Cancel*");
+  EXPECT_EQ(s.history.back(), "Command: LINE");
+  EXPECT_FALSE(s.suspended.has_value());
+}
+
+TEST(StructuredCall, RefusalsRollbackAndUndo) {
+  Session s = new_session();
+  s.catalog = &test_catalog();
+  EXPECT_EQ(run_command_handler(s, "nope", Json::object()).error(), CommandError::unknown_command("nope"));
+  EXPECT_FALSE(s.pending_call_result.has_value());
+  EXPECT_EQ(run_command_handler(s, "move", Json::object()).error().text(),
+            "command `move` is not available right now: no drawing open");
+  EXPECT_TRUE(run_command_handler(s, "options", Json::object()).has_value());
+
+  new_drawing_document(s, false);
+  {
+    AssistantScope assistant(true);
+    EXPECT_EQ(run_command_handler(s, "options", Json::object()).error().text(),
+              "command `options` is not available right now: Scrivel can't do that; ask the user.");
+    EXPECT_FALSE(run_command_handler(s, "boom", Json::object()).error().is_internal());  // "boom" is in no class
+    EXPECT_TRUE(run_command_handler(s, "regen", Json::object()).has_value());
+  }
+
+  // A fault after an edit puts drawing and selection back exactly.
+  DocumentSlot& doc = *s.current_document();
+  DrawingPtr before = doc.drawing;
+  set_selection(s, {Handle{0x10}});
+  auto boom = run_command_handler(s, "boom", Json::object());
+  ASSERT_FALSE(boom.has_value());
+  EXPECT_EQ(boom.error().text(), "internal error in `boom` (the drawing was kept as it was): index out of range");
+  EXPECT_EQ(doc.drawing, before);
+  EXPECT_EQ(doc.selection, (std::vector<Handle>{Handle{0x10}}));
+  EXPECT_TRUE(doc.undo_steps.empty());
+
+  // Two edits give two undo steps with their titles.
+  ASSERT_TRUE(start_command(s, "line").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  auto moved = run_command_handler(s, "move", Json{{"dx", 5.0}});
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ((*moved)["moved"], 1);
+  ASSERT_EQ(doc.undo_steps.size(), 2u);
+  EXPECT_EQ(doc.undo_steps[1].label, "Move");
+}
+
+TEST(StructuredCall, NonFiniteResultIsRolledBack) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(start_command(s, "line").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  DocumentSlot& doc = *s.current_document();
+  Handle line = doc.drawing->model.chunks().front()->entities.front()->handle;
+  ASSERT_TRUE(run_command_handler(s, "scale", Json{{"factor", 1e308}}).has_value());
+  DrawingPtr before = doc.drawing;
+  std::size_t steps = doc.undo_steps.size();
+  auto r = run_command_handler(s, "scale", Json{{"factor", 1e308}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().text(), "invalid parameters for `scale`: the result is too large: object " + doc::handle_hex(line) +
+                                  " would get infinite or undefined coordinates. Nothing was changed");
+  EXPECT_EQ(doc.drawing, before);
+  EXPECT_EQ(doc.undo_steps.size(), steps);
+}
+
+TEST(Lines, TokenRule) {
+  struct Case { const char* line; const char* token; std::optional<std::string> rest; };
+  const Case cases[] = {
+      {"LINE 0,0", "LINE", "0,0"},
+      {"LINE", "LINE", std::nullopt},
+      {"  LINE", "", " LINE"},
+      {"(setq a \"x)\") LINE", "(setq a \"x)\")", "LINE"},
+      {"(princ \"\\\")\")", "(princ \"\\\")\")", ""},
+      {"!a b", "!a", "b"},
+      {"(unclosed (x)", "(unclosed (x)", std::nullopt},
+      {"a\tb", "a", "b"},
+  };
+  for (const Case& c : cases) {
+    TokenSplit t = split_first_input_token(c.line);
+    EXPECT_EQ(t.token, c.token) << c.line;
+    EXPECT_EQ(t.rest ? std::optional<std::string>(*t.rest) : std::nullopt, c.rest) << c.line;
+  }
+}
+
+TEST(Lines, TypedLinesAndStructuredCalls) {
+  Session s = session_with_drawing();
+  // Each blank acts as Enter: two points, then the trailing blank ends LINE.
+  ASSERT_TRUE(submit_typed_line(s, "LINE 0,0 10,10 ").has_value());
+  EXPECT_EQ(entity_count(s), 1u);
+  EXPECT_FALSE(s.running.has_value());
+  // The rest of a typed line serves a command only.
+  ASSERT_TRUE(submit_typed_line(s, "REGEN ZOOM").has_value());
+  EXPECT_EQ(s.history.back(), "Regenerating model.");
+  EXPECT_FALSE(s.running.has_value());
+
+  ASSERT_TRUE(submit_typed_line(s, "move {\"dx\": 2}").has_value());
+  EXPECT_EQ(s.history.back(), "{\"moved\":1}");
+  auto bad = submit_typed_line(s, "move {\"dx\": ");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().text().rfind("invalid parameters for `move`: invalid JSON", 0), 0u) << bad.error().text();
+
+  // Relative and polar coordinates, and a typed distance along the rubber band.
+  ASSERT_TRUE(submit_typed_line(s, "line 1,1 @2,0 @1<90").has_value());
+  s.cursor_point = {100, 2};
+  ASSERT_TRUE(submit_typed_line(s, "5").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  const doc::EntityStore& m = s.current_document()->drawing->model;
+  ASSERT_EQ(m.count(), 4u);
+  const doc::Line* last = m.chunks().back()->entities.back()->kind.get_if<doc::Line>();
+  ASSERT_NE(last, nullptr);
+  EXPECT_NEAR(last->a.x, 3, 1e-9);
+  EXPECT_NEAR(last->a.y, 2, 1e-9);
+  EXPECT_NEAR(last->b.x, 8, 1e-9);
+
+  // A non-finite coordinate is refused before the command sees it.
+  ASSERT_TRUE(submit_typed_line(s, "line 1e999,0").has_value());
+  EXPECT_EQ(s.history.back(), "Invalid point.");
+  handle_escape(s);
+}
+
+TEST(Lines, ScriptsRunLineByLine) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(run_script(s, "; a comment\r\nLINE\r\n0,0\r\n5,5\r\n\r\n  ; indented comment\nregen\n").has_value());
+  EXPECT_EQ(entity_count(s), 1u);
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_FALSE(s.script_running);
+  EXPECT_EQ(s.history.back(), "Regenerating model.");
+
+  // The first error stops the script; the lines before it stay done.
+  auto r = run_script(s, "line\n0,0\n1,0\n\nfrobnicate\nline\n0,0\n2,0\n\n");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::unknown_command("frobnicate"));
+  EXPECT_EQ(entity_count(s), 2u);
+
+  // Bad input of every kind leaves the drawing as it was.
+  DrawingPtr before = s.current_document()->drawing;
+  std::string huge(1 << 20, 'x');
+  EXPECT_FALSE(run_script(s, huge).has_value());
+  EXPECT_TRUE(submit_typed_line(s, "((((((((((").has_value());
+  EXPECT_EQ(s.history.back(), "; error: LISP is not available");
+  EXPECT_FALSE(submit_typed_line(s, "move {\"a\":" + std::string(1000, '[')).has_value());
+  EXPECT_EQ(s.current_document()->drawing, before);
+
+  s.script_running = true;
+  EXPECT_EQ(run_script(s, "regen").error().text(),
+            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+}
+
+TEST(Selection, SelectionWordsAtASelectionPrompt) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(submit_typed_line(s, "line 0,0 1,0 2,0 ").has_value());
+  ASSERT_TRUE(start_command(s, "select").has_value());
+  ASSERT_TRUE(submit_typed_line(s, "_all").has_value());
+  EXPECT_EQ(selection_handles(s).size(), 2u);
+  ASSERT_TRUE(submit_typed_line(s, "last").has_value());
+  EXPECT_EQ(selection_handles(s).size(), 1u);
+  // "single" ends the selection with the first objects delivered.
+  ASSERT_TRUE(submit_typed_line(s, "si").has_value());
+  ASSERT_TRUE(submit_typed_line(s, "all").has_value());
+  EXPECT_FALSE(s.running.has_value());
+}
+
+}  // namespace
+}  // namespace quodra::engine

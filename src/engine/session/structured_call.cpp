@@ -1,0 +1,99 @@
+// Structured calls: a catalog entry's handler run with JSON arguments, with refusals,
+// a rollback on a fault, the after-change checks and one undo step.
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kAssistantRefusal = "Scrivel can't do that; ask the user.";
+
+std::optional<DocumentSnapshot> snapshot_current(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::nullopt;
+  return DocumentSnapshot{doc->selection, doc->drawing, doc->id};
+}
+
+DocumentSlot* document_by_id(Session& session, std::uint64_t id) {
+  for (DocumentSlot& d : session.documents)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+void restore(Session& session, const std::optional<DocumentSnapshot>& snap) {
+  if (!snap) return;
+  if (DocumentSlot* doc = document_by_id(session, snap->document_id)) {
+    doc->drawing = snap->drawing;
+    doc->selection = snap->selection;
+  }
+}
+
+bool block_editor_open(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->block_editor_open;
+}
+
+bool queue_has_group_end(const Session& session) {
+  for (const PendingInput& p : session.pending_inputs)
+    if (std::holds_alternative<PendingInput::GroupEnd>(p.payload)) return true;
+  return false;
+}
+
+}  // namespace
+
+HandlerResult run_command_handler(Session& session, std::string_view name, const Json& args, CommandLookup lookup) {
+  std::optional<DocumentSnapshot> entry = snapshot_current(session);
+  session.pending_call_result.reset();
+  try {
+    const CommandSpec* spec = lookup(*session.catalog, name);
+    if (!spec) return std::unexpected(CommandError::unknown_command(std::string(name)));
+    if (assistant_flag() && command_class(spec->id) != CommandClass::Ordinary)
+      return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
+    if (spec->precondition)
+      if (auto reason = spec->precondition(session))
+        return std::unexpected(CommandError::not_available(std::string(spec->id), *reason));
+    if (!spec->handler)
+      return std::unexpected(CommandError::not_available(std::string(spec->id), "it runs only interactively"));
+    CallSnapshot snapshot{snapshot_current(session), spec, block_editor_open(session)};
+    std::uint64_t groups_before = session.queued_script_groups;
+    HandlerResult result = spec->handler(session, args);
+    if (session.queued_script_groups != groups_before && queue_has_group_end(session) && result) {
+      // The handler queued the rest of a script: the whole script becomes one step when
+      // the queue reaches its end.
+      replace_last_group_end(session, PendingInput::GroupEnd{std::move(snapshot)});
+      return result;
+    }
+    session.pending_call_result.reset();
+    return finish_structured_call(session, std::move(snapshot), std::move(result));
+  } catch (const std::exception& e) {
+    restore(session, entry);
+    return std::unexpected(CommandError::internal(std::string(name), e.what()));
+  } catch (...) {
+    restore(session, entry);
+    return std::unexpected(CommandError::internal(std::string(name), "panic"));
+  }
+}
+
+HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
+  const CommandSpec& spec = *snapshot.spec;
+  if (snapshot.document && result && spec.edits_drawing) {
+    if (auto r = check_finite_result(session, snapshot.document->document_id, snapshot.document->drawing,
+                                     snapshot.document->selection, spec.id);
+        !r)
+      result = std::unexpected(r.error());
+  }
+  if (spec.edits_drawing && snapshot.document) {
+    DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
+    if (doc && doc->drawing != snapshot.document->drawing) {
+      // A LISP run records one step for everything it did, at its end.
+      if (!session.lisp_running)
+        push_undo_step(*doc, UndoStep{std::string(spec.title), snapshot.document->selection, snapshot.document->drawing});
+      ++doc->change_counter;
+    }
+  }
+  return result;
+}
+
+}  // namespace quodra::engine
