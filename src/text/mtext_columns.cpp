@@ -29,8 +29,12 @@ struct WorkLine {
   std::optional<std::size_t> break_entry;
 };
 
-// A word cut at its tab characters: each segment is a list of runs (without x yet).
-using Segment = std::vector<LayoutRun>;
+// A word cut at its tab characters: each segment is a list of runs (without x yet) and,
+// after the first, the piece and index of the tab character before it.
+struct Segment : std::vector<LayoutRun> {
+  std::size_t tab_piece = 0;
+  std::size_t tab_index = 0;
+};
 
 std::vector<Segment> split_at_tabs(const WordEntry& word, std::size_t entry) {
   std::vector<Segment> segments(1);
@@ -48,7 +52,11 @@ std::vector<Segment> split_at_tabs(const WordEntry& word, std::size_t entry) {
           run.style = t->style;
           segments.back().push_back(std::move(run));
         }
-        if (i < t->text.size()) segments.emplace_back();
+        if (i < t->text.size()) {
+          segments.emplace_back();
+          segments.back().tab_piece = p;
+          segments.back().tab_index = i;
+        }
         start = i + 1;
       }
     } else {
@@ -221,7 +229,8 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
         LayoutRun tab;
         tab.kind = LayoutRunKind::Tab;
         tab.entry = e;
-        tab.piece = seg.empty() ? 0 : seg.front().piece;
+        tab.piece = seg.tab_piece;
+        tab.char_offset = seg.tab_index;
         tab.style = seg.empty() ? last_style : seg.front().style;
         tab.x = open.x;
         tab.width = target - open.x;
