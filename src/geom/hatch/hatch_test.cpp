@@ -57,6 +57,20 @@ TEST(BoundaryGraphBuild, CrossingsMergingAndSources) {
   EXPECT_FALSE(build_boundary_graph({{{1, 1}}, {{0, 0}, {1e-13, 0}}}, kEps, 0));
 }
 
+TEST(BoundaryGraphBuild, VerticesMergeByRoundedKey) {
+  // 0.4e and 0.6e from the origin round to keys 0 and 1: kept apart though nearer than
+  // e; 0.2e rounds to the same key as the origin and merges into it.
+  const double e = 1e-6;
+  auto apart = build_boundary_graph({line({0, 0.4 * e}, {1, 0}), line({0, 0.6 * e}, {0, 1})}, e, 0);
+  ASSERT_TRUE(apart);
+  EXPECT_EQ(apart->vertices.size(), 4u);
+  auto merged = build_boundary_graph({line({0, 0}, {1, 0}), line({0, 0.2 * e}, {0, 1})}, e, 0);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->vertices.size(), 3u);
+  EXPECT_EQ(merged->vertices[0], (Vec2{0, 0}));  // the first point fixes the position
+  EXPECT_EQ(merged->adjacency[0].size(), 2u);
+}
+
 TEST(BoundaryGraphBuild, GapClosing) {
   Chains gap = {line({0, 0}, {1, 0}), line({1.5, 0}, {3, 0})};
   auto joined = build_boundary_graph(gap, kEps, 0.5);
@@ -86,10 +100,17 @@ TEST(SnapChainEnds, MovesEndsAndInsertsPoints) {
   EXPECT_EQ(snapped[0][3], (Vec2{10, 7}));
   EXPECT_EQ(snapped[0].front(), (Vec2{0, 0}));  // a closed chain never moves
 
-  // An end already on linework stays, and a snap next to a vertex inserts nothing.
-  Chains touching = {line({0, 0}, {10, 0}), line({5, 0}, {5, 5}), line({9.995, 3}, {9.999, 0.001})};
-  Chains t = snap_chain_ends(touching, 0.01, 1e-2 / 2);
+  // An end already on linework stays, even with another segment within reach; a snap
+  // next to a vertex of the target moves the end but inserts nothing.
+  Chains touching = {line({0, 0}, {10, 0}), line({5, 0}, {5, 5}), line({10.003, 3}, {10.003, 0.004}),
+                     line({5.005, -1}, {5.005, -3})};
+  Chains t = snap_chain_ends(touching, 0.01, 1e-3);
   EXPECT_EQ(t[1], touching[1]);
+  EXPECT_EQ(t[2].back(), (Vec2{10, 0}));
+  EXPECT_EQ(t[0].size(), 2u);
+  // A chain never snaps onto itself.
+  Chains hook = {{{0, 0}, {10, 0}, {10, 5}, {0.005, 0.004}}};
+  EXPECT_EQ(snap_chain_ends(hook, 0.01, 1e-9), hook);
   EXPECT_EQ(snap_chain_ends(chains, kEps, kEps), chains);
 }
 
@@ -203,6 +224,32 @@ TEST(HatchRegionAtPoint, LineAcrossSplitsTheRectangle) {
   EXPECT_EQ(left->outer_sources, (std::vector<std::size_t>{0, 1}));
   EXPECT_NEAR(polygon_signed_area(left->outer), 50, 1e-9);
   EXPECT_TRUE(left->islands.empty());
+}
+
+TEST(HatchRegionAtPoint, TouchingShapesAndClusters) {
+  // A square touching the rectangle's side belongs to the face boundary; a cluster of
+  // touching strokes with a tail is one island whose sources name all its strokes.
+  Chains chains = {rect(0, 0, 20, 10), rect(15, 4, 20, 6),  // 0, 1
+                   line({2, 2}, {6, 2}), line({6, 2}, {4, 5}), line({4, 5}, {2, 2}), line({4, 5}, {4, 7})};
+  auto region = hatch_region_at_point(chains, {10, 8}, kEps, 0);
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->outer_sources, (std::vector<std::size_t>{0, 1}));
+  ASSERT_EQ(region->islands.size(), 1u);
+  EXPECT_EQ(region->islands[0].sources, (std::vector<std::size_t>{2, 3, 4, 5}));
+  EXPECT_EQ(region->islands[0].points.size(), 3u);
+  EXPECT_NEAR(polygon_signed_area(region->islands[0].points), 6, 1e-12);
+}
+
+TEST(HatchRegionAtPoint, IslandCountIsCapped) {
+  Chains chains = {rect(0, 0, 1000, 1000)};
+  for (int i = 0; i < 4100; ++i) {
+    double x = 10 + 15 * (i % 65), y = 10 + 15 * (i / 65);
+    chains.push_back(rect(x, y, x + 5, y + 5));
+  }
+  auto region = hatch_region_at_point(chains, {2, 2}, kEps, 0);
+  ASSERT_TRUE(region);
+  ASSERT_EQ(region->islands.size(), 4096u);
+  EXPECT_EQ(region->islands.back().sources, (std::vector<std::size_t>{4096}));
 }
 
 TEST(HatchRegionAtPoint, GapToleranceClosesAnOpenCorner) {

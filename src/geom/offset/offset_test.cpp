@@ -451,3 +451,81 @@ TEST(FinishChain, GapIndexesMergeIntoFallingSizes) {
 
 }  // namespace
 }  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+std::size_t count_vertex_arcs(const RawOffset& r) {
+  std::size_t n = 0;
+  for (const auto& p : r.pieces)
+    if (!p.source && !p.corner && std::holds_alternative<OffsetArc>(p.seg)) ++n;
+  return n;
+}
+
+TEST(RawOffset, CollinearLinesTouchAndShortLinesGetVertexArcs) {
+  auto long_lines = polyline_offset_pieces(polyline_from_points({{0, 0}, {5, 0}, {10, 0}}, false));
+  RawOffset a = raw_offset_with_joins(long_lines, false, 1, 1e-9);
+  EXPECT_EQ(a.pieces.size(), 2u);
+  EXPECT_TRUE(a.corners.empty());
+  EXPECT_EQ(count_vertex_arcs(a), 0u);
+  // Collinear ends touch and add nothing, but a line shorter than the distance still
+  // gets the half circle about the vertex on the offset side.
+  auto short_line = polyline_offset_pieces(polyline_from_points({{0, 0}, {0.5, 0}, {10, 0}}, false));
+  RawOffset b = raw_offset_with_joins(short_line, false, 1, 1e-9);
+  ASSERT_EQ(b.pieces.size(), 3u);
+  ASSERT_EQ(count_vertex_arcs(b), 1u);
+  const auto& half = std::get<OffsetArc>(b.pieces.back().seg);
+  EXPECT_NEAR(half.sweep, -kPi, 1e-12);
+  EXPECT_TRUE(near_point(offset_seg_point(half, 0.5), {0.5, 1}));
+  // A right-angle inner corner next to a short line keeps a quarter arc about the vertex.
+  auto bend = polyline_offset_pieces(polyline_from_points({{0, 0}, {0.5, 0}, {0.5, 10}}, false));
+  RawOffset c = raw_offset_with_joins(bend, false, 1, 1e-9);
+  ASSERT_EQ(count_vertex_arcs(c), 1u);
+  const auto& arc = std::get<OffsetArc>(c.pieces.back().seg);
+  EXPECT_NEAR(std::fabs(arc.sweep), kPi / 2, 1e-12);
+  EXPECT_EQ(arc.radius, 1.0);
+
+  auto single = polyline_offset_pieces(polyline_from_points({{0, 0}, {4, 0}}, false));
+  RawOffset d = raw_offset_with_joins(single, false, 2, 1e-9);
+  ASSERT_EQ(d.pieces.size(), 1u);
+  EXPECT_EQ(std::get<OffsetLine>(d.pieces[0].seg), (OffsetLine{{0, 2}, {4, 2}}));
+}
+
+TEST(RawOffset, CrossedTrimsReverseAShortPiece) {
+  // A short middle piece between two inner corners: its trims cross, so it stays
+  // reversed and loses its source.
+  auto pieces = polyline_offset_pieces(polyline_from_points({{0, 0}, {10, 0}, {10, 0.5}, {0, 0.5}}, false));
+  RawOffset r = raw_offset_with_joins(pieces, false, 1, 1e-9);
+  auto reversed = std::find_if(r.pieces.begin(), r.pieces.end(), [](const OffsetPiece& p) {
+    return !p.source && !p.corner && std::holds_alternative<OffsetLine>(p.seg);
+  });
+  ASSERT_NE(reversed, r.pieces.end());
+  const auto& l = std::get<OffsetLine>(reversed->seg);
+  EXPECT_LT(l.end.y, l.start.y);  // the input piece runs upwards
+}
+
+TEST(OffsetPolyline, ClosedLoopStartsAtTheFirstSurvivorAndOpenInputsStayOpen) {
+  OffsetResult in = offset_polyline(square(0, 0, 10), 4, OffsetGapType::Extend);
+  ASSERT_EQ(in.polylines.size(), 1u);
+  EXPECT_TRUE(near_point(in.polylines[0].vertices[0].p, {4, 4}));
+
+  BulgePolyline open_square = polyline_from_points({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, false);
+  OffsetResult r = offset_polyline(open_square, 1, OffsetGapType::Extend);
+  ASSERT_FALSE(r.polylines.empty());
+  for (const auto& pl : r.polylines) EXPECT_FALSE(pl.closed);
+}
+
+TEST(OffsetPolyline, ArcPiecesOffsetConcentrically) {
+  // A half circle of radius 5 offset outwards by 1 and inwards by 1, and collapsed.
+  BulgePolyline half{{{{5, 0}, 1}, {{-5, 0}}}, false};
+  auto out = offset_polyline(half, -1, OffsetGapType::Extend);
+  ASSERT_EQ(out.polylines.size(), 1u);
+  EXPECT_NEAR(polyline_length(out.polylines[0]), 6 * kPi, 1e-9);
+  auto in = offset_polyline(half, 1, OffsetGapType::Extend);
+  ASSERT_EQ(in.polylines.size(), 1u);
+  EXPECT_NEAR(polyline_length(in.polylines[0]), 4 * kPi, 1e-9);
+  EXPECT_TRUE(offset_polyline(half, 6, OffsetGapType::Extend).polylines.empty());
+}
+
+}  // namespace
+}  // namespace quodra::geom
