@@ -115,6 +115,11 @@ std::expected<Handle, DocError> take_handle(Drawing& d) {
   return Handle{d.handle_seed++};
 }
 
+void note_handle_in_use(Drawing& d, Handle h) {
+  std::uint64_t next = h.value == UINT64_MAX ? UINT64_MAX : h.value + 1;
+  if (next > d.handle_seed) d.handle_seed = next;
+}
+
 std::expected<Handle, DocError> add_entity(Drawing& d, const Space& space, Common common, EntityKind geometry) {
   auto h = take_handle(d);
   if (!h) return std::unexpected(h.error());

@@ -187,6 +187,10 @@ Drawing& drawing_make_mut(SharedDrawing& holder);
 /// object.
 std::expected<Handle, DocError> take_handle(Drawing& d);
 
+/// Raises the seed above a handle in use (to h + 1, saturating at 2^64 − 1); file
+/// readers call it for every handle they read, and with the file's own seed.
+void note_handle_in_use(Drawing& d, Handle h);
+
 /// Stores a new entity with a fresh handle in model space or a layout (matched
 /// exactly), creating its layer when missing.
 std::expected<Handle, DocError> add_entity(Drawing& d, const Space& space, Common common, EntityKind geometry);

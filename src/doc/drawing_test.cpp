@@ -98,6 +98,12 @@ TEST(Drawing, ExhaustedHandleSeedRefusesInsteadOfReusing) {
   EXPECT_EQ(d.model.count(), 1u);
   EXPECT_EQ(layer_by_name(d, "New"), nullptr);
   EXPECT_EQ(d.handle_seed, UINT64_MAX);
+  Drawing read = new_drawing();
+  note_handle_in_use(read, Handle{0x200});
+  note_handle_in_use(read, Handle{0x100});
+  EXPECT_EQ(read.handle_seed, 0x201u);
+  note_handle_in_use(read, Handle{UINT64_MAX});
+  EXPECT_FALSE(take_handle(read).has_value());
   SharedDrawing shared = std::make_shared<Drawing>(d);
   EXPECT_FALSE(add_entity_to_space(shared, Space::model(), default_common(), a_line()));
 }

@@ -358,6 +358,7 @@ bool store_edit_entity(EntityStore& store, Handle h, const std::function<void(En
   Entity* e = store.edit(h);
   if (!e) return false;
   edit(*e);
+  e->handle = h;  // the index is keyed by the handle: an edit cannot move it
   return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <random>
 #include <set>
 #include <thread>
@@ -269,6 +271,29 @@ TEST(EntityStore, SnapshotOnAnotherThreadIsStable) {
   reader.join();
   EXPECT_EQ(faults.load(), 0);
   EXPECT_EQ(snapshot.count(), 5000u);
+}
+
+}  // namespace
+}  // namespace quodra::doc
+
+namespace quodra::doc {
+namespace {
+
+// The memory budget of a plain line on layer "0": at most 320 heap bytes in a store,
+// everything included (record, counts, malloc overhead, chunk slot, handle index).
+TEST(EntityStore, LineCostsAtMost320Bytes) {
+  const std::size_t n = 300000;
+  std::size_t before = mallinfo2().uordblks;
+  {
+    EntityStore s;
+    for (std::uint64_t i = 0; i < n; ++i) store_upsert_entity(s, line(0x100 + i, double(i)));
+    std::size_t after = mallinfo2().uordblks;
+    double per_line = double(after - before) / double(n);
+    EXPECT_LE(per_line, 320.0);
+    std::size_t index = 0;
+    for (unsigned i = 0; i < kShardCount; ++i) index += s.shard(i)->heap_bytes();
+    EXPECT_LE(double(index) / double(n), 30.0);
+  }
 }
 
 }  // namespace
