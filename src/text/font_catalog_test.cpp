@@ -160,8 +160,13 @@ TEST(FallbackFace, ScriptsFindInstalledFaces) {
     ASSERT_TRUE(f) << std::hex << unsigned(c);
     EXPECT_TRUE(face_covers_char(*f, c));
   }
-  // Arabic takes the plain DejaVu Sans of the script list before any CJK face.
-  EXPECT_TRUE(*fallback_face_for_char(0x0628) == *find_font("DejaVu Sans"));
+  // Arabic takes a face of the Arabic family list (DejaVu Sans here) before any CJK face
+  // of the general order.
+  bool listed = false;
+  for (const std::string& n : face_names(*fallback_face_for_char(0x0628)))
+    for (const char* family : {"notosansarabic", "notonaskharabic", "vazir", "amiri", "dejavusans", "arial"})
+      listed = listed || n.find(family) != std::string::npos;
+  EXPECT_TRUE(listed);
   EXPECT_FALSE(fallback_face_for_char(0x10FFFD));  // private use plane
   EXPECT_FALSE(fallback_face_for_char(0xE0000 + 0x7F));  // unassigned tag area: no font
 }

@@ -2,6 +2,7 @@
 #include "text/font_settings.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -48,6 +49,30 @@ TEST(FontSettings, FallbackListSplitsCleansAndCaps) {
   set_font_fallback(many);
   EXPECT_EQ(font_settings_snapshot().font_fallback.size(), 16u);
   EXPECT_EQ(font_settings_snapshot().font_fallback.back(), "f15");
+}
+
+}  // namespace
+}  // namespace quodra::text
+
+namespace quodra::text {
+namespace {
+
+TEST(FontSettings, EnvironmentAtStartUp) {
+  SettingsGuard guard;
+  setenv("VANTEL_FONTALT", "  DejaVu Sans ", 1);
+  setenv("VANTEL_FONTFALLBACK", "DejaVu Serif;WenQuanYi Micro Hei", 1);
+  apply_font_settings_from_environment();
+  EXPECT_EQ(font_alt_setting(), "DejaVu Sans");
+  EXPECT_EQ(font_fallback_setting(), "DejaVu Serif, WenQuanYi Micro Hei");
+  setenv("VANTEL_FONTALT", "   ", 1);
+  unsetenv("VANTEL_FONTFALLBACK");
+  apply_font_settings_from_environment();
+  EXPECT_EQ(font_alt_setting(), "Arial");
+  EXPECT_EQ(font_fallback_setting(), "DejaVu Serif, WenQuanYi Micro Hei");  // left as it was
+  setenv("VANTEL_FONTALT", "\xff\xfe", 1);
+  apply_font_settings_from_environment();
+  EXPECT_EQ(font_alt_setting(), "Arial");
+  unsetenv("VANTEL_FONTALT");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "text/font_catalog.h"
+#include "text/mtext_outlines.h"
+#include "text/text_placement.h"
 
 namespace quodra::text {
 namespace {
@@ -113,6 +117,33 @@ TEST(GlyphOutlineCache, SharedAcrossThreads) {
       for (int round = 0; round < 20; ++round)
         for (char32_t c = 0x20 + t; c < 0x250; c += 3)
           if (glyph_for_char(*face, c)->face == nullptr) ++bad;
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
+TEST(GlyphOutlineCache, LayoutsFromSeveralThreadsAgree) {
+  // Render workers lay out text at once: the catalogue, the fallback choice and the cache
+  // are shared; every thread must get the same result as a lone layout.
+  const auto face = find_font("DejaVu Sans");
+  ASSERT_TRUE(face);
+  const std::string text = "Mixed Ωж שלום سلام 中文 %%c50";
+  TextParams params;
+  params.height = 2.0;
+  const double want = text_outlines_with_box(face, text, params).advance;
+  MTextLayoutInput in;
+  in.height = 1.0;
+  in.width = 20.0;
+  const std::size_t want_paths = layout_mtext_outlines("{\\fDejaVu Sans;a}\\Pb 中 \\S1/2;", in).paths.size();
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        if (std::fabs(text_outlines_with_box(face, text, params).advance - want) > 1e-9) ++bad;
+        if (layout_mtext_outlines("{\\fDejaVu Sans;a}\\Pb 中 \\S1/2;", in).paths.size() != want_paths) ++bad;
+      }
     });
   }
   for (auto& th : threads) th.join();

@@ -2,6 +2,7 @@
 #include "text/mtext_codes.h"
 
 #include <cmath>
+#include <charconv>
 #include <cstdlib>
 
 #include "geom/types.h"
@@ -120,15 +121,15 @@ CodeNumber parse_code_number(std::u32string_view text) {
     if (c >= 0x80) return {false, 0.0};
     ascii.push_back(static_cast<char>(c));
   }
-  if (ascii.empty()) return {false, 0.0};
-  // strtod reads the usual syntax (and infinity / nan words); hex floats are not numbers here.
-  if (ascii.find_first_of("xX") != std::string::npos && ascii.find_first_of("iInN") == std::string::npos)
-    return {false, 0.0};
-  char* end = nullptr;
-  const double v = std::strtod(ascii.c_str(), &end);
-  if (end == ascii.c_str() || *end != '\0') return {false, 0.0};
-  if (!std::isfinite(v)) return {false, v};
-  return {true, v};
+  // from_chars reads the locale-independent decimal form (and the infinity and nan words)
+  // but no leading '+', which the codes allow.
+  std::string_view v = ascii;
+  if (v.size() > 1 && v.front() == '+' && v[1] != '-' && v[1] != '+') v.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value, std::chars_format::general);
+  if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return {false, 0.0};
+  if (!std::isfinite(value)) return {false, value};
+  return {true, value};
 }
 
 MTextCodes read_mtext_codes(std::string_view contents, const MTextStyle& base) {

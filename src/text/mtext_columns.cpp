@@ -257,8 +257,9 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
                                                                       input.column_count, kMaxColumns)),
                                                                   1, kMaxColumns);
   auto limit_of = [&](std::size_t c) {
+    if (!columns) return std::numeric_limits<double>::infinity();
     double v = input.column_height;
-    if (columns && !input.column_heights->empty())
+    if (!input.column_heights->empty())
       v = (*input.column_heights)[std::min(c, input.column_heights->size() - 1)];
     return v > 0.0 && std::isfinite(v) ? v : std::numeric_limits<double>::infinity();
   };

@@ -183,3 +183,25 @@ TEST(OutlineRuns, SecondLayoutHitsTheCache) {
 
 }  // namespace
 }  // namespace quodra::text
+
+namespace quodra::text {
+namespace {
+
+TEST(OutlineRuns, PointBudgetStopsDrawingButKeepsMeasuring) {
+  const FontFace f = dejavu();
+  const auto g = glyph_outline(f, false, '@');
+  ASSERT_GT(g->point_count, 50u);
+  const std::size_t n = kTextPointBudget / g->point_count + 20;
+  const std::string text(n, '@');
+  const auto run = layout_run_in_face(f, text, 1.0, 1.0, 0.0);
+  ASSERT_TRUE(run);
+  std::size_t points = 0;
+  for (const auto& fill : run->fills)
+    for (const Path& p : fill) points += p.size();
+  EXPECT_LE(points, kTextPointBudget);
+  EXPECT_LT(run->fills.size(), n);
+  EXPECT_NEAR(run->advance, double(n) * g->advance / g->cap_height, 1e-6 * double(n));
+}
+
+}  // namespace
+}  // namespace quodra::text
