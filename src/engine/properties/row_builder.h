@@ -1,0 +1,62 @@
+// The one procedure every row producer builds its rows with: the first object's value,
+// compared with the others', "*VARIES*" at the first that differs. Private to the row
+// producers: it brings in the JSON library.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/properties/property_row.h"
+
+namespace quodra::engine::rows {
+
+inline constexpr const char* kVaries = "*VARIES*";
+
+struct RowSpec {
+  std::string_view key;
+  std::string_view label;
+  RowKind kind = RowKind::Text;
+  bool editable = true;
+  bool quick = false;
+  bool overridden = false;
+  std::vector<PropertyChoice> options;
+};
+
+/// A real as a row value: null when not finite.
+inline nlohmann::json real(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
+
+/// value_of(i) gives object i's value as JSON; n is at least one for a value.
+template <class F>
+PropertyRow build_row(const UnitContext& units, RowSpec spec, std::size_t n, F&& value_of) {
+  PropertyRow row;
+  row.key = spec.key;
+  row.label = spec.label;
+  row.kind = spec.kind;
+  row.editable = spec.editable;
+  row.quick = spec.quick;
+  row.overridden = spec.overridden;
+  row.options = std::move(spec.options);
+  base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
+  for (std::size_t i = 1; i < n; ++i) {
+    if (!values_equal(first, base::JsonValue(nlohmann::json(value_of(i))))) {
+      row.varies = true;
+      row.display = kVaries;
+      return row;
+    }
+  }
+  row.display = display_value(units, row.kind, first, row.options);
+  row.value = std::move(first);
+  return row;
+}
+
+/// Choices whose value and label are both the name, one per record, in table order.
+template <class R>
+std::vector<PropertyChoice> name_choices(const R& records) {
+  std::vector<PropertyChoice> out;
+  for (const auto& r : records) out.push_back({r.name, base::JsonValue(nlohmann::json(r.name))});
+  return out;
+}
+
+}  // namespace quodra::engine::rows

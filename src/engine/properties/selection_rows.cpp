@@ -1,0 +1,129 @@
+// Census, General group and kind-specific groups of a selection.
+#include "engine/properties/selection_rows.h"
+
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "engine/properties/row_builder.h"
+#include "engine/properties/text_rows.h"
+
+namespace quodra::engine {
+
+using nlohmann::json;
+
+const std::array<std::string_view, doc::kKindCount> ENTITY_TYPE_NAMES = {
+    "Line",    "Point",  "Circle",        "Arc",       "Ellipse", "Polyline",  "3D Polyline", "Spline",
+    "Helix",   "Ray",    "Xline",         "Text",      "MText",   "Attribute Definition", "Block Reference",
+    "Dimension", "MLine", "Leader",       "Multileader", "Hatch", "2D Solid",  "Trace",       "3D Face",
+    "Region",  "Viewport", "Raster Image", "Wipeout",  "Table",   "Tolerance", "Proxy",
+};
+
+std::string_view entity_type_name(doc::KindTag tag) { return ENTITY_TYPE_NAMES.at(static_cast<std::size_t>(tag)); }
+
+namespace {
+
+const doc::Entity* find_entity(const doc::Drawing& d, doc::Handle h) {
+  if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
+  for (const auto& layout : d.layouts)
+    if (const doc::SharedEntity* e = doc::store_entity_by_handle(layout.entities, h)) return e->get();
+  return nullptr;
+}
+
+// Trims ASCII white space and the no-break and ideographic spaces a pasted filter may
+// carry.
+std::string_view trim_filter(std::string_view s) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::string_view t = base::trim_ascii(s);
+    if (t.size() != s.size()) changed = true;
+    s = t;
+    for (std::string_view sp : {std::string_view("\xC2\xA0"), std::string_view("\xE3\x80\x80"), std::string_view("\xE2\x80\x83")}) {
+      if (s.starts_with(sp)) s.remove_prefix(sp.size()), changed = true;
+      if (s.ends_with(sp)) s.remove_suffix(sp.size()), changed = true;
+    }
+  }
+  return s;
+}
+
+template <class T>
+bool all_of_kind(std::span<const doc::Entity* const> es) {
+  for (const doc::Entity* e : es)
+    if (!e->kind.is<T>()) return false;
+  return true;
+}
+
+template <class T>
+std::vector<const T*> records(std::span<const doc::Entity* const> es) {
+  std::vector<const T*> out;
+  out.reserve(es.size());
+  for (const doc::Entity* e : es) out.push_back(e->kind.get_if<T>());
+  return out;
+}
+
+}  // namespace
+
+PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uint64_t> handles,
+                           std::optional<std::string_view> filter) {
+  PropertyRows out;
+  std::vector<const doc::Entity*> resolved;
+  std::unordered_set<std::uint64_t> seen;
+  for (std::uint64_t h : handles) {
+    if (!seen.insert(h).second) continue;
+    if (const doc::Entity* e = find_entity(drawing, doc::Handle{h})) resolved.push_back(e);
+  }
+  for (const doc::Entity* e : resolved) {
+    std::string_view name = entity_type_name(e->kind.tag());
+    auto it = std::find_if(out.types.begin(), out.types.end(), [&](const TypeCount& t) { return t.type == name; });
+    if (it == out.types.end())
+      out.types.push_back({name, 1});
+    else
+      ++it->count;
+  }
+  if (filter) {
+    std::string_view f = trim_filter(*filter);
+    for (const auto& t : out.types)
+      if (base::ascii_iequal(t.type, f)) {
+        out.filter = t.type;
+        break;
+      }
+  }
+  std::vector<const doc::Entity*> described;
+  for (const doc::Entity* e : resolved)
+    if (!out.filter || entity_type_name(e->kind.tag()) == *out.filter) described.push_back(e);
+  out.count = described.size();
+  if (described.empty()) return out;
+
+  const UnitContext u = unit_context(drawing);
+  const std::size_t n = described.size();
+  auto c = [&](std::size_t i) -> const doc::Common& { return described[i]->common; };
+  PropertyGroup general;
+  general.name = "General";
+  general.rows.push_back(rows::build_row(u, {"color", "Color", RowKind::Color}, n,
+                                         [&](std::size_t i) { return json(doc::color_display_name(c(i).color)); }));
+  general.rows.push_back(rows::build_row(u, {"layer", "Layer", RowKind::Layer, true, true}, n,
+                                         [&](std::size_t i) { return json(c(i).layer); }));
+  general.rows.push_back(rows::build_row(u, {"linetype", "Linetype", RowKind::Linetype}, n,
+                                         [&](std::size_t i) { return json(c(i).linetype); }));
+  general.rows.push_back(rows::build_row(u, {"ltscale", "Linetype scale", RowKind::Number}, n,
+                                         [&](std::size_t i) { return rows::real(c(i).ltscale); }));
+  general.rows.push_back(rows::build_row(u, {"lineweight", "Lineweight", RowKind::Lineweight}, n,
+                                         [&](std::size_t i) { return json(doc::lineweight_display_name(c(i).lineweight)); }));
+  general.rows.push_back(rows::build_row(u, {"transparency", "Transparency", RowKind::Transparency}, n,
+                                         [&](std::size_t i) { return transparency_to_json(c(i).transparency).get(); }));
+  out.groups.push_back(std::move(general));
+
+  std::span<const doc::Entity* const> es(described);
+  std::vector<PropertyGroup> kind_groups;
+  if (all_of_kind<doc::Text>(es)) {
+    auto texts = records<doc::Text>(es);
+    kind_groups = text_rows(u, es, texts);
+  } else if (all_of_kind<doc::MText>(es)) {
+    auto texts = records<doc::MText>(es);
+    kind_groups = mtext_property_rows(u, es, texts);
+  }
+  for (auto& g : kind_groups) out.groups.push_back(std::move(g));
+  return out;
+}
+
+}  // namespace quodra::engine
