@@ -1,8 +1,9 @@
 // Block definitions: construction, copy on write and constraint re-targeting.
 #include "doc/block_definition.h"
 
-#include <atomic>
 #include <unordered_map>
+
+#include "doc/cow.h"
 
 namespace quodra::doc {
 
@@ -14,11 +15,7 @@ BlockDefinition new_block_definition(std::string name) {
 }
 
 BlockDefinition& make_block_unique(SharedBlock& holder) {
-  if (holder.use_count() == 1)
-    std::atomic_thread_fence(std::memory_order_acquire);
-  else
-    holder = std::make_shared<BlockDefinition>(*holder);
-  return const_cast<BlockDefinition&>(*holder);
+  return cow_make_mut(holder);
 }
 
 void remap_constraint_refs(BlockDefinition& block, const BlockDefinition& source) {

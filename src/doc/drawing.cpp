@@ -3,10 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <atomic>
-
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
+#include "doc/cow.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 
@@ -57,14 +56,8 @@ ParametricSettings default_parametric_settings() {
 }
 
 DrawingObjects& drawing_objects_make_mut(SharedDrawingObjects& holder) {
-  if (!holder) {
-    holder = std::make_shared<DrawingObjects>();
-  } else if (holder.use_count() == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-  } else {
-    holder = clone_drawing_objects(*holder);
-  }
-  return const_cast<DrawingObjects&>(*holder);
+  if (!holder) holder = std::make_shared<DrawingObjects>();
+  return cow_make_mut(holder);
 }
 
 Drawing new_drawing() {
@@ -100,14 +93,8 @@ Drawing new_metric_drawing() {
 }
 
 Drawing& drawing_make_mut(SharedDrawing& holder) {
-  if (!holder) {
-    holder = std::make_shared<Drawing>(new_drawing());
-  } else if (holder.use_count() == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-  } else {
-    holder = std::make_shared<Drawing>(*holder);
-  }
-  return const_cast<Drawing&>(*holder);
+  if (!holder) holder = std::make_shared<Drawing>(new_drawing());
+  return cow_make_mut(holder);
 }
 
 std::expected<Handle, DocError> take_handle(Drawing& d) {

@@ -5,22 +5,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "doc/cow.h"
+
 namespace quodra::doc {
 
 namespace {
-
-// The one copy-on-write step behind every door: in place when this holder's reference
-// is the only one (use_count() is a relaxed load; the acquire fence orders our writes
-// after every other thread's release of its reference), otherwise a private copy
-// replaces the reference. Records are always created non-const, so the cast is sound.
-template <class T>
-T& cow_make_mut(std::shared_ptr<const T>& holder) {
-  if (holder.use_count() == 1)
-    std::atomic_thread_fence(std::memory_order_acquire);
-  else
-    holder = std::make_shared<T>(*holder);
-  return const_cast<T&>(*holder);
-}
 
 constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 constexpr std::size_t kFirstChunkRoom = 64;
