@@ -1,0 +1,125 @@
+// The pending-input queue and text edited in place.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+HandlerResult note_handler(Session&, const Json& args) {
+  std::string what = args.value("what", "");
+  if (g_log) g_log->push_back(what);
+  if (what == "fail") return std::unexpected(CommandError::message("note failed"));
+  return Json(nullptr);
+}
+
+// Queues two lines while it runs: they must run before what was already waiting.
+HandlerResult queue_handler(Session& s, const Json&) {
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"inner1\"}", true, true});
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"inner2\"}", true, true});
+  return Json(nullptr);
+}
+
+// TEXT: offers an in-place editor and refuses the text "bad".
+class TextCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "TEXT"; }
+  Prompt prompt(Session&) override { return new_prompt("Enter text", false, false, true, false, true); }
+  StepResult input(Session&, const CommandInput& in) override {
+    return std::holds_alternative<CommandInput::Cancel>(in.v) ? Step::Cancel : Step::Continue;
+  }
+  std::optional<TextEditorState> text_editor(Session&) override { return TextEditorState{}; }
+  StepResult text_input(Session& s, std::string_view text, std::optional<double>) override {
+    if (text == "bad") return std::unexpected(CommandError::message("Text refused."));
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    doc::Text t;
+    t.value = std::string(text);
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), t);
+    return Step::Done;
+  }
+};
+
+const Catalog& queue_catalog() {
+  static const Catalog c = make_catalog({
+      CommandSpec{.id = "note", .title = "Note", .precondition = require_document, .handler = note_handler},
+      CommandSpec{.id = "queue", .title = "Queue", .precondition = require_document, .handler = queue_handler},
+      CommandSpec{.id = "text", .title = "Text",
+                  .factory = [](Session&) -> std::expected<CommandPtr, CommandError> { return std::make_unique<TextCommand>(); },
+                  .precondition = require_document, .edits_drawing = true},
+  });
+  return c;
+}
+
+Session queue_session() {
+  Session s = new_session();
+  s.catalog = &queue_catalog();
+  new_drawing_document(s, false);
+  return s;
+}
+
+TEST(PendingInput, RunsInOrderAndKeepsTheFirstError) {
+  Session s = queue_session();
+  std::vector<std::string> log;
+  g_log = &log;
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"a\"}", true, true});
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"fail\"}", true, true});
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"c\"}", true, true});
+  run_pending_inputs(s);
+  EXPECT_EQ(log, (std::vector<std::string>{"a", "fail", "c"}));
+  EXPECT_EQ(s.first_error, "note failed");
+  EXPECT_TRUE(s.pending_inputs.empty());
+
+  // Work queued while an entry runs goes before what was waiting.
+  log.clear();
+  queue_pending_input(s, PendingInput::Line{"queue {}", true, true});
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"after\"}", true, true});
+  run_pending_inputs(s);
+  EXPECT_EQ(log, (std::vector<std::string>{"inner1", "inner2", "after"}));
+  g_log = nullptr;
+}
+
+TEST(PendingInput, WorkForAnotherDrawingIsCancelled) {
+  Session s = queue_session();
+  std::vector<std::string> log;
+  g_log = &log;
+  queue_pending_input(s, PendingInput::Line{"note {\"what\": \"x\"}", true, true});
+  queue_pending_input(s, PendingInput::GroupEnd{});
+  new_drawing_document(s, false);  // another drawing becomes current
+  s.script_running = true;
+  run_pending_inputs(s);
+  EXPECT_TRUE(log.empty());
+  ASSERT_GE(s.history.size(), 2u);
+  EXPECT_EQ(s.history[s.history.size() - 2], "*Cancel*");
+  EXPECT_EQ(s.history.back(), "; error: Function cancelled");
+  EXPECT_EQ(s.first_error, "Function cancelled");
+  EXPECT_FALSE(s.script_running);  // the script's end still ran
+  g_log = nullptr;
+}
+
+TEST(InPlaceText, CommitHandsTheTextToTheCommand) {
+  Session s = queue_session();
+  ASSERT_TRUE(start_command(s, "text").has_value());
+  // A refused text stays pending and its refusal is returned, not left in the history.
+  set_pending_edited_text(s, "bad");
+  std::size_t lines = s.history.size();
+  auto refused = commit_edited_text(s);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), CommandError::message("Text refused."));
+  EXPECT_EQ(s.history.size(), lines);
+  EXPECT_EQ(s.pending_edit_text, "bad");
+  EXPECT_TRUE(s.running.has_value());
+
+  set_pending_edited_text(s, "Hello");
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());  // Enter commits
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
+  EXPECT_EQ(s.current_document()->undo_steps.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::engine
