@@ -198,8 +198,10 @@ std::string decode_with_code_page(std::string_view bytes, const std::optional<Co
   return out;
 }
 
-DecodedText decode_dxf_file_text(std::string_view bytes) {
-  if (is_ascii(bytes)) return DecodedText::borrowed(bytes);
+DecodedText decode_dxf_file_text(std::string_view bytes) { return decode_dxf_file_text(bytes, is_ascii(bytes)); }
+
+DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii) {
+  if (all_ascii) return DecodedText::borrowed(bytes);
   const bool utf8 = is_valid_utf8(bytes);
   if (utf8) {
     std::string_view code, value;

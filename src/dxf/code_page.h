@@ -87,6 +87,10 @@ std::string decode_with_code_page(std::string_view bytes, const std::optional<Co
 /// and accepted UTF-8 are returned as a view without copying.
 DecodedText decode_dxf_file_text(std::string_view bytes);
 
+/// decode_dxf_file_text for a caller that has already checked whether the bytes are all
+/// ASCII, which spares a pass over a large file.
+DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii);
+
 /// Decodes one string value of a binary DXF file and follows the header variables.
 std::string decode_pair_text(PairTextDecoder& decoder, std::int32_t code, std::string_view bytes);
 

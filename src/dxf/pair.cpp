@@ -7,17 +7,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/overloads.h"
 #include "dxf/number_syntax.h"
 #include "dxf/utf8.h"
 
 namespace quodra::dxf {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
 
 // The kinds of codes 0-1071 as one table: the reader looks a kind up for every pair.
 constexpr std::array<GroupCodeKind, 1072> make_kind_table() {
@@ -70,7 +66,7 @@ std::string format_dxf_real(double x) {
 }
 
 std::string pair_value_to_string(const DxfPair& pair) {
-  return std::visit(Overload{
+  return std::visit(base::Overloads{
                         [](const DxfString& s) { return s.str(); },
                         [](double x) { return format_dxf_real(x); },
                         [](std::int64_t i) { return std::to_string(i); },
@@ -81,7 +77,7 @@ std::string pair_value_to_string(const DxfPair& pair) {
 }
 
 std::int64_t pair_value_as_int(const DxfPair& pair) {
-  return std::visit(Overload{
+  return std::visit(base::Overloads{
                         [](const DxfString& s) -> std::int64_t {
                           const std::string_view t = trim_unicode_space(s);
                           if (auto i = parse_dxf_int64(t)) return *i;
@@ -97,7 +93,7 @@ std::int64_t pair_value_as_int(const DxfPair& pair) {
 }
 
 double pair_value_as_real(const DxfPair& pair) {
-  return std::visit(Overload{
+  return std::visit(base::Overloads{
                         [](const DxfString& s) {
                           const auto x = parse_dxf_real(trim_unicode_space(s));
                           return x && std::isfinite(*x) ? *x : 0.0;

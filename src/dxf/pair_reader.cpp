@@ -4,10 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "base/overloads.h"
+#include "dxf/byte_census.h"
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
 #include "dxf/huge_pages.h"
@@ -18,11 +21,6 @@
 namespace quodra::dxf {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
 
 using Pairs = std::vector<DxfPair>;
 using Result = std::expected<Pairs, DxfReadError>;
@@ -59,15 +57,16 @@ constexpr bool is_dxf_ascii_space(char c) { return c == ' ' || c == '\t' || c ==
 // Group codes are a few digits: parse them here, leaving odd forms to the general parser.
 inline bool parse_code(std::string_view t, std::int32_t& out) {
   if (!t.empty() && t.size() <= 9) {
-    std::int32_t v = 0;
+    // Unsigned, so that the arithmetic on a non-digit (already marked bad) cannot overflow.
+    std::uint32_t v = 0;
     unsigned bad = 0;
     for (const char c : t) {
-      const unsigned d = unsigned(c - '0');
+      const unsigned d = unsigned(static_cast<unsigned char>(c)) - '0';
       bad |= d > 9;
-      v = v * 10 + std::int32_t(d);
+      v = v * 10 + d;
     }
     if (bad == 0) {
-      out = v;
+      out = std::int32_t(v);
       return true;
     }
   }
@@ -79,7 +78,8 @@ inline bool parse_code(std::string_view t, std::int32_t& out) {
 // Unicode trimming with a fast path: DXF lines are nearly always ASCII with nothing to trim
 // but, on CR LF files, the CR.
 [[gnu::always_inline]] inline std::string_view trim_value(std::string_view s) {
-  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.remove_suffix(1);
   if (!s.empty()) {
     const auto f = static_cast<unsigned char>(s.front()), l = static_cast<unsigned char>(s.back());
     if (f > ' ' && f < 0x80 && l > ' ' && l < 0x80) return s;
@@ -136,15 +136,21 @@ std::uint64_t early_pair_count(std::string_view bytes) {
 }
 
 Result parse_text(std::string_view bytes, std::uint64_t limit) {
-  const std::uint64_t early = early_pair_count(bytes);
-  if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
+  // Every pair takes two pieces between LF bytes, so half the pieces bound the early
+  // count; only a file whose bound passes the limit needs the exact count.
+  const detail::ByteCensus census = detail::take_byte_census(bytes);
+  const std::uint64_t bound = (std::uint64_t(census.newlines) + 1) / 2;
+  if (bound > limit) {
+    const std::uint64_t early = early_pair_count(bytes);
+    if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
+  }
 
-  const DecodedText decoded = decode_dxf_file_text(bytes);
+  const DecodedText decoded = decode_dxf_file_text(bytes, census.ascii);
   std::string_view text = decoded.view();
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
 
   Pairs pairs;
-  reserve_pairs(pairs, std::size_t(early));
+  reserve_pairs(pairs, std::size_t(std::min(bound, limit)));
 
   detail::NewlineScanner scanner(text);
   const char* const base = text.data();
@@ -309,6 +315,10 @@ std::expected<std::uint64_t, DxfReadError> binary_pair_count(std::string_view by
   return count;
 }
 
+bool ascii_transparent(const PairTextDecoder& d) {
+  return d.utf8 || !d.code_page || !std::holds_alternative<Encoding>(*d.code_page);
+}
+
 Result parse_binary(std::string_view bytes, std::uint64_t limit) {
   if (bytes.size() == kBinaryDxfSentinel.size()) return std::unexpected(error(DxfReadError::NotDxf{}));
   const auto count = binary_pair_count(bytes, limit);
@@ -327,9 +337,17 @@ Result parse_binary(std::string_view bytes, std::uint64_t limit) {
     pair.code = code;
     switch (kind) {
       case GroupCodeKind::Text: {
+        // ASCII reads the same in UTF-8 and the IBM tables, and only codes 1, 3 and 9
+        // carry the header variables the decoder follows: take those values directly.
+        if (code != 1 && code != 3 && code != 9 && ascii_transparent(decoder) && is_ascii(v)) {
+          decoder.pending = PairTextDecoder::Pending::None;
+          if (has_dxf_escape(v)) pair.value.emplace<0>(decode_dxf_escapes(v));
+          else pair.value.emplace<0>(v);
+          break;
+        }
         std::string s = decode_pair_text(decoder, code, v);
         if (has_dxf_escape(s)) s = decode_dxf_escapes(s);
-        pair.value.emplace<0>(std::move(s));
+        pair.value.emplace<0>(s);
         break;
       }
       case GroupCodeKind::Real: {
@@ -352,7 +370,7 @@ Result parse_binary(std::string_view bytes, std::uint64_t limit) {
 }  // namespace
 
 std::string DxfReadError::message() const {
-  return std::visit(Overload{
+  return std::visit(base::Overloads{
                         [](const NotDxf&) { return std::string("not a DXF file"); },
                         [](const BadGroupCode& e) { return fmt::format("line {}: bad group code `{}`", e.line, e.text); },
                         [](const UnexpectedEnd&) { return std::string("unexpected end of file"); },

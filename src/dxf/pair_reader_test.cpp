@@ -41,6 +41,8 @@ TEST(ParseDxfText, FailsWithItsMessages) {
       {"99999999999\nx\n", "line 1: bad group code `99999999999`"},
       {std::string(50, '7') + "x\nv\n", "line 1: bad group code `" + std::string(40, '7') + "`"},
       {"\n\n  \xC3\xA9\xC3\xA9 \nv\n", "line 3: bad group code `\xC3\xA9\xC3\xA9`"},
+      // Found by fuzzing: nine non-digits once overflowed the code arithmetic.
+      {"zzzzzzzzz\nv\n", "line 1: bad group code `zzzzzzzzz`"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(c.bytes), c.message) << c.bytes;
 }
