@@ -1,0 +1,113 @@
+// Active viewport, view history, working-space scale and layout following.
+#include "engine/views/document_views.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/ascii.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+const doc::DrawingLayout* layout_named(const doc::Drawing& d, std::string_view name) {
+  for (const auto& l : d.layouts)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+bool positive_finite(double v) { return std::isfinite(v) && v > 0.0; }
+
+}  // namespace
+
+std::optional<LeftOutMemo> left_out_memo(const doc::Drawing& drawing, const std::optional<std::string>& path) {
+  std::uint64_t sum = 0;
+  for (const auto& [type, n] : drawing.left_out_counts)
+    sum = n > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max() : sum + n;
+  if (!path || sum == 0) return std::nullopt;
+  return LeftOutMemo{*path, sum};
+}
+
+std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const DocumentSlot& slot) {
+  if (!slot.active_viewport_handle || !slot.drawing) return std::nullopt;
+  const doc::Drawing& d = *slot.drawing;
+  const doc::EntityStore* store = &d.model;
+  if (slot.current_layout) {
+    const doc::DrawingLayout* l = layout_named(d, *slot.current_layout);
+    if (!l) return std::nullopt;
+    store = &l->entities;
+  }
+  const doc::SharedEntity* e = doc::store_entity_by_handle(*store, *slot.active_viewport_handle);
+  if (!e) return std::nullopt;
+  const doc::Viewport* vp = (*e)->kind.get_if<doc::Viewport>();
+  if (!vp || !(vp->height > 1e-12) || !(vp->view_height > 1e-12)) return std::nullopt;
+  return std::pair{*slot.active_viewport_handle, *vp};
+}
+
+ViewState current_working_view(const DocumentSlot& slot) {
+  SpaceView stored = current_view(slot);
+  ViewState v{stored.center, stored.height};
+  if (auto vp = active_viewport(slot)) {
+    const doc::Viewport& p = vp->second;
+    double s = p.view_height / p.height;
+    v.center = p.view_center + (v.center - p.center.xy()) * s;
+    v.height *= s;
+  }
+  return v;
+}
+
+bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view) {
+  if (!std::isfinite(view.center.x) || !std::isfinite(view.center.y) || !std::isfinite(view.height) ||
+      !(view.height > 1e-12))
+    return false;
+  ViewState before = current_working_view(slot);
+  if (!set_current_view(slot, view.center, view.height)) return false;
+  if (before == view) return true;
+  if (history.views.size() >= kMaxViewHistory)
+    history.views.erase(history.views.begin(),
+                        history.views.begin() + static_cast<std::ptrdiff_t>(history.views.size() - kMaxViewHistory + 1));
+  history.views.push_back(before);
+  return true;
+}
+
+double current_anno_scale_factor(const doc::Drawing& drawing) {
+  std::string name = doc::header_text_or(drawing.header, "CANNOSCALE", "1:1");
+  for (const auto& s : drawing.scales) {
+    if (s.name != name) continue;
+    if (!positive_finite(s.paper_units) || !positive_finite(s.drawing_units)) break;
+    double q = s.drawing_units / s.paper_units;
+    return positive_finite(q) ? q : 1.0;
+  }
+  return 1.0;
+}
+
+std::optional<double> working_space_scale(const DocumentSlot& slot) {
+  if (auto vp = active_viewport(slot)) {
+    double q = vp->second.view_height / vp->second.height;
+    return positive_finite(q) ? q : 1.0;
+  }
+  if (slot.current_layout) return std::nullopt;
+  return slot.drawing ? current_anno_scale_factor(*slot.drawing) : 1.0;
+}
+
+void follow_current_layout(DocumentSlot& slot, const doc::Drawing& previous) {
+  if (!slot.current_layout || !slot.drawing) return;
+  const doc::Drawing& now = *slot.drawing;
+  const std::string old_name = *slot.current_layout;
+  if (layout_named(now, old_name)) return;
+  if (const doc::DrawingLayout* was = layout_named(previous, old_name)) {
+    for (const auto& l : now.layouts) {
+      if (l.tab_order != was->tab_order || layout_named(previous, l.name)) continue;
+      slot.current_layout = l.name;
+      for (auto& v : slot.views)
+        if (v.layout && *v.layout == old_name) v.layout = l.name;
+      return;
+    }
+  }
+  slot.current_layout.reset();
+  slot.active_viewport_handle.reset();
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,65 @@
+// How the user looks at an open drawing beyond the stored view of each space: the
+// floating viewport work goes through, the view history of zoom-previous, the scale
+// annotative objects get in the working space, and following the current layout when
+// undo or redo swaps the drawing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+/// A view: centre and height in the units of the space it shows.
+struct ViewState {
+  geom::Vec2 center{6.0, 4.5};
+  double height = 10.0;
+  friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+
+inline constexpr std::size_t kMaxViewHistory = 50;
+
+/// Earlier views, oldest first, at most 50.
+struct ViewHistory {
+  std::vector<ViewState> views;
+};
+
+/// The file path and the number of objects left out when a drawing was read; none for
+/// a drawing without a path or with nothing left out.
+struct LeftOutMemo {
+  std::string path;
+  std::uint64_t count = 0;
+};
+std::optional<LeftOutMemo> left_out_memo(const doc::Drawing& drawing, const std::optional<std::string>& path);
+
+/// The active viewport's handle and record, when it is a viewport of the current space
+/// whose height and view height both exceed 1e-12.
+std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const DocumentSlot& slot);
+
+/// The stored view of the current space, mapped into model space through the active
+/// viewport when there is one.
+ViewState current_working_view(const DocumentSlot& slot);
+
+/// Applies a finite view of positive height and, when it differs from the current
+/// view, appends that to the history. False when the view is refused.
+bool zoom_to_view(DocumentSlot& slot, ViewHistory& history, ViewState view);
+
+/// The drawing's current annotation scale as drawing units per paper unit: the entry of
+/// CANNOSCALE (default "1:1") in its scale list when its units are positive and finite.
+double current_anno_scale_factor(const doc::Drawing& drawing);
+
+/// The scale annotative objects use where the user works: the active viewport's, none
+/// on a paper layout, the current annotation scale in model space.
+std::optional<double> working_space_scale(const DocumentSlot& slot);
+
+/// After undo or redo put another drawing in the slot: a renamed current layout is
+/// followed by its tab order, a vanished one sends the slot back to model space.
+void follow_current_layout(DocumentSlot& slot, const doc::Drawing& previous);
+
+}  // namespace quodra::engine
