@@ -84,12 +84,44 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& l, const Hit& r) { return total_less(l.x, r.x); });
   const std::size_t max_steps = std::max<std::size_t>(16, 2 * n);
+  // The first edge of a component met by the ray borders the component's face around
+  // the point. When the trace from it is not accepted, that face is the component's
+  // outside (a clockwise loop, or a tree walked both ways), and no later edge of the
+  // component can give a face around the point either. Such hits are passed over
+  // without a trace, so a row of islands or strokes right of the pick cannot use up the
+  // attempts before the ray reaches the real boundary. A face walk stays inside its
+  // component and uses each directed edge once, so the first traces of all components
+  // together cost no more than the graph's size; repeated traces of one component (after
+  // an inconclusive first one) are capped at 64.
+  const std::vector<std::size_t> comp = graph_components(graph);
+  std::vector<char> seen, outside;
+  // A walk that comes back to its first edge takes at most one step per directed edge
+  // of its component; a longer one never comes back, so it may stop there.
+  std::vector<std::size_t> directed_edges;
+  if (!comp.empty()) {
+    std::size_t ncomp = *std::max_element(comp.begin(), comp.end()) + 1;
+    seen.assign(ncomp, 0);
+    outside.assign(ncomp, 0);
+    directed_edges.assign(ncomp, 0);
+    for (std::size_t v = 0; v < n && v < graph.adjacency.size(); ++v) directed_edges[comp[v]] += graph.adjacency[v].size();
+  }
+  std::size_t attempts = 0;
   std::vector<Vec2> polygon;
-  for (std::size_t h = 0; h < hits.size() && h < 64; ++h) {
-    std::size_t a = hits[h].a, b = hits[h].b;
+  for (const Hit& hit : hits) {
+    const std::size_t c = comp[hit.a];
+    if (outside[c]) continue;
+    const bool first_of_component = !seen[c];
+    seen[c] = 1;
+    if (!first_of_component && ++attempts > 64) break;
+    std::size_t a = hit.a, b = hit.b;
     Vec2 pa = graph.vertices[a], pb = graph.vertices[b];
-    auto face = cross(pb - pa, p - pa) > 0 ? trace_face(graph, a, b, max_steps) : trace_face(graph, b, a, max_steps);
-    if (!face || face->size() < 3) continue;
+    const std::size_t steps = std::min(max_steps, directed_edges[c] + 4);
+    auto face = cross(pb - pa, p - pa) > 0 ? trace_face(graph, a, b, steps) : trace_face(graph, b, a, steps);
+    if (!face) continue;
+    if (face->size() < 3) {
+      if (first_of_component) outside[c] = 1;
+      continue;
+    }
     polygon.clear();
     bool valid = true;
     for (std::size_t v : *face) {
@@ -100,7 +132,9 @@ std::optional<std::vector<std::size_t>> face_at_point(const BoundaryGraph& graph
       polygon.push_back(graph.vertices[v]);
     }
     if (!valid) continue;
-    if (polygon_signed_area(polygon) > 0 && point_in_polygon(polygon, p)) return face;
+    double area = polygon_signed_area(polygon);
+    if (area > 0 && point_in_polygon(polygon, p)) return face;
+    if (first_of_component) outside[c] = 1;
   }
   return std::nullopt;
 }

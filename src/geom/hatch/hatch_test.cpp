@@ -262,3 +262,24 @@ TEST(HatchRegionAtPoint, GapToleranceClosesAnOpenCorner) {
 
 }  // namespace
 }  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+TEST(HatchRegionAtPoint, RowOfIslandsRightOfThePick) {
+  // Forty holes and forty strokes on the pick's horizontal line: each is passed over
+  // after one trace, and the plate's outline is still found.
+  Chains chains = {rect(0, 0, 1000, 20)};
+  for (int i = 0; i < 40; ++i) {
+    double x = 20 + 24 * i;
+    chains.push_back(rect(x, 8, x + 4, 12));
+    chains.push_back(line({x + 10, 7}, {x + 10, 13}));
+  }
+  auto region = hatch_region_at_point(chains, {5, 10}, 1e-9, 0);
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->outer_sources, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(region->islands.size(), 40u);
+}
+
+}  // namespace
+}  // namespace quodra::geom
