@@ -8,43 +8,13 @@
 #include <limits>
 
 #include "base/overloads.h"
+#include "dxf/group_code_kinds.h"
 #include "dxf/number_syntax.h"
 #include "dxf/utf8.h"
 
 namespace quodra::dxf {
 
-namespace {
-
-// The kinds of codes 0-1071 as one table: the reader looks a kind up for every pair.
-constexpr std::array<GroupCodeKind, 1072> make_kind_table() {
-  std::array<GroupCodeKind, 1072> t{};
-  for (auto& k : t) k = GroupCodeKind::Text;
-  struct Range { int lo, hi; GroupCodeKind kind; };
-  constexpr Range ranges[] = {
-      {10, 59, GroupCodeKind::Real},      {60, 79, GroupCodeKind::Int16},
-      {90, 99, GroupCodeKind::Int32},     {110, 149, GroupCodeKind::Real},
-      {160, 169, GroupCodeKind::Int64},   {170, 179, GroupCodeKind::Int16},
-      {210, 239, GroupCodeKind::Real},    {270, 289, GroupCodeKind::Int16},
-      {290, 299, GroupCodeKind::Bool},    {310, 319, GroupCodeKind::Binary},
-      {370, 389, GroupCodeKind::Int16},   {400, 409, GroupCodeKind::Int16},
-      {420, 429, GroupCodeKind::Int32},   {440, 459, GroupCodeKind::Int32},
-      {460, 469, GroupCodeKind::Real},    {1004, 1004, GroupCodeKind::Binary},
-      {1010, 1059, GroupCodeKind::Real},  {1060, 1070, GroupCodeKind::Int16},
-      {1071, 1071, GroupCodeKind::Int32},
-  };
-  for (const Range& r : ranges)
-    for (int c = r.lo; c <= r.hi; ++c) t[std::size_t(c)] = r.kind;
-  return t;
-}
-
-constexpr std::array<GroupCodeKind, 1072> kKinds = make_kind_table();
-
-}  // namespace
-
-GroupCodeKind group_code_kind(std::int32_t code) {
-  if (code < 0 || code >= std::int32_t(kKinds.size())) return GroupCodeKind::Text;
-  return kKinds[std::size_t(code)];
-}
+GroupCodeKind group_code_kind(std::int32_t code) { return detail::inline_group_code_kind(code); }
 
 void append_dxf_real(std::string& out, double x) {
   if (!std::isfinite(x)) {

@@ -13,6 +13,7 @@
 #include "dxf/byte_census.h"
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
+#include "dxf/group_code_kinds.h"
 #include "dxf/huge_pages.h"
 #include "dxf/newline_scanner.h"
 #include "dxf/number_syntax.h"
@@ -54,9 +55,31 @@ constexpr bool is_dxf_ascii_space(char c) { return c == ' ' || c == '\t' || c ==
   return s.substr(b, e - b);
 }
 
+// The usual code line: three characters, blanks then at least one digit ("  0", " 10",
+// "330"), decoded without branches on the digits.
+[[gnu::always_inline]] inline bool three_char_code(std::string_view t, std::int32_t& out) {
+  if (t.size() != 3) return false;
+  const unsigned d0 = unsigned(static_cast<unsigned char>(t[0])) - '0';
+  const unsigned d1 = unsigned(static_cast<unsigned char>(t[1])) - '0';
+  const unsigned d2 = unsigned(static_cast<unsigned char>(t[2])) - '0';
+  const bool b0 = t[0] == ' ', b1 = t[1] == ' ';
+  const bool ok = d2 <= 9 && (d1 <= 9 || (b1 && b0)) && (d0 <= 9 || b0) && !(d0 <= 9 && b1);
+  if (!ok) return false;
+  out = std::int32_t((b0 ? 0 : d0) * 100 + (b1 ? 0 : d1) * 10 + d2);
+  return true;
+}
+
+// Short values are scanned here for a backslash; longer ones go to memchr.
+[[gnu::always_inline]] inline bool may_hold_escape(std::string_view s) {
+  if (s.size() > 24) return true;
+  bool slash = false;
+  for (const char c : s) slash |= c == '\\';
+  return slash;
+}
+
 // Group codes are a few digits: parse them here, leaving odd forms to the general parser.
 inline bool parse_code(std::string_view t, std::int32_t& out) {
-  if (!t.empty() && t.size() <= 9) {
+  if (t.size() <= 9 && !t.empty()) {
     // Unsigned, so that the arithmetic on a non-digit (already marked bad) cannot overflow.
     std::uint32_t v = 0;
     unsigned bad = 0;
@@ -163,11 +186,15 @@ Result parse_text(std::string_view bytes, std::uint64_t limit) {
     const std::string_view line(base + start, nl - start);
     start = nl + 1;
     ++line_no;
-    const std::string_view code_text = trim_value(line);
-    if (code_text.empty()) continue;
     std::int32_t code;
-    if (!parse_code(code_text, code))
-      return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no}));
+    std::string_view code_text = line;
+    if (!code_text.empty() && code_text.back() == '\r') code_text.remove_suffix(1);
+    if (!three_char_code(code_text, code)) {
+      code_text = trim_value(line);
+      if (code_text.empty()) continue;
+      if (!parse_code(code_text, code))
+        return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no}));
+    }
     if (start >= size) return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
     nl = scanner.next();
     const std::string_view value(base + start, nl - start);
@@ -176,10 +203,10 @@ Result parse_text(std::string_view bytes, std::uint64_t limit) {
 
     DxfPair& pair = pairs.emplace_back();
     pair.code = code;
-    switch (group_code_kind(code)) {
+    switch (detail::inline_group_code_kind(code)) {
       case GroupCodeKind::Text: {
         const std::string_view s = strip_line_end(value);
-        if (has_dxf_escape(s)) pair.value.emplace<0>(decode_dxf_escapes(s));
+        if (may_hold_escape(s) && has_dxf_escape(s)) pair.value.emplace<0>(decode_dxf_escapes(s));
         else pair.value.emplace<0>(s);
         if (code == 0 && std::get<0>(pair.value) == "EOF") {
           if (pairs.size() > limit) return std::unexpected(error(DxfReadError::TooLarge{pairs.size(), limit}));

@@ -38,6 +38,8 @@ TEST(ParseDxfText, FailsWithItsMessages) {
       {"  0\nSECTION\n  2", "unexpected end of file"},
       {"  0\nSECTION\nabc\nx\n", "line 3: bad group code `abc`"},
       {"1.0\nx\n", "line 1: bad group code `1.0`"},
+      {"1 0\nx\n", "line 1: bad group code `1 0`"},
+      {"0 1\nx\n", "line 1: bad group code `0 1`"},
       {"99999999999\nx\n", "line 1: bad group code `99999999999`"},
       {std::string(50, '7') + "x\nv\n", "line 1: bad group code `" + std::string(40, '7') + "`"},
       {"\n\n  \xC3\xA9\xC3\xA9 \nv\n", "line 3: bad group code `\xC3\xA9\xC3\xA9`"},
@@ -89,6 +91,9 @@ TEST(ParseDxfText, ReadsLineFormsAndStopsAtEof) {
                                   std::string("\xEF\xBB\xBF  0\nSECTION\n\n\n+10\n1\n  \n0\nEOF"),
                                   std::string("0\nSECTION\n010\n1.0\n0\nEOF\ngarbage")})
     EXPECT_EQ(read_ok(bytes), want) << bytes;
+  // Codes in every width and sign.
+  EXPECT_EQ(read_ok(" -1\nA\n 1 \nB\n1001\nC\n999\nD\n"),
+            (Pairs{DxfPair::text(-1, "A"), DxfPair::text(1, "B"), DxfPair::text(1001, "C"), DxfPair::text(999, "D")}));
   // A file without EOF returns what it has.
   EXPECT_EQ(read_ok("0\nSECTION\n"), Pairs{DxfPair::text(0, "SECTION")});
 }
