@@ -29,15 +29,15 @@ inline nlohmann::json real(double v) { return std::isfinite(v) ? nlohmann::json(
 
 /// value_of(i) gives object i's value as JSON; n is at least one for a value.
 template <class F>
-PropertyRow build_row(const UnitContext& units, RowSpec spec, std::size_t n, F&& value_of) {
+PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
   PropertyRow row;
-  row.key = spec.key;
-  row.label = spec.label;
-  row.kind = spec.kind;
-  row.editable = spec.editable;
-  row.quick = spec.quick;
-  row.overridden = spec.overridden;
-  row.options = std::move(spec.options);
+  row.key = row_spec.key;
+  row.label = row_spec.label;
+  row.kind = row_spec.kind;
+  row.editable = row_spec.editable;
+  row.quick = row_spec.quick;
+  row.overridden = row_spec.overridden;
+  row.options = std::move(row_spec.options);
   base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
   for (std::size_t i = 1; i < n; ++i) {
     if (!values_equal(first, base::JsonValue(nlohmann::json(value_of(i))))) {

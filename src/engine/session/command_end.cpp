@@ -58,8 +58,8 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   session.last_finished = {command.name, cancelled};
   if (!session.suspended) reset_input_state(session);
   try {
-    const CommandSpec* spec = find_command(*session.catalog, command.name);
-    if (spec && spec->edits_drawing) {
+    const CommandSpec* entry = find_command(*session.catalog, command.name);
+    if (entry && entry->edits_drawing) {
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         session_echo(session, r.error().text());
     }
@@ -68,8 +68,8 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     bool unchanged = !doc || doc->drawing == command.snapshot;
     // A catalog command that does not declare edits but changed the drawing is released
     // without an undo step of its own.
-    if (!spec || spec->edits_drawing || unchanged) {
-      std::string label = spec ? std::string(spec->title) : std::string("Command");
+    if (!entry || entry->edits_drawing || unchanged) {
+      std::string label = entry ? std::string(entry->title) : std::string("Command");
       if (doc && doc->drawing != command.snapshot) {
         // An outer command or a LISP run owns the undo step of what runs inside it.
         if (!session.suspended && !session.lisp_running)

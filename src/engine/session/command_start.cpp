@@ -40,7 +40,7 @@ bool end_realtime_pan(Session& session) {
   return true;
 }
 
-Outcome start_catalog_command(Session& session, const CommandSpec& spec, bool transparent,
+Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool transparent,
                               std::optional<std::string_view> display_name) {
   if (!transparent && session.running) {
     end_realtime_pan(session);
@@ -51,12 +51,12 @@ Outcome start_catalog_command(Session& session, const CommandSpec& spec, bool tr
     }
     if (session.running) cancel_command(session);
   }
-  if (spec.precondition)
-    if (auto reason = spec.precondition(session)) return std::unexpected(CommandError::not_available(std::string(spec.id), *reason));
+  if (entry.precondition)
+    if (auto reason = entry.precondition(session)) return std::unexpected(CommandError::not_available(std::string(entry.id), *reason));
   if (transparent) {
-    session_echo(session, ">>" + base::ascii_to_upper(spec.id));
+    session_echo(session, ">>" + base::ascii_to_upper(entry.id));
   } else {
-    std::string_view name = display_name.value_or(spec.id);
+    std::string_view name = display_name.value_or(entry.id);
     session.repeat_command = base::ascii_to_lower(name);
     session_echo(session, "Command: " + base::ascii_to_upper(name));
   }
@@ -79,12 +79,12 @@ Outcome activate_command(Session& session, std::string_view id, CommandPtr comma
 
 Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr command,
                                std::string_view display_name) {
-  const CommandSpec* spec = find_command(*session.catalog, id);
-  if (!spec) return std::unexpected(CommandError::unknown_command(std::string(id)));
-  if (refused_for_assistant(spec->id))
-    return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
-  if (auto r = start_catalog_command(session, *spec, false, display_name); !r) return r;
-  return activate_command(session, spec->id, guard_command(std::move(command)), false);
+  const CommandSpec* entry = find_command(*session.catalog, id);
+  if (!entry) return std::unexpected(CommandError::unknown_command(std::string(id)));
+  if (refused_for_assistant(entry->id))
+    return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
+  if (auto r = start_catalog_command(session, *entry, false, display_name); !r) return r;
+  return activate_command(session, entry->id, guard_command(std::move(command)), false);
 }
 
 Outcome start_command(Session& session, std::string_view typed) {
@@ -98,54 +98,54 @@ Outcome start_command(Session& session, std::string_view typed) {
   std::string name_a = base::ascii_to_lower(strip_leading(word, "-._"));
   std::string name_b = base::ascii_to_lower(strip_leading(word, "._"));
   const Catalog& catalog = *session.catalog;
-  const CommandSpec* spec = find_command(catalog, resolve_command_alias(catalog, name_b));
-  if (!spec) spec = find_command(catalog, resolve_command_alias(catalog, name_a));
+  const CommandSpec* entry = find_command(catalog, resolve_command_alias(catalog, name_b));
+  if (!entry) entry = find_command(catalog, resolve_command_alias(catalog, name_a));
 
-  if (spec) {
-    if (refused_for_assistant(spec->id))
-      return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
-    if (spec->id == "pan" && end_realtime_pan(session)) return {};
-    bool transparent = apostrophe && spec->transparent && session.running;
+  if (entry) {
+    if (refused_for_assistant(entry->id))
+      return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
+    if (entry->id == "pan" && end_realtime_pan(session)) return {};
+    bool transparent = apostrophe && entry->transparent && session.running;
     if (transparent) {
-      if (spec->factory) {
+      if (entry->factory) {
         if (session.suspended) {
           session_echo(session, "A transparent command is already in progress.");
           return {};
         }
-        if (auto r = start_catalog_command(session, *spec, true); !r) return r;
+        if (auto r = start_catalog_command(session, *entry, true); !r) return r;
       } else {
-        session_echo(session, ">>" + std::string(spec->title));
-        auto result = run_command_handler(session, spec->id, Json(nullptr));
+        session_echo(session, ">>" + std::string(entry->title));
+        auto result = run_command_handler(session, entry->id, Json(nullptr));
         if (!result) return std::unexpected(result.error());
         return {};
       }
     } else {
-      if ((spec->id == "u" || spec->id == "undo") && session.running) {
+      if ((entry->id == "u" || entry->id == "undo") && session.running) {
         std::optional<Prompt> p = active_prompt(session);
         if (p && std::find(p->keywords.begin(), p->keywords.end(), "Undo") != p->keywords.end()) {
-          session_echo(session, "Command: " + base::ascii_to_upper(spec->id));
+          session_echo(session, "Command: " + base::ascii_to_upper(entry->id));
           return submit_input(session, CommandInput::keyword("Undo"));
         }
       }
-      if (auto r = start_catalog_command(session, *spec, false); !r) return r;
+      if (auto r = start_catalog_command(session, *entry, false); !r) return r;
     }
-    if (!spec->factory) {
-      auto result = run_command_handler(session, spec->id, Json(nullptr));
+    if (!entry->factory) {
+      auto result = run_command_handler(session, entry->id, Json(nullptr));
       if (!result) return std::unexpected(result.error());
       echo_handler_result(session, *result);
       return {};
     }
     std::expected<CommandPtr, CommandError> made = [&]() -> std::expected<CommandPtr, CommandError> {
       try {
-        return spec->factory(session);
+        return entry->factory(session);
       } catch (const std::exception& e) {
-        return std::unexpected(CommandError::internal(std::string(spec->id), e.what()));
+        return std::unexpected(CommandError::internal(std::string(entry->id), e.what()));
       } catch (...) {
-        return std::unexpected(CommandError::internal(std::string(spec->id), "panic"));
+        return std::unexpected(CommandError::internal(std::string(entry->id), "panic"));
       }
     }();
     if (!made) return std::unexpected(made.error());
-    return activate_command(session, spec->id, guard_command(std::move(*made)), transparent);
+    return activate_command(session, entry->id, guard_command(std::move(*made)), transparent);
   }
 
   // LISP command functions and kept routines are looked up here once they exist.

@@ -20,7 +20,7 @@ using Outcome = std::expected<void, CommandError>;
 /// transparently), or a system variable through SETVAR.
 Outcome start_command(Session& session, std::string_view typed);
 /// The start checks and echo of one catalog entry; creates nothing.
-Outcome start_catalog_command(Session& session, const CommandSpec& spec, bool transparent,
+Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool transparent,
                               std::optional<std::string_view> display_name = std::nullopt);
 /// Installs a command object as the running command and runs its start.
 Outcome activate_command(Session& session, std::string_view id, CommandPtr command, bool transparent);

@@ -96,9 +96,9 @@ std::vector<std::string> recent_command_ids(const Session& session, std::size_t 
     std::string_view line = *it;
     if (!line.starts_with("Command: ")) continue;
     std::string_view word = base::trim_ascii(line.substr(9));
-    const CommandSpec* spec = find_command(*session.catalog, word);
-    if (!spec) continue;
-    if (std::find(ids.begin(), ids.end(), spec->id) == ids.end()) ids.emplace_back(spec->id);
+    const CommandSpec* entry = find_command(*session.catalog, word);
+    if (!entry) continue;
+    if (std::find(ids.begin(), ids.end(), entry->id) == ids.end()) ids.emplace_back(entry->id);
   }
   return ids;
 }

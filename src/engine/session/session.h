@@ -81,7 +81,7 @@ struct DocumentSnapshot {
 };
 struct CallSnapshot {
   std::optional<DocumentSnapshot> document;
-  const CommandSpec* spec = nullptr;
+  const CommandSpec* entry = nullptr;
   bool block_editor_open = false;
 };
 

@@ -47,18 +47,18 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
   std::optional<DocumentSnapshot> entry = snapshot_current(session);
   session.pending_call_result.reset();
   try {
-    const CommandSpec* spec = lookup(*session.catalog, name);
-    if (!spec) return std::unexpected(CommandError::unknown_command(std::string(name)));
-    if (assistant_flag() && command_class(spec->id) != CommandClass::Ordinary)
-      return std::unexpected(CommandError::not_available(std::string(spec->id), std::string(kAssistantRefusal)));
-    if (spec->precondition)
-      if (auto reason = spec->precondition(session))
-        return std::unexpected(CommandError::not_available(std::string(spec->id), *reason));
-    if (!spec->handler)
-      return std::unexpected(CommandError::not_available(std::string(spec->id), "it runs only interactively"));
-    CallSnapshot snapshot{snapshot_current(session), spec, block_editor_open(session)};
+    const CommandSpec* entry = lookup(*session.catalog, name);
+    if (!entry) return std::unexpected(CommandError::unknown_command(std::string(name)));
+    if (assistant_flag() && command_class(entry->id) != CommandClass::Ordinary)
+      return std::unexpected(CommandError::not_available(std::string(entry->id), std::string(kAssistantRefusal)));
+    if (entry->precondition)
+      if (auto reason = entry->precondition(session))
+        return std::unexpected(CommandError::not_available(std::string(entry->id), *reason));
+    if (!entry->handler)
+      return std::unexpected(CommandError::not_available(std::string(entry->id), "it runs only interactively"));
+    CallSnapshot snapshot{snapshot_current(session), entry, block_editor_open(session)};
     std::uint64_t groups_before = session.queued_script_groups;
-    HandlerResult result = spec->handler(session, args);
+    HandlerResult result = entry->handler(session, args);
     if (session.queued_script_groups != groups_before && queue_has_group_end(session) && result) {
       // The handler queued the rest of a script: the whole script becomes one step when
       // the queue reaches its end.
@@ -77,19 +77,19 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
 }
 
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
-  const CommandSpec& spec = *snapshot.spec;
-  if (snapshot.document && result && spec.edits_drawing) {
+  const CommandSpec& entry = *snapshot.entry;
+  if (snapshot.document && result && entry.edits_drawing) {
     if (auto r = check_finite_result(session, snapshot.document->document_id, snapshot.document->drawing,
-                                     snapshot.document->selection, spec.id);
+                                     snapshot.document->selection, entry.id);
         !r)
       result = std::unexpected(r.error());
   }
-  if (spec.edits_drawing && snapshot.document) {
+  if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
     if (doc && doc->drawing != snapshot.document->drawing) {
       // A LISP run records one step for everything it did, at its end.
       if (!session.lisp_running)
-        push_undo_step(*doc, UndoStep{std::string(spec.title), snapshot.document->selection, snapshot.document->drawing});
+        push_undo_step(*doc, UndoStep{std::string(entry.title), snapshot.document->selection, snapshot.document->drawing});
       ++doc->change_counter;
     }
   }

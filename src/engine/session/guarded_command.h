@@ -1,0 +1,30 @@
+// The helpers around the command guard: the text of a caught failure, the default text
+// input, and the split of a typed line into its command word and the rest.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+/// The failure's own text (an exception's what(), a thrown text), else "panic".
+std::string panic_message(std::exception_ptr failure);
+/// A failure caught in the publish handler as Internal("publish", its text).
+CommandError publish_panic_error(std::exception_ptr failure);
+/// What a command that takes no text answers: "This command takes no text.".
+StepResult text_input_default();
+
+struct CommandWord {
+  std::string_view word;
+  std::optional<std::string_view> rest;
+  friend bool operator==(const CommandWord&, const CommandWord&) = default;
+};
+/// The first word of a command line: up to a blank or tab, or a whole parenthesised
+/// LISP expression (strings and escapes respected); the rest starts after one blank.
+CommandWord split_command_word(std::string_view line);
+
+}  // namespace quodra::engine
