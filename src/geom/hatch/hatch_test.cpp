@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -279,6 +280,83 @@ TEST(HatchRegionAtPoint, RowOfIslandsRightOfThePick) {
   ASSERT_TRUE(region);
   EXPECT_EQ(region->outer_sources, (std::vector<std::size_t>{0}));
   EXPECT_EQ(region->islands.size(), 40u);
+}
+
+}  // namespace
+}  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+// The plain scan of every end against every other chain's segments, as a reference
+// for the grid look-up that snap_chain_ends uses.
+Chains snap_by_full_scan(const Chains& chains, double tol, double eps) {
+  Chains out = chains;
+  struct Split {
+    std::size_t chain, seg;
+    double t;
+    Vec2 c;
+  };
+  std::vector<Split> splits;
+  for (std::size_t ci = 0; ci < chains.size(); ++ci) {
+    const auto& ch = chains[ci];
+    if (ch.size() < 2 || !(length(ch.front() - ch.back()) > eps)) continue;
+    for (std::size_t end : {std::size_t{0}, ch.size() - 1}) {
+      Vec2 e = ch[end];
+      bool attached = false;
+      std::optional<Split> best;
+      double best_d = 0;
+      for (std::size_t cj = 0; cj < chains.size(); ++cj) {
+        if (cj == ci) continue;
+        for (std::size_t s = 0; s + 1 < chains[cj].size(); ++s) {
+          Vec2 p = chains[cj][s], q = chains[cj][s + 1];
+          if (e.x < std::min(p.x, q.x) - tol || e.x > std::max(p.x, q.x) + tol || e.y < std::min(p.y, q.y) - tol ||
+              e.y > std::max(p.y, q.y) + tol)
+            continue;
+          Vec2 d = q - p;
+          double t = dot(d, d) <= 1e-18 ? 0.0 : std::clamp(dot(e - p, d) / dot(d, d), 0.0, 1.0);
+          Vec2 c = p + d * t;
+          double dist = length(c - e);
+          if (dist <= eps) attached = true;
+          else if (dist <= tol && (!best || dist < best_d)) best = Split{cj, s, t, c}, best_d = dist;
+        }
+      }
+      if (!best || attached) continue;
+      out[ci][end] = best->c;
+      Vec2 p = chains[best->chain][best->seg], q = chains[best->chain][best->seg + 1];
+      if (length(best->c - p) <= eps || length(best->c - q) <= eps) continue;
+      splits.push_back(*best);
+    }
+  }
+  std::sort(splits.begin(), splits.end(), [](const Split& a, const Split& b) {
+    return std::tie(a.chain, a.seg, a.t) > std::tie(b.chain, b.seg, b.t);
+  });
+  for (const Split& s : splits) out[s.chain].insert(out[s.chain].begin() + std::ptrdiff_t(s.seg + 1), s.c);
+  return out;
+}
+
+TEST(SnapChainEnds, GridLookUpMatchesTheFullScan) {
+  std::uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return double(state >> 11) / double(1ull << 53);
+  };
+  for (int trial = 0; trial < 40; ++trial) {
+    Chains chains;
+    int count = 5 + int(next() * 60);
+    for (int c = 0; c < count; ++c) {
+      std::vector<Vec2> ch;
+      int pts = 2 + int(next() * 4);
+      Vec2 p{next() * 50, next() * 50};
+      for (int k = 0; k < pts; ++k) {
+        ch.push_back(p);
+        p = p + Vec2{(next() - 0.5) * (trial % 3 == 0 ? 60 : 6), (next() - 0.5) * 6};
+      }
+      chains.push_back(ch);
+    }
+    // Snap tolerance large enough that many ends find several candidates.
+    EXPECT_EQ(snap_chain_ends(chains, 0.8, 1e-6), snap_by_full_scan(chains, 0.8, 1e-6)) << trial;
+  }
 }
 
 }  // namespace
