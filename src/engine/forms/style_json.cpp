@@ -1,0 +1,164 @@
+// Style record forms.
+#include "engine/forms/style_json.h"
+
+#include <array>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/json_text.h"
+#include "engine/forms/color_json.h"
+#include "engine/forms/emitter.h"
+#include "engine/forms/form_parts.h"
+
+namespace quodra::engine {
+
+using nlohmann::json;
+
+namespace {
+
+// Field key and dimension variable, in field order ("name" and "annotative" have none).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 69> kDimVariables = {{
+    {"scale", "DIMSCALE"},          {"arrowSize", "DIMASZ"},          {"extOffset", "DIMEXO"},
+    {"extExtend", "DIMEXE"},        {"textHeight", "DIMTXT"},         {"textGap", "DIMGAP"},
+    {"decimals", "DIMDEC"},         {"angularDecimals", "DIMADEC"},   {"linearFactor", "DIMLFAC"},
+    {"textAbove", "DIMTAD"},        {"textInsideHorizontal", "DIMTIH"}, {"textOutsideHorizontal", "DIMTOH"},
+    {"arrowBlock", "DIMBLK"},       {"tickSize", "DIMTSZ"},           {"dimLineColor", "DIMCLRD"},
+    {"extLineColor", "DIMCLRE"},    {"textColor", "DIMCLRT"},         {"textFill", "DIMTFILL"},
+    {"textFillColor", "DIMTFILLCLR"}, {"textStyle", "DIMTXSTY"},      {"post", "DIMPOST"},
+    {"centerMark", "DIMCEN"},       {"zeroSuppression", "DIMZIN"},    {"linearUnit", "DIMLUNIT"},
+    {"tolerance", "DIMTOL"},        {"tolPlus", "DIMTP"},             {"tolMinus", "DIMTM"},
+    {"baselineSpacing", "DIMDLI"},  {"arrowBlock1", "DIMBLK1"},       {"arrowBlock2", "DIMBLK2"},
+    {"dimLineExtend", "DIMDLE"},    {"textJust", "DIMJUST"},          {"round", "DIMRND"},
+    {"decimalSeparator", "DIMDSEP"}, {"fractionFormat", "DIMFRAC"},   {"limits", "DIMLIM"},
+    {"tolDecimals", "DIMTDEC"},     {"tolScale", "DIMTFAC"},          {"tolZeroSuppression", "DIMTZIN"},
+    {"alt", "DIMALT"},              {"altFactor", "DIMALTF"},         {"altDecimals", "DIMALTD"},
+    {"altPost", "DIMAPOST"},        {"altRound", "DIMALTRND"},        {"altUnit", "DIMALTU"},
+    {"altZeroSuppression", "DIMALTZ"}, {"angularUnit", "DIMAUNIT"},   {"suppressExt1", "DIMSE1"},
+    {"suppressExt2", "DIMSE2"},     {"suppressDim1", "DIMSD1"},       {"suppressDim2", "DIMSD2"},
+    {"fit", "DIMATFIT"},            {"textInside", "DIMTIX"},         {"suppressOutsideArrows", "DIMSOXD"},
+    {"forceLineInside", "DIMTOFL"}, {"textMove", "DIMTMOVE"},         {"textVerticalPos", "DIMTVP"},
+    {"tolJust", "DIMTOLJ"},         {"angularZeroSuppression", "DIMAZIN"}, {"arcSymbol", "DIMARCSYM"},
+    {"leaderArrowBlock", "DIMLDRBLK"}, {"dimLinetype", "DIMLTYPE"},   {"extLinetype1", "DIMLTEX1"},
+    {"extLinetype2", "DIMLTEX2"},   {"dimLineweight", "DIMLWD"},      {"extLineweight", "DIMLWE"},
+    {"fixedExt", "DIMFXLON"},       {"fixedExtLength", "DIMFXL"},     {"jogAngle", "DIMJOGANG"},
+}};
+
+json real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+}  // namespace
+
+void write_layer_json(const doc::Layer& l, std::string& sink) {
+  forms::TextEmitter e(sink);
+  e.begin_object();
+  forms::kstr(e, "name", l.name);
+  forms::kcolor(e, "color", l.color);
+  forms::kstr(e, "linetype", l.linetype);
+  e.key("lineweight");
+  forms::lineweight(e, l.lineweight);
+  forms::kbool(e, "on", l.on);
+  forms::kbool(e, "frozen", l.frozen);
+  forms::kbool(e, "locked", l.locked);
+  forms::kbool(e, "plot", l.plot);
+  forms::ku64(e, "transparency", l.transparency);
+  forms::kstr(e, "description", l.description);
+  forms::kstr(e, "plotStyle", l.plot_style);
+  forms::kbool(e, "vpFreezeNew", l.vp_freeze_new);
+  e.end_object();
+}
+
+std::string layer_list_json(std::span<const doc::Layer> layers) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    if (i) out += ',';
+    write_layer_json(layers[i], out);
+  }
+  out += ']';
+  return out;
+}
+
+void write_anno_scale_json(const doc::AnnoScale& s, std::string& sink) {
+  forms::TextEmitter e(sink);
+  e.begin_object();
+  forms::kstr(e, "name", s.name);
+  forms::kreal(e, "paperUnits", s.paper_units);
+  forms::kreal(e, "drawingUnits", s.drawing_units);
+  e.end_object();
+}
+
+base::JsonValue serialize_dim_style(const doc::DimStyle& style) {
+  return base::JsonValue(base::json_finite_copy(doc::dim_style_to_value(style)));
+}
+
+base::JsonValue mleader_style_to_json_value(const doc::MLeaderStyle& s) {
+  return base::JsonValue(json{{"name", s.name},
+                              {"arrowSize", real(s.arrow_size)},
+                              {"textHeight", real(s.text_height)},
+                              {"landingGap", real(s.landing_gap)},
+                              {"dogleg", real(s.dogleg)},
+                              {"textStyle", s.text_style},
+                              {"annotative", s.annotative}});
+}
+
+base::JsonValue cell_border_to_json(const doc::CellBorder& b) {
+  return base::JsonValue(json{{"visible", b.visible},
+                              {"color", color_to_json(b.color).get()},
+                              {"lineweight", lineweight_json_value(b.lineweight).get()}});
+}
+
+base::JsonValue cell_borders_to_json(const doc::CellBorders& b) {
+  return base::JsonValue(json{{"top", cell_border_to_json(b.top).get()},
+                              {"insideH", cell_border_to_json(b.inside_h).get()},
+                              {"bottom", cell_border_to_json(b.bottom).get()},
+                              {"left", cell_border_to_json(b.left).get()},
+                              {"insideV", cell_border_to_json(b.inside_v).get()},
+                              {"right", cell_border_to_json(b.right).get()}});
+}
+
+base::JsonValue cell_format_to_json(doc::CellFormat f) {
+  static constexpr std::array<const char*, 4> names = {"general", "decimal", "percent", "text"};
+  return base::JsonValue(json(names.at(static_cast<std::size_t>(f))));
+}
+
+base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
+  return base::JsonValue(json{{"name", s.name},
+                              {"textStyle", s.text_style},
+                              {"textHeight", real(s.text_height)},
+                              {"textColor", color_to_json(s.text_color).get()},
+                              {"fill", s.fill ? color_to_json(*s.fill).get() : json(nullptr)},
+                              {"align", s.align},
+                              {"marginH", real(s.margin_h)},
+                              {"marginV", real(s.margin_v)},
+                              {"borders", cell_borders_to_json(s.borders).get()},
+                              {"format", cell_format_to_json(s.format).get()},
+                              {"precision", s.precision},
+                              {"merge", s.merge}});
+}
+
+base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
+  json cells = json::array();
+  for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
+  return base::JsonValue(json{{"name", s.name},
+                              {"textHeight", real(s.text_height)},
+                              {"margin", real(s.margin)},
+                              {"title", s.title},
+                              {"header", s.header},
+                              {"cellStyles", std::move(cells)}});
+}
+
+std::optional<std::string_view> dim_style_field_name(std::string_view name) {
+  for (const auto& [key, var] : kDimVariables)
+    if (base::ascii_iequal(name, var) || base::ascii_iequal(name, key)) return key;
+  if (base::ascii_iequal(name, "name")) return "name";
+  if (base::ascii_iequal(name, "annotative")) return "annotative";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
+  for (const auto& [k, var] : kDimVariables)
+    if (k == key) return var;
+  return std::nullopt;
+}
+
+}  // namespace quodra::engine
