@@ -1,0 +1,162 @@
+// Block references, leaders, tolerance frames, wipeouts, dimensions and multileaders
+// from their records.
+#include <cmath>
+
+#include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 ex) {
+  doc::Insert i;
+  PairSpan own = own_pairs(pairs);
+  i.block = pair_text_or(own, 2, "");
+  i.insert = ocs_to_wcs_point(ex, pair_point(own, 10));
+  i.scale = {pair_real_or(own, 41, 1.0), pair_real_or(own, 42, 1.0), pair_real_or(own, 43, 1.0)};
+  i.rotation = deg_to_rad(pair_real_or(own, 50, 0.0));
+  if (ex.z < 0) {
+    i.scale.x = -i.scale.x;
+    i.rotation = norm_angle(3.141592653589793 - i.rotation);
+  }
+  i.cols = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 70, 1), 1, 32767));
+  i.rows = std::uint32_t(std::clamp<std::int64_t>(pair_int_or(own, 71, 1), 1, 32767));
+  i.col_spacing = pair_real_or(own, 44, 0.0);
+  i.row_spacing = pair_real_or(own, 45, 0.0);
+  return i;
+}
+
+doc::Leader read_leader_geometry(PairSpan pairs) {
+  doc::Leader l;
+  PairSpan own = own_pairs(pairs);
+  l.style = pair_text_or(own, 3, "Standard");
+  l.arrow = pair_int_or(own, 71, 1) != 0;
+  l.spline = pair_int_or(own, 72, 0) != 0;
+  bool open = false;
+  doc::Vec3 cur;
+  for (const auto& p : own) {
+    if (p.code == 10) {
+      if (open) l.vertices.push_back(cur);
+      cur = {pair_real_value(p), 0, 0};
+      open = true;
+    } else if (open && p.code == 20) cur.y = pair_real_value(p);
+    else if (open && p.code == 30) cur.z = pair_real_value(p);
+  }
+  if (open) l.vertices.push_back(cur);
+  return l;
+}
+
+doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
+  doc::Tolerance t;
+  PairSpan own = own_pairs(pairs);
+  t.style = pair_text_or(own, 3, "Standard");
+  t.insert = pair_point(own, 10);
+  if (has_code(own, 11)) t.dir = pair_point(own, 11);
+  t.text = pair_text_or(own, 1, "");
+  return t;
+}
+
+doc::Wipeout read_wipeout_geometry(PairSpan pairs) {
+  doc::Wipeout w;
+  PairSpan own = own_pairs(pairs);
+  doc::Vec3 ins = pair_point(own, 10), u = pair_point(own, 11), v = pair_point(own, 12);
+  doc::Vec3 size = pair_point(own, 13);
+  (void)size;
+  // Clip points are in pixel space centred on the image (-0.5..0.5 of a one-unit image).
+  bool open = false;
+  geom::Vec2 cur;
+  std::vector<geom::Vec2> clip;
+  for (const auto& p : own) {
+    if (p.code == 14) {
+      if (open) clip.push_back(cur);
+      cur = {pair_real_value(p), 0};
+      open = true;
+    } else if (open && p.code == 24) cur.y = pair_real_value(p);
+  }
+  if (open) clip.push_back(cur);
+  if (clip.size() == 2) clip = {clip[0], {clip[1].x, clip[0].y}, clip[1], {clip[0].x, clip[1].y}};
+  for (const auto& c : clip) {
+    double px = c.x + 0.5, py = 0.5 - c.y;
+    w.boundary.push_back({ins.x + u.x * px + v.x * py, ins.y + u.y * px + v.y * py});
+  }
+  if (w.boundary.size() > 1 && w.boundary.front() == w.boundary.back()) w.boundary.pop_back();
+  return w;
+}
+
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex) {
+  doc::Dimension d;
+  PairSpan own = own_pairs(pairs);
+  d.block = pair_text_opt(own, 2);
+  d.style = pair_text_or(own, 3, "Standard");
+  d.defpt = pair_point(own, 10);
+  d.text_mid = ocs_to_wcs_point(ex, pair_point(own, 11));
+  d.p13 = pair_point(own, 13);
+  d.p14 = pair_point(own, 14);
+  d.p15 = pair_point(own, 15);
+  d.p16 = ocs_to_wcs_point(ex, pair_point(own, 16));
+  d.text = pair_text_or(own, 1, "");
+  d.measurement = pair_real_or(own, 42, 0.0);
+  d.text_rotation = deg_to_rad(pair_real_or(own, 53, 0.0));
+  std::int64_t f = pair_int_or(own, 70, 0);
+  d.user_text_pos = f & 128;
+  switch (f & 7) {
+    case 0: d.kind.v = doc::DimKind::Linear{deg_to_rad(pair_real_or(own, 50, 0.0))}; break;
+    case 1: d.kind.v = doc::DimKind::Aligned{}; break;
+    case 2: d.kind.v = doc::DimKind::Angular{}; break;
+    case 3: d.kind.v = doc::DimKind::Diameter{}; break;
+    case 4: d.kind.v = doc::DimKind::Radius{}; break;
+    case 5: d.kind.v = doc::DimKind::Angular3P{}; break;
+    case 6: d.kind.v = doc::DimKind::Ordinate{(f & 64) != 0}; break;
+    default: d.kind.v = doc::DimKind::Linear{}; break;
+  }
+  return d;
+}
+
+doc::MLeader read_mleader_geometry(PairSpan pairs) {
+  doc::MLeader m;
+  PairSpan own = own_pairs(pairs);
+  // The context data holds the leader lines (302 "LEADER{" ... 303 "}") with their
+  // vertices (group 10 inside 304 "LEADER_LINE{"), the landing (10 before the first
+  // leader) and the text (304 contents, 12 location, 41 height).
+  int depth = 0;
+  bool in_line = false;
+  std::vector<doc::Vec3> line;
+  doc::Vec3 cur;
+  bool open = false, text_seen = false;
+  doc::MText text;
+  std::string scratch;
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    const auto& p = own[i];
+    if (p.code == 302) ++depth;
+    else if (p.code == 304 && pair_text(p, scratch) == "LEADER_LINE{") {
+      in_line = true;
+      line.clear();
+      open = false;
+    } else if (p.code == 305 && in_line) {
+      if (open) line.push_back(cur);
+      if (!line.empty() && m.leaders.size() < 256) m.leaders.push_back(line);
+      in_line = false;
+    } else if (p.code == 303 && depth > 0) --depth;
+    else if (in_line && p.code == 10) {
+      if (open) line.push_back(cur);
+      cur = {pair_real_value(p), 0, 0};
+      open = true;
+    } else if (in_line && p.code == 20) cur.y = pair_real_value(p);
+    else if (in_line && p.code == 30) cur.z = pair_real_value(p);
+    else if (depth > 0 && !in_line && p.code == 10 && i + 1 < own.size()) {
+      m.landing.x = pair_real_value(p);
+    } else if (depth > 0 && !in_line && p.code == 20) m.landing.y = pair_real_value(p);
+    else if (depth > 0 && !in_line && p.code == 40) m.dogleg = pair_real_value(p);
+    else if (depth == 0 && p.code == 304 && !text_seen) {
+      text.contents = std::string(pair_text(p, scratch));
+      text_seen = true;
+    } else if (depth == 0 && p.code == 12) text.insert.x = pair_real_value(p);
+    else if (depth == 0 && p.code == 22) text.insert.y = pair_real_value(p);
+    else if (depth == 0 && p.code == 41) text.height = pair_real_value(p);
+  }
+  if (text_seen) m.text = std::move(text);
+  m.arrow_size = pair_real_or(own, 42, 0.0);
+  m.spline = pair_int_or(own, 170, 1) == 2;
+  return m;
+}
+
+}  // namespace quodra::io

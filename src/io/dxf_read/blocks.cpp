@@ -1,0 +1,97 @@
+// BLOCKS section reader and the block definitions built from it after the layouts.
+#include "io/dxf_read/blocks.h"
+
+#include "base/ascii.h"
+#include "io/dxf_read/entity_walk.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+bool is_paper_block_key(std::string_view upper) { return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE"; }
+
+std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
+                                             std::map<std::string, std::uint64_t>& skipped_records) {
+  std::vector<RecordView> records = split_record_views(pairs);
+  for (const auto& r : records) {
+    if (r.type != "BLOCK") continue;
+    if (pair_int_or(r.pairs, 70, 0) & 4)
+      ctx.xref_paths[base::ascii_to_upper(pair_text_or(r.pairs, 2, ""))] = pair_text_or(r.pairs, 1, "");
+  }
+  std::vector<ParsedBlock> out;
+  std::uint64_t unplaced = 0;
+  std::size_t i = 0;
+  while (i < records.size()) {
+    const auto& r = records[i];
+    if (r.type == "ENDBLK") {
+      ++i;
+      continue;
+    }
+    if (r.type != "BLOCK") {
+      unplaced = sat_add(unplaced, 1);
+      ++i;
+      continue;
+    }
+    ParsedBlock b;
+    b.name = pair_text_or(r.pairs, 2, "");
+    if (b.name.empty()) b.name = pair_text_or(r.pairs, 3, "");
+    b.description = pair_text_or(r.pairs, 4, "");
+    b.base_point = pair_point(r.pairs, 10);
+    b.flags = pair_int_or(r.pairs, 70, 0);
+    std::size_t end = i + 1;
+    while (end < records.size() && records[end].type != "ENDBLK") ++end;
+    std::vector<RecordView> body(records.begin() + std::ptrdiff_t(i + 1), records.begin() + std::ptrdiff_t(end));
+    b.entities = read_entity_section(body, d, ctx, unplaced);
+    out.push_back(std::move(b));
+    i = end < records.size() ? end + 1 : end;
+  }
+  if (unplaced > 0) skipped_records["BLOCKS"] = sat_add(skipped_records["BLOCKS"], unplaced);
+  return out;
+}
+
+void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, DxfReadContext& ctx,
+                             const LayoutTargets& targets) {
+  for (auto& b : blocks) {
+    std::string upper = base::ascii_to_upper(b.name);
+    if (upper == "*MODEL_SPACE") {
+      for (auto& pe : b.entities) {
+        doc::ensure_layer(d, pe.entity.common.layer);
+        doc::store_upsert_entity(d.model, std::move(pe.entity));
+      }
+      continue;
+    }
+    if (is_paper_block_key(upper)) {
+      auto it = targets.layout_of_block.find(upper);
+      const std::string& name = it != targets.layout_of_block.end() ? it->second : targets.default_paper_layout;
+      for (auto& l : d.layouts)
+        if (l.name == name) {
+          for (auto& pe : b.entities) doc::store_upsert_entity(l.entities, std::move(pe.entity));
+          break;
+        }
+      continue;
+    }
+    if (std::find(ctx.table_block_names.begin(), ctx.table_block_names.end(), upper) != ctx.table_block_names.end())
+      continue;
+    doc::BlockDefinition def = doc::new_block_definition(b.name);
+    def.description = b.description;
+    def.base_point = b.base_point;
+    if (auto it = ctx.block_record_options.find(upper); it != ctx.block_record_options.end()) {
+      def.explodable = it->second.explodable;
+      def.units = it->second.insertion_units;
+      def.scale_uniformly = it->second.scalable;
+    }
+    if (b.flags & 4) {
+      def.xref_path = std::string();
+      def.overlay = b.flags & 8;
+    } else {
+      for (auto& pe : b.entities) doc::store_upsert_entity(def.entities, std::move(pe.entity));
+    }
+    if (auto it = ctx.block_arrays.find(upper); it != ctx.block_arrays.end()) def.array = it->second;
+    if (auto it = ctx.xref_paths.find(upper); it != ctx.xref_paths.end()) {
+      def.xref_path = it->second;
+      ctx.xref_paths.erase(it);
+    }
+    d.blocks[b.name] = std::make_shared<const doc::BlockDefinition>(std::move(def));
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,36 @@
+// The BLOCKS section: block bodies read by the entity walk, then turned into block
+// definitions or fed into model space and the layouts' paper spaces.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "io/dxf_read/read_context.h"
+
+namespace quodra::io {
+
+struct ParsedBlock {
+  std::string name;
+  std::string description;
+  doc::Vec3 base_point;
+  std::int64_t flags = 0;
+  std::vector<PlacedEntity> entities;
+};
+
+/// Where the paper-space blocks go: upper-cased block name -> layout name.
+struct LayoutTargets {
+  std::unordered_map<std::string, std::string> layout_of_block;
+  std::string default_paper_layout = "Layout1";
+};
+
+std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
+                                             std::map<std::string, std::uint64_t>& skipped_records);
+
+void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, DxfReadContext& ctx,
+                             const LayoutTargets& targets);
+
+/// True for the upper-cased names of paper-space blocks ("*PAPER_SPACE", "*PAPER_SPACE0"...).
+bool is_paper_block_key(std::string_view upper);
+
+}  // namespace quodra::io

@@ -1,0 +1,275 @@
+// Splines, helices, hatches and multilines from their records.
+#include <cmath>
+
+#include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+constexpr std::size_t kListCap = 10'000'000;
+
+std::vector<geom::Vec2> points_2d(PairSpan pairs, std::int32_t code) {
+  std::vector<geom::Vec2> out;
+  bool open = false;
+  geom::Vec2 cur;
+  for (const auto& p : pairs) {
+    if (p.code == code) {
+      if (open) out.push_back(cur);
+      cur = {pair_real_value(p), 0};
+      open = true;
+    } else if (open && p.code == code + 10) cur.y = pair_real_value(p);
+  }
+  if (open) out.push_back(cur);
+  return out;
+}
+}  // namespace
+
+doc::Spline read_spline_geometry(PairSpan pairs) {
+  doc::Spline s;
+  PairSpan own = own_pairs(pairs);
+  std::int64_t deg = pair_int_or(own, 71, 3);
+  s.degree = std::uint64_t(std::clamp<std::int64_t>(deg, 1, 64));
+  std::int64_t flags = pair_int_or(own, 70, 0);
+  s.closed = flags & 1;
+  for (const auto& p : own) {
+    if (p.code == 40 && s.knots.size() < kListCap) s.knots.push_back(pair_real_value(p));
+    else if (p.code == 41 && s.weights.size() < kListCap) s.weights.push_back(pair_real_value(p));
+  }
+  s.control = points_2d(own, 10);
+  s.fit = points_2d(own, 11);
+  if (has_code(own, 12)) {
+    doc::Vec3 t = pair_point(own, 12);
+    s.fit_opts.start_tangent = geom::Vec2{t.x, t.y};
+  }
+  if (has_code(own, 13)) {
+    doc::Vec3 t = pair_point(own, 13);
+    s.fit_opts.end_tangent = geom::Vec2{t.x, t.y};
+  }
+  s.fit_opts.tolerance = pair_real_or(own, 44, 0.0);
+  if (!s.weights.empty() && s.weights.size() != s.control.size()) s.weights.clear();
+  // A record whose knots do not fit its control points gets a clamped uniform vector.
+  if (!s.control.empty() && s.knots.size() != s.control.size() + s.degree + 1) {
+    std::size_t n = s.control.size();
+    if (n <= s.degree) s.degree = std::max<std::size_t>(1, n - 1);
+    s.knots.clear();
+    std::size_t m = n + s.degree + 1, inner = n - s.degree;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (i <= s.degree) s.knots.push_back(0.0);
+      else if (i >= n) s.knots.push_back(double(inner));
+      else s.knots.push_back(double(i - s.degree));
+    }
+  }
+  return s;
+}
+
+doc::Helix read_helix_geometry(PairSpan pairs) {
+  doc::Helix h;
+  PairSpan own = own_pairs(pairs);
+  // Helix groups follow the AcDbHelix marker; the spline part before it is rebuilt.
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (own[i].code == 100 && std::holds_alternative<dxf::DxfString>(own[i].value) &&
+        std::get<dxf::DxfString>(own[i].value).view() == "AcDbHelix")
+      at = i;
+  PairSpan hp = own.subspan(at);
+  h.center = pair_point(hp, 10);
+  doc::Vec3 start = pair_point(hp, 11);
+  double dx = start.x - h.center.x, dy = start.y - h.center.y;
+  h.base_radius = pair_real_or(hp, 40, std::hypot(dx, dy));
+  h.turns = pair_real_or(hp, 41, 3.0);
+  double turn_height = pair_real_or(hp, 42, 0.0);
+  h.height = turn_height * h.turns;
+  h.top_radius = h.base_radius;
+  h.start_angle = std::atan2(dy, dx);
+  h.ccw = pair_int_or(hp, 290, 1) != 0;
+  std::int64_t c = pair_int_or(hp, 280, 1);
+  h.constrain = c == 0 ? doc::HelixConstrain::TurnHeight : c == 2 ? doc::HelixConstrain::Height : doc::HelixConstrain::Turns;
+  return h;
+}
+
+std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
+  doc::Hatch h;
+  PairSpan own = own_pairs(pairs);
+  std::string scratch;
+  h.pattern = pair_text_or(own, 2, "SOLID");
+  h.solid = pair_int_or(own, 70, 0) & 1;
+  h.associative = pair_int_or(own, 71, 0) != 0;
+  h.style = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(own, 75, 0), 0, 2));
+  h.elevation = pair_point(own, 10).z;
+  // Walk the boundary loops: 91 count, then per loop 92 type flags and its edges.
+  std::size_t i = 0;
+  while (i < own.size() && own[i].code != 91) ++i;
+  if (i == own.size()) return h;
+  std::int64_t nloops = dxf::pair_value_as_int(own[i++]);
+  nloops = std::clamp<std::int64_t>(nloops, 0, std::int64_t(own.size()));
+  auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
+  auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
+  for (std::int64_t l = 0; l < nloops && i < own.size(); ++l) {
+    while (i < own.size() && own[i].code != 92) ++i;
+    if (i >= own.size()) break;
+    std::int64_t type = int_at(i++);
+    doc::HatchLoop loop;
+    loop.outer = (type & 1) || (type & 16);
+    if (type & 2) {
+      // Polyline loop: 72 has bulge, 73 closed, 93 count, then 10/20[/42] vertices.
+      bool bulges = false;
+      std::int64_t n = 0;
+      while (i < own.size() && own[i].code != 10 && own[i].code != 92 && own[i].code != 97) {
+        if (own[i].code == 72) bulges = int_at(i) != 0;
+        if (own[i].code == 93) n = int_at(i);
+        ++i;
+      }
+      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size() - i));
+      for (std::int64_t k = 0; k < n && i < own.size() && own[i].code == 10; ++k) {
+        doc::PolyVertex v;
+        v.p.x = real_at(i++);
+        if (i < own.size() && own[i].code == 20) v.p.y = real_at(i++);
+        if (bulges && i < own.size() && own[i].code == 42) v.bulge = real_at(i++);
+        loop.vertices.push_back(v);
+      }
+    } else {
+      // Edge loop: 93 edge count, each edge 72 type: 1 line, 2 arc, 3 ellipse, 4 spline.
+      std::int64_t n = 0;
+      if (i < own.size() && own[i].code == 93) n = int_at(i++);
+      n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size() - i));
+      for (std::int64_t k = 0; k < n && i < own.size(); ++k) {
+        while (i < own.size() && own[i].code != 72 && own[i].code != 97 && own[i].code != 92) ++i;
+        if (i >= own.size() || own[i].code != 72) break;
+        std::int64_t et = int_at(i++);
+        std::size_t j = i;
+        auto find = [&](std::int32_t code, double fallback) {
+          for (std::size_t q = j; q < own.size() && own[q].code != 72 && own[q].code != 97 && own[q].code != 92; ++q)
+            if (own[q].code == code) return real_at(q);
+          return fallback;
+        };
+        if (et == 1) {
+          doc::PolyVertex v;
+          v.p = {find(10, 0), find(20, 0)};
+          loop.vertices.push_back(v);
+        } else if (et == 2) {
+          double cx = find(10, 0), cy = find(20, 0), r = find(40, 0);
+          double a0 = deg_to_rad(find(50, 0)), a1 = deg_to_rad(find(51, 360));
+          bool ccw = find(73, 1) != 0;
+          if (!ccw) {
+            a0 = -a0;
+            a1 = -a1;
+          }
+          double sweep = a1 - a0;
+          if (ccw && sweep < 0) sweep += 6.283185307179586;
+          if (!ccw && sweep > 0) sweep -= 6.283185307179586;
+          doc::PolyVertex v;
+          v.p = {cx + r * std::cos(a0), cy + r * std::sin(a0)};
+          v.bulge = std::tan(sweep / 4);
+          loop.vertices.push_back(v);
+        } else if (et == 3) {
+          double cx = find(10, 0), cy = find(20, 0), mx = find(11, 1), my = find(21, 0), ratio = find(40, 1);
+          double a0 = deg_to_rad(find(50, 0)), a1 = deg_to_rad(find(51, 360));
+          bool ccw = find(73, 1) != 0;
+          if (a1 <= a0) a1 += 6.283185307179586;
+          const int steps = 16;
+          for (int s = 0; s < steps; ++s) {
+            double t = a0 + (a1 - a0) * s / steps;
+            if (!ccw) t = -t;
+            double c = std::cos(t), sn = std::sin(t);
+            doc::PolyVertex v;
+            v.p = {cx + mx * c - my * ratio * sn, cy + my * c + mx * ratio * sn};
+            loop.vertices.push_back(v);
+          }
+        } else if (et == 4) {
+          std::size_t q = j;
+          for (; q < own.size() && own[q].code != 72 && own[q].code != 97 && own[q].code != 92; ++q)
+            if (own[q].code == 10 && loop.vertices.size() < 1'000'000) {
+              doc::PolyVertex v;
+              v.p.x = real_at(q);
+              if (q + 1 < own.size() && own[q + 1].code == 20) v.p.y = real_at(q + 1);
+              loop.vertices.push_back(v);
+            }
+        }
+        while (i < own.size() && own[i].code != 72 && own[i].code != 97 && own[i].code != 92) ++i;
+      }
+    }
+    // Source boundary objects.
+    if (i < own.size() && own[i].code == 97) {
+      std::int64_t ns = std::clamp<std::int64_t>(int_at(i++), 0, std::int64_t(own.size() - i));
+      for (std::int64_t k = 0; k < ns && i < own.size() && own[i].code == 330; ++k, ++i)
+        if (auto hh = doc::parse_hex_handle(pair_text(own[i], scratch))) loop.sources.push_back(*hh);
+    }
+    if (!loop.vertices.empty()) h.loops.push_back(std::move(loop));
+  }
+  // Pattern data after the loops.
+  for (; i < own.size(); ++i) {
+    if (own[i].code == 52) h.angle = deg_to_rad(pair_real_value(own[i]));
+    else if (own[i].code == 41) h.scale = pair_real_value(own[i]);
+    else if (own[i].code == 53 && h.pattern_lines.size() < 10'000) {
+      doc::PatternLine pl;
+      pl.angle = pair_real_value(own[i]);
+      std::size_t q = i + 1;
+      auto take = [&](std::int32_t code) {
+        if (q < own.size() && own[q].code == code) return pair_real_value(own[q++]);
+        return 0.0;
+      };
+      pl.origin.x = take(43);
+      pl.origin.y = take(44);
+      pl.delta.x = take(45);
+      pl.delta.y = take(46);
+      std::int64_t nd = 0;
+      if (q < own.size() && own[q].code == 79) nd = dxf::pair_value_as_int(own[q++]);
+      for (std::int64_t k = 0; k < nd && q < own.size() && own[q].code == 49; ++k) pl.dashes.push_back(pair_real_value(own[q++]));
+      h.pattern_lines.push_back(std::move(pl));
+      i = q - 1;
+    }
+  }
+  if (auto g = pair_int_opt(own, 450); g && *g != 0) {
+    doc::Gradient gr;
+    gr.name = pair_text_or(own, 470, "LINEAR");
+    gr.angle = pair_real_or(own, 460, 0.0);
+    gr.centered = pair_real_or(own, 461, 0.0) == 0.0;
+    h.gradient = gr;
+  }
+  return h;
+}
+
+doc::MLine read_mline_geometry(PairSpan pairs) {
+  doc::MLine m;
+  PairSpan own = own_pairs(pairs);
+  m.style = pair_text_or(own, 2, "STANDARD");
+  m.scale = pair_real_or(own, 40, 1.0);
+  std::int64_t j = pair_int_or(own, 70, 0);
+  m.justification = j == 1 ? doc::MLineJustification::Zero : j == 2 ? doc::MLineJustification::Bottom : doc::MLineJustification::Top;
+  std::int64_t f = pair_int_or(own, 71, 0);
+  m.closed = f & 2;
+  m.no_start_caps = f & 4;
+  m.no_end_caps = f & 8;
+  std::int64_t nelem = std::clamp<std::int64_t>(pair_int_or(own, 73, 0), 0, 16);
+  for (std::size_t i = 0; i < own.size(); ++i) {
+    if (own[i].code != 11) continue;
+    if (m.vertices.size() >= 1'000'000) break;
+    doc::MLineVertex v;
+    v.p.x = pair_real_value(own[i]);
+    std::size_t q = i + 1;
+    if (q < own.size() && own[q].code == 21) v.p.y = pair_real_value(own[q++]);
+    if (q < own.size() && own[q].code == 31) v.p.z = pair_real_value(own[q++]);
+    // Element parameters (74 count then 41s) and fill parameters (75 then 42s).
+    std::uint64_t e = 0;
+    while (q < own.size() && own[q].code != 11) {
+      if (own[q].code == 74) {
+        std::int64_t n = dxf::pair_value_as_int(own[q]);
+        std::vector<double> params;
+        ++q;
+        while (q < own.size() && own[q].code == 41 && n-- > 0) params.push_back(pair_real_value(own[q++]));
+        if (params.size() >= 3 && e < std::uint64_t(nelem)) {
+          for (std::size_t k = 1; k + 1 < params.size(); k += 2) v.cuts.push_back({e, params[k], params[k + 1]});
+        }
+        ++e;
+        continue;
+      }
+      ++q;
+    }
+    m.vertices.push_back(std::move(v));
+    i = q - 1;
+  }
+  return m;
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,130 @@
+// DIMSTYLE records: group codes of the dimension variables onto the style's fields;
+// handles of text styles, arrow blocks and linetypes resolved through the read context.
+#include "io/dxf_read/dim_style_record.h"
+
+#include "base/ascii.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+doc::Color dim_color(std::int64_t v) {
+  if (v == 0) return doc::Color::by_block();
+  if (v >= 1 && v <= 255) return doc::Color::index(std::uint8_t(v));
+  return doc::Color::by_layer();
+}
+
+std::uint8_t u8(std::int64_t v) { return std::uint8_t(std::clamp<std::int64_t>(v, 0, 255)); }
+
+std::string lookup(const std::unordered_map<std::string, std::string>& m, std::string_view handle) {
+  auto it = m.find(handle_key_text(handle));
+  return it == m.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadContext& ctx) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty()) return;
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = *name;
+  std::vector<bool> seen(1100, false);
+  std::string scratch;
+  for (const auto& p : own_pairs(r.pairs)) {
+    if (p.code < 0 || p.code >= 1100 || seen[std::size_t(p.code)]) continue;
+    seen[std::size_t(p.code)] = true;
+    double x = pair_real_value(p);
+    std::int64_t i = dxf::pair_value_as_int(p);
+    switch (p.code) {
+      case 40: s.scale = x; break;
+      case 41: s.arrow_size = x; break;
+      case 42: s.ext_offset = x; break;
+      case 43: s.baseline_spacing = x; break;
+      case 44: s.ext_extend = x; break;
+      case 45: s.round = x; break;
+      case 46: s.dim_line_extend = x; break;
+      case 47: s.tol_plus = x; break;
+      case 48: s.tol_minus = x; break;
+      case 49: s.fixed_ext_length = x; break;
+      case 140: s.text_height = x; break;
+      case 141: s.center_mark = x; break;
+      case 142: s.tick_size = x; break;
+      case 143: s.alt_factor = x; break;
+      case 144: s.linear_factor = x; break;
+      case 145: s.text_vertical_pos = x; break;
+      case 146: s.tol_scale = x; break;
+      case 147: s.text_gap = x; break;
+      case 148: s.alt_round = x; break;
+      case 71: s.tolerance = i != 0; break;
+      case 72: s.limits = i != 0; break;
+      case 73: s.text_inside_horizontal = i != 0; break;
+      case 74: s.text_outside_horizontal = i != 0; break;
+      case 75: s.suppress_ext1 = i != 0; break;
+      case 76: s.suppress_ext2 = i != 0; break;
+      case 77: s.text_above = u8(i); break;
+      case 78: s.zero_suppression = u8(i); break;
+      case 79: s.angular_zero_suppression = u8(i); break;
+      case 69: s.text_fill = u8(i); break;
+      case 70: if (seen[69]) s.text_fill_color = dim_color(i); break;
+      case 90: s.arc_symbol = u8(i); break;
+      case 170: s.alt = i != 0; break;
+      case 171: s.alt_decimals = u8(i); break;
+      case 172: s.force_line_inside = i != 0; break;
+      case 174: s.text_inside = i != 0; break;
+      case 175: s.suppress_outside_arrows = i != 0; break;
+      case 176: s.dim_line_color = dim_color(i); break;
+      case 177: s.ext_line_color = dim_color(i); break;
+      case 178: s.text_color = dim_color(i); break;
+      case 179: s.angular_decimals = u8(i); break;
+      case 271: s.decimals = u8(i); break;
+      case 272: s.tol_decimals = u8(i); break;
+      case 273: s.alt_unit = u8(i); break;
+      case 275: s.angular_unit = u8(i); break;
+      case 276: s.fraction_format = u8(i); break;
+      case 277: s.linear_unit = u8(i); break;
+      case 278:
+        if (i >= 32 && i < 127) s.decimal_separator = std::string(1, char(i));
+        break;
+      case 279: s.text_move = u8(i); break;
+      case 280: s.text_just = u8(i); break;
+      case 281: s.suppress_dim1 = i != 0; break;
+      case 282: s.suppress_dim2 = i != 0; break;
+      case 283: s.tol_just = u8(i); break;
+      case 284: s.tol_zero_suppression = u8(i); break;
+      case 285: s.alt_zero_suppression = u8(i); break;
+      case 289: s.fit = u8(i); break;
+      case 290: s.fixed_ext = i != 0; break;
+      case 371: s.dim_lineweight = std::int16_t(std::clamp<std::int64_t>(i, -3, 211)); break;
+      case 372: s.ext_lineweight = std::int16_t(std::clamp<std::int64_t>(i, -3, 211)); break;
+      case 3: s.post = std::string(pair_text(p, scratch)); break;
+      case 4: s.alt_post = std::string(pair_text(p, scratch)); break;
+      case 5: s.arrow_block = std::string(pair_text(p, scratch)); break;
+      case 6: s.arrow_block1 = std::string(pair_text(p, scratch)); break;
+      case 7: s.arrow_block2 = std::string(pair_text(p, scratch)); break;
+      case 340: {
+        std::string n = lookup(ctx.text_style_names, pair_text(p, scratch));
+        if (!n.empty()) s.text_style = n;
+        break;
+      }
+      case 341: s.leader_arrow_block = lookup(ctx.block_record_names, pair_text(p, scratch)); break;
+      case 342: s.arrow_block = lookup(ctx.block_record_names, pair_text(p, scratch)); break;
+      case 343: s.arrow_block1 = lookup(ctx.block_record_names, pair_text(p, scratch)); break;
+      case 344: s.arrow_block2 = lookup(ctx.block_record_names, pair_text(p, scratch)); break;
+      case 345: s.dim_linetype = lookup(ctx.linetype_names, pair_text(p, scratch)); break;
+      case 346: s.ext_linetype1 = lookup(ctx.linetype_names, pair_text(p, scratch)); break;
+      case 347: s.ext_linetype2 = lookup(ctx.linetype_names, pair_text(p, scratch)); break;
+      default: break;
+    }
+  }
+  s.annotative = annotative_flag(r.pairs);
+  for (auto& old : d.dim_styles)
+    if (base::ascii_iequal(old.name, s.name)) {
+      old = std::move(s);
+      return;
+    }
+  if (d.dim_styles.size() >= 1'000'000) return;
+  d.dim_styles.push_back(std::move(s));
+}
+
+}  // namespace quodra::io

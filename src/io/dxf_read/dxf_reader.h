@@ -1,0 +1,44 @@
+// Opening DXF files: the bytes of a text or binary DXF file (or the DXF text of a
+// converted DWG file) into a complete drawing, and one entity from a pair list.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "doc/drawing.h"
+#include "dxf/pair.h"
+
+namespace quodra::io {
+
+/// Why a DXF file could not be opened; `message` is shown to the user.
+struct DxfReadFailure {
+  std::string message;
+};
+
+/// The most group-code pairs one file may have.
+inline constexpr std::uint64_t kDxfPairLimit = 50'000'000;
+
+/// The warning of a file whose end mark is missing.
+inline constexpr const char* kTruncatedWarning =
+    "DXF: the file ends without its end mark, so it was probably cut off; part of the drawing may be missing";
+
+/// Reads a whole DXF file. Fails only when the pair parser refuses the bytes (its own
+/// message) or when there is no section ("no sections found"); everything else wrong
+/// in a file is absorbed: reading warnings go to `warnings`, records left unread are
+/// counted by section in `left_out_counts`. Objects, classes, extended data and entity
+/// types the model does not represent are kept for the writer.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes);
+
+/// Reads the file at a path (mapped, not copied) with read_dxf_document.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);
+
+/// One entity from a record type (any letter case) and its pairs, as the engine's
+/// callback for making an entity from DXF pairs; single-line texts keep their carets.
+std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
+                                                                            std::span<const dxf::DxfPair> pairs);
+
+}  // namespace quodra::io

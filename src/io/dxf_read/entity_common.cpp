@@ -1,0 +1,117 @@
+// Common entity properties: the entity-level prefix of a record and its layer, colour,
+// linetype, weight, transparency, visibility, thickness, extrusion and plot style.
+#include "io/dxf_read/entity_record.h"
+
+#include <cmath>
+
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+bool opens_group(const dxf::DxfPair& p) {
+  const auto* s = std::get_if<dxf::DxfString>(&p.value);
+  return s && !s->empty() && s->view().front() == '{';
+}
+bool text_is(const dxf::DxfPair& p, std::string_view t) {
+  const auto* s = std::get_if<dxf::DxfString>(&p.value);
+  return s && s->view() == t;
+}
+}  // namespace
+
+PairSpan entity_common_pairs(PairSpan pairs) {
+  bool in_group = false, has_entity = false;
+  for (const auto& p : pairs) {
+    if (p.code == 102) in_group = opens_group(p);
+    else if (!in_group && p.code == 100 && text_is(p, "AcDbEntity")) {
+      has_entity = true;
+      break;
+    }
+  }
+  in_group = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto& p = pairs[i];
+    if (p.code == 102) {
+      in_group = opens_group(p);
+      continue;
+    }
+    if (in_group) continue;
+    if (has_entity ? ((p.code == 100 && !text_is(p, "AcDbEntity")) || p.code == 101) : p.code == 101)
+      return pairs.subspan(0, i);
+  }
+  return pairs;
+}
+
+doc::Common read_entity_common(PairSpan pairs) {
+  doc::Common c;
+  PairSpan cp = entity_common_pairs(pairs);
+  std::string scratch;
+  bool got8 = false, got6 = false, got370 = false, got48 = false, got440 = false, got60 = false;
+  for (const auto& p : cp) {
+    switch (p.code) {
+      case 8: if (!got8) { c.layer = std::string(pair_text(p, scratch)); got8 = true; } break;
+      case 6: if (!got6) { c.linetype = std::string(pair_text(p, scratch)); got6 = true; } break;
+      case 370: if (!got370) { c.lineweight = lineweight_from_code(dxf::pair_value_as_int(p)); got370 = true; } break;
+      case 48:
+        if (!got48) {
+          double v = pair_real_value(p);
+          c.ltscale = v > 0 ? v : 1.0;
+          got48 = true;
+        }
+        break;
+      case 440:
+        if (!got440) {
+          std::int64_t v = dxf::pair_value_as_int(p);
+          auto type = (std::uint64_t(v) >> 24) & 0xFF;
+          if (type == 2) {
+            std::int64_t alpha = v & 0xFF;
+            c.transparency = doc::Transparency::percent(std::uint8_t(std::min<std::int64_t>(100 - (alpha * 100 + 127) / 255, 90)));
+          } else if (type == 1) {
+            c.transparency = doc::Transparency::by_block();
+          }
+          got440 = true;
+        }
+        break;
+      case 60: if (!got60) { c.visible = dxf::pair_value_as_int(p) != 1; got60 = true; } break;
+      default: break;
+    }
+  }
+  c.color = read_color(cp);
+  bool g39 = false, g210 = false, g220 = false, g230 = false;
+  for (const auto& p : pairs) {
+    if (p.code == 39 && !g39) { c.thickness = pair_real_value(p); g39 = true; }
+    else if (p.code == 210 && !g210) { c.extrusion.x = pair_real_value(p); g210 = true; }
+    else if (p.code == 220 && !g220) { c.extrusion.y = pair_real_value(p); g220 = true; }
+    else if (p.code == 230 && !g230) { c.extrusion.z = pair_real_value(p); g230 = true; }
+  }
+  if (!g210 && !g220 && !g230) c.extrusion = {0, 0, 1};
+  else {
+    if (!g210) c.extrusion.x = 0;
+    if (!g220) c.extrusion.y = 0;
+    if (!g230) c.extrusion.z = 1;
+  }
+  return c;
+}
+
+std::optional<std::string> entity_plot_style_name(PairSpan pairs, const DxfReadContext& ctx) {
+  std::string scratch;
+  for (const auto& p : entity_common_pairs(pairs)) {
+    if (p.code == 380 && dxf::pair_value_as_int(p) == 1) return std::string("ByBlock");
+    if (p.code == 390) {
+      auto it = ctx.plot_style_name_handles.find(handle_key_text(pair_text(p, scratch)));
+      if (it == ctx.plot_style_name_handles.end()) return std::nullopt;
+      return it->second;
+    }
+  }
+  return std::nullopt;
+}
+
+doc::Unknown unknown_entity(std::string_view type, PairSpan pairs) {
+  doc::Unknown u;
+  u.dxf_type = std::string(type);
+  u.tags.reserve(pairs.size());
+  for (const auto& p : pairs) u.tags.push_back({p.code, dxf::pair_value_to_string(p)});
+  return u;
+}
+
+}  // namespace quodra::io

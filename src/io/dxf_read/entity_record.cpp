@@ -1,0 +1,216 @@
+// Record dispatch and the basic geometry kinds: lines, points, circles, arcs, ellipses,
+// rays, construction lines, light-weight polylines (and the program's regions), solids,
+// traces and 3D faces.
+#include "io/dxf_read/entity_record.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTau = 6.283185307179586;
+
+bool xdata_has_marker(PairSpan block, std::string_view marker) {
+  std::string scratch;
+  for (const auto& p : block)
+    if (p.code == 1000 && base::trim_ascii(pair_text(p, scratch)) == marker) return true;
+  return false;
+}
+
+void retain_finite(std::vector<doc::PolyVertex>& v) {
+  std::erase_if(v, [](const doc::PolyVertex& x) {
+    return !(std::isfinite(x.p.x) && std::isfinite(x.p.y) && std::isfinite(x.bulge));
+  });
+}
+
+std::vector<doc::PolyVertex> lw_vertices(PairSpan pairs) {
+  std::vector<doc::PolyVertex> out;
+  if (auto n = pair_int_opt(pairs, 90); n && *n > 0) out.reserve(std::size_t(std::min<std::int64_t>(*n, std::int64_t(pairs.size()))));
+  bool open = false;
+  doc::PolyVertex cur;
+  for (const auto& p : own_pairs(pairs)) {
+    switch (p.code) {
+      case 10:
+        if (open) out.push_back(cur);
+        cur = {};
+        cur.p.x = pair_real_value(p);
+        open = true;
+        break;
+      case 20: if (open) cur.p.y = pair_real_value(p); break;
+      case 40: if (open) cur.start_width = pair_real_value(p); break;
+      case 41: if (open) cur.end_width = pair_real_value(p); break;
+      case 42: if (open) cur.bulge = pair_real_value(p); break;
+      default: break;
+    }
+  }
+  if (open) out.push_back(cur);
+  return out;
+}
+
+doc::Region read_region(std::vector<doc::PolyVertex> first, PairSpan program) {
+  doc::Region r;
+  PairSpan g = xdata_keyed_block(program, "REGION");
+  doc::HatchLoop l0;
+  l0.vertices = std::move(first);
+  retain_finite(l0.vertices);
+  if (const auto* p = first_pair(g, 1070)) l0.outer = dxf::pair_value_as_int(*p) != 0;
+  r.loops.push_back(std::move(l0));
+  std::optional<doc::HatchLoop> cur;
+  bool just_started = false;
+  std::size_t count = 0;
+  std::string scratch;
+  for (const auto& p : g) {
+    if (p.code == 1000 && base::trim_ascii(pair_text(p, scratch)) == "LOOP") {
+      if (cur) r.loops.push_back(std::move(*cur));
+      cur.reset();
+      if (r.loops.size() > 9999) break;
+      cur = doc::HatchLoop{};
+      cur->outer = false;
+      just_started = true;
+    } else if (p.code == 1010) {
+      if (cur && count < 1'000'000) {
+        doc::PolyVertex v;
+        v.p.x = pair_real_value(p);
+        cur->vertices.push_back(v);
+        ++count;
+      }
+    } else if (p.code == 1020) {
+      if (cur && !cur->vertices.empty()) cur->vertices.back().p.y = pair_real_value(p);
+    } else if (p.code == 1040) {
+      if (cur && !cur->vertices.empty()) cur->vertices.back().bulge = pair_real_value(p);
+    } else if (p.code == 1070) {
+      if (just_started && cur) cur->outer = dxf::pair_value_as_int(p) != 0;
+      just_started = false;
+    }
+  }
+  if (cur) r.loops.push_back(std::move(*cur));
+  for (auto& l : r.loops) retain_finite(l.vertices);
+  std::erase_if(r.loops, [](const doc::HatchLoop& l) { return l.vertices.size() < 2; });
+  return r;
+}
+
+std::array<doc::Vec3, 4> corners(PairSpan pairs) {
+  std::array<doc::Vec3, 4> c{pair_point(pairs, 10), pair_point(pairs, 11), pair_point(pairs, 12), {}};
+  c[3] = has_code(pairs, 13) ? pair_point(pairs, 13) : c[2];
+  return c;
+}
+
+}  // namespace
+
+std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
+                                                                         std::uint64_t& cell_budget) {
+  doc::Common common = read_entity_common(pairs);
+  const doc::Vec3 ex = common.extrusion;
+  const bool mirrored = ex.z < 0;
+  auto done = [&](doc::EntityKind k) { return std::optional(std::pair(std::move(common), std::move(k))); };
+  if (type == "LINE") return done(doc::Line{pair_point(pairs, 10), pair_point(pairs, 11)});
+  if (type == "POINT") return done(doc::Point{pair_point(pairs, 10), deg_to_rad(pair_real_or(pairs, 50, 0.0))});
+  if (type == "CIRCLE")
+    return done(doc::Circle{ocs_to_wcs_point(ex, pair_point(pairs, 10)), std::abs(pair_real_or(pairs, 40, 1.0))});
+  if (type == "ARC") {
+    doc::Arc a{ocs_to_wcs_point(ex, pair_point(pairs, 10)), std::abs(pair_real_or(pairs, 40, 1.0)),
+               deg_to_rad(pair_real_or(pairs, 50, 0.0)), deg_to_rad(pair_real_or(pairs, 51, 360.0))};
+    if (mirrored) {
+      double s = norm_angle(kPi - a.end), e = norm_angle(kPi - a.start);
+      a.start = s;
+      a.end = e;
+    }
+    return done(a);
+  }
+  if (type == "ELLIPSE") {
+    doc::Ellipse e;
+    e.center = pair_point(pairs, 10);
+    e.major = pair_point(pairs, 11);
+    e.ratio = std::clamp(pair_real_or(pairs, 40, 1.0), 1e-9, 1.0);
+    if (std::isnan(e.ratio)) e.ratio = 1.0;
+    e.start = pair_real_or(pairs, 41, 0.0);
+    e.end = pair_real_or(pairs, 42, kTau);
+    if (mirrored && std::isfinite(e.end - e.start)) {
+      double s = std::fmod(e.end - e.start, kTau);
+      if (s < 0) s += kTau;
+      if (s < kTau && s > 1e-14 && std::abs(s - kTau) > 1e-9) {
+        double ns = norm_angle(-e.end), ne = norm_angle(-e.start);
+        e.start = ns;
+        e.end = ne;
+      }
+    }
+    return done(e);
+  }
+  if (type == "RAY" || type == "XLINE") {
+    doc::RayLine r{pair_point(pairs, 10), pair_point(pairs, 11)};
+    if (type == "RAY") return done(doc::Ray{r});
+    return done(doc::XLine{r});
+  }
+  if (type == "LWPOLYLINE") {
+    PairSpan program = xdata_for_app(pairs, kProgramApp);
+    if (!program.empty() && xdata_has_marker(program, "REGIONPART")) return std::nullopt;
+    auto verts = lw_vertices(pairs);
+    if (mirrored)
+      for (auto& v : verts) {
+        v.p.x = -v.p.x;
+        v.bulge = -v.bulge;
+      }
+    if (!program.empty() && xdata_has_marker(program, "REGION")) return done(read_region(std::move(verts), program));
+    doc::LwPolyline l;
+    l.vertices = std::move(verts);
+    std::int64_t f = pair_int_or(pairs, 70, 0);
+    l.closed = f & 1;
+    l.plinegen = f & 128;
+    l.const_width = pair_real_or(pairs, 43, 0.0);
+    l.elevation = pair_real_or(pairs, 38, 0.0);
+    return done(std::move(l));
+  }
+  if (type == "SOLID" || type == "TRACE") {
+    doc::Solid s;
+    s.corners = corners(pairs);
+    for (auto& c : s.corners) c = ocs_to_wcs_point(ex, c);
+    if (type == "TRACE") return done(doc::Trace{s});
+    return done(s);
+  }
+  if (type == "3DFACE") {
+    doc::Face3d f;
+    f.corners = corners(pairs);
+    f.hidden_edges = std::uint8_t(pair_int_or(pairs, 70, 0) & 0xFF);
+    return done(f);
+  }
+  if (type == "HATCH") {
+    auto h = read_hatch_geometry(pairs);
+    if (!h) return std::nullopt;
+    if (mirrored) {
+      for (auto& l : h->loops)
+        for (auto& v : l.vertices) {
+          v.p.x = -v.p.x;
+          v.bulge = -v.bulge;
+        }
+      h->angle = norm_angle(kPi - h->angle);
+    }
+    return done(std::move(*h));
+  }
+  if (type == "TEXT") return done(read_text_geometry(pairs, ex));
+  if (type == "MTEXT") return done(read_mtext_geometry(pairs, ex));
+  if (type == "ATTDEF") return done(doc::AttDef{read_attrib_geometry(pairs, ex)});
+  if (type == "MLINE") return done(read_mline_geometry(pairs));
+  if (type == "SPLINE") return done(read_spline_geometry(pairs));
+  if (type == "HELIX") return done(read_helix_geometry(pairs));
+  if (type == "IMAGE") return done(read_image_geometry(pairs));
+  if (type == "INSERT") return done(read_insert_geometry(pairs, ex));
+  if (type == "LEADER") return done(read_leader_geometry(pairs));
+  if (type == "TOLERANCE") return done(read_tolerance_geometry(pairs));
+  if (type == "WIPEOUT") return done(read_wipeout_geometry(pairs));
+  if (type == "DIMENSION") return done(read_dimension_geometry(pairs, ex));
+  if (type == "VIEWPORT") {
+    auto v = read_viewport_geometry(pairs);
+    if (!v) return std::nullopt;
+    return done(std::move(*v));
+  }
+  if (type == "ACAD_TABLE") return done(read_table_geometry(pairs, cell_budget));
+  if (type == "MLEADER" || type == "MULTILEADER") return done(read_mleader_geometry(pairs));
+  return done(unknown_entity(type, pairs));
+}
+
+}  // namespace quodra::io

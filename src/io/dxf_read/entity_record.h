@@ -1,0 +1,62 @@
+// The entity record reader: one record's type and pairs into its geometry and common
+// properties, dispatched by type to the readers of each family.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "doc/entity/entity.h"
+#include "io/dxf_read/read_context.h"
+
+namespace quodra::io {
+
+/// The geometry and common properties of a record, or none when the record cannot make
+/// an entity (an unreadable hatch, a program-written region part). Types not modelled
+/// give an Unknown entity that keeps every pair. `cell_budget` bounds table cells.
+std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::string_view type, PairSpan pairs,
+                                                                         std::uint64_t& cell_budget);
+
+/// The entity-level properties of a record (plot style left "ByLayer").
+doc::Common read_entity_common(PairSpan pairs);
+/// The prefix of a record that holds the entity-level properties.
+PairSpan entity_common_pairs(PairSpan pairs);
+/// The named plot style of a record's 380/390 groups, when it has one.
+std::optional<std::string> entity_plot_style_name(PairSpan pairs, const DxfReadContext& ctx);
+
+/// The unknown-entity form of a record: its type and every pair as text.
+doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);
+
+// Family readers, called by read_entity_record.
+doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);
+doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 extrusion);
+doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 extrusion);
+doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 extrusion);
+doc::Leader read_leader_geometry(PairSpan pairs);
+doc::Tolerance read_tolerance_geometry(PairSpan pairs);
+doc::Wipeout read_wipeout_geometry(PairSpan pairs);
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion);
+std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs);
+doc::Image read_image_geometry(PairSpan pairs);
+doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);
+doc::MLeader read_mleader_geometry(PairSpan pairs);
+std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs);
+doc::Spline read_spline_geometry(PairSpan pairs);
+doc::Helix read_helix_geometry(PairSpan pairs);
+doc::MLine read_mline_geometry(PairSpan pairs);
+
+/// Attributes after a block reference: ATTRIB records up to SEQEND, consumed by moving
+/// the cursor.
+std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& records, std::size_t& cursor);
+
+/// An old-style polyline (POLYLINE, VERTEX..., SEQEND): its main geometry and common,
+/// and further geometries (faces of a mesh); the cursor moves past the sequence.
+struct OldPolyline {
+  doc::Common common;
+  doc::EntityKind main;
+  std::vector<doc::EntityKind> further;
+};
+std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& records, std::size_t& cursor,
+                                             PairSpan polyline_pairs);
+
+}  // namespace quodra::io

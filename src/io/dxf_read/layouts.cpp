@@ -1,0 +1,107 @@
+// Layouts and their page settings from LAYOUT objects; the current layout and the
+// default target of paper-space entities.
+#include "io/dxf_read/layouts.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+PairSpan subclass_part(PairSpan pairs, std::string_view marker) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
+    if (pairs[i].code == 100 && s && s->view() == marker) {
+      std::size_t end = i + 1;
+      while (end < pairs.size() && pairs[end].code != 100 && pairs[end].code < 1000) ++end;
+      return pairs.subspan(i + 1, end - i - 1);
+    }
+  }
+  return {};
+}
+}  // namespace
+
+doc::PlotSettings read_plot_settings(PairSpan all) {
+  doc::PlotSettings s = doc::default_plot_settings();
+  PairSpan p = subclass_part(all, "AcDbPlotSettings");
+  if (p.empty()) return s;
+  std::string dev = std::string(base::trim_ascii(pair_text_or(p, 2, "")));
+  s.device = dev.empty() || base::ascii_iequal(dev, "none_device") ? "None" : dev;
+  if (auto paper = pair_text_opt(p, 4); paper && !paper->empty()) s.paper = *paper;
+  s.width_mm = pair_real_or(p, 44, s.width_mm);
+  s.height_mm = pair_real_or(p, 45, s.height_mm);
+  s.margins_mm = {pair_real_or(p, 40, 0.0), pair_real_or(p, 41, 0.0), pair_real_or(p, 42, 0.0), pair_real_or(p, 43, 0.0)};
+  std::int64_t rot = pair_int_or(p, 73, 0);
+  s.landscape = rot == 1 || rot == 3;
+  switch (pair_int_or(p, 74, 5)) {
+    case 0: s.plot_area = "display"; break;
+    case 1: s.plot_area = "extents"; break;
+    case 2: s.plot_area = "limits"; break;
+    case 4: s.plot_area = "window"; break;
+    case 5: s.plot_area = "layout"; break;
+    default: s.plot_area = "display"; break;
+  }
+  s.plot_window = {pair_real_or(p, 48, 0.0), pair_real_or(p, 49, 0.0), pair_real_or(p, 140, 0.0), pair_real_or(p, 141, 0.0)};
+  std::int64_t flags = pair_int_or(p, 70, 0);
+  double num = pair_real_or(p, 142, 1.0), den = pair_real_or(p, 143, 1.0);
+  s.scale = (den != 0 && num != 0) ? num / den : 1.0;
+  s.scale_to_fit = (flags & 16) && pair_int_or(p, 75, 0) == 0;
+  s.plot_style_table = pair_text_or(p, 7, "");
+  s.center = flags & 4;
+  s.show_plot_styles = flags & 2;
+  s.plot_with_plot_styles = flags & 32;
+  s.scale_lineweights = flags & 64;
+  s.lineweights = flags & 128;
+  s.plot_transparency = flags & 32768;
+  s.plot_offset_mm = {pair_real_or(p, 46, 0.0), pair_real_or(p, 47, 0.0)};
+  s.paper_mm = pair_int_or(p, 72, 0) == 1;
+  return s;
+}
+
+std::optional<ParsedLayout> read_layout_object(PairSpan pairs) {
+  PairSpan lp = subclass_part(pairs, "AcDbLayout");
+  if (lp.empty()) return std::nullopt;
+  ParsedLayout l;
+  l.name = pair_text_or(lp, 1, "");
+  std::int64_t tab = pair_int_or(lp, 71, 0);
+  l.tab_order = std::uint32_t(tab);
+  if (!subclass_part(pairs, "AcDbPlotSettings").empty()) l.settings = read_plot_settings(pairs);
+  l.block_record = handle_key_text(pair_text_or(lp, 330, ""));
+  l.page_setup_name = pair_text_or(subclass_part(pairs, "AcDbPlotSettings"), 1, "");
+  return l;
+}
+
+LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, const DxfReadContext& ctx) {
+  LayoutTargets t;
+  std::stable_sort(layouts.begin(), layouts.end(),
+                   [](const ParsedLayout& a, const ParsedLayout& b) { return a.tab_order < b.tab_order; });
+  for (auto& pl : layouts) {
+    if (pl.name == "Model") {
+      d.model_page_setup = pl.settings;
+      d.model_page_setup_name = pl.page_setup_name;
+      continue;
+    }
+    doc::DrawingLayout l = doc::new_layout(pl.name, std::int32_t(pl.tab_order));
+    l.plot_settings = pl.settings ? *pl.settings : doc::default_plot_settings();
+    l.page_setup_name = pl.page_setup_name;
+    d.layouts.push_back(std::move(l));
+    if (auto it = ctx.block_record_names.find(pl.block_record); it != ctx.block_record_names.end())
+      t.layout_of_block[base::ascii_to_upper(it->second)] = pl.name;
+  }
+  if (d.layouts.empty()) {
+    d.layouts.push_back(doc::new_layout("Layout1", 1));
+    t.layout_of_block["*PAPER_SPACE"] = "Layout1";
+  }
+  std::optional<std::string> active;
+  if (auto it = t.layout_of_block.find("*PAPER_SPACE"); it != t.layout_of_block.end()) active = it->second;
+  const doc::DrawingLayout* first = &d.layouts.front();
+  for (const auto& l : d.layouts)
+    if (std::uint32_t(l.tab_order) < std::uint32_t(first->tab_order)) first = &l;
+  d.current_layout = (active && *active != first->name) ? active : std::nullopt;
+  t.default_paper_layout = active ? *active : d.layouts.front().name;
+  return t;
+}
+
+}  // namespace quodra::io

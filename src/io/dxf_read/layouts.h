@@ -1,0 +1,30 @@
+// LAYOUT and PLOTSETTINGS objects: page settings, layouts in tab order, and where the
+// paper-space blocks go.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/dxf_read/blocks.h"
+
+namespace quodra::io {
+
+struct ParsedLayout {
+  std::string name;
+  std::uint32_t tab_order = 0;
+  std::optional<doc::PlotSettings> settings;
+  std::string block_record;  // handle key of its paper-space block
+  std::string page_setup_name;
+};
+
+/// The page settings of an AcDbPlotSettings part (LAYOUT or PLOTSETTINGS object).
+doc::PlotSettings read_plot_settings(PairSpan pairs);
+
+/// A LAYOUT object; none when it has no AcDbLayout part.
+std::optional<ParsedLayout> read_layout_object(PairSpan pairs);
+
+/// Layouts of the drawing from the parsed ones; the targets of the paper-space blocks.
+LayoutTargets build_layouts(doc::Drawing& d, std::vector<ParsedLayout> layouts, const DxfReadContext& ctx);
+
+}  // namespace quodra::io

@@ -1,0 +1,209 @@
+// OBJECTS section collection and the passes over it after the entities are placed.
+#include "io/dxf_read/objects.h"
+
+#include <filesystem>
+
+#include "base/ascii.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+doc::StoredObject stored(std::string_view type, PairSpan pairs) {
+  doc::StoredObject o;
+  o.type = std::string(type);
+  std::string scratch;
+  if (const auto* h = first_pair(pairs, 5)) o.handle = doc::parse_hex_handle(base::trim_ascii(pair_text(*h, scratch))).value_or(doc::Handle{});
+  if (auto owner = record_owner_handle(pairs)) o.owner = doc::parse_hex_handle(base::trim_ascii(*owner)).value_or(doc::Handle{});
+  o.tags.reserve(pairs.size());
+  for (const auto& p : pairs) o.tags.push_back({p.code, dxf::pair_value_to_string(p)});
+  return o;
+}
+
+// Objects the model rebuilds from its own records when it writes a file.
+bool rebuilt_by_model(std::string_view type) {
+  return type == "LAYOUT" || type == "SORTENTSTABLE" || type == "MLINESTYLE" || type == "IMAGEDEF" ||
+         type == "IMAGEDEF_REACTOR" || type == "PLOTSETTINGS";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::optional<std::string> pending;
+  std::string scratch;
+  for (const auto& p : pairs) {
+    if (p.code == 3) pending = std::string(pair_text(p, scratch));
+    else if ((p.code == 350 || p.code == 360) && pending) {
+      out.emplace_back(std::move(*pending), handle_key_text(pair_text(p, scratch)));
+      pending.reset();
+    }
+  }
+  return out;
+}
+
+void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx) {
+  std::vector<RecordView> records = split_record_views(pairs);
+  doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+  std::size_t total = kept.dictionaries.size() + kept.objects.size() + kept.xrecords.size() + kept.proxies.size();
+  for (const auto& r : records) {
+    if (r.type == "LAYOUT") {
+      if (auto l = read_layout_object(r.pairs); l && octx.layouts.size() < 100'000) octx.layouts.push_back(std::move(*l));
+      continue;
+    }
+    if (r.type == "SORTENTSTABLE") {
+      if (auto t = read_sortents_table(r.pairs)) octx.draw_orders.push_back(std::move(*t));
+      continue;
+    }
+    if (r.type == "DICTIONARY" && !octx.root_seen) {
+      octx.root_seen = true;
+      for (auto& [name, handle] : dictionary_entry_list(r.pairs)) {
+        octx.named_entries.emplace(name, handle);
+        if (auto h = doc::parse_hex_handle(handle)) kept.named_dictionary.emplace(name, *h);
+      }
+    }
+    if (rebuilt_by_model(r.type) || total >= kRetainedObjectCap) continue;
+    ++total;
+    if (r.type == "DICTIONARY" || r.type == "ACDBDICTIONARYWDFLT") kept.dictionaries.push_back(stored(r.type, r.pairs));
+    else if (r.type == "XRECORD") kept.xrecords.push_back(stored(r.type, r.pairs));
+    else if (r.type == "ACAD_PROXY_OBJECT") kept.proxies.push_back(stored(r.type, r.pairs));
+    else kept.objects.push_back(stored(r.type, r.pairs));
+  }
+}
+
+void read_classes_section(PairSpan pairs, doc::Drawing& d) {
+  doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+  for (const auto& r : split_record_views(pairs)) {
+    if (r.type != "CLASS" || kept.classes.size() >= 100'000) continue;
+    kept.classes.push_back(stored(r.type, r.pairs));
+  }
+}
+
+namespace {
+
+doc::MLineStyle read_mline_style(PairSpan p) {
+  doc::MLineStyle s;
+  s.name = pair_text_or(p, 2, "");
+  s.description = pair_text_or(p, 3, "");
+  std::int64_t f = pair_int_or(p, 70, 0);
+  if (f & 1) s.fill = read_color(p);
+  s.joints = f & 2;
+  s.start_caps.line = f & 16;
+  s.start_caps.inner_arcs = f & 32;
+  s.start_caps.outer_arc = f & 64;
+  s.end_caps.line = f & 256;
+  s.end_caps.inner_arcs = f & 512;
+  s.end_caps.outer_arc = f & 1024;
+  s.start_caps.angle = deg_to_rad(pair_real_or(p, 51, 90.0));
+  s.end_caps.angle = deg_to_rad(pair_real_or(p, 52, 90.0));
+  std::string scratch;
+  bool started = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i].code == 71) started = true;
+    if (!started) continue;
+    if (p[i].code == 49) {
+      if (s.elements.size() >= 16) break;
+      doc::MLineElement e;
+      e.offset = pair_real_value(p[i]);
+      s.elements.push_back(e);
+    } else if (!s.elements.empty() && p[i].code == 62) {
+      std::int64_t c = dxf::pair_value_as_int(p[i]);
+      s.elements.back().color = c == 0 ? doc::Color::by_block() : (c >= 1 && c <= 255) ? doc::Color::index(std::uint8_t(c)) : doc::Color::by_layer();
+    } else if (!s.elements.empty() && p[i].code == 420) {
+      s.elements.back().color = true_color_from_int(dxf::pair_value_as_int(p[i]));
+    } else if (!s.elements.empty() && p[i].code == 6) {
+      s.elements.back().linetype = std::string(pair_text(p[i], scratch));
+    }
+  }
+  if (s.elements.empty()) s.elements = doc::standard_mline_style().elements;
+  return doc::normalize_mline_style(std::move(s));
+}
+
+template <class F>
+void for_each_space_entity(doc::Drawing& d, F&& f) {
+  auto visit_store = [&](doc::EntityStore& store) {
+    std::vector<doc::Handle> hs;
+    store.for_each([&](const doc::Entity& e) {
+      if (f(e, nullptr)) hs.push_back(e.handle);
+    });
+    for (auto h : hs)
+      if (doc::Entity* e = store.edit(h)) f(*e, e);
+  };
+  visit_store(d.model);
+  for (auto& l : d.layouts) visit_store(l.entities);
+  for (auto& [name, b] : d.blocks) {
+    bool any = false;
+    b->entities.for_each([&](const doc::Entity& e) { any = any || f(e, nullptr); });
+    if (any) visit_store(doc::make_block_unique(b).entities);
+  }
+}
+
+}  // namespace
+
+void finish_objects(PairSpan objects_pairs, doc::Drawing& d) {
+  std::vector<RecordView> records = split_record_views(objects_pairs);
+  struct ImageDef {
+    std::string path;
+    geom::Vec2 size, pixel;
+    std::uint8_t units = 0;
+  };
+  std::unordered_map<std::uint64_t, ImageDef> defs;
+  std::string scratch;
+  for (const auto& r : records) {
+    if (r.type == "IMAGEDEF") {
+      auto h = doc::parse_hex_handle(base::trim_ascii(pair_text_or(r.pairs, 5, "")));
+      if (!h) continue;
+      ImageDef def;
+      def.path = pair_text_or(r.pairs, 1, "");
+      doc::Vec3 s = pair_point(r.pairs, 10), px = pair_point(r.pairs, 11);
+      def.size = {s.x, s.y};
+      def.pixel = {px.x, px.y};
+      def.units = std::uint8_t(std::clamp<std::int64_t>(pair_int_or(r.pairs, 281, 0), 0, 255));
+      defs.emplace(h->value, std::move(def));
+    } else if (r.type == "MLINESTYLE") {
+      doc::MLineStyle s = read_mline_style(r.pairs);
+      if (s.name.empty()) continue;
+      bool replaced = false;
+      for (auto& old : d.mline_styles)
+        if (base::ascii_iequal(old.name, s.name)) {
+          old = s;
+          replaced = true;
+        }
+      if (!replaced && d.mline_styles.size() < 100'000) d.mline_styles.push_back(std::move(s));
+    } else if (r.type == "PLOTSETTINGS") {
+      doc::PageSetup ps;
+      ps.name = pair_text_or(r.pairs, 1, "");
+      if (ps.name.empty() || d.page_setups.size() >= 100'000) continue;
+      ps.settings = read_plot_settings(r.pairs);
+      ps.model = pair_int_or(r.pairs, 70, 0) & 1024;
+      d.page_setups.push_back(std::move(ps));
+    }
+  }
+  for_each_space_entity(d, [&](const doc::Entity& e, doc::Entity* mut) {
+    if (const auto* im = e.kind.get_if<doc::Image>()) {
+      if (!mut) return true;
+      auto* img = mut->kind.get_if<doc::Image>();
+      auto h = doc::parse_hex_handle(base::trim_ascii(im->name));
+      img->name.clear();
+      if (h)
+        if (auto it = defs.find(h->value); it != defs.end()) {
+          img->path = it->second.path;
+          img->pixel_size = it->second.pixel;
+          img->resolution_units = it->second.units;
+          img->name = std::filesystem::path(it->second.path).stem().string();
+        }
+      return true;
+    }
+    if (const auto* ml = e.kind.get_if<doc::MLine>()) {
+      if (!mut) return true;
+      auto* m = mut->kind.get_if<doc::MLine>();
+      for (const auto& s : d.mline_styles)
+        if (base::ascii_iequal(s.name, ml->style)) m->def = s;
+      return true;
+    }
+    return false;
+  });
+}
+
+}  // namespace quodra::io

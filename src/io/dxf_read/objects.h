@@ -1,0 +1,37 @@
+// The OBJECTS section: layouts, draw-order tables, image definitions, multiline styles
+// and page setups taken into the model; everything else kept for writing back.
+#pragma once
+
+#include <vector>
+
+#include "io/dxf_read/layouts.h"
+#include "io/dxf_read/placement.h"
+
+namespace quodra::io {
+
+/// The most objects kept raw from one file.
+inline constexpr std::size_t kRetainedObjectCap = 1'000'000;
+
+/// What one read gathers from its OBJECTS sections.
+struct ObjectsContext {
+  std::vector<ParsedLayout> layouts;
+  std::vector<DrawOrderTable> draw_orders;
+  std::unordered_map<std::string, std::string> named_entries;  // root dictionary: name -> handle key
+  bool root_seen = false;
+};
+
+/// Walks one OBJECTS section: layouts and draw-order tables into the context, every
+/// object the model does not represent into the drawing's kept objects.
+void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx);
+
+/// Keeps the CLASSES section's records.
+void read_classes_section(PairSpan pairs, doc::Drawing& d);
+
+/// Joins images with their IMAGEDEF objects, reads MLINESTYLE objects into the drawing
+/// and gives every multiline its style, and reads named page setups.
+void finish_objects(PairSpan objects_pairs, doc::Drawing& d);
+
+/// The (name, handle key) entries of a dictionary record.
+std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs);
+
+}  // namespace quodra::io

@@ -1,0 +1,155 @@
+// Value helpers of the record readers and the object-to-world mapping of points.
+#include "io/dxf_read/pair_values.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+
+namespace quodra::io {
+
+std::vector<RecordView> split_record_views(PairSpan pairs) {
+  std::vector<RecordView> out;
+  std::size_t start = 0;
+  bool open = false;
+  std::string_view type;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0) continue;
+    if (open) out.push_back({type, pairs.subspan(start, i - start)});
+    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
+    type = s ? s->view() : std::string_view();
+    start = i + 1;
+    open = true;
+  }
+  if (open) out.push_back({type, pairs.subspan(start)});
+  return out;
+}
+
+std::vector<SectionView> split_section_views(PairSpan pairs) {
+  std::vector<SectionView> out;
+  auto text_of = [](const dxf::DxfPair& p) -> std::string_view {
+    const auto* s = std::get_if<dxf::DxfString>(&p.value);
+    return s ? s->view() : std::string_view();
+  };
+  std::size_t i = 0;
+  while (i < pairs.size()) {
+    if (!(pairs[i].code == 0 && text_of(pairs[i]) == "SECTION")) {
+      ++i;
+      continue;
+    }
+    ++i;
+    std::string_view name;
+    if (i < pairs.size() && pairs[i].code == 2) {
+      name = text_of(pairs[i]);
+      ++i;
+    }
+    std::size_t start = i;
+    while (i < pairs.size() && !(pairs[i].code == 0 && text_of(pairs[i]) == "ENDSEC")) ++i;
+    out.push_back({name, pairs.subspan(start, i - start)});
+    if (i < pairs.size()) ++i;
+  }
+  return out;
+}
+
+std::string handle_key_text(std::string_view text) { return base::ascii_to_upper(base::trim_ascii(text)); }
+
+double pair_real_value(const dxf::DxfPair& p) { return dxf::pair_value_as_real(p); }
+
+std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code) {
+  const auto* p = first_pair(pairs, code);
+  if (!p) return std::nullopt;
+  return pair_real_value(*p);
+}
+
+std::optional<std::int64_t> pair_int_opt(PairSpan pairs, std::int32_t code) {
+  const auto* p = first_pair(pairs, code);
+  if (!p) return std::nullopt;
+  return dxf::pair_value_as_int(*p);
+}
+
+std::optional<std::string> pair_text_opt(PairSpan pairs, std::int32_t code) {
+  const auto* p = first_pair(pairs, code);
+  if (!p) return std::nullopt;
+  std::string scratch;
+  return std::string(pair_text(*p, scratch));
+}
+
+doc::Vec3 pair_point(PairSpan pairs, std::int32_t code) {
+  doc::Vec3 v;
+  bool hx = false, hy = false, hz = false;
+  for (const auto& p : pairs) {
+    if (!hx && p.code == code) {
+      v.x = pair_real_value(p);
+      hx = true;
+    } else if (!hy && p.code == code + 10) {
+      v.y = pair_real_value(p);
+      hy = true;
+    } else if (!hz && p.code == code + 20) {
+      v.z = pair_real_value(p);
+      hz = true;
+    }
+  }
+  return v;
+}
+
+double norm_angle(double a) {
+  constexpr double tau = 6.283185307179586;
+  if (!std::isfinite(a)) return 0.0;
+  double r = std::fmod(a, tau);
+  if (r < 0) r += tau;
+  return r < tau ? r : 0.0;
+}
+
+doc::Color true_color_from_int(std::int64_t v) {
+  return doc::Color::rgb(std::uint8_t((v >> 16) & 0xFF), std::uint8_t((v >> 8) & 0xFF), std::uint8_t(v & 0xFF));
+}
+
+doc::Color read_color(PairSpan pairs, doc::Color fallback) {
+  doc::Color c = fallback;
+  if (auto v = pair_int_opt(pairs, 62)) {
+    if (*v < 0) {
+      c = doc::Color::by_layer();
+    } else {
+      std::int64_t low = *v & 0xFFFF;
+      if (low == 0) c = doc::Color::by_block();
+      else if (low <= 255) c = doc::Color::index(std::uint8_t(low));
+      else c = doc::Color::by_layer();
+    }
+  }
+  if (auto t = pair_int_opt(pairs, 420)) c = true_color_from_int(*t);
+  return c;
+}
+
+doc::Lineweight lineweight_from_code(std::int64_t v) {
+  auto w = std::int16_t(std::uint16_t(v & 0xFFFF));
+  if (w == -3) return doc::Lineweight::default_weight();
+  if (w == -2) return doc::Lineweight::by_block();
+  if (w >= 0 && w <= 211) return doc::Lineweight::mm100(std::uint16_t(w));
+  return doc::Lineweight::by_layer();
+}
+
+doc::Vec3 ocs_to_wcs_point(doc::Vec3 n, doc::Vec3 p) {
+  if (std::abs(n.z - 1) < 1e-12 && std::abs(n.x) < 1e-12 && std::abs(n.y) < 1e-12) return p;
+  double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(len > 0) || !std::isfinite(len)) return p;
+  doc::Vec3 az{n.x / len, n.y / len, n.z / len};
+  auto cross = [](doc::Vec3 a, doc::Vec3 b) {
+    return doc::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  auto unit = [](doc::Vec3 a) {
+    double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return l > 0 ? doc::Vec3{a.x / l, a.y / l, a.z / l} : a;
+  };
+  doc::Vec3 ax = (std::abs(az.x) < 1.0 / 64 && std::abs(az.y) < 1.0 / 64) ? unit(cross({0, 1, 0}, az))
+                                                                        : unit(cross({0, 0, 1}, az));
+  doc::Vec3 ay = unit(cross(az, ax));
+  return {ax.x * p.x + ay.x * p.y + az.x * p.z, ax.y * p.x + ay.y * p.y + az.y * p.z,
+          ax.z * p.x + ay.z * p.y + az.z * p.z};
+}
+
+PairSpan own_pairs(PairSpan pairs) {
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code >= 1000) return pairs.subspan(0, i);
+  return pairs;
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,64 @@
+// Value helpers of record readers: the first pair of a code, numbers, points and texts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "doc/common.h"
+#include "io/dxf_read/read_context.h"
+
+namespace quodra::io {
+
+/// The first pair with the code, or null.
+inline const dxf::DxfPair* first_pair(PairSpan pairs, std::int32_t code) {
+  for (const auto& p : pairs)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+/// A pair as a finite real (0 when it does not read).
+double pair_real_value(const dxf::DxfPair& p);
+/// The first pair of the code as a real, or none.
+std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code);
+/// The first pair of the code as a real, or the fallback.
+inline double pair_real_or(PairSpan pairs, std::int32_t code, double fallback) {
+  auto v = pair_real_opt(pairs, code);
+  return v ? *v : fallback;
+}
+/// The first pair of the code as an integer, or none.
+std::optional<std::int64_t> pair_int_opt(PairSpan pairs, std::int32_t code);
+inline std::int64_t pair_int_or(PairSpan pairs, std::int32_t code, std::int64_t fallback) {
+  auto v = pair_int_opt(pairs, code);
+  return v ? *v : fallback;
+}
+/// The first pair of the code as text (numbers written out), or none.
+std::optional<std::string> pair_text_opt(PairSpan pairs, std::int32_t code);
+inline std::string pair_text_or(PairSpan pairs, std::int32_t code, std::string_view fallback) {
+  auto v = pair_text_opt(pairs, code);
+  return v ? std::move(*v) : std::string(fallback);
+}
+/// The point of codes c, c+10, c+20 (first of each; missing coordinates 0).
+doc::Vec3 pair_point(PairSpan pairs, std::int32_t code);
+/// True when any pair has the code.
+inline bool has_code(PairSpan pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
+
+/// Degrees to radians.
+inline double deg_to_rad(double d) { return d * (3.141592653589793 / 180.0); }
+/// a modulo 2π in [0, 2π); 0 for a value that is not finite.
+double norm_angle(double a);
+
+/// The colour of groups 62 and 420 among the pairs (420 wins); ByLayer when absent.
+doc::Color read_color(PairSpan pairs, doc::Color fallback = doc::Color::by_layer());
+/// Lineweight of a 370 value: -3 Default, -2 ByBlock, 0..211 width, else ByLayer.
+doc::Lineweight lineweight_from_code(std::int64_t v);
+/// A true colour from a packed 0xRRGGBB value.
+doc::Color true_color_from_int(std::int64_t v);
+
+/// Maps an object-coordinate point of an extrusion direction to world coordinates.
+doc::Vec3 ocs_to_wcs_point(doc::Vec3 extrusion, doc::Vec3 p);
+/// The pairs of the record up to its extended data.
+PairSpan own_pairs(PairSpan pairs);
+
+}  // namespace quodra::io

@@ -1,0 +1,125 @@
+// Space placement of section entities and reordering by draw-order tables.
+#include "io/dxf_read/placement.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities, const DxfReadContext& ctx,
+                            const LayoutTargets& targets) {
+  // Layers are ensured once per distinct name rather than once per entity.
+  std::string last_layer;
+  bool have_last = false;
+  for (auto& pe : entities) {
+    if (!have_last || pe.entity.common.layer != last_layer) {
+      doc::ensure_layer(d, pe.entity.common.layer);
+      last_layer = pe.entity.common.layer;
+      have_last = true;
+    }
+    std::optional<std::string> owner_upper;
+    if (pe.owner) {
+      auto it = ctx.block_record_names.find(handle_key_text(*pe.owner));
+      if (it != ctx.block_record_names.end()) owner_upper = base::ascii_to_upper(it->second);
+    }
+    bool paper = pe.paper_space || (owner_upper && is_paper_block_key(*owner_upper));
+    if (!paper) {
+      doc::store_upsert_entity(d.model, std::move(pe.entity));
+      continue;
+    }
+    const std::string* name = &targets.default_paper_layout;
+    if (owner_upper)
+      if (auto it = targets.layout_of_block.find(*owner_upper); it != targets.layout_of_block.end()) name = &it->second;
+    for (auto& l : d.layouts)
+      if (l.name == *name) {
+        doc::store_upsert_entity(l.entities, std::move(pe.entity));
+        break;
+      }
+  }
+}
+
+std::optional<DrawOrderTable> read_sortents_table(PairSpan pairs) {
+  std::size_t i = 0;
+  for (; i < pairs.size(); ++i) {
+    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
+    if (pairs[i].code == 100 && s && s->view() == "AcDbSortentsTable") break;
+  }
+  if (i == pairs.size()) return std::nullopt;
+  DrawOrderTable t;
+  std::size_t j = i + 1;
+  std::string scratch;
+  while (j < pairs.size() && pairs[j].code != 330) ++j;
+  if (j == pairs.size()) return std::nullopt;
+  t.owner_key = handle_key_text(pair_text(pairs[j], scratch));
+  std::optional<doc::Handle> pending;
+  for (std::size_t k = i + 1; k < pairs.size(); ++k) {
+    if (pairs[k].code == 331) pending = doc::parse_hex_handle(base::trim_ascii(pair_text(pairs[k], scratch)));
+    else if (pairs[k].code == 5) {
+      if (pending && t.sort_handles.size() < 1'000'000)
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(pairs[k], scratch))))
+          t.sort_handles[pending->value] = h->value;
+      pending.reset();
+    }
+  }
+  if (t.sort_handles.empty()) return std::nullopt;
+  return t;
+}
+
+namespace {
+void reorder(doc::EntityStore& store, const DrawOrderTable& t) {
+  struct Item {
+    std::uint64_t key;
+    std::size_t pos;
+    doc::SharedEntity e;
+  };
+  std::vector<Item> items;
+  items.reserve(store.count());
+  std::size_t pos = 0;
+  for (const auto& c : store.chunks())
+    for (const auto& e : c->entities) {
+      auto it = t.sort_handles.find(e->handle.value);
+      items.push_back({it != t.sort_handles.end() ? it->second : e->handle.value, pos++, e});
+    }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    bool za = a.key == 0, zb = b.key == 0;
+    if (za != zb) return zb;
+    return a.key < b.key;
+  });
+  bool same = true;
+  for (std::size_t k = 0; k < items.size(); ++k) same = same && items[k].pos == k;
+  if (same) return;
+  doc::EntityStore fresh;
+  for (auto& it : items) fresh.upsert(doc::take_entity_out(std::move(it.e)));
+  store = std::move(fresh);
+}
+}  // namespace
+
+void apply_draw_order_tables(doc::Drawing& d, const std::vector<DrawOrderTable>& tables, const DxfReadContext& ctx,
+                             const LayoutTargets& targets) {
+  if (ctx.block_record_names.empty()) return;
+  for (const auto& t : tables) {
+    auto it = ctx.block_record_names.find(t.owner_key);
+    if (it == ctx.block_record_names.end()) continue;
+    std::string upper = base::ascii_to_upper(it->second);
+    if (upper == "*MODEL_SPACE") {
+      reorder(d.model, t);
+    } else if (is_paper_block_key(upper)) {
+      auto lt = targets.layout_of_block.find(upper);
+      const std::string& name = lt != targets.layout_of_block.end() ? lt->second : targets.default_paper_layout;
+      for (auto& l : d.layouts)
+        if (l.name == name) {
+          reorder(l.entities, t);
+          break;
+        }
+    } else {
+      auto bt = d.blocks.find(it->second);
+      if (bt == d.blocks.end()) continue;
+      reorder(doc::make_block_unique(bt->second).entities, t);
+    }
+  }
+}
+
+}  // namespace quodra::io

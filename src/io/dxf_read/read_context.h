@@ -1,0 +1,76 @@
+// The state one DXF read shares between its section readers: records as views into
+// the parsed pairs, handle-to-name maps of the tables, and the queues of later passes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "dxf/pair.h"
+#include "io/payloads/program_xdata.h"
+
+namespace quodra::io {
+
+/// A record of a section: its type (the code-0 text) and the pairs after it, viewed in
+/// the parsed pair list.
+struct RecordView {
+  std::string_view type;
+  PairSpan pairs;
+};
+
+/// A section: its name (the code-2 text after SECTION) and its pairs up to ENDSEC.
+struct SectionView {
+  std::string_view name;
+  PairSpan pairs;
+};
+
+/// Cuts pairs into records at every code-0 pair; pairs before the first are dropped.
+std::vector<RecordView> split_record_views(PairSpan pairs);
+/// Cuts the pair list into its sections; pairs outside sections are dropped.
+std::vector<SectionView> split_section_views(PairSpan pairs);
+
+/// The properties of a BLOCK_RECORD that the block definition takes.
+struct BlockRecordProps {
+  bool explodable = true;
+  std::uint8_t insertion_units = 0;
+  bool scalable = false;
+};
+
+/// An entity as the walk returns it, with what its placement needs.
+struct PlacedEntity {
+  std::optional<std::string> owner;
+  bool paper_space = false;
+  doc::Entity entity;
+};
+
+struct DxfReadContext {
+  // Keys are handle texts trimmed and ASCII upper-cased.
+  std::unordered_map<std::string, std::string> text_style_names;
+  std::unordered_map<std::string, std::string> block_record_names;
+  std::unordered_map<std::string, std::string> linetype_names;
+  std::unordered_map<std::string, std::string> layer_names;
+  std::unordered_map<std::string, std::string> plot_style_name_handles;
+  std::unordered_map<std::string, std::string> dim_style_names;
+  // Keys are block names ASCII upper-cased.
+  std::unordered_map<std::string, BlockRecordProps> block_record_options;
+  std::unordered_map<std::string, doc::ArrayParams> block_arrays;
+  std::unordered_map<std::string, std::string> xref_paths;
+  std::vector<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
+  std::vector<std::string> warnings;
+  std::uint64_t table_cell_budget = 4'000'000;
+  bool utf8_hint = false;
+};
+
+/// A handle text as a key: trimmed and ASCII upper-cased.
+std::string handle_key_text(std::string_view text);
+
+/// Saturating add for counters read from files.
+inline std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
+
+}  // namespace quodra::io

@@ -1,0 +1,307 @@
+// TABLES section: two passes, the first for the handle maps and block records that later
+// readers need, the second for the records themselves.
+#include "io/dxf_read/tables.h"
+
+#include <unordered_map>
+
+#include "base/ascii.h"
+#include "io/dxf_read/dim_style_record.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+using StyleRefs = std::unordered_map<std::string, std::string>;
+
+void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::string& name) {
+  BlockRecordProps props;
+  std::int64_t units = pair_int_or(r.pairs, 70, 0);
+  props.insertion_units = (units >= 0 && units <= 255) ? std::uint8_t(units) : 0;
+  auto expl = pair_int_opt(r.pairs, 280);
+  props.explodable = !expl || *expl != 0;
+  auto sc = pair_int_opt(r.pairs, 281);
+  props.scalable = sc && *sc != 0;
+  ctx.block_record_options[base::ascii_to_upper(name)] = props;
+}
+
+void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,
+                std::unordered_map<std::string, std::size_t>& index) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty()) return;
+  doc::Layer l = doc::default_layer_zero();
+  l.name = *name;
+  std::int64_t c = pair_int_or(r.pairs, 62, 7);
+  l.color = c == 0 ? doc::Color::index(1) : doc::Color::index(std::uint8_t(std::min<std::int64_t>(c < 0 ? -c : c, 255)));
+  l.on = c >= 0;
+  std::int64_t flags = pair_int_or(r.pairs, 70, 0);
+  l.frozen = flags & 1;
+  l.vp_freeze_new = flags & 2;
+  l.locked = flags & 4;
+  l.linetype = pair_text_or(r.pairs, 6, "Continuous");
+  if (auto w = pair_int_opt(r.pairs, 370)) l.lineweight = lineweight_from_code(*w);
+  if (auto p = pair_int_opt(r.pairs, 290)) l.plot = *p != 0;
+  if (auto t = pair_int_opt(r.pairs, 420)) l.color = true_color_from_int(*t);
+  if (auto ps = pair_text_opt(r.pairs, 390)) {
+    auto it = ctx.plot_style_name_handles.find(handle_key_text(*ps));
+    if (it != ctx.plot_style_name_handles.end()) l.plot_style = it->second;
+  }
+  PairSpan tr = xdata_for_app(r.pairs, "AcCmTransparency");
+  if (const auto* p = first_pair(tr, 1071))
+    if (auto pct = packed_transparency_percent(dxf::pair_value_as_int(*p))) l.transparency = *pct;
+  PairSpan std_block = xdata_for_app(r.pairs, "AcAecLayerStandard");
+  int seen = 0;
+  std::string scratch;
+  for (const auto& p : std_block) {
+    if (p.code != 1000) continue;
+    if (++seen == 2) {
+      l.description = std::string(pair_text(p, scratch));
+      break;
+    }
+  }
+  std::string key = base::ascii_to_lower(l.name);
+  auto it = index.find(key);
+  if (it != index.end() && it->second < d.layers.size()) {
+    d.layers[it->second] = std::move(l);
+  } else {
+    if (d.layers.size() >= kTableRecordCap) return;
+    index[key] = d.layers.size();
+    d.layers.push_back(std::move(l));
+  }
+}
+
+void read_linetype(const RecordView& r, doc::Drawing& d, const StyleRefs& refs) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty()) return;
+  for (const auto& lt : d.linetypes)
+    if (base::ascii_iequal(lt.name, *name)) return;
+  if (d.linetypes.size() >= kTableRecordCap) return;
+  doc::Linetype lt;
+  lt.name = *name;
+  lt.description = pair_text_or(r.pairs, 3, "");
+  std::string scratch;
+  for (const auto& p : own_pairs(r.pairs)) {
+    if (p.code == 49) {
+      doc::LinetypeElement e;
+      e.length = pair_real_value(p);
+      lt.elements.push_back(std::move(e));
+      continue;
+    }
+    if (lt.elements.empty()) continue;
+    auto& e = lt.elements.back();
+    bool complex = e.text.has_value() || e.shape.has_value();
+    switch (p.code) {
+      case 74: {
+        std::int64_t f = dxf::pair_value_as_int(p);
+        e.absolute_rotation = f & 1;
+        if (f & 2) {
+          e.text = std::string();
+          e.shape.reset();
+        } else if (f & 4) {
+          e.shape = std::int16_t(0);
+        }
+        break;
+      }
+      case 75:
+        if (e.shape) {
+          std::int64_t s = dxf::pair_value_as_int(p);
+          e.shape = std::int16_t(s >= 0 && s <= 65535 ? s : 0);
+        }
+        break;
+      case 9:
+        if (e.text) e.text = std::string(pair_text(p, scratch));
+        break;
+      case 44: if (complex) e.x_offset = pair_real_value(p); break;
+      case 45: if (complex) e.y_offset = pair_real_value(p); break;
+      case 46: if (complex) e.scale = pair_real_value(p); break;
+      case 50: if (complex) e.rotation = deg_to_rad(pair_real_value(p)); break;
+      case 340:
+        if (complex) {
+          auto it = refs.find(handle_key_text(pair_text(p, scratch)));
+          if (it != refs.end() && !base::trim_ascii(it->second).empty()) e.style = it->second;
+          else e.style.reset();
+        }
+        break;
+      default: break;
+    }
+  }
+  // The model pairs a text with its style; a text element without a found style
+  // falls back to the standard style so that the pairing holds.
+  for (auto& e : lt.elements) {
+    if (e.text && !e.style) e.style = "Standard";
+    if (!e.text && e.style && !e.shape) e.style.reset();
+  }
+  d.linetypes.push_back(std::move(lt));
+}
+
+void read_text_style(const RecordView& r, doc::Drawing& d) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty()) return;
+  doc::TextStyle s;
+  s.name = *name;
+  std::string f = pair_text_or(r.pairs, 3, "");
+  std::string scratch;
+  bool font_done = false;
+  if (base::trim_ascii(f).empty()) {
+    if (const auto* p = first_pair(xdata_for_app(r.pairs, "ACAD"), 1000)) {
+      std::string_view fam = base::trim_ascii(pair_text(*p, scratch));
+      if (!fam.empty()) {
+        s.font = std::string(fam);
+        font_done = true;
+      }
+    }
+  }
+  if (!font_done) {
+    PairSpan own = xdata_for_app(r.pairs, kProgramApp);
+    std::optional<std::string> marker;
+    for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+      if (own[i].code == 1000 && pair_text(own[i], scratch) == "FONT" && own[i + 1].code == 1000) {
+        marker = std::string(pair_text(own[i + 1], scratch));
+        break;
+      }
+    }
+    std::string lf = base::ascii_to_lower(base::trim_ascii(f));
+    if (marker && !base::trim_ascii(*marker).empty() && (lf == "txt" || lf == "txt.shx")) s.font = *marker;
+    else s.font = f;
+  }
+  s.big_font = pair_text_or(r.pairs, 4, "");
+  s.height = pair_real_or(r.pairs, 40, 0.0);
+  s.width_factor = pair_real_or(r.pairs, 41, 1.0);
+  s.oblique = deg_to_rad(pair_real_or(r.pairs, 50, 0.0));
+  std::int64_t gen = pair_int_or(r.pairs, 71, 0);
+  s.backwards = gen & 2;
+  s.upside_down = gen & 4;
+  if (auto f70 = pair_int_opt(r.pairs, 70)) s.vertical = *f70 & 4;
+  s.annotative = annotative_flag(r.pairs);
+  for (auto& old : d.text_styles)
+    if (base::ascii_iequal(old.name, s.name)) {
+      old = std::move(s);
+      return;
+    }
+  if (d.text_styles.size() >= kTableRecordCap) return;
+  d.text_styles.push_back(std::move(s));
+}
+
+void read_view(const RecordView& r, doc::Drawing& d) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty() || d.views.size() >= kTableRecordCap) return;
+  doc::NamedView v;
+  v.name = *name;
+  v.height = pair_real_or(r.pairs, 40, 0.0);
+  v.width = pair_real_or(r.pairs, 41, 0.0);
+  doc::Vec3 c = pair_point(r.pairs, 10);
+  v.center = {c.x, c.y};
+  v.twist = deg_to_rad(pair_real_or(r.pairs, 50, 0.0));
+  PairSpan own = xdata_for_app(r.pairs, kProgramApp);
+  std::string scratch;
+  auto marker = [&](std::string_view m) -> std::optional<std::string> {
+    for (std::size_t i = 0; i < own.size(); ++i)
+      if (own[i].code == 1000 && pair_text(own[i], scratch) == m) {
+        if (i + 1 < own.size() && own[i + 1].code == 1000) return std::string(pair_text(own[i + 1], scratch));
+        return std::nullopt;
+      }
+    return std::nullopt;
+  };
+  v.layout = marker("LAYOUT");
+  v.layer_state = marker("LAYERSTATE");
+  for (auto& old : d.views)
+    if (base::ascii_iequal(old.name, v.name)) {
+      old = std::move(v);
+      return;
+    }
+  d.views.push_back(std::move(v));
+}
+
+void read_ucs(const RecordView& r, doc::Drawing& d) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty() || d.ucss.size() >= kTableRecordCap) return;
+  doc::UcsRecord u;
+  u.name = *name;
+  u.origin = pair_point(r.pairs, 10);
+  if (has_code(r.pairs, 11)) u.x_axis = pair_point(r.pairs, 11);
+  if (has_code(r.pairs, 12)) u.y_axis = pair_point(r.pairs, 12);
+  for (auto& old : d.ucss)
+    if (base::ascii_iequal(old.name, u.name)) {
+      old = std::move(u);
+      return;
+    }
+  d.ucss.push_back(std::move(u));
+}
+
+void read_vport(const RecordView& r, doc::Drawing& d) {
+  auto name = pair_text_opt(r.pairs, 2);
+  if (!name || name->empty()) return;
+  doc::VportTile t;
+  doc::Vec3 ll = pair_point(r.pairs, 10), ur = pair_point(r.pairs, 11), c = pair_point(r.pairs, 12);
+  t.lower_left = {ll.x, ll.y};
+  t.upper_right = {ur.x, ur.y};
+  t.center = {c.x, c.y};
+  t.height = pair_real_or(r.pairs, 40, 0.0);
+  t.aspect = pair_real_or(r.pairs, 41, 0.0);
+  for (auto& cfg : d.vports)
+    if (base::ascii_iequal(cfg.name, *name)) {
+      if (cfg.tiles.size() < 64) cfg.tiles.push_back(t);
+      return;
+    }
+  if (d.vports.size() >= 4096) return;
+  d.vports.push_back({*name, {t}});
+}
+
+}  // namespace
+
+bool annotative_flag(PairSpan record) {
+  PairSpan g = xdata_keyed_block(xdata_for_app(record, "AcadAnnotative"), "AnnotativeData");
+  bool first = false;
+  for (const auto& p : g) {
+    if (p.code != 1070) continue;
+    if (first) return dxf::pair_value_as_int(p) != 0;
+    first = true;
+  }
+  return false;
+}
+
+void read_dxf_tables(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx) {
+  std::vector<RecordView> records = split_record_views(pairs);
+  StyleRefs refs;
+  std::string scratch;
+  for (const auto& r : records) {
+    if (r.type != "STYLE") continue;
+    const auto* h = first_pair(r.pairs, 5);
+    if (!h) continue;
+    std::string n = pair_text_or(r.pairs, 2, "");
+    if (base::trim_ascii(n).empty()) n = pair_text_or(r.pairs, 3, "");
+    if (n.empty() && !has_code(r.pairs, 2) && !has_code(r.pairs, 3)) continue;
+    refs[handle_key_text(pair_text(*h, scratch))] = n;
+  }
+  for (const auto& r : records) {
+    const auto* h = first_pair(r.pairs, 5);
+    // DIMSTYLE records keep their handle in group 105.
+    if (r.type == "DIMSTYLE")
+      if (const auto* h105 = first_pair(r.pairs, 105)) h = h105;
+    const auto* n = first_pair(r.pairs, 2);
+    if (!h || !n) continue;
+    std::string key = handle_key_text(pair_text(*h, scratch));
+    std::string name(pair_text(*n, scratch));
+    if (r.type == "STYLE") ctx.text_style_names[key] = name;
+    else if (r.type == "LTYPE") ctx.linetype_names[key] = name;
+    else if (r.type == "LAYER") ctx.layer_names[key] = name;
+    else if (r.type == "DIMSTYLE") ctx.dim_style_names[key] = name;
+    else if (r.type == "BLOCK_RECORD") {
+      read_block_record(r, ctx, name);
+      ctx.block_record_names[key] = name;
+    }
+  }
+  std::unordered_map<std::string, std::size_t> layer_index;
+  for (std::size_t i = 0; i < d.layers.size(); ++i) layer_index.emplace(base::ascii_to_lower(d.layers[i].name), i);
+  for (const auto& r : records) {
+    if (r.type == "LAYER") read_layer(r, d, ctx, layer_index);
+    else if (r.type == "LTYPE") read_linetype(r, d, refs);
+    else if (r.type == "STYLE") read_text_style(r, d);
+    else if (r.type == "VIEW") read_view(r, d);
+    else if (r.type == "UCS") read_ucs(r, d);
+    else if (r.type == "VPORT") read_vport(r, d);
+    else if (r.type == "DIMSTYLE") read_dim_style_record(r, d, ctx);
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,154 @@
+// Single-line text, multiline text and attributes from their records: justification,
+// caret escapes, mirroring by the extrusion, columns and backgrounds.
+#include <cmath>
+
+#include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+// Caret escapes of single-line texts: "^ " is a caret, "^" before '@'..'_' a control
+// character; a lone caret stays.
+std::string decode_caret(std::string s) {
+  if (s.find('^') == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '^' && i + 1 < s.size()) {
+      char n = s[i + 1];
+      if (n == ' ') { out += '^'; ++i; continue; }
+      if (n >= '@' && n <= '_') { out += char(n - '@'); ++i; continue; }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+doc::Text text_from(PairSpan pairs, doc::Vec3 ex, std::int32_t valign_code) {
+  doc::Text t;
+  t.insert = ocs_to_wcs_point(ex, pair_point(pairs, 10));
+  if (has_code(pairs, 11)) t.align_pt = ocs_to_wcs_point(ex, pair_point(pairs, 11));
+  t.height = pair_real_or(pairs, 40, 1.0);
+  t.value = decode_caret(pair_text_or(pairs, 1, ""));
+  t.rotation = deg_to_rad(pair_real_or(pairs, 50, 0.0));
+  t.width_factor = pair_real_or(pairs, 41, 1.0);
+  t.oblique = deg_to_rad(pair_real_or(pairs, 51, 0.0));
+  t.style = pair_text_or(pairs, 7, "Standard");
+  std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(pairs, valign_code, 0);
+  t.halign = (h >= 0 && h <= 5) ? doc::TextHAlign(h) : doc::TextHAlign::Left;
+  t.valign = (v >= 0 && v <= 3) ? doc::TextVAlign(v) : doc::TextVAlign::Baseline;
+  if (ex.z < 0) t.rotation = norm_angle(3.141592653589793 - t.rotation);
+  // Left-baseline text is placed by its first point only.
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) t.align_pt.reset();
+  return t;
+}
+
+}  // namespace
+
+doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) { return text_from(pairs, ex, 73); }
+
+doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
+  doc::MText m;
+  PairSpan own = own_pairs(pairs);
+  m.insert = pair_point(own, 10);
+  m.height = pair_real_or(own, 40, 1.0);
+  m.width = pair_real_or(own, 41, 0.0);
+  std::int64_t a = pair_int_or(own, 71, 1);
+  m.attach = std::uint8_t(a >= 1 && a <= 9 ? a : 1);
+  if (auto r = pair_real_opt(own, 50)) m.rotation = deg_to_rad(*r);
+  else if (has_code(own, 11)) {
+    doc::Vec3 d = pair_point(own, 11);
+    if (d.x != 0 || d.y != 0) m.rotation = norm_angle(std::atan2(d.y, d.x));
+  }
+  if (ex.z < 0) m.rotation = norm_angle(3.141592653589793 - m.rotation);
+  m.style = pair_text_or(own, 7, "Standard");
+  std::string contents, scratch, last;
+  bool has1 = false;
+  for (const auto& p : own) {
+    if (p.code == 3) contents.append(pair_text(p, scratch));
+    else if (p.code == 1 && !has1) {
+      last = std::string(pair_text(p, scratch));
+      has1 = true;
+    }
+  }
+  m.contents = contents + last;
+  m.line_spacing = pair_real_or(own, 44, 1.0);
+  m.line_spacing_exact = pair_int_or(own, 73, 1) == 2;
+  if (auto mask = pair_int_opt(own, 90); mask && *mask != 0) {
+    doc::MTextBackground bg;
+    bg.mask = std::uint8_t(*mask & 0xFF);
+    if (has_code(own, 63) || has_code(own, 421)) {
+      doc::Color c = doc::Color::by_layer();
+      if (auto i = pair_int_opt(own, 63); i && *i >= 1 && *i <= 255) c = doc::Color::index(std::uint8_t(*i));
+      if (auto t = pair_int_opt(own, 421)) c = true_color_from_int(*t);
+      if (!(bg.mask & 2)) bg.color = c;
+    }
+    bg.scale = pair_real_or(own, 45, 1.5);
+    m.background = bg;
+  }
+  if (auto kind = pair_int_opt(own, 75); kind && *kind > 0) {
+    doc::MTextColumns c;
+    c.kind = *kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
+    c.count = std::uint16_t(std::clamp<std::int64_t>(pair_int_or(own, 76, 1), 1, 1000));
+    c.gutter = pair_real_or(own, 49, 0.0);
+    c.auto_height = pair_int_or(own, 79, 0) != 0;
+    c.flow_reversed = pair_int_or(own, 78, 0) != 0;
+    m.columns = c;
+  }
+  return m;
+}
+
+doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
+  doc::Attrib a;
+  // The text part stands before any embedded multiline object (group 101).
+  std::size_t cut = pairs.size();
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 101) {
+      cut = i;
+      break;
+    }
+  PairSpan head = pairs.subspan(0, cut);
+  a.text = text_from(head, ex, 74);
+  a.tag = pair_text_or(head, 2, "");
+  a.prompt = pair_text_or(head, 3, "");
+  std::int64_t f = pair_int_or(head, 70, 0);
+  a.invisible = f & 1;
+  a.constant = f & 2;
+  a.modes.verify = f & 4;
+  a.modes.preset = f & 8;
+  a.modes.lock_position = pair_int_or(head, 280, 0) != 0;
+  if (cut < pairs.size()) {
+    PairSpan emb = pairs.subspan(cut + 1);
+    doc::MultilineAttrib ml;
+    ml.mtext = read_mtext_geometry(emb, {0, 0, 1});
+    ml.read_as = a.text.value;
+    a.multiline = std::move(ml);
+  }
+  return a;
+}
+
+std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& records, std::size_t& cursor) {
+  std::vector<doc::Attrib> out;
+  while (cursor < records.size()) {
+    const auto& r = records[cursor];
+    if (r.type == "ATTRIB") {
+      doc::Common c = read_entity_common(r.pairs);
+      doc::Attrib a = read_attrib_geometry(r.pairs, c.extrusion);
+      PairSpan cp = entity_common_pairs(r.pairs);
+      if (has_code(cp, 8)) a.props.layer = c.layer;
+      if (has_code(cp, 62) || has_code(cp, 420)) a.props.color = c.color;
+      if (has_code(cp, 6)) a.props.linetype = c.linetype;
+      if (has_code(cp, 370)) a.props.lineweight = c.lineweight;
+      if (out.size() < 100'000) out.push_back(std::move(a));
+      ++cursor;
+      continue;
+    }
+    if (r.type == "SEQEND") ++cursor;
+    break;
+  }
+  return out;
+}
+
+}  // namespace quodra::io
