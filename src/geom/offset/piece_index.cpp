@@ -53,9 +53,6 @@ PieceIndex::PieceIndex(std::vector<IndexItem> items, std::size_t piece_count, Wo
   while (!tasks.empty()) {
     Task t = tasks.back();
     tasks.pop_back();
-    Extents box;
-    for (std::size_t i = t.first; i < t.last; ++i) union_skipping_inverted(box, items_[i].box);
-    nodes_[t.node].box = box;
     nodes_[t.node].leaf = true;
     nodes_[t.node].first = t.first;
     nodes_[t.node].second = t.last;
@@ -81,6 +78,19 @@ PieceIndex::PieceIndex(std::vector<IndexItem> items, std::size_t piece_count, Wo
     nodes_[t.node].second = left + 1;
     tasks.push_back({left, t.first, mid, t.depth + 1});
     tasks.push_back({left + 1, mid, t.last, t.depth + 1});
+  }
+  // Children come after their parent, so one backward pass forms every box from the
+  // boxes below it: the same union as over the node's whole range, in linear time.
+  for (std::size_t k = nodes_.size(); k-- > 0;) {
+    IndexNode& node = nodes_[k];
+    Extents box;
+    if (node.leaf) {
+      for (std::size_t i = node.first; i < node.second; ++i) union_skipping_inverted(box, items_[i].box);
+    } else {
+      union_skipping_inverted(box, nodes_[node.first].box);
+      union_skipping_inverted(box, nodes_[node.second].box);
+    }
+    node.box = box;
   }
 }
 
