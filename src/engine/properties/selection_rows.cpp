@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "engine/properties/dimension_rows.h"
 #include "engine/properties/row_builder.h"
 #include "engine/properties/text_rows.h"
 
@@ -121,6 +122,9 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   } else if (all_of_kind<doc::MText>(es)) {
     auto texts = records<doc::MText>(es);
     kind_groups = mtext_property_rows(u, es, texts);
+  } else if (all_of_kind<doc::Dimension>(es)) {
+    auto dims = records<doc::Dimension>(es);
+    kind_groups = dimension_property_rows(u, es, dims);
   }
   for (auto& g : kind_groups) out.groups.push_back(std::move(g));
   return out;

@@ -1,0 +1,205 @@
+// Rows of dimensions under their effective styles.
+#include "engine/properties/dimension_rows.h"
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "engine/forms/style_json.h"
+#include "engine/properties/dim_style_fields.h"
+#include "engine/properties/dimension_measure.h"
+#include "engine/properties/row_builder.h"
+#include "engine/units/unit_format.h"
+
+namespace quodra::engine {
+
+using nlohmann::json;
+using rows::build_row;
+using rows::RowSpec;
+
+namespace {
+
+constexpr double kDeg = 57.29577951308232;
+
+struct Working {
+  doc::DimStyle style;
+  base::JsonValue form;
+  std::optional<DimensionDisplay> display;
+};
+
+bool overrides_field(const doc::Dimension& d, std::string_view field) {
+  if (!d.overrides) return false;
+  for (const auto& [key, v] : *d.overrides)
+    if (auto f = dim_style_field_name(key); f && *f == field) return true;
+  return false;
+}
+
+const doc::TextStyle* text_style_named(const doc::Drawing* d, std::string_view name) {
+  if (!d) return nullptr;
+  for (const auto& s : d->text_styles)
+    if (base::ascii_iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
+PropertyRow varying_row(RowSpec spec) {
+  PropertyRow r;
+  r.key = spec.key;
+  r.label = spec.label;
+  r.kind = spec.kind;
+  r.editable = spec.editable;
+  r.quick = spec.quick;
+  r.varies = true;
+  r.display = rows::kVaries;
+  return r;
+}
+
+}  // namespace
+
+std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::span<const doc::Entity* const> entities,
+                                                   std::span<const doc::Dimension* const> dims) {
+  const std::size_t n = dims.size();
+  static const doc::Drawing empty_drawing;
+  const doc::Drawing& drawing = u.drawing ? *u.drawing : empty_drawing;
+  const bool measured = n <= kMaxMeasuredDimensions;
+  std::vector<Working> work;
+  work.reserve(n);
+  for (const doc::Dimension* d : dims) {
+    Working w{effective_dim_style(drawing, *d), {}, std::nullopt};
+    w.form = serialize_dim_style(w.style);
+    if (measured) w.display = dimension_display(*d);
+    work.push_back(std::move(w));
+  }
+  auto any_override = [&](std::string_view field) {
+    for (const doc::Dimension* d : dims)
+      if (overrides_field(*d, field)) return true;
+    return false;
+  };
+  std::vector<PropertyChoice> text_style_choices =
+      u.drawing ? rows::name_choices(u.drawing->text_styles) : std::vector<PropertyChoice>{};
+
+  std::vector<PropertyGroup> out;
+  PropertyGroup misc;
+  misc.name = "Misc";
+  misc.rows.push_back(build_row(u,
+                                {"dimStyle", "Dim style", RowKind::DimStyle, true, true, false,
+                                 u.drawing ? rows::name_choices(u.drawing->dim_styles) : std::vector<PropertyChoice>{}},
+                                n, [&](std::size_t i) { return json(dims[i]->style); }));
+  misc.rows.push_back(annotative_row(entities));
+  out.push_back(std::move(misc));
+
+  for (std::string_view section : kDimFieldSections) {
+    PropertyGroup g;
+    g.name = section;
+    for (const DimStyleField& f : DIM_STYLE_FIELDS) {
+      if (!f.shown || f.section != section) continue;
+      RowSpec spec{f.key == "scale" ? std::string_view("DIMSCALE") : f.key, f.label, dim_field_row_kind(f.type)};
+      spec.options = f.type == DimFieldType::TextStyle ? text_style_choices : field_choices(f);
+      spec.overridden = any_override(f.key);
+      PropertyRow row = build_row(u, spec, n, [&](std::size_t i) { return style_field_value(f, work[i].form).get(); });
+      if (f.key == "textHeight") {
+        // A text style of fixed height decides the text height of its dimensions.
+        std::vector<const doc::TextStyle*> fixed(n);
+        std::size_t fixed_count = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const doc::TextStyle* ts = text_style_named(u.drawing, work[i].style.text_style);
+          if (ts && std::isfinite(ts->height) && ts->height > 0) fixed[i] = ts, ++fixed_count;
+        }
+        bool all_same = fixed_count == n;
+        for (std::size_t i = 1; i < n && all_same; ++i)
+          all_same = fixed[i]->name == fixed[0]->name && fixed[i]->height == fixed[0]->height;
+        if (all_same) {
+          row.value = base::JsonValue(json(fixed[0]->height));
+          row.display = format_distance(fixed[0]->height, u.lunits, u.luprec);
+          row.varies = false;
+          row.editable = false;
+          row.note = fmt::format(
+              "Set by text style \"{}\", which has a fixed height. Give the style a height of 0 to use the dimension "
+              "text height.",
+              fixed[0]->name);
+        } else if (fixed_count > 0) {
+          // Exact equality: a fixed height and a style height are different settings.
+          auto height = [&](std::size_t i) { return fixed[i] ? fixed[i]->height : work[i].style.text_height; };
+          bool equal = true;
+          for (std::size_t i = 1; i < n; ++i)
+            if (!(height(i) == height(0))) equal = false;
+          row.varies = !equal;
+          row.value = equal ? base::JsonValue(rows::real(height(0))) : base::JsonValue();
+          row.display = equal ? format_distance(height(0), u.lunits, u.luprec) : std::string(rows::kVaries);
+          row.editable = fixed_count < n;
+          row.note = "Some of these dimensions take their text height from a fixed-height text style.";
+        }
+      }
+      g.rows.push_back(std::move(row));
+    }
+
+    if (section == "Text") {
+      RowSpec px{"textPositionX", "Text position X", RowKind::Distance}, py{"textPositionY", "Text position Y", RowKind::Distance};
+      RowSpec meas{"measurement", "Measurement", RowKind::Number, false, true};
+      if (measured) {
+        g.rows.push_back(build_row(u, px, n, [&](std::size_t i) { return rows::real(work[i].display->text_position.x); }));
+        g.rows.push_back(build_row(u, py, n, [&](std::size_t i) { return rows::real(work[i].display->text_position.y); }));
+      } else {
+        g.rows.push_back(varying_row(px));
+        g.rows.push_back(varying_row(py));
+      }
+      g.rows.push_back(build_row(u, {"textRotation", "Text rotation", RowKind::Angle}, n,
+                                 [&](std::size_t i) { return rows::real(dims[i]->text_rotation * kDeg); }));
+      if (measured) {
+        auto value = [&](std::size_t i) {
+          double m = work[i].display->measurement;
+          return rows::real(is_angular_dimension(*dims[i]) ? m * kDeg : m);
+        };
+        auto text = [&](std::size_t i) {
+          const doc::DimStyle& s = work[i].style;
+          double m = work[i].display->measurement;
+          if (is_angular_dimension(*dims[i])) {
+            std::uint8_t zin = static_cast<std::uint8_t>(((s.angular_zero_suppression & 1) ? 4 : 0) |
+                                                         ((s.angular_zero_suppression & 2) ? 8 : 0));
+            return format_dim_angle(m, s.angular_unit, s.angular_decimals, zin, ".");
+          }
+          return format_dim_linear(m, s);
+        };
+        PropertyRow row = build_row(u, meas, n, value);
+        std::string first = text(0);
+        bool same_text = true;
+        for (std::size_t i = 1; i < n && same_text; ++i) same_text = text(i) == first;
+        if (!row.varies && !same_text) {
+          row.varies = true;
+          row.value = base::JsonValue();
+          row.display = rows::kVaries;
+        } else if (!row.varies) {
+          row.display = first;
+        }
+        g.rows.push_back(std::move(row));
+      } else {
+        g.rows.push_back(varying_row(meas));
+      }
+      g.rows.push_back(build_row(u, {"textOverride", "Text override", RowKind::Text, true, true}, n,
+                                 [&](std::size_t i) { return json(dims[i]->text); }));
+    }
+
+    auto affix_row = [&](std::string_view key, std::string_view label, bool alt, bool prefix) {
+      RowSpec spec{key, label, RowKind::Text};
+      spec.overridden = any_override(alt ? "altPost" : "post");
+      return build_row(u, spec, n, [&](std::size_t i) {
+        auto parts = split_dim_text_override(alt ? work[i].style.alt_post : work[i].style.post);
+        return json(prefix ? parts.first : parts.second);
+      });
+    };
+    auto insert_before = [&](std::string_view key, PropertyRow row) {
+      auto it = std::find_if(g.rows.begin(), g.rows.end(), [&](const PropertyRow& r) { return r.key == key; });
+      g.rows.insert(it, std::move(row));
+    };
+    if (section == "Primary Units") {
+      insert_before("round", affix_row("prefix", "Dim prefix", false, true));
+      insert_before("linearUnit", affix_row("suffix", "Dim suffix", false, false));
+    }
+    if (section == "Alternate Units") {
+      g.rows.push_back(affix_row("altPrefix", "Alt prefix", true, true));
+      g.rows.push_back(affix_row("altSuffix", "Alt suffix", true, false));
+    }
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
+}  // namespace quodra::engine
