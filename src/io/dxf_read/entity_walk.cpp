@@ -2,7 +2,10 @@
 // handle settlement and renumbering of duplicate handles.
 #include "io/dxf_read/entity_walk.h"
 
+#include <unordered_map>
 #include <unordered_set>
+
+#include "base/ascii.h"
 
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
@@ -16,6 +19,73 @@ doc::Handle take_seed_handle(doc::Drawing& d) {
 }
 
 namespace {
+
+// Extended data of other applications, kept with the entity for the writer; the program's
+// own block is rebuilt from the model when it writes.
+void keep_foreign_xdata(PairSpan pairs, doc::Common& common) {
+  std::size_t i = 0;
+  while (i < pairs.size() && pairs[i].code != 1001) ++i;
+  if (i == pairs.size()) return;
+  std::string scratch;
+  bool own = false;
+  for (; i < pairs.size(); ++i) {
+    const auto& p = pairs[i];
+    if (p.code == 1001) own = base::ascii_iequal(base::trim_ascii(pair_text(p, scratch)), kProgramApp);
+    if (own || p.code < 1000) continue;
+    if (common.xdata.size() >= 100'000) break;
+    common.xdata.push_back({p.code, dxf::pair_value_to_string(p)});
+  }
+}
+
+// Handles of the further column texts that an MTEXT of older files lists in its
+// "ACAD" block between ACAD_MTEXT_COLUMNS_BEGIN and ACAD_MTEXT_COLUMNS_END.
+std::vector<std::uint64_t> linked_column_handles(PairSpan pairs) {
+  std::vector<std::uint64_t> out;
+  PairSpan acad = xdata_for_app(pairs, "ACAD");
+  std::string scratch;
+  bool in = false;
+  for (const auto& p : acad) {
+    if (p.code == 1000) {
+      std::string_view t = pair_text(p, scratch);
+      if (t == "ACAD_MTEXT_COLUMNS_BEGIN") in = true;
+      else if (t == "ACAD_MTEXT_COLUMNS_END") break;
+    } else if (in && p.code == 1005 && out.size() < 1000) {
+      if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch)))) out.push_back(h->value);
+    }
+  }
+  return out;
+}
+
+// The column texts of older files are separate MTEXT records; the model holds one text
+// with column breaks, so their contents join the first column and the records go.
+void join_linked_columns(std::vector<PlacedEntity>& out,
+                         const std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>>& links) {
+  if (links.empty()) return;
+  std::unordered_map<std::uint64_t, std::size_t> by_handle;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].entity.kind.is<doc::MText>()) by_handle.emplace(out[i].entity.handle.value, i);
+  std::vector<bool> drop(out.size(), false);
+  for (const auto& [main, handles] : links) {
+    auto* m = out[main].entity.kind.get_if<doc::MText>();
+    if (!m || drop[main]) continue;
+    for (auto h : handles) {
+      auto it = by_handle.find(h);
+      if (it == by_handle.end() || it->second == main || drop[it->second]) continue;
+      const auto* col = out[it->second].entity.kind.get_if<doc::MText>();
+      m->contents += "\\N";
+      m->contents += col->contents;
+      drop[it->second] = true;
+    }
+  }
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!drop[i]) {
+      if (w != i) out[w] = std::move(out[i]);
+      ++w;
+    }
+  out.resize(w);
+}
+
 void settle(doc::Drawing& d, doc::Handle h) {
   if (h.value >= d.handle_seed) d.handle_seed = h.value == UINT64_MAX ? UINT64_MAX : h.value + 1;
 }
@@ -27,6 +97,7 @@ std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& rec
   out.reserve(records.size());
   std::size_t cursor = 0;
   std::string scratch;
+  std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links;
   while (cursor < records.size()) {
     const RecordView& r = records[cursor];
     auto owner = record_owner_handle(r.pairs);
@@ -72,6 +143,9 @@ std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& rec
     } else {
       h = take_seed_handle(d);
     }
+    keep_foreign_xdata(r.pairs, read->first);
+    if (r.type == "MTEXT")
+      if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links.emplace_back(out.size(), std::move(links));
     PlacedEntity pe{owner, paper, doc::Entity{h, std::move(read->first), std::move(read->second)}};
     if (further.empty()) {
       out.push_back(std::move(pe));
@@ -81,6 +155,7 @@ std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& rec
       for (auto& g : further) out.push_back({owner, paper, doc::Entity{take_seed_handle(d), common, std::move(g)}});
     }
   }
+  join_linked_columns(out, column_links);
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(out.size());
   for (auto& e : out) {

@@ -49,53 +49,111 @@ doc::Text text_from(PairSpan pairs, doc::Vec3 ex, std::int32_t valign_code) {
 
 doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) { return text_from(pairs, ex, 73); }
 
+std::string decode_mtext_carets(std::string s) {
+  if (s.find('^') == std::string::npos) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '^' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    char n = s[i + 1];
+    if (n == ' ') { out += '^'; ++i; }
+    else if (n == 'I') { out += '\t'; ++i; }
+    else if (n == 'J') { out += '\n'; ++i; }
+    else if (n == '^') out += '^';
+    else { out += '^'; out += n; ++i; }
+  }
+  return out;
+}
+
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   doc::MText m;
-  PairSpan own = own_pairs(pairs);
-  m.insert = pair_point(own, 10);
-  m.height = pair_real_or(own, 40, 1.0);
-  m.width = pair_real_or(own, 41, 0.0);
-  std::int64_t a = pair_int_or(own, 71, 1);
-  m.attach = std::uint8_t(a >= 1 && a <= 9 ? a : 1);
-  if (auto r = pair_real_opt(own, 50)) m.rotation = deg_to_rad(*r);
-  else if (has_code(own, 11)) {
-    doc::Vec3 d = pair_point(own, 11);
-    if (d.x != 0 || d.y != 0) m.rotation = norm_angle(std::atan2(d.y, d.x));
+  PairSpan main = pairs;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 101) {
+      main = pairs.subspan(0, i);
+      break;
+    }
+  main = own_pairs(main);
+  PairSpan front = main;
+  for (std::size_t i = 0; i < main.size(); ++i)
+    if (main[i].code == 75) {
+      front = main.subspan(0, i);
+      break;
+    }
+  m.insert = pair_point(front, 10);
+  m.height = pair_real_or(front, 40, 1.0);
+  double w = pair_real_or(main, 41, 0.0);
+  m.width = w > 0 ? w : 0.0;
+  std::int64_t a = pair_int_or(main, 71, 1);
+  m.attach = std::uint8_t(std::clamp<std::int64_t>(a, 1, 9));
+  m.rotation = deg_to_rad(pair_real_or(front, 50, 0.0));
+  if (has_code(front, 11) && has_code(front, 21)) {
+    double dx = pair_real_or(front, 11, 0.0), dy = pair_real_or(front, 21, 0.0);
+    if (dx != 0 || dy != 0) m.rotation = norm_angle(std::atan2(dy, dx));
   }
-  if (ex.z < 0) m.rotation = norm_angle(3.141592653589793 - m.rotation);
-  m.style = pair_text_or(own, 7, "Standard");
+  if (ex.z < 0) {
+    m.rotation = norm_angle(m.rotation + 3.141592653589793);
+    int col = (m.attach - 1) % 3;
+    if (col == 0) m.attach = std::uint8_t(m.attach + 2);
+    else if (col == 2) m.attach = std::uint8_t(m.attach - 2);
+  }
+  m.style = pair_text_or(front, 7, "Standard");
   std::string contents, scratch, last;
   bool has1 = false;
-  for (const auto& p : own) {
+  for (const auto& p : main) {
     if (p.code == 3) contents.append(pair_text(p, scratch));
     else if (p.code == 1 && !has1) {
       last = std::string(pair_text(p, scratch));
       has1 = true;
     }
   }
-  m.contents = contents + last;
-  m.line_spacing = pair_real_or(own, 44, 1.0);
-  m.line_spacing_exact = pair_int_or(own, 73, 1) == 2;
-  if (auto mask = pair_int_opt(own, 90); mask && *mask != 0) {
+  m.contents = decode_mtext_carets(contents + last);
+  m.line_spacing = pair_real_or(front, 44, 1.0);
+  m.line_spacing_exact = pair_int_or(front, 73, 1) == 2;
+  if (auto mask = pair_int_opt(front, 90); mask && (*mask & 0x13)) {
     doc::MTextBackground bg;
-    bg.mask = std::uint8_t(*mask & 0xFF);
-    if (has_code(own, 63) || has_code(own, 421)) {
-      doc::Color c = doc::Color::by_layer();
-      if (auto i = pair_int_opt(own, 63); i && *i >= 1 && *i <= 255) c = doc::Color::index(std::uint8_t(*i));
-      if (auto t = pair_int_opt(own, 421)) c = true_color_from_int(*t);
-      if (!(bg.mask & 2)) bg.color = c;
+    bg.mask = std::uint8_t(*mask & 0x13);
+    if (auto t = pair_int_opt(front, 421)) bg.color = true_color_from_int(*t);
+    else if (auto i = pair_int_opt(front, 63)) {
+      std::int64_t low = *i & 0xFFFF;
+      bg.color = low == 0 ? doc::Color::by_block() : low <= 255 ? doc::Color::index(std::uint8_t(low)) : doc::Color::by_layer();
     }
-    bg.scale = pair_real_or(own, 45, 1.5);
+    bg.scale = std::clamp(pair_real_or(front, 45, 1.5), 1.0, 5.0);
     m.background = bg;
   }
-  if (auto kind = pair_int_opt(own, 75); kind && *kind > 0) {
-    doc::MTextColumns c;
-    c.kind = *kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
-    c.count = std::uint16_t(std::clamp<std::int64_t>(pair_int_or(own, 76, 1), 1, 1000));
-    c.gutter = pair_real_or(own, 49, 0.0);
-    c.auto_height = pair_int_or(own, 79, 0) != 0;
-    c.flow_reversed = pair_int_or(own, 78, 0) != 0;
-    m.columns = c;
+  if (front.size() < main.size()) {
+    PairSpan cols = main.subspan(front.size());
+    std::int64_t kind = pair_int_or(cols, 75, 0);
+    if (kind == 1 || kind == 2) {
+      doc::MTextColumns c;
+      c.kind = kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
+      std::vector<double> heights;
+      for (const auto& p : cols)
+        if (p.code == 50 && heights.size() < 1000) {
+          double h = pair_real_value(p);
+          heights.push_back(h > 0 ? h : 0.0);
+        }
+      auto count = pair_int_opt(cols, 76);
+      if (count && std::int64_t(heights.size()) == *count + 1) heights.erase(heights.begin());
+      c.count = std::uint16_t(std::clamp<std::int64_t>(count ? *count : std::int64_t(heights.size()), 1, 1000));
+      c.auto_height = pair_int_or(cols, 79, 0) != 0;
+      c.flow_reversed = pair_int_or(cols, 78, 0) != 0;
+      double g = pair_real_or(cols, 49, 0.0);
+      c.gutter = g > 0 ? g : 0.0;
+      double cw = pair_real_or(cols, 48, 0.0);
+      double defined = std::max(0.0, pair_real_or(main, 46, 0.0));
+      if (c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height) {
+        for (double h : heights) c.height = std::max(c.height, h);
+        c.heights = std::move(heights);
+      } else {
+        c.height = !heights.empty() && heights.front() > 0 ? heights.front() : defined;
+      }
+      if (cw > 0) m.width = cw;
+      m.columns = std::move(c);
+    }
   }
   return m;
 }
