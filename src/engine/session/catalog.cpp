@@ -8,6 +8,8 @@
 #include "base/ascii.h"
 #include "engine/session/command_class_tables.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/sysvar_commands.h"
 
 namespace quodra::engine {
 
@@ -17,6 +19,13 @@ namespace {
 // function here; adding one keeps the order of those before and after it.
 std::vector<CommandSpec> build_entries() {
   std::vector<CommandSpec> entries;
+  auto append = [&](std::vector<CommandSpec> family) {
+    for (CommandSpec& e : family) entries.push_back(std::move(e));
+  };
+  // Drafting settings family: the system-variable commands.
+  append(sysvar_command_specs());
+  // The "options" entry follows the drafting settings family.
+  append(options_command_specs());
   return entries;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::engine {
 
@@ -149,6 +150,15 @@ Outcome start_command(Session& session, std::string_view typed) {
   }
 
   // LISP command functions and kept routines are looked up here once they exist.
+
+  // A system variable typed as a command is answered through SETVAR.
+  if (!word.empty() && word.front() != '-' && word.front() != '.' && word.front() != '_') {
+    std::string upper = base::ascii_to_upper(name_a);
+    if (get_system_variable(session, upper)) {
+      if (auto r = start_command(session, apostrophe ? "'setvar" : "setvar"); !r) return r;
+      return submit_input(session, CommandInput::text(upper));
+    }
+  }
   return std::unexpected(CommandError::unknown_command(std::string(word)));
 }
 

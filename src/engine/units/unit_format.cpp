@@ -117,16 +117,13 @@ std::string format_distance(double value, std::int64_t lunits, std::int64_t lupr
   }
 }
 
-namespace {
-
-double wrap_full_turn(double v, double turn, int p) {
+double wrap_full_turn(double v, double turn, int precision) {
+  const int p = std::clamp(precision, 0, 8);
   std::string st = fixed(turn, p);
   bool exact = std::strtod(st.c_str(), nullptr) == turn;
   if ((exact || turn - v < 1e-6) && fixed(v, p) == st) return 0.0;
   return v;
 }
-
-}  // namespace
 
 std::string format_dms(double degrees, int precision) {
   const int p = std::clamp(precision, 0, 8);

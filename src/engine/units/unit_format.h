@@ -19,6 +19,9 @@ std::string format_distance(double value, std::int64_t lunits, std::int64_t lupr
 /// 3 radians, 4 surveyor's bearing, anything else decimal degrees; precision 0..8.
 std::string format_angle(double angle, std::int64_t aunits, std::int64_t auprec);
 
+/// 0 for a value that would print as a full turn at that precision, else the value.
+double wrap_full_turn(double value, double full_turn, int precision);
+
 /// Degrees as "45d30'0\"" with the fields the precision asks for.
 std::string format_dms(double degrees, int precision);
 

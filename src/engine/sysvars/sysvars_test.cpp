@@ -1,0 +1,315 @@
+// System variables: names, homes, readers, bounds, read-only refusals, the assistant
+// rule, the drawing rules, the listing, the OPTIONS call and SETVAR at the command line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/drawing_rules.h"
+#include "engine/sysvars/sysvar_access.h"
+#include "engine/sysvars/sysvar_tables.h"
+
+namespace quodra::engine {
+namespace {
+
+using nlohmann::json;
+
+Session drawing_session() {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  return s;
+}
+
+std::string error_text(const std::expected<void, CommandError>& r) { return r ? std::string("ok") : r.error().text(); }
+
+const doc::HeaderValue* header(const Session& s, std::string_view name) {
+  return doc::header_var(s.current_document()->drawing->header, name);
+}
+
+TEST(SysvarTables, SortedAndSized) {
+  EXPECT_TRUE(std::is_sorted(DRAWING_SYSVARS.begin(), DRAWING_SYSVARS.end()));
+  for (std::size_t i = 0; i + 1 < SYSVAR_RULES.size(); ++i) EXPECT_LT(SYSVAR_RULES[i].name, SYSVAR_RULES[i + 1].name);
+  EXPECT_EQ(normalize_sysvar_name(" osmode "), "OSMODE");
+  EXPECT_EQ(normalize_sysvar_name("OsMode"), "OSMODE");
+}
+
+TEST(SysvarReaders, AcceptedForms) {
+  EXPECT_EQ(sysvar_int_value(json("3")), 3);
+  EXPECT_EQ(sysvar_int_value(json("+3")), 3);
+  EXPECT_EQ(sysvar_int_value(json(true)), 1);
+  EXPECT_FALSE(sysvar_int_value(json(3.0)));
+  EXPECT_FALSE(sysvar_int_value(json("+")));
+  EXPECT_FALSE(sysvar_int_value(json(std::uint64_t{1} << 63)));
+  EXPECT_EQ(sysvar_flag_value(json(true)), true);
+  EXPECT_EQ(sysvar_flag_value(json(2)), true);
+  EXPECT_EQ(sysvar_flag_value(json(" -1 ")), true);
+  EXPECT_FALSE(sysvar_flag_value(json("true")));
+  EXPECT_FALSE(sysvar_flag_value(json(0.5)));
+  EXPECT_EQ(sysvar_real_value(json("5'6\"")), 66.0);
+  EXPECT_FALSE(sysvar_real_value(json(true)));
+  EXPECT_EQ(sysvar_pair_value(json(2)), (geom::Vec2{2, 2}));
+  EXPECT_EQ(sysvar_pair_value(json("3,4")), (geom::Vec2{3, 4}));
+  EXPECT_EQ(json_value_as_int(json(3.0)), 3);
+  EXPECT_FALSE(json_value_as_int(json("3.0")));
+  EXPECT_FALSE(json_value_as_int(json(1e15)));
+
+  set_qnew_template(" . ");
+  EXPECT_EQ(qnew_template(), "");
+  set_save_file_path("  D:\\Saves  ");
+  EXPECT_EQ(save_file_path(), "D:\\Saves");
+  set_save_file_path("");
+}
+
+TEST(SetSysvar, SessionRulesAndBounds) {
+  Session s = new_session();
+  struct Case {
+    const char* name;
+    json value;
+    const char* result;
+  } cases[] = {
+      {"OSMODE", "+15", "ok"},        {"OSMODE", -1, "invalid parameters for `setvar`: invalid value for OSMODE"},
+      {"OSMODE", true, "invalid parameters for `setvar`: invalid value for OSMODE"},
+      {"osmode", 32768, "invalid parameters for `setvar`: invalid value for OSMODE"},
+      {"GRIPS", 3, "invalid parameters for `setvar`: invalid value for GRIPS"},
+      {"GRIPS", "2", "ok"},          {"PICKDRAG", 1, "invalid parameters for `setvar`: invalid value for PICKDRAG"},
+      {"SAVETIME", 601, "invalid parameters for `setvar`: invalid value for SAVETIME"},
+      {"DATE", 1, "invalid parameters for `setvar`: DATE is read-only"},
+      {"cannoscalevalue", 1, "invalid parameters for `setvar`: CANNOSCALEVALUE is read-only"},
+      {"WINDOWAREACOLOR", 0, "invalid parameters for `setvar`: invalid value for WINDOWAREACOLOR"},
+      {"LUNITS", 9, "invalid parameters for `setvar`: invalid value for LUNITS"},
+      {"LUNITS", 2, "no active document"},
+      {"TRIMMODE", 2, "invalid parameters for `setvar`: invalid value for TRIMMODE (0, 1)"},
+      {"TRIMMODE", 1, "no active document"},
+      {"AUDITCTL", 1, "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_text(apply_system_variable(s, c.name, c.value)), c.result) << c.name;
+  EXPECT_EQ(s.settings.osmode, 15u);
+  EXPECT_EQ(s.settings.grips, 2);
+  EXPECT_TRUE(s.settings.auditctl);
+
+  ASSERT_TRUE(apply_system_variable(s, "PICKBOX", 75));
+  EXPECT_EQ(s.settings.pickbox, 50);
+  ASSERT_TRUE(apply_system_variable(s, "PICKBOX", -3));
+  EXPECT_EQ(s.settings.pickbox, 0);
+  ASSERT_TRUE(apply_system_variable(s, "APERTURE", 0));
+  EXPECT_EQ(s.settings.aperture, 1);
+  ASSERT_TRUE(apply_system_variable(s, "MAXARRAY", 5));
+  EXPECT_EQ(s.settings.maxarray, 100u);
+  ASSERT_TRUE(apply_system_variable(s, "PICKDRAG", 2));
+  EXPECT_EQ(get_system_variable(s, "PICKDRAG"), json(2));
+
+  ASSERT_TRUE(apply_system_variable(s, "ORTHOMODE", 1));
+  EXPECT_FALSE(s.settings.polarmode);
+  ASSERT_TRUE(apply_system_variable(s, "AUTOSNAP", 8));
+  EXPECT_FALSE(s.settings.orthomode);
+  EXPECT_EQ(s.settings.autosnap, 0u);
+
+  ASSERT_TRUE(apply_system_variable(s, "SELECTIONCYCLING", -2));
+  EXPECT_EQ(get_system_variable(s, "SELECTIONCYCLING"), json(-2));
+
+  ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", "15; ;22.5"));
+  EXPECT_EQ(s.settings.polaraddang.size(), 2u);
+  EXPECT_EQ(get_system_variable(s, "POLARADDANG"), json("15;22.5"));
+  EXPECT_FALSE(apply_system_variable(s, "POLARADDANG", "1;2;3;4;5;6;7;8;9;10;11"));
+  ASSERT_TRUE(apply_system_variable(s, "POLARADDANG", 30));
+  EXPECT_EQ(s.settings.polaraddang.size(), 1u);
+
+  ASSERT_TRUE(apply_system_variable(s, "SAVETIME", 2.5));
+  EXPECT_EQ(get_system_variable(s, "SAVETIME"), json(3));
+  ASSERT_TRUE(apply_system_variable(s, "SAVETIME", 10));
+
+  s.settings.autosnap = 63;
+  s.settings.polarmode = true;
+  s.settings.otrack = false;
+  EXPECT_EQ(get_system_variable(s, "AUTOSNAP"), json(47));
+}
+
+TEST(SetSysvar, DrawingVariables) {
+  Session s = drawing_session();
+  ASSERT_TRUE(apply_system_variable(s, "ANGBASE", 450));
+  EXPECT_NEAR(std::get<double>(*header(s, "ANGBASE")), std::numbers::pi / 2, 1e-12);
+  ASSERT_TRUE(apply_system_variable(s, "ANGBASE", -90));
+  EXPECT_NEAR(std::get<double>(*header(s, "ANGBASE")), 3 * std::numbers::pi / 2, 1e-12);
+  EXPECT_FALSE(apply_system_variable(s, "SNAPUNIT", json::array({0, 1})));
+  ASSERT_TRUE(apply_system_variable(s, "GRIDUNIT", json::array({0, 1})));
+  ASSERT_TRUE(apply_system_variable(s, "SNAPUNIT", 2));
+  EXPECT_EQ(get_system_variable(s, "SNAPUNIT"), json::array({2.0, 2.0}));
+  ASSERT_TRUE(apply_system_variable(s, "LUNITS", 2.0));
+  EXPECT_EQ(std::get<std::int64_t>(*header(s, "LUNITS")), 2);
+  EXPECT_FALSE(apply_system_variable(s, "LUNITS", 6));
+
+  // Dimension variables override the style through the header.
+  ASSERT_TRUE(apply_system_variable(s, "DIMSCALE", 2));
+  EXPECT_EQ(std::get<double>(*header(s, "DIMSCALE")), 2.0);
+  EXPECT_EQ(get_system_variable(s, "DIMSCALE"), json(2.0));
+  EXPECT_TRUE(get_system_variable(s, "DIMASZ").has_value());
+
+  // The generic store keeps the kind a variable was created with.
+  ASSERT_TRUE(apply_system_variable(s, "MYVAR", "12"));
+  EXPECT_EQ(std::get<std::int64_t>(*header(s, "MYVAR")), 12);
+  EXPECT_EQ(error_text(apply_system_variable(s, "MYVAR", "abc")), "invalid parameters for `setvar`: invalid value for MYVAR");
+  ASSERT_TRUE(apply_system_variable(s, "OTHERVAR", "abc"));
+  ASSERT_TRUE(apply_system_variable(s, "OTHERVAR", "12.5"));
+  EXPECT_EQ(std::get<std::string>(*header(s, "OTHERVAR")), "12.5");
+  EXPECT_EQ(get_system_variable(s, "$othervar"), json("12.5"));
+}
+
+TEST(DrawingRules, ValidateStoreAndRead) {
+  Session s = drawing_session();
+  struct Case {
+    const char* name;
+    json value;
+    const char* result;
+  } cases[] = {
+      {"TRIMMODE", true, "ok"},
+      {"TRIMMODE", "yes", "invalid parameters for `setvar`: invalid value for TRIMMODE (0, 1)"},
+      {"POLYSIDES", 3.0, "ok"},
+      {"POLYSIDES", 3.5, "invalid parameters for `setvar`: invalid value for POLYSIDES (3 to 1024)"},
+      {"POLYSIDES", "3.0", "invalid parameters for `setvar`: invalid value for POLYSIDES (3 to 1024)"},
+      {"POLYSIDES", 1e15, "invalid parameters for `setvar`: invalid value for POLYSIDES (3 to 1024)"},
+      {"DONUTOD", 0, "invalid parameters for `setvar`: invalid value for DONUTOD (a number above 0)"},
+      {"DONUTID", 0, "ok"},
+      {"CHAMFERA", -0.1, "invalid parameters for `setvar`: invalid value for CHAMFERA (a number of at least 0)"},
+      {"CMLSCALE", "2.5", "ok"},
+      {"CMLSCALE", true, "invalid parameters for `setvar`: invalid value for CMLSCALE (a number)"},
+      {"OFFSETDIST", -3, "ok"},
+      {"HPNAME", " ansi37 ", "ok"},
+      {"HPNAME", "NOPE", "invalid parameters for `setvar`: invalid value for HPNAME (a hatch pattern name)"},
+      {"INSNAME", std::string(256, 'b'), "invalid parameters for `setvar`: invalid value for INSNAME (a name, or . for none)"},
+      {"LWDEFAULT", 7,
+       "invalid parameters for `setvar`: invalid value for LWDEFAULT (0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50, 53, 60, "
+       "70, 80, 90, 100, 106, 120, 140, 158, 200, 211)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_text(apply_system_variable(s, c.name, c.value)), c.result) << c.name;
+  EXPECT_EQ(get_system_variable(s, "POLYSIDES"), json(3));
+  EXPECT_EQ(get_system_variable(s, "CMLSCALE"), json(2.5));
+  EXPECT_EQ(get_system_variable(s, "HPNAME"), json("ANSI37"));
+
+  for (auto [in, out] : {std::pair{450.0, 90.0}, {-90.0, 270.0}, {360.0, 0.0}}) {
+    ASSERT_TRUE(apply_system_variable(s, "HPANG", in));
+    EXPECT_NEAR(get_system_variable(s, "HPANG")->get<double>(), out, 1e-9);
+  }
+  ASSERT_TRUE(apply_system_variable(s, "INSNAME", "."));
+  EXPECT_EQ(get_system_variable(s, "INSNAME"), json(""));
+  std::string wide;
+  for (int i = 0; i < 255; ++i) wide += "é";
+  EXPECT_TRUE(apply_system_variable(s, "INSNAME", wide));
+
+  EXPECT_EQ(get_system_variable(s, "CENTEREXE"), json(0.12));
+  doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "MEASUREMENT", std::int64_t{1});
+  EXPECT_EQ(get_system_variable(s, "CENTEREXE"), json(3.5));
+
+  doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "PSTYLEMODE", std::int64_t{1});
+  EXPECT_EQ(get_system_variable(s, "CPLOTSTYLE"), json("ByColor"));
+  EXPECT_TRUE(error_text(apply_system_variable(s, "CPLOTSTYLE", "ByLayer")).find("CONVERTPSTYLES") != std::string::npos);
+}
+
+TEST(GetSysvar, HomesWithAndWithoutADrawing) {
+  Session s = new_session();
+  EXPECT_EQ(get_system_variable(s, "CTAB"), json(""));
+  EXPECT_EQ(get_system_variable(s, "TILEMODE"), json(0));
+  EXPECT_FALSE(get_system_variable(s, "VIEWCTR"));
+  EXPECT_FALSE(get_system_variable(s, "TRIMMODE"));
+  EXPECT_TRUE(get_system_variable(s, "LASTPOINT"));
+  EXPECT_EQ(get_system_variable(s, "PICKBOX"), json(3.0));
+  EXPECT_EQ(get_system_variable(s, "AUDITCTL"), json(0));
+  EXPECT_FALSE(get_system_variable(s, "NOSUCHVAR"));
+
+  new_drawing_document(s, false);
+  EXPECT_EQ(get_system_variable(s, "ctab"), json("Model"));
+  EXPECT_EQ(get_system_variable(s, "TILEMODE"), json(1));
+  EXPECT_EQ(get_system_variable(s, "EXTMIN"), json::array({nullptr, nullptr, 0.0}));
+  EXPECT_EQ(get_system_variable(s, "TRIMMODE"), json(1));
+  EXPECT_EQ(get_system_variable(s, "PLATFORM"), json("windows"));
+
+  json all = list_system_variables(s);
+  EXPECT_TRUE(all.contains("OSMODE"));
+  EXPECT_TRUE(all.contains("POLYSIDES"));
+  EXPECT_TRUE(all.contains("DIMSCALE"));
+  EXPECT_TRUE(all.contains("TRANSPARENCYDISPLAY"));
+  doc::set_header_var(doc::drawing_make_mut(s.current_document()->drawing).header, "VANTEL_X", std::int64_t{1});
+  EXPECT_FALSE(list_system_variables(s).contains("VANTEL_X"));
+}
+
+TEST(SetSysvar, AssistantRule) {
+  Session s = drawing_session();
+  s.current_document()->title = "C:\\Work\\plan.dwg";
+  set_save_file_path("D:\\Saves");
+  {
+    AssistantScope assistant(true);
+    for (const char* closed : {"OSMODE", "SAVETIME", "FONTALT", "DATE", "AUDITCTL"})
+      EXPECT_EQ(error_text(set_system_variable(s, closed, 1)),
+                "command `setvar` is not available right now: Scrivel can't do that; ask the user.")
+          << closed;
+    EXPECT_TRUE(set_system_variable(s, "LTSCALE", 2));
+    EXPECT_TRUE(set_system_variable(s, "DIMSCALE", 2));
+    EXPECT_TRUE(set_system_variable(s, "POLYSIDES", 5));
+    EXPECT_EQ(get_system_variable(s, "SAVEFILEPATH"), json(""));
+    EXPECT_EQ(get_system_variable(s, "DWGNAME"), json("plan.dwg"));
+  }
+  EXPECT_EQ(get_system_variable(s, "SAVEFILEPATH"), json("D:\\Saves"));
+  EXPECT_EQ(get_system_variable(s, "DWGNAME"), json("C:\\Work\\plan.dwg"));
+  set_save_file_path("");
+}
+
+TEST(DraftingSettings, OptionsCall) {
+  Session s = drawing_session();
+  auto shown = drafting_settings_api(s, json(nullptr));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->contains("message"));
+  EXPECT_EQ(shown->size(), 58u);
+
+  std::uint64_t revision = s.current_document()->change_counter;
+  s.settings.pickbox = 9;
+  s.settings.pickstyle = 3;
+  ASSERT_TRUE(drafting_settings_api(s, json{{"reset", true}}));
+  EXPECT_EQ(s.settings.pickbox, 3);
+  EXPECT_EQ(s.settings.pickstyle, 3);
+  EXPECT_EQ(s.current_document()->change_counter, revision + 1);
+
+  auto bad = drafting_settings_api(s, json{{"PICKBOX", 5}, {"FOO", 1}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "invalid parameters for `options`: FOO is not a profile setting");
+  EXPECT_EQ(s.settings.pickbox, 3);
+  ASSERT_TRUE(drafting_settings_api(s, json{{" pickbox ", 5}}));
+  EXPECT_EQ(s.settings.pickbox, 5);
+  EXPECT_EQ(drafting_settings_api(s, json{{"reset", "yes"}}).error().text(),
+            "invalid parameters for `options`: `reset` must be true or false");
+  EXPECT_EQ(drafting_settings_api(s, json::array()).error().text(), "invalid parameters for `options`: expected an object");
+
+  apply_drafting_settings(s, json{{"FOO", 1}, {"GRIPS", 9}, {"PICKBOX", 7}});
+  EXPECT_EQ(s.settings.pickbox, 7);
+  EXPECT_EQ(s.settings.grips, 1);
+}
+
+TEST(SetvarCommand, TypedAtTheCommandLine) {
+  Session s = drawing_session();
+  ASSERT_TRUE(start_command(s, "dbmod"));
+  EXPECT_TRUE(s.history.back().starts_with("DBMOD = ")) << s.history.back();
+  EXPECT_TRUE(s.history.back().ends_with(" (read only)"));
+  EXPECT_FALSE(s.running);
+
+  ASSERT_TRUE(start_command(s, "setvar"));
+  ASSERT_TRUE(submit_input(s, CommandInput::text("nosuchvar")));
+  EXPECT_EQ(s.history.back(), "Unknown variable NOSUCHVAR. Type SETVAR ? to list variables.");
+
+  // A variable's name starts SETVAR; a refused value asks again.
+  ASSERT_TRUE(start_command(s, "osmode"));
+  ASSERT_TRUE(s.running);
+  ASSERT_TRUE(submit_input(s, CommandInput::text("99999")));
+  EXPECT_EQ(s.history.back(), "invalid parameters for `setvar`: invalid value for OSMODE");
+  ASSERT_TRUE(s.running);
+  ASSERT_TRUE(submit_input(s, CommandInput::text("7")));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(s.settings.osmode, 7u);
+  EXPECT_FALSE(start_command(s, "-osmode"));
+}
+
+}  // namespace
+}  // namespace quodra::engine
