@@ -1,0 +1,54 @@
+// Point lists, maps, optional texts and header values as JSON values.
+#include "engine/forms/json_helpers.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_text.h"
+#include "engine/args/call_args.h"
+#include "engine/forms/color_json.h"
+
+namespace quodra::engine {
+
+using nlohmann::json;
+
+std::optional<std::vector<geom::Vec2>> collect_json_points(const base::JsonValue& array) {
+  const json& a = array.get();
+  if (!a.is_array()) return std::nullopt;
+  std::vector<geom::Vec2> out;
+  out.reserve(a.size());
+  for (const auto& e : a) {
+    auto p = json_point2(e);
+    if (!p) return std::nullopt;
+    out.push_back(*p);
+  }
+  return out;
+}
+
+base::JsonValue string_map_to_json_object(const std::map<std::string, base::JsonValue>& map) {
+  json o = json::object();
+  for (const auto& [k, v] : map) o[k] = base::json_finite_copy(v.get());
+  return base::JsonValue(std::move(o));
+}
+
+base::JsonValue json_from_opt_string(const std::optional<std::string>& text) {
+  return text ? base::JsonValue(json(*text)) : base::JsonValue();
+}
+base::JsonValue json_from_opt_string_ref(const std::optional<std::string_view>& text) {
+  return text ? base::JsonValue(json(std::string(*text))) : base::JsonValue();
+}
+
+base::JsonValue header_value_to_json(const doc::HeaderValue& value) {
+  return std::visit(
+      [](const auto& v) -> base::JsonValue {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::int64_t>) return base::JsonValue(json(v));
+        if constexpr (std::is_same_v<T, double>) return base::JsonValue(std::isfinite(v) ? json(v) : json(nullptr));
+        if constexpr (std::is_same_v<T, std::string>) return base::JsonValue(json(v));
+        if constexpr (std::is_same_v<T, geom::Vec3>) return point3_to_json(v);
+      },
+      value);
+}
+
+}  // namespace quodra::engine
