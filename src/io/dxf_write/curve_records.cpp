@@ -1,0 +1,154 @@
+// LINE, POINT, CIRCLE, ARC, ELLIPSE, RAY, XLINE, SPLINE and HELIX records.
+#include <cmath>
+
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+
+namespace quodra::io {
+
+namespace {
+
+void thickness(DxfPairWriter& w, const doc::Common& c) {
+  if (c.thickness != 0.0) w.real(39, c.thickness);
+}
+
+void extrusion(DxfPairWriter& w, const doc::Vec3& e) {
+  if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.z)) return;
+  double m = std::max({std::fabs(e.x), std::fabs(e.y), std::fabs(e.z)});
+  if (m == 0.0) return;
+  double x = e.x / m, y = e.y / m, z = e.z / m;
+  double len = std::hypot(std::hypot(x, y), z);
+  x /= len, y /= len, z /= len;
+  if (x == 0.0 && y == 0.0 && z == 1.0) return;
+  w.point(210, x, y, z);
+}
+
+// A knot vector that fits the control points: clamped and uniform. Used only when the
+// stored one does not fit, since readers reject a spline whose counts disagree.
+std::vector<double> clamped_knots(std::size_t control, std::size_t degree) {
+  std::vector<double> k;
+  std::size_t spans = control - degree;
+  for (std::size_t i = 0; i <= degree; ++i) k.push_back(0.0);
+  for (std::size_t i = 1; i < spans; ++i) k.push_back(double(i) / double(spans));
+  for (std::size_t i = 0; i <= degree; ++i) k.push_back(1.0);
+  return k;
+}
+
+void write_spline_body(DxfPairWriter& w, const geom::Spline& s, bool helix) {
+  std::size_t degree = s.degree < 1 ? 1 : (s.degree > 25 ? 25 : s.degree);
+  std::size_t nc = s.control.size();
+  bool has_control = nc >= degree + 1;
+  bool rational = has_control && s.weights.size() == nc &&
+                  std::any_of(s.weights.begin(), s.weights.end(), [](double x) { return x != 1.0; });
+  w.point(210, 0.0, 0.0, 1.0);
+  std::int64_t flags = 8;
+  if (s.closed) flags |= 1;
+  if (rational) flags |= 4;
+  w.integer(70, flags);
+  w.integer(71, std::int64_t(degree));
+  std::vector<double> knots = s.knots;
+  if (has_control && knots.size() != nc + degree + 1) knots = clamped_knots(nc, degree);
+  if (!has_control) knots.clear();
+  w.integer(72, std::int64_t(knots.size()));
+  w.integer(73, std::int64_t(has_control ? nc : 0));
+  w.integer(74, std::int64_t(helix ? 0 : s.fit.size()));
+  w.real(42, 1e-10);
+  w.real(43, 1e-10);
+  if (!helix && !s.fit.empty()) w.real(44, 1e-10);
+  for (double k : knots) w.real(40, k);
+  if (rational)
+    for (double x : s.weights) w.real(41, x);
+  if (has_control)
+    for (const geom::Vec2& p : s.control) w.point(10, p.x, p.y, 0.0);
+  if (!helix)
+    for (const geom::Vec2& p : s.fit) w.point(11, p.x, p.y, 0.0);
+}
+
+// The helix as a planar spline through points of its turns (the view along its axis),
+// which is what readers without helix support draw.
+geom::Spline helix_spline(const doc::Helix& h) {
+  geom::Spline s;
+  s.degree = 3;
+  double turns = std::isfinite(h.turns) && h.turns > 0 ? std::min(h.turns, 1000.0) : 1.0;
+  std::size_t n = std::size_t(std::ceil(turns * 8)) + 1;
+  if (n < 4) n = 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    double t = double(i) / double(n - 1);
+    double a = h.start_angle + (h.ccw ? 1.0 : -1.0) * t * turns * 2.0 * M_PI;
+    double r = h.base_radius + (h.top_radius - h.base_radius) * t;
+    s.control.push_back({h.center.x + r * std::cos(a), h.center.y + r * std::sin(a)});
+  }
+  return s;
+}
+
+}  // namespace
+
+void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const doc::Common& c = e.common;
+  std::string h = handle_text(e.handle.value);
+  if (const auto* l = e.kind.get_if<doc::Line>()) {
+    write_entity_head(a, "LINE", h, c, "AcDbLine");
+    thickness(w, c);
+    w.point(10, l->a);
+    w.point(11, l->b);
+    extrusion(w, c.extrusion);
+  } else if (const auto* p = e.kind.get_if<doc::Point>()) {
+    write_entity_head(a, "POINT", h, c, "AcDbPoint");
+    w.point(10, p->p);
+    thickness(w, c);
+    if (p->angle != 0.0) w.angle_deg(50, p->angle);
+  } else if (const auto* ci = e.kind.get_if<doc::Circle>()) {
+    write_entity_head(a, "CIRCLE", h, c, "AcDbCircle");
+    thickness(w, c);
+    w.point(10, ci->center);
+    w.real(40, ci->radius);
+  } else if (const auto* ar = e.kind.get_if<doc::Arc>()) {
+    write_entity_head(a, "ARC", h, c, "AcDbCircle");
+    thickness(w, c);
+    w.point(10, ar->center);
+    w.real(40, ar->radius);
+    w.text(100, "AcDbArc");
+    w.angle_deg(50, ar->start);
+    w.angle_deg(51, ar->end);
+  } else if (const auto* el = e.kind.get_if<doc::Ellipse>()) {
+    write_entity_head(a, "ELLIPSE", h, c, "AcDbEllipse");
+    w.point(10, el->center);
+    w.point(11, el->major);
+    w.point(210, 0.0, 0.0, 1.0);
+    w.real(40, el->ratio);
+    w.real(41, el->start);
+    w.real(42, el->end);
+  } else if (const auto* r = e.kind.get_if<doc::Ray>()) {
+    write_entity_head(a, "RAY", h, c, "AcDbRay");
+    w.point(10, r->base);
+    w.point(11, r->dir);
+  } else if (const auto* x = e.kind.get_if<doc::XLine>()) {
+    write_entity_head(a, "XLINE", h, c, "AcDbXline");
+    w.point(10, x->base);
+    w.point(11, x->dir);
+  } else if (const auto* s = e.kind.get_if<doc::Spline>()) {
+    write_entity_head(a, "SPLINE", h, c, "AcDbSpline");
+    write_spline_body(w, *s, false);
+  } else if (const auto* hx = e.kind.get_if<doc::Helix>()) {
+    write_entity_head(a, "HELIX", h, c, "AcDbSpline");
+    write_spline_body(w, helix_spline(*hx), true);
+    w.text(100, "AcDbHelix");
+    w.integer(90, 29);
+    w.integer(91, 63);
+    w.point(10, hx->center);
+    double sa = hx->start_angle;
+    w.point(11, hx->center.x + hx->base_radius * std::cos(sa), hx->center.y + hx->base_radius * std::sin(sa),
+            hx->center.z);
+    w.point(12, 0.0, 0.0, 1.0);
+    w.real(40, hx->top_radius);
+    w.real(41, hx->turns);
+    double turn_height = (std::isfinite(hx->turns) && hx->turns != 0.0) ? hx->height / hx->turns : 0.0;
+    w.real(42, turn_height);
+    w.integer(290, hx->ccw ? 1 : 0);
+    w.integer(280, std::int64_t(hx->constrain));
+  }
+  write_kept_xdata(w, xdata_of(c));
+}
+
+}  // namespace quodra::io

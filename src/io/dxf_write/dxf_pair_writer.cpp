@@ -1,0 +1,61 @@
+// The pair list and handle counter shared by the DXF section writers.
+#include "io/dxf_write/dxf_pair_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace quodra::io {
+
+std::string handle_text(std::uint64_t value) {
+  char buf[17];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
+  for (char* p = buf; p != r.ptr; ++p)
+    if (*p >= 'a' && *p <= 'f') *p = char(*p - 'a' + 'A');
+  return std::string(buf, r.ptr);
+}
+
+namespace {
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
+}  // namespace
+
+DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed)
+    : counter_(saturating_add(handle_seed < 256 ? 256 : handle_seed, 4096)) {}
+
+std::string DxfPairWriter::new_handle() { return handle_text(take_number()); }
+
+std::uint64_t DxfPairWriter::take_number() {
+  std::uint64_t h = counter_;
+  if (counter_ != kMax) ++counter_;
+  return h;
+}
+
+void DxfPairWriter::real(std::int32_t code, double v) {
+  pairs.push_back(dxf::DxfPair::real(code, std::isfinite(v) ? v : 0.0));
+}
+
+void DxfPairWriter::angle_deg(std::int32_t code, double radians) { real(code, radians * kDegPerRad); }
+
+void DxfPairWriter::point(std::int32_t code, const geom::Vec3& p) { point(code, p.x, p.y, p.z); }
+
+void DxfPairWriter::point(std::int32_t code, double x, double y, double z) {
+  real(code, x);
+  real(code + 10, y);
+  real(code + 20, z);
+}
+
+void DxfPairWriter::point2(std::int32_t code, double x, double y) {
+  real(code, x);
+  real(code + 10, y);
+}
+
+void DxfPairWriter::brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles) {
+  std::string open = "{";
+  open += name;
+  text(102, open);
+  for (const std::string& h : handles) text(inner, h);
+  text(102, "}");
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,66 @@
+// The state every DXF writer function appends to: the growing pair list, the handle
+// counter of objects that exist only in the file, and the handle maps filled on the way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "doc/handle.h"
+#include "dxf/pair.h"
+#include "geom/types.h"
+
+namespace quodra::io {
+
+/// Upper-case hexadecimal without leading zeros ("0" for none).
+std::string handle_text(std::uint64_t value);
+
+/// The pair list under construction and the handle counter. Invariant: every handle
+/// handed out by new_handle is at or above the start value and unique within one file
+/// (until the counter saturates at 2^64 - 1).
+class DxfPairWriter {
+ public:
+  /// The counter starts at max(seed, 256) + 4096, so that file-only objects never meet
+  /// the drawing's own handles.
+  explicit DxfPairWriter(std::uint64_t handle_seed);
+
+  std::vector<dxf::DxfPair> pairs;
+  /// Upper-cased plot style name -> placeholder handle text.
+  std::unordered_map<std::string, std::string> plot_style_handles;
+  /// Upper-cased layer name -> LAYER record handle text.
+  std::unordered_map<std::string, std::string> layer_handles;
+  /// Entity handle -> handle texts of the associative hatches that use it as boundary.
+  std::unordered_map<std::uint64_t, std::vector<std::string>> reactors;
+
+  /// The next file-only handle as text; the counter saturates at 2^64 - 1.
+  std::string new_handle();
+  /// The next handle number without taking it.
+  std::uint64_t counter() const { return counter_; }
+  /// Takes the current number as a numeric handle.
+  std::uint64_t take_number();
+
+  void text(std::int32_t code, std::string_view v) { pairs.push_back(dxf::DxfPair::text(code, v)); }
+  /// A finite real; anything else is written as 0.0.
+  void real(std::int32_t code, double v);
+  /// An angle held in radians, written in degrees.
+  void angle_deg(std::int32_t code, double radians);
+  void integer(std::int32_t code, std::int64_t v) { pairs.push_back(dxf::DxfPair::integer(code, v)); }
+  void handle(std::int32_t code, std::uint64_t h) { text(code, handle_text(h)); }
+  /// x, y, z under code, code + 10, code + 20.
+  void point(std::int32_t code, const geom::Vec3& p);
+  void point(std::int32_t code, double x, double y, double z);
+  /// x, y under code, code + 10.
+  void point2(std::int32_t code, double x, double y);
+  /// 102 "{name", the handles under `inner`, 102 "}".
+  void brace_group(std::string_view name, std::int32_t inner, const std::vector<std::string>& handles);
+
+ private:
+  std::uint64_t counter_;
+};
+
+/// Radians to degrees as the angle groups 50-53 want them.
+inline constexpr double kDegPerRad = 57.29577951308232;
+
+}  // namespace quodra::io

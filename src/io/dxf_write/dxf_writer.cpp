@@ -1,0 +1,82 @@
+// The writing entry: section order, handle seed, class counts, and the file forms.
+#include "io/dxf_write/dxf_writer.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "dxf/code_page.h"
+#include "dxf/pair_writer.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
+                                                 std::uint8_t content_version) {
+  if (dxf_version > 5) dxf_version = 5;
+  DxfWriteContext ctx;
+  ctx.dxf_version = dxf_version;
+  ctx.content_version_given = content_version != 255;
+  ctx.content_version = content_version == 255 ? dxf_version : std::min<std::uint8_t>(content_version, 5);
+
+  // The save copy: shares every entity chunk with the drawing; the plan may add the
+  // records that entities name but the tables lack.
+  doc::Drawing d = drawing;
+  if (d.reference_edit) d.reference_edit.reset();
+  DxfPairWriter w(d.handle_seed);
+  std::size_t entity_count = d.model.count();
+  for (const auto& l : d.layouts) entity_count += l.entities.count();
+  w.pairs.reserve(4096 + entity_count * 14);
+  build_write_plan(d, w, ctx);
+
+  std::size_t seed_at = write_header_section(w, d, ctx);
+  write_classes_section(w, d, ctx);
+  std::size_t appid_at = write_tables_section(w, d, ctx);
+  write_blocks_section(w, d, ctx);
+  write_entities_section(w, d, ctx);
+  write_objects_section(w, d, ctx);
+  w.text(0, "EOF");
+  insert_appid_table(w, appid_at);
+  if (seed_at < w.pairs.size()) w.pairs[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
+  fix_class_instance_counts(w.pairs, ctx.content_version);
+  return std::move(w.pairs);
+}
+
+std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
+  std::uint8_t v = std::uint8_t(options.version);
+  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, v);
+  std::string code_page = dxf_write_code_page(drawing, v);
+  if (options.binary) {
+    dxf::DxfCharset cs = v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
+    return dxf::dxf_pairs_to_binary(pairs, cs);
+  }
+  if (v >= 2) return dxf::dxf_pairs_to_text(pairs, true);
+  return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
+}
+
+std::expected<void, std::string> save_dxf_file(const doc::Drawing& drawing, const std::filesystem::path& path,
+                                               const DxfWriteOptions& options) {
+  auto bytes = write_dxf(drawing, options);
+  if (!bytes) return std::unexpected(bytes.error());
+  std::filesystem::path tmp = path;
+  tmp += ".tmp-save";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected("cannot write " + tmp.string());
+    out.write(bytes->data(), std::streamsize(bytes->size()));
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return std::unexpected("cannot write " + tmp.string());
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return std::unexpected("cannot replace " + path.string() + ": " + ec.message());
+  }
+  return {};
+}
+
+}  // namespace quodra::io

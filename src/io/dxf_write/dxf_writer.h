@@ -1,0 +1,43 @@
+// Writing a drawing as a DXF file: the one entry that turns a drawing into the pair
+// list of a whole file, and its serialisation as DXF text or binary DXF.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "dxf/drawing_version.h"
+#include "dxf/pair.h"
+
+namespace quodra::io {
+
+/// How a drawing is saved.
+struct DxfWriteOptions {
+  dxf::DrawingVersion version = dxf::DrawingVersion::R2018;
+  bool binary = false;
+};
+
+/// The pairs of a complete DXF file: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES,
+/// OBJECTS and EOF. `dxf_version` (0-5, AC1015 to AC1032) is the declared version;
+/// `content_version` is the version whose features the content may use (255: the same).
+/// Never fails and never changes the drawing.
+std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
+                                                 std::uint8_t content_version = 255);
+
+/// The $DWGCODEPAGE text: the drawing's own code page for 2000 and 2004 when it is one
+/// other readers know (normalised, e.g. "ansi_1251" gives "ANSI_1251"), else "ANSI_1252".
+std::string dxf_write_code_page(const doc::Drawing& drawing, std::uint8_t dxf_version);
+
+/// The bytes of the DXF file (text in UTF-8 from 2007 on, in the code page before;
+/// or binary DXF).
+std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options);
+
+/// Writes the file through a temporary beside it, so that a failed save leaves any
+/// earlier file as it was.
+std::expected<void, std::string> save_dxf_file(const doc::Drawing& drawing, const std::filesystem::path& path,
+                                               const DxfWriteOptions& options);
+
+}  // namespace quodra::io

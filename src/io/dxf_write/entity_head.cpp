@@ -1,0 +1,107 @@
+// The record head every entity shares: handle, reactors, owner, layer and the other
+// common properties; and the dispatch by kind.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "io/dxf_write/entity_writer.h"
+
+namespace quodra::io {
+
+std::int64_t color_number(const doc::Color& c) {
+  if (c.is_by_layer()) return 256;
+  if (c.is_by_block()) return 0;
+  if (const auto* i = std::get_if<doc::Color::Index>(&c.v)) return i->value == 0 ? 7 : i->value;
+  return doc::nearest_aci(std::get<doc::Color::True>(c.v).value);
+}
+
+std::int64_t lineweight_number(const doc::Lineweight& lw) {
+  if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return -1;
+  if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return -2;
+  if (std::holds_alternative<doc::Lineweight::Default>(lw.v)) return -3;
+  std::int64_t v = std::get<doc::Lineweight::Mm100>(lw.v).value;
+  return v > 211 ? 211 : v;
+}
+
+void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code, int rgb_code) {
+  if (c.is_by_layer()) return;
+  w.integer(index_code, color_number(c));
+  if (const auto* t = std::get_if<doc::Color::True>(&c.v))
+    w.integer(rgb_code, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+}
+
+void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
+                       std::string_view subclass, const std::string* xdict) {
+  DxfPairWriter& w = a.w;
+  w.text(0, type);
+  w.text(5, handle);
+  if (!w.reactors.empty()) {
+    if (auto h = doc::parse_hex_handle(handle)) {
+      auto it = w.reactors.find(h->value);
+      if (it != w.reactors.end() && !it->second.empty()) w.brace_group("ACAD_REACTORS", 330, it->second);
+    }
+  }
+  if (xdict) w.brace_group("ACAD_XDICTIONARY", 360, {*xdict});
+  w.text(330, a.owner);
+  w.text(100, "AcDbEntity");
+  if (a.paper_space) w.integer(67, 1);
+  // An empty layer name is not a name other readers accept; it stands for layer 0.
+  w.text(8, c.layer.empty() ? std::string_view("0") : std::string_view(c.layer));
+  if (!base::ascii_iequal(c.linetype, "ByLayer")) w.text(6, c.linetype);
+  write_color_pairs(w, c.color);
+  if (!std::holds_alternative<doc::Lineweight::ByLayer>(c.lineweight.v)) w.integer(370, lineweight_number(c.lineweight));
+  if (!std::isnan(c.ltscale) && std::fabs(c.ltscale - 1.0) > 1e-12) w.real(48, c.ltscale);
+  if (!c.visible) w.integer(60, 1);
+  if (std::holds_alternative<doc::Transparency::ByBlock>(c.transparency.v)) {
+    w.integer(440, 0x1000000);
+  } else if (const auto* p = std::get_if<doc::Transparency::Percent>(&c.transparency.v)) {
+    int t = p->value > 90 ? 90 : p->value;
+    w.integer(440, 0x2000000 + ((100 - t) * 255) / 100);
+  }
+  std::string ps(base::trim_ascii(c.plot_style));
+  std::string key = base::ascii_to_upper(ps);
+  auto it = w.plot_style_handles.find(key);
+  if (it != w.plot_style_handles.end() && !base::ascii_iequal(ps, "ByLayer")) {
+    w.text(390, it->second);
+  } else if (base::ascii_iequal(ps, "ByBlock")) {
+    w.integer(380, 1);
+  }
+  if (!subclass.empty()) w.text(100, subclass);
+}
+
+void write_entity_pairs(EntityWriteArgs& a, const doc::Entity& e) {
+  using doc::KindTag;
+  switch (e.kind.tag()) {
+    case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc: case KindTag::Ellipse:
+    case KindTag::Ray: case KindTag::XLine: case KindTag::Spline: case KindTag::Helix:
+      write_curve_entity(a, e);
+      break;
+    case KindTag::LwPolyline: case KindTag::Polyline3d: case KindTag::Region:
+      write_polyline_entity(a, e);
+      break;
+    case KindTag::Text: case KindTag::MText: case KindTag::AttDef:
+      write_text_entity(a, e);
+      break;
+    case KindTag::Insert:
+      write_insert_entity(a, e);
+      break;
+    case KindTag::Dimension:
+      write_dimension_entity(a, e);
+      break;
+    case KindTag::Leader: case KindTag::MLeader:
+      write_leader_entity(a, e);
+      break;
+    case KindTag::Hatch: case KindTag::Solid: case KindTag::Trace: case KindTag::Face3d: case KindTag::MLine:
+    case KindTag::Wipeout: case KindTag::Tolerance:
+      write_fill_entity(a, e);
+      break;
+    case KindTag::Viewport: case KindTag::Image: case KindTag::Table:
+      write_sheet_entity(a, e);
+      break;
+    case KindTag::Unknown:
+      write_unknown_entity(a, e);
+      break;
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,68 @@
+// One entity of the drawing as DXF records: the record head with the common
+// properties, then the body of its kind (one entity may give several records).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "doc/drawing.h"
+#include "io/dxf_write/dxf_pair_writer.h"
+#include "io/dxf_write/write_context.h"
+
+namespace quodra::io {
+
+/// What every entity body writer receives.
+struct EntityWriteArgs {
+  DxfPairWriter& w;
+  const doc::Drawing& drawing;
+  const DxfWriteContext& ctx;
+  std::string owner;
+  bool paper_space = false;
+};
+
+/// Appends the records of one entity. Entities of kind Unknown are written from their
+/// kept groups; tables and images without a plan entry write nothing.
+void write_entity_pairs(EntityWriteArgs& a, const doc::Entity& e);
+
+/// 0 type, 5 handle, reactors, extension dictionary, 330 owner, 100 AcDbEntity and the
+/// common properties, then 100 subclass (when not empty).
+void write_entity_head(EntityWriteArgs& a, std::string_view type, std::string_view handle, const doc::Common& c,
+                       std::string_view subclass, const std::string* xdict = nullptr);
+
+/// Colour groups of a record: 62 (nearest index for a true colour) and 420 for a true
+/// colour; nothing for ByLayer unless by_layer_code is set.
+void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code = 62, int rgb_code = 420);
+
+/// The colour number: 256 ByLayer, 0 ByBlock, the index, or the nearest index.
+std::int64_t color_number(const doc::Color& c);
+/// Lineweight: -1 ByLayer, -2 ByBlock, -3 Default, else the width capped at 211.
+std::int64_t lineweight_number(const doc::Lineweight& lw);
+
+// Body writers by family; each writes the whole record(s) of its kinds.
+void write_curve_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_text_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_leader_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_sheet_entity(EntityWriteArgs& a, const doc::Entity& e);
+void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
+
+/// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11).
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t);
+/// The MTEXT body after its subclass marker.
+void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
+
+}  // namespace quodra::io
+
+namespace quodra::io {
+/// The text body and attribute groups of an ATTRIB record.
+void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, std::uint8_t version);
+}  // namespace quodra::io
+
+namespace quodra::io {
+/// The ACAD_TABLE record of a table whose graphics block the plan made.
+void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Table& t);
+}  // namespace quodra::io

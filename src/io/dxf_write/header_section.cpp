@@ -1,0 +1,425 @@
+// The HEADER section (version, code page, extents, header and dimension variables,
+// plot-style variables, handle seed) and the CLASSES section with its counts.
+#include <cmath>
+#include <set>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "dxf/code_page.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+namespace {
+
+struct HeaderRow {
+  const char* name;
+  int code;  // -3 a 3D point, -2 a 2D point
+};
+
+constexpr HeaderRow kHeaderRows[] = {
+    {"INSBASE", -3}, {"LIMMIN", -2},   {"LIMMAX", -2},    {"SNAPUNIT", -2},  {"GRIDUNIT", -2},  {"ORTHOMODE", 70},
+    {"FILLMODE", 70}, {"MIRRTEXT", 70}, {"LTSCALE", 40},  {"ATTMODE", 70},   {"TEXTSIZE", 40},  {"TRACEWID", 40},
+    {"CMLSTYLE", 2}, {"CMLJUST", 70},  {"CMLSCALE", 40},  {"TEXTSTYLE", 7},  {"CLAYER", 8},     {"CELTYPE", 6},
+    {"CECOLOR", 62}, {"CELTSCALE", 40}, {"DIMSCALE", 40}, {"DIMSTYLE", 2},   {"LUNITS", 70},    {"LUPREC", 70},
+    {"AUNITS", 70},  {"AUPREC", 70},   {"ELEVATION", 40}, {"THICKNESS", 40}, {"FILLETRAD", 40}, {"CHAMFERA", 40},
+    {"CHAMFERB", 40}, {"ANGBASE", 50}, {"ANGDIR", 70},    {"PDMODE", 70},    {"PDSIZE", 40},    {"PLINEWID", 40},
+    {"CELWEIGHT", 370}, {"LWDISPLAY", 290}, {"INSUNITS", 70}, {"MEASUREMENT", 70}, {"PSLTSCALE", 70},
+};
+
+// Variables the writer derives itself; a copy kept in the header map is not written.
+bool writer_owned(std::string_view name) {
+  static const std::set<std::string_view> owned = {
+      "ACADVER", "DWGCODEPAGE", "HANDSEED", "EXTMIN", "EXTMAX", "PSTYLEMODE", "CPLOTSTYLE", "CEPSNTYPE", "CEPSNID",
+      "ACADMAINTVER", "LASTSAVEDBY", "FINGERPRINTGUID", "VERSIONGUID", "TDCREATE", "TDUPDATE", "TDUCREATE",
+      "TDUUPDATE", "TDINDWG", "TDUSRTIMER"};
+  return owned.contains(name) || name.starts_with("DIM");
+}
+
+double fin(double v) { return std::isfinite(v) ? v : 0.0; }
+
+void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v) {
+  std::string var = std::string("$") + row.name;
+  switch (row.code) {
+    case 40:
+    case 50: {
+      std::optional<double> r;
+      if (std::holds_alternative<std::string>(v)) {
+        r = doc::parse_strict_real(base::trim_ascii(std::get<std::string>(v)));
+      } else if (!std::holds_alternative<geom::Vec3>(v)) {
+        r = doc::header_value_as_real(v);
+      }
+      if (!r) return;
+      w.text(9, var);
+      w.real(row.code, fin(row.code == 50 ? *r * kDegPerRad : *r));
+      return;
+    }
+    case 62:
+    case 70:
+    case 290:
+    case 370: {
+      auto i = doc::header_value_as_int(v);
+      if (!i) return;
+      w.text(9, var);
+      w.integer(row.code, *i);
+      return;
+    }
+    case 2:
+    case 6:
+    case 7:
+    case 8:
+      if (!std::holds_alternative<std::string>(v)) return;
+      w.text(9, var);
+      w.text(row.code, std::get<std::string>(v));
+      return;
+    default: {
+      if (!std::holds_alternative<geom::Vec3>(v)) return;
+      geom::Vec3 p = std::get<geom::Vec3>(v);
+      std::string_view n = row.name;
+      bool ok = std::isfinite(p.x) && std::isfinite(p.y);
+      if (n == "SNAPUNIT" && !(ok && p.x > 0 && p.y > 0)) p = {0.5, 0.5, 0};
+      if (n == "GRIDUNIT" && !(ok && p.x >= 0 && p.y >= 0)) p = {0.5, 0.5, 0};
+      w.text(9, var);
+      w.real(10, fin(p.x));
+      w.real(20, fin(p.y));
+      if (row.code == -3) w.real(30, fin(p.z));
+    }
+  }
+}
+
+void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
+  std::string name = "Standard";
+  if (const auto* v = doc::header_var(d.header, "DIMSTYLE"); v && std::holds_alternative<std::string>(*v))
+    name = std::get<std::string>(*v);
+  const doc::DimStyle* s = nullptr;
+  for (const doc::DimStyle& x : d.dim_styles)
+    if (base::ascii_iequal(x.name, name)) {
+      s = &x;
+      break;
+    }
+  if (!s) return;
+  for (const DimFieldCode& f : dim_field_codes()) {
+    if (std::string_view(f.variable) == "DIMSCALE") continue;
+    auto v = dim_field_value(*s, f.field);
+    if (!v) continue;
+    std::string var = std::string("$") + f.variable;
+    switch (f.kind) {
+      case DimFieldCode::TextStyle: {
+        const std::string& t = std::get<std::string>(*v);
+        if (base::trim_ascii(t).empty()) break;
+        w.text(9, var);
+        w.text(7, t);
+        break;
+      }
+      case DimFieldCode::Block:
+        w.text(9, var);
+        w.text(1, std::get<std::string>(*v));
+        break;
+      case DimFieldCode::Linetype:
+        break;
+      case DimFieldCode::Real:
+        w.text(9, var);
+        w.real(40, std::get<double>(*v));
+        break;
+      case DimFieldCode::Angle:
+        w.text(9, var);
+        w.real(40, std::get<double>(*v) * M_PI / 180.0);
+        break;
+      case DimFieldCode::Text:
+        w.text(9, var);
+        w.text(1, std::get<std::string>(*v));
+        break;
+      case DimFieldCode::Char: {
+        const std::string& t = std::get<std::string>(*v);
+        w.text(9, var);
+        w.integer(70, t.empty() ? 46 : static_cast<unsigned char>(t[0]));
+        break;
+      }
+      case DimFieldCode::Bool:
+        w.text(9, var);
+        w.integer(70, std::get<bool>(*v) ? 1 : 0);
+        break;
+      case DimFieldCode::Color:
+        w.text(9, var);
+        w.integer(70, color_number(std::get<doc::Color>(*v)));
+        break;
+      case DimFieldCode::Int: {
+        std::int64_t i = std::get<std::int64_t>(*v);
+        if (i < -32768 || i > 32767) break;
+        w.text(9, var);
+        w.integer(70, i);
+        break;
+      }
+    }
+  }
+}
+
+// Header variables of the map that the fixed rows do not cover, so that what a file
+// brought in goes back out; each is written by the kind of its value.
+void write_other_variables(DxfPairWriter& w, const doc::Drawing& d) {
+  std::set<std::string_view> rows;
+  for (const HeaderRow& r : kHeaderRows) rows.insert(r.name);
+  for (const auto& [name, value] : d.header) {
+    if (name.empty() || rows.contains(name) || writer_owned(name)) continue;
+    bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!plain) continue;
+    std::string var = "$" + name;
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          w.text(9, var);
+          if constexpr (std::is_same_v<T, std::int64_t>) {
+            if (v >= -32768 && v <= 32767) w.integer(70, v);
+            else w.integer(90, v);
+          } else if constexpr (std::is_same_v<T, double>) {
+            w.real(40, v);
+          } else if constexpr (std::is_same_v<T, std::string>) {
+            w.text(1, v);
+          } else {
+            w.point(10, v);
+          }
+        },
+        value);
+  }
+}
+
+bool named_plot_styles(const doc::Drawing& d) {
+  return doc::header_int_or(d.header, "PSTYLEMODE", 1) == 0;
+}
+
+void write_plot_style_header(DxfPairWriter& w, const doc::Drawing& d) {
+  bool named = named_plot_styles(d);
+  w.text(9, "$PSTYLEMODE");
+  w.integer(290, named ? 0 : 1);
+  std::string style = doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer");
+  std::string_view t = base::trim_ascii(style);
+  std::optional<std::string> handle;
+  bool special = t.empty() || base::ascii_iequal(t, "ByLayer") || base::ascii_iequal(t, "ByBlock") ||
+                 base::ascii_iequal(t, "ByColor");
+  if (named && !special) {
+    auto it = w.plot_style_handles.find(base::ascii_to_upper(t));
+    if (it != w.plot_style_handles.end()) handle = it->second;
+  }
+  w.text(9, "$CEPSNTYPE");
+  w.integer(380, handle ? 3 : (base::ascii_iequal(t, "ByBlock") ? 1 : 0));
+  if (handle) {
+    w.text(9, "$CEPSNID");
+    w.text(390, *handle);
+  }
+}
+
+struct Extents {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  void add(double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+};
+
+// A cheap box of the model space: the defining points of each entity, with circles and
+// arcs by their full circle. Good enough for a reader's first view.
+Extents model_extents(const doc::Drawing& d) {
+  Extents b;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (!e.common.visible) return;
+    if (const auto* l = e.kind.get_if<doc::Line>()) {
+      b.add(l->a.x, l->a.y), b.add(l->b.x, l->b.y);
+    } else if (const auto* c = e.kind.get_if<doc::Circle>()) {
+      b.add(c->center.x - c->radius, c->center.y - c->radius), b.add(c->center.x + c->radius, c->center.y + c->radius);
+    } else if (const auto* a = e.kind.get_if<doc::Arc>()) {
+      b.add(a->center.x - a->radius, a->center.y - a->radius), b.add(a->center.x + a->radius, a->center.y + a->radius);
+    } else if (const auto* p = e.kind.get_if<doc::Point>()) {
+      b.add(p->p.x, p->p.y);
+    } else if (const auto* pl = e.kind.get_if<doc::LwPolyline>()) {
+      for (const auto& v : pl->vertices) b.add(v.p.x, v.p.y);
+    } else if (const auto* t = e.kind.get_if<doc::Text>()) {
+      b.add(t->insert.x, t->insert.y);
+    } else if (const auto* m = e.kind.get_if<doc::MText>()) {
+      b.add(m->insert.x, m->insert.y);
+    } else if (const auto* i = e.kind.get_if<doc::Insert>()) {
+      b.add(i->insert.x, i->insert.y);
+    } else if (const auto* el = e.kind.get_if<doc::Ellipse>()) {
+      double r = std::hypot(el->major.x, el->major.y);
+      b.add(el->center.x - r, el->center.y - r), b.add(el->center.x + r, el->center.y + r);
+    }
+  });
+  return b;
+}
+
+}  // namespace
+
+std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version) {
+  const std::string fallback = "ANSI_1252";
+  if (dxf_version >= 2) return fallback;
+  const auto* v = doc::header_var(d.header, "DWGCODEPAGE");
+  if (!v || !std::holds_alternative<std::string>(*v)) return fallback;
+  std::string_view name = base::trim_ascii(std::get<std::string>(*v));
+  if (name.size() > 32 || std::any_of(name.begin(), name.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+    return fallback;
+  auto cp = dxf::lookup_code_page(name);
+  if (!cp) return fallback;
+  // Other readers know the code pages by these spellings only.
+  using E = dxf::Encoding;
+  if (const auto* e = std::get_if<dxf::Encoding>(&*cp)) {
+    switch (*e) {
+      case E::Windows874: return "ANSI_874";
+      case E::Windows1250: return "ANSI_1250";
+      case E::Windows1251: return "ANSI_1251";
+      case E::Windows1252: return "ANSI_1252";
+      case E::Windows1253: return "ANSI_1253";
+      case E::Windows1254: return "ANSI_1254";
+      case E::Windows1255: return "ANSI_1255";
+      case E::Windows1256: return "ANSI_1256";
+      case E::Windows1257: return "ANSI_1257";
+      case E::Windows1258: return "ANSI_1258";
+      case E::ShiftJis: return "ANSI_932";
+      case E::Gbk: return "ANSI_936";
+      case E::EucKr: return "ANSI_949";
+      case E::Big5: return "ANSI_950";
+      case E::Ibm866: return "DOS866";
+      case E::Macintosh: return "MACINTOSH";
+      default: return fallback;
+    }
+  }
+  if (const auto* t = std::get_if<dxf::Table>(&*cp)) {
+    switch (*t) {
+      case dxf::Table::Ibm437: return "DOS437";
+      case dxf::Table::Ibm850: return "DOS850";
+      case dxf::Table::Ibm852: return "DOS852";
+    }
+  }
+  return fallback;
+}
+
+std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  w.text(0, "SECTION");
+  w.text(2, "HEADER");
+  w.text(9, "$ACADVER");
+  w.text(1, dxf::drawing_version_acadver(dxf::DrawingVersion(ctx.dxf_version)));
+  w.text(9, "$ACADMAINTVER");
+  w.integer(70, 0);
+  w.text(9, "$DWGCODEPAGE");
+  w.text(3, dxf_write_code_page(d, ctx.dxf_version));
+  Extents b = model_extents(d);
+  if (b.x0 <= b.x1 && b.y0 <= b.y1) {
+    w.text(9, "$EXTMIN");
+    w.point(10, b.x0, b.y0, 0.0);
+    w.text(9, "$EXTMAX");
+    w.point(10, b.x1, b.y1, 0.0);
+  }
+  for (const HeaderRow& row : kHeaderRows)
+    if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);
+  write_dim_variables(w, d);
+  write_other_variables(w, d);
+  write_plot_style_header(w, d);
+  w.text(9, "$HANDSEED");
+  std::size_t at = w.pairs.size();
+  w.text(5, "0");
+  w.text(0, "ENDSEC");
+  return at;
+}
+
+void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  struct Row {
+    const char* record;
+    const char* cls;
+    int proxy;
+    int entity;
+    bool present;
+  };
+  bool images = !ctx.image_defs.empty();
+  const Row rows[] = {
+      {"TABLESTYLE", "AcDbTableStyle", 4095, 0, true},
+      {"MLEADERSTYLE", "AcDbMLeaderStyle", 4095, 0, true},
+      {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", 0, 0, true},
+      {"ACDBPLACEHOLDER", "AcDbPlaceHolder", 0, 0, true},
+      {"ACAD_TABLE", "AcDbTable", 1025, 1, !ctx.table_blocks.empty()},
+      {"HELIX", "AcDbHelix", 4095, 1, ctx.has_helix},
+      {"DIMASSOC", "AcDbDimAssoc", 0, 0, !ctx.dim_assoc.empty()},
+      {"MULTILEADER", "AcDbMLeader", 1025, 1, ctx.content_version >= 2 && ctx.has_mleader},
+      {"WIPEOUT", "AcDbWipeout", 127, 1, ctx.has_wipeout},
+      {"IMAGE", "AcDbRasterImage", 127, 1, images},
+      {"IMAGEDEF", "AcDbRasterImageDef", 0, 0, images},
+      {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", 1, 0, images},
+      {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0, images},
+      {"PLOTSETTINGS", "AcDbPlotSettings", 0, 0, !d.page_setups.empty()},
+      {"SCALE", "AcDbScale", 0, 0, true},
+  };
+  w.text(0, "SECTION");
+  w.text(2, "CLASSES");
+  for (const Row& r : rows) {
+    if (!r.present) continue;
+    w.text(0, "CLASS");
+    w.text(1, r.record);
+    w.text(2, r.cls);
+    w.text(3, "ObjectDBX Classes");
+    w.integer(90, r.proxy);
+    w.integer(280, 0);
+    w.integer(281, r.entity);
+  }
+  w.text(0, "ENDSEC");
+}
+
+void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs, std::uint8_t content_version) {
+  auto is_class = [](const dxf::DxfPair& p) {
+    const auto* s = std::get_if<dxf::DxfString>(&p.value);
+    return p.code == 0 && s && s->view() == "CLASS";
+  };
+  if (content_version == 0) {
+    std::vector<dxf::DxfPair> out;
+    out.reserve(pairs.size());
+    bool in_class = false;
+    for (auto& p : pairs) {
+      if (p.code == 0) in_class = is_class(p);
+      if (in_class && p.code == 91) continue;
+      out.push_back(std::move(p));
+    }
+    pairs = std::move(out);
+    return;
+  }
+  std::unordered_map<std::string, std::int64_t> counts;
+  for (const auto& p : pairs)
+    if (p.code == 0 && !is_class(p)) ++counts[base::ascii_to_upper(dxf::pair_value_to_string(p))];
+  std::vector<dxf::DxfPair> out;
+  out.reserve(pairs.size() + 32);
+  for (std::size_t i = 0; i < pairs.size();) {
+    if (!is_class(pairs[i])) {
+      out.push_back(std::move(pairs[i++]));
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < pairs.size() && pairs[end].code != 0) ++end;
+    std::string name;
+    for (std::size_t k = i + 1; k < end; ++k)
+      if (pairs[k].code == 1) {
+        name = base::ascii_to_upper(dxf::pair_value_to_string(pairs[k]));
+        break;
+      }
+    auto it = counts.find(name);
+    std::int64_t n = it == counts.end() ? 0 : it->second;
+    bool has91 = false;
+    for (std::size_t k = i + 1; k < end; ++k) has91 = has91 || pairs[k].code == 91;
+    bool done = false;
+    for (std::size_t k = i; k < end; ++k) {
+      if (pairs[k].code == 91 && !done) {
+        out.push_back(dxf::DxfPair::integer(91, n));
+        done = true;
+        continue;
+      }
+      out.push_back(std::move(pairs[k]));
+      if (!has91 && !done && k > i && out.back().code == 90) {
+        out.push_back(dxf::DxfPair::integer(91, n));
+        done = true;
+      }
+    }
+    i = end;
+  }
+  pairs = std::move(out);
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,27 @@
+// Raw groups kept from a file that was read (extended data, unmodelled entities and
+// objects) turned back into typed pairs.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "doc/common.h"
+#include "io/dxf_write/dxf_pair_writer.h"
+
+namespace quodra::io {
+
+/// The pair of a raw group, typed by its code; an unreadable number gives 0.
+dxf::DxfPair raw_tag_pair(const doc::RawTag& tag);
+
+/// Appends an entity's kept extended data (codes 1000 and up) except the groups of the
+/// program's own application, which the writers build from the model.
+void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata);
+
+/// The kept extended data of an entity.
+inline std::span<const doc::RawTag> xdata_of(const doc::Common& c) { return {c.xdata.begin(), c.xdata.end()}; }
+
+/// The application names (1001) of kept extended data, in order of appearance.
+void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);
+
+}  // namespace quodra::io

@@ -1,0 +1,368 @@
+// The OBJECTS section: the root dictionary and its named dictionaries, groups,
+// multileader, multiline and table styles, plot-style placeholders, scales, layouts,
+// page setups and image definitions.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/header_vars.h"
+#include "doc/layout.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+namespace {
+
+double fin(double v) { return std::isfinite(v) ? v : 0.0; }
+
+void object_head(DxfPairWriter& w, std::string_view type, std::string_view handle, std::string_view owner,
+                 bool reactor = true) {
+  w.text(0, type);
+  w.text(5, handle);
+  if (reactor) w.brace_group("ACAD_REACTORS", 330, {std::string(owner)});
+  w.text(330, owner);
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+void dictionary(DxfPairWriter& w, std::string_view handle, std::string_view owner, const Entries& entries,
+                bool hard_owner = true) {
+  object_head(w, "DICTIONARY", handle, owner, owner != "0");
+  w.text(100, "AcDbDictionary");
+  if (hard_owner) w.integer(281, 1);
+  for (const auto& [name, h] : entries) {
+    w.text(3, name);
+    w.text(350, h);
+  }
+}
+
+void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc::PlotSettings& ps,
+                              std::string_view page_setup_name) {
+  double scale = std::isfinite(ps.scale) && ps.scale > 0 ? ps.scale : 1.0;
+  w.text(100, "AcDbPlotSettings");
+  w.text(1, page_setup_name);
+  std::string device(base::trim_ascii(doc::canonical_plot_device_name(ps.device)));
+  if (device.empty() || base::ascii_iequal(device, "none")) device = "none_device";
+  w.text(2, device);
+  std::string paper = ps.paper;
+  std::replace(paper.begin(), paper.end(), ' ', '_');
+  w.text(4, paper);
+  w.text(6, "");
+  for (int i = 0; i < 4; ++i) w.real(40 + i, fin(ps.margins_mm[i]));
+  w.real(44, fin(ps.width_mm));
+  w.real(45, fin(ps.height_mm));
+  w.real(46, fin(ps.plot_offset_mm[0]));
+  w.real(47, fin(ps.plot_offset_mm[1]));
+  w.real(48, fin(ps.plot_window[0]));
+  w.real(49, fin(ps.plot_window[1]));
+  w.real(140, fin(ps.plot_window[2]));
+  w.real(141, fin(ps.plot_window[3]));
+  w.real(142, scale);
+  w.real(143, 1.0);
+  std::int64_t flags = 512;
+  if (ps.show_plot_styles) flags |= 2;
+  if (ps.center) flags |= 4;
+  if (ps.scale_to_fit || scale == 1.0) flags |= 16;
+  if (ps.plot_with_plot_styles) flags |= 32;
+  if (ps.scale_lineweights) flags |= 64;
+  if (ps.lineweights) flags |= 128;
+  if (ps.plot_transparency) flags |= 2048;
+  w.integer(70, flags);
+  bool mm = ps.paper_mm || doc::header_int_or(d.header, "MEASUREMENT", 0) == 1;
+  w.integer(72, mm ? 1 : 0);
+  w.integer(73, ps.landscape ? 1 : 0);
+  int type = 5;
+  if (ps.plot_area == "display") type = 0;
+  else if (ps.plot_area == "extents") type = 1;
+  else if (ps.plot_area == "limits") type = 2;
+  else if (ps.plot_area == "window") type = 4;
+  w.integer(74, type);
+  w.text(7, ps.plot_style_table);
+  w.integer(75, ps.scale_to_fit ? 0 : 16);
+  w.real(147, scale);
+  w.real(148, 0.0);
+  w.real(149, 0.0);
+}
+
+void write_layout(DxfPairWriter& w, const doc::Drawing& d, std::string_view handle, std::string_view owner,
+                  std::string_view name, std::string_view record, const doc::PlotSettings& ps, std::int64_t tab,
+                  std::int64_t flags, const std::optional<doc::PaperView>& view, std::string_view page_setup) {
+  object_head(w, "LAYOUT", handle, owner);
+  write_plot_settings_body(w, d, ps, page_setup);
+  w.text(100, "AcDbLayout");
+  w.text(1, name);
+  w.integer(70, flags);
+  w.integer(71, tab);
+  w.point2(10, 0.0, 0.0);
+  w.point2(11, 12.0, 9.0);
+  w.point(12, 0.0, 0.0, 0.0);
+  w.point(14, 0.0, 0.0, 0.0);
+  w.point(15, 0.0, 0.0, 0.0);
+  w.real(146, 0.0);
+  w.point(13, 0.0, 0.0, 0.0);
+  w.point(16, 1.0, 0.0, 0.0);
+  w.point(17, 0.0, 1.0, 0.0);
+  w.integer(76, 0);
+  w.text(330, record);
+  if (view && std::isfinite(view->center_x) && std::isfinite(view->center_y) && std::isfinite(view->height)) {
+    w.text(1001, "VANTEL");
+    w.text(1000, "PSVIEW");
+    w.text(1002, "{");
+    w.point(1010, view->center_x, view->center_y, 0.0);
+    w.real(1040, view->height);
+    w.text(1002, "}");
+  }
+}
+
+void write_mline_style(DxfPairWriter& w, const doc::MLineStyle& s, std::string_view h, std::string_view owner) {
+  object_head(w, "MLINESTYLE", h, owner);
+  w.text(100, "AcDbMlineStyle");
+  w.text(2, s.name);
+  std::int64_t flags = 0;
+  if (s.fill) flags |= 1;
+  if (s.joints) flags |= 2;
+  if (s.start_caps.line) flags |= 16;
+  if (s.start_caps.inner_arcs) flags |= 32;
+  if (s.start_caps.outer_arc) flags |= 64;
+  if (s.end_caps.line) flags |= 256;
+  if (s.end_caps.inner_arcs) flags |= 512;
+  if (s.end_caps.outer_arc) flags |= 1024;
+  w.integer(70, flags);
+  w.text(3, s.description);
+  write_color_pairs(w, s.fill.value_or(doc::Color::by_layer()), 62, 420);
+  if (!s.fill || s.fill->is_by_layer()) w.integer(62, 256);
+  w.angle_deg(51, s.start_caps.angle);
+  w.angle_deg(52, s.end_caps.angle);
+  w.integer(71, std::int64_t(s.elements.size()));
+  for (const doc::MLineElement& e : s.elements) {
+    w.real(49, e.offset);
+    w.integer(62, color_number(e.color));
+    if (const auto* t = std::get_if<doc::Color::True>(&e.color.v))
+      w.integer(420, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+    w.text(6, e.linetype.empty() ? std::string_view("BYLAYER") : std::string_view(e.linetype));
+  }
+}
+
+void write_mleader_style(DxfPairWriter& w, const DxfWriteContext& ctx, const doc::MLeaderStyle& s,
+                         std::string_view h, std::string_view owner) {
+  object_head(w, "MLEADERSTYLE", h, owner);
+  w.text(100, "AcDbMLeaderStyle");
+  w.integer(179, 2);
+  w.integer(170, 2);
+  w.integer(171, 1);
+  w.integer(172, 0);
+  w.integer(90, 2);
+  w.real(40, 0.0);
+  w.real(41, 0.0);
+  w.integer(173, 1);
+  w.integer(91, -1056964608);
+  w.integer(92, -2);
+  w.integer(290, 1);
+  w.real(42, s.landing_gap);
+  w.integer(291, 1);
+  w.real(43, s.dogleg);
+  w.text(3, s.name);
+  w.real(44, s.arrow_size);
+  w.text(300, "");
+  std::string th = handle_by_name(ctx.text_style_handles, s.text_style);
+  if (th == "0") th = handle_by_name(ctx.text_style_handles, "Standard");
+  w.text(342, th);
+  w.integer(174, 1);
+  w.integer(178, 1);
+  w.integer(175, 1);
+  w.integer(176, 0);
+  w.integer(93, -1056964608);
+  w.real(45, s.text_height);
+  w.integer(292, 0);
+  w.integer(297, 0);
+  w.real(46, 0.18);
+  w.integer(94, -1056964608);
+  w.real(47, 1.0);
+  w.real(49, 1.0);
+  w.real(140, 1.0);
+  w.integer(293, 1);
+  w.real(141, 0.0);
+  w.integer(294, 1);
+  w.integer(177, 0);
+  w.real(142, 1.0);
+  w.integer(295, 0);
+  w.integer(296, s.annotative ? 1 : 0);
+  w.real(143, 0.0);
+  w.integer(271, 0);
+  w.integer(272, 9);
+  w.integer(273, 9);
+}
+
+void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
+  w.text(7, c.text_style);
+  w.real(140, c.text_height);
+  w.integer(170, c.align);
+  w.integer(62, color_number(c.text_color));
+  w.integer(63, c.fill ? color_number(*c.fill) : 7);
+  w.integer(283, c.fill ? 1 : 0);
+  w.integer(90, 4);
+  w.integer(91, 0);
+  w.text(1, "");
+  const doc::CellBorder* b[6] = {&c.borders.top, &c.borders.inside_h, &c.borders.bottom,
+                                 &c.borders.left, &c.borders.inside_v, &c.borders.right};
+  for (int i = 0; i < 6; ++i) {
+    w.integer(274 + i, lineweight_number(b[i]->lineweight));
+    w.integer(284 + i, b[i]->visible ? 1 : 0);
+    w.integer(64 + i, color_number(b[i]->color));
+  }
+}
+
+void write_table_style(DxfPairWriter& w, const doc::TableStyle& s, std::string_view h, std::string_view owner) {
+  object_head(w, "TABLESTYLE", h, owner);
+  w.text(100, "AcDbTableStyle");
+  w.integer(280, 0);
+  w.text(3, s.name);
+  w.integer(70, 0);
+  w.integer(71, 0);
+  w.real(40, s.margin);
+  w.real(41, s.margin);
+  w.integer(280, s.title ? 0 : 1);
+  w.integer(281, s.header ? 0 : 1);
+  for (const char* n : {"Data", "Title", "Header"}) {
+    doc::CellStyle c = doc::table_cell_style(s, n);
+    write_cell_style(w, c);
+  }
+}
+
+}  // namespace
+
+void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  const ObjectHandles& o = ctx.objects;
+  w.text(0, "SECTION");
+  w.text(2, "OBJECTS");
+  Entries root = {
+      {"ACAD_GROUP", o.groups},           {"ACAD_LAYOUT", o.layouts},
+      {"ACAD_MLEADERSTYLE", o.mleader_styles}, {"ACAD_MLINESTYLE", o.mline_styles},
+      {"ACAD_PLOTSETTINGS", o.plot_settings},  {"ACAD_PLOTSTYLENAME", o.plot_style_names},
+      {"ACAD_SCALELIST", o.scale_list},        {"ACAD_TABLESTYLE", o.table_styles},
+  };
+  if (!o.image_dict.empty()) {
+    root.emplace_back("ACAD_IMAGE_DICT", o.image_dict);
+    root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
+  }
+  dictionary(w, o.root, "0", root, false);
+
+  // Groups: names of unnamed ones as the anonymous "*A" series.
+  Entries groups;
+  std::size_t anon = 0;
+  for (const GroupPlan& g : ctx.groups)
+    groups.emplace_back(g.group->name.empty() ? "*A" + std::to_string(++anon) : g.group->name, g.handle);
+  dictionary(w, o.groups, o.root, groups);
+  anon = 0;
+  for (const GroupPlan& g : ctx.groups) {
+    object_head(w, "GROUP", g.handle, o.groups);
+    w.text(100, "AcDbGroup");
+    w.text(300, g.group->description);
+    w.integer(70, g.group->name.empty() ? 1 : 0);
+    w.integer(71, g.group->selectable ? 1 : 0);
+    for (doc::Handle m : g.group->members) w.handle(340, m.value);
+  }
+
+  Entries layouts = {{"Model", o.model_layout}};
+  for (const LayoutBlock& l : ctx.layouts) layouts.emplace_back(l.layout->name, l.layout_handle);
+  dictionary(w, o.layouts, o.root, layouts);
+  doc::PlotSettings model_ps = d.model_page_setup.value_or(doc::default_model_plot_settings(
+      doc::header_int_or(d.header, "MEASUREMENT", 0) == 1));
+  write_layout(w, d, o.model_layout, o.layouts, "Model", ctx.model_record, model_ps, 0, 1, std::nullopt,
+               d.model_page_setup_name);
+  for (const LayoutBlock& l : ctx.layouts)
+    write_layout(w, d, l.layout_handle, o.layouts, l.layout->name, l.record_handle, l.layout->plot_settings,
+                 l.layout->tab_order, 1, l.layout->paper_view, l.layout->page_setup_name);
+
+  Entries mlines;
+  for (const auto& [n, h] : o.mline_style_handles) mlines.emplace_back(n, h);
+  dictionary(w, o.mline_styles, o.root, mlines);
+  for (std::size_t i = 0; i < d.mline_styles.size() && i < o.mline_style_handles.size(); ++i)
+    write_mline_style(w, d.mline_styles[i], o.mline_style_handles[i].second, o.mline_styles);
+
+  Entries mleaders;
+  for (const auto& [n, h] : o.mleader_style_handles) mleaders.emplace_back(n, h);
+  dictionary(w, o.mleader_styles, o.root, mleaders);
+  for (std::size_t i = 0; i < d.mleader_styles.size() && i < o.mleader_style_handles.size(); ++i)
+    write_mleader_style(w, ctx, d.mleader_styles[i], o.mleader_style_handles[i].second, o.mleader_styles);
+
+  Entries tables;
+  for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
+  dictionary(w, o.table_styles, o.root, tables);
+  for (std::size_t i = 0; i < d.table_styles.size() && i < o.table_style_handles.size(); ++i)
+    write_table_style(w, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
+
+  Entries setups;
+  for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);
+  dictionary(w, o.plot_settings, o.root, setups);
+  for (const auto& [p, h] : o.page_setups) {
+    object_head(w, "PLOTSETTINGS", h, o.plot_settings);
+    write_plot_settings_body(w, d, p->settings, p->name);
+  }
+
+  Entries styles = {{"Normal", o.normal_placeholder}};
+  for (const auto& [n, h] : o.plot_styles) styles.emplace_back(n, h);
+  object_head(w, "ACDBDICTIONARYWDFLT", o.plot_style_names, o.root);
+  w.text(100, "AcDbDictionary");
+  w.integer(281, 1);
+  for (const auto& [n, h] : styles) {
+    w.text(3, n);
+    w.text(350, h);
+  }
+  w.text(100, "AcDbDictionaryWithDefault");
+  w.text(340, o.normal_placeholder);
+  for (const auto& [n, h] : styles) object_head(w, "ACDBPLACEHOLDER", h, o.plot_style_names);
+
+  Entries scales;
+  for (std::size_t i = 0; i < o.scales.size(); ++i) scales.emplace_back("A" + std::to_string(i), o.scales[i].second);
+  dictionary(w, o.scale_list, o.root, scales);
+  for (std::size_t i = 0; i < o.scales.size() && i < d.scales.size(); ++i) {
+    const doc::AnnoScale& s = d.scales[i];
+    object_head(w, "SCALE", o.scales[i].second, o.scale_list);
+    w.text(100, "AcDbScale");
+    w.integer(70, 0);
+    w.text(300, s.name);
+    w.real(140, s.paper_units);
+    w.real(141, s.drawing_units);
+    w.integer(290, s.name == "1:1" ? 1 : 0);
+  }
+
+  if (!o.image_dict.empty()) {
+    Entries images;
+    for (const ImageDefPlan& p : ctx.image_defs) {
+      std::string n = p.name.empty() ? p.path : p.name;
+      images.emplace_back(n.empty() ? "IMAGE" : n, p.handle);
+    }
+    dictionary(w, o.image_dict, o.root, images);
+    object_head(w, "RASTERVARIABLES", o.image_vars, o.root);
+    w.text(100, "AcDbRasterVariables");
+    w.integer(90, 0);
+    w.integer(70, 0);
+    w.integer(71, 1);
+    w.integer(72, 0);
+    for (const ImageDefPlan& p : ctx.image_defs) {
+      w.text(0, "IMAGEDEF");
+      w.text(5, p.handle);
+      std::vector<std::string> reactors = {o.image_dict};
+      for (const auto& r : p.reactors) reactors.push_back(r.first);
+      w.brace_group("ACAD_REACTORS", 330, reactors);
+      w.text(330, o.image_dict);
+      w.text(100, "AcDbRasterImageDef");
+      w.integer(90, 0);
+      w.text(1, p.path);
+      w.point2(10, p.size.x, p.size.y);
+      w.point2(11, p.pixel_size.x, p.pixel_size.y);
+      w.integer(280, 1);
+      w.integer(281, p.resolution_units);
+      for (const auto& [reactor, image] : p.reactors) {
+        object_head(w, "IMAGEDEF_REACTOR", reactor, image);
+        w.text(100, "AcDbRasterImageDefReactor");
+        w.integer(90, 2);
+        w.text(330, image);
+      }
+    }
+  }
+  w.text(0, "ENDSEC");
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,108 @@
+// LWPOLYLINE, the POLYLINE-VERTEX-SEQEND run of a 3D polyline, and a region as one
+// closed LWPOLYLINE per loop tied together by the program's extended data.
+#include <cmath>
+
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+
+namespace quodra::io {
+
+namespace {
+
+double fin(double v) { return std::isfinite(v) ? v : 0.0; }
+
+void region_loop_pairs(DxfPairWriter& w, const doc::HatchLoop& loop) {
+  w.integer(90, std::int64_t(loop.vertices.size()));
+  w.integer(70, 1);
+  for (const geom::PolyVertex& v : loop.vertices) {
+    w.real(10, v.p.x);
+    w.real(20, v.p.y);
+    if (std::isfinite(v.bulge) && v.bulge != 0.0) w.real(42, v.bulge);
+  }
+}
+
+void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r) {
+  DxfPairWriter& w = a.w;
+  if (r.loops.empty()) return;
+  std::size_t further = 0;
+  for (std::size_t i = 1; i < r.loops.size(); ++i) further += r.loops[i].vertices.size();
+  // Past 300 further vertices the loops are not repeated in the first record's
+  // extended data, which other readers cap in size.
+  bool detail = further <= 300;
+  write_entity_head(a, "LWPOLYLINE", handle_text(e.handle.value), e.common, "AcDbPolyline");
+  region_loop_pairs(w, r.loops[0]);
+  write_kept_xdata(w, xdata_of(e.common));
+  w.text(1001, "VANTEL");
+  w.text(1000, "REGION");
+  w.text(1002, "{");
+  w.integer(1070, r.loops[0].outer ? 1 : 0);
+  if (detail && r.loops.size() > 1) {
+    for (std::size_t i = 1; i < r.loops.size(); ++i) {
+      const doc::HatchLoop& l = r.loops[i];
+      w.text(1000, "LOOP");
+      w.integer(1070, l.outer ? 1 : 0);
+      w.integer(1071, std::int64_t(l.vertices.size()));
+      for (const geom::PolyVertex& v : l.vertices) {
+        w.real(1010, v.p.x);
+        w.real(1020, v.p.y);
+        w.real(1030, 0.0);
+        w.real(1040, fin(v.bulge));
+      }
+    }
+  }
+  w.text(1002, "}");
+  for (std::size_t i = 1; i < r.loops.size(); ++i) {
+    write_entity_head(a, "LWPOLYLINE", w.new_handle(), e.common, "AcDbPolyline");
+    region_loop_pairs(w, r.loops[i]);
+    if (detail) {
+      w.text(1001, "VANTEL");
+      w.text(1000, "REGIONPART");
+    }
+  }
+}
+
+}  // namespace
+
+void write_polyline_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const doc::Common& c = e.common;
+  if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
+    write_entity_head(a, "LWPOLYLINE", handle_text(e.handle.value), c, "AcDbPolyline");
+    w.integer(90, std::int64_t(p->vertices.size()));
+    w.integer(70, (p->closed ? 1 : 0) | (p->plinegen ? 128 : 0));
+    bool widths = std::any_of(p->vertices.begin(), p->vertices.end(),
+                              [](const geom::PolyVertex& v) { return v.start_width != 0.0 || v.end_width != 0.0; });
+    if (!widths && p->const_width != 0.0) w.real(43, p->const_width);
+    if (p->elevation != 0.0) w.real(38, p->elevation);
+    if (c.thickness != 0.0) w.real(39, c.thickness);
+    for (const geom::PolyVertex& v : p->vertices) {
+      w.real(10, v.p.x);
+      w.real(20, v.p.y);
+      if (widths) {
+        w.real(40, v.start_width);
+        w.real(41, v.end_width);
+      }
+      if (std::isfinite(v.bulge) && v.bulge != 0.0) w.real(42, v.bulge);
+    }
+    write_kept_xdata(w, xdata_of(c));
+  } else if (const auto* p3 = e.kind.get_if<doc::Polyline3d>()) {
+    std::string own = handle_text(e.handle.value);
+    write_entity_head(a, "POLYLINE", own, c, "AcDb3dPolyline");
+    w.integer(66, 1);
+    w.point(10, 0.0, 0.0, 0.0);
+    w.integer(70, 8 | (p3->closed ? 1 : 0));
+    write_kept_xdata(w, xdata_of(c));
+    EntityWriteArgs sub{a.w, a.drawing, a.ctx, own, a.paper_space};
+    for (const geom::Vec3& v : p3->points) {
+      write_entity_head(sub, "VERTEX", w.new_handle(), c, "AcDbVertex");
+      w.text(100, "AcDb3dPolylineVertex");
+      w.point(10, v);
+      w.integer(70, 32);
+    }
+    write_entity_head(sub, "SEQEND", w.new_handle(), c, "");
+  } else if (const auto* r = e.kind.get_if<doc::Region>()) {
+    write_region(a, e, *r);
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,24 @@
+// Drawings made in code for the writer's tests, interop checks and benchmarks: one
+// entity of every kind with the records they name, and large plain drawings.
+#pragma once
+
+#include <cstddef>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+/// A new imperial drawing: standard content and header.
+doc::Drawing sample_new_drawing();
+
+/// Every entity kind at least once (model space, a block, a layout), with true colours,
+/// transparency, a group, a page setup, views, UCSs and a text of non-ASCII characters.
+doc::Drawing sample_every_kind_drawing();
+
+/// n entities cycling through line, circle, arc, 10-vertex polyline and text.
+doc::Drawing sample_mixed_drawing(std::size_t n);
+
+/// n lines.
+doc::Drawing sample_lines_drawing(std::size_t n);
+
+}  // namespace quodra::io

@@ -1,0 +1,50 @@
+// The section writers the entry calls in file order, and the plan they share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "io/dxf_write/dxf_pair_writer.h"
+#include "io/dxf_write/write_context.h"
+
+namespace quodra::io {
+
+/// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
+/// fills the context; `d` may gain records that entities name but the tables lack.
+void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
+
+/// HEADER; returns the position of the $HANDSEED value pair.
+std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+/// TABLES up to and including the BLOCK_RECORD table and ENDSEC. Returns the position
+/// where the APPID table is to go (filled in once all extended data is written).
+std::size_t write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
+/// The APPID table for every application named by the pairs, inserted at `at`.
+void insert_appid_table(DxfPairWriter& w, std::size_t at);
+void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
+void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+/// Group 91 instance counts of the CLASS records (removed for 2000 content).
+void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs, std::uint8_t content_version);
+
+/// The dimension style and its group codes, shared by DIMSTYLE records and overrides.
+struct DimFieldCode {
+  const char* variable;
+  const char* field;
+  int code;
+  enum Kind { Real, Int, Bool, Text, Color, Char, TextStyle, Block, Linetype, Angle } kind;
+};
+/// A dimension style field as a value: real, integer, text, flag or colour.
+using DimFieldValue = std::variant<double, std::int64_t, std::string, bool, doc::Color>;
+/// The field of the given structured-form key; none for an unknown key.
+std::optional<DimFieldValue> dim_field_value(const doc::DimStyle& s, std::string_view key);
+
+/// The 69 dimension variables in header order.
+const std::vector<DimFieldCode>& dim_field_codes();
+
+}  // namespace quodra::io

@@ -1,0 +1,119 @@
+// VIEWPORT, IMAGE and ACAD_TABLE records.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+
+namespace quodra::io {
+
+namespace {
+
+void write_viewport(EntityWriteArgs& a, const doc::Entity& e, const doc::Viewport& v) {
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "VIEWPORT", handle_text(e.handle.value), e.common, "AcDbViewport");
+  w.point(10, v.center);
+  w.real(40, v.width);
+  w.real(41, v.height);
+  w.integer(68, v.on ? (v.id == 0 ? 1 : std::min<std::int64_t>(v.id, 32767)) : 0);
+  w.integer(69, v.id);
+  w.point2(12, v.view_center.x, v.view_center.y);
+  w.point2(13, 0.0, 0.0);
+  w.point2(14, 0.5, 0.5);
+  w.point2(15, 0.5, 0.5);
+  w.point(16, 0.0, 0.0, 1.0);
+  w.point(17, 0.0, 0.0, 0.0);
+  w.real(42, 50.0);
+  w.real(43, 0.0);
+  w.real(44, 0.0);
+  w.real(45, v.view_height);
+  w.real(50, 0.0);
+  w.real(51, 0.0);
+  w.integer(72, 1000);
+  for (const std::string& name : v.frozen_layers) {
+    auto it = w.layer_handles.find(base::ascii_to_upper(name));
+    if (it != w.layer_handles.end()) w.text(331, it->second);
+  }
+  std::int64_t flags = 0;
+  if (!(!v.on && a.ctx.content_version_given)) flags |= 0x8000;
+  if (v.locked) flags |= 0x4000;
+  if (!v.on) flags |= 0x20000;
+  if (v.clip) flags |= 0x10000;
+  w.integer(90, flags);
+  if (v.clip) w.handle(340, v.clip->value);
+  w.text(1, "");
+  w.integer(281, 0);
+  w.integer(71, 1);
+  w.integer(74, 0);
+  w.point(110, 0.0, 0.0, 0.0);
+  w.point(111, 1.0, 0.0, 0.0);
+  w.point(112, 0.0, 1.0, 0.0);
+  w.integer(79, 0);
+  w.real(146, 0.0);
+  write_kept_xdata(w, xdata_of(e.common));
+  bool colors = !v.layer_colors.empty(), styles = !v.layer_plot_styles.empty();
+  if (!colors && !styles) return;
+  // Per-viewport layer colours and plot styles have no DXF group of their own.
+  w.text(1001, "VANTEL");
+  if (colors) {
+    w.text(1000, "VPCOLORS");
+    w.text(1002, "{");
+    for (const auto& [layer, c] : v.layer_colors) {
+      w.text(1000, layer);
+      w.integer(1071, color_number(c));
+      if (const auto* t = std::get_if<doc::Color::True>(&c.v))
+        w.integer(1071, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+      else
+        w.integer(1071, -1);
+    }
+    w.text(1002, "}");
+  }
+  if (styles) {
+    w.text(1000, "VPPSTYLES");
+    w.text(1002, "{");
+    for (const auto& [layer, s] : v.layer_plot_styles) {
+      w.text(1000, layer);
+      w.text(1000, s);
+    }
+    w.text(1002, "}");
+  }
+}
+
+void write_image(EntityWriteArgs& a, const doc::Entity& e, const doc::Image& img) {
+  auto it = a.ctx.images.find(e.handle.value);
+  if (it == a.ctx.images.end()) return;
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "IMAGE", handle_text(e.handle.value), e.common, "AcDbRasterImage");
+  w.integer(90, 0);
+  w.point(10, img.insert);
+  w.point(11, img.u);
+  w.point(12, img.v);
+  w.point2(13, img.size.x, img.size.y);
+  w.text(340, it->second.first);
+  w.integer(70, img.display);
+  w.integer(280, img.clipping ? 1 : 0);
+  w.integer(281, std::min<std::int64_t>(img.brightness, 100));
+  w.integer(282, std::min<std::int64_t>(img.contrast, 100));
+  w.integer(283, std::min<std::int64_t>(img.fade, 100));
+  w.text(360, it->second.second);
+  w.integer(71, img.clip.size() < 3 ? 1 : 2);
+  if (img.clip.size() < 2) {
+    w.integer(91, 2);
+    w.point2(14, -0.5, -0.5);
+    w.point2(14, img.size.x - 0.5, img.size.y - 0.5);
+  } else {
+    w.integer(91, std::int64_t(img.clip.size()));
+    for (const geom::Vec2& p : img.clip) w.point2(14, p.x, p.y);
+  }
+  write_kept_xdata(w, xdata_of(e.common));
+}
+
+}  // namespace
+
+void write_sheet_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  if (const auto* v = e.kind.get_if<doc::Viewport>()) write_viewport(a, e, *v);
+  else if (const auto* i = e.kind.get_if<doc::Image>()) write_image(a, e, *i);
+  else if (const auto* t = e.kind.get_if<doc::Table>()) write_table_record(a, e, *t);
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,440 @@
+// The TABLES section: VPORT, LTYPE, LAYER, STYLE, VIEW, UCS, APPID, DIMSTYLE and
+// BLOCK_RECORD, each record registering its handle for the writers after it.
+#include <cmath>
+#include <map>
+
+#include "base/ascii.h"
+#include "doc/header_vars.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/section_writers.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name) {
+  auto it = map.find(base::ascii_to_upper(name));
+  return it == map.end() ? "0" : it->second;
+}
+
+namespace {
+
+double fin(double v, double fallback = 0.0) { return std::isfinite(v) ? v : fallback; }
+
+std::string table_head(DxfPairWriter& w, std::string_view name, std::size_t count) {
+  w.text(0, "TABLE");
+  w.text(2, name);
+  std::string h = w.new_handle();
+  w.text(5, h);
+  w.text(330, "0");
+  w.text(100, "AcDbSymbolTable");
+  w.integer(70, std::int64_t(count));
+  return h;
+}
+
+std::string record_head(DxfPairWriter& w, std::string_view type, std::string_view table, std::string_view subclass,
+                        int handle_code = 5) {
+  w.text(0, type);
+  std::string h = w.new_handle();
+  w.text(handle_code, h);
+  w.text(330, table);
+  w.text(100, "AcDbSymbolTableRecord");
+  w.text(100, subclass);
+  return h;
+}
+
+bool is_stroke_font(std::string_view f) {
+  return base::ascii_iequal(f, "Vantel Stroke") || base::ascii_iequal(f, "Quodra Stroke");
+}
+
+void annotative_xdata(DxfPairWriter& w) {
+  w.text(1001, "AcadAnnotative");
+  w.text(1000, "AnnotativeData");
+  w.text(1002, "{");
+  w.integer(1070, 1);
+  w.integer(1070, 1);
+  w.text(1002, "}");
+}
+
+geom::Vec3 header_point(const doc::Drawing& d, std::string_view name, geom::Vec3 fallback) {
+  const auto* v = doc::header_var(d.header, name);
+  if (v && std::holds_alternative<geom::Vec3>(*v)) return std::get<geom::Vec3>(*v);
+  return fallback;
+}
+
+void write_vport_table(DxfPairWriter& w, const doc::Drawing& d) {
+  std::vector<std::pair<std::string, doc::VportTile>> rows;
+  bool active = false;
+  for (const doc::ViewportConfig& c : d.vports) {
+    active = active || base::ascii_iequal(c.name, "*Active");
+    for (const doc::VportTile& t : c.tiles) rows.emplace_back(c.name, t);
+    if (c.tiles.empty()) rows.emplace_back(c.name, doc::VportTile{{0, 0}, {1, 1}, {0, 0}, 1.0, 1.0});
+  }
+  if (!active) rows.insert(rows.begin(), {"*Active", doc::VportTile{{0, 0}, {1, 1}, {0, 0}, 10.0, 1.5}});
+  std::string t = table_head(w, "VPORT", rows.size());
+  geom::Vec3 sb = header_point(d, "SNAPBASE", {0, 0, 0});
+  geom::Vec3 su = header_point(d, "SNAPUNIT", {0.5, 0.5, 0});
+  geom::Vec3 gu = header_point(d, "GRIDUNIT", {0.5, 0.5, 0});
+  if (!(std::isfinite(sb.x) && std::isfinite(sb.y))) sb = {0, 0, 0};
+  if (!(std::isfinite(su.x) && std::isfinite(su.y) && su.x > 0 && su.y > 0)) su = {0.5, 0.5, 0};
+  if (!(std::isfinite(gu.x) && std::isfinite(gu.y) && gu.x >= 0 && gu.y >= 0)) gu = {0.5, 0.5, 0};
+  for (const auto& [name, tile] : rows) {
+    record_head(w, "VPORT", t, "AcDbViewportTableRecord");
+    w.text(2, name);
+    w.integer(70, 0);
+    bool ll = std::isfinite(tile.lower_left.x) && std::isfinite(tile.lower_left.y);
+    bool ur = std::isfinite(tile.upper_right.x) && std::isfinite(tile.upper_right.y);
+    bool ce = std::isfinite(tile.center.x) && std::isfinite(tile.center.y);
+    w.point2(10, ll ? tile.lower_left.x : 0.0, ll ? tile.lower_left.y : 0.0);
+    w.point2(11, ur ? tile.upper_right.x : 1.0, ur ? tile.upper_right.y : 1.0);
+    w.point2(12, ce ? tile.center.x : 0.0, ce ? tile.center.y : 0.0);
+    w.point2(13, sb.x, sb.y);
+    w.point2(14, su.x, su.y);
+    w.point2(15, gu.x, gu.y);
+    w.point(16, 0.0, 0.0, 1.0);
+    w.point(17, 0.0, 0.0, 0.0);
+    w.real(40, std::isfinite(tile.height) && tile.height > 0 ? tile.height : 1.0);
+    w.real(41, std::isfinite(tile.aspect) && tile.aspect > 0 ? tile.aspect : 1.0);
+    w.real(42, 50.0);
+    w.real(43, 0.0);
+    w.real(44, 0.0);
+    w.real(50, doc::header_real_or(d.header, "SNAPANG", 0.0) * kDegPerRad);
+    w.real(51, 0.0);
+    w.integer(71, 0);
+    w.integer(72, 1000);
+    w.integer(73, 1);
+    w.integer(74, 3);
+    w.integer(75, 0);
+    w.integer(76, 0);
+    w.integer(77, 0);
+    w.integer(78, 0);
+    w.integer(281, 0);
+    w.integer(65, 1);
+    w.point(110, 0.0, 0.0, 0.0);
+    w.point(111, 1.0, 0.0, 0.0);
+    w.point(112, 0.0, 1.0, 0.0);
+    w.integer(79, 0);
+    w.real(146, 0.0);
+  }
+  w.text(0, "ENDTAB");
+}
+
+double pattern_length(const doc::Linetype& lt) {
+  double s = 0.0;
+  for (const auto& e : lt.elements) s += std::fabs(fin(e.length));
+  return s;
+}
+
+void write_ltype_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  std::string t = table_head(w, "LTYPE", d.linetypes.size());
+  for (const doc::Linetype& lt : d.linetypes) {
+    std::string h = record_head(w, "LTYPE", t, "AcDbLinetypeTableRecord");
+    ctx.linetype_handles.emplace(base::ascii_to_upper(lt.name), h);
+    w.text(2, lt.name);
+    w.integer(70, 0);
+    w.text(3, lt.description);
+    w.integer(72, 65);
+    w.integer(73, std::int64_t(lt.elements.size()));
+    w.real(40, pattern_length(lt));
+    for (const doc::LinetypeElement& e : lt.elements) {
+      w.real(49, e.length);
+      std::int64_t flags = 0;
+      if (e.absolute_rotation) flags |= 1;
+      if (e.text) flags |= 2;
+      else if (e.shape) flags |= 4;
+      w.integer(74, flags);
+      if (flags & 6) {
+        w.integer(75, e.text ? 0 : *e.shape);
+        w.text(340, handle_by_name(ctx.text_style_handles, e.style.value_or("Standard")));
+        w.real(46, e.scale);
+        w.angle_deg(50, e.rotation);
+        w.real(44, e.x_offset);
+        w.real(45, e.y_offset);
+        if (e.text) w.text(9, *e.text);
+      }
+    }
+  }
+  w.text(0, "ENDTAB");
+}
+
+void write_layer_table(DxfPairWriter& w, const doc::Drawing& d) {
+  std::string t = table_head(w, "LAYER", d.layers.size());
+  std::string normal = handle_by_name(w.plot_style_handles, "Normal");
+  for (const doc::Layer& l : d.layers) {
+    std::string h = record_head(w, "LAYER", t, "AcDbLayerTableRecord");
+    w.layer_handles.emplace(base::ascii_to_upper(l.name), h);
+    w.text(2, l.name);
+    w.integer(70, (l.frozen ? 1 : 0) | (l.vp_freeze_new ? 2 : 0) | (l.locked ? 4 : 0));
+    std::int64_t color = color_number(l.color);
+    if (color == 0 || color == 256) color = 7;  // a layer's own colour cannot be by layer or block
+    w.integer(62, l.on ? color : -color);
+    if (const auto* tc = std::get_if<doc::Color::True>(&l.color.v))
+      w.integer(420, std::int64_t(tc->value.r) * 65536 + std::int64_t(tc->value.g) * 256 + tc->value.b);
+    w.text(6, l.linetype.empty() ? std::string_view("Continuous") : std::string_view(l.linetype));
+    w.integer(290, l.plot ? 1 : 0);
+    std::int64_t lw = lineweight_number(l.lineweight);
+    w.integer(370, lw == -1 || lw == -2 ? -3 : lw);
+    std::string ps = handle_by_name(w.plot_style_handles, l.plot_style);
+    w.text(390, ps == "0" ? normal : ps);
+    if (l.transparency > 0) {
+      int tp = l.transparency > 90 ? 90 : l.transparency;
+      w.text(1001, "AcCmTransparency");
+      w.integer(1071, 0x2000000 + ((100 - tp) * 255) / 100);
+    }
+    if (!l.description.empty()) {
+      w.text(1001, "AcAecLayerStandard");
+      w.text(1000, "");
+      w.text(1000, truncate_to_255_bytes(l.description));
+    }
+  }
+  w.text(0, "ENDTAB");
+}
+
+void write_style_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  // Shape files named by linetype shape elements that are not text styles.
+  std::vector<std::string> shapes;
+  for (const doc::Linetype& lt : d.linetypes)
+    for (const doc::LinetypeElement& e : lt.elements) {
+      if (!e.shape || !e.style) continue;
+      std::string n(base::trim_ascii(*e.style));
+      if (n.empty()) continue;
+      bool known = std::any_of(d.text_styles.begin(), d.text_styles.end(),
+                               [&](const doc::TextStyle& s) { return base::ascii_iequal(s.name, n); }) ||
+                   std::any_of(shapes.begin(), shapes.end(), [&](const std::string& s) { return base::ascii_iequal(s, n); });
+      if (!known) shapes.push_back(n);
+    }
+  std::string t = table_head(w, "STYLE", d.text_styles.size() + shapes.size());
+  for (const doc::TextStyle& s : d.text_styles) {
+    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
+    ctx.text_style_handles.emplace(base::ascii_to_upper(s.name), h);
+    w.text(2, s.name);
+    w.integer(70, s.vertical ? 4 : 0);
+    w.real(40, s.height);
+    w.real(41, s.width_factor);
+    w.angle_deg(50, s.oblique);
+    w.integer(71, (s.backwards ? 2 : 0) | (s.upside_down ? 4 : 0));
+    w.real(42, 0.2);
+    bool stroke = is_stroke_font(s.font);
+    w.text(3, stroke ? std::string_view("txt") : std::string_view(s.font));
+    w.text(4, s.big_font);
+    if (s.annotative) annotative_xdata(w);
+    if (stroke) {
+      w.text(1001, "VANTEL");
+      w.text(1000, "FONT");
+      w.text(1000, "Vantel Stroke");
+    }
+  }
+  for (const std::string& n : shapes) {
+    std::string h = record_head(w, "STYLE", t, "AcDbTextStyleTableRecord");
+    ctx.text_style_handles.emplace(base::ascii_to_upper(n), h);
+    w.text(2, "");
+    w.integer(70, 1);
+    w.real(40, 0.0);
+    w.real(41, 1.0);
+    w.real(50, 0.0);
+    w.integer(71, 0);
+    w.real(42, 0.2);
+    w.text(3, n);
+    w.text(4, "");
+  }
+  w.text(0, "ENDTAB");
+}
+
+void write_view_table(DxfPairWriter& w, const doc::Drawing& d) {
+  std::string t = table_head(w, "VIEW", d.views.size());
+  for (const doc::NamedView& v : d.views) {
+    record_head(w, "VIEW", t, "AcDbViewTableRecord");
+    w.text(2, v.name);
+    w.integer(70, v.layout ? 1 : 0);
+    w.real(40, v.height);
+    w.point2(10, v.center.x, v.center.y);
+    w.real(41, v.width);
+    w.point(11, 0.0, 0.0, 1.0);
+    w.point(12, 0.0, 0.0, 0.0);
+    w.real(42, 50.0);
+    w.real(43, 0.0);
+    w.real(44, 0.0);
+    w.angle_deg(50, v.twist);
+    w.integer(71, 0);
+    w.integer(281, 0);
+    w.integer(72, 0);
+    if (v.layer_state || v.layout) {
+      w.text(1001, "VANTEL");
+      if (v.layer_state) {
+        w.text(1000, "LAYERSTATE");
+        w.text(1000, truncate_to_255_bytes(*v.layer_state));
+      }
+      if (v.layout) {
+        w.text(1000, "LAYOUT");
+        w.text(1000, truncate_to_255_bytes(*v.layout));
+      }
+    }
+  }
+  w.text(0, "ENDTAB");
+}
+
+void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d) {
+  std::string t = table_head(w, "UCS", d.ucss.size());
+  for (const doc::UcsRecord& u : d.ucss) {
+    record_head(w, "UCS", t, "AcDbUCSTableRecord");
+    w.text(2, u.name);
+    w.integer(70, 0);
+    w.point(10, u.origin);
+    w.point(11, u.x_axis);
+    w.point(12, u.y_axis);
+    w.integer(79, 0);
+    w.real(146, 0.0);
+    w.integer(346, 0);
+  }
+  w.text(0, "ENDTAB");
+}
+
+// Group codes a DIMSTYLE record of 2000 or 2004 does not have.
+bool dim_code_in_version(int code, std::uint8_t version) {
+  if (version >= 2) return true;
+  return code != 69 && code != 70 && code != 90 && code != 290 && code != 49 && code != 50;
+}
+
+void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  w.text(0, "TABLE");
+  w.text(2, "DIMSTYLE");
+  std::string t = w.new_handle();
+  w.text(5, t);
+  w.text(330, "0");
+  w.text(100, "AcDbSymbolTable");
+  w.integer(70, std::int64_t(d.dim_styles.size()));
+  w.text(100, "AcDbDimStyleTable");
+  w.integer(71, 0);
+  for (const doc::DimStyle& s : d.dim_styles) {
+    std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105);
+    ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);
+    w.text(2, s.name);
+    w.integer(70, 0);
+    for (const DimFieldCode& f : dim_field_codes()) {
+      if (!dim_code_in_version(f.code, ctx.dxf_version)) continue;
+      auto v = dim_field_value(s, f.field);
+      if (!v) continue;
+      switch (f.kind) {
+        case DimFieldCode::Real: w.real(f.code, std::get<double>(*v)); break;
+        case DimFieldCode::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
+        case DimFieldCode::Int: w.integer(f.code, std::get<std::int64_t>(*v)); break;
+        case DimFieldCode::Bool: w.integer(f.code, std::get<bool>(*v) ? 1 : 0); break;
+        case DimFieldCode::Text: w.text(f.code, std::get<std::string>(*v)); break;
+        case DimFieldCode::Color: w.integer(f.code, color_number(std::get<doc::Color>(*v))); break;
+        case DimFieldCode::Char: {
+          const std::string& c = std::get<std::string>(*v);
+          w.integer(f.code, c.empty() ? 46 : static_cast<unsigned char>(c[0]));
+          break;
+        }
+        case DimFieldCode::TextStyle: {
+          std::string th = handle_by_name(ctx.text_style_handles, std::get<std::string>(*v));
+          if (th == "0") th = handle_by_name(ctx.text_style_handles, "Standard");
+          if (th != "0") w.text(f.code, th);
+          break;
+        }
+        case DimFieldCode::Block: {
+          const std::string& b = std::get<std::string>(*v);
+          if (b.empty()) break;
+          std::string bh = handle_by_name(ctx.block_handles, b);
+          if (bh != "0") w.text(f.code, bh);
+          break;
+        }
+        case DimFieldCode::Linetype: {
+          const std::string& lt = std::get<std::string>(*v);
+          if (lt.empty()) break;
+          std::string lh = handle_by_name(ctx.linetype_handles, lt);
+          if (lh != "0") w.text(f.code, lh);
+          break;
+        }
+      }
+    }
+    if (s.annotative) annotative_xdata(w);
+  }
+  w.text(0, "ENDTAB");
+}
+
+void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
+  std::size_t count = 1 + ctx.layouts.size() + ctx.blocks.size() + ctx.generated_blocks.size();
+  std::string t = table_head(w, "BLOCK_RECORD", count);
+  auto record = [&](std::string_view handle, std::string_view name, std::string_view layout) {
+    w.text(0, "BLOCK_RECORD");
+    w.text(5, handle);
+    w.text(330, t);
+    w.text(100, "AcDbSymbolTableRecord");
+    w.text(100, "AcDbBlockTableRecord");
+    w.text(2, name);
+    w.text(340, layout);
+  };
+  record(ctx.model_record, "*Model_Space", ctx.objects.model_layout);
+  for (const LayoutBlock& l : ctx.layouts) record(l.record_handle, l.name, l.layout_handle);
+  for (const WrittenBlock& b : ctx.blocks) {
+    record(b.record_handle, b.name, "0");
+    w.integer(70, b.def->units);
+    w.integer(280, b.def->explodable ? 1 : 0);
+    w.integer(281, b.def->scale_uniformly ? 1 : 0);
+  }
+  for (const GeneratedBlock& b : ctx.generated_blocks) record(b.record_handle, b.name, "0");
+  w.text(0, "ENDTAB");
+  w.text(0, "ENDSEC");
+}
+
+}  // namespace
+
+std::size_t write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+  w.text(0, "SECTION");
+  w.text(2, "TABLES");
+  write_vport_table(w, d);
+  // Text style handles first: linetype text elements point at them.
+  std::size_t ltype_at = w.pairs.size();
+  std::vector<dxf::DxfPair> saved;
+  {
+    DxfPairWriter& pw = w;
+    std::size_t before = pw.pairs.size();
+    write_style_table(pw, d, ctx);
+    saved.assign(pw.pairs.begin() + std::ptrdiff_t(before), pw.pairs.end());
+    pw.pairs.resize(before);
+  }
+  write_ltype_table(w, d, ctx);
+  write_layer_table(w, d);
+  w.pairs.insert(w.pairs.end(), saved.begin(), saved.end());
+  (void)ltype_at;
+  write_view_table(w, d);
+  write_ucs_table(w, d);
+  std::size_t appid_at = w.pairs.size();
+  write_dimstyle_table(w, d, ctx);
+  write_block_record_table(w, ctx);
+  return appid_at;
+}
+
+void insert_appid_table(DxfPairWriter& w, std::size_t at) {
+  std::vector<std::string> names = {"ACAD", "AcadAnnotative", "ACAD_PSEXT", "AcAecLayerStandard", "VANTEL"};
+  std::map<std::string, bool> seen;
+  for (const std::string& n : names) seen[base::ascii_to_upper(n)] = true;
+  for (const dxf::DxfPair& p : w.pairs) {
+    if (p.code != 1001) continue;
+    std::string n(base::trim_ascii(dxf::pair_value_to_string(p)));
+    if (n.empty()) continue;
+    if (seen.emplace(base::ascii_to_upper(n), true).second) names.push_back(n);
+  }
+  DxfPairWriter tmp(0);
+  tmp.pairs.reserve(names.size() * 8 + 8);
+  tmp.text(0, "TABLE");
+  tmp.text(2, "APPID");
+  std::string t = w.new_handle();
+  tmp.text(5, t);
+  tmp.text(330, "0");
+  tmp.text(100, "AcDbSymbolTable");
+  tmp.integer(70, std::int64_t(names.size()));
+  for (const std::string& n : names) {
+    tmp.text(0, "APPID");
+    tmp.text(5, w.new_handle());
+    tmp.text(330, t);
+    tmp.text(100, "AcDbSymbolTableRecord");
+    tmp.text(100, "AcDbRegAppTableRecord");
+    tmp.text(2, n);
+    tmp.integer(70, 0);
+  }
+  tmp.text(0, "ENDTAB");
+  w.pairs.insert(w.pairs.begin() + std::ptrdiff_t(at), tmp.pairs.begin(), tmp.pairs.end());
+}
+
+}  // namespace quodra::io

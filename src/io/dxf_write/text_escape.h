@@ -1,0 +1,24 @@
+// Text values as DXF records want them: caret notation for control characters, long
+// texts cut into 250-character pieces, and names cut to 255 bytes on a character edge.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quodra::io {
+
+/// Tab "^I", line feed "^J", caret "^ "; other control characters (C0, DEL, C1) dropped.
+std::string escape_dxf_control_chars(std::string_view text);
+
+/// A caret written "^ ", everything else as it is (single-line text values).
+std::string escape_caret(std::string_view text);
+
+/// Pieces of at most 250 Unicode scalar values, in order; an empty text gives one empty
+/// piece. Malformed UTF-8 bytes count as one character each.
+std::vector<std::string_view> split_text_chunks(std::string_view text, std::size_t max_chars = 250);
+
+/// The longest prefix of whole characters of at most 255 bytes.
+std::string_view truncate_to_255_bytes(std::string_view text);
+
+}  // namespace quodra::io

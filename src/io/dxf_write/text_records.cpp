@@ -1,0 +1,97 @@
+// TEXT, MTEXT and ATTDEF records, and the text bodies that ATTRIB records share.
+#include <algorithm>
+#include <cmath>
+
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t) {
+  w.point(10, t.insert);
+  w.real(40, t.height);
+  w.text(1, escape_caret(t.value));
+  if (t.rotation != 0.0) w.angle_deg(50, t.rotation);
+  if (!(std::fabs(t.width_factor - 1.0) <= 1e-12)) w.real(41, t.width_factor);
+  if (t.oblique != 0.0) w.angle_deg(51, t.oblique);
+  w.text(7, t.style);
+  if (t.halign != doc::TextHAlign::Left) w.integer(72, std::int64_t(t.halign));
+  if (t.align_pt) w.point(11, *t.align_pt);
+}
+
+namespace {
+
+void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definition, std::uint8_t version) {
+  w.text(100, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
+  if (version > 2) w.integer(280, 0);
+  if (definition) w.text(3, escape_caret(at.prompt));
+  w.text(2, at.tag);
+  w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
+  if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
+  if (version > 1) w.integer(280, at.modes.lock_position ? 1 : 0);
+}
+
+}  // namespace
+
+void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
+  DxfPairWriter& w = a.w;
+  w.point(10, m.insert);
+  w.real(40, m.height);
+  w.real(41, m.width);
+  w.integer(71, m.attach >= 1 && m.attach <= 9 ? m.attach : 1);
+  w.integer(72, 5);
+  std::string contents = escape_dxf_control_chars(m.contents);
+  auto pieces = split_text_chunks(contents);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
+  w.text(1, pieces.back());
+  w.text(7, m.style);
+  if (m.rotation != 0.0) w.angle_deg(50, m.rotation);
+  w.integer(73, m.line_spacing_exact ? 2 : 1);
+  w.real(44, m.line_spacing);
+  if (m.background) {
+    std::int64_t mask = m.background->mask & (1 | 2 | 16);
+    if (mask != 0) {
+      w.integer(90, mask);
+      if ((mask & 3) == 1 && m.background->color) {
+        const doc::Color& bc = *m.background->color;
+        w.integer(63, color_number(bc));
+        if (const auto* t = std::get_if<doc::Color::True>(&bc.v))
+          w.integer(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+      }
+      double s = m.background->scale;
+      w.real(45, std::isfinite(s) ? std::clamp(s, 1.0, 5.0) : 1.5);
+      // Readers take a background without a transparency as opaque.
+      w.integer(441, 0);
+    }
+  }
+}
+
+void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const doc::Common& c = e.common;
+  std::string h = handle_text(e.handle.value);
+  if (const auto* t = e.kind.get_if<doc::Text>()) {
+    write_entity_head(a, "TEXT", h, c, "AcDbText");
+    if (c.thickness != 0.0) w.real(39, c.thickness);
+    write_text_geometry(w, *t);
+    w.text(100, "AcDbText");
+    if (t->valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t->valign));
+  } else if (const auto* m = e.kind.get_if<doc::MText>()) {
+    write_entity_head(a, "MTEXT", h, c, "AcDbMText");
+    write_mtext_body(a, *m);
+  } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
+    write_entity_head(a, "ATTDEF", h, c, "AcDbText");
+    doc::Text body = d->text;
+    write_text_geometry(w, body);
+    write_attribute_tail(w, *d, true, a.ctx.content_version);
+  }
+  write_kept_xdata(w, xdata_of(c));
+}
+
+void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, std::uint8_t version) {
+  write_text_geometry(w, at.text);
+  write_attribute_tail(w, at, false, version);
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,119 @@
+// The precomputed plan of one save: handles of every file-only object, the blocks and
+// layouts to write, and the name-to-handle maps the section writers share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+/// A paper layout with its block record ("*Paper_Space", "*Paper_Space0", ...).
+struct LayoutBlock {
+  std::string name;
+  std::string record_handle;
+  std::string layout_handle;  ///< its LAYOUT object
+  const doc::DrawingLayout* layout = nullptr;
+};
+
+/// A block definition of the drawing with its block record handle.
+struct WrittenBlock {
+  std::string name;
+  std::string record_handle;
+  const doc::BlockDefinition* def = nullptr;
+};
+
+/// An anonymous block made for the file only (the graphics of a dimension or table).
+struct GeneratedBlock {
+  std::string name;
+  std::string record_handle;
+  std::vector<doc::Entity> entities;
+  std::int64_t flags = 1;
+};
+
+/// One image definition shared by the images that name the same file.
+struct ImageDefPlan {
+  std::string handle;
+  std::string path;
+  std::string name;
+  geom::Vec2 size;
+  geom::Vec2 pixel_size;
+  std::uint8_t resolution_units = 0;
+  std::vector<std::pair<std::string, std::string>> reactors;  ///< (reactor, image entity)
+};
+
+/// A group with its GROUP object handle.
+struct GroupPlan {
+  const doc::DrawingGroup* group = nullptr;
+  std::string handle;
+};
+
+/// Handles of the OBJECTS section, taken before HEADER.
+struct ObjectHandles {
+  std::string root;
+  std::string groups;
+  std::string layouts;
+  std::string mline_styles;
+  std::string mleader_styles;
+  std::string table_styles;
+  std::string plot_settings;
+  std::string plot_style_names;
+  std::string scale_list;
+  std::string materials;
+  std::string colors;
+  std::string visual_styles;
+  std::string image_dict;
+  std::string image_vars;
+  std::string normal_placeholder;
+  std::string model_layout;
+  std::vector<std::pair<std::string, std::string>> materials_entries;  ///< (name, handle)
+  std::vector<std::pair<std::string, std::string>> scales;       ///< (scale name, handle)
+  std::vector<std::pair<const doc::PageSetup*, std::string>> page_setups;
+  std::vector<std::pair<std::string, std::string>> plot_styles;  ///< (name, placeholder handle)
+  std::vector<std::pair<std::string, std::string>> mline_style_handles;
+  std::vector<std::pair<std::string, std::string>> mleader_style_handles;
+  std::vector<std::pair<std::string, std::string>> table_style_handles;
+};
+
+/// Read by every section writer; the tables writer fills the style handle maps.
+struct DxfWriteContext {
+  std::uint8_t dxf_version = 5;
+  std::uint8_t content_version = 5;
+  bool content_version_given = false;
+
+  std::string model_record;
+  std::vector<LayoutBlock> layouts;
+  std::vector<WrittenBlock> blocks;
+  std::vector<GeneratedBlock> generated_blocks;
+  std::vector<GroupPlan> groups;
+  std::vector<ImageDefPlan> image_defs;
+  ObjectHandles objects;
+
+  /// Dimension entity handle -> the name of its graphics block.
+  std::unordered_map<std::uint64_t, std::string> dimension_blocks;
+  /// Table entity handle -> (block name, block record handle).
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> table_blocks;
+  /// Image entity handle -> (image definition handle, reactor handle).
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> images;
+  /// Dimension entity handle -> extension dictionary handle and DIMASSOC handle.
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> dim_assoc;
+
+  // Upper-cased name -> record handle.
+  std::unordered_map<std::string, std::string> block_handles;
+  std::unordered_map<std::string, std::string> text_style_handles;
+  std::unordered_map<std::string, std::string> linetype_handles;
+  std::unordered_map<std::string, std::string> dim_style_handles;
+
+  bool has_helix = false;
+  bool has_mleader = false;
+  bool has_wipeout = false;
+};
+
+/// Looks an upper-cased name up in one of the maps; "0" when absent.
+std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name);
+
+}  // namespace quodra::io

@@ -1,0 +1,266 @@
+// The handle plan of one save: which layouts, blocks and generated blocks are written
+// under which handles, the OBJECTS handles, and the records entities name but the
+// tables lack (added to the save copy so that every reference in the file resolves).
+#include <set>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "io/dxf_write/generated_blocks.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+namespace {
+
+struct Used {
+  std::vector<std::string> layers, linetypes, text_styles, dim_styles, blocks, mline_styles;
+  std::vector<const doc::MLineStyle*> mline_defs;
+  std::set<std::uint64_t> handles;
+  std::vector<std::pair<std::uint64_t, std::vector<doc::Handle>>> hatch_sources;
+  std::vector<const doc::Entity*> dimensions, tables, images;
+};
+
+void note_common(Used& u, const doc::Common& c) {
+  u.layers.push_back(c.layer.empty() ? "0" : c.layer);
+  if (!base::ascii_iequal(c.linetype, "ByLayer") && !base::ascii_iequal(c.linetype, "ByBlock") && !c.linetype.empty())
+    u.linetypes.push_back(c.linetype);
+}
+
+void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dims_and_tables) {
+  store.for_each([&](const doc::Entity& e) {
+    u.handles.insert(e.handle.value);
+    note_common(u, e.common);
+    e.kind.visit([&](const auto& k) {
+      using T = std::decay_t<decltype(k)>;
+      if constexpr (std::is_same_v<T, doc::Text>) {
+        u.text_styles.push_back(k.style);
+      } else if constexpr (std::is_same_v<T, doc::MText>) {
+        u.text_styles.push_back(k.style);
+      } else if constexpr (std::is_same_v<T, doc::AttDef>) {
+        u.text_styles.push_back(k.text.style);
+      } else if constexpr (std::is_same_v<T, doc::Insert>) {
+        u.blocks.push_back(k.block);
+        for (const doc::Attrib& a : k.attribs) {
+          u.text_styles.push_back(a.text.style);
+          if (a.props.layer) u.layers.push_back(*a.props.layer);
+          if (a.props.linetype && !base::ascii_iequal(*a.props.linetype, "ByLayer") &&
+              !base::ascii_iequal(*a.props.linetype, "ByBlock") && !a.props.linetype->empty())
+            u.linetypes.push_back(*a.props.linetype);
+        }
+      } else if constexpr (std::is_same_v<T, doc::Dimension>) {
+        u.dim_styles.push_back(k.style);
+        if (dims_and_tables) u.dimensions.push_back(&e);
+      } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::Tolerance>) {
+        u.dim_styles.push_back(k.style);
+      } else if constexpr (std::is_same_v<T, doc::MLeader>) {
+        ctx.has_mleader = true;
+        if (k.text) u.text_styles.push_back(k.text->style);
+        if (k.block) u.blocks.push_back(k.block->block);
+      } else if constexpr (std::is_same_v<T, doc::Table>) {
+        if (dims_and_tables) u.tables.push_back(&e);
+      } else if constexpr (std::is_same_v<T, doc::Helix>) {
+        ctx.has_helix = true;
+      } else if constexpr (std::is_same_v<T, doc::Wipeout>) {
+        ctx.has_wipeout = true;
+      } else if constexpr (std::is_same_v<T, doc::Image>) {
+        u.images.push_back(&e);
+      } else if constexpr (std::is_same_v<T, doc::MLine>) {
+        u.mline_styles.push_back(k.style);
+        u.mline_defs.push_back(&k.def);
+      } else if constexpr (std::is_same_v<T, doc::Hatch>) {
+        if (k.associative) {
+          std::vector<doc::Handle> src;
+          for (const doc::HatchLoop& l : k.loops) src.insert(src.end(), l.sources.begin(), l.sources.end());
+          if (!src.empty()) u.hatch_sources.emplace_back(e.handle.value, std::move(src));
+        }
+      }
+    });
+  });
+}
+
+template <class T, class Name>
+bool has_named(const std::vector<T>& v, std::string_view n, Name name) {
+  return std::any_of(v.begin(), v.end(), [&](const T& x) { return base::ascii_iequal(name(x), n); });
+}
+
+bool is_layout_block_name(std::string_view n) {
+  std::string u = base::ascii_to_upper(n);
+  return u == "*MODEL_SPACE" || u.starts_with("*PAPER_SPACE");
+}
+
+// Records that entities name but the drawing lacks: readers reject such references,
+// so the save copy gets a plain record of each.
+void add_missing_records(doc::Drawing& d, const Used& u) {
+  auto name_of = [](const auto& x) -> std::string_view { return x.name; };
+  for (const char* lt : {"ByBlock", "ByLayer", "Continuous"})
+    if (!has_named(d.linetypes, lt, name_of))
+      d.linetypes.insert(d.linetypes.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(d.linetypes.size()), 3),
+                         doc::Linetype{lt, std::string_view(lt) == "Continuous" ? "Solid line" : "", {}});
+  if (!has_named(d.layers, "0", name_of)) d.layers.insert(d.layers.begin(), doc::default_layer_zero());
+  for (const std::string& n : u.layers)
+    if (!has_named(d.layers, n, name_of)) d.layers.push_back(doc::new_layer(n));
+  for (doc::Layer& l : d.layers)
+    if (!l.linetype.empty() && !has_named(d.linetypes, l.linetype, name_of)) d.linetypes.push_back({l.linetype, "", {}});
+  for (const std::string& n : u.linetypes)
+    if (!has_named(d.linetypes, n, name_of)) d.linetypes.push_back({n, "", {}});
+  if (!has_named(d.text_styles, "Standard", name_of)) d.text_styles.insert(d.text_styles.begin(), doc::standard_text_style());
+  for (const std::string& n : u.text_styles)
+    if (!n.empty() && !has_named(d.text_styles, n, name_of)) {
+      doc::TextStyle s = doc::standard_text_style();
+      s.name = n;
+      d.text_styles.push_back(s);
+    }
+  for (doc::DimStyle& s : d.dim_styles)
+    if (!s.text_style.empty() && !has_named(d.text_styles, s.text_style, name_of)) {
+      doc::TextStyle t = doc::standard_text_style();
+      t.name = s.text_style;
+      d.text_styles.push_back(t);
+    }
+  if (!has_named(d.dim_styles, "Standard", name_of)) d.dim_styles.insert(d.dim_styles.begin(), doc::standard_dim_style());
+  for (const std::string& n : u.dim_styles)
+    if (!n.empty() && !has_named(d.dim_styles, n, name_of)) {
+      doc::DimStyle s = doc::standard_dim_style();
+      s.name = n;
+      d.dim_styles.push_back(s);
+    }
+  for (const std::string& n : u.blocks)
+    if (!n.empty() && !is_layout_block_name(n) && !doc::block_by_name(d, n))
+      d.blocks.emplace(n, std::make_shared<doc::BlockDefinition>(doc::new_block_definition(n)));
+  if (!has_named(d.mleader_styles, "Standard", name_of)) d.mleader_styles.insert(d.mleader_styles.begin(), doc::standard_mleader_style());
+  if (!has_named(d.table_styles, "Standard", name_of)) d.table_styles.insert(d.table_styles.begin(), doc::standard_table_style());
+  if (!has_named(d.mline_styles, "Standard", name_of)) d.mline_styles.insert(d.mline_styles.begin(), doc::standard_mline_style());
+  for (std::size_t i = 0; i < u.mline_styles.size(); ++i)
+    if (!has_named(d.mline_styles, u.mline_styles[i], name_of)) {
+      doc::MLineStyle s = *u.mline_defs[i];
+      s.name = u.mline_styles[i];
+      d.mline_styles.push_back(s);
+    }
+}
+
+std::string unique_anonymous(const doc::Drawing& d, std::set<std::string>& taken, char letter, std::size_t& n) {
+  for (;;) {
+    std::string name = std::string("*") + letter + std::to_string(++n);
+    std::string up = base::ascii_to_upper(name);
+    if (taken.contains(up) || doc::block_by_name(d, name)) continue;
+    taken.insert(up);
+    return name;
+  }
+}
+
+}  // namespace
+
+void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
+  ctx.model_record = w.new_handle();
+  Used u;
+  scan(u, ctx, d.model, true);
+  for (const doc::DrawingLayout& l : d.layouts) scan(u, ctx, l.entities, true);
+  for (const auto& [name, b] : d.blocks) scan(u, ctx, b->entities, true);
+  add_missing_records(d, u);
+
+  std::vector<const doc::DrawingLayout*> order = doc::layouts_in_tab_order(d);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    LayoutBlock lb;
+    lb.name = i == 0 ? "*Paper_Space" : "*Paper_Space" + std::to_string(i - 1);
+    lb.record_handle = w.new_handle();
+    lb.layout = order[i];
+    ctx.layouts.push_back(std::move(lb));
+  }
+  std::set<std::string> taken;
+  for (const auto& [name, b] : d.blocks) {
+    if (is_layout_block_name(name) || name.empty()) continue;
+    std::string up = base::ascii_to_upper(name);
+    if (!taken.insert(up).second) continue;  // a second spelling of one name
+    WrittenBlock wb{name, w.new_handle(), b.get()};
+    ctx.block_handles.emplace(up, wb.record_handle);
+    ctx.blocks.push_back(std::move(wb));
+  }
+  std::size_t dn = 0, tn = 0;
+  for (const doc::Entity* e : u.dimensions) {
+    const auto* dim = e->kind.get_if<doc::Dimension>();
+    if (dim->block && !dim->block->empty() && ctx.block_handles.contains(base::ascii_to_upper(*dim->block))) {
+      ctx.dimension_blocks.emplace(e->handle.value, *dim->block);
+      continue;
+    }
+    GeneratedBlock g;
+    g.name = unique_anonymous(d, taken, 'D', dn);
+    g.record_handle = w.new_handle();
+    g.entities = dimension_block_entities(d, *dim);
+    g.flags = 1;
+    ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
+    ctx.dimension_blocks.emplace(e->handle.value, g.name);
+    ctx.generated_blocks.push_back(std::move(g));
+  }
+  for (const doc::Entity* e : u.tables) {
+    GeneratedBlock g;
+    g.name = unique_anonymous(d, taken, 'T', tn);
+    g.record_handle = w.new_handle();
+    g.entities = table_block_entities(d, *e->kind.get_if<doc::Table>());
+    g.flags = 1;
+    ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
+    ctx.table_blocks.emplace(e->handle.value, std::make_pair(g.name, g.record_handle));
+    ctx.generated_blocks.push_back(std::move(g));
+  }
+
+  ObjectHandles& o = ctx.objects;
+  o.root = w.new_handle();
+  o.groups = w.new_handle();
+  o.layouts = w.new_handle();
+  o.mline_styles = w.new_handle();
+  o.mleader_styles = w.new_handle();
+  o.table_styles = w.new_handle();
+  o.plot_settings = w.new_handle();
+  o.plot_style_names = w.new_handle();
+  o.normal_placeholder = w.new_handle();
+  o.scale_list = w.new_handle();
+  o.model_layout = w.new_handle();
+  for (LayoutBlock& lb : ctx.layouts) lb.layout_handle = w.new_handle();
+  w.plot_style_handles.emplace("NORMAL", o.normal_placeholder);
+  for (const std::string& n : d.plot_style_names) {
+    std::string key = base::ascii_to_upper(base::trim_ascii(n));
+    if (key.empty() || key == "NORMAL" || key == "BYLAYER" || key == "BYBLOCK" || w.plot_style_handles.contains(key))
+      continue;
+    std::string h = w.new_handle();
+    w.plot_style_handles.emplace(key, h);
+    o.plot_styles.emplace_back(std::string(base::trim_ascii(n)), h);
+  }
+  for (const doc::AnnoScale& s : d.scales) o.scales.emplace_back(s.name, w.new_handle());
+  for (const doc::PageSetup& p : d.page_setups) o.page_setups.emplace_back(&p, w.new_handle());
+  for (const doc::MLineStyle& s : d.mline_styles) o.mline_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::TableStyle& s : d.table_styles) o.table_style_handles.emplace_back(s.name, w.new_handle());
+  for (const doc::DrawingGroup& g : d.groups) ctx.groups.push_back({&g, w.new_handle()});
+
+  if (!u.images.empty()) {
+    o.image_dict = w.new_handle();
+    o.image_vars = w.new_handle();
+    for (const doc::Entity* e : u.images) {
+      const auto* img = e->kind.get_if<doc::Image>();
+      auto it = std::find_if(ctx.image_defs.begin(), ctx.image_defs.end(),
+                             [&](const ImageDefPlan& p) { return p.path == img->path && p.name == img->name; });
+      if (it == ctx.image_defs.end()) {
+        ImageDefPlan p;
+        p.handle = w.new_handle();
+        p.path = img->path;
+        p.name = img->name;
+        p.size = img->size;
+        p.pixel_size = img->pixel_size;
+        p.resolution_units = img->resolution_units;
+        ctx.image_defs.push_back(std::move(p));
+        it = ctx.image_defs.end() - 1;
+      }
+      std::string reactor = w.new_handle();
+      it->reactors.emplace_back(reactor, handle_text(e->handle.value));
+      ctx.images.emplace(e->handle.value, std::make_pair(it->handle, reactor));
+    }
+  }
+
+  for (const auto& [hatch, sources] : u.hatch_sources)
+    for (doc::Handle s : sources)
+      if (u.handles.contains(s.value)) {
+        auto& list = w.reactors[s.value];
+        std::string h = handle_text(hatch);
+        if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+      }
+}
+
+}  // namespace quodra::io
