@@ -14,6 +14,7 @@ namespace {
 constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 constexpr std::size_t kFirstChunkRoom = 64;
 constexpr std::size_t kFirstShardCap = 8;
+constexpr std::uint32_t kNoChunk = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -21,11 +22,9 @@ constexpr std::size_t kFirstShardCap = 8;
 
 HandleShard::HandleShard(const HandleShard& other) : cap_(other.cap_), size_(other.size_) {
   if (cap_ == 0) return;
-  keys_ = std::make_unique_for_overwrite<std::uint64_t[]>(cap_);
-  chunks_ = std::make_unique_for_overwrite<std::uint32_t[]>(cap_);
+  slots_ = std::make_unique_for_overwrite<Slot[]>(cap_);
   hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
-  std::memcpy(keys_.get(), other.keys_.get(), cap_ * sizeof(std::uint64_t));
-  std::memcpy(chunks_.get(), other.chunks_.get(), cap_ * sizeof(std::uint32_t));
+  std::memcpy(static_cast<void*>(slots_.get()), other.slots_.get(), cap_ * sizeof(Slot));
   std::memcpy(hints_.get(), other.hints_.get(), cap_ * sizeof(std::uint16_t));
 }
 
@@ -37,84 +36,90 @@ std::size_t HandleShard::home(Handle h) const {
   return std::size_t((static_cast<unsigned __int128>(mixed) * cap_) >> 64);
 }
 
+// The load stays at most 0.8, so a free slot always ends the probe.
+std::size_t HandleShard::probe(Handle h) const {
+  std::size_t i = home(h);
+  while (slots_[i].chunk != kEmpty && slots_[i].key != h.value)
+    if (++i == cap_) i = 0;
+  return i;
+}
+
 std::optional<HandleSlot> HandleShard::find(Handle h) const {
   if (size_ == 0) return std::nullopt;
-  std::size_t i = home(h);
-  while (chunks_[i] != kEmpty) {
-    if (keys_[i] == h.value) return HandleSlot{chunks_[i], hints_[i]};
-    if (++i == cap_) i = 0;
-  }
-  return std::nullopt;
+  std::size_t i = probe(h);
+  if (slots_[i].chunk == kEmpty) return std::nullopt;
+  return HandleSlot{slots_[i].chunk, hints_[i]};
 }
 
 void HandleShard::rehash(std::size_t new_cap) {
-  auto old_keys = std::move(keys_);
-  auto old_chunks = std::move(chunks_);
+  auto old_slots = std::move(slots_);
   auto old_hints = std::move(hints_);
   std::size_t old_cap = cap_;
   cap_ = new_cap;
-  keys_ = std::make_unique_for_overwrite<std::uint64_t[]>(cap_);
-  chunks_ = std::make_unique_for_overwrite<std::uint32_t[]>(cap_);
+  slots_ = std::make_unique_for_overwrite<Slot[]>(cap_);
   hints_ = std::make_unique_for_overwrite<std::uint16_t[]>(cap_);
-  std::fill_n(chunks_.get(), cap_, kEmpty);
+  for (std::size_t i = 0; i < cap_; ++i) slots_[i].chunk = kEmpty;
   for (std::size_t j = 0; j < old_cap; ++j) {
-    if (old_chunks[j] == kEmpty) continue;
-    std::size_t i = home(Handle{old_keys[j]});
-    while (chunks_[i] != kEmpty)
+    if (old_slots[j].chunk == kEmpty) continue;
+    std::size_t i = home(Handle{old_slots[j].key});
+    while (slots_[i].chunk != kEmpty)
       if (++i == cap_) i = 0;
-    keys_[i] = old_keys[j];
-    chunks_[i] = old_chunks[j];
+    slots_[i] = old_slots[j];
     hints_[i] = old_hints[j];
   }
 }
 
+void HandleShard::grow_for_one_more() {
+  if (cap_ == 0)
+    rehash(kFirstShardCap);
+  else if ((size_ + 1) * 5 > cap_ * 4)  // keep the load at most 0.8
+    rehash(cap_ + cap_ / 2);
+}
+
 void HandleShard::put(Handle h, HandleSlot slot) {
   // Chunk ids are never kEmpty (new_chunk skips it), so the marker stays unambiguous.
-  if (cap_ == 0) {
-    rehash(kFirstShardCap);
-  } else if ((size_ + 1) * 5 > cap_ * 4) {  // keep the load at most 0.8
-    rehash(cap_ + cap_ / 2);
-  }
-  std::size_t i = home(h);
-  while (chunks_[i] != kEmpty) {
-    if (keys_[i] == h.value) {
-      chunks_[i] = slot.chunk_id;
-      hints_[i] = slot.slot_hint;
-      return;
-    }
-    if (++i == cap_) i = 0;
-  }
-  keys_[i] = h.value;
-  chunks_[i] = slot.chunk_id;
+  grow_for_one_more();
+  std::size_t i = probe(h);
+  if (slots_[i].chunk == kEmpty) ++size_;
+  slots_[i] = Slot{h.value, slot.chunk_id};
   hints_[i] = slot.slot_hint;
-  ++size_;
+}
+
+bool HandleShard::insert_new(Handle h, HandleSlot slot) {
+  if (cap_ != 0) {
+    std::size_t i = probe(h);
+    if (slots_[i].chunk != kEmpty) return false;
+    if ((size_ + 1) * 5 <= cap_ * 4) {
+      slots_[i] = Slot{h.value, slot.chunk_id};
+      hints_[i] = slot.slot_hint;
+      ++size_;
+      return true;
+    }
+  }
+  put(h, slot);
+  return true;
 }
 
 bool HandleShard::erase(Handle h) {
   if (size_ == 0) return false;
-  std::size_t i = home(h);
-  while (true) {
-    if (chunks_[i] == kEmpty) return false;
-    if (keys_[i] == h.value) break;
-    if (++i == cap_) i = 0;
-  }
+  std::size_t i = probe(h);
+  if (slots_[i].chunk == kEmpty) return false;
   // Backward-shift removal: pull later entries of the probe run into the hole when
   // their home lies cyclically at or before it, so no tombstones are needed.
   std::size_t hole = i;
   std::size_t j = i;
   while (true) {
     if (++j == cap_) j = 0;
-    if (chunks_[j] == kEmpty) break;
-    std::size_t k = home(Handle{keys_[j]});
+    if (slots_[j].chunk == kEmpty) break;
+    std::size_t k = home(Handle{slots_[j].key});
     bool movable = (hole <= j) ? (k <= hole || k > j) : (k <= hole && k > j);
     if (movable) {
-      keys_[hole] = keys_[j];
-      chunks_[hole] = chunks_[j];
+      slots_[hole] = slots_[j];
       hints_[hole] = hints_[j];
       hole = j;
     }
   }
-  chunks_[hole] = kEmpty;
+  slots_[hole].chunk = kEmpty;
   --size_;
   return true;
 }
@@ -192,8 +197,8 @@ Entity* EntityStore::edit(Handle h) {
 
 SharedChunk EntityStore::new_chunk() {
   auto chunk = std::make_shared<EntityChunk>();
-  // kEmpty marks free index slots, so that id is never handed out.
-  if (next_chunk_id_ == 0xFFFFFFFFu) next_chunk_id_ = 0;
+  // kNoChunk marks free index slots, so that id is never handed out.
+  if (next_chunk_id_ == kNoChunk) next_chunk_id_ = 0;
   chunk->id = next_chunk_id_++;
   chunk->entities.reserve(kFirstChunkRoom);
   return chunk;
@@ -216,18 +221,31 @@ bool EntityStore::replace(Entity e) {
 }
 
 void EntityStore::upsert(Entity e) {
-  if (indexes(e.handle)) {
-    replace(std::move(e));
+  Handle h = e.handle;
+  bool needs_chunk = chunks_.empty() || chunks_.back()->entities.size() >= kChunkFill;
+  std::uint16_t slot = needs_chunk ? 0 : std::uint16_t(chunks_.back()->entities.size());
+  SharedShard& shard = shards_[shard_of_handle(h)];
+  bool filed = false;
+  if (shard.use_count() == 1) {
+    // The shard is ours already: one probe both checks for the handle and files it
+    // under the slot the entity is about to take (new_chunk hands out this id next).
+    std::uint32_t target = needs_chunk ? (next_chunk_id_ == kNoChunk ? 0 : next_chunk_id_) : chunks_.back()->id;
+    if (!make_shard_unique(shard).insert_new(h, HandleSlot{target, slot})) {
+      replace(std::move(e));
+      return;
+    }
+    filed = true;
+  } else if (shard->contains(h)) {
+    replace(std::move(e));  // a shared shard is not copied for a replacement
     return;
   }
-  if (chunks_.empty() || chunks_.back()->entities.size() >= kChunkFill) {
+  if (needs_chunk) {
     chunks_.push_back(new_chunk());
     chunk_ids_.push_back(chunks_.back()->id);
   }
   EntityChunk& last = make_chunk_unique(chunks_.back());
-  Handle h = e.handle;
   last.entities.push_back(make_shared_entity(std::move(e)));
-  index_update(h, true, last.id, std::uint16_t(last.entities.size() - 1));
+  if (!filed) index_update(h, true, last.id, slot);
   ++count_;
 }
 

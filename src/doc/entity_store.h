@@ -45,9 +45,10 @@ struct HandleSlot {
 };
 
 /// One shard of a store's handle index: handle -> chunk id, an open-addressing table
-/// with linear probing and backward-shift removal. Keys, chunk ids and slot hints sit
-/// in three parallel arrays (14 bytes an entry, load kept within 0.4 to 0.8), which
-/// keeps the index near 20 bytes per entity; copying a shard is three memcpy's.
+/// with linear probing and backward-shift removal. Each slot packs the key and the
+/// chunk id in 12 bytes (one cache line per probe); slot hints sit in a parallel array
+/// read only on a hit. With the load kept within 0.53 to 0.8 the index costs about 18
+/// to 26 bytes per entity; copying a shard is two memcpy's.
 class HandleShard {
  public:
   HandleShard() = default;
@@ -58,19 +59,30 @@ class HandleShard {
   bool contains(Handle h) const { return find(h).has_value(); }
   /// Inserts or overwrites.
   void put(Handle h, HandleSlot slot);
+  /// Inserts when the handle is absent and answers true; otherwise changes nothing.
+  bool insert_new(Handle h, HandleSlot slot);
   /// True when the handle was there.
   bool erase(Handle h);
   std::size_t size() const { return size_; }
   /// Heap bytes held by the table's arrays.
-  std::size_t heap_bytes() const { return cap_ * (sizeof(std::uint64_t) + sizeof(std::uint32_t) + sizeof(std::uint16_t)); }
+  std::size_t heap_bytes() const { return cap_ * (sizeof(Slot) + sizeof(std::uint16_t)); }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+#pragma pack(push, 4)
+  struct Slot {
+    std::uint64_t key;
+    std::uint32_t chunk;  // kEmpty marks a free slot
+  };
+#pragma pack(pop)
+  static_assert(sizeof(Slot) == 12);
   std::size_t home(Handle h) const;
+  /// The slot holding h, or the free slot where it would go.
+  std::size_t probe(Handle h) const;
+  void grow_for_one_more();
   void rehash(std::size_t new_cap);
 
-  std::unique_ptr<std::uint64_t[]> keys_;
-  std::unique_ptr<std::uint32_t[]> chunks_;  // kEmpty marks a free slot
+  std::unique_ptr<Slot[]> slots_;
   std::unique_ptr<std::uint16_t[]> hints_;
   std::size_t cap_ = 0;
   std::size_t size_ = 0;

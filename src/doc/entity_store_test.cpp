@@ -180,6 +180,9 @@ TEST(EntityStore, CopiesShareUntilOneSideWrites) {
   Entity* e = b.edit(Handle{10});
   ASSERT_NE(e, nullptr);
   e->common.layer = "Walls";
+  store_upsert_entity(b, line(11, -11.0));  // a replacement by upsert leaves the index shared
+  EXPECT_EQ((*store_entity_by_handle(b, Handle{11}))->kind.get_if<Line>()->a.x, -11.0);
+  EXPECT_EQ((*store_entity_by_handle(a, Handle{11}))->kind.get_if<Line>()->a.x, 11.0);
   // The copy changed one chunk, one shard and one record; the source is untouched.
   EXPECT_EQ(store_entity_by_handle(a, Handle{10})->get(), rec);
   EXPECT_EQ(rec->common.layer, "0");
