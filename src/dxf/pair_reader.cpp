@@ -334,7 +334,7 @@ std::expected<std::uint64_t, DxfReadError> binary_pair_count(std::string_view by
   while (!cur.at_end()) {
     std::int32_t code;
     std::string_view value;
-    if (!cur.code(code) || !cur.value(group_code_kind(code), value))
+    if (!cur.code(code) || !cur.value(detail::inline_group_code_kind(code), value))
       return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
     if (++count > limit) return std::unexpected(error(DxfReadError::TooLarge{count, limit}));
     if (code == 0 && binary_value_is_eof(value)) break;
@@ -358,7 +358,7 @@ Result parse_binary(std::string_view bytes, std::uint64_t limit) {
   for (std::uint64_t k = 0; k < *count; ++k) {
     std::int32_t code = 0;
     std::string_view v;
-    const GroupCodeKind kind = cur.code(code) ? group_code_kind(code) : GroupCodeKind::Text;
+    const GroupCodeKind kind = cur.code(code) ? detail::inline_group_code_kind(code) : GroupCodeKind::Text;
     cur.value(kind, v);
     DxfPair& pair = pairs.emplace_back();
     pair.code = code;
