@@ -1,10 +1,9 @@
-// Reading a whole file with POSIX calls: a private read-only mapping, or, where mapping
-// fails, one buffer from fstat filled by read(2) (a file that grows meanwhile is read up
-// to its size at open).
+// Reading a whole file with POSIX calls: one buffer sized by fstat and filled by read(2)
+// (a file that grows meanwhile is read up to its size at open). The file is not mapped:
+// another program truncating a mapped file would kill this one with SIGBUS.
 #include "dxf/file_bytes.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +22,6 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
     this->~FileBytes();
     data_ = o.data_;
     size_ = o.size_;
-    mapped_ = o.mapped_;
     o.data_ = nullptr;
   }
   return *this;
@@ -31,8 +29,7 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
 
 FileBytes::~FileBytes() {
   if (data_ == nullptr) return;
-  if (mapped_) ::munmap(data_, size_);
-  else std::free(data_);
+  std::free(data_);
 }
 
 std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
@@ -49,15 +46,6 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   const auto size = std::size_t(st.st_size);
 
   FileBytes file;
-  if (size > 0) {
-    void* m = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (m != MAP_FAILED) {
-      file.data_ = static_cast<char*>(m);
-      file.size_ = size;
-      file.mapped_ = true;
-      return file;
-    }
-  }
   // One spare byte keeps the allocation non-empty for an empty file.
   char* p = static_cast<char*>(std::malloc(size + 1));
   if (p == nullptr) return fail(ENOMEM);

@@ -1,5 +1,5 @@
-// Whole files in memory for the pair reader, mapped from the page cache where possible
-// so that a large file costs no fresh memory (first-touch page faults dominate a read).
+// Whole files in memory for the pair reader, in one buffer sized from the file (first-touch
+// page faults dominate a read, so the buffer is asked for huge pages).
 #pragma once
 
 #include <cstddef>
@@ -9,12 +9,11 @@
 
 namespace quodra::dxf {
 
-/// The bytes of a whole file, mapped read-only or read into one buffer sized from the
-/// file. Move-only.
+/// The bytes of a whole file, read into one buffer sized from the file. Move-only.
 class FileBytes {
  public:
   FileBytes() = default;
-  FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) { o.data_ = nullptr; }
+  FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_) { o.data_ = nullptr; }
   FileBytes& operator=(FileBytes&& o) noexcept;
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
@@ -26,7 +25,6 @@ class FileBytes {
   friend std::expected<FileBytes, std::string> read_file_bytes(const std::string& path);
   char* data_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;
 };
 
 /// Reads a whole regular file; the error is a message naming the path and the cause.
