@@ -1,0 +1,188 @@
+// DIMENSION records with their graphics block, subtype points and style overrides.
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/section_writers.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+namespace {
+
+double wrap_angle(double a) {
+  if (!std::isfinite(a)) return 0.0;
+  double r = std::fmod(a, 2 * M_PI);
+  if (r < 0) r += 2 * M_PI;
+  return r >= 2 * M_PI ? 0.0 : r;
+}
+
+// The style overrides as the "ACAD" "DSTYLE" group other readers apply.
+void write_overrides(EntityWriteArgs& a, const doc::DimOverrides& o) {
+  DxfPairWriter& w = a.w;
+  bool open = false;
+  for (const auto& [key, value] : o) {
+    const DimFieldCode* f = nullptr;
+    for (const DimFieldCode& c : dim_field_codes())
+      if (key == c.field) f = &c;
+    if (!f) continue;
+    const nlohmann::json& j = value.get();
+    auto begin = [&] {
+      if (open) return;
+      w.text(1001, "ACAD");
+      w.text(1000, "DSTYLE");
+      w.text(1002, "{");
+      open = true;
+    };
+    switch (f->kind) {
+      case DimFieldCode::Real:
+      case DimFieldCode::Angle:
+        if (!j.is_number()) break;
+        begin();
+        w.integer(1070, f->code);
+        w.real(1040, f->kind == DimFieldCode::Angle ? j.get<double>() * M_PI / 180.0 : j.get<double>());
+        break;
+      case DimFieldCode::Int:
+      case DimFieldCode::Bool:
+        if (!j.is_number() && !j.is_boolean()) break;
+        begin();
+        w.integer(1070, f->code);
+        w.integer(1070, j.is_boolean() ? (j.get<bool>() ? 1 : 0) : j.get<std::int64_t>());
+        break;
+      case DimFieldCode::Text:
+        if (!j.is_string()) break;
+        begin();
+        w.integer(1070, f->code);
+        w.text(1000, j.get<std::string>());
+        break;
+      case DimFieldCode::Char:
+        if (!j.is_string()) break;
+        begin();
+        w.integer(1070, f->code);
+        w.integer(1070, j.get<std::string>().empty() ? 46 : static_cast<unsigned char>(j.get<std::string>()[0]));
+        break;
+      case DimFieldCode::TextStyle: {
+        if (!j.is_string()) break;
+        std::string h = handle_by_name(a.ctx.text_style_handles, j.get<std::string>());
+        if (h == "0") break;
+        begin();
+        w.integer(1070, f->code);
+        w.text(1005, h);
+        break;
+      }
+      case DimFieldCode::Block:
+      case DimFieldCode::Linetype: {
+        if (!j.is_string()) break;
+        const auto& map = f->kind == DimFieldCode::Block ? a.ctx.block_handles : a.ctx.linetype_handles;
+        std::string h = handle_by_name(map, j.get<std::string>());
+        if (h == "0") break;
+        begin();
+        w.integer(1070, f->code);
+        w.text(1005, h);
+        break;
+      }
+      case DimFieldCode::Color:
+        break;
+    }
+  }
+  if (open) w.text(1002, "}");
+}
+
+}  // namespace
+
+void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const auto& d = *e.kind.get_if<doc::Dimension>();
+  const std::string* xdict = nullptr;
+  if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
+  write_entity_head(a, "DIMENSION", handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
+  std::string block;
+  if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
+  else if (d.block) block = *d.block;
+  w.text(2, block);
+  w.point(10, d.defpt);
+  w.point(11, d.text_mid);
+  std::int64_t type = std::visit(
+      [](const auto& k) -> std::int64_t {
+        using T = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<T, doc::DimKind::Linear>) return 32;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Aligned>) return 33;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Angular>) return 34;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Diameter>) return 35;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Radius>) return 36;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Angular3P>) return 37;
+        else if constexpr (std::is_same_v<T, doc::DimKind::Ordinate>) return 38 + (k.x_type ? 64 : 0);
+        else return 33;
+      },
+      d.kind.v);
+  if (d.user_text_pos) type += 128;
+  w.integer(70, type);
+  w.real(42, d.measurement);
+  if (!d.text.empty()) w.text(1, escape_caret(d.text));
+  w.text(3, d.style);
+  if (d.text_rotation != 0.0) w.angle_deg(53, d.text_rotation);
+  auto oblique = [&](double reference) {
+    if (d.marks.oblique && std::isfinite(*d.marks.oblique))
+      w.real(52, wrap_angle(*d.marks.oblique - wrap_angle(reference)) * kDegPerRad);
+  };
+  std::visit(
+      [&](const auto& k) {
+        using T = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<T, doc::DimKind::Linear>) {
+          w.text(100, "AcDbAlignedDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+          w.angle_deg(50, k.rotation);
+          oblique(k.rotation);
+          w.text(100, "AcDbRotatedDimension");
+        } else if constexpr (std::is_same_v<T, doc::DimKind::Aligned>) {
+          w.text(100, "AcDbAlignedDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+          oblique(std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
+        } else if constexpr (std::is_same_v<T, doc::DimKind::ArcLength>) {
+          w.text(100, "AcDbAlignedDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+        } else if constexpr (std::is_same_v<T, doc::DimKind::Angular>) {
+          w.text(100, "AcDb2LineAngularDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+          w.point(15, d.p15);
+          w.point(16, d.p16);
+        } else if constexpr (std::is_same_v<T, doc::DimKind::Angular3P>) {
+          w.text(100, "AcDb3PointAngularDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+          w.point(15, d.p15);
+        } else if constexpr (std::is_same_v<T, doc::DimKind::Diameter>) {
+          w.text(100, "AcDbDiametricDimension");
+          w.point(15, d.p15);
+          w.real(40, 0.0);
+        } else if constexpr (std::is_same_v<T, doc::DimKind::Radius>) {
+          w.text(100, "AcDbRadialDimension");
+          w.point(15, d.p15);
+          w.real(40, 0.0);
+        } else {
+          w.text(100, "AcDbOrdinateDimension");
+          w.point(13, d.p13);
+          w.point(14, d.p14);
+        }
+      },
+      d.kind.v);
+  if (d.overrides) write_overrides(a, *d.overrides);
+  write_kept_xdata(w, xdata_of(e.common));
+  if (std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v)) {
+    w.text(1001, "VANTEL");
+    w.text(1000, "ARCLEN");
+    w.text(1002, "{");
+    w.point(1010, d.p15);
+    w.point(1011, d.p16);
+    w.text(1002, "}");
+  }
+}
+
+}  // namespace quodra::io

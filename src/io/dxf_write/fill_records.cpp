@@ -1,0 +1,220 @@
+// HATCH, SOLID, TRACE, 3DFACE, TOLERANCE, MLINE and WIPEOUT records.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/color_names.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+namespace {
+
+void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) {
+  DxfPairWriter& w = a.w;
+  std::string own = handle_text(e.handle.value);
+  write_entity_head(a, "HATCH", own, e.common, "AcDbHatch");
+  w.point(10, 0.0, 0.0, h.elevation);
+  w.point(210, 0.0, 0.0, 1.0);
+  w.text(2, h.pattern);
+  w.integer(70, h.solid ? 1 : 0);
+  w.integer(71, h.associative ? 1 : 0);
+  w.integer(91, std::int64_t(h.loops.size()));
+  for (const doc::HatchLoop& l : h.loops) {
+    w.integer(92, 2 + (l.outer ? 1 : 0));
+    bool bulges = std::any_of(l.vertices.begin(), l.vertices.end(),
+                              [](const geom::PolyVertex& v) { return v.bulge != 0.0; });
+    w.integer(72, bulges ? 1 : 0);
+    w.integer(73, 1);
+    w.integer(93, std::int64_t(l.vertices.size()));
+    for (const geom::PolyVertex& v : l.vertices) {
+      w.real(10, v.p.x);
+      w.real(20, v.p.y);
+      if (bulges) w.real(42, v.bulge);
+    }
+    // Only sources that name this hatch back through their reactors are kept.
+    std::vector<std::string> kept;
+    if (h.associative)
+      for (doc::Handle s : l.sources) {
+        auto it = w.reactors.find(s.value);
+        if (it != w.reactors.end() && std::find(it->second.begin(), it->second.end(), own) != it->second.end())
+          kept.push_back(handle_text(s.value));
+      }
+    w.integer(97, std::int64_t(kept.size()));
+    for (const std::string& k : kept) w.text(330, k);
+  }
+  w.integer(75, h.style);
+  w.integer(76, 1);
+  if (!h.solid) {
+    double A = h.angle, S = h.scale;
+    w.angle_deg(52, A);
+    w.real(41, S);
+    w.integer(77, 0);
+    w.integer(78, std::int64_t(h.pattern_lines.size()));
+    for (const doc::PatternLine& p : h.pattern_lines) {
+      double la = p.angle * M_PI / 180.0 + A;
+      w.angle_deg(53, la);
+      w.real(43, (p.origin.x * std::cos(A) - p.origin.y * std::sin(A)) * S + h.origin.x);
+      w.real(44, (p.origin.x * std::sin(A) + p.origin.y * std::cos(A)) * S + h.origin.y);
+      w.real(45, (p.delta.x * std::cos(la) - p.delta.y * std::sin(la)) * S);
+      w.real(46, (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S);
+      w.integer(79, std::int64_t(p.dashes.size()));
+      for (double d : p.dashes) w.real(49, d * S);
+    }
+  }
+  w.integer(98, 0);
+  if (h.gradient) {
+    const doc::Gradient& g = *h.gradient;
+    w.integer(450, 1);
+    w.integer(451, 0);
+    w.real(460, g.angle);
+    w.real(461, g.centered ? 0.0 : 1.0);
+    w.integer(452, 0);
+    w.real(462, 0.0);
+    w.integer(453, 2);
+    for (int i = 0; i < 2; ++i) {
+      const doc::Color& c = i == 0 ? g.color1 : g.color2;
+      w.real(463, double(i));
+      w.integer(63, color_number(c));
+      if (const auto* t = std::get_if<doc::Color::True>(&c.v))
+        w.integer(421, std::int64_t(t->value.r) * 65536 + std::int64_t(t->value.g) * 256 + t->value.b);
+    }
+    w.text(470, g.name);
+  }
+  write_kept_xdata(w, xdata_of(e.common));
+  bool open = false;
+  if (h.gradient) {
+    const doc::Gradient& g = *h.gradient;
+    w.text(1001, "VANTEL");
+    open = true;
+    w.text(1000, "GRADIENT");
+    w.text(1000, truncate_to_255_bytes(g.name));
+    w.real(1040, g.angle);
+    w.integer(1070, g.centered ? 1 : 0);
+    w.text(1000, doc::color_display_name(g.color1));
+    w.text(1000, doc::color_display_name(g.color2));
+  }
+  if (h.origin.x != 0.0 || h.origin.y != 0.0 || h.background) {
+    if (!open) w.text(1001, "VANTEL");
+    w.text(1000, "HATCH");
+    w.point(1011, h.origin.x, h.origin.y, 0.0);
+    w.text(1000, h.background ? doc::color_display_name(*h.background) : std::string());
+  }
+}
+
+void corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
+  for (int i = 0; i < 4; ++i) w.point(10 + i, c[std::size_t(i)]);
+}
+
+geom::Vec2 unit2(double x, double y) {
+  double l = std::hypot(x, y);
+  return l > 0 && std::isfinite(l) ? geom::Vec2{x / l, y / l} : geom::Vec2{1, 0};
+}
+
+void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) {
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
+  w.text(2, m.style);
+  std::string sh = "0";
+  for (const auto& [n, h] : a.ctx.objects.mline_style_handles)
+    if (base::ascii_iequal(n, m.style)) { sh = h; break; }
+  if (sh == "0" && !a.ctx.objects.mline_style_handles.empty()) sh = a.ctx.objects.mline_style_handles.front().second;
+  w.text(340, sh);
+  w.real(40, m.scale);
+  w.integer(70, std::int64_t(m.justification));
+  std::int64_t flags = (m.vertices.empty() ? 0 : 1) | (m.closed ? 2 : 0) | (m.no_start_caps ? 4 : 0) | (m.no_end_caps ? 8 : 0);
+  w.integer(71, flags);
+  std::size_t n = m.vertices.size();
+  w.integer(72, std::int64_t(n));
+  w.integer(73, std::int64_t(m.def.elements.size()));
+  w.point(10, n ? m.vertices[0].p : geom::Vec3{});
+  w.point(210, 0.0, 0.0, 1.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const geom::Vec3& p = m.vertices[i].p;
+    std::size_t next = i + 1 < n ? i + 1 : (m.closed ? 0 : i);
+    std::size_t prev = i > 0 ? i - 1 : (m.closed ? n - 1 : i);
+    geom::Vec2 dir = next != i ? unit2(m.vertices[next].p.x - p.x, m.vertices[next].p.y - p.y)
+                               : unit2(p.x - m.vertices[prev].p.x, p.y - m.vertices[prev].p.y);
+    geom::Vec2 in = prev != i ? unit2(p.x - m.vertices[prev].p.x, p.y - m.vertices[prev].p.y) : dir;
+    geom::Vec2 miter = unit2(-(in.y + dir.y), in.x + dir.x);
+    double c = miter.x * -dir.y + miter.y * dir.x;
+    if (!(std::fabs(c) > 1e-9)) c = 1.0;
+    w.point(11, p);
+    w.point(12, dir.x, dir.y, 0.0);
+    w.point(13, miter.x, miter.y, 0.0);
+    for (std::size_t k = 0; k < m.def.elements.size(); ++k) {
+      std::vector<double> params = {m.def.elements[k].offset * m.scale / c};
+      for (const doc::MLineCut& cut : m.vertices[i].cuts)
+        if (cut.element == k) params.push_back(cut.start), params.push_back(cut.end);
+      w.integer(74, std::int64_t(params.size()));
+      for (double v : params) w.real(41, v);
+      w.integer(75, 0);
+    }
+  }
+}
+
+void write_wipeout(EntityWriteArgs& a, const doc::Entity& e, const doc::Wipeout& wo) {
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "WIPEOUT", handle_text(e.handle.value), e.common, "AcDbWipeout");
+  std::vector<geom::Vec2> ring = wo.boundary;
+  if (!ring.empty() && !(ring.front() == ring.back())) ring.push_back(ring.front());
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const geom::Vec2& p : ring) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  if (ring.empty() || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    x0 = y0 = 0, x1 = y1 = 1;
+  double wd = x1 - x0 > 0 ? x1 - x0 : 1.0, ht = y1 - y0 > 0 ? y1 - y0 : 1.0;
+  w.integer(90, 0);
+  w.point(10, x0, y0, 0.0);
+  w.point(11, wd, 0.0, 0.0);
+  w.point(12, 0.0, ht, 0.0);
+  w.point2(13, 1.0, 1.0);
+  w.text(340, "0");
+  w.integer(70, 7);
+  w.integer(280, 1);
+  w.integer(281, 50);
+  w.integer(282, 50);
+  w.integer(283, 0);
+  w.text(360, "0");
+  w.integer(71, 2);
+  w.integer(91, std::int64_t(ring.size()));
+  for (const geom::Vec2& p : ring) w.point2(14, (p.x - x0) / wd - 0.5, 0.5 - (p.y - y0) / ht);
+}
+
+}  // namespace
+
+void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  DxfPairWriter& w = a.w;
+  const doc::Common& c = e.common;
+  std::string h = handle_text(e.handle.value);
+  if (const auto* ha = e.kind.get_if<doc::Hatch>()) {
+    write_hatch(a, e, *ha);
+    return;
+  }
+  if (const auto* s = e.kind.get_if<doc::Solid>()) {
+    write_entity_head(a, "SOLID", h, c, "AcDbTrace");
+    corners(w, s->corners);
+    if (c.thickness != 0.0) w.real(39, c.thickness);
+  } else if (const auto* t = e.kind.get_if<doc::Trace>()) {
+    write_entity_head(a, "TRACE", h, c, "AcDbTrace");
+    corners(w, t->corners);
+    if (c.thickness != 0.0) w.real(39, c.thickness);
+  } else if (const auto* f = e.kind.get_if<doc::Face3d>()) {
+    write_entity_head(a, "3DFACE", h, c, "AcDbFace");
+    corners(w, f->corners);
+    w.integer(70, f->hidden_edges & 15);
+  } else if (const auto* tol = e.kind.get_if<doc::Tolerance>()) {
+    write_entity_head(a, "TOLERANCE", h, c, "AcDbFcf");
+    w.text(3, tol->style);
+    w.point(10, tol->insert);
+    w.text(1, escape_caret(tol->text));
+    w.point(11, tol->dir);
+  } else if (const auto* m = e.kind.get_if<doc::MLine>()) {
+    write_mline(a, e, *m);
+  } else if (const auto* wo = e.kind.get_if<doc::Wipeout>()) {
+    write_wipeout(a, e, *wo);
+  }
+  write_kept_xdata(w, xdata_of(c));
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,199 @@
+// LEADER and MULTILEADER records; before 2007 a multileader is written as its parts.
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/header_vars.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+namespace {
+
+std::string handle_or_first(const std::vector<std::pair<std::string, std::string>>& list, std::string_view name) {
+  for (const auto& [n, h] : list)
+    if (base::ascii_iequal(n, name)) return h;
+  return list.empty() ? "0" : list.front().second;
+}
+
+void write_leader(EntityWriteArgs& a, std::string_view handle, const doc::Common& c, const doc::Leader& l) {
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "LEADER", handle, c, "AcDbLeader");
+  w.text(3, l.style);
+  w.integer(71, l.arrow ? 1 : 0);
+  w.integer(72, l.spline ? 1 : 0);
+  w.integer(73, 3);
+  w.integer(74, 0);
+  w.integer(75, 0);
+  w.real(40, 0.0);
+  w.real(41, 0.0);
+  w.integer(76, std::int64_t(l.vertices.size()));
+  for (const geom::Vec3& v : l.vertices) w.point(10, v);
+  w.point(210, 0.0, 0.0, 1.0);
+  w.point(211, 1.0, 0.0, 0.0);
+  w.point(212, 0.0, 0.0, 0.0);
+  w.point(213, 0.0, 0.0, 0.0);
+}
+
+void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
+  std::string style = doc::header_text_or(a.drawing.header, "DIMSTYLE", "Standard");
+  std::size_t n = 0;
+  for (const auto& line : m.leaders) {
+    if (n++ == 64) break;
+    doc::Leader l;
+    l.vertices = line;
+    l.vertices.push_back(m.landing);
+    l.style = style;
+    l.arrow = true;
+    l.spline = m.spline;
+    if (l.vertices.size() < 2) continue;
+    write_leader(a, a.w.new_handle(), e.common, l);
+  }
+  if (m.text) {
+    doc::Entity t{doc::Handle{a.w.take_number()}, e.common, doc::clone_mtext(*m.text)};
+    t.common.xdata = {};
+    write_entity_pairs(a, t);
+  }
+  if (m.block) {
+    doc::Entity b{doc::Handle{a.w.take_number()}, e.common, *m.block};
+    b.common.xdata = {};
+    write_entity_pairs(a, b);
+  }
+}
+
+void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLeader& m) {
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "MULTILEADER", handle_text(e.handle.value), e.common, "AcDbMLeader");
+  std::string style = handle_or_first(a.ctx.objects.mleader_style_handles, m.style);
+  std::string text_style = m.text ? handle_by_name(a.ctx.text_style_handles, m.text->style) : "0";
+  if (text_style == "0") text_style = handle_by_name(a.ctx.text_style_handles, "Standard");
+  std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
+  bool has_block = m.block && block != "0";
+  double height = m.text ? m.text->height : 0.18;
+  w.integer(270, 2);
+  w.text(300, "CONTEXT_DATA{");
+  w.real(40, 1.0);
+  w.point(10, m.text ? m.text->insert : (m.block ? m.block->insert : m.landing));
+  w.real(41, height);
+  w.real(140, m.arrow_size);
+  w.real(145, 0.09);
+  w.integer(174, 1);
+  w.integer(175, 1);
+  w.integer(176, 0);
+  w.integer(177, 0);
+  w.integer(290, m.text ? 1 : 0);
+  if (m.text) {
+    const doc::MText& t = *m.text;
+    w.text(304, escape_dxf_control_chars(t.contents));
+    w.point(11, 0.0, 0.0, 1.0);
+    w.text(340, text_style);
+    w.point(12, t.insert);
+    w.point(13, std::cos(t.rotation), std::sin(t.rotation), 0.0);
+    w.real(42, t.rotation);
+    w.real(43, t.width);
+    w.real(44, 0.0);
+    w.real(45, t.line_spacing);
+    w.integer(170, t.line_spacing_exact ? 2 : 1);
+    w.integer(90, -1056964608);
+    w.integer(171, 1);
+    w.integer(172, 5);
+    w.integer(91, -939524096);
+    w.real(141, 1.5);
+    w.integer(92, 0);
+    w.integer(291, 0);
+    w.integer(292, 0);
+    w.integer(173, 0);
+    w.integer(293, 0);
+    w.real(142, 0.0);
+    w.real(143, 0.0);
+    w.integer(294, 0);
+  }
+  w.integer(296, has_block ? 1 : 0);
+  if (has_block) {
+    const doc::Insert& b = *m.block;
+    w.text(341, block);
+    w.point(14, 0.0, 0.0, 1.0);
+    w.point(15, b.insert);
+    w.point(16, b.scale);
+    w.real(46, b.rotation);
+    w.integer(93, -1056964608);
+    double c = std::cos(b.rotation), s = std::sin(b.rotation);
+    const double mtx[16] = {b.scale.x * c, -b.scale.y * s, 0, b.insert.x, b.scale.x * s, b.scale.y * c, 0, b.insert.y,
+                            0, 0, b.scale.z, b.insert.z, 0, 0, 0, 1};
+    for (double v : mtx) w.real(47, v);
+  }
+  w.point(110, 0.0, 0.0, 0.0);
+  w.point(111, 1.0, 0.0, 0.0);
+  w.point(112, 0.0, 1.0, 0.0);
+  w.integer(297, 0);
+  w.text(302, "LEADER{");
+  w.integer(290, 1);
+  w.integer(291, m.dogleg > 0 ? 1 : 0);
+  w.point(10, m.landing);
+  w.point(11, 1.0, 0.0, 0.0);
+  w.integer(90, 0);
+  w.real(40, m.dogleg);
+  std::int64_t index = 0;
+  for (const auto& line : m.leaders) {
+    w.text(304, "LEADER_LINE{");
+    for (const geom::Vec3& v : line) w.point(10, v);
+    w.integer(91, index++);
+    w.text(305, "}");
+  }
+  w.integer(271, 0);
+  w.text(303, "}");
+  w.integer(272, 9);
+  w.integer(273, 9);
+  w.text(301, "}");
+  w.text(340, style);
+  w.integer(90, 0);
+  w.integer(170, m.spline ? 2 : 1);
+  w.integer(91, -1056964608);
+  w.text(341, handle_by_name(a.ctx.linetype_handles, "ByBlock"));
+  w.integer(171, -2);
+  w.integer(290, 1);
+  w.integer(291, m.dogleg > 0 ? 1 : 0);
+  w.real(41, m.dogleg);
+  w.real(42, m.arrow_size);
+  w.integer(172, m.text ? 2 : (has_block ? 1 : 0));
+  w.text(343, text_style);
+  w.integer(173, 1);
+  w.integer(95, 1);
+  w.integer(174, 1);
+  w.integer(175, 0);
+  w.integer(92, -1056964608);
+  w.integer(292, 0);
+  if (has_block) {
+    w.text(344, block);
+    w.integer(93, -1056964608);
+    w.point(10, m.block->scale);
+    w.real(43, m.block->rotation);
+    w.integer(176, 0);
+  }
+  w.integer(293, 0);
+  w.integer(294, 0);
+  w.integer(178, 0);
+  w.integer(179, 1);
+  w.real(45, 1.0);
+  w.integer(271, 0);
+  w.integer(272, 9);
+  w.integer(273, 9);
+  write_kept_xdata(w, xdata_of(e.common));
+}
+
+}  // namespace
+
+void write_leader_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  if (const auto* l = e.kind.get_if<doc::Leader>()) {
+    // A leader of fewer than two points has no path; readers discard it as invalid.
+    if (l->vertices.size() < 2) return;
+    write_leader(a, handle_text(e.handle.value), e.common, *l);
+    write_kept_xdata(a.w, xdata_of(e.common));
+  } else if (const auto* m = e.kind.get_if<doc::MLeader>()) {
+    if (a.ctx.content_version >= 2) write_multileader(a, e, *m);
+    else write_mleader_parts(a, e, *m);
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,60 @@
+// ACAD_TABLE records: the table's grid and cell texts, pointing at its graphics block.
+#include "base/ascii.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/text_escape.h"
+
+namespace quodra::io {
+
+void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Table& t) {
+  auto it = a.ctx.table_blocks.find(e.handle.value);
+  if (it == a.ctx.table_blocks.end()) return;
+  DxfPairWriter& w = a.w;
+  write_entity_head(a, "ACAD_TABLE", handle_text(e.handle.value), e.common, "AcDbBlockReference");
+  w.text(2, it->second.first);
+  w.point(10, t.insert);
+  w.text(100, "AcDbTable");
+  w.integer(280, 0);
+  std::string style = "0";
+  for (const auto& [n, h] : a.ctx.objects.table_style_handles)
+    if (base::ascii_iequal(n, t.style)) style = h;
+  if (style == "0" && !a.ctx.objects.table_style_handles.empty()) style = a.ctx.objects.table_style_handles.front().second;
+  w.text(342, style);
+  w.text(343, it->second.second);
+  w.point(11, 1.0, 0.0, 0.0);
+  w.integer(90, 22);
+  w.integer(91, std::int64_t(t.row_heights.size()));
+  w.integer(92, std::int64_t(t.col_widths.size()));
+  w.integer(93, 0);
+  w.integer(94, 0);
+  w.integer(95, 0);
+  w.integer(96, 0);
+  for (double h : t.row_heights) w.real(141, h);
+  for (double c : t.col_widths) w.real(142, c);
+  for (std::size_t r = 0; r < t.row_heights.size(); ++r)
+    for (std::size_t c = 0; c < t.col_widths.size(); ++c) {
+      const doc::TableCell* cell = r < t.cells.size() && c < t.cells[r].size() ? &t.cells[r][c] : nullptr;
+      w.integer(171, 1);
+      w.integer(172, 0);
+      std::int64_t rows = 1, cols = 1;
+      if (cell && cell->merged) {
+        rows = cell->merged->first ? cell->merged->first : 1;
+        cols = cell->merged->second ? cell->merged->second : 1;
+      }
+      w.integer(173, rows > 1 || cols > 1 ? 1 : 0);
+      w.integer(174, 0);
+      w.integer(175, cols);
+      w.integer(176, rows);
+      w.integer(91, 0);
+      w.integer(178, 0);
+      w.real(145, 0.0);
+      std::string text = cell ? cell->text : std::string();
+      auto pieces = split_text_chunks(escape_dxf_control_chars(text));
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
+      w.text(1, pieces.back());
+      if (cell && cell->text_height) w.real(140, *cell->text_height);
+    }
+  write_kept_xdata(w, xdata_of(e.common));
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,46 @@
+// Entities of types the model does not hold, written back from their kept groups.
+#include <set>
+
+#include "base/ascii.h"
+#include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
+
+namespace quodra::io {
+
+void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
+  const auto& u = *e.kind.get_if<doc::Unknown>();
+  std::string type(base::trim_ascii(u.dxf_type));
+  if (type.empty()) return;
+  // The head is the model's: handle, owner and common properties; the kept groups
+  // bring the type's own data after it.
+  write_entity_head(a, type, handle_text(e.handle.value), e.common, "");
+  static const std::set<int> head_codes = {5, 105, 330, 8, 6, 62, 370, 48, 60, 420, 440, 390, 380, 67, 102, 360};
+  bool in_head = true, in_brace = false;
+  for (const doc::RawTag& t : u.tags) {
+    if (t.code == 0) break;
+    if (in_head) {
+      if (t.code == 102) {
+        in_brace = !in_brace && t.value != "}";
+        if (t.value == "}") in_brace = false;
+        continue;
+      }
+      if (in_brace) continue;
+      if (t.code == 100 && base::ascii_iequal(base::trim_ascii(t.value), "AcDbEntity")) continue;
+      if (t.code == 100) in_head = false;
+      else if (head_codes.contains(t.code)) continue;
+    }
+    if (t.code >= 1000) break;
+    a.w.pairs.push_back(raw_tag_pair(t));
+  }
+  // The reader keeps an entity's foreign extended data in its common properties too;
+  // write it once, from there when present.
+  write_kept_xdata(a.w, xdata_of(e.common));
+  if (!e.common.xdata.empty()) return;
+  bool xdata = false;
+  for (const doc::RawTag& t : u.tags) {
+    if (t.code == 1001) xdata = true;
+    if (xdata && t.code >= 1000) a.w.pairs.push_back(raw_tag_pair(t));
+  }
+}
+
+}  // namespace quodra::io
