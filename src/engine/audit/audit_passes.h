@@ -1,0 +1,35 @@
+// The passes of the drawing audit, in the order audit_drawing runs them.
+#pragma once
+
+#include <vector>
+
+#include "engine/audit/audit.h"
+
+namespace quodra::engine::audit_detail {
+
+void standard_records(doc::Drawing& d, std::vector<AuditIssue>& out);
+void layer_linetypes(doc::Drawing& d, std::vector<AuditIssue>& out);
+void style_text_styles(doc::Drawing& d, std::vector<AuditIssue>& out);
+void current_records(doc::Drawing& d, std::vector<AuditIssue>& out);
+void handle_seed(doc::Drawing& d, std::vector<AuditIssue>& out);
+void entity_geometry_and_handles(doc::Drawing& d, std::vector<AuditIssue>& out);
+void missing_blocks(doc::Drawing& d, std::vector<AuditIssue>& out);
+/// Passes 8 to 10: layers in use, references of every entity, missing-reference issues.
+void references(doc::Drawing& d, std::vector<AuditIssue>& out);
+void block_cycles(doc::Drawing& d, std::vector<AuditIssue>& out);
+void groups_and_constraints(doc::Drawing& d, std::vector<AuditIssue>& out);
+
+/// Every space in audit order: model, each layout, each block in map order.
+std::vector<AuditSpace> audit_spaces(const doc::Drawing& d);
+/// The store of a space, or null.
+const doc::EntityStore* space_store(const doc::Drawing& d, const AuditSpace& s);
+/// Calls f(entity) for every entity: model, layouts, blocks, each in draw order.
+template <class F>
+void for_all_entities(const doc::Drawing& d, F&& f) {
+  d.model.for_each(f);
+  for (const doc::DrawingLayout& l : d.layouts) l.entities.for_each(f);
+  for (const auto& [name, block] : d.blocks)
+    if (block) block->entities.for_each(f);
+}
+
+}  // namespace quodra::engine::audit_detail
