@@ -15,6 +15,7 @@
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
+#include "io/dxf_read/program_payloads.h"
 #include "io/dxf_read/tables.h"
 
 namespace quodra::io {
@@ -43,12 +44,11 @@ void raise_seed(doc::Drawing& d, std::uint64_t h) {
   if (h >= d.handle_seed) d.handle_seed = h == UINT64_MAX ? UINT64_MAX : h + 1;
 }
 
-}  // namespace
 
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes) {
-  auto parsed = dxf::parse_dxf_text(bytes, kDxfPairLimit);
-  if (!parsed) return std::unexpected(DxfReadFailure{parsed.error().message()});
-  const std::vector<dxf::DxfPair>& pairs = *parsed;
+// Reads parsed pairs, which it releases once every section has been walked: the passes
+// after the walk need only the OBJECTS pairs, and the pair list is the largest piece of
+// a read.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::vector<dxf::DxfPair> pairs) {
   std::vector<SectionView> sections = split_section_views(pairs);
   if (sections.empty()) return std::unexpected(DxfReadFailure{"no sections found"});
 
@@ -115,6 +115,19 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
   }
   if (any_entities && entity_skipped > 0) skipped["ENTITIES"] = entity_skipped;
 
+  const dxf::DxfPair* last0 = nullptr;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+    if (it->code == 0) {
+      last0 = &*it;
+      break;
+    }
+  const bool has_end_mark = last0 && text_view(*last0) == "EOF";
+  std::vector<dxf::DxfPair> objects_pairs;
+  for (const auto& s : sections)
+    if (s.name == "OBJECTS") objects_pairs.insert(objects_pairs.end(), s.pairs.begin(), s.pairs.end());
+  sections.clear();
+  std::vector<dxf::DxfPair>().swap(pairs);
+
   std::optional<std::uint64_t> own_seed_value;
   if (auto it = octx.named_entries.find("VANTEL_HANDSEED"); it != octx.named_entries.end()) {
     // The entry names an XRECORD whose text is the seed.
@@ -131,8 +144,9 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
   build_block_definitions(d, std::move(blocks), ctx, targets);
   place_section_entities(d, std::move(section_entities), ctx, targets);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
-  for (const auto& s : sections)
-    if (s.name == "OBJECTS") finish_objects(s.pairs, d);
+  finish_objects(objects_pairs, d);
+  apply_program_payloads(d);
+  std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {
     if (d.model_page_setup) d.model_page_setup->paper_mm = false;
@@ -151,22 +165,33 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
     d.layers.insert(d.layers.begin(), doc::default_layer_zero());
 
   d.left_out_counts = std::move(skipped);
-  const dxf::DxfPair* last0 = nullptr;
-  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-    if (it->code == 0) {
-      last0 = &*it;
-      break;
-    }
   for (auto& w : ctx.warnings) d.warnings.push_back(std::move(w));
-  if (!last0 || text_view(*last0) != "EOF") d.warnings.emplace_back(kTruncatedWarning);
+  if (!has_end_mark) d.warnings.emplace_back(kTruncatedWarning);
   return d;
 }
 
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
-  auto bytes = dxf::read_file_bytes(path);
-  if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
-  return read_dxf_document(bytes->view());
+}  // namespace
+
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes) {
+  auto parsed = dxf::parse_dxf_text(bytes, kDxfPairLimit);
+  if (!parsed) return std::unexpected(DxfReadFailure{parsed.error().message()});
+  return read_dxf_pairs(std::move(*parsed));
 }
+
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
+  std::vector<dxf::DxfPair> pairs;
+  {
+    // The pairs own their texts, so the file's bytes go before the drawing is built.
+    auto bytes = dxf::read_file_bytes(path);
+    if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
+    auto parsed = dxf::parse_dxf_text(bytes->view(), kDxfPairLimit);
+    if (!parsed) return std::unexpected(DxfReadFailure{parsed.error().message()});
+    pairs = std::move(*parsed);
+  }
+  return read_dxf_pairs(std::move(pairs));
+}
+
+
 
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
                                                                             std::span<const dxf::DxfPair> pairs) {

@@ -7,6 +7,8 @@
 #include "base/ascii.h"
 #include "io/dxf_read/dim_style_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/payloads/json_payload.h"
+#include "doc/array_params.h"
 
 namespace quodra::io {
 
@@ -23,6 +25,19 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
   auto sc = pair_int_opt(r.pairs, 281);
   props.scalable = sc && *sc != 0;
   ctx.block_record_options[base::ascii_to_upper(name)] = props;
+  PairSpan group = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "ARRAY");
+  if (group.empty()) return;
+  auto text = join_xdata_pieces(group, 4096, kXdataPayloadTextCap);
+  if (!text) {
+    ctx.warnings.push_back(payload_warning("ARRAY", "its text is over the limit of 8 MiB"));
+    return;
+  }
+  auto params = doc::array_params_from_json(*text);
+  if (!params) {
+    ctx.warnings.push_back(payload_warning("ARRAY", params.error()));
+    return;
+  }
+  if (doc::array_params_valid(*params)) ctx.block_arrays[base::ascii_to_upper(name)] = std::move(*params);
 }
 
 void read_layer(const RecordView& r, doc::Drawing& d, DxfReadContext& ctx,

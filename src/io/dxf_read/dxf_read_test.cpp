@@ -1,0 +1,264 @@
+// The open entry on small hand-made files: failures with their messages, handles and
+// seed, layer "0", placement by owner, attributes and vertex sequences, and damaged
+// files that must open with a warning or fail cleanly rather than crash or hang.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doc/drawing_lookup.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/entity_record.h"
+
+namespace quodra::io {
+namespace {
+
+// A text DXF file from (code, value) lines.
+std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
+  std::string s;
+  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
+  return s;
+}
+
+std::string with_sections(const std::string& entities, const std::string& extra = "", bool eof = true) {
+  std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n" + extra +
+                  "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n";
+  if (eof) s += "0\nEOF\n";
+  return s;
+}
+
+std::vector<const doc::Entity*> model_entities(const doc::Drawing& d) {
+  std::vector<const doc::Entity*> out;
+  d.model.for_each([&](const doc::Entity& e) { out.push_back(&e); });
+  return out;
+}
+
+TEST(DxfReadEntry, RefusedFilesFailWithTheirMessage) {
+  auto none = read_dxf_document(dxf({{999, "a comment"}, {0, "EOF"}}));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message, "no sections found");
+  auto garbage = read_dxf_document("this is not a drawing at all\n");
+  ASSERT_FALSE(garbage);
+  EXPECT_FALSE(garbage.error().message.empty());
+  auto empty = read_dxf_document("");
+  EXPECT_FALSE(empty);
+}
+
+TEST(DxfReadEntry, MissingEndMarkWarnsAndSeedFollowsHandles) {
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "2A0"}, {8, "Walls"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}), "", false));
+  ASSERT_TRUE(d) << d.error().message;
+  ASSERT_EQ(d->warnings.size(), 1u);
+  EXPECT_EQ(d->warnings[0], kTruncatedWarning);
+  EXPECT_EQ(d->handle_seed, 0x2A1u);
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 1u);
+  EXPECT_EQ(es[0]->common.layer, "Walls");
+  EXPECT_NE(doc::layer_by_name(*d, "walls"), nullptr) << "the entity's layer is created";
+  EXPECT_EQ(d->layers.front().name, "0");
+  // The new drawing's layouts are replaced by what the file has (none: Layout1).
+  ASSERT_EQ(d->layouts.size(), 1u);
+  EXPECT_EQ(d->layouts[0].name, "Layout1");
+}
+
+TEST(DxfReadEntry, DuplicateHandlesAreRenumberedAndMissingOnesTaken) {
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "A"}, {0, "LINE"}, {0, "LINE"}, {5, "a"}, {0, "POINT"}, {5, "zz"}})));
+  ASSERT_TRUE(d);
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 4u);
+  // A new drawing's seed is 256; handles below it stay and do not lower it.
+  EXPECT_EQ(es[0]->handle.value, 0xAu);
+  EXPECT_EQ(es[1]->handle.value, 256u);
+  EXPECT_EQ(es[2]->handle.value, 258u) << "the duplicate is renumbered after the walk";
+  EXPECT_EQ(es[3]->handle.value, 257u) << "a handle that is not hexadecimal counts as none";
+  std::set<std::uint64_t> distinct;
+  for (auto* e : es) distinct.insert(e->handle.value);
+  EXPECT_EQ(distinct.size(), 4u);
+  EXPECT_EQ(d->handle_seed, 259u);
+}
+
+TEST(DxfReadEntry, SequencesAttributesAndStrayRecords) {
+  auto d = read_dxf_document(with_sections(dxf({
+      {0, "INSERT"}, {2, "B"}, {66, "1"}, {10, "0"}, {20, "0"},
+      {0, "ATTRIB"}, {2, "TAG1"}, {1, "v1"}, {0, "ATTRIB"}, {2, "TAG2"}, {1, "v2"}, {0, "SEQEND"},
+      {0, "POLYLINE"}, {70, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "1"}, {0, "VERTEX"}, {10, "5"}, {20, "0"},
+      {0, "SEQEND"},
+      {0, "VERTEX"}, {10, "9"},
+      {0, "ATTRIB"}, {2, "LOST"},
+      {0, "ACAD_PROXY_ENTITY"}, {5, "77"}, {90, "498"},
+  })));
+  ASSERT_TRUE(d);
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 3u);
+  const auto* ins = es[0]->kind.get_if<doc::Insert>();
+  ASSERT_NE(ins, nullptr);
+  ASSERT_EQ(ins->attribs.size(), 2u);
+  EXPECT_EQ(ins->attribs[1].tag, "TAG2");
+  EXPECT_EQ(ins->attribs[1].text.value, "v2");
+  const auto* pl = es[1]->kind.get_if<doc::LwPolyline>();
+  ASSERT_NE(pl, nullptr);
+  EXPECT_TRUE(pl->closed);
+  ASSERT_EQ(pl->vertices.size(), 2u);
+  EXPECT_EQ(pl->vertices[0].bulge, 1.0);
+  const auto* unk = es[2]->kind.get_if<doc::Unknown>();
+  ASSERT_NE(unk, nullptr) << "an entity type the model lacks is kept in place";
+  EXPECT_EQ(unk->dxf_type, "ACAD_PROXY_ENTITY");
+  EXPECT_EQ(es[2]->handle.value, 0x77u);
+  ASSERT_EQ(unk->tags.size(), 2u);
+  EXPECT_EQ(unk->tags[1].value, "498");
+  EXPECT_EQ(d->left_out_counts.at("ENTITIES"), 2u) << "the stray VERTEX and ATTRIB";
+}
+
+TEST(DxfReadEntry, CommonPropertiesAndMirroredArcs) {
+  auto d = read_dxf_document(with_sections(dxf({
+      {0, "ARC"}, {100, "AcDbEntity"}, {8, "L"}, {62, "5"}, {370, "212"}, {440, "33554483"}, {60, "1"}, {48, "-2"},
+      {100, "AcDbCircle"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "-3"}, {210, "0"}, {220, "0"}, {230, "-1"},
+      {100, "AcDbArc"}, {50, "0"}, {51, "90"},
+      {0, "CIRCLE"}, {8, "L"}, {62, "-4"}, {420, "16744448"}, {10, "0"}, {20, "0"}, {40, "1"},
+  })));
+  ASSERT_TRUE(d);
+  auto es = model_entities(*d);
+  ASSERT_EQ(es.size(), 2u);
+  const auto& c = es[0]->common;
+  EXPECT_EQ(c.color, doc::Color::index(5));
+  EXPECT_EQ(c.lineweight, doc::Lineweight::by_layer()) << "212 is out of range";
+  EXPECT_EQ(c.transparency, doc::Transparency::percent(80));
+  EXPECT_FALSE(c.visible);
+  EXPECT_EQ(c.ltscale, 1.0);
+  const auto* arc = es[0]->kind.get_if<doc::Arc>();
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->radius, 3.0);
+  EXPECT_DOUBLE_EQ(arc->center.x, -1.0) << "object coordinates of a downward extrusion";
+  EXPECT_NEAR(arc->start, 3.141592653589793 / 2, 1e-12);
+  EXPECT_NEAR(arc->end, 3.141592653589793, 1e-12);
+  EXPECT_EQ(es[1]->common.color, doc::Color::rgb(255, 128, 0)) << "true colour wins";
+}
+
+TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"},
+                            {0, "BLOCK_RECORD"}, {5, "1F"}, {2, "*Model_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "1B"}, {2, "*Paper_Space"},
+                            {0, "BLOCK_RECORD"}, {5, "20"}, {2, "Door"}, {70, "4"}, {280, "0"},
+                            {0, "ENDTAB"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "BLOCKS"},
+                            {0, "BLOCK"}, {2, "Door"}, {10, "1"}, {20, "1"}, {0, "LINE"}, {5, "30"}, {0, "CIRCLE"}, {5, "31"},
+                            {0, "ENDBLK"},
+                            {0, "BLOCK"}, {2, "Loop"}, {0, "INSERT"}, {2, "Loop"}, {0, "ENDBLK"},
+                            {0, "SECTION_NOT"}, {0, "ENDSEC"},
+                            {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                            {0, "LAYOUT"}, {5, "40"}, {100, "AcDbPlotSettings"}, {1, ""}, {72, "1"},
+                            {100, "AcDbLayout"}, {1, "Sheet A"}, {71, "1"}, {330, "1b"},
+                            {0, "LAYOUT"}, {5, "41"}, {100, "AcDbLayout"}, {1, "Model"}, {71, "0"}, {330, "1F"},
+                            {0, "MYOBJECT"}, {5, "42"}, {330, "C"}, {1, "kept"}, {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "50"}, {330, "1F"},
+                                                {0, "LINE"}, {5, "51"}, {330, "1B"},
+                                                {0, "LINE"}, {5, "52"}, {67, "1"},
+                                                {0, "INSERT"}, {5, "53"}, {2, "Door"}}),
+                                           tables));
+  ASSERT_TRUE(d) << d.error().message;
+  EXPECT_EQ(d->model.count(), 2u);
+  ASSERT_EQ(d->layouts.size(), 1u);
+  EXPECT_EQ(d->layouts[0].name, "Sheet A");
+  EXPECT_TRUE(d->layouts[0].plot_settings.paper_mm);
+  EXPECT_EQ(d->layouts[0].entities.count(), 2u);
+  auto door = doc::block_by_name(*d, "DOOR");
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->entities.count(), 2u);
+  EXPECT_EQ(door->units, 4);
+  EXPECT_FALSE(door->explodable);
+  EXPECT_EQ(door->base_point.x, 1.0);
+  // A block that inserts itself is read as it stands; nothing here expands it.
+  ASSERT_NE(doc::block_by_name(*d, "Loop"), nullptr);
+  ASSERT_EQ(d->objects->objects.size(), 1u);
+  EXPECT_EQ(d->objects->objects[0].type, "MYOBJECT");
+  EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);
+}
+
+TEST(DxfReadDamaged, CutFilesNeverCrash) {
+  std::string whole = with_sections(dxf({{0, "LWPOLYLINE"}, {90, "4"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"},
+                                         {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "2"}, {72, "1"}, {73, "1"},
+                                         {93, "3"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "1"}, {20, "1"}, {10, "2"},
+                                         {0, "MTEXT"}, {1, "abc^J"}, {0, "TEXT"}, {1, "x"}}));
+  int opened = 0;
+  for (std::size_t cut = 0; cut <= whole.size(); cut += 3) {
+    auto d = read_dxf_document(std::string_view(whole).substr(0, cut));
+    if (d) {
+      ++opened;
+      if (cut < whole.size() - 4) EXPECT_FALSE(d->warnings.empty()) << "cut at " << cut;
+    } else {
+      EXPECT_FALSE(d.error().message.empty());
+    }
+  }
+  EXPECT_GT(opened, 0);
+}
+
+TEST(DxfReadDamaged, AbsurdCountsAreBoundedByTheBytes) {
+  // Counts that promise far more than the record holds: loops, edges, vertices, cells.
+  auto d = read_dxf_document(with_sections(dxf({
+      {0, "LWPOLYLINE"}, {90, "2000000000"}, {10, "0"}, {20, "0"},
+      {0, "HATCH"}, {2, "X"}, {91, "2000000000"}, {92, "1"}, {93, "2000000000"}, {72, "1"}, {10, "0"}, {20, "0"},
+      {0, "HATCH"}, {2, "X"}, {91, "3"}, {92, "2"}, {93, "-5"},
+      {0, "ACAD_TABLE"}, {91, "1000000"}, {92, "1000000"}, {141, "1"}, {142, "1"},
+      {0, "MLINE"}, {73, "99999"}, {11, "0"}, {74, "2000000000"}, {41, "1"},
+      {0, "SPLINE"}, {71, "100000"}, {10, "0"}, {20, "0"},
+      {0, "POLYLINE"}, {70, "16"}, {71, "100000"}, {72, "100000"}, {0, "SEQEND"},
+  })));
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::Table* table = nullptr;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (auto* t = e.kind.get_if<doc::Table>()) table = t;
+  });
+  ASSERT_NE(table, nullptr);
+  EXPECT_LE(table->row_heights.size() * table->col_widths.size(), 4u) << "a million cells are not allocated";
+  EXPECT_EQ(d->left_out_counts.at("ENTITIES"), 1u) << "the mesh that has no vertices";
+}
+
+TEST(DxfReadDamaged, ManyTablesShareOneCellBudget) {
+  std::string ents;
+  for (int i = 0; i < 50; ++i) ents += dxf({{0, "ACAD_TABLE"}, {91, "10"}, {92, "10"}});
+  auto d = read_dxf_document(with_sections(ents));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->model.count(), 50u);
+}
+
+TEST(DxfReadEntityFromPairs, LowerCaseTypeAndCaretsKept) {
+  std::vector<dxf::DxfPair> pairs{dxf::DxfPair::text(1, "A^B"), dxf::DxfPair::real(40, 2.5)};
+  auto r = entity_from_dxf_pairs("text", pairs);
+  ASSERT_TRUE(r);
+  const auto* t = r->second.get_if<doc::Text>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->value, "A^B");
+  EXPECT_EQ(t->height, 2.5);
+}
+
+}  // namespace
+}  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+std::string objects_with_payload(const std::string& name, const std::string& text) {
+  return dxf({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {3, name}, {350, "99"},
+              {0, "XRECORD"}, {5, "99"}, {330, "C"}, {100, "AcDbXrecord"}, {1, text}, {0, "ENDSEC"}});
+}
+
+TEST(DxfReadPayloads, LayerStatesAppliedAndHostileOnesDropped) {
+  auto good = read_dxf_document(with_sections(
+      "", objects_with_payload("VANTEL_LAYERSTATES", R"({"version":1,"states":[{"name":"Plan","layers":[{"name":"A"}]}]})")));
+  ASSERT_TRUE(good) << good.error().message;
+  ASSERT_EQ(good->layer_states.size(), 1u);
+  EXPECT_EQ(good->layer_states[0].layers[0].name, "A");
+  EXPECT_TRUE(good->warnings.empty());
+
+  auto deep = read_dxf_document(with_sections("", objects_with_payload("VANTEL_LAYERSTATES", std::string(200, '['))));
+  ASSERT_TRUE(deep);
+  EXPECT_TRUE(deep->layer_states.empty());
+  ASSERT_EQ(deep->warnings.size(), 1u);
+  EXPECT_NE(deep->warnings[0].find("VANTEL_LAYERSTATES"), std::string::npos);
+
+  auto other = read_dxf_document(with_sections("", objects_with_payload("VANTEL_CONSTRAINTS", "{\"a\":")));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->warnings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -1,0 +1,32 @@
+// The layer-states payload (dictionary entry VANTEL_LAYERSTATES) and the JSON form of
+// line weights that it uses.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+struct LayerStatesPayload {
+  std::uint32_t version = 1;
+  std::vector<doc::LayerState> states;
+};
+
+/// "byLayer", "byBlock", "default" or {"mm100": w}.
+nlohmann::json lineweight_to_json(const doc::Lineweight& lw);
+std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann::ordered_json& v);
+
+/// The compact payload text: {"version":1,"states":[...]}.
+std::string encode_layer_states_payload(const std::vector<doc::LayerState>& states);
+/// Reads the payload text through the capped, depth-limited parser; the version is not
+/// checked here.
+std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::string_view text);
+
+}  // namespace quodra::io

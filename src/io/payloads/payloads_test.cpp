@@ -1,0 +1,75 @@
+// Payload helpers: extended-data blocks and groups, piece cutting, and the layer states
+// payload with its hostile forms.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "io/payloads/json_payload.h"
+#include "io/payloads/layer_states.h"
+#include "io/payloads/program_xdata.h"
+
+namespace quodra::io {
+namespace {
+
+using dxf::DxfPair;
+
+TEST(ProgramXdata, BlocksGroupsAndOwner) {
+  std::vector<DxfPair> r{DxfPair::text(102, "{ACAD_REACTORS"), DxfPair::text(330, "A"), DxfPair::text(102, "}"),
+                         DxfPair::text(330, "B"),
+                         DxfPair::text(1001, " vantel "), DxfPair::text(1000, "K"), DxfPair::text(1002, "{"),
+                         DxfPair::text(1002, "{"), DxfPair::text(1000, "a"), DxfPair::text(1002, "}"),
+                         DxfPair::text(1000, "b"), DxfPair::text(1002, "}"), DxfPair::text(1000, "c"),
+                         DxfPair::text(1001, "OTHER"), DxfPair::text(330, "Z")};
+  EXPECT_EQ(record_owner_handle(r), "B");
+  PairSpan own = xdata_for_app(r, kProgramApp);
+  ASSERT_EQ(own.size(), 8u);
+  PairSpan g = xdata_keyed_block(own, "k");
+  ASSERT_EQ(g.size(), 4u) << "nested braces stay content; the outer close ends it";
+  EXPECT_TRUE(xdata_keyed_block(own, "c").empty()) << "a key without its brace has no group";
+  EXPECT_TRUE(xdata_for_app(r, "VANTELX").empty());
+}
+
+TEST(ProgramXdata, PiecesNeverCutACharacter) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "é€😀a";
+  auto pieces = split_xdata_pieces(text, 250);
+  std::string joined;
+  for (const auto& p : pieces) {
+    EXPECT_LE(p.size(), 250u);
+    EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80u);
+    joined += p;
+  }
+  EXPECT_EQ(joined, text);
+  std::vector<DxfPair> pairs;
+  for (const auto& p : pieces) pairs.push_back(DxfPair::text(1000, p));
+  EXPECT_EQ(join_xdata_pieces(pairs, 100000, kXdataPayloadTextCap), text);
+  EXPECT_FALSE(join_xdata_pieces(pairs, 100000, 100)) << "over the cap";
+}
+
+TEST(LayerStatesPayload, RoundTripAndDefaults) {
+  doc::Layer l = doc::new_layer("Walls");
+  l.color = doc::Color::rgb(1, 2, 3);
+  l.lineweight = doc::Lineweight::mm100(35);
+  l.frozen = true;
+  std::vector<doc::LayerState> states{{"S1", {l, doc::default_layer_zero()}}};
+  auto back = decode_layer_states_payload(encode_layer_states_payload(states));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->version, 1u);
+  EXPECT_EQ(back->states, states);
+  auto empty_layer = decode_layer_states_payload(R"({"version":1,"states":[{"name":"x","layers":[{}]}]})");
+  ASSERT_TRUE(empty_layer);
+  EXPECT_EQ(empty_layer->states[0].layers[0], doc::default_layer_zero());
+}
+
+TEST(LayerStatesPayload, HostileTextIsRefused) {
+  std::string deep(100000, '[');
+  for (const std::string& bad : {deep, std::string(R"({"states":[]})"), std::string(R"({"version":1,"states":[{"name":1,"layers":[]}]})"),
+                                 std::string(R"({"version":1,"states":[{"name":"a","layers":[{"lineweight":"mm100"}]}]})"),
+                                 std::string(R"({"version":1} trailing)")}) {
+    EXPECT_FALSE(decode_layer_states_payload(bad)) << bad.substr(0, 60);
+  }
+  EXPECT_FALSE(parse_payload_json(std::string(100, ' '), 10)) << "the size cap comes first";
+}
+
+}  // namespace
+}  // namespace quodra::io
