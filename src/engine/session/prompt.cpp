@@ -2,6 +2,7 @@
 #include "engine/session/prompt.h"
 
 #include "base/ascii.h"
+#include "doc/text_util.h"
 
 namespace quodra::engine {
 
@@ -42,7 +43,7 @@ std::string short_form(std::string_view keyword) {
 }  // namespace
 
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed) {
-  std::string folded = base::ascii_to_lower(base::trim_ascii(typed));
+  std::string folded = base::ascii_to_lower(doc::trim_unicode(typed));
   if (folded.empty()) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;

@@ -15,6 +15,7 @@
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"
+#include "engine/undo/undo_history.h"
 #include "engine/units/julian_date.h"
 #include "text/font_settings.h"
 
@@ -297,9 +298,19 @@ std::string polar_angles_text(const std::vector<double>& radians) {
   return out;
 }
 
+std::int64_t undoctl_bits(const UndoHistory& h) {
+  std::int64_t v = h.control == UndoControl::All ? 1 : h.control == UndoControl::None ? 0 : 3;
+  if (h.auto_group) v += 4;
+  if (h.open_group) v += 8;
+  if (h.combine) v |= 16;
+  if (h.layer) v |= 32;
+  return v;
+}
+
 std::int64_t undoctl_value(const DocumentSlot&) {
-  // Every change is recorded (control All) with automatic grouping of menu picks off.
-  return 1;
+  // Documents do not carry their own undo history yet; until they do, they all run
+  // with the history's defaults.
+  return undoctl_bits(UndoHistory{});
 }
 
 std::optional<json> get_system_variable(const Session& session, std::string_view raw) {

@@ -313,3 +313,23 @@ TEST(SetvarCommand, TypedAtTheCommandLine) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+TEST(SetvarCommand, TransparentAndListing) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  ASSERT_TRUE(start_command(s, "setvar"));
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("?")));
+  EXPECT_FALSE(s.running);
+  bool found = false;
+  for (const std::string& line : s.history) found = found || line.starts_with("OSMODE       ");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(get_system_variable(s, "UNDOCTL"), nlohmann::json(53));
+  EXPECT_TRUE(match_prompt_keyword(prompt_with_keywords(new_prompt("x", false, false, false, false, true), {"?"}),
+                                   "\xe2\x80\x83?\xc2\xa0"));  // Unicode blanks around the word
+}
+
+}  // namespace
+}  // namespace quodra::engine
