@@ -20,42 +20,43 @@ void append_json_real(std::string& out, double v) {
   // ours, so that 1e16 is "1e16" and one is "1.0".
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  bool negative = false;
-  if (!sci.empty() && sci.front() == '-') {
-    negative = true;
-    sci.remove_prefix(1);
+  const char* p = buf;
+  const char* end = res.ptr;
+  if (*p == '-') {
+    out += '-';
+    ++p;
   }
-  auto epos = sci.find('e');
-  std::string_view mant = sci.substr(0, epos);
-  int exp10 = std::atoi(std::string(sci.substr(epos + 1)).c_str());
-  std::string digits;
-  for (char c : mant)
-    if (c != '.') digits += c;
-  if (negative) out += '-';
-  const int length = static_cast<int>(digits.size());
-  const int kk = exp10 + 1;  // position of the decimal point after the first kk digits
+  // Mantissa digits without the point, then the exponent after 'e'.
+  char digits[32];
+  int length = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') digits[length++] = *p;
+  int exp10 = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp10);
+  const int kk = exp10 + 1;  // the decimal point goes after the first kk digits
   const int k = kk - length;
   if (k >= 0 && kk <= 16) {
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(length));
     out.append(static_cast<std::size_t>(k), '0');
     out += ".0";
   } else if (kk > 0 && kk <= 16) {
-    out.append(digits, 0, static_cast<std::size_t>(kk));
-    out += '.';
     out.append(digits, static_cast<std::size_t>(kk));
+    out += '.';
+    out.append(digits + kk, static_cast<std::size_t>(length - kk));
   } else if (kk > -5 && kk <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
+    out.append(digits, static_cast<std::size_t>(length));
   } else {
     out += digits[0];
     if (length > 1) {
       out += '.';
-      out.append(digits, 1);
+      out.append(digits + 1, static_cast<std::size_t>(length - 1));
     }
     out += 'e';
-    out += std::to_string(kk - 1);
+    char e[8];
+    auto er = std::to_chars(e, e + sizeof e, kk - 1);
+    out.append(e, static_cast<std::size_t>(er.ptr - e));
   }
 }
 
@@ -102,6 +103,18 @@ void append_json_string(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
+    // Plain ASCII runs go out in one piece.
+    std::size_t run = i;
+    while (run < s.size()) {
+      unsigned char r = static_cast<unsigned char>(s[run]);
+      if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\') break;
+      ++run;
+    }
+    if (run > i) {
+      out.append(s.substr(i, run - i));
+      i = run;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       std::size_t n = utf8_sequence_length(s, i);

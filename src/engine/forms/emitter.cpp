@@ -1,6 +1,8 @@
 // The text and value sinks of the JSON forms.
 #include "engine/forms/emitter.h"
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
@@ -42,12 +44,14 @@ void TextEmitter::real(double v) {
 }
 void TextEmitter::u64(std::uint64_t v) {
   sep();
-  out_ += std::to_string(v);
+  char buf[24];
+  out_.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
   need_comma_ = true;
 }
 void TextEmitter::i64(std::int64_t v) {
   sep();
-  out_ += std::to_string(v);
+  char buf[24];
+  out_.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
   need_comma_ = true;
 }
 void TextEmitter::boolean(bool v) {

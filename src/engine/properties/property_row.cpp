@@ -2,6 +2,7 @@
 #include "engine/properties/property_row.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -75,11 +76,14 @@ bool values_equal(const base::JsonValue& a, const base::JsonValue& b) {
   const json& x = a.get();
   const json& y = b.get();
   if (x.is_number() && y.is_number()) {
-    auto text = [](double d) {
+    // Agreement to 12 significant digits: the same scientific text with 11 decimals.
+    auto text = [](double d, char* out) {
       if (std::fabs(d) < 1e-12) d = 0.0;
-      return fmt::format("{:.11e}", d);
+      return std::string_view(out, static_cast<std::size_t>(
+                                       std::to_chars(out, out + 40, d, std::chars_format::scientific, 11).ptr - out));
     };
-    return text(x.get<double>()) == text(y.get<double>());
+    char bx[40], by[40];
+    return text(x.get<double>(), bx) == text(y.get<double>(), by);
   }
   return base::json_strict_equal(x, y);
 }

@@ -3,6 +3,8 @@
 // producers: it brings in the JSON library.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 
@@ -27,6 +29,35 @@ struct RowSpec {
 /// A real as a row value: null when not finite.
 inline nlohmann::json real(double v) { return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr); }
 
+/// values_equal against one fixed first value, with that value's comparison text made
+/// once: a row compares every object with the first.
+class FirstValue {
+ public:
+  explicit FirstValue(const nlohmann::json& v) : v_(v), number_(v.is_number()) {
+    if (number_) len_ = compare_text(v.get<double>(), text_);
+  }
+  bool same(const nlohmann::json& other) const {
+    if (number_ && other.is_number()) {
+      char t[40];
+      std::size_t n = compare_text(other.get<double>(), t);
+      return n == len_ && std::equal(t, t + n, text_);
+    }
+    return values_equal(base::JsonValue(v_), base::JsonValue(other));
+  }
+
+ private:
+  // Scientific with 11 decimals; magnitudes below 1e-12 count as 0.
+  static std::size_t compare_text(double d, char* out) {
+    if (std::fabs(d) < 1e-12) d = 0.0;
+    auto r = std::to_chars(out, out + 40, d, std::chars_format::scientific, 11);
+    return static_cast<std::size_t>(r.ptr - out);
+  }
+  const nlohmann::json& v_;
+  bool number_;
+  char text_[40] = {};
+  std::size_t len_ = 0;
+};
+
 /// value_of(i) gives object i's value as JSON; n is at least one for a value.
 template <class F>
 PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n, F&& value_of) {
@@ -39,8 +70,9 @@ PropertyRow build_row(const UnitContext& units, RowSpec row_spec, std::size_t n,
   row.overridden = row_spec.overridden;
   row.options = std::move(row_spec.options);
   base::JsonValue first(n == 0 ? nlohmann::json(nullptr) : nlohmann::json(value_of(std::size_t{0})));
+  const FirstValue match(first.get());
   for (std::size_t i = 1; i < n; ++i) {
-    if (!values_equal(first, base::JsonValue(nlohmann::json(value_of(i))))) {
+    if (!match.same(nlohmann::json(value_of(i)))) {
       row.varies = true;
       row.display = kVaries;
       return row;
