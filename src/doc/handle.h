@@ -15,7 +15,7 @@ struct Handle {
   friend constexpr auto operator<=>(const Handle&, const Handle&) = default;
 };
 
-/// The hexadecimal text of the trimmed input (digits 0-9, A-F, a-f only, fitting in
+/// The hexadecimal text of the input trimmed of Unicode white space (digits 0-9, A-F, a-f only, fitting in
 /// 64 bits); nothing for an empty text, a sign, any other character or an overflow.
 std::optional<Handle> parse_hex_handle(std::string_view text);
 
