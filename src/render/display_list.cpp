@@ -1,0 +1,48 @@
+// Merging display lists in draw order.
+#include "render/display_list.h"
+
+#include <algorithm>
+
+namespace quodra::render {
+
+namespace {
+bool box_valid(const Extents& e) { return e.min.x <= e.max.x && e.min.y <= e.max.y; }
+}  // namespace
+
+void append_display_list(DisplayList& dest, DisplayList&& source) {
+  const std::size_t old_prims = dest.primitives.size();
+  if (!source.pending_styles.empty()) {
+    dest.pending_styles.resize(old_prims);
+    dest.pending_styles.insert(dest.pending_styles.end(), source.pending_styles.begin(), source.pending_styles.end());
+  }
+  const auto vbase = static_cast<std::uint32_t>(dest.vertices.size());
+  const auto fbase = static_cast<std::uint32_t>(dest.fill_vertices.size());
+  dest.primitives.reserve(old_prims + source.primitives.size());
+  for (DisplayPrimitive p : source.primitives) {
+    p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
+    dest.primitives.push_back(p);
+  }
+  dest.vertices.insert(dest.vertices.end(), source.vertices.begin(), source.vertices.end());
+  dest.fill_vertices.insert(dest.fill_vertices.end(), source.fill_vertices.begin(), source.fill_vertices.end());
+  dest.primitive_layers.insert(dest.primitive_layers.end(), source.primitive_layers.begin(),
+                               source.primitive_layers.end());
+  for (GlyphRecord g : source.glyphs) {
+    if (g.primitive < 0xFFFFFFFEu) g.primitive += static_cast<std::uint32_t>(old_prims);
+    dest.glyphs.push_back(std::move(g));
+  }
+  dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
+  if (box_valid(source.extents)) {
+    if (box_valid(dest.extents)) {
+      dest.extents.min = {std::min(dest.extents.min.x, source.extents.min.x),
+                          std::min(dest.extents.min.y, source.extents.min.y)};
+      dest.extents.max = {std::max(dest.extents.max.x, source.extents.max.x),
+                          std::max(dest.extents.max.y, source.extents.max.y)};
+    } else {
+      dest.extents = source.extents;
+    }
+  }
+  dest.block_instances = saturating_add(dest.block_instances, source.block_instances);
+  dest.cached_block_draws = saturating_add(dest.cached_block_draws, source.cached_block_draws);
+}
+
+}  // namespace quodra::render

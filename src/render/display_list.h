@@ -1,0 +1,102 @@
+// The display list: the flat, draw-ordered primitives every output of a drawing
+// (canvas, previews, PNG, SVG, PDF, plotting) consumes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "geom/types.h"
+
+namespace quodra::render {
+
+using geom::Extents;
+using geom::Vec2;
+
+/// The colour handed to emitters: `flags` non-zero paints in the output's foreground
+/// colour; `aci` is the colour index it came from (0 for a true colour).
+struct PackedColor {
+  std::uint8_t flags = 0;
+  std::uint8_t red = 0, green = 0, blue = 0;
+  std::uint8_t aci = 0;
+  friend bool operator==(const PackedColor&, const PackedColor&) = default;
+};
+
+enum class PrimitiveKind : std::uint8_t { Xline = 0, Ray = 1, Stroke = 2, Fill = 3, Mask = 4, Point = 5 };
+
+/// One primitive; `first`/`count` index `vertices` (xline, ray, stroke, point) or
+/// `fill_vertices` (fill, mask: every three points one triangle).
+struct DisplayPrimitive {
+  std::uint64_t entity = 0;
+  float width = 0.0f;  // millimetres; 0 is the thinnest line of the output
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  std::uint8_t red = 0, green = 0, blue = 0;
+  std::uint8_t transparency = 0;  // 0..90
+  PrimitiveKind kind = PrimitiveKind::Stroke;
+  std::uint8_t color_flags = 0;
+  friend bool operator==(const DisplayPrimitive&, const DisplayPrimitive&) = default;
+};
+
+/// One filled font glyph of plot output, linked to its fill primitive.
+struct GlyphRecord {
+  Vec2 min, max;
+  std::shared_ptr<const void> font_data;
+  std::uint32_t face_index = 0;
+  std::uint64_t outline_index = 0;
+  Vec2 origin;
+  double matrix[4] = {1, 0, 0, 1};
+  std::uint32_t character = 0;
+  std::uint16_t glyph_id = 0;
+  std::uint32_t primitive = 0xFFFFFFFFu;
+  std::uint32_t point_count = 0;
+};
+
+struct TextBox {
+  Vec2 corners[4];
+  friend bool operator==(const TextBox&, const TextBox&) = default;
+};
+
+/// A plot style's line end, join and fill still to apply to one primitive; all zero
+/// means nothing to do.
+struct PendingStrokeStyle {
+  std::uint8_t end = 0, join = 0, fill = 0;
+  friend bool operator==(const PendingStrokeStyle&, const PendingStrokeStyle&) = default;
+};
+
+/// The sheet of a layout render, in paper units.
+struct SheetInfo {
+  Vec2 area_min, area_max;
+  Vec2 size;
+  double mm_per_unit = 1.0;
+};
+
+/// Primitives in draw order (later ones paint over earlier ones). Invariants: every
+/// primitive's range lies inside its point array; `pending_styles` is never longer
+/// than `primitives`; `extents` holds only finite points of strokes, fills and dots.
+struct DisplayList {
+  std::optional<SheetInfo> sheet;
+  std::vector<DisplayPrimitive> primitives;
+  std::vector<Vec2> vertices;
+  std::vector<Vec2> fill_vertices;
+  std::vector<std::uint32_t> primitive_layers;
+  std::vector<GlyphRecord> glyphs;
+  std::vector<TextBox> text_boxes;
+  std::vector<PendingStrokeStyle> pending_styles;
+  Extents extents;
+  std::uint64_t block_instances = 0;
+  std::uint64_t cached_block_draws = 0;
+};
+
+/// True for the kinds whose points live in `fill_vertices`.
+inline bool uses_fill_vertices(PrimitiveKind k) { return k == PrimitiveKind::Fill || k == PrimitiveKind::Mask; }
+
+/// Appends `source` after `dest`, re-basing its point indices; the order of the result
+/// is dest's primitives then source's.
+void append_display_list(DisplayList& dest, DisplayList&& source);
+
+/// Adds without wrapping past the largest value.
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a + b < a ? ~0ull : a + b; }
+
+}  // namespace quodra::render

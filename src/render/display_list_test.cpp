@@ -1,0 +1,261 @@
+// Emitters, list merging, the entity door and view rendering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <set>
+
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "render/draw_entity.h"
+#include "render/render_context.h"
+#include "render/render_entity.h"
+#include "render/render_view.h"
+#include "render/tessellate.h"
+#include "render/test_drawing.h"
+
+namespace quodra::render {
+namespace {
+
+RenderContext fresh(RenderOptions o = {}) { return new_render_context(std::make_shared<const RenderOptions>(o), false); }
+
+TEST(Emitters, MinimumCountsAndExtents) {
+  doc::Drawing d = doc::new_drawing();
+  DrawState ds = top_level_draw_state(d, 7);
+  RenderContext ctx = fresh();
+  const Vec2 one[1] = {{1, 1}};
+  emit_polyline(ctx, ds, {}, 0, one);
+  ASSERT_EQ(ctx.list.primitives.size(), 1u);
+  EXPECT_EQ(ctx.list.primitives[0].count, 1u);
+  EXPECT_EQ(ctx.list.primitives[0].entity, 7u);
+  emit_styled_polyline(ctx, ds, {}, 0, one);
+  emit_hairline(ctx, ds, {}, one);
+  const Vec2 two[2] = {{0, 0}, {1, 0}};
+  emit_styled_polygon(ctx, 7, {}, two, Affine2::identity());
+  EXPECT_EQ(ctx.list.primitives.size(), 1u);
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const Vec2 far[2] = {{2, 2}, {inf, 0}};
+  emit_hairline(ctx, ds, {}, far);
+  EXPECT_EQ(ctx.list.vertices.size(), 3u);
+  EXPECT_EQ(ctx.list.extents.max.x, 2);
+
+  emit_infinite_line(ctx, ds, {}, {50, 50}, {0, 0}, PrimitiveKind::Xline);
+  EXPECT_EQ(ctx.list.vertices.back(), (Vec2{0, 0}));
+  EXPECT_EQ(ctx.list.extents.max.x, 2);
+}
+
+TEST(Emitters, TextBoxesHonourTheBudget) {
+  doc::Drawing d = doc::new_drawing();
+  DrawState ds = top_level_draw_state(d, 1);
+  RenderOptions o;
+  o.text = false;
+  o.text_boxes = true;
+  o.point_budget = 10;
+  RenderContext ctx = fresh(o);
+  std::array<Vec2, 4> c{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+  ctx.units_base = 7;  // budget - 3
+  emit_text_box(ctx, ds, c);
+  EXPECT_TRUE(ctx.list.text_boxes.empty());
+  ctx.units_base = 6;
+  emit_text_box(ctx, ds, c);
+  EXPECT_EQ(ctx.list.text_boxes.size(), 1u);
+}
+
+TEST(AppendDisplayList, RebasesIndicesAndMergesExtents) {
+  doc::Drawing d = doc::new_drawing();
+  DrawState ds = top_level_draw_state(d, 1);
+  RenderContext a = fresh(), b = fresh();
+  const Vec2 seg[2] = {{0, 0}, {1, 1}};
+  const Vec2 tri[3] = {{5, 5}, {6, 5}, {5, 6}};
+  emit_hairline(a, ds, {}, seg);
+  emit_hairline(b, ds, {}, seg);
+  emit_styled_polygon(b, 1, {}, tri, Affine2::identity());
+  DisplayList la = take_display_list(a), lb = take_display_list(b);
+  DisplayList empty;
+  append_display_list(la, std::move(empty));
+  EXPECT_EQ(la.extents.max.x, 1);
+  append_display_list(la, std::move(lb));
+  ASSERT_EQ(la.primitives.size(), 3u);
+  EXPECT_EQ(la.primitives[1].first, 2u);
+  EXPECT_EQ(la.primitives[2].first, 0u);
+  EXPECT_EQ(la.extents.max.x, 6);
+  DisplayList fromempty;
+  append_display_list(fromempty, std::move(la));
+  EXPECT_EQ(fromempty.extents.max.x, 6);
+}
+
+doc::Entity line_entity(std::uint64_t h, std::string layer = "0") {
+  doc::Entity e{doc::Handle{h}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}};
+  e.common.layer = std::move(layer);
+  return e;
+}
+
+TEST(RenderEntity, HiddenStopAndBudget) {
+  doc::Drawing d = doc::new_drawing();
+  d.hidden_handles.insert(5);
+  DrawState ds = top_level_draw_state(d, 5);
+  RenderContext ctx = fresh();
+  render_entity(ctx, ds, line_entity(5));
+  EXPECT_TRUE(ctx.list.primitives.empty());
+
+  RenderOptions stopped;
+  stopped.stop = std::make_shared<std::atomic<bool>>(true);
+  RenderContext s = fresh(stopped);
+  render_entity(s, ds, line_entity(6));
+  EXPECT_TRUE(s.list.primitives.empty());
+
+  RenderOptions budget;
+  budget.point_budget = 2;
+  RenderContext b = fresh(budget);
+  render_entity(b, ds, line_entity(6));  // measure 0 -> drawn, now 2
+  render_entity(b, ds, line_entity(7));  // measure 2 == budget -> still drawn
+  render_entity(b, ds, line_entity(8));  // measure 4 > budget -> refused
+  EXPECT_EQ(b.list.primitives.size(), 2u);
+}
+
+TEST(RenderEntity, ReferenceEditFadeCapsAt90) {
+  doc::Drawing d = doc::new_drawing();
+  d.reference_edit = doc::ReferenceEdit{};
+  d.reference_edit->working_set = {doc::Handle{2}};
+  for (auto [fade, expect_out] : {std::pair<int, int>{50, 50}, {95, 90}}) {
+    d.reference_edit->fade = static_cast<std::uint8_t>(fade);
+    RenderContext ctx = fresh();
+    render_entity(ctx, top_level_draw_state(d, 1), line_entity(1));
+    render_entity(ctx, top_level_draw_state(d, 2), line_entity(2));
+    ASSERT_EQ(ctx.list.primitives.size(), 2u);
+    EXPECT_EQ(ctx.list.primitives[0].transparency, expect_out);
+    EXPECT_EQ(ctx.list.primitives[1].transparency, 0);
+  }
+}
+
+TEST(RenderEntity, PlotOutputRecordsLayerIndices) {
+  doc::Drawing d = doc::new_drawing();
+  d.layers.push_back(doc::new_layer("Walls"));
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), true);
+  DrawState inner = top_level_draw_state(d, 0);
+  inner.inherited_layer = "WALLS";
+  render_entity(ctx, inner, line_entity(1, "0"));
+  render_entity(ctx, top_level_draw_state(d, 0), line_entity(2, "Missing"));
+  doc::Entity nothing{doc::Handle{3}, doc::Common{}, doc::Unknown{}};
+  render_entity(ctx, top_level_draw_state(d, 0), nothing);
+  ASSERT_EQ(ctx.list.primitive_layers.size(), 2u);
+  const auto walls = static_cast<std::uint32_t>(d.layers.size() - 1);
+  EXPECT_EQ(ctx.list.primitive_layers[0], walls);
+  EXPECT_EQ(ctx.list.primitive_layers[1], 0xFFFFFFFFu);
+  EXPECT_EQ(ctx.list.primitives[0].entity, walls);
+}
+
+double triangle_area(const std::vector<Vec2>& t) {
+  double a = 0;
+  for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += std::abs(geom::cross(t[i + 1] - t[i], t[i + 2] - t[i])) / 2;
+  return a;
+}
+
+TEST(Tessellate, HolesAndRules) {
+  std::vector<Vec2> outer{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, hole{{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+  EXPECT_NEAR(triangle_area(triangulate_polygon({outer, hole}, FillRule::EvenOdd)), 64, 1e-9);
+  // Same-direction nested rings: the hole is filled under nonzero.
+  EXPECT_NEAR(triangle_area(triangulate_polygon({outer, hole}, FillRule::NonZero)), 100, 1e-9);
+  // A bow-tie crosses itself and still covers both lobes.
+  EXPECT_NEAR(triangle_area(triangulate_polygon({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, FillRule::NonZero)), 2, 1e-9);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(triangulate_polygon({{{0, 0}, {nan, 1}, {1, 1}}, {{0, 0}, {1, 1}}}, FillRule::NonZero).empty());
+}
+
+TEST(DrawEntity, EveryKindDrawsSomethingAndDenseHatchesFill) {
+  doc::Drawing d = every_kind_drawing();
+  RenderOptions o;
+  DisplayList l = render_view(d, std::nullopt, o, false);
+  EXPECT_GT(l.primitives.size(), 100u);
+  std::set<std::uint64_t> drawn;
+  for (const auto& p : l.primitives) drawn.insert(p.entity);
+  std::size_t silent = 0;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (!drawn.count(e.handle.value) && !e.kind.is<doc::Unknown>()) {
+      ++silent;
+      ADD_FAILURE() << doc::kind_type_name(e.kind.tag()) << " drew nothing";
+    }
+  });
+  EXPECT_EQ(silent, 0u);
+
+  // At canvas zoom the dense pattern becomes one fill; with no pixel size it is drawn
+  // line by line.
+  doc::Drawing h = dense_hatch_drawing(1);
+  RenderOptions canvas;
+  canvas.pixel_size = 0.5;
+  DisplayList dense = render_view(h, std::nullopt, canvas, false);
+  ASSERT_EQ(dense.primitives.size(), 1u);
+  EXPECT_EQ(dense.primitives[0].kind, PrimitiveKind::Fill);
+  DisplayList lines = render_view(h, std::nullopt, RenderOptions{}, false);
+  EXPECT_GT(lines.primitives.size(), 100u);
+}
+
+TEST(DrawEntity, LinetypeDashesAndByBlockColour) {
+  doc::Drawing d = every_kind_drawing();
+  RenderContext ctx = fresh();
+  doc::Entity dashed{doc::Handle{1}, doc::Common{}, doc::Line{{0, 0, 0}, {9, 0, 0}}};
+  dashed.common.linetype = "DASHED";  // 2 on, 1 off: three dashes in 9 units
+  render_entity(ctx, top_level_draw_state(d, 1), dashed);
+  EXPECT_EQ(ctx.list.primitives.size(), 3u);
+
+  RenderContext b = fresh();
+  doc::Entity ins{doc::Handle{2}, doc::Common{}, doc::Insert{}};
+  ins.kind.get_if<doc::Insert>()->block = "MARK";
+  ins.common.color = doc::Color::index(1);
+  render_entity(b, top_level_draw_state(d, 2), ins);
+  ASSERT_EQ(b.list.primitives.size(), 2u);
+  EXPECT_EQ(b.list.primitives[0].red, 255);  // the ByBlock circle takes red
+  EXPECT_EQ(b.list.primitives[0].entity, 2u);
+  EXPECT_EQ(b.list.primitives[1].color_flags, 1);  // the ByLayer line is on layer 0: colour 7
+}
+
+TEST(RenderView, ParallelEqualsSerial) {
+  for (std::size_t n : {511u, 512u, 20000u}) {
+    doc::Drawing d = mixed_drawing(n);
+    DisplayList p = render_view(d, std::nullopt, RenderOptions{}, false);
+    DisplayList s = render_view_serial(d, std::nullopt, RenderOptions{}, false);
+    ASSERT_EQ(p.primitives.size(), s.primitives.size()) << n;
+    EXPECT_TRUE(p.primitives == s.primitives) << n;
+    EXPECT_TRUE(p.vertices == s.vertices) << n;
+    EXPECT_TRUE(p.fill_vertices == s.fill_vertices) << n;
+    EXPECT_EQ(p.extents, s.extents);
+    EXPECT_EQ(p.block_instances, s.block_instances);
+  }
+}
+
+TEST(RenderView, StopFlagAndMissingLayout) {
+  doc::Drawing d = mixed_drawing(2000);
+  RenderOptions o;
+  o.stop = std::make_shared<std::atomic<bool>>(true);
+  EXPECT_TRUE(render_view(d, std::nullopt, o, false).primitives.empty());
+  EXPECT_TRUE(render_view(d, "Nope", RenderOptions{}, false).primitives.empty());
+}
+
+TEST(RenderView, LayoutShowsViewportContentsClipped) {
+  doc::Drawing d = every_kind_drawing();
+  DisplayList l = render_view(d, "Sheet", RenderOptions{}, false);
+  ASSERT_TRUE(l.sheet.has_value());
+  EXPECT_GT(l.primitives.size(), 50u);
+  for (Vec2 v : l.vertices) {
+    EXPECT_GE(v.x, 1 - 1e-9);
+    EXPECT_LE(v.x, 9 + 1e-9);
+  }
+}
+
+TEST(RenderOptions, PointSizeReference) {
+  doc::Drawing d = mixed_drawing(100);
+  doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{3}});
+  doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{0.0});
+  RenderOptions r = make_render_options(d, std::nullopt, {});
+  EXPECT_GT(r.point_size_reference, 5);
+  doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{1}});
+  EXPECT_EQ(make_render_options(d, std::nullopt, {}).point_size_reference, 0);
+  doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{3}});
+  doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{5.0});
+  EXPECT_EQ(make_render_options(d, std::nullopt, {}).point_size_reference, 0);
+}
+
+}  // namespace
+}  // namespace quodra::render

@@ -1,0 +1,706 @@
+// Dispatch by kind: curves, points, texts, fills, block references, dimensions and the
+// annotation kinds, each resolved to its look first.
+#include "render/draw_entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "geom/bulge.h"
+#include "render/dimension_graphics.h"
+#include "render/entity_style.h"
+#include "render/linetype_stroke.h"
+#include "render/render_entity.h"
+#include "render/tessellate.h"
+#include "text/font_catalog.h"
+#include "text/mtext_outlines.h"
+#include "text/stroke_font.h"
+#include "text/text_placement.h"
+
+namespace quodra::render {
+
+using geom::Vec2;
+
+double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
+  double det = std::sqrt(std::abs(ds.transform.det()));
+  double tol = ctx.options->curve_tolerance / (det > 0 && std::isfinite(det) ? det : 1.0);
+  return std::isfinite(tol) && tol > 1e-12 ? tol : 1e-12;
+}
+
+namespace {
+
+constexpr std::size_t kMaxCurvePoints = 4096;
+
+// Segments for an arc of radius r and sweep under chord tolerance tol.
+std::size_t arc_steps(double r, double sweep, double tol) {
+  if (!(r > 0) || !std::isfinite(r) || !std::isfinite(sweep)) return 1;
+  double x = 1.0 - std::min(tol / r, 1.0);
+  double step = 2.0 * std::acos(std::clamp(x, -1.0, 1.0));
+  if (!(step > 1e-6)) step = 1e-6;
+  double n = std::ceil(std::abs(sweep) / step);
+  return static_cast<std::size_t>(std::clamp(n, 4.0, static_cast<double>(kMaxCurvePoints)));
+}
+
+std::vector<Vec2> arc_pts(Vec2 c, double r, double a0, double sweep, double tol) {
+  std::size_t n = arc_steps(r, sweep, tol);
+  std::vector<Vec2> out;
+  out.reserve(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    double t = a0 + sweep * static_cast<double>(i) / static_cast<double>(n);
+    out.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+  return out;
+}
+
+std::vector<Vec2> ellipse_pts(const doc::Ellipse& e, double tol) {
+  Vec2 c = e.center.xy(), maj = e.major.xy();
+  Vec2 min{-maj.y * e.ratio, maj.x * e.ratio};
+  double sweep = e.end - e.start;
+  if (sweep <= 0) sweep += geom::kTau;
+  std::size_t n = arc_steps(geom::length(maj), sweep, tol);
+  std::vector<Vec2> out;
+  for (std::size_t i = 0; i <= n; ++i) {
+    double t = e.start + sweep * static_cast<double>(i) / static_cast<double>(n);
+    out.push_back(c + maj * std::cos(t) + min * std::sin(t));
+  }
+  return out;
+}
+
+// De Boor evaluation, sampled evenly in each knot span.
+std::vector<Vec2> spline_pts(const geom::Spline& s) {
+  const std::size_t n = s.control.size();
+  const std::size_t p = s.degree;
+  if (n < 2 || p < 1 || p > 64 || s.knots.size() != n + p + 1) {
+    std::vector<Vec2> pts = s.control.empty() ? s.fit : s.control;
+    return pts;
+  }
+  const bool rational = s.weights.size() == n;
+  std::vector<Vec2> out;
+  std::vector<double> wx(p + 1), wy(p + 1), ww(p + 1);
+  const std::size_t per_span = std::clamp<std::size_t>(kMaxCurvePoints / std::max<std::size_t>(n, 1), 2, 16);
+  for (std::size_t k = p; k < n; ++k) {
+    double u0 = s.knots[k], u1 = s.knots[k + 1];
+    if (!(u1 > u0)) continue;
+    for (std::size_t j = 0; j <= per_span; ++j) {
+      if (j == 0 && !out.empty()) continue;
+      double u = u0 + (u1 - u0) * static_cast<double>(j) / static_cast<double>(per_span);
+      for (std::size_t i = 0; i <= p; ++i) {
+        const std::size_t idx = k - p + i;
+        double w = rational ? s.weights[idx] : 1.0;
+        wx[i] = s.control[idx].x * w;
+        wy[i] = s.control[idx].y * w;
+        ww[i] = w;
+      }
+      for (std::size_t r = 1; r <= p; ++r)
+        for (std::size_t i = p; i >= r; --i) {
+          const std::size_t idx = k - p + i;
+          double den = s.knots[idx + p + 1 - r] - s.knots[idx];
+          double a = den != 0 ? (u - s.knots[idx]) / den : 0.0;
+          wx[i] = (1 - a) * wx[i - 1] + a * wx[i];
+          wy[i] = (1 - a) * wy[i - 1] + a * wy[i];
+          ww[i] = (1 - a) * ww[i - 1] + a * ww[i];
+        }
+      double w = ww[p] != 0 ? ww[p] : 1.0;
+      out.push_back({wx[p] / w, wy[p] / w});
+    }
+  }
+  return out;
+}
+
+struct FontCache {
+  std::mutex mu;
+  std::map<std::string, std::optional<text::FontFace>, std::less<>> faces;
+};
+
+std::optional<text::FontFace> style_font(const doc::Drawing& d, std::string_view style_name) {
+  const doc::TextStyle* style = doc::text_style_by_name(d, style_name);
+  if (!style) style = doc::text_style_by_name(d, "Standard");
+  std::string font = style ? style->font : std::string{};
+  if (font.empty() || text::is_stroke_font_name(font)) return std::nullopt;
+  static FontCache cache;  // font look-ups walk the file system; faces are immutable
+  std::lock_guard lock(cache.mu);
+  auto it = cache.faces.find(font);
+  if (it == cache.faces.end()) it = cache.faces.emplace(font, text::resolve_font(font)).first;
+  return it->second;
+}
+
+class Drawer {
+ public:
+  Drawer(RenderContext& ctx, const DrawState& ds, const doc::Entity& e)
+      : ctx_(ctx), ds_(ds), e_(e), st_(resolve_entity_style(ds, e.common)), tol_(local_tolerance(ctx, ds)) {}
+
+  void run() {
+    if (!st_.visible) return;
+    if (ctx_.options->transparency) ctx_.transparency = st_.transparency;
+    e_.kind.visit([&](const auto& rec) { draw(rec); });
+  }
+
+ private:
+  void curve(std::span<const Vec2> pts) {
+    if (ctx_.options->linetypes && !st_.dashes.empty())
+      emit_linetype_stroke(ctx_, ds_, st_.color, width(), st_.dashes, pts, ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size : 0.0);
+    else
+      emit_styled_polyline(ctx_, ds_, st_.color, width(), pts);
+  }
+  float width() const { return ctx_.options->lineweights ? st_.width_mm : 0.0f; }
+  void fill_rings(const std::vector<std::vector<Vec2>>& rings, PackedColor color, FillRule rule,
+                  bool mask = false) {
+    std::vector<Vec2> tris = triangulate_polygon(rings, rule);
+    std::size_t before = ctx_.list.primitives.size();
+    emit_styled_polygon(ctx_, ds_.entity_id, color, tris, ds_.transform);
+    if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;
+  }
+
+  void draw(const doc::Line& l) { curve(std::array<Vec2, 2>{l.a.xy(), l.b.xy()}); }
+  void draw(const doc::Circle& c) { curve(arc_pts(c.center.xy(), c.radius, 0.0, geom::kTau, tol_)); }
+  void draw(const doc::Arc& a) {
+    double sweep = a.end - a.start;
+    if (sweep <= 0) sweep += geom::kTau;
+    curve(arc_pts(a.center.xy(), a.radius, a.start, sweep, tol_));
+  }
+  void draw(const doc::Ellipse& e) { curve(ellipse_pts(e, tol_)); }
+  void draw(const doc::LwPolyline& p) {
+    geom::BulgePolyline bp{p.vertices, p.closed};
+    bool wide = p.const_width > 0;
+    for (const auto& v : p.vertices) wide = wide || v.start_width > 0 || v.end_width > 0;
+    if (!wide) {
+      curve(geom::polyline_to_points(bp, tol_));
+      return;
+    }
+    // Wide polylines: each straight piece or flattened arc piece becomes a band of quads.
+    std::vector<Vec2> tris;
+    const std::size_t n = p.vertices.size();
+    const std::size_t pieces = p.closed ? n : (n ? n - 1 : 0);
+    for (std::size_t i = 0; i < pieces; ++i) {
+      const auto& v0 = p.vertices[i];
+      const auto& v1 = p.vertices[(i + 1) % n];
+      double w0 = p.const_width > 0 ? p.const_width : v0.start_width;
+      double w1 = p.const_width > 0 ? p.const_width : v0.end_width;
+      geom::BulgePolyline one{{{v0.p, v0.bulge}, {v1.p, 0.0}}, false};
+      std::vector<Vec2> pts = geom::polyline_to_points(one, tol_);
+      double total = 0;
+      for (std::size_t k = 1; k < pts.size(); ++k) total += geom::length(pts[k] - pts[k - 1]);
+      double run = 0;
+      for (std::size_t k = 1; k < pts.size(); ++k) {
+        Vec2 d = geom::unit_or_zero(pts[k] - pts[k - 1]);
+        double len = geom::length(pts[k] - pts[k - 1]);
+        double ta = total > 0 ? run / total : 0, tb = total > 0 ? (run + len) / total : 1;
+        run += len;
+        double wa = (w0 + (w1 - w0) * ta) / 2, wb = (w0 + (w1 - w0) * tb) / 2;
+        Vec2 nrm{-d.y, d.x};
+        Vec2 a = pts[k - 1] + nrm * wa, b = pts[k - 1] - nrm * wa, c = pts[k] - nrm * wb, e = pts[k] + nrm * wb;
+        tris.insert(tris.end(), {a, b, c, a, c, e});
+      }
+    }
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tris, ds_.transform);
+  }
+  void draw(const doc::Polyline3d& p) {
+    std::vector<Vec2> pts;
+    for (const auto& q : p.points) pts.push_back(q.xy());
+    if (p.closed && !pts.empty()) pts.push_back(pts.front());
+    curve(pts);
+  }
+  void draw(const doc::Spline& s) { curve(spline_pts(s)); }
+  void draw(const doc::Helix& h) {
+    std::vector<Vec2> pts;
+    double turns = std::clamp(h.turns, 0.0, 1000.0);
+    std::size_t n = std::min<std::size_t>(kMaxCurvePoints, static_cast<std::size_t>(turns * 64) + 2);
+    for (std::size_t i = 0; i <= n; ++i) {
+      double t = static_cast<double>(i) / static_cast<double>(n);
+      double ang = h.start_angle + (h.ccw ? 1 : -1) * t * turns * geom::kTau;
+      double r = h.base_radius + (h.top_radius - h.base_radius) * t;
+      pts.push_back({h.center.x + r * std::cos(ang), h.center.y + r * std::sin(ang)});
+    }
+    curve(pts);
+  }
+  void draw(const doc::Ray& r) {
+    emit_infinite_line(ctx_, ds_, st_.color, r.base.xy(), r.dir.xy(), PrimitiveKind::Ray);
+  }
+  void draw(const doc::XLine& r) {
+    emit_infinite_line(ctx_, ds_, st_.color, r.base.xy(), r.dir.xy(), PrimitiveKind::Xline);
+  }
+  void draw(const doc::Point& p) {
+    const doc::HeaderMap& h = ds_.drawing->header;
+    std::int64_t mode = doc::header_int_or(h, "PDMODE", 0);
+    double size = doc::header_real_or(h, "PDSIZE", 0.0);
+    if (!std::isfinite(size)) size = 0;
+    if (size <= 0) {
+      double pct = size == 0 ? 5.0 : -size;
+      size = ctx_.options->point_size_reference * pct / 100.0;
+    }
+    Vec2 c = p.p.xy();
+    int shape = static_cast<int>(mode & 31);
+    if (shape == 0 || size <= 0) emit_point(ctx_, ds_, st_.color, c.x, c.y);
+    double r = size / 2;
+    Vec2 ux{std::cos(p.angle), std::sin(p.angle)}, uy{-ux.y, ux.x};
+    auto seg = [&](Vec2 a, Vec2 b) { emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{c + a, c + b}); };
+    if (size > 0) {
+      if (shape == 2) { seg(ux * -r, ux * r); seg(uy * -r, uy * r); }
+      if (shape == 3) { seg((ux + uy) * -r, (ux + uy) * r); seg((ux - uy) * -r, (ux - uy) * r); }
+      if (shape == 4) seg({0, 0}, uy * r);
+      if (mode & 32) emit_hairline(ctx_, ds_, st_.color, arc_pts(c, r, 0, geom::kTau, tol_));
+      if (mode & 64) {
+        std::array<Vec2, 5> sq{c + (ux + uy) * -r, c + (ux - uy) * r, c + (ux + uy) * r, c + (uy - ux) * r,
+                               c + (ux + uy) * -r};
+        emit_hairline(ctx_, ds_, st_.color, sq);
+      }
+    }
+  }
+  void outlines(const text::TextOutlines& o, PackedColor color) {
+    for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
+    for (const auto& f : o.fills) fill_rings(f, color, FillRule::NonZero);
+  }
+  void text_of(const doc::Text& t) {
+    if (t.value.empty()) return;
+    const doc::TextStyle* style = doc::text_style_by_name(*ds_.drawing, t.style);
+    text::TextParams p;
+    p.insert = t.insert.xy();
+    if (t.align_pt) p.align_point = t.align_pt->xy();
+    p.height = t.height > 0 ? t.height : (style && style->height > 0 ? style->height : 1.0);
+    p.rotation = t.rotation;
+    p.width_factor = t.width_factor;
+    p.oblique = t.oblique;
+    p.halign = static_cast<std::uint8_t>(t.halign);
+    p.valign = static_cast<std::uint8_t>(t.valign);
+    if (style) {
+      p.backwards = style->backwards;
+      p.upside_down = style->upside_down;
+    }
+    auto face = style_font(*ds_.drawing, t.style);
+    text::PlacedText placed = text::text_outlines_with_box(face, t.value, p);
+    if (!ctx_.options->text) {
+      if (!placed.extents.is_empty()) {
+        auto& b = placed.extents;
+        emit_text_box(ctx_, ds_, std::array<Vec2, 4>{b.min, Vec2{b.max.x, b.min.y}, b.max, Vec2{b.min.x, b.max.y}});
+      }
+      return;
+    }
+    outlines(placed.outlines, st_.color);
+  }
+  void mtext_of(const doc::MText& m, PackedColor color) {
+    text::MTextLayoutInput in;
+    in.insert = m.insert.xy();
+    in.height = m.height;
+    in.width = m.width;
+    in.rotation = m.rotation;
+    in.line_spacing = m.line_spacing;
+    in.line_spacing_exact = m.line_spacing_exact;
+    in.attach = m.attach;
+    in.font = style_font(*ds_.drawing, m.style);
+    if (m.columns) {
+      in.column_count = m.columns->count;
+      in.gutter = m.columns->gutter;
+      in.column_height = m.columns->height;
+      in.column_kind = static_cast<std::uint8_t>(m.columns->kind);
+      in.column_heights = m.columns->heights;
+      in.flow_reversed = m.columns->flow_reversed;
+    }
+    text::MTextOutlines o = text::layout_mtext_outlines(m.contents, in);
+    if (m.background && m.background->mask && ctx_.options->fills && !o.extents.is_empty()) {
+      double pad = m.height * (m.background->scale - 1.0) / 2;
+      Vec2 a = o.extents.min - Vec2{pad, pad}, b = o.extents.max + Vec2{pad, pad};
+      std::vector<std::vector<Vec2>> ring{{a, {b.x, a.y}, b, {a.x, b.y}}};
+      bool mask = !m.background->color;
+      fill_rings(ring, m.background->color ? pack_color(*m.background->color) : color, FillRule::NonZero, mask);
+    }
+    if (!ctx_.options->text) {
+      if (!o.extents.is_empty()) {
+        auto& b = o.extents;
+        emit_text_box(ctx_, ds_, std::array<Vec2, 4>{b.min, Vec2{b.max.x, b.min.y}, b.max, Vec2{b.min.x, b.max.y}});
+      }
+      return;
+    }
+    for (const auto& g : o.groups) {
+      PackedColor c = color;
+      if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
+        if (i->index >= 1 && i->index <= 255) c = pack_color(doc::Color::index(static_cast<std::uint8_t>(i->index)));
+      } else if (const auto* t = std::get_if<text::TrueColour>(&g.colour)) {
+        c = pack_color(doc::Color::rgb(static_cast<std::uint8_t>(t->rgb >> 16), static_cast<std::uint8_t>(t->rgb >> 8),
+                                       static_cast<std::uint8_t>(t->rgb)));
+      }
+      outlines(g.outlines, c);
+    }
+  }
+  void draw(const doc::Text& t) { text_of(t); }
+  void draw(const doc::MText& m) { mtext_of(m, st_.color); }
+  void draw(const doc::AttDef& a) {
+    if (ds_.depth > 0) return;  // definitions show only outside their block
+    text_of(a.text);
+  }
+  void draw(const doc::Insert& ins) { draw_insert(ins); }
+  void draw(const doc::Dimension& dim) {
+    if (dim.block) {
+      if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk && !blk->entities.empty()) {
+        draw_block_contents(*blk, Affine2::identity(), false);
+        return;
+      }
+    }
+    DimensionGraphics g = build_dimension_graphics(*ds_.drawing, dim);
+    for (const auto& l : g.lines) curve(l);
+    for (const auto& f : g.fills) fill_rings({f}, st_.color, FillRule::NonZero);
+    if (!g.text.empty()) {
+      doc::MText m;
+      m.insert = {g.text_position.x, g.text_position.y, 0};
+      m.height = g.text_height;
+      m.attach = 5;
+      m.rotation = g.text_rotation;
+      m.contents = g.text;
+      m.style = "Standard";
+      mtext_of(m, st_.color);
+    }
+  }
+  void draw(const doc::MLine& ml) {
+    const auto& els = ml.def.elements;
+    const std::size_t n = ml.vertices.size();
+    if (n < 2) return;
+    for (const auto& el : els) {
+      std::vector<Vec2> pts;
+      for (std::size_t i = 0; i < n; ++i) {
+        Vec2 p = ml.vertices[i].p.xy();
+        Vec2 prev = ml.vertices[i == 0 ? (ml.closed ? n - 1 : 0) : i - 1].p.xy();
+        Vec2 next = ml.vertices[i + 1 == n ? (ml.closed ? 0 : n - 1) : i + 1].p.xy();
+        Vec2 d1 = geom::unit_or_zero(p - prev), d2 = geom::unit_or_zero(next - p);
+        if (d1 == Vec2{}) d1 = d2;
+        if (d2 == Vec2{}) d2 = d1;
+        Vec2 n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
+        Vec2 miter = geom::unit_or_zero(n1 + n2);
+        double cosh = geom::dot(miter, n1);
+        double off = el.offset * ml.scale;
+        pts.push_back(p + miter * (std::abs(cosh) > 0.1 ? off / cosh : off));
+      }
+      if (ml.closed) pts.push_back(pts.front());
+      PackedColor c = el.color.is_by_layer() ? st_.color : el.color.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(el.color);
+      emit_styled_polyline(ctx_, ds_, c, width(), pts);
+    }
+  }
+  void leader_arrow(Vec2 tip, Vec2 from, double size) {
+    Vec2 d = geom::unit_or_zero(tip - from);
+    if (d == Vec2{} || !(size > 0)) return;
+    Vec2 nrm{-d.y, d.x}, back = tip - d * size;
+    fill_rings({{tip, back + nrm * (size / 6), back - nrm * (size / 6)}}, st_.color, FillRule::NonZero);
+  }
+  double arrow_size(std::string_view style_name) {
+    const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
+    double scale = s && s->scale > 0 ? s->scale : 1.0;
+    return s ? s->arrow_size * scale : 0.18;
+  }
+  void draw(const doc::Leader& l) {
+    std::vector<Vec2> pts;
+    for (const auto& v : l.vertices) pts.push_back(v.xy());
+    curve(pts);
+    if (l.arrow && pts.size() >= 2) leader_arrow(pts[0], pts[1], arrow_size(l.style));
+  }
+  void draw(const doc::MLeader& m) {
+    double size = m.arrow_size > 0 ? m.arrow_size : 0.18;
+    for (const auto& line : m.leaders) {
+      std::vector<Vec2> pts;
+      for (const auto& v : line) pts.push_back(v.xy());
+      pts.push_back(m.landing.xy());
+      curve(pts);
+      if (pts.size() >= 2) leader_arrow(pts[0], pts[1], size);
+    }
+    if (m.text) mtext_of(*m.text, st_.color);
+    if (m.block) draw_insert(*m.block);
+  }
+  std::vector<std::vector<Vec2>> loop_rings(const std::vector<doc::HatchLoop>& loops) {
+    std::vector<std::vector<Vec2>> rings;
+    for (const auto& loop : loops) {
+      std::vector<Vec2> pts = geom::polyline_to_points({loop.vertices, true}, tol_);
+      if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
+      if (pts.size() >= 3) rings.push_back(std::move(pts));
+    }
+    return rings;
+  }
+  void draw(const doc::Hatch& h) { draw_hatch(h); }
+  void draw(const doc::Solid& s) { solid(s.corners); }
+  void draw(const doc::Trace& s) { solid(s.corners); }
+  void solid(const std::array<doc::Vec3, 4>& c) {
+    if (!ctx_.options->fills) {
+      emit_styled_polyline(ctx_, ds_, st_.color, width(),
+                           std::array<Vec2, 5>{c[0].xy(), c[1].xy(), c[3].xy(), c[2].xy(), c[0].xy()});
+      return;
+    }
+    std::array<Vec2, 6> tris{c[0].xy(), c[1].xy(), c[2].xy(), c[1].xy(), c[3].xy(), c[2].xy()};
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tris, ds_.transform);
+  }
+  void draw(const doc::Face3d& f) {
+    for (int i = 0; i < 4; ++i)
+      if (!(f.hidden_edges & (1 << i)))
+        curve(std::array<Vec2, 2>{f.corners[i].xy(), f.corners[(i + 1) % 4].xy()});
+  }
+  void draw(const doc::Region& r) {
+    for (auto ring : loop_rings(r.loops)) {
+      ring.push_back(ring.front());
+      curve(ring);
+    }
+  }
+  void draw(const doc::Viewport&) {}  // viewports are drawn by the view renderer
+  void draw(const doc::Image& im) {
+    // The picture's pixels are not loaded here; its frame shows where it lies.
+    Vec2 o = im.insert.xy(), u = im.u.xy() * im.size.x, v = im.v.xy() * im.size.y;
+    std::vector<Vec2> frame;
+    if (im.clipping && im.clip.size() >= 3) {
+      for (Vec2 q : im.clip) frame.push_back(o + im.u.xy() * (q.x + 0.5) + im.v.xy() * (im.size.y - (q.y + 0.5)));
+    } else {
+      frame = {o, o + u, o + u + v, o + v};
+    }
+    frame.push_back(frame.front());
+    emit_hairline(ctx_, ds_, st_.color, frame);
+  }
+  void draw(const doc::Wipeout& w) {
+    if (w.boundary.size() < 3) return;
+    if (ctx_.options->fills) fill_rings({w.boundary}, st_.color, FillRule::NonZero, true);
+  }
+  void draw(const doc::Table& t) {
+    Vec2 o = t.insert.xy();
+    double width = 0, height = 0;
+    for (double w : t.col_widths) width += std::isfinite(w) ? w : 0;
+    for (double h : t.row_heights) height += std::isfinite(h) ? h : 0;
+    double y = o.y;
+    for (std::size_t r = 0; r <= t.row_heights.size(); ++r) {
+      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{Vec2{o.x, y}, Vec2{o.x + width, y}});
+      if (r < t.row_heights.size()) y -= t.row_heights[r];
+    }
+    double x = o.x;
+    for (std::size_t c = 0; c <= t.col_widths.size(); ++c) {
+      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{Vec2{x, o.y}, Vec2{x, o.y - height}});
+      if (c < t.col_widths.size()) x += t.col_widths[c];
+    }
+    y = o.y;
+    for (std::size_t r = 0; r < t.cells.size() && r < t.row_heights.size(); ++r) {
+      x = o.x;
+      for (std::size_t c = 0; c < t.cells[r].size() && c < t.col_widths.size(); ++c) {
+        const auto& cell = t.cells[r][c];
+        if (!cell.text.empty()) {
+          doc::MText m;
+          m.insert = {x + t.col_widths[c] / 2, y - t.row_heights[r] / 2, 0};
+          m.height = cell.text_height.value_or(t.text_height);
+          m.attach = 5;
+          m.contents = cell.text;
+          mtext_of(m, st_.color);
+        }
+        x += t.col_widths[c];
+      }
+      y -= t.row_heights[r];
+    }
+  }
+  void draw(const doc::Tolerance& t) {
+    // The frame text drawn in a box; the symbol font of the frames is not drawn here.
+    const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, t.style);
+    double h = s ? s->text_height * (s->scale > 0 ? s->scale : 1.0) : 0.18;
+    doc::MText m;
+    m.insert = t.insert;
+    m.height = h;
+    m.attach = 4;
+    m.rotation = std::atan2(t.dir.y, t.dir.x);
+    std::string contents;
+    for (char ch : t.text) contents += ch == '%' ? ' ' : ch;
+    m.contents = contents;
+    text::MTextLayoutInput in;
+    in.insert = m.insert.xy();
+    in.height = h;
+    in.attach = 4;
+    in.rotation = m.rotation;
+    text::MTextOutlines o = text::layout_mtext_outlines(contents, in);
+    mtext_of(m, st_.color);
+    if (!o.extents.is_empty()) {
+      Vec2 a = o.extents.min - Vec2{h / 2, h / 2}, b = o.extents.max + Vec2{h / 2, h / 2};
+      curve(std::array<Vec2, 5>{a, {b.x, a.y}, b, {a.x, b.y}, a});
+    }
+  }
+  void draw(const doc::Unknown&) {}
+
+  void draw_hatch(const doc::Hatch& h);
+  void draw_insert(const doc::Insert& ins);
+  void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit);
+
+  RenderContext& ctx_;
+  const DrawState& ds_;
+  const doc::Entity& e_;
+  EntityStyle st_;
+  double tol_;
+};
+
+// A hatch whose lines would be closer than the output can show is drawn as one fill.
+bool hatch_is_dense(const std::vector<doc::PatternLine>& lines, double s, double h) {
+  if (!(h > 0) || !std::isfinite(h)) return false;
+  double coverage = 0;
+  for (const auto& l : lines) {
+    double d = std::abs(l.delta.y * s);
+    if (d == 0 || !std::isfinite(d)) continue;
+    if (l.dashes.empty()) {
+      if (h > d) return true;
+      coverage += h / d;
+      continue;
+    }
+    double p = 0, ink = 0, gap = 0;
+    for (double dash : l.dashes) {
+      p += std::abs(dash * s);
+      if (dash >= 0) ink += std::max(dash * s, h);
+      else gap = std::max(gap, std::abs(dash * s));
+    }
+    double f = ink > 0 && p < 2 * h ? 1.0 : p > 0 ? std::min(ink / p, 1.0) : 0.0;
+    if (h > d && ink > 0 && (f >= 1 || h > gap)) return true;
+    coverage += f * h / d;
+  }
+  return std::isfinite(coverage) && coverage >= 2.0;
+}
+
+constexpr std::uint64_t kMaxPatternPieces = 2000000;
+
+void Drawer::draw_hatch(const doc::Hatch& h) {
+  auto rings = loop_rings(h.loops);
+  if (rings.empty()) return;
+  FillRule rule = FillRule::EvenOdd;
+  std::vector<doc::PatternLine> lines = h.pattern_lines;
+  if (lines.empty() && !h.solid && !base::ascii_iequal(h.pattern, "SOLID"))
+    lines.push_back({45.0, {0, 0}, {-2.2450640303, 2.2450640303}, {}});  // a plain 45° family
+  double s = std::isfinite(h.scale) && h.scale > 1e-9 ? h.scale : 1.0;
+  const Affine2& t = ds_.transform;
+  double S = (t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d) / 2, D = (t.a * t.a + t.b * t.b - t.c * t.c - t.d * t.d) / 2;
+  double sigma = std::sqrt(std::max(0.0, S + std::sqrt(D * D + std::pow(t.a * t.c + t.b * t.d, 2))));
+  double half_px = std::isfinite(sigma) && sigma > 1e-12 ? ctx_.options->pixel_size * 0.5 / sigma : 0.0;
+  bool dense = ctx_.options->fills && hatch_is_dense(lines, s, half_px);
+  bool as_fill = h.solid || base::ascii_iequal(h.pattern, "SOLID") || h.gradient || dense;
+  if (as_fill) {
+    if (!ctx_.options->fills) return;
+    PackedColor c = st_.color;
+    if (h.gradient) {
+      // Two-colour gradient approximated by its first colour on the area and bands of
+      // the second toward the far side.
+      c = pack_color(h.gradient->color1);
+    }
+    fill_rings(rings, c, rule);
+    return;
+  }
+  if (h.background && ctx_.options->fills) fill_rings(rings, pack_color(*h.background), rule);
+  geom::Extents box;
+  for (const auto& r : rings)
+    for (Vec2 p : r) box.add(p);
+  if (box.is_empty()) return;
+  std::uint64_t pieces = 0;
+  for (const auto& pl : lines) {
+    double ang = (pl.angle * geom::kPi / 180.0) + h.angle;
+    Vec2 dir{std::cos(ang), std::sin(ang)}, nrm{-dir.y, dir.x};
+    Vec2 delta = pl.delta * s;
+    Vec2 step = dir * delta.x + nrm * delta.y;  // offset between successive lines
+    double spacing = geom::dot(step, nrm);
+    if (!(std::abs(spacing) > 1e-12) || !std::isfinite(spacing)) continue;
+    Vec2 origin = h.origin + Vec2{pl.origin.x * std::cos(h.angle) - pl.origin.y * std::sin(h.angle),
+                                  pl.origin.x * std::sin(h.angle) + pl.origin.y * std::cos(h.angle)} * s;
+    // Range of line indices that cross the box.
+    double lo = 1e300, hi = -1e300;
+    for (Vec2 c : {box.min, box.max, Vec2{box.min.x, box.max.y}, Vec2{box.max.x, box.min.y}}) {
+      double k = geom::dot(c - origin, nrm) / spacing;
+      lo = std::min(lo, k);
+      hi = std::max(hi, k);
+    }
+    if (hi - lo > static_cast<double>(kMaxPatternPieces - pieces)) {
+      fill_rings(rings, st_.color, rule);  // too many lines to draw one by one
+      return;
+    }
+    std::vector<double> dashes;
+    for (double d : pl.dashes) dashes.push_back(d * s);
+    for (double k = std::ceil(lo); k <= hi; k += 1.0) {
+      Vec2 base = origin + step * k;
+      // Crossings of this line with every ring edge, as parameters along dir.
+      std::vector<double> xs;
+      for (const auto& r : rings)
+        for (std::size_t i = 0; i < r.size(); ++i) {
+          Vec2 a = r[i], b = r[(i + 1) % r.size()];
+          double da = geom::dot(a - base, nrm), db = geom::dot(b - base, nrm);
+          if ((da > 0) == (db > 0)) continue;
+          double tt = da / (da - db);
+          xs.push_back(geom::dot(a + (b - a) * tt - base, dir));
+        }
+      std::sort(xs.begin(), xs.end());
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        if (++pieces > kMaxPatternPieces) return;
+        Vec2 a = base + dir * xs[i], b = base + dir * xs[i + 1];
+        if (dashes.empty()) {
+          emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{a, b});
+        } else {
+          // Dashes keep their phase along the whole line, measured from its base.
+          double period = 0;
+          for (double d : dashes) period += std::abs(d);
+          if (!(period > 0)) continue;
+          double pos = std::floor(xs[i] / period) * period;
+          for (std::size_t guard = 0; pos < xs[i + 1] && guard < 100000; ++guard)
+            for (double d : dashes) {
+              double len = std::abs(d);
+              double s0 = std::max(pos, xs[i]), s1 = std::min(pos + len, xs[i + 1]);
+              if (d >= 0 && s1 >= s0) {
+                Vec2 p0 = base + dir * s0, p1 = base + dir * (d == 0 ? s0 : s1);
+                emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{p0, p1});
+                if (++pieces > kMaxPatternPieces) return;
+              }
+              pos += len;
+              if (pos >= xs[i + 1]) break;
+            }
+        }
+      }
+    }
+  }
+}
+
+void Drawer::draw_insert(const doc::Insert& ins) {
+  if (ds_.depth >= kMaxBlockDepth) return;
+  auto blk = doc::block_by_name(*ds_.drawing, ins.block);
+  if (blk) {
+    std::uint32_t cols = std::max<std::uint32_t>(ins.cols, 1), rows = std::max<std::uint32_t>(ins.rows, 1);
+    for (std::uint32_t r = 0; r < rows; ++r)
+      for (std::uint32_t c = 0; c < cols; ++c) {
+        if (ctx_.list.block_instances >= kMaxBlockInstances) return;
+        double cr = std::cos(ins.rotation), sr = std::sin(ins.rotation);
+        Vec2 off{c * ins.col_spacing, r * ins.row_spacing};
+        Vec2 at = ins.insert.xy() + Vec2{off.x * cr - off.y * sr, off.x * sr + off.y * cr};
+        Affine2 local{cr * ins.scale.x, sr * ins.scale.x, -sr * ins.scale.y, cr * ins.scale.y, at.x, at.y};
+        Vec2 b = blk->base_point.xy();
+        local.e -= local.a * b.x + local.c * b.y;
+        local.f -= local.b * b.x + local.d * b.y;
+        draw_block_contents(*blk, local, true);
+      }
+  }
+  for (const auto& a : ins.attribs) {
+    if (a.invisible) continue;
+    doc::Entity att{e_.handle, doc::attrib_common(a, e_.common), doc::Text(a.text)};
+    if (a.multiline) att.kind = a.multiline->mtext;
+    render_entity(ctx_, ds_, att);
+  }
+}
+
+void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit) {
+  DrawState inner = ds_;
+  inner.transform = geom::affine2_compose(ds_.transform, local);
+  inner.depth = ds_.depth + 1;
+  if (inherit) {
+    inner.inherited_layer = st_.layer;
+    inner.inherited_color = st_.resolved;
+    inner.inherited_lineweight = st_.lineweight;
+    inner.inherited_linetype = st_.linetype;
+    inner.inherited_transparency = st_.transparency;
+  }
+  ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
+  if (ctx_.shared_instances) ctx_.shared_instances->fetch_add(1, std::memory_order_relaxed);
+  for (const auto& chunk : blk.entities.chunks())
+    for (const auto& e : chunk->entities) {
+      std::uint64_t used = ctx_.list.block_instances;
+      if (ctx_.shared_instances) used = std::max<std::uint64_t>(used, ctx_.shared_instances->load(std::memory_order_relaxed));
+      if (used >= kMaxBlockInstances) return;
+      ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
+      render_entity(ctx_, inner, *e);
+    }
+}
+
+}  // namespace
+
+void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {
+  if (!ds.drawing) return;
+  Drawer(ctx, ds, entity).run();
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,20 @@
+// The per-entity dispatcher: one entity of any kind to display primitives.
+#pragma once
+
+#include "doc/entity/entity.h"
+#include "render/render_context.h"
+
+namespace quodra::render {
+
+/// Deepest nesting of block references drawn; deeper ones are left out.
+inline constexpr std::uint64_t kMaxBlockDepth = 15;
+/// Block instances and their inner entities drawn into one render at most.
+inline constexpr std::uint64_t kMaxBlockInstances = 2000000;
+
+/// Emits the primitives of one entity through the context's emitters.
+void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity);
+
+/// The chord tolerance of curves under the draw state's transform.
+double local_tolerance(const RenderContext& ctx, const DrawState& ds);
+
+}  // namespace quodra::render

@@ -1,0 +1,43 @@
+// What an entity looks like once layers, ByLayer and ByBlock are resolved.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "render/display_list.h"
+#include "render/render_context.h"
+
+namespace quodra::render {
+
+/// A resolved dash pattern: positive dashes, negative gaps, zeros are dots; already
+/// multiplied by the linetype scale. Empty means continuous.
+using DashPattern = std::vector<double>;
+
+struct EntityStyle {
+  bool visible = true;
+  PackedColor color;
+  doc::Color resolved;  // Index or True, for ByBlock inheritance
+  float width_mm = 0.0f;
+  doc::Lineweight lineweight = doc::Lineweight::default_weight();
+  std::string linetype = "Continuous";
+  DashPattern dashes;
+  std::uint8_t transparency = 0;
+  std::string layer;
+};
+
+/// The effective layer: the entity's own, or the inherited one for layer "0" in blocks.
+std::string_view effective_layer(const DrawState& ds, const doc::Common& common);
+
+/// Colour index or true colour to the packed form; index 7 paints in the foreground.
+PackedColor pack_color(const doc::Color& c);
+
+/// Visibility, colour, lineweight, linetype and transparency of an entity.
+EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common);
+
+/// The dash pattern of a linetype name (none for Continuous, ByLayer leftovers or
+/// unknown names), scaled.
+DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale);
+
+}  // namespace quodra::render

@@ -1,0 +1,354 @@
+// Rasterising through cairo: thin strokes batched per colour run, everything clipped
+// to a guard band around the image first so huge coordinates never reach cairo.
+#include "render/raster_output.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace quodra::render {
+
+namespace {
+
+constexpr double kGuard = 4096;
+
+struct Px {
+  float x, y;
+};
+
+struct Mapper {
+  const ImageView& v;
+  Vec2 operator()(Vec2 p) const {
+    return {(p.x - v.center_x) * v.scale + v.width / 2.0, v.height / 2.0 - (p.y - v.center_y) * v.scale};
+  }
+};
+
+int outcode(Vec2 p, double w, double h) {
+  int c = 0;
+  if (p.x < -kGuard) c |= 1;
+  if (p.x > w + kGuard) c |= 2;
+  if (p.y < -kGuard) c |= 4;
+  if (p.y > h + kGuard) c |= 8;
+  return c;
+}
+
+// Pieces of the mapped polyline inside the guard rectangle.
+std::vector<std::vector<Px>> clip_polyline_to_pixels(std::span<const Vec2> points, const ImageView& view) {
+  Mapper map{view};
+  const double w = view.width, h = view.height;
+  std::vector<std::vector<Px>> pieces;
+  Vec2 last_end{std::numeric_limits<double>::quiet_NaN(), 0};
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    Vec2 a = map(points[i - 1]), b = map(points[i]);
+    if (!geom::is_finite(a) || !geom::is_finite(b) || std::abs(a.x) > 1e15 || std::abs(a.y) > 1e15 ||
+        std::abs(b.x) > 1e15 || std::abs(b.y) > 1e15)
+      continue;
+    bool keep = false;
+    for (int iter = 0; iter < 8; ++iter) {
+      int ca = outcode(a, w, h), cb = outcode(b, w, h);
+      if (!(ca | cb)) { keep = true; break; }
+      if (ca & cb) break;
+      int c = ca ? ca : cb;
+      Vec2& p = ca ? a : b;
+      Vec2 q = ca ? b : a;
+      if (c & 1) p = {-kGuard, p.y + (q.y - p.y) * (-kGuard - p.x) / (q.x - p.x)};
+      else if (c & 2) p = {w + kGuard, p.y + (q.y - p.y) * (w + kGuard - p.x) / (q.x - p.x)};
+      else if (c & 4) p = {p.x + (q.x - p.x) * (-kGuard - p.y) / (q.y - p.y), -kGuard};
+      else p = {p.x + (q.x - p.x) * (h + kGuard - p.y) / (q.y - p.y), h + kGuard};
+    }
+    if (!keep) continue;
+    if (pieces.empty() || !(a == last_end)) pieces.push_back({{float(a.x), float(a.y)}});
+    pieces.back().push_back({float(b.x), float(b.y)});
+    last_end = b;
+  }
+  return pieces;
+}
+
+std::vector<Vec2> clip_triangle_px(std::vector<Vec2> ring, double w, double h) {
+  for (int edge = 0; edge < 4 && !ring.empty(); ++edge) {
+    auto d = [&](Vec2 p) {
+      switch (edge) {
+        case 0: return p.x + kGuard;
+        case 1: return w + kGuard - p.x;
+        case 2: return p.y + kGuard;
+        default: return h + kGuard - p.y;
+      }
+    };
+    std::vector<Vec2> out;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      Vec2 cur = ring[i], prev = ring[(i + ring.size() - 1) % ring.size()];
+      double dc = d(cur), dp = d(prev);
+      if (dc >= 0) {
+        if (dp < 0) out.push_back(prev + (cur - prev) * (dp / (dp - dc)));
+        out.push_back(cur);
+      } else if (dp >= 0) {
+        out.push_back(prev + (cur - prev) * (dp / (dp - dc)));
+      }
+    }
+    ring = std::move(out);
+  }
+  return ring;
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+
+struct Batch {
+  bool active = false;
+  double r = 0, g = 0, b = 0, a = 0, width = 0;
+};
+
+}  // namespace
+
+std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
+                                                const RasterStyle& style) {
+  if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
+    return std::nullopt;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width), static_cast<int>(view.height)));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+  cairo_t* c = cr.get();
+  const double bg[3] = {style.background[0] / 255.0, style.background[1] / 255.0, style.background[2] / 255.0};
+  cairo_set_source_rgb(c, bg[0], bg[1], bg[2]);
+  cairo_paint(c);
+  cairo_set_antialias(c, style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+  cairo_set_miter_limit(c, 4.0);
+
+  const double lum = (0.2126 * style.background[0] + 0.7152 * style.background[1] + 0.0722 * style.background[2]) / 255.0;
+  const double contrast = lum < 0.5 ? 1.0 : 0.0;
+  // The visible world rectangle and its perimeter bound how far infinite lines reach.
+  const double hw = view.width / 2.0 / view.scale, hh = view.height / 2.0 / view.scale;
+  Extents visible;
+  visible.add({view.center_x - hw, view.center_y - hh});
+  visible.add({view.center_x + hw, view.center_y + hh});
+  double vw = std::abs(2 * hw), vh = std::abs(2 * hh);
+  const double big = std::numeric_limits<double>::max();
+  if (!std::isfinite(vw)) vw = big;
+  if (!std::isfinite(vh)) vh = big;
+  const double perimeter = std::min(big, 2 * (vw + vh));
+
+  Batch batch;
+  auto flush = [&] {
+    if (!batch.active) return;
+    cairo_set_source_rgba(c, batch.r, batch.g, batch.b, batch.a);
+    cairo_set_line_width(c, batch.width);
+    cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c);
+    batch.active = false;
+  };
+  auto add_pieces = [&](const std::vector<std::vector<Px>>& pieces) {
+    for (const auto& piece : pieces) {
+      cairo_move_to(c, piece[0].x, piece[0].y);
+      for (std::size_t i = 1; i < piece.size(); ++i) cairo_line_to(c, piece[i].x, piece[i].y);
+    }
+  };
+
+  for (const DisplayPrimitive& p : list.primitives) {
+    double r = p.red / 255.0, g = p.green / 255.0, b = p.blue / 255.0;
+    if (p.color_flags) r = g = b = contrast;
+    const int alpha_i = ((100 - std::min<int>(p.transparency, 90)) * 51 + 10) / 20;
+    const double a = alpha_i / 255.0;
+    const auto& src = uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+    std::span<const Vec2> pts;
+    if (std::uint64_t{p.first} + p.count <= src.size()) pts = {src.data() + p.first, p.count};
+    switch (p.kind) {
+      case PrimitiveKind::Stroke: {
+        if (pts.empty()) break;
+        Extents box;
+        for (Vec2 q : pts) box.add(q);
+        if (box.is_empty() || box.max.x < visible.min.x || box.min.x > visible.max.x || box.max.y < visible.min.y ||
+            box.min.y > visible.max.y)
+          break;
+        double f = style.px_per_mm > 0 && p.width > 0 ? std::max<double>(style.min_line_px, p.width * style.px_per_mm)
+                                                      : style.min_line_px;
+        std::vector<Vec2> pv(pts.begin(), pts.end());
+        if (pv.size() == 1) pv.push_back(pv[0]);
+        auto pieces = clip_polyline_to_pixels(pv, view);
+        if (pieces.empty()) break;
+        const bool thin = f == 0 || (f <= 1 && style.anti_alias);
+        if (thin) {
+          if (batch.active && (batch.r != r || batch.g != g || batch.b != b || batch.a != a || batch.width != f)) flush();
+          if (!batch.active) batch = {true, r, g, b, a, f};
+          add_pieces(pieces);
+        } else {
+          flush();
+          add_pieces(pieces);
+          cairo_set_source_rgba(c, r, g, b, a);
+          cairo_set_line_width(c, f);
+          cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+          cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+          cairo_stroke(c);
+        }
+        break;
+      }
+      case PrimitiveKind::Point: {
+        flush();
+        if (pts.empty()) break;
+        Vec2 q = Mapper{view}(pts[0]);
+        if (!(q.x >= -kGuard && q.x <= view.width + kGuard && q.y >= -kGuard && q.y <= view.height + kGuard)) break;
+        cairo_set_source_rgba(c, r, g, b, a);
+        cairo_rectangle(c, q.x - 0.5, q.y - 0.5, 1.5, 1.5);
+        cairo_fill(c);
+        break;
+      }
+      case PrimitiveKind::Xline:
+      case PrimitiveKind::Ray: {
+        flush();
+        if (pts.size() < 2) break;
+        Vec2 base = pts[0], dir = pts[1];
+        Vec2 centre{view.center_x, view.center_y};
+        double reach = std::min(big, geom::length(base - centre) + perimeter);
+        std::array<Vec2, 2> seg{p.kind == PrimitiveKind::Ray ? base : base - dir * reach, base + dir * reach};
+        auto pieces = clip_polyline_to_pixels(seg, view);
+        if (pieces.empty()) break;
+        add_pieces(pieces);
+        cairo_set_source_rgba(c, r, g, b, a);
+        cairo_set_line_width(c, style.min_line_px);
+        cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(c);
+        break;
+      }
+      case PrimitiveKind::Fill:
+      case PrimitiveKind::Mask: {
+        flush();
+        Mapper map{view};
+        bool any = false;
+        for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
+          std::vector<Vec2> tri{map(pts[i]), map(pts[i + 1]), map(pts[i + 2])};
+          if (!geom::is_finite(tri[0]) || !geom::is_finite(tri[1]) || !geom::is_finite(tri[2])) continue;
+          tri = clip_triangle_px(std::move(tri), view.width, view.height);
+          if (tri.size() < 3) continue;
+          cairo_move_to(c, tri[0].x, tri[0].y);
+          for (std::size_t k = 1; k < tri.size(); ++k) cairo_line_to(c, tri[k].x, tri[k].y);
+          cairo_close_path(c);
+          any = true;
+        }
+        if (!any) break;
+        if (p.kind == PrimitiveKind::Mask) cairo_set_source_rgb(c, bg[0], bg[1], bg[2]);
+        else cairo_set_source_rgba(c, r, g, b, a);
+        cairo_fill(c);
+        break;
+      }
+    }
+  }
+  flush();
+  cairo_surface_flush(surface.get());
+
+  RgbaImage img;
+  img.width = view.width;
+  img.height = view.height;
+  img.pixels.resize(std::size_t{view.width} * view.height * 4);
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (std::uint32_t y = 0; y < view.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    std::uint8_t* out = img.pixels.data() + std::size_t(y) * view.width * 4;
+    for (std::uint32_t x = 0; x < view.width; ++x) {
+      std::uint32_t px = row[x];  // opaque: the background was painted first
+      out[4 * x] = (px >> 16) & 0xFF;
+      out[4 * x + 1] = (px >> 8) & 0xFF;
+      out[4 * x + 2] = px & 0xFF;
+      out[4 * x + 3] = 0xFF;
+    }
+  }
+  return img;
+}
+
+namespace {
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
+                                                    const RasterStyle& style) {
+  auto img = rasterize_display_list(list, view, style);
+  if (!img) return std::nullopt;
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(img->width), static_cast<int>(img->height)));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (std::uint32_t y = 0; y < img->height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
+    const std::uint8_t* in = img->pixels.data() + std::size_t(y) * img->width * 4;
+    for (std::uint32_t x = 0; x < img->width; ++x)
+      row[x] = 0xFF000000u | (std::uint32_t(in[4 * x]) << 16) | (std::uint32_t(in[4 * x + 1]) << 8) | in[4 * x + 2];
+  }
+  cairo_surface_mark_dirty(surface.get());
+  std::vector<std::uint8_t> bytes;
+  if (cairo_surface_write_to_png_stream(surface.get(), &append_bytes, &bytes) != CAIRO_STATUS_SUCCESS)
+    return std::nullopt;
+  return bytes;
+}
+
+namespace {
+double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
+Vec2 middle(const Extents& b) { return {b.min.x / 2 + b.max.x / 2, b.min.y / 2 + b.max.y / 2}; }
+bool valid(const Extents& b) { return b.min.x <= b.max.x && b.min.y <= b.max.y; }
+}  // namespace
+
+ImageView fit_view_to_image(const Extents& box, std::uint32_t width, std::uint32_t height, double margin) {
+  ImageView v;
+  v.width = width;
+  v.height = height;
+  if (!valid(box)) return v;
+  Vec2 m = middle(box);
+  v.center_x = m.x;
+  v.center_y = m.y;
+  double bw = std::max(finite_or_max(box.max.x - box.min.x), 1e-9);
+  double bh = std::max(finite_or_max(box.max.y - box.min.y), 1e-9);
+  double s = (1 - margin) * std::min(width / bw, height / bh);
+  v.scale = std::isfinite(s) && s > 0 ? s : 1.0;
+  return v;
+}
+
+ImageView image_view_for_extents(const Extents& box, std::optional<std::uint32_t> width,
+                                 std::optional<std::uint32_t> height) {
+  double a = 1.0;
+  if (valid(box)) {
+    double bw = finite_or_max(box.max.x - box.min.x), bh = finite_or_max(box.max.y - box.min.y);
+    if (bw > 1e-12 && bh > 1e-12) a = bw / bh;
+  }
+  auto clamp = [](double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 16.0, 4294967295.0));
+  };
+  ImageView v;
+  if (width) {
+    v.width = clamp(*width);
+    v.height = height ? clamp(*height) : clamp(*width / a);
+  } else if (height) {
+    v.width = clamp(a * *height);
+    v.height = clamp(*height);
+  } else {
+    v.width = 1600;
+    v.height = clamp(1600 / a);
+  }
+  if (!valid(box)) return v;
+  Vec2 m = middle(box);
+  v.center_x = m.x;
+  v.center_y = m.y;
+  double bw = std::max(finite_or_max(box.max.x - box.min.x), 1e-9);
+  double bh = std::max(finite_or_max(box.max.y - box.min.y), 1e-9);
+  double s = std::min(v.width / bw, v.height / bh);
+  v.scale = std::isfinite(s) && s > 0 ? s : 1.0;
+  return v;
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,46 @@
+// Display lists to pixels and PNG bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "render/display_list.h"
+
+namespace quodra::render {
+
+/// The part of the drawing shown and the image size.
+struct ImageView {
+  double center_x = 0, center_y = 0;
+  double scale = 1;  // pixels per drawing unit
+  std::uint32_t width = 0, height = 0;
+};
+
+struct RasterStyle {
+  float min_line_px = 1.0f;
+  float px_per_mm = 0.0f;  // 0 draws every line at min_line_px
+  std::uint8_t background[3] = {33, 40, 48};
+  bool anti_alias = true;
+};
+
+/// Row-major RGBA, 4 bytes a pixel, not premultiplied.
+struct RgbaImage {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+inline constexpr std::uint32_t kMaxImageSide = 16384;
+
+/// None when the size is outside 1..16384 on either side.
+std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
+                                                const RasterStyle& style);
+/// None when rasterising or encoding fails.
+std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
+                                                    const RasterStyle& style);
+/// Centres the box and scales it to fit inside the margin fraction.
+ImageView fit_view_to_image(const Extents& box, std::uint32_t width, std::uint32_t height, double margin);
+/// A view of the box with the given size, or a size following the box's aspect.
+ImageView image_view_for_extents(const Extents& box, std::optional<std::uint32_t> width,
+                                 std::optional<std::uint32_t> height);
+
+}  // namespace quodra::render

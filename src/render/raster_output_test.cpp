@@ -1,0 +1,201 @@
+// Raster output: limits, colours, alpha, widths and the golden picture of every kind.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "render/raster_output.h"
+#include "render/render_context.h"
+#include "render/render_view.h"
+#include "render/test_drawing.h"
+
+namespace quodra::render {
+namespace {
+
+// Decodes PNG bytes with libpng (independent of the encoder) into RGBA.
+std::optional<RgbaImage> decode_png(const std::vector<std::uint8_t>& bytes) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return std::nullopt;
+  img.format = PNG_FORMAT_RGBA;
+  RgbaImage out;
+  out.width = img.width;
+  out.height = img.height;
+  out.pixels.resize(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, out.pixels.data(), 0, nullptr)) {
+    png_image_free(&img);
+    return std::nullopt;
+  }
+  return out;
+}
+
+bool write_png_rgba(const std::filesystem::path& path, const RgbaImage& im) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = im.width;
+  img.height = im.height;
+  img.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&img, path.c_str(), 0, im.pixels.data(), 0, nullptr) != 0;
+}
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::uint8_t* px(const RgbaImage& im, std::uint32_t x, std::uint32_t y) {
+  return im.pixels.data() + (std::size_t(y) * im.width + x) * 4;
+}
+
+DisplayList one_primitive(PrimitiveKind kind, std::vector<Vec2> pts, DisplayPrimitive p = {}) {
+  DisplayList l;
+  p.kind = kind;
+  auto& dst = uses_fill_vertices(kind) ? l.fill_vertices : l.vertices;
+  p.first = 0;
+  p.count = static_cast<std::uint32_t>(pts.size());
+  dst = std::move(pts);
+  l.primitives.push_back(p);
+  return l;
+}
+
+ImageView unit_view(std::uint32_t w, std::uint32_t h) { return {w / 2.0, h / 2.0, 1.0, w, h}; }
+
+TEST(Raster, SizeLimits) {
+  DisplayList l;
+  RasterStyle s;
+  EXPECT_TRUE(rasterize_display_list(l, {0, 0, 1, 16384, 1}, s).has_value());
+  EXPECT_FALSE(rasterize_display_list(l, {0, 0, 1, 16385, 1}, s).has_value());
+  EXPECT_FALSE(rasterize_display_list(l, {0, 0, 1, 1, 0}, s).has_value());
+}
+
+TEST(Raster, ForegroundContrastAlphaAndMask) {
+  DisplayPrimitive fg;
+  fg.color_flags = 1;
+  DisplayList line = one_primitive(PrimitiveKind::Stroke, {{0, 10.5}, {20, 10.5}}, fg);
+  RasterStyle dark;  // export background
+  RasterStyle white;
+  white.background[0] = white.background[1] = white.background[2] = 255;
+  white.anti_alias = false;
+  dark.anti_alias = false;
+  auto a = rasterize_display_list(line, unit_view(20, 20), dark);
+  auto b = rasterize_display_list(line, unit_view(20, 20), white);
+  EXPECT_EQ(px(*a, 10, 9)[0], 255);
+  EXPECT_EQ(px(*b, 10, 9)[0], 0);
+
+  // 95 % transparency counts as 90 %: alpha 26 of red over white.
+  DisplayPrimitive t;
+  t.red = 255;
+  t.transparency = 95;
+  DisplayList fill = one_primitive(PrimitiveKind::Fill, {{0, 0}, {20, 0}, {0, 20}, {20, 0}, {20, 20}, {0, 20}}, t);
+  auto f = rasterize_display_list(fill, unit_view(20, 20), white);
+  EXPECT_NEAR(px(*f, 10, 10)[1], 255 - 26, 1);
+  // A mask paints the background even when transparent.
+  auto m = one_primitive(PrimitiveKind::Mask, {{0, 0}, {20, 0}, {0, 20}, {20, 0}, {20, 20}, {0, 20}}, t);
+  auto mm = rasterize_display_list(m, unit_view(20, 20), dark);
+  EXPECT_EQ(px(*mm, 10, 10)[0], 33);
+}
+
+TEST(Raster, LineWidthRule) {
+  auto width_of = [](float mm, float px_per_mm) {
+    DisplayPrimitive p;
+    p.red = 255;
+    p.width = mm;
+    DisplayList l = one_primitive(PrimitiveKind::Stroke, {{0, 20}, {40, 20}}, p);
+    RasterStyle s;
+    s.anti_alias = false;
+    s.px_per_mm = px_per_mm;
+    auto im = rasterize_display_list(l, unit_view(40, 40), s);
+    int n = 0;
+    for (std::uint32_t y = 0; y < 40; ++y) n += px(*im, 20, y)[0] == 255;
+    return n;
+  };
+  EXPECT_EQ(width_of(0.5f, 0), 1);
+  EXPECT_EQ(width_of(0.5f, 10), 5);
+  EXPECT_EQ(width_of(0.05f, 10), 1);
+}
+
+TEST(Raster, ConstructionLineFarAwayCrossesTheImage) {
+  DisplayPrimitive p;
+  p.green = 255;
+  DisplayList l = one_primitive(PrimitiveKind::Xline, {{-1e7, 10.5}, {1, 0}}, p);
+  RasterStyle s;
+  s.anti_alias = false;
+  auto im = rasterize_display_list(l, unit_view(30, 20), s);
+  EXPECT_EQ(px(*im, 0, 9)[1], 255);
+  EXPECT_EQ(px(*im, 29, 9)[1], 255);
+}
+
+TEST(Raster, ImageViewForExtents) {
+  Extents box;
+  box.add({0, 0});
+  box.add({200, 100});
+  struct Case { std::optional<std::uint32_t> w, h; std::uint32_t ew, eh; };
+  for (const Case& c : {Case{{}, {}, 1600, 800}, Case{10u, {}, 16, 16}, Case{{}, 90u, 180, 90}}) {
+    ImageView v = image_view_for_extents(box, c.w, c.h);
+    EXPECT_EQ(v.width, c.ew);
+    EXPECT_EQ(v.height, c.eh);
+  }
+}
+
+// The golden picture: every entity kind rendered at a fixed size. Set
+// QUODRA_UPDATE_GOLDEN=1 to write the stored picture from the current renderer.
+TEST(Golden, EveryKindMatchesStoredPicture) {
+  doc::Drawing d = every_kind_drawing();
+  RenderOptions o;
+  o.lineweights = false;
+  DisplayList l = render_view(d, std::nullopt, o, false);
+  Extents box;
+  box.add({0, 0});
+  box.add({100, 72});
+  ImageView view = fit_view_to_image(box, 800, 576, 0.02);
+  const std::filesystem::path golden = std::filesystem::path(QUODRA_TESTDATA_DIR) / "golden" / "every_kind.png";
+  for (bool aa : {true, false}) {
+    RasterStyle style;
+    style.anti_alias = aa;
+    auto png = render_png(l, view, style);
+    ASSERT_TRUE(png.has_value());
+    auto actual = decode_png(*png);
+    ASSERT_TRUE(actual.has_value());
+    ASSERT_EQ(actual->width, 800u);
+    ASSERT_EQ(actual->height, 576u);
+    const std::filesystem::path stored = aa ? golden : golden.parent_path() / "every_kind_aliased.png";
+    if (std::getenv("QUODRA_UPDATE_GOLDEN")) {
+      std::filesystem::create_directories(stored.parent_path());
+      std::ofstream(stored, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
+      continue;
+    }
+    auto expected = decode_png(read_file(stored));
+    ASSERT_TRUE(expected.has_value()) << "missing golden picture " << stored;
+    ASSERT_EQ(expected->width, actual->width);
+    ASSERT_EQ(expected->height, actual->height);
+    // Tolerance: a channel may differ by 48 (anti-aliasing across cairo versions), and
+    // at most 0.5 % of the pixels may differ by more.
+    RgbaImage diff = *actual;
+    std::size_t bad = 0;
+    for (std::size_t i = 0; i < actual->pixels.size(); i += 4) {
+      int dmax = 0;
+      for (int k = 0; k < 3; ++k) dmax = std::max(dmax, std::abs(int(actual->pixels[i + k]) - int(expected->pixels[i + k])));
+      bool off = dmax > 48;
+      bad += off;
+      diff.pixels[i] = off ? 255 : 0;
+      diff.pixels[i + 1] = 0;
+      diff.pixels[i + 2] = static_cast<std::uint8_t>(std::min(255, dmax * 4));
+      diff.pixels[i + 3] = 255;
+    }
+    const double share = double(bad) / (actual->width * actual->height);
+    if (share > 0.005) {
+      std::filesystem::path out = std::filesystem::current_path() / (aa ? "every_kind" : "every_kind_aliased");
+      std::ofstream(out.string() + ".actual.png", std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), png->size());
+      write_png_rgba(out.string() + ".diff.png", diff);
+      ADD_FAILURE() << share * 100 << "% of pixels differ; wrote " << out << ".actual.png and .diff.png";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quodra::render

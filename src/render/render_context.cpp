@@ -1,0 +1,133 @@
+// Render contexts, the point budget and the emitters.
+#include "render/render_context.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+
+namespace quodra::render {
+
+DrawState top_level_draw_state(const doc::Drawing& drawing, std::uint64_t entity_id) {
+  DrawState ds;
+  ds.drawing = &drawing;
+  ds.entity_id = entity_id;
+  return ds;
+}
+
+RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output) {
+  RenderContext ctx;
+  ctx.options = std::move(options);
+  if (!ctx.options) ctx.options = std::make_shared<const RenderOptions>();
+  ctx.plot_output = plot_output;
+  return ctx;
+}
+
+std::uint64_t size_measure(const RenderContext& ctx) {
+  const DisplayList& l = ctx.list;
+  std::uint64_t own = saturating_add(ctx.units_base, l.vertices.size());
+  own = saturating_add(own, l.fill_vertices.size());
+  own = saturating_add(own, 4ull * l.text_boxes.size());
+  own = own > ctx.units_reported ? own - ctx.units_reported : 0;
+  if (ctx.shared_units) own = saturating_add(own, ctx.shared_units->load(std::memory_order_relaxed));
+  return own;
+}
+
+namespace {
+
+void push(RenderContext& ctx, const DrawState* ds, std::uint64_t entity, PackedColor c, float width,
+          std::uint32_t first, std::uint32_t count, PrimitiveKind kind) {
+  DisplayPrimitive p;
+  p.entity = ds ? ds->entity_id : entity;
+  p.width = width;
+  p.first = first;
+  p.count = count;
+  p.red = c.red;
+  p.green = c.green;
+  p.blue = c.blue;
+  p.transparency = ctx.transparency;
+  p.kind = kind;
+  p.color_flags = c.flags;
+  ctx.list.primitives.push_back(p);
+}
+
+void store(DisplayList& l, std::vector<Vec2>& into, Vec2 p) {
+  into.push_back(p);
+  l.extents.add(p);
+}
+
+}  // namespace
+
+void emit_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
+                   std::span<const Vec2> points) {
+  auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
+  ctx.list.vertices.reserve(ctx.list.vertices.size() + points.size());
+  for (Vec2 p : points) store(ctx.list, ctx.list.vertices, ds.transform.apply(p));
+  push(ctx, &ds, 0, color, width, first, static_cast<std::uint32_t>(points.size()), PrimitiveKind::Stroke);
+}
+
+void emit_hairline(RenderContext& ctx, const DrawState& ds, PackedColor color, std::span<const Vec2> points) {
+  if (points.size() < 2) return;
+  emit_polyline(ctx, ds, color, 0.0f, points);
+}
+
+void emit_styled_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
+                          std::span<const Vec2> points) {
+  if (points.size() < 2) return;
+  emit_polyline(ctx, ds, color, width, points);
+}
+
+void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
+                         std::span<const Vec2> triangles, const Affine2& transform) {
+  if (triangles.size() < 3) return;
+  auto first = static_cast<std::uint32_t>(ctx.list.fill_vertices.size());
+  ctx.list.fill_vertices.reserve(ctx.list.fill_vertices.size() + triangles.size());
+  for (Vec2 p : triangles) store(ctx.list, ctx.list.fill_vertices, transform.apply(p));
+  push(ctx, nullptr, entity_id, color, 0.0f, first, static_cast<std::uint32_t>(triangles.size()),
+       PrimitiveKind::Fill);
+}
+
+void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, double x, double y) {
+  auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
+  store(ctx.list, ctx.list.vertices, ds.transform.apply({x, y}));
+  push(ctx, &ds, 0, color, 0.0f, first, 1, PrimitiveKind::Point);
+}
+
+void emit_infinite_line(RenderContext& ctx, const DrawState& ds, PackedColor color, Vec2 base, Vec2 dir,
+                        PrimitiveKind kind) {
+  auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
+  ctx.list.vertices.push_back(ds.transform.apply(base));
+  Vec2 d = ds.transform.apply_vector(dir);
+  double len = std::hypot(d.x, d.y);
+  ctx.list.vertices.push_back(len > 1e-9 ? d / len : Vec2{0.0, 0.0});
+  push(ctx, &ds, 0, color, 0.0f, first, 2, kind);
+}
+
+void emit_text_box(RenderContext& ctx, const DrawState& ds, const std::optional<std::array<Vec2, 4>>& corners) {
+  if (!ctx.options->text_boxes || ctx.options->text || !corners) return;
+  if (saturating_add(size_measure(ctx), 4) > ctx.options->point_budget) return;
+  TextBox box;
+  for (int i = 0; i < 4; ++i) {
+    box.corners[i] = ds.transform.apply((*corners)[i]);
+    if (!geom::is_finite(box.corners[i])) return;
+  }
+  ctx.list.text_boxes.push_back(box);
+}
+
+std::optional<doc::Color> layer_color(const DrawState& ds, std::string_view layer) {
+  for (const auto& [name, color] : ds.layer_colors)
+    if (base::ascii_iequal(name, layer)) return color;
+  if (ds.drawing)
+    for (const doc::Layer& l : ds.drawing->layers)
+      if (base::ascii_iequal(l.name, layer)) return l.color;
+  return std::nullopt;
+}
+
+DisplayList take_display_list(RenderContext& ctx) {
+  DisplayList out = std::move(ctx.list);
+  ctx.list = DisplayList{};
+  ctx.flatten_cache.clear();
+  return out;
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,49 @@
+// Whole views: model space or one layout's paper space to one display list, in
+// parallel for large model spaces.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "doc/drawing.h"
+#include "render/display_list.h"
+#include "render/render_options.h"
+
+namespace quodra::render {
+
+/// Model spaces with at least this many entities render in parallel chunks.
+inline constexpr std::size_t kParallelThreshold = 512;
+inline constexpr std::size_t kChunkEntities = 256;
+/// Viewports of one layout drawn at most.
+inline constexpr std::size_t kMaxViewports = 256;
+
+/// Renders model space (no layout) or the named layout. Never fails: a layout that is
+/// not found gives an empty list.
+DisplayList render_view(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                        const RenderOptions& options, bool plot_output);
+
+/// The same as render_view on the sequential road only (for comparison and callers
+/// that must not use the worker pool).
+DisplayList render_view_serial(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                               const RenderOptions& options, bool plot_output);
+
+/// What the chunk workers of one render share.
+struct ChunkShared {
+  std::shared_ptr<std::atomic<std::uint64_t>> instances;
+  std::shared_ptr<std::atomic<std::uint64_t>> units;
+  std::shared_ptr<const RenderOptions> options;
+  bool plot_output = false;
+  const doc::Drawing* drawing = nullptr;
+};
+
+/// Renders one slice of entities into a fresh list, reporting its points to the
+/// shared counter after every entity.
+DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities);
+
+/// The sheet of a layout: printable area and size in paper units.
+std::optional<SheetInfo> layout_sheet_size(const doc::Drawing& drawing, std::string_view layout);
+
+}  // namespace quodra::render
