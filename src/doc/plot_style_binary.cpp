@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/text_filters.h"
 #include "doc/text_util.h"
 
 namespace quodra::doc {
@@ -88,8 +89,8 @@ std::optional<bool> section_bool(const PlotStyleSection& section, std::string_vi
 std::optional<double> parse_leading_number(std::string_view text) {
   std::string_view t = trim_unicode(text);
   std::size_t end = 0;
-  // The first word ends at white space (ASCII here; other spaces make the word unreadable).
-  while (end < t.size() && !is_unicode_space(static_cast<unsigned char>(t[end]))) ++end;
+  for (std::size_t i = 0; i < t.size(); end = i)
+    if (is_unicode_space(next_utf8_char(t, i))) break;
   std::string_view w = t.substr(0, end);
   // Check the shape strictly: sign, digits, optional fraction, optional exponent.
   std::size_t i = 0;

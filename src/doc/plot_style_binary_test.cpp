@@ -154,6 +154,33 @@ TEST(PlotStyleBinary, ContainerFailuresGiveTheirMessage) {
   EXPECT_LT(bomb.size(), 64u * 1024);
 }
 
+TEST(PlotStyleBinary, DamagedFilesNeverCrashOrHalfRead) {
+  Bytes good = read_file(QUODRA_SOURCE_DIR "/../shared/corpus/plotstyles/stbtest.stb");
+  ASSERT_GT(good.size(), 60u);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 300; ++round) {
+    Bytes f = good;
+    for (int k = 0; k < 1 + round % 4; ++k) f[next() % f.size()] ^= std::uint8_t(1 + next() % 255);
+    f.resize(f.size() - next() % 8);
+    auto t = read_ctb_stb(f);
+    // Either a whole normalised table or a message, never anything in between.
+    if (t) {
+      EXPECT_EQ(*t, normalize_plot_style_table(*t));
+    } else {
+      EXPECT_FALSE(t.error().empty());
+    }
+  }
+  // Bodies of unbalanced braces, long lines and odd bytes are read or refused cleanly.
+  for (std::string body : {std::string(100000, '{'), std::string(5000, '}') + "\n", std::string("\xff\xfe=\x80{\n}\n"),
+                           std::string("plot_style{\n") + std::string(3000, ' ') + "0{\n"}) {
+    auto t = read_ctb_stb(make_file(kStbHeader, body));
+    if (!t) {
+      EXPECT_FALSE(t.error().empty());
+    }
+  }
+}
+
 TEST(PlotStyleBinary, BodyOfExactlyTheCapReads) {
   // Body and its zero byte together fill the cap.
   std::string body = "aci_table_available=FALSE\n" + std::string(kMaxPlotStyleBinaryBytes - 27, '\n');
@@ -261,6 +288,7 @@ TEST(PlotStyleBinary, LeadingNumber) {
       {"+7", 7.0},         {"  3 words", 3.0}, {"2 abc", 2.0}, {"abc", {}},        {"", {}},
       {"1x", {}},          {".", {}},        {"-", {}},       {"1e", {}},         {"1e999", {}},
       {"nan", {}},         {"inf", {}},      {"1e-999", 0.0}, {"0x10", {}},       {"1,5", {}},
+      {"2\u00a0x", 2.0},  {"2\u00c5", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_leading_number(c.text), c.value) << c.text;
 }

@@ -13,9 +13,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes the character at s[i] and advances i; an invalid sequence yields U+FFFD and
-// skips one byte (or the valid-looking prefix of a truncated sequence).
-char32_t next_char(std::string_view s, std::size_t& i) {
+}  // namespace
+
+// An invalid sequence skips one byte, or the valid-looking prefix of a truncated one.
+char32_t next_utf8_char(std::string_view s, std::size_t& i) {
   auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     ++i;
@@ -53,6 +54,8 @@ char32_t next_char(std::string_view s, std::size_t& i) {
   return c;
 }
 
+namespace {
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(char(c));
@@ -76,7 +79,7 @@ std::string take_chars(std::string_view text, std::size_t n, Keep keep) {
   std::string out;
   std::size_t taken = 0;
   for (std::size_t i = 0; i < text.size() && taken < n;) {
-    char32_t c = next_char(text, i);
+    char32_t c = next_utf8_char(text, i);
     if (!keep(c)) continue;
     append_utf8(out, c);
     ++taken;
@@ -89,7 +92,7 @@ std::string take_chars(std::string_view text, std::size_t n, Keep keep) {
 std::string valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) append_utf8(out, next_char(text, i));
+  for (std::size_t i = 0; i < text.size();) append_utf8(out, next_utf8_char(text, i));
   return out;
 }
 
@@ -104,7 +107,7 @@ std::string printable_text_with_newlines(std::string_view text, std::size_t n) {
 std::string compact_text(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = next_char(text, i);
+    char32_t c = next_utf8_char(text, i);
     if (c == U'-' || c == U'_' || is_unicode_space(c)) continue;
     append_utf8(out, c);
   }
@@ -114,7 +117,7 @@ std::string compact_text(std::string_view text) {
 std::string name_match_key(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = next_char(text, i);
+    char32_t c = next_utf8_char(text, i);
     if (c == U' ' || c == U'-' || c == U'_') continue;
     if (c < 0x80) {
       out.push_back(c >= U'A' && c <= U'Z' ? char(c - U'A' + U'a') : char(c));

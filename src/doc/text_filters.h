@@ -8,6 +8,10 @@
 
 namespace quodra::doc {
 
+/// The character that starts at text[i] (which must be inside the text), advancing i past
+/// it; an invalid sequence gives U+FFFD and advances past the bytes it spoiled.
+char32_t next_utf8_char(std::string_view text, std::size_t& i);
+
 /// The UTF-8 text with every invalid byte sequence replaced by U+FFFD.
 std::string valid_utf8(std::string_view text);
 
