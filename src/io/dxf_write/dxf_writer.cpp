@@ -2,6 +2,7 @@
 #include "io/dxf_write/dxf_writer.h"
 
 #include <fstream>
+#include <thread>
 #include <system_error>
 
 #include "dxf/code_page.h"
@@ -30,16 +31,46 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
 
   std::size_t seed_at = write_header_section(w, d, ctx);
   write_classes_section(w, d, ctx);
-  std::size_t appid_at = write_tables_section(w, d, ctx);
+  write_tables_section(w, d, ctx);
   write_blocks_section(w, d, ctx);
   write_entities_section(w, d, ctx);
   write_objects_section(w, d, ctx);
   w.text(0, "EOF");
-  insert_appid_table(w, appid_at);
   if (seed_at < w.pairs.size()) w.pairs[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
-  fix_class_instance_counts(w.pairs, ctx.content_version);
+  if (ctx.content_version != 0) fix_class_instance_counts(w.pairs);
   return std::move(w.pairs);
 }
+
+namespace {
+
+// Every pair's bytes depend on that pair alone, so a long list is serialised in
+// slices on several threads and the pieces joined; the bytes are those of one pass.
+template <class F>
+std::string serialise_in_slices(std::span<const dxf::DxfPair> pairs, std::size_t skip_after_first, F&& one) {
+  unsigned hw = std::thread::hardware_concurrency();
+  std::size_t n = std::min<std::size_t>(hw == 0 ? 1 : hw, 8);
+  if (pairs.size() < 200'000 || n < 2) return one(pairs);
+  std::vector<std::string> parts(n);
+  std::vector<std::thread> threads;
+  std::size_t step = (pairs.size() + n - 1) / n;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t b = std::min(pairs.size(), i * step), e = std::min(pairs.size(), b + step);
+    threads.emplace_back([&, i, b, e] { parts[i] = one(pairs.subspan(b, e - b)); });
+  }
+  for (auto& t : threads) t.join();
+  std::size_t total = 0;
+  for (const auto& p : parts) total += p.size();
+  std::string out;
+  out.reserve(total);
+  for (std::size_t i = 0; i < n; ++i) out.append(i == 0 ? parts[i] : std::string_view(parts[i]).substr(skip_after_first));
+  return out;
+}
+
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+}  // namespace
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   std::uint8_t v = std::uint8_t(options.version);
@@ -47,9 +78,17 @@ std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, c
   std::string code_page = dxf_write_code_page(drawing, v);
   if (options.binary) {
     dxf::DxfCharset cs = v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
-    return dxf::dxf_pairs_to_binary(pairs, cs);
+    constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
+    return serialise_in_slices(pairs, kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); });
   }
-  if (v >= 2) return dxf::dxf_pairs_to_text(pairs, true);
+  if (v >= 2)
+    return serialise_in_slices(pairs, 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); });
+  if (is_ascii(code_page) && pairs.size() < 200'000) return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
+  // The code-page writer decides for the whole file whether legacy bytes could be
+  // mistaken for UTF-8; run it whole unless the text is plain ASCII in slices.
+  dxf::DxfCharset cs = dxf::code_page_by_name(code_page);
+  std::string bytes = serialise_in_slices(pairs, 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); });
+  if (is_ascii(bytes)) return bytes;
   return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
 }
 

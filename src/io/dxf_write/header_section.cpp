@@ -359,67 +359,45 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.text(2, r.cls);
     w.text(3, "ObjectDBX Classes");
     w.integer(90, r.proxy);
+    if (ctx.content_version != 0) w.integer(91, 0);  // the count, set once all is written
     w.integer(280, 0);
     w.integer(281, r.entity);
   }
   w.text(0, "ENDSEC");
 }
 
-void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs, std::uint8_t content_version) {
-  auto is_class = [](const dxf::DxfPair& p) {
-    const auto* s = std::get_if<dxf::DxfString>(&p.value);
-    return p.code == 0 && s && s->view() == "CLASS";
-  };
-  if (content_version == 0) {
-    std::vector<dxf::DxfPair> out;
-    out.reserve(pairs.size());
-    bool in_class = false;
-    for (auto& p : pairs) {
-      if (p.code == 0) in_class = is_class(p);
-      if (in_class && p.code == 91) continue;
-      out.push_back(std::move(p));
-    }
-    pairs = std::move(out);
-    return;
-  }
-  std::unordered_map<std::string, std::int64_t> counts;
-  for (const auto& p : pairs)
-    if (p.code == 0 && !is_class(p)) ++counts[base::ascii_to_upper(dxf::pair_value_to_string(p))];
-  std::vector<dxf::DxfPair> out;
-  out.reserve(pairs.size() + 32);
-  for (std::size_t i = 0; i < pairs.size();) {
-    if (!is_class(pairs[i])) {
-      out.push_back(std::move(pairs[i++]));
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < pairs.size() && pairs[end].code != 0) ++end;
+void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs) {
+  // The CLASS records come first and are few: find their names and count slots, then
+  // count the records of those types in one pass, without moving any pair.
+  struct Slot {
     std::string name;
-    for (std::size_t k = i + 1; k < end; ++k)
-      if (pairs[k].code == 1) {
-        name = base::ascii_to_upper(dxf::pair_value_to_string(pairs[k]));
-        break;
+    std::size_t at;
+    std::int64_t count = 0;
+  };
+  std::vector<Slot> slots;
+  std::size_t i = 0;
+  for (; i < pairs.size(); ++i) {
+    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
+    if (pairs[i].code != 0 || !s) continue;
+    if (s->view() == "CLASS") {
+      std::string name;
+      for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k) {
+        if (pairs[k].code == 1 && name.empty()) name = base::ascii_to_upper(dxf::pair_value_to_string(pairs[k]));
+        if (pairs[k].code == 91) slots.push_back({name, k});
       }
-    auto it = counts.find(name);
-    std::int64_t n = it == counts.end() ? 0 : it->second;
-    bool has91 = false;
-    for (std::size_t k = i + 1; k < end; ++k) has91 = has91 || pairs[k].code == 91;
-    bool done = false;
-    for (std::size_t k = i; k < end; ++k) {
-      if (pairs[k].code == 91 && !done) {
-        out.push_back(dxf::DxfPair::integer(91, n));
-        done = true;
-        continue;
-      }
-      out.push_back(std::move(pairs[k]));
-      if (!has91 && !done && k > i && out.back().code == 90) {
-        out.push_back(dxf::DxfPair::integer(91, n));
-        done = true;
-      }
+    } else if (s->view() == "ENDSEC" && !slots.empty()) {
+      break;
     }
-    i = end;
   }
-  pairs = std::move(out);
+  for (; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0) continue;
+    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
+    if (!s) continue;
+    std::string_view v = s->view();
+    for (Slot& slot : slots)
+      if (base::ascii_iequal(v, slot.name)) ++slot.count;
+  }
+  for (const Slot& slot : slots) pairs[slot.at] = dxf::DxfPair::integer(91, slot.count);
 }
 
 }  // namespace quodra::io

@@ -21,16 +21,15 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
 /// HEADER; returns the position of the $HANDSEED value pair.
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
-/// TABLES up to and including the BLOCK_RECORD table and ENDSEC. Returns the position
-/// where the APPID table is to go (filled in once all extended data is written).
-std::size_t write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
-/// The APPID table for every application named by the pairs, inserted at `at`.
-void insert_appid_table(DxfPairWriter& w, std::size_t at);
+/// TABLES up to and including the BLOCK_RECORD table and ENDSEC; the APPID table
+/// names the program's applications and those of kept extended data.
+void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
 void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
 void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
-/// Group 91 instance counts of the CLASS records (removed for 2000 content).
-void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs, std::uint8_t content_version);
+/// Sets the group 91 instance counts that the CLASS records carry (from 2004 content on)
+/// to the number of records of each class.
+void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs);
 
 /// The dimension style and its group codes, shared by DIMSTYLE records and overrides.
 struct DimFieldCode {

@@ -379,12 +379,15 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
 
 }  // namespace
 
-std::size_t write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
+namespace {
+void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx);
+}
+
+void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "TABLES");
   write_vport_table(w, d);
   // Text style handles first: linetype text elements point at them.
-  std::size_t ltype_at = w.pairs.size();
   std::vector<dxf::DxfPair> saved;
   {
     DxfPairWriter& pw = w;
@@ -396,27 +399,23 @@ std::size_t write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWri
   write_ltype_table(w, d, ctx);
   write_layer_table(w, d);
   w.pairs.insert(w.pairs.end(), saved.begin(), saved.end());
-  (void)ltype_at;
   write_view_table(w, d);
   write_ucs_table(w, d);
-  std::size_t appid_at = w.pairs.size();
+  write_appid_table(w, ctx);
   write_dimstyle_table(w, d, ctx);
   write_block_record_table(w, ctx);
-  return appid_at;
 }
 
-void insert_appid_table(DxfPairWriter& w, std::size_t at) {
+namespace {
+void write_appid_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   std::vector<std::string> names = {"ACAD", "AcadAnnotative", "ACAD_PSEXT", "AcAecLayerStandard", "VANTEL"};
   std::map<std::string, bool> seen;
   for (const std::string& n : names) seen[base::ascii_to_upper(n)] = true;
-  for (const dxf::DxfPair& p : w.pairs) {
-    if (p.code != 1001) continue;
-    std::string n(base::trim_ascii(dxf::pair_value_to_string(p)));
+  for (const std::string& n : ctx.xdata_apps) {
     if (n.empty()) continue;
     if (seen.emplace(base::ascii_to_upper(n), true).second) names.push_back(n);
   }
-  DxfPairWriter tmp(0);
-  tmp.pairs.reserve(names.size() * 8 + 8);
+  DxfPairWriter& tmp = w;
   tmp.text(0, "TABLE");
   tmp.text(2, "APPID");
   std::string t = w.new_handle();
@@ -434,7 +433,7 @@ void insert_appid_table(DxfPairWriter& w, std::size_t at) {
     tmp.integer(70, 0);
   }
   tmp.text(0, "ENDTAB");
-  w.pairs.insert(w.pairs.begin() + std::ptrdiff_t(at), tmp.pairs.begin(), tmp.pairs.end());
 }
+}  // namespace
 
 }  // namespace quodra::io

@@ -108,6 +108,9 @@ struct DxfWriteContext {
   std::unordered_map<std::string, std::string> linetype_handles;
   std::unordered_map<std::string, std::string> dim_style_handles;
 
+  /// Application names of kept extended data, for the APPID table.
+  std::vector<std::string> xdata_apps;
+
   bool has_helix = false;
   bool has_mleader = false;
   bool has_wipeout = false;

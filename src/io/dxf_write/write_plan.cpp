@@ -2,6 +2,7 @@
 // under which handles, the OBJECTS handles, and the records entities name but the
 // tables lack (added to the save copy so that every reference in the file resolves).
 #include <set>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
@@ -12,10 +13,25 @@ namespace quodra::io {
 
 namespace {
 
+// A list of names without repeats; the last name is remembered because entities in a
+// row mostly share their layer and linetype.
+struct NameList {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  std::string last;
+  void push_back(std::string_view n) {
+    if (!names.empty() && n == last) return;
+    last.assign(n);
+    if (seen.insert(last).second) names.push_back(last);
+  }
+  auto begin() const { return names.begin(); }
+  auto end() const { return names.end(); }
+};
+
 struct Used {
-  std::vector<std::string> layers, linetypes, text_styles, dim_styles, blocks, mline_styles;
+  NameList layers, linetypes, text_styles, dim_styles, blocks;
+  std::vector<std::string> mline_styles;
   std::vector<const doc::MLineStyle*> mline_defs;
-  std::set<std::uint64_t> handles;
   std::vector<std::pair<std::uint64_t, std::vector<doc::Handle>>> hatch_sources;
   std::vector<const doc::Entity*> dimensions, tables, images;
 };
@@ -28,8 +44,9 @@ void note_common(Used& u, const doc::Common& c) {
 
 void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dims_and_tables) {
   store.for_each([&](const doc::Entity& e) {
-    u.handles.insert(e.handle.value);
     note_common(u, e.common);
+    for (const doc::RawTag& t : e.common.xdata)
+      if (t.code == 1001) ctx.xdata_apps.push_back(std::string(base::trim_ascii(t.value)));
     e.kind.visit([&](const auto& k) {
       using T = std::decay_t<decltype(k)>;
       if constexpr (std::is_same_v<T, doc::Text>) {
@@ -256,7 +273,7 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
 
   for (const auto& [hatch, sources] : u.hatch_sources)
     for (doc::Handle s : sources)
-      if (u.handles.contains(s.value)) {
+      if (doc::entity_by_handle(d, s)) {
         auto& list = w.reactors[s.value];
         std::string h = handle_text(hatch);
         if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
