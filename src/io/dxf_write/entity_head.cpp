@@ -19,8 +19,14 @@ std::int64_t lineweight_number(const doc::Lineweight& lw) {
   if (std::holds_alternative<doc::Lineweight::ByLayer>(lw.v)) return -1;
   if (std::holds_alternative<doc::Lineweight::ByBlock>(lw.v)) return -2;
   if (std::holds_alternative<doc::Lineweight::Default>(lw.v)) return -3;
+  // Readers know only the standard widths: a width between two is written as the
+  // next standard one up, anything above the widest as the widest.
+  static constexpr std::int64_t kStandard[] = {0, 5, 9, 13, 15, 18, 20, 25, 30, 35, 40, 50,
+                                               53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
   std::int64_t v = std::get<doc::Lineweight::Mm100>(lw.v).value;
-  return v > 211 ? 211 : v;
+  for (std::int64_t s : kStandard)
+    if (v <= s) return s;
+  return 211;
 }
 
 void write_color_pairs(DxfPairWriter& w, const doc::Color& c, int index_code, int rgb_code) {

@@ -1,0 +1,149 @@
+// Tests of the DXF writer: handle plan, section order, header and class rules, text
+// escapes, code pages, and round trips through the reader.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_pair_writer.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+#include "io/dxf_write/section_writers.h"
+#include "io/dxf_write/text_escape.h"
+#include "doc/header_vars.h"
+
+namespace quodra::io {
+namespace {
+
+using dxf::DxfPair;
+
+std::string text_of(const DxfPair& p) { return dxf::pair_value_to_string(p); }
+
+// The value pair after "9 $NAME", or null.
+const DxfPair* header_value(const std::vector<DxfPair>& pairs, std::string_view name) {
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 9 && text_of(pairs[i]) == name) return &pairs[i + 1];
+  return nullptr;
+}
+
+TEST(DxfPairWriter, CounterStartsAboveTheSeed) {
+  struct Case { std::uint64_t seed; const char* first; };
+  for (const Case& c : {Case{100, "1100"}, {256, "1100"}, {5000, "2388"}}) {
+    DxfPairWriter w(c.seed);
+    EXPECT_EQ(w.new_handle(), c.first) << c.seed;
+  }
+  DxfPairWriter top(~0ull);
+  EXPECT_EQ(top.new_handle(), "FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(top.new_handle(), "FFFFFFFFFFFFFFFF");
+}
+
+TEST(DxfWriter, SectionsInOrderWithUniqueHandlesAndSeedPastThemAll) {
+  doc::Drawing d = sample_every_kind_drawing();
+  for (std::uint8_t v = 0; v <= 5; ++v) {
+    auto pairs = document_to_dxf_pairs(d, v);
+    std::vector<std::string> sections;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && text_of(pairs[i]) == "SECTION") sections.push_back(text_of(pairs[i + 1]));
+    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
+    EXPECT_EQ(text_of(pairs.back()), "EOF");
+    std::set<std::uint64_t> handles;
+    std::uint64_t highest = 0;
+    bool in_header = true;
+    for (const DxfPair& p : pairs) {
+      if (p.code == 0 && text_of(p) == "ENDSEC") in_header = false;
+      if (in_header || (p.code != 5 && p.code != 105)) continue;
+      auto h = doc::parse_hex_handle(text_of(p));
+      ASSERT_TRUE(h) << text_of(p);
+      EXPECT_TRUE(handles.insert(h->value).second) << "handle used twice: " << text_of(p);
+      highest = std::max(highest, h->value);
+    }
+    const DxfPair* seed = header_value(pairs, "$HANDSEED");
+    ASSERT_TRUE(seed);
+    EXPECT_EQ(doc::parse_hex_handle(text_of(*seed))->value, highest + 1);
+    EXPECT_EQ(text_of(*header_value(pairs, "$ACADVER")), dxf::drawing_version_acadver(dxf::DrawingVersion(v)));
+  }
+}
+
+TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
+  doc::Drawing d = sample_every_kind_drawing();
+  auto count91 = [](const std::vector<DxfPair>& pairs, std::string_view cls) -> std::optional<std::int64_t> {
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && text_of(pairs[i]) == "CLASS" && text_of(pairs[i + 1]) == cls)
+        for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k)
+          if (pairs[k].code == 91) return pairs[k].value.index() == 2 ? std::get<std::int64_t>(pairs[k].value) : -1;
+    return std::nullopt;
+  };
+  auto v0 = document_to_dxf_pairs(d, 0);
+  EXPECT_FALSE(count91(v0, "SCALE"));
+  auto v5 = document_to_dxf_pairs(d, 5);
+  EXPECT_EQ(count91(v5, "SCALE"), std::int64_t(d.scales.size()));
+  EXPECT_EQ(count91(v5, "ACAD_TABLE"), 1);
+  EXPECT_EQ(count91(v5, "MULTILEADER"), 1);
+}
+
+TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
+  struct Case { const char* stored; std::uint8_t version; const char* written; };
+  for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ANSI_1251"}, {"ANSI_1251", 2, "ANSI_1252"},
+                        {"UTF-8", 1, "ANSI_1252"}, {"no such page", 0, "ANSI_1252"}, {"DOS437", 0, "DOS437"}}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::set_header_text(d.header, "DWGCODEPAGE", c.stored);
+    EXPECT_EQ(dxf_write_code_page(d, c.version), c.written) << c.stored;
+  }
+}
+
+TEST(TextEscape, CaretsControlsAndChunks) {
+  EXPECT_EQ(escape_dxf_control_chars("A\tB"), "A^IB");
+  EXPECT_EQ(escape_dxf_control_chars("one\r\ntwo"), "one^Jtwo");
+  EXPECT_EQ(escape_dxf_control_chars("^"), "^ ");
+  EXPECT_EQ(escape_dxf_control_chars("x\x7F\xC2\x85y\xC2\xA0"), "xy\xC2\xA0");
+  EXPECT_EQ(escape_caret("a^b"), "a^ b");
+  struct Case { std::size_t chars; std::vector<std::size_t> pieces; };
+  for (const Case& c : {Case{0, {0}}, {250, {250}}, {600, {250, 250, 100}}}) {
+    std::string s;
+    for (std::size_t i = 0; i < c.chars; ++i) s += "\xC3\xA4";  // two bytes, one character
+    auto pieces = split_text_chunks(s);
+    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.chars;
+    for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].size(), 2 * c.pieces[i]);
+  }
+  std::string long_text(300, 'a');
+  long_text[254] = '\xC3';
+  EXPECT_EQ(truncate_to_255_bytes(long_text).size(), 255u);
+}
+
+TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
+  doc::Drawing d = sample_every_kind_drawing();
+  for (bool binary : {false, true}) {
+    DxfWriteOptions o{dxf::DrawingVersion::R2018, binary};
+    auto first = write_dxf(d, o);
+    ASSERT_TRUE(first);
+    auto read1 = read_dxf_document(*first);
+    ASSERT_TRUE(read1) << read1.error().message;
+    auto second = write_dxf(*read1, o);
+    auto read2 = read_dxf_document(*second);
+    ASSERT_TRUE(read2);
+    // Entities and their handles come back the same on every round; the file-only
+    // objects take new handles above the seed each time, which the reader counts as in
+    // use, so the seed (and with it those handles) still moves between rounds.
+    std::size_t n1 = read1->model.count(), n2 = read2->model.count();
+    EXPECT_EQ(n1, n2);
+    std::size_t found = 0;
+    d.model.for_each([&](const doc::Entity& e) {
+      const doc::SharedEntity* back = read1->model.find(e.handle);
+      if (!back) return;
+      ++found;
+      if (const auto* t = e.kind.get_if<doc::Text>()) {
+        ASSERT_TRUE((*back)->kind.get_if<doc::Text>());
+        EXPECT_EQ((*back)->kind.get_if<doc::Text>()->value, t->value);
+      }
+      if (const auto* l = e.kind.get_if<doc::Line>()) {
+        ASSERT_TRUE((*back)->kind.get_if<doc::Line>());
+        EXPECT_EQ((*back)->kind.get_if<doc::Line>()->b.x, l->b.x);
+        EXPECT_EQ((*back)->common.xdata.size(), e.common.xdata.size());
+      }
+    });
+    EXPECT_GE(found, d.model.count() - 2) << "entities keep their handles";
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io
