@@ -259,3 +259,59 @@ TEST(RenderOptions, PointSizeReference) {
 
 }  // namespace
 }  // namespace quodra::render
+
+#include "render/explode.h"
+
+namespace quodra::render {
+namespace {
+
+TEST(Explode, PiecesByKind) {
+  doc::Drawing d = every_kind_drawing();
+  doc::Entity pl{doc::Handle{1}, doc::Common{}, doc::LwPolyline{}};
+  auto& p = *pl.kind.get_if<doc::LwPolyline>();
+  p.vertices = {{{0, 0}, 0.0}, {{4, 0}, 1.0}, {{4, 4}}, {{0, 4}}};
+  p.closed = true;
+  pl.common.xdata.push_back({1000, "x"});
+  auto pieces = explode_entity(d, pl);
+  ASSERT_TRUE(pieces);
+  ASSERT_EQ(pieces->size(), 4u);
+  EXPECT_TRUE((*pieces)[1].kind.is<doc::Arc>());
+  EXPECT_TRUE((*pieces)[0].common.xdata.empty());
+
+  doc::Entity mt{doc::Handle{2}, doc::Common{}, doc::MText{}};
+  mt.kind.get_if<doc::MText>()->contents = "a\\Pb\\Pc";
+  mt.kind.get_if<doc::MText>()->height = 3;
+  auto texts = explode_entity(d, mt);
+  ASSERT_EQ(texts->size(), 3u);
+  for (auto [i, below] : {std::pair<int, double>{0, 1}, {1, 8.0 / 3}, {2, 13.0 / 3}})
+    EXPECT_NEAR((*texts)[i].kind.get_if<doc::Text>()->insert.y, -below * 3, 1e-9);
+
+  doc::Entity dim;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Dimension>()) dim = e;
+  });
+  auto dparts = explode_entity(d, dim);
+  ASSERT_TRUE(dparts);
+  int lines = 0, solids = 0, mtexts = 0;
+  for (const auto& e : *dparts) {
+    lines += e.kind.is<doc::Line>();
+    solids += e.kind.is<doc::Solid>();
+    mtexts += e.kind.is<doc::MText>();
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(solids, 2);
+  EXPECT_EQ(mtexts, 1);
+
+  doc::Entity ins{doc::Handle{3}, doc::Common{}, doc::Insert{}};
+  ins.kind.get_if<doc::Insert>()->block = "MARK";
+  ins.kind.get_if<doc::Insert>()->insert = {10, 0, 0};
+  auto content = explode_entity(d, ins);
+  ASSERT_EQ(content->size(), 2u);
+  EXPECT_EQ(content->at(0).kind.get_if<doc::Circle>()->center.x, 10);
+  ins.kind.get_if<doc::Insert>()->block = "NOPE";
+  EXPECT_FALSE(explode_entity(d, ins));
+  EXPECT_FALSE(explode_entity(d, doc::Entity{doc::Handle{4}, doc::Common{}, doc::Circle{}}));
+}
+
+}  // namespace
+}  // namespace quodra::render

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "render/plot_styles.h"
 
 namespace quodra::render {
 
@@ -15,8 +16,10 @@ DrawState top_level_draw_state(const doc::Drawing& drawing, std::uint64_t entity
   return ds;
 }
 
-RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output) {
+RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output,
+                                 std::shared_ptr<const ResolvedPlotStyles> plot_styles) {
   RenderContext ctx;
+  ctx.plot_styles = std::move(plot_styles);
   ctx.options = std::move(options);
   if (!ctx.options) ctx.options = std::make_shared<const RenderOptions>();
   ctx.plot_output = plot_output;
@@ -51,6 +54,26 @@ void push(RenderContext& ctx, const DrawState* ds, std::uint64_t entity, PackedC
   ctx.list.primitives.push_back(p);
 }
 
+// The plot style's colour (and width) in force for the current entity.
+PackedColor styled(const RenderContext& ctx, PackedColor c, float* width) {
+  if (!ctx.plot_styles) return c;
+  float w = width ? *width : 0.0f;
+  auto [color, nw] = apply_plot_style(*ctx.plot_styles, c, ctx.named_style, w, ctx.options->lineweights);
+  if (width) *width = nw;
+  return color;
+}
+
+// Records the style's line end, join and fill for the primitive about to be pushed.
+void record_style(RenderContext& ctx, PackedColor c) {
+  if (!ctx.plot_styles) return;
+  const doc::PlotStyle* s = applying_plot_style(*ctx.plot_styles, c, ctx.named_style);
+  if (!s || (s->end == doc::EndStyle::Object && s->join == doc::JoinStyle::Object && s->fill == doc::FillStyle::Object))
+    return;
+  ctx.list.pending_styles.resize(ctx.list.primitives.size());
+  ctx.list.pending_styles.push_back({static_cast<std::uint8_t>(s->end), static_cast<std::uint8_t>(s->join),
+                                     static_cast<std::uint8_t>(s->fill)});
+}
+
 void store(DisplayList& l, std::vector<Vec2>& into, Vec2 p) {
   into.push_back(p);
   l.extents.add(p);
@@ -68,18 +91,22 @@ void emit_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, f
 
 void emit_hairline(RenderContext& ctx, const DrawState& ds, PackedColor color, std::span<const Vec2> points) {
   if (points.size() < 2) return;
-  emit_polyline(ctx, ds, color, 0.0f, points);
+  emit_polyline(ctx, ds, styled(ctx, color, nullptr), 0.0f, points);
 }
 
 void emit_styled_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
                           std::span<const Vec2> points) {
   if (points.size() < 2) return;
+  record_style(ctx, color);
+  color = styled(ctx, color, &width);
   emit_polyline(ctx, ds, color, width, points);
 }
 
 void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColor color,
                          std::span<const Vec2> triangles, const Affine2& transform) {
   if (triangles.size() < 3) return;
+  record_style(ctx, color);
+  color = styled(ctx, color, nullptr);
   auto first = static_cast<std::uint32_t>(ctx.list.fill_vertices.size());
   ctx.list.fill_vertices.reserve(ctx.list.fill_vertices.size() + triangles.size());
   for (Vec2 p : triangles) store(ctx.list, ctx.list.fill_vertices, transform.apply(p));
@@ -88,6 +115,7 @@ void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColo
 }
 
 void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, double x, double y) {
+  color = styled(ctx, color, nullptr);
   auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
   store(ctx.list, ctx.list.vertices, ds.transform.apply({x, y}));
   push(ctx, &ds, 0, color, 0.0f, first, 1, PrimitiveKind::Point);
@@ -95,6 +123,7 @@ void emit_point(RenderContext& ctx, const DrawState& ds, PackedColor color, doub
 
 void emit_infinite_line(RenderContext& ctx, const DrawState& ds, PackedColor color, Vec2 base, Vec2 dir,
                         PrimitiveKind kind) {
+  color = styled(ctx, color, nullptr);
   auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
   ctx.list.vertices.push_back(ds.transform.apply(base));
   Vec2 d = ds.transform.apply_vector(dir);

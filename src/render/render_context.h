@@ -23,6 +23,8 @@ namespace quodra::render {
 
 using geom::Affine2;
 
+struct ResolvedPlotStyles;
+
 /// The drawing state handed down to every emitter of one entity; block references
 /// and dimension blocks pass a copy with their transform and inherited properties.
 struct DrawState {
@@ -53,6 +55,7 @@ struct RenderContext {
   std::shared_ptr<const RenderOptions> options;
   std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<Vec2>>> flatten_cache;
   std::uint64_t flatten_cached_points = 0;
+  std::shared_ptr<const ResolvedPlotStyles> plot_styles;
   std::shared_ptr<std::atomic<std::uint64_t>> shared_instances;
   std::uint64_t units_base = 0;
   std::uint64_t units_reported = 0;
@@ -61,7 +64,8 @@ struct RenderContext {
   std::uint8_t transparency = 0;
 };
 
-RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output);
+RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output,
+                                 std::shared_ptr<const ResolvedPlotStyles> plot_styles = nullptr);
 
 /// Points held (a text box counting 4) less those already reported to the shared
 /// counter, plus the shared counter: what the point budget is tested against.

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "render/draw_entity.h"
 #include "render/entity_style.h"
+#include "render/plot_styles.h"
 
 namespace quodra::render {
 
@@ -25,6 +26,9 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
   const auto saved_style = ctx.named_style;
   const auto saved_transparency = ctx.transparency;
   ctx.named_style.reset();
+  if (ctx.plot_styles)
+    ctx.named_style = entity_named_plot_style(*ctx.plot_styles, ds.inherited_named_style, d,
+                                              effective_layer(ds, entity.common), entity.common);
   const std::size_t n = ctx.list.primitives.size();
   draw_entity(ctx, ds, entity);
   ctx.named_style = saved_style;

@@ -12,27 +12,12 @@
 #include "render/clip.h"
 #include "render/draw_entity.h"
 #include "render/entity_style.h"
+#include "render/paper_sizes.h"
+#include "render/plot_styles.h"
 #include "render/render_context.h"
 #include "render/render_entity.h"
 
 namespace quodra::render {
-
-std::optional<SheetInfo> layout_sheet_size(const doc::Drawing& drawing, std::string_view layout) {
-  const doc::DrawingLayout* l = doc::layout_by_name(drawing, layout);
-  if (!l) return std::nullopt;
-  const doc::PlotSettings& ps = l->plot_settings;
-  bool mm = ps.paper_mm || doc::header_int_or(drawing.header, "MEASUREMENT", 0) == 1;
-  double w = ps.width_mm, h = ps.height_mm;
-  if (!(w > 0 && w < 100000) || !(h > 0 && h < 100000)) { w = 215.9; h = 279.4; }
-  if (ps.landscape) std::swap(w, h);
-  double per = mm ? 1.0 : 25.4;
-  SheetInfo s;
-  s.mm_per_unit = per;
-  s.size = {w / per, h / per};
-  s.area_min = {ps.margins_mm[0] / per, ps.margins_mm[1] / per};
-  s.area_max = {(w - ps.margins_mm[2]) / per, (h - ps.margins_mm[3]) / per};
-  return s;
-}
 
 DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities) {
   RenderContext ctx = new_render_context(shared.options, shared.plot_output);
@@ -70,7 +55,7 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
   box.add(c - half);
   box.add(c + half);
 
-  RenderContext sub = new_render_context(ctx.options, ctx.plot_output);
+  RenderContext sub = new_render_context(ctx.options, ctx.plot_output, ctx.plot_styles);
   sub.units_base = size_measure(ctx);
   for (const auto& chunk : d.model.chunks())
     for (const auto& e : chunk->entities) {
@@ -88,7 +73,10 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
 DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                         const RenderOptions& request, bool plot_output, bool allow_parallel) {
   auto options = std::make_shared<const RenderOptions>(make_render_options(drawing, layout, request));
-  RenderContext ctx = new_render_context(options, plot_output);
+  std::shared_ptr<const ResolvedPlotStyles> styles;
+  if (auto table = view_plot_style_table(drawing, layout, *options, plot_output))
+    styles = linetype_patterns_for(drawing, std::move(table));
+  RenderContext ctx = new_render_context(options, plot_output, styles);
   const doc::EntityStore* store = nullptr;
   if (layout) {
     ctx.list.sheet = layout_sheet_size(drawing, *layout);
@@ -97,7 +85,7 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
     store = &drawing.model;
   }
   if (!store) return take_display_list(ctx);
-  const bool parallel = allow_parallel && !plot_output && !layout && store->count() >= kParallelThreshold;
+  const bool parallel = allow_parallel && !plot_output && !layout && !styles && store->count() >= kParallelThreshold;
   if (!parallel) {
     std::size_t viewports = 0;
     for (const auto& chunk : store->chunks())

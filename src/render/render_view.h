@@ -43,7 +43,4 @@ struct ChunkShared {
 /// shared counter after every entity.
 DisplayList render_entity_chunk(const ChunkShared& shared, std::span<const doc::Entity* const> entities);
 
-/// The sheet of a layout: printable area and size in paper units.
-std::optional<SheetInfo> layout_sheet_size(const doc::Drawing& drawing, std::string_view layout);
-
 }  // namespace quodra::render

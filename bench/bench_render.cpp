@@ -1,0 +1,74 @@
+// Renderer benchmarks: display-list builds of large drawings, views at several zooms
+// on the serial and parallel roads, and PNG output.
+#include <benchmark/benchmark.h>
+
+#include "render/raster_output.h"
+#include "render/render_view.h"
+#include "render/test_drawing.h"
+
+namespace {
+
+using namespace quodra;
+
+const doc::Drawing& mixed() {
+  static const doc::Drawing d = render::mixed_drawing(200000);
+  return d;
+}
+
+void BM_DisplayListMixed200k(benchmark::State& state) {
+  const doc::Drawing& d = mixed();
+  for (auto _ : state) {
+    render::DisplayList l = render::render_view(d, std::nullopt, render::RenderOptions{}, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["primitives"] = static_cast<double>(l.primitives.size());
+  }
+}
+BENCHMARK(BM_DisplayListMixed200k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DisplayListDenseHatches1000(benchmark::State& state) {
+  static const doc::Drawing d = render::dense_hatch_drawing(1000);
+  render::RenderOptions o;
+  o.pixel_size = state.range(0) ? 0.05 : 0.0;  // canvas zoom (density test) or export
+  for (auto _ : state) {
+    render::DisplayList l = render::render_view(d, std::nullopt, o, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["primitives"] = static_cast<double>(l.primitives.size());
+  }
+}
+BENCHMARK(BM_DisplayListDenseHatches1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Zoom z: the curve tolerance and pixel size shrink by z, as the canvas sets them.
+void BM_RenderViewZoom(benchmark::State& state) {
+  const doc::Drawing& d = mixed();
+  const double zoom = static_cast<double>(state.range(0));
+  const bool parallel = state.range(1) != 0;
+  render::RenderOptions o;
+  o.pixel_size = 0.5 / zoom;
+  o.curve_tolerance = 0.125 / zoom;
+  for (auto _ : state) {
+    render::DisplayList l = parallel ? render::render_view(d, std::nullopt, o, false)
+                                     : render::render_view_serial(d, std::nullopt, o, false);
+    benchmark::DoNotOptimize(l.primitives.data());
+    state.counters["points"] = static_cast<double>(l.vertices.size() + l.fill_vertices.size());
+  }
+}
+BENCHMARK(BM_RenderViewZoom)
+    ->ArgsProduct({{1, 16, 256}, {0, 1}})
+    ->ArgNames({"zoom", "parallel"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Png4000x3000(benchmark::State& state) {
+  static const doc::Drawing d = render::mixed_drawing(20000);
+  static const render::DisplayList l = render::render_view(d, std::nullopt, render::RenderOptions{}, false);
+  render::ImageView v = render::fit_view_to_image(l.extents, 4000, 3000, 0.02);
+  render::RasterStyle s;
+  for (auto _ : state) {
+    auto png = render::render_png(l, v, s);
+    benchmark::DoNotOptimize(png);
+    state.counters["bytes"] = png ? static_cast<double>(png->size()) : 0;
+  }
+}
+BENCHMARK(BM_Png4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Per-kind explosion: polylines to lines and arcs, block references to their content,
+// dimensions through their graphics record, multiline text to one text per line.
+#include "render/explode.h"
+
+#include <cmath>
+
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
+#include "geom/bulge.h"
+#include "render/dimension_graphics.h"
+#include "text/mtext_codes.h"
+
+namespace quodra::render {
+
+namespace {
+
+using geom::Vec2;
+
+doc::Entity piece(const doc::Entity& src, doc::EntityKind k, bool keep_xdata = false) {
+  doc::Entity e{doc::Handle{0}, src.common, std::move(k)};
+  if (!keep_xdata) e.common.xdata = {};
+  return e;
+}
+
+void segments_to_pieces(const doc::Entity& src, const geom::BulgePolyline& pl, double z,
+                        std::vector<doc::Entity>& out) {
+  for (const geom::Segment& s : geom::polyline_segments(pl)) {
+    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+      out.push_back(piece(src, doc::Line{{l->start.x, l->start.y, z}, {l->end.x, l->end.y, z}}));
+    } else {
+      const auto& a = std::get<geom::ArcSegment>(s).arc;
+      out.push_back(piece(src, doc::Arc{{a.center.x, a.center.y, z}, a.radius, a.start_angle, a.end_angle}));
+    }
+  }
+}
+
+doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
+  if (pts.size() == 2) return doc::Line{{pts[0].x, pts[0].y, 0}, {pts[1].x, pts[1].y, 0}};
+  doc::LwPolyline p;
+  for (Vec2 q : pts) p.vertices.push_back({q});
+  return p;
+}
+
+}  // namespace
+
+std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity) {
+  std::vector<doc::Entity> out;
+  const auto* dim = entity.kind.get_if<doc::Dimension>();
+  if (!dim) return out;
+  DimensionGraphics g = build_dimension_graphics(drawing, *dim);
+  for (const auto& l : g.lines)
+    if (l.size() >= 2) out.push_back(piece(entity, polyline_piece(l)));
+  for (const auto& f : g.fills)
+    if (f.size() == 3)
+      out.push_back(piece(entity, doc::Solid{{doc::Vec3{f[0].x, f[0].y, 0}, doc::Vec3{f[1].x, f[1].y, 0},
+                                              doc::Vec3{f[2].x, f[2].y, 0}, doc::Vec3{f[2].x, f[2].y, 0}}}));
+  if (!g.text.empty()) {
+    doc::MText m;
+    m.insert = {g.text_position.x, g.text_position.y, 0};
+    m.height = g.text_height;
+    m.rotation = g.text_rotation;
+    m.width = 0;
+    m.attach = 5;
+    m.contents = g.text;
+    out.push_back(piece(entity, m));
+  }
+  return out;
+}
+
+std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& entity) {
+  std::vector<doc::Entity> out;
+  const doc::EntityKind& k = entity.kind;
+  if (const auto* p = k.get_if<doc::LwPolyline>()) {
+    segments_to_pieces(entity, {p->vertices, p->closed}, 0.0, out);
+  } else if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
+    for (std::size_t i = 1; i < p3->points.size(); ++i)
+      out.push_back(piece(entity, doc::Line{p3->points[i - 1], p3->points[i]}));
+  } else if (const auto* m = k.get_if<doc::MText>()) {
+    std::string plain = text::mtext_to_plain_text(m->contents);
+    std::size_t start = 0, i = 0;
+    for (;;) {
+      std::size_t nl = plain.find('\n', start);
+      std::string part = plain.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      double d = (5.0 / 3.0 * static_cast<double>(i) + 1.0) * m->height;
+      doc::Text t;
+      t.insert = {m->insert.x + d * std::cos(m->rotation - geom::kPi / 2),
+                  m->insert.y + d * std::sin(m->rotation - geom::kPi / 2), 0};
+      t.height = m->height;
+      t.rotation = m->rotation;
+      t.style = m->style;
+      t.value = std::move(part);
+      out.push_back(piece(entity, t));
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+      ++i;
+    }
+  } else if (const auto* ins = k.get_if<doc::Insert>()) {
+    auto blk = doc::block_by_name(drawing, ins->block);
+    if (!blk) return std::nullopt;
+    geom::Affine2 t = doc::insert_transform(*ins, blk->base_point.xy());
+    blk->entities.for_each([&](const doc::Entity& e) {
+      doc::Entity c{doc::Handle{0}, e.common, e.kind};
+      doc::transform_entity(c.kind, t);
+      out.push_back(std::move(c));
+    });
+  } else if (k.is<doc::Dimension>()) {
+    out = explode_dimension(drawing, entity);
+  } else if (const auto* ml = k.get_if<doc::MLine>()) {
+    for (const auto& el : ml->def.elements) {
+      for (std::size_t i = 1; i < ml->vertices.size(); ++i) {
+        Vec2 a = ml->vertices[i - 1].p.xy(), b = ml->vertices[i].p.xy();
+        Vec2 d = geom::unit_or_zero(b - a);
+        Vec2 n{-d.y * el.offset * ml->scale, d.x * el.offset * ml->scale};
+        out.push_back(piece(entity, doc::Line{{a.x + n.x, a.y + n.y, 0}, {b.x + n.x, b.y + n.y, 0}}));
+      }
+    }
+  } else if (const auto* r = k.get_if<doc::Region>()) {
+    for (const auto& loop : r->loops) segments_to_pieces(entity, {loop.vertices, true}, 0.0, out);
+  } else {
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace quodra::render
