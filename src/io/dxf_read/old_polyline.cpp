@@ -77,7 +77,9 @@ std::optional<OldPolyline> read_old_polyline(const std::vector<RecordView>& reco
   }
   if (flags & 16) {
     std::int64_t m = pair_int_or(polyline_pairs, 71, 0), n = pair_int_or(polyline_pairs, 72, 0);
-    if (m < 2 || n < 2 || std::uint64_t(m) * std::uint64_t(n) > verts.size()) return std::nullopt;
+    if (m < 2 || n < 2 || std::uint64_t(m) > verts.size() || std::uint64_t(n) > verts.size() ||
+        std::uint64_t(m) * std::uint64_t(n) > verts.size())
+      return std::nullopt;
     std::vector<doc::EntityKind> faces;
     for (std::int64_t i = 0; i + 1 < m; ++i)
       for (std::int64_t j = 0; j + 1 < n; ++j) {
