@@ -118,7 +118,7 @@ TEST(InPlaceText, CommitHandsTheTextToTheCommand) {
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());  // Enter commits
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(s.current_document()->drawing->model.count(), 1u);
-  EXPECT_EQ(s.current_document()->undo_steps.size(), 1u);
+  EXPECT_EQ(s.current_document()->undo.steps.size(), 1u);
 }
 
 }  // namespace

@@ -13,10 +13,6 @@ namespace quodra::engine {
 namespace {
 thread_local bool t_assistant = false;
 std::atomic<std::uint64_t> g_next_document_id{1};
-
-// Undo keeps the most recent steps only; a step shares the drawing, so a step costs
-// little, but an unbounded list would keep every old version alive.
-constexpr std::size_t kMaxUndoSteps = 2000;
 }  // namespace
 
 bool assistant_flag() { return t_assistant; }
@@ -54,12 +50,7 @@ void set_selection(Session& session, std::vector<doc::Handle> handles) {
   doc->selection = std::move(handles);
 }
 
-void push_undo_step(DocumentSlot& slot, UndoStep step) {
-  slot.redo_steps.clear();
-  slot.undo_steps.push_back(std::move(step));
-  if (slot.undo_steps.size() > kMaxUndoSteps)
-    slot.undo_steps.erase(slot.undo_steps.begin(), slot.undo_steps.begin() + (slot.undo_steps.size() - kMaxUndoSteps));
-}
+void push_undo_step(DocumentSlot& slot, UndoStep step) { record_undo_step(slot.undo, std::move(step)); }
 
 // The history holds at most 5000 lines after an echo. Single lines trim it to the newest
 // 4000; a block of up to 5000 lines echoed at once survives whole.

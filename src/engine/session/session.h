@@ -16,29 +16,19 @@
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
+#include "engine/session/drawing_ptr.h"
 #include "engine/session/settings.h"
+#include "engine/undo/undo_history.h"
+#include "engine/views/view_history.h"
 #include "geom/types.h"
 
-namespace quodra::doc {
-struct Drawing;
-}
-
 namespace quodra::engine {
-
-using DrawingPtr = std::shared_ptr<const doc::Drawing>;
 
 /// The view of one space: none is model space. A space without one shows (6, 4.5), 10.
 struct SpaceView {
   std::optional<std::string> layout;
   geom::Vec2 center{6.0, 4.5};
   double height = 10.0;
-};
-
-/// One recorded change: the drawing and selection before it, under the command's title.
-struct UndoStep {
-  std::string label;
-  std::vector<doc::Handle> selection;
-  DrawingPtr drawing;
 };
 
 /// One open drawing.
@@ -54,8 +44,8 @@ struct DocumentSlot {
   std::vector<SpaceView> views;
   std::vector<doc::Handle> selection;  // without duplicates
   std::vector<doc::Handle> previous_selection;
-  std::vector<UndoStep> undo_steps;
-  std::vector<UndoStep> redo_steps;
+  UndoHistory undo;
+  ViewHistory view_history;  // earlier views for zoom previous
   std::vector<std::string> layout_names;
   bool block_editor_open = false;
 
@@ -189,7 +179,7 @@ std::vector<doc::Handle> selection_handles(const Session& session);
 /// Replaces the selection, dropping later duplicates; without a document nothing.
 void set_selection(Session& session, std::vector<doc::Handle> handles);
 
-/// Records one undoable step and drops the redo steps.
+/// Records one undoable step in the slot's history (the redo steps are dropped).
 void push_undo_step(DocumentSlot& slot, UndoStep step);
 
 // Command-line history.

@@ -269,9 +269,9 @@ TEST(CommandRoad, TypedWordStartsAndInputsReachTheCommand) {
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
   EXPECT_FALSE(s.running.has_value());
   // One undo step for the whole command, holding the drawing from before it.
-  ASSERT_EQ(s.current_document()->undo_steps.size(), 1u);
-  EXPECT_EQ(s.current_document()->undo_steps[0].label, "Line");
-  EXPECT_EQ(s.current_document()->undo_steps[0].drawing, before);
+  ASSERT_EQ(s.current_document()->undo.steps.size(), 1u);
+  EXPECT_EQ(s.current_document()->undo.steps[0].label, "Line");
+  EXPECT_EQ(s.current_document()->undo.steps[0].drawing, before);
   EXPECT_TRUE(s.current_document()->modified());
   // Enter on an idle line repeats the last command.
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
@@ -348,7 +348,7 @@ TEST(StructuredCall, RefusalsRollbackAndUndo) {
   EXPECT_EQ(boom.error().text(), "internal error in `boom` (the drawing was kept as it was): index out of range");
   EXPECT_EQ(doc.drawing, before);
   EXPECT_EQ(doc.selection, (std::vector<Handle>{Handle{0x10}}));
-  EXPECT_TRUE(doc.undo_steps.empty());
+  EXPECT_TRUE(doc.undo.steps.empty());
 
   // Two edits give two undo steps with their titles.
   ASSERT_TRUE(start_command(s, "line").has_value());
@@ -358,8 +358,8 @@ TEST(StructuredCall, RefusalsRollbackAndUndo) {
   auto moved = run_command_handler(s, "move", Json{{"dx", 5.0}});
   ASSERT_TRUE(moved.has_value());
   EXPECT_EQ((*moved)["moved"], 1);
-  ASSERT_EQ(doc.undo_steps.size(), 2u);
-  EXPECT_EQ(doc.undo_steps[1].label, "Move");
+  ASSERT_EQ(doc.undo.steps.size(), 2u);
+  EXPECT_EQ(doc.undo.steps[1].label, "Move");
 }
 
 TEST(StructuredCall, NonFiniteResultIsRolledBack) {
@@ -372,13 +372,13 @@ TEST(StructuredCall, NonFiniteResultIsRolledBack) {
   Handle line = doc.drawing->model.chunks().front()->entities.front()->handle;
   ASSERT_TRUE(run_command_handler(s, "scale", Json{{"factor", 1e308}}).has_value());
   DrawingPtr before = doc.drawing;
-  std::size_t steps = doc.undo_steps.size();
+  std::size_t steps = doc.undo.steps.size();
   auto r = run_command_handler(s, "scale", Json{{"factor", 1e308}});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().text(), "invalid parameters for `scale`: the result is too large: object " + doc::handle_hex(line) +
                                   " would get infinite or undefined coordinates. Nothing was changed");
   EXPECT_EQ(doc.drawing, before);
-  EXPECT_EQ(doc.undo_steps.size(), steps);
+  EXPECT_EQ(doc.undo.steps.size(), steps);
 }
 
 TEST(Lines, TokenRule) {

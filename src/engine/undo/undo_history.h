@@ -8,9 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/session/session.h"
+#include <string>
+
+#include "doc/handle.h"
+#include "engine/session/drawing_ptr.h"
 
 namespace quodra::engine {
+
+/// One recorded change: the drawing and selection before it, under the command's title.
+struct UndoStep {
+  std::string label;
+  std::vector<doc::Handle> selection;
+  DrawingPtr drawing;
+};
 
 /// All keeps every step (up to the limit), None keeps none, One keeps the last.
 enum class UndoControl : std::uint8_t { All = 0, None = 1, One = 2 };

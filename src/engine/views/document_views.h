@@ -13,22 +13,9 @@
 
 #include "doc/drawing.h"
 #include "engine/session/session.h"
+#include "engine/views/view_history.h"
 
 namespace quodra::engine {
-
-/// A view: centre and height in the units of the space it shows.
-struct ViewState {
-  geom::Vec2 center{6.0, 4.5};
-  double height = 10.0;
-  friend bool operator==(const ViewState&, const ViewState&) = default;
-};
-
-inline constexpr std::size_t kMaxViewHistory = 50;
-
-/// Earlier views, oldest first, at most 50.
-struct ViewHistory {
-  std::vector<ViewState> views;
-};
 
 /// The file path and the number of objects left out when a drawing was read; none for
 /// a drawing without a path or with nothing left out.
