@@ -176,7 +176,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DBMOD") return flag(doc && doc->modified());
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
   if (n == "UNDOCTL") return doc ? std::optional<json>(json(undoctl_value(*doc))) : std::nullopt;
-  if (n == "UNDOMARKS") return doc ? std::optional<json>(json(0)) : std::nullopt;
+  if (n == "UNDOMARKS") return doc ? std::optional<json>(json(doc->undo.marks.size())) : std::nullopt;
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;
     SpaceView v = current_view(*doc);
@@ -307,11 +307,7 @@ std::int64_t undoctl_bits(const UndoHistory& h) {
   return v;
 }
 
-std::int64_t undoctl_value(const DocumentSlot&) {
-  // Documents do not carry their own undo history yet; until they do, they all run
-  // with the history's defaults.
-  return undoctl_bits(UndoHistory{});
-}
+std::int64_t undoctl_value(const DocumentSlot& slot) { return undoctl_bits(slot.undo); }
 
 std::optional<json> get_system_variable(const Session& session, std::string_view raw) {
   const std::string n = normalize_sysvar_name(raw);
