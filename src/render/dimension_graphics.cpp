@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "render/arrowheads.h"
 #include "doc/header_vars.h"
 
 namespace quodra::render {
@@ -19,6 +20,7 @@ using geom::Vec2;
 struct DimParams {
   double scale = 1.0, arrow = 0.18, text_height = 0.18, gap = 0.09, ext_offset = 0.0625, ext_extend = 0.18;
   int decimals = 4;
+  ArrowKind arrow1 = ArrowKind::ClosedFilled, arrow2 = ArrowKind::ClosedFilled;
 };
 
 double field(const doc::DimStyle* style, const doc::Dimension& dim, const char* key, double fallback);
@@ -37,6 +39,12 @@ DimParams params_for(const doc::Drawing& d, const doc::Dimension& dim) {
   p.ext_offset = field(style, dim, "extOffset", 0.0625) * scale;
   p.ext_extend = field(style, dim, "extExtend", 0.18) * scale;
   p.decimals = static_cast<int>(field(style, dim, "decimals", 4));
+  if (style) {
+    const std::string& a1 = style->arrow_block1.empty() ? style->arrow_block : style->arrow_block1;
+    const std::string& a2 = style->arrow_block2.empty() ? style->arrow_block : style->arrow_block2;
+    p.arrow1 = arrow_kind_from_name(a1);
+    p.arrow2 = arrow_kind_from_name(a2);
+  }
   if (p.decimals < 0 || p.decimals > 8) p.decimals = 4;
   return p;
 }
@@ -66,12 +74,14 @@ std::optional<std::vector<Vec2>> extension(Vec2 s, Vec2 e, const DimParams& p) {
   return std::vector<Vec2>{s + d * p.ext_offset, e + d * p.ext_extend};
 }
 
-void arrow(DimensionGraphics& g, Vec2 tip, Vec2 dir, double size) {
-  Vec2 d = geom::unit_or_zero(dir);
-  if (d == Vec2{} || !(size > 0)) return;
-  Vec2 n{-d.y, d.x};
-  Vec2 back = tip - d * size;
-  g.fills.push_back({tip, back + n * (size / 6), back - n * (size / 6)});
+void arrow(DimensionGraphics& g, ArrowKind kind, Vec2 tip, Vec2 dir, double size) {
+  ArrowGeometry a = arrowhead_geometry(kind, tip, geom::unit_or_zero(dir), size);
+  for (auto& s : a.strokes) {
+    g.lines.push_back(std::move(s));
+    g.line_classes.push_back(0);
+  }
+  for (std::size_t i = 0; i + 2 < a.fill_triangles.size(); i += 3)
+    g.fills.push_back({a.fill_triangles[i], a.fill_triangles[i + 1], a.fill_triangles[i + 2]});
 }
 
 std::string measurement_text(double value, const doc::Dimension& dim, int decimals) {
@@ -110,8 +120,8 @@ DimensionGraphics build_dimension_graphics(const doc::Drawing& drawing, const do
     g.lines.push_back({foot1, foot2});
     g.line_classes.push_back(0);
     Vec2 along = geom::unit_or_zero(foot2 - foot1);
-    arrow(g, foot1, -along, p.arrow);
-    arrow(g, foot2, along, p.arrow);
+    arrow(g, p.arrow1, foot1, -along, p.arrow);
+    arrow(g, p.arrow2, foot2, along, p.arrow);
     double measured = geom::length(foot2 - foot1);
     g.text = measurement_text(measured, dim, p.decimals);
     double angle = std::atan2(along.y, along.x);

@@ -11,8 +11,10 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
+#include "render/arrowheads.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
+#include "render/gradient.h"
 #include "render/linetype_stroke.h"
 #include "render/render_entity.h"
 #include "render/tessellate.h"
@@ -377,22 +379,27 @@ class Drawer {
       emit_styled_polyline(ctx_, ds_, c, width(), pts);
     }
   }
-  void leader_arrow(Vec2 tip, Vec2 from, double size) {
-    Vec2 d = geom::unit_or_zero(tip - from);
-    if (d == Vec2{} || !(size > 0)) return;
-    Vec2 nrm{-d.y, d.x}, back = tip - d * size;
-    fill_rings({{tip, back + nrm * (size / 6), back - nrm * (size / 6)}}, st_.color, FillRule::NonZero);
+  void leader_arrow(Vec2 tip, Vec2 from, double size, ArrowKind kind = ArrowKind::ClosedFilled) {
+    Vec2 d = tip - from;
+    d = geom::length(d) > 1e-9 ? d / geom::length(d) : Vec2{0, 0};
+    ArrowGeometry a = arrowhead_geometry(kind, tip, d, size);
+    for (const auto& s : a.strokes) emit_styled_polyline(ctx_, ds_, st_.color, width(), s);
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, a.fill_triangles, ds_.transform);
   }
   double arrow_size(std::string_view style_name) {
     const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
     double scale = s && s->scale > 0 ? s->scale : 1.0;
     return s ? s->arrow_size * scale : 0.18;
   }
+  ArrowKind leader_kind(std::string_view style_name) {
+    const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, style_name);
+    return s ? arrow_kind_from_name(s->leader_arrow_block) : ArrowKind::ClosedFilled;
+  }
   void draw(const doc::Leader& l) {
     std::vector<Vec2> pts;
     for (const auto& v : l.vertices) pts.push_back(v.xy());
     curve(pts);
-    if (l.arrow && pts.size() >= 2) leader_arrow(pts[0], pts[1], arrow_size(l.style));
+    if (l.arrow && pts.size() >= 2) leader_arrow(pts[0], pts[1], arrow_size(l.style), leader_kind(l.style));
   }
   void draw(const doc::MLeader& m) {
     double size = m.arrow_size > 0 ? m.arrow_size : 0.18;
@@ -515,6 +522,26 @@ class Drawer {
   void draw(const doc::Unknown&) {}
 
   void draw_hatch(const doc::Hatch& h);
+  // A gradient colour against the entity's layer colour and the inherited one.
+  PackedColor hatch_color(const doc::Color& c) {
+    if (c.is_by_layer()) return pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)));
+    if (c.is_by_block()) return pack_color(ds_.inherited_color);
+    return pack_color(c);
+  }
+  void draw_gradient(const doc::Gradient& g, const std::vector<Vec2>& tris) {
+    PackedColor c1 = hatch_color(g.color1), c2 = hatch_color(g.color2);
+    auto mix = [&](double t, std::uint8_t aci) {
+      auto ch = [&](int a, int b) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(a + (b - a) * t), 0, 255)); };
+      return PackedColor{static_cast<std::uint8_t>(c1.flags && c2.flags), ch(c1.red, c2.red), ch(c1.green, c2.green),
+                         ch(c1.blue, c2.blue), aci};
+    };
+    emit_styled_polygon(ctx_, ds_.entity_id, mix(0.5, c2.aci), tris, ds_.transform);
+    if (auto bands = gradient_bands(g, tris))
+      for (std::size_t k = 0; k < bands->size(); ++k) {
+        double t = static_cast<double>(k) / 63.0;
+        emit_styled_polygon(ctx_, ds_.entity_id, mix(t, t < 0.5 ? c1.aci : c2.aci), (*bands)[k], ds_.transform);
+      }
+  }
   void draw_insert(const doc::Insert& ins);
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit);
 
@@ -568,13 +595,11 @@ void Drawer::draw_hatch(const doc::Hatch& h) {
   bool as_fill = h.solid || base::ascii_iequal(h.pattern, "SOLID") || h.gradient || dense;
   if (as_fill) {
     if (!ctx_.options->fills) return;
-    PackedColor c = st_.color;
-    if (h.gradient) {
-      // Two-colour gradient approximated by its first colour on the area and bands of
-      // the second toward the far side.
-      c = pack_color(h.gradient->color1);
+    if (!h.gradient) {
+      fill_rings(rings, st_.color, rule);
+      return;
     }
-    fill_rings(rings, c, rule);
+    draw_gradient(*h.gradient, triangulate_polygon(rings, rule));
     return;
   }
   if (h.background && ctx_.options->fills) fill_rings(rings, pack_color(*h.background), rule);
