@@ -3,40 +3,16 @@
 
 #include "base/ascii.h"
 #include "base/json_parse.h"
+#include "engine/session/guarded_command.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
 
 TokenSplit split_first_input_token(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == '!') ++i;
-  if (i < line.size() && line[i] == '(') {
-    int depth = 0;
-    bool in_string = false;
-    for (std::size_t j = i; j < line.size(); ++j) {
-      char c = line[j];
-      if (in_string) {
-        if (c == '\\')
-          ++j;  // the escaped character does not count
-        else if (c == '"')
-          in_string = false;
-        continue;
-      }
-      if (c == '"') {
-        in_string = true;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')' && --depth == 0) {
-        std::size_t rest = j + 1;
-        if (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t')) ++rest;
-        return {line.substr(0, j + 1), line.substr(rest)};
-      }
-    }
-    return {line, std::nullopt};  // never closes: the whole line
-  }
-  std::size_t blank = line.find_first_of(" \t");
-  if (blank == std::string_view::npos) return {line, std::nullopt};
-  return {line.substr(0, blank), line.substr(blank + 1)};
+  // A parenthesised expression that ends the line leaves no rest (not an empty one, which
+  // would read as one more Enter).
+  CommandWord w = split_command_word(line);
+  return {w.word, w.rest};
 }
 
 namespace {

@@ -388,7 +388,7 @@ TEST(Lines, TokenRule) {
       {"LINE", "LINE", std::nullopt},
       {"  LINE", "", " LINE"},
       {"(setq a \"x)\") LINE", "(setq a \"x)\")", "LINE"},
-      {"(princ \"\\\")\")", "(princ \"\\\")\")", ""},
+      {"(princ \"\\\")\")", "(princ \"\\\")\")", std::nullopt},
       {"!a b", "!a", "b"},
       {"(unclosed (x)", "(unclosed (x)", std::nullopt},
       {"a\tb", "a", "b"},
