@@ -144,7 +144,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::vector<dxf::DxfP
   build_block_definitions(d, std::move(blocks), ctx, targets);
   place_section_entities(d, std::move(section_entities), ctx, targets);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
-  finish_objects(objects_pairs, d);
+  finish_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 

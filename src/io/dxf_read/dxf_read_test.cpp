@@ -173,6 +173,22 @@ TEST(DxfReadEntry, BlocksLayoutsAndOwnersPlaceEntities) {
   EXPECT_EQ(d->objects->objects[0].owner.value, 0xCu);
 }
 
+TEST(DxfReadEntry, ViewportFrozenLayersAreNamedNotHandles) {
+  std::string tables = dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {5, "9F"},
+                            {2, "Walls"}, {70, "0"}, {62, "7"}, {6, "CONTINUOUS"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  auto d = read_dxf_document(with_sections(
+      dxf({{0, "VIEWPORT"}, {5, "100"}, {67, "1"}, {10, "5"}, {20, "5"}, {40, "10"}, {41, "8"}, {69, "2"}, {331, "9f"}}),
+      tables));
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::Viewport* vp = nullptr;
+  for (const auto& l : d->layouts)
+    l.entities.for_each([&](const doc::Entity& e) {
+      if (!vp) vp = e.kind.get_if<doc::Viewport>();
+    });
+  ASSERT_NE(vp, nullptr);
+  EXPECT_EQ(vp->frozen_layers, (std::vector<std::string>{"Walls"}));
+}
+
 TEST(DxfReadDamaged, CutFilesNeverCrash) {
   std::string whole = with_sections(dxf({{0, "LWPOLYLINE"}, {90, "4"}, {10, "0"}, {20, "0"}, {10, "1"}, {20, "0"},
                                          {0, "HATCH"}, {2, "SOLID"}, {70, "1"}, {91, "1"}, {92, "2"}, {72, "1"}, {73, "1"},

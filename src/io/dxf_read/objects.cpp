@@ -141,7 +141,7 @@ void for_each_space_entity(doc::Drawing& d, F&& f) {
 
 }  // namespace
 
-void finish_objects(PairSpan objects_pairs, doc::Drawing& d) {
+void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
   std::vector<RecordView> records = split_record_views(objects_pairs);
   struct ImageDef {
     std::string path;
@@ -193,6 +193,14 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d) {
           img->resolution_units = it->second.units;
           img->name = std::filesystem::path(it->second.path).stem().string();
         }
+      return true;
+    }
+    if (const auto* vp = e.kind.get_if<doc::Viewport>()) {
+      // The file lists frozen layers by handle (group 331); the model keeps names.
+      if (vp->frozen_layers.empty()) return false;
+      if (!mut) return true;
+      for (std::string& layer : mut->kind.get_if<doc::Viewport>()->frozen_layers)
+        if (auto it = ctx.layer_names.find(handle_key_text(layer)); it != ctx.layer_names.end()) layer = it->second;
       return true;
     }
     if (const auto* ml = e.kind.get_if<doc::MLine>()) {

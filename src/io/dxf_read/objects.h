@@ -29,7 +29,7 @@ void read_classes_section(PairSpan pairs, doc::Drawing& d);
 
 /// Joins images with their IMAGEDEF objects, reads MLINESTYLE objects into the drawing
 /// and gives every multiline its style, and reads named page setups.
-void finish_objects(PairSpan objects_pairs, doc::Drawing& d);
+void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
 
 /// The (name, handle key) entries of a dictionary record.
 std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs);
