@@ -4,58 +4,28 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "engine/properties/selection_rows.h"
 
 namespace quodra::engine {
 
 namespace {
 
-struct KindNames {
-  std::string_view display, dxf;
+// DXF type names in the order of the kinds (an Unknown entity keeps its own).
+constexpr std::array<std::string_view, doc::kKindCount> kDxfNames = {
+    "LINE", "POINT", "CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "HELIX", "RAY",
+    "XLINE", "TEXT", "MTEXT", "ATTDEF", "INSERT", "DIMENSION", "MLINE", "LEADER", "MULTILEADER",
+    "HATCH", "SOLID", "TRACE", "3DFACE", "REGION", "VIEWPORT", "IMAGE", "WIPEOUT", "ACAD_TABLE",
+    "TOLERANCE", "",
 };
-
-// In the order of the kinds.
-constexpr std::array<KindNames, doc::kKindCount> kNames = {{
-    {"Line", "LINE"},
-    {"Point", "POINT"},
-    {"Circle", "CIRCLE"},
-    {"Arc", "ARC"},
-    {"Ellipse", "ELLIPSE"},
-    {"Polyline", "LWPOLYLINE"},
-    {"3D Polyline", "POLYLINE"},
-    {"Spline", "SPLINE"},
-    {"Helix", "HELIX"},
-    {"Ray", "RAY"},
-    {"Xline", "XLINE"},
-    {"Text", "TEXT"},
-    {"MText", "MTEXT"},
-    {"Attribute Definition", "ATTDEF"},
-    {"Block Reference", "INSERT"},
-    {"Dimension", "DIMENSION"},
-    {"MLine", "MLINE"},
-    {"Leader", "LEADER"},
-    {"Multileader", "MULTILEADER"},
-    {"Hatch", "HATCH"},
-    {"2D Solid", "SOLID"},
-    {"Trace", "TRACE"},
-    {"3D Face", "3DFACE"},
-    {"Region", "REGION"},
-    {"Viewport", "VIEWPORT"},
-    {"Raster Image", "IMAGE"},
-    {"Wipeout", "WIPEOUT"},
-    {"Table", "ACAD_TABLE"},
-    {"Tolerance", "TOLERANCE"},
-    {"Proxy", ""},
-}};
 
 }  // namespace
 
-std::string_view entity_display_name(const doc::EntityKind& kind) {
-  return kNames[static_cast<std::size_t>(kind.tag())].display;
-}
+// The display names are the properties palette's type names, so the two never differ.
+std::string_view entity_display_name(const doc::EntityKind& kind) { return entity_type_name(kind.tag()); }
 
 std::string_view entity_dxf_name(const doc::EntityKind& kind) {
   if (const doc::Unknown* u = kind.get_if<doc::Unknown>()) return u->dxf_type;
-  return kNames[static_cast<std::size_t>(kind.tag())].dxf;
+  return kDxfNames[static_cast<std::size_t>(kind.tag())];
 }
 
 bool entity_query_matches(const EntityQueryFilter& f, const doc::Entity& e) {
