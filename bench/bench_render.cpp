@@ -28,7 +28,7 @@ BENCHMARK(BM_DisplayListMixed200k)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_DisplayListDenseHatches1000(benchmark::State& state) {
   static const doc::Drawing d = render::dense_hatch_drawing(1000);
   render::RenderOptions o;
-  o.pixel_size = state.range(0) ? 0.05 : 0.0;  // canvas zoom (density test) or export
+  o.pixel_size = state.range(0) ? 0.5 : 0.0;  // a far canvas zoom (dense: one fill each) or export
   for (auto _ : state) {
     render::DisplayList l = render::render_view(d, std::nullopt, o, false);
     benchmark::DoNotOptimize(l.primitives.data());

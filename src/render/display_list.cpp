@@ -17,7 +17,6 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
   }
   const auto vbase = static_cast<std::uint32_t>(dest.vertices.size());
   const auto fbase = static_cast<std::uint32_t>(dest.fill_vertices.size());
-  dest.primitives.reserve(old_prims + source.primitives.size());
   for (DisplayPrimitive p : source.primitives) {
     p.first += uses_fill_vertices(p.kind) ? fbase : vbase;
     dest.primitives.push_back(p);

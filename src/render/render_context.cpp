@@ -84,7 +84,6 @@ void store(DisplayList& l, std::vector<Vec2>& into, Vec2 p) {
 void emit_polyline(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
                    std::span<const Vec2> points) {
   auto first = static_cast<std::uint32_t>(ctx.list.vertices.size());
-  ctx.list.vertices.reserve(ctx.list.vertices.size() + points.size());
   for (Vec2 p : points) store(ctx.list, ctx.list.vertices, ds.transform.apply(p));
   push(ctx, &ds, 0, color, width, first, static_cast<std::uint32_t>(points.size()), PrimitiveKind::Stroke);
 }
@@ -108,7 +107,6 @@ void emit_styled_polygon(RenderContext& ctx, std::uint64_t entity_id, PackedColo
   record_style(ctx, color);
   color = styled(ctx, color, nullptr);
   auto first = static_cast<std::uint32_t>(ctx.list.fill_vertices.size());
-  ctx.list.fill_vertices.reserve(ctx.list.fill_vertices.size() + triangles.size());
   for (Vec2 p : triangles) store(ctx.list, ctx.list.fill_vertices, transform.apply(p));
   push(ctx, nullptr, entity_id, color, 0.0f, first, static_cast<std::uint32_t>(triangles.size()),
        PrimitiveKind::Fill);
