@@ -315,3 +315,28 @@ TEST(Explode, PiecesByKind) {
 
 }  // namespace
 }  // namespace quodra::render
+
+#include "doc/block_definition.h"
+
+namespace quodra::render {
+namespace {
+
+// A block that holds references to itself stops at the nesting and instance limits.
+TEST(DrawEntity, SelfReferencingBlockIsBounded) {
+  doc::Drawing d = doc::new_drawing();
+  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("SELF"));
+  doc::Insert inner;
+  inner.block = "SELF";
+  inner.cols = 3;
+  inner.col_spacing = 1;
+  blk->entities.upsert({doc::Handle{0x9000}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  blk->entities.upsert({doc::Handle{0x9001}, doc::Common{}, inner});
+  d.blocks["SELF"] = blk;
+  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, inner);
+  DisplayList l = render_view(d, std::nullopt, RenderOptions{}, false);
+  EXPECT_GT(l.primitives.size(), 1000u);
+  EXPECT_LE(l.block_instances, kMaxBlockInstances + 1);
+}
+
+}  // namespace
+}  // namespace quodra::render

@@ -13,6 +13,7 @@
 #include "render/paper_sizes.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
+#include "render/stroke_styles.h"
 
 namespace quodra::render {
 
@@ -130,6 +131,7 @@ std::expected<PlotPreviewResult, std::string> plot_preview(const doc::Drawing& d
       double v = p.width * s;
       p.width = std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1000.0)) : 0.0f;
     }
+  apply_stroke_styles(list, d * s);
   Vec2 a = (Vec2{0, 0} - P) / s + D, b = (Vec2{W, H} - P) / s + D;
   if (!geom::is_finite(a) || !geom::is_finite(b))
     return std::unexpected("the drawing is too large to preview at this scale");

@@ -16,6 +16,7 @@
 #include "render/plot_styles.h"
 #include "render/render_context.h"
 #include "render/render_entity.h"
+#include "render/stroke_styles.h"
 
 namespace quodra::render {
 
@@ -99,6 +100,7 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
         }
         render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
       }
+    if (ctx.list.sheet) apply_stroke_styles(ctx.list, ctx.list.sheet->mm_per_unit);
     return take_display_list(ctx);
   }
   std::vector<const doc::Entity*> refs;
