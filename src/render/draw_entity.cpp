@@ -16,6 +16,7 @@
 #include "render/entity_style.h"
 #include "render/gradient.h"
 #include "render/linetype_stroke.h"
+#include "render/plot_styles.h"
 #include "render/render_entity.h"
 #include "render/tessellate.h"
 #include "text/font_catalog.h"
@@ -137,6 +138,7 @@ class Drawer {
 
   void run() {
     if (!st_.visible) return;
+    apply_plot_style_linetype();
     if (ctx_.options->transparency) ctx_.transparency = st_.transparency;
     e_.kind.visit([&](const auto& rec) { draw(rec); });
   }
@@ -252,9 +254,34 @@ class Drawer {
       }
     }
   }
+  // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
+  // contours are drawn as lines.
   void outlines(const text::TextOutlines& o, PackedColor color) {
     for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
-    for (const auto& f : o.fills) fill_rings(f, color, FillRule::NonZero);
+    const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
+    const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
+    for (const auto& f : o.fills) {
+      if (filled) {
+        fill_rings(f, color, FillRule::NonZero);
+        continue;
+      }
+      for (auto ring : f) {
+        if (!ring.empty()) ring.push_back(ring.front());
+        emit_hairline(ctx_, ds_, color, ring);
+      }
+    }
+  }
+  // A plot style that names a linetype replaces the entity's own.
+  void apply_plot_style_linetype() {
+    if (!ctx_.plot_styles || !ctx_.plot_styles->table) return;
+    const doc::PlotStyle* s = applying_plot_style(*ctx_.plot_styles, st_.color, ctx_.named_style);
+    if (!s) return;
+    auto idx = static_cast<std::size_t>(s - ctx_.plot_styles->table->styles.data());
+    if (idx >= ctx_.plot_styles->linetypes.size() || !ctx_.plot_styles->linetypes[idx]) return;
+    const DashPattern& base = *ctx_.plot_styles->linetypes[idx];
+    double scale = std::isfinite(e_.common.ltscale) && e_.common.ltscale > 0 ? e_.common.ltscale : 1.0;
+    st_.dashes.clear();
+    for (double d : base) st_.dashes.push_back(d * scale);
   }
   void text_of(const doc::Text& t) {
     if (t.value.empty()) return;
