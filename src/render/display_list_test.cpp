@@ -340,3 +340,32 @@ TEST(DrawEntity, SelfReferencingBlockIsBounded) {
 
 }  // namespace
 }  // namespace quodra::render
+
+namespace quodra::render {
+namespace {
+
+TEST(DrawEntity, AnnotativeTextFollowsTheCurrentScale) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Entity t{doc::Handle{1}, doc::Common{}, doc::Text{}};
+  t.kind.get_if<doc::Text>()->value = "A";
+  t.common.anno_scales.push_back({"1:2", 1, 2});
+  auto height_of = [&](const doc::Drawing& dr) {
+    RenderContext ctx = fresh();
+    render_entity(ctx, top_level_draw_state(dr, 1), t);
+    return ctx.list.extents.is_empty() ? 0.0 : ctx.list.extents.max.y - ctx.list.extents.min.y;
+  };
+  doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:1")});
+  const double other_scale = height_of(d);  // shown at its first scale (ANNOALLVISIBLE on)
+  doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:2")});
+  EXPECT_NEAR(height_of(d), other_scale, 1e-9);
+  t.common.anno_scales = {};
+  const double plain = height_of(d);
+  EXPECT_NEAR(other_scale, 2 * plain, 1e-9);
+  t.common.anno_scales.push_back({"1:2", 1, 2});
+  doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:1")});
+  doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{0}});
+  EXPECT_EQ(height_of(d), 0.0);
+}
+
+}  // namespace
+}  // namespace quodra::render

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/ascii.h"
+#include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
@@ -750,9 +751,48 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
 
 }  // namespace
 
+std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& e) {
+  const auto& scales = e.common.anno_scales;
+  const doc::KindTag k = e.kind.tag();
+  const bool annotative_kind = k == doc::KindTag::Text || k == doc::KindTag::MText || k == doc::KindTag::Insert ||
+                               k == doc::KindTag::Dimension || k == doc::KindTag::MLeader || k == doc::KindTag::Hatch;
+  if (scales.empty() || !annotative_kind || ds.depth > 0 || ds.paper_space) return 1.0;
+  const doc::HeaderMap& h = ds.drawing->header;
+  const std::string current = doc::header_text_or(h, "CANNOSCALE", "1:1");
+  for (const doc::AnnoScale& s : scales)
+    if (base::ascii_iequal(s.name, current)) {
+      const doc::AnnoScale* known = doc::anno_scale_by_name(*ds.drawing, current);
+      return doc::anno_scale_factor(known ? *known : s);
+    }
+  const doc::HeaderValue* all = doc::header_var(h, "ANNOALLVISIBLE");
+  const auto v = all ? doc::header_value_as_int(*all) : std::nullopt;
+  if (v && *v == 0) return std::nullopt;  // hidden at scales it does not carry
+  return doc::anno_scale_factor(scales[0]);
+}
+
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {
   if (!ds.drawing) return;
-  Drawer(ctx, ds, entity).run();
+  const std::optional<double> factor = annotation_factor(ds, entity);
+  if (!factor) return;
+  if (*factor == 1.0 || !std::isfinite(*factor) || *factor <= 0) {
+    Drawer(ctx, ds, entity).run();
+    return;
+  }
+  // Annotative texts and blocks keep their paper size: sized by the scale's factor.
+  doc::Entity scaled = entity;
+  const double f = *factor;
+  if (auto* t = scaled.kind.get_if<doc::Text>()) t->height *= f;
+  if (auto* m = scaled.kind.get_if<doc::MText>()) {
+    m->height *= f;
+    m->width *= f;
+  }
+  if (auto* i = scaled.kind.get_if<doc::Insert>()) i->scale = {i->scale.x * f, i->scale.y * f, i->scale.z * f};
+  if (auto* hatch = scaled.kind.get_if<doc::Hatch>()) hatch->scale *= f;
+  if (auto* ml = scaled.kind.get_if<doc::MLeader>()) {
+    ml->arrow_size *= f;
+    if (ml->text) ml->text->height *= f;
+  }
+  Drawer(ctx, ds, scaled).run();
 }
 
 }  // namespace quodra::render

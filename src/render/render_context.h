@@ -42,6 +42,8 @@ struct DrawState {
   doc::Lineweight inherited_lineweight = doc::Lineweight::default_weight();
   doc::Color inherited_color = doc::Color::index(7);
   std::uint8_t inherited_transparency = 0;
+  /// The entity lies in a layout's paper space, where annotative objects show at 1:1.
+  bool paper_space = false;
 };
 
 /// The top-level draw state of an entity drawn directly in a view.

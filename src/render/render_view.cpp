@@ -98,7 +98,9 @@ DisplayList render_impl(const doc::Drawing& drawing, std::optional<std::string_v
             continue;
           }
         }
-        render_entity(ctx, top_level_draw_state(drawing, e->handle.value), *e);
+        DrawState ds = top_level_draw_state(drawing, e->handle.value);
+        ds.paper_space = layout.has_value();
+        render_entity(ctx, ds, *e);
       }
     if (ctx.list.sheet) apply_stroke_styles(ctx.list, ctx.list.sheet->mm_per_unit);
     return take_display_list(ctx);
