@@ -1,0 +1,74 @@
+// Tests of the after-command coordinate check: only changed records are judged, by
+// their numbers and by their extents, in spaces and in blocks.
+#include "engine/session/finite_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "doc/block_definition.h"
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Entity;
+using doc::Handle;
+
+Entity circle(std::uint64_t h, double x, double r) {
+  Entity e;
+  e.handle = Handle{h};
+  e.kind = doc::Circle{{x, 0, 0}, r};
+  return e;
+}
+
+doc::Drawing base() {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(circle(0x20, 0, 1));
+  d.model.upsert(circle(0x21, 5, 1));
+  return d;
+}
+
+TEST(FiniteCheck, ChangedRecordsOnly) {
+  const doc::Drawing before = base();
+  EXPECT_EQ(find_non_finite_object(before, before), std::nullopt);  // nothing changed
+
+  // Finite numbers whose extents overflow: centre and radius near the largest real.
+  doc::Drawing after = before;
+  after.model.edit(Handle{0x21})->kind = doc::Circle{{1.7e308, 0, 0}, 1.7e308};
+  EXPECT_EQ(find_non_finite_object(before, after), Handle{0x21});
+
+  doc::Drawing nan_radius = before;
+  nan_radius.model.upsert(circle(0x22, 0, std::nan("")));
+  EXPECT_EQ(find_non_finite_object(before, nan_radius), Handle{0x22});
+
+  // A bad record the command did not touch is not this command's fault.
+  doc::Drawing bad_before = before;
+  bad_before.model.edit(Handle{0x20})->kind = doc::Circle{{0, 0, 0}, std::numeric_limits<double>::infinity()};
+  doc::Drawing moved = bad_before;
+  moved.model.edit(Handle{0x21})->kind = doc::Circle{{9, 0, 0}, 1};
+  EXPECT_EQ(find_non_finite_object(bad_before, moved), std::nullopt);
+}
+
+TEST(FiniteCheck, Blocks) {
+  const doc::Drawing before = base();
+  auto make_block = [](const char* name, double radius) {
+    auto b = std::make_shared<doc::BlockDefinition>();
+    b->name = name;
+    b->entities.upsert(circle(0x40, 0, radius));
+    return b;
+  };
+  doc::Drawing good = before;
+  good.blocks["A"] = make_block("A", 2);
+  EXPECT_EQ(find_non_finite_object(before, good), std::nullopt);
+  EXPECT_EQ(first_bad_changed_block(good.blocks, before, good), std::nullopt);
+
+  doc::Drawing bad = good;
+  bad.blocks["B"] = make_block("B", std::nan(""));
+  EXPECT_EQ(find_non_finite_object(good, bad), Handle{0x40});
+  EXPECT_EQ(find_non_finite_object(bad, bad), std::nullopt);  // the same shared definitions
+}
+
+}  // namespace
+}  // namespace quodra::engine
