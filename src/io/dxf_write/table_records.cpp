@@ -48,8 +48,9 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       w.integer(91, 0);
       w.integer(178, 0);
       w.real(145, 0.0);
-      std::string text = cell ? cell->text : std::string();
-      auto pieces = split_text_chunks(escape_dxf_control_chars(text));
+      // The pieces are views into the escaped text, which must outlive them.
+      const std::string escaped = escape_dxf_control_chars(cell ? cell->text : std::string());
+      auto pieces = split_text_chunks(escaped);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());
       if (cell && cell->text_height) w.real(140, *cell->text_height);

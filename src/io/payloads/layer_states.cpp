@@ -26,7 +26,11 @@ std::expected<doc::Lineweight, std::string> lineweight_from_json(const nlohmann:
     return std::unexpected("line weight must be \"byLayer\", \"byBlock\", \"default\" or {\"mm100\": width}");
   }
   if (v.is_object() && v.size() == 1) {
-    const auto& [k, x] = *v.items().begin();
+    // Plain iterator access: a structured binding over items() would keep a reference
+    // into a proxy that is gone by the next line.
+    auto first = v.begin();
+    const std::string& k = first.key();
+    const nlohmann::ordered_json& x = first.value();
     if ((k == "byLayer" || k == "byBlock" || k == "default") && x.is_null())
       return k == "byLayer" ? doc::Lineweight::by_layer() : k == "byBlock" ? doc::Lineweight::by_block() : doc::Lineweight::default_weight();
     if (k == "mm100" && x.is_number_integer() && x.get<std::int64_t>() >= 0 && x.get<std::int64_t>() <= 65535)
