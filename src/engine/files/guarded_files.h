@@ -1,0 +1,67 @@
+// The only way the engine reaches the file system: every operation first refuses work
+// on behalf of the assistant (the thread's assistant flag), so a file is always the
+// user's business. Failures of the file operation itself come back unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace quodra::engine {
+
+/// A file-system failure: its kind and its text.
+struct FileError {
+  std::error_code code;
+  std::string message;
+  friend bool operator==(const FileError&, const FileError&) = default;
+};
+
+/// The text of the refusal; its kind is permission denied.
+inline constexpr std::string_view kAssistantFileRefusal = "Scrivel can't open or save files; ask the user.";
+FileError assistant_refusal();
+
+std::expected<void, FileError> remove_file_unless_assistant(const std::filesystem::path& path);
+/// Creates the folder and every missing parent; an existing folder is no error.
+std::expected<void, FileError> create_folder_unless_assistant(const std::filesystem::path& path);
+std::expected<std::filesystem::file_status, FileError> metadata_unless_assistant(const std::filesystem::path& path);
+/// Size in bytes of a regular file.
+std::expected<std::uintmax_t, FileError> file_size_unless_assistant(const std::filesystem::path& path);
+/// An open file for reading (binary).
+std::expected<std::ifstream, FileError> open_file_unless_assistant(const std::filesystem::path& path);
+/// An open file with the given stream mode.
+std::expected<std::fstream, FileError> open_with_options_unless_assistant(const std::filesystem::path& path,
+                                                                          std::ios::openmode mode);
+std::expected<std::string, FileError> read_bytes_unless_assistant(const std::filesystem::path& path);
+/// Also refuses a path that is not a regular file.
+std::expected<std::string, FileError> read_file_unless_assistant(const std::filesystem::path& path);
+/// Creates or truncates the file and writes the bytes.
+std::expected<void, FileError> write_file_unless_assistant(const std::filesystem::path& path, std::string_view bytes);
+/// Replaces an existing file at the target.
+std::expected<void, FileError> rename_unless_assistant(const std::filesystem::path& from,
+                                                       const std::filesystem::path& to);
+std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless_assistant(
+    const std::filesystem::path& path);
+/// Writes to a temporary file beside the target and renames it over the target, so no
+/// half-written file is left.
+std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+/// The entry names of a listing, in its order, at most 10000; unreadable entries are
+/// skipped and invalid text becomes U+FFFD.
+std::vector<std::string> folder_entry_names(std::filesystem::directory_iterator listing);
+
+/// A file-name-safe stem of a title: letters, digits, space and "()-._" kept, every
+/// other character "-"; at most `char_limit` characters, and `cut` set when the byte
+/// limit stopped it.
+struct FileNameStem {
+  std::string stem;
+  bool cut = false;
+};
+FileNameStem file_name_stem(std::string_view title, std::size_t char_limit, std::size_t byte_limit);
+
+}  // namespace quodra::engine
