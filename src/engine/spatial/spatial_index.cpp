@@ -96,7 +96,7 @@ std::vector<std::uint32_t> unbounded_positions(std::span<const std::pair<std::ui
 }
 
 struct SpatialIndex::Tree {
-  bgi::rtree<Value, bgi::rstar<16>> rtree;
+  bgi::rtree<Value, bgi::quadratic<16>> rtree;
 };
 
 SpatialIndex::SpatialIndex() : tree_(std::make_unique<Tree>()) {}
@@ -123,7 +123,7 @@ SpatialIndex SpatialIndex::build(const doc::Drawing& drawing, const doc::EntityS
     index.caches_.push_back(make_chunk_box_cache(drawing, chunk));
     append_entries(*index.caches_.back(), values);
   }
-  index.tree_->rtree = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());  // packed bulk load
+  index.tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());  // packed bulk load
   index.refresh_positions();
   return index;
 }
