@@ -40,13 +40,13 @@ const doc::TextStyle* text_style_named(const doc::Drawing* d, std::string_view n
   return nullptr;
 }
 
-PropertyRow varying_row(RowSpec spec) {
+PropertyRow varying_row(RowSpec row_spec) {
   PropertyRow r;
-  r.key = spec.key;
-  r.label = spec.label;
-  r.kind = spec.kind;
-  r.editable = spec.editable;
-  r.quick = spec.quick;
+  r.key = row_spec.key;
+  r.label = row_spec.label;
+  r.kind = row_spec.kind;
+  r.editable = row_spec.editable;
+  r.quick = row_spec.quick;
   r.varies = true;
   r.display = rows::kVaries;
   return r;
@@ -91,10 +91,10 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
     g.name = section;
     for (const DimStyleField& f : DIM_STYLE_FIELDS) {
       if (!f.shown || f.section != section) continue;
-      RowSpec spec{f.key == "scale" ? std::string_view("DIMSCALE") : f.key, f.label, dim_field_row_kind(f.type)};
-      spec.options = f.type == DimFieldType::TextStyle ? text_style_choices : field_choices(f);
-      spec.overridden = any_override(f.key);
-      PropertyRow row = build_row(u, spec, n, [&](std::size_t i) { return style_field_value(f, work[i].form).get(); });
+      RowSpec row_spec{f.key == "scale" ? std::string_view("DIMSCALE") : f.key, f.label, dim_field_row_kind(f.type)};
+      row_spec.options = f.type == DimFieldType::TextStyle ? text_style_choices : field_choices(f);
+      row_spec.overridden = any_override(f.key);
+      PropertyRow row = build_row(u, row_spec, n, [&](std::size_t i) { return style_field_value(f, work[i].form).get(); });
       if (f.key == "textHeight") {
         // A text style of fixed height decides the text height of its dimensions.
         std::vector<const doc::TextStyle*> fixed(n);
@@ -178,9 +178,9 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
     }
 
     auto affix_row = [&](std::string_view key, std::string_view label, bool alt, bool prefix) {
-      RowSpec spec{key, label, RowKind::Text};
-      spec.overridden = any_override(alt ? "altPost" : "post");
-      return build_row(u, spec, n, [&](std::size_t i) {
+      RowSpec row_spec{key, label, RowKind::Text};
+      row_spec.overridden = any_override(alt ? "altPost" : "post");
+      return build_row(u, row_spec, n, [&](std::size_t i) {
         auto parts = split_dim_text_override(alt ? work[i].style.alt_post : work[i].style.post);
         return json(prefix ? parts.first : parts.second);
       });
