@@ -25,11 +25,9 @@ double json_arg_f64_or(const json& args, std::string_view key, double fallback) 
 }
 
 std::expected<doc::Handle, CommandError> handle_arg_value(std::string_view key, const json& value) {
-  if (value.is_string()) {
-    if (auto h = doc::parse_hex_handle(value.get_ref<const std::string&>())) return *h;
-  } else if (value.is_number_unsigned()) {
-    return doc::Handle{value.get<std::uint64_t>()};
-  }
+  // The same reading as the handle lists of args_handles, so one handle and a list of
+  // them accept the same values.
+  if (auto h = json_handle(value)) return *h;
   return std::unexpected(CommandError::message("`" + std::string(key) + "`: " + value.dump() +
                                                " is not an object handle (a hex string such as \"1A2\")"));
 }
