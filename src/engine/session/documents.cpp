@@ -1,9 +1,13 @@
 // Adding and creating documents, and the view of the current space.
+#include <algorithm>
 #include <cmath>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/session/space_access.h"
+#include "engine/spatial/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -24,6 +28,33 @@ std::size_t append_current(Session& session, DocumentSlot slot) {
   session.current = session.documents.size() - 1;
   ++session.document_list_changes;
   return session.current;
+}
+
+// The box of the shown objects of a space: visible, not hidden, on a layer that is on
+// and thawed; objects without a finite box (rays, construction lines) take no part.
+geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store) {
+  geom::Extents box;
+  store.for_each([&](const doc::Entity& e) {
+    if (!e.common.visible || d.hidden_handles.contains(e.handle.value)) return;
+    if (const doc::Layer* layer = doc::layer_by_name(d, e.common.layer); layer && (!layer->on || layer->frozen)) return;
+    geom::Extents b = entity_extents(d, e);
+    if (b.is_empty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) || !std::isfinite(b.max.x) ||
+        !std::isfinite(b.max.y))
+      return;
+    box = geom::extents_union(box, b);
+  });
+  return box;
+}
+
+// The view that shows a box on a canvas of the given aspect (width / height), with a
+// margin; none when the box is empty or the view would not be finite.
+std::optional<std::pair<geom::Vec2, double>> view_of_box(const geom::Extents& box, double aspect, double margin) {
+  if (box.is_empty()) return std::nullopt;
+  double h = std::fmax(geom::bbox_height(box), geom::bbox_width(box) / std::fmax(aspect, 1e-6));
+  h = std::fmax(h, 1e-6) * margin;
+  geom::Vec2 c = geom::point_midpoint(box.min, box.max);
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(h)) return std::nullopt;
+  return std::pair{c, h};
 }
 
 SpaceView* view_entry(DocumentSlot& slot) {
@@ -53,8 +84,61 @@ bool set_current_view(DocumentSlot& slot, geom::Vec2 center, double height) {
 
 std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path) {
   DocumentSlot slot = new_document_slot(std::move(drawing), std::move(name), std::move(path));
+  // The first view shows the whole of model space; an empty drawing keeps the default.
+  double aspect = std::fmax(session.canvas_width, 1.0) / std::fmax(session.canvas_height, 1.0);
+  if (auto v = view_of_box(shown_extents(*slot.drawing, slot.drawing->model), aspect, 1.1))
+    set_current_view(slot, v->first, v->second);
   end_running_command(session);
   return append_current(session, std::move(slot));
+}
+
+std::expected<geom::Extents, CommandError> drawing_limits(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  auto point = [&](std::string_view name, geom::Vec2 fallback) {
+    const doc::HeaderValue* v = doc::header_var(doc->drawing->header, name);
+    const geom::Vec3* p = v ? std::get_if<geom::Vec3>(v) : nullptr;
+    return p ? geom::Vec2{p->x, p->y} : fallback;
+  };
+  geom::Vec2 lo = point("LIMMIN", {0, 0}), hi = point("LIMMAX", {12, 9});
+  // A component of LIMMAX that is no number leaves LIMMIN's for both ends.
+  if (std::isnan(hi.x)) hi.x = lo.x;
+  if (std::isnan(hi.y)) hi.y = lo.y;
+  geom::Extents box;
+  box.min = {std::fmin(lo.x, hi.x), std::fmin(lo.y, hi.y)};
+  box.max = {std::fmax(lo.x, hi.x), std::fmax(lo.y, hi.y)};
+  return box;
+}
+
+Outcome zoom_extents_view(Session& session) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  const doc::EntityStore* store = current_space_store(session);
+  geom::Extents box = store ? shown_extents(*doc->drawing, *store) : geom::Extents{};
+  if (box.is_empty()) {
+    auto limits = drawing_limits(session);
+    if (!limits) return std::unexpected(limits.error());
+    box = *limits;
+  }
+  double aspect = session.canvas_width / std::fmax(session.canvas_height, 1.0);
+  if (auto v = view_of_box(box, aspect, 1.05)) {
+    SpaceView old = current_view(*doc);
+    if (set_current_view(*doc, v->first, v->second)) {
+      auto& history = doc->view_history.views;
+      history.push_back(ViewState{old.center, old.height});
+      if (history.size() > kMaxViewHistory) history.erase(history.begin());
+    }
+  }
+  return {};
+}
+
+void zoom_view_about_point(Session& session, double factor, geom::Vec2 point) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !(factor > 0.0) || !std::isfinite(factor)) return;
+  SpaceView v = current_view(*doc);
+  double h = std::clamp(v.height / factor, 1e-9, 1e12);
+  geom::Vec2 c = point + (v.center - point) * (h / v.height);
+  if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(h) && h > 1e-12) set_current_view(*doc, c, h);
 }
 
 std::size_t new_drawing_document(Session& session, bool metric) {

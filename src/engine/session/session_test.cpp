@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <stdexcept>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "doc/entity/transform.h"
 #include "engine/session/operations.h"
 
@@ -476,6 +478,50 @@ TEST(Selection, SelectionWordsAtASelectionPrompt) {
   ASSERT_TRUE(submit_typed_line(s, "si").has_value());
   ASSERT_TRUE(submit_typed_line(s, "all").has_value());
   EXPECT_FALSE(s.running.has_value());
+}
+
+}  // namespace
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+TEST(Documents, FirstViewLimitsAndZoom) {
+  Session s = new_session();
+  s.canvas_width = 1000;
+  s.canvas_height = 500;
+  doc::Drawing d = doc::new_drawing();
+  d.header = doc::imperial_header_vars();
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {100, 10, 0}});
+  add_document(s, std::make_shared<doc::Drawing>(std::move(d)), "a.dxf", "/tmp/a.dxf");
+  SpaceView v = current_view(*s.current_document());
+  EXPECT_DOUBLE_EQ(v.height, 55.0);  // max(10, 100 × 500 / 1000) × 1.1
+  EXPECT_DOUBLE_EQ(v.center.x, 50.0);
+  EXPECT_DOUBLE_EQ(v.center.y, 5.0);
+
+  // An empty drawing keeps the default view; ZOOM Extents falls back to the limits.
+  doc::Drawing empty = doc::new_drawing();
+  doc::set_header_var(empty.header, "LIMMIN", geom::Vec3{0, 0, 0});
+  doc::set_header_var(empty.header, "LIMMAX", geom::Vec3{-5, 20, 0});
+  add_document(s, std::make_shared<doc::Drawing>(std::move(empty)), "b.dxf", std::nullopt);
+  EXPECT_EQ(current_view(*s.current_document()).height, 10.0);
+  auto limits = drawing_limits(s);
+  ASSERT_TRUE(limits.has_value());
+  EXPECT_EQ(limits->min, (geom::Vec2{-5, 0}));
+  EXPECT_EQ(limits->max, (geom::Vec2{0, 20}));
+  ASSERT_TRUE(zoom_extents_view(s).has_value());
+  EXPECT_DOUBLE_EQ(current_view(*s.current_document()).height, 21.0);  // 20 × 1.05
+  EXPECT_EQ(s.current_document()->view_history.views.size(), 1u);
+
+  for (double bad : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    zoom_view_about_point(s, bad, {0, 0});
+    EXPECT_DOUBLE_EQ(current_view(*s.current_document()).height, 21.0);
+  }
+  zoom_view_about_point(s, 1e-20, {0, 0});
+  EXPECT_EQ(current_view(*s.current_document()).height, 1e12);
+
+  Session none = new_session();
+  EXPECT_EQ(zoom_extents_view(none).error(), CommandError::no_active_document());
 }
 
 }  // namespace
