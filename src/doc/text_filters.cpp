@@ -2,12 +2,16 @@
 // invalid UTF-8 is read as U+FFFD so a bad byte never splits or hides a character.
 #include "doc/text_filters.h"
 
+#include "base/utf8.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include "doc/text_util.h"
 
 namespace quodra::doc {
+
+using base::append_utf8;
 
 namespace {
 
@@ -55,24 +59,6 @@ char32_t next_utf8_char(std::string_view s, std::size_t& i) {
 }
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(char(c));
-  } else if (c < 0x800) {
-    out.push_back(char(0xC0 | (c >> 6)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(char(0xE0 | (c >> 12)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (c >> 18)));
-    out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
 
 template <class Keep>
 std::string take_chars(std::string_view text, std::size_t n, Keep keep) {

@@ -2,6 +2,8 @@
 // DXF text reaches us as bytes; these helpers let the reader work on them in place.
 #pragma once
 
+#include "base/utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,8 +17,7 @@ bool is_ascii(std::string_view bytes);
 /// above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes);
 
-/// Appends the UTF-8 form of a code point (which must be a Unicode scalar value).
-void append_utf8(std::string& out, char32_t c);
+using base::append_utf8;
 
 /// Reads the code point that starts at byte i of valid UTF-8 text and moves i past it.
 char32_t next_code_point(std::string_view text, std::size_t& i);

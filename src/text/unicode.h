@@ -2,6 +2,8 @@
 // classes the layouts test (white space, zero-width, wide, right-to-left) and trimming.
 #pragma once
 
+#include "base/utf8.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +18,7 @@ std::pair<char32_t, std::size_t> decode_utf8_at(std::string_view s, std::size_t 
 std::u32string utf8_to_u32(std::string_view s);
 /// Encodes code points as UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 std::string u32_to_utf8(std::u32string_view s);
-/// Appends one code point as UTF-8.
-void append_utf8(std::string& out, char32_t c);
+using base::append_utf8;
 
 /// The Unicode White_Space property.
 bool is_white_space(char32_t c);
