@@ -105,4 +105,12 @@ struct TemporaryOverride {
 /// Applies a held override to settings (when tempoverrides allows it).
 Settings apply_temporary_override(Settings s, const TemporaryOverride& o);
 
+struct Session;
+/// The session's settings with snap and grid spacing and the snap angle of the current
+/// drawing (unusable header values fall back to 0.5 spacing and angle 0).
+Settings drafting_grid_settings(const Session& session);
+/// drafting_grid_settings with the held temporary override applied: what the cursor,
+/// object snaps, ortho and polar tracking read.
+Settings effective_drafting_settings(const Session& session);
+
 }  // namespace quodra::engine

@@ -1,0 +1,78 @@
+// Current properties from the header, and the derived drafting settings.
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/session/current_properties.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+doc::HeaderMap& header(Session& s) { return doc::drawing_make_mut(s.current_document()->drawing).header; }
+
+TEST(CurrentProperties, ReadFromTheHeaderWithFallbacks) {
+  Session s = new_session();
+  EXPECT_EQ(current_properties(s), doc::default_common());
+  EXPECT_EQ(new_entity_properties(s, doc::Line{}).error(), CommandError::no_active_document());
+  new_drawing_document(s, false);
+
+  struct ColorCase { std::int64_t v; doc::Color c; };
+  for (ColorCase k : {ColorCase{0, doc::Color::by_block()}, {7, doc::Color::index(7)}, {256, doc::Color::by_layer()},
+                      {300, doc::Color::by_layer()}}) {
+    doc::set_header_var(header(s), "CECOLOR", k.v);
+    EXPECT_EQ(current_properties(s).color, k.c) << k.v;
+  }
+  struct WeightCase { std::int64_t v; doc::Lineweight w; };
+  for (WeightCase k : {WeightCase{-3, doc::Lineweight::default_weight()}, {-2, doc::Lineweight::by_block()},
+                       {211, doc::Lineweight::mm100(211)}, {212, doc::Lineweight::by_layer()},
+                       {-1, doc::Lineweight::by_layer()}}) {
+    doc::set_header_var(header(s), "CELWEIGHT", k.v);
+    EXPECT_EQ(current_properties(s).lineweight, k.w) << k.v;
+  }
+  doc::set_header_var(header(s), "CLAYER", std::int64_t{5});
+  EXPECT_EQ(current_properties(s).layer, "0");
+  doc::set_header_var(header(s), "CELTSCALE", std::string("2.5"));
+  EXPECT_EQ(current_properties(s).ltscale, 2.5);
+  doc::set_header_var(header(s), "CELTSCALE", std::string("abc"));
+  EXPECT_EQ(current_properties(s).ltscale, 1.0);
+
+  doc::set_header_var(header(s), "THICKNESS", 3.0);
+  doc::set_header_var(header(s), "CECOLOR_RGB", std::int64_t{0x102030});
+  auto line = new_entity_properties(s, doc::Line{});
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->thickness, 3.0);
+  EXPECT_EQ(line->color, doc::Color::rgb(0x10, 0x20, 0x30));
+  EXPECT_EQ(new_entity_properties(s, doc::Text{})->thickness, 0.0);
+}
+
+TEST(CurrentProperties, GridSettingsAndTemporaryOverrides) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  doc::set_header_var(header(s), "SNAPUNIT", geom::Vec3{0, 1, 0});
+  doc::set_header_var(header(s), "GRIDUNIT", geom::Vec3{0, 1, 0});
+  doc::set_header_var(header(s), "SNAPANG", std::int64_t{90});
+  Settings g = drafting_grid_settings(s);
+  EXPECT_EQ(g.snapunit, (geom::Vec2{0.5, 0.5}));  // a component not above 0 is refused
+  EXPECT_EQ(g.gridunit, (geom::Vec2{0, 1}));      // while the grid takes it
+  EXPECT_DOUBLE_EQ(g.snapang, std::numbers::pi / 2);
+
+  s.temporary_override = {TemporaryOverride::Ortho, 0};
+  Settings e = effective_drafting_settings(s);
+  EXPECT_TRUE(e.orthomode);
+  EXPECT_FALSE(e.polarmode);
+  s.settings.tempoverrides = false;
+  EXPECT_FALSE(effective_drafting_settings(s).orthomode);
+  s.settings.tempoverrides = true;
+  s.temporary_override = {TemporaryOverride::AllOff, 0};
+  e = effective_drafting_settings(s);
+  EXPECT_TRUE(e.osmode & 0x4000);
+  EXPECT_FALSE(e.otrack || e.polarmode || e.snapmode);
+  s.temporary_override = {TemporaryOverride::OneSnap, 0x2};
+  EXPECT_EQ(effective_drafting_settings(s).osmode, 0x2u);
+}
+
+}  // namespace
+}  // namespace quodra::engine
