@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/ascii.h"
+#include "engine/cmd/families.h"
 #include "engine/session/command_class_tables.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drafting_settings.h"
@@ -22,6 +23,17 @@ std::vector<CommandSpec> build_entries() {
   auto append = [&](std::vector<CommandSpec> family) {
     for (CommandSpec& e : family) entries.push_back(std::move(e));
   };
+  append(file_command_specs());
+  append(audit_command_specs());
+  append(edit_command_specs());
+  append(view_command_specs());
+  append(draw_command_specs());
+  append(draw_variant_specs());
+  append(hatch_command_specs());
+  append(overkill_command_specs());
+  append(grip_command_specs());
+  append(compare_command_specs());
+  append(exchange_command_specs());
   // Drafting settings family: the system-variable commands.
   append(sysvar_command_specs());
   // The "options" entry follows the drafting settings family.
