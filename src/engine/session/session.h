@@ -48,6 +48,7 @@ struct DocumentSlot {
   ViewHistory view_history;  // earlier views for zoom previous
   std::vector<std::string> layout_names;
   bool block_editor_open = false;
+  std::uint64_t display_generation = 0;  // the canvas rebuilds its display list when it changes
 
   bool modified() const { return drawing != saved_drawing; }
 };
