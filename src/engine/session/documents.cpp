@@ -7,7 +7,6 @@
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
-#include "engine/spatial/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -28,22 +27,6 @@ std::size_t append_current(Session& session, DocumentSlot slot) {
   session.current = session.documents.size() - 1;
   ++session.document_list_changes;
   return session.current;
-}
-
-// The box of the shown objects of a space: visible, not hidden, on a layer that is on
-// and thawed; objects without a finite box (rays, construction lines) take no part.
-geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store) {
-  geom::Extents box;
-  store.for_each([&](const doc::Entity& e) {
-    if (!e.common.visible || d.hidden_handles.contains(e.handle.value)) return;
-    if (const doc::Layer* layer = doc::layer_by_name(d, e.common.layer); layer && (!layer->on || layer->frozen)) return;
-    geom::Extents b = entity_extents(d, e);
-    if (b.is_empty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) || !std::isfinite(b.max.x) ||
-        !std::isfinite(b.max.y))
-      return;
-    box = geom::extents_union(box, b);
-  });
-  return box;
 }
 
 // The view that shows a box on a canvas of the given aspect (width / height), with a

@@ -1,8 +1,11 @@
 // The store of the current space.
 #include "engine/session/space_access.h"
 
+#include <cmath>
+
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/spatial/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -12,6 +15,20 @@ const doc::EntityStore* current_space_store(const Session& session) {
   std::optional<std::string> space = current_space(session);
   if (!space) return &doc->drawing->model;
   return doc::space_entities(*doc->drawing, *space);
+}
+
+geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store) {
+  geom::Extents box;
+  store.for_each([&](const doc::Entity& e) {
+    if (!e.common.visible || d.hidden_handles.contains(e.handle.value)) return;
+    if (const doc::Layer* layer = doc::layer_by_name(d, e.common.layer); layer && (!layer->on || layer->frozen)) return;
+    geom::Extents b = entity_extents(d, e);
+    if (b.is_empty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) || !std::isfinite(b.max.x) ||
+        !std::isfinite(b.max.y))
+      return;
+    box = geom::extents_union(box, b);
+  });
+  return box;
 }
 
 }  // namespace quodra::engine

@@ -3,10 +3,15 @@
 
 #include "doc/entity_store.h"
 #include "engine/session/session.h"
+#include "geom/types.h"
 
 namespace quodra::engine {
 
 /// Model space, or the current layout's paper space; null without a document.
 const doc::EntityStore* current_space_store(const Session& session);
+
+/// The box of the shown objects of a space: visible, not hidden, on a layer that is on
+/// and thawed; objects without a finite box (rays, construction lines) take no part.
+geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store);
 
 }  // namespace quodra::engine

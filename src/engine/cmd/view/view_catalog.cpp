@@ -1,9 +1,15 @@
-// Catalog list of the view commands.
+// Catalog list of the view commands: the zoom entries, pan, regeneration and views.
 #include "engine/cmd/families.h"
+#include "engine/cmd/view/view_commands.h"
+#include "engine/cmd/view/zoom.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> view_command_specs() { return {}; }
+std::vector<CommandSpec> view_command_specs() {
+  std::vector<CommandSpec> entries = zoom_command_specs();
+  for (CommandSpec& e : pan_and_view_command_specs()) entries.push_back(std::move(e));
+  return entries;
+}
 
 }  // namespace quodra::engine

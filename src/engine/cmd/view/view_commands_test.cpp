@@ -1,0 +1,175 @@
+// The zoom core, view.set/view.get, pan and the regeneration requests through the
+// catalog, as structured calls.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/view/view_requests.h"
+#include "engine/cmd/view/zoom.h"
+#include "engine/session/operations.h"
+#include "engine/views/document_views.h"
+
+namespace quodra::engine {
+namespace {
+
+struct ViewFixture : ::testing::Test {
+  Session s = new_session();
+  void SetUp() override {
+    new_drawing_document(s, false);
+    s.canvas_width = 1500;
+    s.canvas_height = 1000;
+  }
+  DocumentSlot& doc() { return *s.current_document(); }
+  ViewState view() { return current_working_view(doc()); }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  doc::Handle add_line(geom::Vec3 a, geom::Vec3 b) {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    return *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{a, b});
+  }
+};
+
+TEST_F(ViewFixture, ModesAndTheirErrors) {
+  struct Case {
+    Json args;
+    std::string error;  // empty: success
+  };
+  const Case cases[] = {
+      {nullptr, ""},
+      {Json::object(), ""},
+      {{{"mode", 3}}, ""},  // a mode that is no text zooms to the extents
+      {{{"mode", ""}}, "unknown mode"},
+      {{{"mode", "i"}}, "unknown mode"},
+      {{{"mode", "IN"}}, ""},
+      {{{"mode", "realtime"}, {"factor", 0}}, "factor must be positive"},
+      {{{"mode", "center"}, {"factor", nullptr}, {"center", {0, 0}}}, "`factor` (number) is required"},
+      {{{"mode", "w"}, {"p1", {0, 0}}}, "`p2` ([x, y]) is required"},
+  };
+  for (const Case& c : cases) {
+    auto r = call("zoom", c.args);
+    if (c.error.empty())
+      EXPECT_TRUE(r.has_value()) << c.args.dump() << ": " << r.error().text();
+    else
+      EXPECT_NE(r.error().text().find(c.error), std::string::npos) << c.args.dump() << ": " << r.error().text();
+  }
+}
+
+TEST_F(ViewFixture, InOutRealtimeAndPrevious) {
+  ASSERT_TRUE(call("view.set", {{"center", {0, 0}}, {"height", 10}}).has_value());
+  std::size_t before = doc().view_history.views.size();
+  ASSERT_TRUE(call("zoom.in", Json::object()).has_value());
+  EXPECT_DOUBLE_EQ(view().height, 5);
+  ASSERT_TRUE(call("zoom.out", {{"ignored", 1}}).has_value());
+  EXPECT_DOUBLE_EQ(view().height, 10);
+  EXPECT_EQ(doc().view_history.views.size(), before + 2);
+
+  ASSERT_TRUE(call("zoom.realtime", {{"factor", 1e30}}).has_value());
+  EXPECT_DOUBLE_EQ(view().height, 1e-9);
+  ASSERT_TRUE(call("zoom.realtime", {{"factor", 1e-30}}).has_value());
+  EXPECT_DOUBLE_EQ(view().height, 1e12);
+
+  // Previous steps back without recording; an empty history says so.
+  doc().view_history.views = {ViewState{{1, 2}, 3}};
+  ASSERT_TRUE(call("zoom.previous", Json::object()).has_value());
+  EXPECT_EQ(view(), (ViewState{{1, 2}, 3}));
+  auto again = call("zoom.previous", Json::object());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ((*again)["message"], "No previous view saved.");
+}
+
+TEST_F(ViewFixture, ScaleAllWindowAndObject) {
+  // Limits (0,0)-(12,9), canvas aspect 1.5: max(9, 12 / 1.5) / 2.
+  ASSERT_TRUE(call("view.set", {{"center", {7, 7}}, {"height", 10}}).has_value());
+  ASSERT_TRUE(call("zoom", {{"mode", "scale"}, {"factor", 2}, {"limits", true}}).has_value());
+  EXPECT_DOUBLE_EQ(view().height, 4.5);
+  EXPECT_EQ(view().center, (geom::Vec2{7, 7}));
+
+  // An empty model space: the limits grown by 2 % of 12 on every side.
+  ASSERT_TRUE(call("zoom.all", Json::object()).has_value());
+  EXPECT_NEAR(view().height, 9 + 0.48, 1e-9);
+  EXPECT_NEAR(view().center.x, 6, 1e-9);
+
+  ASSERT_TRUE(call("zoom.window", {{"p1", {0, 0}}, {"p2", {30, 10}}}).has_value());
+  EXPECT_NEAR(view().height, 20, 1e-9);  // 30 wide on a 1.5 canvas
+  EXPECT_NEAR(view().center.x, 15, 1e-9);
+
+  doc::Handle h = add_line({100, 100, 0}, {110, 100, 0});
+  ViewState before = view();
+  ASSERT_TRUE(call("zoom.object", {{"handles", {"FFFF"}}}).has_value());
+  EXPECT_EQ(view(), before);  // nothing found: unchanged
+  ASSERT_TRUE(call("zoom.object", {{"handles", {h.value}}}).has_value());
+  EXPECT_NEAR(view().center.x, 105, 1e-9);
+  EXPECT_NEAR(view().height, 11.0 / 1.5, 1e-9);  // 10 grown by 5 % of 10 on each side
+}
+
+TEST_F(ViewFixture, TwistedWorldBoxAndHugeBox) {
+  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "VIEWTWIST", 30 * M_PI / 180);
+  ASSERT_TRUE(zoom_to_world_box(s, geom::Extents{{0, 0}, {10, 0}}).has_value());
+  EXPECT_NEAR(view().center.x, 5, 1e-9);
+  EXPECT_NEAR(view().center.y, 0, 1e-9);
+
+  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "VIEWTWIST", 0.0);
+  ASSERT_TRUE(zoom_to_view_box(s, geom::Extents{{-1e308, -1e308}, {1e308, 1e308}}).has_value());
+  EXPECT_EQ(view().center, (geom::Vec2{0, 0}));
+  EXPECT_TRUE(std::isfinite(view().height));
+}
+
+TEST_F(ViewFixture, ViewSetGetAndPan) {
+  ASSERT_TRUE(call("view.set", {{"center", {10, 20}}, {"height", 50}}).has_value());
+  auto got = call("view.get", nullptr);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ((*got)["center"], Json({10.0, 20.0}));
+  EXPECT_EQ((*got)["height"], 50.0);
+  EXPECT_EQ((*got)["viewportPx"], Json({1500.0, 1000.0}));
+  std::size_t n = doc().view_history.views.size();
+  ASSERT_TRUE(call("view.set", {{"center", {10, 20}}, {"height", 50}}).has_value());
+  EXPECT_EQ(doc().view_history.views.size(), n);  // the same view records nothing
+  for (Json bad : {Json{{"center", {0, 0}}, {"height", 0}}, Json{{"center", {0, 0}}, {"height", "5"}}})
+    EXPECT_FALSE(call("view.set", bad).has_value()) << bad.dump();
+
+  struct PanCase {
+    Json args;
+    geom::Vec2 center;
+  };
+  const PanCase pans[] = {
+      {{{"delta", {5, 0}}}, {-5, 0}},
+      {{{"from", {0, 0}}, {"to", {5, 0}}}, {-5, 0}},
+      {{{"center", {3, 4}}, {"delta", {5, 0}}}, {3, 4}},
+  };
+  for (const PanCase& p : pans) {
+    ASSERT_TRUE(call("view.set", {{"center", {0, 0}}, {"height", 10}}).has_value());
+    ASSERT_TRUE(call("pan", p.args).has_value()) << p.args.dump();
+    EXPECT_EQ(view().center, p.center) << p.args.dump();
+  }
+  EXPECT_EQ(call("pan", Json::object()).error().text().find("`from` ([x, y]) is required") != std::string::npos, true);
+
+  s.canvas_width = 1000;
+  s.canvas_height = 500;
+  ASSERT_TRUE(call("view.set", {{"center", {0, 0}}, {"height", 10}}).has_value());
+  ASSERT_TRUE(call("pan.right", nullptr).has_value());
+  EXPECT_NEAR(view().center.x, 5, 1e-12);
+}
+
+TEST_F(ViewFixture, RegenerationBumpsTheCounter) {
+  std::uint64_t g = doc().display_generation;
+  auto regen = call("regen", nullptr);
+  ASSERT_TRUE(regen.has_value());
+  EXPECT_EQ((*regen)["message"], "Regenerating model.");
+  EXPECT_TRUE(call("redraw", nullptr)->is_null());
+  EXPECT_TRUE(call("redraw", nullptr)->is_null());
+  EXPECT_EQ(doc().display_generation, g + 3);
+  EXPECT_TRUE(find_command(command_catalog(), "redraw")->transparent);
+  EXPECT_FALSE(find_command(command_catalog(), "regen")->transparent);
+}
+
+TEST(ZoomScale, TypedScaleForms) {
+  EXPECT_EQ(parse_zoom_scale(" 2XP "), (Json{{"factor", 2.0}, {"limits", false}, {"xp", true}}));
+  EXPECT_EQ(parse_zoom_scale("0.5x"), (Json{{"factor", 0.5}, {"limits", false}, {"xp", false}}));
+  EXPECT_EQ(parse_zoom_scale("3"), (Json{{"factor", 3.0}, {"limits", true}, {"xp", false}}));
+  EXPECT_FALSE(parse_zoom_scale("0x").has_value());
+  EXPECT_FALSE(parse_zoom_scale("x").has_value());
+}
+
+}  // namespace
+}  // namespace quodra::engine

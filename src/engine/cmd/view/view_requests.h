@@ -1,0 +1,41 @@
+// The view services the view commands build on: the twist of the model view, the
+// view through an active viewport, recorded and unrecorded view changes, and fitting a
+// box into the canvas.
+#pragma once
+
+#include <expected>
+
+#include "engine/session/command_error.h"
+#include "engine/views/view_history.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+struct DocumentSlot;
+struct Session;
+
+/// The stored model-view twist in radians; 0 on layouts, through a viewport, in the
+/// block editor or when the stored angle is not finite.
+double current_view_twist(const DocumentSlot& slot);
+/// The active viewport's model view when it is open to navigation (not display-locked,
+/// of positive width), else the current view.
+ViewState viewport_view_or_current(const DocumentSlot& slot);
+/// Width over height of a viewport open to navigation, else the fallback.
+double view_aspect(const DocumentSlot& slot, double fallback);
+/// The canvas width over its height (the height counted as at least 1).
+double canvas_aspect(const Session& session);
+/// Sets the view without touching the history; an unusable view is ignored.
+void set_view_unrecorded(DocumentSlot& slot, ViewState view);
+/// A user's view change, recorded in the history; false when the view was refused.
+bool apply_view_request(DocumentSlot& slot, ViewState view);
+/// The box of the four corners turned by the angle.
+geom::Extents rotated_box_extents(const geom::Extents& box, double angle);
+/// The shown objects' box of the space being worked in.
+std::expected<geom::Extents, CommandError> current_space_extents(const Session& session);
+/// Shows a box of the view-aligned frame as large as the canvas allows; an empty box
+/// changes nothing.
+std::expected<void, CommandError> zoom_to_view_box(Session& session, const geom::Extents& box);
+/// The same for a box in drawing coordinates, turned into the view frame first.
+std::expected<void, CommandError> zoom_to_world_box(Session& session, const geom::Extents& box);
+
+}  // namespace quodra::engine
