@@ -8,6 +8,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/view/view_requests.h"
 #include "engine/cmd/view/zoom.h"
+#include "engine/cmd/view/zoom_command.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 
@@ -161,6 +162,50 @@ TEST_F(ViewFixture, RegenerationBumpsTheCounter) {
   EXPECT_EQ(doc().display_generation, g + 3);
   EXPECT_TRUE(find_command(command_catalog(), "redraw")->transparent);
   EXPECT_FALSE(find_command(command_catalog(), "regen")->transparent);
+}
+
+TEST_F(ViewFixture, TypedZoom) {
+  auto set = [&](double x, double y, double h) {
+    ASSERT_TRUE(call("view.set", {{"center", {x, y}}, {"height", h}}).has_value());
+  };
+  auto typed = [&](std::string_view line) { return submit_typed_line(s, line); };
+  set(0, 0, 10);
+  ASSERT_TRUE(typed("ZOOM 2x").has_value());
+  EXPECT_DOUBLE_EQ(view().height, 5);
+  EXPECT_FALSE(s.running.has_value());
+
+  // A bad factor keeps the command at its prompt with the message.
+  ASSERT_TRUE(typed("zoom").has_value());
+  (void)typed("-2x");
+  EXPECT_EQ(s.history.back(), "Requires a point, scale factor or option keyword.");
+  EXPECT_TRUE(s.running.has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::cancel()).has_value());
+
+  set(0, 0, 10);
+  ASSERT_TRUE(typed("zoom c 3,4 5").has_value());
+  EXPECT_EQ(view(), (ViewState{{3, 4}, 5}));
+  ASSERT_TRUE(typed("zoom c 1,1 2x").has_value());
+  EXPECT_EQ(view(), (ViewState{{1, 1}, 2.5}));
+
+  ASSERT_TRUE(typed("zoom 0,0 30,10").has_value());
+  EXPECT_NEAR(view().height, 20, 1e-9);
+  ViewState before = view();
+  ASSERT_TRUE(typed("zoom w 0,0 ").has_value());  // Enter at the opposite corner
+  EXPECT_EQ(view(), before);
+  EXPECT_FALSE(s.running.has_value());
+
+  // Dynamic: an accepted moved box adds exactly the view from before.
+  set(0, 0, 10);
+  std::size_t n = doc().view_history.views.size();
+  ASSERT_TRUE(typed("zoom d 20,20 ").has_value());
+  EXPECT_EQ(view().center, (geom::Vec2{20, 20}));
+  ASSERT_EQ(doc().view_history.views.size(), n + 1);
+  EXPECT_EQ(doc().view_history.views.back(), (ViewState{{0, 0}, 10}));
+
+  // Real time starts on Enter at the first prompt and pushes the view.
+  ASSERT_TRUE(typed("zoom").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(active_prompt(s)->text, kRealtimeZoomPrompt);
 }
 
 TEST(ZoomScale, TypedScaleForms) {

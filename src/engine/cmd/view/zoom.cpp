@@ -13,6 +13,7 @@
 #include "doc/entity_store.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/view/view_requests.h"
+#include "engine/cmd/view/zoom_command.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -273,8 +274,10 @@ constexpr std::string_view kZoomArgs =
     "centre; typed: Enter at the first prompt starts Realtime)";
 
 CommandSpec zoom_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler) {
+                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
+                       CommandFactory factory = nullptr) {
   CommandSpec e;
+  e.factory = factory;
   e.id = id;
   e.title = title;
   e.menu_path = std::move(menu);
@@ -291,17 +294,17 @@ CommandSpec zoom_entry(std::string_view id, std::string_view title, std::vector<
 std::vector<CommandSpec> zoom_command_specs() {
   auto menu = [](std::string_view item) { return std::vector<std::string_view>{"View", "Zoom", item}; };
   return {
-      zoom_entry("zoom", "Zoom", {}, {"z"}, kZoomArgs, zoom_handler),
+      zoom_entry("zoom", "Zoom", {}, {"z"}, kZoomArgs, zoom_handler, new_zoom_command),
       zoom_entry("zoom.realtime", "Zoom Realtime", menu("Realtime"), {},
                  "{factor} (> 1 zooms in, about the view centre); interactive: drag up to zoom in, down to zoom out, "
                  "Esc or Enter ends",
-                 with_mode<kRealtime>),
+                 with_mode<kRealtime>, new_zoom_realtime_command),
       zoom_entry("zoom.dynamic", "Zoom Dynamic", menu("Dynamic"), {},
                  "{center, height}; interactive: a view box over the drawing extents, a point places it, the next "
                  "sizes it, Enter accepts",
-                 with_mode<kDynamic>),
+                 with_mode<kDynamic>, new_zoom_dynamic_command),
       zoom_entry("zoom.previous", "Zoom Previous", menu("Previous"), {}, "", fixed_mode<kPrevious>),
-      zoom_entry("zoom.window", "Zoom Window", menu("Window"), {}, "{p1, p2}", with_mode<kWindow>),
+      zoom_entry("zoom.window", "Zoom Window", menu("Window"), {}, "{p1, p2}", with_mode<kWindow>, new_zoom_window_command),
       zoom_entry("zoom.in", "Zoom In", menu("In"), {}, "", fixed_mode<kIn>),
       zoom_entry("zoom.out", "Zoom Out", menu("Out"), {}, "", fixed_mode<kOut>),
       zoom_entry("zoom.all", "Zoom All", menu("All"), {}, "", fixed_mode<kAll>),
