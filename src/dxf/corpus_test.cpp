@@ -69,9 +69,30 @@ TEST(Corpus, EveryDxfFileRoundTripsAsTextAndBinary) {
     EXPECT_TRUE(*from_text == *pairs) << "text round trip: " << first_difference(*from_text, *pairs);
 
     const DxfCharset charset = legacy ? code_page_by_name(code_page) : DxfCharset(Utf8{});
-    const auto from_binary = parse_dxf_text(dxf_pairs_to_binary(*pairs, charset), 50'000'000);
+    const std::string binary = dxf_pairs_to_binary(*pairs, charset);
+    const auto from_binary = parse_dxf_text(binary, 50'000'000);
     ASSERT_TRUE(from_binary) << from_binary.error().message();
     EXPECT_TRUE(*from_binary == *pairs) << "binary round trip: " << first_difference(*from_binary, *pairs);
+
+    // Read in small chunks, both forms give the same pairs, and a chunk never separates
+    // a record from the VERTEX, ATTRIB or SEQEND records that continue it.
+    for (std::string_view form : {bytes->view(), std::string_view(binary)}) {
+      auto stream = DxfPairStream::open(form, 50'000'000);
+      ASSERT_TRUE(stream) << stream.error().message();
+      std::vector<DxfPair> joined, chunk;
+      while (true) {
+        auto more = (*stream)->next(chunk, 7);
+        ASSERT_TRUE(more) << more.error().message();
+        if (!*more) break;
+        if (!joined.empty()) {
+          ASSERT_EQ(chunk.front().code, 0);
+          const std::string type = pair_value_to_string(chunk.front());
+          EXPECT_TRUE(type != "VERTEX" && type != "ATTRIB" && type != "SEQEND") << type;
+        }
+        joined.insert(joined.end(), chunk.begin(), chunk.end());
+      }
+      EXPECT_TRUE(joined == *pairs) << "chunked: " << first_difference(joined, *pairs);
+    }
   }
 }
 

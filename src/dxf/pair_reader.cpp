@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "base/overloads.h"
 #include "dxf/byte_census.h"
@@ -24,7 +26,6 @@ namespace quodra::dxf {
 namespace {
 
 using Pairs = std::vector<DxfPair>;
-using Result = std::expected<Pairs, DxfReadError>;
 
 DxfReadError error(auto detail) { return DxfReadError{std::move(detail)}; }
 
@@ -158,7 +159,118 @@ std::uint64_t early_pair_count(std::string_view bytes) {
   return count;
 }
 
-Result parse_text(std::string_view bytes, std::uint64_t limit) {
+// A record that continues the one before it: a reader must see it with its owner, so a
+// chunk never ends in front of one.
+bool continues_record(const DxfPair& p) {
+  const auto* s = std::get_if<DxfString>(&p.value);
+  if (s == nullptr) return false;
+  const std::string_view t = s->view();
+  return t == "VERTEX" || t == "ATTRIB" || t == "SEQEND";
+}
+
+// Appends the pair to the chunk, or holds it back when the chunk is full and the pair
+// starts a record of its own. True when the chunk is complete.
+bool chunk_takes(std::vector<DxfPair>& chunk, std::size_t max_pairs, DxfPair&& pair,
+                 std::optional<DxfPair>& held) {
+  if (chunk.size() >= max_pairs && pair.code == 0 && !continues_record(pair)) {
+    held.emplace(std::move(pair));
+    return true;
+  }
+  chunk.push_back(std::move(pair));
+  return false;
+}
+
+class TextPairStream final : public DxfPairStream {
+ public:
+  TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit)
+      : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+    scanner_.emplace(text_);
+  }
+
+  std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
+
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+    chunk.clear();
+    if (held_) {
+      chunk.push_back(std::move(*held_));
+      held_.reset();
+    }
+    if (done_) return !chunk.empty();
+    const char* const base = text_.data();
+    const std::size_t size = text_.size();
+    // Lines end at LF; a final LF does not start another line.
+    while (start_ < size) {
+      std::size_t nl = scanner_->next();
+      const std::string_view line(base + start_, nl - start_);
+      start_ = nl + 1;
+      ++line_no_;
+      std::int32_t code;
+      std::string_view code_text = line;
+      if (!code_text.empty() && code_text.back() == '\r') code_text.remove_suffix(1);
+      if (!three_char_code(code_text, code)) {
+        code_text = trim_value(line);
+        if (code_text.empty()) continue;
+        if (!parse_code(code_text, code))
+          return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no_}));
+      }
+      if (start_ >= size) return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
+      nl = scanner_->next();
+      const std::string_view value(base + start_, nl - start_);
+      start_ = nl + 1;
+      ++line_no_;
+
+      DxfPair pair;
+      pair.code = code;
+      bool eof = false;
+      switch (detail::inline_group_code_kind(code)) {
+        case GroupCodeKind::Text: {
+          const std::string_view t = strip_line_end(value);
+          if (may_hold_escape(t) && has_dxf_escape(t)) pair.value.emplace<0>(decode_dxf_escapes(t));
+          else pair.value.emplace<0>(t);
+          eof = code == 0 && std::get<0>(pair.value) == "EOF";
+          break;
+        }
+        case GroupCodeKind::Real:
+          pair.value.emplace<1>(real_value(value));
+          break;
+        case GroupCodeKind::Int16:
+        case GroupCodeKind::Int32:
+        case GroupCodeKind::Int64:
+          pair.value.emplace<2>(int_value(value));
+          break;
+        case GroupCodeKind::Bool: {
+          std::int64_t i;
+          pair.value.emplace<3>(parse_dxf_int64(trim_value(value), i) && i != 0);
+          break;
+        }
+        case GroupCodeKind::Binary:
+          pair.value.emplace<4>(DxfRaw{DxfString(trim_value(value))});
+          break;
+      }
+      if (++count_ > limit_) return std::unexpected(error(DxfReadError::TooLarge{count_, limit_}));
+      if (eof) done_ = true;
+      if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
+      if (eof) return true;
+    }
+    done_ = true;
+    if (count_ == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
+    return !chunk.empty();
+  }
+
+ private:
+  DecodedText decoded_;
+  std::string_view text_;
+  std::optional<detail::NewlineScanner> scanner_;
+  std::uint64_t limit_, bound_;
+  std::size_t start_ = 0;
+  std::uint64_t line_no_ = 0;
+  std::uint64_t count_ = 0;
+  bool done_ = false;
+  std::optional<DxfPair> held_;
+};
+
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit) {
   // Every pair takes two pieces between LF bytes, so half the pieces bound the early
   // count; only a file whose bound passes the limit needs the exact count.
   const detail::ByteCensus census = detail::take_byte_census(bytes);
@@ -167,74 +279,7 @@ Result parse_text(std::string_view bytes, std::uint64_t limit) {
     const std::uint64_t early = early_pair_count(bytes);
     if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
   }
-
-  const DecodedText decoded = decode_dxf_file_text(bytes, census.ascii);
-  std::string_view text = decoded.view();
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
-  Pairs pairs;
-  reserve_pairs(pairs, std::size_t(std::min(bound, limit)));
-
-  detail::NewlineScanner scanner(text);
-  const char* const base = text.data();
-  const std::size_t size = text.size();
-  std::size_t start = 0;
-  std::uint64_t line_no = 0;
-  // Lines end at LF; a final LF does not start another line.
-  while (start < size) {
-    std::size_t nl = scanner.next();
-    const std::string_view line(base + start, nl - start);
-    start = nl + 1;
-    ++line_no;
-    std::int32_t code;
-    std::string_view code_text = line;
-    if (!code_text.empty() && code_text.back() == '\r') code_text.remove_suffix(1);
-    if (!three_char_code(code_text, code)) {
-      code_text = trim_value(line);
-      if (code_text.empty()) continue;
-      if (!parse_code(code_text, code))
-        return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no}));
-    }
-    if (start >= size) return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
-    nl = scanner.next();
-    const std::string_view value(base + start, nl - start);
-    start = nl + 1;
-    ++line_no;
-
-    DxfPair& pair = pairs.emplace_back();
-    pair.code = code;
-    switch (detail::inline_group_code_kind(code)) {
-      case GroupCodeKind::Text: {
-        const std::string_view s = strip_line_end(value);
-        if (may_hold_escape(s) && has_dxf_escape(s)) pair.value.emplace<0>(decode_dxf_escapes(s));
-        else pair.value.emplace<0>(s);
-        if (code == 0 && std::get<0>(pair.value) == "EOF") {
-          if (pairs.size() > limit) return std::unexpected(error(DxfReadError::TooLarge{pairs.size(), limit}));
-          return pairs;
-        }
-        break;
-      }
-      case GroupCodeKind::Real:
-        pair.value.emplace<1>(real_value(value));
-        break;
-      case GroupCodeKind::Int16:
-      case GroupCodeKind::Int32:
-      case GroupCodeKind::Int64:
-        pair.value.emplace<2>(int_value(value));
-        break;
-      case GroupCodeKind::Bool: {
-        std::int64_t i;
-        pair.value.emplace<3>(parse_dxf_int64(trim_value(value), i) && i != 0);
-        break;
-      }
-      case GroupCodeKind::Binary:
-        pair.value.emplace<4>(DxfRaw{DxfString(trim_value(value))});
-        break;
-    }
-    if (pairs.size() > limit) return std::unexpected(error(DxfReadError::TooLarge{pairs.size(), limit}));
-  }
-  if (pairs.empty()) return std::unexpected(error(DxfReadError::NotDxf{}));
-  return pairs;
+  return std::make_unique<TextPairStream>(decode_dxf_file_text(bytes, census.ascii), bound, limit);
 }
 
 // ---- binary DXF ----
@@ -346,52 +391,73 @@ bool ascii_transparent(const PairTextDecoder& d) {
   return d.utf8 || !d.code_page || !std::holds_alternative<Encoding>(*d.code_page);
 }
 
-Result parse_binary(std::string_view bytes, std::uint64_t limit) {
+class BinaryPairStream final : public DxfPairStream {
+ public:
+  BinaryPairStream(std::string_view bytes, std::uint64_t count) : cur_(bytes), count_(count) {}
+
+  std::uint64_t pair_bound() const override { return count_; }
+
+  // The counting walk has met every error already, so this one cannot fail.
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+    chunk.clear();
+    if (held_) {
+      chunk.push_back(std::move(*held_));
+      held_.reset();
+    }
+    while (k_ < count_) {
+      ++k_;
+      std::int32_t code = 0;
+      std::string_view v;
+      const GroupCodeKind kind = cur_.code(code) ? detail::inline_group_code_kind(code) : GroupCodeKind::Text;
+      cur_.value(kind, v);
+      DxfPair pair;
+      pair.code = code;
+      switch (kind) {
+        case GroupCodeKind::Text: {
+          // ASCII reads the same in UTF-8 and the IBM tables, and only codes 1, 3 and 9
+          // carry the header variables the decoder follows: take those values directly.
+          if (code != 1 && code != 3 && code != 9 && ascii_transparent(decoder_) && is_ascii(v)) {
+            decoder_.pending = PairTextDecoder::Pending::None;
+            if (has_dxf_escape(v)) pair.value.emplace<0>(decode_dxf_escapes(v));
+            else pair.value.emplace<0>(v);
+            break;
+          }
+          std::string s = decode_pair_text(decoder_, code, v);
+          if (has_dxf_escape(s)) s = decode_dxf_escapes(s);
+          pair.value.emplace<0>(s);
+          break;
+        }
+        case GroupCodeKind::Real: {
+          const auto bits = little_endian<std::uint64_t>(v);
+          double x;
+          std::memcpy(&x, &bits, sizeof x);
+          pair.value.emplace<1>(x);
+          break;
+        }
+        case GroupCodeKind::Int16: pair.value.emplace<2>(little_endian<std::int16_t>(v)); break;
+        case GroupCodeKind::Int32: pair.value.emplace<2>(little_endian<std::int32_t>(v)); break;
+        case GroupCodeKind::Int64: pair.value.emplace<2>(little_endian<std::int64_t>(v)); break;
+        case GroupCodeKind::Bool: pair.value.emplace<3>(v[0] != 0); break;
+        case GroupCodeKind::Binary: pair.value.emplace<4>(DxfRaw{DxfString(hex_upper(v))}); break;
+      }
+      if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
+    }
+    return !chunk.empty();
+  }
+
+ private:
+  BinaryCursor cur_;
+  PairTextDecoder decoder_;
+  std::uint64_t count_;
+  std::uint64_t k_ = 0;
+  std::optional<DxfPair> held_;
+};
+
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_binary(std::string_view bytes, std::uint64_t limit) {
   if (bytes.size() == kBinaryDxfSentinel.size()) return std::unexpected(error(DxfReadError::NotDxf{}));
   const auto count = binary_pair_count(bytes, limit);
   if (!count) return std::unexpected(count.error());
-
-  Pairs pairs;
-  reserve_pairs(pairs, std::size_t(*count));
-  PairTextDecoder decoder;
-  BinaryCursor cur(bytes);
-  for (std::uint64_t k = 0; k < *count; ++k) {
-    std::int32_t code = 0;
-    std::string_view v;
-    const GroupCodeKind kind = cur.code(code) ? detail::inline_group_code_kind(code) : GroupCodeKind::Text;
-    cur.value(kind, v);
-    DxfPair& pair = pairs.emplace_back();
-    pair.code = code;
-    switch (kind) {
-      case GroupCodeKind::Text: {
-        // ASCII reads the same in UTF-8 and the IBM tables, and only codes 1, 3 and 9
-        // carry the header variables the decoder follows: take those values directly.
-        if (code != 1 && code != 3 && code != 9 && ascii_transparent(decoder) && is_ascii(v)) {
-          decoder.pending = PairTextDecoder::Pending::None;
-          if (has_dxf_escape(v)) pair.value.emplace<0>(decode_dxf_escapes(v));
-          else pair.value.emplace<0>(v);
-          break;
-        }
-        std::string s = decode_pair_text(decoder, code, v);
-        if (has_dxf_escape(s)) s = decode_dxf_escapes(s);
-        pair.value.emplace<0>(s);
-        break;
-      }
-      case GroupCodeKind::Real: {
-        const auto bits = little_endian<std::uint64_t>(v);
-        double x;
-        std::memcpy(&x, &bits, sizeof x);
-        pair.value.emplace<1>(x);
-        break;
-      }
-      case GroupCodeKind::Int16: pair.value.emplace<2>(little_endian<std::int16_t>(v)); break;
-      case GroupCodeKind::Int32: pair.value.emplace<2>(little_endian<std::int32_t>(v)); break;
-      case GroupCodeKind::Int64: pair.value.emplace<2>(little_endian<std::int64_t>(v)); break;
-      case GroupCodeKind::Bool: pair.value.emplace<3>(v[0] != 0); break;
-      case GroupCodeKind::Binary: pair.value.emplace<4>(DxfRaw{DxfString(hex_upper(v))}); break;
-    }
-  }
-  return pairs;
+  return std::make_unique<BinaryPairStream>(bytes, *count);
 }
 
 }  // namespace
@@ -409,10 +475,21 @@ std::string DxfReadError::message() const {
                     detail);
 }
 
-std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit) {
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(std::string_view bytes,
+                                                                               std::uint64_t limit) {
   if (bytes.size() >= kBinaryDxfSentinel.size() && bytes.starts_with(kBinaryDxfSentinel))
-    return parse_binary(bytes, limit);
-  return parse_text(bytes, limit);
+    return open_binary(bytes, limit);
+  return open_text(bytes, limit);
+}
+
+std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit) {
+  auto stream = DxfPairStream::open(bytes, limit);
+  if (!stream) return std::unexpected(stream.error());
+  Pairs pairs;
+  reserve_pairs(pairs, std::size_t((*stream)->pair_bound()));
+  auto got = (*stream)->next(pairs, std::numeric_limits<std::size_t>::max());
+  if (!got) return std::unexpected(got.error());
+  return pairs;
 }
 
 }  // namespace quodra::dxf

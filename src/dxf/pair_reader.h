@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,5 +39,22 @@ inline constexpr std::string_view kBinaryDxfSentinel{"AutoCAD Binary DXF\r\n\x1a
 /// Fails, never returning a partial list, on a malformed file or on more than `limit`
 /// pairs (counted on the raw bytes of a text file before anything is decoded).
 std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit);
+
+/// The same pairs a chunk at a time, so that a reader need not hold them all: the bytes
+/// must outlive the stream. A chunk ends in front of a code-0 pair that starts a record
+/// of its own (never in front of VERTEX, ATTRIB or SEQEND, which continue the record
+/// before them). An error can come with any chunk; the chunks before it are then void.
+class DxfPairStream {
+ public:
+  /// Checks the form and the pair limit before any value is built.
+  static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open(std::string_view bytes,
+                                                                          std::uint64_t limit);
+  virtual ~DxfPairStream() = default;
+  /// An upper bound of the pairs the whole file gives, for reserving.
+  virtual std::uint64_t pair_bound() const = 0;
+  /// Replaces the chunk's pairs by the next ones: at least max_pairs unless the file
+  /// ends first, then up to the next record start. False when no pairs were left.
+  virtual std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) = 0;
+};
 
 }  // namespace quodra::dxf

@@ -86,7 +86,7 @@ TEST(ParseDxfText, TypesValuesByGroupCode) {
 
 TEST(ParseDxfText, ReadsLineFormsAndStopsAtEof) {
   const Pairs want = {DxfPair::text(0, "SECTION"), DxfPair::real(10, 1.0), DxfPair::text(0, "EOF")};
-  for (const std::string bytes : {std::string("0\nSECTION\n10\n1\n0\nEOF\n0\nLINE\n"),
+  for (const std::string& bytes : {std::string("0\nSECTION\n10\n1\n0\nEOF\n0\nLINE\n"),
                                   std::string("  0\r\nSECTION\r\n 10\r\n1\r\n  0\r\nEOF\r\n"),
                                   std::string("\xEF\xBB\xBF  0\nSECTION\n\n\n+10\n1\n  \n0\nEOF"),
                                   std::string("0\nSECTION\n010\n1.0\n0\nEOF\ngarbage")})
