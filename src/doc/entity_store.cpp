@@ -212,16 +212,20 @@ void EntityStore::index_update(Handle h, bool insert, std::uint32_t chunk_id, st
     shard.erase(h);
 }
 
-bool EntityStore::replace(Entity e) {
-  std::optional<Found> f = locate_mut(e.handle);
+bool EntityStore::replace(Entity e) { return replace(make_shared_entity(std::move(e))); }
+
+bool EntityStore::replace(SharedEntity e) {
+  std::optional<Found> f = locate_mut(e->handle);
   if (!f) return false;
   EntityChunk& chunk = const_cast<EntityChunk&>(*chunks_[f->chunk_pos]);
-  chunk.entities[f->slot] = make_shared_entity(std::move(e));
+  chunk.entities[f->slot] = std::move(e);
   return true;
 }
 
-void EntityStore::upsert(Entity e) {
-  Handle h = e.handle;
+void EntityStore::upsert(Entity e) { upsert(make_shared_entity(std::move(e))); }
+
+void EntityStore::upsert(SharedEntity e) {
+  Handle h = e->handle;
   bool needs_chunk = chunks_.empty() || chunks_.back()->entities.size() >= kChunkFill;
   std::uint16_t slot = needs_chunk ? 0 : std::uint16_t(chunks_.back()->entities.size());
   SharedShard& shard = shards_[shard_of_handle(h)];
@@ -244,7 +248,7 @@ void EntityStore::upsert(Entity e) {
     chunk_ids_.push_back(chunks_.back()->id);
   }
   EntityChunk& last = make_chunk_unique(chunks_.back());
-  last.entities.push_back(make_shared_entity(std::move(e)));
+  last.entities.push_back(std::move(e));
   if (!filed) index_update(h, true, last.id, slot);
   ++count_;
 }
@@ -347,6 +351,7 @@ void chunk_insert_entity(EntityChunk& chunk, std::size_t position, SharedEntity 
 EntityStore new_entity_store() { return EntityStore{}; }
 const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h) { return store.find(h); }
 void store_upsert_entity(EntityStore& store, Entity e) { store.upsert(std::move(e)); }
+void store_upsert_entity(EntityStore& store, SharedEntity e) { store.upsert(std::move(e)); }
 void store_insert_entity_first(EntityStore& store, Entity e) { store.insert_first(std::move(e)); }
 bool store_replace_entity(EntityStore& store, Entity e) { return store.replace(std::move(e)); }
 SharedEntity store_remove_entity(EntityStore& store, Handle h) { return store.remove(h); }

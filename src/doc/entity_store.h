@@ -131,8 +131,10 @@ class EntityStore {
 
   // The operations below are the free functions of the same names.
   void upsert(Entity e);
+  void upsert(SharedEntity e);
   void insert_first(Entity e);
   bool replace(Entity e);
+  bool replace(SharedEntity e);
   SharedEntity remove(Handle h);
   bool move_relative(Handle a, Handle b, bool after);
   bool send_to_back(Handle h);
@@ -178,6 +180,8 @@ EntityStore new_entity_store();
 const SharedEntity* store_entity_by_handle(const EntityStore& store, Handle h);
 /// Replaces the entity with the same handle in place, else appends it to draw order.
 void store_upsert_entity(EntityStore& store, Entity e);
+/// The same for a record already shared (the store keeps it, no copy is made).
+void store_upsert_entity(EntityStore& store, SharedEntity e);
 /// Replaces the entity with the same handle in place, else puts it first in draw order.
 void store_insert_entity_first(EntityStore& store, Entity e);
 /// True when an entity with that handle was replaced; otherwise the entity is dropped.

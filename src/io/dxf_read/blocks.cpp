@@ -54,7 +54,7 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
     std::string upper = base::ascii_to_upper(b.name);
     if (upper == "*MODEL_SPACE") {
       for (auto& pe : b.entities) {
-        doc::ensure_layer(d, pe.entity.common.layer);
+        doc::ensure_layer(d, pe.entity->common.layer);
         doc::store_upsert_entity(d.model, std::move(pe.entity));
       }
       continue;

@@ -191,7 +191,9 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
     }
     // Source boundary objects.
     if (i < own.size() && own[i].code == 97) {
-      std::int64_t ns = std::clamp<std::int64_t>(int_at(i++), 0, std::int64_t(own.size() - i));
+      const std::int64_t declared = int_at(i);
+      ++i;
+      std::int64_t ns = std::clamp<std::int64_t>(declared, 0, std::int64_t(own.size() - i));
       for (std::int64_t k = 0; k < ns && i < own.size() && own[i].code == 330; ++k, ++i)
         if (auto hh = doc::parse_hex_handle(pair_text(own[i], scratch))) loop.sources.push_back(*hh);
     }

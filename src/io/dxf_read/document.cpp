@@ -2,10 +2,13 @@
 // everything read; the handle seed, layer "0", the tally of skipped records and the
 // truncation warning.
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "dxf/file_bytes.h"
+#include "dxf/pair_pipeline.h"
 #include "dxf/pair_reader.h"
 #include "io/dxf_read/blocks.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -27,71 +30,148 @@ std::string_view text_view(const dxf::DxfPair& p) {
   return s ? s->view() : std::string_view();
 }
 
-std::uint64_t count_records_outside_sections(PairSpan pairs) {
-  std::uint64_t n = 0;
-  bool inside = false;
-  for (const auto& p : pairs) {
-    if (p.code != 0) continue;
-    std::string_view t = text_view(p);
-    if (t == "SECTION") inside = true;
-    else if (t == "ENDSEC") inside = false;
-    else if (t != "EOF" && !inside) n = sat_add(n, 1);
-  }
-  return n;
-}
-
 void raise_seed(doc::Drawing& d, std::uint64_t h) {
   if (h >= d.handle_seed) d.handle_seed = h == UINT64_MAX ? UINT64_MAX : h + 1;
 }
 
 
-// Reads parsed pairs, which it releases once every section has been walked: the passes
-// after the walk need only the OBJECTS pairs, and the pair list is the largest piece of
-// a read.
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::vector<dxf::DxfPair> pairs) {
-  std::vector<SectionView> sections = split_section_views(pairs);
-  if (sections.empty()) return std::unexpected(DxfReadFailure{"no sections found"});
+// A chunk of this many pairs (a few megabytes) is read, walked and reused.
+constexpr std::size_t kChunkPairs = 65536;
 
+// One section as the walk keeps it: every section but ENTITIES keeps its pairs for the
+// passes that need the whole file; the ENTITIES records become entities as they come.
+struct KeptSection {
+  std::string name;
+  std::vector<dxf::DxfPair> pairs;
+  bool entities = false;
+};
+
+// The walk over the stream: cuts it into sections, counts the records outside them,
+// finds the highest handle and whether the file ends with EOF.
+class SectionWalk {
+ public:
+  SectionWalk(doc::Drawing& d, DxfReadContext& ctx) : d_(d), ctx_(ctx) {}
+
+  void take(std::vector<dxf::DxfPair>& chunk) {
+    std::string scratch;
+    std::size_t entity_run = 0;  // start of the ENTITIES pairs in this chunk
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      dxf::DxfPair& p = chunk[i];
+      if (p.code == 5 || p.code == 105)
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch))))
+          max_handle_ = std::max(max_handle_, h->value);
+      const std::string_view t = p.code == 0 ? text_view(p) : std::string_view();
+      if (p.code == 0) {
+        last0_is_eof_ = t == "EOF";
+        if (t == "SECTION") outside_ = false;
+        else if (t == "ENDSEC") outside_ = true;
+        else if (t != "EOF" && outside_) outside_records_ = sat_add(outside_records_, 1);
+      }
+      switch (state_) {
+        case State::Outside:
+          if (p.code == 0 && t == "SECTION") state_ = State::Named;
+          continue;
+        case State::Named: {
+          KeptSection s;
+          if (p.code == 2) s.name = std::string(text_view(p));
+          s.entities = s.name == "ENTITIES";
+          any_entities_ = any_entities_ || s.entities;
+          sections_.push_back(std::move(s));
+          state_ = State::Inside;
+          entity_run = p.code == 2 ? i + 1 : i;
+          if (p.code == 2) continue;
+          break;
+        }
+        case State::Inside:
+          break;
+      }
+      KeptSection& s = sections_.back();
+      if (p.code == 0 && t == "ENDSEC") {
+        if (s.entities) read_entities(chunk, entity_run, i);
+        state_ = State::Outside;
+        continue;
+      }
+      if (s.entities) continue;
+      if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
+      s.pairs.push_back(std::move(p));
+    }
+    if (state_ == State::Inside && sections_.back().entities) read_entities(chunk, entity_run, chunk.size());
+  }
+
+  std::vector<KeptSection>& sections() { return sections_; }
+  EntityRecordReader& entities() { return entities_; }
+  std::uint64_t entity_skipped() const { return entity_skipped_; }
+  bool any_entities() const { return any_entities_; }
+  std::uint64_t outside_records() const { return outside_records_; }
+  std::uint64_t max_handle() const { return max_handle_; }
+  bool own_seed() const { return own_seed_; }
+  bool ends_with_eof() const { return last0_is_eof_; }
+
+ private:
+  enum class State { Outside, Named, Inside };
+
+  void read_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to) {
+    if (to <= from) return;
+    auto records = split_record_views(PairSpan(chunk).subspan(from, to - from));
+    entities_.add(records, d_, ctx_, entity_skipped_);
+  }
+
+  doc::Drawing& d_;
+  DxfReadContext& ctx_;
+  State state_ = State::Outside;
+  std::vector<KeptSection> sections_;
+  EntityRecordReader entities_;
+  std::uint64_t entity_skipped_ = 0;
+  bool any_entities_ = false;
+  bool outside_ = true;
+  std::uint64_t outside_records_ = 0;
+  std::uint64_t max_handle_ = 0;
+  bool own_seed_ = false;
+  bool last0_is_eof_ = false;
+};
+
+// Reads the stream a chunk at a time: the ENTITIES records become entities as they come
+// and their pairs are let go, so the whole pair list is never held.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf::DxfPairStream> stream,
+                                                            const std::function<void()>& release_bytes) {
   doc::Drawing d = doc::new_drawing();
   d.header = doc::imperial_header_vars();
   d.layouts.clear();
   doc::set_header_var(d.header, "INSUNITS", std::int64_t(0));
+  DxfReadContext ctx;
 
-  const SectionView* objects = nullptr;
+  SectionWalk walk(d, ctx);
+  if (auto walked = dxf::walk_pair_chunks(*stream, kChunkPairs, [&](std::vector<dxf::DxfPair>& chunk) { walk.take(chunk); });
+      !walked)
+    return std::unexpected(DxfReadFailure{walked.error().message()});
+  // Every pair owns its text: the file's bytes can go before the drawing is built.
+  stream.reset();
+  if (release_bytes) release_bytes();
+  std::vector<KeptSection>& sections = walk.sections();
+  if (sections.empty()) return std::unexpected(DxfReadFailure{"no sections found"});
+
+  const KeptSection* objects = nullptr;
   for (const auto& s : sections)
     if (s.name == "OBJECTS") {
       objects = &s;
       break;
     }
-  DxfReadContext ctx;
   {
     auto entries = objects ? read_plot_style_name_dictionary(objects->pairs) : std::vector<std::pair<std::string, std::string>>{};
     d.plot_style_names = named_plot_style_list(entries);
     for (auto& [handle, name] : entries) ctx.plot_style_name_handles[handle] = name;
   }
 
-  // Handle scan, unless the program kept its own seed.
-  bool own_seed = false;
-  for (const auto& s : sections)
-    if (s.name == "OBJECTS")
-      for (const auto& p : s.pairs)
-        if (p.code == 3 && text_view(p) == "VANTEL_HANDSEED") own_seed = true;
-  if (!own_seed) {
-    std::string scratch;
-    for (const auto& s : sections)
-      for (const auto& p : s.pairs)
-        if (p.code == 5 || p.code == 105)
-          if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch)))) raise_seed(d, h->value);
-  }
+  // Handles run above the highest one in the file, unless the program kept its own seed.
+  if (!walk.own_seed() && walk.max_handle() > 0) raise_seed(d, walk.max_handle());
 
   std::map<std::string, std::uint64_t> skipped;
-  if (auto n = count_records_outside_sections(pairs); n > 0) skipped["(no section)"] = n;
+  if (auto n = walk.outside_records(); n > 0) skipped["(no section)"] = n;
 
   std::vector<ParsedBlock> blocks;
   std::vector<PlacedEntity> section_entities;
   ObjectsContext octx;
-  bool any_entities = false;
-  std::uint64_t entity_skipped = 0;
+  bool entities_taken = false;
   for (const auto& s : sections) {
     if (s.name == "HEADER") {
       read_dxf_header(s.pairs, d);
@@ -101,32 +181,25 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::vector<dxf::DxfP
     } else if (s.name == "BLOCKS") {
       auto b = read_blocks_section(s.pairs, d, ctx, skipped);
       std::move(b.begin(), b.end(), std::back_inserter(blocks));
-    } else if (s.name == "ENTITIES") {
-      any_entities = true;
-      auto records = split_record_views(s.pairs);
-      auto placed = read_entity_section(records, d, ctx, entity_skipped);
-      if (section_entities.empty()) section_entities = std::move(placed);
-      else std::move(placed.begin(), placed.end(), std::back_inserter(section_entities));
+    } else if (s.entities) {
+      // Every ENTITIES section was read, in file order, into one list.
+      if (!entities_taken) section_entities = walk.entities().finish(d, ctx);
+      entities_taken = true;
     } else if (s.name == "OBJECTS") {
       read_objects_section(s.pairs, d, octx);
     } else if (s.name == "CLASSES") {
       read_classes_section(s.pairs, d);
     }
   }
-  if (any_entities && entity_skipped > 0) skipped["ENTITIES"] = entity_skipped;
-
-  const dxf::DxfPair* last0 = nullptr;
-  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-    if (it->code == 0) {
-      last0 = &*it;
-      break;
-    }
-  const bool has_end_mark = last0 && text_view(*last0) == "EOF";
+  if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();
+  const bool has_end_mark = walk.ends_with_eof();
   std::vector<dxf::DxfPair> objects_pairs;
-  for (const auto& s : sections)
-    if (s.name == "OBJECTS") objects_pairs.insert(objects_pairs.end(), s.pairs.begin(), s.pairs.end());
+  for (auto& s : sections)
+    if (s.name == "OBJECTS")
+      objects_pairs.insert(objects_pairs.end(), std::make_move_iterator(s.pairs.begin()),
+                           std::make_move_iterator(s.pairs.end()));
   sections.clear();
-  std::vector<dxf::DxfPair>().swap(pairs);
+  sections.shrink_to_fit();
 
   std::optional<std::uint64_t> own_seed_value;
   if (auto it = octx.named_entries.find("VANTEL_HANDSEED"); it != octx.named_entries.end()) {
@@ -173,25 +246,18 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_pairs(std::vector<dxf::DxfP
 }  // namespace
 
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes) {
-  auto parsed = dxf::parse_dxf_text(bytes, kDxfPairLimit);
-  if (!parsed) return std::unexpected(DxfReadFailure{parsed.error().message()});
-  return read_dxf_pairs(std::move(*parsed));
+  auto stream = dxf::DxfPairStream::open(bytes, kDxfPairLimit);
+  if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
+  return read_dxf_stream(std::move(*stream), nullptr);
 }
 
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
-  std::vector<dxf::DxfPair> pairs;
-  {
-    // The pairs own their texts, so the file's bytes go before the drawing is built.
-    auto bytes = dxf::read_file_bytes(path);
-    if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
-    auto parsed = dxf::parse_dxf_text(bytes->view(), kDxfPairLimit);
-    if (!parsed) return std::unexpected(DxfReadFailure{parsed.error().message()});
-    pairs = std::move(*parsed);
-  }
-  return read_dxf_pairs(std::move(pairs));
+  auto bytes = dxf::read_file_bytes(path);
+  if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
+  auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit);
+  if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
+  return read_dxf_stream(std::move(*stream), [&] { *bytes = dxf::FileBytes(); });
 }
-
-
 
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,
                                                                             std::span<const dxf::DxfPair> pairs) {

@@ -93,17 +93,13 @@ doc::Common read_entity_common(PairSpan pairs) {
   return c;
 }
 
-std::optional<std::string> entity_plot_style_name(PairSpan pairs, const DxfReadContext& ctx) {
+PlotStyleRef entity_plot_style_ref(PairSpan pairs) {
   std::string scratch;
   for (const auto& p : entity_common_pairs(pairs)) {
-    if (p.code == 380 && dxf::pair_value_as_int(p) == 1) return std::string("ByBlock");
-    if (p.code == 390) {
-      auto it = ctx.plot_style_name_handles.find(handle_key_text(pair_text(p, scratch)));
-      if (it == ctx.plot_style_name_handles.end()) return std::nullopt;
-      return it->second;
-    }
+    if (p.code == 380 && dxf::pair_value_as_int(p) == 1) return {PlotStyleRef::ByBlock{}};
+    if (p.code == 390) return {std::string(pair_text(p, scratch))};
   }
-  return std::nullopt;
+  return {};
 }
 
 doc::Unknown unknown_entity(std::string_view type, PairSpan pairs) {

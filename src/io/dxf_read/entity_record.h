@@ -2,6 +2,8 @@
 // properties, dispatched by type to the readers of each family.
 #pragma once
 
+#include <variant>
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -21,8 +23,13 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
 doc::Common read_entity_common(PairSpan pairs);
 /// The prefix of a record that holds the entity-level properties.
 PairSpan entity_common_pairs(PairSpan pairs);
-/// The named plot style of a record's 380/390 groups, when it has one.
-std::optional<std::string> entity_plot_style_name(PairSpan pairs, const DxfReadContext& ctx);
+/// The plot style an entity record names, before the names are known: ByBlock, or the
+/// handle text of a named style.
+struct PlotStyleRef {
+  struct ByBlock {};
+  std::variant<std::monostate, ByBlock, std::string> v;
+};
+PlotStyleRef entity_plot_style_ref(PairSpan pairs);
 
 /// The unknown-entity form of a record: its type and every pair as text.
 doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);

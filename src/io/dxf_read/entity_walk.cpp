@@ -63,15 +63,15 @@ void join_linked_columns(std::vector<PlacedEntity>& out,
   if (links.empty()) return;
   std::unordered_map<std::uint64_t, std::size_t> by_handle;
   for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i].entity.kind.is<doc::MText>()) by_handle.emplace(out[i].entity.handle.value, i);
+    if (out[i].entity->kind.is<doc::MText>()) by_handle.emplace(out[i].entity->handle.value, i);
   std::vector<bool> drop(out.size(), false);
   for (const auto& [main, handles] : links) {
-    auto* m = out[main].entity.kind.get_if<doc::MText>();
+    auto* m = out[main].entity->kind.get_if<doc::MText>();
     if (!m || drop[main]) continue;
     for (auto h : handles) {
       auto it = by_handle.find(h);
       if (it == by_handle.end() || it->second == main || drop[it->second]) continue;
-      const auto* col = out[it->second].entity.kind.get_if<doc::MText>();
+      const auto* col = out[it->second].entity->kind.get_if<doc::MText>();
       m->contents += "\\N";
       m->contents += col->contents;
       drop[it->second] = true;
@@ -91,13 +91,10 @@ void settle(doc::Drawing& d, doc::Handle h) {
 }
 }  // namespace
 
-std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
-                                              DxfReadContext& ctx, std::uint64_t& skipped) {
-  std::vector<PlacedEntity> out;
-  out.reserve(records.size());
+void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawing& d, DxfReadContext& ctx,
+                             std::uint64_t& skipped) {
   std::size_t cursor = 0;
   std::string scratch;
-  std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links;
   while (cursor < records.size()) {
     const RecordView& r = records[cursor];
     auto owner = record_owner_handle(r.pairs);
@@ -135,36 +132,59 @@ std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& rec
         }
       }
     }
-    if (auto ps = entity_plot_style_name(r.pairs, ctx)) read->first.plot_style = std::move(*ps);
+    // Plot style objects come at the end of a file: their names are looked up at the end.
+    PlotStyleRef ps = entity_plot_style_ref(r.pairs);
+    if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
+    else if (auto* h = std::get_if<std::string>(&ps.v)) plot_style_handles_.emplace_back(out_.size(), std::move(*h));
     doc::Handle h;
     if (handle) {
       h = *handle;
       settle(d, h);
     } else {
-      h = take_seed_handle(d);
+      unnumbered_.push_back(out_.size());
     }
     keep_foreign_xdata(r.pairs, read->first);
     if (r.type == "MTEXT")
-      if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links.emplace_back(out.size(), std::move(links));
-    PlacedEntity pe{owner, paper, doc::Entity{h, std::move(read->first), std::move(read->second)}};
+      if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links_.emplace_back(out_.size(), std::move(links));
+    PlacedEntity pe{owner, paper, std::make_shared<doc::Entity>(doc::Entity{h, std::move(read->first), std::move(read->second)})};
     if (further.empty()) {
-      out.push_back(std::move(pe));
+      out_.push_back(std::move(pe));
     } else {
-      doc::Common common = pe.entity.common;
-      out.push_back(std::move(pe));
-      for (auto& g : further) out.push_back({owner, paper, doc::Entity{take_seed_handle(d), common, std::move(g)}});
+      doc::Common common = pe.entity->common;
+      out_.push_back(std::move(pe));
+      for (auto& g : further) {
+        unnumbered_.push_back(out_.size());
+        out_.push_back({owner, paper, std::make_shared<doc::Entity>(doc::Entity{doc::Handle{}, common, std::move(g)})});
+      }
     }
   }
-  join_linked_columns(out, column_links);
+}
+
+std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfReadContext& ctx) {
+  for (std::size_t i : unnumbered_) out_[i].entity->handle = take_seed_handle(d);
+  for (auto& [i, handle] : plot_style_handles_)
+    if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
+      out_[i].entity->common.plot_style = it->second;
+  join_linked_columns(out_, column_links_);
   std::unordered_set<std::uint64_t> seen;
-  seen.reserve(out.size());
-  for (auto& e : out) {
-    if (!seen.insert(e.entity.handle.value).second) {
-      e.entity.handle = take_seed_handle(d);
-      seen.insert(e.entity.handle.value);
+  seen.reserve(out_.size());
+  for (auto& e : out_) {
+    if (!seen.insert(e.entity->handle.value).second) {
+      e.entity->handle = take_seed_handle(d);
+      seen.insert(e.entity->handle.value);
     }
   }
-  return out;
+  unnumbered_.clear();
+  plot_style_handles_.clear();
+  column_links_.clear();
+  return std::move(out_);
+}
+
+std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
+                                              DxfReadContext& ctx, std::uint64_t& skipped) {
+  EntityRecordReader reader;
+  reader.add(records, d, ctx, skipped);
+  return reader.finish(d, ctx);
 }
 
 }  // namespace quodra::io

@@ -1,6 +1,8 @@
 // The walk over a run of entity records (the ENTITIES section or a block body).
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "io/dxf_read/read_context.h"
@@ -13,6 +15,25 @@ namespace quodra::io {
 /// should not have had are added to `skipped`.
 std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped);
+
+/// The same walk over runs of records as they come off the file, before the objects
+/// that name plot styles have been read: finish() completes what needs the whole file.
+class EntityRecordReader {
+ public:
+  /// Reads a run of records in file order; a run never ends inside a vertex or
+  /// attribute sequence. Entities without a handle get one in finish().
+  void add(const std::vector<RecordView>& records, doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped);
+  /// Numbers the entities without a handle from the seed, names their plot styles,
+  /// joins linked column texts and renumbers duplicate handles.
+  std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);
+  bool empty() const { return out_.empty(); }
+
+ private:
+  std::vector<PlacedEntity> out_;
+  std::vector<std::size_t> unnumbered_;
+  std::vector<std::pair<std::size_t, std::string>> plot_style_handles_;
+  std::vector<std::pair<std::size_t, std::vector<std::uint64_t>>> column_links_;
+};
 
 /// The next free handle of the drawing, the seed passing it (saturating).
 doc::Handle take_seed_handle(doc::Drawing& d);

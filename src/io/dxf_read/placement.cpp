@@ -15,9 +15,9 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   std::string last_layer;
   bool have_last = false;
   for (auto& pe : entities) {
-    if (!have_last || pe.entity.common.layer != last_layer) {
-      doc::ensure_layer(d, pe.entity.common.layer);
-      last_layer = pe.entity.common.layer;
+    if (!have_last || pe.entity->common.layer != last_layer) {
+      doc::ensure_layer(d, pe.entity->common.layer);
+      last_layer = pe.entity->common.layer;
       have_last = true;
     }
     std::optional<std::string> owner_upper;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,10 +44,11 @@ struct BlockRecordProps {
 };
 
 /// An entity as the walk returns it, with what its placement needs.
+/// The entity is allocated as the record the store keeps, so placing it copies nothing.
 struct PlacedEntity {
   std::optional<std::string> owner;
   bool paper_space = false;
-  doc::Entity entity;
+  std::shared_ptr<doc::Entity> entity;
 };
 
 struct DxfReadContext {
