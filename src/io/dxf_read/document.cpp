@@ -36,7 +36,7 @@ void raise_seed(doc::Drawing& d, std::uint64_t h) {
 
 
 // A chunk of this many pairs (a few megabytes) is read, walked and reused.
-constexpr std::size_t kChunkPairs = 65536;
+constexpr std::size_t kDefaultChunkPairs = 65536;
 
 // One section as the walk keeps it: every section but ENTITIES keeps its pairs for the
 // passes that need the whole file; the ENTITIES records become entities as they come.
@@ -133,6 +133,7 @@ class SectionWalk {
 // Reads the stream a chunk at a time: the ENTITIES records become entities as they come
 // and their pairs are let go, so the whole pair list is never held.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf::DxfPairStream> stream,
+                                                            std::size_t chunk_pairs,
                                                             const std::function<void()>& release_bytes) {
   doc::Drawing d = doc::new_drawing();
   d.header = doc::imperial_header_vars();
@@ -141,7 +142,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   DxfReadContext ctx;
 
   SectionWalk walk(d, ctx);
-  if (auto walked = dxf::walk_pair_chunks(*stream, kChunkPairs, [&](std::vector<dxf::DxfPair>& chunk) { walk.take(chunk); });
+  if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, [&](std::vector<dxf::DxfPair>& chunk) { walk.take(chunk); });
       !walked)
     return std::unexpected(DxfReadFailure{walked.error().message()});
   // Every pair owns its text: the file's bytes can go before the drawing is built.
@@ -245,10 +246,14 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
 }  // namespace
 
-std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes) {
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes, std::size_t chunk_pairs) {
   auto stream = dxf::DxfPairStream::open(bytes, kDxfPairLimit);
   if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
-  return read_dxf_stream(std::move(*stream), nullptr);
+  return read_dxf_stream(std::move(*stream), std::max<std::size_t>(chunk_pairs, 1), nullptr);
+}
+
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes) {
+  return read_dxf_document(bytes, kDefaultChunkPairs);
 }
 
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
@@ -256,7 +261,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& pat
   if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
   auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit);
   if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
-  return read_dxf_stream(std::move(*stream), [&] { *bytes = dxf::FileBytes(); });
+  return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { *bytes = dxf::FileBytes(); });
 }
 
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,

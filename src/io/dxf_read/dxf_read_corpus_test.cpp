@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "dxf/file_bytes.h"
 #include "io/dxf_read/corpus_files.h"
 #include "io/dxf_read/dxf_reader.h"
 
@@ -27,6 +28,34 @@ TEST(DxfReadCorpus, EveryFileOpens) {
   }
 }
 
+// Walked in chunks of a few pairs, every file gives the drawing of the whole-file walk:
+// chunks end anywhere in a section, between a polyline and its vertices never.
+TEST(DxfReadCorpus, ChunkSizeDoesNotChangeTheDrawing) {
+  auto same_store = [](const doc::EntityStore& a, const doc::EntityStore& b) {
+    std::vector<doc::Entity> ea, eb;
+    a.for_each([&](const doc::Entity& e) { ea.push_back(e); });
+    b.for_each([&](const doc::Entity& e) { eb.push_back(e); });
+    return ea == eb;
+  };
+  for (const auto& f : corpus_dxf_files()) {
+    SCOPED_TRACE(f.string());
+    auto bytes = dxf::read_file_bytes(f.string());
+    ASSERT_TRUE(bytes);
+    auto whole = read_dxf_document(bytes->view(), std::size_t(-1));
+    auto chunked = read_dxf_document(bytes->view(), 5);
+    ASSERT_TRUE(whole && chunked);
+    EXPECT_TRUE(same_store(whole->model, chunked->model));
+    ASSERT_EQ(whole->layouts.size(), chunked->layouts.size());
+    for (std::size_t i = 0; i < whole->layouts.size(); ++i)
+      EXPECT_TRUE(same_store(whole->layouts[i].entities, chunked->layouts[i].entities)) << whole->layouts[i].name;
+    ASSERT_EQ(whole->blocks.size(), chunked->blocks.size());
+    EXPECT_EQ(whole->layers, chunked->layers);
+    EXPECT_EQ(whole->handle_seed, chunked->handle_seed);
+    EXPECT_EQ(whole->warnings, chunked->warnings);
+    EXPECT_EQ(whole->left_out_counts, chunked->left_out_counts);
+  }
+}
+
 // The twins were written separately (reals in the text file carry 16 significant digits,
 // some object handles differ), so stores are compared by the type, layer and colour of each
 // entity in draw order, and geometry by its bounding numbers within a relative 1e-12.
@@ -46,8 +75,12 @@ void expect_same_store(const doc::EntityStore& a, const doc::EntityStore& b, con
       EXPECT_NEAR(la->a.x, lb->a.x, 1e-12 * (1 + std::abs(la->a.x))) << where << " #" << i;
       EXPECT_NEAR(la->b.y, lb->b.y, 1e-12 * (1 + std::abs(la->b.y))) << where << " #" << i;
     }
-    if (const auto* ta = ea[i]->kind.get_if<doc::Text>()) EXPECT_EQ(ta->value, eb[i]->kind.get_if<doc::Text>()->value);
-    if (const auto* ma = ea[i]->kind.get_if<doc::MText>()) EXPECT_EQ(ma->contents, eb[i]->kind.get_if<doc::MText>()->contents);
+    if (const auto* ta = ea[i]->kind.get_if<doc::Text>()) {
+      EXPECT_EQ(ta->value, eb[i]->kind.get_if<doc::Text>()->value);
+    }
+    if (const auto* ma = ea[i]->kind.get_if<doc::MText>()) {
+      EXPECT_EQ(ma->contents, eb[i]->kind.get_if<doc::MText>()->contents);
+    }
   }
 }
 

@@ -199,7 +199,9 @@ TEST(DxfReadDamaged, CutFilesNeverCrash) {
     auto d = read_dxf_document(std::string_view(whole).substr(0, cut));
     if (d) {
       ++opened;
-      if (cut < whole.size() - 4) EXPECT_FALSE(d->warnings.empty()) << "cut at " << cut;
+      if (cut < whole.size() - 4) {
+        EXPECT_FALSE(d->warnings.empty()) << "cut at " << cut;
+      }
     } else {
       EXPECT_FALSE(d.error().message.empty());
     }

@@ -32,8 +32,12 @@ inline constexpr const char* kTruncatedWarning =
 /// counted by section in `left_out_counts`. Objects, classes, extended data and entity
 /// types the model does not represent are kept for the writer.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes);
+/// The same, walking the pairs in chunks of about `chunk_pairs` (a few megabytes by
+/// default); the result does not depend on it.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view bytes, std::size_t chunk_pairs);
 
-/// Reads the file at a path (mapped, not copied) with read_dxf_document.
+/// Reads the file at a path with read_dxf_document, letting its bytes go once every
+/// pair is read.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);
 
 /// One entity from a record type (any letter case) and its pairs, as the engine's

@@ -1,0 +1,52 @@
+// Reading on a worker thread gives the pairs of the plain read, in order, and its errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxf/pair_pipeline.h"
+
+namespace quodra::dxf {
+namespace {
+
+// A text file of n LINE records, large enough for the worker thread.
+std::string many_lines(int n) {
+  std::string s = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < n; ++i) s += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0.5\n11\n1\n21\n2\n";
+  return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(PairPipeline, WorkerThreadKeepsOrderAndReportsErrors) {
+  const std::string text = many_lines(60'000);
+  auto whole = parse_dxf_text(text, 50'000'000);
+  ASSERT_TRUE(whole);
+  ASSERT_GT(whole->size(), 200'000u);
+
+  auto stream = DxfPairStream::open(text, 50'000'000);
+  ASSERT_TRUE(stream);
+  std::vector<DxfPair> joined;
+  std::size_t chunks = 0;
+  auto walked = walk_pair_chunks(**stream, 4096, [&](std::vector<DxfPair>& c) {
+    ++chunks;
+    joined.insert(joined.end(), c.begin(), c.end());
+  });
+  ASSERT_TRUE(walked) << walked.error().message();
+  EXPECT_GT(chunks, 50u);
+  EXPECT_TRUE(joined == *whole);
+
+  // A bad code near the end fails the whole walk with the plain reader's message.
+  const std::string bad = text.substr(0, text.size() - 20) + "x1\n0\n0\nEOF\n";
+  auto bad_stream = DxfPairStream::open(bad, 50'000'000);
+  ASSERT_TRUE(bad_stream);
+  auto failed = walk_pair_chunks(**bad_stream, 4096, [](std::vector<DxfPair>&) {});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), parse_dxf_text(bad, 50'000'000).error().message());
+
+  // A walk that throws stops the reader and passes the exception on.
+  auto again = DxfPairStream::open(text, 50'000'000);
+  ASSERT_TRUE(again);
+  EXPECT_THROW((void)walk_pair_chunks(**again, 4096, [](std::vector<DxfPair>&) { throw std::runtime_error("walk"); }),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace quodra::dxf
