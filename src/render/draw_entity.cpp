@@ -255,15 +255,42 @@ class Drawer {
       }
     }
   }
+  void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive) {
+    const Affine2& t = ds_.transform;
+    GlyphRecord r;
+    r.font_data = g.face_data;
+    r.face_index = g.face_index;
+    r.origin = t.apply(Vec2{g.x, g.y});
+    r.matrix[0] = t.a * g.a + t.c * g.b;
+    r.matrix[1] = t.b * g.a + t.d * g.b;
+    r.matrix[2] = t.a * g.c + t.c * g.d;
+    r.matrix[3] = t.b * g.c + t.d * g.d;
+    r.character = g.character;
+    r.glyph_id = g.glyph_id;
+    r.primitive = primitive;
+    ctx_.list.glyphs.push_back(std::move(r));
+  }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
   // contours are drawn as lines.
   void outlines(const text::TextOutlines& o, PackedColor color) {
     for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
     const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
     const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
-    for (const auto& f : o.fills) {
+    // Plot output keeps each filled glyph's font placement beside its fill, so that
+    // outputs that embed fonts can write the glyph as real text.
+    std::vector<const text::GlyphPlacement*> placed;
+    if (filled && ctx_.plot_output) {
+      placed.assign(o.fills.size(), nullptr);
+      for (const auto& g : o.placements)
+        if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
+    }
+    for (std::size_t i = 0; i < o.fills.size(); ++i) {
+      const auto& f = o.fills[i];
       if (filled) {
+        const std::size_t before = ctx_.list.primitives.size();
         fill_rings(f, color, FillRule::NonZero);
+        if (!placed.empty() && placed[i] && ctx_.list.primitives.size() == before + 1)
+          record_glyph(*placed[i], static_cast<std::uint32_t>(before));
         continue;
       }
       for (auto ring : f) {

@@ -1,38 +1,161 @@
-// Plot requests: the one entry that turns a request into PDF, PNG or SVG output.
+// Plot requests: the output choice, the PDF sheet lists and the public entries.
+#include "io/export/plot_request.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "io/export/export.h"
+#include "base/ascii.h"
+#include "doc/json_text.h"
 #include "io/export/export_options.h"
+#include "io/export/pdf_document.h"
+#include "io/export/pdf_sheet_lists.h"
+#include "io/export/raster_export.h"
+#include "io/export/sheet_geometry.h"
+#include "io/export/svg_output.h"
 
 namespace quodra::io {
 
+using nlohmann::json;
+
 namespace {
-OutputError not_ready() { return OutputError{OutputMessage{"this output is not available yet"}}; }
+
+OutputError message(std::string text) { return OutputError{OutputMessage{std::move(text)}}; }
+
+const json* member(const json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+std::optional<double> resolution_of(const json& args) {
+  const json* r = member(args, "resolution");
+  if (r && r->is_number()) return r->get<double>();
+  return std::nullopt;
+}
+
 }  // namespace
 
-OutputBytes export_pdf_bytes(const doc::Drawing&, std::optional<std::string_view>, const ExportOptions&) {
-  return std::unexpected(not_ready());
+void sort_layouts_by_tab_order(std::vector<const doc::DrawingLayout*>& layouts) {
+  std::stable_sort(layouts.begin(), layouts.end(),
+                   [](const doc::DrawingLayout* a, const doc::DrawingLayout* b) { return a->tab_order < b->tab_order; });
 }
-OutputBytes export_pdf_sheets(const doc::Drawing&, std::span<const std::optional<std::string>>, const ExportOptions&) {
-  return std::unexpected(not_ready());
+
+OutputBytes export_pdf_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                             const ExportOptions& options) {
+  std::vector<PlotSheet> sheets{PlotSheet{sheet_of(drawing, layout), options}};
+  return write_pdf_pages(drawing, sheets, options);
 }
-OutputBytes plot_png_bytes(const doc::Drawing&, std::optional<std::string_view>, const ExportOptions&,
-                           std::optional<double>) {
-  return std::unexpected(not_ready());
+
+OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::optional<std::string>> layouts,
+                              const ExportOptions& options) {
+  std::vector<std::optional<std::string>> names;
+  for (std::size_t i = 0; i < layouts.size() && i <= kMaxPdfSheets; ++i) {
+    std::optional<std::string_view> l;
+    if (layouts[i]) l = *layouts[i];
+    names.push_back(sheet_of(drawing, l));
+  }
+  std::vector<PlotSheet> sheets = sheets_from_layouts(names, options);
+  return write_pdf_pages(drawing, sheets, options);
 }
-std::expected<std::string, OutputError> plot_svg_text(const doc::Drawing&, std::optional<std::string_view>,
-                                                      const ExportOptions&) {
-  return std::unexpected(not_ready());
+
+OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args) {
+  if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
+  const ExportOptions options = parse_export_options(args);
+  if (const json* pages = member(args, "pages")) {
+    if (!pages->is_array()) return std::unexpected(message("`pages` must be a list of {window, paper?, landscape?}"));
+    if (pages->size() > kMaxPdfSheets)
+      return std::unexpected(message(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets)));
+    std::vector<PlotSheet> sheets;
+    for (const json& entry : *pages) {
+      auto s = page_sheet(entry, args, options.compress);
+      if (!s) return std::unexpected(message(s.error()));
+      sheets.push_back(std::move(*s));
+    }
+    return write_pdf_pages(drawing, sheets, options);
+  }
+  if (const json* layouts = member(args, "layouts")) {
+    std::vector<std::optional<std::string>> names;
+    if (layouts->is_string() && layouts->get_ref<const std::string&>().size() == 3 &&
+        base::ascii_iequal(layouts->get_ref<const std::string&>(), "all")) {
+      if (drawing.model.count() > 0) names.emplace_back();
+      std::vector<const doc::DrawingLayout*> order;
+      for (const auto& l : drawing.layouts) order.push_back(&l);
+      sort_layouts_by_tab_order(order);
+      for (const auto* l : order) {
+        if (names.size() > kMaxPdfSheets) break;
+        names.emplace_back(l->name);
+      }
+    } else if (layouts->is_array()) {
+      if (layouts->size() > kMaxPdfSheets)
+        return std::unexpected(message(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets)));
+      for (const json& entry : *layouts) {
+        auto n = layout_sheet_name(entry, drawing);
+        if (!n) return std::unexpected(message(n.error()));
+        names.push_back(std::move(*n));
+      }
+    } else {
+      return std::unexpected(message("`layouts` must be a list of layout names"));
+    }
+    std::vector<PlotSheet> sheets = sheets_from_layouts(names, options);
+    return write_pdf_pages(drawing, sheets, options);
+  }
+  return export_pdf_bytes(drawing, layout, options);
 }
-OutputBytes export_png_bytes(const doc::Drawing&, std::optional<std::string_view>, std::uint32_t, std::uint32_t,
-                             std::optional<ExportWindow>) {
-  return std::unexpected(not_ready());
+
+OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args) {
+  if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
+  const std::optional<std::string> sheet = sheet_of(drawing, layout);
+  std::optional<std::string> output;
+  if (const json* o = member(args, "output"); o && o->is_string()) output = base::ascii_to_lower(o->get<std::string>());
+  if (!sheet && output == "svg")
+    if (const json* c = member(args, "center"); c && c->is_boolean() && !c->get<bool>())
+      return std::unexpected(
+          message("model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot"));
+
+  // A margins override changes the page setup of a private copy only; the caller's
+  // drawing is never touched.
+  std::optional<doc::Drawing> copy;
+  if (sheet)
+    if (auto m = parse_export_margins(member(args, "margins"))) {
+      copy = drawing;
+      for (auto& l : copy->layouts)
+        if (base::ascii_iequal(l.name, *sheet)) {
+          l.plot_settings.margins_mm = {m->left, m->bottom, m->right, m->top};
+          break;
+        }
+    }
+  const doc::Drawing& d = copy ? *copy : drawing;
+  std::optional<std::string_view> sv;
+  if (sheet) sv = *sheet;
+  if (!output || *output == "pdf") return plot_pdf(d, sv, args);
+  if (*output == "png") return plot_png(d, sv, parse_export_options(args), resolution_of(args));
+  if (*output == "svg") {
+    auto svg = plot_svg(d, sv, parse_export_options(args));
+    if (!svg) return std::unexpected(svg.error());
+    return std::vector<std::uint8_t>(svg->begin(), svg->end());
+  }
+  return std::unexpected(OutputError{UnsupportedFileType{*output}});
 }
-std::string export_svg_text(const doc::Drawing&, std::optional<std::string_view>, std::optional<ExportWindow>, bool) {
-  return {};
+
+OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view> layout, std::string_view args_json) {
+  auto args = doc::parse_json_text(args_json);
+  if (!args) return std::unexpected(message(fmt::format("the plot request is not JSON: {}", args.error())));
+  return run_plot(drawing, layout, *args);
 }
-OutputBytes run_plot(const doc::Drawing&, std::optional<std::string_view>, std::string_view) {
-  return std::unexpected(not_ready());
+
+OutputBytes plot_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                           const ExportOptions& options, std::optional<double> resolution_dpi) {
+  if (options.offset_mm && !offset_is_valid(*options.offset_mm))
+    return std::unexpected(message("plot offset must contain two finite values within ±100000 mm"));
+  return plot_png(drawing, layout, options, resolution_dpi);
+}
+
+std::expected<std::string, OutputError> plot_svg_text(const doc::Drawing& drawing,
+                                                      std::optional<std::string_view> layout,
+                                                      const ExportOptions& options) {
+  return plot_svg(drawing, layout, options);
 }
 
 }  // namespace quodra::io

@@ -1,0 +1,171 @@
+// Writing sheets as one PDF document, with the retry that draws text as outlines.
+#include "io/export/pdf_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "doc/text_util.h"
+#include "io/export/export_options.h"
+#include "io/export/pdf_sheet.h"
+
+namespace quodra::io {
+
+namespace {
+
+constexpr std::size_t kMaxTitleChars = 1000;
+constexpr std::size_t kMaxFailureChars = 1024;
+constexpr std::size_t kMaxHyperlinkBytes = 2048;
+
+PdfAttemptError internal(std::string_view what) {
+  return PdfError{PdfInternalFailure{doc::cut_chars(what, kMaxFailureChars)}};
+}
+
+// A private copy with every layer that is off (and not frozen) switched on, or none
+// when no layer needs it.
+std::optional<doc::Drawing> with_off_layers_on(const doc::Drawing& drawing) {
+  bool any = std::any_of(drawing.layers.begin(), drawing.layers.end(), [](const doc::Layer& l) { return !l.on && !l.frozen; });
+  if (!any) return std::nullopt;
+  doc::Drawing copy = drawing;
+  for (doc::Layer& l : copy.layers)
+    if (!l.frozen) l.on = true;
+  return copy;
+}
+
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(const doc::Drawing& drawing,
+                                                                         std::span<const PlotSheet> sheets,
+                                                                         const ExportOptions& options,
+                                                                         bool outlines) {
+  std::optional<doc::Drawing> copy;
+  if (options.layers && options.off_layers) copy = with_off_layers_on(drawing);
+  const doc::Drawing& render_from = copy ? *copy : drawing;
+  const std::vector<PdfLink> links = collect_pdf_links(render_from, options);
+  std::string title = options.title;
+  if (title.empty()) title = sheets.empty() || !sheets[0].layout ? "Model" : *sheets[0].layout;
+  title = doc::cut_chars(title, kMaxTitleChars);
+
+  PdfDocument pdf(options.compress, title, "Quodra", "Quodra");
+  PdfFontCache fonts;
+  fonts.enabled = !outlines;
+  LayerGroupMap layers;
+  for (const PlotSheet& s : sheets) {
+    auto prepared = prepare_pdf_sheet(render_from, s.layout, s.options, links);
+    if (!prepared) return std::unexpected(PdfAttemptError{prepared.error()});
+    register_sheet_layers(layers, pdf, drawing, prepared->used_layers);
+    if (auto r = write_pdf_page(pdf, *prepared, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
+  }
+  if (pdf.page_count() == 1 && !layers.empty()) pdf.open_with_layers_panel();
+  try {
+    auto bytes = pdf.finish();
+    if (!bytes) return std::unexpected(PdfAttemptError{PdfError{bytes.error()}});
+    return std::move(*bytes);
+  } catch (const std::exception& e) {
+    return std::unexpected(internal(e.what()));
+  }
+}
+
+}  // namespace
+
+std::string pdf_error_text(const PdfError& e) {
+  if (const auto* w = std::get_if<PdfWriterError>(&e)) return w->description;
+  return fmt::format("PDF export failed internally: {}", std::get<PdfInternalFailure>(e).message);
+}
+
+std::string pdf_failure_message(const PdfAttemptError& e) {
+  if (const auto* p = std::get_if<PdfError>(&e)) return fmt::format("PDF export failed: {}", pdf_error_text(*p));
+  return std::get<std::string>(e);
+}
+
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
+                                                                             std::span<const PlotSheet> sheets,
+                                                                             const ExportOptions& options,
+                                                                             bool text_as_outlines) {
+  // Nothing escapes: a broken invariant or exhausted memory anywhere in the document
+  // becomes an internal failure, and whatever was built is dropped.
+  try {
+    return write_document(drawing, sheets, options, text_as_outlines);
+  } catch (const std::exception& e) {
+    return std::unexpected(internal(e.what()));
+  } catch (...) {
+    return std::unexpected(internal("non-string panic payload"));
+  }
+}
+
+OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
+                            const ExportOptions& options) {
+  auto fail = [](std::string text) { return std::unexpected(OutputError{OutputMessage{std::move(text)}}); };
+  if (sheets.empty()) return fail("there are no sheets to plot");
+  for (const PlotSheet& s : sheets)
+    if (s.options.offset_mm && !offset_is_valid(*s.options.offset_mm))
+      return fail("plot offset must contain two finite values within ±100000 mm");
+  if (sheets.size() > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
+  const bool outlines = options.text_as_geometry;
+  auto first = write_pdf_document(drawing, sheets, options, outlines);
+  if (first) return std::move(*first);
+  bool retry = false;
+  if (!outlines)
+    if (const auto* p = std::get_if<PdfError>(&first.error()))
+      retry = std::holds_alternative<PdfInternalFailure>(*p) || std::get<PdfWriterError>(*p).font;
+  if (retry) {
+    auto second = write_pdf_document(drawing, sheets, options, true);
+    if (second) return std::move(*second);
+    return fail(pdf_failure_message(second.error()));
+  }
+  return fail(pdf_failure_message(first.error()));
+}
+
+std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {
+  const auto& x = e.common.xdata;
+  auto it = std::find_if(x.begin(), x.end(), [](const doc::RawTag& t) {
+    return t.code == 1001 && base::ascii_iequal(doc::trim_unicode(t.value), "PE_URL");
+  });
+  if (it == x.end()) return std::nullopt;
+  for (++it; it != x.end() && it->code != 1001; ++it) {
+    if (it->code != 1000) continue;
+    std::string_view url = doc::trim_unicode(it->value);
+    if (url.empty() || url.size() > kMaxHyperlinkBytes) return std::nullopt;
+    return PdfLink{e.handle.value, std::string(url)};
+  }
+  return std::nullopt;
+}
+
+std::vector<PdfLink> collect_pdf_links(const doc::Drawing& drawing, const ExportOptions& options) {
+  std::vector<PdfLink> out(options.links.begin(),
+                           options.links.begin() + static_cast<std::ptrdiff_t>(std::min(options.links.size(), kMaxPdfLinks)));
+  if (!options.hyperlinks || out.size() >= kMaxPdfLinks) return out;
+  std::unordered_set<std::uint64_t> explicit_handles;
+  for (const PdfLink& l : out) explicit_handles.insert(l.handle);
+  std::vector<PdfLink> stored;
+  auto visit = [&](const doc::Entity& e) {
+    if (explicit_handles.count(e.handle.value)) return;
+    if (e.common.xdata.empty()) return;
+    if (auto l = entity_hyperlink(e)) stored.push_back(std::move(*l));
+  };
+  drawing.model.for_each(visit);
+  for (const auto& l : drawing.layouts) l.entities.for_each(visit);
+  for (const auto& [name, block] : drawing.blocks)
+    if (block) block->entities.for_each(visit);
+  std::stable_sort(stored.begin(), stored.end(), [](const PdfLink& a, const PdfLink& b) { return a.handle < b.handle; });
+  stored.erase(std::unique(stored.begin(), stored.end(), [](const PdfLink& a, const PdfLink& b) { return a.handle == b.handle; }),
+               stored.end());
+  const std::size_t room = kMaxPdfLinks - out.size();
+  for (std::size_t i = 0; i < stored.size() && i < room; ++i) out.push_back(std::move(stored[i]));
+  return out;
+}
+
+void register_sheet_layers(LayerGroupMap& map, PdfDocument& doc, const doc::Drawing& drawing,
+                           std::span<const std::uint32_t> used) {
+  for (std::uint32_t index : used) {
+    if (map.size() >= kMaxPdfLayers) return;
+    if (map.count(index) || index >= drawing.layers.size()) continue;
+    const doc::Layer& l = drawing.layers[index];
+    map.emplace(index, doc.add_layer(doc::cut_chars(l.name, 1000), l.on));
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,56 @@
+// PDF documents: a list of sheets written as one document, with the document
+// information, PDF layers from drawing layers, the links, and one retry with text as
+// outlines when real text cannot be embedded.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "io/export/export.h"
+#include "io/export/pdf_page.h"
+
+namespace quodra::io {
+
+/// Sheets one PDF holds at most.
+inline constexpr std::size_t kMaxPdfSheets = 256;
+
+/// One page to produce: a layout (none: model space) and its options.
+struct PlotSheet {
+  std::optional<std::string> layout;
+  ExportOptions options;
+};
+
+/// A failure inside the document writer (a broken invariant, an exhausted resource).
+struct PdfInternalFailure {
+  std::string message;
+};
+using PdfError = std::variant<PdfWriterError, PdfInternalFailure>;
+/// The error of one attempt: a writer-level error, or a message of the sheet
+/// preparation or the page writer that reaches the user unchanged.
+using PdfAttemptError = std::variant<PdfError, std::string>;
+
+std::string pdf_error_text(const PdfError& e);
+/// "PDF export failed: {}" for a writer-level error; messages pass unchanged.
+std::string pdf_failure_message(const PdfAttemptError& e);
+
+OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
+                            const ExportOptions& options);
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
+                                                                             std::span<const PlotSheet> sheets,
+                                                                             const ExportOptions& options,
+                                                                             bool text_as_outlines);
+
+/// The explicit links, then the hyperlinks stored on entities (one per handle, by
+/// handle), 10000 at most.
+std::vector<PdfLink> collect_pdf_links(const doc::Drawing& drawing, const ExportOptions& options);
+/// The entity's stored hyperlink: the first text after its PE_URL application name.
+std::optional<PdfLink> entity_hyperlink(const doc::Entity& entity);
+/// Adds the PDF layers a prepared sheet uses that the document does not have yet.
+void register_sheet_layers(LayerGroupMap& map, PdfDocument& doc, const doc::Drawing& drawing,
+                           std::span<const std::uint32_t> used);
+
+}  // namespace quodra::io

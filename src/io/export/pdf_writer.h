@@ -1,0 +1,102 @@
+// A small PDF object writer: pages with compressed content streams, document
+// information, page labels, URI links, optional content groups (PDF layers) and
+// TrueType fonts embedded as subsets of the glyphs drawn.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/font_face.h"
+
+namespace quodra::io {
+
+/// An error of the writer; `font` marks failures of font embedding, which a caller may
+/// answer by drawing text as outlines.
+struct PdfWriterError {
+  bool font = false;
+  std::string description;
+};
+
+class PdfDocument;
+
+/// The drawing operators of one page, in PDF user space (points, y upward). State that
+/// would repeat (colours, widths, opacities) is written only when it changes.
+class PdfContent {
+ public:
+  void set_stroke(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity, double width);
+  void set_fill(std::uint8_t r, std::uint8_t g, std::uint8_t b, double opacity);
+  void move_to(double x, double y);
+  void line_to(double x, double y);
+  void curve_to(double x1, double y1, double x2, double y2, double x3, double y3);
+  void close_path();
+  void rect(double x, double y, double w, double h);
+  void stroke_path();
+  void fill_path();  // non-zero winding
+  void clip_to_path();
+  /// Saves and restores the graphics state (the clip among it).
+  void save();
+  void restore();
+  /// Begins a marked-content section of the layer; fails for an unknown layer or when a
+  /// section is already open.
+  std::expected<void, PdfWriterError> begin_layer(std::uint32_t layer);
+  std::expected<void, PdfWriterError> end_layer();
+  bool in_layer() const { return open_layer_.has_value(); }
+  /// One glyph at font size 1 under the text matrix [a b c d e f]; `character` is the
+  /// source text recorded for searching and copying.
+  void glyph(std::uint32_t font, std::uint16_t glyph_id, std::uint32_t character, const double m[6]);
+  std::size_t size() const { return ops_.size(); }
+
+ private:
+  friend class PdfDocument;
+  void opacity(bool stroke, double a);
+  void num(double v, int decimals = 3);
+  std::string ops_;
+  PdfDocument* doc_ = nullptr;
+  std::optional<std::uint32_t> open_layer_;
+  std::int32_t stroke_rgb_ = -1, fill_rgb_ = -1;
+  double width_ = -1;
+  int stroke_alpha_ = 100, fill_alpha_ = 100;  // per cent
+  std::vector<bool> gstates_;                   // by alpha per cent: used on this page
+  std::vector<std::uint32_t> fonts_, layers_;
+};
+
+/// One PDF document under construction. Pages are written one at a time; fonts are
+/// subset and written when the document is finished.
+class PdfDocument {
+ public:
+  PdfDocument(bool compress, std::string_view title, std::string_view creator, std::string_view producer);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  /// A PDF layer, listed in creation order; hidden ones go on the default OFF list.
+  std::uint32_t add_layer(std::string_view name, bool visible);
+  std::size_t layer_count() const;
+  void open_with_layers_panel();
+  /// A font to draw glyphs with; none when the face cannot be read. The glyphs used are
+  /// embedded as a subset when the document is finished.
+  std::optional<std::uint32_t> embed_font(const text::FontData& data, std::uint32_t face_index);
+
+  PdfContent& begin_page(double width, double height, std::string_view label);
+  /// A link over the rectangle (page points, y upward) to an ASCII URI.
+  void add_link(double x0, double y0, double x1, double y1, std::string_view uri);
+  std::expected<void, PdfWriterError> end_page();
+  std::size_t page_count() const;
+
+  std::expected<std::vector<std::uint8_t>, PdfWriterError> finish();
+
+ private:
+  friend class PdfContent;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// A PDF text string: literal for printable ASCII, else UTF-16BE with a byte order mark.
+std::string pdf_text_string(std::string_view utf8);
+
+}  // namespace quodra::io

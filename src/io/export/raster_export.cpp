@@ -1,0 +1,135 @@
+// PNG plots of sheets and PNG pictures of views, through the renderer's rasteriser.
+#include "io/export/raster_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "io/export/sheet_geometry.h"
+#include "render/raster_output.h"
+#include "render/render_view.h"
+#include "render/stroke_styles.h"
+
+namespace quodra::io {
+
+namespace {
+
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+
+OutputError message(std::string text) { return OutputError{OutputMessage{std::move(text)}}; }
+
+std::uint32_t clamp_side(double v) {
+  if (!(v >= 1)) return 1;
+  return static_cast<std::uint32_t>(std::min(v, static_cast<double>(render::kMaxImageSide)));
+}
+
+// The view scale of a box fitted into the image: each side at least 1e-9, an infinite
+// side as the largest finite real; 1 when no usable scale comes out.
+double fit_pixels(double bw, double bh, std::uint32_t width, std::uint32_t height, double factor) {
+  auto side = [](double v) { return std::max(std::isfinite(v) ? v : kMaxFinite, 1e-9); };
+  double k = factor * std::min(width / side(bw), height / side(bh));
+  return std::isfinite(k) && k > 0 ? k : 1.0;
+}
+
+}  // namespace
+
+double plot_resolution(std::optional<double> requested) {
+  double r = requested && std::isfinite(*requested) ? *requested : 300.0;
+  return std::clamp(r, 50.0, 2400.0);
+}
+
+std::optional<PlotImageSize> plot_image_size(double width, double height, double unit_mm, double dpi) {
+  double p = unit_mm / 25.4 * dpi;
+  double wp = width * p, hp = height * p;
+  double k = std::min({std::sqrt(kMaxPlotPixels / std::max(wp * hp, 1.0)),
+                       render::kMaxImageSide / std::max(std::max(wp, hp), 1.0), 1.0});
+  if (!(k > 0) || !std::isfinite(wp) || !std::isfinite(hp)) return std::nullopt;
+  p *= k;
+  PlotImageSize s;
+  s.px_per_unit = p;
+  s.width = clamp_side(std::round(width * p));
+  s.height = clamp_side(std::round(height * p));
+  return s;
+}
+
+OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view> layout, const ExportOptions& options,
+                     std::optional<double> resolution_dpi) {
+  auto sheet = sheet_of(drawing, layout);
+  auto ps = effective_page_setup(drawing, sheet, options);
+  if (!ps) return std::unexpected(message(ps.error()));
+  const SheetFrame f = sheet_frame(*ps, drawing);
+  const ExportOptions o = resolve_sheet_options(sheet, *ps, options);
+  auto size = plot_image_size(f.width, f.height, f.unit_mm, plot_resolution(resolution_dpi));
+  if (!size) return std::unexpected(message("the sheet is too large to plot as an image"));
+  const double p = size->px_per_unit;
+  const PlotRendering r = plot_rendering(drawing, *ps, o);
+
+  const bool model = !sheet;
+  const bool fit = o.fit.value_or(false);
+  const bool window = model && o.window;
+  Extents area = window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
+  double s = plot_scale(model, fit, area, f, o);
+  double tol = std::max(0.2 / (s * p), 1e-9);
+  if (!std::isfinite(tol)) tol = 0.001;
+  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), true);
+  if (!window) area = list.extents;
+  s = plot_scale(model, fit, area, f, o);
+  scale_plot_lineweights(list, s, model, *ps);
+  render::apply_stroke_styles(list, f.unit_mm * s);
+  const SheetPlacement place = sheet_placement(model, area, model || fit, f, o);
+
+  render::ImageView view;
+  view.width = size->width;
+  view.height = size->height;
+  view.scale = p * s;
+  Vec2 middle = p > 0 ? Vec2{view.width / (2 * p), view.height / (2 * p)} : Vec2{0, 0};
+  Vec2 c = place.drawing_anchor;
+  if (s != 0) c = c + Vec2{(middle.x - place.paper_anchor.x) / s, (middle.y - place.paper_anchor.y) / s};
+  view.center_x = c.x;
+  view.center_y = c.y;
+
+  render::RasterStyle style;
+  style.min_line_px = 1.0f;
+  double px_mm = r.lineweights ? p / f.unit_mm : 0.0;
+  style.px_per_mm = std::isfinite(px_mm) ? static_cast<float>(px_mm) : 0.0f;
+  style.background[0] = style.background[1] = style.background[2] = 255;
+  auto png = render::render_png(list, view, style);
+  if (!png) return std::unexpected(message("render failed"));
+  return std::move(*png);
+}
+
+OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                             std::uint32_t width, std::uint32_t height, std::optional<ExportWindow> window) {
+  auto sheet = sheet_of(drawing, layout);
+  PlotRendering r;
+  r.transparency = true;
+  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(0.001, r), false);
+  render::ImageView view;
+  view.width = width;
+  view.height = height;
+  if (window) {
+    if (window->x0 <= window->x1 && window->y0 <= window->y1) {
+      Vec2 c = midpoint(Vec2{window->x0, window->y0}, Vec2{window->x1, window->y1});
+      view.center_x = c.x;
+      view.center_y = c.y;
+      view.scale = fit_pixels(window->x1 - window->x0, window->y1 - window->y0, width, height, 1.0);
+    }
+  } else if (!list.extents.is_empty()) {
+    Vec2 c = midpoint(list.extents.min, list.extents.max);
+    view.center_x = c.x;
+    view.center_y = c.y;
+    view.scale = fit_pixels(list.extents.max.x - list.extents.min.x, list.extents.max.y - list.extents.min.y, width,
+                            height, 0.95);
+  }
+  render::RasterStyle style;
+  style.min_line_px = 1.0f;
+  style.px_per_mm = 0.0f;
+  style.background[0] = 33;
+  style.background[1] = 40;
+  style.background[2] = 48;
+  auto png = render::render_png(list, view, style);
+  if (!png) return std::unexpected(message("render failed"));
+  return std::move(*png);
+}
+
+}  // namespace quodra::io

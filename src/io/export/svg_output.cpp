@@ -1,0 +1,242 @@
+// Writing display lists as SVG text, and the view export and plot roads to it.
+#include "io/export/svg_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "io/export/sheet_geometry.h"
+#include "render/render_view.h"
+#include "render/stroke_styles.h"
+
+namespace quodra::io {
+
+namespace {
+
+using render::DisplayList;
+using render::DisplayPrimitive;
+using render::PrimitiveKind;
+
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+
+struct SvgFrame {
+  double left = 0, top = 0, w = 1, h = 1, d = 1;
+  int decimals = 6;
+  bool window = false;
+  Vec2 view_center;
+};
+
+SvgFrame frame_of(const DisplayList& list, std::optional<ExportWindow> window) {
+  double x0, y0, x1, y1;
+  bool margin = true;
+  if (window && window->x0 <= window->x1 && window->y0 <= window->y1) {
+    x0 = window->x0, y0 = window->y0, x1 = window->x1, y1 = window->y1;
+    margin = false;
+  } else {
+    x0 = list.extents.min.x, y0 = list.extents.min.y, x1 = list.extents.max.x, y1 = list.extents.max.y;
+  }
+  SvgFrame f;
+  f.window = !margin;
+  double sw, sh, m;
+  if (!(x1 >= x0) || !(y1 >= y0)) {
+    sw = sh = 1;
+    m = margin ? 0.02 : 0.0;
+    f.left = 0;
+    f.top = 1;
+    f.view_center = {0.5, 0.5};
+  } else {
+    sw = std::isfinite(x1 - x0) ? x1 - x0 : kMaxFinite;
+    sh = std::isfinite(y1 - y0) ? y1 - y0 : kMaxFinite;
+    if (std::max(sw, sh) <= 1e-9) {
+      sw = sh = 0;
+      m = 0.5;
+    } else {
+      sw = std::max(sw, 1e-9);
+      sh = std::max(sh, 1e-9);
+      m = margin ? 0.02 * std::max(sw, sh) : 0.0;
+    }
+    f.left = x0 - m;
+    f.top = y1 + m;
+    f.view_center = midpoint(Vec2{x0, y0}, Vec2{x1, y1});
+  }
+  f.w = sw + 2 * m;
+  f.h = sh + 2 * m;
+  f.d = std::max(f.w, f.h) / 1500;
+  double n = 3 - std::floor(std::log10(f.d));
+  f.decimals = std::isfinite(n) ? static_cast<int>(std::clamp(n, 6.0, 15.0)) : 6;
+  return f;
+}
+
+class SvgWriter {
+ public:
+  SvgWriter(std::string& out, const SvgFrame& f) : out_(out), f_(f) {}
+  void num(double v) { fmt::format_to(std::back_inserter(out_), "{:.{}f}", v, f_.decimals); }
+  void x(double v) { num(v - f_.left); }
+  void y(double v) { num(f_.top - v); }
+  void text(std::string_view s) { out_.append(s); }
+  void color(std::uint8_t r, std::uint8_t g, std::uint8_t b) { fmt::format_to(std::back_inserter(out_), "#{:02x}{:02x}{:02x}", r, g, b); }
+
+ private:
+  std::string& out_;
+  const SvgFrame& f_;
+};
+
+}  // namespace
+
+std::string write_svg(const DisplayList& list, std::optional<ExportWindow> window, bool use_widths,
+                      double width_scale) {
+  const SvgFrame f = frame_of(list, window);
+  std::string out;
+  out.reserve(256 + list.vertices.size() * 24 + list.fill_vertices.size() * 24);
+  SvgWriter w(out, f);
+  double ph = 1600 * f.h / f.w;
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
+  w.num(f.w);
+  out += ' ';
+  w.num(f.h);
+  fmt::format_to(std::back_inserter(out), "\" width=\"1600\" height=\"{:.0f}\">", std::isfinite(ph) ? ph : 1600.0);
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>";
+
+  for (const DisplayPrimitive& p : list.primitives) {
+    const auto& pts = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+    std::size_t count = p.count;
+    if (static_cast<std::size_t>(p.first) + p.count > pts.size()) count = 0;
+    const Vec2* v = count ? pts.data() + p.first : nullptr;
+    const auto kind = static_cast<std::uint8_t>(p.kind);
+    const bool mask = p.kind == PrimitiveKind::Mask;
+    auto colour = [&] {
+      if (mask) w.text("#ffffff");
+      else if (p.color_flags) w.text("#000000");
+      else w.color(p.red, p.green, p.blue);
+    };
+    auto opacity = [&] {
+      if (mask || p.transparency == 0) return;
+      unsigned a = ((100u - std::min<unsigned>(p.transparency, 90)) * 255u + 50u) / 100u;
+      fmt::format_to(std::back_inserter(out), " opacity=\"{:.2f}\"", a / 255.0);
+    };
+    auto stroke_width = [&] {
+      double sw = use_widths ? static_cast<double>(p.width) / width_scale : f.d;
+      if (!std::isfinite(sw) || !(sw > 0)) sw = f.d;
+      w.num(sw);
+    };
+    switch (kind) {
+      case 2:
+      case 6:
+        out += "<polyline fill=\"none\" stroke=\"";
+        colour();
+        out += '"';
+        opacity();
+        out += " stroke-width=\"";
+        stroke_width();
+        out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
+        for (std::size_t i = 0; i < count; ++i) {
+          w.x(v[i].x);
+          out += ',';
+          w.y(v[i].y);
+          out += ' ';
+        }
+        out += "\"/>";
+        break;
+      case 3:
+      case 4:
+        out += "<path fill=\"";
+        colour();
+        out += '"';
+        opacity();
+        out += " d=\"";
+        for (std::size_t i = 0; i + 3 <= count; i += 3) {
+          out += 'M';
+          w.x(v[i].x), out += ' ', w.y(v[i].y);
+          out += 'L';
+          w.x(v[i + 1].x), out += ' ', w.y(v[i + 1].y);
+          out += 'L';
+          w.x(v[i + 2].x), out += ' ', w.y(v[i + 2].y);
+          out += 'Z';
+        }
+        out += "\"/>";
+        break;
+      case 5:
+        if (!count) break;
+        out += "<circle cx=\"";
+        w.x(v[0].x);
+        out += "\" cy=\"";
+        w.y(v[0].y);
+        out += "\" r=\"";
+        w.num(f.d);
+        out += "\" fill=\"";
+        colour();
+        out += '"';
+        opacity();
+        out += "/>";
+        break;
+      default: {
+        if (count < 2) break;
+        double len = 2 * (f.w + f.h);
+        if (f.window) len += std::hypot(v[0].x - f.view_center.x, v[0].y - f.view_center.y);
+        Vec2 base = v[0], dir = v[1];
+        Vec2 a = (kind % 2) ? base : Vec2{base.x - len * dir.x, base.y - len * dir.y};
+        Vec2 b{base.x + len * dir.x, base.y + len * dir.y};
+        out += "<line x1=\"";
+        w.x(a.x);
+        out += "\" y1=\"";
+        w.y(a.y);
+        out += "\" x2=\"";
+        w.x(b.x);
+        out += "\" y2=\"";
+        w.y(b.y);
+        out += "\" stroke=\"";
+        colour();
+        out += '"';
+        opacity();
+        out += " stroke-width=\"";
+        stroke_width();
+        out += "\"/>";
+        break;
+      }
+    }
+  }
+  out += "</svg>";
+  return out;
+}
+
+std::string export_svg_text(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                            std::optional<ExportWindow> window, bool transparency) {
+  auto sheet = sheet_of(drawing, layout);
+  PlotRendering r;
+  r.transparency = transparency;
+  render::RenderOptions o = plot_render_options(0.001, r);
+  render::DisplayList list = render::render_view(drawing, sheet, o, false);
+  return write_svg(list, window, false, 1.0);
+}
+
+std::expected<std::string, OutputError> plot_svg(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                                                 const ExportOptions& options) {
+  auto sheet = sheet_of(drawing, layout);
+  auto ps = effective_page_setup(drawing, sheet, options);
+  if (!ps) return std::unexpected(OutputError{OutputMessage{ps.error()}});
+  const SheetFrame f = sheet_frame(*ps, drawing);
+  const ExportOptions o = resolve_sheet_options(sheet, *ps, options);
+  const PlotRendering r = plot_rendering(drawing, *ps, o);
+  if (sheet) {
+    render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(0.001, r), true);
+    SheetPlacement p = sheet_placement(false, list.extents, false, f, o);
+    ExportWindow view{-p.paper_anchor.x, -p.paper_anchor.y, f.width - p.paper_anchor.x, f.height - p.paper_anchor.y};
+    render::apply_stroke_styles(list, f.unit_mm);
+    return write_svg(list, view, true, f.unit_mm);
+  }
+  const bool fit = o.fit.value_or(false);
+  Extents area = o.window ? window_extents(*o.window) : render::space_extents(drawing, sheet);
+  double s = plot_scale(true, fit, area, f, o);
+  double tol = std::max(0.05 / (s * f.unit_mm), 1e-9);
+  if (!std::isfinite(tol)) tol = 0.001;
+  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), true);
+  if (fit) s = plot_scale(true, fit, o.window ? area : list.extents, f, o);
+  const double mm = f.unit_mm * s;
+  render::apply_stroke_styles(list, mm);
+  const bool widths = std::isfinite(mm) && mm > 0;
+  return write_svg(list, o.window, widths, mm);
+}
+
+}  // namespace quodra::io
