@@ -1,0 +1,507 @@
+// The export options reader, the request checks, the sheet geometry and the SVG, PNG and
+// PDF writers on small fixtures.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "io/export/export.h"
+#include "io/export/export_options.h"
+#include "io/export/pdf_document.h"
+#include "io/export/pdf_page.h"
+#include "io/export/plot_request.h"
+#include "io/export/raster_export.h"
+#include "io/export/sheet_geometry.h"
+#include "io/export/svg_output.h"
+
+namespace quodra::io {
+namespace {
+
+using nlohmann::json;
+using render::DisplayList;
+using render::DisplayPrimitive;
+using render::PrimitiveKind;
+
+ExportOptions opts(const char* text) { return parse_export_options(json::parse(text)); }
+
+std::size_t count_of(const std::string& hay, const std::string& needle) {
+  std::size_t n = 0;
+  for (auto p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + needle.size())) ++n;
+  return n;
+}
+
+std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+doc::Drawing one_line_drawing() {
+  doc::Drawing d = doc::new_metric_drawing();
+  doc::Line l{{0, 0, 0}, {100, 50, 0}};
+  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, l);
+  return d;
+}
+
+// ---- options ----
+
+TEST(ExportOptions, LenientMembersFallBackToDefaults) {
+  struct Case {
+    const char* json;
+    bool (*holds)(const ExportOptions&);
+  };
+  const Case cases[] = {
+      {R"j({"text":"GEOMETRY"})j", [](const ExportOptions& o) { return o.text_as_geometry; }},
+      {R"j({"text":"geometry "})j", [](const ExportOptions& o) { return !o.text_as_geometry; }},
+      {R"j({"width":420})j", [](const ExportOptions& o) { return !o.size_mm; }},
+      {R"j({"width":420,"height":0})j", [](const ExportOptions& o) { return !o.size_mm; }},
+      {R"j({"width":420,"height":297})j", [](const ExportOptions& o) { return o.size_mm == std::array<double, 2>{420, 297}; }},
+      {R"j({"scale":0})j", [](const ExportOptions& o) { return !o.scale; }},
+      {R"j({"scale":-2})j", [](const ExportOptions& o) { return !o.scale; }},
+      {R"j({"offset":[1,2,3]})j", [](const ExportOptions& o) { return !o.offset_mm; }},
+      {R"j({"offset":[0,0]})j", [](const ExportOptions& o) { return o.offset_mm == std::array<double, 2>{0, 0}; }},
+      {R"j({"offset":[100001,0]})j", [](const ExportOptions& o) { return !o.offset_mm; }},
+      {R"j({"window":[[10,0],[0,5]]})j", [](const ExportOptions& o) { return o.window == ExportWindow{0, 0, 10, 5}; }},
+      {R"j({"window":[[0,0],[10,0]]})j", [](const ExportOptions& o) { return !o.window; }},
+      {R"j({"margins":[5,5,5,5,"x"]})j", [](const ExportOptions& o) { return o.margins == ExportMargins{5, 5, 5, 5}; }},
+      {R"j({"margins":[5,5,5,5,5]})j", [](const ExportOptions& o) { return !o.margins; }},
+      {R"j({"margins":[5,5,5]})j", [](const ExportOptions& o) { return !o.margins; }},
+      {R"j({"margins":[5,5,5,1000.5]})j", [](const ExportOptions& o) { return !o.margins; }},
+      {R"j({"plotStyleTable":""})j", [](const ExportOptions& o) { return o.plot_style_table == ""; }},
+      {R"j({"layers":false,"offLayers":true,"compress":false,"hyperlinks":false})j",
+       [](const ExportOptions& o) { return !o.layers && o.off_layers && !o.compress && !o.hyperlinks; }},
+      {R"j({"layers":"no","fit":1,"center":null})j", [](const ExportOptions& o) { return o.layers && !o.fit && !o.center; }},
+      {R"j([1,2])j", [](const ExportOptions& o) { return o == ExportOptions{}; }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.holds(opts(c.json))) << c.json;
+}
+
+TEST(ExportOptions, TableNamesAreCutAndLinksLimited) {
+  std::string name(300, 'n');
+  EXPECT_EQ(parse_export_options(json{{"plotStyleTable", name}}).plot_style_table->size(), 260u);
+  json links = json::array();
+  for (int i = 0; i < 12000; ++i) links.push_back(json{{"handle", i + 1}, {"url", "u"}});
+  EXPECT_EQ(parse_export_options(json{{"links", links}}).links.size(), 10000u);
+}
+
+TEST(ExportOptions, PdfLinkEntries) {
+  EXPECT_EQ(parse_pdf_link(json::parse(R"j({"handle":"1F","url":" sheet2.pdf "})j")), (PdfLink{0x1F, "sheet2.pdf"}));
+  EXPECT_EQ(parse_pdf_link(json::parse(R"j({"handle":"+a0","url":"x"})j")), (PdfLink{0xA0, "x"}));
+  EXPECT_EQ(parse_pdf_link(json::parse(R"j({"handle":31,"url":"x"})j")), (PdfLink{31, "x"}));
+  for (const char* bad : {R"j({"handle":"1F"})j", R"j({"handle":"1F","url":"  "})j", R"j({"handle":-1,"url":"x"})j",
+                          R"j({"handle":1.5,"url":"x"})j", R"j({"handle":"1G","url":"x"})j",
+                          R"j({"handle":"FFFFFFFFFFFFFFFFF","url":"x"})j", R"j("1F")j"})
+    EXPECT_FALSE(parse_pdf_link(json::parse(bad))) << bad;
+}
+
+TEST(ExportOptions, RequestChecksReportTheirMessages) {
+  const std::string offset_msg = "plot offset must contain exactly two finite values from -100000 to 100000 mm";
+  EXPECT_TRUE(parse_plot_offset(json::parse(R"j({"offset":[0,0]})j")));
+  EXPECT_TRUE(parse_plot_offset(json::parse(R"j({})j")));
+  for (const char* bad : {R"j({"offset":null})j", R"j({"offset":[1,2,3]})j", R"j({"offset":[1e6,0]})j"})
+    EXPECT_EQ(parse_plot_offset(json::parse(bad)).error(), offset_msg) << bad;
+  EXPECT_EQ(validate_export_window(0, 0, 0, 10).error(), "export window: width and height must be positive (got 0 x 10)");
+  EXPECT_EQ(validate_export_window(-2e12, 0, 0, 1).error(), "export window: coordinates must lie within ±1e12");
+  EXPECT_EQ(validate_export_window(0, 0, NAN, 1).error(), "export window: coordinates must be finite numbers");
+  EXPECT_TRUE(validate_export_window(0, 0, 0.5, 1));
+  EXPECT_FALSE(export_options_from_json("{\"paper\":"));
+  EXPECT_EQ(export_options_from_json(R"j({"paper":"A4","title":"T"})j")->paper, "A4");
+}
+
+// ---- sheet geometry ----
+
+TEST(SheetGeometry, PageSetupFromRequest) {
+  doc::Drawing d = one_line_drawing();
+  auto ps = effective_page_setup(d, std::nullopt, opts(R"j({"paper":"ISO A3 (297.00 x 420.00 MM)","width":100,"height":50})j"));
+  ASSERT_TRUE(ps);
+  EXPECT_EQ(ps->paper, "User (100.00 x 50.00 MM)");
+  EXPECT_EQ(ps->width_mm, 100);
+  ps = effective_page_setup(d, std::nullopt, opts(R"j({"width":6000,"height":50})j"));
+  EXPECT_EQ(ps->paper, "User (6000.00 x 50.00 MM)");
+  EXPECT_EQ(ps->width_mm, 5080);
+  EXPECT_EQ(effective_page_setup(d, std::nullopt, opts(R"j({"paper":"B99"})j")).error(), "unknown paper size `B99`");
+  EXPECT_EQ(effective_page_setup(d, std::string("Nope"), ExportOptions{}).error(), "no layout `Nope`");
+}
+
+TEST(SheetGeometry, FrameAndPlacement) {
+  doc::Drawing d = one_line_drawing();
+  doc::PlotSettings ps;
+  ps.width_mm = 210;
+  ps.height_mm = 297;
+  ps.landscape = true;
+  ps.margins_mm = {150, 10, 150, 10};
+  ps.paper_mm = true;
+  SheetFrame f = sheet_frame(ps, d);
+  EXPECT_EQ(f.width, 297);
+  EXPECT_EQ(f.area_min, (Vec2{0, 0}));  // margins wider than the sheet: the whole sheet
+  EXPECT_EQ(f.area_max, (Vec2{297, 210}));
+
+  ps.margins_mm = {5, 5, 5, 5};
+  f = sheet_frame(ps, d);
+  Extents area{{100, 200}, {150, 260}};
+  ExportOptions o = opts(R"j({"center":false,"offset":[10,20]})j");
+  SheetPlacement p = sheet_placement(true, area, false, f, o);
+  EXPECT_EQ(p.drawing_anchor, (Vec2{100, 200}));
+  EXPECT_EQ(p.paper_anchor, (Vec2{15, 25}));
+  o.offset_from_paper = true;
+  EXPECT_EQ(sheet_placement(true, area, false, f, o).paper_anchor, (Vec2{10, 20}));
+  EXPECT_EQ(sheet_placement(false, area, false, f, o).drawing_anchor, (Vec2{0, 0}));
+  EXPECT_EQ(sheet_placement(false, area, true, f, o).paper_anchor, (Vec2{148.5, 105}));
+
+  // A layout in inches still plots in millimetres when its page setup says so.
+  doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{0}});
+  EXPECT_EQ(sheet_frame(ps, d).unit_mm, 1);
+  ps.paper_mm = false;
+  EXPECT_EQ(sheet_frame(ps, d).unit_mm, 25.4);
+}
+
+TEST(SheetGeometry, FitScaleAndLayoutScale) {
+  SheetFrame f;
+  f.area_min = {0, 0};
+  f.area_max = {200, 100};
+  ExportOptions o;
+  o.scale = 3;
+  Extents area{{0, 0}, {50, 10}};
+  EXPECT_EQ(plot_scale(true, true, area, f, o), 4);
+  EXPECT_EQ(plot_scale(true, false, area, f, o), 3);
+  EXPECT_EQ(plot_scale(false, false, area, f, o), 1);  // a layout plots 1:1 without fit
+  EXPECT_EQ(plot_scale(true, true, Extents{}, f, o), 3);
+}
+
+// ---- SVG ----
+
+DisplayList list_of(std::vector<DisplayPrimitive> prims, std::vector<Vec2> v, std::vector<Vec2> fv = {}) {
+  DisplayList l;
+  l.primitives = std::move(prims);
+  l.vertices = std::move(v);
+  l.fill_vertices = std::move(fv);
+  for (Vec2 p : l.vertices) l.extents.add(p);
+  for (Vec2 p : l.fill_vertices) l.extents.add(p);
+  return l;
+}
+
+TEST(SvgOutput, ViewSizeAndDecimals) {
+  std::string empty = write_svg(DisplayList{}, std::nullopt, false, 1);
+  EXPECT_EQ(empty,
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1.0400000 1.0400000\" width=\"1600\" "
+            "height=\"1600\"><rect width=\"100%\" height=\"100%\" fill=\"white\"/></svg>");
+  DisplayPrimitive pt;
+  pt.kind = PrimitiveKind::Point;
+  pt.count = 1;
+  std::string one = write_svg(list_of({pt}, {{0, 0}}), std::nullopt, false, 1);
+  EXPECT_NE(one.find("viewBox=\"0 0 1.0000000 1.0000000\""), std::string::npos) << one;
+  EXPECT_NE(one.find("<circle cx=\"0.5000000\" cy=\"0.5000000\" r=\"0.0006667\" fill=\"#000000\"/>"),
+            std::string::npos)
+      << one;
+  DisplayPrimitive line;
+  line.count = 2;
+  EXPECT_NE(write_svg(list_of({line}, {{0, 0}, {1500, 0}}), ExportWindow{0, 0, 1500, 10}, false, 1)
+                .find("viewBox=\"0 0 1500.000000 10.000000\""),
+            std::string::npos);
+  EXPECT_NE(write_svg(list_of({line}, {{0, 0}, {0.0015, 0}}), ExportWindow{0, 0, 0.0015, 0.001}, false, 1)
+                .find("viewBox=\"0 0 0.001500000 0.001000000\""),
+            std::string::npos);
+}
+
+TEST(SvgOutput, PrimitivesColoursAndOpacity) {
+  DisplayPrimitive fill;
+  fill.kind = PrimitiveKind::Fill;
+  fill.count = 7;
+  fill.red = 255;
+  fill.transparency = 50;
+  DisplayPrimitive stroke;
+  stroke.count = 2;
+  stroke.transparency = 90;
+  stroke.green = 0x80;
+  stroke.width = 0.5f;
+  std::vector<Vec2> fv{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}, {3, 3}};
+  std::string s = write_svg(list_of({fill, stroke}, {{0, 0}, {3, 3}}, fv), ExportWindow{0, 0, 3, 3}, true, 0.25);
+  EXPECT_EQ(count_of(s, "Z"), 2u);  // the seventh vertex is dropped
+  EXPECT_NE(s.find("<path fill=\"#ff0000\" opacity=\"0.50\""), std::string::npos) << s;
+  EXPECT_NE(s.find("stroke=\"#008000\" opacity=\"0.10\" stroke-width=\"2.000000\""), std::string::npos) << s;
+  DisplayPrimitive ray;
+  ray.kind = PrimitiveKind::Ray;
+  ray.count = 2;
+  std::string r = write_svg(list_of({ray}, {{0, 0}, {1, 0}}), ExportWindow{0, 0, 1, 1}, false, 1);
+  // From the base over 2 × (W + H) plus the base's distance from the view's centre.
+  EXPECT_NE(r.find("<line x1=\"0.0000000\" y1=\"1.0000000\" x2=\"4.7071068\" y2=\"1.0000000\""), std::string::npos) << r;
+}
+
+TEST(SvgOutput, LayoutPlotKeepsTheOffsetOnPaper) {
+  doc::Drawing d = doc::new_metric_drawing();
+  d.layouts.push_back(doc::new_layout("Sheet", 1));
+  d.layouts.back().plot_settings.paper_mm = true;
+  (void)doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  auto svg = plot_svg(d, "Sheet", opts(R"j({"offset":[10,10],"paper":"A4","landscape":true})j"));
+  ASSERT_TRUE(svg);
+  // The viewBox is the paper; the origin sits 10 mm right of and above its corner.
+  EXPECT_NE(svg->find("viewBox=\"0 0 297.000000 210.000000\""), std::string::npos) << *svg;
+  EXPECT_NE(svg->find("points=\"10.000000,200.000000 20.000000,200.000000 \""), std::string::npos) << *svg;
+  auto model = run_plot(d, std::nullopt, json::parse(R"j({"output":"svg","center":false})j"));
+  EXPECT_EQ(model.error().message(),
+            "model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot");
+  EXPECT_TRUE(run_plot(d, std::string_view("Sheet"), json::parse(R"j({"output":"svg","center":false})j")));
+}
+
+// ---- PNG ----
+
+TEST(RasterExport, PlotImageSizes) {
+  auto a4 = plot_image_size(210, 297, 1, plot_resolution(std::nullopt));
+  EXPECT_EQ(a4->width, 2480u);
+  EXPECT_EQ(a4->height, 3508u);
+  EXPECT_EQ(plot_resolution(10.0), 50);
+  EXPECT_EQ(plot_resolution(10000.0), 2400);
+  auto a0 = plot_image_size(841, 1189, 1, 2400);
+  EXPECT_LE(double(a0->width) * a0->height, kMaxPlotPixels + 2 * (a0->width + a0->height));
+  EXPECT_NEAR(double(a0->height) / a0->width, 1189.0 / 841, 1e-3);
+  EXPECT_FALSE(plot_image_size(INFINITY, 10, 1, 300));
+}
+
+TEST(RasterExport, PngRoads) {
+  doc::Drawing d = one_line_drawing();
+  auto png = run_plot(d, std::nullopt, json::parse(R"j({"output":"PNG","resolution":"300","paper":"A4"})j"));
+  ASSERT_TRUE(png) << png.error().message();
+  ASSERT_GT(png->size(), 24u);
+  EXPECT_EQ(text_of({png->begin() + 1, png->begin() + 4}), "PNG");
+  auto be32 = [&](std::size_t at) { return (*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3]; };
+  EXPECT_EQ(be32(16) * be32(20), 2480 * 3508);  // the model page setup's orientation decides which side is which
+  doc::Drawing empty = doc::new_drawing();
+  EXPECT_TRUE(export_png_bytes(empty, std::nullopt, 40, 30, std::nullopt));
+  EXPECT_EQ(export_png_bytes(empty, std::nullopt, 0, 30, std::nullopt).error().message(), "render failed");
+}
+
+// ---- PDF page content ----
+
+struct PageCase {
+  PreparedSheet sheet;
+  LayerGroupMap layers;
+};
+
+PreparedSheet blank_sheet() {
+  PreparedSheet s;
+  s.name = "Model";
+  s.page_width = 200;
+  s.page_height = 100;
+  s.points_per_unit = 1;
+  s.clip_min = {0, 0};
+  s.clip_max = {200, 100};
+  return s;
+}
+
+std::string page_text(PreparedSheet sheet, std::size_t layer_count = 0, const LayerGroupMap& map = {}) {
+  PdfDocument pdf(false, "t", "Quodra", "Quodra");
+  for (std::size_t i = 0; i < layer_count; ++i) pdf.add_layer("L" + std::to_string(i), true);
+  PdfFontCache fonts;
+  auto r = write_pdf_page(pdf, sheet, map, fonts);
+  EXPECT_TRUE(r) << r.error();
+  auto bytes = pdf.finish();
+  EXPECT_TRUE(bytes);
+  return bytes ? text_of(*bytes) : std::string();
+}
+
+DisplayPrimitive stroke_prim(std::uint32_t first, std::uint8_t red, std::uint8_t t, float width = 0.25f) {
+  DisplayPrimitive p;
+  p.first = first;
+  p.count = 2;
+  p.red = red;
+  p.transparency = t;
+  p.width = width;
+  return p;
+}
+
+TEST(PdfPage, OpaqueStrokesBatchAndTransparentOnesStandAlone) {
+  PreparedSheet s = blank_sheet();
+  s.list = list_of({stroke_prim(0, 0, 0), stroke_prim(2, 0, 0), stroke_prim(4, 0, 0), stroke_prim(6, 255, 0)},
+                   {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});
+  EXPECT_EQ(count_of(page_text(s), "\nS\n"), 2u);
+  s.list = list_of({stroke_prim(0, 0, 0), stroke_prim(2, 0, 50), stroke_prim(4, 0, 0)},
+                   {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}});
+  EXPECT_EQ(count_of(page_text(s), "\nS\n"), 3u);
+}
+
+TEST(PdfPage, DotsSquaresWidthsAndColours) {
+  PreparedSheet s = blank_sheet();
+  DisplayPrimitive dot = stroke_prim(0, 0, 0, 0.0f);
+  DisplayPrimitive wide = stroke_prim(2, 0, 0, 50.0f);
+  DisplayPrimitive point;
+  point.kind = PrimitiveKind::Point;
+  point.first = 4;
+  point.count = 1;
+  point.color_flags = 1;
+  point.red = 200;
+  DisplayPrimitive mask;
+  mask.kind = PrimitiveKind::Mask;
+  mask.count = 3;
+  mask.red = 10;
+  mask.transparency = 60;
+  s.list = list_of({dot, wide, point, mask}, {{10, 10}, {10, 10}, {20, 20}, {30, 30}, {50, 50}},
+                   {{0, 0}, {1, 0}, {0, 1}});
+  std::string t = page_text(s);
+  EXPECT_NE(t.find("10.125 10 m"), std::string::npos) << t;  // radius 0.125 points
+  EXPECT_NE(t.find("100 w"), std::string::npos);             // 50 mm is capped at 100 points
+  EXPECT_NE(t.find("49.75 49.75 0.5 0.5 re"), std::string::npos);
+  EXPECT_NE(t.find("0 0 0 rg"), std::string::npos);  // the foreground flag draws black
+  EXPECT_NE(t.find("1 1 1 rg"), std::string::npos);  // a wipeout is white
+  EXPECT_EQ(t.find("/ca 0.4"), std::string::npos);   // ... and opaque
+}
+
+TEST(PdfPage, LayerSectionsFollowRunsOfPrimitives) {
+  PreparedSheet s = blank_sheet();
+  s.list = list_of({stroke_prim(0, 0, 0), stroke_prim(2, 0, 0), stroke_prim(4, 0, 0), stroke_prim(6, 0, 0)},
+                   {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});
+  s.list.primitive_layers = {0, 0, 1, 0};
+  std::string t = page_text(s, 2, LayerGroupMap{{0, 0}, {1, 1}});
+  EXPECT_EQ(count_of(t, "BDC"), 3u);
+  EXPECT_EQ(count_of(t, "EMC"), 3u);
+}
+
+TEST(PdfPage, InfiniteLinesAreCutAtTheClip) {
+  PreparedSheet s = blank_sheet();
+  DisplayPrimitive xl = stroke_prim(0, 0, 0);
+  xl.kind = PrimitiveKind::Xline;
+  DisplayPrimitive away = stroke_prim(2, 0, 0);
+  away.kind = PrimitiveKind::Ray;
+  s.list = list_of({xl, away}, {{50, 50}, {1, 0}, {300, 50}, {1, 0}});
+  std::string t = page_text(s);
+  EXPECT_NE(t.find("0 50 m\n200 50 l"), std::string::npos) << t;
+  EXPECT_EQ(count_of(t, " m\n"), 1u);
+}
+
+TEST(PdfPage, LinkUris) {
+  EXPECT_EQ(pdf_link_uri(" https://x.org/a b\xC3\xA9 "), "https://x.org/a%20b%C3%A9");
+  for (const char* bad : {"JavaScript:alert(1)", "vbscript:x", "DATA:text/html,x", "   ", ""})
+    EXPECT_FALSE(pdf_link_uri(bad)) << bad;
+  EXPECT_FALSE(pdf_link_uri(std::string(2049, 'a')));
+}
+
+// ---- PDF documents ----
+
+TEST(PdfDocument, SheetListChecks) {
+  doc::Drawing d = one_line_drawing();
+  EXPECT_EQ(write_pdf_pages(d, {}, ExportOptions{}).error().message(), "there are no sheets to plot");
+  std::vector<PlotSheet> many(257);
+  EXPECT_EQ(write_pdf_pages(d, many, ExportOptions{}).error().message(), "at most 256 sheets fit in one PDF");
+  many[200].options.offset_mm = std::array<double, 2>{NAN, 0};
+  EXPECT_EQ(write_pdf_pages(d, many, ExportOptions{}).error().message(),
+            "plot offset must contain two finite values within ±100000 mm");
+  EXPECT_EQ(export_pdf_bytes(d, "Nope", ExportOptions{}).error().message(), "no layout `Nope`");
+}
+
+TEST(PdfDocument, TitleLabelsLayersAndPanel) {
+  doc::Drawing d = one_line_drawing();
+  d.layers.push_back(doc::new_layer("Second"));
+  doc::Common c;
+  c.layer = "Second";
+  (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 50, 0}, {50, 0, 0}});
+  ExportOptions o;
+  o.compress = false;
+  std::string one = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  EXPECT_NE(one.find("/Title (Model)"), std::string::npos);
+  EXPECT_NE(one.find("/P (Model)"), std::string::npos);
+  EXPECT_EQ(count_of(one, "/Type /OCG"), 2u);
+  EXPECT_NE(one.find("/D << /Name (Layers)"), std::string::npos);
+  EXPECT_NE(one.find("/PageMode /UseOC"), std::string::npos);
+  std::vector<std::optional<std::string>> two{std::nullopt, std::nullopt};
+  std::string both = text_of(*export_pdf_sheets(d, two, o));
+  EXPECT_EQ(both.find("/PageMode /UseOC"), std::string::npos);
+  o.title = std::string(2000, 't');
+  std::string titled = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  EXPECT_NE(titled.find("/Title (" + std::string(1000, 't') + ")"), std::string::npos);
+  EXPECT_EQ(titled.find(std::string(1001, 't')), std::string::npos);
+  o.title.clear();
+  o.layers = false;
+  EXPECT_EQ(count_of(text_of(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
+}
+
+TEST(PdfDocument, OffLayersDrawHiddenAndFrozenStayOut) {
+  doc::Drawing d = one_line_drawing();
+  d.layers.push_back(doc::new_layer("Off"));
+  d.layers.back().on = false;
+  d.layers.push_back(doc::new_layer("Frozen"));
+  d.layers.back().frozen = true;
+  for (const char* name : {"Off", "Frozen"}) {
+    doc::Common c;
+    c.layer = name;
+    (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 10, 0}, {50, 10, 0}});
+  }
+  ExportOptions o;
+  o.compress = false;
+  o.off_layers = true;
+  std::string t = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  EXPECT_EQ(count_of(t, "/Type /OCG"), 2u);  // "0" and the one that is off
+  EXPECT_NE(t.find("/Name (Off)"), std::string::npos);
+  EXPECT_EQ(t.find("/Name (Frozen)"), std::string::npos);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(t, m, std::regex(R"j((\d+) 0 obj\n<< /Type /OCG /Name \(Off\))j")));
+  EXPECT_NE(t.find("/OFF [ " + m[1].str() + " 0 R ]"), std::string::npos);
+  EXPECT_FALSE(doc::layer_by_name(d, "Off")->on);
+  o.layers = false;
+  EXPECT_EQ(count_of(text_of(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
+}
+
+TEST(PdfDocument, ExplicitAndStoredLinks) {
+  doc::Drawing d = one_line_drawing();
+  doc::Common c;
+  c.xdata.push_back(doc::RawTag{1001, " pe_url "});
+  c.xdata.push_back(doc::RawTag{1000, "https://example.org/a"});
+  auto linked = doc::add_entity(d, doc::Space::model(), c, doc::Line{{10, 10, 0}, {20, 20, 0}});
+  c.xdata[1].value = std::string(3000, 'u');
+  auto too_long = doc::add_entity(d, doc::Space::model(), c, doc::Line{{30, 10, 0}, {40, 20, 0}});
+  ASSERT_TRUE(linked && too_long);
+  ExportOptions o;
+  auto links = collect_pdf_links(d, o);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0], (PdfLink{linked->value, "https://example.org/a"}));
+  o.links = {PdfLink{linked->value, "sheet2.pdf"}};
+  links = collect_pdf_links(d, o);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].url, "sheet2.pdf");
+  o.compress = false;
+  std::string t = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  EXPECT_EQ(count_of(t, "/Subtype /Link"), 1u);
+  EXPECT_NE(t.find("/URI (sheet2.pdf)"), std::string::npos);
+  o.links.assign(10000, PdfLink{1, "x"});
+  EXPECT_EQ(collect_pdf_links(d, o).size(), 10000u);
+}
+
+// ---- plot requests ----
+
+TEST(PlotRequest, OutputChoiceAndListErrors) {
+  doc::Drawing d = one_line_drawing();
+  d.layouts.clear();
+  d.layouts.push_back(doc::new_layout("Layout1", 2));
+  d.layouts.push_back(doc::new_layout("Early", 1));
+  d.layouts.push_back(doc::new_layout("Same", 2));
+  auto err = [&](const char* args) { return run_plot(d, std::nullopt, json::parse(args)).error().message(); };
+  EXPECT_EQ(err(R"j({"output":"tiff"})j"), "unsupported file type `tiff`");
+  EXPECT_EQ(err(R"j({"output":""})j"), "unsupported file type ``");
+  EXPECT_EQ(err(R"j({"output":"png","offset":null})j"),
+            "plot offset must contain exactly two finite values from -100000 to 100000 mm");
+  EXPECT_EQ(err(R"j({"layouts":"every"})j"), "`layouts` must be a list of layout names");
+  EXPECT_EQ(err(R"j({"layouts":["model","nope"]})j"), "no layout `nope`");
+  EXPECT_EQ(err(R"j({"pages":{}})j"), "`pages` must be a list of {window, paper?, landscape?}");
+  EXPECT_EQ(err(R"j({"pages":[{"window":[[0,0],[0,0]]}]})j"), "each page needs a `window` with two corners");
+  json pages = json::array();
+  for (int i = 0; i < 257; ++i) pages.push_back(1);
+  EXPECT_EQ(run_plot(d, std::nullopt, json{{"pages", pages}}).error().message(), "at most 256 sheets fit in one PDF");
+
+  json all = json::parse(R"j({"layouts":"ALL","compress":false})j");
+  std::string t = text_of(*run_plot(d, std::nullopt, all));
+  EXPECT_NE(t.find("0 << /P (Model) >> 1 << /P (Early) >> 2 << /P (Layout1) >> 3 << /P (Same) >>"), std::string::npos);
+  json both = json::parse(R"j({"pages":[{"window":[[0,0],[10,10]]}],"layouts":"all","compress":false})j");
+  EXPECT_EQ(count_of(text_of(*run_plot(d, std::nullopt, both)), "/Type /Page "), 1u);
+  std::string named = text_of(*run_plot(d, std::nullopt, json::parse(R"j({"layouts":["MODEL","layout1"],"compress":false})j")));
+  EXPECT_NE(named.find("/P (Layout1)"), std::string::npos);
+}
+
+TEST(PlotRequest, LayoutMarginsWorkOnACopy) {
+  doc::Drawing d = one_line_drawing();
+  ASSERT_EQ(d.layouts[0].name, "Layout1");
+  auto before = d.layouts[0].plot_settings;
+  auto out = run_plot(d, std::string_view("layout1"), json::parse(R"j({"margins":[20,20,20,20],"output":"png","resolution":50})j"));
+  ASSERT_TRUE(out) << out.error().message();
+  EXPECT_EQ(d.layouts[0].plot_settings, before);
+}
+
+}  // namespace
+}  // namespace quodra::io
