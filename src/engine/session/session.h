@@ -101,6 +101,17 @@ struct PendingInput {
   bool script_input = false;
 };
 
+/// The picks of the hatch dialog waiting to be taken: a pattern origin, internal points,
+/// boundary objects or existing hatches, and which kind of pick made them.
+struct HatchDialogPick {
+  enum class Mode : std::uint8_t { Points, Objects, Origin, Hatch };
+  std::optional<geom::Vec2> origin;
+  std::vector<geom::Vec2> points;
+  std::vector<doc::Handle> handles;
+  Mode mode = Mode::Points;
+  friend bool operator==(const HatchDialogPick&, const HatchDialogPick&) = default;
+};
+
 /// The LISP interpreter as the session drives it; absent until one is installed.
 struct LispBridge {
   virtual ~LispBridge() = default;
@@ -163,6 +174,11 @@ struct Session {
   // LISP.
   LispBridge* lisp = nullptr;
   bool lisp_running = false;
+
+  // Hatching: the dialog's pending pick, and whether HATCH and GRADIENT last picked
+  // objects rather than internal points.
+  std::optional<HatchDialogPick> hatch_dialog_pick;
+  bool hatch_picks_objects = false;
 
   // Command-line history, oldest first; at most 5000 lines after any echo.
   std::vector<std::string> history;

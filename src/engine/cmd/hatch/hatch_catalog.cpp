@@ -1,9 +1,56 @@
-// Catalog list of the hatch commands.
+// Catalog list of the hatch commands: hatch, gradient, boundary, region and hatchpick.
+#include <memory>
+
 #include "engine/cmd/families.h"
+#include "engine/cmd/hatch/hatch_calls.h"
+#include "engine/cmd/hatch/hatch_interactive.h"
+#include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> hatch_command_specs() { return {}; }
+namespace {
+
+std::expected<CommandPtr, CommandError> hatch_factory(Session& s) {
+  return CommandPtr(std::make_unique<HatchCommand>(s, false));
+}
+std::expected<CommandPtr, CommandError> gradient_factory(Session& s) {
+  return CommandPtr(std::make_unique<HatchCommand>(s, true));
+}
+std::expected<CommandPtr, CommandError> boundary_factory(Session&) { return CommandPtr(std::make_unique<BoundaryCommand>()); }
+std::expected<CommandPtr, CommandError> region_factory(Session&) { return CommandPtr(std::make_unique<RegionCommand>()); }
+std::expected<CommandPtr, CommandError> hatchpick_factory(Session&) {
+  return CommandPtr(std::make_unique<HatchPickCommand>());
+}
+
+
+}  // namespace
+
+std::vector<CommandSpec> hatch_command_specs() {
+  std::vector<CommandSpec> specs;
+  specs.push_back({std::nullopt, "hatch", "Hatch...", {"Draw", "Hatch..."}, {"h", "bh", "-hatch"},
+                   "{points?: [[x,y]] (internal points) and/or handles?: [hex] (closed objects), pattern?: \"ANSI31\" "
+                   "(built in, or defined by patternFile | patternText), patternFile?: path to a .pat file | "
+                   "patternText?: its contents (loads the patterns it defines), scale?, angle? (degrees), associative? "
+                   "(HPASSOC), separate? (HPSEPARATE: a hatch per point/object), origin?: [x,y] (HPORIGIN) | "
+                   "originMode?: \"current\"|\"bottomLeft\"|\"bottomRight\"|\"topLeft\"|\"topRight\"|\"center\" "
+                   "(HPORIGINMODE), style?: \"normal\"|\"outer\"|\"ignore\" (HPISLANDDETECTION)} — gaps up to "
+                   "HPGAPTOL close",
+                   &hatch_factory, &require_document, &hatch_handler, true, false});
+  specs.push_back({std::nullopt, "gradient", "Gradient...", {"Draw", "Gradient..."}, {"gd"},
+                   "{points? and/or handles?, name?: \"LINEAR\"|\"CYLINDER\"|\"CURVED\"|\"SPHERICAL\"|\"HEMISPHERICAL\" "
+                   "or INV… (colours swapped), color1?, color2?, angle? (degrees), centered? (default true)}",
+                   &gradient_factory, &require_document, &gradient_handler, true, false});
+  specs.push_back({std::nullopt, "boundary", "Boundary...", {"Draw", "Boundary..."}, {"bo", "bpoly"},
+                   "{points: [[x,y]]}", &boundary_factory, &require_document, &boundary_handler, true, false});
+  specs.push_back({std::nullopt, "region", "Region", {"Draw", "Region"}, {"reg"}, "{handles?}", &region_factory,
+                   &require_document, &region_handler, true, false});
+  specs.push_back({std::nullopt, "hatchpick", "Hatch Pick", {}, {},
+                   "{points?: [[x,y]] (internal points), handles?: [hex] (closed objects)} (typed: Points, Objects, "
+                   "oRigin or Hatch, then the picks): the Hatch and Gradient dialog's picks, kept in the session; "
+                   "changes nothing",
+                   &hatchpick_factory, &require_document, &hatch_pick_api, false, false});
+  return specs;
+}
 
 }  // namespace quodra::engine

@@ -1,0 +1,37 @@
+// The boundary of a hatch around an internal point: the loop that encloses the point,
+// then its islands, found among the shown objects of the space being worked in.
+#pragma once
+
+#include <expected>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "doc/entity/entity.h"
+#include "engine/session/command_error.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The outer loop (outer, its bounding objects as sources) first, then the islands that
+/// single closed objects form, then those that several open objects form. "Valid hatch
+/// boundary not found." when no closed region encloses the point.
+std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_point(const Session& session,
+                                                                                   geom::Vec2 point);
+
+/// The chains one object gives a boundary search: its outline, with rays and
+/// construction lines cut to a segment reaching 4 × max(S, 1) each way from their
+/// defining points, S being the width plus height of the searched box.
+std::vector<std::vector<geom::Vec2>> boundary_pieces_of_entity(const doc::Drawing& drawing, const doc::Entity& entity,
+                                                               double tolerance, const geom::Extents& space_box);
+
+/// HPGAPTOL read as a real and clamped to 0 … 5000 (0 when missing or unreadable).
+double hatch_gap_tolerance(const doc::Drawing& drawing);
+
+/// Even-odd containment by horizontal crossings (points on the outline may go either way).
+bool crossing_rule_inside(const std::vector<geom::Vec2>& polygon, geom::Vec2 p);
+/// The unsigned shoelace area; 0 for fewer than 3 points.
+double shoelace_area(const std::vector<geom::Vec2>& polygon);
+
+}  // namespace quodra::engine

@@ -1,0 +1,256 @@
+// Hatch creation: closed loops of objects, duplicate loops, hatch geometry, adding.
+#include "engine/cmd/hatch/hatch_create.h"
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "engine/cmd/hatch/hatch_outline.h"
+#include "engine/cmd/hatch/hatch_patterns.h"
+#include "engine/session/current_properties.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::PolyVertex;
+using geom::Vec2;
+
+constexpr double kLoopTol = 1e-6;
+
+bool near(Vec2 a, Vec2 b) { return geom::length(a - b) <= kLoopTol; }
+
+std::int64_t key_coord(double v) {
+  double r = std::round(v / 0.001);
+  if (std::isnan(r)) return 0;
+  if (r >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+  if (r <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(r);
+}
+
+// Candidates for equality share this key; equality itself is loops_equal.
+using LoopKey = std::tuple<std::size_t, std::int64_t, std::int64_t>;
+LoopKey loop_key(std::span<const PolyVertex> v) {
+  double mx = std::numeric_limits<double>::infinity(), my = mx;
+  for (const PolyVertex& p : v) {
+    mx = std::fmin(mx, p.p.x);
+    my = std::fmin(my, p.p.y);
+  }
+  return {v.size(), key_coord(mx), key_coord(my)};
+}
+
+PolyVertex plain(Vec2 p) { return PolyVertex{p, 0.0, 0.0, 0.0}; }
+
+double coord_centre(double lo, double hi) {
+  if ((lo < 0) != (hi < 0)) return lo / 2 + hi / 2;
+  return lo + (hi - lo) / 2;
+}
+
+}  // namespace
+
+std::optional<std::vector<PolyVertex>> closed_loop_of_entity(const doc::EntityKind& geometry) {
+  if (const auto* c = geometry.get_if<doc::Circle>()) {
+    Vec2 ctr = c->center.xy();
+    return std::vector<PolyVertex>{{{ctr.x - c->radius, ctr.y}, 1.0, 0.0, 0.0},
+                                   {{ctr.x + c->radius, ctr.y}, 1.0, 0.0, 0.0}};
+  }
+  if (const auto* e = geometry.get_if<doc::Ellipse>()) {
+    double d = e->end - e->start;
+    bool full = true;
+    if (std::isfinite(d)) {
+      d = std::fmod(d, geom::kTau);
+      if (d < 0) d += geom::kTau;
+      full = d <= 1e-14 || std::abs(d - geom::kTau) <= 1e-9;
+    }
+    if (!full) return std::nullopt;
+    std::vector<Vec2> pts = hatch_ellipse_points(*e, 0.001 * geom::length(e->major.xy()));
+    if (!pts.empty()) pts.pop_back();
+    std::vector<PolyVertex> out;
+    out.reserve(pts.size());
+    for (Vec2 p : pts) out.push_back(plain(p));
+    return out;
+  }
+  if (const auto* p = geometry.get_if<doc::LwPolyline>()) {
+    bool ends_meet = p->vertices.size() >= 2 && geom::length(p->vertices.front().p - p->vertices.back().p) <= 1e-9;
+    if (p->closed || ends_meet) return p->vertices;
+    return std::nullopt;
+  }
+  if (const auto* s = geometry.get_if<geom::Spline>()) {
+    if (!s->closed) return std::nullopt;
+    std::vector<PolyVertex> out;
+    for (Vec2 q : hatch_spline_points(*s, 0.001)) out.push_back(plain(q));
+    return out;
+  }
+  return std::nullopt;
+}
+
+const doc::SharedEntity* hatch_object_by_handle(const doc::Drawing& drawing, doc::Handle handle) {
+  if (const doc::SharedEntity* e = doc::store_entity_by_handle(drawing.model, handle)) return e;
+  for (const doc::DrawingLayout& l : drawing.layouts)
+    if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, handle)) return e;
+  return nullptr;
+}
+
+bool is_closed_loop_object(const doc::Drawing& drawing, doc::Handle handle) {
+  const doc::SharedEntity* e = hatch_object_by_handle(drawing, handle);
+  return e && closed_loop_of_entity((*e)->kind).has_value();
+}
+
+std::expected<HatchGroup, CommandError> loops_from_handles(const Session& session, std::span<const doc::Handle> handles) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  HatchGroup loops;
+  for (doc::Handle h : handles) {
+    const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
+    if (!e) continue;
+    auto loop = closed_loop_of_entity((*e)->kind);
+    if (!loop) continue;
+    loops.push_back(doc::HatchLoop{std::move(*loop), loops.empty(), {h}});
+  }
+  if (loops.empty()) return std::unexpected(CommandError::message("No closed boundary objects selected."));
+  return loops;
+}
+
+bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n == 0) return true;
+  for (std::size_t s = 0; s < n; ++s) {
+    bool fwd = true;
+    for (std::size_t i = 0; i < n && fwd; ++i) {
+      const PolyVertex& x = a[i];
+      const PolyVertex& y = b[(s + i) % n];
+      fwd = near(x.p, y.p) && std::abs(x.bulge - y.bulge) <= kLoopTol;
+    }
+    if (fwd) return true;
+    bool back = true;
+    for (std::size_t i = 0; i < n && back; ++i) {
+      std::size_t j = (s + n - i) % n;
+      const PolyVertex& x = a[i];
+      const PolyVertex& y = b[j];
+      const PolyVertex& before = b[(j + n - 1) % n];
+      back = near(x.p, y.p) && std::abs(x.bulge + before.bulge) <= kLoopTol;
+    }
+    if (back) return true;
+  }
+  return false;
+}
+
+void merge_duplicate_loops(HatchGroup& group) {
+  HatchGroup kept;
+  std::map<LoopKey, std::vector<std::size_t>> buckets;
+  for (doc::HatchLoop& loop : group) {
+    auto& bucket = buckets[loop_key(loop.vertices)];
+    bool merged = false;
+    for (std::size_t k : bucket) {
+      doc::HatchLoop& into = kept[k];
+      if (!loops_equal(into.vertices, loop.vertices)) continue;
+      for (doc::Handle h : loop.sources)
+        if (std::find(into.sources.begin(), into.sources.end(), h) == into.sources.end()) into.sources.push_back(h);
+      into.outer = into.outer || loop.outer;
+      merged = true;
+      break;
+    }
+    if (merged) continue;
+    bucket.push_back(kept.size());
+    kept.push_back(std::move(loop));
+  }
+  group = std::move(kept);
+}
+
+doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group) {
+  doc::Hatch h;
+  if (!settings.associative)
+    for (doc::HatchLoop& l : group) l.sources.clear();
+  if (settings.gradient) {
+    h.pattern = "SOLID";
+    h.solid = true;
+  } else {
+    h.pattern = settings.pattern;
+    h.solid = settings.pattern == "SOLID";
+  }
+  geom::Extents box;
+  for (const doc::HatchLoop& l : group)
+    for (const PolyVertex& v : l.vertices) box.add(v.p);
+  h.origin = settings.origin;
+  if (!box.is_empty()) {
+    switch (settings.origin_mode) {
+      case 1: h.origin = box.min; break;
+      case 2: h.origin = {box.max.x, box.min.y}; break;
+      case 3: h.origin = box.max; break;
+      case 4: h.origin = {box.min.x, box.max.y}; break;
+      case 5: h.origin = {coord_centre(box.min.x, box.max.x), coord_centre(box.min.y, box.max.y)}; break;
+      default: break;
+    }
+  }
+  h.loops = std::move(group);
+  h.gradient = settings.gradient;
+  h.scale = settings.scale;
+  h.angle = settings.angle;
+  h.associative = settings.associative;
+  h.style = settings.style;
+  h.elevation = 0.0;
+  h.background.reset();
+  h.pattern_lines = user_pattern_lines(h.pattern);
+  return h;
+}
+
+std::expected<doc::Handle, CommandError> add_hatch_geometry(Session& session, doc::EntityKind geometry) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  auto common = new_entity_properties(session, geometry);
+  if (!common) return std::unexpected(common.error());
+  std::optional<std::string> layout = current_space(session);
+  doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  auto h = doc::add_entity(d, space, std::move(*common), std::move(geometry));
+  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  return *h;
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& session, const HatchSettings& settings,
+                                                                     std::vector<HatchGroup> groups) {
+  if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+  std::vector<HatchGroup> kept;
+  if (settings.separate) {
+    std::map<LoopKey, std::vector<std::size_t>> buckets;
+    for (HatchGroup& g : groups) {
+      merge_duplicate_loops(g);
+      if (g.empty()) continue;
+      auto& bucket = buckets[loop_key(g.front().vertices)];
+      bool repeat = std::any_of(bucket.begin(), bucket.end(), [&](std::size_t k) {
+        const HatchGroup& other = kept[k];
+        if (other.size() != g.size()) return false;
+        for (std::size_t i = 0; i < g.size(); ++i)
+          if (!loops_equal(other[i].vertices, g[i].vertices)) return false;
+        return true;
+      });
+      if (repeat) continue;
+      bucket.push_back(kept.size());
+      kept.push_back(std::move(g));
+    }
+  } else {
+    HatchGroup all;
+    for (HatchGroup& g : groups) all.insert(all.end(), std::make_move_iterator(g.begin()), std::make_move_iterator(g.end()));
+    merge_duplicate_loops(all);
+    if (!all.empty()) kept.push_back(std::move(all));
+  }
+  std::vector<doc::Handle> handles;
+  for (HatchGroup& g : kept) {
+    auto h = add_hatch_geometry(session, build_hatch_entity(settings, std::move(g)));
+    if (!h) return std::unexpected(h.error());
+    DocumentSlot* slot = session.current_document();
+    std::optional<std::string> layout = current_space(session);
+    doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+    doc::EntityStore* store = layout ? doc::space_entities_mut(d, doc::Space::paper(*layout)) : &d.model;
+    if (store) doc::store_send_to_back(*store, *h);
+    handles.push_back(*h);
+  }
+  return handles;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,54 @@
+// Making hatches: the closed loop of one object, the loops of objects named by handle,
+// equal and duplicate loops, the hatch geometry of one group and its creation.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/hatch/hatch_settings.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The loops that become one hatch.
+using HatchGroup = std::vector<doc::HatchLoop>;
+
+/// The closed outline of a circle, a full ellipse, a closed (or end-meeting) lightweight
+/// polyline or a closed spline; none for every other object.
+std::optional<std::vector<geom::PolyVertex>> closed_loop_of_entity(const doc::EntityKind& geometry);
+
+/// The object with that handle in model space, then in each layout's paper space.
+const doc::SharedEntity* hatch_object_by_handle(const doc::Drawing& drawing, doc::Handle handle);
+
+/// True when the object has a closed loop of its own.
+bool is_closed_loop_object(const doc::Drawing& drawing, doc::Handle handle);
+
+/// One loop per closed object among the handles (others are skipped), the first outer;
+/// "No closed boundary objects selected." when none is closed.
+std::expected<HatchGroup, CommandError> loops_from_handles(const Session& session, std::span<const doc::Handle> handles);
+
+/// Same vertex count, and the same points and bulges read from some start, forwards,
+/// or backwards with each arc's bulge negated (1e-6 tolerance; widths not compared).
+bool loops_equal(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b);
+
+/// Merges equal loops into the first of them (sources joined, outer when either is).
+void merge_duplicate_loops(HatchGroup& group);
+
+/// The Hatch geometry of one group under the settings.
+doc::Hatch build_hatch_entity(const HatchSettings& settings, HatchGroup group);
+
+/// One hatch per kept group (one of all groups unless separate), each added to the
+/// current space with the current properties and sent to the back; the new handles.
+std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& session, const HatchSettings& settings,
+                                                                     std::vector<HatchGroup> groups);
+
+/// Adds geometry to the space the user works in with the current properties.
+std::expected<doc::Handle, CommandError> add_hatch_geometry(Session& session, doc::EntityKind geometry);
+
+}  // namespace quodra::engine

@@ -1,0 +1,195 @@
+// HATCH, GRADIENT, BOUNDARY, REGION and HATCHPICK typed at the command line.
+#include <gtest/gtest.h>
+
+#include "engine/cmd/hatch/hatch_interactive.h"
+#include "engine/cmd/hatch/hatch_patterns.h"
+#include "engine/cmd/hatch/hatch_pick.h"
+#include "engine/cmd/hatch/hatch_test_support.h"
+
+namespace quodra::engine {
+namespace {
+
+using hatch_test::HatchFixture;
+
+struct TypedFixture : HatchFixture {
+  doc::Handle square, ring, ring2;
+  void SetUp() override {
+    HatchFixture::SetUp();
+    square = rect(0, 0, 10, 10);
+    ring = circle(30, 30, 5);
+    ring2 = circle(50, 30, 5);
+  }
+  // Runs each line as typed; an empty line is Enter, "<esc>" is Esc, "<sel:..>" hands
+  // the ring circles over as a selection.
+  void run(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) {
+      if (l == "<esc>") handle_escape(s);
+      else if (l == "<sel:ring>") (void)submit_input(s, CommandInput::handles({ring}));
+      else if (l == "<sel:rings>") (void)submit_input(s, CommandInput::handles({ring, ring2, square}));
+      else if (l.empty()) (void)submit_input(s, CommandInput::enter());
+      else (void)typed(l);
+    }
+  }
+  std::vector<const doc::Hatch*> hatches() {
+    std::vector<const doc::Hatch*> out;
+    drawing().model.for_each([&](const doc::Entity& e) {
+      if (const auto* h = e.kind.get_if<doc::Hatch>()) out.push_back(h);
+    });
+    return out;
+  }
+  std::string var_text(std::string_view name) {
+    const doc::HeaderValue* v = doc::header_var(drawing().header, name);
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
+  }
+  std::int64_t var_int(std::string_view name) {
+    const doc::HeaderValue* v = doc::header_var(drawing().header, name);
+    return v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : -1;
+  }
+};
+
+TEST_F(TypedFixture, Scripts) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t hatches;
+    std::string pattern;  // of the last hatch
+    std::size_t loops;    // of the last hatch
+  };
+  const Case cases[] = {
+      {"pick and Enter", {"hatch", "5,5", ""}, 1, "ANSI31", 1},
+      {"Esc leaves the drawing", {"hatch", "5,5", "30,30", "<esc>"}, 0, "", 0},
+      {"two areas, one hatch", {"-hatch", "5,5", "30,30", ""}, 1, "ANSI31", 2},
+      {"Undo drops every group", {"h", "5,5", "30,30", "50,30", "u", ""}, 0, "", 0},
+      {"settings chain to Solid", {"hatch", "t", "s", "5,5", ""}, 1, "SOLID", 1},
+      {"chain through scale and angle", {"hatch", "t", "net", "2", "30", "5,5", ""}, 1, "NET", 1},
+      {"typed pattern name", {"hatch", "ansi37", "5,5", ""}, 1, "ANSI37", 1},
+      {"unknown typed name keeps the pattern", {"hatch", "nope", "5,5", ""}, 1, "ANSI31", 1},
+      {"selected objects", {"hatch", "s", "<sel:ring>", ""}, 1, "ANSI31", 1},
+      {"separate per object", {"hatch", "s", "e", "<sel:rings>", ""}, 3, "ANSI31", 1},
+      {"a miss is echoed and nothing made", {"hatch", "500,500", ""}, 0, "", 0},
+      {"gradient", {"gradient", "5,5", "ansi31", "p", "", ""}, 1, "SOLID", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    s.current = s.documents.size() - 1;
+    s.hatch_picks_objects = false;
+    run(c.lines);
+    EXPECT_FALSE(s.running.has_value());
+    auto hs = hatches();
+    ASSERT_EQ(hs.size(), c.hatches);
+    if (c.hatches) {
+      // Hatches go to the back: the first one drawn is the last made.
+      EXPECT_EQ(hs.front()->pattern, c.pattern);
+      EXPECT_EQ(hs.front()->loops.size(), c.loops);
+    }
+  }
+}
+
+TEST_F(TypedFixture, SettingsAndTheirVariables) {
+  run({"hatch", "t", "net", "2", "30", "o", "c", "5,5", ""});
+  auto hs = hatches();
+  ASSERT_EQ(hs.size(), 1u);
+  EXPECT_EQ(hs[0]->scale, 2);
+  EXPECT_NEAR(hs[0]->angle, geom::kPi / 6, 1e-12);
+  EXPECT_EQ(hs[0]->origin, (geom::Vec2{5, 5}));
+  EXPECT_EQ(var_text("HPNAME"), "NET");
+  EXPECT_EQ(var_int("HPORIGINMODE"), 5);
+
+  run({"hatch", "o", "3,4", "<esc>"});
+  const doc::HeaderValue* o = doc::header_var(drawing().header, "HPORIGIN");
+  ASSERT_TRUE(o && std::holds_alternative<geom::Vec3>(*o));
+  EXPECT_EQ(std::get<geom::Vec3>(*o), (geom::Vec3{3, 4, 0}));
+  EXPECT_EQ(var_int("HPORIGINMODE"), 0);
+
+  run({"hatch", "e", "e", "<esc>"});
+  EXPECT_TRUE(echoed("Separate hatches: on"));
+  EXPECT_EQ(s.history.back(), "*Cancel*");
+  EXPECT_EQ(var_int("HPSEPARATE"), 0);
+
+  // A bad scale inside the chain asks again; a name no list holds repeats the pattern prompt.
+  run({"hatch", "t", "nope"});
+  EXPECT_EQ(active_prompt(s)->text, "Enter a pattern name");
+  EXPECT_TRUE(s.history.back().starts_with("Unknown pattern NOPE. Available: SOLID, ANSI31"));
+  run({"line", "-1"});
+  EXPECT_EQ(active_prompt(s)->text, "Specify a scale for the hatch pattern");
+  run({"<esc>"});
+}
+
+TEST_F(TypedFixture, StartEchoAndGradientPrompts) {
+  set_var("HPANG", geom::kPi / 4);
+  run({"hatch"});
+  EXPECT_TRUE(echoed("Current pattern: ANSI31  Scale: 1.0000  Angle: 45"));
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Pick internal point or [Select objects/Undo/seTtings/Pattern/sCale/Angle/Origin/sEparate]:");
+  run({"p"});
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter a pattern name or [Solid] <ANSI31>:");
+  run({"<esc>", "gradient"});
+  EXPECT_EQ(s.running->command->name(), "GRADIENT");
+  run({"p"});
+  EXPECT_EQ(prompt_line_text(*active_prompt(s)), "Enter a pattern name <ANSI31>:");
+  run({"ansi37"});  // Pattern does not lead on to the scale in GRADIENT
+  EXPECT_EQ(active_prompt(s)->text, "Pick internal point");
+  run({"<esc>"});
+}
+
+TEST_F(TypedFixture, PreviewShowsWhatEnterMakes) {
+  HatchCommand cmd(s, false);
+  EXPECT_TRUE(cmd.preview(s, {0, 0}).empty());
+  ASSERT_TRUE(cmd.input(s, CommandInput::point(5, 5)).has_value());
+  ASSERT_TRUE(cmd.input(s, CommandInput::point(30, 30)).has_value());
+  auto shown = cmd.preview(s, {0, 0});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].get_if<doc::Hatch>()->loops.size(), 2u);
+  ASSERT_TRUE(cmd.input(s, CommandInput::keyword("Undo")).has_value());
+  EXPECT_TRUE(cmd.preview(s, {0, 0}).empty());
+}
+
+TEST_F(TypedFixture, BoundaryAndRegionTyped) {
+  std::size_t n = count();
+  run({"bpoly", "5,5", "500,500", ""});
+  EXPECT_TRUE(echoed("Valid hatch boundary not found."));
+  EXPECT_EQ(s.history.back(), "BOUNDARY created 1 polyline(s)");
+  EXPECT_EQ(count(), n + 1);
+  run({"region", "<sel:rings>"});
+  EXPECT_EQ(s.history.back(), "3 Region(s) created.");
+  EXPECT_TRUE(entity(ring)->kind.is<doc::Region>());
+}
+
+TEST_F(TypedFixture, HatchPickTyped) {
+  run({"hatchpick", "rect"});
+  EXPECT_EQ(active_prompt(s)->text, "Enter what to pick");
+  run({"R", "3,4"});
+  ASSERT_TRUE(s.hatch_dialog_pick.has_value());
+  EXPECT_EQ(*s.hatch_dialog_pick, (HatchDialogPick{geom::Vec2{3, 4}, {}, {}, HatchDialogPick::Mode::Origin}));
+
+  run({"hatchpick", "p", "u"});
+  EXPECT_EQ(s.history.back(), "Nothing to undo.");
+  run({"5,5", "500,500", "30,30", "u", ""});
+  EXPECT_TRUE(echoed("Analyzing the selected data... 1 loop(s)"));
+  EXPECT_EQ(s.hatch_dialog_pick->points, (std::vector<geom::Vec2>{{5, 5}}));
+  EXPECT_EQ(s.hatch_dialog_pick->mode, HatchDialogPick::Mode::Points);
+
+  doc::Handle open = line(0, 50, 9, 50);
+  run({"hatchpick", "o"});
+  (void)submit_input(s, CommandInput::handles({ring, open}));
+  EXPECT_EQ(s.history.back(), "1 found, 1 not closed");
+  run({""});
+  EXPECT_EQ(s.hatch_dialog_pick->handles, (std::vector<doc::Handle>{ring}));
+
+  run({"hatchpick", "h", "<sel:ring>"});
+  EXPECT_EQ(s.history.back(), "No hatch selected.");
+  run({"<esc>"});
+}
+
+TEST_F(TypedFixture, HatchPickLimit) {
+  HatchPickCommand cmd;
+  ASSERT_TRUE(cmd.input(s, CommandInput::keyword("Points")).has_value());
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(cmd.input(s, CommandInput::point(5, 5)).has_value());
+  ASSERT_TRUE(cmd.input(s, CommandInput::point(5, 5)).has_value());
+  EXPECT_EQ(s.history.back(), "At most 1000 picks.");
+  ASSERT_TRUE(cmd.input(s, CommandInput::enter()).has_value());
+  EXPECT_EQ(s.hatch_dialog_pick->points.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace quodra::engine

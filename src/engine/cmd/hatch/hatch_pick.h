@@ -1,0 +1,52 @@
+// The picks of the hatch dialog: internal points, closed objects, a pattern origin or
+// existing hatches, checked and left in the session for the dialog to take.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/entity/entity.h"
+#include "engine/session/command.h"
+#include "engine/session/command_error.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+/// {points?, handles?} → {points, handles}: every point must lie in a closed region and
+/// every handle name a closed object; the pick is then stored in the session.
+std::expected<nlohmann::json, CommandError> hatch_pick_api(Session& session, const nlohmann::json& args);
+
+/// The most picks one dialog pick holds (a point counts 1, an object pick its objects).
+inline constexpr std::size_t kMaxHatchPicks = 1000;
+
+/// HATCHPICK: asks what to pick, then collects points or objects until Enter, or takes
+/// one origin point or one selection of hatches.
+class HatchPickCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "HATCHPICK"; }
+  Prompt prompt(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+
+ private:
+  struct PointPick {
+    geom::Vec2 point;
+    std::vector<doc::HatchLoop> loops;
+  };
+  struct ObjectPick {
+    std::vector<doc::Handle> handles;
+    std::vector<doc::HatchLoop> loops;
+  };
+  using Pick = std::variant<PointPick, ObjectPick>;
+  std::size_t pick_count() const;
+  StepResult store_collected(Session& session);
+
+  std::vector<Pick> picks_;
+  std::optional<HatchDialogPick::Mode> mode_;
+};
+
+}  // namespace quodra::engine
