@@ -12,6 +12,7 @@
 
 #include "doc/drawing.h"
 #include "engine/spatial/entity_extents.h"
+#include "engine/spatial/shown.h"
 
 namespace quodra::engine {
 
@@ -55,10 +56,16 @@ IndexBox IndexBox::empty_box() { return from_extents(geom::Extents::empty_box())
 
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
                                                const doc::Entity& entity, std::vector<std::uint32_t>& unbounded) {
-  // The extents already cover a text's laid-out box and a block reference's content,
-  // so the index box is the extents for every kind.
-  const IndexBox extents = from_extents(entity_extents(drawing, entity));
-  const IndexBox index_box = extents;
+  // A text is filed under its laid-out box too, so a pick on any of its glyphs finds
+  // it; every other kind under its extents (block references cover their content).
+  const geom::Extents raw = entity_extents(drawing, entity);
+  const IndexBox extents = from_extents(raw);
+  IndexBox index_box = extents;
+  if (auto corners = text_box_corners(drawing, entity)) {
+    geom::Extents box;
+    for (geom::Vec2 c : *corners) box.add(c);
+    if (!box.is_empty()) index_box = from_extents(raw.is_empty() ? box : geom::extents_union(raw, box));
+  }
   const bool infinite_kind = entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>();
   if (infinite_kind || (index_box.valid() && !index_box.bounded())) unbounded.push_back(local);
   return {extents, index_box};
@@ -126,6 +133,42 @@ SpatialIndex SpatialIndex::build(const doc::Drawing& drawing, const doc::EntityS
   index.tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());  // packed bulk load
   index.refresh_positions();
   return index;
+}
+
+SpatialIndex SpatialIndex::build_reusing(const doc::Drawing& drawing, const doc::EntityStore& space,
+                                         const SpatialIndex& base) {
+  std::unordered_map<const doc::EntityChunk*, SharedBoxCache> old;
+  old.reserve(base.caches_.size());
+  for (const SharedBoxCache& c : base.caches_) old.emplace(c->source.get(), c);
+  SpatialIndex index;
+  index.caches_.reserve(space.chunks().size());
+  std::vector<Value> values;
+  values.reserve(space.count());
+  for (const doc::SharedChunk& chunk : space.chunks()) {
+    auto it = old.find(chunk.get());
+    index.caches_.push_back(it != old.end() ? it->second : make_chunk_box_cache(drawing, chunk));
+    append_entries(*index.caches_.back(), values);
+  }
+  index.tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
+  index.refresh_positions();
+  return index;
+}
+
+SpatialIndex SpatialIndex::clone() const {
+  SpatialIndex copy;
+  copy.caches_ = caches_;
+  copy.first_positions_ = first_positions_;
+  copy.tree_->rtree = tree_->rtree;
+  return copy;
+}
+
+std::size_t SpatialIndex::kept_chunks(const doc::EntityStore& space) const {
+  std::unordered_set<const doc::EntityChunk*> have;
+  have.reserve(caches_.size());
+  for (const SharedBoxCache& c : caches_) have.insert(c->source.get());
+  std::size_t kept = 0;
+  for (const doc::SharedChunk& chunk : space.chunks()) kept += have.count(chunk.get());
+  return kept;
 }
 
 std::size_t SpatialIndex::update(const doc::Drawing& drawing, const doc::EntityStore& space) {

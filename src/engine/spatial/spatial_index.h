@@ -73,6 +73,14 @@ class SpatialIndex {
 
   /// Measures every chunk of the space and bulk-loads the tree.
   static SpatialIndex build(const doc::Drawing& drawing, const doc::EntityStore& space);
+  /// Bulk-loads a new tree for the space, taking the box caches of chunks that `base`
+  /// already measured (the same chunk object) and measuring only the others.
+  static SpatialIndex build_reusing(const doc::Drawing& drawing, const doc::EntityStore& space,
+                                    const SpatialIndex& base);
+  /// An independent copy of the caches' references and the tree, for patching.
+  SpatialIndex clone() const;
+  /// How many chunks of the space have a box cache here (the same chunk object).
+  std::size_t kept_chunks(const doc::EntityStore& space) const;
   /// Brings the index up to the space's current chunks: unchanged chunks keep their
   /// caches and tree entries; the entries of dropped or changed chunks are removed and
   /// those of new caches inserted. Returns the number of chunks measured again.

@@ -1,0 +1,313 @@
+// Window, crossing, polygon and fence selection: box tests first, then outlines.
+#include "engine/pick/area_select.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/pick/candidates.h"
+#include "engine/pick/hit_geometry.h"
+#include "engine/spatial/entity_extents.h"
+#include "engine/spatial/shown.h"
+#include "geom/curve_geometry.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+using Quad = std::array<Vec2, 4>;
+
+SharedSpatialIndex area_index(const doc::Drawing& d, const doc::EntityStore& store) {
+  return store.count() >= kIndexThreshold ? cached_spatial_index(d, store) : nullptr;
+}
+
+double finite_or_max(double v) { return std::isfinite(v) ? v : std::numeric_limits<double>::max(); }
+
+double box_size(const geom::Extents& b) {
+  if (b.is_empty()) return 0;
+  return finite_or_max(finite_or_max(b.max.x - b.min.x) + finite_or_max(b.max.y - b.min.y));
+}
+
+bool meets(const geom::Extents& a, const geom::Extents& b) {
+  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
+         b.min.y <= a.max.y;
+}
+bool inside(const geom::Extents& in, const geom::Extents& out) {
+  return !in.is_empty() && !out.is_empty() && in.min.x >= out.min.x && in.max.x <= out.max.x && in.min.y >= out.min.y &&
+         in.max.y <= out.max.y;
+}
+bool point_in_box(Vec2 p, const geom::Extents& b) {
+  return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y;
+}
+
+geom::Extents to_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
+
+geom::Extents entity_box(const doc::Drawing& d, const Candidate& c) {
+  if (c.raw) {
+    geom::Extents raw = to_extents(*c.raw);
+    // A text is judged by its laid-out box, which its envelope holds.
+    if (c.entity->kind.is<doc::Text>() || c.entity->kind.is<doc::MText>()) return entity_pick_box(d, *c.entity);
+    return raw;
+  }
+  return entity_pick_box(d, *c.entity);
+}
+
+bool is_infinite(const doc::Entity& e) { return e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>(); }
+bool is_text(const doc::Entity& e) { return e.kind.is<doc::Text>() || e.kind.is<doc::MText>(); }
+
+std::vector<Vec2> box_polygon(const geom::Extents& b) {
+  return {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}};
+}
+
+// Any edge of polygon a crosses an edge of polygon b (both closed).
+bool polygons_cross(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j)
+      if (geom::segments_cross(a[i], a[(i + 1) % a.size()], b[j], b[(j + 1) % b.size()])) return true;
+  return false;
+}
+
+bool quad_meets_polygon(const Quad& q, const std::vector<Vec2>& poly) {
+  const std::vector<Vec2> qv(q.begin(), q.end());
+  for (Vec2 p : q)
+    if (geom::point_in_polygon(poly, p)) return true;
+  for (Vec2 p : poly)
+    if (geom::point_in_polygon(qv, p)) return true;
+  return polygons_cross(qv, poly);
+}
+bool quad_inside_polygon(const Quad& q, const std::vector<Vec2>& poly) {
+  for (Vec2 p : q)
+    if (!geom::point_in_polygon(poly, p)) return false;
+  return !polygons_cross({q.begin(), q.end()}, poly);
+}
+
+std::optional<Quad> text_quad(const doc::Drawing& d, const doc::Entity& e) { return text_box_corners(d, e); }
+
+// Outline test of crossing selection against a box.
+bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::Extents& box, double tol,
+                       const geom::Extents& ebox) {
+  const std::vector<Vec2> edges = box_polygon(box);
+  for (const Chain& c : pick::entity_to_polylines(d, e, tol, true)) {
+    if (c.size() == 1 && point_in_box(c[0], box)) return true;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+      if (point_in_box(c[i], box) || point_in_box(c[i + 1], box)) return true;
+      for (std::size_t k = 0; k < 4; ++k)
+        if (geom::segments_cross(c[i], c[i + 1], edges[k], edges[(k + 1) % 4])) return true;
+    }
+  }
+  if (inside(box, ebox)) {
+    if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>() || e.kind.is<doc::Insert>()) return true;
+    if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
+      for (const Curve& cv : entity_curves(d, e))
+        if (const auto* poly = std::get_if<PolygonCurve>(&cv)) {
+          bool all = true;
+          for (Vec2 p : edges) all = all && geom::point_in_polygon(poly->points, p);
+          if (all) return true;
+        }
+  }
+  return false;
+}
+
+std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing) {
+  if (!is_text(*c.entity)) return std::nullopt;
+  if (c.envelope) {
+    const geom::Extents env = to_extents(*c.envelope);
+    if (env.is_empty()) return false;
+    if (inside(env, box)) return true;
+    if (!meets(env, box)) return false;
+  }
+  auto q = text_quad(d, *c.entity);
+  if (!q) return std::nullopt;
+  if (crossing) return quad_meets_polygon(*q, box_polygon(box));
+  for (Vec2 p : *q)
+    if (!point_in_box(p, box)) return false;
+  return true;
+}
+
+bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing, double tol) {
+  const doc::Entity& e = *c.entity;
+  const geom::Extents ebox = entity_box(d, c);
+  if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox);
+  if (ebox.is_empty()) return false;
+  if (inside(ebox, box)) return true;
+  if (!crossing || !meets(ebox, box)) return false;
+  return outline_meets_box(d, e, box, tol, ebox);
+}
+
+geom::Extents finite_bounds(const std::vector<Vec2>& pts) {
+  geom::Extents b;
+  for (Vec2 p : pts) b.add(p);
+  return b;
+}
+
+bool encloses_window(const doc::Drawing& d, const Candidate& c, const Quad& corners, const geom::Extents& wbox) {
+  const doc::Entity& e = *c.entity;
+  if (!entity_is_shown(d, e) || !inside(wbox, entity_box(d, c))) return false;
+  if (e.kind.is<doc::Insert>()) return true;
+  if (e.kind.is<doc::Solid>() || e.kind.is<doc::Trace>())
+    for (const Curve& cv : entity_curves(d, e))
+      if (const auto* poly = std::get_if<PolygonCurve>(&cv)) {
+        for (Vec2 p : corners)
+          if (!geom::point_in_polygon(poly->points, p)) return false;
+        return true;
+      }
+  return false;
+}
+
+}  // namespace
+
+std::optional<Selection> select_by_gesture(const SelectionGesture& g, const doc::Drawing& d, SpaceRef space,
+                                           double rotation) {
+  if (g.points.size() < 2 || g.mode > 5) return std::nullopt;
+  const Vec2 a = g.points[0], b = g.points[1];
+  switch (g.mode) {
+    case 0: case 1: return select_by_window(d, space, a.x, a.y, b.x, b.y, g.mode == 1, rotation);
+    case 2: return select_entities_by_fence(d, space, g.points);
+    case 3: case 4:
+      if (g.points.size() == 2) return std::nullopt;
+      return select_by_polygon(d, space, g.points, g.mode == 4);
+    default: {
+      const double r = std::isfinite(rotation) ? rotation : 0;
+      const bool crossing = r == 0 ? a.x > b.x : std::sin(r) * (b.y - a.y) > std::cos(r) * (b.x - a.x);
+      return select_by_window(d, space, a.x, a.y, b.x, b.y, crossing, r);
+    }
+  }
+}
+
+Selection select_by_window(const doc::Drawing& d, SpaceRef space, double x0, double y0, double x1, double y1,
+                           bool crossing, double rotation) {
+  const double r = std::isfinite(rotation) ? rotation : 0;
+  if (r == 0)
+    return select_entities_in_box(d, space, {{std::min(x0, x1), std::min(y0, y1)}, {std::max(x0, x1), std::max(y0, y1)}},
+                                  crossing);
+  const double c = std::cos(r), s = std::sin(r);
+  const double dd = (x1 - x0) * c - (y1 - y0) * s, e = (y1 - y0) * c + (x1 - x0) * s;
+  const Quad corners{Vec2{x0, y0}, Vec2{x0 + c * dd, y0 - s * dd}, Vec2{x1, y1}, Vec2{x0 + s * e, y0 + c * e}};
+  Selection out = select_by_polygon(d, space, {corners.begin(), corners.end()}, crossing);
+  if (!crossing) return out;
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store) return out;
+  const geom::Extents wbox = finite_bounds({corners.begin(), corners.end()});
+  SharedSpatialIndex index = area_index(d, *store);
+  std::unordered_set<std::uint64_t> have;
+  for (doc::Handle h : out) have.insert(h.value);
+  for (const Candidate& cand : space_candidates(*store, index.get(), wbox, false, false))
+    if (!have.contains(cand.entity->handle.value) && encloses_window(d, cand, corners, wbox)) {
+      out.push_back(cand.entity->handle);
+      have.insert(cand.entity->handle.value);
+    }
+  return out;
+}
+
+Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const geom::Extents& box, bool crossing) {
+  Selection out;
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store) return out;
+  SharedSpatialIndex index = area_index(d, *store);
+  const double tol = std::max(box_size(box), 1e-9) / 2000;
+  for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
+    if (!entity_is_shown(d, *c.entity)) continue;
+    std::optional<bool> t = text_in_box(d, c, box, crossing);
+    if (t ? *t : entity_in_box(d, c, box, crossing, tol)) out.push_back(c.entity->handle);
+  }
+  return out;
+}
+
+Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const std::vector<Vec2>& pts) {
+  Selection out;
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store || pts.size() < 2) return out;
+  SharedSpatialIndex index = area_index(d, *store);
+  geom::Extents box = finite_bounds(pts);
+  double tol = 5e-13;
+  if (!box.is_empty()) {
+    tol = std::max(box_size(box), 1e-9) / 2000;
+    box.min = {box.min.x - tol, box.min.y - tol}, box.max = {box.max.x + tol, box.max.y + tol};
+  }
+  const auto fence_crosses = [&](Vec2 a, Vec2 b) {
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+      if (geom::segments_cross(pts[i], pts[i + 1], a, b)) return true;
+    return false;
+  };
+  for (const Candidate& c : space_candidates(*store, index.get(), box, true, false)) {
+    const doc::Entity& e = *c.entity;
+    if (!entity_is_shown(d, e)) continue;
+    if (is_text(e)) {
+      if (c.envelope && !meets(to_extents(*c.envelope), box)) continue;
+      if (auto q = text_quad(d, e)) {
+        bool hit = false;
+        const std::vector<Vec2> qv(q->begin(), q->end());
+        for (std::size_t i = 0; i + 1 < pts.size() && !hit; ++i) {
+          hit = geom::point_in_polygon(qv, pts[i]) || geom::point_in_polygon(qv, pts[i + 1]);
+          for (std::size_t k = 0; k < 4 && !hit; ++k) hit = geom::segments_cross(pts[i], pts[i + 1], qv[k], qv[(k + 1) % 4]);
+        }
+        if (hit) out.push_back(e.handle);
+        continue;
+      }
+    }
+    if (!is_infinite(e) && !meets(entity_box(d, c), box)) continue;
+    bool hit = false;
+    for (const Chain& ch : pick::entity_to_polylines(d, e, tol, true)) {
+      for (std::size_t i = 0; i + 1 < ch.size() && !hit; ++i) hit = fence_crosses(ch[i], ch[i + 1]);
+      if (hit) break;
+    }
+    if (hit) out.push_back(e.handle);
+  }
+  return out;
+}
+
+Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::vector<Vec2>& pts, bool crossing) {
+  Selection out;
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store || pts.size() < 3) return out;
+  SharedSpatialIndex index = area_index(d, *store);
+  const geom::Extents box = finite_bounds(pts);
+  const double tol = std::max(box_size(box), 1e-9) / 2000;
+  const auto crosses_edge = [&](Vec2 a, Vec2 b) {
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (geom::segments_cross(pts[i == 0 ? n - 1 : i - 1], pts[i], a, b)) return true;
+    return false;
+  };
+  for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
+    const doc::Entity& e = *c.entity;
+    if (!entity_is_shown(d, e) || (!crossing && is_infinite(e))) continue;
+    if (is_text(e)) {
+      if (c.envelope) {
+        const geom::Extents env = to_extents(*c.envelope);
+        if (!meets(env, box)) continue;
+        const auto r = box_polygon(env);
+        if (quad_inside_polygon({r[0], r[1], r[2], r[3]}, pts)) {
+          out.push_back(e.handle);
+          continue;
+        }
+      }
+      if (auto q = text_quad(d, e)) {
+        if (crossing ? quad_meets_polygon(*q, pts) : quad_inside_polygon(*q, pts)) out.push_back(e.handle);
+        continue;
+      }
+    }
+    if (!is_infinite(e)) {
+      const geom::Extents eb = entity_box(d, c);
+      if (crossing ? !meets(eb, box) : !inside(eb, box)) continue;
+    }
+    bool crossed = false, any_in = false, all_in = true, any_vertex = false;
+    for (const Chain& ch : pick::entity_to_polylines(d, e, tol, true)) {
+      for (std::size_t i = 0; i + 1 < ch.size() && !crossed; ++i) crossed = crosses_edge(ch[i], ch[i + 1]);
+      if (crossed) break;
+      for (Vec2 p : ch) {
+        any_vertex = true;
+        const bool in = geom::point_in_polygon(pts, p);
+        any_in = any_in || in, all_in = all_in && in;
+      }
+    }
+    if (crossed ? crossing : (any_vertex && (crossing ? any_in : all_in))) out.push_back(e.handle);
+  }
+  return out;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,306 @@
+// Entity outlines as chains and pick distances, kind by kind.
+#include "engine/pick/hit_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/spatial/entity_extents.h"
+#include "engine/spatial/shown.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "geom/curve_geometry.h"
+
+namespace quodra::engine::pick {
+
+namespace {
+
+using geom::Vec2;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kMaxDepth = 16;
+
+Chain box_chain(const geom::Extents& e) {
+  return {{e.min.x, e.min.y}, {e.max.x, e.min.y}, {e.max.x, e.max.y}, {e.min.x, e.max.y}, {e.min.x, e.min.y}};
+}
+
+bool box_ok(const geom::Extents& e) {
+  return e.min.x <= e.max.x && e.min.y <= e.max.y && !std::isnan(e.min.x + e.min.y + e.max.x + e.max.y);
+}
+
+void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
+  Chain ch;
+  std::visit(
+      [&](const auto& g) {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, geom::Segment>) {
+          geom::segment_points(g, tol, ch);
+        } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
+          geom::arc_points(geom::ArcGeom{g.center, std::fabs(g.radius), 0.0, 0.0}, tol, ch);
+          if (!ch.empty() && !(ch.back() == ch.front())) ch.push_back(ch.front());
+        } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
+          ch = geom::ellipse_points(g, tol);
+        } else if constexpr (std::is_same_v<T, geom::Spline>) {
+          ch = geom::spline_to_points(g, tol);
+        } else if constexpr (std::is_same_v<T, PointCurve>) {
+          ch = {g.p, g.p};
+        } else if constexpr (std::is_same_v<T, InfiniteLine>) {
+          ch = {g.one_sided ? g.base : g.base - g.dir * 1e9, g.base + g.dir * 1e9};
+        } else {
+          ch = g.points;
+          if (!ch.empty()) ch.push_back(ch.front());
+        }
+      },
+      c);
+  out.push_back(std::move(ch));
+}
+
+bool solid_fill(const doc::Hatch& h) { return h.solid || h.gradient.has_value() || base::ascii_iequal(h.pattern, "SOLID"); }
+
+geom::Affine2 then(const geom::Affine2& outer, const geom::Affine2& inner) { return geom::affine2_compose(outer, inner); }
+
+void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
+                  std::size_t& budget, std::vector<Chain>& out);
+
+void block_chains(const doc::Drawing& d, const doc::Insert& ins, double tol, const geom::Affine2& parent, int depth,
+                  std::size_t& budget, std::vector<Chain>& out) {
+  if (depth >= kMaxDepth) return;
+  doc::SharedBlock block = doc::block_by_name(d, ins.block);
+  if (!block) return;
+  for (const geom::Affine2& inst : insert_transforms(d, ins, budget)) {
+    const geom::Affine2 t = then(parent, inst);
+    bool stop = false;
+    block->entities.for_each([&](const doc::Entity& inner) {
+      if (stop || budget == 0) return void(stop = true);
+      if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
+      drawn_chains(d, inner, tol, t, depth + 1, budget, out);
+    });
+    if (stop) return;
+  }
+}
+
+void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
+                  std::size_t& budget, std::vector<Chain>& out) {
+  if (const auto* ins = e.kind.get_if<doc::Insert>()) {
+    block_chains(d, *ins, tol, t, depth, budget, out);
+    return;
+  }
+  const std::size_t first = out.size();
+  for (Chain& c : entity_to_polylines(d, e, tol, false)) out.push_back(std::move(c));
+  for (std::size_t i = first; i < out.size(); ++i) {
+    for (Vec2& p : out[i]) p = t.apply(p);
+    budget -= std::min(budget, std::max<std::size_t>(out[i].size(), 1));
+  }
+}
+
+// The entity's drawn content for the kinds represented by what they draw.
+std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol) {
+  std::vector<Chain> out;
+  std::size_t budget = kDrawBudget;
+  e.kind.visit([&](const auto& r) {
+    using T = std::decay_t<decltype(r)>;
+    if constexpr (std::is_same_v<T, doc::Insert>) {
+      block_chains(d, r, tol, geom::Affine2::identity(), 0, budget, out);
+      for (const doc::Attrib& a : r.attribs)
+        if (!a.invisible) {
+          doc::Entity te;
+          te.kind = a.text;
+          if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
+        }
+    } else if constexpr (std::is_same_v<T, doc::Dimension>) {
+      doc::SharedBlock block = r.block ? doc::block_by_name(d, *r.block) : nullptr;
+      if (block) {
+        block->entities.for_each([&](const doc::Entity& inner) {
+          if (budget > 0 && inner.common.visible) drawn_chains(d, inner, tol, geom::Affine2::identity(), 1, budget, out);
+        });
+      } else {
+        // Without its graphics block: the lines between its definition points.
+        out.push_back({r.defpt.xy(), r.p13.xy()});
+        out.push_back({r.p13.xy(), r.p14.xy()});
+        out.push_back({r.p14.xy(), r.defpt.xy()});
+        out.push_back({r.text_mid.xy(), r.text_mid.xy()});
+      }
+    } else if constexpr (std::is_same_v<T, doc::MLeader>) {
+      for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
+      if (r.text) {
+        doc::Entity te;
+        te.kind = *r.text;
+        if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
+      }
+      if (r.block) block_chains(d, *r.block, tol, geom::Affine2::identity(), 1, budget, out);
+    }
+  });
+  return out;
+}
+
+bool inside_quad(const std::array<Vec2, 4>& q, Vec2 p) { return geom::point_in_polygon({q.begin(), q.end()}, p); }
+
+bool inside_box(const geom::Extents& e, Vec2 p) {
+  return box_ok(e) && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y;
+}
+
+bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol) {
+  if (e.kind.is<doc::AttDef>() || e.kind.is<doc::Table>() || e.kind.is<doc::Tolerance>())
+    return inside_box(entity_pick_box(d, e), p);
+  if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) {
+    doc::Entity te;
+    te.kind = *ml->text;
+    auto box = text_box_corners(d, te);
+    return box && inside_quad(*box, p);
+  }
+  if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
+    doc::SharedBlock block = dim->block ? doc::block_by_name(d, *dim->block) : nullptr;
+    bool in = false;
+    if (block)
+      block->entities.for_each([&](const doc::Entity& inner) {
+        if (in) return;
+        if (auto box = text_box_corners(d, inner)) in = inside_quad(*box, p);
+      });
+    return in;
+  }
+  if (const auto* h = e.kind.get_if<doc::Hatch>(); h && h->solid) {
+    bool in = false;
+    for (const doc::HatchLoop& l : h->loops) {
+      std::vector<Vec2> pts = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tol);
+      if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
+      if (pts.size() >= 3 && geom::point_in_polygon(pts, p)) in = !in;
+    }
+    return in;
+  }
+  if (e.kind.is<doc::Solid>())
+    for (const Curve& c : entity_curves(d, e))
+      if (const auto* poly = std::get_if<PolygonCurve>(&c); poly && poly->points.size() >= 3)
+        return geom::point_in_polygon(poly->points, p);
+  return false;
+}
+
+double min_num(double a, double b) { return std::isnan(b) || b >= a ? a : b; }
+
+}  // namespace
+
+std::vector<geom::Affine2> insert_transforms(const doc::Drawing& d, const doc::Insert& ins, std::size_t limit) {
+  std::vector<geom::Affine2> out;
+  doc::SharedBlock block = doc::block_by_name(d, ins.block);
+  const Vec2 base = block ? block->base_point.xy() : Vec2{};
+  const std::uint32_t rows = std::clamp<std::uint32_t>(ins.rows, 1, 10000), cols = std::clamp<std::uint32_t>(ins.cols, 1, 10000);
+  const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+  for (std::uint32_t i = 0; i < rows; ++i)
+    for (std::uint32_t j = 0; j < cols; ++j) {
+      if (out.size() >= limit) return out;
+      const double ox = j * ins.col_spacing, oy = i * ins.row_spacing;
+      const Vec2 at{ins.insert.x + c * ox - s * oy, ins.insert.y + s * ox + c * oy};
+      geom::Affine2 t{c * ins.scale.x, s * ins.scale.x, -s * ins.scale.y, c * ins.scale.y, 0, 0};
+      const Vec2 moved = t.apply_vector(-base);
+      t.e = at.x + moved.x, t.f = at.y + moved.y;
+      out.push_back(t);
+    }
+  return out;
+}
+
+double point_marker_half_size(const doc::Drawing& d) {
+  const double size = doc::header_real_or(d.header, "PDSIZE", 0);
+  return size > 0 && std::isfinite(size) ? size / 2 : 0;
+}
+
+geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
+  if (auto corners = text_box_corners(d, e)) {
+    geom::Extents b;
+    for (Vec2 c : *corners) b.add(c);
+    return b;
+  }
+  return entity_extents(d, e);
+}
+
+std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {
+  std::vector<Chain> out;
+  const doc::KindTag k = e.kind.tag();
+  using K = doc::KindTag;
+  const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
+  const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
+  if (boxed || drawn) {
+    const geom::Extents box = entity_pick_box(d, e);
+    if (!box_ok(box)) return out;
+    if (boxed) return {box_chain(box)};
+    out = drawn_content(d, e, tol);
+    if (with_box) out.push_back(box_chain(box));
+    return out;
+  }
+  for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
+  return out;
+}
+
+double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double x, double y, double tol) {
+  const Vec2 p{x, y};
+  if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
+    auto box = text_box_corners(d, e);
+    if (!box) return kInf;
+    if (inside_quad(*box, p)) return 0;
+    double best = kInf;
+    for (int i = 0; i < 4; ++i) best = min_num(best, geom::segment_distance((*box)[i], (*box)[(i + 1) % 4], p));
+    return best;
+  }
+  if (const auto* pt = e.kind.get_if<doc::Point>()) {
+    const double h = point_marker_half_size(d);
+    if (h > 0 && std::fabs(x - pt->p.x) <= h && std::fabs(y - pt->p.y) <= h) return 0;
+  }
+  double best = kInf;
+  for (const Chain& c : entity_to_polylines(d, e, tol, true)) {
+    if (c.size() == 1) best = min_num(best, geom::length(c[0] - p));
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) best = min_num(best, geom::segment_distance(c[i], c[i + 1], p));
+  }
+  if (best > 0 && inside_filled(d, e, p, tol)) return 0;
+  return best;
+}
+
+double distance_to_geometry(const Curve& curve, double x, double y) {
+  const Vec2 p{x, y};
+  return std::visit(
+      [&](const auto& g) -> double {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, geom::Segment>) {
+          if (const auto* l = std::get_if<geom::LineGeom>(&g)) return geom::segment_distance(l->start, l->end, p);
+          return geom::length(geom::arc_closest_point(std::get<geom::ArcSegment>(g).arc, p) - p);
+        } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
+          const Vec2 v = p - g.center;
+          const double len = geom::length(v);
+          if (len < 1e-9) return geom::length(g.center + Vec2{g.radius, 0} - p);
+          return geom::length(g.center + v * (g.radius / len) - p);
+        } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
+          return geom::length(geom::ellipse_closest_point(g, p, geom::length(g.major_axis) * 1e-3) - p);
+        } else if constexpr (std::is_same_v<T, geom::Spline>) {
+          std::vector<Vec2> pts = geom::spline_to_points(g, 0.001);
+          double best = kInf;
+          for (std::size_t i = 0; i + 1 < pts.size(); ++i) best = min_num(best, geom::segment_distance(pts[i], pts[i + 1], p));
+          return best;
+        } else if constexpr (std::is_same_v<T, PointCurve>) {
+          return geom::length(g.p - p);
+        } else if constexpr (std::is_same_v<T, InfiniteLine>) {
+          if (geom::dot(g.dir, g.dir) <= 1e-18) return geom::length(g.base - p);
+          const double t = geom::dot(p - g.base, g.dir) / geom::dot(g.dir, g.dir);
+          return geom::length(g.base + g.dir * t - p);
+        } else {
+          double best = kInf;
+          const std::size_t n = g.points.size();
+          for (std::size_t i = 0; i < n; ++i) best = min_num(best, geom::segment_distance(g.points[i], g.points[(i + 1) % n], p));
+          return best;
+        }
+      },
+      curve);
+}
+
+double bulge_through_point(Vec2 start, Vec2 through, Vec2 end) {
+  std::optional<geom::ArcGeom> arc = geom::arc_from_three_points(start, through, end);
+  if (!arc) return 0;
+  double sweep = arc->end_angle - arc->start_angle;
+  if (!std::isfinite(sweep)) sweep = 0;
+  if (sweep < 0) sweep += geom::kTau;
+  if (sweep <= 1e-14) sweep = geom::kTau;
+  const Vec2 s = arc->center + Vec2{std::cos(arc->start_angle), std::sin(arc->start_angle)} * arc->radius;
+  if (geom::length(s - start) <= std::max(arc->radius, 1.0) * 1e-6) return std::tan(sweep / 4);
+  return std::tan(-sweep / 4);
+}
+
+}  // namespace quodra::engine::pick

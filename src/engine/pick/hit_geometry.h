@@ -1,0 +1,66 @@
+// The outlines the user sees of an entity, as point chains, and the distance from a
+// point to them: what picking, fence, polygon and crossing selection measure against.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/snap/curves.h"
+#include "geom/types.h"
+
+namespace quodra::doc {
+struct Drawing;
+struct Entity;
+struct Insert;
+}  // namespace quodra::doc
+
+namespace quodra::engine {
+
+// The hatch and grip code carry their own copies of two of these functions for now, so
+// these live in a nested namespace until those callers switch to them.
+namespace pick {
+
+/// A list of points; a closed outline repeats its first point. One point stands for
+/// that point; two equal points for a point entity.
+using Chain = std::vector<geom::Vec2>;
+
+/// The most points one block reference, dimension or multileader is flattened into.
+inline constexpr std::size_t kDrawBudget = 1000000;
+
+/// The entity flattened with a chord tolerance. Texts, images, tables and tolerances
+/// are their box; block references, dimensions and multileaders their drawn content,
+/// followed by their box when `with_box` is set.
+std::vector<Chain> entity_to_polylines(const doc::Drawing& drawing, const doc::Entity& entity, double tolerance,
+                                       bool with_box);
+
+/// Distance from (x, y) to the entity as drawn; 0 inside texts, filled kinds and point
+/// markers; +inf when the entity has no outline.
+double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& entity, double x, double y,
+                            double tolerance);
+
+/// Distance from (x, y) to one curve; infinite lines count whole, rays included.
+double distance_to_geometry(const Curve& curve, double x, double y);
+
+/// The bulge of the polyline piece from start to end through `through`; 0 when the
+/// three points give no arc.
+double bulge_through_point(geom::Vec2 start, geom::Vec2 through, geom::Vec2 end);
+
+/// Half of the displayed point-marker size (PDSIZE when positive, else 0).
+double point_marker_half_size(const doc::Drawing& drawing);
+
+/// The box of a box kind (texts by their laid-out box); empty when it has none.
+geom::Extents entity_pick_box(const doc::Drawing& drawing, const doc::Entity& entity);
+
+/// The instance transforms of a block reference's array, capped at 10000 rows and columns.
+std::vector<geom::Affine2> insert_transforms(const doc::Drawing& drawing, const doc::Insert& insert,
+                                             std::size_t limit);
+
+}  // namespace pick
+using pick::Chain;
+using pick::entity_pick_box;
+using pick::entity_pick_distance;
+using pick::insert_transforms;
+using pick::kDrawBudget;
+using pick::point_marker_half_size;
+
+}  // namespace quodra::engine

@@ -1,0 +1,267 @@
+// Tests of hit geometry, picking and area selection: distances by kind, the pick
+// preferences, every area mode, shown layers, and indexed answers against brute force.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/hit_geometry.h"
+#include "engine/pick/picking.h"
+#include "engine/session/session.h"
+#include "geom/curve_geometry.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Entity;
+using doc::Handle;
+using geom::Vec2;
+
+Entity make(std::uint64_t h, doc::EntityKind k, std::string layer = "0") {
+  Entity e;
+  e.handle = Handle{h};
+  e.kind = std::move(k);
+  e.common.layer = std::move(layer);
+  return e;
+}
+doc::EntityKind line(double x0, double y0, double x1, double y1) { return doc::Line{{x0, y0, 0}, {x1, y1, 0}}; }
+doc::EntityKind circle(double x, double y, double r) { return doc::Circle{{x, y, 0}, r}; }
+doc::EntityKind text(double x, double y, std::string s, double h = 1) {
+  doc::Text t;
+  t.insert = {x, y, 0};
+  t.value = std::move(s);
+  t.height = h;
+  return t;
+}
+
+std::vector<std::uint64_t> values(const Selection& s) {
+  std::vector<std::uint64_t> out;
+  for (Handle h : s) out.push_back(h.value);
+  return out;
+}
+
+TEST(HitGeometry, DistancesToCurves) {
+  struct Case {
+    Curve curve;
+    Vec2 p;
+    double want;
+  } cases[] = {
+      {geom::CircleGeom{{0, 0}, 10}, {0, 0}, 10},
+      {geom::CircleGeom{{0, 0}, 10}, {13, 4}, std::sqrt(185.0) - 10},
+      {InfiniteLine{{0, 0}, {1, 0}, true}, {-5, 3}, 3},  // a ray measures as its whole line
+      {geom::Segment{geom::LineGeom{{2, 2}, {2, 2}}}, {5, 6}, 5},
+      {PolygonCurve{{{0, 0}, {4, 0}, {4, 4}}}, {0, 4}, std::sqrt(8.0)},  // the closing edge counts
+      {PointCurve{{1, 1}}, {4, 5}, 5},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(pick::distance_to_geometry(c.curve, c.p.x, c.p.y), c.want, 1e-9);
+}
+
+TEST(HitGeometry, ChainsOfInfiniteLinesAndBulges) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Ray ray;
+  ray.base = {0, 0, 0};
+  ray.dir = {1, 0, 0};
+  doc::XLine xl;
+  xl.base = {0, 0, 0};
+  xl.dir = {1, 0, 0};
+  EXPECT_EQ(pick::entity_to_polylines(d, make(1, ray), 0.1, false), (std::vector<Chain>{{{0, 0}, {1e9, 0}}}));
+  EXPECT_EQ(pick::entity_to_polylines(d, make(2, xl), 0.1, false), (std::vector<Chain>{{{-1e9, 0}, {1e9, 0}}}));
+  EXPECT_DOUBLE_EQ(pick::bulge_through_point({0, 0}, {1, 1}, {2, 0}), -1);
+  EXPECT_DOUBLE_EQ(pick::bulge_through_point({2, 0}, {1, 1}, {0, 0}), 1);
+  EXPECT_EQ(pick::bulge_through_point({0, 0}, {1, 1}, {2, 2}), 0);
+}
+
+TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
+  doc::Drawing d = doc::new_drawing();
+  const Entity t = make(1, text(0, 0, "ABCDE", 2));  // box 0..6 × 0..2
+  EXPECT_EQ(entity_pick_distance(d, t, 3, 1, 0.1), 0);
+  EXPECT_NEAR(entity_pick_distance(d, t, 6.2, 1, 0.1), 0.2, 1e-9);
+  doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{2.0});
+  const Entity pt = make(2, doc::Point{{0, 0, 0}});
+  EXPECT_EQ(entity_pick_distance(d, pt, 0.9, -0.9, 0.1), 0);
+  EXPECT_NEAR(entity_pick_distance(d, pt, 1.1, 0, 0.1), 1.1, 1e-12);
+  doc::Hatch h;
+  h.pattern = "solid";
+  h.solid = true;
+  h.loops.push_back({{{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}}, true, {}});
+  EXPECT_EQ(entity_pick_distance(d, make(3, h), 5, 5, 0.1), 0);
+  h.solid = false;
+  h.pattern = "ANSI31";
+  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5, 5, 0.1), 5, 1e-9);
+}
+
+TEST(Picking, ApertureFromPickBoxAndView) {
+  EXPECT_DOUBLE_EQ(pick_aperture(3, 200, 1000), 0.9);
+  EXPECT_DOUBLE_EQ(pick_aperture(0, 200, 1000), 0.3);
+  EXPECT_DOUBLE_EQ(pick_aperture(3, 60, 0), 3 * 60 * 1.5);
+}
+
+TEST(Picking, PreferencesAmongHits) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(0x10, line(0, 0, 10, 0)));
+  d.model.upsert(make(0x11, line(0, 0.1, 10, 0.1)));  // later: on top
+  d.model.upsert(make(0x12, text(0, -1.2, "TEXT")));   // box y -1.2 .. -0.2
+  doc::Hatch h;
+  h.solid = true;
+  h.loops.push_back({{{{20, -5}}, {{30, -5}}, {{30, 5}}, {{20, 5}}}, true, {}});
+  d.model.upsert(make(0x13, doc::Point{{25, 0, 0}}));
+  d.model.upsert(make(0x14, h));  // the fill lies above the point
+  EXPECT_EQ(pick_at_point_prefer_outlines(d, std::nullopt, 5, 0.05, 0.3)->value, 0x11u);
+  EXPECT_EQ(pick_at_point_prefer_outlines(d, std::nullopt, 1, -0.15, 0.3)->value, 0x11u);  // line beats text
+  EXPECT_EQ(pick_at_point_prefer_outlines(d, std::nullopt, 1, -0.8, 0.3)->value, 0x12u);   // text alone
+  EXPECT_EQ(pick_at_point_prefer_outlines(d, std::nullopt, 25, 0.1, 0.3)->value, 0x13u);   // marker wins
+  EXPECT_EQ(pick_at_point_prefer_outlines(d, std::nullopt, 22, 0, 0.3)->value, 0x14u);
+  EXPECT_FALSE(pick_at_point_prefer_outlines(d, std::nullopt, 15, 3, 0.3));
+  EXPECT_FALSE(pick_at_point_prefer_outlines(d, std::string_view("nope"), 5, 0, 0.3));
+}
+
+TEST(Picking, HiddenLayersAreNotPickedButLockedOnesAre) {
+  doc::Drawing d = doc::new_drawing();
+  d.layers.push_back(doc::Layer{.name = "Off", .on = false});
+  d.layers.push_back(doc::Layer{.name = "Locked", .locked = true});
+  d.model.upsert(make(0x10, line(0, 0, 10, 0), "off"));
+  d.model.upsert(make(0x11, line(0, 5, 10, 5), "LOCKED"));
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 5, 0, 0.5));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 5, 5, 0.5)->value, 0x11u);
+  EXPECT_TRUE(select_entities_in_box(d, std::nullopt, {{-1, -1}, {11, 1}}, true).empty());
+}
+
+TEST(Picking, SessionPickHonoursTheHintAndTheView) {
+  Session s;
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(0x10, line(0, 0, 10, 0)));
+  d.model.upsert(make(0x20, line(0, 3, 10, 3)));
+  s.documents.push_back(new_document_slot(std::make_shared<doc::Drawing>(std::move(d)), "a", std::nullopt));
+  s.current = 0;
+  s.canvas_height = 100;
+  s.settings.pickbox = 3;  // view height 10: aperture 0.45
+  EXPECT_EQ(pick_entity_at_point(s, 5, 0.4).handle->value, 0x10u);
+  EXPECT_FALSE(pick_entity_at_point(s, 5, 0.5).handle);
+  const PickHint hint{Handle{0x20}, {5, 0.1}};
+  EXPECT_EQ(pick_entity_at_point(s, 5, 0.1, hint).handle->value, 0x20u);  // no distance test
+  EXPECT_EQ(pick_entity_at_point(s, 5, 0.2, hint).handle->value, 0x10u);  // another point: a real pick
+  EXPECT_EQ(pick_object_at_point(s, 5, 2.8)->value, 0x20u);
+  Session none;
+  EXPECT_TRUE(pick_entity_at_point(none, 0, 0).no_document);
+}
+
+TEST(AreaSelection, WindowCrossingAndGestures) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, circle(5, 5, 4)));
+  d.model.upsert(make(2, circle(5, 5, 6)));
+  d.model.upsert(make(3, circle(5, 5, 30)));  // encloses the window, touches nothing
+  const geom::Extents box{{0, 0}, {10, 10}};
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, box, false)), (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, box, true)), (std::vector<std::uint64_t>{1, 2}));
+  // Dragged right to left: crossing; left to right: window.
+  EXPECT_EQ(values(*select_by_gesture({{{10, 10}, {0, 0}}, 5}, d, std::nullopt, 0)), (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(values(*select_by_gesture({{{0, 0}, {10, 10}}, 5}, d, std::nullopt, 0)), (std::vector<std::uint64_t>{1}));
+  EXPECT_FALSE(select_by_gesture({{{0, 0}}, 0}, d, std::nullopt, 0));
+  EXPECT_FALSE(select_by_gesture({{{0, 0}, {1, 1}}, 3}, d, std::nullopt, 0));
+  EXPECT_FALSE(select_by_gesture({{{0, 0}, {1, 1}}, 6}, d, std::nullopt, 0));
+}
+
+TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "SQ";
+  block->entities.upsert(make(0x50, line(0, 0, 100, 0)));
+  block->entities.upsert(make(0x51, line(100, 0, 100, 100)));
+  block->entities.upsert(make(0x52, line(100, 100, 0, 100)));
+  block->entities.upsert(make(0x53, line(0, 100, 0, 0)));
+  d.blocks["SQ"] = block;
+  doc::Insert ins;
+  ins.block = "SQ";
+  d.model.upsert(make(0x60, ins));
+  doc::LwPolyline pl;
+  pl.closed = true;
+  pl.vertices = {{{0, 0}}, {{100, 0}}, {{100, 100}}, {{0, 100}}};
+  d.model.upsert(make(0x61, pl));
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, {{40, 40}, {60, 60}}, true)),
+            (std::vector<std::uint64_t>{0x60}));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 50, 0.1, 0.5)->value, 0x61u);
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 50, 50, 0.5));
+}
+
+TEST(AreaSelection, RotatedWindowSelectsTheScreenRectangle) {
+  doc::Drawing d = doc::new_drawing();
+  const double r = geom::kPi / 6, c = std::cos(r), s = std::sin(r);
+  // Points of the view's frame: u along the screen's x axis, v along its y axis.
+  const auto at = [&](double u, double v) { return Vec2{u * c + v * s, -u * s + v * c}; };
+  const Vec2 p0 = at(0, 0), p1 = at(10, 10), in = at(5, 5), out = at(12, 5);
+  d.model.upsert(make(1, doc::Point{{in.x, in.y, 0}}));
+  d.model.upsert(make(2, doc::Point{{out.x, out.y, 0}}));
+  d.model.upsert(make(3, doc::Point{{at(5, 11).x, at(5, 11).y, 0}}));
+  EXPECT_EQ(values(select_by_window(d, std::nullopt, p0.x, p0.y, p1.x, p1.y, false, r)), (std::vector<std::uint64_t>{1}));
+}
+
+TEST(AreaSelection, PolygonsAndFences) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, line(1, 1, 3, 3)));
+  d.model.upsert(make(2, line(1, 1, 30, 3)));
+  d.model.upsert(make(3, text(20, 20, "TEXT", 2)));  // box 20..24.8 × 20..22
+  const std::vector<Vec2> poly{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_EQ(values(select_by_polygon(d, std::nullopt, poly, false)), (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(values(select_by_polygon(d, std::nullopt, poly, true)), (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_TRUE(select_by_polygon(d, std::nullopt, {{0, 0}, {1, 1}}, true).empty());
+  // A fence through the text's box between its glyph strokes still selects it.
+  EXPECT_EQ(values(select_entities_by_fence(d, std::nullopt, {{22, 19}, {22.1, 23}})), (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(values(select_entities_by_fence(d, std::nullopt, {{2, 0}, {2, 5}})), (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_TRUE(select_entities_by_fence(d, std::nullopt, {{2, 0}}).empty());
+}
+
+// Indexed answers (256 entities and more) against a plain rule over every entity.
+TEST(AreaSelection, IndexedAnswersEqualBruteForce) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> pos(-500, 500), len(-20, 20);
+  doc::Drawing d = doc::new_drawing();
+  struct L { Vec2 a, b; };
+  std::vector<L> ls;
+  for (int i = 0; i < 3000; ++i) {
+    const Vec2 a{pos(rng), pos(rng)}, b{a.x + len(rng), a.y + len(rng)};
+    ls.push_back({a, b});
+    d.model.upsert(make(0x100 + i, line(a.x, a.y, b.x, b.y)));
+  }
+  const auto clip_hits = [](const L& l, const geom::Extents& b) {
+    // Liang-Barsky: does the segment meet the box?
+    double t0 = 0, t1 = 1;
+    const Vec2 dd = l.b - l.a;
+    const double p[4] = {-dd.x, dd.x, -dd.y, dd.y};
+    const double q[4] = {l.a.x - b.min.x, b.max.x - l.a.x, l.a.y - b.min.y, b.max.y - l.a.y};
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] == 0) {
+        if (q[k] < 0) return false;
+        continue;
+      }
+      const double t = q[k] / p[k];
+      if (p[k] < 0) t0 = std::max(t0, t); else t1 = std::min(t1, t);
+    }
+    return t0 <= t1;
+  };
+  for (int q = 0; q < 20; ++q) {
+    const double x = pos(rng), y = pos(rng), w = std::fabs(len(rng)) * 5;
+    const geom::Extents box{{x, y}, {x + w, y + w}};
+    std::vector<std::uint64_t> window, crossing;
+    for (std::size_t i = 0; i < ls.size(); ++i) {
+      const L& l = ls[i];
+      const auto in = [&](Vec2 p) { return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y; };
+      if (in(l.a) && in(l.b)) window.push_back(0x100 + i);
+      if (clip_hits(l, box)) crossing.push_back(0x100 + i);
+    }
+    EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, box, false)), window) << q;
+    EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, box, true)), crossing) << q;
+    // The topmost line within the aperture of the box centre.
+    const Vec2 c{x + w / 2, y + w / 2};
+    std::optional<std::uint64_t> top;
+    for (std::size_t i = 0; i < ls.size(); ++i)
+      if (geom::segment_distance(ls[i].a, ls[i].b, c) <= w / 2) top = 0x100 + i;
+    auto got = hit_test_point(d, std::nullopt, c.x, c.y, w / 2);
+    EXPECT_EQ(got ? std::optional<std::uint64_t>(got->value) : std::nullopt, top) << q;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::engine

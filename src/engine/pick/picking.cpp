@@ -1,0 +1,156 @@
+// Picking: candidate walk in reverse draw order with a box prefilter and exact hits.
+#include "engine/pick/picking.h"
+
+#include <cmath>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/pick/candidates.h"
+#include "engine/pick/hit_geometry.h"
+#include "engine/session/session.h"
+#include "engine/spatial/entity_extents.h"
+#include "engine/spatial/shown.h"
+#include "engine/views/document_views.h"
+#include "geom/curve_geometry.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+
+geom::Extents grown(geom::Extents b, double by) {
+  b.min = {b.min.x - by, b.min.y - by};
+  b.max = {b.max.x + by, b.max.y + by};
+  return b;
+}
+
+bool meets(const geom::Extents& a, const geom::Extents& b) {
+  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
+         b.min.y <= a.max.y;
+}
+
+geom::Extents to_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
+
+}  // namespace
+
+int pick_hit_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
+  if (e.kind.is<doc::Point>()) return 0;
+  if (e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) {
+    auto box = text_box_corners(d, e);
+    if (box && !geom::point_in_polygon({box->begin(), box->end()}, p)) return 2;
+  }
+  return 1;
+}
+
+bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box) {
+  const doc::Entity& e = *c.entity;
+  if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
+  const bool insert = e.kind.is<doc::Insert>();
+  geom::Extents box = c.raw ? to_extents(insert ? *c.envelope : *c.raw) : entity_extents(d, e);
+  if (e.kind.is<doc::Point>() && !box.is_empty()) box = grown(box, point_marker_half_size(d));
+  if (!box.is_empty()) box = grown(box, aperture);
+  return meets(box, pick_box);
+}
+
+bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
+  if (e.kind.is<doc::Insert>()) {
+    for (const Chain& c : pick::entity_to_polylines(d, e, aperture / 4, false)) {
+      if (c.size() == 1 && geom::length(c[0] - p) <= aperture) return true;
+      for (std::size_t i = 0; i + 1 < c.size(); ++i)
+        if (geom::segment_distance(c[i], c[i + 1], p) <= aperture) return true;
+    }
+    return false;
+  }
+  return entity_pick_distance(d, e, p.x, p.y, aperture / 4) <= aperture;
+}
+
+std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef space, const CachedSpatialIndex* index,
+                                               double x, double y, double aperture, const PickFilter& filter,
+                                               bool /*second_pass*/) {
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store) return std::nullopt;
+  geom::Extents pick_box;
+  if (std::isnan(x) || std::isnan(y)) {
+    pick_box = {{x, y}, {x, y}};
+  } else {
+    pick_box = {{x - aperture, y - aperture}, {x + aperture, y + aperture}};
+  }
+  const geom::Extents search = pick_box.is_empty() ? pick_box : grown(pick_box, point_marker_half_size(d) + aperture);
+  std::optional<doc::Handle> solid, text;
+  bool points_only = false;
+  const Vec2 p{x, y};
+  for (const Candidate& c : space_candidates(*store, index, search, true, true)) {
+    const doc::Entity& e = *c.entity;
+    if (!entity_is_shown(d, e) || (filter && !filter(e))) continue;
+    if (points_only && !e.kind.is<doc::Point>()) continue;
+    if (!pick_box_prefilter(d, c, aperture, pick_box)) continue;
+    if (!entity_hit_within_aperture(d, e, p, aperture)) continue;
+    switch (pick_hit_class(d, e, p)) {
+      case 0: return e.handle;
+      case 1: solid = e.handle, points_only = true; break;
+      default: if (!text) text = e.handle; break;
+    }
+  }
+  return solid ? solid : text;
+}
+
+std::optional<doc::Handle> pick_at_point_prefer_outlines(const doc::Drawing& d, SpaceRef space, double x, double y,
+                                                         double aperture) {
+  SharedSpatialIndex index = spatial_index_for_space(d, space);
+  const PickFilter outlines = [](const doc::Entity& e) {
+    using K = doc::KindTag;
+    const K k = e.kind.tag();
+    return !(k == K::Text || k == K::MText || k == K::AttDef || k == K::Solid || k == K::Trace || k == K::Table ||
+             k == K::Tolerance);
+  };
+  if (auto h = pick_nearest_entity(d, space, index.get(), x, y, aperture, outlines, false)) return h;
+  return pick_nearest_entity(d, space, index.get(), x, y, aperture, nullptr, true);
+}
+
+std::optional<doc::Handle> hit_test_point(const doc::Drawing& d, SpaceRef space, double x, double y, double aperture) {
+  SharedSpatialIndex index = spatial_index_for_space(d, space);
+  return pick_nearest_entity(d, space, index.get(), x, y, aperture, nullptr, false);
+}
+
+double pick_aperture(double pickbox, double view_height, double canvas_height) {
+  return std::max(pickbox, 1.0) * (view_height / std::max(canvas_height, 1.0)) * 1.5;
+}
+
+namespace {
+
+// Model space while work goes through a floating viewport, else the current layout.
+std::optional<std::string> pick_space(const DocumentSlot& slot) {
+  if (active_viewport(slot)) return std::nullopt;
+  return slot.current_layout;
+}
+
+}  // namespace
+
+SessionPick pick_entity_at_point(const Session& session, double x, double y, const std::optional<PickHint>& hint) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot) return {true, std::nullopt};
+  const doc::Drawing& d = *slot->drawing;
+  const std::optional<std::string> space = pick_space(*slot);
+  if (hint && hint->point.x == x && hint->point.y == y) {
+    std::optional<doc::Space> where = doc::space_of_entity(d, hint->handle);
+    if (!where) return {};
+    const auto* paper = std::get_if<doc::Space::Paper>(&where->v);
+    const bool same = paper ? (space && *space == paper->layout) : !space;
+    return {false, same ? std::optional<doc::Handle>(hint->handle) : std::nullopt};
+  }
+  const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
+  SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
+  return {false, pick_at_point_prefer_outlines(d, ref, x, y, aperture)};
+}
+
+std::optional<doc::Handle> pick_object_at_point(const Session& session, double x, double y) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot) return std::nullopt;
+  const std::optional<std::string> space = pick_space(*slot);
+  const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
+  SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
+  return hit_test_point(*slot->drawing, ref, x, y, aperture);
+}
+
+}  // namespace quodra::engine

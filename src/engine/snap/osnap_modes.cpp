@@ -1,0 +1,79 @@
+// Object snap mode tables, typed snap words and the assistant's variable filter.
+#include "engine/snap/osnap_modes.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/drawing_rules.h"
+#include "engine/sysvars/sysvar_tables.h"
+
+namespace quodra::engine {
+
+const std::array<OsnapMode, 14> OSNAP_MODES{{
+    {1, "Endpoint"}, {2, "Midpoint"}, {4, "Center"}, {8, "Node"}, {16, "Quadrant"}, {32, "Intersection"},
+    {64, "Insertion"}, {128, "Perpendicular"}, {256, "Tangent"}, {512, "Nearest"}, {1024, "Geometric Center"},
+    {2048, "Apparent Intersection"}, {4096, "Extension"}, {8192, "Parallel"},
+}};
+
+const std::array<OsnapModeWord, 18> OSNAP_MODE_WORDS{{
+    {1, "endpoint"}, {2, "midpoint"}, {4, "center"}, {4, "centre"}, {1024, "gcenter"}, {1024, "gcentre"},
+    {8, "node"}, {16, "quadrant"}, {32, "intersection"}, {2048, "apparent"}, {2048, "appint"}, {4096, "extension"},
+    {64, "insertion"}, {128, "perpendicular"}, {256, "tangent"}, {512, "nearest"}, {8192, "parallel"}, {0, "none"},
+}};
+
+const std::array<std::string_view, 69> DIM_STYLE_VARS{
+    "DIMSCALE", "DIMASZ",  "DIMEXO",   "DIMEXE",    "DIMTXT",  "DIMGAP",   "DIMDEC",    "DIMADEC",  "DIMLFAC",
+    "DIMTAD",   "DIMTIH",  "DIMTOH",   "DIMBLK",    "DIMBLK1", "DIMBLK2",  "DIMTSZ",    "DIMCLRD",  "DIMCLRE",
+    "DIMCLRT",  "DIMTFILL", "DIMTFILLCLR", "DIMTXSTY", "DIMPOST", "DIMCEN", "DIMZIN",   "DIMLUNIT", "DIMTOL",
+    "DIMTP",    "DIMTM",   "DIMDLI",   "DIMDLE",    "DIMJUST", "DIMRND",   "DIMDSEP",   "DIMFRAC",  "DIMLIM",
+    "DIMTDEC",  "DIMTFAC", "DIMTZIN",  "DIMALT",    "DIMALTF", "DIMALTD",  "DIMAPOST",  "DIMALTRND", "DIMALTU",
+    "DIMALTZ",  "DIMAUNIT", "DIMSE1",  "DIMSE2",    "DIMSD1",  "DIMSD2",   "DIMATFIT",  "DIMTIX",   "DIMSOXD",
+    "DIMTOFL",  "DIMTMOVE", "DIMTVP",  "DIMTOLJ",   "DIMAZIN", "DIMARCSYM", "DIMLDRBLK", "DIMLTYPE", "DIMLTEX1",
+    "DIMLTEX2", "DIMLWD",  "DIMLWE",   "DIMFXLON",  "DIMFXL",  "DIMJOGANG",
+};
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string strip_command_prefix(std::string_view text) {
+  std::string_view s = trim(text);
+  while (!s.empty() && (s.front() == '_' || s.front() == '\'')) s.remove_prefix(1);
+  return std::string(s);
+}
+
+std::optional<std::uint32_t> parse_osnap_mode_word(std::string_view text) {
+  std::string w = strip_command_prefix(text);
+  for (char& c : w)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (w.size() < 3) return std::nullopt;
+  for (const OsnapModeWord& row : OSNAP_MODE_WORDS)
+    if (w.size() <= row.word.size() && row.word.compare(0, w.size(), w) == 0) return row.mode;
+  return std::nullopt;
+}
+
+std::string_view osnap_mode_name(std::uint32_t mode) {
+  if (std::popcount(mode) != 1) return "None";
+  const int bit = std::countr_zero(mode);
+  return bit <= 13 ? OSNAP_MODES[static_cast<std::size_t>(bit)].name : std::string_view("None");
+}
+
+bool assistant_may_set_variable(std::string_view name) {
+  std::string n(trim(name));
+  for (char& c : n)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const auto in = [&](const auto& list) { return std::find(list.begin(), list.end(), n) != list.end(); };
+  if (in(DRAFTING_SETTINGS_VARS)) return false;
+  return find_sysvar_rule(n) != nullptr || in(DRAWING_SYSVARS) || in(DIM_STYLE_VARS);
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,342 @@
+// Gathering object snap geometry near the cursor, bounded by the spatial query, an
+// entity limit and a shared budget for block contents.
+#include "engine/snap/snap_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/pick/candidates.h"
+#include "engine/pick/hit_geometry.h"
+#include "engine/snap/osnap_modes.h"
+#include "engine/spatial/entity_extents.h"
+#include "engine/spatial/shown.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "geom/curve_geometry.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+constexpr double kTau = geom::kTau;
+
+bool meets(const geom::Extents& a, const geom::Extents& b) {
+  return !a.is_empty() && !b.is_empty() && a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y &&
+         b.min.y <= a.max.y;
+}
+geom::Extents grown(geom::Extents b, double by) {
+  if (b.is_empty()) return b;
+  b.min = {b.min.x - by, b.min.y - by};
+  b.max = {b.max.x + by, b.max.y + by};
+  return b;
+}
+
+bool full_turn(double s) { return s <= 1e-14 || s >= kTau || std::fabs(s - kTau) < 1e-9; }
+bool on_sweep(double q, double start, double s) {
+  const double r = geom::normalize_angle(q - start);
+  return r <= (s <= 1e-14 ? kTau : s) + 1e-12 || kTau - r < 1e-12;
+}
+
+void add(SnapCollector& c, std::uint32_t mode, Vec2 p) {
+  if (c.modes & mode) c.geometry.candidates.push_back({mode, p});
+}
+void add_edge(SnapCollector& c, std::uint32_t mode, Vec2 p, double d) {
+  if ((c.modes & mode) && d <= c.aperture) c.geometry.edge_candidates.push_back({p, mode, d});
+}
+
+// The point a text snaps to for Insertion.
+Vec2 text_insertion(const doc::Text& t) {
+  const bool first = (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) ||
+                     t.halign == doc::TextHAlign::Aligned || t.halign == doc::TextHAlign::Fit;
+  return (!first && t.align_pt) ? t.align_pt->xy() : t.insert.xy();
+}
+
+void insertion_candidates(SnapCollector& c, const doc::Entity& e) {
+  e.kind.visit([&](const auto& r) {
+    using T = std::decay_t<decltype(r)>;
+    if constexpr (std::is_same_v<T, doc::Text>) {
+      add(c, kOsnapInsertion, text_insertion(r));
+    } else if constexpr (std::is_same_v<T, doc::AttDef>) {
+      add(c, kOsnapInsertion, text_insertion(r.text));
+    } else if constexpr (std::is_same_v<T, doc::MText> || std::is_same_v<T, doc::Table> ||
+                         std::is_same_v<T, doc::Tolerance>) {
+      add(c, kOsnapInsertion, r.insert.xy());
+    } else if constexpr (std::is_same_v<T, doc::Insert>) {
+      add(c, kOsnapInsertion, r.insert.xy());
+      for (const doc::Attrib& a : r.attribs)
+        if (!a.invisible) add(c, kOsnapInsertion, text_insertion(a.text));
+    } else if constexpr (std::is_same_v<T, doc::MLeader>) {
+      if (r.text) add(c, kOsnapInsertion, r.text->insert.xy());
+      if (r.block) add(c, kOsnapInsertion, r.block->insert.xy());
+    }
+  });
+}
+
+bool excluded_layer(const doc::Entity& e, const std::vector<std::string>& excluded) {
+  for (const std::string& l : excluded)
+    if (base::ascii_iequal(l, e.common.layer)) return true;
+  return false;
+}
+
+void geometric_center(SnapCollector& c, const std::vector<Vec2>& pts_in, const geom::Affine2* t) {
+  std::vector<Vec2> pts = pts_in;
+  if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
+  const std::size_t n = pts.size();
+  if (n <= 2) return;
+  double a2 = 0, cx = 0, cy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 p = pts[i], q = pts[(i + 1) % n];
+    const double ci = p.x * q.y - q.x * p.y;
+    a2 += ci, cx += (p.x + q.x) * ci, cy += (p.y + q.y) * ci;
+  }
+  if (std::fabs(a2) < 1e-12) return;
+  Vec2 centre{cx / (3 * a2), cy / (3 * a2)};
+  if (t) {
+    centre = t->apply(centre);
+    for (Vec2& p : pts) p = t->apply(p);
+  }
+  add(c, kOsnapGeometricCenter, centre);
+  double d = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) d = std::min(d, geom::segment_distance(pts[i], pts[(i + 1) % n], c.cursor));
+  add_edge(c, kOsnapGeometricCenter, centre, d);
+}
+
+void dimension_nodes(SnapCollector& c, const doc::Dimension& d) {
+  if (!(c.modes & kOsnapNode)) return;
+  using K = doc::DimKind;
+  std::vector<Vec2> pts;
+  const auto& v = d.kind.v;
+  if (std::holds_alternative<K::Angular>(v)) pts = {d.defpt.xy(), d.p13.xy(), d.p14.xy(), d.p15.xy(), d.p16.xy()};
+  else if (std::holds_alternative<K::Angular3P>(v)) pts = {d.defpt.xy(), d.p13.xy(), d.p14.xy(), d.p15.xy()};
+  else if (std::holds_alternative<K::Diameter>(v) || std::holds_alternative<K::Radius>(v)) pts = {d.defpt.xy(), d.p15.xy()};
+  else if (std::holds_alternative<K::Ordinate>(v)) pts = {d.p13.xy(), d.p14.xy()};
+  else pts = {d.defpt.xy(), d.p13.xy(), d.p14.xy()};
+  for (Vec2 p : pts) add(c, kOsnapNode, p);
+}
+
+}  // namespace
+
+bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double margin) {
+  geom::Extents b;
+  bool always = false;
+  std::visit(
+      [&](const auto& g) {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, geom::Segment>) {
+          if (const auto* l = std::get_if<geom::LineGeom>(&g)) b.add(l->start), b.add(l->end);
+          else b = geom::arc_bounds(std::get<geom::ArcSegment>(g).arc);
+        } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
+          const double r = std::fabs(g.radius);
+          b.add({g.center.x - r, g.center.y - r}), b.add({g.center.x + r, g.center.y + r});
+        } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
+          b = geom::ellipse_bounds(g);
+        } else if constexpr (std::is_same_v<T, geom::Spline>) {
+          for (Vec2 p : g.control) b.add(p);
+        } else if constexpr (std::is_same_v<T, PointCurve>) {
+          b.add(g.p);
+        } else if constexpr (std::is_same_v<T, InfiniteLine>) {
+          always = true;
+        } else {
+          for (Vec2 p : g.points) b.add(p);
+        }
+      },
+      curve);
+  if (always) return true;
+  if (rect.is_empty()) return false;
+  return meets(grown(b, margin), rect);
+}
+
+std::optional<Vec2> curve_midpoint_by_length(const Curve& curve, double t0, double t1) {
+  const auto at = [&](double t) -> Vec2 {
+    if (const auto* e = std::get_if<geom::EllipseGeom>(&curve))
+      return e->center + e->major_axis * std::cos(t) + Vec2{-e->major_axis.y, e->major_axis.x} * (e->ratio * std::sin(t));
+    if (const auto* s = std::get_if<geom::Spline>(&curve)) return geom::spline_point_at(*s, t);
+    return {NAN, NAN};
+  };
+  std::array<double, 513> cum{};
+  Vec2 prev = at(t0);
+  for (int i = 1; i <= 512; ++i) {
+    const Vec2 p = at(t0 + (t1 - t0) * i / 512);
+    cum[i] = cum[i - 1] + geom::length(p - prev);
+    prev = p;
+  }
+  const double L = cum[512];
+  if (!(L > 0) || !std::isfinite(L)) return std::nullopt;
+  for (int k = 0; k < 512; ++k)
+    if (cum[k + 1] >= L / 2) {
+      const double piece = cum[k + 1] - cum[k];
+      const double f = piece > 0 ? (L / 2 - cum[k]) / piece : 0;
+      const Vec2 p = at(t0 + (k + f) * (t1 - t0) / 512);
+      if (!geom::is_finite(p)) return std::nullopt;
+      return p;
+    }
+  return std::nullopt;
+}
+
+void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve) {
+  std::visit(
+      [&](const auto& g) {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, geom::Segment>) {
+          if (const auto* l = std::get_if<geom::LineGeom>(&g)) {
+            add(c, kOsnapEnd, l->start), add(c, kOsnapEnd, l->end);
+            add(c, kOsnapMid, (l->start + l->end) / 2);
+            return;
+          }
+          const auto& as = std::get<geom::ArcSegment>(g);
+          const geom::ArcGeom& a = as.arc;
+          const auto pt = [&](double ang) { return a.center + Vec2{std::cos(ang), std::sin(ang)} * a.radius; };
+          const double s = geom::normalize_angle(a.end_angle - a.start_angle);
+          if (as.ccw) add(c, kOsnapEnd, pt(a.start_angle)), add(c, kOsnapEnd, pt(a.end_angle));
+          else add(c, kOsnapEnd, pt(a.end_angle)), add(c, kOsnapEnd, pt(a.start_angle));
+          add(c, kOsnapMid, pt(a.start_angle + (s <= 1e-14 ? geom::kPi : s / 2)));
+          add(c, kOsnapCenter, a.center);
+          add_edge(c, kOsnapCenter, a.center, geom::length(geom::arc_closest_point(a, c.cursor) - c.cursor));
+          for (double q : {0.0, geom::kPi / 2, geom::kPi, 3 * geom::kPi / 2})
+            if (full_turn(s) || on_sweep(q, a.start_angle, s)) add(c, kOsnapQuadrant, pt(q));
+        } else if constexpr (std::is_same_v<T, geom::CircleGeom>) {
+          add(c, kOsnapCenter, g.center);
+          add_edge(c, kOsnapCenter, g.center, std::fabs(geom::length(c.cursor - g.center) - g.radius));
+          for (double q : {0.0, geom::kPi / 2, geom::kPi, 3 * geom::kPi / 2})
+            add(c, kOsnapQuadrant, g.center + Vec2{std::cos(q), std::sin(q)} * g.radius);
+        } else if constexpr (std::is_same_v<T, geom::EllipseGeom>) {
+          const double raw = g.end_param - g.start_param;
+          const double s = geom::normalize_angle(raw);
+          const bool full = full_turn(s) || raw >= kTau;
+          const Vec2 minor = Vec2{-g.major_axis.y, g.major_axis.x} * g.ratio;
+          const auto pt = [&](double t) { return g.center + g.major_axis * std::cos(t) + minor * std::sin(t); };
+          add(c, kOsnapCenter, g.center);
+          add_edge(c, kOsnapCenter, g.center,
+                   geom::length(geom::ellipse_closest_point(g, c.cursor, geom::length(g.major_axis) * 1e-3) - c.cursor));
+          for (double q : {0.0, geom::kPi / 2, geom::kPi, 3 * geom::kPi / 2})
+            if (full || on_sweep(q, g.start_param, s)) add(c, kOsnapQuadrant, pt(q));
+          if (!full) {
+            add(c, kOsnapEnd, pt(g.start_param)), add(c, kOsnapEnd, pt(g.start_param + s));
+            if (c.modes & kOsnapMid)
+              if (auto m = curve_midpoint_by_length(curve, g.start_param, g.start_param + s)) add(c, kOsnapMid, *m);
+          }
+        } else if constexpr (std::is_same_v<T, geom::Spline>) {
+          if (!g.closed) {
+            if (geom::spline_is_valid(g)) {
+              auto [t0, t1] = geom::spline_domain(g);
+              add(c, kOsnapEnd, geom::spline_point_at(g, t0)), add(c, kOsnapEnd, geom::spline_point_at(g, t1));
+              if ((c.modes & kOsnapMid) && std::isfinite(t0) && t0 < t1)
+                if (auto m = curve_midpoint_by_length(curve, t0, t1)) add(c, kOsnapMid, *m);
+            } else {
+              add(c, kOsnapEnd, g.control.empty() ? Vec2{} : g.control.front());
+              add(c, kOsnapEnd, g.control.empty() ? Vec2{} : g.control.back());
+            }
+          }
+        } else if constexpr (std::is_same_v<T, PointCurve>) {
+          if (kind == doc::KindTag::Point) add(c, kOsnapNode, g.p);
+        } else if constexpr (std::is_same_v<T, InfiniteLine>) {
+          if (g.one_sided) add(c, kOsnapEnd, g.base);
+        }
+      },
+      curve);
+  c.geometry.curves.push_back(curve);
+}
+
+void entity_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Entity& e, const geom::Affine2* t) {
+  if (e.kind.is<doc::Hatch>() && !(c.modes & kOsnapHatch)) return;
+  if (const auto* s = e.kind.get_if<doc::Solid>(); s && (c.modes & kOsnapEnd))
+    for (const auto& p : s->corners) add(c, kOsnapEnd, t ? t->apply(p.xy()) : p.xy());
+  if (const auto* s = e.kind.get_if<doc::Trace>(); s && (c.modes & kOsnapEnd))
+    for (const auto& p : s->corners) add(c, kOsnapEnd, t ? t->apply(p.xy()) : p.xy());
+  const std::size_t before = c.geometry.curves.size();
+  for (const Curve& cv : entity_curves(d, e)) {
+    if (!t) {
+      curve_snap_points(c, e.kind.tag(), cv);
+      continue;
+    }
+    Curve mapped = transform_curve_affine(cv, *t);
+    if (curve_touches_box(mapped, c.query, c.aperture)) curve_snap_points(c, e.kind.tag(), mapped);
+  }
+  (void)before;
+  if (c.modes & kOsnapGeometricCenter) {
+    if (const auto* pl = e.kind.get_if<doc::LwPolyline>(); pl && pl->closed)
+      geometric_center(c, geom::polyline_to_points(geom::BulgePolyline{pl->vertices, true}, c.aperture / 10), t);
+    if (const auto* sp = e.kind.get_if<doc::Spline>(); sp && sp->closed) geometric_center(c, geom::spline_to_points(*sp, 0.001), t);
+  }
+}
+
+void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Insert& ins, const geom::Affine2& parent,
+                         int depth, const std::vector<std::string>& excluded) {
+  if (depth >= kSnapBlockDepth) return;
+  doc::SharedBlock block = doc::block_by_name(d, ins.block);
+  if (!block || block->entities.empty()) return;
+  const geom::Extents cull = grown(c.query, c.aperture);
+  const bool can_cull = !(c.modes & kOsnapGeometricCenter);
+  for (const geom::Affine2& inst : insert_transforms(d, ins, c.budget)) {
+    if (c.budget == 0) return;
+    --c.budget;
+    const geom::Affine2 t = geom::affine2_compose(parent, inst);
+    bool stop = false;
+    block->entities.for_each([&](const doc::Entity& inner) {
+      if (stop) return;
+      if (c.budget == 0) return void(stop = true);
+      if (can_cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>()) {
+        const geom::Extents b = entity_extents(d, inner);
+        if (!b.is_empty() && std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) {
+          geom::Extents m;
+          for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));
+          if (!meets(grown(m, 1e-9 * (geom::bbox_width(m) + geom::bbox_height(m)) + 1e-300), cull)) return;
+        }
+      }
+      --c.budget;
+      if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
+      if (inner.common.layer != "0" && (!entity_is_shown(d, inner) || excluded_layer(inner, excluded))) return;
+      if (const auto* nested = inner.kind.get_if<doc::Insert>()) {
+        block_snap_geometry(c, d, *nested, t, depth + 1, excluded);
+        return;
+      }
+      entity_snap_geometry(c, d, inner, &t);
+    });
+    if (stop) return;
+  }
+}
+
+std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& d, SpaceRef space, const CachedSpatialIndex* index,
+                                                 double x, double y, double aperture, std::uint32_t modes,
+                                                 const std::vector<std::string>& excluded) {
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store) return std::nullopt;
+  SnapCollector c;
+  c.aperture = aperture;
+  c.cursor = {x, y};
+  c.modes = modes;
+  c.query = (std::isnan(x) || std::isnan(y)) ? geom::Extents{{x, y}, {x, y}}
+                                             : geom::Extents{{x - aperture, y - aperture}, {x + aperture, y + aperture}};
+  const geom::Extents search = grown(c.query, aperture);
+  std::size_t count = 0;
+  for (const Candidate& cand : space_candidates(*store, index, search, true, false)) {
+    const doc::Entity& e = *cand.entity;
+    if (!entity_is_shown(d, e) || excluded_layer(e, excluded)) continue;
+    if (!e.kind.is<doc::Ray>() && !e.kind.is<doc::XLine>()) {
+      geom::Extents b = cand.raw ? geom::Extents{{cand.raw->min_x, cand.raw->min_y}, {cand.raw->max_x, cand.raw->max_y}}
+                                 : entity_pick_box(d, e);
+      if (!meets(grown(b, aperture), c.query)) continue;
+    }
+    if (++count > kSnapEntityLimit) break;
+    if (modes & kOsnapInsertion) insertion_candidates(c, e);
+    entity_snap_geometry(c, d, e, nullptr);
+    if (const auto* ins = e.kind.get_if<doc::Insert>()) {
+      block_snap_geometry(c, d, *ins, geom::Affine2::identity(), 0, excluded);
+    } else if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
+      if (doc::SharedBlock block = dim->block ? doc::block_by_name(d, *dim->block) : nullptr) {
+        doc::Insert at;
+        at.block = *dim->block;
+        at.insert = block->base_point;
+        block_snap_geometry(c, d, at, geom::Affine2::identity(), 0, excluded);
+      }
+      dimension_nodes(c, *dim);
+    }
+  }
+  return std::move(c.geometry);
+}
+
+}  // namespace quodra::engine

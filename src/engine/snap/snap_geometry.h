@@ -1,0 +1,71 @@
+// What the entities near the cursor offer to object snap: point candidates by mode,
+// centres offered from an edge, and the curves that intersections, perpendiculars,
+// tangents, nearest points and tracking work on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/snap/curves.h"
+#include "engine/spatial/spatial_cache.h"
+
+namespace quodra::doc {
+struct Insert;
+}
+
+namespace quodra::engine {
+
+struct SnapCandidate {
+  std::uint32_t mode = 0;
+  geom::Vec2 point;
+};
+/// A centre offered because the cursor lies near the entity's edge.
+struct EdgeSnapCandidate {
+  geom::Vec2 point;
+  std::uint32_t mode = 0;
+  double edge_distance = 0;
+};
+
+struct SnapGeometry {
+  std::vector<SnapCandidate> candidates;
+  std::vector<EdgeSnapCandidate> edge_candidates;
+  std::vector<Curve> curves;
+};
+
+/// The gathering state of one cursor position.
+struct SnapCollector {
+  SnapGeometry geometry;
+  double aperture = 0;
+  geom::Extents query;  ///< cursor ± aperture
+  geom::Vec2 cursor;
+  std::uint32_t modes = 0;
+  std::size_t budget = 20000;  ///< shared by block instances, block entities and table cells
+};
+
+inline constexpr std::size_t kSnapEntityLimit = 2000;
+inline constexpr int kSnapBlockDepth = 16;
+
+/// Gathers the snap geometry of the space near the cursor; none when the space does
+/// not exist. Layers named in `excluded` (ASCII case ignored) offer nothing.
+std::optional<SnapGeometry> gather_snap_geometry(const doc::Drawing& drawing, SpaceRef space,
+                                                 const CachedSpatialIndex* index, double x, double y, double aperture,
+                                                 std::uint32_t modes, const std::vector<std::string>& excluded);
+
+/// Adds one entity's candidates and curves, mapped by the instance transform when given.
+void entity_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const doc::Entity& entity,
+                          const geom::Affine2* transform);
+/// Adds one curve's point and edge candidates by mode and keeps the curve.
+void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve);
+/// Walks a block reference's instances and entities within the shared budget.
+void block_snap_geometry(SnapCollector& c, const doc::Drawing& drawing, const doc::Insert& insert,
+                         const geom::Affine2& parent, int depth, const std::vector<std::string>& excluded);
+
+/// Whether the curve's box, grown by the margin, meets the rectangle (rays and
+/// construction lines always do).
+bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double margin);
+/// The point halfway along an ellipse or spline between two parameters (512 chords).
+std::optional<geom::Vec2> curve_midpoint_by_length(const Curve& curve, double t0, double t1);
+
+}  // namespace quodra::engine

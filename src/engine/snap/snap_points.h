@@ -1,0 +1,85 @@
+// Snap points by mode: intersections, perpendiculars and tangents added to the gathered
+// candidates, scoring, then deferred tangent or perpendicular, then Nearest; and the
+// resolution of a line whose ends were picked as deferred snaps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/snap/snap_geometry.h"
+
+namespace quodra::engine {
+
+struct DeferredCircle {
+  geom::Vec2 center;
+  double radius = 0;
+  friend bool operator==(const DeferredCircle&, const DeferredCircle&) = default;
+};
+/// Angles normalised into [0, 2π).
+struct DeferredArc {
+  geom::Vec2 center;
+  double radius = 0, start = 0, end = 0;
+  friend bool operator==(const DeferredArc&, const DeferredArc&) = default;
+};
+struct DeferredLine {
+  geom::Vec2 a, b;
+  friend bool operator==(const DeferredLine&, const DeferredLine&) = default;
+};
+using DeferredGeom = std::variant<DeferredCircle, DeferredArc, DeferredLine>;
+
+enum class SnapWhere { Here, ThroughViewport, None };
+
+struct SnapResult {
+  SnapWhere where = SnapWhere::None;
+  std::optional<DeferredGeom> deferred;
+  std::uint32_t deferred_mode = 0;
+  std::string label;
+  geom::Vec2 point;
+  std::uint32_t mode = 0;
+  // Through a viewport: the point in model space, the viewport and its scale.
+  geom::Vec2 model_point;
+  doc::Handle viewport;
+  double scale = 1;
+};
+
+/// A snap and the curves of its gathering (for tracking).
+struct SpaceSnap {
+  SnapResult result;
+  std::vector<Curve> curves;
+};
+
+/// The label of a mode bit: its display name, "Snap" for anything but one known bit.
+std::string snap_label(std::uint32_t mode);
+
+/// The one snap point of a space; none when the gathering gave no geometry.
+std::optional<SpaceSnap> snap_in_space(const doc::Drawing& drawing, SpaceRef space, const CachedSpatialIndex* index,
+                                       double x, double y, double aperture, std::uint32_t modes,
+                                       std::optional<geom::Vec2> last_point, bool deferred_allowed,
+                                       const std::vector<std::string>& excluded,
+                                       const std::optional<geom::Extents>& clip);
+
+/// Points where the perpendicular condition (v·C' = 0) or the tangent condition
+/// (v × C' = 0) holds on an ellipse or spline over [t0, t1], v = C(t) − P.
+std::vector<geom::Vec2> curve_roots_from_point(const Curve& curve, double t0, double t1, geom::Vec2 p, bool tangent);
+
+std::vector<geom::Vec2> perpendicular_feet(const DeferredGeom& g, geom::Vec2 p, geom::Vec2 reference);
+bool on_arc_sweep(const DeferredGeom& g, geom::Vec2 p);
+
+/// One end of a line given by a deferred snap: the geometry, its mode and the pick point.
+struct DeferredEnd {
+  DeferredGeom geom;
+  std::uint32_t mode = 0;
+  geom::Vec2 pick;
+};
+using LineEnd = std::variant<geom::Vec2, DeferredEnd>;
+
+/// The two points of a line whose ends may be deferred snaps; none when no line fits.
+std::optional<std::pair<geom::Vec2, geom::Vec2>> resolve_deferred_line(const LineEnd& a, const LineEnd& b);
+/// The tangent point of a circle or arc for a line direction, nearer the reference point.
+std::optional<geom::Vec2> tangent_point_for_direction(const DeferredGeom& g, double angle, geom::Vec2 reference);
+
+}  // namespace quodra::engine

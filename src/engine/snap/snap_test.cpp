@@ -1,0 +1,232 @@
+// Tests of object snap: mode words and names, candidates and their ranking, deferred
+// and last-point modes, floating viewports, and the ortho, lattice and polar helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/snap/ortho_grid.h"
+#include "engine/snap/osnap_cursor.h"
+#include "engine/snap/osnap_modes.h"
+#include "engine/snap/snap_points.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Entity;
+using doc::Handle;
+using geom::Vec2;
+
+Entity make(std::uint64_t h, doc::EntityKind k, std::string layer = "0") {
+  Entity e;
+  e.handle = Handle{h};
+  e.kind = std::move(k);
+  e.common.layer = std::move(layer);
+  return e;
+}
+doc::EntityKind line(double x0, double y0, double x1, double y1) { return doc::Line{{x0, y0, 0}, {x1, y1, 0}}; }
+
+SnapResult snap(const doc::Drawing& d, double x, double y, double ap, std::uint32_t modes,
+                std::optional<Vec2> last = std::nullopt, bool deferred = false,
+                std::optional<std::string> space = std::nullopt) {
+  SnapViewContext ctx;
+  ctx.space = space;
+  return osnap_at_cursor(d, ctx, nullptr, x, y, ap, modes, last, deferred).result;
+}
+
+TEST(OsnapModes, WordsAndNames) {
+  struct Case {
+    const char* word;
+    std::optional<std::uint32_t> mode;
+  } cases[] = {{"end", 1},         {"ENDP", 1},   {"_endpoint", 1}, {"'_Mid", 2},      {"cen", 4},
+               {"centre", 4},      {"cent", 4},   {"gce", 1024},    {"app", 2048},     {"appint", 2048},
+               {"par", 8192},      {"non", 0},    {"  end  ", 1},   {"en", std::nullopt}, {"x", std::nullopt},
+               {"", std::nullopt}, {"endpoints", std::nullopt},     {"endx", std::nullopt}, {"_ end", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(parse_osnap_mode_word(c.word), c.mode) << c.word;
+  EXPECT_EQ(osnap_mode_name(2048), "Apparent Intersection");
+  for (std::uint32_t m : {3u, 0u, 16384u}) EXPECT_EQ(osnap_mode_name(m), "None");
+  EXPECT_TRUE(assistant_may_set_variable("clayer"));
+  EXPECT_TRUE(assistant_may_set_variable(" DIMSCALE "));
+  EXPECT_FALSE(assistant_may_set_variable("OSMODE"));
+  EXPECT_FALSE(assistant_may_set_variable("pickbox"));
+  EXPECT_FALSE(assistant_may_set_variable("NOSUCHVAR"));
+}
+
+TEST(Osnap, SuspendedOrZeroModesNeverSnap) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, line(0, 0, 10, 0)));
+  EXPECT_EQ(snap(d, 0.1, 0.1, 1, 0).where, SnapWhere::None);
+  EXPECT_EQ(snap(d, 0.1, 0.1, 1, 1 | 16384).where, SnapWhere::None);
+  EXPECT_EQ(snap(d, 0.1, 0.1, 0, 1).where, SnapWhere::None);
+  const SnapResult r = snap(d, 0.1, 0.1, 1, 1);
+  EXPECT_EQ(r.label, "Endpoint");
+  EXPECT_EQ(r.point, (Vec2{0, 0}));
+}
+
+TEST(Osnap, EndpointBonusAgainstMidpoint) {
+  // A midpoint 0.2 from the cursor and an endpoint k × aperture farther.
+  for (auto [k, want] : {std::pair{0.14, "Endpoint"}, std::pair{0.16, "Midpoint"}}) {
+    doc::Drawing e = doc::new_drawing();
+    e.model.upsert(make(1, line(-5, 0.2, 5, 0.2)));
+    e.model.upsert(make(2, line(0.2 + k, 0, 0.2 + k, -5)));
+    EXPECT_EQ(snap(e, 0, 0, 1, 1 | 2).label, want) << k;
+  }
+}
+
+TEST(Osnap, CentreFromTheEdgeQuadrantsAndGeometricCentre) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, doc::Circle{{0, 0, 0}, 10}));
+  const SnapResult r = snap(d, 7.1, 7.1, 0.5, 4);  // on the circle, far from its centre
+  EXPECT_EQ(r.label, "Center");
+  EXPECT_EQ(r.point, (Vec2{0, 0}));
+  EXPECT_EQ(snap(d, 9.9, 0.2, 0.5, 4 | 16).label, "Quadrant");  // a real point beats the edge centre
+  doc::Arc arc;
+  arc.radius = 5;
+  arc.start = 0.1;
+  arc.end = 1.0;
+  doc::Drawing a = doc::new_drawing();
+  a.model.upsert(make(2, arc));
+  EXPECT_EQ(snap(a, -5, 0, 0.5, 16).where, SnapWhere::None);  // outside the sweep
+  doc::LwPolyline sq;
+  sq.closed = true;
+  sq.vertices = {{{0, 0}}, {{4, 0}}, {{4, 4}}, {{0, 4}}};
+  doc::Drawing p = doc::new_drawing();
+  p.model.upsert(make(3, sq));
+  const SnapResult g = snap(p, 4.1, 2, 0.5, 1024);
+  EXPECT_EQ(g.label, "Geometric Center");
+  EXPECT_NEAR(g.point.x, 2, 1e-12);
+  EXPECT_NEAR(g.point.y, 2, 1e-12);
+}
+
+TEST(Osnap, IntersectionsApparentAndNearest) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, line(-5, 0, 9, 0)));
+  d.model.upsert(make(2, line(0, -5, 0, 5)));
+  d.model.upsert(make(3, line(10, 0, 10, 5)));  // meets line 1 only where both are extended
+  EXPECT_EQ(snap(d, 0.2, 0.1, 1, 32).label, "Intersection");
+  EXPECT_EQ(snap(d, 0.2, 0.1, 1, 2048).label, "Apparent Intersection");
+  const SnapResult app = snap(d, 9.5, 0.3, 1, 2048);
+  EXPECT_EQ(app.label, "Apparent Intersection");
+  EXPECT_NEAR(app.point.x, 10, 1e-9);
+  EXPECT_EQ(snap(d, 9.5, 0.3, 1, 32).where, SnapWhere::None);
+  doc::Drawing par = doc::new_drawing();
+  par.model.upsert(make(1, line(0, 0, 10, 0)));
+  par.model.upsert(make(2, line(0, 0.5, 10, 0.5)));
+  EXPECT_EQ(snap(par, 5, 0.25, 1, 32 | 2048).where, SnapWhere::None);
+  const SnapResult n = snap(par, 3, 0.2, 1, 512 | 32);
+  EXPECT_EQ(n.label, "Nearest");
+  EXPECT_EQ(n.point, (Vec2{3, 0}));
+}
+
+TEST(Osnap, PerpendicularTangentAndDeferred) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, line(0, 0, 10, 0)));
+  d.model.upsert(make(2, doc::Circle{{0, 20, 0}, 5}));
+  // Perpendicular beyond the segment's end is offered (the foot is not clamped).
+  const SnapResult perp = snap(d, 12, 0.2, 1, 128, Vec2{12, 8});
+  EXPECT_EQ(perp.label, "Perpendicular");
+  EXPECT_EQ(perp.point, (Vec2{12, 0}));
+  // Tangent from a last point to the circle; without one, a deferred tangent.
+  const Vec2 last{0, 30};
+  const SnapResult tan = snap(d, 4.33, 22.5, 0.5, 256, last);
+  EXPECT_EQ(tan.label, "Tangent");
+  EXPECT_NEAR(geom::length(tan.point - Vec2{0, 20}), 5, 1e-9);
+  const SnapResult def = snap(d, 0, 15.1, 0.5, 256, std::nullopt, true);
+  EXPECT_EQ(def.label, "Deferred Tangent");
+  ASSERT_TRUE(def.deferred);
+  EXPECT_TRUE(std::holds_alternative<DeferredCircle>(*def.deferred));
+  // Two deferred perpendiculars on crossing lines give no line; on parallel ones a foot pair.
+  const DeferredEnd a{DeferredLine{{0, 0}, {10, 0}}, 128, {5, 0}};
+  const DeferredEnd b{DeferredLine{{0, 0}, {0, 10}}, 128, {0, 5}};
+  EXPECT_FALSE(resolve_deferred_line(a, b));
+  const DeferredEnd c{DeferredLine{{0, 3}, {10, 3}}, 128, {7, 3}};
+  auto pair = resolve_deferred_line(a, c);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->first, (Vec2{5, 0}));
+  EXPECT_EQ(pair->second, (Vec2{5, 3}));
+  const DeferredEnd round{DeferredCircle{{0, 0}, 5}, 256, {0, 5}};
+  auto tl = resolve_deferred_line(round, Vec2{10, 0});
+  ASSERT_TRUE(tl);
+  EXPECT_NEAR(geom::length(tl->first), 5, 1e-9);
+  EXPECT_GT(tl->first.y, 0);  // the tangent point nearer the pick
+}
+
+TEST(Osnap, ThroughFloatingViewports) {
+  doc::Drawing d = doc::new_drawing();
+  d.layers.push_back(doc::Layer{.name = "Frozen here"});
+  d.model.upsert(make(1, line(100, 100, 200, 100)));  // end (100, 100) inside the window
+  d.model.upsert(make(2, line(-2, 50, 300, 50)));      // its end (-2, 50) lies outside the window
+  doc::DrawingLayout layout;
+  layout.name = "Sheet";
+  doc::Viewport vp;
+  vp.center = {10, 10, 0};
+  vp.width = 20;
+  vp.height = 20;
+  vp.view_center = {100, 100};
+  vp.view_height = 200;  // scale 0.1: model window 0..200
+  vp.id = 2;
+  layout.entities.upsert(make(0x50, vp));
+  d.layouts.push_back(layout);
+  const SnapResult r = snap(d, 10.2, 10.1, 0.5, 1, std::nullopt, false, "Sheet");
+  EXPECT_EQ(r.where, SnapWhere::ThroughViewport);
+  EXPECT_EQ(r.point, (Vec2{10, 10}));
+  EXPECT_EQ(r.model_point, (Vec2{100, 100}));
+  EXPECT_EQ(r.viewport.value, 0x50u);
+  EXPECT_EQ(snap(d, 0.1, 5, 0.5, 1, std::nullopt, false, "Sheet").where, SnapWhere::None);
+  // A paper-space endpoint at the same distance wins over the viewport's.
+  d.layouts.back().entities.upsert(make(0x51, line(10.5, 10.5, 15, 15)));
+  const SnapResult paper = snap(d, 10.25, 10.25, 0.5, 1, std::nullopt, false, "Sheet");
+  EXPECT_EQ(paper.where, SnapWhere::Here);
+  // Frozen in the viewport: nothing through it.
+  d.layouts.back().entities.edit(Handle{0x51})->common.visible = false;
+  d.model.edit(Handle{1})->common.layer = "Frozen here";
+  d.layouts.back().entities.edit(Handle{0x50})->kind.get_if<doc::Viewport>()->frozen_layers = {"FROZEN HERE"};
+  EXPECT_EQ(snap(d, 10.25, 10.25, 0.5, 1, std::nullopt, false, "Sheet").where, SnapWhere::None);
+  // The layout's own paper viewport is never searched.
+  EXPECT_FALSE(viewport_model_window([] { doc::Viewport v; v.id = 1; v.width = v.height = v.view_height = 1; return v; }(),
+                                     Handle{1}));
+}
+
+TEST(OrthoGrid, OrthoPoints) {
+  Settings s;
+  EXPECT_EQ(ortho_point(s, {0, 0}, {5, 3}), (Vec2{5, 0}));
+  EXPECT_EQ(ortho_point(s, {0, 0}, {3, -5}), (Vec2{0, -5}));
+  EXPECT_EQ(ortho_point(s, {0, 0}, {4, 4}), (Vec2{4, 0}));  // ties go horizontal
+  s.snapang = std::numbers::pi / 6;
+  const Vec2 p = ortho_point(s, {0, 0}, {10, 1});
+  EXPECT_NEAR(std::atan2(p.y, p.x), std::numbers::pi / 6, 1e-12);
+  s = Settings{};
+  s.isodraft = true;
+  s.isoplane = 1;  // top: 30° and 150°
+  const Vec2 q = ortho_point(s, {0, 0}, {10, 1});
+  EXPECT_NEAR(std::atan2(q.y, q.x), std::numbers::pi / 6, 1e-12);
+}
+
+TEST(OrthoGrid, IsometricLatticeSnapBaseAndPolarAngles) {
+  const Vec2 a = iso_snap_point({0.866, 0.5}, 1, {0, 0}, 0);
+  EXPECT_DOUBLE_EQ(a.x, 0.8660254037844386);
+  EXPECT_DOUBLE_EQ(a.y, 0.5);
+  EXPECT_EQ(iso_snap_point({0, 0.9}, 1, {0, 0}, 0), (Vec2{0, 1}));
+  EXPECT_EQ(iso_snap_point({0.3, 0.4}, 0, {0, 0}, 0), (Vec2{0.3, 0.4}));
+  EXPECT_EQ(iso_snap_point({0.3, 0.4}, -1, {0, 0}, 0), (Vec2{0.3, 0.4}));
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "SNAPANG", doc::HeaderValue{std::string("45")});
+  EXPECT_DOUBLE_EQ(snap_base_angle(d).second, std::numbers::pi / 4);
+  doc::set_header_var(d.header, "SNAPANG", doc::HeaderValue{std::string("abc")});
+  EXPECT_EQ(snap_base_angle(d).second, 0);
+  doc::set_header_var(d.header, "SNAPBASE", doc::HeaderValue{geom::Vec3{NAN, 1, 0}});
+  EXPECT_EQ(snap_base_angle(d).first, (Vec2{0, 0}));
+  const auto quarter = polar_angle_list(std::numbers::pi / 2, {}, 0);
+  ASSERT_EQ(quarter.size(), 4u);
+  EXPECT_DOUBLE_EQ(quarter[3], 3 * std::numbers::pi / 2);
+  EXPECT_EQ(polar_angle_list(0.5 * std::numbers::pi / 180, {1.0}, 0).size(), 360u);
+  EXPECT_EQ(polar_angle_list(std::numbers::pi / 2, {std::numbers::pi, 0.25}, 0).size(), 5u);  // π repeats
+  EXPECT_EQ(polar_angle_list(1e-7, {0.5, NAN}, 0).size(), 2u);
+  EXPECT_EQ(normalize_angle(-std::numbers::pi / 2), 3 * std::numbers::pi / 2);
+  EXPECT_EQ(normalize_angle(INFINITY), 0);
+}
+
+}  // namespace
+}  // namespace quodra::engine

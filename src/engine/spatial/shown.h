@@ -1,0 +1,27 @@
+// Whether an entity is shown (queries by point or area look at nothing else), and the
+// laid-out box of a text, which picking, selection and the index's envelopes share.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "geom/types.h"
+
+namespace quodra::doc {
+struct Drawing;
+struct Entity;
+}  // namespace quodra::doc
+
+namespace quodra::engine {
+
+/// Visible, on a layer that is on and thawed (a missing layer counts as shown), and
+/// not hidden by the drawing.
+bool entity_is_shown(const doc::Drawing& drawing, const doc::Entity& entity);
+
+/// The four corners of a Text's or MText's box in drawing coordinates, counter-clockwise
+/// from the lower left of the text's own frame; none for other kinds, empty texts and
+/// sizes that are not positive finite numbers. The width is estimated from the
+/// character count (0.6 of the height per character, times the width factor).
+std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity);
+
+}  // namespace quodra::engine

@@ -1,0 +1,152 @@
+// Tests of the shared index cache: size thresholds, exact hits, patching one changed
+// chunk against a fresh build, staleness, eviction and the query box rules.
+#include "engine/spatial/spatial_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/spatial/entity_extents.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Entity;
+using doc::Handle;
+
+Entity line(std::uint64_t h, double x0, double y0, double x1, double y1) {
+  Entity e;
+  e.handle = Handle{h};
+  e.kind = doc::Line{{x0, y0, 0}, {x1, y1, 0}};
+  return e;
+}
+
+doc::Drawing lines(int n, std::uint64_t first = 0x100, double dx = 0) {
+  doc::Drawing d = doc::new_drawing();
+  for (int i = 0; i < n; ++i) d.model.upsert(line(first + i, dx + i, 0, dx + i + 0.5, 1));
+  return d;
+}
+
+std::vector<std::uint32_t> brute(const doc::Drawing& d, const geom::Extents& q) {
+  std::vector<std::uint32_t> out;
+  std::uint32_t pos = 0;
+  d.model.for_each([&](const Entity& e) {
+    geom::Extents b = entity_extents(d, e);
+    if (!b.is_empty() && b.min.x <= q.max.x && q.min.x <= b.max.x && b.min.y <= q.max.y && q.min.y <= b.max.y)
+      out.push_back(pos);
+    ++pos;
+  });
+  return out;
+}
+
+TEST(SpatialCache, IndexesLargeSpacesAndSmallOnesWithBlockReferences) {
+  doc::Drawing d = lines(255);
+  EXPECT_EQ(spatial_index_for_space(d, std::nullopt), nullptr);
+  EXPECT_EQ(spatial_index_if_large(d, std::nullopt), nullptr);
+  Entity ins;
+  ins.handle = Handle{0x5000};
+  ins.kind = doc::Insert{};
+  d.model.upsert(ins);  // 256 entities now: both entries index
+  EXPECT_NE(spatial_index_if_large(d, std::nullopt), nullptr);
+  doc::Drawing small = lines(10);
+  small.model.upsert(ins);
+  EXPECT_NE(spatial_index_for_space(small, std::nullopt), nullptr);
+  EXPECT_EQ(spatial_index_if_large(small, std::nullopt), nullptr);
+  EXPECT_EQ(spatial_index_for_space(small, std::string_view("no such layout")), nullptr);
+}
+
+TEST(SpatialCache, SameStateGivesTheSameSharedIndex) {
+  doc::Drawing d = lines(300);
+  SharedSpatialIndex a = spatial_index_if_large(d, std::nullopt);
+  SharedSpatialIndex b = spatial_index_if_large(d, std::nullopt);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(cached_index_if_current(d, std::nullopt), a);
+  EXPECT_LE(spatial_cache_size(), 4u);
+}
+
+TEST(SpatialCache, OneEditPatchesAndAnswersLikeAFreshBuild) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> pos(-1000, 1000), len(0, 40);
+  doc::Drawing d = doc::new_drawing();
+  for (int i = 0; i < 5000; ++i) {
+    const double x = pos(rng), y = pos(rng);
+    d.model.upsert(line(0x100 + i, x, y, x + len(rng), y - len(rng)));
+  }
+  SharedSpatialIndex first = cached_spatial_index(d, d.model);
+  EXPECT_FALSE(first->patched);
+  d.model.replace(line(0x100 + 2500, 5000, 5000, 5001, 5001));  // one chunk changes
+  SharedSpatialIndex second = cached_spatial_index(d, d.model);
+  EXPECT_TRUE(second->patched);
+  ASSERT_EQ(first->index.caches().size(), second->index.caches().size());
+  std::size_t shared = 0;
+  for (std::size_t i = 0; i < first->index.caches().size(); ++i)
+    shared += first->index.caches()[i] == second->index.caches()[i];
+  EXPECT_EQ(shared, first->index.caches().size() - 1);
+  for (int q = 0; q < 60; ++q) {
+    const double x = pos(rng), y = pos(rng);
+    const geom::Extents box{{x, y}, {x + len(rng) * 5, y + len(rng) * 5}};
+    auto got = index_query_box(*second, box, false);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, brute(d, box)) << q;
+  }
+  auto far = index_query_box(*second, {{4999, 4999}, {5002, 5002}}, false);
+  ASSERT_TRUE(far);
+  EXPECT_EQ(far->size(), 1u);
+}
+
+TEST(SpatialCache, ContextChangesMakeTheIndexStale) {
+  doc::Drawing d = lines(400);
+  SharedSpatialIndex a = cached_spatial_index(d, d.model);
+  doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{std::string(" 2.5 ")});
+  EXPECT_DOUBLE_EQ(effective_dimscale(d), 2.5);
+  EXPECT_EQ(cached_index_if_current(d, std::nullopt), nullptr);
+  SharedSpatialIndex b = cached_spatial_index(d, d.model);
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(b->patched);
+  EXPECT_NE(a->index.caches()[0], b->index.caches()[0]);  // nothing reused across contexts
+  doc::set_header_var(d.header, "DIMSCALE", doc::HeaderValue{geom::Vec3{1, 2, 3}});
+  EXPECT_DOUBLE_EQ(effective_dimscale(d), 1);
+}
+
+TEST(SpatialCache, KeepsTheFourMostRecentlyUsed) {
+  std::vector<doc::Drawing> spaces;
+  for (int i = 0; i < 5; ++i) spaces.push_back(lines(300, 0x100, i * 1000.0));
+  std::vector<SharedSpatialIndex> made;
+  for (const doc::Drawing& d : spaces) made.push_back(cached_spatial_index(d, d.model));
+  EXPECT_EQ(spatial_cache_size(), 4u);
+  EXPECT_EQ(cached_index_if_current(spaces[0], std::nullopt), nullptr);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(cached_index_if_current(spaces[i], std::nullopt), made[i]);
+}
+
+TEST(SpatialCache, QueryBoxRules) {
+  doc::Drawing d = lines(300);
+  Entity ray;
+  ray.handle = Handle{0x9000};
+  ray.kind = doc::Ray{};
+  d.model.upsert(ray);  // position 300
+  d.model.upsert(line(0x9001, 10 + 1e-8, 0, 11, 1));  // just beyond x = 10: found by the padding
+  SharedSpatialIndex index = cached_spatial_index(d, d.model);
+  auto near = index_query_box(*index, {{0, 0}, {10, 10}}, false);
+  ASSERT_TRUE(near);
+  EXPECT_EQ(near->back(), 301u);
+  EXPECT_TRUE(std::is_sorted(near->begin(), near->end()));
+  auto with_rays = index_query_box(*index, {{0, 0}, {10, 10}}, true);
+  EXPECT_NE(std::find(with_rays->begin(), with_rays->end(), 300u), with_rays->end());
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(index_query_box(*index, {{0, 0}, {inf, 1}}, true));
+  EXPECT_FALSE(index_query_box(*index, {{0, 0}, {1e151, 1}}, true));
+  auto inverted = index_query_box(*index, {{5, 0}, {1, 1}}, true);
+  ASSERT_TRUE(inverted);
+  EXPECT_EQ(*inverted, std::vector<std::uint32_t>{300});
+  EXPECT_TRUE(index_query_box(*index, {{5, 0}, {1, 1}}, false)->empty());
+  const geom::Extents all = indexed_extents(*index);
+  EXPECT_DOUBLE_EQ(all.min.x, 0);
+  EXPECT_DOUBLE_EQ(all.max.x, 299.5);  // the ray (at x 0, unbounded) adds nothing
+}
+
+}  // namespace
+}  // namespace quodra::engine
