@@ -1,10 +1,30 @@
-// The `mcp` subcommand (the server itself lives in src/mcp).
+// The `mcp` subcommand: chooses the target (a headless session, or a bridge to a running
+// desktop program) and serves MCP on standard input and output until input ends.
 #include "mcp_command.h"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "mcp/control_bridge.h"
+#include "mcp/headless_session.h"
+#include "mcp/mcp_stdio.h"
 
 namespace quodra::cli {
 
-std::expected<void, std::string> cli_mcp(const McpArgs&) {
-  return std::unexpected(std::string("mcp: the MCP server is not available in this build"));
+std::expected<void, std::string> cli_mcp(const McpArgs& args) {
+  mcp::McpServer server;
+  if (!args.connect) {
+    server.target = mcp::new_headless_session();
+  } else if (args.lazy || args.launch) {
+    server.target = mcp::new_lazy_bridge(*args.connect, args.launch);
+  } else {
+    auto bridge = mcp::connect_bridge_now(*args.connect);
+    if (!bridge) return std::unexpected(fmt::format("cannot connect to {}: {}", *args.connect, bridge.error()));
+    server.target = std::move(*bridge);
+  }
+  return mcp::serve_mcp_lines(server, STDIN_FILENO, stdout);
 }
 
 }  // namespace quodra::cli

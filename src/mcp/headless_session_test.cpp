@@ -1,0 +1,179 @@
+// The headless control session: method routing and its error texts, the command-line
+// state with the lines an input echoed, Enter and Escape, and the picture sizes of
+// ui.render.
+#include "mcp/headless_session.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+
+namespace quodra::mcp {
+namespace {
+
+struct HeadlessFixture : ::testing::Test {
+  std::unique_ptr<HeadlessSession> target = new_headless_session();
+  CallResult call(std::string_view method, std::string_view params = "{}") {
+    return target->call(method, Json::parse(params));
+  }
+  std::string error(std::string_view method, std::string_view params = "{}") {
+    CallResult r = call(method, params);
+    EXPECT_FALSE(r.has_value()) << method << " " << params;
+    return r ? std::string() : r.error();
+  }
+};
+
+TEST_F(HeadlessFixture, StartsWithOneMetricDrawingOnTheStandardFont) {
+  engine::Session& s = target->session();
+  ASSERT_EQ(s.documents.size(), 1u);
+  const engine::DocumentSlot& doc = *s.current_document();
+  EXPECT_FALSE(doc.modified());
+  bool found = false;
+  for (const doc::TextStyle& st : doc.drawing->text_styles)
+    if (st.name == "Standard") found = st.font == "arial.ttf";
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(target->has_interface());
+  EXPECT_EQ(target->description(), "headless Quodra session");
+}
+
+TEST_F(HeadlessFixture, MethodsAndTheirErrors) {
+  EXPECT_EQ(call("ping", "[1,2]").value(), "pong");
+  EXPECT_EQ(error("engine.execute", R"({"params":{}})"), "missing `command`");
+  EXPECT_EQ(error("command", R"({"command":7})"), "missing `command`");
+  EXPECT_EQ(error("engine.execute", R"({"command":"nosuchcommand"})"), "unknown command `nosuchcommand`");
+  EXPECT_EQ(error("app.open", R"({"path":3})"), "missing path");
+  EXPECT_EQ(error("ui.screenshot"), "no UI in headless mode; use render");
+  EXPECT_EQ(error("ui.pointer"), "unknown method `ui.pointer`; `control.methods` lists them (docs/control-protocol.md)");
+  EXPECT_EQ(error("Ping"), "unknown method `Ping`; `control.methods` lists them (docs/control-protocol.md)");
+
+  Json methods = call("control.methods").value();
+  ASSERT_EQ(methods.size(), 12u);
+  EXPECT_EQ(methods[0], (Json{{"description", std::string(HEADLESS_METHODS[0].description)},
+                              {"method", "cmdline.input"},
+                              {"params", "{text}"}}));
+  EXPECT_EQ(methods[11]["method"], "ping");
+  EXPECT_EQ(methods[3]["params"], "");
+}
+
+// Which command app.save and engine.execute reach, told by the handler they call: a
+// catalog without the command answers with its name.
+TEST_F(HeadlessFixture, StructuredCallsReachTheNamedCommands) {
+  engine::Catalog empty;
+  target->session().catalog = &empty;
+  EXPECT_EQ(error("app.save"), "unknown command `qsave`");
+  EXPECT_EQ(error("app.save", R"({"path":null})"), "unknown command `saveas`");
+  EXPECT_EQ(error("app.open", R"({"path":"a.dxf"})"), "unknown command `open`");
+  EXPECT_EQ(error("document.inspect"), "unknown command `drawing.inspect`");
+  EXPECT_EQ(call("engine.commands").value(), Json::array());
+}
+
+TEST_F(HeadlessFixture, TypedLinesAnswerTheStateWithTheirOutput) {
+  Json idle = call("cmdline.state").value();
+  EXPECT_EQ(idle["prompt"], "Command:");
+  EXPECT_TRUE(idle["running"].is_null());
+  EXPECT_TRUE(idle["accept"].is_null());
+  EXPECT_EQ(idle["keywords"], Json::array());
+  EXPECT_EQ(idle["buffer"], "");
+  EXPECT_EQ(idle["historyExpanded"], false);
+
+  Json refused = call("cmdline.input", R"({"text":"nosuchcommand"})").value();
+  ASSERT_TRUE(refused.contains("error"));
+  ASSERT_FALSE(refused["output"].empty());
+  EXPECT_EQ(refused["output"].back(), refused["error"]);
+  EXPECT_EQ(refused["history"].back(), refused["error"]);
+
+  // The history tail keeps the last 20 lines.
+  for (int i = 0; i < 25; ++i) engine::session_echo(target->session(), "line " + std::to_string(i));
+  Json state = call("cmdline.state").value();
+  ASSERT_EQ(state["history"].size(), 20u);
+  EXPECT_EQ(state["history"].back(), "line 24");
+
+  {
+    engine::AssistantScope assistant(true);
+    Json quiet = call("cmdline.state").value();
+    EXPECT_FALSE(quiet.contains("history"));
+    EXPECT_FALSE(quiet.contains("buffer"));
+  }
+}
+
+TEST_F(HeadlessFixture, OutputIsFoundAfterTheHistoryWasCut) {
+  engine::Session& s = target->session();
+  for (int i = 0; i < 4999; ++i) engine::session_echo(s, "old " + std::to_string(i));
+  Json r = call("cmdline.input", R"({"text":"nosuchcommand"})").value();
+  ASSERT_TRUE(r.contains("error"));
+  ASSERT_FALSE(r["output"].empty());
+  EXPECT_EQ(r["output"].back(), r["error"]);
+  EXPECT_LT(r["output"].size(), 10u);
+}
+
+TEST_F(HeadlessFixture, KeysEnterOrEscape) {
+  // Without a running command Enter repeats nothing and Escape clears the selection;
+  // neither fails the call.
+  for (std::string_view params : {R"({"key":"ESC"})", R"({"key":"Escape"})", R"({"key":"enter"})", R"({"key":"tab"})", "{}"}) {
+    CallResult r = call("cmdline.key", params);
+    ASSERT_TRUE(r) << params;
+    EXPECT_EQ((*r)["prompt"], "Command:") << params;
+    EXPECT_TRUE((*r).contains("output"));
+  }
+}
+
+TEST_F(HeadlessFixture, ScriptAnswersOutputAndState) {
+  Json r = call("cmdline.script", R"({"text":""})").value();
+  EXPECT_EQ(r["output"], Json::array());
+  EXPECT_EQ(r["state"]["prompt"], "Command:");
+}
+
+TEST_F(HeadlessFixture, RenderSizes) {
+  struct Case {
+    std::string_view params;
+    unsigned width, height;
+  };
+  const Case cases[] = {
+      {"{}", 1600, 1000},
+      {R"({"width":5,"height":100000})", 16, 8192},
+      {R"({"width":300.9,"height":200,"fit":false})", 300, 200},
+      {R"({"width":1000,"window":[[0,0],[20,10]]})", 1000, 500},
+      {R"({"height":100,"window":[[20,10],[0,0]]})", 200, 100},
+      {R"({"window":[[0,0],[20,10]]})", 1600, 800},
+      {R"({"width":-4,"window":[[0,0],[1,100]]})", 16, 1600},
+      // corners that coincide in one coordinate: the window is ignored
+      {R"({"width":400,"height":300,"window":[[0,0],[0,10]]})", 400, 300},
+      {R"({"width":400,"height":300,"window":[[0,0],[10]]})", 400, 300},
+  };
+  for (const Case& c : cases) {
+    CallResult r = call("ui.render", c.params);
+    ASSERT_TRUE(r) << c.params << ": " << r.error();
+    EXPECT_EQ((*r)["width"], c.width) << c.params;
+    EXPECT_EQ((*r)["height"], c.height) << c.params;
+    std::string png = (*r)["pngBase64"].get<std::string>();
+    EXPECT_TRUE(png.starts_with("iVBORw0KGgo")) << c.params;  // the PNG signature
+  }
+  EXPECT_EQ(error("ui.render", R"({"width":100000,"height":10,"window":[[0,0],[1,1]]})"), "render failed");
+}
+
+TEST_F(HeadlessFixture, RenderWithoutADrawingAndToAFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("mcp-render-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "out.png").string();
+  CallResult r = call("ui.render", R"({"width":64,"height":32,"path":")" + path + "\"}");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::filesystem::file_size(path), std::size_t(0) + [&] {
+    std::string b64 = (*r)["pngBase64"].get<std::string>();
+    return b64.size() / 4 * 3 - std::count(b64.begin(), b64.end(), '=');
+  }());
+  std::string missing = (dir / "no" / "such" / "out.png").string();
+  EXPECT_TRUE(error("ui.render", R"({"path":")" + missing + "\"}").starts_with(missing + ": "));
+  {
+    engine::AssistantScope assistant(true);
+    EXPECT_EQ(error("ui.render", R"({"path":")" + path + "\"}"), "Scrivel can't open or save files; ask the user.");
+  }
+  std::filesystem::remove_all(dir);
+
+  target->session().documents.clear();
+  EXPECT_EQ(error("ui.render"), "no active document");
+}
+
+}  // namespace
+}  // namespace quodra::mcp

@@ -1,0 +1,131 @@
+// Drives `quodra-cli mcp` with the MCP SDK's own client over standard input and output:
+// the handshake, the two resources, a tool call, and the protocol errors.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { McpError, ResultSchema, isJSONRPCErrorResponse } from '@modelcontextprotocol/sdk/types.js';
+
+const cli = process.env.QUODRA_CLI;
+assert.ok(cli, 'QUODRA_CLI must name the built quodra-cli');
+
+function transport() {
+  return new StdioClientTransport({ command: cli, args: ['mcp'], stderr: 'pipe' });
+}
+
+// The SDK's transport without its client: raw messages out, each parsed reply in.
+async function rawTransport() {
+  const t = transport();
+  const replies = [];
+  const errors = [];
+  let wake = null;
+  t.onmessage = (m) => { replies.push(m); wake?.(); };
+  t.onerror = (e) => { errors.push(e); wake?.(); };
+  await t.start();
+  const next = async () => {
+    while (replies.length === 0 && errors.length === 0) await new Promise((r) => { wake = r; });
+    return replies.length ? { reply: replies.shift() } : { error: errors.shift() };
+  };
+  return { t, next };
+}
+
+// Lines exactly as the program writes them, for replies the SDK's schema cannot hold
+// (an id of null).
+function rawLines(input) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(cli, ['mcp'], { stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.on('error', reject);
+    child.on('close', (code) => resolve({ code, lines: out.split('\n').filter((l) => l !== '') }));
+    child.stdin.end(input);
+  });
+}
+
+test('initialize, resources and a tool call through the SDK client', async () => {
+  const client = new Client({ name: 'quodra-test', version: '1.0.0' });
+  await client.connect(transport());
+  try {
+    assert.deepEqual(client.getServerVersion(), { name: 'quodra', title: 'Quodra', version: '1.0.12' });
+    assert.match(client.getInstructions(), / Backend: headless Quodra session\.$/);
+    assert.deepEqual(client.getServerCapabilities(), {
+      resources: { listChanged: false }, tools: { listChanged: false },
+    });
+
+    const { resources } = await client.listResources();
+    assert.deepEqual(resources.map((r) => [r.uri, r.name, r.mimeType]), [
+      ['vantel://drawing', 'Active drawing', 'application/json'],
+      ['vantel://commands', 'Command catalog', 'application/json'],
+    ]);
+
+    const commands = await client.readResource({ uri: 'vantel://commands' });
+    assert.equal(commands.contents.length, 1);
+    assert.equal(commands.contents[0].uri, 'vantel://commands');
+    assert.equal(commands.contents[0].mimeType, 'application/json');
+    const catalog = JSON.parse(commands.contents[0].text);
+    assert.ok(Array.isArray(catalog) && catalog.length > 0);
+    for (const key of ['aliases', 'enabled', 'id', 'interactive', 'label', 'menu', 'params', 'shortcut'])
+      assert.ok(key in catalog[0], key);
+
+    // The drawing resource is whatever drawing.inspect answers, or its error.
+    try {
+      const drawing = await client.readResource({ uri: 'vantel://drawing' });
+      assert.equal(drawing.contents[0].uri, 'vantel://drawing');
+      assert.equal(typeof JSON.parse(drawing.contents[0].text), 'object');
+    } catch (e) {
+      assert.ok(e instanceof McpError);
+      assert.equal(e.code, -32603);
+    }
+    await assert.rejects(client.readResource({ uri: 'vantel://Drawing' }),
+      (e) => e instanceof McpError && e.code === -32002 && /unknown resource `vantel:\/\/Drawing`/.test(e.message));
+
+    const { tools } = await client.listTools();
+    assert.equal(tools.length, 12);
+    const render = await client.callTool({ name: 'render', arguments: { width: 64, height: 48 } });
+    assert.equal(render.content[0].type, 'image');
+    assert.equal(render.content[0].mimeType, 'image/png');
+    assert.equal(Buffer.from(render.content[0].data, 'base64').subarray(1, 4).toString(), 'PNG');
+    const failed = await client.callTool({ name: 'execute', arguments: { command: 'nosuchcommand' } });
+    assert.equal(failed.isError, true);
+    assert.equal(failed.content[0].text, 'unknown command `nosuchcommand`');
+
+    await assert.rejects(client.request({ method: 'no/such' }, ResultSchema),
+      (e) => e instanceof McpError && e.code === -32601 && /method `no\/such` not found/.test(e.message));
+  } finally {
+    await client.close();
+  }
+});
+
+test('missing method and empty batch', async () => {
+  const { t, next } = await rawTransport();
+  try {
+    await t.send({ jsonrpc: '2.0', id: 7 });
+    const missing = await next();
+    assert.ok(isJSONRPCErrorResponse(missing.reply));
+    assert.deepEqual(missing.reply, { error: { code: -32600, message: 'missing `method`' }, id: 7, jsonrpc: '2.0' });
+
+    await t.send({ jsonrpc: '2.0', id: 8, method: 'nope' });
+    assert.deepEqual((await next()).reply, { error: { code: -32601, message: 'method `nope` not found' }, id: 8, jsonrpc: '2.0' });
+
+    // The empty batch is answered with the id null that JSON-RPC prescribes; the SDK's
+    // schema refuses that id, so the transport reports it and carries on.
+    await t.send([]);
+    assert.ok((await next()).error);
+    await t.send({ jsonrpc: '2.0', id: 9, method: 'ping' });
+    assert.deepEqual((await next()).reply, { id: 9, jsonrpc: '2.0', result: {} });
+  } finally {
+    await t.close();
+  }
+
+  const { code, lines } = await rawLines('[]\n{"id":1}\n\n{"method":"notifications/initialized"}\n');
+  assert.equal(code, 0);
+  assert.deepEqual(lines, [
+    '{"error":{"code":-32600,"message":"empty batch"},"id":null,"jsonrpc":"2.0"}',
+    '{"error":{"code":-32600,"message":"missing `method`"},"id":1,"jsonrpc":"2.0"}',
+  ]);
+});
+
+test('an empty input ends at once with status 0', async () => {
+  assert.deepEqual(await rawLines(''), { code: 0, lines: [] });
+});
