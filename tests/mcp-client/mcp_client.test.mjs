@@ -10,8 +10,8 @@ import { McpError, ResultSchema, isJSONRPCErrorResponse } from '@modelcontextpro
 const cli = process.env.QUODRA_CLI;
 assert.ok(cli, 'QUODRA_CLI must name the built quodra-cli');
 
-function transport() {
-  return new StdioClientTransport({ command: cli, args: ['mcp'], stderr: 'pipe' });
+function transport(args = ['mcp']) {
+  return new StdioClientTransport({ command: cli, args, stderr: 'pipe' });
 }
 
 // The SDK's transport without its client: raw messages out, each parsed reply in.
@@ -32,13 +32,16 @@ async function rawTransport() {
 
 // Lines exactly as the program writes them, for replies the SDK's schema cannot hold
 // (an id of null).
-function rawLines(input) {
+function rawLines(input, args = ['mcp']) {
   return new Promise((resolve, reject) => {
-    const child = spawn(cli, ['mcp'], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(cli, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     let out = '';
+    let err = '';
     child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { err += d; });
+    child.stdin.on('error', () => {});  // the program may end before reading its input
     child.on('error', reject);
-    child.on('close', (code) => resolve({ code, lines: out.split('\n').filter((l) => l !== '') }));
+    child.on('close', (code) => resolve({ code, lines: out.split('\n').filter((l) => l !== ''), err }));
     child.stdin.end(input);
   });
 }
@@ -127,5 +130,31 @@ test('missing method and empty batch', async () => {
 });
 
 test('an empty input ends at once with status 0', async () => {
-  assert.deepEqual(await rawLines(''), { code: 0, lines: [] });
+  const { code, lines } = await rawLines('');
+  assert.deepEqual({ code, lines }, { code: 0, lines: [] });
+});
+
+// Port 1 on 127.0.0.1: nothing of ours listens there.
+test('a bridge to a desktop program that is not running', async () => {
+  const now = await rawLines('{"id":1,"method":"ping"}\n', ['mcp', '--connect', '127.0.0.1:1']);
+  assert.equal(now.code, 1);
+  assert.deepEqual(now.lines, []);
+  assert.match(now.err, /cannot connect to 127\.0\.0\.1:1: /);
+
+  const client = new Client({ name: 'quodra-test', version: '1.0.0' });
+  await client.connect(transport(['mcp', '--connect', '127.0.0.1:1', '--lazy']));
+  try {
+    assert.match(client.getInstructions(), / Backend: connected to Quodra at 127\.0\.0\.1:1\.$/);
+    assert.equal((await client.listTools()).tools.length, 15);
+    const r = await client.callTool({ name: 'execute', arguments: { command: 'line' } });
+    assert.equal(r.isError, true);
+    assert.match(r.content[0].text, /^Quodra at 127\.0\.0\.1:1: Quodra is not answering at 127\.0\.0\.1:1 \(/);
+    await assert.rejects(client.readResource({ uri: 'vantel://drawing' }), (e) => e instanceof McpError && e.code === -32603);
+  } finally {
+    await client.close();
+  }
+
+  const remote = await rawLines('', ['mcp', '--connect', '192.168.1.5:7979']);
+  assert.equal(remote.code, 1);
+  assert.match(remote.err, /192\.168\.1\.5:7979 is not on this computer/);
 });
