@@ -194,7 +194,7 @@ SharedSpatialIndex cached_spatial_index(const doc::Drawing& drawing, const doc::
         index = std::move(copy);
         patched = true;
       } catch (const std::exception&) {
-        log_record(LogLevel::Warning, "quodra_engine::spatial", "patching the spatial tree failed; rebuilding it");
+        log_record(LogLevel::Warning, "vantel_engine::spatial", "patching the spatial tree failed; rebuilding it");
       }
     }
     if (!patched) index = SpatialIndex::build_reusing(drawing, space, base->index);
