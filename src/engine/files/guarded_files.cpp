@@ -4,7 +4,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <atomic>
 #include <sstream>
 
 #include "engine/session/session.h"
@@ -137,24 +136,6 @@ std::expected<fs::directory_iterator, FileError> list_folder_unless_assistant(co
   fs::directory_iterator it(path, ec);
   if (ec) return std::unexpected(from_code(ec));
   return it;
-}
-
-std::expected<void, FileError> write_file_atomic(const fs::path& path, std::string_view bytes) {
-  QUODRA_REFUSE_FOR_ASSISTANT();
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path temp = path;
-  temp += ".tmp" + std::to_string(counter.fetch_add(1));
-  if (auto w = write_file_unless_assistant(temp, bytes); !w) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return w;
-  }
-  if (auto r = rename_unless_assistant(temp, path); !r) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return r;
-  }
-  return {};
 }
 
 #undef QUODRA_REFUSE_FOR_ASSISTANT

@@ -1,0 +1,307 @@
+// The file commands against real files: open and save round trips, the guards of a
+// save, backup copies, the format options and the Base64 codec.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/file/document_commands.h"
+#include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/file_ops.h"
+#include "engine/cmd/file/open_drawing.h"
+#include "engine/cmd/file/save_drawing.h"
+#include "engine/files/atomic_write.h"
+#include "engine/files/backup_copy.h"
+#include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_tables.h"
+
+namespace quodra::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("quodra_filecmd_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string message_of(const CommandError& e) { return e.text(); }
+
+// A session with one drawing holding a line.
+Session session_with_line() {
+  install_builtin_file_formats();
+  Session s = new_session();
+  new_drawing_document(s, true);
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
+  return s;
+}
+
+TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
+  TempDir dir;
+  Session s = session_with_line();
+  const std::string path = (dir.path / "plan.dxf").string();
+  ASSERT_TRUE(s.current_document()->modified());
+  auto saved = saveas_api(s, Json{{"path", path}, {"version", 2013}});
+  ASSERT_TRUE(saved.has_value()) << message_of(saved.error());
+  EXPECT_EQ((*saved)["version"], "2013");
+  EXPECT_EQ((*saved)["bytes"], fs::file_size(path));
+  const DocumentSlot& doc = *s.current_document();
+  EXPECT_FALSE(doc.modified());
+  EXPECT_EQ(doc.title, "plan.dxf");
+  EXPECT_EQ(doc.path, path);
+  EXPECT_EQ(doc::header_text_or(doc.drawing->header, "ACADVER", ""), "AC1027");
+
+  auto opened = open_api(s, Json{{"path", path}});
+  ASSERT_TRUE(opened.has_value()) << message_of(opened.error());
+  EXPECT_EQ((*opened)["index"], 1);
+  EXPECT_EQ(s.current, 1u);
+  // Model space holds the one line; the layouts' sheets (their viewports) count too.
+  const doc::Drawing& read = *s.current_document()->drawing;
+  EXPECT_EQ(read.model.count(), 1u);
+  std::size_t paper = 0;
+  for (const auto& layout : read.layouts) paper += layout.entities.count();
+  EXPECT_EQ((*opened)["entities"], 1 + paper);
+  EXPECT_TRUE((*opened)["warnings"].is_array());
+  EXPECT_FALSE(s.current_document()->modified());
+}
+
+TEST(FileCommands, BinaryFlagFollowsTheFile) {
+  TempDir dir;
+  Session s = session_with_line();
+  const std::string bin = (dir.path / "b.dxf").string(), text = (dir.path / "t.dxf").string();
+  ASSERT_TRUE(saveas_api(s, Json{{"path", bin}, {"binary", true}}).has_value());
+  EXPECT_TRUE(slurp(bin).starts_with(kBinaryDxfSentinel));
+  ASSERT_TRUE(open_api(s, Json{{"path", bin}}).has_value());
+  EXPECT_TRUE(document_binary_flag(s.current_document()->id));
+  // Save writes binary again; Save As without `binary` writes text and clears the flag.
+  ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
+  EXPECT_TRUE(slurp(bin).starts_with(kBinaryDxfSentinel));
+  ASSERT_TRUE(saveas_api(s, Json{{"path", text}}).has_value());
+  EXPECT_FALSE(slurp(text).starts_with(kBinaryDxfSentinel));
+  EXPECT_FALSE(document_binary_flag(s.current_document()->id));
+}
+
+TEST(FileCommands, OpenFailures) {
+  TempDir dir;
+  Session s = session_with_line();
+  struct Case {
+    Json args;
+    std::string message;
+  } cases[] = {
+      {Json::object(), "`path` or `data` (base64) is required"},
+      {Json{{"data", "a\tb"}}, "invalid base64"},
+      {Json{{"path", dir.path.string()}}, dir.path.string() + ": not a regular file"},
+      {Json{{"data", base64_encode("garbage")}}, ""},
+  };
+  for (const Case& c : cases) {
+    auto r = open_api(s, c.args);
+    ASSERT_FALSE(r.has_value()) << c.args.dump();
+    const auto* p = std::get_if<CommandError::InvalidParams>(&r.error().v);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->name, "open");
+    if (!c.message.empty()) EXPECT_EQ(p->message, c.message);
+  }
+  EXPECT_EQ(s.documents.size(), 1u);
+}
+
+TEST(FileCommands, OpenDataWithoutNameHasNoFile) {
+  Session s = session_with_line();
+  auto bytes = drawing_bytes(s, "dxf", FormatOptions{});
+  ASSERT_TRUE(bytes.has_value());
+  auto opened = open_api(s, Json{{"data", base64_encode(*bytes)}});
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened->contains("entities"));
+  EXPECT_EQ(s.current_document()->title, "Drawing.dxf");
+  EXPECT_FALSE(s.current_document()->path.has_value());
+  auto saved = qsave_api(s, Json::object());
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error(), CommandError::invalid_params("qsave", "drawing has no file name yet; use saveas {path}"));
+}
+
+TEST(FileCommands, AFailedWriteLeavesTheOldFileAndTheDocument) {
+  TempDir dir;
+  Session s = session_with_line();
+  const fs::path path = dir.path / "keep.dxf";
+  spit(path, "old bytes");
+  ::chmod(path.c_str(), 0640);
+  for (AtomicWriteFault fault : {AtomicWriteFault::AfterPartialWrite, AtomicWriteFault::BeforeRename}) {
+    set_atomic_write_fault(fault);
+    auto r = saveas_api(s, Json{{"path", path.string()}});
+    set_atomic_write_fault(std::nullopt);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().text().find("The file was not changed") != std::string::npos) << r.error().text();
+    EXPECT_EQ(slurp(path), "old bytes");
+    EXPECT_TRUE(s.current_document()->modified());
+    EXPECT_FALSE(s.current_document()->path.has_value());
+    // Only the file and (from the first try) nothing else: no temporary file is left.
+    for (const auto& e : fs::directory_iterator(dir.path))
+      EXPECT_FALSE(e.path().filename().string().starts_with(".quodra-tmp-")) << e.path();
+  }
+  // A real write keeps the mode of the file it replaces.
+  ASSERT_TRUE(write_file_atomic(path, "new").has_value());
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(slurp(path), "new");
+}
+
+TEST(FileCommands, SaveGuards) {
+  TempDir dir;
+  Session s = session_with_line();
+  const std::string held = (dir.path / "held.dxf").string();
+  ASSERT_TRUE(saveas_api(s, Json{{"path", held}}).has_value());
+  new_drawing_document(s, true);
+  auto r = saveas_api(s, Json{{"path", held}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::invalid_params("saveas", held + " is open in another tab (held.dxf). Close that "
+                                                                     "drawing first, or save this one under another name."));
+  // A read-only target is refused and left alone.
+  const fs::path ro = dir.path / "ro.dxf";
+  spit(ro, "0\nEOF\n");
+  ::chmod(ro.c_str(), 0444);
+  r = saveas_api(s, Json{{"path", ro.string()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().text().find(": the file is read-only (") != std::string::npos) << r.error().text();
+  EXPECT_EQ(slurp(ro), "0\nEOF\n");
+  // A missing folder is explained.
+  r = saveas_api(s, Json{{"path", (dir.path / "no" / "x.dxf").string()}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().text().find("its folder doesn't exist (") != std::string::npos) << r.error().text();
+  // The assistant may not save.
+  {
+    AssistantScope scope(true);
+    r = saveas_api(s, Json{{"path", (dir.path / "a.dxf").string()}});
+  }
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), CommandError::invalid_params("save", (dir.path / "a.dxf").string() +
+                                                                ": Scrivel can't open or save files; ask the user."));
+  EXPECT_FALSE(fs::exists(dir.path / "a.dxf"));
+}
+
+TEST(FileCommands, SaveKeepsABackupOfAWholeDrawingOnly) {
+  TempDir dir;
+  Session s = session_with_line();
+  const fs::path path = dir.path / "plan.dxf";
+  const std::string whole = "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n\n";
+  spit(path, whole);
+  ASSERT_TRUE(saveas_api(s, Json{{"path", path.string()}}).has_value());
+  EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
+  // A cut file never replaces an existing backup.
+  spit(path, "0\nSECTION\n2\nENTITIES\n0\nLINE\n");
+  ASSERT_TRUE(qsave_api(s, Json::object()).has_value());
+  EXPECT_EQ(slurp(dir.path / "plan.dxf.bak"), whole);
+  // With backups off nothing is copied.
+  set_isavebak(false);
+  fs::remove(dir.path / "plan.dxf.bak");
+  auto r = qsave_api(s, Json::object());
+  set_isavebak(true);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(fs::exists(dir.path / "plan.dxf.bak"));
+}
+
+TEST(FileCommands, BackupNamesAndWholeness) {
+  EXPECT_EQ(backup_path_for("a/PLAN.DWG"), fs::path("a/PLAN.BAK"));
+  EXPECT_EQ(backup_path_for("Plan.Dwg"), fs::path("Plan.Bak"));
+  EXPECT_EQ(backup_path_for("plan.dxf"), fs::path("plan.dxf.bak"));
+  EXPECT_EQ(backup_path_for("name.dwt"), fs::path("name.dwt.bak"));
+  EXPECT_EQ(backup_path_for("noext"), fs::path("noext.bak"));
+  struct Case {
+    std::string first, last;
+    std::uint64_t size;
+    bool looks, whole;
+  } cases[] = {
+      {"999\nhi\n0\nSECTION\n", "0\nEOF\n\n\n", 30, true, true},
+      {"0\nSECTION\n", "0\nLINE\n", 30, true, false},
+      {"hello", "0\nEOF\n", 30, false, true},
+      {std::string(kBinaryDxfSentinel) + "x", std::string("EOF\0", 4), 30, true, true},
+      {std::string(kBinaryDxfSentinel) + "x", "EOF", 30, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(looks_like_drawing_start(c.first), c.looks) << c.first;
+    EXPECT_EQ(drawing_file_is_whole(FileEnds{c.first, c.last, c.size}), c.whole) << c.first;
+  }
+  // A 2000-format DWG whose section ends lie beyond the file is cut.
+  std::string dwg(256, '\0');
+  dwg.replace(0, 6, "AC1015");
+  dwg[21] = 1;                       // one locator record
+  dwg[25 + 1] = char(0x00), dwg[25 + 2] = char(0x10);  // seeker 4096
+  dwg[25 + 5] = char(0x00), dwg[25 + 6] = char(0x01);  // size 256
+  EXPECT_FALSE(drawing_file_is_whole(FileEnds{dwg, "", 4000}));
+  EXPECT_TRUE(drawing_file_is_whole(FileEnds{dwg, "", 4352}));
+}
+
+TEST(FileCommands, FormatOptionsAndBase64) {
+  struct Case {
+    Json args;
+    std::optional<std::uint8_t> version;
+    bool binary;
+    std::string error;
+  } cases[] = {
+      {Json{{"version", 2013}}, 4, false, ""},
+      {Json{{"version", "AC1027"}}, 4, false, ""},
+      {Json{{"version", nullptr}, {"binary", nullptr}}, 255, false, ""},
+      {Json{{"binary", true}}, 255, true, ""},
+      {Json{{"version", 2012}}, std::nullopt, false, "unknown version `2012` (use 2000, 2004, 2007, 2010, 2013, 2018)"},
+      {Json{{"binary", "yes"}}, std::nullopt, false, "`binary` must be true or false"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse_format_options("saveas", c.args);
+    if (c.version) {
+      ASSERT_TRUE(r.has_value()) << c.args.dump();
+      EXPECT_EQ(r->version, *c.version);
+      EXPECT_EQ(r->binary, c.binary);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), CommandError::invalid_params("saveas", c.error));
+    }
+  }
+  EXPECT_EQ(base64_encode("hello"), "aGVsbG8=");
+  EXPECT_EQ(base64_decode("aGVs\nbG8="), "hello");
+  EXPECT_EQ(base64_decode("aGVsbG8"), "hello");
+  EXPECT_EQ(base64_decode("aGVs\tbG8="), std::nullopt);
+  EXPECT_EQ(base64_decode("-_-_"), base64_decode("+/+/"));
+}
+
+TEST(FileCommands, DrawingBytesLeavesTheDocument) {
+  Session s = session_with_line();
+  const bool modified = s.current_document()->modified();
+  auto r = document_bytes_api(s, Json{{"binary", true}});
+  ASSERT_TRUE(r.has_value());
+  auto data = base64_decode((*r)["data"].get<std::string>());
+  ASSERT_TRUE(data.has_value());
+  EXPECT_EQ(data->size(), (*r)["bytes"].get<std::size_t>());
+  EXPECT_TRUE(data->starts_with(kBinaryDxfSentinel));
+  EXPECT_EQ(s.current_document()->modified(), modified);
+  auto dwg = document_bytes_api(s, Json{{"format", "DWG"}});
+  ASSERT_FALSE(dwg.has_value());
+  EXPECT_TRUE(dwg.error().text().find("DWG write: ") != std::string::npos) << dwg.error().text();
+  auto png = document_bytes_api(s, Json{{"format", "png"}, {"binary", true}});
+  ASSERT_FALSE(png.has_value());
+  EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,208 @@
+// The engine's own file-format services and the reading and encoding steps of the file
+// commands, which reach formats only through the installed services.
+#include "engine/cmd/file/file_formats.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+
+#include "doc/header_vars.h"
+#include "dxf/drawing_version.h"
+#include "engine/files/file_access.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/export/export.h"
+
+namespace quodra::engine {
+
+namespace {
+
+bool looks_like_dwg(std::string_view bytes) {
+  if (bytes.size() < 7 || bytes.substr(0, 4) != "AC10") return false;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return digit(bytes[4]) && digit(bytes[5]);
+}
+
+std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, const std::string& name) {
+  if (looks_like_dwg(bytes)) return read_dwg_bytes(bytes);
+  const FileKind kind = file_kind_from_extension(name);
+  // Anything that is not an image or SVG is read as DXF (autosave files among them).
+  if (kind == FileKind::Svg || kind == FileKind::Svgz || kind == FileKind::Png || kind == FileKind::Pdf)
+    return std::unexpected(unsupported_read_message(name));
+  auto drawing = io::read_dxf_document(bytes);
+  if (!drawing) return std::unexpected(drawing.error().message);
+  return std::move(*drawing);
+}
+
+std::expected<std::string, std::string> from_output(io::OutputBytes bytes) {
+  if (!bytes) return std::unexpected(bytes.error().message());
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::expected<std::string, std::string> builtin_write(const doc::Drawing& drawing, const std::string& path,
+                                                      FormatOptions options) {
+  const std::uint8_t version = options.version == 255 ? drawing_version_index(drawing) : options.version;
+  switch (file_kind_from_extension(path)) {
+    case FileKind::Dxf:
+      return io::write_dxf(drawing, io::DxfWriteOptions{dxf::DrawingVersion(version), options.binary});
+    case FileKind::Dwg:
+    case FileKind::Dwt:
+      return write_dwg_bytes(drawing, version);
+    case FileKind::Svg:
+      return io::export_svg_text(drawing, drawing.current_layout, std::nullopt, false);
+    case FileKind::Png:
+      return from_output(io::export_png_bytes(drawing, drawing.current_layout, 1600, 1200, std::nullopt));
+    case FileKind::Pdf:
+      return from_output(io::export_pdf_bytes(drawing, drawing.current_layout, io::ExportOptions{}));
+    case FileKind::Svgz:
+    case FileKind::Other:
+      break;
+  }
+  return std::unexpected("can't write a file of this kind: " + path);
+}
+
+}  // namespace
+
+std::string unsupported_read_message(const std::string& name) { return "can't open a file of this kind: " + name; }
+
+std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view) {
+  return std::unexpected(std::string("DWG: reading DWG files is not available in this build"));
+}
+
+std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing&, std::uint8_t) {
+  return std::unexpected(std::string("DWG write: writing DWG files is not available in this build"));
+}
+
+void install_builtin_file_formats() {
+  if (!file_hooks()) {
+    FileHooks hooks;
+    hooks.open = builtin_read;
+    hooks.export_file = [](const doc::Drawing& d, const std::string& path) {
+      return builtin_write(d, path, FormatOptions{});
+    };
+    install_file_hooks(std::move(hooks));
+  }
+  if (!save_hook()) install_save_hook(builtin_write);
+}
+
+bool starts_with_binary_sentinel(std::string_view bytes) { return bytes.starts_with(kBinaryDxfSentinel); }
+
+bool is_drawing_kind_path(std::string_view path) {
+  const FileKind kind = file_kind_from_extension(std::string(path));
+  return kind == FileKind::Dxf || kind == FileKind::Dwg || kind == FileKind::Dwt;
+}
+
+std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
+                                                               std::optional<std::string> path) {
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->open) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
+  auto drawing = hooks->open(bytes, name);
+  if (!drawing) return std::unexpected(CommandError::invalid_params("open", drawing.error()));
+  LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, starts_with_binary_sentinel(bytes)};
+  if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
+  return loaded;
+}
+
+std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawing, const std::string& path,
+                                                       FormatOptions options) {
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->export_file) return std::unexpected(std::string(kNoFileFormats));
+  if (options.binary && file_kind_from_extension(path) != FileKind::Dxf)
+    return std::unexpected(std::string("binary applies to DXF files only"));
+  if (!options.binary && options.version == 255) return hooks->export_file(drawing, path);
+  const SaveHook* versioned = save_hook();
+  if (!versioned || !*versioned) return std::unexpected(std::string(kVersionedWriterMissing));
+  return (*versioned)(drawing, path, options);
+}
+
+std::uint8_t drawing_version_index(const doc::Drawing& drawing) {
+  const doc::HeaderValue* v = doc::header_var(drawing.header, "ACADVER");
+  const std::string* text = v ? std::get_if<std::string>(v) : nullptr;
+  if (!text) return 5;
+  const std::uint8_t index = dxf::version_index_from_acadver(*text);
+  return index > 5 ? 5 : index;
+}
+
+std::string version_year_text(std::uint8_t index) {
+  std::string out;
+  if (index <= 5) dxf::drawing_version_year(dxf::DrawingVersion(index), out);
+  return out;
+}
+
+std::string base64_encode(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t n = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
+                            (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(n >> s) & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
+    if (rest == 2) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    int value;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') value = c - '0' + 52;
+    else if (c == '+' || c == '-') value = 62;
+    else if (c == '/' || c == '_') value = 63;
+    else if (c == '\n' || c == '\r' || c == ' ' || c == '=') continue;
+    else return std::nullopt;
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::expected<FormatOptions, CommandError> parse_format_options(std::string_view command, const Json& args) {
+  FormatOptions options;
+  if (!args.is_object()) return options;
+  if (auto it = args.find("version"); it != args.end() && !it->is_null()) {
+    std::string text;
+    if (it->is_string()) text = it->get<std::string>();
+    else if (it->is_number()) text = it->dump();
+    const std::uint8_t index = dxf::version_index_from_text(text);
+    if (index > 5) {
+      // At most 40 characters of what the caller gave, cut on a character boundary.
+      std::size_t cut = 0, chars = 0;
+      while (cut < text.size() && chars < 40) {
+        ++cut;
+        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+        ++chars;
+      }
+      return std::unexpected(CommandError::invalid_params(
+          std::string(command), "unknown version `" + text.substr(0, cut) + "` (use " + std::string(kVersionYears) + ")"));
+    }
+    options.version = index;
+  }
+  if (auto it = args.find("binary"); it != args.end() && !it->is_null()) {
+    if (!it->is_boolean())
+      return std::unexpected(CommandError::invalid_params(std::string(command), "`binary` must be true or false"));
+    options.binary = it->get<bool>();
+  }
+  return options;
+}
+
+}  // namespace quodra::engine

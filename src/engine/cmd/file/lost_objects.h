@@ -1,0 +1,30 @@
+// What a save as DWG (or as DXF of 2013 and later) cannot keep, the default version of
+// a save, and how the loss is told on the command line and in the result.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/cmd/file/proxy_data.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+using LostObjects = TypeCounts;
+
+inline constexpr std::string_view kVersionNotice =
+    "Saved as a DWG of the 2013 version: an older DWG can't keep the objects of another program that this drawing "
+    "holds.";
+
+LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t version);
+/// The version a save into `path` uses when none was chosen.
+std::uint8_t default_save_version(const Session& session, std::string_view path);
+LostObjects objects_lost_at_default_version(const doc::Drawing& drawing);
+std::optional<std::string> lost_objects_message(const LostObjects& lost);
+/// Echoes the message and sets `notSaved` of an object result.
+void report_lost_objects(Session& session, Json& result, const LostObjects& lost);
+void report_acis_less_solids(Session& session, Json& result);
+
+}  // namespace quodra::engine

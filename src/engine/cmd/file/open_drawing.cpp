@@ -1,0 +1,113 @@
+// The "open" handler: a path or Base64 bytes read through the file-format services
+// into a new current document.
+#include "engine/cmd/file/open_drawing.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+#include "engine/cmd/file/document_files.h"
+#include "engine/files/file_access.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+std::expected<std::string, CommandError> read_named_file(const std::string& path) {
+  auto bytes = read_file_unless_assistant(std::filesystem::path(path), kDrawingFileLimit);
+  if (!bytes) return std::unexpected(CommandError::invalid_params("open", path + ": " + bytes.error().message));
+  return std::move(*bytes);
+}
+
+}  // namespace
+
+std::expected<std::size_t, CommandError> add_opened_document(Session& session, LoadedDrawing loaded) {
+  if (auto ended = end_command_before_document_change(session); !ended) return std::unexpected(ended.error());
+  std::vector<std::string> warnings = loaded.drawing.warnings;
+  std::string title = document_title_from_path(loaded.name);
+  auto drawing = std::make_shared<const doc::Drawing>(std::move(loaded.drawing));
+  const std::size_t index = add_document(session, std::move(drawing), std::move(title), std::move(loaded.path));
+  set_document_binary_flag(session.documents[index].id, loaded.binary);
+  for (const std::string& warning : warnings) session_echo(session, warning);
+  return index;
+}
+
+std::expected<std::size_t, CommandError> open_bytes(Session& session, std::string_view bytes, std::string name,
+                                                    std::optional<std::string> path) {
+  auto loaded = read_loaded_drawing(bytes, std::move(name), std::move(path));
+  if (!loaded) return std::unexpected(loaded.error());
+  return add_opened_document(session, std::move(*loaded));
+}
+
+std::expected<std::size_t, CommandError> open_drawing_file(Session& session, const std::string& path) {
+  auto bytes = read_named_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return open_bytes(session, *bytes, path, path);
+}
+
+Json open_result(const Session& session, std::size_t index, bool with_entities) {
+  Json result = Json::object();
+  result["index"] = index;
+  Json warnings = Json::array();
+  if (index < session.documents.size()) {
+    const doc::Drawing& drawing = *session.documents[index].drawing;
+    if (with_entities) {
+      std::uint64_t count = drawing.model.count();
+      for (const doc::DrawingLayout& layout : drawing.layouts) count += layout.entities.count();
+      result["entities"] = count;
+    }
+    for (const std::string& w : drawing.warnings) warnings.push_back(w);
+  }
+  result["warnings"] = std::move(warnings);
+  return result;
+}
+
+HandlerResult open_api(Session& session, const Json& args) {
+  const Json* path = nullptr;
+  const Json* data = nullptr;
+  const Json* name = nullptr;
+  if (args.is_object()) {
+    if (auto it = args.find("path"); it != args.end() && it->is_string()) path = &*it;
+    if (auto it = args.find("data"); it != args.end() && it->is_string()) data = &*it;
+    if (auto it = args.find("name"); it != args.end() && it->is_string()) name = &*it;
+  }
+  if (path) {
+    const std::string p = path->get<std::string>();
+    auto index = open_drawing_file(session, p);
+    if (!index) return std::unexpected(index.error());
+    return open_result(session, *index, true);
+  }
+  if (data) {
+    auto bytes = base64_decode(data->get_ref<const std::string&>());
+    if (!bytes) return std::unexpected(CommandError::invalid_params("open", "invalid base64"));
+    auto index = open_bytes(session, *bytes, name ? name->get<std::string>() : std::string("Drawing.dxf"), std::nullopt);
+    if (!index) return std::unexpected(index.error());
+    return open_result(session, *index, false);
+  }
+  return std::unexpected(CommandError::invalid_params("open", "`path` or `data` (base64) is required"));
+}
+
+std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
+  try {
+    if (utf8_lossy(path) != path)
+      return std::unexpected(CommandError::invalid_params(
+                                 "open", path + ": the file name is not valid Unicode, so Quodra can't save back to it")
+                                 .text());
+    auto bytes = read_named_file(path);
+    if (!bytes) return std::unexpected(bytes.error().text());
+    auto loaded = read_loaded_drawing(*bytes, path, path);
+    if (!loaded) return std::unexpected(loaded.error().text());
+    return std::move(*loaded);
+  } catch (...) {
+    return std::unexpected(CommandError::invalid_params("open", path + ": the file could not be read").text());
+  }
+}
+
+HandlerResult apply_loaded_drawing(Session& session, LoadedDrawing loaded) {
+  auto index = add_opened_document(session, std::move(loaded));
+  if (!index) return std::unexpected(index.error());
+  return open_result(session, *index, true);
+}
+
+}  // namespace quodra::engine

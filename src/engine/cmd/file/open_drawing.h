@@ -1,0 +1,24 @@
+// Opening drawings: the "open" handler and the two steps a desktop program runs apart
+// (reading off the interface thread, adding on it).
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "engine/cmd/file/file_formats.h"
+
+namespace quodra::engine {
+
+HandlerResult open_api(Session& session, const Json& args);
+
+/// Adds a read drawing as the current document, echoing its reading warnings.
+std::expected<std::size_t, CommandError> add_opened_document(Session& session, LoadedDrawing loaded);
+/// {index, entities?, warnings}; entities counts model space and every layout's paper
+/// space, not block contents.
+Json open_result(const Session& session, std::size_t index, bool with_entities);
+
+/// Reads and parses a file without touching a session; the failure is its text form.
+std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path);
+HandlerResult apply_loaded_drawing(Session& session, LoadedDrawing loaded);
+
+}  // namespace quodra::engine

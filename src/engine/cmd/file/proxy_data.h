@@ -1,0 +1,50 @@
+// Questions about content a drawing keeps without modelling it: which class a proxy
+// names, whether it carries its own data, and which modeler entities lack a record in
+// the kept ACIS data store.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// Type name (upper case where the helper says so) to a saturating count, byte order.
+using TypeCounts = std::map<std::string, std::uint64_t>;
+void add_saturating(TypeCounts& counts, const std::string& name);
+
+/// The record names of the drawing's kept classes, in file order.
+std::vector<std::string> class_names(const doc::Drawing& drawing);
+/// The class a proxy's group 91 (outside brace groups, before extended data) names.
+std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const doc::RawTag> tags);
+/// The first group 93 or 161 is a non-zero unsigned number.
+bool proxy_has_data(std::span<const doc::RawTag> tags);
+/// Runs of pairs each starting at a group 0; pairs before the first belong to none.
+std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::span<const doc::RawTag> tags);
+/// Entities that own an ASM_Data record of the kept ACDSDATA section.
+std::set<std::uint64_t> acis_record_handles(const doc::Drawing& drawing);
+bool is_acis_less_solid(const doc::Unknown& entity, doc::Handle handle, const std::set<std::uint64_t>& records);
+TypeCounts count_acis_less_solids(const doc::Drawing& drawing);
+/// A proxy object with a class, or a proxy entity with a class and custom data.
+bool drawing_has_proxy_data(const doc::Drawing& drawing);
+
+/// Every entity of model space, each layout's paper space and every block definition
+/// (name order); `skip_xref_blocks` passes over external-reference blocks.
+template <class F>
+void for_each_drawing_entity(const doc::Drawing& drawing, bool skip_xref_blocks, F&& f) {
+  drawing.model.for_each(f);
+  for (const doc::DrawingLayout& layout : drawing.layouts) layout.entities.for_each(f);
+  for (const auto& [name, block] : drawing.blocks) {
+    if (!block) continue;
+    if (skip_xref_blocks && (block->xref_path || name.find('|') != std::string::npos)) continue;
+    block->entities.for_each(f);
+  }
+}
+
+}  // namespace quodra::engine

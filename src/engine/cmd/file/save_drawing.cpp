@@ -1,0 +1,271 @@
+// save_drawing_to_path: guards, encoding, backup copy, atomic write, and the document
+// taking the file as its own.
+#include "engine/cmd/file/save_drawing.h"
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/header_vars.h"
+#include "dxf/drawing_version.h"
+#include "engine/cmd/file/document_files.h"
+#include "engine/cmd/file/lost_objects.h"
+#include "engine/files/atomic_write.h"
+#include "engine/files/backup_copy.h"
+#include "engine/files/file_access.h"
+#include "engine/session/operations.h"
+#include "engine/sysvars/sysvar_tables.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kNotChanged =
+    ". The file was not changed; use Save As to save the drawing under another name or in another folder.";
+
+bool is_read_only_file(const std::string& path) {
+  if (assistant_flag()) return false;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string couldnt_save(const std::string& path, const FileError& error) {
+  return "Couldn't save " + path + ": " + explain_write_error(path, error) + std::string(kNotChanged);
+}
+
+}  // namespace
+
+std::string explain_write_error(const std::string& path, const FileError& error) {
+  std::optional<std::string_view> reason;
+  const bool read_only = is_read_only_file(path);
+  if (error.code == std::errc::text_file_busy || error.code == std::errc::device_or_resource_busy) {
+    reason = read_only ? "the file is read-only" : "another program has the file open";
+  } else if (read_only) {
+    reason = "the file is read-only";
+  } else if (error.code == std::errc::no_such_file_or_directory) {
+    reason = "its folder doesn't exist";
+  } else if (error.code == std::errc::permission_denied || error.code == std::errc::operation_not_permitted) {
+    reason = "access was refused: another program may have the file open, or you may not have permission to change it";
+  } else if (error.code == std::errc::read_only_file_system) {
+    reason = "the drive is read-only";
+  } else if (error.code == std::errc::no_space_on_device) {
+    reason = "the disk is full";
+  }
+  if (!reason) return error.message;
+  return std::string(*reason) + " (" + error.message + ")";
+}
+
+std::expected<std::string, CommandError> encode_for_save(Session& session, std::string_view command,
+                                                         const std::string& path, FormatOptions options) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  auto bytes = encode_drawing(*doc->drawing, path, options);
+  if (!bytes) return std::unexpected(CommandError::invalid_params(std::string(command), bytes.error()));
+  return std::move(*bytes);
+}
+
+std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session, std::string_view command,
+                                                                const std::string& path, FormatOptions options) {
+  const bool drawing_kind = is_drawing_kind_path(path);
+  if (drawing_kind) {
+    if (session.documents.empty()) return std::unexpected(CommandError::no_active_document());
+    const DocumentSlot* current = session.current_document();
+    const bool own_file = current && current->path && paths_refer_to_same_file(*current->path, path);
+    if (!own_file) {
+      for (std::size_t i = 0; i < session.documents.size(); ++i) {
+        if (i == session.current) continue;
+        const DocumentSlot& other = session.documents[i];
+        if (other.path && paths_refer_to_same_file(*other.path, path))
+          return std::unexpected(CommandError::invalid_params(
+              std::string(command), path + " is open in another tab (" + other.title +
+                                        "). Close that drawing first, or save this one under another name."));
+      }
+    }
+  }
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  if (doc->drawing->reference_edit)
+    return std::unexpected(CommandError::invalid_params(
+        std::string(command),
+        "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
+  const DrawingPtr saved = doc->drawing;
+  auto bytes = encode_for_save(session, command, path, options);
+  if (!bytes) return std::unexpected(bytes.error());
+
+  if (assistant_flag())
+    return std::unexpected(CommandError::invalid_params("save", path + ": " + std::string(kAssistantFileRefusal)));
+  if (is_read_only_file(path))
+    return std::unexpected(
+        CommandError::message(couldnt_save(path, FileError{std::make_error_code(std::errc::permission_denied),
+                                                           std::make_error_code(std::errc::permission_denied).message()})));
+  if (drawing_kind && isavebak()) {
+    if (auto backed = back_up_before_save(path); !backed) {
+      const std::string backup = backed.error().backup.string();
+      return std::unexpected(CommandError::message(
+          "Couldn't save " + path + ": its backup copy " + backup + " couldn't be written (" +
+          explain_write_error(backup, backed.error().error) +
+          "). Nothing was saved. Rename or delete the old backup, or turn backup copies off (ISAVEBAK 0)."));
+    }
+  }
+  if (auto written = write_file_atomic(path, *bytes); !written)
+    return std::unexpected(CommandError::message(couldnt_save(path, written.error())));
+
+  if (drawing_kind) {
+    doc = session.current_document();
+    doc->saved_drawing = saved;
+    doc->path = path;
+    doc->title = document_title_from_path(path);
+    if (doc->undo.open_group) {
+      doc->undo.open_group.reset();
+      label_undo_step(doc->undo, "Group");
+    }
+    set_document_binary_flag(doc->id, options.binary);
+    if (options.version <= 5) {
+      const std::string code(dxf::drawing_version_acadver(dxf::DrawingVersion(options.version)));
+      const doc::HeaderValue* v = doc::header_var(saved->header, "ACADVER");
+      const std::string* text = v ? std::get_if<std::string>(v) : nullptr;
+      if (!text || *text != code) {
+        auto copy = std::make_shared<doc::Drawing>(*saved);
+        doc::set_header_text(copy->header, "ACADVER", code);
+        doc->drawing = copy;
+        doc->saved_drawing = doc->drawing;
+      }
+    }
+  }
+  return static_cast<std::uint64_t>(bytes->size());
+}
+
+std::expected<std::string, CommandError> drawing_bytes(Session& session, std::string_view format,
+                                                       FormatOptions options) {
+  return encode_for_save(session, "document.bytes", "drawing." + std::string(format), options);
+}
+
+namespace {
+
+std::optional<std::string> string_arg(const Json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+Json save_result(const std::string& path, std::uint64_t bytes) {
+  Json result = Json::object();
+  result["bytes"] = bytes;
+  result["path"] = path;
+  return result;
+}
+
+using SaveBody = HandlerResult (*)(Session&, const Json&);
+
+HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody body, std::uint8_t chosen) {
+  std::string target = string_arg(args, "path").value_or("");
+  if (target.empty() && !string_arg(args, "path")) {
+    if (const DocumentSlot* doc = session.current_document(); doc && doc->path) target = *doc->path;
+  }
+  const DocumentSlot* doc = session.current_document();
+  const std::uint8_t own = doc ? drawing_version_index(*doc->drawing) : 5;
+  std::uint8_t version = chosen;
+  bool notice = false;
+  if (chosen == 255) {
+    version = default_save_version(session, target);
+    notice = own < 4 && version >= 4;
+  }
+  LostObjects lost = doc ? objects_lost_on_save(*doc->drawing, version) : LostObjects{};
+  auto result = body(session, args);
+  if (!result) return result;
+  const std::string written = result->is_object() && result->contains("path") && (*result)["path"].is_string()
+                                  ? (*result)["path"].get<std::string>()
+                                  : std::string();
+  const FileKind kind = file_kind_from_extension(written);
+  if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
+    if (notice) session_echo(session, kVersionNotice);
+    report_lost_objects(session, *result, lost);
+  } else if (version >= 4 && kind == FileKind::Dxf) {
+    report_acis_less_solids(session, *result);
+  }
+  return result;
+}
+
+HandlerResult qsave_body(Session& session, const Json& args) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  std::optional<std::string> target = string_arg(args, "path");
+  if (!target) target = doc->path;
+  if (target) {
+    FormatOptions options;
+    options.binary = file_kind_from_extension(*target) == FileKind::Dxf && document_binary_flag(doc->id);
+    auto bytes = save_drawing_to_path(session, "save", *target, options);
+    if (!bytes) return std::unexpected(bytes.error());
+    return save_result(*target, *bytes);
+  }
+  if (assistant_flag() && is_drawing_kind_path(doc->title)) {
+    if (doc->drawing->reference_edit)
+      return std::unexpected(CommandError::invalid_params(
+          "save", "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
+    if (auto bytes = encode_for_save(session, "save", doc->title, FormatOptions{}); !bytes)
+      return std::unexpected(bytes.error());
+    return std::unexpected(CommandError::invalid_params("save", doc->title + ": " + std::string(kAssistantFileRefusal)));
+  }
+  return std::unexpected(CommandError::invalid_params("qsave", "drawing has no file name yet; use saveas {path}"));
+}
+
+HandlerResult saveas_body(Session& session, const Json& args) {
+  std::optional<std::string> path = string_arg(args, "path");
+  if (!path) return std::unexpected(CommandError::invalid_params("saveas", "`path` is required"));
+  auto options = parse_format_options("saveas", args);
+  if (!options) return std::unexpected(options.error());
+  const std::uint8_t version = options->version == 255 ? default_save_version(session, *path) : options->version;
+  auto bytes = save_drawing_to_path(session, "saveas", *path, *options);
+  if (!bytes) return std::unexpected(bytes.error());
+  Json result = save_result(*path, *bytes);
+  if (is_drawing_kind_path(*path)) {
+    result["version"] = version_year_text(version);
+    result["binary"] = options->binary;
+  }
+  return result;
+}
+
+}  // namespace
+
+HandlerResult qsave_api(Session& session, const Json& args) {
+  return save_command_wrapper(session, args, qsave_body, 255);
+}
+
+HandlerResult saveas_api(Session& session, const Json& args) {
+  auto options = parse_format_options("saveas", args);
+  if (!options) return std::unexpected(options.error());
+  return save_command_wrapper(session, args, saveas_body, options->version);
+}
+
+HandlerResult document_bytes_api(Session& session, const Json& args) {
+  const std::string format = string_arg(args, "format").value_or("dxf");
+  const std::string name = "drawing." + format;
+  auto options = parse_format_options("document.bytes", args);
+  if (!options) return std::unexpected(options.error());
+  const DocumentSlot* doc = session.current_document();
+  std::uint8_t version = options->version;
+  bool notice = false;
+  if (version == 255) {
+    version = default_save_version(session, name);
+    notice = doc && drawing_version_index(*doc->drawing) < 4 && version >= 4;
+  }
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  LostObjects lost = objects_lost_on_save(*doc->drawing, version);
+  auto bytes = encode_for_save(session, "document.bytes", name, *options);
+  if (!bytes) return std::unexpected(bytes.error());
+  Json result = Json::object();
+  result["bytes"] = bytes->size();
+  result["data"] = base64_encode(*bytes);
+  const FileKind kind = file_kind_from_extension(name);
+  if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
+    if (notice) session_echo(session, kVersionNotice);
+    report_lost_objects(session, result, lost);
+  } else if (version >= 4 && kind == FileKind::Dxf) {
+    report_acis_less_solids(session, result);
+  }
+  return result;
+}
+
+}  // namespace quodra::engine

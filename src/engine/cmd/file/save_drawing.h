@@ -1,0 +1,23 @@
+// Writing the current document to a file, and the Save, Save As and drawing-as-bytes
+// handlers built on it.
+#pragma once
+
+#include <string>
+
+#include "engine/cmd/file/file_formats.h"
+#include "engine/files/guarded_files.h"
+
+namespace quodra::engine {
+
+/// The file bytes of the current document for a target path.
+std::expected<std::string, CommandError> encode_for_save(Session& session, std::string_view command,
+                                                         const std::string& path, FormatOptions options);
+/// The user's words for a failed write of the path: a reason, then the system's text
+/// in brackets.
+std::string explain_write_error(const std::string& path, const FileError& error);
+
+HandlerResult qsave_api(Session& session, const Json& args);
+HandlerResult saveas_api(Session& session, const Json& args);
+HandlerResult document_bytes_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

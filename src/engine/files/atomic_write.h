@@ -1,0 +1,62 @@
+// Replacing a file whole or not at all: a uniquely named temporary file beside the
+// target, flushed to disk and renamed over it, links followed to the file they name.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+
+#include "engine/files/guarded_files.h"
+
+namespace quodra::engine {
+
+/// An open file descriptor that closes itself.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  ~UniqueFd();
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+/// A new file opened for writing only, created so that it did not exist before.
+struct TempFile {
+  UniqueFd fd;
+  std::filesystem::path path;
+};
+
+/// Creates ".quodra-tmp-{pid}-{counter}-{nanoseconds}" in the folder, trying up to 32
+/// names; the file is made with mode 0666 less the umask.
+std::expected<TempFile, FileError> create_unique_temp_file(const std::filesystem::path& folder);
+
+/// The canonical form of the path's folder joined with the path's own file name.
+std::expected<std::filesystem::path, FileError> resolve_link_target_path(const std::filesystem::path& path);
+
+/// The file a write to `path` replaces: the path itself unless it is a symbolic link,
+/// else the end of its chain of links (at most 40).
+std::expected<std::filesystem::path, FileError> settle_write_target(const std::filesystem::path& path);
+
+/// Writes all bytes to an open file and flushes them to the disk.
+std::expected<void, FileError> write_all_and_sync(int fd, std::string_view bytes);
+
+/// Makes the rename into a folder durable; failures are ignored (the file is in place).
+void sync_folder(const std::filesystem::path& folder);
+
+/// Test seam: the stage at which the next atomic writes on this thread fail, as a disk
+/// that fills up would. Cleared with none.
+enum class AtomicWriteFault { AfterPartialWrite, BeforeRename };
+void set_atomic_write_fault(std::optional<AtomicWriteFault> fault);
+std::optional<AtomicWriteFault> atomic_write_fault();
+
+}  // namespace quodra::engine

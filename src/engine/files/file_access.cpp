@@ -1,0 +1,139 @@
+// File kinds by extension, absolute prompt paths and limited whole-file reads.
+#include "engine/files/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/ascii.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileError errno_error(int err) {
+  std::error_code code(err, std::generic_category());
+  return FileError{code, code.message()};
+}
+
+FileError own_error(std::errc kind, std::string text) { return FileError{std::make_error_code(kind), std::move(text)}; }
+
+}  // namespace
+
+std::optional<std::string> path_extension(const fs::path& path) {
+  std::string name = path.filename().string();
+  if (name.empty() || name == "..") return std::nullopt;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+std::string lower_extension(const fs::path& path) {
+  auto ext = path_extension(path);
+  return ext ? base::ascii_to_lower(utf8_lossy(*ext)) : std::string();
+}
+
+FileKind file_kind_from_extension(const fs::path& path) {
+  std::string ext = lower_extension(path);
+  if (ext.empty() || ext == "dxf") return FileKind::Dxf;
+  if (ext == "dwg") return FileKind::Dwg;
+  if (ext == "dwt") return FileKind::Dwt;
+  if (ext == "svg") return FileKind::Svg;
+  if (ext == "svgz") return FileKind::Svgz;
+  if (ext == "png") return FileKind::Png;
+  if (ext == "pdf") return FileKind::Pdf;
+  return FileKind::Other;
+}
+
+fs::path absolute_path(const Session& session, fs::path path) {
+  if (path.is_absolute()) return path;
+  std::error_code ec;
+  if (const DocumentSlot* doc = session.current_document(); doc && doc->path && !doc->path->empty()) {
+    fs::path file = fs::absolute(fs::path(*doc->path), ec);
+    if (!ec && file.has_parent_path()) return file.parent_path() / path;
+  }
+  if (path.empty()) return path;
+  fs::path out = fs::absolute(path, ec);
+  return ec ? path : out;
+}
+
+std::expected<std::string, FileError> read_file_unless_assistant(const fs::path& path, std::uint64_t limit) {
+  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  // O_NOFOLLOW: a link named by the user is refused as not a regular file rather than
+  // followed somewhere else.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ELOOP) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
+    return std::unexpected(errno_error(errno));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return std::unexpected(errno_error(errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
+  std::string bytes;
+  // The size is only a hint for the first allocation, and never beyond the limit.
+  std::uint64_t hint = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), limit);
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, 1u << 30)));
+  std::uint64_t wanted = limit == ~0ull ? ~0ull : limit + 1;
+  char buffer[65536];
+  while (bytes.size() < wanted) {
+    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, wanted - bytes.size()));
+    ssize_t n = ::read(fd, buffer, chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_error(errno));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (bytes.size() > limit)
+    return std::unexpected(own_error(std::errc::illegal_byte_sequence,
+                                     "file is larger than the " + std::to_string(limit) + "-byte limit"));
+  return bytes;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  auto cont = [&](std::size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    if (c < 0x80) len = 1;
+    else if (c >= 0xC2 && c <= 0xDF) len = cont(i + 1) ? 2 : 0;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      unsigned char c1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+      bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
+      len = ok ? 3 : 0;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      unsigned char c1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+      bool ok = cont(i + 1) && cont(i + 2) && cont(i + 3) && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
+      len = ok ? 4 : 0;
+    }
+    if (len == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s.substr(i, len));
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> read_text_file_lossy(fs::path path) {
+  auto bytes = read_file_unless_assistant(path, kTextFileLimit);
+  if (!bytes) return std::nullopt;
+  return utf8_lossy(*bytes);
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,52 @@
+// The drawing-file functions the host program installs once at start: the engine
+// reaches file formats, saving and DXF text only through these set-once tables, so
+// that it never depends on the codecs and exporters the program links.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// Open a drawing (a file's bytes and its name), export one to a file's bytes, plot.
+/// Failures are the texts the user reads.
+struct FileHooks {
+  std::function<std::expected<doc::Drawing, std::string>(std::string_view bytes, const std::string& path)> open;
+  std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)> export_file;
+  std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)> plot;
+};
+
+/// How a drawing is saved: binary DXF, and a version index (255: the drawing's own).
+struct SaveOptions {
+  bool binary = false;
+  std::uint8_t version = 255;
+};
+using SaveHook =
+    std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path, SaveOptions)>;
+
+/// Whole documents to DXF text and back.
+struct DxfTextHooks {
+  std::function<std::string(const doc::Drawing&)> write_dxf_text;
+  std::function<std::expected<doc::Drawing, std::string>(std::string_view text)> read_dxf_text;
+};
+
+/// Each table can be set once per process; a later attempt keeps the first value and
+/// answers false.
+bool install_file_hooks(FileHooks hooks);
+bool install_save_hook(SaveHook hook);
+bool install_dxf_text_hooks(DxfTextHooks hooks);
+
+/// The installed tables; null until installed. Safe to read from any thread.
+const FileHooks* file_hooks();
+const SaveHook* save_hook();
+const DxfTextHooks* dxf_text_hooks();
+
+/// The refusal of engine code that reads another drawing while no hooks are installed.
+inline constexpr std::string_view kNoFileFormats = "file formats are not available in this build";
+
+}  // namespace quodra::engine
