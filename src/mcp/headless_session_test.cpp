@@ -57,16 +57,62 @@ TEST_F(HeadlessFixture, MethodsAndTheirErrors) {
   EXPECT_EQ(methods[3]["params"], "");
 }
 
-// Which command app.save and engine.execute reach, told by the handler they call: a
-// catalog without the command answers with its name.
-TEST_F(HeadlessFixture, StructuredCallsReachTheNamedCommands) {
+// A catalog whose handlers answer their own id and the arguments they were given.
+template <const char* Id>
+engine::HandlerResult echo(engine::Session&, const engine::Json& args) {
+  return engine::Json{{"args", args}, {"id", Id}};
+}
+constexpr char kLine[] = "line", kInspect[] = "drawing.inspect", kOpen[] = "open", kSave[] = "qsave",
+               kSaveAs[] = "saveas";
+
+TEST_F(HeadlessFixture, StructuredCallsReachTheNamedCommandsWithTheirArguments) {
+  engine::Catalog catalog;
+  for (auto [id, handler] : {std::pair{kLine, &echo<kLine>}, {kInspect, &echo<kInspect>}, {kOpen, &echo<kOpen>},
+                             {kSave, &echo<kSave>}, {kSaveAs, &echo<kSaveAs>}}) {
+    engine::CommandSpec spec;
+    spec.id = id;
+    spec.handler = handler;
+    catalog.entries.push_back(spec);
+  }
+  target->session().catalog = &catalog;
+  struct Case {
+    std::string_view method, params, id, args;
+  };
+  const Case cases[] = {
+      {"command", R"({"command":"line"})", "line", "{}"},
+      {"engine.execute", R"({"command":"LINE","params":null})", "line", "{}"},
+      {"engine.execute", R"({"command":"line","params":{"a":[1]}})", "line", R"({"a":[1]})"},
+      {"drawing.inspect", R"({"entities":false})", "drawing.inspect", R"({"entities":false})"},
+      {"document.inspect", "null", "drawing.inspect", "null"},
+      {"app.open", R"({"path":"a.dxf","extra":1})", "open", R"({"path":"a.dxf"})"},
+      {"app.save", "{}", "qsave", "{}"},
+      {"app.save", R"({"path":null})", "saveas", R"({"path":null})"},
+      {"app.save", R"({"path":"b.dxf","version":3})", "saveas", R"({"path":"b.dxf","version":3})"},
+  };
+  for (const Case& c : cases) {
+    CallResult r = call(c.method, c.params);
+    ASSERT_TRUE(r) << c.method << " " << c.params << ": " << r.error();
+    EXPECT_EQ((*r)["id"], c.id) << c.method << " " << c.params;
+    EXPECT_EQ((*r)["args"], Json::parse(c.args)) << c.method << " " << c.params;
+  }
+
   engine::Catalog empty;
   target->session().catalog = &empty;
-  EXPECT_EQ(error("app.save"), "unknown command `qsave`");
-  EXPECT_EQ(error("app.save", R"({"path":null})"), "unknown command `saveas`");
-  EXPECT_EQ(error("app.open", R"({"path":"a.dxf"})"), "unknown command `open`");
-  EXPECT_EQ(error("document.inspect"), "unknown command `drawing.inspect`");
+  EXPECT_EQ(error("engine.execute", R"({"command":"line"})"), "unknown command `line`");
   EXPECT_EQ(call("engine.commands").value(), Json::array());
+}
+
+TEST_F(HeadlessFixture, ACommandStartedByALineGoesOnWithTheNextInput) {
+  Json started = call("cmdline.input", R"({"text":"zoom"})").value();
+  ASSERT_EQ(started["running"], "zoom") << started;
+  EXPECT_TRUE(started["prompt"].get<std::string>().starts_with("ZOOM ")) << started;
+  EXPECT_TRUE(started["accept"].is_object());
+  EXPECT_FALSE(started["keywords"].empty());
+  EXPECT_FALSE(started.contains("error"));
+  EXPECT_EQ(call("cmdline.state").value()["running"], "zoom");
+  Json cancelled = call("cmdline.key", R"({"key":"ESC"})").value();
+  EXPECT_TRUE(cancelled["running"].is_null()) << cancelled;
+  EXPECT_EQ(cancelled["prompt"], "Command:");
 }
 
 TEST_F(HeadlessFixture, TypedLinesAnswerTheStateWithTheirOutput) {
