@@ -1,5 +1,11 @@
 // The BLOCKS section (model space, paper spaces, the drawing's blocks and the
 // generated ones) and the ENTITIES section (model space and the first layout).
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -102,11 +108,105 @@ void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.text(0, "ENDSEC");
 }
 
+namespace {
+
+// Kinds whose records take no file-only handle and touch nothing but their own pairs:
+// their writing may be shared among threads.
+bool writes_alone(const doc::Entity& e) {
+  using doc::KindTag;
+  switch (e.kind.tag()) {
+    case KindTag::Line: case KindTag::Point: case KindTag::Circle: case KindTag::Arc: case KindTag::Ellipse:
+    case KindTag::Ray: case KindTag::XLine: case KindTag::Spline: case KindTag::LwPolyline: case KindTag::Text:
+    case KindTag::MText: case KindTag::Solid: case KindTag::Trace: case KindTag::Face3d: case KindTag::Hatch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Below this many entities one thread writes them all.
+constexpr std::size_t kSharedWriteEntities = 20'000;
+
+// Model space in draw order. In a large drawing, runs of chunks that hold only kinds that
+// write alone go to worker threads, each into its own piece; the other chunks are written
+// here, in order, so file-only handles are handed out exactly as one pass would.
+void write_model_entities(EntityWriteArgs& a) {
+  const auto& chunks = a.drawing.model.chunks();
+  unsigned hw = std::thread::hardware_concurrency();
+  const std::size_t threads = std::min<std::size_t>(hw == 0 ? 1 : hw, 8);
+  if (a.drawing.model.count() < kSharedWriteEntities || threads < 2) {
+    a.w.pairs.reserve(a.w.pairs.size() + a.drawing.model.count() * 14);
+    a.drawing.model.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+    return;
+  }
+  // Pieces in file order: a run of shared chunks [first, last) or one chunk written here.
+  struct Piece {
+    std::size_t first, last;
+    bool shared;
+    std::vector<dxf::DxfPair> pairs;
+  };
+  std::vector<Piece> pieces;
+  constexpr std::size_t kChunksPerPiece = 8;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const auto& es = chunks[i]->entities;
+    bool shared = std::all_of(es.begin(), es.end(), [](const doc::SharedEntity& e) { return writes_alone(*e); });
+    if (shared && !pieces.empty() && pieces.back().shared && pieces.back().last - pieces.back().first < kChunksPerPiece)
+      pieces.back().last = i + 1;
+    else
+      pieces.push_back({i, i + 1, shared, {}});
+  }
+  auto write_piece = [&](Piece& p, DxfPairWriter& w) {
+    EntityWriteArgs pa{w, a.drawing, a.ctx, a.owner, a.paper_space};
+    std::size_t n = 0;
+    for (std::size_t c = p.first; c < p.last; ++c) n += chunks[c]->entities.size();
+    w.pairs.reserve(n * 14);
+    for (std::size_t c = p.first; c < p.last; ++c)
+      for (const auto& e : chunks[c]->entities) write_entity_pairs(pa, *e);
+    p.pairs = std::move(w.pairs);
+    w.pairs = {};
+  };
+  // Every sharer is made before any thread runs: the main thread's writer changes below.
+  std::vector<DxfPairWriter> locals;
+  for (std::size_t t = 0; t < threads; ++t) locals.push_back(a.w.share());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr fault;
+  std::mutex fault_mutex;
+  auto work = [&](DxfPairWriter& local) {
+    try {
+      for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();)
+        if (pieces[k].shared) write_piece(pieces[k], local);
+    } catch (...) {
+      std::lock_guard lock(fault_mutex);
+      if (!fault) fault = std::current_exception();
+      next = pieces.size();
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back([&, t] { work(locals[t]); });
+  work(locals[0]);
+  // The chunks with other kinds, in order, with the real counter.
+  a.w.cut_piece();
+  try {
+    for (Piece& p : pieces)
+      if (!p.shared) write_piece(p, a.w);
+  } catch (...) {
+    next = pieces.size();
+    for (auto& t : workers) t.join();
+    throw;
+  }
+  for (auto& t : workers) t.join();
+  if (fault) std::rethrow_exception(fault);
+  for (Piece& p : pieces)
+    if (!p.pairs.empty()) a.w.pieces.push_back(std::move(p.pairs));
+}
+
+}  // namespace
+
 void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
   w.text(0, "SECTION");
   w.text(2, "ENTITIES");
   EntityWriteArgs a{w, d, ctx, ctx.model_record, false};
-  d.model.for_each([&](const doc::Entity& e) { write_entity_pairs(a, e); });
+  write_model_entities(a);
   if (!ctx.layouts.empty()) {
     EntityWriteArgs p{w, d, ctx, ctx.layouts[0].record_handle, true};
     write_paper_entities(p, *ctx.layouts[0].layout);

@@ -23,6 +23,21 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax
 DxfPairWriter::DxfPairWriter(std::uint64_t handle_seed)
     : counter_(saturating_add(handle_seed < 256 ? 256 : handle_seed, 4096)) {}
 
+void DxfPairWriter::cut_piece() {
+  if (pairs.empty()) return;
+  pieces.push_back(std::move(pairs));
+  pairs = {};
+}
+
+DxfPairWriter DxfPairWriter::share() const {
+  DxfPairWriter w(0);
+  w.plot_style_handles = plot_style_handles;
+  w.layer_handles = layer_handles;
+  w.reactors = reactors;
+  w.counter_ = counter_;
+  return w;
+}
+
 std::string DxfPairWriter::new_handle() { return handle_text(take_number()); }
 
 std::uint64_t DxfPairWriter::take_number() {

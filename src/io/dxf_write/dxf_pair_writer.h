@@ -27,12 +27,21 @@ class DxfPairWriter {
   explicit DxfPairWriter(std::uint64_t handle_seed);
 
   std::vector<dxf::DxfPair> pairs;
+  /// Finished pieces of the file, in order, before `pairs`: a section written in
+  /// parallel arrives as several pieces.
+  std::vector<std::vector<dxf::DxfPair>> pieces;
   /// Upper-cased plot style name -> placeholder handle text.
   std::unordered_map<std::string, std::string> plot_style_handles;
   /// Upper-cased layer name -> LAYER record handle text.
   std::unordered_map<std::string, std::string> layer_handles;
   /// Entity handle -> handle texts of the associative hatches that use it as boundary.
   std::unordered_map<std::uint64_t, std::vector<std::string>> reactors;
+
+  /// Ends the current piece: `pairs` goes to `pieces` and starts empty.
+  void cut_piece();
+  /// A writer for one thread's share of a section: the same handle maps, its own pairs.
+  /// It must not hand out handles (that would depend on the thread's share).
+  DxfPairWriter share() const;
 
   /// The next file-only handle as text; the counter saturates at 2^64 - 1.
   std::string new_handle();

@@ -1,7 +1,12 @@
 // The writing entry: section order, handle seed, class counts, and the file forms.
 #include "io/dxf_write/dxf_writer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <span>
 #include <thread>
 #include <system_error>
 
@@ -11,8 +16,11 @@
 
 namespace quodra::io {
 
-std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
-                                                 std::uint8_t content_version) {
+namespace {
+
+// The file's pairs as pieces in order (a large ENTITIES section comes in several).
+std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawing& drawing, std::uint8_t dxf_version,
+                                                               std::uint8_t content_version) {
   if (dxf_version > 5) dxf_version = 5;
   DxfWriteContext ctx;
   ctx.dxf_version = dxf_version;
@@ -24,9 +32,7 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
   doc::Drawing d = drawing;
   if (d.reference_edit) d.reference_edit.reset();
   DxfPairWriter w(d.handle_seed);
-  std::size_t entity_count = d.model.count();
-  for (const auto& l : d.layouts) entity_count += l.entities.count();
-  w.pairs.reserve(4096 + entity_count * 14);
+  w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);
 
   std::size_t seed_at = write_header_section(w, d, ctx);
@@ -36,33 +42,66 @@ std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std
   write_entities_section(w, d, ctx);
   write_objects_section(w, d, ctx);
   w.text(0, "EOF");
-  if (seed_at < w.pairs.size()) w.pairs[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
-  if (ctx.content_version != 0) fix_class_instance_counts(w.pairs);
-  return std::move(w.pairs);
+  w.cut_piece();
+  // The header is in the first piece: nothing is cut before the ENTITIES section.
+  auto& head = w.pieces.front();
+  if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
+  if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
+  return std::move(w.pieces);
+}
+
+}  // namespace
+
+std::vector<dxf::DxfPair> document_to_dxf_pairs(const doc::Drawing& drawing, std::uint8_t dxf_version,
+                                                 std::uint8_t content_version) {
+  auto pieces = document_to_pair_pieces(drawing, dxf_version, content_version);
+  if (pieces.size() == 1) return std::move(pieces.front());
+  std::size_t n = 0;
+  for (const auto& p : pieces) n += p.size();
+  std::vector<dxf::DxfPair> pairs;
+  pairs.reserve(n);
+  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
+  return pairs;
 }
 
 namespace {
 
-// Every pair's bytes depend on that pair alone, so a long list is serialised in
-// slices on several threads and the pieces joined; the bytes are those of one pass.
+// Every pair's bytes depend on that pair alone, so the pieces (a long one cut in slices)
+// are serialised on several threads and the bytes joined: they are those of one pass.
 template <class F>
-std::string serialise_in_slices(std::span<const dxf::DxfPair> pairs, std::size_t skip_after_first, F&& one) {
+std::string serialise_pieces(const std::vector<std::vector<dxf::DxfPair>>& pieces, std::size_t skip_after_first,
+                             F&& one) {
+  constexpr std::size_t kSlice = 200'000;
+  std::vector<std::span<const dxf::DxfPair>> slices;
+  for (const auto& p : pieces)
+    for (std::size_t b = 0; b < p.size(); b += kSlice) slices.push_back(std::span(p).subspan(b, std::min(kSlice, p.size() - b)));
+  if (slices.size() == 1) return one(slices.front());
   unsigned hw = std::thread::hardware_concurrency();
-  std::size_t n = std::min<std::size_t>(hw == 0 ? 1 : hw, 8);
-  if (pairs.size() < 200'000 || n < 2) return one(pairs);
-  std::vector<std::string> parts(n);
+  std::size_t n = std::min<std::size_t>({hw == 0 ? 1 : hw, 8, slices.size()});
+  std::vector<std::string> parts(slices.size());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr fault;
+  std::mutex fault_mutex;
+  auto work = [&] {
+    try {
+      for (std::size_t k; (k = next.fetch_add(1)) < slices.size();) parts[k] = one(slices[k]);
+    } catch (...) {
+      std::lock_guard lock(fault_mutex);
+      if (!fault) fault = std::current_exception();
+      next = slices.size();
+    }
+  };
   std::vector<std::thread> threads;
-  std::size_t step = (pairs.size() + n - 1) / n;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t b = std::min(pairs.size(), i * step), e = std::min(pairs.size(), b + step);
-    threads.emplace_back([&, i, b, e] { parts[i] = one(pairs.subspan(b, e - b)); });
-  }
+  for (std::size_t i = 1; i < n; ++i) threads.emplace_back(work);
+  work();
   for (auto& t : threads) t.join();
+  if (fault) std::rethrow_exception(fault);
   std::size_t total = 0;
   for (const auto& p : parts) total += p.size();
   std::string out;
   out.reserve(total);
-  for (std::size_t i = 0; i < n; ++i) out.append(i == 0 ? parts[i] : std::string_view(parts[i]).substr(skip_after_first));
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    out.append(i == 0 ? std::string_view(parts[i]) : std::string_view(parts[i]).substr(skip_after_first));
   return out;
 }
 
@@ -74,21 +113,22 @@ bool is_ascii(std::string_view s) {
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
   std::uint8_t v = std::uint8_t(options.version);
-  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, v);
+  auto pieces = document_to_pair_pieces(drawing, v, 255);
   std::string code_page = dxf_write_code_page(drawing, v);
   if (options.binary) {
     dxf::DxfCharset cs = v >= 2 ? dxf::DxfCharset(dxf::Utf8{}) : dxf::code_page_by_name(code_page);
     constexpr std::size_t kSentinel = 22;  // "AutoCAD Binary DXF" CR LF SUB NUL, once per file
-    return serialise_in_slices(pairs, kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); });
+    return serialise_pieces(pieces, kSentinel, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_binary(s, cs); });
   }
   if (v >= 2)
-    return serialise_in_slices(pairs, 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); });
-  if (is_ascii(code_page) && pairs.size() < 200'000) return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
+    return serialise_pieces(pieces, 0, [](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_text(s, true); });
   // The code-page writer decides for the whole file whether legacy bytes could be
   // mistaken for UTF-8; run it whole unless the text is plain ASCII in slices.
   dxf::DxfCharset cs = dxf::code_page_by_name(code_page);
-  std::string bytes = serialise_in_slices(pairs, 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); });
+  std::string bytes = serialise_pieces(pieces, 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); });
   if (is_ascii(bytes)) return bytes;
+  std::vector<dxf::DxfPair> pairs;
+  for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
   return dxf::dxf_pairs_to_code_page_text(pairs, code_page);
 }
 

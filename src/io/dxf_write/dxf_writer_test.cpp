@@ -2,6 +2,7 @@
 // escapes, code pages, and round trips through the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "io/dxf_read/dxf_reader.h"
@@ -11,6 +12,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "doc/header_vars.h"
+#include "dxf/pair_writer.h"
 
 namespace quodra::io {
 namespace {
@@ -37,31 +39,71 @@ TEST(DxfPairWriter, CounterStartsAboveTheSeed) {
   EXPECT_EQ(top.new_handle(), "FFFFFFFFFFFFFFFF");
 }
 
+// Sections in order, every handle once, and the seed just past the highest.
+void expect_sound_file(const std::vector<DxfPair>& pairs) {
+  std::vector<std::string> sections;
+  for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+    if (pairs[i].code == 0 && text_of(pairs[i]) == "SECTION") sections.push_back(text_of(pairs[i + 1]));
+  EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
+  EXPECT_EQ(text_of(pairs.back()), "EOF");
+  std::set<std::uint64_t> handles;
+  std::uint64_t highest = 0;
+  bool in_header = true;
+  for (const DxfPair& p : pairs) {
+    if (p.code == 0 && text_of(p) == "ENDSEC") in_header = false;
+    if (in_header || (p.code != 5 && p.code != 105)) continue;
+    auto h = doc::parse_hex_handle(text_of(p));
+    ASSERT_TRUE(h) << text_of(p);
+    EXPECT_TRUE(handles.insert(h->value).second) << "handle used twice: " << text_of(p);
+    highest = std::max(highest, h->value);
+  }
+  const DxfPair* seed = header_value(pairs, "$HANDSEED");
+  ASSERT_TRUE(seed);
+  EXPECT_EQ(doc::parse_hex_handle(text_of(*seed))->value, highest + 1);
+}
+
 TEST(DxfWriter, SectionsInOrderWithUniqueHandlesAndSeedPastThemAll) {
   doc::Drawing d = sample_every_kind_drawing();
   for (std::uint8_t v = 0; v <= 5; ++v) {
     auto pairs = document_to_dxf_pairs(d, v);
-    std::vector<std::string> sections;
-    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
-      if (pairs[i].code == 0 && text_of(pairs[i]) == "SECTION") sections.push_back(text_of(pairs[i + 1]));
-    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
-    EXPECT_EQ(text_of(pairs.back()), "EOF");
-    std::set<std::uint64_t> handles;
-    std::uint64_t highest = 0;
-    bool in_header = true;
-    for (const DxfPair& p : pairs) {
-      if (p.code == 0 && text_of(p) == "ENDSEC") in_header = false;
-      if (in_header || (p.code != 5 && p.code != 105)) continue;
-      auto h = doc::parse_hex_handle(text_of(p));
-      ASSERT_TRUE(h) << text_of(p);
-      EXPECT_TRUE(handles.insert(h->value).second) << "handle used twice: " << text_of(p);
-      highest = std::max(highest, h->value);
-    }
-    const DxfPair* seed = header_value(pairs, "$HANDSEED");
-    ASSERT_TRUE(seed);
-    EXPECT_EQ(doc::parse_hex_handle(text_of(*seed))->value, highest + 1);
+    expect_sound_file(pairs);
     EXPECT_EQ(text_of(*header_value(pairs, "$ACADVER")), dxf::drawing_version_acadver(dxf::DrawingVersion(v)));
   }
+}
+
+// A large model space is written by several threads; chunks with kinds that take
+// file-only handles (inserts with attributes, 3D polylines, regions) sit among them.
+TEST(DxfWriter, LargeModelSpaceWrittenInPiecesKeepsOrderAndHandles) {
+  doc::Drawing d = sample_lines_drawing(25'000);
+  doc::Drawing kinds = sample_every_kind_drawing();
+  for (std::size_t round = 0; round < 3; ++round) {
+    kinds.model.for_each([&](const doc::Entity& e) {
+      if (!e.kind.is<doc::Viewport>()) (void)doc::add_entity(d, doc::Space::model(), e.common, e.kind);
+    });
+    for (int i = 0; i < 5'000; ++i)
+      (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{{double(i), 1, 0}, 0.5});
+  }
+
+  const auto pairs = document_to_dxf_pairs(d, 5);
+  expect_sound_file(pairs);
+  // The same bytes every time, whatever the threads did.
+  DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  auto first = write_dxf(d, o), second = write_dxf(d, o);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(*first == *second);
+  EXPECT_EQ(*first, dxf::dxf_pairs_to_text(pairs, true));
+  // Read back, model space holds the entities in their order.
+  auto back = read_dxf_document(*first);
+  ASSERT_TRUE(back) << back.error().message;
+  std::vector<std::uint64_t> want, got;
+  d.model.for_each([&](const doc::Entity& e) { want.push_back(e.handle.value); });
+  back->model.for_each([&](const doc::Entity& e) {
+    if (std::find(want.begin(), want.end(), e.handle.value) != want.end()) got.push_back(e.handle.value);
+  });
+  EXPECT_GE(got.size(), want.size() - 20);
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [&](std::uint64_t a, std::uint64_t b) {
+    return std::find(want.begin(), want.end(), a) < std::find(want.begin(), want.end(), b);
+  }));
 }
 
 TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {

@@ -366,7 +366,9 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   w.text(0, "ENDSEC");
 }
 
-void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs) {
+void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces) {
+  if (pieces.empty()) return;
+  std::vector<dxf::DxfPair>& pairs = pieces.front();
   // The CLASS records come first and are few: find their names and count slots, then
   // count the records of those types in one pass, without moving any pair.
   struct Slot {
@@ -389,14 +391,19 @@ void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs) {
       break;
     }
   }
-  for (; i < pairs.size(); ++i) {
-    if (pairs[i].code != 0) continue;
-    const auto* s = std::get_if<dxf::DxfString>(&pairs[i].value);
-    if (!s) continue;
-    std::string_view v = s->view();
-    for (Slot& slot : slots)
-      if (base::ascii_iequal(v, slot.name)) ++slot.count;
-  }
+  if (slots.empty()) return;
+  auto count_records = [&](const std::vector<dxf::DxfPair>& piece, std::size_t from) {
+    for (std::size_t k = from; k < piece.size(); ++k) {
+      if (piece[k].code != 0) continue;
+      const auto* s = std::get_if<dxf::DxfString>(&piece[k].value);
+      if (!s) continue;
+      std::string_view v = s->view();
+      for (Slot& slot : slots)
+        if (base::ascii_iequal(v, slot.name)) ++slot.count;
+    }
+  };
+  count_records(pairs, i);
+  for (std::size_t p = 1; p < pieces.size(); ++p) count_records(pieces[p], 0);
   for (const Slot& slot : slots) pairs[slot.at] = dxf::DxfPair::integer(91, slot.count);
 }
 

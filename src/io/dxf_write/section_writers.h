@@ -29,7 +29,7 @@ void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWr
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 /// Sets the group 91 instance counts that the CLASS records carry (from 2004 content on)
 /// to the number of records of each class.
-void fix_class_instance_counts(std::vector<dxf::DxfPair>& pairs);
+void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces);
 
 /// The dimension style and its group codes, shared by DIMSTYLE records and overrides.
 struct DimFieldCode {
