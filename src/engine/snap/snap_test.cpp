@@ -75,6 +75,91 @@ TEST(Osnap, EndpointBonusAgainstMidpoint) {
   }
 }
 
+// One entity per row: the mode, the cursor and the point it must snap to.
+TEST(Osnap, EachModeOnItsKind) {
+  doc::Arc arc;
+  arc.center = {0, 0, 0};
+  arc.radius = 2;
+  arc.start = 0;
+  arc.end = std::numbers::pi;
+  doc::Ellipse half;
+  half.center = {0, 0, 0};
+  half.major = {4, 0, 0};
+  half.ratio = 0.5;
+  half.start = 0;
+  half.end = std::numbers::pi;
+  doc::Text t;
+  t.insert = {1, 1, 0};
+  t.align_pt = geom::Vec3{3, 1, 0};
+  t.value = "X";
+  t.halign = doc::TextHAlign::Right;
+  geom::Spline sp;
+  sp.degree = 1;
+  sp.control = {{0, 0}, {2, 2}, {4, 0}};
+  sp.knots = {0, 0, 1, 2, 2};
+  doc::Ray ray;
+  ray.base = {3, 3, 0};
+  struct Row {
+    doc::EntityKind kind;
+    std::uint32_t mode;
+    Vec2 cursor, want;
+    const char* label;
+  } rows[] = {
+      {arc, 2, {0.1, 1.9}, {0, 2}, "Midpoint"},
+      {arc, 16, {-1.9, 0.1}, {-2, 0}, "Quadrant"},
+      {arc, 1, {1.9, 0.1}, {2, 0}, "Endpoint"},
+      {half, 1, {-3.9, 0.1}, {-4, 0}, "Endpoint"},
+      {half, 16, {0.1, 1.9}, {0, 2}, "Quadrant"},
+      {doc::Point{{7, 7, 0}}, 8, {7.2, 7.1}, {7, 7}, "Node"},
+      {t, 64, {2.9, 1.2}, {3, 1}, "Insertion"},  // right-justified: the second point
+      {sp, 1, {3.9, 0.1}, {4, 0}, "Endpoint"},
+      {sp, 2, {2.1, 1.8}, {2, 2}, "Midpoint"},
+      {ray, 1, {3.1, 3.1}, {3, 3}, "Endpoint"},
+  };
+  for (const Row& r : rows) {
+    doc::Drawing d = doc::new_drawing();
+    d.model.upsert(make(1, r.kind));
+    const SnapResult got = snap(d, r.cursor.x, r.cursor.y, 0.5, r.mode);
+    EXPECT_EQ(got.label, r.label) << r.label;
+    EXPECT_NEAR(got.point.x, r.want.x, 1e-6) << r.label;
+    EXPECT_NEAR(got.point.y, r.want.y, 1e-6) << r.label;
+  }
+  doc::XLine xl;
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(1, xl));
+  EXPECT_EQ(snap(d, 0.1, 0.1, 0.5, 1).where, SnapWhere::None);  // no point of its own
+  EXPECT_EQ(snap(d, 3, 0.1, 0.5, 512).label, "Nearest");
+}
+
+TEST(Osnap, BlockContentsThroughTheInstanceTransform) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "B";
+  block->entities.upsert(make(0x50, line(0, 0, 1, 0)));
+  block->entities.upsert(make(0x51, doc::Circle{{0, 0, 0}, 1}));
+  doc::Attrib def;
+  def.text.insert = {9, 9, 0};
+  block->entities.upsert(make(0x52, doc::AttDef{def}));
+  d.blocks["B"] = block;
+  doc::Insert ins;
+  ins.block = "B";
+  ins.insert = {10, 10, 0};
+  ins.rotation = std::numbers::pi / 2;
+  ins.scale = {2, 2, 1};
+  ins.cols = 2;
+  ins.col_spacing = 5;  // the second column at (10, 15) after the rotation
+  d.model.upsert(make(0x60, ins));
+  const SnapResult end = snap(d, 10.1, 12.1, 0.5, 1);
+  EXPECT_EQ(end.label, "Endpoint");
+  EXPECT_NEAR(end.point.x, 10, 1e-9);
+  EXPECT_NEAR(end.point.y, 12, 1e-9);
+  const SnapResult second = snap(d, 10.1, 17.1, 0.5, 1);
+  EXPECT_NEAR(second.point.y, 17, 1e-9);
+  EXPECT_EQ(snap(d, 12.1, 10.1, 0.5, 16).label, "Quadrant");  // the circle scaled to radius 2
+  EXPECT_EQ(snap(d, 28, 19, 0.5, 64).where, SnapWhere::None);  // attribute definitions offer nothing
+  EXPECT_EQ(snap(d, 10.1, 10.1, 0.5, 64).label, "Insertion");
+}
+
 TEST(Osnap, CentreFromTheEdgeQuadrantsAndGeometricCentre) {
   doc::Drawing d = doc::new_drawing();
   d.model.upsert(make(1, doc::Circle{{0, 0, 0}, 10}));
