@@ -160,6 +160,25 @@ TEST(Osnap, BlockContentsThroughTheInstanceTransform) {
   EXPECT_EQ(snap(d, 10.1, 10.1, 0.5, 64).label, "Insertion");
 }
 
+TEST(Osnap, TableBordersWithinTheBudget) {
+  const auto table = [](std::size_t n, double x) {
+    doc::Table t;
+    t.insert = {x, 0, 0};
+    t.col_widths.assign(n, 1.0);
+    t.row_heights.assign(n, 1.0);
+    return t;
+  };
+  doc::Drawing alone = doc::new_drawing();
+  alone.model.upsert(make(2, table(101, 0)));  // 10201 cells
+  EXPECT_EQ(snap(alone, 101.1, -0.1, 1, 1).point, (Vec2{101, 0}));
+  EXPECT_EQ(snap(alone, 50.1, -20.1, 1, 2).label, "Midpoint");  // of a border line
+  doc::Drawing both = doc::new_drawing();
+  both.model.upsert(make(1, table(100, 0)));  // 10000 cells spent first
+  both.model.upsert(make(2, table(101, 0)));
+  EXPECT_EQ(snap(both, 101.1, -0.1, 1, 1).where, SnapWhere::None);  // the second table's borders are skipped
+  EXPECT_EQ(snap(both, 0.1, 0.1, 1, 64).label, "Insertion");        // its insertion point still counts
+}
+
 TEST(Osnap, CentreFromTheEdgeQuadrantsAndGeometricCentre) {
   doc::Drawing d = doc::new_drawing();
   d.model.upsert(make(1, doc::Circle{{0, 0, 0}, 10}));
