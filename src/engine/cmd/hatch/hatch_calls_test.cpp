@@ -158,6 +158,26 @@ TEST_F(CallFixture, BoundaryAndRegion) {
   EXPECT_EQ((*r)["message"], "0 Region(s) created.");
 }
 
+TEST_F(CallFixture, BoundaryPutsTheDrawingBackPastItsLimit) {
+  // 12 squares far from the others, each with 90 small square islands: 91 polylines per point.
+  json pts = json::array();
+  for (int i = 0; i < 12; ++i) {
+    double x0 = 100 + 22 * (i % 4), y0 = 100 + 22 * (i / 4);
+    rect(x0, y0, x0 + 20, y0 + 20);
+    for (int c = 0; c < 90; ++c) {
+      double cx = x0 + 1.5 + 1.8 * (c % 10), cy = y0 + 1.5 + 1.8 * (c / 10);
+      rect(cx, cy, cx + 0.6, cy + 0.6);
+    }
+    pts.push_back({x0 + 0.2, y0 + 0.2});
+  }
+  const doc::SharedDrawing before = doc().drawing;
+  auto r = call("boundary", {{"points", pts}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().text(),
+            "invalid parameters for `boundary`: more than 1024 boundary polylines in one call; split the work");
+  EXPECT_EQ(doc().drawing, before);
+}
+
 TEST_F(CallFixture, HatchPickStoresThePick) {
   auto r = call("hatchpick", {{"points", json::array()}});
   ASSERT_TRUE(r.has_value());

@@ -1,10 +1,13 @@
 // The process-wide list of user hatch patterns, its loaders and `hatch.patterns`.
 #include "engine/cmd/hatch/hatch_patterns.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -68,19 +71,29 @@ std::string decode_utf8_lossy(std::string_view in) {
   return out;
 }
 
+// Only regular files are read, opened without blocking, so that a path naming a pipe
+// or a device can neither hang the command nor feed it without end.
 std::expected<std::string, std::string> read_file_capped(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) return std::unexpected(std::strerror(errno));
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
   std::string bytes;
   char buf[65536];
   while (bytes.size() <= kMaxTextBytes) {
     std::size_t want = std::min(sizeof buf, kMaxTextBytes + 1 - bytes.size());
-    std::size_t got = std::fread(buf, 1, want, f.get());
-    bytes.append(buf, got);
-    if (got < want) {
-      if (std::ferror(f.get())) return std::unexpected(std::strerror(errno ? errno : EIO));
-      break;
+    ssize_t got = ::read(fd, buf, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::strerror(errno));
     }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(got));
   }
   return bytes;
 }

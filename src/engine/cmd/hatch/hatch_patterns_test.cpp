@@ -94,6 +94,8 @@ TEST_F(PatternFixture, TextAndFileArguments) {
       {{{"patternFile", (dir / "missing.pat").string()}},
        "invalid parameters for `hatch`: " + (dir / "missing.pat").string() + ": No such file or directory"},
       {{{"patternText", "x"}, {"patternFile", 5}}, ""},  // the text wins; the path is not looked at
+      {{{"patternFile", dir.string()}}, "invalid parameters for `hatch`: " + dir.string() + ": not a regular file"},
+      {{{"patternFile", "/dev/zero"}}, "invalid parameters for `hatch`: /dev/zero: not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump().substr(0, 80));
