@@ -4,7 +4,6 @@
 #include "mcp/control_bridge.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include <arpa/inet.h>

@@ -106,13 +106,10 @@ Json input_answer(engine::Session& s, Deliver deliver) {
   return state;
 }
 
-Json script_answer(engine::Session& s, std::string_view text, CallResult& out) {
+CallResult script_answer(engine::Session& s, std::string_view text) {
   HistoryMark mark = mark_history(s);
   engine::Outcome r = engine::run_script(s, text);
-  if (!r) {
-    out = std::unexpected(r.error().text());
-    return nullptr;
-  }
+  if (!r) return std::unexpected(r.error().text());
   Json o = Json::object();
   o["output"] = lines_since(s, mark);
   o["state"] = cmdline_state_json(s);
@@ -290,12 +287,7 @@ CallResult HeadlessSession::call(std::string_view method, const Json& params) {
       return {};
     });
   }
-  if (method == "cmdline.script") {
-    CallResult out;
-    Json answer = script_answer(s, text_member(params, "text"), out);
-    if (!out) return out;
-    return answer;
-  }
+  if (method == "cmdline.script") return script_answer(s, text_member(params, "text"));
   if (method == "cmdline.state") return cmdline_state_json(s);
   if (method == "engine.commands") return command_catalog_json(s, engine::assistant_flag());
   if (method == "ui.render") return render_answer(s, params);

@@ -169,6 +169,12 @@ TEST_F(HeadlessFixture, ScriptAnswersOutputAndState) {
   Json r = call("cmdline.script", R"({"text":""})").value();
   EXPECT_EQ(r["output"], Json::array());
   EXPECT_EQ(r["state"]["prompt"], "Command:");
+  Json zoom = call("cmdline.script", R"({"text":"zoom"})").value();
+  EXPECT_FALSE(zoom["output"].empty());
+  EXPECT_EQ(zoom["state"]["running"], "zoom");
+  // Lines go to the running command; with none, an unknown command fails the script.
+  call("cmdline.key", R"({"key":"esc"})");
+  EXPECT_EQ(error("cmdline.script", R"({"text":"nosuchcommand\nzoom"})"), "unknown command `nosuchcommand`");
 }
 
 TEST_F(HeadlessFixture, RenderSizes) {
