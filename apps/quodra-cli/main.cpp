@@ -1,7 +1,14 @@
-// quodra-cli: the headless program.
-#include <cstdio>
+// quodra-cli: the headless program's entry.
+#include <csignal>
+#include <string>
+#include <vector>
 
-int main() {
-  std::fputs("quodra-cli: not built yet\n", stderr);
-  return 2;
+#include "cli_main.h"
+
+int main(int argc, char** argv) {
+  // A closed pipe shows as EPIPE on the write, which the output code handles quietly.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  quodra::cli::FdWriter out(1), err(2);
+  return quodra::cli::cli_main(args, out, err, quodra::cli::process_env());
 }

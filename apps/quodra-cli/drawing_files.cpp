@@ -1,0 +1,129 @@
+// Opening, framing and writing drawings for the subcommands.
+#include "drawing_files.h"
+
+#include "cli_args.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files/file_access.h"
+#include "engine/files/file_hooks.h"
+#include "engine/files/guarded_files.h"
+#include "engine/session/operations.h"
+
+namespace quodra::cli {
+
+namespace {
+
+// Until the catalog carries the file commands' `open`, a file is read and added here
+// with the same hooks and limit, so the subcommands behave the same either way.
+CliResult open_without_catalog(engine::Session& session, const std::string& path) {
+  auto bytes = engine::read_file_unless_assistant(path, engine::kDrawingFileLimit);
+  if (!bytes) return std::unexpected(CliError::message(path + ": " + bytes.error().message));
+  const engine::FileHooks* hooks = engine::file_hooks();
+  if (!hooks) return std::unexpected(CliError::message(std::string(engine::kNoFileFormats)));
+  auto drawing = hooks->open(*bytes, path);
+  std::string name = std::filesystem::path(path).filename().string();
+  if (name.empty()) name = path;
+  if (!drawing) return std::unexpected(CliError::message(name + ": " + drawing.error()));
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  engine::add_document(session, std::make_shared<doc::Drawing>(std::move(*drawing)), name,
+                       ec ? path : abs.string());
+  return {};
+}
+
+std::optional<engine::SpaceView> model_view(const engine::DocumentSlot& slot) {
+  for (const engine::SpaceView& v : slot.views)
+    if (!v.layout) return v;
+  return std::nullopt;
+}
+
+ExportRect window_of_view(const engine::Session& session, const engine::SpaceView& v) {
+  double h = v.height;
+  double w = h * session.canvas_width / std::fmax(session.canvas_height, 1.0);
+  double ax = v.center.x - w / 2, bx = v.center.x + w / 2;
+  double ay = v.center.y - h / 2, by = v.center.y + h / 2;
+  if (std::isnan(bx)) bx = ax;
+  if (std::isnan(by)) by = ay;
+  return {std::fmin(ax, bx), std::fmin(ay, by), std::fmax(ax, bx), std::fmax(ay, by)};
+}
+
+}  // namespace
+
+CliResult open_drawing_path(engine::Session& session, const std::string& path) {
+  if (!valid_utf8(path)) return std::unexpected(CliError::not_unicode(path));
+  if (!engine::find_command(*session.catalog, "open")) return open_without_catalog(session, path);
+  nlohmann::json params = {{"path", path}};
+  auto r = engine::run_command_handler(session, "open", params);
+  if (!r) return std::unexpected(CliError::command(r.error()));
+  return {};
+}
+
+std::vector<ModelViewRecord> record_model_views(const engine::Session& session) {
+  std::vector<ModelViewRecord> out;
+  for (const engine::DocumentSlot& slot : session.documents) {
+    ModelViewRecord r{slot.id};
+    if (auto v = model_view(slot)) {
+      r.has_view = true;
+      r.cx = v->center.x;
+      r.cy = v->center.y;
+      r.height = v->height;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::expected<std::optional<ExportRect>, CliError> export_framing(const engine::Session& session, FramingMode mode,
+                                                                  const std::optional<ExportRect>& window,
+                                                                  const std::vector<ModelViewRecord>* records) {
+  const engine::DocumentSlot* doc = session.current_document();
+  switch (mode) {
+    case FramingMode::FitExtents:
+      return std::nullopt;
+    case FramingMode::Window:
+      return window;
+    case FramingMode::Current: {
+      auto v = doc ? model_view(*doc) : std::nullopt;
+      if (!v) return std::unexpected(CliError::no_model_view());
+      return window_of_view(session, *v);
+    }
+    case FramingMode::Default:
+      break;
+  }
+  if (!records || !doc) return std::nullopt;
+  const ModelViewRecord* rec = nullptr;
+  for (const ModelViewRecord& r : *records)
+    if (r.id == doc->id) rec = &r;
+  if (!rec) return std::nullopt;
+  auto now = model_view(*doc);
+  if (!now) return std::nullopt;
+  if (rec->has_view && now->height == rec->height && now->center.x == rec->cx && now->center.y == rec->cy)
+    return std::nullopt;
+  return window_of_view(session, *now);
+}
+
+CliResult write_output_file(const std::string& path, std::string_view bytes) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::absolute(path, ec);
+  if (ec) target = path;
+  auto ok = engine::write_file_atomic(target, bytes);
+  if (!ok) return std::unexpected(CliError::write_file(path, ok.error().message));
+  return {};
+}
+
+CliResult write_drawing_output(engine::Session& session, const std::string& path,
+                               const std::optional<ExportRect>& window, OutputContext& ctx) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CliError::command(engine::CommandError::no_active_document()));
+  auto bytes = encode_drawing_for_path(*doc->drawing, path, window);
+  if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
+  if (auto ok = write_output_file(path, *bytes); !ok) return ok;
+  print_note(ctx, "wrote " + path + " (" + std::to_string(bytes->size()) + " bytes)");
+  return {};
+}
+
+}  // namespace quodra::cli

@@ -1,0 +1,109 @@
+"""sample, info and convert, with the files checked by an independent DXF reader (ezdxf)."""
+import json
+import os
+
+import ezdxf
+
+import cli_harness as h
+
+FLOORPLAN_COUNTS = {"Arc": 1, "Circle": 1, "Dimension": 1, "Line": 7, "Polyline": 4, "Text": 2}
+FLOORPLAN_LAYERS = ["A-WALL", "A-DOOR", "A-GLAZ", "A-ANNO", "A-FURN"]
+
+
+class Drawings(h.CliTest):
+    def floorplan(self, name="fp.dxf"):
+        out, err = self.run_ok("sample", "floorplan", name, cwd=self.dir)
+        self.assertRegex(err, rf"^wrote {name} \(\d+ bytes\)\n$")
+        return self.path(name)
+
+    def test_floorplan_sample_and_info(self):
+        fp = self.floorplan()
+        doc = ezdxf.readfile(fp)
+        self.assertEqual(len(doc.modelspace()), 16)
+        self.assertEqual(doc.header["$LUNITS"], 4)
+        self.assertEqual(doc.header["$INSUNITS"], 1)
+        used = sorted({e.dxf.layer for e in doc.modelspace()})
+        self.assertEqual(used, sorted(FLOORPLAN_LAYERS))
+        out, _ = self.run_ok("info", fp)
+        info = json.loads(out)
+        self.assertEqual(info["counts"], FLOORPLAN_COUNTS)
+        # Every space counts: each layout read back holds its paper-space viewport.
+        self.assertEqual(sum(info["counts"].values()), 16)
+        self.assertGreaterEqual(info["entityCount"], 16)
+        self.assertEqual(info["space"], "Model")
+        names = [l["name"] for l in info["layers"]]
+        self.assertEqual(names[-5:], FLOORPLAN_LAYERS)
+        self.assertNotIn("entities", info)
+        compact, _ = self.run_ok("info", "--compact", fp)
+        self.assertEqual(compact.count("\n"), 1)
+        self.assertEqual(json.loads(compact), info)
+
+    def test_sample_names_kinds_and_failures(self):
+        a = self.floorplan("a.dxf")
+        self.run_ok("sample", "floor", self.path("b.dxf"))
+        with open(a, "rb") as fa, open(self.path("b.dxf"), "rb") as fb:
+            self.assertEqual(fa.read(), fb.read())
+        self.run_ok("sample", "floorplan", self.path("plain"))
+        self.assertEqual(len(ezdxf.readfile(self.path("plain")).modelspace()), 16)
+        self.run_ok("sample", "bracket", self.path("br.dxf"))
+        bracket = ezdxf.readfile(self.path("br.dxf"))
+        self.assertEqual(len(bracket.modelspace()), 46)
+        self.assertEqual(bracket.header["$CLAYER"], "Outline")
+        self.assertIn("CENTER", bracket.linetypes)
+        self.run_ok("sample", "floorplan", self.path("fp.png"))
+        self.assertEqual(h.png_size(self.path("fp.png")), (2400, 1600))
+        status, out, err = h.run("sample", "floorplan", self.path("fp.svgz"))
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "error: unsupported file type `svgz`\n")
+        self.assertFalse(os.path.exists(self.path("fp.svgz")))
+
+    def test_info_of_a_missing_file(self):
+        status, out, err = h.run("info", self.path("missing.dxf"))
+        self.assertEqual((status, out), (1, ""))
+        self.assertTrue(err.startswith("error: ") and err.count("\n") == 1, err)
+
+    def test_convert_refuses_its_input_unless_in_place(self):
+        fp = self.floorplan()
+        status, out, err = h.run("convert", fp, fp)
+        self.assertEqual(status, 2)
+        self.assertIn("is an input file, so the result would replace the original", err)
+        os.link(fp, self.path("same.dxf"))
+        self.assertEqual(h.run("convert", fp, self.path("same.dxf"))[0], 2)
+        self.run_ok("convert", "--in-place", fp, fp)
+        self.assertEqual(len(ezdxf.readfile(fp).modelspace()), 16)
+
+    def test_convert_keeps_every_version_and_reads_binary(self):
+        fp = self.floorplan()
+        for version in ["R2000", "R2004", "R2007", "R2010", "R2013", "R2018"]:
+            with self.subTest(version=version):
+                new = ezdxf.new(version)
+                new.header["$INSUNITS"] = 1
+                new.modelspace().add_line((0, 0), (10, 5), dxfattribs={"layer": "L1"})
+                new.modelspace().add_circle((3, 3), 2)
+                new.saveas(self.path(f"in_{version}.dxf"))
+                out = self.path(f"out_{version}.dxf")
+                self.run_ok("convert", self.path(f"in_{version}.dxf"), out)
+                back = ezdxf.readfile(out)
+                self.assertEqual(back.dxfversion, new.dxfversion)
+                self.assertEqual(sorted(e.dxftype() for e in back.modelspace()), ["CIRCLE", "LINE"])
+                auditor = back.audit()
+                self.assertFalse(auditor.has_errors, [str(e) for e in auditor.errors])
+        binary = ezdxf.readfile(fp)
+        binary.saveas(self.path("bin.dxf"), fmt="bin")
+        self.run_ok("convert", self.path("bin.dxf"), self.path("from_bin.dxf"))
+        self.assertEqual(len(ezdxf.readfile(self.path("from_bin.dxf")).modelspace()), 16)
+
+    def test_convert_to_png_and_unsupported_kinds(self):
+        fp = self.floorplan()
+        _, err = self.run_ok("convert", fp, self.path("fp.png"))
+        self.assertRegex(err, r"wrote .*fp\.png \(\d+ bytes\)")
+        self.assertEqual(h.png_size(self.path("fp.png")), (2400, 1600))
+        self.run_ok("convert", "--window=-10,-10,100,50", fp, self.path("w.png"))
+        self.run_ok("convert", "--view", "CURRENT", fp, self.path("c.png"))
+        status, _, err = h.run("convert", fp, self.path("fp.svgz"))
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "error: unsupported file type `svgz`\n")
+
+
+if __name__ == "__main__":
+    h.main()

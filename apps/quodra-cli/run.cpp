@@ -1,0 +1,206 @@
+// The `run` subcommand: drawings opened in command-line order, scripts and catalog
+// commands run in order with `{last}` chaining, then save and export.
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/json_text.h"
+#include "doc/drawing_lookup.h"
+#include "doc/handle.h"
+#include "drawing_files.h"
+#include "engine/files/file_access.h"
+#include "engine/sample/bracket_sample.h"
+#include "engine/session/operations.h"
+#include "handlers.h"
+
+namespace quodra::cli {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kHandleDepth = 16;
+
+bool handle_key(std::string_view k) {
+  static constexpr std::string_view keys[] = {"arc",      "clip",     "refs",     "line",    "parts",    "handle",
+                                              "insert",   "source",   "blocks",   "handles", "members",  "objects",
+                                              "matches",  "viewport", "boundary", "entities", "viewports", "selection"};
+  for (auto key : keys)
+    if (key == k) return true;
+  return false;
+}
+
+// Collects the handles a result names that are entities of the current drawing.
+struct HandleCollector {
+  const doc::Drawing* drawing = nullptr;
+  std::vector<doc::Handle> found;
+
+  void collect(const json& v, int depth) {
+    if (depth > kHandleDepth) return;
+    if (v.is_string()) {
+      auto h = doc::parse_hex_handle(v.get_ref<const std::string&>());
+      if (h && drawing && doc::entity_by_handle(*drawing, *h)) found.push_back(*h);
+    } else if (v.is_array()) {
+      for (const json& e : v) collect(e, depth + 1);
+    } else if (v.is_object()) {
+      walk(v, depth);
+    }
+  }
+  void walk(const json& v, int depth) {
+    if (depth > kHandleDepth) return;
+    if (v.is_object()) {
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (handle_key(it.key()))
+          collect(it.value(), depth + 1);
+        else
+          walk(it.value(), depth + 1);
+      }
+    } else if (v.is_array()) {
+      for (const json& e : v) walk(e, depth + 1);
+    }
+  }
+  void top(const json& v) {
+    if (v.is_object()) {
+      walk(v, 0);
+    } else if (v.is_array()) {
+      bool all_strings = std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_string(); });
+      if (all_strings)
+        collect(v, 0);
+      else
+        walk(v, 0);
+    } else if (v.is_string()) {
+      collect(v, 0);
+    }
+  }
+};
+
+// Replaces every string that is exactly "{last}"; false when one is met without a handle.
+bool substitute_last(json& v, const std::optional<doc::Handle>& last) {
+  if (v.is_string()) {
+    if (v.get_ref<const std::string&>() != "{last}") return true;
+    if (!last) return false;
+    v = doc::handle_hex(*last);
+    return true;
+  }
+  if (v.is_array() || v.is_object())
+    for (auto& e : v)
+      if (!substitute_last(e, last)) return false;
+  return true;
+}
+
+std::string unescape_lines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> current_id(const engine::Session& s) {
+  const engine::DocumentSlot* d = s.current_document();
+  return d ? std::optional(d->id) : std::nullopt;
+}
+
+// The standard font of a new drawing of the run.
+void use_standard_font(engine::Session& session) {
+  engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return;
+  std::shared_ptr<const doc::Drawing> holder = doc->drawing;
+  auto copy = std::make_shared<doc::Drawing>(*holder);
+  for (doc::TextStyle& s : copy->text_styles)
+    if (base::ascii_iequal(s.name, "Standard")) {
+      s.font = "arial.ttf";
+      break;
+    }
+  doc->drawing = copy;
+  doc->saved_drawing = copy;
+}
+
+}  // namespace
+
+CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
+  engine::Session session = engine::new_session();
+  std::optional<ExportRect> window;
+  FramingMode mode = framing_mode(args.framing, window);
+  for (const RunOpen& o : args.opens) {
+    switch (o.kind) {
+      case RunOpen::Kind::File:
+        if (auto ok = open_drawing_path(session, o.path); !ok) return ok;
+        break;
+      case RunOpen::Kind::Sample:
+        engine::add_document(session, std::make_shared<doc::Drawing>(engine::build_bracket_sample()), "Bracket",
+                             std::nullopt);
+        break;
+      case RunOpen::Kind::Metric:
+      case RunOpen::Kind::Imperial:
+        engine::new_drawing_document(session, o.kind == RunOpen::Kind::Metric);
+        use_standard_font(session);
+        break;
+    }
+  }
+  struct Prepared {
+    const RunStep* step;
+    std::string script;
+  };
+  std::vector<Prepared> prepared;
+  for (const RunStep& s : args.steps) {
+    if (s.kind == RunStep::Kind::Script) {
+      prepared.push_back({&s, unescape_lines(s.text)});
+    } else if (s.kind == RunStep::Kind::ScriptFile) {
+      auto text = engine::read_file_unless_assistant(s.text, ~0ull);
+      if (!text) return std::unexpected(CliError::read_file(s.text, text.error().message));
+      if (!valid_utf8(*text)) return std::unexpected(CliError::read_file(s.text, "stream did not contain valid UTF-8"));
+      prepared.push_back({&s, std::move(*text)});
+    } else {
+      prepared.push_back({&s, {}});
+    }
+  }
+  if (!session.has_document()) {
+    engine::new_drawing_document(session, session.settings.measureinit);
+    use_standard_font(session);
+  }
+  std::vector<ModelViewRecord> records = record_model_views(session);
+  std::optional<doc::Handle> last;
+  for (const Prepared& p : prepared) {
+    std::optional<std::uint64_t> before = current_id(session);
+    bool collected = false;
+    if (p.step->kind != RunStep::Kind::Cmd) {
+      auto ok = engine::run_script(session, p.script);
+      if (!ok) return std::unexpected(CliError::command(ok.error()));
+    } else {
+      json params = p.step->params.get();
+      if (!substitute_last(params, last)) return std::unexpected(CliError::no_last_handle(p.step->text));
+      auto r = engine::run_command_handler(session, p.step->text, params);
+      if (!r) return std::unexpected(CliError::command(r.error()));
+      const engine::DocumentSlot* doc = session.current_document();
+      HandleCollector c{doc ? doc->drawing.get() : nullptr, {}};
+      c.top(*r);
+      if (!c.found.empty()) {
+        last = c.found.back();
+        collected = true;
+      }
+      if (!r->is_null()) print_line(ctx, base::json_text(*r));
+    }
+    if (!collected && current_id(session) != before) last.reset();
+  }
+  for (const std::string& line : session.history) print_note(ctx, line);
+  if (args.save)
+    if (auto ok = write_drawing_output(session, *args.save, std::nullopt, ctx); !ok) return ok;
+  if (args.export_path) {
+    engine::FileKind k = engine::file_kind_from_extension(*args.export_path);
+    std::optional<ExportRect> framing;
+    if (k == engine::FileKind::Svg || k == engine::FileKind::Png || k == engine::FileKind::Pdf) {
+      auto f = export_framing(session, mode, window, &records);
+      if (!f) return std::unexpected(f.error());
+      framing = *f;
+    }
+    if (auto ok = write_drawing_output(session, *args.export_path, framing, ctx); !ok) return ok;
+  }
+  return {};
+}
+
+}  // namespace quodra::cli
