@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "base/ascii.h"
@@ -64,13 +65,17 @@ geom::Affine2 then(const geom::Affine2& outer, const geom::Affine2& inner) { ret
 
 void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
                   std::size_t& budget, std::vector<Chain>& out);
+std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box, int depth,
+                                std::size_t& budget);
 
 void block_chains(const doc::Drawing& d, const doc::Insert& ins, double tol, const geom::Affine2& parent, int depth,
                   std::size_t& budget, std::vector<Chain>& out) {
   if (depth >= kMaxDepth) return;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   if (!block) return;
-  for (const geom::Affine2& inst : insert_transforms(d, ins, budget)) {
+  for_each_insert_transform(d, ins, [&](const geom::Affine2& inst) {
+    if (budget == 0) return false;
+    --budget;  // each instance costs at least one unit, so empty blocks stay bounded
     const geom::Affine2 t = then(parent, inst);
     bool stop = false;
     block->entities.for_each([&](const doc::Entity& inner) {
@@ -78,8 +83,8 @@ void block_chains(const doc::Drawing& d, const doc::Insert& ins, double tol, con
       if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
       drawn_chains(d, inner, tol, t, depth + 1, budget, out);
     });
-    if (stop) return;
-  }
+    return !stop;
+  });
 }
 
 void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
@@ -88,33 +93,38 @@ void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const
     block_chains(d, *ins, tol, t, depth, budget, out);
     return;
   }
+  if (depth >= kMaxDepth) return;
   const std::size_t first = out.size();
-  for (Chain& c : entity_to_polylines(d, e, tol, false)) out.push_back(std::move(c));
+  for (Chain& c : polylines_at(d, e, tol, false, depth, budget)) out.push_back(std::move(c));
   for (std::size_t i = first; i < out.size(); ++i) {
     for (Vec2& p : out[i]) p = t.apply(p);
     budget -= std::min(budget, std::max<std::size_t>(out[i].size(), 1));
   }
 }
 
-// The entity's drawn content for the kinds represented by what they draw.
-std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol) {
+void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vector<Chain>& out) {
+  doc::Entity te;
+  te.kind = kind;
+  if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
+}
+
+// The entity's drawn content for the kinds represented by what they draw; nested
+// content shares the budget and the depth limit.
+std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
+                                 std::size_t& budget) {
   std::vector<Chain> out;
-  std::size_t budget = kDrawBudget;
   e.kind.visit([&](const auto& r) {
     using T = std::decay_t<decltype(r)>;
     if constexpr (std::is_same_v<T, doc::Insert>) {
-      block_chains(d, r, tol, geom::Affine2::identity(), 0, budget, out);
+      block_chains(d, r, tol, geom::Affine2::identity(), depth, budget, out);
       for (const doc::Attrib& a : r.attribs)
-        if (!a.invisible) {
-          doc::Entity te;
-          te.kind = a.text;
-          if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
-        }
+        if (!a.invisible) add_text_box(d, a.text, out);
     } else if constexpr (std::is_same_v<T, doc::Dimension>) {
       doc::SharedBlock block = r.block ? doc::block_by_name(d, *r.block) : nullptr;
       if (block) {
         block->entities.for_each([&](const doc::Entity& inner) {
-          if (budget > 0 && inner.common.visible) drawn_chains(d, inner, tol, geom::Affine2::identity(), 1, budget, out);
+          if (budget > 0 && inner.common.visible)
+            drawn_chains(d, inner, tol, geom::Affine2::identity(), depth + 1, budget, out);
         });
       } else {
         // Without its graphics block: the lines between its definition points.
@@ -125,14 +135,29 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
       }
     } else if constexpr (std::is_same_v<T, doc::MLeader>) {
       for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
-      if (r.text) {
-        doc::Entity te;
-        te.kind = *r.text;
-        if (auto box = text_box_corners(d, te)) out.push_back({(*box)[0], (*box)[1], (*box)[2], (*box)[3], (*box)[0]});
-      }
-      if (r.block) block_chains(d, *r.block, tol, geom::Affine2::identity(), 1, budget, out);
+      if (r.text) add_text_box(d, *r.text, out);
+      if (r.block) block_chains(d, *r.block, tol, geom::Affine2::identity(), depth + 1, budget, out);
     }
   });
+  return out;
+}
+
+std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box, int depth,
+                                std::size_t& budget) {
+  std::vector<Chain> out;
+  const doc::KindTag k = e.kind.tag();
+  using K = doc::KindTag;
+  const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
+  const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
+  if (boxed || drawn) {
+    const geom::Extents box = entity_pick_box(d, e);
+    if (!box_ok(box)) return out;
+    if (boxed) return {box_chain(box)};
+    out = drawn_content(d, e, tol, depth, budget);
+    if (with_box) out.push_back(box_chain(box));
+    return out;
+  }
+  for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
   return out;
 }
 
@@ -181,22 +206,30 @@ double min_num(double a, double b) { return std::isnan(b) || b >= a ? a : b; }
 
 }  // namespace
 
-std::vector<geom::Affine2> insert_transforms(const doc::Drawing& d, const doc::Insert& ins, std::size_t limit) {
-  std::vector<geom::Affine2> out;
+void for_each_insert_transform(const doc::Drawing& d, const doc::Insert& ins,
+                               const std::function<bool(const geom::Affine2&)>& f) {
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   const Vec2 base = block ? block->base_point.xy() : Vec2{};
   const std::uint32_t rows = std::clamp<std::uint32_t>(ins.rows, 1, 10000), cols = std::clamp<std::uint32_t>(ins.cols, 1, 10000);
   const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
   for (std::uint32_t i = 0; i < rows; ++i)
     for (std::uint32_t j = 0; j < cols; ++j) {
-      if (out.size() >= limit) return out;
       const double ox = j * ins.col_spacing, oy = i * ins.row_spacing;
       const Vec2 at{ins.insert.x + c * ox - s * oy, ins.insert.y + s * ox + c * oy};
       geom::Affine2 t{c * ins.scale.x, s * ins.scale.x, -s * ins.scale.y, c * ins.scale.y, 0, 0};
       const Vec2 moved = t.apply_vector(-base);
       t.e = at.x + moved.x, t.f = at.y + moved.y;
-      out.push_back(t);
+      if (!f(t)) return;
     }
+}
+
+std::vector<geom::Affine2> insert_transforms(const doc::Drawing& d, const doc::Insert& ins, std::size_t limit) {
+  std::vector<geom::Affine2> out;
+  if (limit == 0) return out;
+  for_each_insert_transform(d, ins, [&](const geom::Affine2& t) {
+    out.push_back(t);
+    return out.size() < limit;
+  });
   return out;
 }
 
@@ -215,21 +248,8 @@ geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
 }
 
 std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {
-  std::vector<Chain> out;
-  const doc::KindTag k = e.kind.tag();
-  using K = doc::KindTag;
-  const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
-  const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
-  if (boxed || drawn) {
-    const geom::Extents box = entity_pick_box(d, e);
-    if (!box_ok(box)) return out;
-    if (boxed) return {box_chain(box)};
-    out = drawn_content(d, e, tol);
-    if (with_box) out.push_back(box_chain(box));
-    return out;
-  }
-  for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
-  return out;
+  std::size_t budget = kDrawBudget;
+  return polylines_at(d, e, tol, with_box, 0, budget);
 }
 
 double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double x, double y, double tol) {

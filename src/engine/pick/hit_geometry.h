@@ -2,6 +2,7 @@
 // point to them: what picking, fence, polygon and crossing selection measure against.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,7 +52,11 @@ double point_marker_half_size(const doc::Drawing& drawing);
 /// The box of a box kind (texts by their laid-out box); empty when it has none.
 geom::Extents entity_pick_box(const doc::Drawing& drawing, const doc::Entity& entity);
 
-/// The instance transforms of a block reference's array, capped at 10000 rows and columns.
+/// Calls f with each instance transform of a block reference's array (rows and columns
+/// capped at 10000) until it answers false.
+void for_each_insert_transform(const doc::Drawing& drawing, const doc::Insert& insert,
+                               const std::function<bool(const geom::Affine2&)>& f);
+/// The first `limit` instance transforms of a block reference's array.
 std::vector<geom::Affine2> insert_transforms(const doc::Drawing& drawing, const doc::Insert& insert,
                                              std::size_t limit);
 
@@ -59,6 +64,7 @@ std::vector<geom::Affine2> insert_transforms(const doc::Drawing& drawing, const 
 using pick::Chain;
 using pick::entity_pick_box;
 using pick::entity_pick_distance;
+using pick::for_each_insert_transform;
 using pick::insert_transforms;
 using pick::kDrawBudget;
 using pick::point_marker_half_size;

@@ -186,6 +186,32 @@ TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
   EXPECT_FALSE(hit_test_point(d, std::nullopt, 50, 50, 0.5));
 }
 
+// Blocks that refer to themselves, through a dimension or a reference, and huge arrays
+// stay bounded in depth and work.
+TEST(AreaSelection, SelfReferencingBlocksAndHugeArraysStayBounded) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "LOOP";
+  doc::Dimension dim;
+  dim.block = "LOOP";
+  block->entities.upsert(make(0x50, dim));
+  doc::Insert self;
+  self.block = "LOOP";
+  block->entities.upsert(make(0x51, self));
+  block->entities.upsert(make(0x52, line(0, 0, 1, 1)));
+  d.blocks["LOOP"] = block;
+  d.model.upsert(make(0x60, dim));
+  doc::Insert arr;
+  arr.block = "LOOP";
+  arr.rows = 50000;  // capped at 10000 × 10000 and by the drawing budget
+  arr.cols = 50000;
+  arr.row_spacing = arr.col_spacing = 2;
+  d.model.upsert(make(0x61, arr));
+  EXPECT_FALSE(pick::entity_to_polylines(d, *d.model.find(Handle{0x60})->get(), 0.01, true).empty());
+  EXPECT_TRUE(hit_test_point(d, std::nullopt, 0.5, 0.5, 0.1).has_value());
+  EXPECT_FALSE(select_entities_by_fence(d, std::nullopt, {{-1, 0.5}, {3, 0.5}}).empty());
+}
+
 TEST(AreaSelection, RotatedWindowSelectsTheScreenRectangle) {
   doc::Drawing d = doc::new_drawing();
   const double r = geom::kPi / 6, c = std::cos(r), s = std::sin(r);
