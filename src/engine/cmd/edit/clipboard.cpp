@@ -1,0 +1,434 @@
+// Cut, copy and paste through the session's clipboard, and clearing the selection's
+// objects.
+#include "engine/cmd/edit/clipboard.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
+#include "engine/args/call_args.h"
+#include "engine/grips/transform_entities.h"
+#include "engine/helpers/arg_helpers.h"
+#include "engine/session/current_properties.h"
+#include "engine/session/operations.h"
+#include "engine/spatial/entity_extents.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::size_t kMaxPreviewObjects = 500;
+constexpr std::size_t kMaxBlockDepth = 64;
+
+Json handles_json(const std::vector<doc::Handle>& handles) {
+  Json a = Json::array();
+  for (doc::Handle h : handles) a.push_back(doc::handle_hex(h));
+  return a;
+}
+
+// The block definitions the objects refer to, nested ones included (bounded depth:
+// a block that refers to itself is gathered once).
+std::vector<doc::SharedBlock> gather_blocks(const doc::Drawing& d, const std::vector<doc::Entity>& objects) {
+  std::vector<doc::SharedBlock> out;
+  std::set<std::string> seen;
+  std::vector<std::pair<std::string, std::size_t>> work;
+  auto note = [&](const doc::EntityKind& k, std::size_t depth) {
+    if (const auto* ins = k.get_if<doc::Insert>()) work.emplace_back(ins->block, depth);
+    if (const auto* m = k.get_if<doc::MLeader>(); m && m->block) work.emplace_back(m->block->block, depth);
+  };
+  for (const doc::Entity& e : objects) note(e.kind, 0);
+  while (!work.empty()) {
+    auto [name, depth] = work.back();
+    work.pop_back();
+    if (depth >= kMaxBlockDepth) continue;
+    doc::SharedBlock b = doc::block_by_name(d, name);
+    if (!b || !seen.insert(base::ascii_to_upper(b->name)).second) continue;
+    out.push_back(b);
+    b->entities.for_each([&](const doc::Entity& e) { note(e.kind, depth + 1); });
+  }
+  return out;
+}
+
+void merge_definitions(doc::Drawing& d, const Clipboard& clip) {
+  for (const doc::SharedBlock& b : clip.blocks)
+    if (!doc::block_by_name(d, b->name)) d.blocks[b->name] = b;
+}
+
+std::optional<std::string> paste_space(const Session& session) { return current_space(session); }
+
+doc::EntityStore* target_store(doc::Drawing& d, const std::optional<std::string>& layout) {
+  return doc::space_entities_mut(d, layout ? doc::Space::paper(*layout) : doc::Space::model());
+}
+
+bool clipboard_empty() { return session_clipboard().objects.empty(); }
+
+}  // namespace
+
+Clipboard& session_clipboard() {
+  static Clipboard clipboard;
+  return clipboard;
+}
+
+void clear_clipboard() { session_clipboard() = Clipboard{}; }
+
+std::optional<std::string> paste_precondition(const Session& session) {
+  if (!session.has_document()) return std::string("no drawing open");
+  if (clipboard_empty()) return std::string("the clipboard is empty");
+  return std::nullopt;
+}
+
+std::optional<std::string> paste_orig_precondition(const Session& session) {
+  if (auto r = paste_precondition(session)) return r;
+  if (session_clipboard().source_document == session.current_document()->id)
+    return std::string(
+        "the clipboard holds objects from this drawing; Paste to Original Coordinates pastes into another drawing");
+  return std::nullopt;
+}
+
+std::optional<std::string> clear_selection_precondition(const Session& session) {
+  if (!session.has_document()) return std::string("no drawing open");
+  if (session.current_document()->selection.empty()) return std::string("nothing selected");
+  return std::nullopt;
+}
+
+std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, const std::vector<doc::Handle>& handles,
+                                                           std::optional<geom::Vec2> base) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& d = *doc->drawing;
+  Clipboard clip;
+  std::set<doc::Handle> seen;
+  geom::Extents box;
+  for (doc::Handle h : handles) {
+    if (!seen.insert(h).second) continue;
+    const doc::SharedEntity* e = stored_entity_in_spaces(d, h);
+    if (!e || !*e) continue;
+    clip.objects.push_back(**e);
+    if (!base) {
+      geom::Extents x = entity_extents(d, **e);
+      if (!(x.min.x > x.max.x) && !(x.min.y > x.max.y)) box = geom::extents_union(box, x);
+    }
+  }
+  clip.base_point = base ? *base : box.min;
+  if (!geom::is_finite(clip.base_point)) clip.base_point = {0, 0};
+  clip.source_document = doc->id;
+  clip.blocks = gather_blocks(d, clip.objects);
+  std::size_t n = clip.objects.size();
+  session_clipboard() = std::move(clip);
+  return n;
+}
+
+std::expected<std::pair<std::size_t, std::optional<std::string>>, CommandError> cut_objects(
+    Session& session, const std::vector<doc::Handle>& handles, std::optional<geom::Vec2> base) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<doc::Handle> found, editable;
+  std::set<doc::Handle> seen;
+  for (doc::Handle h : handles)
+    if (seen.insert(h).second && stored_entity_in_spaces(*doc->drawing, h)) found.push_back(h);
+  std::size_t locked = 0;
+  for (doc::Handle h : found) (entity_edit_locked(session, h) ? locked : (editable.push_back(h), locked)) += 0;
+  locked = found.size() - editable.size();
+  std::optional<std::string> message;
+  if (locked == 1) message = "1 object was on a locked layer.";
+  if (locked > 1) message = fmt::format("{} objects were on a locked layer.", locked);
+  if (editable.empty()) return std::pair{std::size_t{0}, message ? *message + " Nothing was cut." : "Nothing was cut."};
+  auto copied = copy_to_clipboard(session, editable, base);
+  if (!copied) return std::unexpected(copied.error());
+  DrawingPtr working = doc->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(working);
+  for (doc::Handle h : editable) doc::remove_entity_by_handle(d, h);
+  doc->drawing = std::move(working);
+  set_selection(session, {});
+  return std::pair{*copied, message};
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& session, const geom::Affine2& transform) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const Clipboard& clip = session_clipboard();
+  std::optional<std::string> layout = paste_space(session);
+  DrawingPtr working = doc->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(working);
+  merge_definitions(d, clip);
+  std::vector<doc::Handle> added;
+  if (target_store(d, layout)) {
+    for (const doc::Entity& source : clip.objects) {
+      auto h = doc::take_handle(d);
+      if (!h) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+      doc::Entity e{*h, source.common, source.kind};
+      doc::transform_entity(e.kind, transform);
+      doc::ensure_layer(d, e.common.layer);
+      target_store(d, layout)->upsert(std::move(e));
+      added.push_back(*h);
+    }
+  }
+  doc->drawing = std::move(working);
+  set_selection(session, added);
+  return added;
+}
+
+// A new block of the clipboard's objects with its base point, referenced once at the
+// point in the current space.
+static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_clipboard_as_block(Session& session,
+                                                                                                geom::Vec2 at) {
+  constexpr std::string_view id = "pasteblock";
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const Clipboard& clip = session_clipboard();
+  if (clip.objects.empty()) return std::unexpected(invalid_params_str(id, "the clipboard is empty"));
+  DrawingPtr working = doc->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(working);
+  std::optional<std::string> name;
+  std::uint32_t n = static_cast<std::uint32_t>(d.handle_seed);
+  for (std::uint32_t i = 0; i < 1000000 && !name; ++i, ++n) {
+    std::string candidate = fmt::format("A$C{:08X}", n);
+    if (!doc::block_by_name(d, candidate)) name = std::move(candidate);
+  }
+  if (!name) return std::unexpected(invalid_params_str(id, "no free block name"));
+  merge_definitions(d, clip);
+  doc::BlockDefinition block = doc::new_block_definition(*name);
+  block.base_point = {clip.base_point.x, clip.base_point.y, 0};
+  for (const doc::Entity& source : clip.objects) {
+    auto h = doc::take_handle(d);
+    if (!h) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+    doc::ensure_layer(d, source.common.layer);
+    block.entities.upsert(doc::Entity{*h, source.common, source.kind});
+  }
+  d.blocks[*name] = std::make_shared<doc::BlockDefinition>(std::move(block));
+  doc::Insert ref;
+  ref.block = *name;
+  ref.insert = {at.x, at.y, 0};
+  std::optional<std::string> layout = paste_space(session);
+  auto h = doc::add_entity(d, layout ? doc::Space::paper(*layout) : doc::Space::model(), current_properties(session),
+                           ref);
+  if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+  doc->drawing = std::move(working);
+  set_selection(session, {*h});
+  return std::pair{*h, *name};
+}
+
+HandlerResult cutclip_api(Session& session, const Json& args) {
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  auto r = cut_objects(session, *handles, std::nullopt);
+  if (!r) return std::unexpected(r.error());
+  Json out{{"cut", r->first}};
+  if (r->second) out["message"] = *r->second;
+  return out;
+}
+
+HandlerResult cutbase_api(Session& session, const Json& args) {
+  auto base = require_point_arg(args, "base", "cutbase");
+  if (!base) return std::unexpected(base.error());
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  auto r = cut_objects(session, *handles, *base);
+  if (!r) return std::unexpected(r.error());
+  Json out{{"cut", r->first}};
+  if (r->second) out["message"] = *r->second;
+  return out;
+}
+
+HandlerResult copyclip_api(Session& session, const Json& args) {
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  auto r = copy_to_clipboard(session, *handles, std::nullopt);
+  if (!r) return std::unexpected(r.error());
+  return Json{{"copied", *r}};
+}
+
+HandlerResult copybase_api(Session& session, const Json& args) {
+  auto base = require_point_arg(args, "base", "copybase");
+  if (!base) return std::unexpected(base.error());
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  auto r = copy_to_clipboard(session, *handles, *base);
+  if (!r) return std::unexpected(r.error());
+  return Json{{"copied", *r}};
+}
+
+HandlerResult pasteclip_api(Session& session, const Json& args) {
+  if (clipboard_empty()) return std::unexpected(invalid_params_str("pasteclip", "the clipboard is empty"));
+  geom::Vec2 d{0, 0};
+  if (auto at = arg_point(args, "at")) d = *at - session_clipboard().base_point;
+  auto r = paste_clipboard(session, geom::Affine2::translation(d.x, d.y));
+  if (!r) return std::unexpected(r.error());
+  return Json{{"handles", handles_json(*r)}};
+}
+
+HandlerResult pasteorig_api(Session& session, const Json&) {
+  auto r = paste_clipboard(session, geom::Affine2::identity());
+  if (!r) return std::unexpected(r.error());
+  return Json{{"handles", handles_json(*r)}};
+}
+
+HandlerResult pasteblock_api(Session& session, const Json& args) {
+  geom::Vec2 at = arg_point(args, "at").value_or(session_clipboard().base_point);
+  auto r = paste_clipboard_as_block(session, at);
+  if (!r) return std::unexpected(r.error());
+  return Json{{"handle", doc::handle_hex(r->first)}, {"block", r->second}};
+}
+
+HandlerResult erase_selection_api(Session& session, const Json&) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<doc::Handle> selection = doc->selection;
+  DrawingPtr working = doc->drawing;
+  std::size_t erased = 0;
+  for (doc::Handle h : selection) {
+    if (entity_edit_locked(session, h)) continue;
+    if (!stored_entity_in_spaces(*working, h)) continue;
+    if (doc::remove_entity_by_handle(doc::drawing_make_mut(working), h)) ++erased;
+  }
+  doc->drawing = std::move(working);
+  set_selection(session, {});
+  return Json{{"erased", erased}};
+}
+
+namespace {
+
+void echo_result(Session& session, const HandlerResult& r) {
+  if (!r) {
+    session_echo(session, r.error().text());
+    return;
+  }
+  if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
+    session_echo(session, (*r)["message"].get<std::string>());
+}
+
+// CUTCLIP, COPYCLIP, CUTBASE and COPYBASE: objects first (the pre-selection, else a
+// selection prompt), then for the base-point forms a base point.
+class ClipCommand : public InteractiveCommand {
+ public:
+  ClipCommand(std::string_view name, bool cut, bool base) : name_(name), cut_(cut), base_(base) {}
+  std::string_view name() const override { return name_; }
+
+  StepResult start(Session& session) override {
+    handles_ = selection_handles(session);
+    if (handles_.empty()) return Step::Continue;
+    selecting_ = false;
+    if (base_) return Step::Continue;
+    return act(session, std::nullopt);
+  }
+
+  Prompt prompt(Session&) override {
+    if (selecting_) return new_prompt("Select objects", false, false, false, true, true);
+    return new_prompt("Specify base point", true, false, false, false, false);
+  }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    if (selecting_) {
+      if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) {
+        for (doc::Handle x : h->handles)
+          if (std::find(handles_.begin(), handles_.end(), x) == handles_.end()) handles_.push_back(x);
+        return Step::Continue;
+      }
+      if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+        if (handles_.empty()) return Step::Done;
+        selecting_ = false;
+        if (base_) return Step::Continue;
+        return act(session, std::nullopt);
+      }
+      return Step::Continue;
+    }
+    if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return act(session, geom::Vec2{p->x, p->y});
+    if (const auto* k = std::get_if<CommandInput::Pick>(&in.v)) return act(session, k->pick.point);
+    return std::unexpected(CommandError::message("Requires a point."));
+  }
+
+ private:
+  StepResult act(Session& session, std::optional<geom::Vec2> base) {
+    Json args{{"handles", handles_json(handles_)}};
+    if (base) args["base"] = {base->x, base->y};
+    HandlerResult r = cut_ ? (base ? cutbase_api(session, args) : cutclip_api(session, args))
+                           : (base ? copybase_api(session, args) : copyclip_api(session, args));
+    echo_result(session, r);
+    return Step::Done;
+  }
+
+  std::string_view name_;
+  bool cut_, base_;
+  bool selecting_ = true;
+  std::vector<doc::Handle> handles_;
+};
+
+class PasteCommand : public InteractiveCommand {
+ public:
+  explicit PasteCommand(std::uint8_t mode) : mode_(mode) {}
+  std::string_view name() const override {
+    return mode_ == 0 ? "PASTECLIP" : mode_ == 1 ? "PASTEBLOCK" : "PASTEORIG";
+  }
+  StepResult start(Session& session) override {
+    if (clipboard_empty()) {
+      session_echo(session, "Clipboard is empty.");
+      return Step::Done;
+    }
+    if (mode_ != 2) return Step::Continue;
+    auto r = paste_clipboard(session, geom::Affine2::identity());
+    if (!r) return std::unexpected(r.error());
+    return Step::Done;
+  }
+  Prompt prompt(Session&) override { return new_prompt("Specify insertion point", true, false, false, false, true); }
+  StepResult input(Session& session, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+    std::optional<geom::Vec2> p;
+    if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
+    if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+    if (!p) return Step::Continue;
+    if (mode_ == 1) {
+      auto r = paste_clipboard_as_block(session, *p);
+      if (!r) return std::unexpected(r.error());
+    } else {
+      geom::Vec2 d = *p - session_clipboard().base_point;
+      auto r = paste_clipboard(session, geom::Affine2::translation(d.x, d.y));
+      if (!r) return std::unexpected(r.error());
+    }
+    return Step::Done;
+  }
+  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 c) override {
+    std::vector<doc::EntityKind> out;
+    const Clipboard& clip = session_clipboard();
+    geom::Vec2 d = c - clip.base_point;
+    for (std::size_t i = 0; i < clip.objects.size() && i < kMaxPreviewObjects; ++i) {
+      doc::EntityKind g = clip.objects[i].kind;
+      doc::transform_entity(g, geom::Affine2::translation(d.x, d.y));
+      out.push_back(std::move(g));
+    }
+    return out;
+  }
+  std::optional<DragTransform> drag_transform(Session& session) override {
+    if (clipboard_empty() || mode_ == 2) return std::nullopt;
+    geom::Vec2 d = session.cursor_point - session_clipboard().base_point;
+    return DragTransform{geom::Affine2::translation(d.x, d.y), {}};
+  }
+
+ private:
+  std::uint8_t mode_;
+};
+
+}  // namespace
+
+std::expected<CommandPtr, CommandError> new_cutclip_command(Session&) {
+  return std::make_unique<ClipCommand>("CUTCLIP", true, false);
+}
+std::expected<CommandPtr, CommandError> new_copyclip_command(Session&) {
+  return std::make_unique<ClipCommand>("COPYCLIP", false, false);
+}
+std::expected<CommandPtr, CommandError> new_cutbase_command(Session&) {
+  return std::make_unique<ClipCommand>("CUTBASE", true, true);
+}
+std::expected<CommandPtr, CommandError> new_copybase_command(Session&) {
+  return std::make_unique<ClipCommand>("COPYBASE", false, true);
+}
+std::expected<CommandPtr, CommandError> new_pasteclip_command(Session&) { return std::make_unique<PasteCommand>(0); }
+std::expected<CommandPtr, CommandError> new_pasteblock_command(Session&) { return std::make_unique<PasteCommand>(1); }
+std::expected<CommandPtr, CommandError> new_pasteorig_command(Session&) { return std::make_unique<PasteCommand>(2); }
+
+}  // namespace quodra::engine

@@ -1,0 +1,157 @@
+// Cut, copy, paste, clear and the selection commands, driven through a session.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/edit/clipboard.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+struct EditFixture : ::testing::Test {
+  Session s = new_session();
+  void SetUp() override {
+    clear_clipboard();
+    new_drawing_document(s, false);
+  }
+  void TearDown() override { clear_clipboard(); }
+  DocumentSlot& doc() { return *s.current_document(); }
+  Handle line(double ax, double ay, double bx, double by, std::string layer = "0") {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::Common c = doc::default_common();
+    c.layer = std::move(layer);
+    return *doc::add_entity(d, doc::Space::model(), c, doc::Line{{ax, ay, 0}, {bx, by, 0}});
+  }
+  void lock_layer(const std::string& name) {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::ensure_layer(d, name);
+    for (doc::Layer& l : d.layers)
+      if (l.name == name) l.locked = true;
+  }
+  doc::Line line_of(const std::string& hex) {
+    return *(*doc::entity_by_handle(*doc().drawing, *doc::parse_hex_handle(hex)))->kind.get_if<doc::Line>();
+  }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  std::string hex(Handle h) { return doc::handle_hex(h); }
+};
+
+TEST_F(EditFixture, CopyWithBasePointThenPaste) {
+  Handle l = line(10, 10, 12, 10);
+  auto c = call("copybase", {{"base", {10, 10}}, {"handles", {hex(l), hex(l)}}});
+  EXPECT_EQ((*c)["copied"], 1);
+  auto p = call("pasteclip", {{"at", {15, 10}}});
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ(line_of((*p)["handles"][0]).a, (geom::Vec3{15, 10, 0}));
+  EXPECT_EQ(doc().selection.size(), 1u);
+  auto q = call("pasteclip", Json::object());  // the clipboard stays: on the original
+  EXPECT_EQ(line_of((*q)["handles"][0]).a, (geom::Vec3{10, 10, 0}));
+  EXPECT_EQ(doc().undo.steps.back().label, "Paste");
+
+  // pasteorig is for another drawing only.
+  EXPECT_NE(call("pasteorig", Json::object()).error().text().find("pastes into another drawing"), std::string::npos);
+  new_drawing_document(s, false);
+  auto o = call("pasteorig", Json::object());
+  ASSERT_TRUE(o) << o.error().text();
+  EXPECT_EQ(line_of((*o)["handles"][0]).a, (geom::Vec3{10, 10, 0}));
+
+  auto b = call("pasteblock", Json::object());
+  ASSERT_TRUE(b) << b.error().text();
+  EXPECT_EQ((*b)["block"].get<std::string>().rfind("A$C", 0), 0u);
+  const auto* ins = (*doc::entity_by_handle(*doc().drawing, *doc::parse_hex_handle((*b)["handle"].get<std::string>())))
+                        ->kind.get_if<doc::Insert>();
+  ASSERT_TRUE(ins);
+  EXPECT_EQ(ins->insert, (geom::Vec3{10, 10, 0}));
+}
+
+TEST_F(EditFixture, CopyingNothingEmptiesTheClipboard) {
+  line(0, 0, 1, 1);
+  EXPECT_EQ((*call("copyclip", Json::object()))["copied"], 0);
+  EXPECT_EQ(call("pasteclip", Json::object()).error().text(),
+            "command `pasteclip` is not available right now: the clipboard is empty");
+}
+
+TEST_F(EditFixture, CutLeavesLockedObjects) {
+  lock_layer("L");
+  Handle a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2, "L");
+  doc().selection = {a, b, c};
+  auto r = call("cutclip", Json::object());
+  EXPECT_EQ(*r, (Json{{"cut", 2}, {"message", "1 object was on a locked layer."}}));
+  EXPECT_EQ(doc().drawing->model.count(), 1u);
+  EXPECT_TRUE(doc().selection.empty());
+
+  Handle d = line(0, 3, 1, 3, "L");
+  auto none = call("cutclip", {{"handles", {hex(c), hex(d)}}});
+  EXPECT_EQ(*none, (Json{{"cut", 0}, {"message", "2 objects were on a locked layer. Nothing was cut."}}));
+  EXPECT_EQ(session_clipboard().objects.size(), 2u);  // from the first cut
+}
+
+TEST_F(EditFixture, EraseSelectionSkipsLocked) {
+  lock_layer("L");
+  Handle a = line(0, 0, 1, 0), b = line(0, 1, 1, 1), c = line(0, 2, 1, 2), d = line(0, 3, 1, 3, "L");
+  EXPECT_EQ(call("erase.selection", Json::object()).error().text(),
+            "command `erase.selection` is not available right now: nothing selected");
+  doc().selection = {a, b, c, d};
+  EXPECT_EQ((*call("erase.selection", Json::object()))["erased"], 3);
+  EXPECT_TRUE(doc().selection.empty());
+}
+
+TEST_F(EditFixture, SelectForms) {
+  Handle a = line(1, 1, 2, 2), b = line(5, 5, 20, 20);
+  struct Case {
+    Json args;
+    Json handles;
+  };
+  const Case cases[] = {
+      {{{"window", {{10, 10}, {0, 0}}}}, {hex(a)}},
+      {{{"window", {{0, 0}, {10, 10}}}, {"crossing", true}}, {hex(a), hex(b)}},
+      {{{"handles", {hex(b), hex(b), hex(a)}}}, {hex(b), hex(a)}},
+      {{{"add", true}, {"handles", {hex(a)}}}, {hex(b), hex(a)}},
+      {Json::object(), {hex(b), hex(a)}},
+  };
+  for (const Case& c : cases) {
+    auto r = call("select", c.args);
+    ASSERT_TRUE(r) << c.args.dump() << ": " << r.error().text();
+    EXPECT_EQ((*r)["handles"], c.handles) << c.args.dump();
+    EXPECT_EQ((*r)["selected"], c.handles.size());
+  }
+  EXPECT_EQ(*call("select", {{"clear", true}, {"handles", {hex(a)}}}), (Json{{"selected", 0}}));
+  EXPECT_EQ(call("select", {{"window", {{0, 0}}}}).error().text(),
+            "invalid parameters for `select`: window needs 2 corners");
+}
+
+TEST_F(EditFixture, SelectAllSkipsLockedAndOffLayers) {
+  lock_layer("L");
+  line(0, 0, 1, 1);
+  line(0, 0, 1, 1, "L");
+  {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::ensure_layer(d, "OFF");
+    for (doc::Layer& l : d.layers)
+      if (l.name == "OFF") l.on = false;
+  }
+  line(0, 0, 1, 1, "OFF");
+  EXPECT_EQ((*call("selectall", nullptr))["selected"], 1);
+  EXPECT_EQ((*call("ai_deselect", nullptr))["selected"], 0);
+  EXPECT_TRUE(doc().selection.empty());
+}
+
+TEST_F(EditFixture, CutPasteAndClearRecordUndoStepsCopiesDoNot) {
+  const char* expected[] = {"u", "undo", "redo", "mredo", "cutclip", "cutbase", "copyclip", "copybase",
+                            "pasteclip", "pasteblock", "pasteorig", "erase.selection", "selectall",
+                            "ai_deselect", "select"};
+  for (const char* id : expected) {
+    const CommandSpec* e = find_command(*s.catalog, id);
+    ASSERT_TRUE(e) << id;
+    EXPECT_EQ(e->edits_drawing, std::string_view(id).starts_with("cut") || std::string_view(id).starts_with("paste") ||
+                                    std::string_view(id) == "erase.selection")
+        << id;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::engine

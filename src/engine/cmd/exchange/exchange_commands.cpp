@@ -1,0 +1,287 @@
+// Export through the file-format table, and import that merges another drawing's
+// tables, blocks and model space into the current one.
+#include "engine/cmd/exchange/exchange_commands.h"
+
+#include <fmt/format.h>
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/exchange/file_format_hooks.h"
+#include "engine/files/guarded_files.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string to_base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    std::uint32_t v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t v = std::uint8_t(bytes[i]) << 16;
+    if (rest == 2) v |= std::uint8_t(bytes[i + 1]) << 8;
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// Standard alphabet; line breaks and blanks are skipped, padding only at the end.
+std::optional<std::string> from_base64(std::string_view text) {
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  std::size_t pad = 0;
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    if (c == '=') {
+      if (++pad > 2) return std::nullopt;
+      continue;
+    }
+    if (pad) return std::nullopt;
+    std::size_t v = kBase64.find(c);
+    if (v == std::string_view::npos) return std::nullopt;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string last_component(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string path_extension(std::string_view path) {
+  std::string last = last_component(path);
+  std::size_t dot = last.rfind('.');
+  if (last == ".." || dot == std::string::npos || dot == 0) return {};
+  return base::ascii_to_lower(std::string_view(last).substr(dot + 1));
+}
+
+bool known_format(std::string_view f) { return f == "dxf" || f == "dwg" || f == "svg" || f == "png" || f == "pdf"; }
+
+CommandError export_error(std::string message) { return invalid_params("export", std::move(message)); }
+CommandError import_error(std::string message) { return invalid_params("import", std::move(message)); }
+
+template <class T>
+std::size_t merge_table(std::vector<T>& target, const std::vector<T>& source) {
+  std::size_t added = 0;
+  for (const T& record : source) {
+    bool exists = false;
+    for (const T& t : target) exists = exists || base::ascii_iequal(t.name, record.name);
+    if (exists) continue;
+    target.push_back(record);
+    ++added;
+  }
+  return added;
+}
+
+// A copy for the target drawing: a fresh handle, block names through the rename map,
+// dimension associations dropped.
+std::optional<doc::Entity> copy_entity_into(doc::Drawing& target, const doc::Entity& source,
+                                            const std::map<std::string, std::string>& renames) {
+  auto h = doc::take_handle(target);
+  if (!h) return std::nullopt;
+  doc::Entity e{*h, source.common, source.kind};
+  auto rename = [&](std::string& name) {
+    if (auto it = renames.find(name); it != renames.end()) name = it->second;
+  };
+  if (auto* ins = e.kind.get_if<doc::Insert>()) rename(ins->block);
+  if (auto* dim = e.kind.get_if<doc::Dimension>()) {
+    dim->assoc.clear();
+    if (dim->block) rename(*dim->block);
+  }
+  return e;
+}
+
+}  // namespace
+
+std::optional<std::string> free_block_name_candidate(const std::set<std::string>& used_upper, std::string_view base,
+                                                     std::uint64_t n) {
+  std::string candidate = fmt::format("{}{}", base, n);
+  if (used_upper.contains(base::ascii_to_upper(candidate))) return std::nullopt;
+  return candidate;
+}
+
+HandlerResult export_api(Session& session, const Json& args) {
+  const FileFormatHooks* hooks = file_format_hooks();
+  if (!hooks) return std::unexpected(export_error(std::string(kFileFormatsMissing)));
+  std::optional<std::string> path;
+  if (auto p = arg_str(args, "path")) path = std::string(*p);
+  std::string format;
+  if (auto f = arg_str(args, "format")) {
+    std::string_view t = base::trim_ascii(*f);
+    while (!t.empty() && t.front() == '.') t.remove_prefix(1);
+    format = base::ascii_to_lower(t);
+  } else if (path) {
+    format = path_extension(*path);
+  }
+  if (!known_format(format))
+    return std::unexpected(export_error(
+        "`format` must be dxf, dwg, svg, png or pdf (or give a `path` with one of those extensions)"));
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  auto bytes = hooks->write_drawing_bytes(*doc->drawing, "export." + format);
+  if (!bytes) return std::unexpected(export_error(bytes.error()));
+  const std::size_t size = bytes->size();
+  if (path) {
+    if (auto w = write_file_atomic(*path, *bytes); !w)
+      return std::unexpected(export_error(*path + ": " + w.error().message));
+    return Json{{"bytes", size}, {"format", format}, {"message", "Exported to " + *path}, {"path", *path}};
+  }
+  return Json{{"bytes", size}, {"data", to_base64(*bytes)}, {"format", format}};
+}
+
+HandlerResult import_api(Session& session, const Json& args) {
+  const FileFormatHooks* hooks = file_format_hooks();
+  if (!hooks) return std::unexpected(import_error(std::string(kFileFormatsMissing)));
+  constexpr std::string_view kNeedInput = "`path` or `data` (base64) is required";
+  if (!args.is_object()) return std::unexpected(import_error(std::string(kNeedInput)));
+  geom::Vec2 at{0, 0};
+  if (args.contains("at")) {
+    auto p = json_point2(args["at"]);
+    if (!p) return std::unexpected(import_error("`at` must be a point [x, y]"));
+    at = *p;
+  }
+  double scale = 1.0;
+  if (args.contains("scale")) {
+    const Json& s = args["scale"];
+    double v = s.is_number() ? s.get<double>() : 0.0;
+    if (!s.is_number() || !std::isfinite(v) || std::abs(v) < 1e-9 || std::abs(v) > 1e9)
+      return std::unexpected(import_error("`scale` must be a non-zero number"));
+    scale = v;
+  }
+  std::string bytes, name;
+  if (auto p = arg_str(args, "path")) {
+    auto r = read_bytes_unless_assistant(std::string(*p));
+    if (!r) return std::unexpected(import_error(std::string(*p) + ": " + r.error().message));
+    bytes = std::move(*r);
+    name = std::string(*p);
+  } else if (auto data = arg_str(args, "data")) {
+    auto decoded = from_base64(*data);
+    if (!decoded) return std::unexpected(import_error("invalid base64"));
+    bytes = std::move(*decoded);
+    auto n = arg_str(args, "name");
+    name = n ? std::string(*n) : std::string("import.dxf");
+  } else {
+    return std::unexpected(import_error(std::string(kNeedInput)));
+  }
+  auto imported = hooks->read_drawing_bytes(bytes, name);
+  if (!imported) return std::unexpected(import_error(imported.error()));
+  const doc::Drawing& src = *imported;
+
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  std::optional<std::string> layout = current_space(session);
+  DrawingPtr working = doc->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(working);
+
+  std::size_t layers = merge_table(d.layers, src.layers);
+  std::size_t styles = merge_table(d.linetypes, src.linetypes) + merge_table(d.text_styles, src.text_styles) +
+                       merge_table(d.dim_styles, src.dim_styles) + merge_table(d.mleader_styles, src.mleader_styles) +
+                       merge_table(d.table_styles, src.table_styles);
+
+  // Block names first, so that references inside blocks and model space can follow.
+  std::set<std::string> used;
+  for (const auto& [n, b] : d.blocks) used.insert(base::ascii_to_upper(n));
+  std::map<std::string, std::string> renames;
+  for (const auto& [n, b] : src.blocks) {
+    std::string upper = base::ascii_to_upper(n);
+    if (upper.size() >= 12 && (upper.starts_with("*MODEL_SPACE") || upper.starts_with("*PAPER_SPACE"))) continue;
+    bool anonymous = b->anonymous || n.starts_with("*");
+    std::optional<std::string> new_name;
+    if (!used.contains(upper)) {
+      new_name = n;
+    } else if (anonymous) {
+      std::size_t digit = n.find_first_of("0123456789");
+      std::string_view stem = std::string_view(n).substr(0, digit == std::string::npos ? n.size() : digit);
+      for (std::uint64_t k = 1; k <= 1000000 && !new_name; ++k) new_name = free_block_name_candidate(used, stem, k);
+    }
+    if (!new_name) continue;
+    used.insert(base::ascii_to_upper(*new_name));
+    renames[n] = *new_name;
+  }
+  std::size_t blocks = 0;
+  for (const auto& [old_name, new_name] : renames) {
+    const doc::SharedBlock& source = src.blocks.at(old_name);
+    doc::BlockDefinition block = *source;
+    block.name = new_name;
+    block.entities = doc::EntityStore();
+    bool complete = true;
+    source->entities.for_each([&](const doc::Entity& e) {
+      if (auto c = copy_entity_into(d, e, renames)) block.entities.upsert(std::move(*c));
+      else complete = false;
+    });
+    if (!complete) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+    doc::remap_constraint_refs(block, *source);
+    d.blocks[new_name] = std::make_shared<doc::BlockDefinition>(std::move(block));
+    ++blocks;
+  }
+
+  const bool transform = at != geom::Vec2{0, 0} || scale != 1.0;
+  const geom::Affine2 t{scale, 0, 0, scale, at.x, at.y};
+  std::vector<doc::Handle> handles;
+  doc::EntityStore* store = doc::space_entities_mut(d, layout ? doc::Space::paper(*layout) : doc::Space::model());
+  if (!store) store = &d.model;  // the current layout always exists; model space if it does not
+  std::optional<std::string> failure;
+  src.model.for_each([&](const doc::Entity& e) {
+    if (failure) return;
+    auto c = copy_entity_into(d, e, renames);
+    if (!c) {
+      failure = doc::kHandlesExhausted;
+      return;
+    }
+    if (transform) doc::transform_entity(c->kind, t);
+    doc::ensure_layer(d, c->common.layer);
+    handles.push_back(c->handle);
+    store->upsert(std::move(*c));
+  });
+  if (failure) return std::unexpected(CommandError::message(*failure));
+  doc->drawing = std::move(working);
+  set_selection(session, handles);
+
+  Json hex = Json::array();
+  for (doc::Handle h : handles) hex.push_back(doc::handle_hex(h));
+  std::string file = last_component(name);
+  return Json{{"blocks", blocks},
+              {"handles", std::move(hex)},
+              {"imported", handles.size()},
+              {"layers", layers},
+              {"message", fmt::format("{} objects imported from {}", handles.size(), file)},
+              {"styles", styles}};
+}
+
+std::expected<std::optional<std::string>, CommandError> preview_layout_arg(Session& session, const Json& args) {
+  if (auto layout = arg_str(args, "layout")) {
+    if (base::ascii_iequal(*layout, "model")) return std::optional<std::string>{};
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+    for (const doc::DrawingLayout& l : doc->drawing->layouts)
+      if (base::ascii_iequal(l.name, *layout)) return std::optional<std::string>{l.name};
+    return std::unexpected(invalid_params("preview", fmt::format("no layout `{}`", *layout)));
+  }
+  return current_space(session);
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,238 @@
+// The structured grip commands and the hot-grip command, driven through a session.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+struct GripFixture : ::testing::Test {
+  Session s = new_session();
+  void SetUp() override { new_drawing_document(s, false); }
+  DocumentSlot& doc() { return *s.current_document(); }
+  Handle add(doc::EntityKind k, std::string layer = "0") {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::Common c = doc::default_common();
+    c.layer = std::move(layer);
+    return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
+  }
+  Handle line(double ax, double ay, double bx, double by, std::string layer = "0") {
+    return add(doc::Line{{ax, ay, 0}, {bx, by, 0}}, std::move(layer));
+  }
+  void lock_layer(const std::string& name) {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    doc::ensure_layer(d, name);
+    for (doc::Layer& l : d.layers)
+      if (l.name == name) l.locked = true;
+  }
+  doc::EntityKind geometry(Handle h) { return (*doc::entity_by_handle(*doc().drawing, h))->kind; }
+  doc::Line line_of(Handle h) { return *geometry(h).get_if<doc::Line>(); }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  std::string hex(Handle h) { return doc::handle_hex(h); }
+  std::string last_echo() { return s.history.empty() ? "" : s.history.back(); }
+};
+
+TEST_F(GripFixture, ArgumentErrors) {
+  Handle l = line(0, 0, 10, 0);
+  struct Case {
+    std::string_view id;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"grip.stretch", Json::object(), "`handle` is required"},
+      {"grip.stretch", {{"handle", hex(l)}}, "`index` (grip number) is required"},
+      {"grip.stretch", {{"handle", hex(l)}, {"index", 0}}, "`to` ([x, y]) is required"},
+      {"grip.stretch", {{"handle", hex(l)}, {"index", 3}, {"to", {1, 1}}}, "no such grip, or the result would be degenerate"},
+      {"grip.stretch", {{"grips", 5}}, "`grips` must be an array of [handle, index] pairs"},
+      {"grip.stretch", {{"grips", Json::array({Json::array({hex(l)})})}}, "`grips`: [\"" + hex(l) + "\"] is not a [handle, index] pair"},
+      {"grip.stretch", {{"grips", Json::array()}}, "`grips` is empty"},
+      {"grip.rotate", {{"handles", Json::array()}}, "`base` or `baseHandle` + `index` is required"},
+      {"grip.rotate", {{"handles", {hex(l)}}, {"index", 7}}, "no such grip"},
+      {"grip.scale", {{"base", {0, 0}}, {"factor", 0}, {"handles", {hex(l)}}}, "factor must be positive"},
+      {"grip.scale", {{"base", {0, 0}}, {"to", {0, 0}}, {"handles", {hex(l)}}}, "scale factor would be zero"},
+      {"grip.mirror", {{"base", {1, 1}}, {"to", {1, 1}}, {"handles", {hex(l)}}}, "the mirror line needs two distinct points"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", "bend"}}, "`option` must be addVertex, removeVertex, toArc, toLine, lengthen or radius"},
+      {"grip.option", {{"handle", hex(l)}, {"index", 0}, {"option", "toArc"}, {"to", {1, 1}}}, "that option doesn't apply to this grip, or the result would be degenerate"},
+      {"grip", Json::object(), "GRIP is interactive; use grip.stretch, grip.move, grip.rotate, grip.scale or grip.mirror"},
+  };
+  for (const Case& c : cases) {
+    auto r = call(c.id, c.args);
+    ASSERT_FALSE(r.has_value()) << c.id << " " << c.args.dump();
+    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << c.args.dump() << ": " << r.error().text();
+  }
+}
+
+TEST_F(GripFixture, SharedEndpointFollowsOnlyForListedObjects) {
+  Handle a = line(0, 0, 10, 0);
+  Handle b = line(10, 0, 10, 10);
+  // Only the handle itself is listed: the other line stays.
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 2}, {"to", {12, 2}}}));
+  EXPECT_EQ(line_of(b).a, (geom::Vec3{10, 0, 0}));
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 2}, {"to", {10, 0}}}));
+  auto r = call("grip.stretch", {{"handles", {hex(a), hex(b)}}, {"index", 2}, {"to", {12, 2}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["handles"], (Json{hex(a), hex(b)}));
+  EXPECT_EQ(line_of(a).b, (geom::Vec3{12, 2, 0}));
+  EXPECT_EQ(line_of(b).a, (geom::Vec3{12, 2, 0}));
+  EXPECT_EQ(doc().undo.steps.back().label, "Grip Stretch");
+}
+
+TEST_F(GripFixture, MoveRotateScaleMirrorAndCopies) {
+  Handle l = line(1, 0, 2, 0);
+  doc().selection = {l};
+  // index with mode "MOVE": the objects move by `to` minus the grip's position.
+  ASSERT_TRUE(call("grip.move", {{"mode", "MOVE"}, {"index", 0}, {"to", {1, 5}}}));
+  EXPECT_EQ(line_of(l).a, (geom::Vec3{1, 5, 0}));
+  // index without mode stretches.
+  ASSERT_TRUE(call("grip.move", {{"handle", hex(l)}, {"index", 0}, {"to", {0, 5}}}));
+  EXPECT_EQ(line_of(l).a, (geom::Vec3{0, 5, 0}));
+  auto copy = call("grip.move", {{"base", {0, 0}}, {"to", {0, 10}}, {"copy", true}});
+  ASSERT_TRUE(copy);
+  ASSERT_EQ((*copy)["handles"].size(), 1u);
+  EXPECT_EQ(line_of(l).a, (geom::Vec3{0, 5, 0}));
+  Handle c = *doc::parse_hex_handle((*copy)["handles"][0].get<std::string>());
+  EXPECT_EQ(line_of(c).a, (geom::Vec3{0, 15, 0}));
+
+  ASSERT_TRUE(call("grip.rotate", {{"base", {0, 5}}, {"angle", 90}}));
+  EXPECT_NEAR(line_of(l).b.x, 0.0, 1e-12);
+  EXPECT_NEAR(line_of(l).b.y, 7.0, 1e-12);
+  ASSERT_TRUE(call("grip.scale", {{"base", {0, 5}}, {"factor", 2}}));
+  EXPECT_NEAR(line_of(l).b.y, 9.0, 1e-12);
+  ASSERT_TRUE(call("grip.mirror", {{"base", {-1, 0}}, {"to", {-1, 1}}}));
+  EXPECT_NEAR(line_of(l).b.x, -2.0, 1e-12);
+}
+
+TEST_F(GripFixture, SeveralGripsLockedAndCapped) {
+  lock_layer("L");
+  Handle locked = line(0, 0, 1, 0, "L");
+  auto r = call("grip.stretch", {{"grips", Json::array({Json::array({hex(locked), 0})})}, {"delta", {1, 1}}});
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().text().find("no grip could be stretched (locked, missing, or the result would be degenerate)"),
+            std::string::npos)
+      << r.error().text();
+  auto single = call("grip.stretch", {{"handle", hex(locked)}, {"index", 0}, {"to", {1, 1}}});
+  EXPECT_EQ(single.error().text(), "The object is on a locked layer.");
+
+  // 1001 pairs: the last one, on a line of its own, is beyond the first 1000.
+  Handle a = line(0, 0, 1, 0);
+  Handle far = line(50, 50, 60, 50);
+  Json pairs = Json::array();
+  for (int i = 0; i < 1000; ++i) pairs.push_back({hex(a), 0});
+  pairs.push_back({hex(far), 0});
+  auto many = call("grip.stretch", {{"grips", pairs}, {"delta", {0, 1}}, {"handles", Json::array()}});
+  ASSERT_TRUE(many) << many.error().text();
+  EXPECT_EQ((*many)["handles"], (Json{hex(a)}));
+  EXPECT_EQ(line_of(far).a, (geom::Vec3{50, 50, 0}));
+}
+
+TEST_F(GripFixture, OptionAddsAPolylineVertex) {
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}}, {{10, 0}}};
+  Handle h = add(pl);
+  auto r = call("grip.option", {{"handle", hex(h)}, {"index", 1}, {"option", "addVertex"}, {"to", {5, 3}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(geometry(h).get_if<doc::LwPolyline>()->vertices.size(), 3u);
+}
+
+// Hot grips: typed and picked input through the session.
+TEST_F(GripFixture, HotGripPickStretchAndOneUndoStep) {
+  Handle a = line(0, 0, 10, 0);
+  Handle b = line(10, 0, 10, 10);
+  doc().selection = {a, b};
+  ASSERT_TRUE(submit_typed_line(s, "grip"));
+  EXPECT_NE(prompt_line(s).find("Select grip:"), std::string::npos) << prompt_line(s);
+  ASSERT_TRUE(submit_input(s, CommandInput::point(5, 5)));
+  EXPECT_EQ(last_echo(), "No grip of a selected object there.");
+  ASSERT_TRUE(submit_input(s, CommandInput::point(10, 0)));  // both lines' end points
+  ASSERT_TRUE(submit_input(s, CommandInput::point(10, 0)));  // the same grips again
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_EQ(last_echo(), "** STRETCH **");
+  EXPECT_NE(prompt_line(s).find("** STRETCH ** Specify stretch point"), std::string::npos);
+  std::size_t steps = doc().undo.steps.size();
+  ASSERT_TRUE(submit_input(s, CommandInput::point(12, 1)));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(a).b, (geom::Vec3{12, 1, 0}));
+  EXPECT_EQ(line_of(b).a, (geom::Vec3{12, 1, 0}));
+  ASSERT_EQ(doc().undo.steps.size(), steps + 1);
+  EXPECT_EQ(doc().undo.steps.back().label, "Grip Edit");
+
+  // Enter at "Select grip" with no hot grip ends without a change.
+  ASSERT_TRUE(submit_typed_line(s, "grip"));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_FALSE(s.running);
+}
+
+TEST_F(GripFixture, HotGripModeCycleCopiesAndUndo) {
+  Handle l = line(0, 0, 10, 0);
+  doc().selection = {l};
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+  EXPECT_EQ(last_echo(), "** STRETCH **");
+  std::vector<std::string> labels;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+    labels.push_back(last_echo());
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"** MOVE **", "** ROTATE **", "** SCALE **", "** MIRROR **",
+                                               "** STRETCH **"}));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // Move
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Undo")));
+  EXPECT_EQ(last_echo(), "Nothing to undo.");
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Copy")));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 5)));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 10)));
+  EXPECT_EQ(doc().drawing->model.count(), 3u);
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Undo")));
+  EXPECT_EQ(doc().drawing->model.count(), 2u);
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // finishes with one copy
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(doc().drawing->model.count(), 2u);
+}
+
+TEST_F(GripFixture, HotGripRotateReferenceAndTypedValues) {
+  Handle l = line(0, 0, 10, 0);
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // Move
+  ASSERT_TRUE(submit_input(s, CommandInput::text("1.5")));
+  EXPECT_EQ(last_echo(), "Requires a point or an option keyword.");
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // Rotate
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Reference")));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // reference 0
+  ASSERT_TRUE(submit_input(s, CommandInput::text("90")));
+  EXPECT_FALSE(s.running);
+  EXPECT_NEAR(line_of(l).b.x, 0.0, 1e-9);
+  EXPECT_NEAR(line_of(l).b.y, 10.0, 1e-9);
+
+  // Mirror with the cursor on the base point is refused.
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(0, 0)));
+  EXPECT_EQ(last_echo(), "Invalid point.");
+}
+
+TEST_F(GripFixture, HotGripVertexOptions) {
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}};
+  Handle h = add(pl);
+  ASSERT_TRUE(start_hot_grip_editing(s, {{h, 2}}));  // vertex 1
+  auto p = active_prompt(s);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->keywords, (std::vector<std::string>{"Base point", "Copy", "Undo", "Add vertex", "Remove vertex", "eXit"}));
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Add vertex")));
+  EXPECT_EQ(last_echo(), "** ADD VERTEX **");
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_NE(prompt_line(s).find("** STRETCH ** Specify stretch point"), std::string::npos);
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Remove vertex")));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(geometry(h).get_if<doc::LwPolyline>()->vertices.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,504 @@
+// The hot-grip command: picking grips, the mode steps, references, copies and the
+// vertex options of a single hot grip.
+#include "engine/cmd/grip/hot_grip_command.h"
+
+#include <array>
+#include <cmath>
+
+#include "doc/drawing.h"
+#include "doc/entity/transform.h"
+#include "doc/entity_edits.h"
+#include "engine/grips/grip_points.h"
+#include "engine/grips/transform_entities.h"
+#include "engine/helpers/arg_helpers.h"
+#include "engine/units/typed_angle.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+using geom::Vec2;
+
+namespace {
+
+constexpr std::size_t kMaxHotGrips = 1000;
+constexpr std::size_t kMaxPickObjects = 1000;
+constexpr std::size_t kMaxPreviewObjects = 500;
+
+struct ModeText {
+  std::string_view label;
+  std::string_view prompt;
+};
+constexpr std::array<ModeText, 5> kModes = {{
+    {"** STRETCH **", "** STRETCH ** Specify stretch point"},
+    {"** MOVE **", "** MOVE ** Specify move point"},
+    {"** ROTATE **", "** ROTATE ** Specify rotation angle"},
+    {"** SCALE **", "** SCALE ** Specify scale factor"},
+    {"** MIRROR **", "** MIRROR ** Specify second point"},
+}};
+
+struct OptionText {
+  std::string_view keyword;
+  std::string_view label;
+  std::string_view prompt;
+};
+constexpr std::array<OptionText, 6> kOptions = {{
+    {"Add vertex", "** ADD VERTEX **", "Specify new vertex point"},
+    {"Remove vertex", "** REMOVE VERTEX **", ""},
+    {"conVert to arc", "** CONVERT TO ARC **", "Specify a point on the arc"},
+    {"conVert to line", "** CONVERT TO LINE **", ""},
+    {"Lengthen", "** LENGTHEN **", "Specify end point or length change"},
+    {"Radius", "** RADIUS **", "Specify radius"},
+}};
+
+const ModeText& mode_text(GripMode m) { return kModes[static_cast<std::size_t>(m)]; }
+const OptionText& option_text(GripAction a) { return kOptions[static_cast<std::size_t>(a)]; }
+
+bool rotate_or_scale(GripMode m) { return m == GripMode::Rotate || m == GripMode::Scale; }
+double angle_of(Vec2 v) { return geom::normalize_angle(std::atan2(v.y, v.x)); }
+
+geom::Affine2 scale_about(Vec2 base, double s) { return {s, 0, 0, s, base.x - s * base.x, base.y - s * base.y}; }
+
+const doc::Drawing* current_drawing(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? doc->drawing.get() : nullptr;
+}
+
+AngleSettings drawing_angles(const Session& session) {
+  const doc::Drawing* d = current_drawing(session);
+  return d ? angle_settings(d->header) : AngleSettings{};
+}
+
+// A typed reference or new value: an absolute angle (ANGBASE and ANGDIR applied) for
+// Rotate, a positive length for Scale.
+std::expected<double, CommandError> parse_reference_value(bool angle, const AngleSettings& settings,
+                                                          std::string_view text) {
+  if (angle) {
+    auto a = parse_angle_text(settings, text);
+    if (!a || !std::isfinite(*a)) return std::unexpected(CommandError::message("Requires an angle or point."));
+    return *a;
+  }
+  auto d = parse_distance(text);
+  if (!d || !std::isfinite(*d) || !(*d > 1e-12))
+    return std::unexpected(CommandError::message("Requires a positive number."));
+  return *d;
+}
+
+Vec2 point_of(const CommandInput& in) {
+  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return {p->x, p->y};
+  return std::get<CommandInput::Pick>(in.v).pick.point;
+}
+bool is_point(const CommandInput& in) {
+  return std::holds_alternative<CommandInput::Point>(in.v) || std::holds_alternative<CommandInput::Pick>(in.v);
+}
+bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInput::Enter>(in.v); }
+const std::string* keyword_of(const CommandInput& in) {
+  const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+  return k ? &k->text : nullptr;
+}
+const std::string* text_of(const CommandInput& in) {
+  const auto* t = std::get_if<CommandInput::Text>(&in.v);
+  return t ? &t->text : nullptr;
+}
+
+StepResult fail(std::string_view text) { return std::unexpected(CommandError::message(std::string(text))); }
+
+}  // namespace
+
+std::expected<std::unique_ptr<HotGripCommand>, CommandError> new_hot_grip_command(Session& session,
+                                                                                  const std::vector<GripRef>& grips) {
+  auto command = std::make_unique<HotGripCommand>();
+  for (const auto& [h, i] : grips)
+    if (auto r = command->add_hot_grip(session, h, i); !r) return std::unexpected(r.error());
+  return command;
+}
+
+Outcome start_hot_grip_editing(Session& session, const std::vector<GripRef>& grips) {
+  if (session.running) cancel_command(session);
+  auto command = new_hot_grip_command(session, grips);
+  if (!command) return std::unexpected(command.error());
+  std::string_view label = mode_text((*command)->mode()).label;
+  if (auto r = activate_command(session, "grip", guard_command(std::move(*command)), false); !r) return r;
+  session_echo(session, label);
+  return {};
+}
+
+std::expected<void, CommandError> HotGripCommand::add_hot_grip(Session& session, doc::Handle handle,
+                                                               std::size_t index) {
+  for (const auto& g : hot_grips_)
+    if (g.first == handle && g.second == index) return {};
+  if (hot_grips_.size() >= kMaxHotGrips) return {};
+  const doc::Drawing* d = current_drawing(session);
+  if (!d) return std::unexpected(CommandError::no_active_document());
+  const doc::SharedEntity* e = stored_entity_in_spaces(*d, handle);
+  if (!e || !*e) return std::unexpected(CommandError::message("no such object"));
+  std::vector<Vec2> grips = entity_grip_points((*e)->kind);
+  if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
+  if (hot_grips_.empty()) {
+    base_point_ = grips[index];
+    objects_ = {handle};
+    for (doc::Handle s : selection_handles(session))
+      if (s != handle && std::find(objects_.begin(), objects_.end(), s) == objects_.end()) objects_.push_back(s);
+  } else if (std::find(objects_.begin(), objects_.end(), handle) == objects_.end()) {
+    objects_.push_back(handle);
+  }
+  hot_grips_.emplace_back(handle, index);
+  return {};
+}
+
+std::vector<GripAction> HotGripCommand::vertex_options(Session& session) const {
+  if (hot_grips_.size() != 1 || mode_ != GripMode::Stretch) return {};
+  const doc::Drawing* d = current_drawing(session);
+  if (!d) return {};
+  const doc::SharedEntity* e = stored_entity_in_spaces(*d, hot_grips_[0].first);
+  if (!e || !*e) return {};
+  return grip_menu_options((*e)->kind, hot_grips_[0].second);
+}
+
+Prompt HotGripCommand::prompt(Session& session) {
+  if (selecting_) return new_prompt(hot_grips_.empty() ? "Select grip" : "Select grip or <edit the hot grips>", true,
+                                    false, false, false, true);
+  const bool angle = mode_ == GripMode::Rotate;
+  Prompt p;
+  switch (step_) {
+    case GripStep::Main: {
+      p = new_prompt(mode_text(mode_).prompt, true, rotate_or_scale(mode_), false, false, true);
+      std::vector<std::string> kw = {"Base point", "Copy", "Undo"};
+      if (rotate_or_scale(mode_)) kw.emplace_back("Reference");
+      for (GripAction a : vertex_options(session)) kw.emplace_back(option_text(a).keyword);
+      kw.emplace_back("eXit");
+      p = prompt_with_keywords(std::move(p), kw);
+      p.base_point = base_point_;
+      break;
+    }
+    case GripStep::BasePoint:
+      p = new_prompt("Specify base point", true, false, false, false, true);
+      break;
+    case GripStep::ReferenceValue:
+      p = prompt_with_default(
+          new_prompt(angle ? "Specify reference angle" : "Specify reference length", true, true, false, false, true),
+          angle ? "0" : "1");
+      break;
+    case GripStep::ReferenceSecondPoint:
+      p = new_prompt("Specify second point", true, false, false, false, true);
+      p.base_point = reference_;
+      break;
+    case GripStep::NewValue:
+      p = new_prompt(angle ? "Specify new angle" : "Specify new length", true, true, false, false, true);
+      p.base_point = base_point_;
+      break;
+    case GripStep::VertexOption: {
+      const OptionText& o = option_text(option_);
+      bool value = option_ == GripAction::Lengthen || option_ == GripAction::Radius;
+      p = prompt_with_keywords(
+          new_prompt(std::string(o.label) + " " + std::string(o.prompt), true, value, false, false, true), {"eXit"});
+      p.base_point = base_point_;
+      break;
+    }
+  }
+  return p;
+}
+
+StepResult HotGripCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
+  if (selecting_) {
+    if (is_point(in)) return pick_grips(session, point_of(in));
+    if (is_enter(in)) {
+      if (hot_grips_.empty()) return Step::Done;
+      selecting_ = false;
+      step_ = GripStep::Main;
+      session_echo(session, mode_text(mode_).label);
+      return Step::Continue;
+    }
+    return fail("Requires a point on a grip.");
+  }
+  switch (step_) {
+    case GripStep::Main:
+      return main_input(session, in);
+    case GripStep::BasePoint:
+      if (is_point(in)) {
+        base_point_ = point_of(in);
+        step_ = GripStep::Main;
+        return Step::Continue;
+      }
+      if (is_enter(in)) {
+        step_ = GripStep::Main;
+        return Step::Continue;
+      }
+      return fail("Requires a point.");
+    case GripStep::ReferenceValue:
+    case GripStep::ReferenceSecondPoint:
+    case GripStep::NewValue:
+      return reference_input(session, in);
+    case GripStep::VertexOption:
+      return vertex_input(session, in);
+  }
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
+  const DocumentSlot* doc = session.current_document();
+  double view_height = doc ? current_view(*doc).height : 10.0;
+  double t = (session.settings.gripsize + 3.0) * view_height / std::max(session.canvas_height, 1.0);
+  double e = (std::hypot(p.x, p.y) + 1.0) * 1e-9;
+  double tol = std::isnan(e) ? t : std::max(t, e);
+  std::vector<doc::Handle> selection = selection_handles(session);
+  std::vector<GripRef> found;
+  const doc::Drawing& d = *doc->drawing;
+  for (std::size_t k = 0; k < selection.size() && k < kMaxPickObjects; ++k) {
+    doc::Handle h = selection[k];
+    if (entity_edit_locked(session, h)) continue;
+    const doc::SharedEntity* ent = stored_entity_in_spaces(d, h);
+    if (!ent || !*ent) continue;
+    std::vector<Vec2> grips = entity_grip_points((*ent)->kind);
+    std::optional<std::size_t> best;
+    double best_distance = 0;
+    for (std::size_t i = 0; i < grips.size(); ++i) {
+      if (!(std::abs(grips[i].x - p.x) <= tol && std::abs(grips[i].y - p.y) <= tol)) continue;
+      double dist = geom::length(grips[i] - p);
+      if (!best || dist < best_distance) {
+        best = i;
+        best_distance = dist;
+      }
+    }
+    if (best) found.emplace_back(h, *best);
+  }
+  if (found.empty()) return fail("No grip of a selected object there.");
+  for (const auto& [h, i] : found)
+    if (auto r = add_hot_grip(session, h, i); !r) return std::unexpected(r.error());
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::main_input(Session& session, const CommandInput& in) {
+  if (is_point(in)) {
+    Vec2 p = point_of(in);
+    return apply_edit(session, p, edit_transform(p));
+  }
+  if (const std::string* k = keyword_of(in)) return main_keyword(session, *k);
+  if (const std::string* t = text_of(in)) return main_text(session, *t);
+  if (is_enter(in)) {
+    if (!copies_.empty()) return Step::Done;
+    mode_ = static_cast<GripMode>((static_cast<int>(mode_) + 1) % 5);
+    session_echo(session, mode_text(mode_).label);
+    return Step::Continue;
+  }
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::main_keyword(Session& session, const std::string& k) {
+  if (k == "Copy") {
+    copy_ = true;
+    return Step::Continue;
+  }
+  if (k == "Undo") {
+    if (copies_.empty()) return fail("Nothing to undo.");
+    DocumentSlot* doc = session.current_document();
+    DrawingPtr previous = copies_.back();
+    copies_.pop_back();
+    // Header variables are not part of what a copy takes back.
+    auto restored = std::make_shared<doc::Drawing>(*previous);
+    restored->header = doc->drawing->header;
+    doc->drawing = std::move(restored);
+    return Step::Continue;
+  }
+  if (k == "eXit") return Step::Done;
+  if (k == "Reference" && rotate_or_scale(mode_)) {
+    step_ = GripStep::ReferenceValue;
+    return Step::Continue;
+  }
+  if (k == "Base point") {
+    step_ = GripStep::BasePoint;
+    return Step::Continue;
+  }
+  for (GripAction a : vertex_options(session)) {
+    const OptionText& o = option_text(a);
+    if (o.keyword != k) continue;
+    if (a == GripAction::RemoveVertex || a == GripAction::ToLine) {
+      option_ = a;
+      return apply_option(session, std::nullopt, std::nullopt);
+    }
+    option_ = a;
+    step_ = GripStep::VertexOption;
+    session_echo(session, o.label);
+    return Step::Continue;
+  }
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::main_text(Session& session, std::string_view text) {
+  if (mode_ == GripMode::Rotate) {
+    AngleSettings settings = drawing_angles(session);
+    auto a = parse_angle(text, settings.aunits);
+    if (!a || !std::isfinite(a->radians)) return fail("Requires an angle or point.");
+    double angle = settings.clockwise ? -a->radians : a->radians;
+    return apply_transform_edit(session, geom::rotation_about_point(base_point_, angle));
+  }
+  if (mode_ == GripMode::Scale) {
+    auto s = parse_distance(text);
+    if (!s || !std::isfinite(*s) || !(*s > 1e-12)) return fail("Requires a positive number.");
+    return apply_transform_edit(session, scale_about(base_point_, *s));
+  }
+  return fail("Requires a point or an option keyword.");
+}
+
+StepResult HotGripCommand::reference_input(Session& session, const CommandInput& in) {
+  const bool angle = mode_ == GripMode::Rotate;
+  const std::string* text = text_of(in);
+  if (step_ == GripStep::ReferenceValue) {
+    if (is_point(in)) {
+      reference_ = point_of(in);
+      step_ = GripStep::ReferenceSecondPoint;
+    } else if (text) {
+      auto v = parse_reference_value(angle, drawing_angles(session), *text);
+      if (!v) return std::unexpected(v.error());
+      reference_ = {*v, 0};
+      step_ = GripStep::NewValue;
+    } else if (is_enter(in)) {
+      reference_ = {angle ? 0.0 : 1.0, 0};
+      step_ = GripStep::NewValue;
+    }
+    return Step::Continue;
+  }
+  if (step_ == GripStep::ReferenceSecondPoint) {
+    if (is_point(in)) {
+      Vec2 d = point_of(in) - reference_;
+      if (!(geom::length(d) > 1e-12)) return fail("The two points must differ.");
+      reference_ = {angle ? angle_of(d) : geom::length(d), 0};
+      step_ = GripStep::NewValue;
+    } else if (is_enter(in)) {
+      step_ = GripStep::Main;
+    }
+    return Step::Continue;
+  }
+  // NewValue
+  if (is_point(in)) {
+    Vec2 p = point_of(in);
+    auto t = edit_transform(p);
+    if (!t) return fail("Requires a positive length.");
+    return apply_edit(session, p, t);
+  }
+  if (text) {
+    auto v = parse_reference_value(angle, drawing_angles(session), *text);
+    if (!v) return std::unexpected(v.error());
+    if (angle) return apply_transform_edit(session, geom::rotation_about_point(base_point_, *v - reference_.x));
+    double f = *v / reference_.x;
+    if (!std::isfinite(f) || !(f > 1e-12)) return fail("Requires a positive number.");
+    return apply_transform_edit(session, scale_about(base_point_, f));
+  }
+  if (is_enter(in)) step_ = GripStep::Main;
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::vertex_input(Session& session, const CommandInput& in) {
+  if (is_point(in)) return apply_option(session, point_of(in), std::nullopt);
+  if (const std::string* k = keyword_of(in)) {
+    if (*k == "eXit") return Step::Done;
+    return fail("Requires a point.");
+  }
+  if (const std::string* t = text_of(in)) {
+    if (option_ != GripAction::Lengthen && option_ != GripAction::Radius) return fail("Requires a point.");
+    auto v = parse_distance(*t);
+    if (!v || !std::isfinite(*v)) return fail("Requires a number or point.");
+    return apply_option(session, std::nullopt, *v);
+  }
+  if (is_enter(in)) {
+    step_ = GripStep::Main;
+    session_echo(session, mode_text(mode_).label);
+    return Step::Continue;
+  }
+  return fail("Requires a point.");
+}
+
+std::optional<geom::Affine2> HotGripCommand::edit_transform(Vec2 p) const {
+  if (step_ == GripStep::NewValue && mode_ == GripMode::Rotate)
+    return geom::rotation_about_point(base_point_, angle_of(p - base_point_) - reference_.x);
+  if (step_ == GripStep::NewValue && mode_ == GripMode::Scale) {
+    double f = geom::length(p - base_point_) / reference_.x;
+    if (!std::isfinite(f) || !(f > 1e-12)) return std::nullopt;
+    return scale_about(base_point_, f);
+  }
+  return grip_mode_transform(mode_, base_point_, p);
+}
+
+StepResult HotGripCommand::apply_edit(Session& session, Vec2 p, std::optional<geom::Affine2> t) {
+  if (mode_ != GripMode::Stretch) {
+    if (!t) return fail("Invalid point.");
+    return apply_transform_edit(session, *t);
+  }
+  DrawingPtr before = session.current_document()->drawing;
+  auto r = stretch_grips(session, hot_grips_, objects_, p - base_point_, copy_);
+  if (!r) return std::unexpected(r.error());
+  if (r->empty()) return fail("The objects can't be edited that way (locked, or the result would be degenerate).");
+  step_ = GripStep::Main;
+  if (!copy_) return Step::Done;
+  copies_.push_back(std::move(before));
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::apply_transform_edit(Session& session, const geom::Affine2& t) {
+  DrawingPtr before = session.current_document()->drawing;
+  auto r = copy_entities_transformed(session, objects_, t, copy_);
+  if (!r) return std::unexpected(r.error());
+  if (r->empty()) return fail("The objects can't be edited that way (locked, or the result would be degenerate).");
+  step_ = GripStep::Main;
+  if (!copy_) return Step::Done;
+  copies_.push_back(std::move(before));
+  return Step::Continue;
+}
+
+StepResult HotGripCommand::apply_option(Session& session, std::optional<Vec2> point, std::optional<double> value) {
+  const doc::Handle h = hot_grips_.front().first;
+  if (entity_edit_locked(session, h)) return fail("The object is on a locked layer.");
+  DocumentSlot* doc = session.current_document();
+  const doc::SharedEntity* e = stored_entity_in_spaces(*doc->drawing, h);
+  std::optional<doc::EntityKind> g;
+  if (e && *e) g = apply_grip_action((*e)->kind, hot_grips_.front().second, option_, point, value);
+  if (!g) return fail("That would make a degenerate object.");
+  DrawingPtr working = doc->drawing;
+  auto r = doc::set_entity_geometry(doc::drawing_make_mut(working), h, std::move(*g));
+  if (!r) return fail(doc::doc_error_display(r.error()));
+  doc->drawing = std::move(working);
+  return Step::Done;
+}
+
+std::vector<doc::EntityKind> HotGripCommand::preview(Session& session, Vec2 c) {
+  std::vector<doc::EntityKind> out;
+  const doc::Drawing* d = current_drawing(session);
+  if (!d || selecting_) return out;
+  auto rubber_band = [&](Vec2 from) { out.push_back(doc::Line{{from.x, from.y, 0}, {c.x, c.y, 0}}); };
+  switch (step_) {
+    case GripStep::BasePoint:
+    case GripStep::ReferenceValue:
+      return out;
+    case GripStep::ReferenceSecondPoint:
+      rubber_band(reference_);
+      return out;
+    case GripStep::VertexOption: {
+      const doc::SharedEntity* e = stored_entity_in_spaces(*d, hot_grips_.front().first);
+      if (e && *e)
+        if (auto g = apply_grip_action((*e)->kind, hot_grips_.front().second, option_, c, std::nullopt))
+          out.push_back(std::move(*g));
+      rubber_band(base_point_);
+      return out;
+    }
+    case GripStep::Main:
+    case GripStep::NewValue:
+      break;
+  }
+  if (mode_ == GripMode::Stretch) {
+    auto plan = plan_grip_stretch(session, hot_grips_, objects_, c - base_point_);
+    for (std::size_t i = 0; i < plan.size() && i < kMaxPreviewObjects; ++i) out.push_back(std::move(plan[i].second));
+  } else if (auto t = edit_transform(c)) {
+    for (std::size_t i = 0; i < objects_.size() && i < kMaxPreviewObjects; ++i) {
+      const doc::SharedEntity* e = stored_entity_in_spaces(*d, objects_[i]);
+      if (!e || !*e) continue;
+      doc::EntityKind g = (*e)->kind;
+      doc::transform_entity(g, *t);
+      out.push_back(std::move(g));
+    }
+  }
+  rubber_band(base_point_);
+  return out;
+}
+
+}  // namespace quodra::engine
