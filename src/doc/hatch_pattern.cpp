@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -82,6 +83,7 @@ constexpr std::size_t kMaxDashes = 64;
 
 struct Reader {
   PatFileContents out;
+  std::unordered_set<std::string> names;  // ASCII lower case, for the repeat check
   std::size_t problems = 0;
   bool capped_patterns = false;
 
@@ -118,13 +120,14 @@ PatFileContents parse_pat_file(std::string_view text) {
     if (!current) return;
     if (current->lines.empty()) {
       r.warn(current_line, fmt::format("pattern {} has no line families; not read", current->name));
-    } else if (find_hatch_pattern(r.out.patterns, current->name)) {
+    } else if (r.names.contains(base::ascii_to_lower(current->name))) {
       r.warn(current_line, fmt::format("pattern {} is defined again; the first definition is kept", current->name));
     } else if (r.out.patterns.size() >= kMaxPatFilePatterns) {
       if (!r.capped_patterns)
         r.warn(current_line, fmt::format("more than {} patterns; the rest are not read", kMaxPatFilePatterns));
       r.capped_patterns = true;
     } else {
+      r.names.insert(base::ascii_to_lower(current->name));
       r.out.patterns.push_back(std::move(*current));
     }
     current.reset();
