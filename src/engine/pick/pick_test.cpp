@@ -90,7 +90,10 @@ TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   EXPECT_EQ(entity_pick_distance(d, make(3, h), 5, 5, 0.1), 0);
   h.solid = false;
   h.pattern = "ANSI31";
-  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5, 5, 0.1), 5, 1e-9);
+  h.pattern_lines.push_back({45, {0, 0}, {-0.5, 0.5}, {}});  // lines x − y = k, one unit apart
+  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 0.3 / std::sqrt(2.0), 1e-9);
+  h.pattern = "solid";  // the name alone makes it a fill: no pattern lines, only its boundary
+  EXPECT_NEAR(entity_pick_distance(d, make(3, h), 5.3, 5, 0.1), 4.7, 1e-9);
 }
 
 TEST(Picking, ApertureFromPickBoxAndView) {
