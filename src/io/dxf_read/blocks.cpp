@@ -69,8 +69,7 @@ void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, D
         }
       continue;
     }
-    if (std::find(ctx.table_block_names.begin(), ctx.table_block_names.end(), upper) != ctx.table_block_names.end())
-      continue;
+    if (ctx.table_block_names.contains(upper)) continue;
     doc::BlockDefinition def = doc::new_block_definition(b.name);
     def.description = b.description;
     def.base_point = b.base_point;

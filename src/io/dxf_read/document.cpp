@@ -233,7 +233,21 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
     if (const auto* hs = doc::header_var(d.header, "HANDSEED"))
       if (const auto* t = std::get_if<std::string>(hs))
         if (auto h = doc::parse_hex_handle(base::trim_ascii(*t))) seed = h->value;
-  if (seed && *seed >= 1) d.handle_seed = std::max(d.handle_seed, *seed);
+  if (own_seed_value && *own_seed_value >= 1) {
+    // The program saved its seed: handles at or above it were handed out to records that
+    // exist only in the file (parts joined again, blocks drawn again), so only the
+    // entities the drawing keeps may raise it.
+    std::uint64_t top = *own_seed_value;
+    auto keep_above = [&](const doc::Entity& e) {
+      if (e.handle.value >= top) top = e.handle.value == UINT64_MAX ? UINT64_MAX : e.handle.value + 1;
+    };
+    d.model.for_each(keep_above);
+    for (const auto& l : d.layouts) l.entities.for_each(keep_above);
+    for (const auto& [name, b] : d.blocks) b->entities.for_each(keep_above);
+    d.handle_seed = top;
+  } else if (seed && *seed >= 1) {
+    d.handle_seed = std::max(d.handle_seed, *seed);
+  }
 
   if (std::none_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.name == "0"; }))
     d.layers.insert(d.layers.begin(), doc::default_layer_zero());

@@ -2,6 +2,8 @@
 // (ezdxf, run by /usr/bin/python3): table names, block names, and per layout the count of
 // entities of each type. Runs only as the "interop" CTest entry (QUODRA_INTEROP set).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +61,13 @@ std::set<std::string> upper_set(const std::vector<std::string>& names) {
 void expect_names(const std::vector<std::string>& ours, const std::vector<std::string>& theirs,
                   const std::set<std::string>& allowed_extra, const std::string& what) {
   auto a = upper_set(ours), b = upper_set(theirs);
-  for (const auto& n : b) EXPECT_TRUE(a.count(n)) << what << ": ours lacks " << n;
+  // The anonymous blocks of tables ("*T" and a number) are drawn again from the tables,
+  // so the reader lets them go.
+  auto table_block = [&](const std::string& n) {
+    return what == "blocks" && n.size() > 2 && n.starts_with("*T") &&
+           std::all_of(n.begin() + 2, n.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  for (const auto& n : b) EXPECT_TRUE(a.count(n) || table_block(n)) << what << ": ours lacks " << n;
   for (const auto& n : a) EXPECT_TRUE(b.count(n) || allowed_extra.count(n)) << what << ": ours adds " << n;
 }
 

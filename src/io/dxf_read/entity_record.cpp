@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/color_names.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -20,6 +21,56 @@ bool xdata_has_marker(PairSpan block, std::string_view marker) {
   for (const auto& p : block)
     if (p.code == 1000 && base::trim_ascii(pair_text(p, scratch)) == marker) return true;
   return false;
+}
+
+// The program's own groups of a hatch: the gradient's name, angle, centring and colours,
+// the pattern origin and the background colour, which no DXF group holds.
+void read_hatch_program_data(PairSpan program, doc::Hatch& h) {
+  std::string scratch;
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    if (program[i].code != 1000) continue;
+    std::string_view key = base::trim_ascii(pair_text(program[i], scratch));
+    if (key == "GRADIENT" && h.gradient && i + 5 < program.size()) {
+      doc::Gradient& g = *h.gradient;
+      if (program[i + 1].code == 1000) g.name = std::string(pair_text(program[i + 1], scratch));
+      if (program[i + 2].code == 1040) g.angle = pair_real_value(program[i + 2]);
+      if (program[i + 3].code == 1070) g.centered = dxf::pair_value_as_int(program[i + 3]) != 0;
+      if (program[i + 4].code == 1000)
+        if (auto c = doc::parse_color(pair_text(program[i + 4], scratch))) g.color1 = *c;
+      if (program[i + 5].code == 1000)
+        if (auto c = doc::parse_color(pair_text(program[i + 5], scratch))) g.color2 = *c;
+      i += 5;
+    } else if (key == "HATCH" && i + 1 < program.size() && program[i + 1].code == 1011) {
+      double x = pair_real_value(program[i + 1]), y = 0.0;
+      std::size_t k = i + 2;
+      if (k < program.size() && program[k].code == 1021) y = pair_real_value(program[k++]);
+      if (k < program.size() && program[k].code == 1031) ++k;
+      if (std::isfinite(x) && std::isfinite(y)) h.origin = {x, y};
+      if (k < program.size() && program[k].code == 1000) {
+        std::string_view name = pair_text(program[k], scratch);
+        if (!base::trim_ascii(name).empty())
+          if (auto c = doc::parse_color(name)) h.background = *c;
+      }
+      i = k;
+    }
+  }
+}
+
+// A HATCH record holds its pattern lines placed in the drawing (turned by the hatch's
+// angle, scaled and moved to its origin); the hatch keeps the pattern's own definition,
+// so the writer's placing is undone here.
+void pattern_lines_to_definition(doc::Hatch& h) {
+  const double A = h.angle, S = h.scale;
+  if (!std::isfinite(A) || !std::isfinite(S) || S == 0.0) return;
+  for (doc::PatternLine& p : h.pattern_lines) {
+    const double la = p.angle * kPi / 180.0;  // the placed line's angle
+    geom::Vec2 o{p.origin.x - h.origin.x, p.origin.y - h.origin.y};
+    p.origin = {(o.x * std::cos(A) + o.y * std::sin(A)) / S, (o.y * std::cos(A) - o.x * std::sin(A)) / S};
+    p.delta = {(p.delta.x * std::cos(la) + p.delta.y * std::sin(la)) / S,
+               (p.delta.y * std::cos(la) - p.delta.x * std::sin(la)) / S};
+    for (double& d : p.dashes) d /= S;
+    p.angle -= A * 180.0 / kPi;
+  }
 }
 
 void retain_finite(std::vector<doc::PolyVertex>& v) {
@@ -181,6 +232,8 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   if (type == "HATCH") {
     auto h = read_hatch_geometry(pairs);
     if (!h) return std::nullopt;
+    read_hatch_program_data(xdata_for_app(pairs, kProgramApp), *h);
+    pattern_lines_to_definition(*h);
     if (mirrored) {
       for (auto& l : h->loops)
         for (auto& v : l.vertices) {

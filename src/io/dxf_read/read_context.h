@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -63,7 +64,7 @@ struct DxfReadContext {
   std::unordered_map<std::string, BlockRecordProps> block_record_options;
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   std::unordered_map<std::string, std::string> xref_paths;
-  std::vector<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
+  std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
   std::vector<std::string> warnings;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;

@@ -163,9 +163,13 @@ TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
     auto second = write_dxf(*read1, o);
     auto read2 = read_dxf_document(*second);
     ASSERT_TRUE(read2);
-    // Entities and their handles come back the same on every round; the file-only
-    // objects take new handles above the seed each time, which the reader counts as in
-    // use, so the seed (and with it those handles) still moves between rounds.
+    // The drawing's seed travels with the file, so the file-only objects get the same
+    // handles again and the bytes settle after one round (the first round may add the
+    // sheet's own viewport, which the writer makes for a layout that has none).
+    EXPECT_EQ(read2->handle_seed, read1->handle_seed);
+    auto third = write_dxf(*read2, o);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(*second == *third) << "writing a read file again changed its bytes";
     std::size_t n1 = read1->model.count(), n2 = read2->model.count();
     EXPECT_EQ(n1, n2);
     std::size_t found = 0;
@@ -184,6 +188,46 @@ TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
       }
     });
     EXPECT_GE(found, d.model.count() - 2) << "entities keep their handles";
+  }
+}
+
+// A hatch keeps its pattern's own definition; the file holds the lines placed by the
+// hatch's angle, scale and origin, so reading undoes exactly what writing did.
+TEST(DxfWriter, HatchPatternLinesAndOriginComeBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Hatch h;
+  h.pattern = "MINE";
+  h.solid = false;
+  h.angle = 0.5;
+  h.scale = 2.5;
+  h.origin = {3, -4};
+  h.background = doc::Color::index(3);
+  h.pattern_lines = {{45.0, {1, 2}, {0.5, 3}, {2, -1}}, {0.0, {0, 0}, {0, 1}, {}}};
+  doc::HatchLoop loop;
+  loop.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+  loop.outer = true;
+  h.loops = {loop};
+  doc::Handle handle = *doc::add_entity(d, doc::Space::model(), doc::default_common(), h);
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  const doc::SharedEntity* e = back->model.find(handle);
+  ASSERT_TRUE(e);
+  const auto* got = (*e)->kind.get_if<doc::Hatch>();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->origin, h.origin);
+  EXPECT_EQ(got->background, h.background);
+  ASSERT_EQ(got->pattern_lines.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto &a = got->pattern_lines[i], &b = h.pattern_lines[i];
+    EXPECT_NEAR(a.angle, b.angle, 1e-9);
+    EXPECT_NEAR(a.origin.x, b.origin.x, 1e-9);
+    EXPECT_NEAR(a.origin.y, b.origin.y, 1e-9);
+    EXPECT_NEAR(a.delta.x, b.delta.x, 1e-9);
+    EXPECT_NEAR(a.delta.y, b.delta.y, 1e-9);
+    ASSERT_EQ(a.dashes.size(), b.dashes.size());
+    for (std::size_t k = 0; k < a.dashes.size(); ++k) EXPECT_NEAR(a.dashes[k], b.dashes[k], 1e-9);
   }
 }
 

@@ -245,6 +245,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     root.emplace_back("ACAD_IMAGE_DICT", o.image_dict);
     root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
   }
+  for (const PayloadRecord& p : o.payloads) root.emplace_back(p.name, p.handle);
   dictionary(w, o.root, "0", root, false);
 
   // Groups: names of unnamed ones as the anonymous "*A" series.
@@ -313,8 +314,15 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   w.text(340, o.normal_placeholder);
   for (const auto& [n, h] : styles) object_head(w, "ACDBPLACEHOLDER", h, o.plot_style_names);
 
+  for (const PayloadRecord& p : o.payloads) {
+    object_head(w, "XRECORD", p.handle, o.root);
+    w.text(100, "AcDbXrecord");
+    w.integer(280, 1);
+    for (const std::string& chunk : p.chunks) w.text(1, chunk);
+  }
+
   Entries scales;
-  for (std::size_t i = 0; i < o.scales.size(); ++i) scales.emplace_back("A" + std::to_string(i), o.scales[i].second);
+  for (std::size_t i = 0; i < o.scales.size(); ++i) scales.emplace_back("S" + std::to_string(i), o.scales[i].second);
   dictionary(w, o.scale_list, o.root, scales);
   for (std::size_t i = 0; i < o.scales.size() && i < d.scales.size(); ++i) {
     const doc::AnnoScale& s = d.scales[i];

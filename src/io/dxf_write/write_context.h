@@ -53,6 +53,14 @@ struct GroupPlan {
 };
 
 /// Handles of the OBJECTS section, taken before HEADER.
+/// One record of the program's own data in the root dictionary: an XRECORD whose
+/// group-1 strings joined give its text.
+struct PayloadRecord {
+  std::string handle;
+  std::string name;
+  std::vector<std::string> chunks;
+};
+
 struct ObjectHandles {
   std::string root;
   std::string groups;
@@ -77,6 +85,7 @@ struct ObjectHandles {
   std::vector<std::pair<std::string, std::string>> mline_style_handles;
   std::vector<std::pair<std::string, std::string>> mleader_style_handles;
   std::vector<std::pair<std::string, std::string>> table_style_handles;
+  std::vector<PayloadRecord> payloads;
 };
 
 /// Read by every section writer; the tables writer fills the style handle maps.

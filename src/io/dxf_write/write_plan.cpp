@@ -6,7 +6,10 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
 #include "io/dxf_write/generated_blocks.h"
+#include "io/payloads/json_payload.h"
+#include "io/payloads/layer_states.h"
 #include "io/dxf_write/section_writers.h"
 
 namespace quodra::io {
@@ -246,6 +249,16 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   for (const doc::MLeaderStyle& s : d.mleader_styles) o.mleader_style_handles.emplace_back(s.name, w.new_handle());
   for (const doc::TableStyle& s : d.table_styles) o.table_style_handles.emplace_back(s.name, w.new_handle());
   for (const doc::DrawingGroup& g : d.groups) ctx.groups.push_back({&g, w.new_handle()});
+
+  // The program's own records. The drawing's seed goes with the file, so that reading it
+  // back gives the same handles to the file-only objects of the next save.
+  o.payloads.push_back({w.new_handle(), "VANTEL_HANDSEED", {handle_text(d.handle_seed)}});
+  if (const doc::HeaderValue* m = doc::header_var(d.header, "CMLEADERSTYLE"))
+    if (const auto* t = std::get_if<std::string>(m)) o.payloads.push_back({w.new_handle(), "VANTEL_MLEADERSTYLE", {*t}});
+  if (!d.layer_states.empty())
+    o.payloads.push_back(
+        {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
+  (void)w.new_handle();  // the cell-style payload's number, taken whether or not it is written
 
   if (!u.images.empty()) {
     o.image_dict = w.new_handle();

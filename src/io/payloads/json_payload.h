@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,5 +18,10 @@ std::expected<nlohmann::ordered_json, std::string> parse_payload_json(std::strin
 
 /// The reading warning for a payload that was dropped: names the payload and the cause.
 std::string payload_warning(std::string_view payload, std::string_view cause);
+
+/// Payload text as the strings of one record: each escaped backslash becomes "\u005c" (so
+/// no stored string holds two backslashes in a row), then pieces of at most 250
+/// characters (Unicode scalar values, not bytes). None for an empty text.
+std::vector<std::string> payload_text_chunks(std::string_view json_text);
 
 }  // namespace quodra::io

@@ -71,5 +71,23 @@ TEST(LayerStatesPayload, HostileTextIsRefused) {
   EXPECT_FALSE(parse_payload_json(std::string(100, ' '), 10)) << "the size cap comes first";
 }
 
+TEST(PayloadChunks, BackslashesAndCharacterCounts) {
+  EXPECT_TRUE(payload_text_chunks("").empty());
+  // An escaped backslash never stays two backslashes; other escapes stay as they are.
+  EXPECT_EQ(payload_text_chunks(R"({"a":"x\\y\n"})"), std::vector<std::string>{R"({"a":"x\u005cy\n"})"});
+  EXPECT_EQ(payload_text_chunks(std::string(250, 'a')).size(), 1u);
+  auto two = payload_text_chunks(std::string(251, 'a'));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1], "a");
+  // 300 characters of which 100 take two bytes: still 250 and 50 characters.
+  std::string mixed;
+  for (int i = 0; i < 100; ++i) mixed += "\xC3\xA9";
+  mixed += std::string(200, 'b');
+  auto cut = payload_text_chunks(mixed);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0].size(), 350u);
+  EXPECT_EQ(cut[1], std::string(50, 'b'));
+}
+
 }  // namespace
 }  // namespace quodra::io
