@@ -198,14 +198,20 @@ class RecoverCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "RECOVER"; }
   Prompt prompt(Session&) override {
-    return new_prompt("Enter name of drawing file to recover", false, false, true, false, true);
+    Prompt p = new_prompt("Enter name of drawing file to recover", false, false, true, false, true);
+    p.literal_text = true;  // a file name may hold blanks
+    return p;
   }
   StepResult input(Session& session, const CommandInput& input) override {
     if (std::holds_alternative<CommandInput::Cancel>(input.v) || std::holds_alternative<CommandInput::Enter>(input.v))
       return Step::Cancel;
     const auto* t = std::get_if<CommandInput::Text>(&input.v);
     if (!t) return Step::Continue;
-    auto result = recover_handler(session, Json{{"path", t->text}});
+    std::string_view name = t->text;
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (name.empty()) return Step::Cancel;
+    auto result = recover_handler(session, Json{{"path", std::string(name)}});
     if (!result) return std::unexpected(result.error());
     echo_result_message(session, *result);
     return Step::Done;

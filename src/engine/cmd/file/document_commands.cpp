@@ -150,7 +150,9 @@ class ScriptCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "SCRIPT"; }
   Prompt prompt(Session&) override {
-    return new_prompt("Enter name of script file", false, false, true, false, true);
+    Prompt p = new_prompt("Enter name of script file", false, false, true, false, true);
+    p.literal_text = true;  // a file name may hold blanks
+    return p;
   }
   StepResult input(Session& session, const CommandInput& input) override {
     if (std::holds_alternative<CommandInput::Enter>(input.v) || std::holds_alternative<CommandInput::Cancel>(input.v))
