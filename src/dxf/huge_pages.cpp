@@ -22,4 +22,18 @@ void advise_huge_pages(void* p, std::size_t size) {
 #endif
 }
 
+const char* drop_pages_behind(const char* from, const char* to) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(to) & ~(kHuge - 1);
+  if (end <= begin) return from;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  return reinterpret_cast<const char*>(end);
+#else
+  (void)to;
+  return from;
+#endif
+}
+
 }  // namespace quodra::dxf::detail

@@ -182,10 +182,12 @@ bool chunk_takes(std::vector<DxfPair>& chunk, std::size_t max_pairs, DxfPair&& p
 
 class TextPairStream final : public DxfPairStream {
  public:
-  TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit)
+  TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
       : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     scanner_.emplace(text_);
+    // Decoded text is the stream's own; borrowed bytes only when the caller allows.
+    if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
   }
 
   std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
@@ -199,6 +201,8 @@ class TextPairStream final : public DxfPairStream {
     if (done_) return !chunk.empty();
     const char* const base = text_.data();
     const std::size_t size = text_.size();
+    // Lines behind the reading point are never looked at again.
+    if (dropped_ && start_ > 4096) dropped_ = detail::drop_pages_behind(dropped_, base + start_ - 4096);
     // Lines end at LF; a final LF does not start another line.
     while (start_ < size) {
       std::size_t nl = scanner_->next();
@@ -268,9 +272,11 @@ class TextPairStream final : public DxfPairStream {
   std::uint64_t count_ = 0;
   bool done_ = false;
   std::optional<DxfPair> held_;
+  const char* dropped_ = nullptr;  // bytes before this were given back; null: keep all
 };
 
-std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit) {
+std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit,
+                                                                      bool drop_read_bytes) {
   // Every pair takes two pieces between LF bytes, so half the pieces bound the early
   // count; only a file whose bound passes the limit needs the exact count.
   const detail::ByteCensus census = detail::take_byte_census(bytes);
@@ -279,7 +285,7 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::strin
     const std::uint64_t early = early_pair_count(bytes);
     if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
   }
-  return std::make_unique<TextPairStream>(decode_dxf_file_text(bytes, census.ascii), bound, limit);
+  return std::make_unique<TextPairStream>(decode_dxf_file_text(bytes, census.ascii), bound, limit, drop_read_bytes);
 }
 
 // ---- binary DXF ----
@@ -476,10 +482,11 @@ std::string DxfReadError::message() const {
 }
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> DxfPairStream::open(std::string_view bytes,
-                                                                               std::uint64_t limit) {
+                                                                               std::uint64_t limit,
+                                                                               bool drop_read_bytes) {
   if (bytes.size() >= kBinaryDxfSentinel.size() && bytes.starts_with(kBinaryDxfSentinel))
     return open_binary(bytes, limit);
-  return open_text(bytes, limit);
+  return open_text(bytes, limit, drop_read_bytes);
 }
 
 std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_view bytes, std::uint64_t limit) {

@@ -47,8 +47,12 @@ std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_vie
 class DxfPairStream {
  public:
   /// Checks the form and the pair limit before any value is built.
+  /// With drop_read_bytes the stream may give the memory of bytes it has read back to
+  /// the system (the caller owns them and reads them no more), so that a large file is
+  /// not held whole while the drawing is built.
   static std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open(std::string_view bytes,
-                                                                          std::uint64_t limit);
+                                                                          std::uint64_t limit,
+                                                                          bool drop_read_bytes = false);
   virtual ~DxfPairStream() = default;
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;

@@ -273,7 +273,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path) {
   auto bytes = dxf::read_file_bytes(path);
   if (!bytes) return std::unexpected(DxfReadFailure{bytes.error()});
-  auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit);
+  auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit, /*drop_read_bytes=*/true);
   if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
   return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { *bytes = dxf::FileBytes(); });
 }
