@@ -1,0 +1,159 @@
+// The shared helpers of the draw commands' structured calls and prompts.
+#include "engine/helpers/draw_call_helpers.h"
+
+#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+nlohmann::json created_handle_json(doc::Handle handle) { return {{"handle", doc::handle_hex(handle)}}; }
+
+nlohmann::json created_handles_json(std::span<const doc::Handle> handles) {
+  nlohmann::json list = nlohmann::json::array();
+  for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
+  return {{"handles", std::move(list)}};
+}
+
+namespace {
+
+// Decodes UTF-8, each invalid or truncated sequence becoming one U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    bool ok = len != 0 && i + len <= bytes.size();
+    char32_t c = len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      auto n = static_cast<unsigned char>(bytes[i + k]);
+      if ((n & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (n & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are invalid too.
+    if (ok && ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+               (c >= 0xD800 && c <= 0xDFFF)))
+      ok = false;
+    if (ok) {
+      out.append(bytes.substr(i, len));
+      i += len;
+    } else {
+      base::append_utf8(out, U'\uFFFD');
+      ++i;
+      // Skip the continuation bytes of the broken sequence so it yields one replacement.
+      while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 && len > 1) {
+        ++i;
+        --len;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::string_view command,
+                                                                        const nlohmann::json& args,
+                                                                        std::string_view text_key,
+                                                                        std::string_view path_key) {
+  auto fail = [&](std::string message) {
+    return std::unexpected(CommandError::invalid_params(std::string(command), std::move(message)));
+  };
+  if (!args.is_object()) return std::nullopt;
+  if (auto it = args.find(text_key); it != args.end() && it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.size() > kMaxTextArgBytes) return fail(fmt::format("`{}` is larger than 8 MB", text_key));
+    return TextSource{text, "the given text"};
+  }
+  auto it = args.find(path_key);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) return fail(fmt::format("`{}` must be a file path", path_key));
+  const std::string& path = it->get_ref<const std::string&>();
+  if (assistant_flag()) return fail(path + ": Scrivel can't open or save files; ask the user.");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(path + ": " + std::strerror(errno));
+  // Read one byte past the limit so an oversized file is refused without reading it whole.
+  std::string bytes(kMaxTextArgBytes + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return fail(path + ": " + std::strerror(errno));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() > kMaxTextArgBytes) return fail(path + ": larger than 8 MB");
+  return TextSource{utf8_lossy(bytes), path};
+}
+
+std::expected<std::optional<double>, CommandError> json_point_z(std::string_view command, std::string_view key,
+                                                                const nlohmann::json& point) {
+  const nlohmann::json* z = nullptr;
+  if (point.is_array() && point.size() > 2) z = &point[2];
+  else if (point.is_object()) {
+    if (auto it = point.find("z"); it != point.end()) z = &*it;
+  }
+  if (!z || z->is_null()) return std::nullopt;
+  if (z->is_number()) {
+    double v = z->get<double>();
+    if (std::isfinite(v)) return v;
+  }
+  return std::unexpected(CommandError::invalid_params(std::string(command),
+                                                      fmt::format("`{}`: its Z must be a number", key)));
+}
+
+std::vector<geom::Vec2> dedupe_points(std::span<const geom::Vec2> points) {
+  std::vector<geom::Vec2> kept;
+  for (geom::Vec2 p : points)
+    if (kept.empty() || std::hypot(p.x - kept.back().x, p.y - kept.back().y) > 1e-12) kept.push_back(p);
+  return kept;
+}
+
+Prompt prompt_with_default_string(Prompt prompt, std::string text) {
+  prompt.default_keyword = std::move(text);
+  return prompt;
+}
+
+std::optional<std::string> require_selection(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::string("no drawing open");
+  if (doc->selection.empty()) return std::string("nothing selected");
+  return std::nullopt;
+}
+
+CommandError locked_layer_message(std::uint64_t count) {
+  if (count == 1) return CommandError::message("The object is on a locked layer.");
+  return CommandError::message(fmt::format("All {} objects are on a locked layer.", count));
+}
+
+std::string command_error_text(const CommandError& error) { return error.text(); }
+
+geom::Extents points_bbox(std::span<const std::span<const geom::Vec2>> sources) {
+  geom::Extents box;
+  for (std::span<const geom::Vec2> s : sources)
+    for (geom::Vec2 p : s) box.add(p);
+  return box;
+}
+
+geom::Vec2 closest_point_on_line(geom::Vec2 p1, geom::Vec2 p2, geom::Vec2 q) {
+  geom::Vec2 d = p2 - p1;
+  double dd = d.x * d.x + d.y * d.y;
+  if (dd <= 1e-18) return p1;
+  double t = ((q.x - p1.x) * d.x + (q.y - p1.y) * d.y) / dd;
+  return p1 + d * t;
+}
+
+StepResult step_error(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+
+StepResult numeric_distance_error() { return step_error("Requires numeric distance or second point."); }
+
+}  // namespace quodra::engine
