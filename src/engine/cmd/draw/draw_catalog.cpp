@@ -1,9 +1,63 @@
 // Catalog list of the basic draw commands.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/draw/arc_command.h"
+#include "engine/cmd/draw/circle_command.h"
+#include "engine/cmd/draw/ellipse_command.h"
+#include "engine/cmd/draw/line_command.h"
+#include "engine/cmd/draw/polyline_command.h"
+#include "engine/cmd/draw/rectangle_call.h"
+#include "engine/cmd/draw/solid_command.h"
+#include "engine/cmd/draw/xline_command.h"
 #include "engine/cmd/families.h"
+#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> draw_command_specs() { return {}; }
+namespace {
+
+CommandSpec draw_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
+                       std::vector<std::string_view> aliases, std::string_view arguments, CommandFactory factory,
+                       CommandHandler handler) {
+  return CommandSpec{.id = id, .title = title, .menu_path = std::move(menu), .aliases = std::move(aliases),
+                     .argument_text = arguments, .factory = factory, .precondition = require_document,
+                     .handler = handler, .edits_drawing = true};
+}
+
+}  // namespace
+
+std::vector<CommandSpec> draw_command_specs() {
+  return {
+      draw_entry("line", "Line", {"Draw", "Line"}, {"l"}, "{points: [[x,y],...], closed?: bool}",
+                 &new_command<LineCommand>, line_api),
+      draw_entry("pline", "Polyline", {"Draw", "Polyline"}, {"pl"},
+                 "{vertices: [[x,y] | {p:[x,y], bulge, startWidth, endWidth}], closed?, width?}",
+                 &new_command<PolylineCommand>, pline_api),
+      draw_entry("circle", "Circle", {"Draw", "Circle", "Center, Radius"}, {"c"},
+                 "{center, radius} | {center, diameter} | {p1, p2} | {p1, p2, p3}", &new_command<CircleCommand>,
+                 circle_api),
+      draw_entry("arc", "Arc", {"Draw", "Arc", "3 Points"}, {"a"},
+                 "{p1, p2, p3} | {center, radius, start, end (degrees)} | {start, center, end}",
+                 &new_command_with<ArcCommand, ArcMode::ThreePoint>, arc_api),
+      draw_entry("rectang", "Rectangle", {"Draw", "Rectangle"}, {"rec", "rectangle"},
+                 "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth, rotation? (deg), "
+                 "fillet?, chamfer?: [d1, d2], width?, elevation?, thickness?, center?: bool (p1 is the centre, not a "
+                 "corner; the size spans it evenly)}",
+                 nullptr, rectang_api),
+      draw_entry("ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
+                 "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, "
+                 "plane?}}",
+                 &new_command_with<EllipseCommand, false>, ellipse_api),
+      draw_entry("xline", "Construction Line", {"Draw", "Construction Line"}, {"xl"},
+                 "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} (bisect) | "
+                 "{handle, distance, side} | {handle, through} (offset)",
+                 &new_command<XlineCommand>, xline_api),
+      draw_entry("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
+                 "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
+                 "its last two corners)",
+                 &new_command<SolidCommand>, solid_api),
+  };
+}
 
 }  // namespace quodra::engine

@@ -1,9 +1,72 @@
 // Catalog list of the alternative draw constructions.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/draw/arc_command.h"
+#include "engine/cmd/draw/arc_variant_calls.h"
+#include "engine/cmd/draw/ellipse_command.h"
+#include "engine/cmd/draw/polyline3d_command.h"
 #include "engine/cmd/families.h"
+#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> draw_variant_specs() { return {}; }
+namespace {
+
+CommandSpec variant_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
+                          std::vector<std::string_view> aliases, std::string_view arguments, CommandFactory factory,
+                          CommandHandler handler) {
+  return CommandSpec{.id = id, .title = title, .menu_path = std::move(menu), .aliases = std::move(aliases),
+                     .argument_text = arguments, .factory = factory, .precondition = require_document,
+                     .handler = handler, .edits_drawing = true};
+}
+
+template <ArcMode M>
+CommandSpec arc_entry(std::string_view id, std::string_view title, std::string_view menu, std::string_view arguments,
+                      CommandHandler handler) {
+  return variant_entry(id, title, {"Draw", menu, title}, {}, arguments, &new_command_with<ArcCommand, M>, handler);
+}
+
+}  // namespace
+
+std::vector<CommandSpec> draw_variant_specs() {
+  return {
+      arc_entry<ArcMode::StartCenterEnd>("arc.sce", "Start, Center, End", "Arc", "{start, center, end}",
+                                         arc_variant_api),
+      arc_entry<ArcMode::StartCenterAngle>("arc.sca", "Start, Center, Angle", "Arc",
+                                           "{start, center, angle (degrees, + = CCW)}", arc_variant_api),
+      arc_entry<ArcMode::StartCenterLength>("arc.scl", "Start, Center, Length", "Arc",
+                                            "{start, center, length (chord; negative = major arc)}", arc_variant_api),
+      arc_entry<ArcMode::StartEndAngle>("arc.sea", "Start, End, Angle", "Arc",
+                                        "{start, end, angle (degrees, + = CCW)}", arc_variant_api),
+      arc_entry<ArcMode::StartEndDirection>("arc.sed", "Start, End, Direction", "Arc",
+                                            "{start, end, direction (degrees | [dx,dy])}", arc_variant_api),
+      arc_entry<ArcMode::StartEndRadius>("arc.ser", "Start, End, Radius", "Arc",
+                                         "{start, end, radius (negative = major arc)}", arc_variant_api),
+      arc_entry<ArcMode::CenterStartEnd>("arc.cse", "Center, Start, End", "Arc", "{center, start, end}",
+                                         arc_variant_api),
+      arc_entry<ArcMode::CenterStartAngle>("arc.csa", "Center, Start, Angle", "Arc",
+                                           "{center, start, angle (degrees)}", arc_variant_api),
+      arc_entry<ArcMode::CenterStartLength>("arc.csl", "Center, Start, Length", "Arc",
+                                            "{center, start, length (chord)}", arc_variant_api),
+      variant_entry("arc.continue", "Continue", {"Draw", "Arc", "Continue"}, {},
+                    "{end} (tangent from the last line/arc) | {start, direction, end}", &new_arc_continue_command,
+                    arc_continue_api),
+      arc_entry<ArcMode::CircleCenterDiameter>("circle.cd", "Center, Diameter", "Circle", "{center, diameter}",
+                                               circle_variant_api),
+      arc_entry<ArcMode::CircleTwoPoints>("circle.2p", "2 Points", "Circle", "{p1, p2}", circle_variant_api),
+      arc_entry<ArcMode::CircleThreePoints>("circle.3p", "3 Points", "Circle", "{p1, p2, p3}", circle_variant_api),
+      variant_entry("ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
+                    "{p1, p2, distance} | {p1, p2, p3} (axis endpoints, then half the other axis: a distance, or a "
+                    "point that far from the center)",
+                    &new_command_with<EllipseCommand, false>, ellipse_axis_api),
+      variant_entry("ellipse.arc", "Elliptical Arc", {"Draw", "Ellipse", "Arc"}, {},
+                    "{center, major: [dx,dy], ratio, start, end (degrees)} | {p1, p2, distance, start, end}",
+                    &new_command_with<EllipseCommand, true>, ellipse_arc_api),
+      // Withheld by the catalog: 3D polylines are drawn only through their command object for now.
+      variant_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
+                    &new_command<Polyline3dCommand>, polyline3d_api),
+  };
+}
 
 }  // namespace quodra::engine

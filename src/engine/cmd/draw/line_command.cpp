@@ -1,0 +1,99 @@
+// The LINE command and the `line` structured call.
+#include "engine/cmd/draw/line_command.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/args/call_args.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/draw_call_helpers.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+doc::Line flat_line(geom::Vec2 a, geom::Vec2 b) { return doc::Line{{a.x, a.y, 0.0}, {b.x, b.y, 0.0}}; }
+
+bool near(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y) <= 1e-12; }
+
+}  // namespace
+
+HandlerResult line_api(Session& session, const Json& args) {
+  std::optional<std::vector<geom::Vec2>> points = arg_points(args, "points");
+  if (!points) return std::unexpected(invalid_params("line", "`points` [[x,y],...] (2 or more) is required"));
+  if (points->size() < 2) return std::unexpected(invalid_params("line", "need at least 2 points"));
+  std::vector<geom::Vec2> kept = dedupe_points(*points);
+  if (kept.size() < 2) return std::unexpected(invalid_params("line", "need at least 2 different points"));
+  std::vector<doc::Handle> handles;
+  for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+    auto h = add_entity_to_current_space(session, flat_line(kept[i], kept[i + 1]));
+    if (!h) return std::unexpected(h.error());
+    handles.push_back(*h);
+  }
+  bool closed = args.is_object() && args.contains("closed") && args["closed"] == true;
+  if (closed && kept.size() > 2 && !near(kept.back(), kept.front())) {
+    auto h = add_entity_to_current_space(session, flat_line(kept.back(), kept.front()));
+    if (!h) return std::unexpected(h.error());
+    handles.push_back(*h);
+  }
+  return created_handles_json(handles);
+}
+
+Prompt LineCommand::prompt(Session&) {
+  if (points_.empty()) return new_prompt("Specify first point", true, false, false, false, true);
+  Prompt p = new_prompt("Specify next point", true, false, false, false, true);
+  p.keywords = points_.size() >= 3 ? std::vector<std::string>{"Close", "Undo"} : std::vector<std::string>{"Undo"};
+  p.base_point = points_.back();
+  return p;
+}
+
+StepResult LineCommand::add_segment_to(Session& session, geom::Vec2 p) {
+  if (near(p, points_.back())) return Step::Continue;
+  auto h = add_entity_to_current_space(session, flat_line(points_.back(), p));
+  if (!h) return std::unexpected(h.error());
+  handles_.push_back(*h);
+  points_.push_back(p);
+  return Step::Continue;
+}
+
+StepResult LineCommand::input(Session& session, const CommandInput& in) {
+  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
+    geom::Vec2 p{pt->x, pt->y};
+    if (points_.empty()) {
+      points_.push_back(p);
+      return Step::Continue;
+    }
+    return add_segment_to(session, p);
+  }
+  if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (kw->text == "Undo") {
+      if (!handles_.empty()) {
+        doc::Handle last = handles_.back();
+        handles_.pop_back();
+        if (auto r = remove_current_entity(session, last); !r) return std::unexpected(r.error());
+      }
+      if (!points_.empty()) points_.pop_back();
+      return Step::Continue;
+    }
+    if (kw->text == "Close") {
+      if (points_.empty()) return Step::Done;
+      if (points_.size() > 1 && !near(points_.back(), points_.front())) {
+        auto h = add_entity_to_current_space(session, flat_line(points_.back(), points_.front()));
+        if (!h) return std::unexpected(h.error());
+      }
+      return Step::Done;
+    }
+  }
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  return step_error("Point or option keyword required.");
+}
+
+std::vector<doc::EntityKind> LineCommand::preview(Session&, geom::Vec2 cursor) {
+  if (points_.empty()) return {};
+  return {flat_line(points_.back(), cursor)};
+}
+
+}  // namespace quodra::engine
