@@ -2,6 +2,10 @@
 // objects that take no part and the spaces searched.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "doc/block_definition.h"
+
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
 
@@ -130,6 +134,26 @@ TEST_F(BoundaryFixture, HiddenObjectsAndMissingSpaces) {
   EXPECT_EQ(at(5, 5).error().text(), "Valid hatch boundary not found.");
   s.current = 99;
   EXPECT_EQ(at(5, 5).error().text(), "no active document");
+}
+
+TEST_F(BoundaryFixture, BlockReferencesBoundByTheirParts) {
+  auto def = [&](std::string name, std::vector<doc::EntityKind> parts) {
+    auto b = std::make_shared<doc::BlockDefinition>();
+    b->name = name;
+    std::uint64_t h = 1;
+    for (auto& k : parts) doc::store_upsert_entity(b->entities, doc::Entity{doc::Handle{h++}, doc::default_common(), k});
+    edit().blocks[name] = b;
+  };
+  doc::LwPolyline sq;
+  sq.vertices = {{{0, 0}, 0, 0, 0}, {{10, 0}, 0, 0, 0}, {{10, 10}, 0, 0, 0}, {{0, 10}, 0, 0, 0}};
+  sq.closed = true;
+  def("FRAME", {sq});
+  doc::Handle ref = add(doc::Insert{"FRAME", {100, 100, 0}});
+  auto got = at(105, 102);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ((*got)[0].sources, (std::vector<doc::Handle>{ref}));
+  EXPECT_EQ(box_of((*got)[0]), (geom::Extents{{100, 100}, {110, 110}}));
+
 }
 
 TEST(BoundaryRules, CrossingRuleAndArea) {

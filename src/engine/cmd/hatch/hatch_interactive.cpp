@@ -245,9 +245,8 @@ Prompt RegionCommand::prompt(Session&) { return new_prompt("Select objects", tru
 StepResult RegionCommand::input(Session& session, const CommandInput& in) {
   if (is_enter(in)) return Step::Done;
   if (!is_selection(in)) return Step::Continue;
-  nlohmann::json hs = nlohmann::json::array();
-  for (doc::Handle h : objects_of(in)) hs.push_back(doc::handle_hex(h));
-  auto result = region_handler(session, nlohmann::json{{"handles", std::move(hs)}});
+  set_selection(session, objects_of(in));
+  auto result = region_handler(session, nlohmann::json::object());
   if (!result) return std::unexpected(result.error());
   session_echo(session, (*result)["message"].get<std::string>());
   return Step::Done;

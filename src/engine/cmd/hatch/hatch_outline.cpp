@@ -19,6 +19,9 @@ using Chains = std::vector<std::vector<Vec2>>;
 constexpr int kMaxDepth = 8;
 // A block reference whose parts would give more chains than this is taken by its box.
 constexpr std::size_t kMaxChainsPerObject = 200000;
+// Parts visited for one object, nested blocks included; nesting multiplies the parts,
+// so without a budget a small file could ask for an astronomical walk.
+constexpr std::size_t kPartBudget = 1000000;
 
 std::size_t steps_for(double radius, double sweep, double tolerance) {
   radius = std::abs(radius);
@@ -40,7 +43,10 @@ void box_chain(const geom::Extents& b, Chains& out) {
   out.push_back({b.min, {b.max.x, b.min.y}, b.max, {b.min.x, b.max.y}, b.min});
 }
 
-void outline(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_boxes, int depth, Chains& out) {
+void outline(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_boxes, int depth, std::size_t& budget,
+             Chains& out) {
+  if (budget == 0) return;
+  --budget;
   const doc::EntityKind& k = e.kind;
   switch (k.tag()) {
     case doc::KindTag::Line: {
@@ -142,11 +148,12 @@ void outline(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_
     case doc::KindTag::Dimension:
     case doc::KindTag::MLeader:
     case doc::KindTag::MLine: {
-      if (depth < kMaxDepth) {
+      if (depth < kMaxDepth && budget > 0) {
         if (auto parts = render::explode_entity(d, e)) {
+          budget -= std::min(budget, parts->size());
           Chains sub;
           for (const doc::Entity& part : *parts) {
-            outline(d, part, tol, with_boxes, depth + 1, sub);
+            outline(d, part, tol, with_boxes, depth + 1, budget, sub);
             if (sub.size() > kMaxChainsPerObject) {
               sub.clear();
               break;
@@ -233,7 +240,8 @@ std::vector<Vec2> hatch_spline_points(const geom::Spline& s, double tolerance) {
 std::vector<std::vector<Vec2>> boundary_outline_chains(const doc::Drawing& drawing, const doc::Entity& entity,
                                                    double tolerance, bool with_boxes) {
   Chains out;
-  outline(drawing, entity, tolerance, with_boxes, 0, out);
+  std::size_t budget = kPartBudget;
+  outline(drawing, entity, tolerance, with_boxes, 0, budget, out);
   std::erase_if(out, [](const std::vector<Vec2>& c) { return c.empty(); });
   return out;
 }
