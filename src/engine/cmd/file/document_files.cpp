@@ -10,6 +10,7 @@
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -44,6 +45,8 @@ bool paths_refer_to_same_file(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::filesystem::path pa{std::string(a)}, pb{std::string(b)};
   if (pa.lexically_normal() == pb.lexically_normal()) return true;
+  // During an assistant turn the file system is not asked.
+  if (assistant_flag()) return false;
   struct stat sa{}, sb{};
   if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -17,6 +17,8 @@
 #include "engine/cmd/file/file_ops.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"
+#include "engine/cmd/file/save_request.h"
+#include "engine/cmd/file/document_files.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/session/operations.h"
@@ -301,6 +303,25 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   auto png = document_bytes_api(s, Json{{"format", "png"}, {"binary", true}});
   ASSERT_FALSE(png.has_value());
   EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));
+}
+
+TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {
+  Session s = session_with_line();
+  EXPECT_EQ(save_request_for(s, "qsave", Json::object()), std::nullopt);  // no file name yet
+  EXPECT_EQ(save_request_for(s, "saveas", Json{{"path", "x.pdf"}}), std::nullopt);
+  EXPECT_EQ(save_request_for(s, "saveas", Json{{"path", "x.dwg"}, {"binary", true}}), std::nullopt);
+  EXPECT_EQ(save_request_for(s, "open", Json{{"path", "x.dxf"}}), std::nullopt);
+  set_document_binary_flag(s.current_document()->id, true);
+  auto dxf = save_request_for(s, "qsave", Json{{"path", "x.dxf"}});
+  ASSERT_TRUE(dxf.has_value());
+  EXPECT_TRUE(dxf->options.binary);
+  EXPECT_EQ(dxf->drawing, s.current_document()->drawing);
+  auto dwg = save_request_for(s, "qsave", Json{{"path", "x.dwg"}});
+  ASSERT_TRUE(dwg.has_value());
+  EXPECT_FALSE(dwg->options.binary);
+  auto versioned = save_request_for(s, "saveas", Json{{"path", "y.dxf"}, {"version", "2004"}});
+  ASSERT_TRUE(versioned.has_value());
+  EXPECT_EQ(versioned->options.version, 1);
 }
 
 }  // namespace

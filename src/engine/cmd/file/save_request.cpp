@@ -1,0 +1,40 @@
+// save_request_for: the target, options and drawing of a save that may be encoded ahead.
+#include "engine/cmd/file/save_request.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/file/file_formats.h"
+#include "engine/files/file_access.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+std::optional<SaveRequest> save_request_for(const Session& session, std::string_view command, const Json& args) {
+  const DocumentSlot* doc = session.current_document();
+  std::optional<std::string> path;
+  if (args.is_object())
+    if (auto it = args.find("path"); it != args.end() && it->is_string()) path = it->get<std::string>();
+  FormatOptions options;
+  if (command == "qsave") {
+    if (!path && doc) path = doc->path;
+    if (path && doc)
+      options.binary = document_binary_flag(doc->id) && file_kind_from_extension(*path) == FileKind::Dxf;
+  } else if (command == "saveas") {
+    auto parsed = parse_format_options("saveas", args);
+    if (!parsed) return std::nullopt;
+    options = *parsed;
+  } else {
+    return std::nullopt;
+  }
+  if (!path || !doc) return std::nullopt;
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->export_file) return std::nullopt;
+  if ((options.binary || options.version != 255) && (!save_hook() || !*save_hook())) return std::nullopt;
+  const FileKind kind = file_kind_from_extension(*path);
+  if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;
+  if (options.binary && kind != FileKind::Dxf) return std::nullopt;
+  if (doc->drawing->reference_edit) return std::nullopt;
+  return SaveRequest{*path, doc->drawing, options};
+}
+
+}  // namespace quodra::engine

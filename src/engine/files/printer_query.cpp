@@ -1,0 +1,83 @@
+// The printer query line parsers.
+#include "engine/files/printer_query.h"
+
+#include "base/ascii.h"
+
+namespace quodra::engine {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+PrinterEntry entry_for(std::string_view name, std::string_view port, bool is_default) {
+  PrinterEntry e;
+  e.name = std::string(name);
+  if (!port.empty()) e.description = "port " + std::string(port);
+  e.is_default = is_default;
+  e.prints_to_file = base::ascii_iequal(port, "file:") || base::ascii_iequal(port, "portprompt:");
+  return e;
+}
+
+}  // namespace
+
+std::optional<RegistryValue> parse_reg_query_line(std::string_view line) {
+  if (line.size() < 4 || !line.starts_with("    ")) return std::nullopt;
+  const std::string_view rest = line.substr(4);
+  const std::size_t at = rest.find("    REG_");
+  if (at == std::string_view::npos) return std::nullopt;
+  RegistryValue v{std::string(rest.substr(0, at)), {}};
+  std::string_view tail = rest.substr(at);
+  while (!tail.empty() && is_space(tail.front())) tail.remove_prefix(1);
+  const std::size_t run = tail.find("    ");
+  if (run != std::string_view::npos) v.data = std::string(tail.substr(run + 4));
+  return v;
+}
+
+std::optional<PrinterEntry> parse_printer_list_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  const std::size_t tab1 = line.find('\t');
+  const std::string_view name = line.substr(0, tab1);
+  std::string_view port;
+  bool is_default = false;
+  if (tab1 != std::string_view::npos) {
+    const std::size_t tab2 = line.find('\t', tab1 + 1);
+    port = trim(line.substr(tab1 + 1, tab2 == std::string_view::npos ? std::string_view::npos : tab2 - tab1 - 1));
+    if (tab2 != std::string_view::npos) {
+      const std::size_t tab3 = line.find('\t', tab2 + 1);
+      is_default = trim(line.substr(tab2 + 1, tab3 == std::string_view::npos ? std::string_view::npos : tab3 - tab2 - 1)) == "1";
+    }
+  }
+  if (trim(name).empty()) return std::nullopt;
+  return entry_for(name, port, is_default);
+}
+
+std::optional<PrinterEntry> parse_lpstat_device_line(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  constexpr std::string_view prefix = "device for ";
+  if (!line.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = line.substr(prefix.size());
+  const std::size_t colon = rest.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view name = rest.substr(0, colon);
+  const std::string_view uri = trim(rest.substr(colon + 2));
+  if (trim(name).empty()) return std::nullopt;
+  PrinterEntry e = entry_for(name, uri, false);
+  e.prints_to_file = uri.size() >= 5 && base::ascii_iequal(uri.substr(0, 5), "file:");
+  return e;
+}
+
+std::optional<std::string> parse_lpstat_default_line(std::string_view line) {
+  constexpr std::string_view prefix = "system default destination: ";
+  if (!line.starts_with(prefix)) return std::nullopt;
+  const std::string_view name = trim(line.substr(prefix.size()));
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,105 @@
+// The two settings-folder file tables. A write goes to "{name}.quodra-tmp" beside the
+// target and is renamed over it, so the target keeps its old content on any failure.
+#include "engine/files/settings_files.h"
+
+#include "base/ascii.h"
+#include "engine/files/file_access.h"
+#include "engine/files/guarded_files.h"
+#include "engine/files/settings_folder.h"
+
+namespace quodra::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Table {
+  std::string_view folder;
+  bool (*rule)(std::string_view);
+  std::string_view rule_message;
+  std::string_view no_folder;
+  std::uint64_t limit;
+  std::string_view too_large;
+  bool text;
+};
+
+constexpr Table kPlotters{"plotters", is_plotter_file_name, " is not a plotter configuration file name",
+                          "there is no settings folder for plotter configurations", 1048576,
+                          ": the plotter configuration file is too large", true};
+constexpr Table kPlotStyles{"plotstyles", is_plot_style_file_name,
+                            " is not a plot style table file name (name.ctb or name.stb)",
+                            "there is no settings folder for plot style tables", 4194304,
+                            ": the plot style table file is too large", false};
+
+bool ends_with_ci(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && base::ascii_iequal(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::expected<fs::path, std::string> path_of(const Table& t, std::string_view name) {
+  if (!t.rule(name)) return std::unexpected("`" + std::string(name) + "`" + std::string(t.rule_message));
+  auto folder = settings_subfolder(t.folder);
+  if (!folder) return std::unexpected(std::string(t.no_folder));
+  return *folder / std::string(name);
+}
+
+std::string named(std::string_view name, const FileError& e) { return std::string(name) + ": " + e.message; }
+
+std::expected<std::string, std::string> read(const Table& t, std::string_view name) {
+  auto path = path_of(t, name);
+  if (!path) return std::unexpected(path.error());
+  auto bytes = read_file_unless_assistant(*path, t.limit);
+  if (!bytes) {
+    if (bytes.error().code == std::errc::illegal_byte_sequence) return std::unexpected(std::string(name) + std::string(t.too_large));
+    return std::unexpected(named(name, bytes.error()));
+  }
+  if (t.text && utf8_lossy(*bytes) != *bytes)
+    return std::unexpected(std::string(name) + ": stream did not contain valid UTF-8");
+  return std::move(*bytes);
+}
+
+std::expected<void, std::string> write(const Table& t, std::string_view name, std::string_view bytes) {
+  auto path = path_of(t, name);
+  if (!path) return std::unexpected(path.error());
+  if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(made.error().message);
+  fs::path temp = *path;
+  temp += ".quodra-tmp";
+  if (auto w = write_file_unless_assistant(temp, bytes); !w) return std::unexpected(named(name, w.error()));
+  if (auto r = rename_unless_assistant(temp, *path); !r) return std::unexpected(named(name, r.error()));
+  return {};
+}
+
+std::expected<void, std::string> remove(const Table& t, std::string_view name) {
+  auto path = path_of(t, name);
+  if (!path) return std::unexpected(path.error());
+  if (auto r = remove_file_unless_assistant(*path); !r) return std::unexpected(named(name, r.error()));
+  return {};
+}
+
+}  // namespace
+
+bool is_plotter_file_name(std::string_view name) {
+  constexpr std::string_view suffix = ".plotter.json";
+  return name.size() > suffix.size() && name.ends_with(suffix) && !name.starts_with('.') &&
+         name.find_first_of("/:\\") == std::string_view::npos;
+}
+
+bool is_plot_style_file_name(std::string_view name) {
+  return name.size() >= 5 && name.size() <= 255 && (ends_with_ci(name, ".ctb") || ends_with_ci(name, ".stb")) &&
+         !name.starts_with('.') && name.find_first_of(std::string_view("/:\\\0", 4)) == std::string_view::npos;
+}
+
+std::expected<fs::path, std::string> plotter_file_path(std::string_view name) { return path_of(kPlotters, name); }
+std::expected<fs::path, std::string> plot_style_file_path(std::string_view name) { return path_of(kPlotStyles, name); }
+
+std::expected<std::string, std::string> read_plotter_file(std::string_view name) { return read(kPlotters, name); }
+std::expected<void, std::string> write_plotter_file(std::string_view name, std::string_view bytes) {
+  return write(kPlotters, name, bytes);
+}
+std::expected<void, std::string> delete_plotter_file(std::string_view name) { return remove(kPlotters, name); }
+std::expected<std::string, std::string> read_plot_style_file(std::string_view name) { return read(kPlotStyles, name); }
+std::expected<void, std::string> write_plot_style_file(std::string_view name, std::string_view bytes) {
+  return write(kPlotStyles, name, bytes);
+}
+std::expected<void, std::string> delete_plot_style_file(std::string_view name) { return remove(kPlotStyles, name); }
+
+}  // namespace quodra::engine

@@ -1,0 +1,28 @@
+// The plotter configurations ("plotters", *.plotter.json) and plot style tables
+// ("plotstyles", *.ctb / *.stb) of the settings folder: read, write and delete, every
+// step guarded, failures as the user's text.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quodra::engine {
+
+bool is_plotter_file_name(std::string_view name);
+bool is_plot_style_file_name(std::string_view name);
+/// The file in the settings folder's "plotters" / "plotstyles" folder, or the text why not.
+std::expected<std::filesystem::path, std::string> plotter_file_path(std::string_view name);
+std::expected<std::filesystem::path, std::string> plot_style_file_path(std::string_view name);
+
+/// At most 1 MiB of UTF-8 text.
+std::expected<std::string, std::string> read_plotter_file(std::string_view name);
+std::expected<void, std::string> write_plotter_file(std::string_view name, std::string_view bytes);
+std::expected<void, std::string> delete_plotter_file(std::string_view name);
+/// At most 4 MiB of bytes.
+std::expected<std::string, std::string> read_plot_style_file(std::string_view name);
+std::expected<void, std::string> write_plot_style_file(std::string_view name, std::string_view bytes);
+std::expected<void, std::string> delete_plot_style_file(std::string_view name);
+
+}  // namespace quodra::engine

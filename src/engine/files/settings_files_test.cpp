@@ -1,0 +1,136 @@
+// The settings-folder file tables, the routines folder and the printer query lines.
+#include "engine/files/settings_files.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/files/printer_query.h"
+#include "engine/files/routine_files.h"
+#include "engine/files/settings_folder.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("quodra_settings_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+TEST(SettingsFiles, ReadWriteDeleteWithLimitsAndRules) {
+  TempDir dir;
+  set_settings_folder(dir.path);
+  ASSERT_TRUE(write_plotter_file("A4.plotter.json", "{}").has_value());
+  EXPECT_EQ(read_plotter_file("A4.plotter.json"), "{}");
+  EXPECT_FALSE(fs::exists(dir.path / "plotters" / "A4.plotter.json.quodra-tmp"));
+  spit(dir.path / "plotters" / "big.plotter.json", std::string(1048576, ' '));
+  EXPECT_TRUE(read_plotter_file("big.plotter.json").has_value());
+  spit(dir.path / "plotters" / "big.plotter.json", std::string(1048577, ' '));
+  EXPECT_EQ(read_plotter_file("big.plotter.json").error(), "big.plotter.json: the plotter configuration file is too large");
+  spit(dir.path / "plotters" / "bad.plotter.json", "\xff");
+  EXPECT_FALSE(read_plotter_file("bad.plotter.json").has_value());
+  EXPECT_EQ(read_plotter_file("x.json").error(), "`x.json` is not a plotter configuration file name");
+  EXPECT_EQ(write_plot_style_file("a/b.ctb", "x").error(),
+            "`a/b.ctb` is not a plot style table file name (name.ctb or name.stb)");
+  ASSERT_TRUE(write_plot_style_file("mono.CTB", std::string("\0\1", 2)).has_value());
+  EXPECT_EQ(read_plot_style_file("mono.CTB"), std::string("\0\1", 2));
+  ASSERT_TRUE(delete_plot_style_file("mono.CTB").has_value());
+  auto gone = delete_plot_style_file("mono.CTB");
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().rfind("mono.CTB: ", 0), 0u);
+  {
+    AssistantScope scope(true);
+    EXPECT_EQ(read_plotter_file("A4.plotter.json").error(),
+              "A4.plotter.json: Scrivel can't open or save files; ask the user.");
+  }
+  set_settings_folder(std::nullopt);
+  EXPECT_EQ(read_plotter_file("A4.plotter.json").error(), "there is no settings folder for plotter configurations");
+  EXPECT_EQ(read_plotter_file(".plotter.json").error(), "`.plotter.json` is not a plotter configuration file name");
+}
+
+// Routine files here are "name:{name}" on their first line.
+std::expected<std::string, std::string> routine_name(std::string_view text) {
+  if (!text.starts_with("name:")) return std::unexpected(std::string("not a routine file"));
+  return std::string(text.substr(5, text.find('\n') == std::string_view::npos ? std::string_view::npos : text.find('\n') - 5));
+}
+
+TEST(RoutineFiles, ListingLimitsProblemsAndSaving) {
+  TempDir dir;
+  for (int i = 0; i < 205; ++i) spit(dir.path / ("r" + std::to_string(1000 + i) + ".lsp"), "name:R" + std::to_string(1000 + i));
+  spit(dir.path / "a_big.lsp", "name:BIG\n" + std::string(262144, ';'));
+  spit(dir.path / "a_junk.lsp", "hello");
+  spit(dir.path / "a_twin.lsp", "name:R1000");
+  spit(dir.path / "notes.txt", "name:TXT");
+  fs::create_directories(dir.path / "a_folder.lsp");
+  const std::string long_name = std::string(70, 'x') + ".lsp";
+  spit(dir.path / long_name, "junk");
+  KeptRoutineListing listing = list_kept_routines(dir.path, routine_name);
+  EXPECT_EQ(listing.routines.size(), 200u);
+  EXPECT_EQ(listing.skipped, 5u);
+  EXPECT_EQ(listing.routines.front().name, "R1000");
+  // a_twin.lsp sorts first, so its R1000 is taken and r1000.lsp is the twin.
+  EXPECT_EQ(listing.problems, (std::vector<std::string>{"a_big.lsp", "a_folder.lsp", "a_junk.lsp", "r1000.lsp",
+                                                        std::string(64, 'x') + "..."}));
+  {
+    AssistantScope scope(true);
+    EXPECT_TRUE(list_kept_routines(dir.path, routine_name).routines.empty());
+  }
+  const fs::path routines = dir.path / "new";
+  auto saved = save_routine_file(routines, "DOIT", "name:DOIT");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(*saved, routines / "DOIT.lsp");
+  auto again = save_routine_file(routines, "DOIT", "other");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error().message, "a file named DOIT.lsp is already in the routines folder");
+  std::ifstream in(routines / "DOIT.lsp");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "name:DOIT");
+  EXPECT_FALSE(fs::exists(routines / "DOIT.lsp.tmp"));
+
+  EXPECT_EQ(no_kept_routine_error("MyRoutine").text(), "No kept routine is called MYROUTINE.");
+  EXPECT_EQ(no_kept_routine_error(std::string(30, 'a')).text(),
+            "No kept routine is called " + std::string(24, 'A') + "....");
+  for (const char* yes : {"c:go", " C:GO ", "c:", "s::startup", "*ERROR*"}) EXPECT_TRUE(is_special_lisp_name(yes)) << yes;
+  for (const char* no : {"startup", "error", "go"}) EXPECT_FALSE(is_special_lisp_name(no)) << no;
+}
+
+TEST(PrinterQuery, Lines) {
+  EXPECT_EQ(parse_reg_query_line("    My Printer    REG_SZ    winspool,Ne00:"),
+            (RegistryValue{"My Printer", "winspool,Ne00:"}));
+  EXPECT_EQ(parse_reg_query_line("    Empty    REG_SZ"), (RegistryValue{"Empty", ""}));
+  EXPECT_EQ(parse_reg_query_line("   Three    REG_SZ    x"), std::nullopt);
+  const PrinterEntry office{"Office", "port IP_10.0.0.5", true, false};
+  EXPECT_EQ(parse_printer_list_line("Office\tIP_10.0.0.5\t 1 \r\n"), office);
+  EXPECT_EQ(parse_printer_list_line("Office\tIP_10.0.0.5\t 1 "), office);
+  EXPECT_EQ(parse_printer_list_line("Solo"), (PrinterEntry{"Solo", "", false, false}));
+  EXPECT_FALSE(parse_printer_list_line("P\tx\t01")->is_default);
+  EXPECT_FALSE(parse_printer_list_line("P\tx\ttrue")->is_default);
+  EXPECT_TRUE(parse_printer_list_line("P\tFILE:\t0")->prints_to_file);
+  EXPECT_EQ(parse_printer_list_line("   "), std::nullopt);
+  EXPECT_EQ(parse_printer_list_line("\tport\t1"), std::nullopt);
+  EXPECT_EQ(parse_lpstat_device_line("device for Office: ipp://10.0.0.5/ipp/print"),
+            (PrinterEntry{"Office", "port ipp://10.0.0.5/ipp/print", false, false}));
+  EXPECT_TRUE(parse_lpstat_device_line("device for PDF: file:///tmp/out.pdf")->prints_to_file);
+  EXPECT_EQ(parse_lpstat_device_line("printer Office is idle."), std::nullopt);
+  EXPECT_EQ(parse_lpstat_default_line("system default destination: Office"), "Office");
+  EXPECT_EQ(parse_lpstat_default_line("no system default destination"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quodra::engine
