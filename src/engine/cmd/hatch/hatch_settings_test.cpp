@@ -1,0 +1,110 @@
+// Hatch settings: the name parsers, the defaults taken from the HP* variables and the
+// typed changes of the interactive command.
+#include <gtest/gtest.h>
+
+#include "engine/cmd/hatch/hatch_settings.h"
+#include "engine/cmd/hatch/hatch_test_support.h"
+
+namespace quodra::engine {
+namespace {
+
+using hatch_test::HatchFixture;
+using nlohmann::json;
+
+TEST(HatchNames, OriginModesStylesAndGradients) {
+  struct Mode {
+    const char* text;
+    std::optional<std::uint8_t> mode;
+  };
+  for (Mode m : {Mode{"current", 0}, Mode{"Use Current", 0}, Mode{"bottom-left", 1}, Mode{"BOTTOM_RIGHT", 2},
+                 Mode{"topRight", 3}, Mode{"Top-Left", 4}, Mode{"centre", 5}, Mode{"middle", std::nullopt}})
+    EXPECT_EQ(parse_hatch_origin_mode(m.text), m.mode) << m.text;
+  for (Mode m : {Mode{" N ", 0}, Mode{"normal", 0}, Mode{"1", 1}, Mode{"Outer", 1}, Mode{"i", 2}, Mode{"ignore", 2},
+                 Mode{"holes", std::nullopt}})
+    EXPECT_EQ(parse_hatch_style(m.text), m.mode) << m.text;
+  EXPECT_EQ(parse_gradient_name(" invHemispherical "), "INVHEMISPHERICAL");
+  EXPECT_EQ(parse_gradient_name("radial"), std::nullopt);
+}
+
+struct SettingsFixture : HatchFixture {};
+
+TEST_F(SettingsFixture, DefaultsFromVariablesAndArguments) {
+  HatchSettings plain = hatch_settings_from_args(s, json::object(), false);
+  EXPECT_EQ(plain.pattern, "ANSI31");
+  EXPECT_TRUE(plain.associative);
+  EXPECT_FALSE(plain.separate);
+  EXPECT_FALSE(plain.gradient);
+
+  set_var("HPNAME", std::string("solid"));  // taken as stored
+  set_var("HPSCALE", std::string("abc"));
+  set_var("HPANG", 0.5);
+  set_var("HPASSOC", std::int64_t{0});
+  set_var("HPSEPARATE", std::int64_t{2});
+  set_var("HPORIGIN", geom::Vec3{1, 2, 0});
+  set_var("HPORIGINMODE", std::int64_t{9});
+  set_var("HPISLANDDETECTION", std::int64_t{7});
+  HatchSettings st = hatch_settings_from_args(s, json::object(), false);
+  EXPECT_EQ(st.pattern, "solid");
+  EXPECT_EQ(st.scale, 1);
+  EXPECT_EQ(st.angle, 0.5);
+  EXPECT_FALSE(st.associative);
+  EXPECT_TRUE(st.separate);
+  EXPECT_EQ(st.origin, (geom::Vec2{1, 2}));
+  EXPECT_EQ(st.origin_mode, 0);
+  EXPECT_EQ(st.style, 2);
+
+  st = hatch_settings_from_args(s, {{"pattern", "net"}, {"scale", 1e-12}, {"angle", 90}, {"associative", true},
+                                    {"originMode", "topLeft"}, {"style", "outer"}},
+                                false);
+  EXPECT_EQ(st.pattern, "NET");
+  EXPECT_EQ(st.scale, 1e-9);
+  EXPECT_NEAR(st.angle, geom::kPi / 2, 1e-15);
+  EXPECT_TRUE(st.associative);
+  EXPECT_EQ(st.origin_mode, 4);
+  EXPECT_EQ(st.style, 1);
+
+  st = hatch_settings_from_args(s, {{"angle", 30}, {"color2", "#00ff00"}, {"centered", false}}, true);
+  ASSERT_TRUE(st.gradient);
+  EXPECT_EQ(st.gradient->name, "LINEAR");
+  EXPECT_EQ(st.gradient->color1, doc::Color::index(5));
+  EXPECT_EQ(st.gradient->color2, doc::Color::rgb(0, 255, 0));
+  EXPECT_NEAR(st.gradient->angle, geom::kPi / 6, 1e-15);
+  EXPECT_FALSE(st.gradient->centered);
+}
+
+TEST_F(SettingsFixture, TypedChanges) {
+  HatchSettings st = hatch_settings_from_args(s, json::object(), false);
+  struct Case {
+    HatchSetting setting;
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {HatchSetting::Pattern, " ansi32 ", true}, {HatchSetting::Pattern, "nope", false},
+      {HatchSetting::Scale, "2.5", true},        {HatchSetting::Scale, "0", false},
+      {HatchSetting::Scale, "-1", false},        {HatchSetting::Angle, "90", true},
+      {HatchSetting::Angle, "north", false},     {HatchSetting::OriginMode, "top riGht", true},
+  };
+  for (const Case& c : cases) {
+    auto r = apply_hatch_setting(st, s, c.setting, c.text);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(*r, c.accepted) << c.text;
+  }
+  EXPECT_EQ(st.pattern, "ANSI32");
+  EXPECT_EQ(st.scale, 2.5);
+  EXPECT_NEAR(st.angle, geom::kPi / 2, 1e-12);
+  EXPECT_EQ(st.origin_mode, 3);
+  EXPECT_EQ(*doc::header_var(drawing().header, "HPNAME"), doc::HeaderValue(std::string("ANSI32")));
+  EXPECT_EQ(*doc::header_var(drawing().header, "HPSCALE"), doc::HeaderValue(2.5));
+  EXPECT_EQ(*doc::header_var(drawing().header, "HPORIGINMODE"), doc::HeaderValue(std::int64_t{3}));
+
+  set_var("ANGDIR", std::int64_t{1});  // clockwise: the typed angle is kept as typed
+  ASSERT_TRUE(*apply_hatch_setting(st, s, HatchSetting::Angle, "30"));
+  EXPECT_NEAR(st.angle, geom::kPi / 6, 1e-12);
+
+  s.current = 5;
+  EXPECT_EQ(apply_hatch_setting(st, s, HatchSetting::Scale, "2").error().text(), "no active document");
+}
+
+}  // namespace
+}  // namespace quodra::engine
