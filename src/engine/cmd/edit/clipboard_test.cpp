@@ -109,6 +109,9 @@ TEST_F(EditFixture, SelectForms) {
   const Case cases[] = {
       {{{"window", {{10, 10}, {0, 0}}}}, {hex(a)}},
       {{{"window", {{0, 0}, {10, 10}}}, {"crossing", true}}, {hex(a), hex(b)}},
+      {{{"at", {10, 10.2}}, {"aperture", 0.5}}, {hex(b)}},
+      {{{"at", {10, 12}}, {"aperture", 0.5}}, Json::array()},
+      {{{"fence", {{0, 3}, {3, 0}}}}, {hex(a)}},
       {{{"handles", {hex(b), hex(b), hex(a)}}}, {hex(b), hex(a)}},
       {{{"add", true}, {"handles", {hex(a)}}}, {hex(b), hex(a)}},
       {Json::object(), {hex(b), hex(a)}},

@@ -2,12 +2,18 @@
 // only, never the drawing.
 #include "engine/cmd/edit/selection_commands.h"
 
+#include <cmath>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/arg_helpers.h"
 #include "engine/session/session.h"
-#include "engine/spatial/entity_extents.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
+#include "engine/session/operations.h"
 #include "engine/spatial/shown.h"
 
 namespace quodra::engine {
@@ -21,19 +27,14 @@ const doc::EntityStore* selection_space(const Session& session) {
   return doc::space_entities(*doc->drawing, layout ? std::optional<std::string_view>(*layout) : std::nullopt);
 }
 
-// Window: the shown objects whose box lies inside; crossing: whose box meets it.
-std::vector<doc::Handle> objects_in_box(const doc::Drawing& d, const doc::EntityStore& store, geom::Extents box,
-                                        bool crossing) {
-  std::vector<doc::Handle> out;
-  store.for_each([&](const doc::Entity& e) {
-    if (!entity_is_shown(d, e)) return;
-    geom::Extents x = entity_extents(d, e);
-    if (x.is_empty()) return;
-    bool inside = x.min.x >= box.min.x && x.max.x <= box.max.x && x.min.y >= box.min.y && x.max.y <= box.max.y;
-    bool meets = x.min.x <= box.max.x && x.max.x >= box.min.x && x.min.y <= box.max.y && x.max.y >= box.min.y;
-    if (crossing ? meets : inside) out.push_back(e.handle);
-  });
-  return out;
+SpaceRef space_ref(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  std::optional<std::string> layout = current_space(session);
+  if (!layout) return std::nullopt;
+  // The layout's own stored name, which outlives this call.
+  for (const doc::DrawingLayout& l : doc->drawing->layouts)
+    if (l.name == *layout) return std::string_view(l.name);
+  return std::nullopt;
 }
 
 Json selection_result(const Session& session) {
@@ -54,16 +55,25 @@ HandlerResult select_api(Session& session, const Json& args) {
   std::vector<doc::Handle> found;
   if (auto window = arg_points(args, "window")) {
     if (window->size() < 2) return std::unexpected(invalid_params_str("select", "window needs 2 corners"));
-    const doc::EntityStore* store = selection_space(session);
-    if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
     geom::Extents box;
     box.add((*window)[0]);
     box.add((*window)[1]);
-    if (store) found = objects_in_box(*session.current_document()->drawing, *store, box, arg_bool(args, "crossing", false));
-  } else if (arg_point(args, "at") || arg_points(args, "fence")) {
-    // Picking at a point and along a fence measure each object as drawn; those tests
-    // come with the picking library.
-    return std::unexpected(invalid_params_str("select", "selecting by `at` or `fence` is not available in this build"));
+    if (selection_space(session))
+      found = select_entities_in_box(*doc->drawing, space_ref(session), box, arg_bool(args, "crossing", false));
+  } else if (auto at = arg_point(args, "at")) {
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+    double aperture = json_arg_f64_or(args, "aperture", std::numeric_limits<double>::quiet_NaN());
+    if (!std::isfinite(aperture))
+      aperture = current_view(*doc).height / std::max(session.canvas_height, 1.0) * session.settings.pickbox * 1.5;
+    if (selection_space(session))
+      if (auto h = hit_test_point(*doc->drawing, space_ref(session), at->x, at->y, aperture)) found = {*h};
+  } else if (auto fence = arg_points(args, "fence")) {
+    const DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+    if (selection_space(session)) found = select_entities_by_fence(*doc->drawing, space_ref(session), *fence);
   } else {
     auto handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());

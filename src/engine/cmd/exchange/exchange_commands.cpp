@@ -12,7 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/exchange/file_format_hooks.h"
+#include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/session.h"
 
@@ -125,8 +125,8 @@ std::optional<std::string> free_block_name_candidate(const std::set<std::string>
 }
 
 HandlerResult export_api(Session& session, const Json& args) {
-  const FileFormatHooks* hooks = file_format_hooks();
-  if (!hooks) return std::unexpected(export_error(std::string(kFileFormatsMissing)));
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->export_file) return std::unexpected(export_error(std::string(kNoFileFormats)));
   std::optional<std::string> path;
   if (auto p = arg_str(args, "path")) path = std::string(*p);
   std::string format;
@@ -142,7 +142,20 @@ HandlerResult export_api(Session& session, const Json& args) {
         "`format` must be dxf, dwg, svg, png or pdf (or give a `path` with one of those extensions)"));
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  auto bytes = hooks->write_drawing_bytes(*doc->drawing, "export." + format);
+  // While the Block Editor shows a block in place of model space, drawing files get the
+  // document's own content that the editor keeps aside; pictures show what is on screen.
+  std::optional<doc::Drawing> own;
+  if ((format == "dxf" || format == "dwg") && doc->block_editor_open && doc->drawing->block_editor_saved) {
+    own = *doc->drawing;
+    const doc::BlockEditorSaved& saved = *doc->drawing->block_editor_saved;
+    own->model = saved.model;
+    own->groups = saved.groups;
+    for (const auto& [name, store] : saved.layouts)
+      for (doc::DrawingLayout& l : own->layouts)
+        if (l.name == name) l.entities = store;
+    own->block_editor_saved.reset();
+  }
+  auto bytes = hooks->export_file(own ? *own : *doc->drawing, "export." + format);
   if (!bytes) return std::unexpected(export_error(bytes.error()));
   const std::size_t size = bytes->size();
   if (path) {
@@ -154,8 +167,8 @@ HandlerResult export_api(Session& session, const Json& args) {
 }
 
 HandlerResult import_api(Session& session, const Json& args) {
-  const FileFormatHooks* hooks = file_format_hooks();
-  if (!hooks) return std::unexpected(import_error(std::string(kFileFormatsMissing)));
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->open) return std::unexpected(import_error(std::string(kNoFileFormats)));
   constexpr std::string_view kNeedInput = "`path` or `data` (base64) is required";
   if (!args.is_object()) return std::unexpected(import_error(std::string(kNeedInput)));
   geom::Vec2 at{0, 0};
@@ -187,7 +200,7 @@ HandlerResult import_api(Session& session, const Json& args) {
   } else {
     return std::unexpected(import_error(std::string(kNeedInput)));
   }
-  auto imported = hooks->read_drawing_bytes(bytes, name);
+  auto imported = hooks->open(bytes, name);
   if (!imported) return std::unexpected(import_error(imported.error()));
   const doc::Drawing& src = *imported;
 

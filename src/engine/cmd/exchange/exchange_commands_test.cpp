@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/exchange/exchange_commands.h"
-#include "engine/cmd/exchange/file_format_hooks.h"
+#include "engine/cmd/file/file_ops.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -21,7 +21,7 @@ struct ExchangeFixture : ::testing::Test {
   Session s = new_session();
   std::filesystem::path dir;
   void SetUp() override {
-    install_file_format_hooks(builtin_file_format_hooks());
+    install_builtin_file_formats();
     new_drawing_document(s, false);
     dir = std::filesystem::temp_directory_path() /
           ("quodra-exchange-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -52,9 +52,13 @@ TEST_F(ExchangeFixture, ExportFormatsAndErrors) {
       {Json::object(), kFormat},
       {{{"path", (dir / ".dxf").string()}}, kFormat},
       {{{"format", 7}}, kFormat},
-      {{{"format", " .PDF"}}, "invalid parameters for `export`: PDF export is not available in this build yet"},
   };
   for (const Case& c : cases) EXPECT_EQ(call("export", c.args).error().text(), c.error) << c.args.dump();
+
+  auto pdf = call("export", {{"format", " .PDF"}});
+  ASSERT_TRUE(pdf) << pdf.error().text();
+  EXPECT_EQ((*pdf)["format"], "pdf");
+  EXPECT_TRUE(pdf->contains("data"));
 
   const std::string path = (dir / "out.DXF").string();
   auto r = call("export", {{"path", path}});
