@@ -138,9 +138,11 @@ std::optional<std::string> parse_lock_file_name(std::string_view name) {
 std::expected<UniqueFd, FileError> autosave_lock(const fs::path& folder, std::string_view owner_id) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
   std::error_code ec;
+  const bool existed = fs::exists(folder, ec);
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(FileError{ec, ec.message()});
-  ::chmod(folder.c_str(), 0700);
+  // A folder made here holds drawings: private to the user. One the user named stays as it is.
+  if (!existed) ::chmod(folder.c_str(), 0700);
   const fs::path path = lock_path(folder, owner_id);
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (fd.get() < 0) return std::unexpected(errno_error(errno));

@@ -138,6 +138,12 @@ std::expected<fs::directory_iterator, FileError> list_folder_unless_assistant(co
   return it;
 }
 
+std::expected<void, std::string> write_table_export_file(const fs::path& path, std::string_view text) {
+  if (auto written = write_file_unless_assistant(path, text); !written)
+    return std::unexpected(path.string() + ": " + written.error().message);
+  return {};
+}
+
 #undef QUODRA_REFUSE_FOR_ASSISTANT
 
 std::vector<std::string> folder_entry_names(fs::directory_iterator listing) {

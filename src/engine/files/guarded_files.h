@@ -51,6 +51,10 @@ std::expected<std::filesystem::directory_iterator, FileError> list_folder_unless
 /// half-written file is left.
 std::expected<void, FileError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+/// Writes a table export's text as the whole file; the failure is invalid parameters
+/// of "tableexport": the path, ": " and the error's text.
+std::expected<void, std::string> write_table_export_file(const std::filesystem::path& path, std::string_view text);
+
 /// The entry names of a listing, in its order, at most 10000; unreadable entries are
 /// skipped and invalid text becomes U+FFFD.
 std::vector<std::string> folder_entry_names(std::filesystem::directory_iterator listing);

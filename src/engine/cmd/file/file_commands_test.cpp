@@ -326,3 +326,38 @@ TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+TEST(AtomicWrite, LinksAreFollowedAndChainsBounded) {
+  TempDir dir;
+  const fs::path real = dir.path / "real.dxf";
+  spit(real, "old");
+  fs::create_directories(dir.path / "links");
+  fs::create_symlink("../real.dxf", dir.path / "links" / "rel");  // relative to the link's folder
+  ASSERT_TRUE(write_file_atomic(dir.path / "links" / "rel", "new").has_value());
+  EXPECT_TRUE(fs::is_symlink(dir.path / "links" / "rel"));
+  EXPECT_EQ(slurp(real), "new");
+  // A dangling link creates the file where its chain ends.
+  fs::create_symlink(dir.path / "later.dxf", dir.path / "dangling");
+  ASSERT_TRUE(write_file_atomic(dir.path / "dangling", "made").has_value());
+  EXPECT_EQ(slurp(dir.path / "later.dxf"), "made");
+  // 41 links to a missing file: too many.
+  for (int i = 0; i < 41; ++i)
+    fs::create_symlink(dir.path / ("l" + std::to_string(i + 1)), dir.path / ("l" + std::to_string(i)));
+  auto r = write_file_atomic(dir.path / "l0", "x");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message, "too many levels of symbolic links");
+  // A bare file name lands in the working folder; zero bytes empty the file.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path);
+  EXPECT_TRUE(write_file_atomic("bare.txt", "").has_value());
+  fs::current_path(cwd);
+  EXPECT_EQ(fs::file_size(dir.path / "bare.txt"), 0u);
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".quodra-tmp-")) << e.path();
+}
+
+}  // namespace
+}  // namespace quodra::engine
