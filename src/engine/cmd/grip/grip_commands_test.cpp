@@ -217,6 +217,24 @@ TEST_F(GripFixture, HotGripRotateReferenceAndTypedValues) {
   EXPECT_EQ(last_echo(), "Invalid point.");
 }
 
+TEST_F(GripFixture, HotGripScaleByReferencePointsThenUndoTheEdit) {
+  Handle l = line(0, 0, 10, 0);
+  ASSERT_TRUE(start_hot_grip_editing(s, {{l, 0}}));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(submit_input(s, CommandInput::enter()));  // Scale
+  ASSERT_TRUE(submit_input(s, CommandInput::keyword("Reference")));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(1, 1)));
+  EXPECT_EQ(last_echo(), "The two points must differ.");
+  ASSERT_TRUE(submit_input(s, CommandInput::point(3, 1)));
+  ASSERT_TRUE(submit_input(s, CommandInput::text("4")));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(l).b, (geom::Vec3{20, 0, 0}));
+  auto u = call("u", nullptr);
+  ASSERT_TRUE(u) << u.error().text();
+  EXPECT_EQ((*u)["undone"], (Json{"Grip Edit"}));
+  EXPECT_EQ(line_of(l).b, (geom::Vec3{10, 0, 0}));
+}
+
 TEST_F(GripFixture, HotGripVertexOptions) {
   doc::LwPolyline pl;
   pl.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}};
