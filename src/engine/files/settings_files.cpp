@@ -2,7 +2,12 @@
 // target and is renamed over it, so the target keeps its old content on any failure.
 #include "engine/files/settings_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/ascii.h"
+#include "engine/files/atomic_write.h"
+#include "engine/session/session.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/files/settings_folder.h"
@@ -63,7 +68,16 @@ std::expected<void, std::string> write(const Table& t, std::string_view name, st
   if (auto made = create_folder_unless_assistant(path->parent_path()); !made) return std::unexpected(made.error().message);
   fs::path temp = *path;
   temp += ".quodra-tmp";
-  if (auto w = write_file_unless_assistant(temp, bytes); !w) return std::unexpected(named(name, w.error()));
+  // The bytes reach the disk before the rename, so a crash never leaves an empty table.
+  if (assistant_flag()) return std::unexpected(named(name, assistant_refusal()));
+  {
+    UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (fd.get() < 0) {
+      std::error_code ec(errno, std::generic_category());
+      return std::unexpected(named(name, FileError{ec, ec.message()}));
+    }
+    if (auto w = write_all_and_sync(fd.get(), bytes); !w) return std::unexpected(named(name, w.error()));
+  }
   if (auto r = rename_unless_assistant(temp, *path); !r) return std::unexpected(named(name, r.error()));
   return {};
 }
