@@ -186,6 +186,11 @@ void check_pdf(const std::string& pdf_path, const SheetCase& c, const std::strin
     EXPECT_TRUE(std::regex_search(fonts.out, std::regex("[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes")))
         << c.label << "\n" << fonts.out;
 
+  if (c.label == "fixture model") {
+    // Real text: the glyphs carry their characters, so the text can be found and copied.
+    ToolRun text = run({"/usr/bin/pdftotext", pdf_path, "-"});
+    EXPECT_NE(text.out.find("Quodra PDF text"), std::string::npos) << text.out;
+  }
   if (!has_content) return;
   // Layers: an independent rewrite with every stream decoded names each group.
   std::string qdf = pdf_path + ".qdf";

@@ -76,6 +76,39 @@ TEST(ExportOptions, LenientMembersFallBackToDefaults) {
   for (const Case& c : cases) EXPECT_TRUE(c.holds(opts(c.json))) << c.json;
 }
 
+TEST(ExportOptions, EveryKeyIsRead) {
+  ExportOptions want;
+  want.size_mm = std::array<double, 2>{420, 297};
+  want.text_as_geometry = true;
+  want.layers = false;
+  want.off_layers = true;
+  want.links = {PdfLink{0x2A, "https://example.org"}};
+  want.plot_style_table = "mono.ctb";
+  want.paper = "A3";
+  want.landscape = false;
+  want.fit = true;
+  want.scale = 0.5;
+  want.center = true;
+  want.offset_mm = std::array<double, 2>{-5, 7.5};
+  want.offset_from_paper = true;
+  want.lineweights = false;
+  want.plot_with_plot_styles = true;
+  want.scale_lineweights = true;
+  want.compress = false;
+  want.title = "Plan";
+  want.window = ExportWindow{-1, 2, 30, 40};
+  want.margins = ExportMargins{1, 2, 3, 4};
+  want.hyperlinks = false;
+  want.plot_transparency = true;
+  auto got = export_options_from_json(R"j({"width":420,"height":297,"text":"geometry","layers":false,"offLayers":true,
+    "links":[{"handle":"2a","url":"https://example.org"},{"handle":"zz","url":"x"}],"plotStyleTable":"mono.ctb",
+    "paper":"A3","landscape":false,"fit":true,"scale":0.5,"center":true,"offset":[-5,7.5],"offsetFromPaper":true,
+    "lineweights":false,"plotWithPlotStyles":true,"scaleLineweights":true,"compress":false,"title":"Plan",
+    "window":[[30,2,9],[-1,40]],"margins":[1,2,3,4],"hyperlinks":false,"plotTransparency":true,"Fit":false})j");
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(*got == want);
+}
+
 TEST(ExportOptions, TableNamesAreCutAndLinksLimited) {
   std::string name(300, 'n');
   EXPECT_EQ(parse_export_options(json{{"plotStyleTable", name}}).plot_style_table->size(), 260u);

@@ -16,9 +16,9 @@ namespace quodra::io {
 
 namespace {
 
-// Deflate level 2: content streams of large drawings are tens of megabytes, and the
+// Deflate level 1: content streams of large drawings are tens of megabytes, and the
 // higher levels cost several times the time for a few per cent of size.
-constexpr int kDeflateLevel = 2;
+constexpr int kDeflateLevel = 1;
 // Fixed-point writing covers every coordinate the page writer lets through (±1e7 points).
 constexpr double kFixedLimit = 1e12;
 

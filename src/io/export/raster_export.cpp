@@ -31,6 +31,42 @@ double fit_pixels(double bw, double bh, std::uint32_t width, std::uint32_t heigh
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
 
+// Drops stroke vertices closer than half a pixel to the last one kept (the last vertex
+// of a stroke always stays): the rasteriser's cost grows with every segment, and
+// segments below a pixel change nothing that can be seen.
+void thin_strokes_to_pixels(render::DisplayList& list, double px_per_unit) {
+  if (!std::isfinite(px_per_unit) || !(px_per_unit > 0)) return;
+  const double min_gap = 0.5 / px_per_unit, min_gap2 = min_gap * min_gap;
+  if (!std::isfinite(min_gap2) || !(min_gap2 > 0)) return;
+  std::vector<Vec2> kept;
+  kept.reserve(list.vertices.size());
+  for (auto& p : list.primitives) {
+    if (render::uses_fill_vertices(p.kind)) continue;
+    const std::size_t first = p.first, count = p.count;
+    const std::size_t at = kept.size();
+    if (first + count > list.vertices.size() || at > 0xFFFFFFFFu) {
+      p.count = 0;
+      p.first = 0;
+      continue;
+    }
+    const Vec2* v = list.vertices.data() + first;
+    if (p.kind != render::PrimitiveKind::Stroke || count <= 2) {
+      kept.insert(kept.end(), v, v + count);
+    } else {
+      kept.push_back(v[0]);
+      for (std::size_t i = 1; i + 1 < count; ++i) {
+        Vec2 last = kept.back();
+        double dx = v[i].x - last.x, dy = v[i].y - last.y;
+        if (dx * dx + dy * dy >= min_gap2) kept.push_back(v[i]);
+      }
+      kept.push_back(v[count - 1]);
+    }
+    p.first = static_cast<std::uint32_t>(at);
+    p.count = static_cast<std::uint32_t>(kept.size() - at);
+  }
+  list.vertices = std::move(kept);
+}
+
 }  // namespace
 
 double plot_resolution(std::optional<double> requested) {
@@ -78,6 +114,7 @@ OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view
   render::apply_stroke_styles(list, f.unit_mm * s);
   const SheetPlacement place = sheet_placement(model, area, model || fit, f, o);
 
+  thin_strokes_to_pixels(list, p * s);
   render::ImageView view;
   view.width = size->width;
   view.height = size->height;
@@ -103,7 +140,16 @@ OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::str
   auto sheet = sheet_of(drawing, layout);
   PlotRendering r;
   r.transparency = true;
-  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(0.001, r), false);
+  // Curves are flattened to 0.001 drawing units, or to a quarter pixel when that is
+  // coarser: chords finer than a pixel cannot be seen, and on a large drawing they
+  // multiply the points to rasterise many times over.
+  double tol = 0.001;
+  Extents box = window ? window_extents(*window) : render::space_extents(drawing, sheet);
+  if (!box.is_empty()) {
+    double k = fit_pixels(box.max.x - box.min.x, box.max.y - box.min.y, width, height, window ? 1.0 : 0.95);
+    if (std::isfinite(0.25 / k)) tol = std::max(tol, 0.25 / k);
+  }
+  render::DisplayList list = render::render_view(drawing, sheet, plot_render_options(tol, r), false);
   render::ImageView view;
   view.width = width;
   view.height = height;
@@ -121,6 +167,7 @@ OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::str
     view.scale = fit_pixels(list.extents.max.x - list.extents.min.x, list.extents.max.y - list.extents.min.y, width,
                             height, 0.95);
   }
+  thin_strokes_to_pixels(list, view.scale);
   render::RasterStyle style;
   style.min_line_px = 1.0f;
   style.px_per_mm = 0.0f;
