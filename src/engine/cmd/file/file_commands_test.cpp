@@ -361,3 +361,31 @@ TEST(AtomicWrite, LinksAreFollowedAndChainsBounded) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+TEST(FileCommands, CatalogEntriesRefuseTheAssistant) {
+  TempDir dir;
+  Session s = session_with_line();
+  const std::string path = (dir.path / "a.dxf").string();
+  for (const char* id : {"new", "open", "close", "closeall", "qsave", "saveas", "document.switch", "document.bytes",
+                         "script", "audit", "recover", "drawingrecovery", "overkill"})
+    EXPECT_NE(find_command(command_catalog(), id), nullptr) << id;
+  EXPECT_EQ(resolve_command_alias(command_catalog(), "scr"), "script");
+  {
+    AssistantScope scope(true);
+    for (const char* id : {"open", "saveas", "document.bytes", "close", "new"}) {
+      auto r = run_command_handler(s, id, Json{{"path", path}});
+      EXPECT_FALSE(r.has_value()) << id;
+    }
+  }
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(s.documents.size(), 1u);
+  auto r = run_command_handler(s, "saveas", Json{{"path", path}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_TRUE(fs::exists(path));
+}
+
+}  // namespace
+}  // namespace quodra::engine
