@@ -178,6 +178,26 @@ TEST_F(CallFixture, BoundaryPutsTheDrawingBackPastItsLimit) {
   EXPECT_EQ(doc().drawing, before);
 }
 
+TEST_F(CallFixture, PaperSpaceOfTheCurrentLayout) {
+  ASSERT_FALSE(drawing().layouts.empty());
+  const std::string layout = drawing().layouts.front().name;
+  doc::LwPolyline p;
+  p.vertices = {{{100, 0}, 0, 0, 0}, {{110, 0}, 0, 0, 0}, {{110, 10}, 0, 0, 0}, {{100, 10}, 0, 0, 0}};
+  p.closed = true;
+  doc::Handle frame = *doc::add_entity(edit(), doc::Space::paper(layout), doc::default_common(), p);
+  doc().current_layout = layout;
+  const std::size_t model = count();
+  auto r = call("hatch", {{"points", {{105, 5}}}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ(count(), model);
+  const doc::EntityStore& paper = drawing().layouts.front().entities;
+  std::vector<doc::Handle> order;
+  paper.for_each([&](const doc::Entity& e) { order.push_back(e.handle); });
+  EXPECT_EQ(order, (std::vector<doc::Handle>{handle_of((*r)["handle"]), frame}));
+  // The model-space square is not seen from paper space.
+  EXPECT_EQ(call("hatch", {{"points", {{5, 5}}}}).error().text(), "Valid hatch boundary not found.");
+}
+
 TEST_F(CallFixture, HatchPickStoresThePick) {
   auto r = call("hatchpick", {{"points", json::array()}});
   ASSERT_TRUE(r.has_value());
