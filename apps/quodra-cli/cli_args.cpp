@@ -384,7 +384,9 @@ std::expected<RawSub, ArgError> parse_generic(const SubSpec& sub, const std::vec
       list.push_back({i, value});
       continue;
     }
-    if (a.size() > 1 && a[0] == '-')
+    // perf's N|FILE takes "-5" as a file name (it is no count), not as an option.
+    bool negative_number = sub.name == "perf" && a.size() > 1 && a[1] >= '0' && a[1] <= '9';
+    if (a.size() > 1 && a[0] == '-' && !negative_number)
       return std::unexpected(refusal(&sub, fmt::format("unexpected argument '{}' found", a)));
     if (auto e = add_positional(i)) return std::unexpected(*e);
   }

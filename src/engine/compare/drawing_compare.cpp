@@ -15,6 +15,7 @@
 #include "base/json_text.h"
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/forms/entity_json.h"
@@ -124,30 +125,6 @@ std::string hex(doc::Handle h) { return doc::handle_hex(h); }
 
 CommandError compare_error(std::string message) { return CommandError::invalid_params("compare", std::move(message)); }
 
-// Base64 in the standard or URL-safe alphabet; "=", blanks and line breaks skipped.
-std::optional<std::string> decode_base64(std::string_view text) {
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (unsigned char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else if (c == '=' || c == ' ' || c == '\r' || c == '\n') continue;
-    else return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
-    }
-  }
-  return out;
-}
-
 struct Other {
   std::shared_ptr<const doc::Drawing> drawing;
   std::string name;
@@ -187,7 +164,7 @@ std::expected<Other, CommandError> obtain_other(Session& session, const Json& ar
     return Other{std::make_shared<doc::Drawing>(std::move(*d)), name};
   }
   if (args.contains("data") && args["data"].is_string()) {
-    auto bytes = decode_base64(args["data"].get_ref<const std::string&>());
+    auto bytes = decode_base64_lenient(args["data"].get_ref<const std::string&>());
     if (!bytes) return std::unexpected(compare_error("invalid base64"));
     std::string name = args.contains("name") && args["name"].is_string() ? args["name"].get<std::string>()
                                                                           : std::string("Drawing.dxf");

@@ -12,7 +12,6 @@
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "doc/header_vars.h"
-#include "engine/forms/color_json.h"
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
@@ -46,7 +45,14 @@ Json entity_summary(const doc::Entity& e) {
   out["geometry"] = geometry ? geometry->get() : Json(nullptr);
   out["handle"] = hex_handle(e.handle);
   out["layer"] = e.common.layer;
-  out["transparency"] = transparency_json_value(e.common.transparency).get();
+  // "ByLayer" and "ByBlock" are texts; an explicit transparency is its number.
+  const auto& t = e.common.transparency.v;
+  if (std::holds_alternative<doc::Transparency::ByLayer>(t))
+    out["transparency"] = "ByLayer";
+  else if (std::holds_alternative<doc::Transparency::ByBlock>(t))
+    out["transparency"] = "ByBlock";
+  else
+    out["transparency"] = std::get<doc::Transparency::Percent>(t).value;
   out["type"] = std::string(entity_display_name(e.kind));
   return out;
 }

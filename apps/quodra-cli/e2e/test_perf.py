@@ -1,0 +1,41 @@
+"""The perf subcommand's table for a synthetic drawing and its zoom lines for a file."""
+import re
+
+import cli_harness as h
+
+ROWS = ["build synthetic drawing", "display list build", "first pick (incl. index build)", "pick x1000",
+        "pick after one edit (incremental re-index)", "window/crossing select x20 (10% side)", "fence select (3 legs)",
+        "osnap x1000", "DXF write", "DXF read"]
+
+
+class Perf(h.CliTest):
+    def test_count_mode_table(self):
+        out, _ = self.run_ok("perf", "3000")
+        lines = out.splitlines()
+        self.assertEqual(lines[0], f"{'operation':<40} {'ms':>12}  notes")
+        self.assertEqual(lines[1], "-" * 80)
+        self.assertEqual([l[:len(r)] for l, r in zip(lines[2:], ROWS)], ROWS)
+        self.assertEqual(len(lines), 12)
+        self.assertRegex(lines[2], r"^build synthetic drawing {17} +\d+\.\d\d  3000 entities$")
+        self.assertTrue(lines[10].endswith(" MB"))
+        self.assertTrue(lines[11].endswith(" entities"))
+        # The 42-character operation shifts its line rather than being cut.
+        self.assertRegex(lines[6], r"^pick after one edit \(incremental re-index\) +\d+\.\d\d  $")
+
+    def test_file_mode_and_empty_drawing(self):
+        self.run_ok("sample", "floorplan", self.path("fp.dxf"))
+        out, _ = self.run_ok("perf", self.path("fp.dxf"))
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"^open \d+ ms, \d+ entities, extents \d+\.\d x \d+\.\d$")
+        self.assertEqual(lines[1], f"{'zoom':>8} {'build ms':>10} {'prims':>10}")
+        self.assertEqual([l[:8] for l in lines[2:]], ["      1x", "      4x", "     16x", "     64x", "    256x", "    full"])
+        self.run_ok("run", "--imperial", "--save", self.path("empty.dxf"))
+        status, out, err = h.run("perf", self.path("empty.dxf"))
+        self.assertEqual((status, out, err), (1, "", "error: perf: the drawing is empty\n"))
+        status, _, err = h.run("perf", "-5", cwd=self.dir)
+        self.assertEqual(status, 1)
+        self.assertIn("-5: No such file or directory", err)
+
+
+if __name__ == "__main__":
+    h.main()

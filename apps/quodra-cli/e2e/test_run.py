@@ -1,0 +1,82 @@
+"""The run subcommand: opens, steps in order, JSON lines, {last} chaining, save and export."""
+import json
+
+import ezdxf
+
+import cli_harness as h
+
+
+def catalog_ids():
+    status, out, _ = h.run("commands", "--compact")
+    return {e["id"] for e in json.loads(out)} if status == 0 else set()
+
+
+class Run(h.CliTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.ids = catalog_ids()
+
+    def need(self, *ids):
+        missing = [i for i in ids if i not in self.ids]
+        if missing:
+            self.skipTest(f"the catalog has no {missing} in this build")
+
+    def test_commands_print_json_lines_and_chain_handles(self):
+        self.need("line", "circle", "select")
+        out, err = self.run_ok(
+            "run", "--cmd", 'line {"points":[[0,0],[10,10]]}', "--cmd", 'circle {"center":[5,5],"radius":2}',
+            "--cmd", 'select {"handles":["{last}"]}', "--save", self.path("r.dxf"))
+        lines = out.splitlines()
+        self.assertGreaterEqual(len(lines), 2)
+        results = [json.loads(l) for l in lines]
+        circle_handle = results[1]["handle"]
+        self.assertNotIn(" ", lines[0])
+        self.assertIn(f"wrote {self.path('r.dxf')}", err)
+        doc = ezdxf.readfile(self.path("r.dxf"))
+        self.assertEqual(sorted(e.dxftype() for e in doc.modelspace()), ["CIRCLE", "LINE"])
+        self.assertTrue(any(e.dxf.handle.upper() == circle_handle for e in doc.modelspace()))
+
+    def test_failures_stop_the_run(self):
+        cases = [
+            (["--cmd", 'nosuchcommand {"a":1}'], "error: unknown command"),
+            (["--cmd", 'anything {"handle":"{last}"}'],
+             "error: --cmd anything: `{last}` needs an earlier --cmd in this run to have returned a handle\n"),
+            (["--script-file", "/nonexistent/x.scr"], "error: /nonexistent/x.scr: No such file or directory\n"),
+            (["--view", "current", "--export", "x.png", "--cmd", "nosuch"], "error: unknown command"),
+        ]
+        for args, text in cases:
+            with self.subTest(args=args):
+                status, out, err = h.run("run", *args, "--save", self.path("never.dxf"), cwd=self.dir)
+                self.assertEqual((status, out), (1, ""))
+                self.assertTrue(err.endswith(text) if text.endswith("\n") else text in err, err)
+        self.assertFalse(any(p.endswith("never.dxf") for p in __import__("os").listdir(self.dir)))
+
+    def test_scripts_and_defaults(self):
+        self.need("setvar")
+        # No drawing options: one new metric drawing, saved and exported in that order.
+        script = self.path("s.scr")
+        with open(script, "w") as f:
+            f.write("; a comment\nsetvar\nLTSCALE\n2\n")
+        out, err = self.run_ok("run", "--script", "setvar\\nCLAYER\\n0", "--script-file", script,
+                               "--save", self.path("s.dxf"), "--export", self.path("s.png"))
+        self.assertEqual(out, "")
+        self.assertLess(err.index("s.dxf"), err.index("s.png"))
+        doc = ezdxf.readfile(self.path("s.dxf"))
+        self.assertEqual(doc.header["$MEASUREMENT"], 1)
+        self.assertEqual(doc.header["$LTSCALE"], 2.0)
+        self.assertEqual(h.png_size(self.path("s.png")), (2400, 1600))
+
+    def test_opens_in_order(self):
+        self.run_ok("sample", "floorplan", self.path("fp.dxf"))
+        self.run_ok("run", self.path("fp.dxf"), "--imperial", "--save", self.path("last.dxf"))
+        self.assertEqual(len(ezdxf.readfile(self.path("last.dxf")).modelspace()), 0)
+        self.run_ok("run", "--imperial", self.path("fp.dxf"), "--save", self.path("fp2.dxf"))
+        self.assertEqual(len(ezdxf.readfile(self.path("fp2.dxf")).modelspace()), 16)
+        self.run_ok("run", "--sample", "--export", self.path("b.png"), "--view", "extents")
+        status, _, err = h.run("run", self.path("fp.dxf"), "--save", self.path("fp.dxf"))
+        self.assertEqual(status, 2)
+        self.assertIn("pass --in-place", err)
+
+
+if __name__ == "__main__":
+    h.main()

@@ -1,0 +1,14 @@
+// Base64 text read leniently: the standard and URL-safe alphabets, with "=", blanks
+// and line breaks skipped wherever they stand.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quodra::engine {
+
+/// None when a character outside both alphabets appears.
+std::optional<std::string> decode_base64_lenient(std::string_view text);
+
+}  // namespace quodra::engine

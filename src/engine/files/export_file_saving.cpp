@@ -1,0 +1,80 @@
+// Saving an exported text at a typed path.
+#include "engine/files/export_file_saving.h"
+
+#include "base/ascii.h"
+#include "engine/files/file_access.h"
+#include "engine/files/guarded_files.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+std::optional<std::string> typed_text(const CommandInput& input) {
+  if (const auto* t = std::get_if<CommandInput::Text>(&input.v)) return t->text;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&input.v)) return k->text;
+  return std::nullopt;
+}
+
+StepResult write_and_report(Session& session, const std::filesystem::path& path, std::string_view content,
+                            std::string_view label) {
+  auto ok = write_file_atomic(path, content);
+  if (!ok) return std::unexpected(CommandError::message("Can't write " + path.string() + ": " + ok.error().message));
+  session_echo(session, std::string(label) + " " + path.string());
+  return Step::Done;
+}
+
+}  // namespace
+
+StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
+                            const CommandInput& input, std::string_view default_extension, std::string_view content,
+                            std::string_view label) {
+  bool enter = std::holds_alternative<CommandInput::Enter>(input.v);
+  std::optional<std::string> text = typed_text(input);
+  if (pending_overwrite) {
+    if (enter) {
+      pending_overwrite.reset();
+      return Step::Continue;
+    }
+    if (!text) return Step::Continue;
+    std::string answer = base::ascii_to_lower(base::trim_ascii(*text));
+    if (answer == "yes" || answer == "y") {
+      std::filesystem::path path = *pending_overwrite;
+      pending_overwrite.reset();
+      return write_and_report(session, path, content, label);
+    }
+    if (answer == "no" || answer == "n") {
+      pending_overwrite.reset();
+      return Step::Continue;
+    }
+    return std::unexpected(CommandError::message("Enter Yes or No."));
+  }
+  if (enter) {
+    session_echo(session, "Nothing saved.");
+    return Step::Done;
+  }
+  if (!text) return Step::Continue;
+  std::string_view name = base::trim_ascii(*text);
+  while (!name.empty() && name.front() == '"') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '"') name.remove_suffix(1);
+  name = base::trim_ascii(name);
+  if (name.empty()) {
+    session_echo(session, "Nothing saved.");
+    return Step::Done;
+  }
+  std::filesystem::path path{std::string(name)};
+  if (!path_extension(path)) path += "." + std::string(default_extension);
+  path = absolute_path(session, path);
+  if (!assistant_flag()) {
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(path, ec);
+    if (!ec && status.type() != std::filesystem::file_type::not_found) {
+      session_echo(session, path.string() + " already exists.");
+      pending_overwrite = path;
+      return Step::Continue;
+    }
+  }
+  return write_and_report(session, path, content, label);
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,20 @@
+// The shared last step of commands that offer to save a text they produced: a typed
+// file name with the command's default extension, a Yes/No question before an
+// existing file is replaced, a safe write, and where the text went.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+/// One input step. `pending_overwrite` is the caller's: set while the answer is read
+/// as Yes or No for that path.
+StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
+                            const CommandInput& input, std::string_view default_extension, std::string_view content,
+                            std::string_view label);
+
+}  // namespace quodra::engine

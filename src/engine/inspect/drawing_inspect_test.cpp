@@ -1,0 +1,57 @@
+// Drawing inspection of the current document and the file-name rule.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/inspect/drawing_inspect.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+TEST(DrawingInspect, EmptyDrawingAndLimits) {
+  Session s = new_session();
+  EXPECT_EQ(drawing_inspect_api(s, Json::object()).error().text(), "no active document");
+  new_drawing_document(s, true);
+  Json r = *drawing_inspect_api(s, Json::object());
+  EXPECT_EQ(r["counts"], Json::object());
+  EXPECT_EQ(r["entityCount"], 0);
+  EXPECT_EQ(r["extents"], nullptr);
+  EXPECT_EQ(r["entities"], Json::array());
+  EXPECT_EQ(r["space"], "Model");
+  EXPECT_EQ(r["skipped"], (Json{{"count", 0}, {"sections", Json::object()}}));
+
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  for (int i = 0; i < 3; ++i)
+    (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {1.0 + i, 1, 0}});
+  struct Case {
+    Json args;
+    std::optional<std::size_t> listed;
+  };
+  for (const Case& c : {Case{{{"limit", 0}}, 0}, {{{"limit", 2}}, 2}, {{{"limit", -5}}, 3}, {{{"limit", 2.0}}, 3},
+                        {{{"entities", false}}, std::nullopt}, {{{"entities", 0}}, 3}, {Json("x"), 3}}) {
+    Json out = *drawing_inspect_api(s, c.args);
+    EXPECT_EQ(out.contains("entities"), c.listed.has_value()) << c.args;
+    if (c.listed) EXPECT_EQ(out["entities"].size(), *c.listed) << c.args;
+  }
+  Json first = (*drawing_inspect_api(s, Json::object()))["entities"][0];
+  EXPECT_EQ(first["handle"], "100");
+  EXPECT_EQ(first["type"], "Line");
+  EXPECT_EQ(first["color"], "ByLayer");
+  EXPECT_EQ(first["transparency"], "ByLayer");
+  EXPECT_EQ((*drawing_inspect_api(s, Json::object()))["counts"], (Json{{"Line", 3}}));
+}
+
+TEST(PathFileName, LastComponentOnly) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  for (const Case& c : {Case{"C:\\Work\\plan.dwg", "plan.dwg"}, {"C:plan.dwg", "plan.dwg"}, {"C:\\Work\\", "Work"},
+                        {".", ""}, {"/a/b/..", ""}, {"plain", "plain"}, {"/x/ y.dxf ", "y.dxf"}})
+    EXPECT_EQ(path_file_name(c.path), c.name) << c.path;
+}
+
+}  // namespace
+}  // namespace quodra::engine
