@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -53,20 +55,34 @@ struct Grow {
 
 geom::Vec2 xy(const geom::Vec3& p) { return {p.x, p.y}; }
 
-Extents measure(const Drawing& d, const Entity& e, int depth);
+// The content box of each block met during one measurement, so that a block referenced
+// many times (or by its own content) is measured once: without it nested references
+// cost the product of their counts at every level.
+struct BlockMemo {
+  std::unordered_map<const BlockDefinition*, Extents> content;
+  std::unordered_set<const BlockDefinition*> open;
+};
+
+Extents measure(const Drawing& d, const Entity& e, int depth, BlockMemo& memo);
 
 // The block's content measured in the block's own coordinates, moved by its base point.
-Extents insert_extents(const Drawing& d, const Insert& ins, int depth) {
+Extents insert_extents(const Drawing& d, const Insert& ins, int depth, BlockMemo& memo) {
   Grow g;
   g(ins.insert);
   if (depth >= kMaxBlockDepth) return g.box;
   SharedBlock block = block_by_name(d, ins.block);
   if (!block) return g.box;
   Extents content;
-  block->entities.for_each([&](const Entity& inner) {
-    Extents b = measure(d, inner, depth + 1);
-    if (!b.is_empty()) content = geom::extents_union(content, b);
-  });
+  if (auto it = memo.content.find(block.get()); it != memo.content.end()) {
+    content = it->second;
+  } else if (memo.open.insert(block.get()).second) {  // a block inside itself adds nothing more
+    block->entities.for_each([&](const Entity& inner) {
+      Extents b = measure(d, inner, depth + 1, memo);
+      if (!b.is_empty()) content = geom::extents_union(content, b);
+    });
+    memo.open.erase(block.get());
+    memo.content.emplace(block.get(), content);
+  }
   if (content.is_empty()) return g.box;
   const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
   const geom::Vec2 base = xy(block->base_point);
@@ -83,7 +99,7 @@ Extents insert_extents(const Drawing& d, const Insert& ins, int depth) {
   return g.box;
 }
 
-Extents measure(const Drawing& d, const Entity& e, int depth) {
+Extents measure(const Drawing& d, const Entity& e, int depth, BlockMemo& memo) {
   Grow g;
   e.kind.visit([&](const auto& r) {
     using T = std::decay_t<decltype(r)>;
@@ -120,7 +136,7 @@ Extents measure(const Drawing& d, const Entity& e, int depth) {
     } else if constexpr (std::is_same_v<T, MText>) {
       g(r);
     } else if constexpr (std::is_same_v<T, Insert>) {
-      g.box_of(insert_extents(d, r, depth));
+      g.box_of(insert_extents(d, r, depth, memo));
     } else if constexpr (std::is_same_v<T, Dimension>) {
       g(r.defpt), g(r.text_mid), g(r.p13), g(r.p14), g(r.p15), g(r.p16);
     } else if constexpr (std::is_same_v<T, MLine>) {
@@ -157,6 +173,9 @@ Extents measure(const Drawing& d, const Entity& e, int depth) {
 
 }  // namespace
 
-Extents entity_extents(const Drawing& drawing, const Entity& entity) { return measure(drawing, entity, 0); }
+Extents entity_extents(const Drawing& drawing, const Entity& entity) {
+  BlockMemo memo;
+  return measure(drawing, entity, 0, memo);
+}
 
 }  // namespace quodra::engine
