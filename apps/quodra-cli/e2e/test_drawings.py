@@ -1,6 +1,7 @@
 """sample, info and convert, with the files checked by an independent DXF reader (ezdxf)."""
 import json
 import os
+import subprocess
 
 import ezdxf
 
@@ -93,6 +94,20 @@ class Drawings(h.CliTest):
         self.run_ok("convert", self.path("bin.dxf"), self.path("from_bin.dxf"))
         self.assertEqual(len(ezdxf.readfile(self.path("from_bin.dxf")).modelspace()), 16)
 
+    def test_convert_notes_entities_that_are_not_drawn(self):
+        fp = self.floorplan()
+        with open(fp) as f:
+            text = f.read()
+        start = text.index("ENTITIES")
+        cut = text.index("\n  0\n", start)
+        unknown = "\n  0\nFOOBAR\n  5\nFFF0\n  8\n0\n 10\n1.0"
+        with open(self.path("unk.dxf"), "w") as f:
+            f.write(text[:cut] + unknown + text[cut:])
+        _, err = self.run_ok("convert", self.path("unk.dxf"), self.path("unk.png"))
+        self.assertTrue(err.startswith(f"{self.path('unk.dxf')}: 1 entity not drawn (FOOBAR: 1)\n"), err)
+        _, err = self.run_ok("convert", self.path("unk.dxf"), self.path("unk2.dxf"))
+        self.assertNotIn("not drawn", err)
+
     def test_convert_to_png_and_unsupported_kinds(self):
         fp = self.floorplan()
         _, err = self.run_ok("convert", fp, self.path("fp.png"))
@@ -103,6 +118,16 @@ class Drawings(h.CliTest):
         status, _, err = h.run("convert", fp, self.path("fp.svgz"))
         self.assertEqual(status, 1)
         self.assertEqual(err, "error: unsupported file type `svgz`\n")
+        # SVG and PDF are checked by their own independent readers.
+        self.run_ok("convert", fp, self.path("fp.svg"))
+        subprocess.run(["rsvg-convert", self.path("fp.svg"), "-o", self.path("svg.png")], check=True, timeout=60)
+        self.run_ok("convert", "--window", "0,0,100,100", fp, self.path("fp.pdf"))
+        subprocess.run(["qpdf", "--check", self.path("fp.pdf")], check=True, capture_output=True, timeout=60)
+        # No DWG writer in this build: a clear refusal, nothing written.
+        status, _, err = h.run("convert", fp, self.path("fp.dwg"))
+        self.assertEqual(status, 1)
+        self.assertIn("DWG", err)
+        self.assertFalse(os.path.exists(self.path("fp.dwg")))
 
 
 if __name__ == "__main__":

@@ -66,6 +66,17 @@ class Run(h.CliTest):
         self.assertEqual(doc.header["$LTSCALE"], 2.0)
         self.assertEqual(h.png_size(self.path("s.png")), (2400, 1600))
 
+    def test_compare_with_a_file(self):
+        self.run_ok("sample", "floorplan", self.path("fp.dxf"))
+        other = ezdxf.readfile(self.path("fp.dxf"))
+        next(e for e in other.modelspace() if e.dxftype() == "CIRCLE").dxf.color = 1
+        other.saveas(self.path("fp2.dxf"))
+        out, _ = self.run_ok("run", self.path("fp.dxf"), "--cmd", 'compare {"path":"%s"}' % self.path("fp2.dxf"))
+        result = json.loads(out)
+        self.assertEqual(result["counts"], {"added": 0, "changed": 1, "common": 15, "removed": 0})
+        self.assertEqual(result["changed"][0]["what"], "properties")
+        self.assertEqual(len(result["regions"]), 1)
+
     def test_opens_in_order(self):
         self.run_ok("sample", "floorplan", self.path("fp.dxf"))
         self.run_ok("run", self.path("fp.dxf"), "--imperial", "--save", self.path("last.dxf"))
