@@ -7,6 +7,7 @@
 #include "engine/cmd/draw/line_command.h"
 #include "engine/cmd/draw/polyline_command.h"
 #include "engine/cmd/draw/rectangle_call.h"
+#include "engine/cmd/draw/rectangle_command.h"
 #include "engine/cmd/draw/solid_command.h"
 #include "engine/cmd/draw/xline_command.h"
 #include "engine/cmd/families.h"
@@ -44,7 +45,7 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{p1, p2 | dimensions: [l, w] (p2 picks the quadrant) | area + length|breadth, rotation? (deg), "
                  "fillet?, chamfer?: [d1, d2], width?, elevation?, thickness?, center?: bool (p1 is the centre, not a "
                  "corner; the size spans it evenly)}",
-                 nullptr, rectang_api),
+                 &new_command<RectangleCommand>, rectang_api),
       draw_entry("ellipse", "Ellipse", {"Draw", "Ellipse", "Center"}, {"el"},
                  "{center, major: [dx,dy], ratio, start?, end? (degrees)} | {isocircle: {center, radius | diameter, "
                  "plane?}}",

@@ -3,6 +3,7 @@
 
 #include "doc/header_vars.h"
 #include "engine/cmd/draw/draw_test_support.h"
+#include "engine/cmd/draw/rectangle_command.h"
 #include "geom/rectangle.h"
 
 namespace quodra::engine {
@@ -84,6 +85,81 @@ TEST(RectangCall, WidthElevationAndThicknessOverrideTheCurrentOnes) {
   EXPECT_EQ(pl.vertices.size(), 8u);
   EXPECT_EQ(pl.const_width, 0.5);
   EXPECT_EQ(pl.elevation, 2.0);
+}
+
+}  // namespace
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+using namespace draw_test;
+
+geom::Extents box_of(const doc::LwPolyline& pl) {
+  geom::Extents box;
+  for (const geom::PolyVertex& v : pl.vertices) box.add(v.p);
+  return box;
+}
+
+TEST(RectangCommand, TypedRectangles) {
+  struct Case {
+    std::vector<std::string> input;
+    geom::Vec2 min, max;
+    std::size_t vertices;
+    double width, thickness;
+  };
+  const Case cases[] = {
+      {{"rectang", "0,0", "4,3"}, {0, 0}, {4, 3}, 4, 0, 0},
+      // Fillet then Chamfer leaves only the chamfer; Chamfer then Fillet only the fillet.
+      {{"rec", "f", "1", "c", "0.5", "", "0,0", "4,3"}, {0, 0}, {4, 3}, 8, 0, 0},
+      {{"rec", "c", "0.5", "", "f", "1", "0,0", "4,3"}, {0, 0}, {4, 3}, 8, 0, 0},
+      // Dimensions extend towards the picked quadrant; the centre mode does not double them.
+      {{"rectangle", "5,5", "d", "6", "4", "0,9"}, {-1, 5}, {5, 9}, 4, 0, 0},
+      {{"rec", "ce", "5,5", "7,6"}, {3, 4}, {7, 6}, 4, 0, 0},
+      {{"rec", "0,0", "a", "20", "w", "5"}, {0, 0}, {4, 5}, 4, 0, 0},
+      {{"rec", "0,0", "a", "20", "", "5"}, {0, 0}, {5, 4}, 4, 0, 0},
+      {{"rec", "w", "0.5", "t", "2", "0,0", "1,1"}, {0, 0}, {1, 1}, 4, 0.5, 2},
+      {{"rec", "0,0", "r", "90", "2,3"}, {0, 0}, {2, 3}, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Session s = drawing_session();
+    type(s, c.input);
+    std::vector<doc::Entity> es = model_entities(s);
+    std::string what = c.input[1] + " " + std::to_string(c.input.size());
+    ASSERT_EQ(es.size(), 1u) << what;
+    const auto& pl = *es[0].kind.get_if<doc::LwPolyline>();
+    geom::Extents b = box_of(pl);
+    EXPECT_NEAR(b.min.x, c.min.x, 1e-9) << what;
+    EXPECT_NEAR(b.min.y, c.min.y, 1e-9) << what;
+    EXPECT_NEAR(b.max.x, c.max.x, 1e-9) << what;
+    EXPECT_NEAR(b.max.y, c.max.y, 1e-9) << what;
+    EXPECT_EQ(pl.vertices.size(), c.vertices) << what;
+    EXPECT_TRUE(pl.closed);
+    EXPECT_EQ(pl.const_width, c.width) << what;
+    EXPECT_EQ(es[0].common.thickness, c.thickness) << what;
+    EXPECT_FALSE(s.running.has_value()) << what;
+  }
+}
+
+TEST(RectangCommand, PromptsAndMessages) {
+  Session s = drawing_session();
+  type(s, {"rectang"});
+  EXPECT_EQ(prompt_text(s), "Specify first corner point or [Chamfer/CEnter/Elevation/Fillet/Thickness/Width]:");
+  type(s, {"f", "x"});
+  EXPECT_EQ(s.history.back(), "Requires a number.");
+  type(s, {"0,0"});
+  EXPECT_EQ(prompt_text(s), "Specify other corner point or [Area/Dimensions/Rotation]:");
+  type(s, {"a", "-1"});
+  EXPECT_EQ(s.history.back(), "Value must be positive.");
+  EXPECT_EQ(prompt_text(s), "Enter area of rectangle in current units <100.0000>:");
+  handle_escape(s);
+  type(s, {"rectang", "0,0", "0,5"});
+  EXPECT_EQ(s.history.back(), "The rectangle has no area.");
+  type(s, {""});
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_TRUE(model_entities(s).empty());
+  EXPECT_EQ(degrees_text(359.999 * 3.14159265358979323846 / 180), "0.00");
+  EXPECT_EQ(degrees_text(-3.14159265358979323846 / 2), "270.00");
 }
 
 }  // namespace
