@@ -122,6 +122,38 @@ TEST(SpatialCache, KeepsTheFourMostRecentlyUsed) {
   for (int i = 1; i < 5; ++i) EXPECT_EQ(cached_index_if_current(spaces[i], std::nullopt), made[i]);
 }
 
+// Sixteen levels of blocks that each place the next one four times: measured once per
+// block, not 4^16 times; a block that holds itself adds nothing more.
+TEST(SpatialCache, NestedBlockReferencesAreMeasuredOncePerBlock) {
+  doc::Drawing d = doc::new_drawing();
+  for (int level = 0; level < 16; ++level) {
+    auto block = std::make_shared<doc::BlockDefinition>();
+    block->name = "L" + std::to_string(level);
+    block->entities.upsert(line(0x10, 0, 0, 1, 1));
+    for (int k = 0; k < 4; ++k) {
+      Entity ins;
+      ins.handle = Handle{0x20u + k};
+      ins.kind = doc::Insert{.block = "L" + std::to_string(level + 1), .insert = {double(k), 0, 0}};
+      block->entities.upsert(ins);
+    }
+    d.blocks[block->name] = block;
+  }
+  auto self = std::make_shared<doc::BlockDefinition>();
+  self->name = "L16";
+  self->entities.upsert(line(0x10, 0, 0, 1, 1));
+  Entity back;
+  back.handle = Handle{0x30};
+  back.kind = doc::Insert{.block = "L16", .insert = {100, 100, 0}};
+  self->entities.upsert(back);
+  d.blocks["L16"] = self;
+  Entity top;
+  top.handle = Handle{0x40};
+  top.kind = doc::Insert{.block = "L0"};
+  const geom::Extents box = entity_extents(d, top);
+  EXPECT_DOUBLE_EQ(box.min.x, 0);
+  EXPECT_GE(box.max.x, 4);
+}
+
 TEST(SpatialCache, QueryBoxRules) {
   doc::Drawing d = lines(300);
   Entity ray;
