@@ -2,6 +2,7 @@
 #include "engine/cmd/grip/grip_commands.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -165,15 +166,28 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     std::vector<std::pair<std::size_t, geom::Vec2>> moves;
   };
   std::vector<Entry> plan;
+  std::unordered_map<doc::Handle, std::size_t> position;
   auto add = [&](doc::Handle h, std::size_t index, geom::Vec2 target) {
-    Entry* entry = nullptr;
-    for (Entry& e : plan)
-      if (e.handle == h) entry = &e;
-    if (!entry) entry = &plan.emplace_back(Entry{h, {}});
-    for (const auto& m : entry->moves)
+    auto [it, fresh] = position.try_emplace(h, plan.size());
+    if (fresh) plan.push_back(Entry{h, {}});
+    Entry& entry = plan[it->second];
+    for (const auto& m : entry.moves)
       if (m.first == index) return;
-    entry->moves.emplace_back(index, target);
+    entry.moves.emplace_back(index, target);
   };
+
+  // The other objects' grips are listed once: every request walks the same list.
+  struct Other {
+    doc::Handle handle;
+    std::vector<geom::Vec2> grips;
+  };
+  std::vector<Other> listed;
+  const std::size_t walk = std::min(others.size(), kMaxGripRequests);
+  listed.reserve(walk);
+  for (std::size_t k = 0; k < walk; ++k) {
+    const doc::SharedEntity* oe = stored_entity_in_spaces(d, others[k]);
+    listed.push_back(Other{others[k], oe && *oe ? entity_grip_points((*oe)->kind) : std::vector<geom::Vec2>{}});
+  }
 
   const std::size_t requests = std::min(grips.size(), kMaxGripRequests);
   for (std::size_t r = 0; r < requests; ++r) {
@@ -187,13 +201,13 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     add(handle, index, target);
     const double tol = grip_tolerance(old);
     if (!(tol >= 0) || !std::isfinite(tol)) continue;
-    const std::size_t walk = std::min(others.size(), kMaxGripRequests);
-    for (std::size_t k = 0; k < walk; ++k) {
-      doc::Handle o = others[k];
-      if (o == handle) continue;
-      const doc::SharedEntity* oe = stored_entity_in_spaces(d, o);
-      if (!oe || !*oe) continue;
-      if (auto g = coincident_grip((*oe)->kind, old, tol)) add(o, *g, target);
+    for (const Other& o : listed) {
+      if (o.handle == handle) continue;
+      for (std::size_t g = 0; g < o.grips.size(); ++g)
+        if (geom::length(o.grips[g] - old) <= tol) {
+          add(o.handle, g, target);
+          break;
+        }
     }
   }
   for (const Entry& entry : plan) {
