@@ -9,6 +9,7 @@
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/files/file_access.h"
+#include "engine/files/template_new.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
 
@@ -36,29 +37,7 @@ Json index_title(const Session& session, std::size_t index) {
 }  // namespace
 
 HandlerResult new_api(Session& session, const Json& args) {
-  std::optional<std::string> template_path;
-  if (args.is_object())
-    if (auto it = args.find("template"); it != args.end()) {
-      if (!it->is_string())
-        return std::unexpected(CommandError::invalid_params("new", "`template` must be a file path"));
-      template_path = it->get<std::string>();
-    }
-  if (!template_path) {
-    std::string setting = qnew_template();
-    if (!setting.empty()) template_path = std::move(setting);
-  }
-  if (template_path && *template_path != ".") {
-    // A template becomes a new untitled drawing: its content, no file of its own.
-    auto bytes = read_file_unless_assistant(std::filesystem::path(*template_path), kDrawingFileLimit);
-    if (!bytes) return std::unexpected(CommandError::invalid_params("new", *template_path + ": " + bytes.error().message));
-    auto loaded = read_loaded_drawing(*bytes, *template_path, std::nullopt);
-    if (!loaded) return std::unexpected(CommandError::invalid_params("new", std::get<CommandError::InvalidParams>(loaded.error().v).message));
-    loaded->path.reset();
-    loaded->name = "Drawing" + std::to_string(++session.untitled_counter) + ".dxf";
-    auto index = add_opened_document(session, std::move(*loaded));
-    if (!index) return std::unexpected(index.error());
-    return index_title(session, *index);
-  }
+  if (std::optional<HandlerResult> from_template = new_from_template(session, args)) return std::move(*from_template);
   bool metric = session.settings.measureinit;
   if (args.is_object())
     if (auto it = args.find("metric"); it != args.end() && it->is_boolean()) metric = it->get<bool>();

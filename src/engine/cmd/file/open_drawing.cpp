@@ -8,6 +8,7 @@
 
 #include "engine/cmd/file/document_files.h"
 #include "engine/files/file_access.h"
+#include "engine/files/xref_reload.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -76,6 +77,7 @@ HandlerResult open_api(Session& session, const Json& args) {
     const std::string p = path->get<std::string>();
     auto index = open_drawing_file(session, p);
     if (!index) return std::unexpected(index.error());
+    reload_xrefs_after_open(session, *index);
     return open_result(session, *index, true);
   }
   if (data) {
@@ -83,6 +85,7 @@ HandlerResult open_api(Session& session, const Json& args) {
     if (!bytes) return std::unexpected(CommandError::invalid_params("open", "invalid base64"));
     auto index = open_bytes(session, *bytes, name ? name->get<std::string>() : std::string("Drawing.dxf"), std::nullopt);
     if (!index) return std::unexpected(index.error());
+    reload_xrefs_after_open(session, *index);
     return open_result(session, *index, false);
   }
   return std::unexpected(CommandError::invalid_params("open", "`path` or `data` (base64) is required"));
@@ -107,6 +110,7 @@ std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::
 HandlerResult apply_loaded_drawing(Session& session, LoadedDrawing loaded) {
   auto index = add_opened_document(session, std::move(loaded));
   if (!index) return std::unexpected(index.error());
+  reload_xrefs_after_open(session, *index);
   return open_result(session, *index, true);
 }
 
