@@ -15,6 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/helpers/arg_helpers.h"
+#include "engine/selection/object_selection.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
 #include "engine/spatial/entity_extents.h"
@@ -319,24 +320,20 @@ class ClipCommand : public InteractiveCommand {
   }
 
   Prompt prompt(Session&) override {
-    if (selecting_) return new_prompt("Select objects", false, false, false, true, true);
+    if (selecting_) return object_selection_prompt(selection_);
     return new_prompt("Specify base point", true, false, false, false, false);
   }
 
   StepResult input(Session& session, const CommandInput& in) override {
     if (selecting_) {
-      if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) {
-        for (doc::Handle x : h->handles)
-          if (std::find(handles_.begin(), handles_.end(), x) == handles_.end()) handles_.push_back(x);
-        return Step::Continue;
-      }
-      if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-        if (handles_.empty()) return Step::Done;
-        selecting_ = false;
-        if (base_) return Step::Continue;
-        return act(session, std::nullopt);
-      }
-      return Step::Continue;
+      SelectionStep step = select_objects_step(selection_, session, in);
+      if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+      auto* done = std::get_if<SelectionStep::Done>(&step.v);
+      if (!done) return Step::Continue;
+      handles_ = std::move(done->handles);
+      selecting_ = false;
+      if (base_) return Step::Continue;
+      return act(session, std::nullopt);
     }
     if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return act(session, geom::Vec2{p->x, p->y});
     if (const auto* k = std::get_if<CommandInput::Pick>(&in.v)) return act(session, k->pick.point);
@@ -356,6 +353,7 @@ class ClipCommand : public InteractiveCommand {
   std::string_view name_;
   bool cut_, base_;
   bool selecting_ = true;
+  ObjectSelection selection_;
   std::vector<doc::Handle> handles_;
 };
 

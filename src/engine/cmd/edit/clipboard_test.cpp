@@ -68,6 +68,22 @@ TEST_F(EditFixture, CopyWithBasePointThenPaste) {
   EXPECT_EQ(ins->insert, (geom::Vec3{10, 10, 0}));
 }
 
+TEST_F(EditFixture, InteractiveCopyWithBasePointAndPaste) {
+  Handle l = line(10, 10, 12, 10);
+  ASSERT_TRUE(submit_typed_line(s, "copybase"));
+  ASSERT_TRUE(submit_input(s, CommandInput::handles({l})));
+  ASSERT_TRUE(submit_input(s, CommandInput::enter()));
+  EXPECT_NE(prompt_line(s).find("Specify base point"), std::string::npos) << prompt_line(s);
+  ASSERT_TRUE(submit_input(s, CommandInput::point(10, 10)));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(session_clipboard().base_point, (geom::Vec2{10, 10}));
+  ASSERT_TRUE(submit_typed_line(s, "pasteclip"));
+  ASSERT_TRUE(submit_input(s, CommandInput::point(20, 0)));
+  EXPECT_FALSE(s.running);
+  ASSERT_EQ(doc().selection.size(), 1u);
+  EXPECT_EQ(line_of(hex(doc().selection[0])).b, (geom::Vec3{22, 0, 0}));
+}
+
 TEST_F(EditFixture, CopyingNothingEmptiesTheClipboard) {
   line(0, 0, 1, 1);
   EXPECT_EQ((*call("copyclip", Json::object()))["copied"], 0);
