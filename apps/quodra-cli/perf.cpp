@@ -2,10 +2,6 @@
 // snap and a DXF round trip on the synthetic drawing, or of the canvas display-list
 // build of a drawing file at five zoom levels.
 //
-// Picking, area selection and the running object snap are measured through the
-// spatial index with box tests of their own here (nearest envelope, envelope inside
-// or meeting the window, segment through the envelope, end, middle and centre points),
-// so the timings cover the index queries that dominate those operations.
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -16,7 +12,9 @@
 #include "doc/entity_store.h"
 #include "drawing_files.h"
 #include "engine/session/operations.h"
-#include "engine/spatial/entity_extents.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
+#include "engine/snap/osnap_cursor.h"
 #include "engine/spatial/spatial_cache.h"
 #include "handlers.h"
 #include "render/render_options.h"
@@ -67,123 +65,17 @@ render::RenderOptions perf_request(std::optional<render::Rect> window, double p)
   return o;
 }
 
-// Candidate entities of model space whose envelopes meet the box: through the index
-// when the space has one, else every entity.
-template <class F>
-void for_candidates(const doc::Drawing& d, const geom::Extents& box, F&& f) {
+std::optional<doc::Handle> pick(const doc::Drawing& d, double x, double y) {
+  return engine::hit_test_point(d, std::nullopt, x, y, 0.1);
+}
+
+// The running object snap for one point; OSMODE 0 or with bit 0x4000 snaps nowhere.
+bool snap_at_point(const doc::Drawing& d, double x, double y, double aperture, std::uint32_t osmode) {
+  if (osmode == 0 || (osmode & 0x4000)) return false;
   engine::SharedSpatialIndex index = engine::spatial_index_for_space(d, std::nullopt);
-  if (index) {
-    auto hits = engine::index_query_box(*index, box, false);
-    if (!hits) return;
-    for (std::uint32_t pos : *hits)
-      if (const doc::Entity* e = index->entity_at(pos)) f(*e);
-    return;
-  }
-  d.model.for_each([&](const doc::Entity& e) { f(e); });
-}
-
-double box_distance(const geom::Extents& b, double x, double y) {
-  double dx = std::fmax(std::fmax(b.min.x - x, 0.0), x - b.max.x);
-  double dy = std::fmax(std::fmax(b.min.y - y, 0.0), y - b.max.y);
-  return std::hypot(dx, dy);
-}
-
-std::optional<doc::Handle> hit_test_point(const doc::Drawing& d, double x, double y, double aperture) {
-  geom::Extents probe;
-  probe.min = {x - aperture, y - aperture};
-  probe.max = {x + aperture, y + aperture};
-  std::optional<doc::Handle> best;
-  double best_d = std::numeric_limits<double>::infinity();
-  for_candidates(d, probe, [&](const doc::Entity& e) {
-    double dist = box_distance(engine::entity_extents(d, e), x, y);
-    if (dist <= aperture && dist < best_d) {
-      best_d = dist;
-      best = e.handle;
-    }
-  });
-  return best;
-}
-
-std::size_t select_in_box(const doc::Drawing& d, const geom::Extents& box, bool crossing) {
-  std::size_t n = 0;
-  for_candidates(d, box, [&](const doc::Entity& e) {
-    geom::Extents b = engine::entity_extents(d, e);
-    bool inside = b.min.x >= box.min.x && b.max.x <= box.max.x && b.min.y >= box.min.y && b.max.y <= box.max.y;
-    bool meets = b.min.x <= box.max.x && b.max.x >= box.min.x && b.min.y <= box.max.y && b.max.y >= box.min.y;
-    if (inside || (crossing && meets)) ++n;
-  });
-  return n;
-}
-
-// Whether the segment passes through the box (Liang-Barsky clipping).
-bool segment_meets_box(double x0, double y0, double x1, double y1, const geom::Extents& b) {
-  double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
-  auto clip = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    double r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      t0 = std::fmax(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::fmin(t1, r);
-    }
-    return true;
-  };
-  return clip(-dx, x0 - b.min.x) && clip(dx, b.max.x - x0) && clip(-dy, y0 - b.min.y) && clip(dy, b.max.y - y0);
-}
-
-std::size_t select_by_fence(const doc::Drawing& d, const std::vector<std::pair<double, double>>& pts) {
-  std::size_t n = 0;
-  geom::Extents all;
-  all.min = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-  all.max = {-all.min.x, -all.min.y};
-  for (auto [x, y] : pts) {
-    all.min = {std::fmin(all.min.x, x), std::fmin(all.min.y, y)};
-    all.max = {std::fmax(all.max.x, x), std::fmax(all.max.y, y)};
-  }
-  for_candidates(d, all, [&](const doc::Entity& e) {
-    geom::Extents b = engine::entity_extents(d, e);
-    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
-      if (segment_meets_box(pts[k].first, pts[k].second, pts[k + 1].first, pts[k + 1].second, b)) {
-        ++n;
-        break;
-      }
-  });
-  return n;
-}
-
-// End, middle and centre points within the aperture; OSMODE 0 or bit 0x4000 is off.
-bool snap_at_point(const doc::Drawing& d, double x, double y, double aperture, int osmode) {
-  if (osmode == 0 || (osmode & 0x4000) || !std::isfinite(x) || !std::isfinite(y)) return false;
-  if (!(aperture > 0) || !std::isfinite(aperture)) return false;
-  geom::Extents probe;
-  probe.min = {x - aperture, y - aperture};
-  probe.max = {x + aperture, y + aperture};
-  bool found = false;
-  auto near = [&](double px, double py) {
-    if (std::hypot(px - x, py - y) <= aperture) found = true;
-  };
-  for_candidates(d, probe, [&](const doc::Entity& e) {
-    if (found) return;
-    if (const auto* l = e.kind.get_if<doc::Line>()) {
-      if (osmode & 1) near(l->a.x, l->a.y), near(l->b.x, l->b.y);
-      if (osmode & 2) near((l->a.x + l->b.x) / 2, (l->a.y + l->b.y) / 2);
-    } else if (const auto* c = e.kind.get_if<doc::Circle>()) {
-      if (osmode & 4) near(c->center.x, c->center.y);
-      if (osmode & 16)
-        for (int q = 0; q < 4; ++q) near(c->center.x + c->radius * std::cos(q * M_PI / 2), c->center.y + c->radius * std::sin(q * M_PI / 2));
-    } else if (const auto* a = e.kind.get_if<doc::Arc>()) {
-      if (osmode & 4) near(a->center.x, a->center.y);
-      if (osmode & 1)
-        near(a->center.x + a->radius * std::cos(a->start), a->center.y + a->radius * std::sin(a->start)),
-            near(a->center.x + a->radius * std::cos(a->end), a->center.y + a->radius * std::sin(a->end));
-    } else if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
-      if (osmode & 1)
-        for (const auto& v : p->vertices) near(v.p.x, v.p.y);
-    }
-  });
-  return found;
+  engine::CursorSnap snap =
+      engine::osnap_at_cursor(d, engine::SnapViewContext{}, index.get(), x, y, aperture, osmode, std::nullopt, false);
+  return snap.result.where != engine::SnapWhere::None;
 }
 
 bool move_entity_to_layer_zero(doc::EntityStore& store, doc::Handle h) {
@@ -222,7 +114,7 @@ CliResult perf_count(std::uint64_t n, OutputContext& ctx) {
   PerfRng probe{42};
   auto points = random_points(probe, side, 1000);
   t0 = Clock::now();
-  auto first = hit_test_point(d, points[0].first, points[0].second, 0.1);
+  auto first = pick(d, points[0].first, points[0].second);
   t1 = Clock::now();
   rows.push_back({"first pick (incl. index build)", elapsed_ms(t0, t1),
                   first ? fmt::format("Some(Handle({}))", first->value) : "None"});
@@ -230,7 +122,7 @@ CliResult perf_count(std::uint64_t n, OutputContext& ctx) {
   std::size_t hits = 0;
   t0 = Clock::now();
   for (auto [x, y] : points)
-    if (hit_test_point(d, x, y, 0.1)) ++hits;
+    if (pick(d, x, y)) ++hits;
   t1 = Clock::now();
   double ms = elapsed_ms(t0, t1);
   rows.push_back({"pick x1000", ms, fmt::format("{} hits, {:.3f} ms/pick", hits, ms / 1000)});
@@ -239,7 +131,7 @@ CliResult perf_count(std::uint64_t n, OutputContext& ctx) {
   if (!copy.model.chunks().empty() && !copy.model.chunks().back()->entities.empty())
     move_entity_to_layer_zero(copy.model, copy.model.chunks().back()->entities.back()->handle);
   t0 = Clock::now();
-  (void)hit_test_point(copy, points[0].first, points[0].second, 0.1);
+  (void)pick(copy, points[0].first, points[0].second);
   t1 = Clock::now();
   rows.push_back({"pick after one edit (incremental re-index)", elapsed_ms(t0, t1), ""});
 
@@ -252,14 +144,16 @@ CliResult perf_count(std::uint64_t n, OutputContext& ctx) {
     geom::Extents box;
     box.min = {std::fmin(cx - h, cx + h), std::fmin(cy - h, cy + h)};
     box.max = {std::fmax(cx - h, cx + h), std::fmax(cy - h, cy + h)};
-    selected += select_in_box(d, box, q % 2 == 1);
+    selected += engine::select_entities_in_box(d, std::nullopt, box, q % 2 == 1).size();
   }
   t1 = Clock::now();
   rows.push_back({"window/crossing select x20 (10% side)", elapsed_ms(t0, t1), fmt::format("{} selected", selected)});
 
   t0 = Clock::now();
   auto fence = random_points(probe, side, 4);
-  std::size_t fenced = select_by_fence(d, fence);
+  std::vector<geom::Vec2> chain;
+  for (auto [x, y] : fence) chain.push_back({x, y});
+  std::size_t fenced = engine::select_entities_by_fence(d, std::nullopt, chain).size();
   t1 = Clock::now();
   rows.push_back({"fence select (3 legs)", elapsed_ms(t0, t1), fmt::format("{} selected", fenced)});
 
