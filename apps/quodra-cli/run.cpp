@@ -151,7 +151,9 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
     if (s.kind == RunStep::Kind::Script) {
       prepared.push_back({&s, unescape_lines(s.text)});
     } else if (s.kind == RunStep::Kind::ScriptFile) {
-      auto text = engine::read_file_unless_assistant(s.text, ~0ull);
+      // A script is text of a reasonable size; the limit keeps a wrong path (a device,
+      // a huge file) from exhausting memory.
+      auto text = engine::read_file_unless_assistant(s.text, engine::kDrawingFileLimit);
       if (!text) return std::unexpected(CliError::read_file(s.text, text.error().message));
       if (!valid_utf8(*text)) return std::unexpected(CliError::read_file(s.text, "stream did not contain valid UTF-8"));
       prepared.push_back({&s, std::move(*text)});
