@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -142,7 +143,10 @@ StepResult CircleCommand::input(Session& session, const CommandInput& in) {
     if (kw->text == "3P") mode_ = Mode::ThreePoint;
     else if (kw->text == "2P") mode_ = Mode::TwoPoint;
     else if (kw->text == "Diameter") diameter_ = true;
-    else return step_error("Tan, tan, radius circles are not available yet.");
+    else {
+      nested_ = std::make_unique<CircleTangentCommand>(true);
+      mode_ = Mode::TanTanRadius;
+    }
     return Step::Continue;
   }
   if (const auto* tx = std::get_if<CommandInput::Text>(&in.v)) {

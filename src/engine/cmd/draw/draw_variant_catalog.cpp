@@ -5,6 +5,7 @@
 #include "engine/cmd/draw/arc_variant_calls.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
+#include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/cmd/families.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
@@ -56,6 +57,11 @@ std::vector<CommandSpec> draw_variant_specs() {
                                                circle_variant_api),
       arc_entry<ArcMode::CircleTwoPoints>("circle.2p", "2 Points", "Circle", "{p1, p2}", circle_variant_api),
       arc_entry<ArcMode::CircleThreePoints>("circle.3p", "3 Points", "Circle", "{p1, p2, p3}", circle_variant_api),
+      variant_entry("circle.ttr", "Tan, Tan, Radius", {"Draw", "Circle", "Tan, Tan, Radius"}, {},
+                    "{h1, p1, h2, p2, radius} (lines, circles, arcs, polyline segments; nearest solution to the picks)",
+                    &new_command_with<CircleTangentCommand, true>, circle_ttr_api),
+      variant_entry("circle.ttt", "Tan, Tan, Tan", {"Draw", "Circle", "Tan, Tan, Tan"}, {},
+                    "{h1, p1, h2, p2, h3, p3}", &new_command_with<CircleTangentCommand, false>, circle_ttt_api),
       variant_entry("ellipse.axis", "Axis, End", {"Draw", "Ellipse", "Axis, End"}, {},
                     "{p1, p2, distance} | {p1, p2, p3} (axis endpoints, then half the other axis: a distance, or a "
                     "point that far from the center)",
