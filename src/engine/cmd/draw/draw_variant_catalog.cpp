@@ -3,6 +3,7 @@
 
 #include "engine/cmd/draw/arc_command.h"
 #include "engine/cmd/draw/arc_variant_calls.h"
+#include "engine/cmd/draw/center_mark_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
@@ -72,6 +73,11 @@ std::vector<CommandSpec> draw_variant_specs() {
       // Withheld by the catalog: 3D polylines are drawn only through their command object for now.
       variant_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),
+      variant_entry("centermark", "Center Mark", {"Draw", "Center Mark"}, {},
+                    "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
+                    &new_command_with<CenterMarkCommand, true>, centermark_api),
+      variant_entry("centerline", "Center Line", {"Draw", "Center Line"}, {}, "{h1, h2} (two lines)",
+                    &new_command_with<CenterMarkCommand, false>, centerline_api),
   };
 }
 
