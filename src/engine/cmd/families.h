@@ -20,5 +20,6 @@ std::vector<CommandSpec> overkill_command_specs();  // cmd/file: duplicate remov
 std::vector<CommandSpec> grip_command_specs();      // cmd/grip: grip edits
 std::vector<CommandSpec> compare_command_specs();   // cmd/compare: drawing comparison
 std::vector<CommandSpec> exchange_command_specs();  // cmd/exchange: import and export
+std::vector<CommandSpec> inquiry_command_specs();   // cmd/inquiry: what a drawing holds
 
 }  // namespace quodra::engine

@@ -34,6 +34,7 @@ std::vector<CommandSpec> build_entries() {
   append(grip_command_specs());
   append(compare_command_specs());
   append(exchange_command_specs());
+  append(inquiry_command_specs());
   // Drafting settings family: the system-variable commands.
   append(sysvar_command_specs());
   // The "options" entry follows the drafting settings family.

@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/text_util.h"
+#include "engine/cmd/view/layout_switch.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
@@ -280,13 +281,8 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
   }
   if (!doc->current_layout && base::ascii_iequal(target, "Model")) return {};
   if (doc->current_layout && base::ascii_iequal(*doc->current_layout, target)) return {};
-  if (base::ascii_iequal(target, "model")) {
-    doc->current_layout.reset();
-    return {};
-  }
-  const doc::DrawingLayout* layout = doc::layout_by_name(d, target);
-  if (!layout) return std::unexpected(CommandError::invalid_params("layout.set", fmt::format("no layout named `{}`", target)));
-  doc->current_layout = layout->name;
+  auto switched = set_current_layout(session, json{{"name", target}});
+  if (!switched) return std::unexpected(switched.error());
   return {};
 }
 

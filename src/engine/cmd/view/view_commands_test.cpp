@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/layout.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/view/view_requests.h"
 #include "engine/cmd/view/zoom.h"
@@ -206,6 +208,30 @@ TEST_F(ViewFixture, TypedZoom) {
   ASSERT_TRUE(typed("zoom").has_value());
   ASSERT_TRUE(submit_input(s, CommandInput::enter()).has_value());
   EXPECT_EQ(active_prompt(s)->text, kRealtimeZoomPrompt);
+}
+
+TEST_F(ViewFixture, LayoutSwitch) {
+  doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+  ASSERT_FALSE(d.layouts.empty());
+  const std::string sheet = d.layouts.front().name;
+  set_selection(s, {doc::Handle{5}});
+  std::uint64_t g = doc().display_generation;
+  ASSERT_TRUE(call("layout.set", {{"name", base::ascii_to_upper(sheet)}}).has_value());
+  EXPECT_EQ(doc().current_layout, sheet);  // the stored spelling
+  EXPECT_TRUE(doc().selection.empty());
+  EXPECT_EQ(doc().display_generation, g + 1);
+  // The first visit shows the whole sheet: in inches for a drawing that is not metric.
+  const doc::PlotSettings& ps = d.layouts.front().plot_settings;
+  double h = (ps.landscape ? ps.width_mm : ps.height_mm) / 25.4;
+  EXPECT_NEAR(view().height, h * 1.15, 1e-9);
+  ASSERT_TRUE(call("view.set", {{"center", {1, 1}}, {"height", 3}}).has_value());
+  ASSERT_TRUE(call("layout.set", {{"name", "mOdEl"}}).has_value());
+  EXPECT_FALSE(doc().current_layout.has_value());
+  ASSERT_TRUE(call("layout.set", {{"name", sheet}}).has_value());
+  EXPECT_EQ(view(), (ViewState{{1, 1}, 3}));  // it reopens where it was left
+  auto missing = call("layout.set", {{"name", "Nowhere"}});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().text().find("no layout `Nowhere`"), std::string::npos);
 }
 
 TEST(ZoomScale, TypedScaleForms) {

@@ -1,0 +1,10 @@
+// Catalog list of the inquiry commands: what a drawing holds.
+#include "engine/cmd/families.h"
+#include "engine/inspect/drawing_inspect.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec()}; }
+
+}  // namespace quodra::engine
