@@ -4,6 +4,7 @@
 #include "engine/cmd/draw/arc_command.h"
 #include "engine/cmd/draw/arc_variant_calls.h"
 #include "engine/cmd/draw/center_mark_command.h"
+#include "engine/cmd/draw/divide_measure_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
@@ -70,6 +71,11 @@ std::vector<CommandSpec> draw_variant_specs() {
       variant_entry("ellipse.arc", "Elliptical Arc", {"Draw", "Ellipse", "Arc"}, {},
                     "{center, major: [dx,dy], ratio, start, end (degrees)} | {p1, p2, distance, start, end}",
                     &new_command_with<EllipseCommand, true>, ellipse_arc_api),
+      variant_entry("divide", "Divide", {"Draw", "Point", "Divide"}, {"div"}, "{handle, segments, block?, align?: bool}",
+                    &new_command_with<DivideMeasureCommand, false>, divide_api),
+      variant_entry("measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
+                    "{handle, length, block?, align?: bool, from?: [x,y] (end to start at)}",
+                    &new_command_with<DivideMeasureCommand, true>, measure_api),
       // Withheld by the catalog: 3D polylines are drawn only through their command object for now.
       variant_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),

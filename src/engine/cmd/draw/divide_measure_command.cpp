@@ -1,0 +1,326 @@
+// The DIVIDE and MEASURE commands.
+#include "engine/cmd/draw/divide_measure_command.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/draw/tangent_circle_command.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/draw_call_helpers.h"
+#include "engine/selection/object_lookup.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "geom/ellipse.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::size_t kMaxMarks = 20000;
+
+double piece_length(const geom::Segment& s) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&s)) return geom::length(l->end - l->start);
+  const auto& a = std::get<geom::ArcSegment>(s).arc;
+  double sweep = geom::normalize_angle(a.end_angle - a.start_angle);
+  if (sweep <= 1e-14) sweep = geom::kTau;
+  return a.radius * sweep;
+}
+
+std::vector<geom::Segment> chain(const std::vector<geom::Vec2>& pts, bool closed) {
+  std::vector<geom::Segment> out;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.push_back(geom::LineGeom{pts[i], pts[i + 1]});
+  if (closed && pts.size() > 1) out.push_back(geom::LineGeom{pts.back(), pts.front()});
+  return out;
+}
+
+std::optional<CurvePath> path_of(const doc::EntityKind& k) {
+  if (const auto* l = k.get_if<doc::Line>()) return CurvePath{{geom::LineGeom{{l->a.x, l->a.y}, {l->b.x, l->b.y}}}, false};
+  if (const auto* c = k.get_if<doc::Circle>()) {
+    geom::Vec2 cc{c->center.x, c->center.y};
+    return CurvePath{{geom::ArcSegment{{cc, c->radius, 0, geom::kPi}, true},
+                      geom::ArcSegment{{cc, c->radius, geom::kPi, 0}, true}},
+                     true};
+  }
+  if (const auto* a = k.get_if<doc::Arc>())
+    return CurvePath{{geom::ArcSegment{{{a->center.x, a->center.y}, std::abs(a->radius), geom::normalize_angle(a->start),
+                                        geom::normalize_angle(a->end)},
+                                       true}},
+                     false};
+  if (const auto* e = k.get_if<doc::Ellipse>()) {
+    geom::EllipseGeom g{{e->center.x, e->center.y}, {e->major.x, e->major.y}, e->ratio, e->start, e->end};
+    double sweep = geom::normalize_angle(e->end - e->start);
+    bool full = std::abs(sweep - geom::kTau) <= 1e-9 || sweep <= 1e-14;
+    if (full) sweep = geom::kTau;
+    double a = geom::length(g.major_axis);
+    if (!(a > 0)) return std::nullopt;
+    // Chords within 0.0001 of the major axis length: the step angle of a circle of that radius.
+    double step = 2 * std::acos(std::max(0.0, 1 - 0.0001));
+    std::size_t n = std::min<std::size_t>(4096, static_cast<std::size_t>(std::ceil(sweep / step)) + 1);
+    std::vector<geom::Vec2> pts;
+    for (std::size_t i = 0; i <= n; ++i) pts.push_back(geom::ellipse_point(g, e->start + sweep * double(i) / double(n)));
+    return CurvePath{chain(pts, false), full};
+  }
+  if (const auto* pl = k.get_if<doc::LwPolyline>())
+    return CurvePath{geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}), pl->closed};
+  if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
+    std::vector<geom::Vec2> pts;
+    for (const geom::Vec3& v : p3->points) pts.push_back({v.x, v.y});
+    return CurvePath{chain(pts, p3->closed), p3->closed};
+  }
+  return std::nullopt;
+}
+
+double path_parameter_at_point(const CurvePath& path, geom::Vec2 p) {
+  double best = std::numeric_limits<double>::infinity(), t = 0;
+  for (std::size_t i = 0; i < path.segments.size(); ++i) {
+    const geom::Segment& s = path.segments[i];
+    geom::Vec2 q;
+    double f = 0;
+    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+      geom::Vec2 d = l->end - l->start;
+      double dd = geom::dot(d, d);
+      f = dd <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - l->start, d) / dd, 0.0, 1.0);
+      q = l->start + d * f;
+    } else {
+      const auto& a = std::get<geom::ArcSegment>(s);
+      q = geom::arc_closest_point(a.arc, p);
+      double sweep = geom::normalize_angle(a.arc.end_angle - a.arc.start_angle);
+      if (sweep <= 1e-14) sweep = geom::kTau;
+      f = geom::normalize_angle(std::atan2(q.y - a.arc.center.y, q.x - a.arc.center.x) - a.arc.start_angle) / sweep;
+      f = std::clamp(f, 0.0, 1.0);
+      if (!a.ccw) f = 1 - f;
+    }
+    if (double d = geom::length(q - p); d < best) {
+      best = d;
+      t = double(i) + f;
+    }
+  }
+  return t;
+}
+
+std::optional<doc::Handle> first_handle(const Session& s, const Json& args) {
+  auto hs = args_handles(s, args);
+  if (!hs || hs->empty()) return std::nullopt;
+  return hs->front();
+}
+
+std::expected<std::optional<std::string>, CommandError> block_arg(const Session& s, const Json& args) {
+  std::optional<std::string_view> name = arg_str(args, "block");
+  if (!name) return std::nullopt;
+  const DocumentSlot* slot = s.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  doc::SharedBlock block = doc::block_by_name(*slot->drawing, *name);
+  if (!block) return std::unexpected(CommandError::message(fmt::format("Block \"{}\" not found.", *name)));
+  return std::string(block->name);
+}
+
+HandlerResult place_marks(Session& session, const std::vector<geom::PathPoint>& placements,
+                          const std::optional<std::string>& block, bool align) {
+  std::vector<doc::Handle> handles;
+  for (const geom::PathPoint& p : placements) {
+    std::expected<doc::Handle, CommandError> h;
+    if (block) {
+      double rotation = align ? geom::normalize_angle(std::atan2(p.direction.y, p.direction.x)) : 0.0;
+      doc::Insert ins;
+      ins.block = *block;
+      ins.insert = {p.point.x, p.point.y, 0.0};
+      ins.rotation = rotation;
+      h = add_entity_to_current_space(session, std::move(ins));
+    } else {
+      h = add_entity_to_current_space(session, doc::Point{{p.point.x, p.point.y, 0.0}, 0.0});
+    }
+    if (!h) return std::unexpected(h.error());
+    handles.push_back(*h);
+  }
+  return created_handles_json(handles);
+}
+
+}  // namespace
+
+std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle) {
+  auto e = require_current_entity(session, handle);
+  if (!e) return std::unexpected(e.error());
+  std::optional<CurvePath> p = path_of(e->kind);
+  if (!p || p->segments.empty()) return std::unexpected(CommandError::message("Cannot divide/measure that object."));
+  return *p;
+}
+
+double path_length(const CurvePath& path) {
+  double t = 0;
+  for (const geom::Segment& s : path.segments) t += piece_length(s);
+  return t;
+}
+
+CurvePath reversed_path(const CurvePath& path) {
+  CurvePath out{{}, path.closed};
+  for (auto it = path.segments.rbegin(); it != path.segments.rend(); ++it) {
+    if (const auto* l = std::get_if<geom::LineGeom>(&*it)) {
+      out.segments.push_back(geom::LineGeom{l->end, l->start});
+    } else {
+      geom::ArcSegment a = std::get<geom::ArcSegment>(*it);
+      a.ccw = !a.ccw;
+      out.segments.push_back(a);
+    }
+  }
+  return out;
+}
+
+HandlerResult divide_api(Session& session, const Json& args) {
+  std::optional<doc::Handle> handle = first_handle(session, args);
+  if (!handle) return std::unexpected(invalid_params("divide", "`handle` is required"));
+  if (!args.is_object() || !args.contains("segments") || !args["segments"].is_number_unsigned())
+    return std::unexpected(invalid_params("divide", "`segments` (2..32767) is required"));
+  std::uint64_t n = args["segments"].get<std::uint64_t>();
+  if (n < 2 || n > 32767) return std::unexpected(invalid_params("divide", "segments must be 2..32767"));
+  auto block = block_arg(session, args);
+  if (!block) return std::unexpected(block.error());
+  auto path = divisible_path(session, *handle);
+  if (!path) return std::unexpected(path.error());
+  double len = path_length(*path);
+  std::vector<geom::PathPoint> placements;
+  for (std::uint64_t i = path->closed ? 0 : 1; i < n; ++i)
+    if (auto p = geom::segments_point_at_length(path->segments, double(i) * len / double(n))) placements.push_back(*p);
+  return place_marks(session, placements, *block, arg_bool(args, "align", true));
+}
+
+HandlerResult measure_api(Session& session, const Json& args) {
+  std::optional<doc::Handle> handle = first_handle(session, args);
+  if (!handle) return std::unexpected(invalid_params("measure", "`handle` is required"));
+  auto length = require_number_arg(args, "length", "measure");
+  if (!length) return std::unexpected(length.error());
+  auto path = divisible_path(session, *handle);
+  if (!path) return std::unexpected(path.error());
+  double total = path_length(*path);
+  if (!(*length > 0) || total / *length > double(kMaxMarks))
+    return std::unexpected(invalid_params("measure", "length must be positive (and not tiny)"));
+  auto block = block_arg(session, args);
+  if (!block) return std::unexpected(block.error());
+  if (std::optional<geom::Vec2> from = arg_point(args, "from")) {
+    auto e = require_current_entity(session, *handle);
+    bool from_end = false;
+    if (e->kind.is<doc::Circle>()) {
+      from_end = false;
+    } else if (const auto* a = e->kind.get_if<doc::Arc>();
+               a && geom::length(*from - geom::Vec2{a->center.x, a->center.y}) <= std::abs(a->radius) * 1e-9) {
+      from_end = true;
+    } else {
+      from_end = path_parameter_at_point(*path, *from) >= double(path->segments.size()) / 2;
+    }
+    if (from_end) *path = reversed_path(*path);
+  }
+  std::vector<geom::PathPoint> placements;
+  for (std::size_t k = 1; double(k) * *length < total - 1e-9 && placements.size() < kMaxMarks; ++k)
+    if (auto p = geom::segments_point_at_length(path->segments, double(k) * *length)) placements.push_back(*p);
+  return place_marks(session, placements, *block, arg_bool(args, "align", true));
+}
+
+Prompt DivideMeasureCommand::prompt(Session&) {
+  switch (step_) {
+    case StepKind::SelectObject:
+      return new_prompt(measure_ ? "Select object to measure" : "Select object to divide", true, false, false, false,
+                        true);
+    case StepKind::Amount: {
+      Prompt p = measure_ ? new_prompt("Specify length of segment", true, true, false, false, true)
+                          : new_prompt("Enter the number of segments", false, true, false, false, true);
+      if (measure_ && picked_) p.base_point = picked_->second;
+      if (!block_name_) p.keywords = {"Block"};
+      return p;
+    }
+    case StepKind::BlockName: return new_prompt("Enter name of block to insert", false, false, true, false, true);
+    case StepKind::AlignBlock: {
+      Prompt p = new_prompt("Align block with object?", false, false, true, false, true);
+      p.keywords = {"Yes", "No"};
+      p.default_keyword = "Y";
+      return p;
+    }
+  }
+  return new_prompt("", false, false, false, false, true);
+}
+
+StepResult DivideMeasureCommand::run(Session& session, double amount) {
+  Json args = Json::object();
+  args["handle"] = doc::handle_hex(picked_->first);
+  args["align"] = align_;
+  geom::Vec2 f = picked_->second;
+  args["from"] = geom::is_finite(f) ? Json::array({f.x, f.y}) : Json(nullptr);
+  if (block_name_) args["block"] = *block_name_;
+  if (measure_) args["length"] = amount;
+  else args["segments"] = static_cast<std::uint64_t>(amount);
+  HandlerResult r = measure_ ? measure_api(session, args) : divide_api(session, args);
+  if (!r) return std::unexpected(r.error());
+  return Step::Done;
+}
+
+StepResult DivideMeasureCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  const auto* pt = std::get_if<CommandInput::Point>(&in.v);
+  const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);
+  const auto* tx = std::get_if<CommandInput::Text>(&in.v);
+  switch (step_) {
+    case StepKind::SelectObject: {
+      if (enter) return Step::Cancel;
+      if (!pt && !std::holds_alternative<CommandInput::Pick>(in.v)) return step_error("Invalid input.");
+      std::optional<doc::Handle> h = object_under_input(session, in);
+      if (!h) return step_error("*Invalid selection*");
+      if (auto path = divisible_path(session, *h); !path) return std::unexpected(path.error());
+      geom::Vec2 at = pt ? geom::Vec2{pt->x, pt->y} : std::get<CommandInput::Pick>(in.v).pick.point;
+      picked_ = std::pair{*h, at};
+      step_ = StepKind::Amount;
+      return Step::Continue;
+    }
+    case StepKind::Amount: {
+      if (enter) return Step::Cancel;
+      if (kw && kw->text == "Block") {
+        step_ = StepKind::BlockName;
+        return Step::Continue;
+      }
+      std::optional<double> v;
+      if (tx) {
+        v = parse_distance(tx->text);
+        if (!v) return step_error("Requires a number.");
+      } else if (pt && measure_) {
+        v = geom::length(geom::Vec2{pt->x, pt->y} - picked_->second);
+      } else {
+        return step_error("Invalid input.");
+      }
+      if (!measure_ && (*v != std::floor(*v) || *v < 2 || *v > 32767))
+        return step_error("Requires an integer between 2 and 32767.");
+      return run(session, *v);
+    }
+    case StepKind::BlockName: {
+      if (enter) return Step::Cancel;
+      if (!kw && !tx) return step_error("Invalid input.");
+      std::string name(base::trim_ascii(kw ? kw->text : tx->text));
+      const DocumentSlot* slot = session.current_document();
+      if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+      if (!doc::block_by_name(*slot->drawing, name))
+        return step_error(fmt::format("Block \"{}\" not found.", name));
+      block_name_ = name;
+      step_ = StepKind::AlignBlock;
+      return Step::Continue;
+    }
+    case StepKind::AlignBlock: {
+      if (enter) {
+        step_ = StepKind::Amount;
+        return Step::Continue;
+      }
+      if (!kw && !tx) return step_error("Invalid input.");
+      std::string answer = base::ascii_to_lower(base::trim_ascii(kw ? kw->text : tx->text));
+      align_ = answer.empty() || answer[0] != 'n';
+      step_ = StepKind::Amount;
+      return Step::Continue;
+    }
+  }
+  return Step::Continue;
+}
+
+}  // namespace quodra::engine

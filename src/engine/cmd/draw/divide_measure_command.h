@@ -1,0 +1,51 @@
+// DIVIDE and MEASURE: marks (points or block references) along a curve in equal parts
+// or every given length; the interactive command builds the structured call's
+// arguments and runs its handler, so both roads share checks and messages.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+/// A curve as straight and circular segments in its own direction.
+struct CurvePath {
+  std::vector<geom::Segment> segments;
+  bool closed = false;
+};
+
+/// The path of a line, circle, arc, ellipse, polyline or 3D polyline; "Cannot
+/// divide/measure that object." for other kinds.
+std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle);
+double path_length(const CurvePath& path);
+CurvePath reversed_path(const CurvePath& path);
+
+/// {handle, segments, block?, align?} → {"handles": [...]}.
+HandlerResult divide_api(Session& session, const Json& args);
+/// {handle, length, block?, align?, from?} → {"handles": [...]}.
+HandlerResult measure_api(Session& session, const Json& args);
+
+class DivideMeasureCommand : public InteractiveCommand {
+ public:
+  enum class StepKind : std::uint8_t { SelectObject, Amount, BlockName, AlignBlock };
+  explicit DivideMeasureCommand(bool measure) : measure_(measure) {}
+  std::string_view name() const override { return measure_ ? "MEASURE" : "DIVIDE"; }
+  Prompt prompt(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  StepResult run(Session& session, double amount);
+
+  bool measure_;
+  StepKind step_ = StepKind::SelectObject;
+  std::optional<std::pair<doc::Handle, geom::Vec2>> picked_;
+  std::optional<std::string> block_name_;
+  bool align_ = true;
+};
+
+}  // namespace quodra::engine

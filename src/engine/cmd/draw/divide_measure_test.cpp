@@ -1,0 +1,98 @@
+// DIVIDE and MEASURE: their calls and the command that runs them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/cmd/draw/draw_test_support.h"
+
+namespace quodra::engine {
+namespace {
+
+using namespace draw_test;
+
+std::vector<geom::Vec2> point_marks(const Session& s) {
+  std::vector<geom::Vec2> out;
+  for (const doc::Point& p : model_of<doc::Point>(s)) out.push_back({p.p.x, p.p.y});
+  return out;
+}
+
+void expect_points(const std::vector<geom::Vec2>& got, const std::vector<geom::Vec2>& want, const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << what << " " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << what << " " << i;
+  }
+}
+
+TEST(DivideMeasureCalls, MarksAndMessages) {
+  struct Case { const char* object; const char* id; std::string args; const char* error; std::vector<geom::Vec2> marks; };
+  const char* line = R"({"points": [[0,0],[10,0]]})";
+  const Case cases[] = {
+      {line, "divide", R"("segments": 5)", nullptr, {{2, 0}, {4, 0}, {6, 0}, {8, 0}}},
+      {line, "divide", R"("segments": 1)", "invalid parameters for `divide`: segments must be 2..32767", {}},
+      {line, "divide", R"("segments": 32768)", "invalid parameters for `divide`: segments must be 2..32767", {}},
+      {line, "divide", R"("segments": 2.0)", "invalid parameters for `divide`: `segments` (2..32767) is required", {}},
+      {line, "divide", R"("segments": -3)", "invalid parameters for `divide`: `segments` (2..32767) is required", {}},
+      {line, "divide", R"("segments": 2, "block": "NOPE")", "Block \"NOPE\" not found.", {}},
+      {line, "measure", R"("length": 2.5)", nullptr, {{2.5, 0}, {5, 0}, {7.5, 0}}},
+      {line, "measure", R"("length": 10)", nullptr, {}},
+      {line, "measure", R"("length": 3, "from": [10, 0])", nullptr, {{7, 0}, {4, 0}, {1, 0}}},
+      {line, "measure", R"("length": 0.0001)", "invalid parameters for `measure`: length must be positive (and not tiny)",
+       {}},
+      {line, "measure", R"("length": -1)", "invalid parameters for `measure`: length must be positive (and not tiny)", {}},
+      {line, "measure", R"("from": [0,0])", "invalid parameters for `measure`: `length` (number) is required", {}},
+  };
+  for (const Case& c : cases) {
+    Session s = drawing_session();
+    HandlerResult made = call(s, "line", c.object);
+    ASSERT_TRUE(made);
+    std::string args = "{\"handle\": \"" + (*made)["handles"][0].get<std::string>() + "\", " + c.args + "}";
+    EXPECT_EQ(call_error(s, c.id, args.c_str()), c.error ? c.error : "ok") << args;
+    expect_points(point_marks(s), c.marks, args);
+  }
+  Session s = drawing_session();
+  EXPECT_EQ(call_error(s, "divide", R"({"segments": 3})"), "invalid parameters for `divide`: `handle` is required");
+}
+
+TEST(DivideMeasureCalls, ClosedPathsAndArcs) {
+  Session s = drawing_session();
+  auto circle = call(s, "circle", R"({"center": [0,0], "radius": 1})");
+  ASSERT_TRUE(circle);
+  std::string args = "{\"handle\": \"" + (*circle)["handle"].get<std::string>() + "\", \"segments\": 4}";
+  ASSERT_TRUE(call(s, "divide", args.c_str()));
+  expect_points(point_marks(s), {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, "circle");
+
+  Session t = drawing_session();
+  auto arc = call(t, "arc", R"({"center": [0,0], "radius": 2, "start": 0, "end": 90})");
+  ASSERT_TRUE(arc);
+  std::string h = (*arc)["handle"];
+  // From the centre, measuring starts at the arc's end.
+  ASSERT_TRUE(call(t, "measure", ("{\"handle\": \"" + h + "\", \"length\": 3, \"from\": [0, 0]}").c_str()));
+  expect_points(point_marks(t), {{2 * std::cos(3.14159265358979 / 2 - 1.5), 2 * std::sin(3.14159265358979 / 2 - 1.5)}},
+                "arc from its end");
+  EXPECT_EQ(call_error(t, "divide", R"({"handle": "FFFF", "segments": 2})"), "no such object");
+}
+
+TEST(DivideMeasureCommand, TypedRuns) {
+  Session s = drawing_session();
+  ASSERT_TRUE(call(s, "line", R"({"points": [[0,0],[10,0]]})"));
+  type(s, {"divide", "40,40"});
+  EXPECT_EQ(s.history.back(), "*Invalid selection*");
+  type(s, {"1,0"});
+  EXPECT_EQ(prompt_text(s), "Enter the number of segments or [Block]:");
+  type(s, {"4.5"});
+  EXPECT_EQ(s.history.back(), "Requires an integer between 2 and 32767.");
+  type(s, {"b", "NOPE"});
+  EXPECT_EQ(s.history.back(), "Block \"NOPE\" not found.");
+  type(s, {""});
+  EXPECT_FALSE(s.running.has_value());
+  type(s, {"divide", "1,0", "2"});
+  expect_points(point_marks(s), {{5, 0}}, "divide");
+  // The pick near the far end decides where measuring starts.
+  type(s, {"measure", "9,0", "4"});
+  EXPECT_FALSE(s.running.has_value());
+  expect_points(point_marks(s), {{5, 0}, {6, 0}, {2, 0}}, "measure");
+}
+
+}  // namespace
+}  // namespace quodra::engine
