@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "engine/cmd/view/view_requests.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 
@@ -59,6 +62,27 @@ std::expected<std::optional<CommandInput>, CommandError> selection_word(Session&
   return CommandInput::handles({*last_in_space(*store)});
 }
 
+// A point at a selection prompt: an object under it is picked; on empty space it is the
+// first corner of an implied window, and the next point closes the window — a crossing
+// window when it lies left of the first on the screen. None when nothing is delivered.
+std::expected<std::optional<CommandInput>, CommandError> implied_window(Session& session, CommandInput::Point p) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  if (!session.window_corner) {
+    if (auto hit = pick_object_at_point(session, p.x, p.y)) return CommandInput::handles({*hit});
+    session.window_corner = geom::Vec2{p.x, p.y};
+    return std::optional<CommandInput>{};
+  }
+  const geom::Vec2 first = *session.window_corner;
+  session.window_corner.reset();
+  double a = current_view_twist(*doc);
+  if (!std::isfinite(a)) a = 0.0;
+  const bool crossing = std::sin(a) * (p.y - first.y) > std::cos(a) * (p.x - first.x);
+  std::optional<std::string> space = doc->active_viewport_handle ? std::nullopt : doc->current_layout;
+  SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
+  return CommandInput::handles(select_by_window(*doc->drawing, ref, first.x, first.y, p.x, p.y, crossing, a));
+}
+
 }  // namespace
 
 Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
@@ -105,6 +129,12 @@ Outcome submit_input(Session& session, CommandInput input) {
       if (!replaced) return std::unexpected(replaced.error());
       if (!*replaced) return {};
       input = std::move(**replaced);
+      if (auto* p = std::get_if<CommandInput::Point>(&input.v)) {
+        auto picked = implied_window(session, *p);
+        if (!picked) return std::unexpected(picked.error());
+        if (!*picked) return {};
+        input = std::move(**picked);
+      }
     }
     bool handles = false;
     if (auto* h = std::get_if<CommandInput::Handles>(&input.v)) handles = !h->handles.empty();

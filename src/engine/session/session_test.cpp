@@ -480,6 +480,34 @@ TEST(Selection, SelectionWordsAtASelectionPrompt) {
   EXPECT_FALSE(s.running.has_value());
 }
 
+// A point on an object picks it; on empty space it starts a window, which the next
+// point closes: left to right takes what lies inside, right to left what it crosses.
+TEST(Selection, ImpliedWindowsAtASelectionPrompt) {
+  Session s = session_with_drawing();
+  ASSERT_TRUE(submit_typed_line(s, "line 0,0 10,0 ").has_value());
+  ASSERT_TRUE(submit_typed_line(s, "line 20,0 30,0 ").has_value());
+  ASSERT_EQ(entity_count(s), 2u);
+  std::vector<Handle> all;
+  s.current_document()->drawing->model.for_each([&](const doc::Entity& e) { all.push_back(e.handle); });
+  ASSERT_TRUE(start_command(s, "select").has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(5, 0)).has_value());
+  EXPECT_EQ(selection_handles(s), std::vector<Handle>{all[0]});
+  // Inside window around the first line only.
+  ASSERT_TRUE(submit_input(s, CommandInput::point(-1, -1)).has_value());
+  EXPECT_TRUE(s.window_corner.has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(25, 1)).has_value());
+  EXPECT_FALSE(s.window_corner.has_value());
+  EXPECT_EQ(selection_handles(s), std::vector<Handle>{all[0]});
+  // The same corners right to left cross the second line too.
+  ASSERT_TRUE(submit_input(s, CommandInput::point(25, 1)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::point(-1, -1)).has_value());
+  EXPECT_EQ(selection_handles(s).size(), 2u);
+  // Esc drops a started window.
+  ASSERT_TRUE(submit_input(s, CommandInput::point(-5, -5)).has_value());
+  ASSERT_TRUE(submit_input(s, CommandInput::cancel()).has_value());
+  EXPECT_FALSE(s.window_corner.has_value());
+}
+
 }  // namespace
 }  // namespace quodra::engine
 
