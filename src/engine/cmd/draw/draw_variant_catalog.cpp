@@ -6,6 +6,7 @@
 #include "engine/cmd/draw/center_mark_command.h"
 #include "engine/cmd/draw/divide_measure_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
+#include "engine/cmd/draw/helix_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/cmd/families.h"
@@ -76,9 +77,12 @@ std::vector<CommandSpec> draw_variant_specs() {
       variant_entry("measure", "Measure", {"Draw", "Point", "Measure"}, {"me"},
                     "{handle, length, block?, align?: bool, from?: [x,y] (end to start at)}",
                     &new_command_with<DivideMeasureCommand, true>, measure_api),
-      // Withheld by the catalog: 3D polylines are drawn only through their command object for now.
+      // The catalog withholds the 3D polyline and helix entries.
       variant_entry("3dpoly", "3D Polyline", {"Draw", "3D Polyline"}, {"3p"}, "{points: [[x,y,z?],...], closed?}",
                     &new_command<Polyline3dCommand>, polyline3d_api),
+      variant_entry("helix", "Helix", {"Draw", "Helix"}, {},
+                    "{center, baseRadius, topRadius?, height?, turns?, ccw?, startAngle? (degrees)} → {handle}",
+                    &new_command<HelixCommand>, helix_api),
       variant_entry("centermark", "Center Mark", {"Draw", "Center Mark"}, {},
                     "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
                     &new_command_with<CenterMarkCommand, true>, centermark_api),

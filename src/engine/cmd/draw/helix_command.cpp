@@ -1,0 +1,189 @@
+// The HELIX command and the `helix` structured call.
+#include "engine/cmd/draw/helix_command.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "engine/args/call_args.h"
+#include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/draw_call_helpers.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr double kMaxSize = 1e12;
+
+std::string four(double v) { return fmt::format("{:.4f}", v); }
+
+}  // namespace
+
+HandlerResult helix_api(Session& session, const Json& args) {
+  auto center = require_point_arg(args, "center", "helix");
+  if (!center) return std::unexpected(center.error());
+  auto base = require_number_arg(args, "baseRadius", "helix");
+  if (!base) return std::unexpected(base.error());
+  double top = json_arg_f64_or(args, "topRadius", *base);
+  double turns = json_arg_f64_or(args, "turns", 3.0);
+  double height = json_arg_f64_or(args, "height", 1.0);
+  if (!(*base > 0) || !(top >= 0) || !(turns > 0 && turns <= 500))
+    return std::unexpected(invalid_params("helix", "radii must be positive and turns in (0, 500]"));
+  if (std::abs(height) > kMaxSize || *base > kMaxSize || top > kMaxSize)
+    return std::unexpected(invalid_params("helix", "sizes are out of range"));
+  doc::Helix h;
+  h.center = {center->x, center->y, 0.0};
+  h.base_radius = *base;
+  h.top_radius = top;
+  h.height = height;
+  h.turns = turns;
+  h.start_angle = json_arg_f64_or(args, "startAngle", 0.0) * 0.017453292519943295;
+  h.ccw = arg_bool(args, "ccw", true);
+  h.constrain = doc::HelixConstrain::Height;
+  auto added = add_entity_to_current_space(session, h);
+  if (!added) return std::unexpected(added.error());
+  return created_handle_json(*added);
+}
+
+StepResult HelixCommand::start(Session& session) {
+  session_echo(session, "Number of turns = " + four(turns_.value_or(3.0)) + "     Twist=CCW");
+  return Step::Continue;
+}
+
+doc::Helix HelixCommand::geometry(double height, std::optional<double> top) const {
+  doc::Helix h;
+  geom::Vec2 c = center_ && geom::is_finite(*center_) ? *center_ : geom::Vec2{};
+  h.center = {c.x, c.y, 0.0};
+  double base = base_radius_ && std::isfinite(*base_radius_) ? std::min(std::abs(*base_radius_), kMaxSize) : 1.0;
+  double t = top && std::isfinite(*top) ? std::abs(*top) : base;
+  h.base_radius = base;
+  h.top_radius = std::min(t, kMaxSize);
+  h.turns = std::clamp(turns_ && std::isfinite(*turns_) ? *turns_ : 3.0, 0.001, 500.0);
+  h.height = std::clamp(height, -kMaxSize, kMaxSize);
+  h.start_angle = start_angle_ && std::isfinite(*start_angle_) ? *start_angle_ : 0.0;
+  h.ccw = !cw_;
+  h.constrain = doc::HelixConstrain::Height;
+  return h;
+}
+
+StepResult HelixCommand::make_helix(Session& session, double height) {
+  if (!center_ || !base_radius_) return Step::Cancel;
+  if (!std::isfinite(height) || std::abs(height) > kMaxSize) return step_error("Requires a distance.");
+  auto h = add_entity_to_current_space(session, geometry(height, top_radius_));
+  if (!h) return std::unexpected(h.error());
+  return Step::Done;
+}
+
+Prompt HelixCommand::prompt(Session&) {
+  auto make = [&](const char* text, bool point, std::optional<std::string> fallback,
+                  std::vector<std::string> keywords = {}) {
+    Prompt p = new_prompt(text, point, true, false, false, true);
+    p.default_keyword = std::move(fallback);
+    p.keywords = std::move(keywords);
+    if (point) p.base_point = center_;
+    return p;
+  };
+  switch (sub_prompt_) {
+    case SubPrompt::Turns: return make("Enter number of turns", false, four(turns_.value_or(3.0)));
+    case SubPrompt::Twist: {
+      Prompt p = new_prompt("Enter twist direction of helix", false, false, false, false, true);
+      p.keywords = {"CW", "CCW"};
+      p.default_keyword = "CCW";
+      return p;
+    }
+    case SubPrompt::TurnHeight: return make("Specify distance between turns", false, std::nullopt);
+    case SubPrompt::None: break;
+  }
+  if (!center_) return new_prompt("Specify center point of base", true, false, false, false, true);
+  if (!base_radius_)
+    return diameter_ ? make("Specify base diameter", true, "1.0000") : make("Specify base radius", true, "1.0000", {"Diameter"});
+  if (!top_radius_)
+    return diameter_ ? make("Specify top diameter", true, four(*base_radius_))
+                     : make("Specify top radius", true, four(*base_radius_), {"Diameter"});
+  return make("Specify helix height", true, "1.0000", {"Axis endpoint", "Turns", "turn Height", "tWist"});
+}
+
+StepResult HelixCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const auto* pt = std::get_if<CommandInput::Point>(&in.v);
+  const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);
+  const auto* tx = std::get_if<CommandInput::Text>(&in.v);
+  bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  std::optional<geom::Vec2> p;
+  if (pt) p = geom::Vec2{pt->x, pt->y};
+
+  if (sub_prompt_ == SubPrompt::Turns) {
+    if (tx) {
+      std::optional<double> v = parse_distance(tx->text);
+      if (!v || !(*v > 0 && *v <= 500)) return step_error("Turns must be in (0, 500].");
+      turns_ = *v;
+    }
+    sub_prompt_ = SubPrompt::None;
+    return Step::Continue;
+  }
+  if (sub_prompt_ == SubPrompt::Twist) {
+    if (kw || tx) cw_ = base::ascii_to_lower(kw ? kw->text : tx->text) == "cw";
+    sub_prompt_ = SubPrompt::None;
+    return Step::Continue;
+  }
+  if (sub_prompt_ == SubPrompt::TurnHeight) {
+    sub_prompt_ = SubPrompt::None;
+    if (!tx) return Step::Continue;
+    std::optional<double> d = parse_distance(tx->text);
+    if (!d) return step_error("Requires a distance.");
+    return make_helix(session, *d * turns_.value_or(3.0));
+  }
+  if (!center_) {
+    if (p) center_ = *p;
+    return Step::Continue;
+  }
+  if (!base_radius_ || !top_radius_) {
+    if (kw && kw->text == "Diameter") {
+      diameter_ = true;
+      return Step::Continue;
+    }
+    bool base = !base_radius_;
+    std::optional<double> r;
+    if (p) r = geom::length(*p - *center_);
+    else if (tx) r = parse_distance(tx->text);
+    else if (enter) r = base ? 1.0 : (diameter_ ? *base_radius_ * 2 : *base_radius_);
+    if (base) {
+      if (!r || !(*r > 0)) return step_error("Requires a positive distance.");
+      if (p) start_angle_ = geom::normalize_angle(std::atan2(p->y - center_->y, p->x - center_->x));
+      base_radius_ = diameter_ ? *r / 2 : *r;
+      diameter_ = false;
+      return Step::Continue;
+    }
+    if (!r || !(*r >= 0)) return step_error("Requires a distance.");
+    top_radius_ = diameter_ ? *r / 2 : *r;
+    return Step::Continue;
+  }
+  if (kw) {
+    if (kw->text == "Turns") sub_prompt_ = SubPrompt::Turns;
+    else if (kw->text == "tWist") sub_prompt_ = SubPrompt::Twist;
+    else if (kw->text == "turn Height") sub_prompt_ = SubPrompt::TurnHeight;
+    return Step::Continue;
+  }
+  if (enter) return make_helix(session, 1.0);
+  std::optional<double> h;
+  if (tx) h = parse_distance(tx->text);
+  else if (p) h = geom::length(*p - *center_);
+  if (!h) return step_error("Requires a distance.");
+  return make_helix(session, *h);
+}
+
+std::vector<doc::EntityKind> HelixCommand::preview(Session&, geom::Vec2 q) {
+  if (!center_) return {};
+  double d = geom::length(q - *center_);
+  if (!base_radius_) return {doc::Circle{{center_->x, center_->y, 0.0}, d}};
+  if (!top_radius_) return {geometry(0.0, std::isfinite(d) ? std::optional<double>(std::min(d, kMaxSize)) : std::nullopt)};
+  return {};
+}
+
+}  // namespace quodra::engine
