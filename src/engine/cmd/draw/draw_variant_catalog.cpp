@@ -8,6 +8,7 @@
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/helix_command.h"
 #include "engine/cmd/draw/polyline3d_command.h"
+#include "engine/cmd/draw/spline_cv_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/cmd/families.h"
 #include "engine/helpers/command_factory.h"
@@ -83,6 +84,9 @@ std::vector<CommandSpec> draw_variant_specs() {
       variant_entry("helix", "Helix", {"Draw", "Helix"}, {},
                     "{center, baseRadius, topRadius?, height?, turns?, ccw?, startAngle? (degrees)} → {handle}",
                     &new_command<HelixCommand>, helix_api),
+      variant_entry("spline.cv", "Control Vertices", {"Draw", "Spline", "Control Vertices"}, {},
+                    "{control: [[x,y],...], degree?: 1..10 (default 3), closed?}", &new_command<SplineCvCommand>,
+                    spline_cv_api),
       variant_entry("centermark", "Center Mark", {"Draw", "Center Mark"}, {},
                     "{handle | handles} (circles/arcs; lines on the CENTER linetype)",
                     &new_command_with<CenterMarkCommand, true>, centermark_api),

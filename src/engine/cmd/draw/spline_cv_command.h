@@ -1,0 +1,29 @@
+// SPLINE by control vertices: the `spline.cv` structured call and its command.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/session/catalog.h"
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+/// {control: [[x,y],...], degree?: 1..10 (default 3), closed?} → {handle}.
+HandlerResult spline_cv_api(Session& session, const Json& args);
+
+class SplineCvCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "SPLINE"; }
+  StepResult start(Session& session) override;
+  Prompt prompt(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+
+ private:
+  std::optional<std::uint64_t> degree_;
+  std::vector<geom::Vec2> control_;  // at most 20000
+  bool degree_prompt_ = false;
+};
+
+}  // namespace quodra::engine
