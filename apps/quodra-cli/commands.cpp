@@ -5,7 +5,7 @@
 #include "base/ascii.h"
 #include "catalog_json.h"
 #include "drawing_files.h"
-#include "engine/inspect/drawing_inspect.h"
+#include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/operations.h"
 #include "handlers.h"
 

@@ -69,10 +69,10 @@ TEST_F(HeadlessFixture, StructuredCallsReachTheNamedCommandsWithTheirArguments) 
   engine::Catalog catalog;
   for (auto [id, handler] : {std::pair{kLine, &echo<kLine>}, {kInspect, &echo<kInspect>}, {kOpen, &echo<kOpen>},
                              {kSave, &echo<kSave>}, {kSaveAs, &echo<kSaveAs>}}) {
-    engine::CommandSpec spec;
-    spec.id = id;
-    spec.handler = handler;
-    catalog.entries.push_back(spec);
+    engine::CommandSpec entry;
+    entry.id = id;
+    entry.handler = handler;
+    catalog.entries.push_back(entry);
   }
   target->session().catalog = &catalog;
   struct Case {

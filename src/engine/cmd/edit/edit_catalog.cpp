@@ -28,7 +28,7 @@ struct EditEntry {
   bool edits;
 };
 
-CommandSpec spec(const EditEntry& e) {
+CommandSpec catalog_entry(const EditEntry& e) {
   CommandSpec s;
   s.shortcut = e.shortcut;
   s.id = e.id;
@@ -101,7 +101,7 @@ std::vector<CommandSpec> edit_command_specs() {
        new_select_command, require_document, select_api, false},
   };
   std::vector<CommandSpec> out;
-  for (const EditEntry& e : entries) out.push_back(spec(e));
+  for (const EditEntry& e : entries) out.push_back(catalog_entry(e));
   return out;
 }
 

@@ -1,6 +1,6 @@
 // Catalog list of the inquiry commands: what a drawing holds.
 #include "engine/cmd/families.h"
-#include "engine/inspect/drawing_inspect.h"
+#include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

@@ -1,5 +1,5 @@
 // Drawing inspection and entity summaries.
-#include "engine/inspect/drawing_inspect.h"
+#include "engine/cmd/inquiry/drawing_summary.h"
 
 #include <cmath>
 #include <map>

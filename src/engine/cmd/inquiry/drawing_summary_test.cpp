@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
-#include "engine/inspect/drawing_inspect.h"
+#include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
