@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/temp_dir_for_tests.h"
+
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -21,20 +23,6 @@ namespace quodra::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("quodra_files_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 

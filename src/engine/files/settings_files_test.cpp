@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/temp_dir_for_tests.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,20 +19,6 @@ namespace quodra::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("quodra_settings_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/temp_dir_for_tests.h"
+
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
@@ -24,20 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCorpus = "/work/shared/corpus";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("quodra_audit_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 

@@ -2,6 +2,8 @@
 // save, backup copies, the format options and the Base64 codec.
 #include <gtest/gtest.h>
 
+#include "engine/files/temp_dir_for_tests.h"
+
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
@@ -28,20 +30,6 @@ namespace quodra::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("quodra_filecmd_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
