@@ -1,6 +1,10 @@
 // The shared helpers of the draw commands' structured calls and prompts.
 #include "engine/helpers/draw_call_helpers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cerrno>
 #include <cstring>
@@ -84,13 +88,30 @@ std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::str
   if (!it->is_string()) return fail(fmt::format("`{}` must be a file path", path_key));
   const std::string& path = it->get_ref<const std::string&>();
   if (assistant_flag()) return fail(path + ": Scrivel can't open or save files; ask the user.");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(path + ": " + std::strerror(errno));
+  // Only a regular file, opened without blocking: a path naming a pipe or a device must
+  // neither hang the command nor feed it without end.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(path + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
   // Read one byte past the limit so an oversized file is refused without reading it whole.
-  std::string bytes(kMaxTextArgBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return fail(path + ": " + std::strerror(errno));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::string bytes;
+  char buf[65536];
+  while (bytes.size() <= kMaxTextArgBytes) {
+    const std::size_t want = std::min(sizeof buf, kMaxTextArgBytes + 1 - bytes.size());
+    const ssize_t got = ::read(fd, buf, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(path + ": " + std::strerror(errno));
+    }
+    if (got == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(got));
+  }
   if (bytes.size() > kMaxTextArgBytes) return fail(path + ": larger than 8 MB");
   return TextSource{utf8_lossy(bytes), path};
 }

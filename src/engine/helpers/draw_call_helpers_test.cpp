@@ -2,6 +2,8 @@
 // messages and the two geometric helpers; and the factory templates.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <unistd.h>
@@ -99,6 +101,12 @@ TEST(DrawCallHelpers, TextInlineOrFromAFile) {
               "invalid parameters for `mtext`: " + path + ": Scrivel can't open or save files; ask the user.");
   }
   std::remove(path.c_str());
+  // A pipe is refused at once instead of blocking the command until someone writes.
+  const std::string fifo = std::string(dir) + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(text_arg_or_file("mtext", json{{"file", fifo}}, "text", "file").error().text(),
+            "invalid parameters for `mtext`: " + fifo + ": not a regular file");
+  std::remove(fifo.c_str());
   rmdir(dir);
   auto missing = text_arg_or_file("mtext", json{{"file", path}}, "text", "file");
   ASSERT_FALSE(missing.has_value());
