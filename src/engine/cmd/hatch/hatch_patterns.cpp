@@ -1,12 +1,8 @@
 // The process-wide list of user hatch patterns, its loaders and `hatch.patterns`.
 #include "engine/cmd/hatch/hatch_patterns.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -14,14 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "base/utf8.h"
+#include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
 namespace {
-
-constexpr std::size_t kMaxTextBytes = 8388608;  // 8 MB
 
 // Every read or change of the list holds this lock for its whole duration and hands out
 // copies; no other lock is taken while it is held.
@@ -36,95 +30,13 @@ LoadedPatterns& loaded() {
 
 bool is_builtin(std::string_view name) { return doc::find_hatch_pattern(doc::standard_hatch_patterns(), name); }
 
-// Invalid sequences become U+FFFD, one per offending byte, so no file is refused for
-// its encoding.
-std::string decode_utf8_lossy(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-    if (c > 0xF4) len = 0;
-    char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    bool ok = len != 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(in[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (!ok) {
-      base::append_utf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    out.append(in.substr(i, len));
-    i += len;
-  }
-  return out;
-}
-
-// Only regular files are read, opened without blocking, so that a path naming a pipe
-// or a device can neither hang the command nor feed it without end.
-std::expected<std::string, std::string> read_file_capped(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::unexpected(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
-  std::string bytes;
-  char buf[65536];
-  while (bytes.size() <= kMaxTextBytes) {
-    std::size_t want = std::min(sizeof buf, kMaxTextBytes + 1 - bytes.size());
-    ssize_t got = ::read(fd, buf, want);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(std::strerror(errno));
-    }
-    if (got == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(got));
-  }
-  return bytes;
-}
-
 }  // namespace
 
 std::expected<std::optional<HatchTextSource>, CommandError> hatch_text_arg_or_file(std::string_view command,
                                                                                    const nlohmann::json& args,
                                                                                    std::string_view text_key,
                                                                                    std::string_view path_key) {
-  if (!args.is_object()) return std::nullopt;
-  if (auto it = args.find(text_key); it != args.end() && it->is_string()) {
-    const std::string& text = it->get_ref<const std::string&>();
-    if (text.size() > kMaxTextBytes)
-      return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("`{}` is larger than 8 MB", text_key)));
-    return HatchTextSource{text, "the given text"};
-  }
-  auto it = args.find(path_key);
-  if (it == args.end() || it->is_null()) return std::nullopt;
-  if (!it->is_string())
-    return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("`{}` must be a file path", path_key)));
-  const std::string& path = it->get_ref<const std::string&>();
-  auto fail = [&](std::string_view why) {
-    return std::unexpected(CommandError::invalid_params(std::string(command), fmt::format("{}: {}", path, why)));
-  };
-  if (assistant_flag()) return fail("Scrivel can't open or save files; ask the user.");
-  auto bytes = read_file_capped(path);
-  if (!bytes) return fail(bytes.error());
-  if (bytes->size() > kMaxTextBytes)
-    return std::unexpected(CommandError::invalid_params(std::string(command), path + ": larger than 8 MB"));
-  return HatchTextSource{decode_utf8_lossy(*bytes), path};
+  return text_arg_or_file(command, args, text_key, path_key);
 }
 
 std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/hatch_pattern.h"
+#include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::engine {
@@ -56,11 +57,9 @@ std::optional<std::string> hatch_pattern_from_pat_path(Session& session, std::st
 std::expected<nlohmann::json, CommandError> hatch_patterns_handler(Session& session, const nlohmann::json& args);
 
 /// A text argument given inline (`text_key`) or as a file path (`path_key`), at most
-/// 8 MB, with the label "the given text" or the path as given; none when neither is set.
-struct HatchTextSource {
-  std::string text;
-  std::string label;
-};
+/// 8 MB, with the label "the given text" or the path as given; none when neither is set
+/// (the draw calls' reader).
+using HatchTextSource = TextSource;
 std::expected<std::optional<HatchTextSource>, CommandError> hatch_text_arg_or_file(std::string_view command,
                                                                                    const nlohmann::json& args,
                                                                                    std::string_view text_key,
