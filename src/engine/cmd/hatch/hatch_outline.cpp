@@ -6,6 +6,7 @@
 
 #include "geom/arc.h"
 #include "geom/bulge.h"
+#include "geom/curve_geometry.h"
 #include "engine/spatial/entity_extents.h"
 #include "render/explode.h"
 
@@ -207,32 +208,11 @@ std::vector<Vec2> hatch_spline_points(const geom::Spline& s, double tolerance) {
   std::size_t samples = std::min<std::size_t>(static_cast<std::size_t>(base) * p, 4000);
   const double u0 = s.knots[p], u1 = s.knots[n];
   if (!(u1 > u0)) return s.control;
-  const bool rational = s.weights.size() == n;
-  std::vector<double> wx(p + 1), wy(p + 1), ww(p + 1);
   std::vector<Vec2> out;
   out.reserve(samples + 1);
-  std::size_t k = p;
   for (std::size_t j = 0; j <= samples; ++j) {
     double u = j == samples ? u1 : u0 + (u1 - u0) * static_cast<double>(j) / static_cast<double>(samples);
-    while (k + 1 < n && u >= s.knots[k + 1]) ++k;
-    for (std::size_t i = 0; i <= p; ++i) {
-      const std::size_t idx = k - p + i;
-      double w = rational ? s.weights[idx] : 1.0;
-      wx[i] = s.control[idx].x * w;
-      wy[i] = s.control[idx].y * w;
-      ww[i] = w;
-    }
-    for (std::size_t r = 1; r <= p; ++r)
-      for (std::size_t i = p; i >= r; --i) {
-        const std::size_t idx = k - p + i;
-        double den = s.knots[idx + p + 1 - r] - s.knots[idx];
-        double a = den != 0 ? (u - s.knots[idx]) / den : 0.0;
-        wx[i] = (1 - a) * wx[i - 1] + a * wx[i];
-        wy[i] = (1 - a) * wy[i - 1] + a * wy[i];
-        ww[i] = (1 - a) * ww[i - 1] + a * ww[i];
-      }
-    double w = ww[p] != 0 ? ww[p] : 1.0;
-    out.push_back({wx[p] / w, wy[p] / w});
+    out.push_back(geom::spline_point_at(s, u));
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/view/view_commands.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -63,13 +64,7 @@ HandlerResult set_current_layout(Session& session, const Json& args) {
 }
 
 CommandSpec layout_set_command_spec() {
-  CommandSpec e;
-  e.id = "layout.set";
-  e.title = "Switch Layout";
-  e.argument_text = "{name: \"Model\" | layout name}";
-  e.precondition = require_document;
-  e.handler = layout_set_api;
-  return e;
+  return view_entry("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", layout_set_api, false);
 }
 
 }  // namespace quodra::engine

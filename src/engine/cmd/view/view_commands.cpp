@@ -40,21 +40,6 @@ HandlerResult pan_step(Session& session, const Json&) {
   return pan_by_view_fraction(session, Fx * 0.25, Fy * 0.25);
 }
 
-CommandSpec entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
-                  std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
-                  bool transparent) {
-  CommandSpec e;
-  e.id = id;
-  e.title = title;
-  e.menu_path = std::move(menu);
-  e.aliases = std::move(aliases);
-  e.argument_text = argument_text;
-  e.precondition = require_document;
-  e.handler = handler;
-  e.transparent = transparent;
-  return e;
-}
-
 }  // namespace
 
 HandlerResult view_set_api(Session& session, const Json& args) {
@@ -114,19 +99,35 @@ HandlerResult pan_by_view_fraction(Session& session, double fx, double fy) {
   return Json(nullptr);
 }
 
+CommandSpec view_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
+                       std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
+                       bool transparent, CommandFactory factory) {
+  CommandSpec e;
+  e.id = id;
+  e.title = title;
+  e.menu_path = std::move(menu);
+  e.aliases = std::move(aliases);
+  e.argument_text = argument_text;
+  e.factory = factory;
+  e.precondition = require_document;
+  e.handler = handler;
+  e.transparent = transparent;
+  return e;
+}
+
 std::vector<CommandSpec> pan_and_view_command_specs() {
   auto pan_menu = [](std::string_view item) { return std::vector<std::string_view>{"View", "Pan", item}; };
   return {
-      entry("pan", "Pan", pan_menu("Realtime"), {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", pan_api, true),
-      entry("pan.left", "Pan Left", pan_menu("Left"), {}, "", pan_step<-1, 0>, true),
-      entry("pan.right", "Pan Right", pan_menu("Right"), {}, "", pan_step<1, 0>, true),
-      entry("pan.up", "Pan Up", pan_menu("Up"), {}, "", pan_step<0, 1>, true),
-      entry("pan.down", "Pan Down", pan_menu("Down"), {}, "", pan_step<0, -1>, true),
-      entry("regen", "Regen", {"View", "Regen"}, {"re"}, "", regen_api, false),
-      entry("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "", regenall_api, false),
-      entry("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "", redraw_api, true),
-      entry("view.set", "Set View", {}, {}, "{center: [x,y], height}", view_set_api, false),
-      entry("view.get", "Get View", {}, {}, "", view_get_api, false),
+      view_entry("pan", "Pan", pan_menu("Realtime"), {"p"}, "{delta: [dx,dy]} | {from, to} | {center}", pan_api, true),
+      view_entry("pan.left", "Pan Left", pan_menu("Left"), {}, "", pan_step<-1, 0>, true),
+      view_entry("pan.right", "Pan Right", pan_menu("Right"), {}, "", pan_step<1, 0>, true),
+      view_entry("pan.up", "Pan Up", pan_menu("Up"), {}, "", pan_step<0, 1>, true),
+      view_entry("pan.down", "Pan Down", pan_menu("Down"), {}, "", pan_step<0, -1>, true),
+      view_entry("regen", "Regen", {"View", "Regen"}, {"re"}, "", regen_api, false),
+      view_entry("regenall", "Regen All", {"View", "Regen All"}, {"rea"}, "", regenall_api, false),
+      view_entry("redraw", "Redraw", {"View", "Redraw"}, {"r"}, "", redraw_api, true),
+      view_entry("view.set", "Set View", {}, {}, "{center: [x,y], height}", view_set_api, false),
+      view_entry("view.get", "Get View", {}, {}, "", view_get_api, false),
   };
 }
 

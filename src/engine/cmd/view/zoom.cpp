@@ -12,6 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/view_requests.h"
 #include "engine/cmd/view/zoom_command.h"
 #include "engine/helpers/arg_helpers.h"
@@ -273,20 +274,11 @@ constexpr std::string_view kZoomArgs =
     "view)} (center/dynamic: `center` + `height`, or `factor` with `xp`/`limits`; realtime: `factor` about the view "
     "centre; typed: Enter at the first prompt starts Realtime)";
 
+// Every zoom entry may run inside another command.
 CommandSpec zoom_entry(std::string_view id, std::string_view title, std::vector<std::string_view> menu,
                        std::vector<std::string_view> aliases, std::string_view argument_text, CommandHandler handler,
                        CommandFactory factory = nullptr) {
-  CommandSpec e;
-  e.factory = factory;
-  e.id = id;
-  e.title = title;
-  e.menu_path = std::move(menu);
-  e.aliases = std::move(aliases);
-  e.argument_text = argument_text;
-  e.precondition = require_document;
-  e.handler = handler;
-  e.transparent = true;
-  return e;
+  return view_entry(id, title, std::move(menu), std::move(aliases), argument_text, handler, true, factory);
 }
 
 }  // namespace
