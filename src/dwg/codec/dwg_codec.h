@@ -1,0 +1,89 @@
+// The public entry of the DWG reader-writer: a DWG file's bytes to its pair-shaped
+// document and back, and the document to and from DXF text.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dwg/codec/document.h"
+
+namespace quodra::dwg {
+
+/// A whole read: the document and what the read left out.
+struct DwgRead {
+  DwgDocument document;
+  DwgReadReport report;
+};
+
+/// One section locator of a file before 2004 (record number, file offset, size).
+struct DwgSectionLocator {
+  std::uint8_t number = 0;
+  std::uint64_t offset = 0;
+  /// The stored 32-bit size read as signed, so that a damaged file's huge size shows as
+  /// negative (callers treat a negative size as the largest possible).
+  std::int64_t size = 0;
+};
+
+/// One page of a data section (2004 and later): the two sizes the section map records.
+struct DwgSectionPage {
+  std::uint64_t stored_size = 0;
+  std::uint64_t unpacked_size = 0;
+};
+
+/// One data section of a paged file (2004 and later).
+struct DwgDataSection {
+  std::string name;
+  std::uint64_t total_size = 0;
+  std::uint64_t page_count = 0;
+  std::uint64_t max_page_size = 0;
+  std::vector<DwgSectionPage> pages;
+};
+
+/// The file header and section map alone, read without touching the sections.
+struct DwgSectionMap {
+  DwgFileVersion version = DwgFileVersion::R2000;
+  std::vector<DwgSectionLocator> locators;  ///< files before 2004
+  std::vector<DwgDataSection> sections;     ///< files of 2004 and later
+};
+
+/// Reads a DWG file in failsafe mode: a record that cannot be decoded is kept raw and
+/// counted in the report, never ending the read. Fails (with a displayable text) on a
+/// file that is not DWG, of a version not read yet, or whose header or object map is
+/// unreadable; a file whose objects cannot be reached at all gives a document with
+/// report.objects_read false and a notice saying why.
+std::expected<DwgRead, std::string> read_dwg(std::span<const std::uint8_t> bytes);
+
+/// Reads only the file header and its section locators (or section map), for the
+/// damage check before the whole read.
+std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const std::uint8_t> bytes);
+
+/// Writes the document as a DWG file of doc.version (2000 for now; later versions fail
+/// with a displayable text). Records without a handle get one, and the objects every
+/// DWG drawing needs are added when the document lacks them.
+std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocument& doc);
+
+/// Reads DXF (text, or binary told by its sentinel) into a new document whose version is
+/// the file's $ACADVER (2000 when absent or older).
+std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view bytes);
+
+/// Receives the DXF text in runs; returns false to refuse a run (a size limit), which
+/// ends the writing with an error.
+using DxfByteSink = std::function<bool(std::string_view)>;
+
+/// Writes the document as ASCII DXF (CR LF lines) at its own version: text values in the
+/// drawing's code page before 2007, UTF-8 from 2007 on. Fails with "DXF output refused"
+/// when the sink refuses a run.
+std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink);
+
+/// The DXF name of a file-header code-page index ("ANSI_1252" for 30); "ANSI_1252" for an
+/// unknown index.
+std::string_view code_page_name(std::uint16_t index);
+/// The code-page index of a DXF code-page name (ASCII case ignored); 30 when unknown.
+std::uint16_t code_page_index(std::string_view name);
+
+}  // namespace quodra::dwg
