@@ -1,0 +1,56 @@
+// The passes over the DXF text of an opened DWG that put right what the reader-writer's
+// DXF output would not read back faithfully: multiline texts with tabs, breaks or
+// carets, other texts holding "^ ", and the entities' plot style references.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dwg/bridge/size_limited_sink.h"
+#include "dwg/codec/document.h"
+
+namespace quodra::dwg {
+
+/// The only error of the text passes themselves.
+inline constexpr std::string_view kIncompletePair = "incomplete DWG bridge DXF pair";
+
+/// Entity handle → the whole text of each MTEXT holding a tab, a line feed or a caret.
+std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocument& doc);
+/// Entity handle → (group code, text) of TEXT, ATTRIB, ATTDEF and DIMENSION values
+/// holding "^ ".
+std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, std::string>>> caret_map(
+    const DwgDocument& doc);
+
+/// How an entity refers to its plot style.
+struct PlotStyleRef {
+  bool by_block = false;
+  std::uint64_t handle = 0;  ///< the plot style object when not by block
+};
+/// Entity handle → its plot style reference, for entities by block or by a named object.
+std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc);
+
+/// A text value as the reader-writer writes it: group code right-aligned in three
+/// columns, caret escapes ("^ ", "^M", "^J", "^I"), in the drawing's text encoding.
+std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8);
+
+/// Writes the text into the sink with each listed MTEXT's text pairs replaced by its
+/// whole text as escaped 3 and 1 pairs.
+std::expected<void, std::string> rewrite_mtext_values(std::string_view text, const DwgDocument& doc,
+                                                      SizeLimitedSink& sink);
+/// Writes the text into the sink with each listed value replaced by its escaped pair.
+std::expected<void, std::string> rewrite_caret_values(std::string_view text, const DwgDocument& doc,
+                                                      SizeLimitedSink& sink);
+/// The text with 380/390 pairs after the AcDbEntity marker of each entity that refers
+/// to a plot style; never fails (an unreadable code line ends the walk).
+std::string insert_plot_style_pairs(std::string_view text, const DwgDocument& doc);
+
+/// Writes the document as DXF text through the sink and runs the two text passes on
+/// it when they have something to change. The text is left in the sink.
+std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& doc, SizeLimitedSink& sink);
+
+}  // namespace quodra::dwg
