@@ -1,0 +1,85 @@
+// One object record between its bytes and its pairs: the prologue, extended data, the
+// data every entity or object shares and the handle stream around the per-type codec.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dwg/codec/document.h"
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+
+/// What decoding one record needs of the file beyond its bytes.
+struct RecordDecodeEnv {
+  const DwgDocument* document = nullptr;  ///< version, code page and classes
+  std::uint64_t model_space = 0;          ///< the *Model_Space block record
+  std::uint64_t paper_space = 0;          ///< the active *Paper_Space block record
+  /// A codec tried before the lists (for tests of the framing alone).
+  const ObjectCodec* codec_override = nullptr;
+};
+
+/// A record as read. `name_refs` index pairs of object.pairs holding a handle to be
+/// replaced by the referenced record's name.
+struct DecodedRecord {
+  DwgObject object;
+  std::vector<std::size_t> name_refs;
+  std::uint32_t type_code = 0;
+  std::uint8_t entity_mode = 0;  ///< entities: 0 owner in the record, 1 paper space, 2 model space
+  bool links = false;            ///< entities before 2004: prev/next stored
+  std::uint64_t prev = 0, next = 0;
+  /// Why the record was kept undecoded ("" when it was decoded).
+  std::string failure;
+  /// Main-stream bits left (positive) or overrun (negative) at the handle stream's start
+  /// after the codec read its fields; 0 when the field list fits exactly.
+  std::int64_t main_stream_excess = 0;
+};
+
+/// The DXF type of a fixed type code ("" for unknown codes) and whether it is an entity.
+std::string_view fixed_type_name(std::int32_t type_code);
+bool fixed_type_is_entity(std::int32_t type_code);
+/// The table name a control object's type code stands for ("LAYER" for 50), "" otherwise.
+std::string_view control_table_name(std::int32_t type_code);
+/// The control object's type code for a table name, -1 when none.
+std::int32_t control_type_code(std::string_view table_name);
+
+/// Decodes the record whose MS size starts at `offset` in `file`. Fails only when the
+/// record cannot be framed (its bytes or CRC lie outside the file); a record that frames
+/// but cannot be decoded comes back raw with `failure` set.
+std::expected<DecodedRecord, std::string> decode_record(std::span<const std::uint8_t> file, std::uint64_t offset,
+                                                        const RecordDecodeEnv& env);
+
+/// Decodes a record from its data bytes alone (type field to padding, no MS or CRC);
+/// `handle_stream_bits` is the size 2010 and later store before the data.
+DecodedRecord decode_record_data(std::span<const std::uint8_t> data, const RecordDecodeEnv& env,
+                                 std::uint64_t handle_stream_bits = 0);
+
+/// What encoding one record needs of the document.
+struct RecordEncodeEnv {
+  const DwgDocument* document = nullptr;
+  const DocumentLookup* lookup = nullptr;
+  std::uint64_t model_space = 0;
+  std::uint64_t paper_space = 0;
+  /// The type code of a class-numbered type (its class number), -1 when it has none.
+  std::int32_t (*class_number)(const DwgDocument&, std::string_view dxf_name) = nullptr;
+  /// A codec tried before the lists (for tests of the framing alone).
+  const ObjectCodec* codec_override = nullptr;
+};
+
+/// The whole record (MS size, data, CRC) of an object; raw records of the same version
+/// are written back as read. Fails when the record has no codec or its pairs do not
+/// encode.
+std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObject& obj, const RecordEncodeEnv& env);
+
+/// The MS size, the data and the CRC around already encoded data bytes.
+std::vector<std::uint8_t> frame_record(std::span<const std::uint8_t> data);
+
+/// Lineweight: the DWG index and the DXF value (-1 ByLayer, -2 ByBlock, -3 Default).
+std::int32_t entity_lineweight_value(std::uint8_t index);
+std::uint8_t entity_lineweight_index(std::int64_t dxf_value);
+
+}  // namespace quodra::dwg
