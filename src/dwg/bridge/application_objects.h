@@ -1,0 +1,57 @@
+// Objects of classes other applications define: the reader keeps them as undecoded
+// records, which DXF cannot express. For R13 and later their framing is decoded here
+// and each becomes a proxy object that carries the application's bits untouched.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dwg/codec/bit_stream.h"
+#include "dwg/codec/document.h"
+
+namespace quodra::dwg {
+
+/// A bit string: `bits` bits, most significant bit first in each byte.
+struct BitString {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t bits = 0;
+  friend bool operator==(const BitString&, const BitString&) = default;
+};
+
+/// One reference of a proxy object.
+struct ProxyReference {
+  RefKind kind = RefKind::None;
+  std::uint64_t handle = 0;
+  friend bool operator==(const ProxyReference&, const ProxyReference&) = default;
+};
+
+/// What a converted application object carries.
+struct ProxyObjectData {
+  std::int32_t application_class = 0;
+  std::uint32_t drawing_format = 0;  ///< record version code, maintenance version << 16
+  BitString data;
+  BitString strings;  ///< 2007 and later
+  std::vector<ProxyReference> references;
+};
+
+/// Copies `count` bits one at a time with `read_bit`; fails when `count` exceeds the
+/// available bits or 4,294,967,295.
+std::expected<BitString, std::string> copy_stream_bits(std::uint64_t available, std::uint64_t count,
+                                                       BitReader& reader,
+                                                       const std::function<bool(BitReader&)>& read_bit);
+
+/// Decodes the framing of one undecoded application object; none when it is not one or
+/// its record does not read cleanly.
+std::optional<ProxyObjectData> decode_application_object(const DwgDocument& doc, const DwgObject& obj);
+
+/// The pairs of a proxy object as DXF writes them after "0 ACAD_PROXY_OBJECT".
+std::vector<dxf::DxfPair> proxy_object_pairs(const DwgObject& obj, const ProxyObjectData& data);
+
+/// Turns every undecoded application object that decodes into a proxy object; the
+/// others stay as they are. Never fails as a whole.
+void convert_application_objects(DwgDocument& doc);
+
+}  // namespace quodra::dwg

@@ -1,0 +1,99 @@
+// The repairs of a read DWG document.
+#include "dwg/bridge/read_repairs.h"
+
+#include <string_view>
+
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+
+namespace {
+
+using dxf::DxfPair;
+
+/// Header name references the reader could not resolve are left as the handle itself
+/// (an integer value); such a value is named after the first record of the table that
+/// has the handle.
+void name_from_handle(DwgDocument& doc, std::string_view variable, std::string_view table) {
+  const DxfPair* value = header_value(doc, variable);
+  if (!value) return;
+  const auto* handle = std::get_if<std::int64_t>(&value->value);
+  if (!handle || *handle == 0) return;
+  const std::uint64_t h = static_cast<std::uint64_t>(*handle);
+  for (const auto& obj : doc.objects) {
+    if (obj.handle != h || obj.type != table) continue;
+    set_header_value(doc, variable, DxfPair::text(value->code, record_name(obj)));
+    return;
+  }
+}
+
+DxfPair* pair_of(DwgObject& obj, std::int32_t code) {
+  for (auto& p : obj.pairs)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+void table_style_flags(DwgObject& style) {
+  DxfPair* flags = pair_of(style, 71);
+  if (!flags) return;
+  std::int64_t v = dxf::pair_value_as_int(*flags);
+  const DxfPair* title = find_pair(style, 280);
+  const DxfPair* header = find_pair(style, 281);
+  v = (v & ~std::int64_t(3)) | (title && dxf::pair_value_as_int(*title) != 0 ? 1 : 0) |
+      (header && dxf::pair_value_as_int(*header) != 0 ? 2 : 0);
+  *flags = DxfPair::integer(71, static_cast<std::int16_t>(v));
+}
+
+/// A sort table's pairs in the one form the writer and readers agree on: its handle, its
+/// owner, the marker, the block record it orders and each entity with its sort handle.
+void canonical_sort_table(DwgObject& table) {
+  std::vector<DxfPair> out;
+  out.push_back(handle_pair(5, table.handle));
+  out.push_back(handle_pair(330, table.owner));
+  out.push_back(DxfPair::text(100, "AcDbSortentsTable"));
+  std::size_t i = 0;
+  while (i < table.pairs.size() && !(table.pairs[i].code == 100)) ++i;
+  std::uint64_t block = 0;
+  std::vector<DxfPair> entries;
+  std::uint64_t pending_entity = 0;
+  for (++i; i < table.pairs.size(); ++i) {
+    const DxfPair& p = table.pairs[i];
+    if (p.code >= 1000) break;  // extended data
+    if (p.code == 330 && block == 0) block = pair_handle(p);
+    else if (p.code == 331) pending_entity = pair_handle(p);
+    else if (p.code == 5 && pending_entity != 0) {
+      entries.push_back(handle_pair(331, pending_entity));
+      entries.push_back(handle_pair(5, pair_handle(p)));
+      pending_entity = 0;
+    }
+  }
+  out.push_back(handle_pair(330, block));
+  out.insert(out.end(), entries.begin(), entries.end());
+  table.pairs = std::move(out);
+}
+
+}  // namespace
+
+void repair_read_document(DwgDocument& doc, std::vector<std::string>& warnings) {
+  (void)warnings;
+  doc.reindex();
+  name_from_handle(doc, "$CELTYPE", "LTYPE");
+  name_from_handle(doc, "$TEXTSTYLE", "STYLE");
+  name_from_handle(doc, "$DIMSTYLE", "DIMSTYLE");
+  if (const DxfPair* v = header_value(doc, "$CMLSTYLE")) {
+    if (const auto* h = std::get_if<std::int64_t>(&v->value); h && *h != 0) {
+      const DwgObject* style = doc.object(static_cast<std::uint64_t>(*h));
+      if (style && style->type == "MLINESTYLE") set_header_value(doc, "$CMLSTYLE", DxfPair::text(v->code, record_name(*style)));
+    }
+  }
+  for (auto& obj : doc.objects) {
+    if (obj.pairs.empty()) continue;  // undecoded: nothing to put right
+    if (obj.type == "TABLESTYLE" && doc.version >= DwgFileVersion::R2010) table_style_flags(obj);
+    if (obj.type == "DIMSTYLE" && doc.version < DwgFileVersion::R2007) {
+      if (DxfPair* fxl = pair_of(obj, 49); fxl && dxf::pair_value_as_real(*fxl) == 0.0) *fxl = DxfPair::real(49, 1.0);
+    }
+    if (obj.type == "SORTENTSTABLE") canonical_sort_table(obj);
+  }
+}
+
+}  // namespace quodra::dwg

@@ -1,0 +1,17 @@
+// Repairs of a DWG document just read, before its DXF text is written: what a DWG
+// stores only as handles or leaves out, put in the form the DXF side reads back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dwg/codec/document.h"
+
+namespace quodra::dwg {
+
+/// Current-style names from their handles, table-style flags (2010 and later), the
+/// fixed extension-line length of dimension styles (before 2007) and the sort tables'
+/// pairs in their written form. Never fails; `warnings` is kept for repairs that warn.
+void repair_read_document(DwgDocument& doc, std::vector<std::string>& warnings);
+
+}  // namespace quodra::dwg
