@@ -327,9 +327,10 @@ std::string insert_plot_style_pairs(std::string_view text, const DwgDocument& do
   return out;
 }
 
-std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& doc, SizeLimitedSink& sink) {
+std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& doc, SizeLimitedSink& sink,
+                                                            const DxfTextWriter& writer) {
   bool refused = false;
-  auto written = write_document_dxf(doc, [&](std::string_view run) {
+  auto written = writer(doc, [&](std::string_view run) {
     if (sink.write(run)) return true;
     refused = true;
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "dwg/bridge/size_limited_sink.h"
 #include "dwg/codec/document.h"
+#include "dwg/codec/dwg_codec.h"
 
 namespace quodra::dwg {
 
@@ -49,8 +51,12 @@ std::expected<void, std::string> rewrite_caret_values(std::string_view text, con
 /// to a plot style; never fails (an unreadable code line ends the walk).
 std::string insert_plot_style_pairs(std::string_view text, const DwgDocument& doc);
 
+/// The reader-writer's DXF output of a document (write_document_dxf, or a stand-in).
+using DxfTextWriter = std::function<std::expected<void, std::string>(const DwgDocument&, const DxfByteSink&)>;
+
 /// Writes the document as DXF text through the sink and runs the two text passes on
 /// it when they have something to change. The text is left in the sink.
-std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& doc, SizeLimitedSink& sink);
+std::expected<void, std::string> write_dxf_text_with_passes(const DwgDocument& doc, SizeLimitedSink& sink,
+                                                            const DxfTextWriter& writer);
 
 }  // namespace quodra::dwg

@@ -1,0 +1,174 @@
+// The DWG open over stand-in reader-writer operations: its limits, its damage check,
+// its failure texts and the order of its warnings.
+#include "dwg/bridge/dwg_import.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+namespace quodra::dwg {
+namespace {
+
+using dxf::DxfPair;
+
+constexpr std::string_view kText =
+    "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  0\r\nENDSEC\r\n"
+    "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  5\r\n2A\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n"
+    "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+
+DwgRead simple_read() {
+  DwgRead r;
+  r.report.objects_read = true;
+  DwgObject line;
+  line.type = "LINE";
+  line.handle = 0x2A;
+  line.is_entity = true;
+  line.pairs = {DxfPair::integer(380, 1)};
+  r.document.objects.push_back(line);
+  set_header_value(r.document, "$FILLETRAD", DxfPair::real(40, 0.5));
+  r.document.reindex();
+  return r;
+}
+
+DwgReaderOps stand_in(DwgRead read = simple_read()) {
+  DwgReaderOps ops;
+  ops.read_section_map = [](std::span<const std::uint8_t>) -> std::expected<DwgSectionMap, std::string> {
+    return DwgSectionMap{};
+  };
+  ops.read = [read](std::span<const std::uint8_t>) -> std::expected<DwgRead, std::string> { return read; };
+  ops.write_dxf = [](const DwgDocument&, const DxfByteSink& sink) -> std::expected<void, std::string> {
+    if (!sink(kText)) return std::unexpected(std::string("DXF output refused"));
+    return {};
+  };
+  return ops;
+}
+
+TEST(DwgImport, MegabyteTexts) {
+  struct Case {
+    std::uint64_t bytes;
+    std::string_view text;
+  } cases[] = {{13'107'200, "12.5 MB"},     {536'870'912, "512 MB"}, {536'870'913, "512 MB"},
+               {62'914'560, "60.0 MB"},     {0, "0.0 MB"},           {104'857'600, "100 MB"},
+               {1'073'741'825, "1024 MB"}};
+  for (const auto& c : cases) EXPECT_EQ(format_megabytes(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DwgImport, ConvertsWithPlotStylesAndHeaderCompleted) {
+  auto result = import_dwg("AC1015xx", 100, 1 << 20, stand_in());
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->warnings.empty());
+  EXPECT_EQ(result->unreadable_records, 0u);
+  EXPECT_NE(result->dxf_text.find("AcDbEntity\r\n380\r\n     1\r\n"), std::string::npos);
+  EXPECT_NE(result->dxf_text.find("$FILLETRAD\r\n 40\r\n0.5\r\n  0\r\nENDSEC"), std::string::npos);
+}
+
+TEST(DwgImport, SizeAndDamageLimits) {
+  const std::string ten(10, 'x');
+  EXPECT_TRUE(import_dwg(ten, 10, 1 << 20, stand_in()));
+  EXPECT_EQ(import_dwg(ten, 9, 1 << 20, stand_in()).error(), "DWG: the file is 0.0 MB, larger than the 0.0 MB Quodra opens");
+
+  // Allowed: the smaller of the DXF limit and length × 256 + 16 MiB.
+  for (std::uint64_t declared : {std::uint64_t(10 * 256 + 16'777'216), std::uint64_t(10 * 256 + 16'777'217)}) {
+    DwgReaderOps ops = stand_in();
+    ops.read_section_map = [declared](std::span<const std::uint8_t>) -> std::expected<DwgSectionMap, std::string> {
+      DwgSectionMap m;
+      m.locators.push_back({1, 0, static_cast<std::int64_t>(declared)});
+      return m;
+    };
+    auto r = import_dwg(ten, 100, std::uint64_t(1) << 30, ops);
+    if (declared == 10 * 256 + 16'777'216) EXPECT_TRUE(r);
+    else
+      EXPECT_EQ(r.error(), "DWG: the file is damaged: its section map lists 16.0 MB of data, more than a 0.0 MB file can hold");
+  }
+  DwgSectionMap paged;
+  paged.sections.push_back({"AcDb:Objects", 0, UINT64_MAX / 2, 3, {}});
+  EXPECT_EQ(declared_section_bytes(paged), UINT64_MAX);
+  DwgSectionMap negative;
+  negative.locators.push_back({0, 0, -1});
+  EXPECT_EQ(declared_section_bytes(negative), UINT64_MAX);
+}
+
+TEST(DwgImport, ReadFailures) {
+  DwgReaderOps no_map = stand_in();
+  no_map.read_section_map = [](std::span<const std::uint8_t>) -> std::expected<DwgSectionMap, std::string> {
+    throw std::runtime_error("boom");
+  };
+  no_map.read = [](std::span<const std::uint8_t>) -> std::expected<DwgRead, std::string> {
+    return std::unexpected(std::string("not a DWG file"));
+  };
+  EXPECT_EQ(import_dwg("x", 10, 100, no_map).error(), "DWG: not a DWG file");
+
+  struct Case {
+    std::vector<DwgReadNotice> notices;
+    std::string_view message;
+  } cases[] = {{{}, "DWG: the file's objects couldn't be read"},
+               {{{"Failsafe: Failsafe: objects section missing", std::nullopt}, {"second", std::nullopt}},
+                "DWG: objects section missing"},
+               {{{"Failsafe: ", std::nullopt}}, "DWG: "},
+               {{{"the map is cut short", std::nullopt}}, "DWG: the map is cut short"}};
+  for (const auto& c : cases) {
+    DwgRead r = simple_read();
+    r.report.objects_read = false;
+    r.report.notices = c.notices;
+    EXPECT_EQ(import_dwg("x", 10, 100, stand_in(r)).error(), c.message);
+  }
+
+  DwgReaderOps crashing = stand_in();
+  crashing.read = [](std::span<const std::uint8_t>) -> std::expected<DwgRead, std::string> {
+    throw std::bad_alloc();
+  };
+  EXPECT_EQ(import_dwg("x", 10, 100, crashing).error(), "the DWG reader failed on this file");
+  DwgReaderOps bad_writer = stand_in();
+  bad_writer.write_dxf = [](const DwgDocument&, const DxfByteSink&) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no pairs"));
+  };
+  EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "DWG→DXF: no pairs");
+  bad_writer.write_dxf = [](const DwgDocument&, const DxfByteSink&) -> std::expected<void, std::string> {
+    throw std::logic_error("writer fault");
+  };
+  EXPECT_EQ(import_dwg("x", 10, 1 << 20, bad_writer).error(), "the DWG→DXF conversion failed on this file");
+}
+
+TEST(DwgImport, TheOutputLimitIsReportedWhereverItIsReached) {
+  const std::string limit_message =
+      "DWG: converting this 0.0 MB file produced more than 0.0 MB of drawing data (the limit); the file is probably "
+      "damaged, or uses objects the DWG reader misreads";
+  // In the writer: the text does not fit at all.
+  EXPECT_EQ(import_dwg("x", 10, kText.size() - 1, stand_in()).error(), limit_message);
+  // In the multiline text pass: the writer's text fits, the rewritten one does not.
+  DwgRead r = simple_read();
+  DwgObject mtext;
+  mtext.type = "MTEXT";
+  mtext.handle = 0x2A;
+  mtext.is_entity = true;
+  mtext.pairs = {DxfPair::text(1, std::string(200, 'a') + "\n")};
+  r.document.objects = {mtext};
+  r.document.reindex();
+  DwgReaderOps ops = stand_in(r);
+  ops.write_dxf = [](const DwgDocument&, const DxfByteSink& sink) -> std::expected<void, std::string> {
+    if (!sink("  0\r\nMTEXT\r\n  5\r\n2A\r\n  1\r\nx\r\n")) return std::unexpected(std::string("DXF output refused"));
+    return {};
+  };
+  EXPECT_EQ(import_dwg("x", 10, 100, ops).error(), limit_message);
+}
+
+TEST(DwgImport, WarningsInTheirOrder) {
+  DwgRead r = simple_read();
+  r.report.left_out = 2;
+  r.report.notices = {{"bad", "19"}, {"bad", "19"}};
+  DwgObject custom;
+  custom.type = "MYAPP_THING";
+  custom.handle = 0x50;
+  custom.raw = DwgObject::Raw{"zz", DwgFileVersion::R2000, 500, 0};
+  r.document.objects.push_back(custom);
+  r.document.reindex();
+  auto result = import_dwg("x", 10, 1 << 20, stand_in(r));
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_EQ(result->warnings.size(), 2u);
+  EXPECT_TRUE(result->warnings[0].starts_with("DWG: 2 object records couldn't be read"));
+  EXPECT_TRUE(result->warnings[1].starts_with("DWG: 1 objects of types Quodra doesn't keep"));
+  EXPECT_EQ(result->unreadable_records, 2u);
+}
+
+}  // namespace
+}  // namespace quodra::dwg
