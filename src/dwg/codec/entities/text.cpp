@@ -1,0 +1,337 @@
+// TEXT, ATTRIB, ATTDEF and MTEXT.
+#include <cmath>
+
+#include "dwg/codec/entities/entity_fields.h"
+
+namespace quodra::dwg::entities {
+
+namespace {
+
+// The single-line text fields TEXT, ATTRIB and ATTDEF share, as read.
+struct TextFields {
+  double elevation = 0;
+  Vec3 insert;
+  bool has_align = false;
+  Vec3 align;
+  Vec3 extrusion{0, 0, 1};
+  double thickness = 0, oblique = 0, rotation = 0, height = 0, width = 1;
+  std::string value;
+  std::int16_t generation = 0, halign = 0, valign = 0;
+};
+
+TextFields read_text_fields(DecodeContext& ctx) {
+  BitReader& r = *ctx.data;
+  TextFields t;
+  if (ctx.r2000_plus()) {
+    std::uint8_t flags = r.rc();
+    if (!(flags & 0x01)) t.elevation = r.rd();
+    t.insert = r.point2rd();
+    if (!(flags & 0x02)) {
+      t.has_align = true;
+      t.align.x = r.dd(t.insert.x);
+      t.align.y = r.dd(t.insert.y);
+    }
+    t.extrusion = r.be();
+    t.thickness = r.bt();
+    if (!(flags & 0x04)) t.oblique = r.rd();
+    if (!(flags & 0x08)) t.rotation = r.rd();
+    t.height = r.rd();
+    if (!(flags & 0x10)) t.width = r.rd();
+    t.value = ctx.text();
+    if (!(flags & 0x20)) t.generation = r.bs();
+    if (!(flags & 0x40)) t.halign = r.bs();
+    if (!(flags & 0x80)) t.valign = r.bs();
+  } else {
+    t.elevation = r.bd();
+    t.insert = r.point2rd();
+    t.align = r.point2rd();
+    t.has_align = true;
+    t.extrusion = r.point3bd();
+    t.thickness = r.bd();
+    t.oblique = r.bd();
+    t.rotation = r.bd();
+    t.height = r.bd();
+    t.width = r.bd();
+    t.value = ctx.text();
+    t.generation = r.bs();
+    t.halign = r.bs();
+    t.valign = r.bs();
+  }
+  t.insert.z = t.elevation;
+  t.align.z = t.elevation;
+  return t;
+}
+
+// The AcDbText part up to (not including) the vertical alignment, which TEXT writes in a
+// second AcDbText part and attributes in theirs. The style handle is read here.
+void put_text_fields(DecodeContext& ctx, PairOut& o, const TextFields& t) {
+  o.marker("AcDbText");
+  o.thickness(t.thickness);
+  o.point(10, t.insert);
+  o.real(40, t.height);
+  o.text(1, t.value);
+  if (t.rotation != 0.0) o.degrees(50, t.rotation);
+  if (t.width != 1.0) o.real(41, t.width);
+  if (t.oblique != 0.0) o.degrees(51, t.oblique);
+  ctx.name_ref(o.v, 7, ctx.ref());
+  if (t.generation != 0) o.integer(71, t.generation);
+  if (t.halign != 0) o.integer(72, t.halign);
+  if (t.has_align) o.point(11, t.align);
+  o.extrusion(t.extrusion);
+}
+
+// `body` is the first AcDbText part, `valign` the vertical alignment wherever the kind
+// keeps it.
+void write_text_fields(EncodeContext& ctx, const PairView& body, std::int64_t valign) {
+  BitWriter& w = *ctx.data;
+  Vec3 ins = body.point(10);
+  bool has_align = body.has(11);
+  Vec3 al = body.point(11, ins);
+  double oblique = body.radians(51), rotation = body.radians(50), width = body.real(41, 1.0);
+  auto gen = std::int16_t(body.integer(71)), halign = std::int16_t(body.integer(72));
+  auto va = std::int16_t(valign);
+  std::string value = body.text(1);
+  if (ctx.r2000_plus()) {
+    std::uint8_t flags = 0;
+    if (ins.z == 0.0) flags |= 0x01;
+    if (!has_align) flags |= 0x02;
+    if (oblique == 0.0) flags |= 0x04;
+    if (rotation == 0.0) flags |= 0x08;
+    if (width == 1.0) flags |= 0x10;
+    if (gen == 0) flags |= 0x20;
+    if (halign == 0) flags |= 0x40;
+    if (va == 0) flags |= 0x80;
+    w.rc(flags);
+    if (!(flags & 0x01)) w.rd(ins.z);
+    w.point2rd(ins);
+    if (!(flags & 0x02)) {
+      w.dd(al.x, ins.x);
+      w.dd(al.y, ins.y);
+    }
+    w.be(body.extrusion());
+    w.bt(body.real(39));
+    if (!(flags & 0x04)) w.rd(oblique);
+    if (!(flags & 0x08)) w.rd(rotation);
+    w.rd(body.real(40));
+    if (!(flags & 0x10)) w.rd(width);
+    ctx.text(value);
+    if (!(flags & 0x20)) w.bs(gen);
+    if (!(flags & 0x40)) w.bs(halign);
+    if (!(flags & 0x80)) w.bs(va);
+  } else {
+    w.bd(ins.z);
+    w.point2rd(ins);
+    w.point2rd(al);
+    w.point3bd(body.extrusion());
+    w.bd(body.real(39));
+    w.bd(oblique);
+    w.bd(rotation);
+    w.bd(body.real(40));
+    w.bd(width);
+    ctx.text(value);
+    w.bs(gen);
+    w.bs(halign);
+    w.bs(va);
+  }
+  ctx.ref(RefKind::HardPointer, style_handle(ctx, body.text(7)));
+}
+
+bool decode_text(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+  TextFields t = read_text_fields(ctx);
+  PairOut o{v};
+  put_text_fields(ctx, o, t);
+  o.marker("AcDbText");
+  if (t.valign != 0) o.integer(73, t.valign);
+  return ctx.ok();
+}
+
+bool encode_text(EncodeContext& ctx, PairCursor& in) {
+  PairView all(in);
+  PairView body = all.has_marker("AcDbText") ? all.sub_nth("AcDbText", 0) : all;
+  PairView second = all.sub_nth("AcDbText", 1);
+  std::int64_t valign = second.has(73) ? second.integer(73) : body.integer(73);
+  write_text_fields(ctx, body, valign);
+  consume(in);
+  return true;
+}
+
+// ATTRIB and ATTDEF: the text, then tag, field length, flags, lock (2007 on) and, for
+// the definition, the prompt.
+template <bool kDefinition>
+bool decode_attribute(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+  BitReader& r = *ctx.data;
+  TextFields t = read_text_fields(ctx);
+  if (ctx.r2010_plus()) r.rc();  // record version
+  if (ctx.r2018_plus() && r.rc() != 1) return false;  // multi-line attributes are kept raw
+  std::string tag = ctx.text();
+  std::int16_t field_length = r.bs();
+  std::uint8_t flags = r.rc();
+  bool lock = ctx.r2007_plus() ? r.b() : false;
+  std::string prompt;
+  if (kDefinition) {
+    if (ctx.r2010_plus()) r.rc();
+    prompt = ctx.text();
+  }
+  PairOut o{v};
+  put_text_fields(ctx, o, t);
+  o.marker(kDefinition ? "AcDbAttributeDefinition" : "AcDbAttribute");
+  if (kDefinition) o.text(3, prompt);
+  o.text(2, tag);
+  o.integer(70, flags);
+  if (field_length != 0) o.integer(73, field_length);
+  if (t.valign != 0) o.integer(74, t.valign);
+  if (ctx.r2007_plus()) o.integer(280, lock ? 1 : 0);
+  return ctx.ok();
+}
+
+template <bool kDefinition>
+bool encode_attribute(EncodeContext& ctx, PairCursor& in) {
+  PairView all(in);
+  const char* marker = kDefinition ? "AcDbAttributeDefinition" : "AcDbAttribute";
+  PairView body = all.has_marker("AcDbText") ? all.sub_nth("AcDbText", 0) : all;
+  PairView tail = all.sub(marker);
+  std::int64_t valign = tail.has(74) ? tail.integer(74) : body.integer(73);
+  BitWriter& w = *ctx.data;
+  write_text_fields(ctx, body, valign);
+  if (ctx.r2010_plus()) w.rc(0);
+  if (ctx.r2018_plus()) w.rc(1);
+  ctx.text(tail.text(2));
+  w.bs(all.has_marker(marker) ? std::int16_t(tail.integer(73)) : 0);
+  w.rc(std::uint8_t(tail.integer(70) & 0xFF));
+  if (ctx.r2007_plus()) {
+    // Both attribute parts may hold a 280: the version before the tag, the lock after.
+    std::int64_t lock = 0;
+    bool seen_tag = false;
+    for (const auto& p : tail.all()) {
+      if (p.code == 2) seen_tag = true;
+      if (p.code == 280 && seen_tag) lock = pair_int(p);
+    }
+    w.b(lock != 0);
+  }
+  if (kDefinition) {
+    if (ctx.r2010_plus()) w.rc(0);
+    ctx.text(tail.text(3));
+  }
+  consume(in);
+  return true;
+}
+
+bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+  BitReader& r = *ctx.data;
+  Vec3 ins = r.point3bd(), ex = r.point3bd(), xdir = r.point3bd();
+  double width = r.bd();
+  double rect_height = ctx.r2007_plus() ? r.bd() : 0.0;
+  double height = r.bd();
+  std::int16_t attach = r.bs(), direction = r.bs();
+  double ext_height = r.bd(), ext_width = r.bd();
+  std::string text = ctx.text();
+  std::int16_t spacing_style = 1;
+  double spacing = 1.0;
+  if (ctx.r2000_plus()) {
+    spacing_style = r.bs();
+    spacing = r.bd();
+    r.b();
+  }
+  std::int32_t bg_flags = 0;
+  double bg_scale = 1.5;
+  DwgColor bg_color;
+  std::int32_t bg_transparency = 0;
+  if (ctx.r2004_plus()) {
+    bg_flags = r.bl();
+    if ((bg_flags & 1) || (ctx.r2018_plus() && (bg_flags & 0x10))) {
+      bg_scale = r.bd();
+      bg_color = r.cmc(true, ctx.r2007_plus());
+      bg_transparency = r.bl();
+    }
+  }
+  // The 2018 annotative copy of the fields is not decoded.
+  if (ctx.r2018_plus()) return false;
+  PairOut o{v};
+  o.marker("AcDbMText");
+  o.point(10, ins);
+  o.real(40, height);
+  o.real(41, width);
+  if (ctx.r2007_plus()) o.real(46, rect_height);
+  o.integer(71, attach);
+  o.integer(72, direction);
+  o.long_text(text);
+  ctx.name_ref(o.v, 7, ctx.ref());
+  o.extrusion(ex);
+  o.point(11, xdir);
+  o.real(42, ext_width);
+  o.real(43, ext_height);
+  o.integer(73, spacing_style);
+  o.real(44, spacing);
+  if (bg_flags != 0) {
+    o.integer(90, bg_flags);
+    if (bg_flags & 1) {
+      o.integer(63, bg_color.index);
+      if (bg_color.has_rgb && (bg_color.rgb_value >> 24) == 0xC2) o.integer(421, bg_color.rgb_value & 0xFFFFFF);
+    }
+    o.real(45, bg_scale);
+    o.integer(441, bg_transparency);
+  }
+  return ctx.ok();
+}
+
+bool encode_mtext(EncodeContext& ctx, PairCursor& in) {
+  PairView s = PairView(in).sub("AcDbMText");
+  BitWriter& w = *ctx.data;
+  Vec3 ex = s.extrusion();
+  Vec3 xdir;
+  if (s.has(11)) {
+    xdir = s.point(11);
+  } else {
+    double a = s.radians(50);
+    xdir = {std::cos(a), std::sin(a), 0.0};
+  }
+  w.point3bd(s.point(10));
+  w.point3bd(ex);
+  w.point3bd(xdir);
+  w.bd(s.real(41));
+  if (ctx.r2007_plus()) w.bd(s.real(46));
+  w.bd(s.real(40, 1.0));
+  w.bs(std::int16_t(s.integer(71, 1)));
+  w.bs(std::int16_t(s.integer(72, 1)));
+  w.bd(s.real(43));
+  w.bd(s.real(42));
+  ctx.text(s.long_text());
+  if (ctx.r2000_plus()) {
+    w.bs(std::int16_t(s.integer(73, 1)));
+    w.bd(s.real(44, 1.0));
+    w.b(false);
+  }
+  if (ctx.r2004_plus()) {
+    auto flags = std::int32_t(s.integer(90) & (ctx.r2018_plus() ? 0x13 : 0x03));
+    w.bl(flags);
+    if ((flags & 1) || (ctx.r2018_plus() && (flags & 0x10))) {
+      w.bd(s.real(45, 1.5));
+      DwgColor c;
+      c.index = std::int16_t(s.integer(63, 256));
+      if (s.has(421)) {
+        c.has_rgb = true;
+        c.rgb_value = 0xC2000000u | std::uint32_t(s.integer(421) & 0xFFFFFF);
+      } else {
+        c.has_rgb = true;
+        c.rgb_value = 0xC3000000u | std::uint32_t(c.index & 0xFF);
+      }
+      w.cmc(c, true, ctx.r2007_plus());
+      w.bl(std::int32_t(s.integer(441)));
+    }
+  }
+  if (ctx.r2018_plus()) w.b(false);  // no annotative copy of the fields follows
+  ctx.ref(RefKind::HardPointer, style_handle(ctx, s.text(7)));
+  consume(in);
+  return true;
+}
+
+}  // namespace
+
+void add_text_codecs(std::vector<ObjectCodec>& list) {
+  list.push_back({"TEXT", 1, true, decode_text, encode_text, nullptr});
+  list.push_back({"ATTRIB", 2, true, decode_attribute<false>, encode_attribute<false>, nullptr});
+  list.push_back({"ATTDEF", 3, true, decode_attribute<true>, encode_attribute<true>, nullptr});
+  list.push_back({"MTEXT", 44, true, decode_mtext, encode_mtext, nullptr});
+}
+
+}  // namespace quodra::dwg::entities
