@@ -1,147 +1,180 @@
-// Dimension layout: extension lines, the dimension line, arrowheads and the text.
+// Assembly of a dimension's record: metrics from its style, the layout of its kind,
+// then what every kind shares (rotation, breaks, frames, background, box, plain text).
 #include "render/dimension_graphics.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
-#include "render/arrowheads.h"
 #include "doc/header_vars.h"
+#include "render/dim/dim_kind_layouts.h"
+#include "render/dim/dim_linear_layout.h"
+#include "render/style_font.h"
+#include "text/mtext_codes.h"
+#include "text/text_codes.h"
 
 namespace quodra::render {
 
-namespace {
-
 using geom::Vec2;
 
-struct DimParams {
-  double scale = 1.0, arrow = 0.18, text_height = 0.18, gap = 0.09, ext_offset = 0.0625, ext_extend = 0.18;
-  int decimals = 4;
-  ArrowKind arrow1 = ArrowKind::ClosedFilled, arrow2 = ArrowKind::ClosedFilled;
-};
+namespace {
 
-double field(const doc::DimStyle* style, const doc::Dimension& dim, const char* key, double fallback);
+// At most this many breaks are cut per dimension: each rebuilds the polyline list.
+constexpr std::size_t kMaxBreaks = 1000;
 
-DimParams params_for(const doc::Drawing& d, const doc::Dimension& dim) {
-  DimParams p;
-  const doc::DimStyle* style = doc::dim_style_by_name(d, dim.style);
-  if (!style) style = doc::dim_style_by_name(d, "Standard");
-  double scale = field(style, dim, "scale", 0.0);
-  if (!(scale > 0) || !std::isfinite(scale)) scale = doc::header_real_or(d.header, "DIMSCALE", 1.0);
-  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
-  p.scale = scale;
-  p.arrow = field(style, dim, "arrowSize", 0.18) * scale;
-  p.text_height = field(style, dim, "textHeight", 0.18) * scale;
-  p.gap = std::abs(field(style, dim, "textGap", 0.09)) * scale;
-  p.ext_offset = field(style, dim, "extOffset", 0.0625) * scale;
-  p.ext_extend = field(style, dim, "extExtend", 0.18) * scale;
-  p.decimals = static_cast<int>(field(style, dim, "decimals", 4));
-  if (style) {
-    const std::string& a1 = style->arrow_block1.empty() ? style->arrow_block : style->arrow_block1;
-    const std::string& a2 = style->arrow_block2.empty() ? style->arrow_block : style->arrow_block2;
-    p.arrow1 = arrow_kind_from_name(a1);
-    p.arrow2 = arrow_kind_from_name(a2);
-  }
-  if (p.decimals < 0 || p.decimals > 8) p.decimals = 4;
-  return p;
+bool positive_finite(double v) { return v > 0 && std::isfinite(v); }
+
+ArrowKind end_kind(const std::string& own, const std::string& shared) {
+  return arrow_kind_from_name(own.empty() ? shared : own);
 }
 
-double field(const doc::DimStyle* style, const doc::Dimension& dim, const char* key, double fallback) {
-  if (dim.overrides) {
-    auto it = dim.overrides->find(key);
-    if (it != dim.overrides->end() && it->second.get().is_number()) return it->second.get().get<double>();
-  }
-  if (!style) return fallback;
-  std::string_view k = key;
-  if (k == "scale") return style->scale;
-  if (k == "arrowSize") return style->arrow_size;
-  if (k == "textHeight") return style->text_height;
-  if (k == "textGap") return style->text_gap;
-  if (k == "extOffset") return style->ext_offset;
-  if (k == "extExtend") return style->ext_extend;
-  if (k == "decimals") return style->decimals;
-  return fallback;
-}
-
-std::optional<std::vector<Vec2>> extension(Vec2 s, Vec2 e, const DimParams& p) {
-  Vec2 v = e - s;
-  double len = geom::length(v);
-  if (len < 1e-12) return std::nullopt;
-  Vec2 d = v / len;
-  return std::vector<Vec2>{s + d * p.ext_offset, e + d * p.ext_extend};
-}
-
-void arrow(DimensionGraphics& g, ArrowKind kind, Vec2 tip, Vec2 dir, double size) {
-  ArrowGeometry a = arrowhead_geometry(kind, tip, geom::unit_or_zero(dir), size);
-  for (auto& s : a.strokes) {
-    g.lines.push_back(std::move(s));
-    g.line_classes.push_back(0);
-  }
-  for (std::size_t i = 0; i + 2 < a.fill_triangles.size(); i += 3)
-    g.fills.push_back({a.fill_triangles[i], a.fill_triangles[i + 1], a.fill_triangles[i + 2]});
-}
-
-std::string measurement_text(double value, const doc::Dimension& dim, int decimals) {
-  std::string m = fmt::format("{:.{}f}", value, decimals);
-  if (m.find('.') != std::string::npos) {
-    while (!m.empty() && m.back() == '0') m.pop_back();
-    if (!m.empty() && m.back() == '.') m.pop_back();
-  }
-  if (dim.text.empty() || dim.text == "<>") return m;
-  if (dim.text == " ") return {};
-  std::string out = dim.text;
-  if (auto at = out.find("<>"); at != std::string::npos) out.replace(at, 2, m);
+std::string decode_percent_codes(std::string_view s) {
+  std::string out;
+  for (const text::CodedChar& c : text::decode_text_codes(s))
+    if (c.ch != text::kSwitchItem) base::append_utf8(out, c.ch);
   return out;
+}
+
+void inspection_frame(const DimMetrics& m, DimGraphics& g, const doc::Inspection& insp, Vec2 c, Vec2 t, Vec2 v,
+                      double tw, double d, double e) {
+  const double sep = std::max(0.0, measure_dim_text(m, "x  x").first - 2 * measure_dim_text(m, "x").first);
+  auto separator = [&](double x) { push_after_text_polyline(g, {c + t * x - v * e, c + t * x + v * e}); };
+  const double lw = insp.label.empty() ? 0.0 : measure_dim_text(m, insp.label).first;
+  const double rw = insp.rate.empty() ? 0.0 : measure_dim_text(m, insp.rate).first;
+  const int parts = (insp.label.empty() ? 0 : 1) + (insp.rate.empty() ? 0 : 1);
+  double start = -tw / 2;
+  if (!insp.label.empty()) {
+    separator(-tw / 2 + lw + sep / 2);
+    start = -tw / 2 + lw + sep;
+  }
+  if (!insp.rate.empty()) separator(start + std::max(0.0, tw - lw - rw - parts * sep) + sep / 2);
+  push_after_text_polyline(g, {c - t * d + v * e, c + t * d + v * e});
+  push_after_text_polyline(g, {c - t * d - v * e, c + t * d - v * e});
+  for (double sigma : {-1.0, 1.0}) {
+    std::vector<Vec2> end;
+    if (insp.shape == 1) {
+      end = {c + t * (sigma * d) + v * e, c + t * (sigma * (d + e)), c + t * (sigma * d) - v * e};
+    } else {
+      for (int k = 0; k <= 12; ++k) {
+        const double a = k * geom::kPi / 12;
+        end.push_back(c + t * (sigma * (d + e * std::sin(a))) + v * (e * std::cos(a)));
+      }
+    }
+    push_after_text_polyline(g, std::move(end));
+  }
 }
 
 }  // namespace
 
-DimensionGraphics build_dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim) {
-  DimensionGraphics g;
-  DimParams p = params_for(drawing, dim);
-  g.text_height = p.text_height;
-  Vec2 p13 = dim.p13.xy(), p14 = dim.p14.xy(), def = dim.defpt.xy();
-  const bool linear = std::holds_alternative<doc::DimKind::Linear>(dim.kind.v);
-  const bool aligned = std::holds_alternative<doc::DimKind::Aligned>(dim.kind.v);
-  if (linear || aligned) {
-    Vec2 dir = linear ? Vec2{std::cos(std::get<doc::DimKind::Linear>(dim.kind.v).rotation),
-                             std::sin(std::get<doc::DimKind::Linear>(dim.kind.v).rotation)}
-                      : geom::unit_or_zero(p14 - p13);
-    if (dir == Vec2{}) dir = {1, 0};
-    // The dimension line passes through the definition point along dir; the feet are
-    // the extension points projected onto it.
-    Vec2 foot1 = def + dir * geom::dot(p13 - def, dir);
-    Vec2 foot2 = def + dir * geom::dot(p14 - def, dir);
-    if (auto e = extension(p13, foot1, p)) { g.lines.push_back(*e); g.line_classes.push_back(1); }
-    if (auto e = extension(p14, foot2, p)) { g.lines.push_back(*e); g.line_classes.push_back(1); }
-    g.lines.push_back({foot1, foot2});
-    g.line_classes.push_back(0);
-    Vec2 along = geom::unit_or_zero(foot2 - foot1);
-    arrow(g, p.arrow1, foot1, -along, p.arrow);
-    arrow(g, p.arrow2, foot2, along, p.arrow);
-    double measured = geom::length(foot2 - foot1);
-    g.text = measurement_text(measured, dim, p.decimals);
-    double angle = std::atan2(along.y, along.x);
-    if (along == Vec2{}) angle = std::atan2(dir.y, dir.x);
-    if (angle > geom::kPi / 2 + 1e-9 && angle <= 3 * geom::kPi / 2 + 1e-9) angle -= geom::kPi;
-    if (angle < -geom::kPi / 2 - 1e-9) angle += geom::kPi;
-    g.text_rotation = angle;
-    Vec2 up{-std::sin(angle), std::cos(angle)};
-    g.text_position = dim.user_text_pos ? dim.text_mid.xy() : (foot1 + foot2) * 0.5 + up * (p.gap + p.text_height / 2);
-    return g;
+doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::DimOverrides* overrides) {
+  if (!overrides || overrides->empty()) return style;
+  nlohmann::json form = doc::dim_style_to_value(style);
+  nlohmann::json all = form;
+  for (const auto& [key, value] : *overrides)
+    if (doc::dim_style_field_key(key)) all[key] = value.get();
+  if (auto applied = doc::dim_style_from_value(all)) return std::move(*applied);
+  // One value does not fit its field: apply the others one at a time.
+  for (const auto& [key, value] : *overrides) {
+    if (!doc::dim_style_field_key(key)) continue;
+    nlohmann::json trial = form;
+    trial[key] = value.get();
+    if (doc::dim_style_from_value(trial)) form = std::move(trial);
   }
-  // Other kinds: the definition points joined, with the stored measurement.
-  std::vector<Vec2> pts;
-  for (Vec2 q : {p13, p14, def, dim.p15.xy()})
-    if (geom::is_finite(q) && (pts.empty() || !(pts.back() == q))) pts.push_back(q);
-  if (pts.size() >= 2) { g.lines.push_back(pts); g.line_classes.push_back(0); }
-  g.text = measurement_text(dim.measurement, dim, p.decimals);
-  g.text_position = dim.text_mid.xy();
-  g.text_rotation = dim.text_rotation;
+  auto applied = doc::dim_style_from_value(form);
+  return applied ? std::move(*applied) : style;
+}
+
+DimGraphics build_dimension_graphics(const doc::Dimension& dim, const doc::DimStyle& named_style, double dimscale,
+                                     const DimTextContext& text) {
+  DimMetrics m;
+  m.style = dim_style_with_overrides(named_style, dim.overrides ? &*dim.overrides : nullptr);
+  const doc::DimStyle& s = m.style;
+  m.dimension = dim;
+  m.scale = positive_finite(s.scale) ? s.scale : positive_finite(dimscale) ? dimscale : 1.0;
+  m.arrow_size = s.arrow_size * m.scale;
+  m.gap = std::abs(s.text_gap) * m.scale;
+  m.tick_size = s.tick_size * m.scale;
+  m.ticks = m.tick_size > 0;
+  m.text_height = text.fixed_height > 0 ? text.fixed_height : s.text_height * m.scale;
+  m.width_factor = positive_finite(text.width_factor) ? text.width_factor : 1.0;
+  m.font = text.font;
+  m.arrow1 = end_kind(s.arrow_block1, s.arrow_block);
+  m.arrow2 = end_kind(s.arrow_block2, s.arrow_block);
+
+  DimGraphics g;
+  g.text_height = m.text_height;
+  Vec2 pos = dim.text_mid.xy();
+  double angle = 0.0;
+  std::visit(
+      [&](const auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, doc::DimKind::Linear> || std::is_same_v<K, doc::DimKind::Aligned>)
+          layout_linear_dimension(m, g, angle, pos);
+        else if constexpr (std::is_same_v<K, doc::DimKind::Angular> || std::is_same_v<K, doc::DimKind::Angular3P>)
+          layout_angular_dimension(m, g, angle, pos);
+        else if constexpr (std::is_same_v<K, doc::DimKind::Diameter>)
+          layout_radial_dimension(m, g, angle, pos);
+        else if constexpr (std::is_same_v<K, doc::DimKind::Radius>)
+          dim.marks.jogged ? layout_jogged_radius_dimension(m, g, angle, pos) : layout_radial_dimension(m, g, angle, pos);
+        else if constexpr (std::is_same_v<K, doc::DimKind::Ordinate>)
+          layout_ordinate_dimension(m, g, k.x_type, angle, pos);
+        else
+          layout_arc_length_dimension(m, g, angle, pos);
+      },
+      dim.kind.v);
+  if (std::isfinite(dim.text_rotation) && dim.text_rotation != 0) angle = dim.text_rotation;
+
+  for (std::size_t i = 0; i < dim.marks.breaks.size() && i < kMaxBreaks; ++i)
+    cut_graphics_at_point(g, dim.marks.breaks[i].at.xy(), dim.marks.breaks[i].size * 0.5, 2);
+
+  const auto [tw, th] = measure_dim_text(m, g.text);
+  const Vec2 c = pos, t{std::cos(angle), std::sin(angle)}, v{-t.y, t.x};
+  const double d = tw / 2 + m.gap, e = th / 2 + m.gap;
+  const bool has_text = !g.text.empty();
+  const auto& insp = dim.marks.inspect;
+  const bool framed = insp && insp->shape <= 1;
+  if (framed && has_text) inspection_frame(m, g, *insp, c, t, v, tw, d, e);
+  if (s.text_fill != 0 && has_text) g.text_background = {c - t * d - v * e, c + t * d - v * e, c + t * d + v * e, c - t * d + v * e};
+  if (s.text_gap < 0 && has_text && !framed) {
+    double f = tw / 2, lower = th / 2, upper = th / 2;
+    if (std::holds_alternative<doc::DimKind::ArcLength>(dim.kind.v) && s.arc_symbol == 1) {
+      f = std::max(f, m.text_height / 2);
+      upper = std::max(upper, 0.35 * m.text_height + 0.5 * m.gap + th / 2);
+    }
+    f += m.gap;
+    lower += m.gap;
+    upper += m.gap;
+    const std::array<Vec2, 4> q{c - t * f - v * lower, c + t * f - v * lower, c + t * f + v * upper, c - t * f + v * upper};
+    for (std::size_t i = 0; i < 4; ++i) push_after_text_polyline(g, {q[i], q[(i + 1) % 4]});
+  }
+  g.display_text = decode_percent_codes(text::mtext_to_plain_text(g.text));
+  g.text_position = pos;
+  g.text_angle = angle;
   return g;
+}
+
+doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension& dim) {
+  if (const doc::DimStyle* s = doc::dim_style_by_name(drawing, dim.style)) return *s;
+  return doc::standard_dim_style();
+}
+
+DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim, doc::DimStyle* effective_out) {
+  const doc::DimStyle named = named_dim_style(drawing, dim);
+  // The text style comes from the effective style, since an override may name another.
+  const doc::DimStyle effective = dim_style_with_overrides(named, dim.overrides ? &*dim.overrides : nullptr);
+  DimTextContext text;
+  const doc::TextStyle* ts = doc::text_style_by_name(drawing, effective.text_style);
+  if (!ts) ts = doc::text_style_by_name(drawing, "Standard");
+  if (ts) {
+    text.fixed_height = ts->height;
+    text.width_factor = ts->width_factor;
+  }
+  text.font = style_font(drawing, effective.text_style);
+  if (effective_out) *effective_out = effective;
+  return build_dimension_graphics(dim, named, doc::header_real_or(drawing.header, "DIMSCALE", 1.0), text);
 }
 
 }  // namespace quodra::render

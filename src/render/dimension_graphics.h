@@ -1,30 +1,42 @@
-// The graphics record of a dimension: its lines, arrow fills and text, in the
-// dimension's own drawing coordinates.
+// The complete graphics record of a dimension: its style with overrides, the layout of
+// its kind, breaks, inspection frame, text background, boxed text and display text.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <optional>
 
+#include "doc/dim_style.h"
 #include "doc/drawing.h"
-#include "doc/entity/entity.h"
-#include "geom/types.h"
+#include "doc/entity/annotation_kinds.h"
+#include "render/dim/dim_graphics.h"
+#include "text/font_face.h"
 
 namespace quodra::render {
 
-struct DimensionGraphics {
-  /// Polylines with their class: 0 dimension line, 1 extension line.
-  std::vector<std::vector<geom::Vec2>> lines;
-  std::vector<std::uint8_t> line_classes;
-  /// Filled arrowheads as closed rings.
-  std::vector<std::vector<geom::Vec2>> fills;
-  std::string text;
-  geom::Vec2 text_position;
-  double text_rotation = 0.0;
-  double text_height = 0.18;
+/// What the dimension's text style contributes: its font, fixed height (0 when not
+/// fixed) and width factor.
+struct DimTextContext {
+  std::optional<text::FontFace> font;
+  double fixed_height = 0.0;
+  double width_factor = 1.0;
 };
 
-/// Builds the record for linear and aligned dimensions, and the measured lines of the
-/// other kinds (their definition points joined) so that no dimension draws nothing.
-DimensionGraphics build_dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim);
+/// The style with each override applied to the field its key names; keys that name no
+/// field, or values that do not fit their field, are left out.
+doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::DimOverrides* overrides);
+
+/// The record of one dimension under its named style, the drawing's DIMSCALE and the
+/// text context.
+DimGraphics build_dimension_graphics(const doc::Dimension& dim, const doc::DimStyle& named_style, double dimscale,
+                                     const DimTextContext& text);
+
+/// The named style of the dimension (ASCII case ignored, else "Standard"), without the
+/// dimension's overrides.
+doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension& dim);
+
+/// The record of a dimension of the drawing: its named style, DIMSCALE and the font
+/// of the style's text style resolved first; `effective` receives the style with the
+/// dimension's overrides when given.
+DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim,
+                               doc::DimStyle* effective = nullptr);
 
 }  // namespace quodra::render

@@ -298,7 +298,7 @@ TEST(Explode, PiecesByKind) {
     solids += e.kind.is<doc::Solid>();
     mtexts += e.kind.is<doc::MText>();
   }
-  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(lines, 4);  // two extension lines, the dimension line on both sides of its text
   EXPECT_EQ(solids, 2);
   EXPECT_EQ(mtexts, 1);
 

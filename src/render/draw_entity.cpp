@@ -19,6 +19,7 @@
 #include "render/linetype_stroke.h"
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
+#include "render/style_font.h"
 #include "render/tessellate.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
@@ -113,23 +114,6 @@ std::vector<Vec2> spline_pts(const geom::Spline& s) {
     }
   }
   return out;
-}
-
-struct FontCache {
-  std::mutex mu;
-  std::map<std::string, std::optional<text::FontFace>, std::less<>> faces;
-};
-
-std::optional<text::FontFace> style_font(const doc::Drawing& d, std::string_view style_name) {
-  const doc::TextStyle* style = doc::text_style_by_name(d, style_name);
-  if (!style) style = doc::text_style_by_name(d, "Standard");
-  std::string font = style ? style->font : std::string{};
-  if (font.empty() || text::is_stroke_font_name(font)) return std::nullopt;
-  static FontCache cache;  // font look-ups walk the file system; faces are immutable
-  std::lock_guard lock(cache.mu);
-  auto it = cache.faces.find(font);
-  if (it == cache.faces.end()) it = cache.faces.emplace(font, text::resolve_font(font)).first;
-  return it->second;
 }
 
 class Drawer {
@@ -396,19 +380,48 @@ class Drawer {
         return;
       }
     }
-    DimensionGraphics g = build_dimension_graphics(*ds_.drawing, dim);
-    for (const auto& l : g.lines) curve(l);
-    for (const auto& f : g.fills) fill_rings({f}, st_.color, FillRule::NonZero);
+    doc::DimStyle style;
+    DimGraphics g = dimension_graphics(*ds_.drawing, dim, &style);
+    // Dimension and extension lines take the style's colours and lineweights; ByBlock
+    // means the dimension entity's own.
+    auto part_color = [&](const doc::Color& c) {
+      if (c.is_by_block()) return st_.color;
+      if (c.is_by_layer()) return pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)));
+      return pack_color(c);
+    };
+    auto part_width = [&](std::int16_t lw) {
+      if (!ctx_.options->lineweights || lw < 0) return width();
+      return static_cast<float>(lw) / 100.0f;
+    };
+    const PackedColor dim_color = part_color(style.dim_line_color), ext_color = part_color(style.ext_line_color);
+    const float dim_width = part_width(style.dim_lineweight), ext_width = part_width(style.ext_lineweight);
+    auto line = [&](std::size_t i) {
+      const bool ext = g.polyline_kinds[i] == 1;
+      emit_styled_polyline(ctx_, ds_, ext ? ext_color : dim_color, ext ? ext_width : dim_width, g.polylines[i]);
+    };
+    std::vector<bool> late(g.polylines.size(), false);
+    for (std::size_t i : g.after_text) late[i] = true;
+    for (std::size_t i = 0; i < g.polylines.size(); ++i)
+      if (!late[i]) line(i);
+    if (ctx_.options->fills) {
+      for (const auto& f : g.fills) fill_rings({f}, dim_color, FillRule::NonZero);
+      if (g.text_background.size() == 4) {
+        // Fill 1 paints the background colour (a mask), fill 2 the style's fill colour.
+        if (style.text_fill == 2) fill_rings({g.text_background}, part_color(style.text_fill_color), FillRule::NonZero);
+        else fill_rings({g.text_background}, st_.color, FillRule::NonZero, true);
+      }
+    }
     if (!g.text.empty()) {
       doc::MText m;
       m.insert = {g.text_position.x, g.text_position.y, 0};
       m.height = g.text_height;
       m.attach = 5;
-      m.rotation = g.text_rotation;
+      m.rotation = g.text_angle;
       m.contents = g.text;
-      m.style = "Standard";
-      mtext_of(m, st_.color);
+      m.style = style.text_style;
+      mtext_of(m, part_color(style.text_color));
     }
+    for (std::size_t i : g.after_text) line(i);
   }
   void draw(const doc::MLine& ml) {
     const auto& els = ml.def.elements;

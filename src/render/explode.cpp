@@ -7,6 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "geom/bulge.h"
+#include "render/dim/dim_text.h"
 #include "render/dimension_graphics.h"
 #include "text/mtext_codes.h"
 
@@ -47,21 +48,39 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   std::vector<doc::Entity> out;
   const auto* dim = entity.kind.get_if<doc::Dimension>();
   if (!dim) return out;
-  DimensionGraphics g = build_dimension_graphics(drawing, *dim);
-  for (const auto& l : g.lines)
-    if (l.size() >= 2) out.push_back(piece(entity, polyline_piece(l)));
+  doc::DimStyle style;
+  const DimGraphics g = dimension_graphics(drawing, *dim, &style);
+  std::vector<bool> late(g.polylines.size(), false);
+  for (std::size_t i : g.after_text)
+    if (i < late.size()) late[i] = true;
+  auto lines = [&](bool after) {
+    for (std::size_t i = 0; i < g.polylines.size(); ++i)
+      if (late[i] == after && g.polylines[i].size() >= 2) out.push_back(piece(entity, polyline_piece(g.polylines[i])));
+  };
+  auto solid = [](Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    return doc::Solid{{doc::Vec3{a.x, a.y, 0}, doc::Vec3{b.x, b.y, 0}, doc::Vec3{c.x, c.y, 0}, doc::Vec3{d.x, d.y, 0}}};
+  };
+  lines(false);
   for (const auto& f : g.fills)
-    if (f.size() == 3)
-      out.push_back(piece(entity, doc::Solid{{doc::Vec3{f[0].x, f[0].y, 0}, doc::Vec3{f[1].x, f[1].y, 0},
-                                              doc::Vec3{f[2].x, f[2].y, 0}, doc::Vec3{f[2].x, f[2].y, 0}}}));
-  if (!g.text.empty()) {
+    if (f.size() == 3) out.push_back(piece(entity, solid(f[0], f[1], f[2], f[2])));
+  if (style.text_fill == 2 && g.text_background.size() == 4) {
+    const auto& q = g.text_background;
+    doc::Entity bg = piece(entity, solid(q[0], q[1], q[3], q[2]));
+    if (!style.text_fill_color.is_by_block()) bg.common.color = style.text_fill_color;
+    out.push_back(std::move(bg));
+  }
+  lines(true);
+  if (!g.display_text.empty()) {
     doc::MText m;
     m.insert = {g.text_position.x, g.text_position.y, 0};
     m.height = g.text_height;
-    m.rotation = g.text_rotation;
+    m.rotation = g.text_angle;
     m.width = 0;
     m.attach = 5;
-    m.contents = g.text;
+    m.line_spacing = 1.0;
+    m.line_spacing_exact = false;
+    m.style = style.text_style;
+    m.contents = text_to_dxf_percent_codes(g.display_text);
     out.push_back(piece(entity, m));
   }
   return out;

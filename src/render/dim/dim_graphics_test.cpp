@@ -1,0 +1,333 @@
+// Dimension records: the helpers, the linear layout's fitting and placement, the other
+// kinds, and what the assembly adds (scale, breaks, frames, boxes, backgrounds).
+#include "render/dim/dim_graphics.h"
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "render/dimension_graphics.h"
+
+namespace quodra::render {
+namespace {
+
+using geom::Vec2;
+
+constexpr double kEps = 1e-9;  // coordinates computed from exact inputs
+
+doc::Dimension linear(Vec2 a, Vec2 b, Vec2 line_point) {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Linear{0.0};
+  d.p13 = {a.x, a.y, 0};
+  d.p14 = {b.x, b.y, 0};
+  d.defpt = {line_point.x, line_point.y, 0};
+  return d;
+}
+
+DimGraphics build(const doc::Dimension& d, const doc::DimStyle& s = doc::standard_dim_style(), double dimscale = 1.0) {
+  return build_dimension_graphics(d, s, dimscale, {});
+}
+
+std::size_t count_kind(const DimGraphics& g, std::uint8_t kind) {
+  std::size_t n = 0;
+  for (std::uint8_t k : g.polyline_kinds) n += k == kind;
+  return n;
+}
+
+// The extent along x covered by the horizontal dimension-line pieces at height y.
+std::pair<double, double> line_span(const DimGraphics& g, double y) {
+  double lo = 1e300, hi = -1e300;
+  for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+    if (g.polyline_kinds[i] != 0) continue;
+    const auto& p = g.polylines[i];
+    if (p.size() != 2 || std::abs(p[0].y - y) > kEps || std::abs(p[1].y - y) > kEps) continue;
+    lo = std::min({lo, p[0].x, p[1].x});
+    hi = std::max({hi, p[0].x, p[1].x});
+  }
+  return {lo, hi};
+}
+
+TEST(DimHelpers, SegmentsAndCuts) {
+  std::vector<std::vector<Vec2>> lines;
+  append_polyline_segment(lines, {0, 0}, {0, 0});
+  EXPECT_TRUE(lines.empty());
+  append_polyline_segment(lines, {0, 0}, {1, 0});
+  append_polyline_segment(lines, {1, 0}, {2, 0});
+  append_polyline_segment(lines, {5, 0}, {6, 0});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 3u);
+
+  DimGraphics g;
+  push_dim_polyline(g, {{0, 0}});  // one point is never stored
+  push_dim_polyline(g, {{0, 0}, {10, 0}});
+  push_ext_polyline_opt(g, std::vector<Vec2>{{0, -5}, {0, 5}}, true);
+  push_after_text_polyline(g, {{20, 0}, {21, 0}});
+  ASSERT_EQ(g.polylines.size(), 3u);
+  DimGraphics same = g;
+  cut_graphics_at_point(same, {5, 0}, 0, 2);
+  cut_graphics_at_point(same, {NAN, 0}, 1, 2);
+  EXPECT_EQ(same.polylines, g.polylines);
+
+  DimGraphics cut = g;
+  cut_graphics_at_point(cut, {5, 0}, 1, 0);  // dimension lines only: the middle splits
+  ASSERT_EQ(cut.polylines.size(), 4u);
+  EXPECT_NEAR(cut.polylines[0].back().x, 4, kEps);
+  EXPECT_NEAR(cut.polylines[1].front().x, 6, kEps);
+  EXPECT_EQ(cut.second_ext_lines, std::vector<std::size_t>{2});
+  EXPECT_EQ(cut.after_text, std::vector<std::size_t>{3});
+  cut_graphics_at_point(cut, {20.5, 0}, 2, 2);  // covers the late line whole
+  EXPECT_TRUE(cut.after_text.empty());
+  EXPECT_EQ(cut.polylines.size(), cut.polyline_kinds.size());
+}
+
+TEST(DimHelpers, ExtensionLinesAndTicks) {
+  doc::DimStyle s = doc::standard_dim_style();
+  s.ext_offset = 1;
+  s.ext_extend = 2;
+  s.fixed_ext = true;
+  s.fixed_ext_length = 3;
+  auto fixed = extension_line_points({0, 0}, {0, 10}, s, 1);
+  ASSERT_TRUE(fixed);
+  EXPECT_NEAR((*fixed)[0].y, 7, kEps);
+  EXPECT_NEAR((*fixed)[1].y, 12, kEps);
+  auto short_one = extension_line_points({0, 0}, {0, 3.5}, s, 1);  // too short for the fixed length
+  EXPECT_NEAR((*short_one)[0].y, 1, kEps);
+  EXPECT_FALSE(extension_line_points({1, 1}, {1, 1}, s, 1));
+
+  DimMetrics m;
+  m.ticks = true;
+  m.tick_size = 1;
+  DimGraphics up, down;
+  EXPECT_EQ(add_arrowhead(m, up, ArrowKind::ClosedFilled, {0, 0}, {0, 1}), 0.0);
+  add_arrowhead(m, down, ArrowKind::ClosedFilled, {0, 0}, {0, -1});
+  EXPECT_EQ(up.polylines, down.polylines);
+  EXPECT_TRUE(up.fills.empty());
+  m.ticks = false;
+  m.arrow_size = 2;
+  DimGraphics blank;
+  EXPECT_NEAR(add_arrowhead(m, blank, ArrowKind::ClosedBlank, {0, 0}, {1, 0}), 2, kEps);
+  EXPECT_NEAR(add_arrowhead(m, blank, ArrowKind::Origin, {0, 0}, {1, 0}), 1, kEps);
+}
+
+TEST(DimLinearLayout, FitAndPlacement) {
+  struct Case {
+    const char* name;
+    std::function<void(doc::DimStyle&, doc::Dimension&)> setup;
+    std::function<void(const DimGraphics&)> check;
+  };
+  const Case cases[] = {
+      {"text in the line with a gap, arrows inside",
+       [](doc::DimStyle&, doc::Dimension&) {},
+       [](const DimGraphics& g) {
+         EXPECT_EQ(g.text, "10.0000");
+         EXPECT_NEAR(g.measurement, 10, kEps);
+         EXPECT_EQ(count_kind(g, 1), 2u);
+         EXPECT_EQ(g.second_ext_lines.size(), 1u);
+         EXPECT_EQ(g.fills.size(), 2u);
+         EXPECT_NEAR(g.text_position.x, 5, kEps);
+         EXPECT_NEAR(g.text_position.y, 5, kEps);
+         EXPECT_EQ(count_kind(g, 0), 2u);  // the line on both sides of the text
+         auto [lo, hi] = line_span(g, 5);
+         EXPECT_NEAR(lo, 0, kEps);
+         EXPECT_NEAR(hi, 10, kEps);
+       }},
+      {"ticks need no room and extend the line",
+       [](doc::DimStyle& s, doc::Dimension&) { s.tick_size = 0.2; s.dim_line_extend = 0.5; },
+       [](const DimGraphics& g) {
+         EXPECT_TRUE(g.fills.empty());
+         auto [lo, hi] = line_span(g, 5);
+         EXPECT_NEAR(lo, -0.5, kEps);
+         EXPECT_NEAR(hi, 10.5, kEps);
+       }},
+      {"both halves suppressed draw no line and no arrowheads",
+       [](doc::DimStyle& s, doc::Dimension&) { s.suppress_dim1 = s.suppress_dim2 = true; },
+       [](const DimGraphics& g) {
+         EXPECT_EQ(count_kind(g, 0), 0u);
+         EXPECT_TRUE(g.fills.empty());
+       }},
+      {"one half suppressed keeps the other half and its arrowhead",
+       [](doc::DimStyle& s, doc::Dimension&) { s.suppress_dim1 = true; },
+       [](const DimGraphics& g) {
+         EXPECT_EQ(g.fills.size(), 1u);
+         EXPECT_GE(line_span(g, 5).first, 5 - kEps);
+       }},
+      {"text above the line by 0.6 of its height plus the gap",
+       [](doc::DimStyle& s, doc::Dimension&) { s.text_above = 1; },
+       [](const DimGraphics& g) {
+         EXPECT_GT(g.text_position.y, 5 + 0.09);
+         EXPECT_EQ(count_kind(g, 0), 1u);  // no gap: the text is off the line
+       }},
+      {"a user position is kept",
+       [](doc::DimStyle&, doc::Dimension& d) { d.user_text_pos = true; d.text_mid = {3, 9, 0}; },
+       [](const DimGraphics& g) {
+         EXPECT_NEAR(g.text_position.x, 3, kEps);
+         EXPECT_NEAR(g.text_position.y, 9, kEps);
+       }},
+      {"an aligned dimension of coincident points measures along +x",
+       [](doc::DimStyle&, doc::Dimension& d) { d.kind.v = doc::DimKind::Aligned{}; d.p14 = d.p13; },
+       [](const DimGraphics& g) { EXPECT_NEAR(g.measurement, 0, kEps); }},
+      {"an oblique angle slants the extension lines",
+       [](doc::DimStyle&, doc::Dimension& d) { d.marks.oblique = geom::kPi / 4; },
+       [](const DimGraphics& g) {
+         const auto& ext = g.polylines[0];
+         EXPECT_NEAR(ext.back().x - ext.front().x, ext.back().y - ext.front().y, kEps);
+       }},
+      {"an oblique angle along the line falls back to square extension lines",
+       [](doc::DimStyle&, doc::Dimension& d) { d.marks.oblique = 0.0; },
+       [](const DimGraphics& g) { EXPECT_NEAR(g.polylines[0].front().x, g.polylines[0].back().x, kEps); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::DimStyle s = doc::standard_dim_style();
+    doc::Dimension d = linear({0, 0}, {10, 0}, {0, 5});
+    c.setup(s, d);
+    c.check(build(d, s));
+  }
+}
+
+TEST(DimLinearLayout, NarrowDimensions) {
+  // 0.5 wide: neither the 4-digit text nor two arrowheads of 0.18 fit between the lines.
+  doc::DimStyle s = doc::standard_dim_style();
+  DimGraphics fit3 = build(linear({0, 0}, {0.5, 0}, {0, 5}), s);
+  EXPECT_GT(fit3.text_position.x, 0.5);  // beyond the second extension line
+  EXPECT_GT(line_span(fit3, 5).second, 0.5);  // the line runs out towards it
+
+  s.suppress_outside_arrows = true;
+  s.fit = 0;
+  DimGraphics bare = build(linear({0, 0}, {0.5, 0}, {0, 5}), s);
+  EXPECT_TRUE(bare.fills.empty());
+  for (std::size_t i = 0; i < bare.polylines.size(); ++i)
+    if (bare.polyline_kinds[i] == 0)
+      for (Vec2 p : bare.polylines[i]) EXPECT_FALSE(p.x > kEps && p.x < 0.5 - kEps) << p.x;
+}
+
+TEST(DimAssembly, SharedFinishing) {
+  doc::DimStyle s = doc::standard_dim_style();
+  s.scale = 0;
+  EXPECT_NEAR(build(linear({0, 0}, {10, 0}, {0, 5}), s, 2.0).text_height, 0.36, kEps);
+  EXPECT_NEAR(build(linear({0, 0}, {10, 0}, {0, 5}), s, 0.0).text_height, 0.18, kEps);
+  DimGraphics fixed = build_dimension_graphics(linear({0, 0}, {10, 0}, {0, 5}), s, 1, {std::nullopt, 0.5, 1});
+  EXPECT_NEAR(fixed.text_height, 0.5, kEps);
+
+  // A break on the first extension line cuts it as well as nothing else there.
+  doc::Dimension broken = linear({0, 0}, {10, 0}, {0, 5});
+  broken.marks.breaks.push_back({{0, 2.5, 0}, 1.0, false});
+  DimGraphics b = build(broken);
+  EXPECT_EQ(count_kind(b, 1), 3u);
+
+  doc::Dimension insp = linear({0, 0}, {10, 0}, {0, 5});
+  insp.marks.inspect = doc::Inspection{0, "", "100%"};
+  DimGraphics framed = build(insp);
+  // One separator, top, bottom and two rounded ends.
+  EXPECT_EQ(framed.after_text.size(), 5u);
+  EXPECT_EQ(framed.text, "10.0000  100%");
+  insp.marks.inspect = doc::Inspection{1, "", ""};
+  EXPECT_EQ(build(insp).after_text.size(), 4u);
+
+  doc::DimStyle boxed = doc::standard_dim_style();
+  boxed.text_gap = -0.09;
+  boxed.text_fill = 1;
+  DimGraphics box = build(linear({0, 0}, {10, 0}, {0, 5}), boxed);
+  EXPECT_EQ(box.after_text.size(), 4u);
+  EXPECT_EQ(box.text_background.size(), 4u);
+  insp.marks.inspect = doc::Inspection{0, "A", ""};
+  EXPECT_EQ(build(insp, boxed).after_text.size(), 5u);  // the frame replaces the box
+
+  doc::Dimension blank = linear({0, 0}, {10, 0}, {0, 5});
+  blank.text = "  ";
+  DimGraphics hidden = build(blank, boxed);
+  EXPECT_TRUE(hidden.text.empty());
+  EXPECT_TRUE(hidden.text_background.empty());
+  EXPECT_TRUE(hidden.after_text.empty());
+  EXPECT_EQ(hidden.fills.size(), 2u);
+
+  doc::Dimension rotated = linear({0, 0}, {10, 0}, {0, 5});
+  rotated.text_rotation = 0.5;
+  EXPECT_NEAR(build(rotated).text_angle, 0.5, kEps);
+
+  doc::Dimension overridden = linear({0, 0}, {10, 0}, {0, 5});
+  overridden.overrides = doc::DimOverrides{};
+  (*overridden.overrides)["decimals"] = base::JsonValue(nlohmann::json(1));
+  (*overridden.overrides)["post"] = base::JsonValue(nlohmann::json(7));  // wrong kind: left out
+  EXPECT_EQ(build(overridden).text, "10.0");
+}
+
+TEST(DimKinds, TextAndMeasurement) {
+  struct Case {
+    const char* name;
+    std::function<void(doc::Dimension&)> setup;
+    double measurement;
+    const char* display;
+  };
+  const Case cases[] = {
+      {"radius", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Radius{}; d.defpt = {0, 0, 0}; d.p15 = {3, 4, 0}; },
+       5, "R5.0000"},
+      {"diameter", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Diameter{}; d.defpt = {-2, 0, 0}; d.p15 = {2, 0, 0}; },
+       4, "\xE2\x8C\x80" "4.0000"},
+      {"jogged radius",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Radius{};
+         d.defpt = {0, 0, 0};
+         d.p15 = {10, 0, 0};
+         d.marks.jogged = doc::JoggedRadius{{6, 2, 0}, {8, 1, 0}};
+       },
+       10, "R10.0000"},
+      {"three-point angle",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Angular3P{};
+         d.p15 = {0, 0, 0};
+         d.p13 = {5, 0, 0};
+         d.p14 = {0, 5, 0};
+         d.defpt = {3, 3, 0};
+       },
+       geom::kPi / 2, "90\xC2\xB0"},
+      {"three-point angle on the far side",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Angular3P{};
+         d.p15 = {0, 0, 0};
+         d.p13 = {5, 0, 0};
+         d.p14 = {0, 5, 0};
+         d.defpt = {-3, -3, 0};
+       },
+       3 * geom::kPi / 2, "270\xC2\xB0"},
+      {"two-line angle",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::Angular{};
+         d.p13 = {1, 0, 0};
+         d.p14 = {5, 0, 0};
+         d.p15 = {1, 1, 0};
+         d.defpt = {4, 4, 0};
+         d.p16 = {3, 1, 0};
+       },
+       geom::kPi / 4, "45\xC2\xB0"},
+      {"ordinate x", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Ordinate{true}; d.p13 = {7, 2, 0}; d.p14 = {8, 6, 0}; },
+       7, "7.0000"},
+      {"ordinate y", [](doc::Dimension& d) { d.kind.v = doc::DimKind::Ordinate{false}; d.p13 = {7, 2, 0}; d.p14 = {12, 2, 0}; },
+       2, "2.0000"},
+      {"arc length",
+       [](doc::Dimension& d) {
+         d.kind.v = doc::DimKind::ArcLength{};
+         d.p15 = {0, 0, 0};
+         d.p13 = {2, 0, 0};
+         d.p14 = {0, 2, 0};
+         d.defpt = {2, 2, 0};
+       },
+       geom::kPi, "\xE2\x8C\x92" "3.1416"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Dimension d;
+    c.setup(d);
+    DimGraphics g = build(d);
+    EXPECT_NEAR(g.measurement, c.measurement, 1e-9);
+    EXPECT_EQ(g.display_text, c.display);
+    EXPECT_FALSE(g.polylines.empty());
+    EXPECT_EQ(g.polylines.size(), g.polyline_kinds.size());
+    for (const auto& p : g.polylines) EXPECT_GE(p.size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::render

@@ -1,0 +1,320 @@
+// The angular, radial, jogged radius, ordinate and arc-length dimension layouts.
+#include "render/dim/dim_kind_layouts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "render/dim/dim_text.h"
+
+namespace quodra::render {
+
+using geom::Vec2;
+
+namespace {
+
+constexpr double kPi = geom::kPi;
+
+Vec2 unit_or(Vec2 v, Vec2 fallback) {
+  const double len = geom::length(v);
+  if (!(len > 1e-12) || !std::isfinite(len)) return fallback;
+  return v / len;
+}
+
+Vec2 polar(double a) { return {std::cos(a), std::sin(a)}; }
+
+// Counter-clockwise angle from a to b in [0, 2π).
+double ccw_angle(Vec2 a, Vec2 b) {
+  double s = std::atan2(geom::cross(a, b), geom::dot(a, b));
+  if (s < 0) s += geom::kTau;
+  return s;
+}
+
+std::vector<Vec2> arc_points(Vec2 c, double r, double a0, double sweep) {
+  const int n = static_cast<int>(std::clamp(std::ceil(std::abs(sweep) / (kPi / 48)), 2.0, 512.0));
+  std::vector<Vec2> out;
+  out.reserve(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) out.push_back(c + polar(a0 + sweep * i / n) * r);
+  return out;
+}
+
+// The dimension's override and inspection label applied to a built text, as the whole
+// text of the linear kinds does.
+std::string finish_text(std::string built, const doc::Dimension& dim) {
+  if (!dim.text.empty()) {
+    const bool visible = dim.text.find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+    built = visible ? substitute_measurement(dim.text, built) : std::string{};
+  }
+  return add_inspection_texts(built, dim);
+}
+
+bool needs_no_room(const DimMetrics& m) {
+  auto free = [](ArrowKind k) {
+    return k == ArrowKind::Oblique || k == ArrowKind::ArchTick || k == ArrowKind::Integral || k == ArrowKind::None;
+  };
+  return m.ticks || (free(m.arrow1) && free(m.arrow2));
+}
+
+// How far the text reaches from its centre in the direction d.
+double reach(Vec2 d, double angle, double tw, double th) {
+  const Vec2 t = polar(angle), tp{-t.y, t.x};
+  return 0.5 * (tw * std::abs(geom::dot(d, t)) + th * std::abs(geom::dot(d, tp)));
+}
+
+// A radial extension line from the measured distance r0 on the ray out (or in) to the
+// dimension arc at radius r.
+void radial_extension(const DimMetrics& m, DimGraphics& g, Vec2 c, Vec2 dir, double r0, double r, bool second) {
+  if (!(std::abs(r - r0) > 1e-12)) return;
+  const Vec2 origin = c + dir * r0, end = c + dir * r;
+  push_ext_polyline_opt(g, extension_line_points(origin, end, m.style, m.scale), second);
+}
+
+// The arc from angle a0 over the sweep with an arrowhead at each end; arrows that do not
+// fit point inwards from outside.
+void arc_with_arrows(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, double a0, double sweep) {
+  const Vec2 s = polar(a0), e = polar(a0 + sweep);
+  const Vec2 out_start{s.y, -s.x}, out_end{-e.y, e.x};  // tangents leaving the arc
+  const bool inside = needs_no_room(m) || r * sweep > 2 * m.arrow_size + 1e-9;
+  double t1 = 0, t2 = 0;
+  if (!m.style.suppress_dim1) t1 = add_arrowhead(m, g, m.arrow1, c + s * r, inside ? out_start : -out_start);
+  if (!m.style.suppress_dim2) t2 = add_arrowhead(m, g, m.arrow2, c + e * r, inside ? out_end : -out_end);
+  double from = a0, to = a0 + sweep;
+  if (inside && r > 0) {
+    from += std::min(t1 / r, sweep / 2);
+    to -= std::min(t2 / r, sweep / 2);
+  }
+  if (m.style.suppress_dim1) from = a0 + sweep / 2;
+  if (m.style.suppress_dim2) to = a0 + sweep / 2;
+  if (to > from) push_dim_polyline(g, arc_points(c, r, from, to - from));
+  if (!inside && r > 0) {
+    const double tail = 2 * m.arrow_size / r;
+    if (!m.style.suppress_dim1) push_dim_polyline(g, arc_points(c, r, a0 - tail, tail));
+    if (!m.style.suppress_dim2) push_dim_polyline(g, arc_points(c, r, a0 + sweep, tail));
+  }
+}
+
+// Text of an arc-shaped dimension, centred beyond the middle of the arc.
+void place_arc_text(const DimMetrics& m, const DimGraphics& g, Vec2 c, double r, double mid_angle, double& angle,
+                    Vec2& pos) {
+  const auto [tw, th] = measure_dim_text(m, g.text);
+  const Vec2 md = polar(mid_angle);
+  angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(mid_angle + kPi / 2);
+  if (m.dimension.user_text_pos) {
+    pos = m.dimension.text_mid.xy();
+    return;
+  }
+  pos = c + md * (r + m.gap + reach(md, angle, tw, th));
+}
+
+// The centre mark of radial dimensions: a cross of the style's size.
+void centre_mark(const DimMetrics& m, DimGraphics& g, Vec2 c) {
+  const double size = m.style.center_mark * m.scale;
+  if (!(size > 0) || !std::isfinite(size)) return;
+  push_dim_polyline(g, {c - Vec2{size, 0}, c + Vec2{size, 0}});
+  push_dim_polyline(g, {c - Vec2{0, size}, c + Vec2{0, size}});
+}
+
+// A radial dimension's text beyond its arc point q along u, and the leader to it.
+void radial_text(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, Vec2 q, Vec2 u, double& angle, Vec2& pos) {
+  const auto [tw, th] = measure_dim_text(m, g.text);
+  angle = m.style.text_outside_horizontal ? 0.0 : readable_angle(std::atan2(u.y, u.x));
+  if (m.dimension.user_text_pos) {
+    pos = m.dimension.text_mid.xy();
+  } else {
+    const double tick_or_arrow = std::isnan(m.tick_size) ? m.arrow_size : std::max(m.arrow_size, m.tick_size);
+    pos = q + u * (2 * tick_or_arrow + m.gap + reach(u, angle, tw, th));
+  }
+  if (tw <= 0 || !(geom::length(pos - c) > r)) return;
+  const Vec2 to_text = unit_or(pos - q, u);
+  const Vec2 edge = pos - to_text * (reach(to_text, angle, tw, th) + m.gap);
+  if (geom::dot(edge - q, to_text) > 1e-12) push_dim_polyline(g, {q, edge});
+}
+
+}  // namespace
+
+void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
+  const doc::Dimension& dim = m.dimension;
+  const bool three_point = std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v);
+  Vec2 c, s, e, arc_point;
+  double r0s = 0, r0e = 0;
+  if (three_point) {
+    c = dim.p15.xy();
+    s = unit_or(dim.p13.xy() - c, {1, 0});
+    e = unit_or(dim.p14.xy() - c, {0, 1});
+    r0s = geom::length(dim.p13.xy() - c);
+    r0e = geom::length(dim.p14.xy() - c);
+    arc_point = dim.defpt.xy();
+  } else {
+    const Vec2 a1 = dim.p13.xy(), b1 = dim.p14.xy(), a2 = dim.p15.xy(), b2 = dim.defpt.xy();
+    const Vec2 d1 = unit_or(b1 - a1, {}), d2 = unit_or(b2 - a2, {});
+    const double den = geom::cross(d1, d2);
+    arc_point = dim.p16.xy();
+    if (std::abs(den) < 1e-12) {
+      // Parallel lines have no vertex: only the text shows.
+      g.text = finish_text(format_dim_angle(0, m.style.angular_unit, m.style.angular_decimals,
+                                            (4 * m.style.angular_zero_suppression) & 12, m.style.decimal_separator),
+                           dim);
+      return;
+    }
+    c = a1 + d1 * (geom::cross(a2 - a1, d2) / den);
+    const double phi = ccw_angle({1, 0}, arc_point - c);
+    bool found = false;
+    for (Vec2 cs : {d1, -d1})
+      for (Vec2 ce : {d2, -d2})
+        for (bool swap : {false, true}) {
+          if (found) continue;
+          const Vec2 from = swap ? ce : cs, to = swap ? cs : ce;
+          const double sweep = ccw_angle(from, to);
+          if (sweep <= 0 || sweep > kPi + 1e-12) continue;
+          double rel = phi - ccw_angle({1, 0}, from);
+          if (rel < 0) rel += geom::kTau;
+          if (rel <= sweep + 1e-12) {
+            s = from;
+            e = to;
+            found = true;
+          }
+        }
+    if (!found) {
+      s = d1;
+      e = d2;
+    }
+    // The measured points nearest the arc on each ray.
+    auto reach_on = [&](Vec2 p, Vec2 q, Vec2 dir) { return std::max(geom::dot(p - c, dir), geom::dot(q - c, dir)); };
+    const bool s_is_1 = std::abs(geom::cross(s, d1)) < 1e-9;
+    r0s = s_is_1 ? reach_on(a1, b1, s) : reach_on(a2, b2, s);
+    r0e = s_is_1 ? reach_on(a2, b2, e) : reach_on(a1, b1, e);
+  }
+  double sweep = ccw_angle(s, e);
+  if (three_point) {
+    double rel = ccw_angle(s, arc_point - c);
+    if (rel > sweep) {
+      std::swap(s, e);
+      std::swap(r0s, r0e);
+      sweep = geom::kTau - sweep;
+    }
+  }
+  double r = geom::length(arc_point - c);
+  if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
+  g.measurement = sweep;
+  g.text = finish_text(format_dim_angle(sweep, m.style.angular_unit, m.style.angular_decimals,
+                                        (4 * m.style.angular_zero_suppression) & 12, m.style.decimal_separator),
+                       dim);
+  if (!m.style.suppress_ext1) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, false);
+  if (!m.style.suppress_ext2) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, true);
+  const double a0 = std::atan2(s.y, s.x);
+  arc_with_arrows(m, g, c, r, a0, sweep);
+  place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
+}
+
+void layout_radial_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
+  const doc::Dimension& dim = m.dimension;
+  const bool diameter = std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v);
+  const Vec2 q = dim.p15.xy(), other = dim.defpt.xy();
+  const Vec2 c = diameter ? safe_midpoint(other, q) : other;
+  const double r = geom::length(q - c);
+  const Vec2 u = unit_or(q - c, {1, 0});
+  g.measurement = diameter ? 2 * r : r;
+  g.text = format_dimension_text(g.measurement, dim, m.style, diameter ? "%%c" : "R");
+  const double t1 = add_arrowhead(m, g, m.arrow1, q, u);
+  if (diameter) {
+    const double t2 = add_arrowhead(m, g, m.arrow2, other, -u);
+    push_dim_polyline(g, {other + u * t2, q - u * t1});
+  } else {
+    push_dim_polyline(g, {c, q - u * t1});
+  }
+  centre_mark(m, g, c);
+  radial_text(m, g, c, r, q, u, text_angle, text_position);
+}
+
+void layout_jogged_radius_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
+  const doc::Dimension& dim = m.dimension;
+  if (!dim.marks.jogged) {
+    layout_radial_dimension(m, g, text_angle, text_position);
+    return;
+  }
+  const Vec2 c = dim.defpt.xy(), q = dim.p15.xy();
+  const Vec2 shown = dim.marks.jogged->center.xy(), jog = dim.marks.jogged->jog.xy();
+  const double r = geom::length(q - c);
+  const Vec2 u = unit_or(q - c, {1, 0}), v{-u.y, u.x};
+  g.measurement = r;
+  g.text = format_dimension_text(r, dim, m.style, "R");
+  const double trim = add_arrowhead(m, g, m.arrow1, q, u);
+  // The line leaves the shown centre parallel to the radius, turns through the jog at
+  // the style's angle onto the true radius line, and runs on to the arc.
+  const Vec2 foot = c + u * geom::dot(jog - c, u);
+  const double offset = std::abs(geom::dot(foot - shown, v));
+  double jog_angle = m.style.jog_angle * kPi / 180;
+  if (!(jog_angle > 1e-3 && jog_angle < kPi / 2 + 1e-9)) jog_angle = kPi / 4;
+  const double run_back = offset / std::tan(jog_angle);
+  const Vec2 knee = shown + u * (geom::dot(foot - shown, u) - run_back);
+  std::vector<Vec2> pts{shown};
+  if (geom::length(knee - shown) > 1e-12) pts.push_back(knee);
+  pts.push_back(foot);
+  pts.push_back(q - u * trim);
+  push_dim_polyline(g, std::move(pts));
+  radial_text(m, g, c, r, q, u, text_angle, text_position);
+}
+
+void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type, double& text_angle,
+                               Vec2& text_position) {
+  const doc::Dimension& dim = m.dimension;
+  const Vec2 origin = dim.defpt.xy(), feature = dim.p13.xy(), end = dim.p14.xy();
+  g.measurement = x_type ? std::abs(feature.x - origin.x) : std::abs(feature.y - origin.y);
+  g.text = format_dimension_text(g.measurement, dim, m.style, "");
+  // An X-datum's leader runs vertically, a Y-datum's horizontally, towards the end point.
+  const Vec2 axis = x_type ? Vec2{0, 1} : Vec2{1, 0};
+  const double along = geom::dot(end - feature, axis);
+  const Vec2 ld = along < 0 ? -axis : axis;
+  const double dist = std::abs(along);
+  const double off = m.style.ext_offset * m.scale, a = m.arrow_size;
+  const Vec2 start = feature + ld * off;
+  const double side = geom::cross(ld, end - feature);
+  if (std::abs(side) <= 1e-9 || dist <= off + 2 * a) {
+    push_ext_polyline(g, {start, end});
+  } else {
+    const Vec2 k1 = feature + ld * (dist - 2 * a), k2 = end - ld * a;
+    push_ext_polyline(g, {start, k1, k2, end});
+  }
+  const auto [tw, th] = measure_dim_text(m, g.text);
+  text_angle = x_type ? kPi / 2 : 0.0;
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : end + ld * (m.gap + reach(ld, text_angle, tw, th));
+}
+
+void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
+  const doc::Dimension& dim = m.dimension;
+  const Vec2 c = dim.p15.xy(), p13 = dim.p13.xy(), p14 = dim.p14.xy();
+  Vec2 s = unit_or(p13 - c, {1, 0}), e = unit_or(p14 - c, {0, 1});
+  double r0s = geom::length(p13 - c), r0e = geom::length(p14 - c);
+  double sweep = ccw_angle(s, e);
+  const Vec2 arc_point = dim.defpt.xy();
+  if (ccw_angle(s, arc_point - c) > sweep) {
+    std::swap(s, e);
+    std::swap(r0s, r0e);
+    sweep = geom::kTau - sweep;
+  }
+  const double measured_radius = geom::length(p13 - c);
+  double r = geom::length(arc_point - c);
+  if (!(r > 1e-9) || !std::isfinite(r)) r = measured_radius;
+  g.measurement = measured_radius * sweep;
+  g.text = format_dimension_text(g.measurement, dim, m.style, m.style.arc_symbol == 0 ? "\xE2\x8C\x92" : "");
+  if (!m.style.suppress_ext1) radial_extension(m, g, c, s, r0s, r, false);
+  if (!m.style.suppress_ext2) radial_extension(m, g, c, e, r0e, r, true);
+  const double a0 = std::atan2(s.y, s.x);
+  arc_with_arrows(m, g, c, r, a0, sweep);
+  place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
+  if (m.style.arc_symbol == 1 && !g.text.empty()) {
+    // The arc sign above the text: a half ellipse half a text height wide each side.
+    const auto [tw, th] = measure_dim_text(m, g.text);
+    (void)tw;
+    const Vec2 t = polar(text_angle), tp{-t.y, t.x};
+    const Vec2 base = text_position + tp * (th / 2 + 0.5 * m.gap);
+    std::vector<Vec2> sign;
+    for (int k = 0; k <= 12; ++k) {
+      const double phi = kPi * k / 12;
+      sign.push_back(base + t * (0.5 * m.text_height * std::cos(phi)) + tp * (0.35 * m.text_height * std::sin(phi)));
+    }
+    push_after_text_polyline(g, std::move(sign));
+  }
+}
+
+}  // namespace quodra::render
