@@ -1,0 +1,73 @@
+// The DWG save and its failure texts; aborts inside the reader-writer are fenced at
+// its three stages (read, completion, write).
+#include "dwg/bridge/dwg_save.h"
+
+#include <fmt/format.h>
+
+#include "dwg/bridge/dwg_import.h"
+
+namespace quodra::dwg {
+
+namespace {
+
+struct VersionName {
+  std::string_view name;
+  DwgVersion version;
+};
+
+constexpr VersionName kVersions[] = {{"AC1015", DwgVersion::AC1015}, {"AC1018", DwgVersion::AC1018},
+                                     {"AC1021", DwgVersion::AC1021}, {"AC1024", DwgVersion::AC1024},
+                                     {"AC1027", DwgVersion::AC1027}, {"AC1032", DwgVersion::AC1032}};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::string unsupported_dwg_version_message(std::string_view name) {
+  return fmt::format("DWG version `{}` can't be written (Quodra writes 2000, 2004, 2007, 2010, 2013, 2018)", name);
+}
+
+std::string_view dwg_version_name(std::uint8_t index) { return index < 6 ? kVersions[index].name : std::string_view(); }
+
+std::expected<std::vector<std::uint8_t>, std::string> dwg_from_dxf_text(std::string_view dxf, std::string_view version,
+                                                                        const DwgWriterOps& ops) {
+  std::string_view t = version;
+  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  std::string name(t);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (const auto& v : kVersions)
+    if (name == v.name) return complete_dwg_document(dxf, v.version, ops);
+  return std::unexpected(unsupported_dwg_version_message(version));
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> complete_dwg_document(std::string_view dxf, DwgVersion version,
+                                                                            const DwgWriterOps& ops) {
+  if (dxf.size() > kMaxDxfInputBytes)
+    return std::unexpected(fmt::format("DXF: the input is {}, larger than the {} Quodra converts to DWG",
+                                       format_megabytes(dxf.size()), format_megabytes(kMaxDxfInputBytes)));
+  std::optional<DwgDocument> doc;
+  try {
+    auto read = ops.read_dxf(dxf);
+    if (!read) return std::unexpected("DXF: " + read.error());
+    doc = std::move(*read);
+  } catch (...) {
+    return std::unexpected(std::string("the DXF→DWG conversion failed"));
+  }
+  try {
+    doc->version = file_version(version);
+    complete_document_for_dwg(*doc, dxf, version);
+  } catch (...) {
+    return std::unexpected(std::string("the DXF to DWG conversion failed on this file"));
+  }
+  try {
+    auto bytes = ops.write(*doc);
+    if (!bytes) return std::unexpected("DWG write: " + bytes.error());
+    return std::move(*bytes);
+  } catch (...) {
+    return std::unexpected(std::string("the DWG writer failed on this drawing"));
+  }
+}
+
+}  // namespace quodra::dwg
