@@ -295,7 +295,7 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
       case K::RC: o.push_back(dxf::DxfPair::integer(v.code, d.rc())); break;
       case K::BLL: o.push_back(dxf::DxfPair::integer(v.code, std::int64_t(d.bll()))); break;
       case K::BD: o.push_back(dxf::DxfPair::real(v.code, d.bd())); break;
-      case K::Angle: o.push_back(dxf::DxfPair::real(v.code, d.bd() * kRadToDeg)); break;
+      case K::Angle: o.push_back(dxf::DxfPair::real(v.code, to_degrees(d.bd()))); break;
       case K::T: o.push_back(dxf::DxfPair::text(v.code, ctx.text())); break;
       case K::P3: push_point(o, 10, d.point3bd()); break;
       case K::P2: push_point(o, 10, d.point2rd(), false); break;

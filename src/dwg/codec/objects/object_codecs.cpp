@@ -1,9 +1,17 @@
 // The list of codecs for table control objects, table records and the other
 // non-entity objects, joined from one list per family.
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/objects/object_lists.h"
 
 namespace quodra::dwg {
 
-std::span<const ObjectCodec> object_codecs() { return {}; }
+std::span<const ObjectCodec> object_codecs() {
+  static const std::vector<ObjectCodec> list = [] {
+    std::vector<ObjectCodec> l;
+    obj::add_table_codecs(l);
+    return l;
+  }();
+  return list;
+}
 
 }  // namespace quodra::dwg

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "base/ascii.h"
+#include "dwg/codec/object_codec.h"
+
 namespace quodra::dwg::obj {
 
 namespace {
@@ -54,6 +57,12 @@ unsigned lineweight_index(std::int64_t value) {
   return 23;
 }
 
+double to_degrees(double radians) {
+  double d = radians * kRadToDeg;
+  if (!std::isfinite(d) || std::fabs(d) > 1e6) return d;
+  return std::round(d * 1e12) / 1e12;
+}
+
 double julian_real(std::int32_t day, std::int32_t ms) { return double(day) + double(ms) / 86400000.0; }
 
 void split_julian(double value, std::int32_t& day, std::int32_t& ms) {
@@ -71,6 +80,79 @@ void push_point(std::vector<dxf::DxfPair>& out, std::int32_t code, const Vec3& p
   out.push_back(dxf::DxfPair::real(code, p.x));
   out.push_back(dxf::DxfPair::real(code + 10, p.y));
   if (with_z) out.push_back(dxf::DxfPair::real(code + 20, p.z));
+}
+
+void Out::real(std::int32_t code, double x) { v.push_back(dxf::DxfPair::real(code, std::isfinite(x) ? x : 0.0)); }
+
+void Out::point(std::int32_t code, const Vec3& p) {
+  real(code, p.x);
+  real(code + 10, p.y);
+  real(code + 20, p.z);
+}
+
+void Out::point2(std::int32_t code, const Vec3& p) {
+  real(code, p.x);
+  real(code + 10, p.y);
+}
+
+void Out::handle(std::int32_t code, std::uint64_t h) { v.push_back(handle_pair(code, h)); }
+
+namespace {
+std::string_view text_view(const dxf::DxfPair& p) {
+  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
+  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
+  return {};
+}
+}  // namespace
+
+std::string pair_string(const dxf::DxfPair& p) {
+  if (std::holds_alternative<dxf::DxfString>(p.value) || std::holds_alternative<dxf::DxfRaw>(p.value))
+    return std::string(text_view(p));
+  return dxf::pair_value_to_string(p);
+}
+
+View View::sub(std::string_view subclass) const {
+  for (std::size_t i = 0; i < all_.size(); ++i) {
+    if (all_[i].code != 100 || !base::ascii_iequal(text_view(all_[i]), subclass)) continue;
+    std::size_t end = i + 1;
+    while (end < all_.size() && all_[end].code != 100) ++end;
+    return View(all_.subspan(i + 1, end - i - 1));
+  }
+  return *this;
+}
+
+const dxf::DxfPair* View::find(std::int32_t code) const {
+  for (const auto& p : all_)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+double View::real(std::int32_t code, double fallback) const {
+  const auto* p = find(code);
+  return p ? dxf::pair_value_as_real(*p) : fallback;
+}
+
+std::int64_t View::integer(std::int32_t code, std::int64_t fallback) const {
+  const auto* p = find(code);
+  return p ? dxf::pair_value_as_int(*p) : fallback;
+}
+
+std::string View::text(std::int32_t code, std::string_view fallback) const {
+  const auto* p = find(code);
+  return p ? pair_string(*p) : std::string(fallback);
+}
+
+std::uint64_t View::handle(std::int32_t code) const {
+  const auto* p = find(code);
+  return p ? pair_handle(*p) : 0;
+}
+
+Vec3 View::point(std::int32_t code, Vec3 fallback) const {
+  return {real(code, fallback.x), real(code + 10, fallback.y), real(code + 20, fallback.z)};
+}
+
+bool fits(const BitReader& r, std::int64_t count, std::uint64_t min_bits) {
+  return count >= 0 && std::uint64_t(count) <= r.remaining() / (min_bits ? min_bits : 1);
 }
 
 }  // namespace quodra::dwg::obj

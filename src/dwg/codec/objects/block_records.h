@@ -1,0 +1,37 @@
+// What DWG keeps on a block record and DXF on the block's BLOCK entity (flags, base
+// point, xref path, description), and moving it across after a read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dwg/codec/document.h"
+#include "dwg/codec/object_codec.h"
+#include "dwg/codec/objects/object_fields.h"
+
+namespace quodra::dwg {
+
+/// Gives each BLOCK entity the flags, base point, xref path and description that its
+/// block record carried in the file, and removes them from the record. The reader calls
+/// it once after every record is decoded; records already moved are left as they are.
+void attach_block_record_fields(DwgDocument& doc);
+
+namespace obj {
+
+struct BlockBeginFields {
+  std::uint64_t block = 0;  ///< the BLOCK entity
+  std::int64_t flags = 0;   ///< DXF group 70 of the BLOCK
+  Vec3 base;
+  std::string path;
+  std::string description;
+};
+
+/// Appends the fields to a decoded block record as a 102 group, until they are moved.
+void push_block_begin_group(std::vector<dxf::DxfPair>& out, const BlockBeginFields& f);
+/// The fields for encoding a block record: from its BLOCK entity, else from its own
+/// 102 group, else those of a plain block.
+BlockBeginFields block_begin_fields(const EncodeContext& ctx, const View& record);
+
+}  // namespace obj
+}  // namespace quodra::dwg

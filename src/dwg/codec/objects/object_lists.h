@@ -1,0 +1,19 @@
+// The families of object codecs that object_codecs() joins into one list.
+#pragma once
+
+#include <vector>
+
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg::obj {
+
+/// Table control objects and table records.
+void add_table_codecs(std::vector<ObjectCodec>& list);
+/// Dictionaries, extension records, dictionary variables and placeholders.
+void add_dictionary_codecs(std::vector<ObjectCodec>& list);
+/// Layouts and page setups.
+void add_layout_codecs(std::vector<ObjectCodec>& list);
+/// Groups, styles, scales, draw order, image and clip objects.
+void add_misc_object_codecs(std::vector<ObjectCodec>& list);
+
+}  // namespace quodra::dwg::obj
