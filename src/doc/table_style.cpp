@@ -1,6 +1,8 @@
 // Standard cell styles and the resolution of a cell style by name.
 #include "doc/table_style.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 
 namespace quodra::doc {
@@ -27,6 +29,17 @@ std::optional<CellStyle> standard_cell_style_of(const TableStyle& t, std::string
     return s;
   }
   return std::nullopt;
+}
+
+void table_style_put_cell_style(TableStyle& t, CellStyle s) {
+  auto same = std::find_if(t.cell_styles.begin(), t.cell_styles.end(),
+                           [&](const CellStyle& c) { return base::ascii_iequal(c.name, s.name); });
+  if (auto standard = standard_cell_style_of(t, s.name); standard && *standard == s) {
+    if (same != t.cell_styles.end()) t.cell_styles.erase(same);
+    return;
+  }
+  if (same != t.cell_styles.end()) *same = std::move(s);
+  else if (t.cell_styles.size() < 64) t.cell_styles.push_back(std::move(s));
 }
 
 CellStyle table_cell_style(const TableStyle& t, std::string_view name) {

@@ -69,6 +69,9 @@ inline CellStyle standard_data_cell_style() { return CellStyle{}; }
 bool is_standard_cell_style_name(std::string_view name);
 /// The standard cell style of that name for the table style, or none.
 std::optional<CellStyle> standard_cell_style_of(const TableStyle& t, std::string_view name);
+/// Stores a cell style: replaces the one of the same name (ASCII case ignored); one
+/// equal to the standard cell style of its name is not kept, and at most 64 are.
+void table_style_put_cell_style(TableStyle& t, CellStyle s);
 /// The cell style that applies to a name (stored, standard, then the Data fallbacks).
 CellStyle table_cell_style(const TableStyle& t, std::string_view name);
 

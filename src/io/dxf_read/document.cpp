@@ -19,6 +19,7 @@
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
 #include "io/dxf_read/program_payloads.h"
+#include "io/dxf_read/style_objects.h"
 #include "io/dxf_read/tables.h"
 
 namespace quodra::io {
@@ -219,6 +220,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   place_section_entities(d, std::move(section_entities), ctx, targets);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
   finish_objects(objects_pairs, d, ctx);
+  apply_style_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 

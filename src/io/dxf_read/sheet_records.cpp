@@ -4,6 +4,8 @@
 #include "base/ascii.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/payloads/program_xdata.h"
+#include "io/payloads/table_extra.h"
 
 namespace quodra::io {
 
@@ -66,7 +68,8 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
   doc::Table t;
   PairSpan own = own_pairs(pairs);
   t.insert = pair_point(own, 10);
-  t.style = "Standard";
+  // The style's handle until the objects are read (apply_style_objects names it).
+  t.style = pair_text_or(own, 342, "");
   std::int64_t rows = pair_int_or(own, 91, 0), cols = pair_int_or(own, 92, 0);
   if (rows < 0) rows = 0;
   if (cols < 0) cols = 0;
@@ -101,6 +104,8 @@ doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
       if (cell.text.size() < (1u << 20)) cell.text.append(pair_text(p, scratch));
     }
   }
+  if (auto text = xdata_text_after_key(pairs, "TABLEX"))
+    if (auto x = parse_table_extra(*text)) apply_table_extra(*x, t);
   return t;
 }
 

@@ -5,9 +5,11 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
+#include "doc/drawing_lookup.h"
 #include "doc/layout.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
+#include "io/payloads/cell_styles_payload.h"
 
 namespace quodra::io {
 
@@ -212,21 +214,26 @@ void write_cell_style(DxfPairWriter& w, const doc::CellStyle& c) {
   }
 }
 
-void write_table_style(DxfPairWriter& w, const doc::TableStyle& s, std::string_view h, std::string_view owner) {
+void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::TableStyle& s, std::string_view h,
+                       std::string_view owner) {
   object_head(w, "TABLESTYLE", h, owner);
   w.text(100, "AcDbTableStyle");
-  w.integer(280, 0);
-  w.text(3, s.name);
+  w.text(3, "");
   w.integer(70, 0);
   w.integer(71, 0);
-  w.real(40, s.margin);
-  w.real(41, s.margin);
+  w.real(40, fin(s.margin));
+  w.real(41, fin(s.margin));
   w.integer(280, s.title ? 0 : 1);
   w.integer(281, s.header ? 0 : 1);
-  for (const char* n : {"Data", "Title", "Header"}) {
+  for (const char* n : {"Data", "Header", "Title"}) {
     doc::CellStyle c = doc::table_cell_style(s, n);
+    if (!doc::text_style_by_name(d, c.text_style)) c.text_style = "Standard";
     write_cell_style(w, c);
   }
+  std::vector<std::string> own = cell_styles_xdata_strings(s);
+  if (own.empty()) return;
+  w.text(1001, "VANTEL");
+  for (const std::string& t : own) w.text(1000, t);
 }
 
 }  // namespace
@@ -291,7 +298,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   for (const auto& [n, h] : o.table_style_handles) tables.emplace_back(n, h);
   dictionary(w, o.table_styles, o.root, tables);
   for (std::size_t i = 0; i < d.table_styles.size() && i < o.table_style_handles.size(); ++i)
-    write_table_style(w, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
+    write_table_style(w, d, d.table_styles[i], o.table_style_handles[i].second, o.table_styles);
 
   Entries setups;
   for (const auto& [p, h] : o.page_setups) setups.emplace_back(p->name, h);

@@ -3,6 +3,7 @@
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/text_escape.h"
+#include "io/payloads/table_extra.h"
 
 namespace quodra::io {
 
@@ -55,6 +56,11 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       w.text(1, pieces.back());
       if (cell && cell->text_height) w.real(140, *cell->text_height);
     }
+  std::vector<std::string> own = table_extra_xdata_strings(t);
+  if (!own.empty()) {
+    w.text(1001, "VANTEL");
+    for (const std::string& s : own) w.text(1000, s);
+  }
   write_kept_xdata(w, xdata_of(e.common));
 }
 

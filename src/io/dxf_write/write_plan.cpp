@@ -8,8 +8,12 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "io/dxf_write/generated_blocks.h"
+#include "io/payloads/annotation_payload.h"
+#include "io/payloads/cell_styles_payload.h"
+#include "io/payloads/constraints_payload.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/layer_states.h"
+#include "io/payloads/plot_styles_payload.h"
 #include "io/dxf_write/section_writers.h"
 
 namespace quodra::io {
@@ -258,7 +262,16 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   if (!d.layer_states.empty())
     o.payloads.push_back(
         {w.new_handle(), "VANTEL_LAYERSTATES", payload_text_chunks(encode_layer_states_payload(d.layer_states))});
-  (void)w.new_handle();  // the cell-style payload's number, taken whether or not it is written
+  // The cell-style payload's number is taken whether or not it is written.
+  std::string cell_styles_handle = w.new_handle();
+  if (auto t = kept_cell_styles_text(d.table_styles))
+    o.payloads.push_back({std::move(cell_styles_handle), "VANTEL_CELLSTYLES", payload_text_chunks(*t)});
+  if (auto t = constraints_payload_text(d))
+    o.payloads.push_back({w.new_handle(), "VANTEL_CONSTRAINTS", payload_text_chunks(*t)});
+  if (auto t = annotation_payload_text(d))
+    o.payloads.push_back({w.new_handle(), "VANTEL_ANNOTATION", payload_text_chunks(*t)});
+  if (auto t = plot_styles_payload_text(d.plot_style_tables))
+    o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
 
   if (!u.images.empty()) {
     o.image_dict = w.new_handle();

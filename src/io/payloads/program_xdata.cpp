@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "dxf/utf8.h"
 
 namespace quodra::io {
 
@@ -77,6 +78,16 @@ std::optional<std::string> join_xdata_pieces(PairSpan pairs, std::size_t max_pai
     out.append(t);
   }
   return out;
+}
+
+std::optional<std::string> xdata_text_after_key(PairSpan record, std::string_view key) {
+  PairSpan block = xdata_for_app(record, kProgramApp);
+  std::string scratch;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    if (block[i].code != 1000 || dxf::trim_unicode_space(pair_text(block[i], scratch)) != key) continue;
+    return join_xdata_pieces(block.subspan(i + 1), block.size(), kXdataPayloadTextCap);
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> split_xdata_pieces(std::string_view text, std::size_t max_bytes) {

@@ -43,6 +43,11 @@ std::optional<std::string> record_owner_handle(PairSpan record);
 /// separator; none when the result would pass `cap` bytes.
 std::optional<std::string> join_xdata_pieces(PairSpan pairs, std::size_t max_pairs, std::size_t cap);
 
+/// The JSON text kept after the 1000 group `key` (trimmed, exact case) of the program's
+/// application block: the following 1000 texts joined; none when the key is absent or
+/// the text would pass kXdataPayloadTextCap.
+std::optional<std::string> xdata_text_after_key(PairSpan record, std::string_view key);
+
 /// Cuts a text into pieces of at most `max_bytes` bytes (at least 4), never inside a
 /// UTF-8 character, for writing as 1000 pairs.
 std::vector<std::string> split_xdata_pieces(std::string_view text, std::size_t max_bytes = 250);

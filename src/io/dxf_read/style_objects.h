@@ -1,0 +1,29 @@
+// Table styles, multileader styles and the style of each table, from the OBJECTS
+// section after the entities are placed.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "io/dxf_read/read_context.h"
+
+namespace quodra::io {
+
+/// A table style from a TABLESTYLE object's groups (head, then up to three sections:
+/// Data, Header, Title), its own cell styles taken from its "CELLSTYLES" extended data
+/// when that reads as version 1, else from the drawing-wide kept list when given.
+doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
+                                     std::optional<std::vector<doc::CellStyle>> kept);
+
+/// A multileader style from an MLEADERSTYLE object; sizes that are not positive keep
+/// their defaults, the text style is found by handle.
+doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, const DxfReadContext& ctx);
+
+/// Reads the named TABLESTYLE and MLEADERSTYLE objects into the drawing's styles and
+/// gives every table the name and text height of the table style it points to (tables
+/// hold their style's handle text until this runs).
+void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);
+
+}  // namespace quodra::io

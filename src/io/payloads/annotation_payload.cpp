@@ -1,0 +1,169 @@
+// Annotation payload: read strictly, written with all five members, applied value by
+// value so that a bad scale or a handle naming nothing changes nothing.
+#include "io/payloads/annotation_payload.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/text_util.h"
+#include "doc/header_vars.h"
+#include "io/payloads/program_xdata.h"
+#include "io/payloads/record_json.h"
+
+namespace quodra::io {
+
+namespace {
+
+using pj::Json;
+using pj::Record;
+using pj::Status;
+
+bool carries_scales(const doc::EntityKind& k) {
+  using T = doc::KindTag;
+  T t = k.tag();
+  return t == T::Text || t == T::MText || t == T::Insert || t == T::Dimension || t == T::MLeader || t == T::Hatch;
+}
+
+std::expected<doc::AnnoScale, std::string> scale_from_json(const Json& v) {
+  auto r = Record::open(v, {"name", "paperUnits", "drawingUnits"}, "an annotation scale");
+  if (!r) return std::unexpected(r.error());
+  doc::AnnoScale s;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (auto f = r->need(i); !f) return std::unexpected(f.error());
+  QUODRA_PJ_TRY(pj::read_text(r->at(0), s.name, "name"));
+  QUODRA_PJ_TRY(pj::read_real(r->at(1), s.paper_units, "paperUnits"));
+  QUODRA_PJ_TRY(pj::read_real(r->at(2), s.drawing_units, "drawingUnits"));
+  return s;
+}
+
+Json scales_json(std::span<const doc::AnnoScale> scales) {
+  Json a = Json::array();
+  for (const doc::AnnoScale& s : scales) {
+    Json j = Json::object();
+    j["name"] = s.name;
+    j["paperUnits"] = s.paper_units;
+    j["drawingUnits"] = s.drawing_units;
+    a.push_back(std::move(j));
+  }
+  return a;
+}
+
+bool blank(std::string_view s) { return doc::trim_unicode(s).empty(); }
+
+doc::Entity* edit_in_spaces(doc::Drawing& d, doc::Handle h) {
+  if (doc::Entity* e = d.model.edit(h)) return e;
+  for (auto& l : d.layouts)
+    if (doc::Entity* e = l.entities.edit(h)) return e;
+  return nullptr;
+}
+
+}  // namespace
+
+std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_view text) {
+  auto root = pj::parse_strict(text, kPayloadTextCap);
+  if (!root) return std::unexpected(root.error());
+  auto r = Record::open(*root, {"version", "cannoscale", "annoallvisible", "blocks", "objects"}, "the annotation payload");
+  if (!r) return std::unexpected(r.error());
+  AnnoPayload p;
+  auto ver = r->need(0);
+  if (!ver) return std::unexpected(ver.error());
+  QUODRA_PJ_TRY(pj::read_uint_as(*ver, p.version, "version"));
+  if (const Json* c = r->given(1)) {
+    std::string s;
+    QUODRA_PJ_TRY(pj::read_text(c, s, "cannoscale"));
+    p.cannoscale = std::move(s);
+  }
+  if (const Json* a = r->given(2)) {
+    std::int64_t v = 0;
+    QUODRA_PJ_TRY(pj::read_int64(a, v, "annoallvisible"));
+    p.annoallvisible = v;
+  }
+  QUODRA_PJ_TRY(pj::read_text_list(r->at(3), p.blocks, "blocks"));
+  QUODRA_PJ_TRY(pj::read_each(r->at(4), "objects", [&](const Json& e) -> Status {
+    auto o = Record::open(e, {"handle", "scales"}, "an annotative object");
+    if (!o) return std::unexpected(o.error());
+    AnnoObject obj;
+    auto h = o->need(0);
+    if (!h) return std::unexpected(h.error());
+    auto sc = o->need(1);
+    if (!sc) return std::unexpected(sc.error());
+    QUODRA_PJ_TRY(pj::read_text(*h, obj.handle, "handle"));
+    QUODRA_PJ_TRY(pj::read_each(*sc, "scales", [&](const Json& s) -> Status {
+      auto scale = scale_from_json(s);
+      if (!scale) return std::unexpected(scale.error());
+      obj.scales.push_back(std::move(*scale));
+      return {};
+    }));
+    p.objects.push_back(std::move(obj));
+    return {};
+  }));
+  return p;
+}
+
+std::optional<std::string> annotation_payload_text(const doc::Drawing& d) {
+  std::string scale = doc::header_text_or(d.header, "CANNOSCALE", "1:1");
+  std::int64_t all = 1;
+  if (const doc::HeaderValue* v = doc::header_var(d.header, "ANNOALLVISIBLE"))
+    all = doc::header_value_as_int(*v).value_or(1);
+  std::vector<std::string> blocks;
+  for (const auto& [name, b] : d.blocks)
+    if (b && b->annotative) blocks.push_back(name);
+  Json objects = Json::array();
+  auto add = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      if (e.common.anno_scales.empty() || !carries_scales(e.kind)) return;
+      Json o = Json::object();
+      o["handle"] = fmt::format("{:X}", e.handle.value);
+      o["scales"] = scales_json(std::span(e.common.anno_scales.begin(), e.common.anno_scales.end()));
+      objects.push_back(std::move(o));
+    });
+  };
+  add(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) add(l.entities);
+  if (scale == "1:1" && all == 1 && blocks.empty() && objects.empty()) return std::nullopt;
+  Json root = Json::object();
+  root["version"] = 1;
+  root["cannoscale"] = scale;
+  root["annoallvisible"] = all;
+  root["blocks"] = blocks;
+  root["objects"] = std::move(objects);
+  return pj::compact(root);
+}
+
+bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p) {
+  constexpr std::size_t kLimit = 1'000'000;
+  if (p.version != 1 || p.blocks.size() > kLimit || p.objects.size() > kLimit) return false;
+  if (p.cannoscale && !blank(*p.cannoscale) && p.cannoscale->size() < 256)
+    doc::set_header_text(d.header, "CANNOSCALE", *p.cannoscale);
+  if (p.annoallvisible) doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(*p.annoallvisible != 0 ? 1 : 0));
+  if (!p.blocks.empty()) {
+    std::map<std::string, std::string> by_upper;
+    for (const auto& [name, b] : d.blocks) by_upper[base::ascii_to_upper(name)] = name;
+    for (const std::string& n : p.blocks)
+      if (auto it = by_upper.find(base::ascii_to_upper(n)); it != by_upper.end())
+        if (doc::SharedBlock& b = d.blocks.at(it->second); b && !b->annotative) doc::make_block_unique(b).annotative = true;
+  }
+  for (const AnnoObject& o : p.objects) {
+    auto h = doc::parse_hex_handle(o.handle);
+    if (!h) continue;
+    std::vector<doc::AnnoScale> taken;
+    for (const doc::AnnoScale& s : o.scales) {
+      if (taken.size() >= 1000) break;
+      double f = s.drawing_units / s.paper_units;
+      if (!(std::isfinite(s.paper_units) && s.paper_units > 0 && std::isfinite(s.drawing_units) && s.drawing_units > 0 &&
+            std::isfinite(f) && f > 0) ||
+          blank(s.name))
+        continue;
+      bool dup = false;
+      for (const doc::AnnoScale& t : taken) dup = dup || base::ascii_iequal(t.name, s.name);
+      if (!dup) taken.push_back(s);
+    }
+    if (const doc::SharedEntity* found = doc::entity_by_handle(d, *h); !found || !carries_scales((*found)->kind)) continue;
+    if (doc::Entity* e = edit_in_spaces(d, *h)) e->common.anno_scales = std::move(taken);
+  }
+  return true;
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,41 @@
+// The annotation payload (dictionary entry VANTEL_ANNOTATION): the current annotation
+// scale, the all-scales switch, annotative blocks and each annotative entity's scales.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+struct AnnoObject {
+  std::string handle;  ///< upper-case hexadecimal without leading zeros
+  std::vector<doc::AnnoScale> scales;
+  friend bool operator==(const AnnoObject&, const AnnoObject&) = default;
+};
+
+struct AnnoPayload {
+  std::uint32_t version = 1;
+  std::optional<std::string> cannoscale;
+  std::optional<std::int64_t> annoallvisible;
+  std::vector<std::string> blocks;
+  std::vector<AnnoObject> objects;
+};
+
+/// Reads the payload text; only its form is checked.
+std::expected<AnnoPayload, std::string> decode_annotation_payload(std::string_view text);
+
+/// The payload text of a drawing, or none when it holds only the defaults (scale "1:1",
+/// all-scales 1, no annotative block, no annotative entity with scales).
+std::optional<std::string> annotation_payload_text(const doc::Drawing& d);
+
+/// Applies a version-1 payload of at most 1,000,000 blocks and objects, checking each
+/// value as it goes; false when it was refused.
+bool apply_annotation_payload(doc::Drawing& d, const AnnoPayload& p);
+
+}  // namespace quodra::io

@@ -1,0 +1,44 @@
+// The constraints payload (dictionary entry VANTEL_CONSTRAINTS): the drawing's own
+// constraints, its parametric model, and the constraint models of named blocks.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+/// The constraint model of one named block.
+struct BlockParametric {
+  std::string name;
+  std::vector<doc::Constraint> constraints;
+  std::vector<doc::Parameter> parameters;
+  friend bool operator==(const BlockParametric&, const BlockParametric&) = default;
+};
+
+struct ConstraintsPayload {
+  std::uint32_t version = 1;
+  std::vector<doc::Constraint> constraints;
+  doc::ParametricModel parametric;
+  std::vector<BlockParametric> blocks;
+};
+
+/// Reads the payload text (object or positional form); the version is not judged here.
+std::expected<ConstraintsPayload, std::string> parse_constraints_payload(std::string_view text);
+
+/// The payload text of a drawing, or none when it has no constraint model to keep: no
+/// constraints or parameters, default settings and no named block with a model. Blocks
+/// go in byte order of their names; a constraint whose kind has no stored form, or
+/// whose id passes 32 bits, is left out.
+std::optional<std::string> constraints_payload_text(const doc::Drawing& d);
+
+/// Applies a version-1 payload within its limits (1,000,000 constraints, and as many
+/// block constraints and parameters together); false when it was refused.
+bool apply_constraints_payload(doc::Drawing& d, ConstraintsPayload p);
+
+}  // namespace quodra::io

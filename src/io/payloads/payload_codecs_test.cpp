@@ -1,0 +1,368 @@
+// The program's payload codecs: which texts read and which are refused whole, the
+// compact forms written, and records written then read back unchanged.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "doc/block_definition.h"
+#include "doc/header_vars.h"
+#include "io/payloads/annotation_payload.h"
+#include "io/payloads/cell_styles_payload.h"
+#include "io/payloads/constraints_payload.h"
+#include "io/payloads/plot_styles_payload.h"
+#include "io/payloads/table_extra.h"
+
+namespace quodra::io {
+namespace {
+
+struct Case {
+  const char* text;
+  bool reads;
+};
+
+template <class Parse>
+void expect_reads(Parse parse, std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(bool(parse(c.text)), c.reads) << c.text;
+}
+
+std::string joined(const std::vector<std::string>& pieces, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < pieces.size(); ++i) out += pieces[i];
+  return out;
+}
+
+TEST(ConstraintsPayload, AcceptedAndRefusedForms) {
+  expect_reads(parse_constraints_payload, {
+      {"{}", false},
+      {R"({"version":1})", true},
+      {R"({"version":2})", true},
+      {R"({"version":1,"x":{"a":[1,{"b":null}]}})", true},
+      {R"({"version":1,"version":1})", false},
+      {R"({"version":1} x)", false},
+      {"{\"version\":1}\n  \r\n", true},
+      {R"({"version":1}{})", false},
+      {"[1]", true},
+      {"[]", false},
+      {R"([1,[],{"parameters":[]}])", true},
+      {R"([1,[],{},[],5])", false},
+      {R"({"version":"1"})", false},
+      {R"({"version":1.0})", false},
+      {R"({"version":-1})", false},
+      {R"({"version":1,"constraints":null})", false},
+      {R"({"version":1,"blocks":[{"constraints":[]}]})", false},
+      {R"({"version":1,"constraints":[{"id":7,"kind":"fix"}]})", false},
+      {R"({"version":1,"constraints":[{"kind":"fix","refs":[]}]})", false},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"Coincident","refs":[]}]})", false},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"distance","refs":[]}]})", false},
+      {R"({"version":1,"constraints":[{"id":1,"kind":{"coincident":null},"refs":[]}]})", true},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"fix","refs":[{"handle":"2A"}]}]})", false},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"fix","refs":[{"handle":18446744073709551615}]}]})", true},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"fix","refs":[{"handle":1,"sub":{"kind":"vertex"}}]}]})", false},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"fix","refs":[{"handle":1,"sub":{"kind":"end","index":null}}]}]})", true},
+      {R"({"version":1,"constraints":[{"id":1,"kind":"fix","refs":[{"handle":1,"sub":{"kind":"end","index":0}}]}]})", false},
+      {R"({"version":1,"parametric":{"settings":{"barTransparency":300}}})", false},
+      {R"({"version":1,"parametric":{"settings":{"barTransparency":-1}}})", false},
+      {R"({"version":1,"parametric":{"settings":{"distanceTolerance":"1"}}})", false},
+      {R"({"version":1,"parametric":{"settings":{"barExceptions":[1.5]}}})", false},
+      {R"({"version":1,"parametric":{"parameters":[{"name":"d1"}]}})", false},
+      {std::string(200, '[').c_str(), false},
+  });
+}
+
+TEST(ConstraintsPayload, ValuesReadAndWrittenInDeclaredOrder) {
+  auto p = parse_constraints_payload(
+      R"({"version":1,"constraints":[{"id":7,"kind":"fix","refs":[{"handle":42},{"sub":{"index":2,"kind":"vertex"},"handle":3}]}],)"
+      R"("parametric":{"parameters":[{"name":"w","expr":"2*h"}],"settings":{"barTransparency":80,"distanceTolerance":1,"autoTypes":[]}}})");
+  ASSERT_TRUE(p) << p.error();
+  ASSERT_EQ(p->constraints.size(), 1u);
+  const doc::Constraint& c = p->constraints[0];
+  EXPECT_EQ(c.id, 7u);
+  EXPECT_EQ(c.kind, "Fix");
+  EXPECT_TRUE(c.name.empty() && c.expr.empty());
+  ASSERT_EQ(c.refs.size(), 2u);
+  EXPECT_EQ(c.refs[0].handle.value, 42u);
+  EXPECT_EQ(c.refs[0].sub, doc::Sub{doc::Sub::Whole{}});
+  EXPECT_EQ(c.refs[1].sub, doc::Sub{doc::Sub::Vertex{2}});
+  EXPECT_EQ(p->parametric.settings.bar_transparency, 80);
+  EXPECT_TRUE(p->parametric.settings.auto_types.empty()) << "an empty list is not the default list";
+  EXPECT_EQ(p->parametric.parameters[0].description, "");
+
+  doc::Drawing d = doc::new_drawing();
+  d.constraints = {doc::Constraint{1, "HorizontalDistance", {}, "d1", "10"}, p->constraints[0]};
+  d.parametric.parameters = p->parametric.parameters;
+  d.parametric.settings.distance_tolerance = 1.0;
+  auto text = constraints_payload_text(d);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            R"({"version":1,"constraints":[{"id":1,"kind":{"distance":"horizontal"},"refs":[],"name":"d1","expr":"10"},)"
+            R"({"id":7,"kind":"fix","refs":[{"handle":42,"sub":{"kind":"whole"}},{"handle":3,"sub":{"kind":"vertex","index":2}}],"name":"","expr":""}],)"
+            R"("parametric":{"parameters":[{"name":"w","expr":"2*h","description":""}],"settings":{"infer":false,)"
+            R"("distanceTolerance":1.0,"angleTolerance":1.0,"autoTypes":["Coincident","Collinear","Parallel","Perpendicular",)"
+            R"("Horizontal","Vertical","Tangent","Concentric","Equal"],"barsVisible":true,"barExceptions":[],"dimsVisible":true,)"
+            R"("dimExceptions":[],"barTransparency":50}}})");
+  auto back = parse_constraints_payload(*text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->constraints, d.constraints);
+  EXPECT_EQ(back->parametric, d.parametric);
+}
+
+TEST(ConstraintsPayload, BlocksThatQualifyInByteOrder) {
+  doc::Drawing d = doc::new_drawing();
+  EXPECT_FALSE(constraints_payload_text(d)) << "nothing to keep";
+  auto block = [&](const std::string& name, bool anonymous = false) {
+    doc::BlockDefinition b;
+    b.name = name;
+    b.anonymous = anonymous;
+    b.constraints = {doc::Constraint{1, "Fix", {}, "", ""}};
+    d.blocks[name] = std::make_shared<doc::BlockDefinition>(std::move(b));
+  };
+  block("*U1");
+  block("X", true);
+  EXPECT_FALSE(constraints_payload_text(d)) << "anonymous blocks are not kept";
+  block("b");
+  block("B");
+  block("a");
+  auto text = constraints_payload_text(d);
+  ASSERT_TRUE(text);
+  auto p = parse_constraints_payload(*text);
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->constraints.empty());
+  ASSERT_EQ(p->blocks.size(), 3u);
+  EXPECT_EQ(p->blocks[0].name, "B");
+  EXPECT_EQ(p->blocks[1].name, "a");
+  EXPECT_EQ(p->blocks[2].name, "b");
+}
+
+TEST(AnnotationPayload, FormsAndDefaults) {
+  expect_reads(decode_annotation_payload, {
+      {R"({"version":1})", true},
+      {R"({"cannoscale":"1:2"})", false},
+      {R"({"version":1,"cannoscale":null,"annoallvisible":0})", true},
+      {R"({"version":1,"annoallvisible":1.5})", false},
+      {R"({"version":1,"annoallvisible":"1"})", false},
+      {R"({"version":1,"cannoscale":null,"cannoscale":"1:2"})", false},
+      {R"({"version":1,"objects":[{"handle":"A"}]})", false},
+      {R"({"version":1,"objects":[{"handle":"A","scales":[{"name":"1:2","paperUnits":1}]}]})", false},
+      {R"({"version":1,"objects":[["A",[["1:2",1,2.0]]]]})", true},
+      {R"({"version":1}  {"version":1})", false},
+  });
+  auto p = decode_annotation_payload(R"({"version":1,"annoallvisible":0})");
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(p->cannoscale);
+  EXPECT_EQ(p->annoallvisible, 0);
+
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_text(d.header, "CANNOSCALE", "1:1");
+  doc::set_header_var(d.header, "ANNOALLVISIBLE", std::int64_t(1));
+  EXPECT_FALSE(annotation_payload_text(d));
+  doc::Common c;
+  c.anno_scales = std::vector<doc::AnnoScale>{{"1:2", 1.0, 2.0}};
+  auto h = doc::add_entity(d, doc::Space::model(), c, doc::Text{});
+  ASSERT_TRUE(h);
+  doc::add_entity(d, doc::Space::model(), c, doc::Line{});  // lines carry no scales
+  auto text = annotation_payload_text(d);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, fmt::format(R"({{"version":1,"cannoscale":"1:1","annoallvisible":1,"blocks":[],)"
+                               R"("objects":[{{"handle":"{:X}","scales":[{{"name":"1:2","paperUnits":1.0,"drawingUnits":2.0}}]}}]}})",
+                               h->value));
+}
+
+TEST(AnnotationPayload, AppliedValueByValue) {
+  doc::Drawing d = doc::new_drawing();
+  auto text = doc::add_entity(d, doc::Space::model(), {}, doc::Text{});
+  auto line = doc::add_entity(d, doc::Space::model(), {}, doc::Line{});
+  doc::BlockDefinition b;
+  b.name = "Door";
+  d.blocks["Door"] = std::make_shared<doc::BlockDefinition>(b);
+  AnnoPayload p;
+  p.cannoscale = "  ";
+  p.annoallvisible = 5;
+  p.blocks = {"DOOR", "missing"};
+  p.objects = {{fmt::format("{:X}", text->value),
+                {{"1:2", 1, 2}, {"zero", 0, 2}, {"1:2", 2, 4}, {" ", 1, 1}, {"2:1", 2, 1}}},
+               {fmt::format("{:X}", line->value), {{"1:2", 1, 2}}},
+               {"not hex", {{"1:2", 1, 2}}}};
+  ASSERT_TRUE(apply_annotation_payload(d, p));
+  EXPECT_EQ(doc::header_int_or(d.header, "ANNOALLVISIBLE", -1), 1);
+  EXPECT_FALSE(doc::header_var(d.header, "CANNOSCALE") && doc::header_text_or(d.header, "CANNOSCALE", "") == "  ");
+  EXPECT_TRUE(d.blocks["Door"]->annotative);
+  const auto& scales = (*d.model.find(*text))->common.anno_scales;
+  ASSERT_EQ(scales.size(), 2u) << "bad units, blank names and repeated names are dropped";
+  EXPECT_EQ(scales.begin()[1].name, "2:1");
+  EXPECT_TRUE((*d.model.find(*line))->common.anno_scales.empty());
+  p.version = 2;
+  EXPECT_FALSE(apply_annotation_payload(d, p));
+}
+
+TEST(PlotStylesPayload, FormsAndWrittenKeys) {
+  expect_reads(decode_plot_styles_payload, {
+      {R"({"version":1})", true},
+      {R"({"tables":[]})", false},
+      {"[1]", true},
+      {"[]", false},
+      {R"({"version":1,"tables":[{"kind":"Named"}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"end":"flat"}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"lineweight":2.5}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"lineweight":70000}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"pen":256}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"name":"a","name":"b"}]}]})", false},
+      {R"({"version":1,"tables":[{"comment":{"any":[1,2]}}]})", true},
+      {R"({"version":1,"tables":[{"styles":[{"color":"#f80"}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"color":16744448}]}]})", false},
+      {R"({"version":1,"tables":[{"styles":[{"color":[255,128]}]}]})", false},
+  });
+  auto p = decode_plot_styles_payload(
+      R"({"version":1,"tables":[{"name":"T","kind":"named","scaleFactor":2.5,"styles":[{"name":"Normal"},)"
+      R"({"name":"Red","color":" #FF0000 ","join":{"bevel":null},"linetype":"","adaptive":false,"dither":false,"screening":150},)"
+      R"({"color":"##ff8000","linetype":null},{"color":[10,0,255]}]}]})");
+  ASSERT_TRUE(p) << p.error();
+  const auto& styles = p->tables[0].styles;
+  ASSERT_EQ(styles.size(), 4u);
+  EXPECT_EQ(styles[1].color, (doc::Rgb{255, 0, 0}));
+  EXPECT_EQ(styles[1].join, doc::JoinStyle::Bevel);
+  EXPECT_EQ(styles[1].linetype, std::optional<std::string>(""));
+  EXPECT_EQ(styles[1].screening, 150) << "values are taken unchanged";
+  EXPECT_EQ(styles[2].color, (doc::Rgb{255, 128, 0}));
+  EXPECT_FALSE(styles[2].linetype);
+  auto text = plot_styles_payload_text(p->tables);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"version":1,"tables":[{"name":"T","description":"","kind":"named","styles":[{"name":"Normal"},)"
+                   R"({"name":"Red","color":"#ff0000","linetype":"","join":"bevel","adaptive":false,"dither":false},)"
+                   R"({"name":"","color":"#ff8000"},{"name":"","color":"#0a00ff"}],"scaleFactor":2.5}]})");
+  EXPECT_FALSE(plot_styles_payload_text({}));
+}
+
+TEST(CellStylesPayload, FormsDefaultsAndRoundTrip) {
+  expect_reads(parse_cell_styles_payload, {
+      {R"({"v":1,"styles":[]})", true},
+      {R"({"styles":[]})", false},
+      {R"({"v":1})", false},
+      {R"({"v":1,"styles":[{"precision":2.0}]})", false},
+      {R"({"v":1,"styles":[{"precision":-1}]})", false},
+      {R"({"v":1,"styles":[{"precision":256}]})", false},
+      {R"({"v":1,"styles":[{"format":"Decimal"}]})", false},
+      {R"({"v":1,"styles":[{"textColor":{"kind":"byLayer","value":0}}]})", false},
+      {R"({"v":1,"styles":[{"textColor":["byLayer"]}]})", false},
+      {R"({"v":1,"styles":[{"textColor":{"kind":"true","value":"#ff8000"}}]})", false},
+      {R"({"v":1,"styles":[{"textColor":{"value":5,"kind":"index"}}]})", true},
+      {R"({"v":1,"styles":[{"borders":{"top":{"lineweight":"mm100"}}}]})", false},
+      {R"({"v":1,"styles":[{"borders":{"top":{"lineweight":{"mm100":25,"byLayer":null}}}}]})", false},
+      {R"({"v":1,"styles":[{"name":"a","name":"b"}]})", false},
+      {R"({"v":1,"styles":[{"extra":{"deep":[{"x":1}]}}]})", true},
+  });
+  expect_reads(parse_kept_cell_styles, {
+      {R"({"version":1})", true},
+      {R"({"version":1,"styles":[["Standard",[]]]})", true},
+      {R"({"version":1,"styles":[["Standard"]]})", false},
+      {R"({"version":1,"styles":[["Standard",[],1]]})", false},
+  });
+  auto p = parse_cell_styles_payload(
+      R"({"v":1,"styles":[{},{"name":"Header","borders":{"top":{"visible":false}},"textHeight":1,"format":{"percent":null}}]})");
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(p->styles[0], doc::standard_data_cell_style());
+  doc::CellStyle h = p->styles[1];
+  EXPECT_FALSE(h.borders.top.visible);
+  EXPECT_TRUE(h.borders.bottom.visible);
+  EXPECT_EQ(h.text_height, 1.0);
+  EXPECT_EQ(h.format, doc::CellFormat::Percent);
+
+  doc::TableStyle t = doc::standard_table_style();
+  EXPECT_TRUE(cell_styles_xdata_strings(t).empty());
+  doc::CellStyle own;
+  own.name = "Total";
+  own.fill = doc::Color{doc::Color::True{{1, 2, 3}}};
+  own.borders.left.lineweight = doc::Lineweight::mm100(35);
+  own.borders.right.color = doc::Color::index(3);
+  own.format = doc::CellFormat::Decimal;
+  own.text_style = std::string(300, 'x') + "\\\"é";
+  t.cell_styles = {own, h};
+  auto strings = cell_styles_xdata_strings(t);
+  ASSERT_GE(strings.size(), 3u);
+  EXPECT_EQ(strings[0], "CELLSTYLES");
+  for (const auto& s : strings) EXPECT_LE(s.size(), 250u);
+  auto back = parse_cell_styles_payload(joined(strings, 1));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->styles, t.cell_styles);
+  auto kept = kept_cell_styles_text({doc::standard_table_style(), t});
+  ASSERT_TRUE(kept);
+  auto k = parse_kept_cell_styles(*kept);
+  ASSERT_TRUE(k);
+  ASSERT_EQ(k->styles.size(), 1u) << "only styles with own cell styles";
+  EXPECT_EQ(k->styles[0].second, t.cell_styles);
+}
+
+TEST(TableExtra, FormsDefaultsAndWrittenMembers) {
+  expect_reads(parse_table_extra, {
+      {R"({"v":1})", true},
+      {"{}", false},
+      {R"({"rows":[]})", false},
+      {R"({"v":1,"breaks":{"direction":"Down"}})", false},
+      {R"({"v":1,"breaks":{"direction":{"left":null}}})", true},
+      {R"({"v":1,"cells":[[1,2,"Data"]]})", false},
+      {R"({"v":1,"cells":[[1,2,"Data",null,0]]})", false},
+      {R"({"v":1,"cells":[[-1,0,"Data",null]]})", false},
+      {R"({"v":1,"cells":[[1.5,0,"Data",null]]})", false},
+      {R"({"v":1,"cells":[{"row":1}]})", false},
+      {R"({"v":1,"cells":[[1,2,"Data",null]]})", true},
+      {R"({"v":1,"breaks":{"offsets":[{"x":1}]}})", false},
+      {R"({"v":1,"link":{"startRow":5.0}})", false},
+  });
+  auto p = parse_table_extra(R"({"v":1,"breaks":{"offsets":[[1,2]]},"link":{"startRow":3}})");
+  ASSERT_TRUE(p) << p.error();
+  ASSERT_TRUE(p->breaks);
+  EXPECT_TRUE(p->breaks->repeat_top);
+  EXPECT_EQ(p->breaks->spacing, 0.5);
+  EXPECT_EQ(p->breaks->offsets.at(0).y, 2.0);
+  EXPECT_EQ(p->link->path, "");
+  EXPECT_FALSE(parse_table_extra(R"({"v":1,"breaks":null})")->breaks);
+
+  doc::Table t;
+  t.cells.assign(4, std::vector<doc::TableCell>(3));
+  EXPECT_TRUE(table_extra_xdata_strings(t).empty());
+  t.data_link = doc::DataLink{"a.xlsx", 2};
+  EXPECT_EQ(table_extra_xdata_strings(t), (std::vector<std::string>{"TABLEX", R"({"v":1,"link":{"path":"a.xlsx","startRow":2}})"}));
+  t.data_link.reset();
+  t.row_styles = {"Title", "Header", "Data"};
+  t.cells[0][2].style = "Data";
+  t.cells[3][1].formula = "=A1+B1";
+  EXPECT_EQ(table_extra_xdata_strings(t),
+            (std::vector<std::string>{"TABLEX", R"({"v":1,"rows":["Title","Header","Data"],"cells":[[0,2,"Data",null],[3,1,"","=A1+B1"]]})"}));
+
+  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Down, false, true, 5.0, {1, 2}, 0.25, {{1, 2}}};
+  t.data_link = doc::DataLink{std::string(300, 'p'), 1};
+  auto strings = table_extra_xdata_strings(t);
+  ASSERT_GT(strings.size(), 2u);
+  auto back = parse_table_extra(joined(strings, 1));
+  ASSERT_TRUE(back);
+  doc::Table read;
+  read.cells.assign(4, std::vector<doc::TableCell>(3));
+  apply_table_extra(*back, read);
+  EXPECT_EQ(read.row_styles, t.row_styles);
+  EXPECT_EQ(read.cells, t.cells);
+  EXPECT_EQ(read.breaks, t.breaks);
+  EXPECT_EQ(read.data_link, t.data_link);
+}
+
+TEST(TableExtra, AppliedWithinTheGrid) {
+  TableExtra x;
+  x.rows = {"A", "B", "C", "D"};
+  x.cells = {{10, 0, "Data", std::nullopt}, {0, 0, "Data", std::string(1025, 'f')}, {1, 1, "", std::string("=1")}};
+  x.link = doc::DataLink{"   ", 0};
+  doc::Table t;
+  t.cells.assign(3, std::vector<doc::TableCell>(2));
+  t.data_link = doc::DataLink{"old", 0};
+  apply_table_extra(x, t);
+  EXPECT_EQ(t.row_styles.size(), 3u);
+  EXPECT_EQ(t.cells[0][0].style, "Data");
+  EXPECT_FALSE(t.cells[0][0].formula) << "a formula over 1024 characters is left out";
+  EXPECT_EQ(t.cells[1][1].formula, std::optional<std::string>("=1"));
+  EXPECT_FALSE(t.data_link) << "a blank path removes the link";
+  x.v = 2;
+  doc::Table other;
+  other.cells.assign(1, std::vector<doc::TableCell>(1));
+  apply_table_extra(x, other);
+  EXPECT_TRUE(other.row_styles.empty());
+}
+
+}  // namespace
+}  // namespace quodra::io
