@@ -15,7 +15,7 @@
 #include "render/arrowheads.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
-#include "render/gradient.h"
+#include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
@@ -130,10 +130,16 @@ class Drawer {
 
  private:
   void curve(std::span<const Vec2> pts) {
-    if (ctx_.options->linetypes && !st_.dashes.empty())
-      emit_linetype_stroke(ctx_, ds_, st_.color, width(), st_.dashes, pts, ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size : 0.0);
-    else
-      emit_styled_polyline(ctx_, ds_, st_.color, width(), pts);
+    StrokeBundle b;
+    b.color = st_.color;
+    b.width = width();
+    if (ctx_.options->linetypes && !st_.dashes.empty()) {
+      b.dashes = &st_.dashes;
+      b.linetype = st_.linetype_record;
+      b.scale = st_.linetype_scale;
+      b.adaptive = adaptive_;
+    }
+    stroke_with_linetype(ctx_, ds_, b, pts);
   }
   float width() const { return ctx_.options->lineweights ? st_.width_mm : 0.0f; }
   void fill_rings(const std::vector<std::vector<Vec2>>& rings, PackedColor color, FillRule rule,
@@ -294,6 +300,11 @@ class Drawer {
     double scale = std::isfinite(e_.common.ltscale) && e_.common.ltscale > 0 ? e_.common.ltscale : 1.0;
     st_.dashes.clear();
     for (double d : base) st_.dashes.push_back(d * scale);
+    // The plot style's linetype brings no texts; it fits its dashes to each curve when
+    // the style asks for it.
+    st_.linetype_record = nullptr;
+    st_.linetype_scale = scale;
+    adaptive_ = s->adaptive;
   }
   void text_of(const doc::Text& t) {
     if (t.value.empty()) return;
@@ -490,7 +501,7 @@ class Drawer {
     }
     return rings;
   }
-  void draw(const doc::Hatch& h) { draw_hatch(h); }
+  void draw(const doc::Hatch& h) { draw_hatch(ctx_, ds_, e_, h, st_.color, width(), tol_); }
   void draw(const doc::Solid& s) { solid(s.corners); }
   void draw(const doc::Trace& s) { solid(s.corners); }
   void solid(const std::array<doc::Vec3, 4>& c) {
@@ -589,27 +600,6 @@ class Drawer {
   }
   void draw(const doc::Unknown&) {}
 
-  void draw_hatch(const doc::Hatch& h);
-  // A gradient colour against the entity's layer colour and the inherited one.
-  PackedColor hatch_color(const doc::Color& c) {
-    if (c.is_by_layer()) return pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)));
-    if (c.is_by_block()) return pack_color(ds_.inherited_color);
-    return pack_color(c);
-  }
-  void draw_gradient(const doc::Gradient& g, const std::vector<Vec2>& tris) {
-    PackedColor c1 = hatch_color(g.color1), c2 = hatch_color(g.color2);
-    auto mix = [&](double t, std::uint8_t aci) {
-      auto ch = [&](int a, int b) { return static_cast<std::uint8_t>(std::clamp<long>(std::lround(a + (b - a) * t), 0, 255)); };
-      return PackedColor{static_cast<std::uint8_t>(c1.flags && c2.flags), ch(c1.red, c2.red), ch(c1.green, c2.green),
-                         ch(c1.blue, c2.blue), aci};
-    };
-    emit_styled_polygon(ctx_, ds_.entity_id, mix(0.5, c2.aci), tris, ds_.transform);
-    if (auto bands = gradient_bands(g, tris))
-      for (std::size_t k = 0; k < bands->size(); ++k) {
-        double t = static_cast<double>(k) / 63.0;
-        emit_styled_polygon(ctx_, ds_.entity_id, mix(t, t < 0.5 ? c1.aci : c2.aci), (*bands)[k], ds_.transform);
-      }
-  }
   void draw_insert(const doc::Insert& ins);
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit);
 
@@ -618,127 +608,8 @@ class Drawer {
   const doc::Entity& e_;
   EntityStyle st_;
   double tol_;
+  bool adaptive_ = false;
 };
-
-// A hatch whose lines would be closer than the output can show is drawn as one fill.
-bool hatch_is_dense(const std::vector<doc::PatternLine>& lines, double s, double h) {
-  if (!(h > 0) || !std::isfinite(h)) return false;
-  double coverage = 0;
-  for (const auto& l : lines) {
-    double d = std::abs(l.delta.y * s);
-    if (d == 0 || !std::isfinite(d)) continue;
-    if (l.dashes.empty()) {
-      if (h > d) return true;
-      coverage += h / d;
-      continue;
-    }
-    double p = 0, ink = 0, gap = 0;
-    for (double dash : l.dashes) {
-      p += std::abs(dash * s);
-      if (dash >= 0) ink += std::max(dash * s, h);
-      else gap = std::max(gap, std::abs(dash * s));
-    }
-    double f = ink > 0 && p < 2 * h ? 1.0 : p > 0 ? std::min(ink / p, 1.0) : 0.0;
-    if (h > d && ink > 0 && (f >= 1 || h > gap)) return true;
-    coverage += f * h / d;
-  }
-  return std::isfinite(coverage) && coverage >= 2.0;
-}
-
-constexpr std::uint64_t kMaxPatternPieces = 2000000;
-
-void Drawer::draw_hatch(const doc::Hatch& h) {
-  auto rings = loop_rings(h.loops);
-  if (rings.empty()) return;
-  FillRule rule = FillRule::EvenOdd;
-  std::vector<doc::PatternLine> lines = h.pattern_lines;
-  if (lines.empty() && !h.solid && !base::ascii_iequal(h.pattern, "SOLID"))
-    lines.push_back({45.0, {0, 0}, {-2.2450640303, 2.2450640303}, {}});  // a plain 45° family
-  double s = std::isfinite(h.scale) && h.scale > 1e-9 ? h.scale : 1.0;
-  const Affine2& t = ds_.transform;
-  double S = (t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d) / 2, D = (t.a * t.a + t.b * t.b - t.c * t.c - t.d * t.d) / 2;
-  double sigma = std::sqrt(std::max(0.0, S + std::sqrt(D * D + std::pow(t.a * t.c + t.b * t.d, 2))));
-  double half_px = std::isfinite(sigma) && sigma > 1e-12 ? ctx_.options->pixel_size * 0.5 / sigma : 0.0;
-  bool dense = ctx_.options->fills && hatch_is_dense(lines, s, half_px);
-  bool as_fill = h.solid || base::ascii_iequal(h.pattern, "SOLID") || h.gradient || dense;
-  if (as_fill) {
-    if (!ctx_.options->fills) return;
-    if (!h.gradient) {
-      fill_rings(rings, st_.color, rule);
-      return;
-    }
-    draw_gradient(*h.gradient, triangulate_polygon(rings, rule));
-    return;
-  }
-  if (h.background && ctx_.options->fills) fill_rings(rings, pack_color(*h.background), rule);
-  geom::Extents box;
-  for (const auto& r : rings)
-    for (Vec2 p : r) box.add(p);
-  if (box.is_empty()) return;
-  std::uint64_t pieces = 0;
-  for (const auto& pl : lines) {
-    double ang = (pl.angle * geom::kPi / 180.0) + h.angle;
-    Vec2 dir{std::cos(ang), std::sin(ang)}, nrm{-dir.y, dir.x};
-    Vec2 delta = pl.delta * s;
-    Vec2 step = dir * delta.x + nrm * delta.y;  // offset between successive lines
-    double spacing = geom::dot(step, nrm);
-    if (!(std::abs(spacing) > 1e-12) || !std::isfinite(spacing)) continue;
-    Vec2 origin = h.origin + Vec2{pl.origin.x * std::cos(h.angle) - pl.origin.y * std::sin(h.angle),
-                                  pl.origin.x * std::sin(h.angle) + pl.origin.y * std::cos(h.angle)} * s;
-    // Range of line indices that cross the box.
-    double lo = 1e300, hi = -1e300;
-    for (Vec2 c : {box.min, box.max, Vec2{box.min.x, box.max.y}, Vec2{box.max.x, box.min.y}}) {
-      double k = geom::dot(c - origin, nrm) / spacing;
-      lo = std::min(lo, k);
-      hi = std::max(hi, k);
-    }
-    if (hi - lo > static_cast<double>(kMaxPatternPieces - pieces)) {
-      fill_rings(rings, st_.color, rule);  // too many lines to draw one by one
-      return;
-    }
-    std::vector<double> dashes;
-    for (double d : pl.dashes) dashes.push_back(d * s);
-    for (double k = std::ceil(lo); k <= hi; k += 1.0) {
-      Vec2 base = origin + step * k;
-      // Crossings of this line with every ring edge, as parameters along dir.
-      std::vector<double> xs;
-      for (const auto& r : rings)
-        for (std::size_t i = 0; i < r.size(); ++i) {
-          Vec2 a = r[i], b = r[(i + 1) % r.size()];
-          double da = geom::dot(a - base, nrm), db = geom::dot(b - base, nrm);
-          if ((da > 0) == (db > 0)) continue;
-          double tt = da / (da - db);
-          xs.push_back(geom::dot(a + (b - a) * tt - base, dir));
-        }
-      std::sort(xs.begin(), xs.end());
-      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        if (++pieces > kMaxPatternPieces) return;
-        Vec2 a = base + dir * xs[i], b = base + dir * xs[i + 1];
-        if (dashes.empty()) {
-          emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{a, b});
-        } else {
-          // Dashes keep their phase along the whole line, measured from its base.
-          double period = 0;
-          for (double d : dashes) period += std::abs(d);
-          if (!(period > 0)) continue;
-          double pos = std::floor(xs[i] / period) * period;
-          for (std::size_t guard = 0; pos < xs[i + 1] && guard < 100000; ++guard)
-            for (double d : dashes) {
-              double len = std::abs(d);
-              double s0 = std::max(pos, xs[i]), s1 = std::min(pos + len, xs[i + 1]);
-              if (d >= 0 && s1 >= s0) {
-                Vec2 p0 = base + dir * s0, p1 = base + dir * (d == 0 ? s0 : s1);
-                emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{p0, p1});
-                if (++pieces > kMaxPatternPieces) return;
-              }
-              pos += len;
-              if (pos >= xs[i + 1]) break;
-            }
-        }
-      }
-    }
-  }
-}
 
 void Drawer::draw_insert(const doc::Insert& ins) {
   if (ds_.depth >= kMaxBlockDepth) return;

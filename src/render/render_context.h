@@ -24,6 +24,7 @@ namespace quodra::render {
 using geom::Affine2;
 
 struct ResolvedPlotStyles;
+struct PreparedHatch;
 
 /// The drawing state handed down to every emitter of one entity; block references
 /// and dimension blocks pass a copy with their transform and inherited properties.
@@ -64,6 +65,10 @@ struct RenderContext {
   std::shared_ptr<std::atomic<std::uint64_t>> shared_units;
   bool plot_output = false;
   std::uint8_t transparency = 0;
+  /// Hatches of block content prepared once per request, by the stored entity they
+  /// come from (at most 4 variants each), and the values they hold in all.
+  std::unordered_map<const doc::Entity*, std::vector<std::shared_ptr<PreparedHatch>>> hatch_cache;
+  std::shared_ptr<std::uint64_t> hatch_budget = std::make_shared<std::uint64_t>(0);
 };
 
 RenderContext new_render_context(std::shared_ptr<const RenderOptions> options, bool plot_output,
