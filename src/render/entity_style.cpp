@@ -89,6 +89,8 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
     double own = std::isfinite(common.ltscale) && common.ltscale > 0 ? common.ltscale : 1.0;
     double scale = global * own * (ds.linetype_scale > 0 ? ds.linetype_scale : 1.0);
     s.dashes = resolve_linetype_by_name(*ds.drawing, s.linetype, scale);
+    s.linetype_scale = scale;
+    if (!s.dashes.empty()) s.linetype_record = doc::linetype_by_name(*ds.drawing, s.linetype);
   }
 
   const doc::Transparency& t = common.transparency;

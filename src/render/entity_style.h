@@ -23,6 +23,9 @@ struct EntityStyle {
   doc::Lineweight lineweight = doc::Lineweight::default_weight();
   std::string linetype = "Continuous";
   DashPattern dashes;
+  /// The linetype record the dashes come from (for its texts) and the scale applied.
+  const doc::Linetype* linetype_record = nullptr;
+  double linetype_scale = 1.0;
   std::uint8_t transparency = 0;
   std::string layer;
 };

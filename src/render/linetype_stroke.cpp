@@ -1,45 +1,74 @@
-// Dash generation: walks the polyline, cutting it at the pattern's element ends.
+// Dash generation walks the chain cutting it at the pattern's element ends; the stroke
+// adds adaptive fitting and the pattern's texts.
 #include "render/linetype_stroke.h"
 
 #include <cmath>
 
+#include "render/linetype_text.h"
+#include "render/tessellate.h"
+
 namespace quodra::render {
 
-void emit_linetype_stroke(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
-                          const DashPattern& dashes, std::span<const Vec2> points, double tolerance) {
+namespace {
+
+double chain_length(std::span<const Vec2> chain) {
+  double total = 0.0;
+  for (std::size_t i = 1; i < chain.size(); ++i) total += geom::length(chain[i] - chain[i - 1]);
+  return total;
+}
+
+void emit_outlines(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
+                   const text::TextOutlines& o, bool filled) {
+  for (const auto& s : o.strokes) emit_styled_polyline(ctx, ds, color, width, s);
+  for (const auto& f : o.fills) {
+    if (filled) {
+      emit_styled_polygon(ctx, ds.entity_id, color, triangulate_polygon(f, FillRule::NonZero), ds.transform);
+      continue;
+    }
+    for (auto ring : f) {
+      if (!ring.empty()) ring.push_back(ring.front());
+      emit_hairline(ctx, ds, color, ring);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const DashPattern& dashes, double pixel_size) {
+  std::vector<std::vector<Vec2>> out;
   double period = 0.0;
   for (double d : dashes) period += std::abs(d);
-  double total = 0.0;
-  for (std::size_t i = 1; i < points.size(); ++i) total += geom::length(points[i] - points[i - 1]);
-  const bool solid = dashes.empty() || !(period > 0) || !std::isfinite(total) || period < tolerance * 2.0 ||
+  const double total = chain_length(chain);
+  const bool solid = dashes.empty() || !(period > 0) || !std::isfinite(period) || !std::isfinite(total) ||
+                     period < pixel_size * 2.0 ||
                      total / period * static_cast<double>(dashes.size()) > static_cast<double>(kMaxDashPieces);
   if (solid) {
-    emit_styled_polyline(ctx, ds, color, width, points);
-    return;
+    out.emplace_back(chain.begin(), chain.end());
+    return out;
   }
   std::size_t elem = 0;
   double left = std::abs(dashes[0]);  // what remains of the current element
   std::vector<Vec2> piece;
   auto ink = [&](std::size_t e) { return dashes[e] >= 0; };
   auto flush = [&] {
-    if (piece.size() >= 2) emit_styled_polyline(ctx, ds, color, width, piece);
+    if (piece.size() >= 2) out.push_back(std::move(piece));
     piece.clear();
   };
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    Vec2 a = points[i - 1], b = points[i];
-    double seg = geom::length(b - a), pos = 0.0;
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    const Vec2 a = chain[i - 1], b = chain[i];
+    const double seg = geom::length(b - a);
+    double pos = 0.0;
     if (!(seg > 0)) continue;
     while (pos < seg) {
       if (dashes[elem] == 0.0) {  // a dot
-        Vec2 p = a + (b - a) * (pos / seg);
         flush();
-        emit_styled_polyline(ctx, ds, color, width, std::array<Vec2, 2>{p, p});
+        out.push_back({a + (b - a) * (pos / seg)});
         elem = (elem + 1) % dashes.size();
         left = std::abs(dashes[elem]);
         continue;
       }
-      double step = std::min(left, seg - pos);
-      Vec2 p0 = a + (b - a) * (pos / seg), p1 = a + (b - a) * ((pos + step) / seg);
+      const double step = std::min(left, seg - pos);
+      const Vec2 p0 = a + (b - a) * (pos / seg), p1 = a + (b - a) * ((pos + step) / seg);
       if (ink(elem)) {
         if (piece.empty()) piece.push_back(p0);
         piece.push_back(p1);
@@ -54,6 +83,47 @@ void emit_linetype_stroke(RenderContext& ctx, const DrawState& ds, PackedColor c
     }
   }
   flush();
+  return out;
+}
+
+double adaptive_dash_factor(const DashPattern& dashes, double d) {
+  if (dashes.empty()) return 1.0;
+  double p = 0;
+  for (double x : dashes) p += std::abs(x);
+  const double f = dashes[0] > 0 ? dashes[0] : 0.0;
+  if (!(p > 1e-12) || !std::isfinite(p) || !std::isfinite(d) || !(d > 0)) return 1.0;
+  const double n = std::max(0.0, std::round((d - f) / p));
+  if (n > kMaxAdaptiveRepeats) return 1.0;
+  const double t = f + p * n;
+  if (!(t > 1e-12)) return 1.0;
+  const double factor = d / t;
+  return std::isfinite(factor) && factor > 0 ? factor : 1.0;
+}
+
+void stroke_with_linetype(RenderContext& ctx, const DrawState& ds, const StrokeBundle& b,
+                          std::span<const Vec2> chain) {
+  if (!b.dashes || b.dashes->empty()) {
+    emit_styled_polyline(ctx, ds, b.color, b.width, chain);
+    return;
+  }
+  DashPattern dashes = *b.dashes;
+  double scale = b.scale;
+  if (b.adaptive) {
+    const double factor = adaptive_dash_factor(dashes, chain_length(chain));
+    for (double& x : dashes) x *= factor;
+    scale *= factor;
+  }
+  double det = std::sqrt(std::abs(ds.transform.det()));
+  if (!(det >= 1e-12) || !std::isfinite(det)) det = 1e-12;
+  const double pixel = ctx.options->pixel_size > 0 ? ctx.options->pixel_size / det : 0.0;
+  for (const auto& piece : dash_points(chain, dashes, pixel)) {
+    if (piece.size() == 1) emit_point(ctx, ds, b.color, piece[0].x, piece[0].y);
+    else emit_styled_polyline(ctx, ds, b.color, b.width, piece);
+  }
+  if (ctx.options->text && b.linetype && ds.drawing) {
+    for (const auto& run : linetype_text_glyphs(*ds.drawing, chain, *b.linetype, scale, pixel))
+      emit_outlines(ctx, ds, b.color, b.width, run, ctx.options->fills);
+  }
 }
 
 }  // namespace quodra::render

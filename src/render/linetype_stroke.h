@@ -1,8 +1,10 @@
-// Laying a linetype's dashes, gaps and dots along a stroke.
+// Laying a linetype's dashes, gaps, dots and texts along a stroke.
 #pragma once
 
 #include <span>
+#include <vector>
 
+#include "doc/linetype.h"
 #include "render/entity_style.h"
 #include "render/render_context.h"
 
@@ -10,11 +12,32 @@ namespace quodra::render {
 
 /// Most dash pieces one stroke may produce; past it the stroke is drawn solid.
 inline constexpr std::uint64_t kMaxDashPieces = 2000000;
+/// Most whole pattern repeats the adaptive scaling fits to a chain.
+inline constexpr double kMaxAdaptiveRepeats = 50000;
 
-/// Draws the polyline with the pattern (solid when it is empty, when its period is
-/// below the tolerance so dashes could not be told apart, or when it would exceed
-/// kMaxDashPieces). The pattern starts afresh on every call.
-void emit_linetype_stroke(RenderContext& ctx, const DrawState& ds, PackedColor color, float width,
-                          const DashPattern& dashes, std::span<const Vec2> points, double tolerance);
+/// The pieces of the chain that the (scaled) pattern keeps, a dot being a piece of one
+/// point. The whole chain is one piece when the pattern is empty, has no length, is
+/// shorter than two pixels or would cut more than kMaxDashPieces pieces.
+std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const DashPattern& dashes, double pixel_size);
+
+/// The factor that stretches a pattern so that the chain holds whole repeats plus the
+/// first dash once more; 1 when that cannot be done.
+double adaptive_dash_factor(const DashPattern& dashes, double chain_length);
+
+/// One curve's stroke look: the scaled dashes (empty for continuous), the linetype
+/// record whose texts go along (may be null) at `scale`, and adaptive fitting.
+struct StrokeBundle {
+  const DashPattern* dashes = nullptr;
+  const doc::Linetype* linetype = nullptr;
+  double scale = 1.0;
+  bool adaptive = false;
+  PackedColor color;
+  float width = 0.0f;
+};
+
+/// Draws the chain under the bundle: dashes as strokes, dots as points, and, when text
+/// is drawn, the linetype's texts.
+void stroke_with_linetype(RenderContext& ctx, const DrawState& ds, const StrokeBundle& bundle,
+                          std::span<const Vec2> chain);
 
 }  // namespace quodra::render
