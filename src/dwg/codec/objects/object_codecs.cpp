@@ -9,6 +9,9 @@ std::span<const ObjectCodec> object_codecs() {
   static const std::vector<ObjectCodec> list = [] {
     std::vector<ObjectCodec> l;
     obj::add_table_codecs(l);
+    obj::add_dictionary_codecs(l);
+    obj::add_layout_codecs(l);
+    obj::add_misc_object_codecs(l);
     return l;
   }();
   return list;
