@@ -290,7 +290,7 @@ bool decode_shape(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   Vec3 ins = r.point3bd();
   double scale = r.bd(), rot = r.bd(), width = r.bd(), oblique = r.bd(), th = r.bd();
   std::int16_t number = r.bs();
-  Vec3 ex = r.be(ctx.r2000_plus());
+  Vec3 ex = r.point3bd();  // a full point here, not the one-bit form
   std::uint64_t style = ctx.ref();
   (void)style;
   PairOut o{v};
@@ -320,7 +320,7 @@ bool encode_shape(EncodeContext& ctx, PairCursor& in) {
   auto res = std::from_chars(name.data(), name.data() + name.size(), number);
   if (res.ec != std::errc() || number > 0xFFFF) number = 0;
   w.bs(static_cast<std::int16_t>(number));
-  w.be(s.extrusion(), ctx.r2000_plus());
+  w.point3bd(s.extrusion());
   // The shape file: the first style record that is one, else none.
   ctx.ref(RefKind::HardPointer, 0);
   consume(in);

@@ -6,15 +6,22 @@ namespace quodra::dwg::entities {
 namespace {
 
 // The block's base point, flags and path are on its block record in DWG; the BLOCK
-// carries only its name, so the other groups are written with their defaults here.
+// carries only a name, so the other groups are written with their defaults here. DXF
+// pairs a BLOCK with its record by name, so the name is the record's (the stored one
+// can differ, as in copies of dynamic blocks); the stored one serves without an owner.
 bool decode_block(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   std::string name = ctx.text();
+  std::uint64_t owner = 0;
+  for (const auto& p : v)
+    if (p.code == 330) owner = pair_handle(p);
   PairOut o{v};
   o.marker("AcDbBlockBegin");
-  o.text(2, name);
+  if (owner != 0) ctx.name_ref(v, 2, owner);
+  else o.text(2, name);
   o.integer(70, 0);
   o.point(10, Vec3{});
-  o.text(3, name);
+  if (owner != 0) ctx.name_ref(v, 3, owner);
+  else o.text(3, name);
   o.text(1, "");
   return ctx.ok();
 }

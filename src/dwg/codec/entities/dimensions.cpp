@@ -84,6 +84,11 @@ bool decode_dimension(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     d.p14 = r.point3bd();
     d.p15 = r.point3bd();
     d.p10 = r.point3bd();
+  } else if constexpr (K == kDiameter) {
+    // A diameter stores the far chord point first (checked against a real drawing).
+    d.p15 = r.point3bd();
+    d.p10 = r.point3bd();
+    d.leader = r.bd();
   } else {
     d.p10 = r.point3bd();
     d.p15 = r.point3bd();
@@ -203,8 +208,13 @@ bool encode_dimension(EncodeContext& ctx, PairCursor& in) {
     w.point3bd(c.point(10));
   } else {
     PairView k = kind_part(all, K == kDiameter ? "AcDbDiametricDimension" : "AcDbRadialDimension");
-    w.point3bd(c.point(10));
-    w.point3bd(pt(k, 15));
+    if constexpr (K == kDiameter) {
+      w.point3bd(pt(k, 15));
+      w.point3bd(c.point(10));
+    } else {
+      w.point3bd(c.point(10));
+      w.point3bd(pt(k, 15));
+    }
     w.bd(k.real(40));
   }
   ctx.ref(RefKind::HardPointer, dimstyle_handle(ctx, c.text(3)));

@@ -24,6 +24,8 @@ bool decode_image(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     std::int32_t n = r.bl();
     if (!fits(r, n, 128)) return false;
     for (std::int32_t i = 0; i < n; ++i) clip.push_back(r.point2rd());
+    // DXF closes a polygon boundary by repeating its first vertex; DWG does not.
+    if (clip.size() > 2 && !(clip.front() == clip.back())) clip.push_back(clip.front());
   }
   std::uint64_t def = ctx.ref(), reactor = ctx.ref();
   if (!ctx.ok()) return false;
@@ -71,6 +73,7 @@ bool encode_image(EncodeContext& ctx, PairCursor& in) {
     w.point2rd(clip[0]);
     w.point2rd(clip[1]);
   } else {
+    if (clip.size() > 3 && clip.front() == clip.back()) clip.pop_back();
     w.bs(2);
     w.bl(std::int32_t(clip.size()));
     for (const Vec3& p : clip) w.point2rd(p);

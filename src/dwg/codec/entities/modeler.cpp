@@ -24,8 +24,13 @@ bool decode_modeler(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
       if (!fits(r, size, 8)) return false;
       data += r.bytes(std::size_t(size));
     }
-    // Wire frame data, when present, is not decoded.
-    if (r.b()) return false;
+    // The wire frame: only its forms without curves are read; curves keep the record raw.
+    if (r.b()) {
+      if (r.b()) r.point3bd();
+      r.bl();  // isolines
+      if (r.b() && r.bl() != 0) return false;
+      if (r.bl() != 0) return false;  // silhouettes
+    }
     r.b();
   }
   if (ctx.r2007_plus()) r.bl();
@@ -54,14 +59,14 @@ bool encode_modeler(EncodeContext& ctx, PairCursor& in) {
   bool first = true;
   for (const auto& p : s.all()) {
     if (p.code == 1) {
-      if (!first) data += '\n';
+      if (!first) data += "\r\n";
       first = false;
       data += pair_string(p);
     } else if (p.code == 3 && !first) {
       data += pair_string(p);
     }
   }
-  if (!data.empty()) data += '\n';
+  if (!data.empty()) data += "\r\n";
   BitWriter& w = *ctx.data;
   w.b(data.empty());
   if (!data.empty()) {

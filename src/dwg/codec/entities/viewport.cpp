@@ -16,7 +16,7 @@ bool decode_viewport(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   if (!ctx.r2000_plus()) return false;
   Vec3 target = r.point3bd(), direction = r.point3bd();
   double twist = r.bd(), view_height = r.bd(), lens = r.bd(), front = r.bd(), back = r.bd();
-  double snap_angle = r.rd();
+  double snap_angle = r.bd();
   Vec3 view_center = r.point2rd(), snap_base = r.point2rd(), snap_spacing = r.point2rd(), grid = r.point2rd();
   std::int16_t circle_zoom = r.bs();
   std::int16_t grid_major = ctx.r2007_plus() ? r.bs() : 10;
@@ -95,7 +95,7 @@ bool encode_viewport(EncodeContext& ctx, PairCursor& in) {
   w.bd(s.real(42, 50.0));
   w.bd(s.real(43));
   w.bd(s.real(44));
-  w.rd(s.radians(50));
+  w.bd(s.radians(50));
   w.point2rd(s.point(12));
   w.point2rd(s.point(13));
   w.point2rd(s.point(14, Vec3{0.5, 0.5, 0}));

@@ -1,0 +1,323 @@
+// The entity codecs through the record framing: each kind's pairs written as a DWG
+// record and read back, the worked LINE record bit for bit, and damaged counts refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dwg/codec/records/record_framing.h"
+
+namespace quodra::dwg {
+namespace {
+
+using dxf::DxfPair;
+
+constexpr std::uint64_t kModel = 0x1F, kSelf = 0x2A, kLayer0 = 0x10, kStandard = 0x11, kDimStandard = 0x12,
+                        kDoorRecord = 0x30, kStyle = 0x13, kDef = 0x50, kReactor = 0x51;
+
+// A document seen through its names, owned entities and objects.
+struct Lookup : DocumentLookup {
+  std::map<std::pair<std::string, std::string>, std::uint64_t> names;
+  std::map<std::uint64_t, std::vector<std::uint64_t>> owned;
+  std::map<std::uint64_t, std::uint64_t> seqends;
+  std::map<std::uint64_t, DwgObject> objects;
+
+  std::uint64_t handle_of(std::string_view type, std::string_view name) const override {
+    auto it = names.find({std::string(type), std::string(name)});
+    return it == names.end() ? 0 : it->second;
+  }
+  std::span<const std::uint64_t> owned_entities(std::uint64_t owner) const override {
+    auto it = owned.find(owner);
+    return it == owned.end() ? std::span<const std::uint64_t>{} : std::span<const std::uint64_t>(it->second);
+  }
+  std::uint64_t seqend_of(std::uint64_t owner) const override {
+    auto it = seqends.find(owner);
+    return it == seqends.end() ? 0 : it->second;
+  }
+  std::uint64_t block_entity_of(std::uint64_t) const override { return 0; }
+  std::uint64_t endblk_of(std::uint64_t) const override { return 0; }
+  std::span<const std::uint64_t> table_entries(std::uint64_t) const override { return {}; }
+  const DwgObject* object(std::uint64_t h) const override {
+    auto it = objects.find(h);
+    return it == objects.end() ? nullptr : &it->second;
+  }
+  // The name a reference resolves to after a read.
+  std::string name_of(std::uint64_t h) const {
+    for (const auto& [key, handle] : names)
+      if (handle == h) return key.second;
+    return "?";
+  }
+};
+
+Lookup make_lookup() {
+  Lookup l;
+  l.names[{"LAYER", "0"}] = kLayer0;
+  l.names[{"STYLE", "Standard"}] = kStandard;
+  l.names[{"DIMSTYLE", "Standard"}] = kDimStandard;
+  l.names[{"BLOCK_RECORD", "door"}] = kDoorRecord;
+  l.names[{"MLINESTYLE", "Standard"}] = kStyle;
+  l.objects[kStyle] = DwgObject{};
+  l.objects[kDef] = DwgObject{};
+  l.objects[kReactor] = DwgObject{};
+  return l;
+}
+
+// Builders for pair lists.
+struct P {
+  std::vector<DxfPair> v;
+  P& m(std::string_view s) { return t(100, s); }
+  P& t(int c, std::string_view s) {
+    v.push_back(DxfPair::text(c, s));
+    return *this;
+  }
+  P& r(int c, double x) {
+    v.push_back(DxfPair::real(c, x));
+    return *this;
+  }
+  P& i(int c, std::int64_t x) {
+    v.push_back(DxfPair::integer(c, x));
+    return *this;
+  }
+  P& pt(int c, double x, double y, double z) { return r(c, x).r(c + 10, y).r(c + 20, z); }
+  P& p2(int c, double x, double y) { return r(c, x).r(c + 10, y); }
+  P& h(int c, std::uint64_t x) {
+    v.push_back(handle_pair(c, x));
+    return *this;
+  }
+};
+
+struct Case {
+  const char* type;
+  std::vector<DxfPair> body;
+  std::uint64_t owner = kModel;
+};
+
+DwgObject entity(const Case& c) {
+  DwgObject o;
+  o.type = c.type;
+  o.handle = kSelf;
+  o.owner = c.owner;
+  o.is_entity = true;
+  o.pairs = {handle_pair(5, kSelf), handle_pair(330, c.owner), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0")};
+  o.pairs.insert(o.pairs.end(), c.body.begin(), c.body.end());
+  return o;
+}
+
+DwgDocument document() {
+  DwgDocument doc;
+  doc.classes.push_back({500, 0, "ISM", "AcDbRasterImage", "IMAGE", false, true, 0});
+  doc.classes.push_back({501, 0, "ISM", "AcDbWipeout", "WIPEOUT", false, true, 0});
+  return doc;
+}
+
+std::int32_t class_number(const DwgDocument& doc, std::string_view name) {
+  for (const auto& c : doc.classes)
+    if (c.dxf_name == name) return c.number;
+  return -1;
+}
+
+bool same_value(const DxfPair& a, const DxfPair& b) {
+  if (std::holds_alternative<double>(b.value) || std::holds_alternative<double>(a.value)) {
+    double x = dxf::pair_value_as_real(a), y = dxf::pair_value_as_real(b);
+    return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
+  }
+  return dxf::pair_value_to_string(a) == dxf::pair_value_to_string(b);
+}
+
+std::string show(const std::vector<DxfPair>& v) {
+  std::string s;
+  for (const auto& p : v) s += std::to_string(p.code) + "=" + dxf::pair_value_to_string(p) + " ";
+  return s;
+}
+
+// Writes the record, reads it back, resolves its name references and returns the pairs
+// after the entity head.
+std::vector<DxfPair> round_trip(const Case& c, const Lookup& lookup, std::string& error) {
+  DwgDocument doc = document();
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+  auto bytes = encode_record(entity(c), env);
+  if (!bytes) {
+    error = bytes.error();
+    return {};
+  }
+  RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+  auto rec = decode_record(*bytes, 0, denv);
+  if (!rec) {
+    error = rec.error();
+    return {};
+  }
+  if (!rec->failure.empty()) error = rec->failure;
+  if (rec->main_stream_excess != 0) error = "main stream excess " + std::to_string(rec->main_stream_excess);
+  auto pairs = rec->object.pairs;
+  for (auto at : rec->name_refs) pairs[at] = DxfPair::text(pairs[at].code, lookup.name_of(pair_handle(pairs[at])));
+  std::size_t i = 0;
+  while (i < pairs.size() && !(pairs[i].code == 100 && dxf::pair_value_to_string(pairs[i]) == "AcDbEntity")) ++i;
+  i += 2;  // the marker and the layer
+  return {pairs.begin() + std::ptrdiff_t(std::min(i, pairs.size())), pairs.end()};
+}
+
+TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
+  Lookup lookup = make_lookup();
+  lookup.owned[kSelf] = {0x60, 0x61};
+  lookup.seqends[kSelf] = 0x62;
+  const Case cases[] = {
+      {"LINE", P().m("AcDbLine").r(39, 2.5).pt(10, 1, 2, 3).pt(11, 4, 5, 6).pt(210, 0, 0, -1).v},
+      {"LINE", P().m("AcDbLine").pt(10, 1, 2, 0).pt(11, 1, 7, 0).v},
+      {"POINT", P().m("AcDbPoint").pt(10, 1, 2, 0).r(50, 30).v},
+      {"CIRCLE", P().m("AcDbCircle").pt(10, 1, 2, 0).r(40, 5).v},
+      {"ARC", P().m("AcDbCircle").pt(10, 1, 2, 0).r(40, 5).m("AcDbArc").r(50, 10).r(51, 200).v},
+      {"ELLIPSE", P().m("AcDbEllipse").pt(10, 1, 2, 0).pt(11, 3, 0, 0).pt(210, 0, 0, 1).r(40, 0.5).r(41, 0).r(42, 3).v},
+      {"RAY", P().m("AcDbRay").pt(10, 1, 2, 0).pt(11, 0, 1, 0).v},
+      {"XLINE", P().m("AcDbXline").pt(10, 1, 2, 0).pt(11, 0.6, 0.8, 0).v},
+      {"SOLID", P().m("AcDbTrace").pt(10, 0, 0, 1).pt(11, 1, 0, 1).pt(12, 0, 1, 1).pt(13, 1, 1, 1).v},
+      {"TRACE", P().m("AcDbTrace").pt(10, 0, 0, 0).pt(11, 1, 0, 0).pt(12, 0, 1, 0).pt(13, 1, 1, 0).r(39, 2).v},
+      {"3DFACE", P().m("AcDbFace").pt(10, 0, 0, 0).pt(11, 1, 0, 0).pt(12, 1, 1, 2).pt(13, 0, 1, 2).i(70, 5).v},
+      {"SHAPE", P().m("AcDbShape").pt(10, 1, 2, 0).r(40, 2).t(2, "7").r(50, 45).v},
+      {"TEXT", P().m("AcDbText").pt(10, 1, 2, 0.5).r(40, 2.5).t(1, "Schnitt A–A").r(50, 90).r(41, 0.8).t(7, "Standard")
+                   .i(72, 1).pt(11, 3, 2, 0.5).m("AcDbText").i(73, 2).v},
+      {"ATTDEF", P().m("AcDbText").pt(10, 0, 0, 0).r(40, 1).t(1, "12").t(7, "Standard").m("AcDbAttributeDefinition")
+                     .t(3, "Number?").t(2, "NO").i(70, 8).v},
+      {"ATTRIB", P().m("AcDbText").pt(10, 0, 0, 0).r(40, 1).t(1, "12").t(7, "Standard").m("AcDbAttribute")
+                     .t(2, "NO").i(70, 1).i(74, 3).v, kDoorRecord},
+      {"MTEXT", P().m("AcDbMText").pt(10, 1, 2, 0).r(40, 2.5).r(41, 40).i(71, 5).i(72, 1)
+                    .t(3, std::string(250, 'x')).t(1, "tail").t(7, "Standard").pt(11, 0, 1, 0).r(42, 30).r(43, 6)
+                    .i(73, 2).r(44, 1.5).v},
+      {"INSERT", P().m("AcDbBlockReference").i(66, 1).t(2, "door").pt(10, 1, 2, 0).r(41, 2).r(42, 2).r(43, 2).r(50, 90)
+                     .v},
+      {"INSERT", P().m("AcDbBlockReference").i(66, 1).t(2, "door").pt(10, 1, 2, 0).r(41, 1).r(42, -1).r(43, 1).r(50, 0)
+                     .i(70, 3).i(71, 2).r(44, 10).r(45, 5).v},
+      {"LWPOLYLINE", P().m("AcDbPolyline").i(90, 3).i(70, 1).r(38, 2).p2(10, 0, 0).r(40, 0.5).r(41, 1).r(42, 1)
+                         .p2(10, 5, 0).r(40, 0).r(41, 0).p2(10, 5, 5).r(40, 1).r(41, 1).pt(210, 0, 0, -1).v},
+      {"LWPOLYLINE", P().m("AcDbPolyline").i(90, 2).i(70, 128).r(43, 0.25).p2(10, 0, 0).p2(10, 1e6, -3).v},
+      {"POLYLINE", P().m("AcDb2dPolyline").i(66, 1).pt(10, 0, 0, 3).i(70, 1).r(40, 0.5).r(41, 0.5).i(75, 6).v},
+      {"POLYLINE", P().m("AcDb3dPolyline").i(66, 1).pt(10, 0, 0, 0).i(70, 9).v},
+      {"POLYLINE", P().m("AcDbPolyFaceMesh").i(66, 1).pt(10, 0, 0, 0).i(70, 64).i(71, 4).i(72, 2).v},
+      {"POLYLINE", P().m("AcDbPolygonMesh").i(66, 1).pt(10, 0, 0, 0).i(70, 17).i(71, 3).i(72, 4).i(73, 6).i(74, 6)
+                       .i(75, 0).v},
+      {"VERTEX", P().m("AcDbVertex").m("AcDb2dVertex").pt(10, 1, 2, 3).r(40, 0.5).r(41, 0.25).r(42, -1).i(70, 0).v},
+      {"VERTEX", P().m("AcDbVertex").m("AcDb3dPolylineVertex").pt(10, 1, 2, 3).i(70, 32).v},
+      {"VERTEX", P().m("AcDbVertex").m("AcDbPolygonMeshVertex").pt(10, 1, 2, 3).i(70, 64).v},
+      {"VERTEX", P().m("AcDbVertex").m("AcDbPolyFaceMeshVertex").pt(10, 1, 2, 3).i(70, 192).v},
+      {"VERTEX", P().m("AcDbFaceRecord").pt(10, 0, 0, 0).i(70, 128).i(71, 1).i(72, 2).i(73, -3).i(74, 4).v},
+      {"SEQEND", {}},
+      {"ENDBLK", P().m("AcDbBlockEnd").v, kDoorRecord},
+      {"BLOCK", P().m("AcDbBlockBegin").t(2, "door").i(70, 0).pt(10, 0, 0, 0).t(3, "door").t(1, "").v, kDoorRecord},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 32).i(71, 5)
+                        .r(42, 10).t(1, "<> mm").t(3, "Standard").m("AcDbAlignedDimension").pt(13, 0, 0, 0)
+                        .pt(14, 10, 0, 0).r(50, 0).r(52, 30).m("AcDbRotatedDimension").v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 33 + 128).i(71, 5)
+                        .r(42, 10).t(3, "Standard").m("AcDbAlignedDimension").pt(13, 0, 0, 0).pt(14, 10, 0, 0).v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 34).i(71, 5).r(42, 1.2)
+                        .t(3, "Standard").m("AcDb2LineAngularDimension").pt(13, 0, 0, 0).pt(14, 10, 0, 0)
+                        .pt(15, 0, 1, 0).pt(16, 9, 9, 0).v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 35).i(71, 5).r(42, 8)
+                        .t(3, "Standard").m("AcDbDiametricDimension").pt(15, 2, 5, 0).r(40, 0).v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 36).i(71, 5).r(42, 4)
+                        .t(3, "Standard").m("AcDbRadialDimension").pt(15, 6, 5, 0).r(40, 1).v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 10, 5, 0).pt(11, 5, 5, 0).i(70, 37).i(71, 5).r(42, 1)
+                        .t(3, "Standard").m("AcDb3PointAngularDimension").pt(13, 0, 0, 0).pt(14, 10, 0, 0)
+                        .pt(15, 0, 1, 0).v},
+      {"DIMENSION", P().m("AcDbDimension").t(2, "door").pt(10, 0, 0, 0).pt(11, 5, 5, 0).i(70, 38 + 64).i(71, 5)
+                        .r(42, 5).t(3, "Standard").m("AcDbOrdinateDimension").pt(13, 5, 0, 0).pt(14, 5, 3, 0).v},
+      {"HATCH", P().m("AcDbHatch").pt(10, 0, 0, 0).pt(210, 0, 0, 1).t(2, "SOLID").i(70, 1).i(71, 1).i(91, 1).i(92, 3)
+                    .i(72, 1).i(73, 1).i(93, 2).r(10, 0).r(20, 0).r(42, 0.5).r(10, 4).r(20, 0).r(42, 0).i(97, 1)
+                    .h(330, kDef).i(75, 0).i(76, 1).i(98, 1).p2(10, 1, 1).v},
+      {"HATCH", P().m("AcDbHatch").pt(10, 0, 0, 2).pt(210, 0, 0, 1).t(2, "ANSI31").i(70, 0).i(71, 0).i(91, 1).i(92, 1)
+                    .i(93, 2).i(72, 1).p2(10, 0, 0).p2(11, 4, 0).i(72, 2).p2(10, 2, 0).r(40, 2).r(50, 0).r(51, 180)
+                    .i(73, 1).i(97, 0).i(75, 1).i(76, 1).r(52, 45).r(41, 2).i(77, 0).i(78, 1).r(53, 45).r(43, 0)
+                    .r(44, 0).r(45, -2).r(46, 2).i(79, 2).r(49, 1).r(49, -0.5).i(98, 0).v},
+      {"SPLINE", P().m("AcDbSpline").pt(210, 0, 0, 1).i(70, 8 + 4).i(71, 2).i(72, 6).i(73, 3).i(74, 0).r(42, 1e-10)
+                     .r(43, 1e-10).r(40, 0).r(40, 0).r(40, 0).r(40, 1).r(40, 1).r(40, 1).r(41, 1).r(41, 0.5).r(41, 1)
+                     .pt(10, 0, 0, 0).pt(10, 1, 1, 0).pt(10, 2, 0, 0).v},
+      {"SPLINE", P().m("AcDbSpline").pt(210, 0, 0, 1).i(70, 8).i(71, 3).i(72, 0).i(73, 0).i(74, 2).r(42, 0).r(43, 0)
+                     .r(44, 1e-10).pt(11, 0, 0, 0).pt(11, 3, 1, 0).v},
+      {"LEADER", P().m("AcDbLeader").t(3, "Standard").i(71, 1).i(72, 0).i(73, 3).i(74, 0).i(75, 0).r(40, 0).r(41, 0)
+                     .i(76, 2).pt(10, 0, 0, 0).pt(10, 5, 5, 0).pt(210, 0, 0, 1).pt(211, 1, 0, 0).pt(212, 0, 0, 0)
+                     .pt(213, 0, 0, 0).v},
+      {"TOLERANCE", P().m("AcDbFcf").t(3, "Standard").pt(10, 1, 2, 0).t(1, "{\\Fgdt;j}%%v0.1").pt(11, 0, 1, 0).v},
+      {"MLINE", P().m("AcDbMline").t(2, "Standard").h(340, kStyle).r(40, 1.5).i(70, 1).i(71, 1).i(72, 2).i(73, 2)
+                    .pt(10, 0, 0, 0).pt(210, 0, 0, 1).pt(11, 0, 0, 0).pt(12, 1, 0, 0).pt(13, 0, 1, 0).i(74, 2)
+                    .r(41, 0.5).r(41, 0).i(75, 0).i(74, 1).r(41, -0.5).i(75, 0).pt(11, 5, 0, 0).pt(12, 1, 0, 0)
+                    .pt(13, 0, 1, 0).i(74, 1).r(41, 0.5).i(75, 0).i(74, 1).r(41, -0.5).i(75, 1).r(42, 2).v},
+      {"VIEWPORT", P().m("AcDbViewport").pt(10, 5, 4, 0).r(40, 10).r(41, 8).i(68, 1).i(69, 0).p2(12, 50, 40)
+                       .p2(13, 0, 0).p2(14, 0.5, 0.5).p2(15, 0.5, 0.5).pt(16, 0, 0, 1).pt(17, 0, 0, 0).r(42, 50)
+                       .r(43, 0).r(44, 0).r(45, 80).r(50, 0).r(51, 0).i(72, 1000).i(90, 0x8000).t(1, "")
+                       .i(281, 0).i(71, 1).i(74, 0).pt(110, 0, 0, 0).pt(111, 1, 0, 0).pt(112, 0, 1, 0).i(79, 0)
+                       .r(146, 0).v},
+      {"IMAGE", P().m("AcDbRasterImage").i(90, 0).pt(10, 0, 15, 0).pt(11, 0.01, 0, 0).pt(12, 0, 0.01, 0)
+                    .p2(13, 994, 965).h(340, kDef).i(70, 7).i(280, 0).i(281, 50).i(282, 50).i(283, 0).h(360, kReactor)
+                    .i(71, 1).i(91, 2).p2(14, -0.5, -0.5).p2(14, 993.5, 964.5).v},
+      {"WIPEOUT", P().m("AcDbWipeout").i(90, 0).pt(10, 0, 0, 0).pt(11, 4, 0, 0).pt(12, 0, 3, 0).p2(13, 1, 1)
+                      .h(340, 0).i(70, 7).i(280, 1).i(281, 50).i(282, 50).i(283, 0).h(360, 0).i(71, 2).i(91, 4)
+                      .p2(14, -0.5, 0.5).p2(14, 0.5, 0.5).p2(14, 0, -0.5).p2(14, -0.5, 0.5).v},
+      {"OLE2FRAME", [] {
+         std::vector<DxfPair> v = P().m("AcDbOle2Frame").i(70, 2).i(73, 1).i(90, 3).v;
+         v.push_back(DxfPair::raw(310, "00FF10"));
+         v.push_back(DxfPair::text(1, "OLE"));
+         return v;
+       }()},
+      {"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").t(1, std::string(255, 'a')).t(3, "bc").v},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto got = round_trip(c, lookup, error);
+    SCOPED_TRACE(std::string(c.type) + " " + show(c.body));
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(got.size(), c.body.size()) << show(got);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].code, c.body[i].code) << i << ": " << show(got);
+      EXPECT_TRUE(same_value(got[i], c.body[i])) << "code " << got[i].code << ": " << show(got);
+    }
+  }
+}
+
+TEST(EntityCodecs, TheWorkedLineRecordIsWrittenBitForBit) {
+  Lookup lookup = make_lookup();
+  DwgDocument doc;
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, nullptr, nullptr};
+  Case line{"LINE", P().m("AcDbLine").pt(10, 0, 0, 0).pt(11, 10, 5, 0).v};
+  auto bytes = encode_record(entity(line), env);
+  ASSERT_TRUE(bytes) << bytes.error();
+  const std::vector<std::uint8_t> expected{
+      0x31, 0x00, 0x44, 0xD6, 0xC0, 0x40, 0x00, 0x00, 0x4A, 0xA5, 0x34, 0x21, 0xD8, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x48, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0A, 0x20, 0x66, 0x08, 0x08, 0x0A, 0x22, 0x00, 0x0F, 0x14};
+  EXPECT_EQ(*bytes, expected);
+}
+
+// Counts read from a damaged record are checked against the bits that remain before
+// anything is allocated from them; the record is then refused, not misread.
+TEST(EntityCodecs, CountsBeyondTheRecordAreRefused) {
+  struct Row {
+    std::int32_t type_code;
+    void (*fields)(BitWriter&);
+  };
+  const Row rows[] = {
+      {77, [](BitWriter& w) { w.bs(0); w.bl(0x7FFFFFFF); }},                    // LWPOLYLINE points
+      {36, [](BitWriter& w) { w.bl(1); w.bl(3); w.b(0); w.b(0); w.b(0); w.bd(0); w.bd(0); w.bl(0x7FFFFFFF); w.bl(4); w.b(0); }},  // SPLINE knots
+      {78, [](BitWriter& w) { w.bd(0); w.point3bd({0, 0, 1}); w.tv(""); w.b(1); w.b(0); w.bl(0x7FFFFFFF); }},  // HATCH paths
+      {47, [](BitWriter& w) { w.bd(1); w.rc(0); w.point3bd({}); w.point3bd({0, 0, 1}); w.bs(1); w.rc(200); w.bs(30000); }},  // MLINE
+      {37, [](BitWriter& w) { w.b(0); w.b(0); w.bs(1); w.bl(0x7FFFFFFF); }},    // REGION data block
+  };
+  DwgDocument doc;
+  for (const Row& row : rows) {
+    const ObjectCodec* codec = codec_for_type_code(row.type_code);
+    ASSERT_NE(codec, nullptr) << row.type_code;
+    BitWriter w;
+    row.fields(w);
+    const auto bytes = w.bytes();
+    BitReader data(bytes), handles;
+    DecodeContext ctx;
+    ctx.data = &data;
+    ctx.strings = &data;
+    ctx.handles = &handles;
+    ctx.document = &doc;
+    std::vector<DxfPair> out;
+    EXPECT_FALSE(codec->decode(ctx, out) && ctx.ok()) << row.type_code;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
