@@ -2,6 +2,8 @@
 // fields end exactly where its handle stream starts.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -108,6 +110,106 @@ TEST(EntityCorpus, EveryEntityRecordOfTheR2000SampleDecodesToItsHandleStream) {
   for (const auto& [t, c] : decoded) summary += t + "=" + std::to_string(c) + " ";
   EXPECT_TRUE(faults.empty()) << faults << "decoded: " << summary;
   EXPECT_GE(decoded["LINE"], 90) << summary;
+}
+
+// The sample's records seen as a document: a name reference left unresolved is the
+// decimal text of its handle, which handle_of reads back.
+struct DecodedLookup : DocumentLookup {
+  std::map<std::uint64_t, DwgObject> objects;
+  std::map<std::uint64_t, std::vector<std::uint64_t>> owned;
+  std::map<std::uint64_t, std::uint64_t> seqends;
+
+  std::uint64_t handle_of(std::string_view, std::string_view name) const override {
+    std::uint64_t h = 0;
+    std::from_chars(name.data(), name.data() + name.size(), h);
+    return h;
+  }
+  std::span<const std::uint64_t> owned_entities(std::uint64_t owner) const override {
+    auto it = owned.find(owner);
+    return it == owned.end() ? std::span<const std::uint64_t>{} : std::span<const std::uint64_t>(it->second);
+  }
+  std::uint64_t seqend_of(std::uint64_t owner) const override {
+    auto it = seqends.find(owner);
+    return it == seqends.end() ? 0 : it->second;
+  }
+  std::uint64_t block_entity_of(std::uint64_t) const override { return 0; }
+  std::uint64_t endblk_of(std::uint64_t) const override { return 0; }
+  std::span<const std::uint64_t> table_entries(std::uint64_t) const override { return {}; }
+  const DwgObject* object(std::uint64_t h) const override {
+    auto it = objects.find(h);
+    return it == objects.end() ? nullptr : &it->second;
+  }
+};
+
+bool same_pair(const dxf::DxfPair& a, const dxf::DxfPair& b) {
+  if (a.code != b.code) return false;
+  if (std::holds_alternative<double>(a.value)) {
+    double x = dxf::pair_value_as_real(a), y = dxf::pair_value_as_real(b);
+    return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
+  }
+  return dxf::pair_value_to_string(a) == dxf::pair_value_to_string(b);
+}
+
+// Every decoded entity written again and read back gives the same pairs: the encoders
+// agree with the decoders on real data, not only on data they wrote themselves.
+TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
+  const auto file = read_file(corpus_dir() + "/acadsharp/sample_AC1015.dwg");
+  if (file.empty()) GTEST_SKIP() << "corpus missing";
+  Walk w;
+  ASSERT_TRUE(walk(file, w));
+  RecordDecodeEnv env;
+  env.document = &w.doc;
+  DecodedLookup lookup;
+  std::vector<std::uint64_t> entities;
+  for (std::uint64_t off : w.offsets) {
+    auto rec = decode_record(file, off, env);
+    ASSERT_TRUE(rec.has_value());
+    if (!rec->failure.empty()) continue;
+    DwgObject obj = rec->object;
+    // Name references stay as handles, in text, for the look-up above.
+    for (auto at : rec->name_refs) obj.pairs[at] = dxf::DxfPair::text(obj.pairs[at].code, std::to_string(pair_handle(obj.pairs[at])));
+    if (obj.is_entity) {
+      entities.push_back(obj.handle);
+      if (obj.type == "SEQEND") lookup.seqends[obj.owner] = obj.handle;
+      else if (obj.type == "VERTEX" || obj.type == "ATTRIB") lookup.owned[obj.owner].push_back(obj.handle);
+    }
+    lookup.objects[obj.handle] = std::move(obj);
+  }
+  RecordEncodeEnv enc{&w.doc, &lookup, 0, 0, [](const DwgDocument& d, std::string_view name) {
+                        for (const auto& c : d.classes)
+                          if (c.dxf_name == name) return c.number;
+                        return -1;
+                      }, nullptr};
+  std::string faults;
+  int checked = 0;
+  for (std::uint64_t h : entities) {
+    const DwgObject& obj = lookup.objects[h];
+    // Paper space is told by its block record, which this walk does not look up.
+    if (find_pair(obj, 67)) continue;
+    auto bytes = encode_record(obj, enc);
+    if (!bytes) {
+      faults += obj.type + " " + std::to_string(h) + ": " + bytes.error() + "\n";
+      continue;
+    }
+    auto again = decode_record(*bytes, 0, env);
+    ASSERT_TRUE(again.has_value());
+    auto pairs = again->object.pairs;
+    for (auto at : again->name_refs) pairs[at] = dxf::DxfPair::text(pairs[at].code, std::to_string(pair_handle(pairs[at])));
+    bool same = again->failure.empty() && pairs.size() == obj.pairs.size();
+    for (std::size_t i = 0; same && i < pairs.size(); ++i) same = same_pair(pairs[i], obj.pairs[i]);
+    if (!same) {
+      std::size_t i = 0;
+      while (i < pairs.size() && i < obj.pairs.size() && same_pair(pairs[i], obj.pairs[i])) ++i;
+      auto at = [&](const std::vector<dxf::DxfPair>& v) {
+        return i < v.size() ? std::to_string(v[i].code) + "=" + dxf::pair_value_to_string(v[i]) : std::string("end");
+      };
+      faults += obj.type + " " + std::to_string(h) + " " + again->failure + ": read " + at(obj.pairs) + ", again " +
+                at(pairs) + "\n";
+    }
+    ++checked;
+  }
+  EXPECT_TRUE(faults.empty()) << faults;
+  EXPECT_GT(checked, 390);
 }
 
 }  // namespace
