@@ -505,12 +505,14 @@ class Drawer {
   void draw(const doc::Solid& s) { solid(s.corners); }
   void draw(const doc::Trace& s) { solid(s.corners); }
   void solid(const std::array<doc::Vec3, 4>& c) {
-    if (!ctx_.options->fills) {
+    const doc::HeaderValue* fm = doc::header_var(ds_.drawing->header, "FILLMODE");
+    const std::optional<std::int64_t> fillmode = fm ? doc::header_value_as_int(*fm) : std::nullopt;
+    if (!ctx_.options->fills || (fillmode && *fillmode == 0)) {
       emit_styled_polyline(ctx_, ds_, st_.color, width(),
                            std::array<Vec2, 5>{c[0].xy(), c[1].xy(), c[3].xy(), c[2].xy(), c[0].xy()});
       return;
     }
-    std::array<Vec2, 6> tris{c[0].xy(), c[1].xy(), c[2].xy(), c[1].xy(), c[3].xy(), c[2].xy()};
+    std::array<Vec2, 6> tris{c[0].xy(), c[1].xy(), c[3].xy(), c[0].xy(), c[3].xy(), c[2].xy()};
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tris, ds_.transform);
   }
   void draw(const doc::Face3d& f) {
@@ -526,20 +528,22 @@ class Drawer {
   }
   void draw(const doc::Viewport&) {}  // viewports are drawn by the view renderer
   void draw(const doc::Image& im) {
-    // The picture's pixels are not loaded here; its frame shows where it lies.
-    Vec2 o = im.insert.xy(), u = im.u.xy() * im.size.x, v = im.v.xy() * im.size.y;
-    std::vector<Vec2> frame;
-    if (im.clipping && im.clip.size() >= 3) {
-      for (Vec2 q : im.clip) frame.push_back(o + im.u.xy() * (q.x + 0.5) + im.v.xy() * (im.size.y - (q.y + 0.5)));
-    } else {
-      frame = {o, o + u, o + u + v, o + v};
-    }
-    frame.push_back(frame.front());
-    emit_hairline(ctx_, ds_, st_.color, frame);
+    // The picture's pixels are never drawn here: its frame and diagonals show where it lies.
+    const Vec2 o = im.insert.xy(), u = im.u.xy() * im.size.x, v = im.v.xy() * im.size.y;
+    emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 5>{o, o + u, o + u + v, o + v, o});
+    emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{o, o + u + v});
+    emit_styled_polyline(ctx_, ds_, st_.color, width(), std::array<Vec2, 2>{o + u, o + v});
   }
   void draw(const doc::Wipeout& w) {
     if (w.boundary.size() < 3) return;
     if (ctx_.options->fills) fill_rings({w.boundary}, st_.color, FillRule::NonZero, true);
+    // WIPEOUTFRAME 0 hides the frame, 2 hides it only in plots.
+    const doc::HeaderValue* f = doc::header_var(ds_.drawing->header, "WIPEOUTFRAME");
+    const std::optional<std::int64_t> frame = f ? doc::header_value_as_int(*f) : std::nullopt;
+    if (frame && (*frame == 0 || (*frame == 2 && ctx_.plot_output))) return;
+    std::vector<Vec2> ring = w.boundary;
+    if (!(ring.front() == ring.back())) ring.push_back(ring.front());
+    emit_styled_polyline(ctx_, ds_, st_.color, width(), ring);
   }
   void draw(const doc::Table& t) {
     Vec2 o = t.insert.xy();

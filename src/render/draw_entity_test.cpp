@@ -1,0 +1,69 @@
+// The dispatcher's rows for solids, images and wipeouts.
+#include "render/draw_entity.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/header_vars.h"
+
+namespace quodra::render {
+namespace {
+
+struct Out {
+  std::size_t fills = 0, masks = 0, strokes = 0;
+  std::vector<std::uint32_t> stroke_counts;
+};
+
+Out draw_one(const doc::Drawing& d, doc::EntityKind k, bool plot = false) {
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), plot);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, std::move(k)});
+  Out o;
+  for (const auto& p : ctx.list.primitives) {
+    o.fills += p.kind == PrimitiveKind::Fill;
+    o.masks += p.kind == PrimitiveKind::Mask;
+    if (p.kind == PrimitiveKind::Stroke) {
+      ++o.strokes;
+      o.stroke_counts.push_back(p.count);
+    }
+  }
+  return o;
+}
+
+TEST(DrawEntityRows, SolidsImagesAndWipeouts) {
+  doc::Solid solid{{doc::Vec3{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}};
+  doc::Image image;
+  image.u = {0.01, 0, 0};
+  image.v = {0, 0.01, 0};
+  image.size = {100, 50};
+  doc::Wipeout wipe;
+  wipe.boundary = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  struct Case {
+    const char* name;
+    doc::EntityKind kind;
+    std::optional<std::int64_t> fillmode, frame;
+    bool plot;
+    std::size_t fills, masks, strokes;
+  };
+  const Case cases[] = {
+      {"solid filled", solid, std::nullopt, std::nullopt, false, 1, 0, 0},
+      {"solid with FILLMODE 0 is its outline", solid, 0, std::nullopt, false, 0, 0, 1},
+      {"image: frame and two diagonals", image, std::nullopt, std::nullopt, false, 0, 0, 3},
+      {"wipeout with its frame", wipe, std::nullopt, std::nullopt, false, 0, 1, 1},
+      {"wipeout frame hidden", wipe, std::nullopt, 0, false, 0, 1, 0},
+      {"wipeout frame 2 shows on screen", wipe, std::nullopt, 2, false, 0, 1, 1},
+      {"wipeout frame 2 hidden in plots", wipe, std::nullopt, 2, true, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Drawing d = doc::new_drawing();
+    if (c.fillmode) doc::set_header_var(d.header, "FILLMODE", doc::HeaderValue{*c.fillmode});
+    if (c.frame) doc::set_header_var(d.header, "WIPEOUTFRAME", doc::HeaderValue{*c.frame});
+    Out o = draw_one(d, c.kind, c.plot);
+    EXPECT_EQ(o.fills, c.fills);
+    EXPECT_EQ(o.masks, c.masks);
+    EXPECT_EQ(o.strokes, c.strokes);
+    if (c.kind.is<doc::Solid>() && o.strokes == 1) EXPECT_EQ(o.stroke_counts[0], 5u);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::render
