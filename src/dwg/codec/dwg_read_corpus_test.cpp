@@ -1,0 +1,89 @@
+// The reader over the corpus's DWG 2000 sample: the sections verify, every record the
+// map lists is read, and the entities per layout match the sample's DXF twin.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/dwg_records.h"
+
+namespace quodra::dwg {
+namespace {
+
+const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+
+std::vector<std::uint8_t> slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DwgReadCorpus, SampleReadsEveryListedRecord) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto bytes = slurp(kSample);
+  auto read = read_dwg(bytes);
+  ASSERT_TRUE(read) << read.error();
+  const auto& r = read->report;
+  EXPECT_TRUE(r.objects_read);
+  EXPECT_EQ(r.listed, read->document.objects.size());
+  EXPECT_EQ(read->document.classes.size(), 51u);
+  EXPECT_EQ(read->document.classes.front().dxf_name, "ACDBDICTIONARYWDFLT");
+  EXPECT_NE(header_value(read->document, "$ACADVER"), nullptr);
+  // The file header, sections, map chunks and every record's CRC verify, and each record
+  // frames (prologue, extended data, common part): what is left out is left to a codec.
+  for (const auto& n : r.notices) EXPECT_TRUE(n.object_type.has_value()) << n.message;
+  auto records = read_dwg_records(bytes);
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), r.listed);
+  for (const auto& rec : *records) {
+    const bool codec_matter = rec.failure.empty() || rec.failure == "no codec reads its type" ||
+                              rec.failure == "its codec could not read it" ||
+                              rec.failure == "its fields run past the record";
+    EXPECT_TRUE(codec_matter) << rec.object.type << " " << std::hex << rec.object.handle << ": " << rec.failure;
+  }
+}
+
+// Entities by layout (named by its block record, as handles differ between the two
+// files; by the BLOCK entity while block records are undecoded) and type, the other blocks' entities together (anonymous blocks are named
+// anew on each save); sub-entities are left to their parents.
+std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc, bool merge_paper) {
+  std::map<std::uint64_t, std::string> block_names;
+  for (const auto& o : doc.objects) {
+    if (o.type != "BLOCK") continue;
+    const DwgObject* rec = doc.object(o.owner);
+    if (rec && !record_name(*rec).empty()) block_names[o.owner] = base::ascii_to_upper(record_name(*rec));
+    else if (const auto* p = find_pair(o, 2)) block_names[o.owner] = base::ascii_to_upper(dxf::pair_value_to_string(*p));
+  }
+  std::map<std::pair<std::string, std::string>, int> out;
+  for (const auto& o : doc.objects) {
+    if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
+    std::string block = block_names[o.owner];
+    if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
+    if (merge_paper && block.starts_with("*PAPER_SPACE")) block = "*PAPER_SPACE";
+    ++out[{block, o.type}];
+  }
+  return out;
+}
+
+TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
+  const char* dxf_path = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(dxf_path)) GTEST_SKIP() << "corpus missing";
+  auto read = read_dwg(slurp(kSample));
+  ASSERT_TRUE(read) << read.error();
+  const auto text = slurp(dxf_path);
+  auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  ASSERT_TRUE(twin) << twin.error();
+  // The DWG names every paper-space block record "*Paper_Space" where its DXF twin numbers
+  // them, so the paper-space layouts are counted together.
+  auto a = entity_counts(read->document, true), b = entity_counts(*twin, true);
+  for (const auto& [k, n] : b)
+    EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
+  for (const auto& [k, n] : a)
+    if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
+}
+
+}  // namespace
+}  // namespace quodra::dwg

@@ -1,0 +1,189 @@
+// The document as DXF text: HEADER, CLASSES, TABLES, BLOCKS, ENTITIES and OBJECTS from
+// the records and their ownership, streamed into a sink a few thousand pairs at a time.
+#include <fmt/core.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/object_codec.h"
+#include "dxf/pair_writer.h"
+
+namespace quodra::dwg {
+namespace {
+
+using dxf::DxfPair;
+
+constexpr std::size_t kFlushPairs = 4096;
+
+class Out {
+ public:
+  Out(const DwgDocument& doc, const DxfByteSink& sink) : sink_(sink) {
+    utf8_ = doc.version >= DwgFileVersion::R2007;
+    code_page_ = std::string(code_page_name(doc.code_page));
+    if (const auto* p = header_value(doc, "$DWGCODEPAGE"))
+      if (const auto* s = std::get_if<dxf::DxfString>(&p->value)) code_page_ = s->str();
+  }
+  void pair(DxfPair p) {
+    pairs_.push_back(std::move(p));
+    if (pairs_.size() >= kFlushPairs) flush();
+  }
+  void text(std::int32_t code, std::string_view v) { pair(DxfPair::text(code, v)); }
+  void integer(std::int32_t code, std::int64_t v) { pair(DxfPair::integer(code, v)); }
+  void record(const DwgObject& o) {
+    text(0, o.type);
+    for (const auto& p : o.pairs) pair(p);
+  }
+  bool flush() {
+    if (failed_ || pairs_.empty()) return !failed_;
+    const std::string bytes = utf8_ ? dxf::dxf_pairs_to_text(pairs_, true)
+                                    : dxf::dxf_pairs_to_code_page_text(pairs_, code_page_);
+    pairs_.clear();
+    if (!sink_(bytes)) failed_ = true;
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  const DxfByteSink& sink_;
+  std::vector<DxfPair> pairs_;
+  bool utf8_ = false;
+  std::string code_page_;
+  bool failed_ = false;
+};
+
+bool is_table_entry_type(std::string_view t) {
+  static constexpr std::string_view kTypes[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS",
+                                                "APPID", "DIMSTYLE", "BLOCK_RECORD", "VX_TABLE_RECORD"};
+  for (auto k : kTypes)
+    if (t == k) return true;
+  return false;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink) {
+  Out out(doc, sink);
+  const auto& objs = doc.objects;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
+  for (std::size_t i = 0; i < objs.size(); ++i)
+    if (objs[i].handle != 0) children[objs[i].owner].push_back(i);
+  auto kids = [&](std::uint64_t owner) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    auto it = children.find(owner);
+    return owner == 0 || it == children.end() ? none : it->second;
+  };
+  std::vector<char> written(objs.size(), 0);
+  auto emit = [&](std::size_t i) {
+    if (written[i]) return;
+    written[i] = 1;
+    if (!objs[i].undecoded()) out.record(objs[i]);
+  };
+
+  out.text(0, "SECTION");
+  out.text(2, "HEADER");
+  for (const auto& p : doc.header) out.pair(p);
+  out.text(0, "ENDSEC");
+
+  out.text(0, "SECTION");
+  out.text(2, "CLASSES");
+  for (const auto& c : doc.classes) {
+    out.text(0, "CLASS");
+    out.text(1, c.dxf_name);
+    out.text(2, c.cpp_name);
+    out.text(3, c.app_name);
+    out.integer(90, c.proxy_flags);
+    out.integer(91, c.instance_count);
+    out.integer(280, c.was_zombie ? 1 : 0);
+    out.integer(281, c.is_entity ? 1 : 0);
+  }
+  out.text(0, "ENDSEC");
+
+  // Tables in DXF's order; the viewport entity headers have no DXF table.
+  out.text(0, "SECTION");
+  out.text(2, "TABLES");
+  static constexpr std::string_view kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
+                                                 "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+  std::vector<std::size_t> block_records;
+  for (auto table : kTables) {
+    for (std::size_t t = 0; t < objs.size(); ++t) {
+      const auto& o = objs[t];
+      if (o.type != "TABLE" || written[t] || !base::ascii_iequal(record_name(o), table)) continue;
+      emit(t);
+      for (std::size_t k : kids(o.handle)) {
+        if (objs[k].is_entity || !base::ascii_iequal(objs[k].type, table)) continue;
+        emit(k);
+        if (table == "BLOCK_RECORD") block_records.push_back(k);
+      }
+      out.text(0, "ENDTAB");
+    }
+  }
+  out.text(0, "ENDSEC");
+  if (out.failed()) return std::unexpected(std::string("DXF output refused"));
+
+  // An entity and its sub-entities (vertices, attributes, then the SEQEND).
+  auto emit_entity = [&](std::size_t i) {
+    emit(i);
+    std::size_t seqend = objs.size();
+    for (std::size_t k : kids(objs[i].handle)) {
+      if (!objs[k].is_entity) continue;
+      if (objs[k].type == "SEQEND") seqend = k;
+      else emit(k);
+    }
+    if (seqend < objs.size()) emit(seqend);
+  };
+  auto block_content = [&](std::size_t rec) {
+    for (std::size_t k : kids(objs[rec].handle))
+      if (objs[k].is_entity && objs[k].type != "BLOCK" && objs[k].type != "ENDBLK") emit_entity(k);
+  };
+  std::size_t model = objs.size(), paper = objs.size();
+  for (std::size_t r : block_records) {
+    if (model == objs.size() && base::ascii_iequal(record_name(objs[r]), "*Model_Space")) model = r;
+    if (paper == objs.size() && base::ascii_iequal(record_name(objs[r]), "*Paper_Space")) paper = r;
+  }
+
+  out.text(0, "SECTION");
+  out.text(2, "BLOCKS");
+  for (std::size_t r : block_records) {
+    std::size_t begin = objs.size(), end = objs.size();
+    for (std::size_t k : kids(objs[r].handle)) {
+      if (objs[k].type == "BLOCK" && begin == objs.size()) begin = k;
+      if (objs[k].type == "ENDBLK" && end == objs.size()) end = k;
+    }
+    if (begin < objs.size()) emit(begin);
+    if (r != model && r != paper) block_content(r);
+    if (end < objs.size()) emit(end);
+    if (out.failed()) return std::unexpected(std::string("DXF output refused"));
+  }
+  out.text(0, "ENDSEC");
+
+  out.text(0, "SECTION");
+  out.text(2, "ENTITIES");
+  if (model < objs.size()) block_content(model);
+  if (paper < objs.size()) block_content(paper);
+  out.text(0, "ENDSEC");
+  if (out.failed()) return std::unexpected(std::string("DXF output refused"));
+
+  // Objects: the root dictionary (the first dictionary owned by nothing) first.
+  out.text(0, "SECTION");
+  out.text(2, "OBJECTS");
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    if (objs[i].type == "DICTIONARY" && objs[i].owner == 0) {
+      emit(i);
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    const auto& o = objs[i];
+    if (o.is_entity || o.type == "TABLE" || is_table_entry_type(o.type)) continue;
+    emit(i);
+    if (out.failed()) return std::unexpected(std::string("DXF output refused"));
+  }
+  out.text(0, "ENDSEC");
+  out.text(0, "EOF");
+  if (!out.flush()) return std::unexpected(std::string("DXF output refused"));
+  return {};
+}
+
+}  // namespace quodra::dwg

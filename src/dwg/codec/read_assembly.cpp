@@ -1,0 +1,130 @@
+// Name references resolved and the objects of a read file put into DXF order.
+#include "dwg/codec/read_assembly.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/ascii.h"
+
+namespace quodra::dwg {
+
+void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocument& doc) {
+  for (auto& rec : records) {
+    auto& pairs = rec.object.pairs;
+    for (std::size_t i : rec.name_refs) {
+      if (i >= pairs.size()) continue;
+      auto& p = pairs[i];
+      const auto* v = std::get_if<std::int64_t>(&p.value);
+      if (!v) continue;
+      const DwgObject* target = doc.object(std::uint64_t(*v));
+      std::string_view name = target ? record_name(*target) : std::string_view{};
+      if (name.empty() && p.code == 8) name = "0";
+      p = dxf::DxfPair::text(p.code, name);
+    }
+    rec.name_refs.clear();
+  }
+}
+
+namespace {
+
+bool is_block_bracket(const DwgObject& o) { return o.type == "BLOCK" || o.type == "ENDBLK"; }
+
+}  // namespace
+
+void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& h, DwgDocument& doc) {
+  const std::size_t n = records.size();
+  std::unordered_map<std::uint64_t, std::size_t> by_handle;
+  by_handle.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) by_handle.emplace(records[i].object.handle, i);
+  // Children by owner, in handle order (the map gives records in handle order).
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> children;
+  for (std::size_t i = 0; i < n; ++i) children[records[i].object.owner].push_back(i);
+
+  std::vector<char> placed(n, 0);
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  auto place = [&](std::size_t i) {
+    if (placed[i]) return false;
+    placed[i] = 1;
+    order.push_back(i);
+    return true;
+  };
+  auto kids = [&](std::uint64_t owner) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    auto it = children.find(owner);
+    return it == children.end() ? none : it->second;
+  };
+
+  // Entities of one owner along their prev/next chain; those off the chain follow in
+  // handle order. Sub-entities follow each entity (bounded depth: vertices and
+  // attributes have no children of their own worth following further).
+  auto place_entities = [&](std::uint64_t owner, auto&& self, int depth) -> void {
+    std::vector<std::size_t> list;
+    for (std::size_t i : kids(owner))
+      if (records[i].object.is_entity && !is_block_bracket(records[i].object) && records[i].object.type != "SEQEND")
+        list.push_back(i);
+    std::unordered_set<std::uint64_t> members;
+    for (std::size_t i : list) members.insert(records[i].object.handle);
+    std::vector<std::size_t> chain;
+    std::unordered_set<std::size_t> in_chain;
+    for (std::size_t start : list) {
+      const auto& r = records[start];
+      if (!r.links || (r.prev != 0 && members.count(r.prev))) continue;
+      for (std::size_t cur = start; in_chain.insert(cur).second;) {
+        chain.push_back(cur);
+        const auto& c = records[cur];
+        if (!c.links || c.next == 0 || !members.count(c.next)) break;
+        cur = by_handle[c.next];
+      }
+    }
+    for (std::size_t i : list)
+      if (!in_chain.count(i)) chain.push_back(i);
+    for (std::size_t i : chain) {
+      if (!place(i)) continue;
+      if (depth < 2) self(records[i].object.handle, self, depth + 1);
+      for (std::size_t k : kids(records[i].object.handle))
+        if (records[k].object.type == "SEQEND") place(k);
+    }
+  };
+
+  const std::uint64_t controls[] = {h.vport_control, h.ltype_control, h.layer_control,    h.style_control,
+                                    h.view_control,  h.ucs_control,   h.appid_control,    h.dimstyle_control,
+                                    h.block_control, h.vx_control};
+  for (std::uint64_t c : controls) {
+    auto it = by_handle.find(c);
+    if (c == 0 || it == by_handle.end() || !place(it->second)) continue;
+    for (std::size_t k : kids(c))
+      if (!records[k].object.is_entity) place(k);
+  }
+  // Controls the header does not name.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (records[i].object.type != "TABLE" || !place(i)) continue;
+    for (std::size_t k : kids(records[i].object.handle))
+      if (!records[k].object.is_entity) place(k);
+  }
+  // Block contents, in the order of the block records.
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    const auto& rec = records[order[r]].object;
+    if (rec.type != "BLOCK_RECORD") continue;
+    std::size_t end_block = n;
+    for (std::size_t k : kids(rec.handle)) {
+      if (records[k].object.type == "BLOCK") place(k);
+      if (records[k].object.type == "ENDBLK") end_block = k;
+    }
+    place_entities(rec.handle, place_entities, 0);
+    if (end_block < n) place(end_block);
+  }
+  // Then the objects, the root dictionary first.
+  if (auto it = by_handle.find(h.named_objects); h.named_objects != 0 && it != by_handle.end()) place(it->second);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!records[i].object.is_entity) place(i);
+  for (std::size_t i = 0; i < n; ++i) place(i);
+
+  doc.objects.clear();
+  doc.objects.reserve(n);
+  for (std::size_t i : order) doc.objects.push_back(std::move(records[i].object));
+  doc.reindex();
+}
+
+}  // namespace quodra::dwg

@@ -1,0 +1,25 @@
+// After every record of a file is decoded: the names behind name references, and the
+// objects put into DXF order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dwg/codec/document.h"
+#include "dwg/codec/objects/header_variables.h"
+#include "dwg/codec/records/record_framing.h"
+
+namespace quodra::dwg {
+
+/// Replaces each name reference of the records by the name of the record it refers to
+/// (an unknown handle gives "", a layer "0"). `doc` must be indexed over the records.
+void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocument& doc);
+
+/// Moves the records into doc.objects in DXF order: the tables (VPORT, LTYPE, LAYER,
+/// STYLE, VIEW, UCS, APPID, DIMSTYLE, BLOCK_RECORD), each control before its records;
+/// each block record's BLOCK, its entities along their prev/next chain (sub-entities
+/// after their parent), ENDBLK; then the other objects, the root dictionary first.
+/// Records that fit nowhere come last in handle order.
+void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& handles, DwgDocument& doc);
+
+}  // namespace quodra::dwg
