@@ -111,9 +111,11 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
     }
     if (r.type == "SEQEND") continue;
     // A table draws its own block again when it is written: the one in the file goes.
-    if (r.type == "ACAD_TABLE" && ctx.table_block_names.size() < 1'000'000)
+    if (r.type == "ACAD_TABLE" && ctx.table_block_names.size() < 1'000'000) {
       if (const auto* p2 = first_pair(r.pairs, 2))
         ctx.table_block_names.insert(base::ascii_to_upper(base::trim_ascii(pair_text(*p2, scratch))));
+      if (handle) ctx.table_style_refs.emplace_back(handle->value, pair_text_or(r.pairs, 342, ""));
+    }
     if (r.type == "POLYLINE") {
       auto pl = read_old_polyline(records, cursor, r.pairs);
       if (!pl) {

@@ -65,6 +65,8 @@ struct DxfReadContext {
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   std::unordered_map<std::string, std::string> xref_paths;
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
+  /// Each table read: its handle and the text of its table-style handle (group 342).
+  std::vector<std::pair<std::uint64_t, std::string>> table_style_refs;
   std::vector<std::string> warnings;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;

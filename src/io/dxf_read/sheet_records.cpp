@@ -64,45 +64,130 @@ doc::Image read_image_geometry(PairSpan pairs) {
   return im;
 }
 
+namespace {
+
+double positive_or(double v, double fallback) { return std::isfinite(v) && v > 0 ? v : fallback; }
+
+// A cell's text height: the last 140 outside the value blocks (301 … 304).
+std::optional<double> cell_text_height(PairSpan cell) {
+  std::optional<double> h;
+  bool in_value = false;
+  for (const auto& p : cell) {
+    if (p.code == 301) in_value = true;
+    else if (p.code == 304) in_value = false;
+    else if (p.code == 140 && !in_value) h = pair_real_value(p);
+  }
+  if (h && std::isfinite(*h) && *h > 0 && *h < 1e9) return h;
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> cell_merge(PairSpan cell) {
+  auto rows = pair_int_opt(cell, 176), cols = pair_int_opt(cell, 175);
+  if (!rows || !cols || *rows < 1 || *cols < 1 || *rows > 4294967295LL || *cols > 4294967295LL || (*rows == 1 && *cols == 1))
+    return std::nullopt;
+  return std::make_pair(std::uint32_t(*rows), std::uint32_t(*cols));
+}
+
+}  // namespace
+
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget) {
   doc::Table t;
-  PairSpan own = own_pairs(pairs);
-  t.insert = pair_point(own, 10);
-  // The style's handle until the objects are read (apply_style_objects names it).
-  t.style = pair_text_or(own, 342, "");
-  std::int64_t rows = pair_int_or(own, 91, 0), cols = pair_int_or(own, 92, 0);
-  if (rows < 0) rows = 0;
-  if (cols < 0) cols = 0;
-  // Every row and column needs a pair of its own, so counts above the pairs are lies.
-  rows = std::min<std::int64_t>(rows, std::int64_t(own.size()));
-  cols = std::min<std::int64_t>(cols, std::int64_t(own.size()));
-  std::uint64_t want = std::uint64_t(rows) * std::uint64_t(cols);
-  if (want > cell_budget || want > own.size()) {
-    // Too many cells for this file: the grid is kept without cell content.
-    rows = std::min<std::int64_t>(rows, 1);
-    cols = std::min<std::int64_t>(cols, 1);
-    want = std::uint64_t(rows * cols);
-  }
-  cell_budget -= std::min(cell_budget, want);
-  for (const auto& p : own) {
-    if (p.code == 141 && std::int64_t(t.row_heights.size()) < rows) t.row_heights.push_back(pair_real_value(p));
-    else if (p.code == 142 && std::int64_t(t.col_widths.size()) < cols) t.col_widths.push_back(pair_real_value(p));
-  }
-  t.row_heights.resize(std::size_t(rows), 1.0);
-  t.col_widths.resize(std::size_t(cols), 1.0);
-  t.cells.assign(std::size_t(rows), std::vector<doc::TableCell>(std::size_t(cols)));
-  // Cell texts (group 1, continued by 2 and 3 pieces) in row order after each cell's 171.
-  std::size_t idx = 0, total = std::size_t(rows * cols);
-  bool in_cell = false;
+  t.insert = pair_point(pairs, 10);
   std::string scratch;
-  for (const auto& p : own) {
-    if (p.code == 171) {
-      if (in_cell) ++idx;
-      in_cell = true;
-    } else if (in_cell && idx < total && (p.code == 1 || p.code == 2 || p.code == 3)) {
-      auto& cell = t.cells[idx / std::size_t(cols)][idx % std::size_t(cols)];
-      if (cell.text.size() < (1u << 20)) cell.text.append(pair_text(p, scratch));
+  PairSpan body = pairs;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    if (pairs[i].code == 100 && pair_text(pairs[i], scratch) == "AcDbTable") {
+      body = pairs.subspan(i);
+      break;
     }
+  std::size_t first_cell = body.size();
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (body[i].code == 171) {
+      first_cell = i;
+      break;
+    }
+  PairSpan head = body.subspan(0, first_cell);
+  std::int64_t rows = std::clamp<std::int64_t>(pair_int_or(head, 91, 0), 0, 10000);
+  std::int64_t cols = std::clamp<std::int64_t>(pair_int_or(head, 92, 0), 0, 10000);
+  std::uint64_t n = std::uint64_t(rows * cols);
+  std::uint64_t markers = 0;
+  for (const auto& p : body) markers += p.code == 171;
+  // A grid the record cannot hold is a lie about its size: it is read as empty.
+  if (n > 1'000'000 || (n > 10'000 && markers < n)) rows = cols = 0, n = 0;
+  if (cell_budget < n) return t;
+  cell_budget -= n;
+  for (const auto& p : head) {
+    if (p.code == 141 && std::int64_t(t.row_heights.size()) < rows) t.row_heights.push_back(positive_or(pair_real_value(p), 0.27));
+    else if (p.code == 142 && std::int64_t(t.col_widths.size()) < cols) t.col_widths.push_back(positive_or(pair_real_value(p), 0.27));
+  }
+  t.row_heights.resize(std::size_t(rows), 0.27);
+  t.col_widths.resize(std::size_t(cols), 2.5);
+
+  // The cell area runs up to the extended data; each 171 starts a cell.
+  PairSpan area = body.subspan(first_cell);
+  for (std::size_t i = 0; i < area.size(); ++i)
+    if (area[i].code >= 1000) {
+      area = area.subspan(0, i);
+      break;
+    }
+  std::vector<doc::TableCell> cells;
+  cells.reserve(std::size_t(n));
+  for (std::size_t i = 0; i < area.size() && cells.size() < n;) {
+    std::size_t j = i + 1;
+    while (j < area.size() && area[j].code != 171) ++j;
+    PairSpan cell = area.subspan(i + 1, j - i - 1);
+    doc::TableCell c;
+    std::string tail;
+    bool has_tail = false;
+    for (const auto& p : cell) {
+      if (p.code == 2 || p.code == 3) {
+        if (c.text.size() < (1u << 20)) c.text.append(pair_text(p, scratch));
+      } else if (p.code == 1 && !has_tail) {
+        tail = std::string(pair_text(p, scratch));
+        has_tail = true;
+      }
+    }
+    c.text += tail;
+    c.merged = cell_merge(cell);
+    c.text_height = cell_text_height(cell);
+    cells.push_back(std::move(c));
+    i = j;
+  }
+  cells.resize(std::size_t(n));
+  t.cells.assign(std::size_t(rows), {});
+  if (cols > 0)
+    for (std::size_t r = 0; r < std::size_t(rows); ++r)
+      t.cells[r].assign(std::make_move_iterator(cells.begin() + std::ptrdiff_t(r * std::size_t(cols))),
+                        std::make_move_iterator(cells.begin() + std::ptrdiff_t((r + 1) * std::size_t(cols))));
+
+  // Table-wide values the program keeps in its own extended data.
+  PairSpan own = xdata_for_app(pairs, kProgramApp);
+  std::size_t marker = own.size();
+  for (std::size_t i = 0; i < own.size(); ++i)
+    if (own[i].code == 1000 && pair_text(own[i], scratch) == "TABLE") {
+      marker = i;
+      break;
+    }
+  t.style = "Standard";
+  if (marker < own.size()) {
+    PairSpan rest = own.subspan(marker + 1);
+    std::vector<std::int64_t> flags;
+    std::optional<double> height;
+    std::optional<std::string> style;
+    for (const auto& p : rest) {
+      if (p.code == 1070 && flags.size() < 2) flags.push_back(dxf::pair_value_as_int(p));
+      else if (p.code == 1040 && !height) height = pair_real_value(p);
+      else if (p.code == 1000 && !style) style = std::string(pair_text(p, scratch));
+    }
+    t.title = !flags.empty() && flags[0] != 0;
+    t.header = flags.size() >= 2 && flags[1] != 0;
+    t.text_height = height ? positive_or(*height, 0.18) : 0.18;
+    if (style) t.style = *style;
+  } else {
+    t.header = false;
+    t.text_height = 0;
+    t.title = cols >= 2 && !t.cells.empty() && !t.cells[0].empty() &&
+              t.cells[0][0].merged == std::make_pair(std::uint32_t(1), std::uint32_t(cols));
   }
   if (auto text = xdata_text_after_key(pairs, "TABLEX"))
     if (auto x = parse_table_extra(*text)) apply_table_extra(*x, t);

@@ -170,32 +170,16 @@ void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadC
     put_by_name(d.table_styles, table_style_from_dxf(it->second, r.pairs, std::move(own)));
   }
 
-  // Tables: the style handle they were read with becomes the style's name and height.
-  auto resolve = [&](doc::EntityStore& store) {
-    std::vector<doc::Handle> tables;
-    store.for_each([&](const doc::Entity& e) {
-      if (e.kind.is<doc::Table>()) tables.push_back(e.handle);
-    });
-    for (doc::Handle h : tables) {
-      doc::Table* t = store.edit(h)->kind.get_if<doc::Table>();
-      auto it = names.find(handle_key_text(t->style));
-      const doc::TableStyle* source = nullptr;
-      if (it != names.end()) {
-        t->style = it->second;
-        source = doc::table_style_by_name(d, it->second);
-      } else {
-        t->style = "Standard";
-        source = doc::table_style_by_name(d, "Standard");
-      }
-      t->text_height = source ? source->text_height : 0.18;
-    }
-  };
-  resolve(d.model);
-  for (auto& l : d.layouts) resolve(l.entities);
-  for (auto& [name, b] : d.blocks) {
-    bool any = false;
-    b->entities.for_each([&](const doc::Entity& e) { any = any || e.kind.is<doc::Table>(); });
-    if (any) resolve(doc::make_block_unique(b).entities);
+  // Tables: the style their handle names, with that style's text height.
+  for (const auto& [handle, style_handle] : ctx.table_style_refs) {
+    doc::Entity* e = d.model.edit(doc::Handle{handle});
+    for (std::size_t i = 0; !e && i < d.layouts.size(); ++i) e = d.layouts[i].entities.edit(doc::Handle{handle});
+    doc::Table* t = e ? e->kind.get_if<doc::Table>() : nullptr;
+    if (!t) continue;
+    auto it = names.find(handle_key_text(style_handle));
+    if (it != names.end()) t->style = it->second;
+    const doc::TableStyle* source = doc::table_style_by_name(d, it != names.end() ? std::string_view(it->second) : "Standard");
+    t->text_height = source ? source->text_height : 0.18;
   }
 }
 

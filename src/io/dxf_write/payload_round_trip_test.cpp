@@ -76,6 +76,10 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   table.cells[2][1].text = "12";
   table.cells[2][1].style = "Total";
   table.cells[2][1].formula = "=A3*2";
+  table.cells[2][1].text_height = 0.3;
+  table.cells[0][0].text = "Rooms";
+  table.cells[0][0].merged = std::make_pair(1u, 2u);
+  table.header = false;
   table.style = "Schedule";
   table.row_styles = {"Title", "Header", "Data"};
   table.data_link = doc::DataLink{"rooms.csv", 1};
@@ -106,8 +110,9 @@ TEST(PayloadRoundTrip, EveryProgramRecordComesBack) {
   ASSERT_TRUE(bt);
   EXPECT_EQ(bt->style, "Schedule");
   EXPECT_EQ(bt->row_styles, table.row_styles);
-  EXPECT_EQ(bt->cells[2][1].style, "Total");
-  EXPECT_EQ(bt->cells[2][1].formula, table.cells[2][1].formula);
+  EXPECT_EQ(bt->cells, table.cells);
+  EXPECT_TRUE(bt->title);
+  EXPECT_FALSE(bt->header);
   EXPECT_EQ(bt->data_link, table.data_link);
 
   // A second save of what was read keeps every record again.

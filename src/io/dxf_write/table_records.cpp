@@ -1,4 +1,6 @@
 // ACAD_TABLE records: the table's grid and cell texts, pointing at its graphics block.
+#include <cmath>
+
 #include "base/ascii.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -56,11 +58,15 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       w.text(1, pieces.back());
       if (cell && cell->text_height) w.real(140, *cell->text_height);
     }
-  std::vector<std::string> own = table_extra_xdata_strings(t);
-  if (!own.empty()) {
-    w.text(1001, "VANTEL");
-    for (const std::string& s : own) w.text(1000, s);
-  }
+  // What the record has no groups for: the table-wide switches, height and style
+  // name, then the table's own extension data.
+  w.text(1001, "VANTEL");
+  w.text(1000, "TABLE");
+  w.integer(1070, t.title ? 1 : 0);
+  w.integer(1070, t.header ? 1 : 0);
+  w.real(1040, std::isfinite(t.text_height) ? t.text_height : 0.18);
+  w.text(1000, t.style);
+  for (const std::string& s : table_extra_xdata_strings(t)) w.text(1000, s);
   write_kept_xdata(w, xdata_of(e.common));
 }
 
