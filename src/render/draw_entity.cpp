@@ -20,6 +20,7 @@
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
 #include "render/style_font.h"
+#include "render/tolerance_frame.h"
 #include "render/tessellate.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
@@ -579,27 +580,42 @@ class Drawer {
     }
   }
   void draw(const doc::Tolerance& t) {
-    // The frame text drawn in a box; the symbol font of the frames is not drawn here.
-    const doc::DimStyle* s = doc::dim_style_by_name(*ds_.drawing, t.style);
-    double h = s ? s->text_height * (s->scale > 0 ? s->scale : 1.0) : 0.18;
-    doc::MText m;
-    m.insert = t.insert;
-    m.height = h;
-    m.attach = 4;
-    m.rotation = std::atan2(t.dir.y, t.dir.x);
-    std::string contents;
-    for (char ch : t.text) contents += ch == '%' ? ' ' : ch;
-    m.contents = contents;
-    text::MTextLayoutInput in;
-    in.insert = m.insert.xy();
-    in.height = h;
-    in.attach = 4;
-    in.rotation = m.rotation;
-    text::MTextOutlines o = text::layout_mtext_outlines(contents, in);
-    mtext_of(m, st_.color);
-    if (!o.extents.is_empty()) {
-      Vec2 a = o.extents.min - Vec2{h / 2, h / 2}, b = o.extents.max + Vec2{h / 2, h / 2};
-      curve(std::array<Vec2, 5>{a, {b.x, a.y}, b, {a.x, b.y}, a});
+    const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
+    const doc::DimStyle style = found ? *found : doc::standard_dim_style();
+    double scale = style.scale;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = doc::header_real_or(ds_.drawing->header, "DIMSCALE", 1.0);
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+    const double h = style.text_height * scale, gap = std::abs(style.text_gap) * scale;
+    const auto font = style_font(*ds_.drawing, style.text_style);
+    auto width_of = [&](std::string_view text) {
+      text::MTextLayoutInput in;
+      in.height = h;
+      in.attach = 4;
+      in.font = font;
+      const text::MTextOutlines o = text::layout_mtext_outlines(text, in);
+      return o.extents.is_empty() ? 0.0 : o.extents.max.x - o.extents.min.x;
+    };
+    const ToleranceFrame frame = layout_tolerance_frame(t.text, h, gap, width_of);
+    Vec2 u = geom::unit_or_zero(t.dir.xy());
+    if (u == Vec2{}) u = {1, 0};
+    const Vec2 v{-u.y, u.x}, o = t.insert.xy();
+    auto place = [&](Vec2 p) { return o + u * p.x + v * p.y; };
+    for (const auto& line : frame.lines) {
+      std::vector<Vec2> pts;
+      pts.reserve(line.size());
+      for (Vec2 p : line) pts.push_back(place(p));
+      curve(pts);
+    }
+    for (const FrameText& ft : frame.texts) {
+      doc::MText m;
+      const Vec2 at = place(ft.position);
+      m.insert = {at.x, at.y, 0};
+      m.height = ft.height;
+      m.attach = 4;
+      m.rotation = std::atan2(u.y, u.x);
+      m.contents = ft.text;
+      m.style = style.text_style;
+      mtext_of(m, st_.color);
     }
   }
   void draw(const doc::Unknown&) {}
