@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 
+#include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -130,6 +131,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
         if (r.type == "HATCH") skipped = sat_add(skipped, 1);
         continue;
       }
+      if (auto* dim = read->second.get_if<doc::Dimension>())
+        if (auto o = dimension_overrides(r.pairs, ctx)) dim->overrides = std::move(*o);
       if (r.type == "INSERT") {
         const auto* p66 = first_pair(r.pairs, 66);
         if (p66 && dxf::pair_value_as_int(*p66) == 1) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "doc/color_names.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
@@ -84,8 +85,14 @@ void write_overrides(EntityWriteArgs& a, const doc::DimOverrides& o) {
         w.text(1005, h);
         break;
       }
-      case DimFieldCode::Color:
+      case DimFieldCode::Color: {
+        auto c = doc::color_from_json(j);
+        if (!c) break;
+        begin();
+        w.integer(1070, f->code);
+        w.integer(1070, color_number(*c));
         break;
+      }
     }
   }
   if (open) w.text(1002, "}");

@@ -1,0 +1,91 @@
+// Override lists: each value converted by the kind of its field, then normalised by
+// applying it to the standard style and reading the field back.
+#include "io/dxf_read/dim_overrides.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/color_names.h"
+#include "doc/dim_style.h"
+#include "io/dxf_read/pair_values.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+namespace {
+
+std::optional<nlohmann::json> pair_json(const DimFieldCode& f, const dxf::DxfPair& p, const DxfReadContext& ctx) {
+  std::string scratch;
+  auto lookup = [&](const std::unordered_map<std::string, std::string>& m) -> std::optional<nlohmann::json> {
+    auto it = m.find(handle_key_text(pair_text(p, scratch)));
+    if (it == m.end() || it->second.empty()) return std::nullopt;
+    return nlohmann::json(it->second);
+  };
+  std::int64_t i = dxf::pair_value_as_int(p);
+  switch (f.kind) {
+    case DimFieldCode::Real: return nlohmann::json(pair_real_value(p));
+    case DimFieldCode::Angle: return nlohmann::json(pair_real_value(p) * 180.0 / M_PI);
+    case DimFieldCode::Int: return nlohmann::json(i);
+    case DimFieldCode::Bool: return nlohmann::json(i != 0);
+    case DimFieldCode::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
+    case DimFieldCode::Char:
+      if (i < 32 || i > 126) return std::nullopt;
+      return nlohmann::json(std::string(1, char(i)));
+    case DimFieldCode::Color: {
+      doc::Color c = i == 0 ? doc::Color::by_block() : (i >= 1 && i <= 255) ? doc::Color::index(std::uint8_t(i)) : doc::Color::by_layer();
+      return doc::color_to_json(c);
+    }
+    case DimFieldCode::TextStyle: return lookup(ctx.text_style_names);
+    case DimFieldCode::Block: return lookup(ctx.block_record_names);
+    case DimFieldCode::Linetype: return lookup(ctx.linetype_names);
+  }
+  return std::nullopt;
+}
+
+// The value the field holds once the override is applied to the standard style.
+std::optional<nlohmann::json> normalized(std::string_view key, const nlohmann::json& value) {
+  nlohmann::json one = nlohmann::json::object();
+  one[std::string(key)] = value;
+  auto s = doc::dim_style_from_value(one);
+  if (!s) return std::nullopt;
+  auto v = dim_field_value(*s, key);
+  if (!v) return std::nullopt;
+  return std::visit(
+      [](const auto& x) -> nlohmann::json {
+        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, doc::Color>) return doc::color_to_json(x);
+        else return nlohmann::json(x);
+      },
+      *v);
+}
+
+}  // namespace
+
+doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx) {
+  doc::DimOverrides out;
+  std::size_t n = std::min<std::size_t>(list.size(), 8192);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (list[i].code != 1070) continue;
+    if (i + 1 >= n) break;
+    std::int64_t code = dxf::pair_value_as_int(list[i]);
+    const dxf::DxfPair& value = list[++i];
+    const DimFieldCode* f = nullptr;
+    for (const DimFieldCode& c : dim_field_codes())
+      if (c.code == code) f = &c;
+    if (!f) continue;
+    auto j = pair_json(*f, value, ctx);
+    if (!j) continue;
+    if (auto v = normalized(f->field, *j)) out[f->field] = base::JsonValue(*v);
+  }
+  return out;
+}
+
+std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, const DxfReadContext& ctx) {
+  PairSpan group = xdata_keyed_block(xdata_for_app(record, "ACAD"), "DSTYLE");
+  if (group.empty()) return std::nullopt;
+  doc::DimOverrides o = read_dim_override_list(group, ctx);
+  if (o.empty()) return std::nullopt;
+  return o;
+}
+
+}  // namespace quodra::io

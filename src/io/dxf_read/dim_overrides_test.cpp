@@ -1,0 +1,79 @@
+// Dimension-style override lists read from DXF, and a dimension's overrides through a
+// saved file and back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "io/dxf_read/dim_overrides.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace {
+
+using dxf::DxfPair;
+
+TEST(DimOverrideList, CodesValuesAndLimits) {
+  DxfReadContext ctx;
+  ctx.text_style_names["1A"] = "Notes";
+  auto read = [&](std::vector<DxfPair> p) { return read_dim_override_list(p, ctx); };
+  auto one = read({DxfPair::integer(1070, 140), DxfPair::real(1040, 0.25), DxfPair::integer(1070, 999),
+                   DxfPair::real(1040, 1.0), DxfPair::integer(1070, 176)});
+  ASSERT_EQ(one.size(), 1u) << "an unknown code and a code without its value are passed over";
+  EXPECT_EQ(one.at("textHeight").get(), nlohmann::json(0.25));
+  auto scale = read({DxfPair::text(1000, "x"), DxfPair::integer(1070, 40), DxfPair::real(1040, 2.0)});
+  EXPECT_EQ(scale.at("scale").get(), nlohmann::json(2.0));
+
+  auto kinds = read({DxfPair::integer(1070, 271), DxfPair::integer(1070, 4), DxfPair::integer(1070, 178),
+                     DxfPair::integer(1070, 1), DxfPair::integer(1070, 340), DxfPair::text(1005, "1a"),
+                     DxfPair::integer(1070, 50), DxfPair::real(1040, M_PI / 4), DxfPair::integer(1070, 278),
+                     DxfPair::integer(1070, 44), DxfPair::integer(1070, 174), DxfPair::integer(1070, 1),
+                     DxfPair::integer(1070, 341), DxfPair::text(1005, "FF")});
+  EXPECT_EQ(kinds.at("decimals").get(), nlohmann::json(4));
+  EXPECT_EQ(kinds.at("textColor").get(), nlohmann::json::parse(R"({"kind":"index","value":1})"));
+  EXPECT_EQ(kinds.at("textStyle").get(), nlohmann::json("Notes"));
+  EXPECT_NEAR(kinds.at("jogAngle").get().get<double>(), 45.0, 1e-9);
+  EXPECT_EQ(kinds.at("decimalSeparator").get(), nlohmann::json(","));
+  EXPECT_EQ(kinds.at("textInside").get(), nlohmann::json(true));
+  EXPECT_FALSE(kinds.contains("leaderArrowBlock")) << "a handle that names no block";
+
+  std::vector<DxfPair> long_list(8191, DxfPair::text(1000, "pad"));
+  long_list.insert(long_list.end(), {DxfPair::integer(1070, 40), DxfPair::real(1040, 3.0)});
+  EXPECT_TRUE(read(long_list).empty()) << "only the first 8192 pairs are read";
+}
+
+TEST(DimOverrideList, DimensionOverridesComeBack) {
+  doc::Drawing d = sample_new_drawing();
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{};
+  dim.defpt = {0, 5, 0};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.text_mid = {5, 5, 0};
+  doc::DimOverrides o;
+  o["textHeight"] = base::JsonValue(nlohmann::json(0.3));
+  o["decimals"] = base::JsonValue(nlohmann::json(3));
+  o["dimLineColor"] = base::JsonValue(nlohmann::json::parse(R"({"kind":"index","value":5})"));
+  o["suppressExt1"] = base::JsonValue(nlohmann::json(true));
+  o["jogAngle"] = base::JsonValue(nlohmann::json(30.0));
+  dim.overrides = o;
+  doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  const doc::SharedEntity* e = back->model.find(h);
+  ASSERT_TRUE(e);
+  const auto* got = (*e)->kind.get_if<doc::Dimension>();
+  ASSERT_TRUE(got && got->overrides);
+  ASSERT_EQ(got->overrides->size(), o.size());
+  for (const auto& [k, v] : o) {
+    ASSERT_TRUE(got->overrides->contains(k)) << k;
+    if (v.get().is_number_float()) EXPECT_NEAR(got->overrides->at(k).get().get<double>(), v.get().get<double>(), 1e-9) << k;
+    else EXPECT_EQ(got->overrides->at(k).get(), v.get()) << k;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io
