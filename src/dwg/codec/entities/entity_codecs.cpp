@@ -19,6 +19,7 @@ std::span<const ObjectCodec> entity_codecs() {
     entities::add_viewport_codecs(l);
     entities::add_image_codecs(l);
     entities::add_modeler_codecs(l);
+    entities::add_multileader_codecs(l);
     return l;
   }();
   return list;

@@ -273,6 +273,42 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
   }
 }
 
+// A multileader in the form our DXF writer gives it (fields it leaves out take their
+// defaults): every pair it wrote comes back, in order, among the decoded ones. Colours
+// are ones a 2000 file holds (it keeps colour numbers only).
+TEST(EntityCodecs, AWrittenMultileaderKeepsItsPairs) {
+  Lookup lookup = make_lookup();
+  Case c{"MULTILEADER",
+         P().m("AcDbMLeader").t(300, "CONTEXT_DATA{").r(40, 1).pt(10, 5, 5, 0).r(41, 0.18).r(140, 0.18).r(145, 0.09)
+             .i(174, 1).i(175, 1).i(176, 0).i(177, 0).i(290, 1).t(304, "Note").pt(11, 0, 0, 1).h(340, kDef)
+             .pt(12, 5, 5, 0).pt(13, 1, 0, 0).r(42, 0).r(43, 10).r(44, 0).r(45, 1).i(170, 1).i(90, -1056964608)
+             .i(171, 1).i(172, 5).i(91, -1056964608).r(141, 1.5).i(92, 0).i(291, 0).i(292, 0).i(173, 0).i(293, 0)
+             .r(142, 0).r(143, 0).i(294, 0).i(296, 0).pt(110, 0, 0, 0).pt(111, 1, 0, 0).pt(112, 0, 1, 0).i(297, 0)
+             .t(302, "LEADER{").i(290, 1).i(291, 1).pt(10, 4, 5, 0).pt(11, 1, 0, 0).i(90, 0).r(40, 0.36)
+             .t(304, "LEADER_LINE{").pt(10, 0, 0, 0).pt(10, 2, 3, 0).i(91, 0).t(305, "}").t(303, "}").t(301, "}")
+             .h(340, kStyle).i(90, 0).i(170, 1).i(91, -1056964608).i(171, -2).i(290, 1).i(291, 1).r(41, 0.36)
+             .r(42, 0.18).i(172, 2).h(343, kDef).i(173, 1).i(95, 1).i(174, 1).i(175, 0).i(92, -1056964608)
+             .i(292, 0).i(293, 0).i(294, 0).i(178, 0).i(179, 1).r(45, 1).v};
+  DwgDocument doc = document();
+  doc.classes.push_back({502, 0, "AcDb", "AcDbMLeader", "MULTILEADER", false, true, 0});
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+  auto bytes = encode_record(entity(c), env);
+  ASSERT_TRUE(bytes) << bytes.error();
+  RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+  auto rec = decode_record(*bytes, 0, denv);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->failure, "");
+  EXPECT_EQ(rec->main_stream_excess, 0);
+  const auto& got = rec->object.pairs;
+  std::size_t at = 0;
+  for (const DxfPair& want : c.body) {
+    while (at < got.size() && !(got[at].code == want.code && same_value(got[at], want))) ++at;
+    ASSERT_LT(at, got.size()) << "missing " << want.code << "=" << dxf::pair_value_to_string(want) << " in "
+                              << show(got);
+    ++at;
+  }
+}
+
 TEST(EntityCodecs, TheWorkedLineRecordIsWrittenBitForBit) {
   Lookup lookup = make_lookup();
   DwgDocument doc;

@@ -164,7 +164,10 @@ TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
   for (std::uint64_t off : w.offsets) {
     auto rec = decode_record(file, off, env);
     ASSERT_TRUE(rec.has_value());
-    if (!rec->failure.empty()) continue;
+    if (!rec->failure.empty()) {
+      lookup.objects[rec->object.handle] = rec->object;  // a reference target all the same
+      continue;
+    }
     DwgObject obj = rec->object;
     // Name references stay as handles, in text, for the look-up above.
     for (auto at : rec->name_refs) obj.pairs[at] = dxf::DxfPair::text(obj.pairs[at].code, std::to_string(pair_handle(obj.pairs[at])));
