@@ -1,0 +1,42 @@
+// DXF text for the DWG save.
+#include "io/dxf_write/dxf_text_for_dwg.h"
+
+#include "base/ascii.h"
+#include "dxf/pair_writer.h"
+#include "io/dxf_write/dxf_writer.h"
+
+namespace quodra::io {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+void fix_pairs_for_dwg(std::vector<dxf::DxfPair>& pairs) {
+  constexpr std::string_view kMarker = "AcDbBlockLookupParameter";
+  for (auto& p : pairs) {
+    if (p.code != 100) continue;
+    const std::string v = dxf::pair_value_to_string(p);
+    if (base::ascii_iequal(trim(v), kMarker)) p = dxf::DxfPair::text(100, kMarker);
+  }
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 9 || dxf::pair_value_to_string(pairs[i]) != "$CEPSNTYPE") continue;
+    if (i + 1 < pairs.size() && pairs[i + 1].code == 380 && dxf::pair_value_as_int(pairs[i + 1]) == 3)
+      pairs[i + 1] = dxf::DxfPair::integer(380, 0);
+    break;  // only the first $CEPSNTYPE is looked at
+  }
+}
+
+std::string dxf_text_for_dwg(const doc::Drawing& drawing, std::uint8_t target_version) {
+  std::vector<dxf::DxfPair> pairs = document_to_dxf_pairs(drawing, 0, target_version);
+  fix_pairs_for_dwg(pairs);
+  return dxf::dxf_pairs_to_text(pairs, false);
+}
+
+}  // namespace quodra::io
