@@ -20,7 +20,9 @@
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
 #include "render/style_font.h"
+#include "render/text_boxes.h"
 #include "render/tolerance_frame.h"
+#include "render/wide_polyline.h"
 #include "render/tessellate.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
@@ -167,32 +169,7 @@ class Drawer {
       curve(geom::polyline_to_points(bp, tol_));
       return;
     }
-    // Wide polylines: each straight piece or flattened arc piece becomes a band of quads.
-    std::vector<Vec2> tris;
-    const std::size_t n = p.vertices.size();
-    const std::size_t pieces = p.closed ? n : (n ? n - 1 : 0);
-    for (std::size_t i = 0; i < pieces; ++i) {
-      const auto& v0 = p.vertices[i];
-      const auto& v1 = p.vertices[(i + 1) % n];
-      double w0 = p.const_width > 0 ? p.const_width : v0.start_width;
-      double w1 = p.const_width > 0 ? p.const_width : v0.end_width;
-      geom::BulgePolyline one{{{v0.p, v0.bulge}, {v1.p, 0.0}}, false};
-      std::vector<Vec2> pts = geom::polyline_to_points(one, tol_);
-      double total = 0;
-      for (std::size_t k = 1; k < pts.size(); ++k) total += geom::length(pts[k] - pts[k - 1]);
-      double run = 0;
-      for (std::size_t k = 1; k < pts.size(); ++k) {
-        Vec2 d = geom::unit_or_zero(pts[k] - pts[k - 1]);
-        double len = geom::length(pts[k] - pts[k - 1]);
-        double ta = total > 0 ? run / total : 0, tb = total > 0 ? (run + len) / total : 1;
-        run += len;
-        double wa = (w0 + (w1 - w0) * ta) / 2, wb = (w0 + (w1 - w0) * tb) / 2;
-        Vec2 nrm{-d.y, d.x};
-        Vec2 a = pts[k - 1] + nrm * wa, b = pts[k - 1] - nrm * wa, c = pts[k] - nrm * wb, e = pts[k] + nrm * wb;
-        tris.insert(tris.end(), {a, b, c, a, c, e});
-      }
-    }
-    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, tris, ds_.transform);
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, wide_polyline_triangles(p, tol_), ds_.transform);
   }
   void draw(const doc::Polyline3d& p) {
     std::vector<Vec2> pts;
@@ -323,15 +300,13 @@ class Drawer {
       p.backwards = style->backwards;
       p.upside_down = style->upside_down;
     }
-    auto face = style_font(*ds_.drawing, t.style);
-    text::PlacedText placed = text::text_outlines_with_box(face, t.value, p);
     if (!ctx_.options->text) {
-      if (!placed.extents.is_empty()) {
-        auto& b = placed.extents;
-        emit_text_box(ctx_, ds_, std::array<Vec2, 4>{b.min, Vec2{b.max.x, b.min.y}, b.max, Vec2{b.min.x, b.max.y}});
-      }
+      // Boxes stand for the texts: the text's own frame, turned with it.
+      emit_text_box(ctx_, ds_, text_corners(*ds_.drawing, t));
       return;
     }
+    auto face = style_font(*ds_.drawing, t.style);
+    text::PlacedText placed = text::text_outlines_with_box(face, t.value, p);
     outlines(placed.outlines, st_.color);
   }
   void mtext_of(const doc::MText& m, PackedColor color) {
@@ -361,10 +336,7 @@ class Drawer {
       fill_rings(ring, m.background->color ? pack_color(*m.background->color) : color, FillRule::NonZero, mask);
     }
     if (!ctx_.options->text) {
-      if (!o.extents.is_empty()) {
-        auto& b = o.extents;
-        emit_text_box(ctx_, ds_, std::array<Vec2, 4>{b.min, Vec2{b.max.x, b.min.y}, b.max, Vec2{b.min.x, b.max.y}});
-      }
+      emit_text_box(ctx_, ds_, mtext_corners(*ds_.drawing, m));
       return;
     }
     for (const auto& g : o.groups) {

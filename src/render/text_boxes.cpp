@@ -1,0 +1,87 @@
+// Text frames from the layouts alone: no glyph outlines are built for a TEXT's box.
+#include "render/text_boxes.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "render/style_font.h"
+#include "text/mtext_codes.h"
+
+namespace quodra::render {
+
+using geom::Vec2;
+
+text::TextParams text_layout_params(const doc::Drawing& d, const doc::Text& t) {
+  const doc::TextStyle* style = doc::text_style_by_name(d, t.style);
+  text::TextParams p;
+  p.insert = t.insert.xy();
+  if (t.align_pt) p.align_point = t.align_pt->xy();
+  p.height = t.height > 0 ? t.height : (style && style->height > 0 ? style->height : 1.0);
+  p.rotation = t.rotation;
+  p.width_factor = t.width_factor;
+  p.oblique = t.oblique;
+  p.halign = static_cast<std::uint8_t>(t.halign);
+  p.valign = static_cast<std::uint8_t>(t.valign);
+  if (style) {
+    p.backwards = style->backwards;
+    p.upside_down = style->upside_down;
+  }
+  return p;
+}
+
+text::MTextLayoutInput mtext_layout_params(const doc::Drawing& d, const doc::MText& m) {
+  text::MTextLayoutInput in;
+  in.insert = m.insert.xy();
+  in.height = m.height;
+  in.width = m.width;
+  in.rotation = m.rotation;
+  in.line_spacing = m.line_spacing;
+  in.line_spacing_exact = m.line_spacing_exact;
+  in.attach = m.attach;
+  in.font = style_font(d, m.style);
+  if (const doc::TextStyle* style = doc::text_style_by_name(d, m.style)) {
+    in.width_factor = style->width_factor;
+    in.oblique = style->oblique;
+  }
+  if (m.columns) {
+    in.column_count = m.columns->count;
+    in.gutter = m.columns->gutter;
+    in.column_height = m.columns->height;
+    in.column_kind = static_cast<std::uint8_t>(m.columns->kind);
+    in.column_heights = m.columns->heights;
+    in.flow_reversed = m.columns->flow_reversed;
+  }
+  return in;
+}
+
+std::optional<TextCorners> text_corners(const doc::Drawing& d, const doc::Text& t) {
+  if (base::trim_ascii(t.value).empty()) return std::nullopt;
+  const text::TextLayout l = text::layout_text_outlines(style_font(d, t.style), t.value, text_layout_params(d, t), false);
+  const double w = l.outlines.advance, h = l.height, descent = l.descent > 0 ? l.descent : h / 3;
+  TextCorners out{Vec2{0, h}, Vec2{w, h}, Vec2{w, -descent}, Vec2{0, -descent}};
+  for (Vec2& c : out) c = text::place_point(l, c);
+  return out;
+}
+
+std::optional<TextCorners> mtext_corners(const doc::Drawing& d, const doc::MText& m) {
+  if (base::trim_ascii(text::mtext_to_plain_text(m.contents)).empty()) return std::nullopt;
+  const text::MTextLayout l = text::layout_mtext(m.contents, mtext_layout_params(d, m));
+  const double c = std::cos(l.rotation), s = std::sin(l.rotation);
+  TextCorners out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 q = l.corners[i];
+    out[i] = l.insert + Vec2{q.x * c - q.y * s, q.x * s + q.y * c};
+  }
+  return out;
+}
+
+std::pair<std::size_t, double> mtext_max_line_width(const doc::Drawing& d, const doc::MText& m) {
+  const text::MTextLayout l = text::layout_mtext(m.contents, mtext_layout_params(d, m));
+  double widest = 0;
+  for (const auto& line : l.lines)
+    if (!std::isnan(line.width)) widest = std::max(widest, line.width);
+  return {l.lines.size(), widest};
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,46 @@
+// Text frames: the corners of single-line and multiline texts.
+#include "render/text_boxes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quodra::render {
+namespace {
+
+using geom::Vec2;
+
+TEST(TextBoxes, CornersTurnWithTheText) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Text t;
+  t.value = "   ";
+  EXPECT_FALSE(text_corners(d, t));
+  t.value = "AB";
+  t.height = 2.5;
+  auto flat = text_corners(d, t);
+  ASSERT_TRUE(flat);
+  const double w = (*flat)[1].x, descent = -(*flat)[2].y;
+  EXPECT_GT(w, 0);
+  EXPECT_NEAR((*flat)[0].y, 2.5, 1e-9);
+  EXPECT_GT(descent, 0);
+  t.rotation = geom::kPi / 2;
+  auto up = text_corners(d, t);
+  const Vec2 expected[4] = {{-2.5, 0}, {-2.5, w}, {descent, w}, {descent, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR((*up)[i].x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR((*up)[i].y, expected[i].y, 1e-9) << i;
+  }
+
+  doc::MText m;
+  m.contents = "\\P";
+  EXPECT_FALSE(mtext_corners(d, m));
+  m.contents = "one line";
+  m.height = 1;
+  EXPECT_TRUE(mtext_corners(d, m));
+  auto [lines, widest] = mtext_max_line_width(d, m);
+  EXPECT_EQ(lines, 1u);
+  EXPECT_GT(widest, 0);
+}
+
+}  // namespace
+}  // namespace quodra::render
