@@ -64,8 +64,13 @@ std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const s
 
 /// Writes the document as a DWG file of doc.version (2000 for now; later versions fail
 /// with a displayable text). Records without a handle get one, and the objects every
-/// DWG drawing needs are added when the document lacks them.
+/// DWG drawing needs are added when the document lacks them. A record no codec can
+/// write is left out (write_dwg_listing_left_out names their types); a table control,
+/// block record or the root dictionary that cannot be written fails the write.
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocument& doc);
+/// write_dwg, adding the type of each record left out to `left_out`.
+std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& doc,
+                                                                                 std::vector<std::string>& left_out);
 
 /// Reads DXF (text, or binary told by its sentinel) into a new document whose version is
 /// the file's $ACADVER (2000 when absent or older).

@@ -1,0 +1,208 @@
+// Writing a DWG file: the document completed with handles and the minimum objects, the
+// class list extended for the class-numbered types written, the header variables and
+// every record encoded, then laid out by the container.
+#include <fmt/core.h>
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "dwg/codec/document_lookup.h"
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/minimum_objects.h"
+#include "dwg/codec/objects/header_variables.h"
+#include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/records/record_framing.h"
+
+namespace quodra::dwg {
+namespace {
+
+struct KnownClass {
+  std::string_view dxf, cpp, app;
+  bool entity;
+};
+
+// Class entries of the class-numbered types, as drawings of this version carry them.
+constexpr KnownClass kKnownClasses[] = {
+    {"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault", "ObjectDBX Classes", false},
+    {"ACDBPLACEHOLDER", "AcDbPlaceHolder", "ObjectDBX Classes", false},
+    {"LAYOUT", "AcDbLayout", "ObjectDBX Classes", false},
+    {"DICTIONARYVAR", "AcDbDictionaryVar", "ObjectDBX Classes", false},
+    {"XRECORD", "AcDbXrecord", "ObjectDBX Classes", false},
+    {"LWPOLYLINE", "AcDbPolyline", "ObjectDBX Classes", true},
+    {"HATCH", "AcDbHatch", "ObjectDBX Classes", true},
+    {"SORTENTSTABLE", "AcDbSortentsTable", "ObjectDBX Classes", false},
+    {"PLOTSETTINGS", "AcDbPlotSettings", "ObjectDBX Classes", false},
+    {"SCALE", "AcDbScale", "ObjectDBX Classes", false},
+    {"MATERIAL", "AcDbMaterial", "ObjectDBX Classes", false},
+    {"VISUALSTYLE", "AcDbVisualStyle", "ObjectDBX Classes", false},
+    {"TABLESTYLE", "AcDbTableStyle", "ObjectDBX Classes", false},
+    {"MLEADERSTYLE", "AcDbMLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", false},
+    {"MULTILEADER", "AcDbMLeader", "ACDB_MLEADER_CLASS", true},
+    {"CELLSTYLEMAP", "AcDbCellStyleMap", "ObjectDBX Classes", false},
+    {"IMAGE", "AcDbRasterImage", "ISM", true},
+    {"IMAGEDEF", "AcDbRasterImageDef", "ISM", false},
+    {"IMAGEDEF_REACTOR", "AcDbRasterImageDefReactor", "ISM", false},
+    {"RASTERVARIABLES", "AcDbRasterVariables", "ISM", false},
+    {"WIPEOUT", "AcDbWipeout", "WipeOut", true},
+    {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", "WipeOut", false},
+    {"ARC_DIMENSION", "AcDbArcDimension", "ObjectDBX Classes", true},
+    {"ACAD_TABLE", "AcDbTable", "ObjectDBX Classes", true},
+    {"SPATIAL_FILTER", "AcDbSpatialFilter", "ObjectDBX Classes", false},
+    {"LAYER_INDEX", "AcDbLayerIndex", "ObjectDBX Classes", false},
+    {"SPATIAL_INDEX", "AcDbSpatialIndex", "ObjectDBX Classes", false},
+    {"IDBUFFER", "AcDbIdBuffer", "ObjectDBX Classes", false},
+    {"OLE2FRAME", "AcDbOle2Frame", "ObjectDBX Classes", true},
+    {"MESH", "AcDbSubDMesh", "ObjectDBX Classes", true},
+    {"DBCOLOR", "AcDbColor", "ObjectDBX Classes", false},
+    {"GEODATA", "AcDbGeoData", "ObjectDBX Classes", false},
+};
+
+std::int32_t class_number_of(const DwgDocument& doc, std::string_view dxf_name) {
+  for (const auto& c : doc.classes)
+    if (base::ascii_iequal(c.dxf_name, dxf_name)) return c.number;
+  return -1;
+}
+
+void ensure_class(DwgDocument& doc, std::string_view dxf_name, bool entity) {
+  if (class_number_of(doc, dxf_name) >= 0) return;
+  DwgClass c;
+  std::int32_t number = 499;
+  for (const auto& k : doc.classes) number = std::max(number, k.number);
+  c.number = number + 1;
+  c.dxf_name = std::string(dxf_name);
+  c.cpp_name = "AcDb" + std::string(dxf_name);
+  c.app_name = "ObjectDBX Classes";
+  c.is_entity = entity;
+  for (const auto& k : kKnownClasses) {
+    if (!base::ascii_iequal(k.dxf, dxf_name)) continue;
+    c.cpp_name = std::string(k.cpp);
+    c.app_name = std::string(k.app);
+    c.is_entity = k.entity;
+  }
+  c.proxy_flags = c.is_entity ? 0 : 0;
+  doc.classes.push_back(std::move(c));
+}
+
+std::uint64_t control_handle(const DwgDocument& doc, std::string_view table) {
+  for (const auto& o : doc.objects)
+    if (o.type == "TABLE" && base::ascii_iequal(record_name(o), table)) return o.handle;
+  return 0;
+}
+
+std::uint64_t dictionary_entry(const DwgDocument& doc, std::uint64_t dict, std::string_view name) {
+  const DwgObject* d = doc.object(dict);
+  if (!d) return 0;
+  for (std::size_t i = 0; i + 1 < d->pairs.size(); ++i)
+    if (d->pairs[i].code == 3 && base::ascii_iequal(dxf::pair_value_to_string(d->pairs[i]), name))
+      return pair_handle(d->pairs[i + 1]);
+  return 0;
+}
+
+HeaderHandles header_handles(const DwgDocument& doc, const DocumentLookup& lookup) {
+  HeaderHandles h;
+  h.block_control = control_handle(doc, "BLOCK_RECORD");
+  h.layer_control = control_handle(doc, "LAYER");
+  h.style_control = control_handle(doc, "STYLE");
+  h.ltype_control = control_handle(doc, "LTYPE");
+  h.view_control = control_handle(doc, "VIEW");
+  h.ucs_control = control_handle(doc, "UCS");
+  h.vport_control = control_handle(doc, "VPORT");
+  h.appid_control = control_handle(doc, "APPID");
+  h.dimstyle_control = control_handle(doc, "DIMSTYLE");
+  h.vx_control = control_handle(doc, "VX_TABLE_RECORD");
+  for (const auto& o : doc.objects)
+    if (o.type == "DICTIONARY" && o.owner == 0 && !o.is_entity) {
+      h.named_objects = o.handle;
+      break;
+    }
+  h.group_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_GROUP");
+  h.mlinestyle_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_MLINESTYLE");
+  h.layout_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_LAYOUT");
+  h.plotsettings_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_PLOTSETTINGS");
+  h.plotstylename_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_PLOTSTYLENAME");
+  h.material_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_MATERIAL");
+  h.color_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_COLOR");
+  h.visualstyle_dictionary = dictionary_entry(doc, h.named_objects, "ACAD_VISUALSTYLE");
+  h.model_space = lookup.handle_of("BLOCK_RECORD", "*Model_Space");
+  h.paper_space = lookup.handle_of("BLOCK_RECORD", "*Paper_Space");
+  h.ltype_bylayer = lookup.handle_of("LTYPE", "ByLayer");
+  h.ltype_byblock = lookup.handle_of("LTYPE", "ByBlock");
+  h.ltype_continuous = lookup.handle_of("LTYPE", "Continuous");
+  h.handseed = doc.next_handle;
+  return h;
+}
+
+// A Julian date as the header holds it (a real) into day and milliseconds.
+void julian(const DwgDocument& doc, std::string_view name, std::uint32_t& day, std::uint32_t& ms) {
+  const auto* p = header_value(doc, name);
+  const double v = p ? dxf::pair_value_as_real(*p) : 0.0;
+  if (!(v >= 0 && v < 1e8)) return;
+  day = std::uint32_t(std::floor(v));
+  ms = std::uint32_t(std::lround((v - std::floor(v)) * 86400000.0));
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocument& doc) {
+  std::vector<std::string> left_out;
+  return write_dwg_listing_left_out(doc, left_out);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& source,
+                                                                                 std::vector<std::string>& left_out) {
+  if (source.version != DwgFileVersion::R2000)
+    return std::unexpected(fmt::format("writing DWG version {} is not supported yet (Quodra writes DWG 2000)",
+                                       version_magic(source.version)));
+  DwgDocument doc = source;
+  complete_minimum_objects(doc);
+  set_header_value(doc, "$HANDSEED", handle_pair(5, doc.next_handle));
+
+  // Class entries for every class-numbered type written.
+  for (const auto& o : doc.objects) {
+    if (o.undecoded()) continue;
+    const ObjectCodec* c = codec_for_object(o);
+    if (c && c->type_code < 0) ensure_class(doc, o.type, o.is_entity);
+  }
+  const IndexedLookup lookup(doc);
+  const HeaderHandles handles = header_handles(doc, lookup);
+
+  r2000::FileParts parts;
+  parts.maintenance = doc.maintenance;
+  parts.code_page = doc.code_page;
+  parts.handles = handles;
+  if (const auto* m = header_value(doc, "$MEASUREMENT")) parts.measurement = std::uint16_t(dxf::pair_value_as_int(*m));
+  julian(doc, "$TDCREATE", parts.create_day, parts.create_ms);
+  julian(doc, "$TDUPDATE", parts.update_day, parts.update_ms);
+  {
+    BitWriter w;
+    EncodeContext ctx;
+    ctx.version = doc.version;
+    ctx.data = &w;
+    ctx.strings = &w;
+    ctx.handles = &w;
+    ctx.document = &doc;
+    ctx.lookup = &lookup;
+    if (!encode_header_variables(ctx, doc.header, handles))
+      return std::unexpected(std::string("the header variables could not be written"));
+    w.align();
+    parts.header_data = w.take();
+  }
+  parts.classes_data = r2000::encode_classes(doc.classes, doc.code_page);
+
+  RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr};
+  parts.records.reserve(doc.objects.size());
+  for (const auto& o : doc.objects) {
+    auto bytes = encode_record(o, env);
+    if (!bytes) {
+      // A record that cannot be written is left out; structural ones end the write.
+      if (o.type == "TABLE" || o.type == "BLOCK_RECORD" || o.handle == handles.named_objects)
+        return std::unexpected(fmt::format("the {} record {:X} could not be written: {}", o.type, o.handle, bytes.error()));
+      left_out.push_back(o.type);
+      continue;
+    }
+    parts.records.emplace_back(o.handle, std::move(*bytes));
+  }
+  return r2000::assemble_file(parts);
+}
+
+}  // namespace quodra::dwg

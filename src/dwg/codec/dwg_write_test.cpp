@@ -1,0 +1,206 @@
+// Writing DWG and reading it back: the empty drawing, a small drawing, the corpus
+// sample through DXF and back, and damaged files failing as values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+namespace {
+
+using dxf::DxfPair;
+
+std::vector<std::uint8_t> slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string dxf_text(const DwgDocument& doc) {
+  std::string out;
+  auto ok = write_document_dxf(doc, [&](std::string_view s) {
+    out += s;
+    return true;
+  });
+  EXPECT_TRUE(ok) << ok.error();
+  return out;
+}
+
+// The decoded records by handle, for comparing two documents pair by pair.
+std::map<std::uint64_t, const DwgObject*> by_handle(const DwgDocument& doc) {
+  std::map<std::uint64_t, const DwgObject*> m;
+  for (const auto& o : doc.objects) m[o.handle] = &o;
+  return m;
+}
+
+// The viewport entity headers have no DXF form: a trip through DXF loses them and the
+// writer makes them anew.
+bool dxf_less(const DwgObject& o) {
+  return o.type == "VX_TABLE_RECORD" || (o.type == "TABLE" && record_name(o) == "VX_TABLE_RECORD");
+}
+
+void expect_same_records(const DwgDocument& a, const DwgDocument& b, bool through_dxf = false) {
+  auto ma = by_handle(a), mb = by_handle(b);
+  if (through_dxf) {
+    std::erase_if(ma, [](const auto& kv) { return dxf_less(*kv.second); });
+    std::erase_if(mb, [](const auto& kv) { return dxf_less(*kv.second); });
+  }
+  for (const auto& [h, o] : mb)
+    if (!ma.count(h)) ADD_FAILURE() << o->type << " " << std::hex << h << " added";
+  for (const auto& [h, o] : ma) {
+    auto it = mb.find(h);
+    if (it == mb.end()) {
+      ADD_FAILURE() << o->type << " " << std::hex << h << " lost";
+      continue;
+    }
+    EXPECT_EQ(o->type, it->second->type) << std::hex << h;
+    if (o->undecoded() || it->second->undecoded()) continue;
+    EXPECT_EQ(o->pairs, it->second->pairs) << o->type << " " << std::hex << h;
+  }
+}
+
+TEST(DwgWrite, EmptyDrawingGetsTheMinimumObjectsAndReadsBack) {
+  auto bytes = write_dwg(DwgDocument{});
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto read = read_dwg(*bytes);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->report.objects_read);
+  for (const auto& n : read->report.notices) ADD_FAILURE() << n.message;
+  const auto& doc = read->document;
+  std::map<std::string, int> types;
+  for (const auto& o : doc.objects) ++types[o.type];
+  EXPECT_EQ(types["TABLE"], 10);
+  EXPECT_EQ(types["BLOCK_RECORD"], 2);
+  EXPECT_EQ(types["BLOCK"], 2);
+  EXPECT_EQ(types["ENDBLK"], 2);
+  EXPECT_EQ(types["LAYOUT"], 2);
+  EXPECT_EQ(types["LTYPE"], 3);
+  EXPECT_EQ(types["ACDBPLACEHOLDER"], 1);
+  // Written again, the file reads back the same.
+  auto again = write_dwg(doc);
+  ASSERT_TRUE(again) << again.error();
+  auto reread = read_dwg(*again);
+  ASSERT_TRUE(reread);
+  expect_same_records(doc, reread->document);
+  ASSERT_EQ(doc.header.size(), reread->document.header.size());
+  for (std::size_t i = 0; i < doc.header.size(); ++i)
+    EXPECT_EQ(doc.header[i], reread->document.header[i]) << i << ": " << doc.header[i].code << " "
+                                                         << dxf::pair_value_to_string(doc.header[i]) << " / "
+                                                         << dxf::pair_value_to_string(reread->document.header[i]);
+}
+
+TEST(DwgWrite, SmallDrawingFromDxfReadsBackPairForPair) {
+  // A document with entities in model space and a block, read from DXF as the bridge
+  // gives it, then written.
+  auto base = read_dwg(*write_dwg(DwgDocument{}));
+  ASSERT_TRUE(base);
+  DwgDocument doc = base->document;
+  std::uint64_t model = 0;
+  for (const auto& o : doc.objects)
+    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
+  ASSERT_NE(model, 0u);
+  auto entity = [&](std::string type, std::vector<DxfPair> body) {
+    DwgObject o;
+    o.type = std::move(type);
+    o.is_entity = true;
+    o.owner = model;
+    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0")};
+    o.pairs.insert(o.pairs.end(), body.begin(), body.end());
+    doc.objects.push_back(std::move(o));
+  };
+  entity("LINE", {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(30, 0),
+                  DxfPair::real(11, 4), DxfPair::real(21, 6), DxfPair::real(31, 0)});
+  entity("CIRCLE", {DxfPair::text(100, "AcDbCircle"), DxfPair::real(10, 5), DxfPair::real(20, 5),
+                    DxfPair::real(30, 0), DxfPair::real(40, 2.5)});
+  auto bytes = write_dwg(doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto read = read_dwg(*bytes);
+  ASSERT_TRUE(read) << read.error();
+  std::vector<const DwgObject*> entities;
+  for (const auto& o : read->document.objects)
+    if (o.is_entity && o.owner == model && o.type != "BLOCK" && o.type != "ENDBLK") entities.push_back(&o);
+  ASSERT_EQ(entities.size(), 2u);
+  EXPECT_EQ(entities[0]->type, "LINE");  // the prev/next chain keeps the order
+  EXPECT_EQ(entities[1]->type, "CIRCLE");
+  for (const auto* e : entities) EXPECT_FALSE(e->undecoded()) << e->type;
+  // Through DXF text and back, the document writes the same records again.
+  const std::string text = dxf_text(read->document);
+  auto from_dxf = read_dxf_into_document(text);
+  ASSERT_TRUE(from_dxf) << from_dxf.error();
+  auto second = write_dwg(*from_dxf);
+  ASSERT_TRUE(second) << second.error();
+  auto reread = read_dwg(*second);
+  ASSERT_TRUE(reread);
+  expect_same_records(read->document, reread->document, true);
+}
+
+TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
+  DwgDocument doc;
+  doc.version = DwgFileVersion::R2018;
+  auto bytes = write_dwg(doc);
+  ASSERT_FALSE(bytes);
+  EXPECT_NE(bytes.error().find("AC1032"), std::string::npos);
+
+  auto empty = read_dwg(*write_dwg(DwgDocument{}));
+  ASSERT_TRUE(empty);
+  std::size_t calls = 0;
+  auto r = write_document_dxf(empty->document, [&](std::string_view) { return ++calls < 1; });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "DXF output refused");
+}
+
+const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+
+std::map<std::string, int> entity_types(const DwgDocument& doc) {
+  std::map<std::string, int> m;
+  for (const auto& o : doc.objects)
+    if (o.is_entity) ++m[o.type];
+  return m;
+}
+
+TEST(DwgWrite, SampleThroughDxfAndBackKeepsEveryEntity) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  auto read = read_dwg(slurp(kSample));
+  ASSERT_TRUE(read) << read.error();
+  auto first = read_dxf_into_document(dxf_text(read->document));
+  ASSERT_TRUE(first) << first.error();
+  auto bytes = write_dwg(*first);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto back = read_dwg(*bytes);
+  ASSERT_TRUE(back) << back.error();
+  auto second = read_dxf_into_document(dxf_text(back->document));
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(entity_types(*first), entity_types(*second));
+}
+
+// Truncated and bit-flipped copies of a file: every read ends, with a value.
+TEST(DwgWrite, DamagedCopiesFailAsValues) {
+  std::vector<std::uint8_t> bytes = std::filesystem::exists(kSample) ? slurp(kSample) : *write_dwg(DwgDocument{});
+  std::mt19937 rng(7);
+  for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(0x30), std::size_t(0x61), bytes.size() / 3,
+                          bytes.size() / 2, bytes.size() - 1}) {
+    std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));
+    (void)read_dwg_section_map(part);
+    (void)read_dwg(part);
+  }
+  for (int round = 0; round < 40; ++round) {
+    auto copy = bytes;
+    for (int k = 0; k < 16; ++k) copy[rng() % copy.size()] ^= std::uint8_t(1u << (rng() % 8));
+    auto r = read_dwg(copy);
+    if (r) (void)write_document_dxf(r->document, [](std::string_view) { return true; });
+  }
+  // A header whose locators point past the end fails with a message.
+  auto broken = bytes;
+  for (int i = 0; i < 4; ++i) broken[0x19 + 1 + i] = 0xFF;
+  auto r = read_dwg(broken);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error(), "");
+}
+
+}  // namespace
+}  // namespace quodra::dwg
