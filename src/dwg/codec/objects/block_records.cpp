@@ -1,6 +1,8 @@
 // Block fields between the block record (DWG) and the BLOCK entity (DXF).
 #include "dwg/codec/objects/block_records.h"
 
+#include <optional>
+
 #include "base/ascii.h"
 
 namespace quodra::dwg {
@@ -95,7 +97,22 @@ BlockBeginFields block_begin_fields(const EncodeContext& ctx, const View& record
 
 }  // namespace obj
 
-void attach_block_record_fields(DwgDocument& doc) {
+void attach_block_record_fields(DwgDocument& doc, std::uint64_t active_paper_space) {
+  // Layout blocks first, so that their BLOCK entities take the new names below.
+  std::size_t next_layout = 0;
+  bool active_seen = false;
+  for (DwgObject& record : doc.objects) {
+    if (record.type != "BLOCK_RECORD") continue;
+    for (auto& p : record.pairs) {
+      if (p.code != 2) continue;
+      if (base::ascii_iequal(text_view(p), "*Paper_Space")) {
+        const bool active = active_paper_space ? record.handle == active_paper_space : !active_seen;
+        if (active) active_seen = true;
+        else p = DxfPair::text(2, "*Paper_Space" + std::to_string(next_layout++));
+      }
+      break;
+    }
+  }
   for (DwgObject& record : doc.objects) {
     if (record.type != "BLOCK_RECORD") continue;
     auto g = find_group(record.pairs);
@@ -111,10 +128,13 @@ void attach_block_record_fields(DwgDocument& doc) {
     std::size_t end = from;
     while (end < p.size() && p[end].code != 100 && p[end].code != 1001) ++end;
     const obj::BlockBeginFields& f = g->fields;
+    const std::string name(record_name(record));
+    set_pair(p, from, end, DxfPair::text(2, name), 100);
     set_pair(p, from, end, DxfPair::integer(70, f.flags), 2);
     set_pair(p, from, end, DxfPair::real(10, f.base.x), 70);
     set_pair(p, from, end, DxfPair::real(20, f.base.y), 10);
     set_pair(p, from, end, DxfPair::real(30, f.base.z), 20);
+    set_pair(p, from, end, DxfPair::text(3, name), 30);
     set_pair(p, from, end, DxfPair::text(1, f.path), 3);
     if (!f.description.empty()) set_pair(p, from, end, DxfPair::text(4, f.description), 1);
   }

@@ -13,9 +13,12 @@
 namespace quodra::dwg {
 
 /// Gives each BLOCK entity the flags, base point, xref path and description that its
-/// block record carried in the file, and removes them from the record. The reader calls
-/// it once after every record is decoded; records already moved are left as they are.
-void attach_block_record_fields(DwgDocument& doc);
+/// block record carried in the file (removing them from the record) and its record's
+/// name, and names the layout blocks other than the active one (`active_paper_space`,
+/// the header's; 0 takes the first) *Paper_Space0, *Paper_Space1 ... as DXF needs each
+/// block name once. The reader calls it once after every record is decoded and names
+/// are resolved; a second call changes nothing.
+void attach_block_record_fields(DwgDocument& doc, std::uint64_t active_paper_space = 0);
 
 namespace obj {
 

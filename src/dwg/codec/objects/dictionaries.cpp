@@ -88,20 +88,21 @@ bool encode_dictionary_with_default(EncodeContext& ctx, PairCursor& in) {
 enum class Item : std::uint8_t { Text, Point, Real, Short, Long, Char, Int64, Binary, Handle };
 
 Item item_kind(std::int32_t c) {
-  if ((c >= 0 && c <= 9) || c == 100 || c == 102 || c == 105 || (c >= 300 && c <= 309) || (c >= 410 && c <= 419) ||
-      (c >= 430 && c <= 439) || (c >= 470 && c <= 479) || c == 999 || (c >= 1000 && c <= 1003) ||
-      (c >= 1006 && c <= 1009))
-    return Item::Text;
   if ((c >= 10 && c <= 17) || (c >= 1010 && c <= 1013)) return Item::Point;
-  if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 279) || (c >= 400 && c <= 409) ||
-      (c >= 1060 && c <= 1070))
-    return Item::Short;
-  if ((c >= 90 && c <= 99) || (c >= 420 && c <= 459) || c == 1071) return Item::Long;
-  if (c >= 280 && c <= 299) return Item::Char;
-  if (c >= 160 && c <= 169) return Item::Int64;
   if ((c >= 310 && c <= 319) || c == 1004) return Item::Binary;
   if ((c >= 320 && c <= 369) || (c >= 390 && c <= 399) || (c >= 480 && c <= 481) || c == 1005) return Item::Handle;
-  return Item::Real;  // 18–59, 110–159, 210–239, 460–469, 1014–1059
+  if (c >= 280 && c <= 299) return Item::Char;
+  if (c >= 160 && c <= 169) return Item::Int64;
+  switch (dxf::group_code_kind(c)) {
+    case dxf::GroupCodeKind::Real: return Item::Real;
+    case dxf::GroupCodeKind::Int16: return Item::Short;
+    case dxf::GroupCodeKind::Int32: return Item::Long;
+    case dxf::GroupCodeKind::Int64: return Item::Int64;
+    case dxf::GroupCodeKind::Bool: return Item::Char;
+    case dxf::GroupCodeKind::Binary: return Item::Binary;
+    case dxf::GroupCodeKind::Text: return Item::Text;
+  }
+  return Item::Text;
 }
 
 std::string to_hex(std::string_view bytes) {

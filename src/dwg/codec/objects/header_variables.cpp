@@ -109,7 +109,9 @@ constexpr Var kVars[] = {
     bd("USERR3"), bd("USERR4"), bd("USERR5"), bd("CHAMFERA"), bd("CHAMFERB"), bd("CHAMFERC"), bd("CHAMFERD"),
     bd("FACETRES", 0.5), bd("CMLSCALE", 1), bd("CELTSCALE", 1),
     upto(V::R2004, t("MENU", "acad")),
-    time("TDCREATE"), time("TDUPDATE"),
+    // Creation and update times are kept in universal time; the local ones of DXF are
+    // given the same values, as the file holds no time zone.
+    time("TDUCREATE"), time("TDUUPDATE"),
     since(V::R2004, bl(nullptr)), since(V::R2004, bl(nullptr)), since(V::R2004, bl(nullptr)),
     time("TDINDWG"), time("TDUSRTIMER"),
     cmc("CECOLOR", 256, 62),
@@ -224,7 +226,7 @@ constexpr const char* kDxfOrder[] = {
     "DIMFRAC", "DIMLDRBLK", "DIMLUNIT", "DIMLWD", "DIMLWE", "DIMTMOVE", "DIMFXL", "DIMFXLON", "DIMJOGANG",
     "DIMTFILL", "DIMTFILLCLR", "DIMARCSYM", "DIMLTYPE", "DIMLTEX1", "DIMLTEX2", "DIMTXTDIRECTION", "LUNITS",
     "LUPREC", "SKETCHINC", "FILLETRAD", "AUNITS", "AUPREC", "MENU", "ELEVATION", "PELEVATION", "THICKNESS",
-    "LIMCHECK", "CHAMFERA", "CHAMFERB", "CHAMFERC", "CHAMFERD", "SKPOLY", "TDCREATE", "TDUPDATE", "TDINDWG",
+    "LIMCHECK", "CHAMFERA", "CHAMFERB", "CHAMFERC", "CHAMFERD", "SKPOLY", "TDCREATE", "TDUCREATE", "TDUPDATE", "TDUUPDATE", "TDINDWG",
     "TDUSRTIMER", "USRTIMER", "ANGBASE", "ANGDIR", "PDMODE", "PDSIZE", "PLINEWID", "SPLFRAME", "SPLINETYPE",
     "SPLINESEGS", "HANDSEED", "SURFTAB1", "SURFTAB2", "SURFTYPE", "SURFU", "SURFV", "UCSBASE", "UCSNAME",
     "UCSORG", "UCSXDIR", "UCSYDIR", "UCSORTHOREF", "UCSORTHOVIEW", "UCSORGTOP", "UCSORGBOTTOM", "UCSORGLEFT",
@@ -303,6 +305,8 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
         std::int32_t day = d.bl();
         std::int32_t ms = d.bl();
         o.push_back(dxf::DxfPair::real(v.code, julian_real(day, ms)));
+        if (x.name == "TDUCREATE") vars.push_back({"TDCREATE", o});
+        if (x.name == "TDUUPDATE") vars.push_back({"TDUPDATE", o});
         break;
       }
       case K::Cmc: {
@@ -474,7 +478,9 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
       case K::P2: w.point2rd(hv.point(n, {v.def, v.dy, 0})); break;
       case K::Time: {
         std::int32_t day = 0, ms = 0;
+        std::string_view local = n == "TDUCREATE" ? "TDCREATE" : n == "TDUUPDATE" ? "TDUPDATE" : "";
         if (has) split_julian(hv.real(n, 0), day, ms);
+        else if (!local.empty() && !hv.get(local).empty()) split_julian(hv.real(local, 0), day, ms);
         w.bl(day);
         w.bl(ms);
         break;

@@ -2,6 +2,7 @@
 // linetypes, views, UCSs, viewport configurations, applications, dimension styles and
 // viewport entity headers.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -107,16 +108,18 @@ bool encode_control(EncodeContext& ctx, PairCursor& in) {
 
 // ---- the head every table record starts with ----
 
+std::string stored_block_name(std::string_view name);
+
 struct EntryHead {
   std::string name;
-  std::int64_t flags = 0;  // the 64 (referenced) and 16 (xref dependent) bits of group 70
+  std::int64_t flags = 0;  // the 16 (xref dependent) bit of group 70
 };
 
 EntryHead read_entry_head(DecodeContext& ctx) {
   BitReader& d = *ctx.data;
   EntryHead h;
   h.name = ctx.text();
-  if (d.b()) h.flags |= 64;
+  d.b();   // referenced: DXF files leave the 64 bit of group 70 clear
   d.bs();  // xref index + 1
   if (d.b()) h.flags |= 16;
   return h;
@@ -132,7 +135,8 @@ void push_entry_head(Out& o, std::string_view subclass, std::string_view name) {
 View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subclass, std::int64_t& flags) {
   View s = View(in.all()).sub(subclass);
   flags = s.integer(70, 0);
-  ctx.text(s.text(2));
+  std::string name = s.text(2);
+  ctx.text(subclass == "AcDbBlockTableRecord" ? stored_block_name(name) : name);
   BitWriter& w = *ctx.data;
   w.b(flags & 64);
   w.bs(0);
@@ -142,6 +146,57 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
 }
 
 // ---- BLOCK_RECORD ----
+
+// Files keep anonymous blocks as "*D", "*U" ... and every layout block as
+// "*Paper_Space"; DXF needs each name once, so a read numbers them by their handle.
+bool stored_as_prefix(std::string_view n) {
+  return (n.size() == 2 && n[0] == '*' && std::isalpha(static_cast<unsigned char>(n[1])));
+}
+
+std::string anonymous_block_name(std::string_view name, std::uint64_t handle) {
+  if (stored_as_prefix(name)) return std::string(name) + handle_text(handle);
+  return std::string(name);
+}
+
+// The name as files store it: the prefix of an anonymous block or of a layout block.
+std::string stored_block_name(std::string_view name) {
+  if (name.size() > 2 && name[0] == '*' && std::isalpha(static_cast<unsigned char>(name[1])) &&
+      std::all_of(name.begin() + 2, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return std::string(name.substr(0, 2));
+  if (name.size() > 12 && base::ascii_iequal(name.substr(0, 12), "*Paper_Space") &&
+      std::all_of(name.begin() + 12, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return "*Paper_Space";
+  return std::string(name);
+}
+
+void push_binary_chunks(std::vector<DxfPair>& v, std::int32_t code, std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  for (std::size_t at = 0; at < bytes.size(); at += 127) {
+    std::string hex;
+    for (unsigned char b : bytes.substr(at, 127)) hex += digits[b >> 4], hex += digits[b & 15];
+    v.push_back(DxfPair::raw(code, hex));
+  }
+}
+
+std::string binary_chunks(const View& s, std::int32_t code) {
+  std::string out;
+  auto nibble = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  for (const auto& p : s.all()) {
+    if (p.code != code) continue;
+    std::string hex = pair_string(p);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+      int a = nibble(hex[i]), b = nibble(hex[i + 1]);
+      if (a < 0 || b < 0) break;
+      out += char(a << 4 | b);
+    }
+  }
+  return out;
+}
 
 bool decode_block_record(DecodeContext& ctx, std::vector<DxfPair>& v) {
   BitReader& d = *ctx.data;
@@ -161,14 +216,14 @@ bool decode_block_record(DecodeContext& ctx, std::vector<DxfPair>& v) {
   Vec3 base = d.point3bd();
   std::string path = ctx.text();
   std::int64_t inserts = 0;
-  std::string description;
+  std::string description, preview;
   if (ctx.r2000_plus()) {
     while (!d.failed() && d.rc() != 0) ++inserts;
     if (!fits(*ctx.handles, inserts, 8)) return false;
     description = ctx.text();
-    std::int32_t preview = d.bl();
-    if (preview < 0 || std::uint64_t(preview) > d.remaining() / 8) return false;
-    d.seek(d.position() + std::uint64_t(preview) * 8);
+    std::int32_t size = d.bl();
+    if (size < 0 || std::uint64_t(size) > d.remaining() / 8) return false;
+    preview = d.bytes(std::size_t(size));
   }
   std::int64_t units = 0, explodable = 1, scaling = 0;
   if (ctx.r2007_plus()) {
@@ -183,13 +238,19 @@ bool decode_block_record(DecodeContext& ctx, std::vector<DxfPair>& v) {
     ctx.ref();  // last entity
   }
   for (std::int32_t i = 0; i < owned; ++i) ctx.ref();
-  const std::uint64_t endblk = ctx.ref();
-  for (std::int64_t i = 0; i < inserts; ++i) ctx.ref();
+  ctx.ref();  // ENDBLK
+  std::vector<std::uint64_t> insert_refs;
+  for (std::int64_t i = 0; i < inserts; ++i) insert_refs.push_back(ctx.ref());
   std::uint64_t layout = ctx.r2000_plus() ? ctx.ref() : 0;
-  (void)endblk;
 
-  push_entry_head(o, "AcDbBlockTableRecord", head.name);
+  push_entry_head(o, "AcDbBlockTableRecord", anonymous_block_name(head.name, ctx.self));
   o.handle(340, layout);
+  if (!insert_refs.empty()) {
+    o.text(102, "{BLKREFS");
+    for (std::uint64_t h : insert_refs) o.handle(331, h);
+    o.text(102, "}");
+  }
+  push_binary_chunks(v, 310, preview);
   if (ctx.r2007_plus()) {
     o.integer(70, units);
     o.integer(280, explodable);
@@ -215,10 +276,16 @@ bool encode_block_record(EncodeContext& ctx, PairCursor& in) {
   if (ctx.r2004_plus() && !xref && !overlay) w.bl(std::int32_t(owned.size()));
   w.point3bd(b.base);
   ctx.text(b.path);
+  std::vector<std::uint64_t> insert_refs;
+  for (const auto& p : s.all())
+    if (p.code == 331) insert_refs.push_back(pair_handle(p));
   if (ctx.r2000_plus()) {
-    w.rc(0);  // the inserts of the block are not listed
+    for (std::size_t i = 0; i < insert_refs.size(); ++i) w.rc(1);
+    w.rc(0);
     ctx.text(b.description);
-    w.bl(0);
+    std::string preview = binary_chunks(s, 310);
+    w.bl(std::int32_t(preview.size()));
+    w.bytes(preview);
   }
   if (ctx.r2007_plus()) {
     w.bs(std::int16_t(s.integer(70, 0)));
@@ -236,6 +303,8 @@ bool encode_block_record(EncodeContext& ctx, PairCursor& in) {
   if (ctx.r2004_plus() && !xref && !overlay)
     for (std::uint64_t h : owned) ctx.ref(RefKind::HardOwner, h);
   ctx.ref(RefKind::HardOwner, endblk);
+  if (ctx.r2000_plus())
+    for (std::uint64_t h : insert_refs) ctx.ref(RefKind::SoftPointer, h);
   if (ctx.r2000_plus()) ctx.ref(HP, s.handle(340));
   return true;
 }
@@ -278,7 +347,7 @@ bool decode_layer(DecodeContext& ctx, std::vector<DxfPair>& v) {
   if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
   ctx.name_ref(v, 6, linetype);
   if (ctx.r2000_plus()) {
-    o.integer(290, plot ? 1 : 0);
+    if (!plot) o.integer(290, 0);
     o.integer(370, lineweight);
     o.handle(390, plot_style);
   }
@@ -329,8 +398,8 @@ bool decode_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
   Out o{v};
   EntryHead head = read_entry_head(ctx);
   std::int64_t flags = head.flags;
-  if (d.b()) flags |= 4;
   if (d.b()) flags |= 1;
+  if (d.b()) flags |= 4;
   double height = d.bd(), width = d.bd(), oblique = d.bd();
   std::int64_t generation = d.rc();
   double last = d.bd();
@@ -353,8 +422,8 @@ bool encode_style(EncodeContext& ctx, PairCursor& in) {
   BitWriter& w = *ctx.data;
   std::int64_t flags = 0;
   View s = write_entry_head(ctx, in, "AcDbTextStyleTableRecord", flags);
-  w.b(flags & 4);
   w.b(flags & 1);
+  w.b(flags & 4);
   w.bd(s.real(40));
   w.bd(s.real(41, 1.0));
   w.bd(s.radians(50));
@@ -395,7 +464,7 @@ bool decode_ltype(DecodeContext& ctx, std::vector<DxfPair>& v) {
     x.y = d.rd();
     x.scale = d.bd();
     x.rotation = d.bd();
-    x.flags = d.bs();
+    x.flags = d.bs() & 7;  // files also set 8 on text dashes; DXF has no such bit
     has_text = has_text || (x.flags & 2);
     dashes.push_back(x);
   }
@@ -504,12 +573,24 @@ bool encode_ltype(EncodeContext& ctx, PairCursor& in) {
     w.rd(x.y);
     w.bd(x.scale);
     w.bd(x.rotation);
-    w.bs(x.flags);
+    w.bs(std::int16_t((x.flags & 7) | ((x.flags & 2) ? 8 : 0)));
   }
   if (!ctx.r2007_plus() || has_text) w.bytes(area);
   ctx.ref(HP, 0);
   for (const Dash& x : dashes) ctx.ref(HP, x.style);
   return true;
+}
+
+// ---- view modes of VIEW and VPORT ----
+
+// The four view-mode bits come least significant first: perspective, front clip, back
+// clip, then a bit set when the front clip is at the eye (DXF's 16 clear).
+std::int64_t view_mode_from_bits(std::uint8_t b) {
+  return ((b & 8) ? 1 : 0) | ((b & 4) ? 2 : 0) | ((b & 2) ? 4 : 0) | ((b & 1) ? 0 : 16);
+}
+
+std::uint8_t view_mode_bits(std::int64_t m) {
+  return std::uint8_t(((m & 1) ? 8 : 0) | ((m & 2) ? 4 : 0) | ((m & 4) ? 2 : 0) | ((m & 16) ? 0 : 1));
 }
 
 // ---- VIEW ----
@@ -523,7 +604,7 @@ bool decode_view(DecodeContext& ctx, std::vector<DxfPair>& v) {
   Vec3 target = d.point3bd();
   Vec3 direction = d.point3bd();
   double twist = d.bd(), lens = d.bd(), front = d.bd(), back = d.bd();
-  std::int64_t mode = d.bits4();
+  std::int64_t mode = view_mode_from_bits(d.bits4());
   std::int64_t render = ctx.r2000_plus() ? d.rc() : 0;
   if (ctx.r2007_plus()) {  // lighting: not carried into DXF here
     d.b();
@@ -599,7 +680,7 @@ bool encode_view(EncodeContext& ctx, PairCursor& in) {
   w.bd(s.real(42, 50));
   w.bd(s.real(43));
   w.bd(s.real(44));
-  w.bits4(std::uint8_t(s.integer(71, 0) & 0xF));
+  w.bits4(view_mode_bits(s.integer(71, 0)));
   if (ctx.r2000_plus()) w.rc(std::uint8_t(s.integer(281, 0)));
   if (ctx.r2007_plus()) {
     w.b(true);
@@ -693,11 +774,13 @@ bool decode_vport(DecodeContext& ctx, std::vector<DxfPair>& v) {
   BitReader& d = *ctx.data;
   Out o{v};
   EntryHead head = read_entry_head(ctx);
-  double height = d.bd(), aspect = d.bd();
+  // The view's height, then its width (DXF gives the aspect ratio).
+  double height = d.bd(), width = d.bd();
+  double aspect = height != 0 ? width / height : 0;
   Vec3 center = d.point2rd();
   Vec3 target = d.point3bd(), direction = d.point3bd();
   double twist = d.bd(), lens = d.bd(), front = d.bd(), back = d.bd();
-  std::int64_t mode = d.bits4();
+  std::int64_t mode = view_mode_from_bits(d.bits4());
   std::int64_t render = ctx.r2000_plus() ? d.rc() : 0;
   std::int64_t grid_flags = 0, grid_major = 0;
   if (ctx.r2007_plus()) {
@@ -717,7 +800,7 @@ bool decode_vport(DecodeContext& ctx, std::vector<DxfPair>& v) {
   std::int64_t snap = d.b() ? 1 : 0;
   std::int64_t snap_style = d.b() ? 1 : 0;
   std::int64_t isopair = d.bs();
-  double snap_rotation = d.rd();
+  double snap_rotation = d.bd();
   Vec3 snap_base = d.point2rd(), snap_spacing = d.point2rd();
   std::int64_t per_viewport = 0, ortho = 0;
   Vec3 org, xa{1, 0, 0}, ya{0, 1, 0};
@@ -792,8 +875,9 @@ bool encode_vport(EncodeContext& ctx, PairCursor& in) {
   std::int64_t flags = 0;
   View s = write_entry_head(ctx, in, "AcDbViewportTableRecord", flags);
   const std::int64_t mode = s.integer(71, 0);
-  w.bd(s.real(40, 1));
-  w.bd(s.real(41, 1));
+  const double height = s.real(40, 1);
+  w.bd(height);
+  w.bd(height * s.real(41, 1));
   w.point2rd(s.point(12));
   w.point3bd(s.point(17));
   w.point3bd(s.point(16, {0, 0, 1}));
@@ -801,7 +885,7 @@ bool encode_vport(EncodeContext& ctx, PairCursor& in) {
   w.bd(s.real(42, 50));
   w.bd(s.real(43));
   w.bd(s.real(44));
-  w.bits4(std::uint8_t(mode & 0xF));
+  w.bits4(view_mode_bits(mode));
   if (ctx.r2000_plus()) w.rc(std::uint8_t(s.integer(281, 0)));
   if (ctx.r2007_plus()) {
     w.b(true);
@@ -821,7 +905,7 @@ bool encode_vport(EncodeContext& ctx, PairCursor& in) {
   w.b(s.integer(75, 0) != 0);
   w.b(s.integer(77, 0) != 0);
   w.bs(std::int16_t(s.integer(78, 0)));
-  w.rd(s.radians(50));
+  w.bd(s.radians(50));
   w.point2rd(s.point(13));
   w.point2rd(s.point(14, {0.5, 0.5, 0}));
   if (ctx.r2000_plus()) {

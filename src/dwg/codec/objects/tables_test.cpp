@@ -26,11 +26,11 @@ TEST(DwgTableRecords, RoundTripThroughBits) {
   TestDrawing t = drawing();
   const std::vector<DwgObject> cases = {
       record("LAYER", 0x10, 2,
-             {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbLayerTableRecord"), T(2, "Walls"), I(70, 1 | 4 | 64),
+             {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbLayerTableRecord"), T(2, "Walls"), I(70, 1 | 4),
               I(62, -5), T(6, "Dashed"), I(290, 0), I(370, 35), Hd(390, 0xF)}),
       record("LAYER", 0x18, 2,
              {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbLayerTableRecord"), T(2, "0"), I(70, 2), I(62, 7),
-              T(6, "Continuous"), I(290, 1), I(370, -3), Hd(390, 0)}),
+              T(6, "Continuous"), I(370, -3), Hd(390, 0)}),
       record("STYLE", 0x12, 3,
              {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbTextStyleTableRecord"), T(2, "Notes"), I(70, 4),
               R(40, 2.5), R(41, 0.8), R(50, 15.0), I(71, 2), R(42, 0.2), T(3, "romans.shx"), T(4, "bigfont.shx")}),

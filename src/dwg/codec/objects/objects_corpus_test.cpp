@@ -1,0 +1,140 @@
+// The object codecs against the corpus's DWG 2000 sample: every table record and object
+// of a type with a codec decodes, its main stream ending exactly where its handle
+// stream starts, and the header variables equal those of the sample's DXF twin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/object_codec.h"
+#include "dwg/codec/dwg_records.h"
+#include "dxf/pair_reader.h"
+
+namespace quodra::dwg {
+namespace {
+
+const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+
+std::string slurp(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::span<const std::uint8_t> as_bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const std::string bytes = slurp(kSample);
+  auto records = read_dwg_records(as_bytes(bytes));
+  ASSERT_TRUE(records.has_value()) << records.error();
+  std::map<std::string, int> decoded;
+  for (const DecodedRecord& r : *records) {
+    if (r.object.is_entity) continue;
+    const bool has_codec = r.type_code < 500 ? codec_for_type_code(std::int32_t(r.type_code)) != nullptr
+                                             : codec_for_class(r.object.type) != nullptr;
+    if (!has_codec) continue;
+    EXPECT_EQ(r.failure, "") << r.object.type << " " << handle_text(r.object.handle);
+    if (r.failure.empty()) {
+      EXPECT_EQ(r.main_stream_excess, 0) << r.object.type << " " << handle_text(r.object.handle);
+      ++decoded[r.object.type];
+    }
+  }
+  // The sample has records of all these kinds; each must be among the decoded.
+  for (const char* type : {"TABLE", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "VPORT", "APPID", "DIMSTYLE",
+                           "DICTIONARY", "XRECORD", "LAYOUT", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
+                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "IMAGEDEF", "RASTERVARIABLES"})
+    EXPECT_GT(decoded[type], 0) << type;
+}
+
+// The HEADER variables of a DXF file, each as its value pairs.
+std::map<std::string, std::vector<dxf::DxfPair>> header_of(std::span<const dxf::DxfPair> pairs) {
+  std::map<std::string, std::vector<dxf::DxfPair>> vars;
+  std::string current;
+  for (const auto& p : pairs) {
+    if (p.code == 0 && dxf::pair_value_to_string(p) == "ENDSEC" && !vars.empty()) break;
+    if (p.code == 9) {
+      current = dxf::pair_value_to_string(p);
+      vars[current];
+    } else if (!current.empty()) {
+      vars[current].push_back(p);
+    }
+  }
+  return vars;
+}
+
+TEST(DwgObjectsCorpus, HeaderVariablesEqualTheDxfTwin) {
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  const std::string bytes = slurp(kSample);
+  auto read = read_dwg(as_bytes(bytes));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  const std::string text = slurp(kTwin);
+  auto twin_pairs = dxf::parse_dxf_text(text, 10'000'000);
+  ASSERT_TRUE(twin_pairs.has_value());
+  auto twin = header_of(*twin_pairs);
+  auto ours = header_of(read->document.header);
+
+  // Variables whose DWG and DXF forms agree; dates to a few seconds (the twin was saved apart).
+  const char* vars[] = {
+      "$INSBASE", "$EXTMIN", "$EXTMAX", "$LIMMIN", "$LIMMAX", "$ORTHOMODE", "$REGENMODE", "$FILLMODE",
+      "$QTEXTMODE", "$MIRRTEXT", "$LTSCALE", "$ATTMODE", "$TEXTSIZE", "$TRACEWID", "$TEXTSTYLE", "$CLAYER",
+      "$CELTYPE", "$CECOLOR", "$CELTSCALE", "$DISPSILH", "$DIMSCALE", "$DIMASZ", "$DIMEXO", "$DIMDLI", "$DIMRND",
+      "$DIMDLE", "$DIMEXE", "$DIMTP", "$DIMTM", "$DIMTXT", "$DIMCEN", "$DIMTSZ", "$DIMTOL", "$DIMLIM", "$DIMTIH",
+      "$DIMTOH", "$DIMSE1", "$DIMSE2", "$DIMTAD", "$DIMZIN", "$DIMBLK", "$DIMASO", "$DIMSHO", "$DIMPOST",
+      "$DIMAPOST", "$DIMALT", "$DIMALTD", "$DIMALTF", "$DIMLFAC", "$DIMTOFL", "$DIMTVP", "$DIMTIX", "$DIMSOXD",
+      "$DIMSAH", "$DIMBLK1", "$DIMBLK2", "$DIMSTYLE", "$DIMCLRD", "$DIMCLRE", "$DIMCLRT", "$DIMTFAC", "$DIMGAP",
+      "$DIMJUST", "$DIMSD1", "$DIMSD2", "$DIMTOLJ", "$DIMTZIN", "$DIMALTZ", "$DIMALTTZ", "$DIMUPT", "$DIMDEC",
+      "$DIMTDEC", "$DIMALTU", "$DIMALTTD", "$DIMTXSTY", "$DIMAUNIT", "$DIMADEC", "$DIMALTRND", "$DIMAZIN",
+      "$DIMDSEP", "$DIMATFIT", "$DIMFRAC", "$DIMLDRBLK", "$DIMLUNIT", "$DIMLWD", "$DIMLWE", "$DIMTMOVE", "$LUNITS",
+      "$LUPREC", "$SKETCHINC", "$FILLETRAD", "$AUNITS", "$AUPREC", "$MENU", "$ELEVATION", "$PELEVATION",
+      "$THICKNESS", "$LIMCHECK", "$CHAMFERA", "$CHAMFERB", "$CHAMFERC", "$CHAMFERD", "$SKPOLY", "$USRTIMER",
+      "$ANGBASE", "$ANGDIR", "$PDMODE", "$PDSIZE", "$PLINEWID", "$SPLFRAME", "$SPLINETYPE", "$SPLINESEGS",
+      "$SURFTAB1", "$SURFTAB2", "$SURFTYPE", "$SURFU", "$SURFV", "$UCSBASE", "$UCSNAME", "$UCSORG",
+      "$UCSXDIR", "$UCSYDIR", "$UCSORTHOREF", "$UCSORTHOVIEW", "$UCSORGTOP", "$UCSORGBOTTOM", "$UCSORGLEFT",
+      "$UCSORGRIGHT", "$UCSORGFRONT", "$UCSORGBACK", "$PUCSBASE", "$PUCSNAME", "$PUCSORG", "$PUCSXDIR",
+      "$PUCSYDIR", "$PUCSORTHOREF", "$PUCSORTHOVIEW", "$PUCSORGTOP", "$PUCSORGBOTTOM", "$PUCSORGLEFT",
+      "$PUCSORGRIGHT", "$PUCSORGFRONT", "$PUCSORGBACK", "$USERI1", "$USERI2", "$USERI3", "$USERI4", "$USERI5",
+      "$USERR1", "$USERR2", "$USERR3", "$USERR4", "$USERR5", "$WORLDVIEW", "$SHADEDGE", "$SHADEDIF", "$TILEMODE",
+      "$MAXACTVP", "$PINSBASE", "$PLIMCHECK", "$PEXTMIN", "$PEXTMAX", "$PLIMMIN", "$PLIMMAX", "$UNITMODE",
+      "$VISRETAIN", "$PLINEGEN", "$PSLTSCALE", "$TREEDEPTH", "$CMLSTYLE", "$CMLJUST", "$CMLSCALE",
+      "$PROXYGRAPHICS", "$CELWEIGHT", "$ENDCAPS", "$JOINSTYLE", "$LWDISPLAY", "$INSUNITS", "$HYPERLINKBASE",
+      "$STYLESHEET", "$XEDIT", "$CEPSNTYPE", "$PSTYLEMODE", "$FINGERPRINTGUID", "$EXTNAMES",
+      "$PSVPSCALE", "$OLESTARTUP", "$ACADVER", "$DWGCODEPAGE"};
+  for (const char* v : vars) {
+    ASSERT_TRUE(twin.contains(v)) << v;
+    auto it = ours.find(v);
+    ASSERT_NE(it, ours.end()) << v;
+    const auto& a = it->second;
+    const auto& b = twin.at(v);
+    ASSERT_EQ(a.size(), b.size()) << v;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].code, b[i].code) << v;
+      if (std::holds_alternative<double>(b[i].value)) {
+        double x = dxf::pair_value_as_real(a[i]), y = dxf::pair_value_as_real(b[i]);
+        EXPECT_NEAR(x, y, 1e-9 * std::max(1.0, std::fabs(y))) << v;
+      } else {
+        // Names compare ignoring case: the file has "STANDARD" where DXF gives "Standard".
+        EXPECT_TRUE(base::ascii_iequal(dxf::pair_value_to_string(a[i]), dxf::pair_value_to_string(b[i])))
+            << v << ": " << dxf::pair_value_to_string(a[i]) << " against " << dxf::pair_value_to_string(b[i]);
+      }
+    }
+  }
+  // The twin was saved on its own: its seed and version id differ, but the seed must lie
+  // above every handle of the file.
+  std::uint64_t seed = pair_handle(ours.at("$HANDSEED").at(0));
+  for (const DwgObject& o : read->document.objects) EXPECT_LT(o.handle, seed) << handle_text(o.handle);
+  for (const char* v : {"$TDUCREATE", "$TDUUPDATE", "$TDINDWG", "$TDUSRTIMER"}) {
+    ASSERT_TRUE(ours.contains(v) && twin.contains(v)) << v;
+    EXPECT_NEAR(dxf::pair_value_as_real(ours[v].at(0)), dxf::pair_value_as_real(twin[v].at(0)), 5.0 / 86400) << v;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
