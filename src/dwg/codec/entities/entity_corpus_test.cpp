@@ -215,5 +215,37 @@ TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
   EXPECT_GT(checked, 390);
 }
 
+// Cut and bit-flipped copies of every entity record read as values: decoded or kept
+// raw, never a crash, a hang or an allocation from a damaged count.
+TEST(EntityCorpus, DamagedEntityRecordsAreReadAsValues) {
+  const auto file = read_file(corpus_dir() + "/acadsharp/sample_AC1015.dwg");
+  if (file.empty()) GTEST_SKIP() << "corpus missing";
+  Walk w;
+  ASSERT_TRUE(walk(file, w));
+  RecordDecodeEnv env;
+  env.document = &w.doc;
+  int tried = 0;
+  for (std::uint64_t off : w.offsets) {
+    BitReader ms(file, off * 8);
+    const std::uint64_t size = ms.ms();
+    const std::uint64_t start = ms.position() / 8;
+    if (ms.failed() || start + size > file.size()) continue;
+    std::vector<std::uint8_t> data(file.begin() + std::ptrdiff_t(start), file.begin() + std::ptrdiff_t(start + size));
+    if (!fixed_type_is_entity(BitReader(data).bs()) && BitReader(data).bs() < 500) continue;
+    for (std::size_t cut : {size / 3, size / 2, size - 1}) {
+      auto rec = decode_record_data(std::span(data).first(cut), env);
+      EXPECT_FALSE(rec.object.type.empty());
+    }
+    for (std::size_t bit = 40; bit < data.size() * 8; bit += 37) {
+      auto flipped = data;
+      flipped[bit / 8] ^= std::uint8_t(0x80 >> (bit % 8));
+      auto rec = decode_record_data(flipped, env);
+      EXPECT_FALSE(rec.object.type.empty());
+    }
+    ++tried;
+  }
+  EXPECT_GT(tried, 400);
+}
+
 }  // namespace
 }  // namespace quodra::dwg
