@@ -1,0 +1,115 @@
+// Our DWG files in independent readers: GDAL's CAD driver (ogrinfo) and ezdxf's DWG
+// add-on, which checks the file header, section and class CRCs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+namespace {
+
+namespace fs = std::filesystem;
+using dxf::DxfPair;
+
+struct Command {
+  int status = -1;
+  std::string output;
+};
+
+// The file names below are our own temporary paths, never outside input.
+Command run(const std::string& command) {
+  Command r;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  r.status = ::pclose(p);
+  return r;
+}
+
+class DwgInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "interop tests run with QUODRA_INTEROP=1";
+    dir_ = fs::temp_directory_path() / ("quodra_dwg_interop_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  std::string save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return p.string();
+  }
+  fs::path dir_;
+};
+
+// A drawing with a line and a circle in model space on layer 0.
+std::vector<std::uint8_t> small_drawing() {
+  auto base = read_dwg(*write_dwg(DwgDocument{}));
+  DwgDocument doc = base->document;
+  std::uint64_t model = 0;
+  for (const auto& o : doc.objects)
+    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
+  auto entity = [&](std::string type, std::vector<DxfPair> body) {
+    DwgObject o;
+    o.type = std::move(type);
+    o.is_entity = true;
+    o.owner = model;
+    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0")};
+    o.pairs.insert(o.pairs.end(), body.begin(), body.end());
+    doc.objects.push_back(std::move(o));
+  };
+  entity("LINE", {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(30, 0),
+                  DxfPair::real(11, 4), DxfPair::real(21, 6), DxfPair::real(31, 0)});
+  entity("CIRCLE", {DxfPair::text(100, "AcDbCircle"), DxfPair::real(10, 5), DxfPair::real(20, 5),
+                    DxfPair::real(30, 0), DxfPair::real(40, 2.5)});
+  return *write_dwg(doc);
+}
+
+TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
+  std::vector<std::string> files{save("empty.dwg", *write_dwg(DwgDocument{})), save("small.dwg", small_drawing())};
+  const char* sample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+  if (fs::exists(sample)) {
+    std::ifstream in(sample, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto read = read_dwg(bytes);
+    ASSERT_TRUE(read) << read.error();
+    std::string text;
+    ASSERT_TRUE(write_document_dxf(read->document, [&](std::string_view s) {
+      text += s;
+      return true;
+    }));
+    auto doc = read_dxf_into_document(text);
+    ASSERT_TRUE(doc) << doc.error();
+    auto out = write_dwg(*doc);
+    ASSERT_TRUE(out) << out.error();
+    files.push_back(save("sample.dwg", *out));
+  }
+  for (const auto& f : files) {
+    const Command gdal = run("ogrinfo -ro -so -al '" + f + "'");
+    EXPECT_EQ(gdal.status, 0) << gdal.output;
+    EXPECT_NE(gdal.output.find("using driver `CAD' successful"), std::string::npos) << gdal.output;
+    EXPECT_EQ(gdal.output.find("ERROR"), std::string::npos) << gdal.output;
+  }
+  // GDAL sees the small drawing's two entities.
+  const Command small = run("ogrinfo -ro -so -al '" + files[1] + "'");
+  EXPECT_NE(small.output.find("Feature Count: 2"), std::string::npos) << small.output;
+
+  std::string command = "/usr/bin/python3 '" QUODRA_SOURCE_DIR "/src/dwg/interop/ezdxf_dwg_check.py'";
+  for (const auto& f : files) command += " '" + f + "'";
+  const Command ezdxf = run(command);
+  EXPECT_EQ(ezdxf.status, 0) << ezdxf.output;
+}
+
+}  // namespace
+}  // namespace quodra::dwg
