@@ -19,6 +19,7 @@
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
 #include "io/dxf_read/program_payloads.h"
+#include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/style_objects.h"
 #include "io/dxf_read/tables.h"
 
@@ -222,6 +223,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   finish_objects(objects_pairs, d, ctx);
   apply_style_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
+  apply_dim_assoc_objects(objects_pairs, d);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {

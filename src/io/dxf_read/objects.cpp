@@ -24,7 +24,8 @@ doc::StoredObject stored(std::string_view type, PairSpan pairs) {
 // Objects the model rebuilds from its own records when it writes a file.
 bool rebuilt_by_model(std::string_view type) {
   return type == "LAYOUT" || type == "SORTENTSTABLE" || type == "MLINESTYLE" || type == "IMAGEDEF" ||
-         type == "IMAGEDEF_REACTOR" || type == "PLOTSETTINGS" || type == "TABLESTYLE" || type == "MLEADERSTYLE";
+         type == "IMAGEDEF_REACTOR" || type == "PLOTSETTINGS" || type == "TABLESTYLE" || type == "MLEADERSTYLE" ||
+         type == "DIMASSOC";
 }
 
 }  // namespace

@@ -342,6 +342,45 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.integer(290, s.name == "1:1" ? 1 : 0);
   }
 
+  std::vector<std::uint64_t> assoc_dims;
+  for (const auto& [dim, handles] : ctx.dim_assoc) assoc_dims.push_back(dim);
+  std::sort(assoc_dims.begin(), assoc_dims.end());
+  for (std::uint64_t dim : assoc_dims) {
+    const auto& [xdict, assoc] = ctx.dim_assoc.at(dim);
+    std::string dh = handle_text(dim);
+    object_head(w, "DICTIONARY", xdict, dh);
+    w.text(100, "AcDbDictionary");
+    w.integer(280, 1);
+    w.integer(281, 1);
+    w.text(3, "ACAD_DIMASSOC");
+    w.text(360, assoc);
+    object_head(w, "DIMASSOC", assoc, xdict);
+    w.text(100, "AcDbDimAssoc");
+    w.text(330, dh);
+    auto refs = ctx.dim_assoc_refs.find(dim);
+    w.integer(90, refs == ctx.dim_assoc_refs.end() ? 0 : refs->second.flags);
+    w.integer(70, 0);
+    w.integer(71, 0);
+    if (refs == ctx.dim_assoc_refs.end()) continue;
+    for (const OsnapPointRef& r : refs->second.refs) {
+      w.text(1, "AcDbOsnapPointRef");
+      w.integer(72, r.snap);
+      w.handle(331, r.handle);
+      w.integer(73, r.segment > 0 ? 2 : 0);
+      w.integer(91, r.segment);
+      w.text(301, "");
+      w.real(40, fin(r.parameter));
+      w.point(10, fin(r.point.x), fin(r.point.y), fin(r.point.z));
+      if (r.intersection) {
+        w.handle(332, r.other);
+        w.integer(74, 0);
+        w.integer(92, 0);
+        w.text(302, "");
+      }
+      w.integer(75, 0);
+    }
+  }
+
   if (!o.image_dict.empty()) {
     Entries images;
     for (const ImageDefPlan& p : ctx.image_defs) {

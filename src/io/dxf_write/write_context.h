@@ -88,6 +88,27 @@ struct ObjectHandles {
   std::vector<PayloadRecord> payloads;
 };
 
+/// One object-snap point reference of a DIMASSOC object.
+struct OsnapPointRef {
+  bool intersection = false;
+  std::uint64_t other = 0;  ///< the second entity, with the intersection flag
+  std::int64_t snap = 0;    ///< object snap type: 1 end, 2 mid, 3 centre, 4 node, 6 intersection, 10 nearest, 13 start
+  std::uint64_t handle = 0;
+  std::int64_t segment = 0;  ///< 0, or the 1-based segment of a polyline
+  double parameter = 0.0;
+  doc::Vec3 point;
+};
+
+/// A dimension's associations as DXF point references: bit i of `flags` is set when
+/// point i of the kind's point list has a reference.
+struct DimAssocRefs {
+  std::uint32_t flags = 0;
+  std::vector<OsnapPointRef> refs;
+};
+
+/// The references of one dimension; entities are looked up in model and paper space.
+DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& dim);
+
 /// Read by every section writer; the tables writer fills the style handle maps.
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
@@ -110,6 +131,8 @@ struct DxfWriteContext {
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> images;
   /// Dimension entity handle -> extension dictionary handle and DIMASSOC handle.
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> dim_assoc;
+  /// Dimension entity handle -> its point references (the same keys as dim_assoc).
+  std::unordered_map<std::uint64_t, DimAssocRefs> dim_assoc_refs;
 
   // Upper-cased name -> record handle.
   std::unordered_map<std::string, std::string> block_handles;

@@ -273,6 +273,17 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   if (auto t = plot_styles_payload_text(d.plot_style_tables))
     o.payloads.push_back({w.new_handle(), "VANTEL_PLOTSTYLES", payload_text_chunks(*t)});
 
+  // Associative dimensions: an extension dictionary and a DIMASSOC object each.
+  for (const doc::Entity* e : u.dimensions) {
+    const auto* dim = e->kind.get_if<doc::Dimension>();
+    if (dim->assoc.empty() || ctx.dim_assoc.contains(e->handle.value)) continue;
+    DimAssocRefs refs = dimension_assoc_refs(d, *dim);
+    if (refs.refs.empty()) continue;
+    std::string xdict = w.new_handle();
+    ctx.dim_assoc.emplace(e->handle.value, std::make_pair(std::move(xdict), w.new_handle()));
+    ctx.dim_assoc_refs.emplace(e->handle.value, std::move(refs));
+  }
+
   if (!u.images.empty()) {
     o.image_dict = w.new_handle();
     o.image_vars = w.new_handle();
