@@ -1,0 +1,99 @@
+// An independent reader over the entities we write: the DXF twin of the R2000 sample
+// converted to DWG and opened by GDAL's reader beside the sample itself.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dwg/codec/dwg_codec.h"
+
+namespace quodra::dwg {
+namespace {
+
+// Runs a program by its absolute path with an argument vector (no shell) and returns
+// its standard output and error; the exit status goes to `status`.
+std::string run(const std::vector<std::string>& argv, int& status) {
+  int fd[2];
+  if (pipe(fd) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    dup2(fd[1], 2);
+    close(fd[0]);
+    close(fd[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  std::array<char, 4096> buf;
+  for (ssize_t n; (n = read(fd[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), std::size_t(n));
+  close(fd[0]);
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+// The cadgeom_type values of GDAL's feature listing, counted.
+std::map<std::string, int> kinds(const std::string& listing) {
+  std::map<std::string, int> out;
+  const std::string key = "cadgeom_type (String) = ";
+  for (std::size_t at = listing.find(key); at != std::string::npos; at = listing.find(key, at + 1)) {
+    std::size_t from = at + key.size(), to = listing.find('\n', from);
+    ++out[listing.substr(from, to - from)];
+  }
+  return out;
+}
+
+std::size_t count(const std::string& s, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(EntityInterop, GdalFindsTheSameFeaturesInOurFileAsInTheSample) {
+  if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "set QUODRA_INTEROP=1 to run the independent readers";
+  const char* env = std::getenv("QUODRA_CORPUS");
+  const std::string corpus = std::string(env ? env : "/work/shared/corpus") + "/acadsharp/";
+  const std::string path = corpus + "sample_AC1015_ascii.dxf", dwg_path = corpus + "sample_AC1015.dwg";
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  if (text.empty()) GTEST_SKIP() << "corpus missing: " << path;
+  auto doc = read_dxf_into_document(text);
+  ASSERT_TRUE(doc) << doc.error();
+  auto bytes = write_dwg(*doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  char dir_template[] = "/tmp/quodra-dwg-entities-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::filesystem::path dir = dir_template;
+  const std::string file = (dir / "sample.dwg").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+  }
+  // GDAL's reader knows a subset of the kinds: it must find in our file the same
+  // features, by kind, as in the sample DWG file.
+  int status = 0;
+  const std::string ours = run({"/usr/bin/ogrinfo", "-ro", "-al", "-q", file}, status);
+  EXPECT_EQ(status, 0) << ours.substr(0, 2000);
+  const std::string theirs = run({"/usr/bin/ogrinfo", "-ro", "-al", "-q", dwg_path}, status);
+  ASSERT_EQ(status, 0) << theirs.substr(0, 2000);
+  EXPECT_GT(count(theirs, "OGRFeature"), 0u);
+  EXPECT_EQ(kinds(ours), kinds(theirs)) << ours.substr(0, 4000);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quodra::dwg
