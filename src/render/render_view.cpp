@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "render/clip.h"
+#include "render/cull_box.h"
 #include "render/draw_entity.h"
 #include "render/entity_style.h"
 #include "render/paper_sizes.h"
@@ -58,9 +59,18 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
 
   RenderContext sub = new_render_context(ctx.options, ctx.plot_output, ctx.plot_styles);
   sub.units_base = size_measure(ctx);
+  // Model space the frame shows, with a margin for stroke widths: entities wholly
+  // outside it are left out before they are drawn and clipped away.
+  const Vec2 model_half = half / s, margin = model_half * 0.02;
+  Extents window;
+  window.add(vp.view_center - model_half - margin);
+  window.add(vp.view_center + model_half + margin);
   for (const auto& chunk : d.model.chunks())
     for (const auto& e : chunk->entities) {
       if (e->kind.is<doc::Viewport>()) continue;
+      if (const auto b = cull_box(*e);
+          b && (b->max.x < window.min.x || b->min.x > window.max.x || b->max.y < window.min.y || b->min.y > window.max.y))
+        continue;
       DrawState ds = top_level_draw_state(d, e->handle.value);
       ds.transform = t;
       ds.frozen_layers = vp.frozen_layers;
