@@ -50,7 +50,8 @@ TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
   // The sample has records of all these kinds; each must be among the decoded.
   for (const char* type : {"TABLE", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "VPORT", "APPID", "DIMSTYLE",
                            "DICTIONARY", "XRECORD", "LAYOUT", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
-                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "IMAGEDEF", "RASTERVARIABLES"})
+                           "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "IMAGEDEF", "RASTERVARIABLES",
+                           "MLEADERSTYLE", "TABLESTYLE", "IMAGEDEF_REACTOR", "SPATIAL_FILTER", "WIPEOUTVARIABLES"})
     EXPECT_GT(decoded[type], 0) << type;
 }
 

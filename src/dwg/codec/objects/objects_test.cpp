@@ -70,6 +70,30 @@ TEST(DwgObjects, RoundTripThroughBits) {
     EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type << " " << handle_text(in.handle);
 }
 
+TEST(DwgObjects, StylesRoundTripThroughBits) {
+  TestDrawing t;
+  t.add_named("STYLE", "Standard", 0x11);
+  t.add_named("STYLE", "Notes", 0x12);
+  std::vector<DxfPair> table = {T(100, "AcDbTableStyle"), T(3, "Standard"), I(70, 0), I(71, 0), R(40, 0.06),
+                                R(41, 0.06), I(280, 0), I(281, 1)};
+  for (int cell = 0; cell < 3; ++cell) {
+    table.insert(table.end(), {T(7, cell == 1 ? "Notes" : "Standard"), R(140, 0.18 + cell), I(170, 2 + cell),
+                               I(62, cell), I(63, 7), I(283, cell == 2 ? 1 : 0)});
+    for (int k = 0; k < 6; ++k) table.insert(table.end(), {I(274 + k, k == 3 ? 25 : -2), I(284 + k, k != 4), I(64 + k, k)});
+  }
+  const std::vector<DwgObject> cases = {
+      record("MLEADERSTYLE", 0xE5, 0xD7,
+             {T(100, "AcDbMLeaderStyle"), I(170, 2), I(171, 1), I(172, 0), I(90, 2), R(40, 0.0), R(41, 15.0),
+              I(173, 1), I(91, -1056964608), Hd(340, 0x14), I(92, -2), I(290, 1), R(42, 0.09), I(291, 1),
+              R(43, 0.36), T(3, "Standard"), Hd(341, 0x40), R(44, 0.18), T(300, "note"), Hd(342, 0x12),
+              I(174, 1), I(178, 1), I(175, 1), I(176, 0), I(93, -1023410171), R(45, 0.18), I(292, 0),
+              I(297, 0), R(46, 0.18), I(94, -1056964608), R(47, 1.0), R(49, 2.0), R(140, 1.0), I(293, 1),
+              R(141, 0.0), I(294, 1), I(177, 0), R(142, 1.0), I(295, 0), I(296, 1), R(143, 0.125)}),
+      record("TABLESTYLE", 0x87, 0x86, table),
+  };
+  for (const DwgObject& in : cases) EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type;
+}
+
 TEST(DwgObjects, ClipFilterKeepsBoundaryDistancesAndTransforms) {
   TestDrawing t;
   std::vector<DxfPair> body = {T(100, "AcDbFilter"), T(100, "AcDbSpatialFilter"), I(70, 3), R(10, 0.0),
