@@ -199,6 +199,9 @@ bool encode_mline(EncodeContext& ctx, PairCursor& in) {
     i = j;
   }
   std::size_t nlines = std::size_t(std::max<std::int64_t>(0, s.integer(73)));
+  // Counts the record cannot hold are refused rather than cut, which would misplace
+  // every field after them.
+  if (nlines > 255 || verts.size() > kMaxShortCount) return false;
   w.bd(s.real(40, 1.0));
   w.rc(std::uint8_t(s.integer(70)));
   w.point3bd(s.point(10));
@@ -224,6 +227,7 @@ bool encode_mline(EncodeContext& ctx, PairCursor& in) {
           while (k < vt.size() && vt[k].code == 42) fill.push_back(pair_real(vt[k++]));
         }
       }
+      if (seg.size() > kMaxShortCount || fill.size() > kMaxShortCount) return false;
       w.bs(std::int16_t(seg.size()));
       for (double x : seg) w.bd(x);
       w.bs(std::int16_t(fill.size()));

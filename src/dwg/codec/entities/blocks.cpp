@@ -139,7 +139,10 @@ bool encode_insert(EncodeContext& ctx, PairCursor& in) {
     w.bd(s.real(44));
     w.bd(s.real(45));
   }
-  ctx.ref(RefKind::HardPointer, ctx.handle_of("BLOCK_RECORD", s.text(2)));
+  // An insert of a block the drawing does not have is refused, as DXF readers refuse it.
+  const std::uint64_t block = ctx.handle_of("BLOCK_RECORD", s.text(2));
+  if (block == 0) return false;
+  ctx.ref(RefKind::HardPointer, block);
   if (has_attribs) write_owned_handles(ctx, attribs);
   consume(in);
   return true;

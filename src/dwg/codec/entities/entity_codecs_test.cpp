@@ -309,6 +309,24 @@ TEST(EntityCodecs, AWrittenMultileaderKeepsItsPairs) {
   }
 }
 
+// Pairs a record cannot hold are refused, not written cut short or pointing nowhere.
+TEST(EntityCodecs, PairsARecordCannotHoldAreRefused) {
+  Lookup lookup = make_lookup();
+  P many_lines = P().m("AcDbHatch").pt(10, 0, 0, 0).t(2, "USER").i(70, 0).i(71, 0).i(91, 0).i(75, 0).i(76, 1)
+                     .r(52, 0).r(41, 1).i(77, 0).i(78, 40000);
+  for (int i = 0; i < 40000; ++i) many_lines.r(53, 0).r(43, 0).r(44, 0).r(45, 0).r(46, 1).i(79, 0);
+  P many_elements = P().m("AcDbMline").t(2, "Standard").r(40, 1).i(70, 0).i(71, 1).i(72, 1).i(73, 300)
+                        .pt(10, 0, 0, 0).pt(11, 0, 0, 0).pt(12, 1, 0, 0).pt(13, 0, 1, 0);
+  const Case cases[] = {
+      {"INSERT", P().m("AcDbBlockReference").t(2, "no such block").pt(10, 0, 0, 0).v},
+      {"HATCH", many_lines.v},
+      {"MLINE", many_elements.v},
+  };
+  DwgDocument doc = document();
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+  for (const Case& c : cases) EXPECT_FALSE(encode_record(entity(c), env).has_value()) << c.type;
+}
+
 TEST(EntityCodecs, TheWorkedLineRecordIsWrittenBitForBit) {
   Lookup lookup = make_lookup();
   DwgDocument doc;

@@ -126,6 +126,9 @@ void add_multileader_codecs(std::vector<ObjectCodec>& list);
 }  // namespace quodra::dwg::entities
 
 namespace quodra::dwg::entities {
+/// The largest count a BS field holds; longer lists cannot be written as such a record.
+inline constexpr std::size_t kMaxShortCount = 32767;
+
 /// Marks every pair of the record as used.
 inline void consume(PairCursor& in) { in.seek(in.all().size()); }
 }  // namespace quodra::dwg::entities

@@ -391,6 +391,8 @@ bool encode_hatch(EncodeContext& ctx, PairCursor& in) {
       lines.push_back(rp.subspan(j, k - j));
       j = k;
     }
+    // Counts the record cannot hold are refused rather than cut.
+    if (lines.size() > kMaxShortCount) return false;
     w.bs(std::int16_t(lines.size()));
     for (auto l : lines) {
       PairView lv(l);
@@ -400,6 +402,7 @@ bool encode_hatch(EncodeContext& ctx, PairCursor& in) {
       w.bd(lv.real(45));
       w.bd(lv.real(46));
       std::vector<double> dashes = lv.reals(49);
+      if (dashes.size() > kMaxShortCount) return false;
       w.bs(std::int16_t(dashes.size()));
       for (double d : dashes) w.bd(d);
     }
