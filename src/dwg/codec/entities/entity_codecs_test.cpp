@@ -253,7 +253,7 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
                       .h(340, 0).i(70, 7).i(280, 1).i(281, 50).i(282, 50).i(283, 0).h(360, 0).i(71, 2).i(91, 4)
                       .p2(14, -0.5, 0.5).p2(14, 0.5, 0.5).p2(14, 0, -0.5).p2(14, -0.5, 0.5).v},
       {"OLE2FRAME", [] {
-         std::vector<DxfPair> v = P().m("AcDbOle2Frame").i(70, 2).i(73, 1).i(90, 3).v;
+         std::vector<DxfPair> v = P().m("AcDbOle2Frame").i(70, 2).i(72, 1).i(90, 3).v;
          v.push_back(DxfPair::raw(310, "00FF10"));
          v.push_back(DxfPair::text(1, "OLE"));
          return v;

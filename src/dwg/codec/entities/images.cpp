@@ -98,7 +98,7 @@ bool decode_ole2frame(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   PairOut o{v};
   o.marker("AcDbOle2Frame");
   o.integer(70, flags);
-  o.integer(73, mode);
+  o.integer(72, mode);
   o.integer(90, size);
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (std::size_t at = 0; at < data.size(); at += 127) {
@@ -135,7 +135,7 @@ bool encode_ole2frame(EncodeContext& ctx, PairCursor& in) {
   }
   BitWriter& w = *ctx.data;
   w.bs(std::int16_t(s.integer(70)));
-  if (ctx.r2000_plus()) w.bs(std::int16_t(s.integer(73)));
+  if (ctx.r2000_plus()) w.bs(std::int16_t(s.integer(72)));
   w.bl(std::int32_t(data.size()));
   w.bytes(data);
   if (ctx.r2000_plus()) w.rc(0);
