@@ -105,11 +105,28 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   records.reserve(map->size());
   std::unordered_set<std::uint64_t> seen;
   std::uint64_t max_handle = 0;
+  std::uint64_t record_bytes = 0;
+  bool overlap_noted = false;
   for (const auto& e : *map) {
     if (e.offset < 0 || !seen.insert(e.handle).second) {
       ++report.left_out;
       report.notices.push_back({fmt::format("the object map lists handle {:X} twice or at a bad offset", e.handle), std::nullopt});
       continue;
+    }
+    // Records of a sound file do not overlap, so together they hold at most the file's
+    // bytes; a map that points many handles at the same large record would otherwise
+    // make the read copy it again for each of them.
+    if (std::uint64_t(e.offset) < bytes.size()) {
+      BitReader ms(bytes, std::uint64_t(e.offset) * 8);
+      const std::uint64_t size = ms.ms();
+      record_bytes += ms.failed() ? 0 : size;
+      if (record_bytes > 2 * std::uint64_t(bytes.size()) + (1u << 20)) {
+        ++report.left_out;
+        if (!overlap_noted)
+          report.notices.push_back({"the object map's records overlap; the records after that are left out", std::nullopt});
+        overlap_noted = true;
+        continue;
+      }
     }
     auto rec = decode_record(bytes, std::uint64_t(e.offset), env);
     if (!rec) {

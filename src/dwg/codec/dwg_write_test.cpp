@@ -10,6 +10,8 @@
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
 namespace {
@@ -193,6 +195,29 @@ TEST(DwgWrite, DamagedCopiesFailAsValues) {
     for (int k = 0; k < 16; ++k) copy[rng() % copy.size()] ^= std::uint8_t(1u << (rng() % 8));
     auto r = read_dwg(copy);
     if (r) (void)write_document_dxf(r->document, [](std::string_view) { return true; });
+  }
+  // A map that points thousands of handles at one large record: the read stops copying
+  // it once the records hold more than the file could.
+  {
+    auto file = *write_dwg(DwgDocument{});
+    const std::uint64_t record_at = file.size();
+    const auto record = frame_record(std::vector<std::uint8_t>(60000, 0));
+    file.insert(file.end(), record.begin(), record.end());
+    std::vector<r2000::MapEntry> entries;
+    for (std::uint64_t h = 0x1000; h < 0x1000 + 3000; ++h) entries.push_back({h, std::int64_t(record_at)});
+    const std::uint64_t map_at = file.size();
+    const auto map = r2000::encode_object_map(entries);
+    file.insert(file.end(), map.begin(), map.end());
+    for (std::size_t i = 0; i < 6; ++i)
+      if (file[0x19 + 9 * i] == r2000::kObjectMap)
+        for (int k = 0; k < 4; ++k) file[0x1A + 9 * i + k] = std::uint8_t(map_at >> (8 * k));
+    const std::uint16_t crc = crc16(0, std::span(file).first(0x19 + 54)) ^ r2000::file_header_crc_mask(6);
+    file[0x19 + 54] = std::uint8_t(crc & 0xFF);
+    file[0x19 + 55] = std::uint8_t(crc >> 8);
+    auto read = read_dwg(file);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_GT(read->report.left_out, 2900u);
+    EXPECT_LT(read->document.objects.size(), 100u);
   }
   // A header whose locators point past the end fails with a message.
   auto broken = bytes;

@@ -8,8 +8,6 @@
 
 namespace quodra::dwg::r2000 {
 
-std::uint16_t file_header_crc_mask(std::uint32_t locators);
-
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 0x19 + 6 * 9 + 2 + 16;  // 0x61

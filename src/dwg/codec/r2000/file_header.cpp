@@ -23,7 +23,6 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
 
 }  // namespace
 
-// The stored CRC is XORed with a constant that depends on the number of locators.
 std::uint16_t file_header_crc_mask(std::uint32_t locators) {
   switch (locators) {
     case 3: return 0xA598;

@@ -32,6 +32,9 @@ struct FileHeader {
   bool crc_ok = false;
 };
 
+/// The constant the file header's CRC is XORed with, by the number of locators.
+std::uint16_t file_header_crc_mask(std::uint32_t locators);
+
 /// The file header of a file before 2004; fails when it is cut short or lists more
 /// locators than the file could hold. A CRC mismatch is reported in crc_ok, not failed.
 std::expected<FileHeader, std::string> read_file_header(std::span<const std::uint8_t> file);
