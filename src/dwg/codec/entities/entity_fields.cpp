@@ -46,7 +46,10 @@ PairView::PairView(const PairCursor& in) {
 
 namespace {
 bool is_marker(const dxf::DxfPair& p, std::string_view subclass) {
-  return p.code == 100 && base::ascii_iequal(base::trim_ascii(pair_string(p)), subclass);
+  if (p.code != 100) return false;
+  // Markers are held as text; looked at in place, as this runs for every field.
+  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return base::ascii_iequal(base::trim_ascii(s->view()), subclass);
+  return base::ascii_iequal(base::trim_ascii(pair_string(p)), subclass);
 }
 }  // namespace
 
