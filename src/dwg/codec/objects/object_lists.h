@@ -13,7 +13,7 @@ void add_table_codecs(std::vector<ObjectCodec>& list);
 void add_dictionary_codecs(std::vector<ObjectCodec>& list);
 /// Layouts and page setups.
 void add_layout_codecs(std::vector<ObjectCodec>& list);
-/// Multileader styles and table styles.
+/// Multileader styles, table styles and colour-book colours.
 void add_style_codecs(std::vector<ObjectCodec>& list);
 /// Groups, multiline styles, scales, draw order, image and clip objects.
 void add_misc_object_codecs(std::vector<ObjectCodec>& list);

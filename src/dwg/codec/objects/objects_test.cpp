@@ -90,6 +90,7 @@ TEST(DwgObjects, StylesRoundTripThroughBits) {
               I(297, 0), R(46, 0.18), I(94, -1056964608), R(47, 1.0), R(49, 2.0), R(140, 1.0), I(293, 1),
               R(141, 0.0), I(294, 1), I(177, 0), R(142, 1.0), I(295, 0), I(296, 1), R(143, 0.125)}),
       record("TABLESTYLE", 0x87, 0x86, table),
+      record("DBCOLOR", 0x996, 0x73, {T(100, "AcDbColor"), I(62, 42)}),
   };
   for (const DwgObject& in : cases) EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type;
 }

@@ -1,4 +1,4 @@
-// Multileader styles and table styles.
+// Multileader styles, table styles and colour-book colours.
 #include <array>
 
 #include "dwg/codec/objects/object_fields.h"
@@ -240,11 +240,40 @@ bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
   return true;
 }
 
+// ---- DBCOLOR (a colour-book colour that entities refer to) ----
+
+bool decode_db_color(DecodeContext& ctx, std::vector<DxfPair>& v) {
+  Out o{v};
+  DwgColor c = read_color(ctx);
+  o.marker("AcDbColor");
+  o.integer(62, color_index(c));
+  if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.integer(420, rgb);
+  if (!c.name.empty()) o.text(430, c.book_name.empty() ? c.name : c.book_name + "$" + c.name);
+  return ctx.ok();
+}
+
+bool encode_db_color(EncodeContext& ctx, PairCursor& in) {
+  View s = View(in.all()).sub("AcDbColor");
+  DwgColor c = make_color(s.integer(62, 7), s.has(420) ? (s.integer(420) & 0xFFFFFF) : -1);
+  std::string name = s.text(430);
+  if (auto at = name.find('$'); at != std::string::npos) {
+    c.book_name = name.substr(0, at);
+    c.name = name.substr(at + 1);
+  } else {
+    c.name = name;
+  }
+  if (!ctx.r2004_plus()) c = make_color(c.index);
+  write_color(ctx, c);
+  in.seek(in.all().size());
+  return true;
+}
+
 }  // namespace
 
 void add_style_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"MLEADERSTYLE", -1, false, &decode_mleader_style, &encode_mleader_style, nullptr});
   list.push_back({"TABLESTYLE", -1, false, &decode_table_style, &encode_table_style, nullptr});
+  list.push_back({"DBCOLOR", -1, false, &decode_db_color, &encode_db_color, nullptr});
 }
 
 }  // namespace quodra::dwg::obj
