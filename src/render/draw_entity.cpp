@@ -552,41 +552,16 @@ class Drawer {
     }
   }
   void draw(const doc::Tolerance& t) {
-    const doc::DimStyle* found = doc::dim_style_by_name(*ds_.drawing, t.style);
-    const doc::DimStyle style = found ? *found : doc::standard_dim_style();
-    double scale = style.scale;
-    if (!(scale > 0) || !std::isfinite(scale)) scale = doc::header_real_or(ds_.drawing->header, "DIMSCALE", 1.0);
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
-    const double h = style.text_height * scale, gap = std::abs(style.text_gap) * scale;
-    const auto font = style_font(*ds_.drawing, style.text_style);
-    auto width_of = [&](std::string_view text) {
-      text::MTextLayoutInput in;
-      in.height = h;
-      in.attach = 4;
-      in.font = font;
-      const text::MTextOutlines o = text::layout_mtext_outlines(text, in);
-      return o.extents.is_empty() ? 0.0 : o.extents.max.x - o.extents.min.x;
-    };
-    const ToleranceFrame frame = layout_tolerance_frame(t.text, h, gap, width_of);
-    Vec2 u = geom::unit_or_zero(t.dir.xy());
-    if (u == Vec2{}) u = {1, 0};
-    const Vec2 v{-u.y, u.x}, o = t.insert.xy();
-    auto place = [&](Vec2 p) { return o + u * p.x + v * p.y; };
-    for (const auto& line : frame.lines) {
-      std::vector<Vec2> pts;
-      pts.reserve(line.size());
-      for (Vec2 p : line) pts.push_back(place(p));
-      curve(pts);
-    }
-    for (const FrameText& ft : frame.texts) {
+    const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);
+    for (const auto& line : placed.frame.lines) curve(line);
+    for (const FrameText& ft : placed.frame.texts) {
       doc::MText m;
-      const Vec2 at = place(ft.position);
-      m.insert = {at.x, at.y, 0};
+      m.insert = {ft.position.x, ft.position.y, 0};
       m.height = ft.height;
       m.attach = 4;
-      m.rotation = std::atan2(u.y, u.x);
+      m.rotation = placed.angle;
       m.contents = ft.text;
-      m.style = style.text_style;
+      m.style = placed.text_style;
       mtext_of(m, st_.color);
     }
   }
@@ -673,17 +648,9 @@ std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& 
   return doc::anno_scale_factor(scales[0]);
 }
 
-void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {
-  if (!ds.drawing) return;
-  const std::optional<double> factor = annotation_factor(ds, entity);
-  if (!factor) return;
-  if (*factor == 1.0 || !std::isfinite(*factor) || *factor <= 0) {
-    Drawer(ctx, ds, entity).run();
-    return;
-  }
+doc::Entity annotation_scaled_copy(const doc::Entity& entity, double f) {
   // Annotative texts and blocks keep their paper size: sized by the scale's factor.
   doc::Entity scaled = entity;
-  const double f = *factor;
   if (auto* t = scaled.kind.get_if<doc::Text>()) t->height *= f;
   if (auto* m = scaled.kind.get_if<doc::MText>()) {
     m->height *= f;
@@ -695,6 +662,18 @@ void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& ent
     ml->arrow_size *= f;
     if (ml->text) ml->text->height *= f;
   }
+  return scaled;
+}
+
+void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {
+  if (!ds.drawing) return;
+  const std::optional<double> factor = annotation_factor(ds, entity);
+  if (!factor) return;
+  if (*factor == 1.0 || !std::isfinite(*factor) || *factor <= 0) {
+    Drawer(ctx, ds, entity).run();
+    return;
+  }
+  doc::Entity scaled = annotation_scaled_copy(entity, *factor);
   Drawer(ctx, ds, scaled).run();
 }
 

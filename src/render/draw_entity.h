@@ -1,6 +1,8 @@
 // The per-entity dispatcher: one entity of any kind to display primitives.
 #pragma once
 
+#include <optional>
+
 #include "doc/entity/entity.h"
 #include "render/render_context.h"
 
@@ -13,6 +15,14 @@ inline constexpr std::uint64_t kMaxBlockInstances = 2000000;
 
 /// Emits the primitives of one entity through the context's emitters.
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity);
+
+/// How an annotative entity shows at the top level: at a factor (1 when it is not
+/// annotative here), or not at all (none) when it lacks the current scale and
+/// ANNOALLVISIBLE is 0.
+std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& entity);
+
+/// A copy sized for the factor: text heights, block scales, hatch scales.
+doc::Entity annotation_scaled_copy(const doc::Entity& entity, double factor);
 
 /// The chord tolerance of curves under the draw state's transform.
 double local_tolerance(const RenderContext& ctx, const DrawState& ds);

@@ -7,6 +7,9 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "geom/bulge.h"
+#include "geom/spline_fit.h"
+#include "render/draw_entity.h"
+#include "render/tolerance_frame.h"
 #include "render/dim/dim_text.h"
 #include "render/dimension_graphics.h"
 #include "text/mtext_codes.h"
@@ -40,6 +43,44 @@ doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
   doc::LwPolyline p;
   for (Vec2 q : pts) p.vertices.push_back({q});
   return p;
+}
+
+// Points along the helix in plan: ceil(8 × turns) of them (turns within 0.001..500), at
+// least four.
+std::vector<Vec2> helix_plan_points(const doc::Helix& h) {
+  std::size_t count = 8;
+  if (std::isfinite(h.turns))
+    count = std::max<std::size_t>(4, static_cast<std::size_t>(std::ceil(8 * std::clamp(h.turns, 0.001, 500.0))));
+  const double turns = std::isfinite(h.turns) ? std::clamp(h.turns, 0.001, 500.0) : 1.0;
+  std::vector<Vec2> pts;
+  pts.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / static_cast<double>(count - 1);
+    const double a = h.start_angle + (h.ccw ? 1 : -1) * t * turns * geom::kTau;
+    const double r = h.base_radius + (h.top_radius - h.base_radius) * t;
+    pts.push_back({h.center.x + r * std::cos(a), h.center.y + r * std::sin(a)});
+  }
+  return pts;
+}
+
+void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
+                      std::vector<doc::Entity>& out) {
+  const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
+  for (const auto& line : placed.frame.lines)
+    for (std::size_t i = 1; i < line.size(); ++i)
+      out.push_back(piece(src, doc::Line{{line[i - 1].x, line[i - 1].y, 0}, {line[i].x, line[i].y, 0}}));
+  for (const FrameText& ft : placed.frame.texts) {
+    doc::Text text;
+    text.insert = {ft.position.x, ft.position.y, 0};
+    text.align_pt = text.insert;
+    text.halign = doc::TextHAlign::Left;
+    text.valign = doc::TextVAlign::Middle;  // middle left, as the frame places it
+    text.height = ft.height;
+    text.rotation = placed.angle;
+    text.style = placed.text_style;
+    text.value = ft.text;
+    out.push_back(piece(src, text));
+  }
 }
 
 }  // namespace
@@ -86,8 +127,15 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
   return out;
 }
 
-std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& entity) {
+std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawing, const doc::Entity& source) {
   std::vector<doc::Entity> out;
+  // An annotative entity explodes as it shows at the current scale, as a plain entity.
+  doc::Entity entity = source;
+  if (!entity.common.anno_scales.empty()) {
+    const std::optional<double> f = annotation_factor(top_level_draw_state(drawing, source.handle.value), source);
+    if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = annotation_scaled_copy(source, *f);
+    entity.common.anno_scales.clear();
+  }
   const doc::EntityKind& k = entity.kind;
   if (const auto* p = k.get_if<doc::LwPolyline>()) {
     segments_to_pieces(entity, {p->vertices, p->closed}, 0.0, out);
@@ -133,6 +181,11 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
         out.push_back(piece(entity, doc::Line{{a.x + n.x, a.y + n.y, 0}, {b.x + n.x, b.y + n.y, 0}}));
       }
     }
+  } else if (const auto* h = k.get_if<doc::Helix>()) {
+    const std::vector<Vec2> pts = helix_plan_points(*h);
+    out.push_back(piece(entity, geom::spline_through_points(pts, false, geom::FitOptions{})));
+  } else if (const auto* tol = k.get_if<doc::Tolerance>()) {
+    tolerance_pieces(drawing, entity, *tol, out);
   } else if (const auto* r = k.get_if<doc::Region>()) {
     for (const auto& loop : r->loops) segments_to_pieces(entity, {loop.vertices, true}, 0.0, out);
   } else {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/header_vars.h"
+
 namespace quodra::render {
 namespace {
 
@@ -40,6 +42,48 @@ TEST(ExplodeDimension, BackgroundBeforeFramesAndTextLast) {
   EXPECT_EQ(text->contents, "%%c4.0000");
   EXPECT_EQ(text->attach, 5);
   EXPECT_EQ(pieces.back().common.color, doc::Color::index(1));
+}
+
+TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Helix helix;
+  helix.turns = 2;
+  auto spline = explode_entity(d, {doc::Handle{1}, doc::Common{}, helix});
+  ASSERT_TRUE(spline);
+  ASSERT_EQ(spline->size(), 1u);
+  EXPECT_EQ(spline->front().kind.get_if<doc::Spline>()->fit.size(), 16u);
+
+  doc::Tolerance tol;
+  tol.text = "{\\Fgdt;j}%%v0.1%%vA";
+  auto frame = explode_entity(d, {doc::Handle{2}, doc::Common{}, tol});
+  ASSERT_TRUE(frame);
+  std::size_t lines = 0;
+  std::vector<std::string> texts;
+  for (const auto& e : *frame) {
+    lines += e.kind.is<doc::Line>();
+    if (const auto* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
+  }
+  EXPECT_GT(lines, 4u);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0.1", "A"}));
+
+  // An annotative MText at the current scale explodes from its copy at that scale.
+  doc::AnnoScale half{"1:2", 1, 2};
+  d.scales.push_back(half);
+  doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:2")});
+  doc::Common annotative;
+  annotative.anno_scales = {half};
+  doc::MText m;
+  m.contents = "a\\Pb\\P";
+  m.height = 1;
+  auto parts = explode_entity(d, {doc::Handle{3}, annotative, m});
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 3u);  // the last paragraph break gives an empty text
+  EXPECT_EQ(parts->back().kind.get_if<doc::Text>()->value, "");
+  for (const auto& p : *parts) {
+    EXPECT_TRUE(p.common.anno_scales.empty());
+    EXPECT_NEAR(p.kind.get_if<doc::Text>()->height, 2, 1e-12);
+  }
+  EXPECT_FALSE(explode_entity(d, {doc::Handle{4}, annotative, doc::Text{}}));
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "render/style_font.h"
+#include "text/mtext_outlines.h"
 
 namespace quodra::render {
 
@@ -135,6 +139,36 @@ ToleranceFrame layout_tolerance_frame(std::string_view text, double h, double ga
     for (std::size_t i = 1; i < edges.size(); ++i) f.lines.push_back({{edges[i], top}, {edges[i], bottom}});
   }
   return f;
+}
+
+PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const doc::Tolerance& t) {
+  const doc::DimStyle* found = doc::dim_style_by_name(drawing, t.style);
+  const doc::DimStyle style = found ? *found : doc::standard_dim_style();
+  double scale = style.scale;
+  if (!(scale > 0) || !std::isfinite(scale)) scale = doc::header_real_or(drawing.header, "DIMSCALE", 1.0);
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0;
+  const double h = style.text_height * scale, gap = std::abs(style.text_gap) * scale;
+  const auto font = style_font(drawing, style.text_style);
+  auto width_of = [&](std::string_view text) {
+    text::MTextLayoutInput in;
+    in.height = h;
+    in.attach = 4;
+    in.font = font;
+    const text::MTextOutlines o = text::layout_mtext_outlines(text, in);
+    return o.extents.is_empty() ? 0.0 : o.extents.max.x - o.extents.min.x;
+  };
+  PlacedToleranceFrame out;
+  out.frame = layout_tolerance_frame(t.text, h, gap, width_of);
+  out.text_style = style.text_style;
+  Vec2 u = geom::unit_or_zero(t.dir.xy());
+  if (u == Vec2{}) u = {1, 0};
+  out.angle = std::atan2(u.y, u.x);
+  const Vec2 v{-u.y, u.x}, o = t.insert.xy();
+  auto place = [&](Vec2 p) { return o + u * p.x + v * p.y; };
+  for (auto& line : out.frame.lines)
+    for (Vec2& p : line) p = place(p);
+  for (auto& ft : out.frame.texts) ft.position = place(ft.position);
+  return out;
 }
 
 }  // namespace quodra::render

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "doc/drawing.h"
+#include "doc/entity/entity.h"
 #include "geom/types.h"
 
 namespace quodra::render {
@@ -37,5 +39,14 @@ ToleranceFrame layout_tolerance_frame(std::string_view text, double h, double ga
 /// The lines of the symbol that the letter stands for in the symbol font, in a box of
 /// side h whose left middle is at `at`; empty for a letter that has no symbol.
 std::vector<std::vector<geom::Vec2>> gdt_symbol_lines(char letter, geom::Vec2 at, double h);
+
+/// A tolerance entity's frame in drawing coordinates (texts middle-left at their
+/// positions, along `angle`), sized by its dimension style.
+struct PlacedToleranceFrame {
+  ToleranceFrame frame;
+  double angle = 0.0;
+  std::string text_style = "Standard";
+};
+PlacedToleranceFrame place_tolerance_frame(const doc::Drawing& drawing, const doc::Tolerance& tolerance);
 
 }  // namespace quodra::render
