@@ -139,5 +139,33 @@ TEST(DwgObjects, DamagedCountsFailInsteadOfAllocating) {
   }
 }
 
+TEST(DwgObjects, ArbitraryBitsNeverReadOutsideTheRecord) {
+  // Every object codec over pseudo-random data: each read ends (true or false) without
+  // touching bytes past its streams, whatever counts the bits claim.
+  TestDrawing t;
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (const ObjectCodec& c : object_codecs()) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<std::uint8_t> bytes(std::size_t(next() % 96));
+      for (auto& b : bytes) b = std::uint8_t(next());
+      // Small counts are the interesting ones: let some records start with a zero byte.
+      if (!bytes.empty() && round % 3 == 0) bytes[0] = 0x40;
+      BitReader data(bytes), handles(bytes);
+      DecodeContext ctx;
+      ctx.data = ctx.strings = &data;
+      ctx.handles = &handles;
+      ctx.document = &t.doc;
+      std::vector<DxfPair> out;
+      c.decode(ctx, out);
+      EXPECT_LE(data.position(), bytes.size() * 8) << c.dxf_type;
+      EXPECT_LT(out.size(), 4096u) << c.dxf_type;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quodra::dwg::test
