@@ -481,6 +481,7 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
         std::string_view local = n == "TDUCREATE" ? "TDCREATE" : n == "TDUUPDATE" ? "TDUPDATE" : "";
         if (has) split_julian(hv.real(n, 0), day, ms);
         else if (!local.empty() && !hv.get(local).empty()) split_julian(hv.real(local, 0), day, ms);
+        else if (!local.empty()) day = 2451545;  // a date readers can show: 1 January 2000
         w.bl(day);
         w.bl(ms);
         break;

@@ -199,6 +199,8 @@ TEST(DwgHeaderVariables, MissingVariablesTakeNewDrawingValues) {
       {"$PSTYLEMODE", DxfPair::integer(290, 1)},    {"$CEPSNTYPE", DxfPair::integer(380, 0)},
       {"$HANDSEED", DxfPair::text(5, "20")},        {"$TILEMODE", DxfPair::integer(70, 1)},
       {"$DIMBLK", DxfPair::text(1, "")},            {"$LIMMAX", DxfPair::real(10, 12.0)},
+      {"$TDUCREATE", DxfPair::real(40, 2451545.0)}, {"$TDUPDATE", DxfPair::real(40, 2451545.0)},
+      {"$TDINDWG", DxfPair::real(40, 0.0)},
   };
   for (const auto& [n, v] : expected) {
     auto got = values_of(d.pairs, n);
