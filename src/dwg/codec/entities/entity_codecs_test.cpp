@@ -327,6 +327,33 @@ TEST(EntityCodecs, PairsARecordCannotHoldAreRefused) {
   for (const Case& c : cases) EXPECT_FALSE(encode_record(entity(c), env).has_value()) << c.type;
 }
 
+// A helix, which a 2000 file cannot hold, is written as its spline.
+TEST(EntityCodecs, AHelixIsWrittenAsItsSpline) {
+  Lookup lookup = make_lookup();
+  const std::vector<DxfPair> spline = P().m("AcDbSpline").pt(210, 0, 0, 1).i(70, 8).i(71, 3).i(72, 8).i(73, 4)
+                                          .i(74, 0).r(42, 1e-10).r(43, 1e-10).r(40, 0).r(40, 0).r(40, 0).r(40, 0)
+                                          .r(40, 1).r(40, 1).r(40, 1).r(40, 1).pt(10, 1, 0, 0).pt(10, 0, 1, 0)
+                                          .pt(10, -1, 0, 0).pt(10, 0, -1, 0).v;
+  std::vector<DxfPair> helix = spline;
+  const std::vector<DxfPair> own = P().m("AcDbHelix").i(90, 29).i(91, 63).pt(10, 0, 0, 0).pt(11, 1, 0, 0)
+                                       .pt(12, 0, 0, 1).r(40, 1).r(41, 2).r(42, 0.5).i(290, 1).i(280, 1).v;
+  helix.insert(helix.end(), own.begin(), own.end());
+  DwgDocument doc = document();
+  RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
+  auto bytes = encode_record(entity({"HELIX", helix}), env);
+  ASSERT_TRUE(bytes) << bytes.error();
+  RecordDecodeEnv denv{&doc, kModel, 0x1E, nullptr};
+  auto rec = decode_record(*bytes, 0, denv);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->object.type, "SPLINE");
+  std::string error;
+  auto got = round_trip({"SPLINE", spline}, lookup, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(show(got), show(spline));
+  std::vector<DxfPair> tail(rec->object.pairs.end() - std::ptrdiff_t(spline.size()), rec->object.pairs.end());
+  EXPECT_EQ(show(tail), show(spline));
+}
+
 TEST(EntityCodecs, TheWorkedLineRecordIsWrittenBitForBit) {
   Lookup lookup = make_lookup();
   DwgDocument doc;

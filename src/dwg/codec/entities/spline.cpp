@@ -116,10 +116,16 @@ bool encode_spline(EncodeContext& ctx, PairCursor& in) {
   return true;
 }
 
+// A helix has no record of its own before 2007: it is written as the spline it carries,
+// which is what readers without helices draw. Helix records of later files are not
+// read as splines (their helix fields follow the spline's).
+bool decode_helix(DecodeContext&, std::vector<dxf::DxfPair>&) { return false; }
+
 }  // namespace
 
 void add_spline_codecs(std::vector<ObjectCodec>& list) {
   list.push_back({"SPLINE", 36, true, decode_spline, encode_spline, nullptr});
+  list.push_back({"HELIX", 36, true, decode_helix, encode_spline, nullptr});
 }
 
 }  // namespace quodra::dwg::entities
