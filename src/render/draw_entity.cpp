@@ -379,9 +379,27 @@ class Drawer {
     };
     const PackedColor dim_color = part_color(style.dim_line_color), ext_color = part_color(style.ext_line_color);
     const float dim_width = part_width(style.dim_lineweight), ext_width = part_width(style.ext_lineweight);
+    // Linetypes: the style's own for each line class, else the entity's.
+    auto dashes_of = [&](const std::string& name) {
+      if (name.empty() || base::ascii_iequal(name, "ByBlock")) return st_.dashes;
+      if (base::ascii_iequal(name, "ByLayer")) {
+        const doc::Layer* layer = doc::layer_by_name(*ds_.drawing, st_.layer);
+        return resolve_linetype_by_name(*ds_.drawing, layer ? layer->linetype : "Continuous", st_.linetype_scale);
+      }
+      return resolve_linetype_by_name(*ds_.drawing, name, st_.linetype_scale);
+    };
+    const DashPattern dim_dashes = dashes_of(style.dim_linetype), ext1_dashes = dashes_of(style.ext_linetype1),
+                      ext2_dashes = dashes_of(style.ext_linetype2);
+    std::vector<bool> second(g.polylines.size(), false);
+    for (std::size_t i : g.second_ext_lines) second[i] = true;
     auto line = [&](std::size_t i) {
       const bool ext = g.polyline_kinds[i] == 1;
-      emit_styled_polyline(ctx_, ds_, ext ? ext_color : dim_color, ext ? ext_width : dim_width, g.polylines[i]);
+      StrokeBundle b;
+      b.color = ext ? ext_color : dim_color;
+      b.width = ext ? ext_width : dim_width;
+      const DashPattern& d = !ext ? dim_dashes : second[i] ? ext2_dashes : ext1_dashes;
+      if (ctx_.options->linetypes && !d.empty()) b.dashes = &d;
+      stroke_with_linetype(ctx_, ds_, b, g.polylines[i]);
     };
     std::vector<bool> late(g.polylines.size(), false);
     for (std::size_t i : g.after_text) late[i] = true;

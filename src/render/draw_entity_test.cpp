@@ -65,5 +65,19 @@ TEST(DrawEntityRows, SolidsImagesAndWipeouts) {
   }
 }
 
+TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {0, 5, 0};
+  const std::size_t plain = draw_one(d, dim).strokes;
+  d.dim_styles[0].ext_linetype2 = "DASHED";
+  const std::size_t dashed = draw_one(d, dim).strokes;
+  EXPECT_GT(dashed, plain + 4);  // the second extension line is cut into dashes
+  EXPECT_EQ(draw_one(d, dim).fills, 2u);
+}
+
 }  // namespace
 }  // namespace quodra::render
