@@ -68,6 +68,18 @@ std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocume
   return out;
 }
 
+std::vector<std::string> model_space_types(const DwgDocument& doc) {
+  std::uint64_t model = 0;
+  for (const auto& o : doc.objects)
+    if (o.type == "BLOCK" && o.owner != 0)
+      if (const auto* p = find_pair(o, 2); p && base::ascii_iequal(dxf::pair_value_to_string(*p), "*Model_Space"))
+        model = o.owner;
+  std::vector<std::string> out;
+  for (const auto& o : doc.objects)
+    if (o.is_entity && o.owner == model && o.type != "BLOCK" && o.type != "ENDBLK") out.push_back(o.type);
+  return out;
+}
+
 TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
   const char* dxf_path = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
   if (!std::filesystem::exists(kSample) || !std::filesystem::exists(dxf_path)) GTEST_SKIP() << "corpus missing";
@@ -83,6 +95,8 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
     EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
+  // Model space comes in drawing order: the entity links, stored or implied by handles.
+  EXPECT_EQ(model_space_types(read->document), model_space_types(*twin));
 }
 
 }  // namespace

@@ -66,16 +66,20 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
         list.push_back(i);
     std::unordered_set<std::uint64_t> members;
     for (std::size_t i : list) members.insert(records[i].object.handle);
+    // Without stored links an entity's neighbours are the handles next to its own.
+    auto prev_of = [&](const DecodedRecord& r) { return r.links ? r.prev : r.object.handle - 1; };
+    auto next_of = [&](const DecodedRecord& r) { return r.links ? r.next : r.object.handle + 1; };
     std::vector<std::size_t> chain;
     std::unordered_set<std::size_t> in_chain;
     for (std::size_t start : list) {
       const auto& r = records[start];
-      if (!r.links || (r.prev != 0 && members.count(r.prev))) continue;
+      const std::uint64_t p = prev_of(r);
+      if (p != 0 && members.count(p)) continue;
       for (std::size_t cur = start; in_chain.insert(cur).second;) {
         chain.push_back(cur);
-        const auto& c = records[cur];
-        if (!c.links || c.next == 0 || !members.count(c.next)) break;
-        cur = by_handle[c.next];
+        const std::uint64_t nx = next_of(records[cur]);
+        if (nx == 0 || !members.count(nx)) break;
+        cur = by_handle[nx];
       }
     }
     for (std::size_t i : list)
