@@ -61,7 +61,8 @@ std::optional<nlohmann::json> normalized(std::string_view key, const nlohmann::j
 
 }  // namespace
 
-doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx) {
+doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
+                                         std::vector<std::pair<std::string, std::string>>* pending) {
   doc::DimOverrides out;
   std::size_t n = std::min<std::size_t>(list.size(), 8192);
   for (std::size_t i = 0; i < n; ++i) {
@@ -73,6 +74,10 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     for (const DimFieldCode& c : dim_field_codes())
       if (c.code == code) f = &c;
     if (!f) continue;
+    if (pending && (f->kind == DimFieldCode::TextStyle || f->kind == DimFieldCode::Block || f->kind == DimFieldCode::Linetype)) {
+      pending->emplace_back(f->field, handle_key_text(dxf::pair_value_to_string(value)));
+      continue;
+    }
     auto j = pair_json(*f, value, ctx);
     if (!j) continue;
     if (auto v = normalized(f->field, *j)) out[f->field] = base::JsonValue(*v);
@@ -80,12 +85,45 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
   return out;
 }
 
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, const DxfReadContext& ctx) {
+std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::uint64_t handle, DxfReadContext& ctx) {
   PairSpan group = xdata_keyed_block(xdata_for_app(record, "ACAD"), "DSTYLE");
   if (group.empty()) return std::nullopt;
-  doc::DimOverrides o = read_dim_override_list(group, ctx);
+  std::vector<std::pair<std::string, std::string>> pending;
+  doc::DimOverrides o = read_dim_override_list(group, ctx, &pending);
+  for (auto& [field, target] : pending)
+    if (ctx.dim_override_refs.size() < 1'000'000) ctx.dim_override_refs.push_back({handle, std::move(field), std::move(target)});
   if (o.empty()) return std::nullopt;
   return o;
+}
+
+doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h) {
+  if (doc::Entity* e = d.model.edit(h)) return e;
+  for (auto& l : d.layouts)
+    if (doc::Entity* e = l.entities.edit(h)) return e;
+  for (auto& [name, b] : d.blocks)
+    if (b && b->entities.find(h)) return doc::make_block_unique(b).entities.edit(h);
+  return nullptr;
+}
+
+void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
+  for (const DxfReadContext::DimOverrideRef& r : ctx.dim_override_refs) {
+    const DimFieldCode* f = nullptr;
+    for (const DimFieldCode& c : dim_field_codes())
+      if (r.field == c.field) f = &c;
+    if (!f) continue;
+    const auto& names = f->kind == DimFieldCode::TextStyle ? ctx.text_style_names
+                        : f->kind == DimFieldCode::Block   ? ctx.block_record_names
+                                                           : ctx.linetype_names;
+    auto it = names.find(r.target);
+    if (it == names.end() || it->second.empty()) continue;
+    auto v = normalized(r.field, nlohmann::json(it->second));
+    if (!v) continue;
+    doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
+    doc::Dimension* dim = e ? e->kind.get_if<doc::Dimension>() : nullptr;
+    if (!dim) continue;
+    if (!dim->overrides) dim->overrides.emplace();
+    (*dim->overrides)[r.field] = base::JsonValue(*v);
+  }
 }
 
 }  // namespace quodra::io

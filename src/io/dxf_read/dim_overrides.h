@@ -10,9 +10,19 @@ namespace quodra::io {
 /// Reads an override list (at most its first 8192 pairs): each 1070 code of a
 /// dimension variable with the pair after it as its value, brought into the form the
 /// style field holds; codes not known and values the field cannot hold are passed over.
-doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx);
+/// Values given by handle (text styles, blocks, linetypes) are named through the read
+/// context, or, when `pending` is given, listed there as (field, handle key) instead.
+doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
+                                         std::vector<std::pair<std::string, std::string>>* pending = nullptr);
 
-/// The overrides of a DIMENSION record's "ACAD" "DSTYLE" group; none when it has none.
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, const DxfReadContext& ctx);
+/// The overrides of a DIMENSION record's "ACAD" "DSTYLE" group, its values by handle
+/// left in the read context for name_dim_override_refs.
+std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::uint64_t handle, DxfReadContext& ctx);
+
+/// Names the override values that dimensions give by handle, now that the tables are read.
+void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx);
+
+/// An entity of model space, a layout or a block (made private first), by handle.
+doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h);
 
 }  // namespace quodra::io

@@ -57,6 +57,7 @@ TEST(DimOverrideList, DimensionOverridesComeBack) {
   o["dimLineColor"] = base::JsonValue(nlohmann::json::parse(R"({"kind":"index","value":5})"));
   o["suppressExt1"] = base::JsonValue(nlohmann::json(true));
   o["jogAngle"] = base::JsonValue(nlohmann::json(30.0));
+  o["textStyle"] = base::JsonValue(nlohmann::json("Standard"));  // given by handle in the file
   dim.overrides = o;
   doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), dim);
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});

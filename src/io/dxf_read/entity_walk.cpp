@@ -9,6 +9,7 @@
 
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -131,8 +132,14 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
         if (r.type == "HATCH") skipped = sat_add(skipped, 1);
         continue;
       }
-      if (auto* dim = read->second.get_if<doc::Dimension>())
-        if (auto o = dimension_overrides(r.pairs, ctx)) dim->overrides = std::move(*o);
+      if (read->second.is<doc::MLeader>() && handle && ctx.mleader_refs.size() < 1'000'000) {
+        MultileaderData data = multileader_data_from_pairs(r.pairs);
+        ctx.mleader_refs.push_back({handle->value, data.style_handle,
+                                    data.context_text_style_handle ? data.context_text_style_handle : data.text_style_handle,
+                                    data.context_block_handle ? data.context_block_handle : data.block_handle});
+      }
+      if (auto* dim = read->second.get_if<doc::Dimension>(); dim && handle)
+        if (auto o = dimension_overrides(r.pairs, handle->value, ctx)) dim->overrides = std::move(*o);
       if (r.type == "INSERT") {
         const auto* p66 = first_pair(r.pairs, 66);
         if (p66 && dxf::pair_value_as_int(*p66) == 1) {

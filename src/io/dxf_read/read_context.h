@@ -67,6 +67,19 @@ struct DxfReadContext {
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
   /// Each table read: its handle and the text of its table-style handle (group 342).
   std::vector<std::pair<std::uint64_t, std::string>> table_style_refs;
+  /// What entity records name by handle, named once the tables and objects are read
+  /// (entities are read as the file streams in, before the TABLES section is).
+  struct MLeaderRefs {
+    std::uint64_t handle = 0;
+    std::optional<std::string> style, text_style, block;  // handle keys, context values first
+  };
+  std::vector<MLeaderRefs> mleader_refs;
+  struct DimOverrideRef {
+    std::uint64_t handle = 0;
+    std::string field;       // a text style, block or linetype field
+    std::string target;      // its handle key
+  };
+  std::vector<DimOverrideRef> dim_override_refs;
   std::vector<std::string> warnings;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;

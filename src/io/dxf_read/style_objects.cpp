@@ -7,6 +7,8 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "dxf/utf8.h"
+#include "io/dxf_read/dim_overrides.h"
+#include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/program_payloads.h"
@@ -169,6 +171,9 @@ void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadC
         }
     put_by_name(d.table_styles, table_style_from_dxf(it->second, r.pairs, std::move(own)));
   }
+
+  name_mleader_refs(d, ctx, names);
+  name_dim_override_refs(d, ctx);
 
   // Tables: the style their handle names, with that style's text height.
   for (const auto& [handle, style_handle] : ctx.table_style_refs) {

@@ -22,6 +22,7 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
 doc::MLeaderStyle mleader_style_from_dxf(std::string_view name, PairSpan pairs, const DxfReadContext& ctx);
 
 /// Reads the named TABLESTYLE and MLEADERSTYLE objects into the drawing's styles and
+/// names what multileaders and dimension overrides give by handle, and
 /// gives every table of model or paper space the name and text height of the table
 /// style its handle names (the "Standard" style's height when it names none).
 void apply_style_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);

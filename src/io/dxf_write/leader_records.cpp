@@ -71,6 +71,14 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   std::string block = m.block ? handle_by_name(a.ctx.block_handles, m.block->block) : "0";
   bool has_block = m.block && block != "0";
   double height = m.text ? m.text->height : 0.18;
+  // Attachment classes of the text: vertical 0 top, 2 middle, 4 bottom; horizontal
+  // 0 left, 1 centre, 2 right.
+  std::int64_t att_v = 0, att_h = 0;
+  if (m.text && m.text->attach > 0) {
+    std::int64_t at = std::min<std::int64_t>(m.text->attach, 9);
+    att_v = at <= 3 ? 0 : at <= 6 ? 2 : 4;
+    att_h = (at - 1) % 3;
+  }
   w.integer(270, 2);
   w.text(300, "CONTEXT_DATA{");
   w.real(40, 1.0);
@@ -78,8 +86,8 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.real(41, height);
   w.real(140, m.arrow_size);
   w.real(145, 0.09);
-  w.integer(174, 1);
-  w.integer(175, 1);
+  w.integer(174, att_v);
+  w.integer(175, att_v);
   w.integer(176, 0);
   w.integer(177, 0);
   w.integer(290, m.text ? 1 : 0);
@@ -96,7 +104,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.real(45, t.line_spacing);
     w.integer(170, t.line_spacing_exact ? 2 : 1);
     w.integer(90, -1056964608);
-    w.integer(171, 1);
+    w.integer(171, att_h + 1);
     w.integer(172, 5);
     w.integer(91, -939524096);
     w.real(141, 1.5);
@@ -158,10 +166,10 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.real(42, m.arrow_size);
   w.integer(172, m.text ? 2 : (has_block ? 1 : 0));
   w.text(343, text_style);
-  w.integer(173, 1);
-  w.integer(95, 1);
+  w.integer(173, att_v);
+  w.integer(95, att_v);
   w.integer(174, 1);
-  w.integer(175, 0);
+  w.integer(175, att_h);
   w.integer(92, -1056964608);
   w.integer(292, 0);
   if (has_block) {
