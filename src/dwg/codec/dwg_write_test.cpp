@@ -2,11 +2,13 @@
 // sample through DXF and back, and damaged files failing as values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
@@ -139,6 +141,39 @@ TEST(DwgWrite, SmallDrawingFromDxfReadsBackPairForPair) {
   auto reread = read_dwg(*second);
   ASSERT_TRUE(reread);
   expect_same_records(read->document, reread->document, true);
+}
+
+TEST(DwgWrite, RecordsWithoutOrWithSharedHandlesGetTheirOwn) {
+  auto base = read_dwg(*write_dwg(DwgDocument{}));
+  ASSERT_TRUE(base);
+  DwgDocument doc = base->document;
+  std::uint64_t model = 0;
+  for (const auto& o : doc.objects)
+    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
+  for (std::uint64_t h : {0x700, 0x700, 0}) {
+    DwgObject o;
+    o.type = "LINE";
+    o.is_entity = true;
+    o.handle = h;
+    o.owner = model;
+    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0"),
+               DxfPair::text(100, "AcDbLine"), DxfPair::real(10, double(h)), DxfPair::real(11, 1)};
+    if (h) o.pairs.insert(o.pairs.begin(), handle_pair(5, h));
+    doc.objects.push_back(o);
+  }
+  auto bytes = write_dwg(doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto read = read_dwg(*bytes);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->report.left_out, 0u);
+  std::set<std::uint64_t> handles;
+  int lines = 0;
+  for (const auto& o : read->document.objects) {
+    EXPECT_TRUE(handles.insert(o.handle).second) << std::hex << o.handle;
+    lines += o.type == "LINE";
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_TRUE(handles.count(0x700));
 }
 
 TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {

@@ -3,6 +3,7 @@
 #include "dwg/codec/minimum_objects.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "dwg/codec/object_codec.h"
@@ -21,9 +22,13 @@ class Completer {
     std::uint64_t seed = 0;
     if (const auto* s = header_value(doc, "$HANDSEED")) seed = pair_handle(*s);
     next_ = std::max({doc.next_handle, max + 1, seed, std::uint64_t(1)});
+    // A handle given twice would put two records under one map entry: the later ones
+    // get handles of their own.
+    std::unordered_set<std::uint64_t> seen;
     for (auto& o : doc.objects) {
-      if (o.handle != 0) continue;
+      if (o.handle != 0 && seen.insert(o.handle).second) continue;
       o.handle = next_++;
+      seen.insert(o.handle);
       // The handle pair comes first (after a table's name), as DXF writes it.
       const std::int32_t code = o.type == "DIMSTYLE" ? 105 : 5;
       auto at = o.pairs.begin();
