@@ -1,4 +1,4 @@
-// Shared pieces of the entity codecs: pair output while decoding, pair look-up by
+// Shared helpers of the entity codecs: pair output while decoding, pair look-up by
 // subclass while encoding, and the sub-entity handles of polylines and inserts.
 #include "dwg/codec/entities/entity_fields.h"
 
@@ -23,12 +23,12 @@ void PairOut::point2(std::int32_t code, double x, double y) {
 }
 
 void PairOut::long_text(std::string_view s) {
-  constexpr std::size_t kPiece = 250;
-  while (s.size() > kPiece) {
-    std::size_t cut = kPiece;
+  constexpr std::size_t kChunk = 250;
+  while (s.size() > kChunk) {
+    std::size_t cut = kChunk;
     // Back up over UTF-8 continuation bytes so a character is never split.
     while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    if (cut == 0) cut = kPiece;
+    if (cut == 0) cut = kChunk;
     text(3, s.substr(0, cut));
     s.remove_prefix(cut);
   }

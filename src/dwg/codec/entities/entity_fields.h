@@ -1,4 +1,4 @@
-// Shared pieces of the entity codecs: appending an entity's DXF pairs while decoding,
+// Shared helpers of the entity codecs: appending an entity's DXF pairs while decoding,
 // and finding them again by subclass and group code while encoding.
 #pragma once
 
@@ -80,7 +80,7 @@ class PairView {
   /// Points of `code` in order, each starting at its x pair and taking the y (and z)
   /// pairs that follow it before the next x.
   std::vector<Vec3> points(std::int32_t code) const;
-  /// Text of the 3 pairs then the 1 pair (a long text cut into pieces).
+  /// Text of the 3 pairs then the 1 pair (a long text cut into chunks).
   std::string long_text() const;
 
  private:
