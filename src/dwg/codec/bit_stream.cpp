@@ -437,10 +437,16 @@ std::string BitReader::bytes(std::size_t n) {
 // ---------------------------------------------------------------------------- writer
 
 void BitWriter::put(std::uint64_t value, unsigned count) {
-  for (unsigned i = count; i-- > 0;) {
-    if ((bits_ & 7) == 0) out_.push_back(0);
-    if ((value >> i) & 1) out_.back() |= static_cast<std::uint8_t>(0x80 >> (bits_ & 7));
-    ++bits_;
+  // Fills the current byte's free bits at a time rather than one bit at a time.
+  while (count > 0) {
+    const unsigned used = static_cast<unsigned>(bits_ & 7);
+    if (used == 0) out_.push_back(0);
+    const unsigned room = 8 - used;
+    const unsigned take = count < room ? count : room;
+    const auto chunk = static_cast<std::uint8_t>((value >> (count - take)) & ((1u << take) - 1));
+    out_.back() |= static_cast<std::uint8_t>(chunk << (room - take));
+    bits_ += take;
+    count -= take;
   }
 }
 
