@@ -11,8 +11,17 @@ namespace quodra::engine {
 
 namespace {
 
-void reset_input_state(Session& session) {
+// The state of the point or object request in progress.
+void reset_request_state(Session& session) {
   session.pending_edit_text.reset();
+  session.point_modifiers.clear();
+  session.tracking = TrackingState{};
+  session.tracking_cursor.reset();
+}
+
+void reset_input_state(Session& session) {
+  reset_request_state(session);
+  session.selection_mode.reset();
   session.single_selection = false;
 }
 
@@ -124,8 +133,10 @@ void handle_escape(Session& session) {
 }
 
 void cancel_command(Session& session) {
-  reset_input_state(session);
+  reset_request_state(session);
   if (!session.running) {
+    session.selection_mode.reset();
+    session.single_selection = false;
     session.window_corner.reset();
     set_selection(session, {});
     return;

@@ -89,6 +89,7 @@ Outcome start_prepared_command(Session& session, std::string_view id, CommandPtr
 }
 
 Outcome start_command(Session& session, std::string_view typed) {
+  session.point_context.reset();
   std::string_view word = base::trim_ascii(typed);
   bool apostrophe = false;
   if (!word.empty() && word.front() == '\'') {

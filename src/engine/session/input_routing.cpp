@@ -25,8 +25,9 @@ std::optional<doc::Handle> last_in_space(const doc::EntityStore& store) {
   return store.chunks().back()->entities.back()->handle;
 }
 
-// What an object-selection prompt makes of a word: a selection word becomes the
-// handles it names, "single" and the like are consumed. Returns none when consumed.
+// What an object-selection prompt makes of a word: a selection-mode word starts that
+// mode, a selection word becomes the handles it names, "single" and the like are
+// consumed. Returns none when consumed.
 std::expected<std::optional<CommandInput>, CommandError> selection_word(Session& session, const Prompt& prompt,
                                                                        CommandInput input) {
   std::string word;
@@ -38,6 +39,11 @@ std::expected<std::optional<CommandInput>, CommandError> selection_word(Session&
   if (word.empty() && !std::holds_alternative<CommandInput::Keyword>(input.v) &&
       !std::holds_alternative<CommandInput::Text>(input.v))
     return input;
+  if (std::optional<SelectionModeRecord> mode = parse_selection_mode(word)) {
+    session.window_corner.reset();
+    session.selection_mode = std::move(*mode);
+    return std::optional<CommandInput>{};
+  }
   std::string lower = base::ascii_to_lower(word);
   bool is_keyword = false;
   for (const std::string& k : prompt.keywords)
@@ -83,6 +89,61 @@ std::expected<std::optional<CommandInput>, CommandError> implied_window(Session&
   return CommandInput::handles(select_by_window(*doc->drawing, ref, first.x, first.y, p.x, p.y, crossing, a));
 }
 
+SpaceRef selection_space(const DocumentSlot& doc) {
+  return doc.active_viewport_handle || !doc.current_layout ? SpaceRef{} : SpaceRef(*doc.current_layout);
+}
+
+// An input while a selection mode collects its points or its group name. The mode is
+// out of the session for the step and goes back when it is not finished. None when
+// nothing is delivered.
+std::expected<std::optional<CommandInput>, CommandError> selection_mode_input(Session& session, CommandInput input) {
+  SelectionModeRecord mode = std::move(*session.selection_mode);
+  session.selection_mode.reset();
+  auto stay = [&] {
+    session.selection_mode = std::move(mode);
+    return std::optional<CommandInput>{};
+  };
+  const bool enter = std::holds_alternative<CommandInput::Enter>(input.v);
+  const bool cancel = std::holds_alternative<CommandInput::Cancel>(input.v);
+  if (mode.mode == SelectionModeRecord::Mode::Group) {
+    std::optional<std::string> name;
+    if (auto* k = std::get_if<CommandInput::Keyword>(&input.v)) name = k->text;
+    if (auto* t = std::get_if<CommandInput::Text>(&input.v)) name = t->text;
+    if (name) {
+      DocumentSlot* doc = session.current_document();
+      if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+      std::string trimmed(base::trim_ascii(*name));
+      if (auto members = group_members_by_name(*doc->drawing, selection_space(*doc), trimmed))
+        return CommandInput::handles(std::move(*members));
+      session_echo(session, "No group named \"" + trimmed + "\".");
+      return std::optional<CommandInput>{};
+    }
+    if (enter) return std::optional<CommandInput>{};
+    if (cancel) return input;
+    session_echo(session, "Invalid group name.");
+    return stay();
+  }
+  auto finish = [&]() -> std::expected<std::optional<CommandInput>, CommandError> {
+    DocumentSlot* doc = session.current_document();
+    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+    auto picked = select_by_selection_mode(mode, *doc->drawing, selection_space(*doc), current_view_twist(*doc));
+    if (!picked) return std::optional<CommandInput>{};
+    return CommandInput::handles(std::move(*picked));
+  };
+  if (auto* p = std::get_if<CommandInput::Point>(&input.v)) {
+    if (!add_selection_mode_point(mode, {p->x, p->y})) return stay();
+    return finish();
+  }
+  if (auto* k = std::get_if<CommandInput::Keyword>(&input.v); k && k->text == "Undo") {
+    if (!mode.points.empty()) mode.points.pop_back();
+    return stay();
+  }
+  if (enter) return finish();
+  if (cancel || std::holds_alternative<CommandInput::Handles>(input.v)) return input;
+  session_echo(session, "Invalid point.");
+  return stay();
+}
+
 }  // namespace
 
 Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
@@ -94,12 +155,15 @@ Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
   session.running.reset();
   StepResult result = Step::Continue;
   if (!input) {
+    session.point_modifiers.clear();
     result = rc.command->start(session);
   } else if (std::holds_alternative<CommandInput::Cancel>(input->v)) {
     result = Step::Cancel;
   } else {
     if (auto* p = std::get_if<CommandInput::Point>(&input->v)) {
-      session.last_point = {p->x, p->y, 0.0};
+      // A typed point keeps its z; any other point lies in the plane.
+      session.last_point = {p->x, p->y, session.modifier_state ? session.modifier_state->z : 0.0};
+      clear_temporary_track_points(session.tracking);
       geom::Vec2 q{p->x, p->y};
       if (base && std::isfinite(base->x) && std::isfinite(base->y) && std::isfinite(q.x) && std::isfinite(q.y) &&
           geom::length(q - *base) > 1e-12)
@@ -120,12 +184,19 @@ Outcome submit_input(Session& session, CommandInput input) {
       }
       if (*committed) return {};
     }
+    if (!session.point_modifiers.empty()) return route_modifier_input(session, std::move(input));
     std::optional<Prompt> prompt = active_prompt(session);
     if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick))
       input = CommandInput::point(pick->pick.point.x, pick->pick.point.y);
-    if (prompt && prompt->select) {
+    std::optional<Prompt> own = session.running->command->prompt(session);
+    if (own && own->select && session.selection_mode) {
+      auto replaced = selection_mode_input(session, std::move(input));
+      if (!replaced) return std::unexpected(replaced.error());
+      if (!*replaced) return {};
+      input = std::move(**replaced);
+    } else if (own && own->select) {
       if (std::holds_alternative<CommandInput::Cancel>(input.v)) session.window_corner.reset();
-      auto replaced = selection_word(session, *prompt, std::move(input));
+      auto replaced = selection_word(session, *own, std::move(input));
       if (!replaced) return std::unexpected(replaced.error());
       if (!*replaced) return {};
       input = std::move(**replaced);
@@ -153,13 +224,16 @@ Outcome submit_input(Session& session, CommandInput input) {
   return {};
 }
 
-Outcome submit_typed_point(Session& session, double x, double y, double z) {
+Outcome submit_typed_point(Session& session, double x, double y, double z, TypedPoint::Form form) {
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
     session_echo(session, "Invalid point.");
     return {};
   }
+  // The typed z travels with the point only when it goes straight to the command;
+  // through point modifiers the point is a new one.
+  if (session.point_modifiers.empty()) session.modifier_state = TypedPoint{x, y, z, form, true};
   Outcome r = submit_input(session, CommandInput::point(x, y));
-  if (session.last_point.x == x && session.last_point.y == y) session.last_point.z = z;
+  session.modifier_state.reset();
   return r;
 }
 

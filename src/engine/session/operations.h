@@ -35,9 +35,20 @@ Outcome submit_input(Session& session, CommandInput input);
 /// Hands one input (none: the start call) to the running command and applies the step.
 Outcome deliver_input(Session& session, std::optional<CommandInput> input);
 /// A typed point with its z value; "Invalid point." when not finite.
-Outcome submit_typed_point(Session& session, double x, double y, double z);
-/// Interprets one typed answer against the prompt in force.
+Outcome submit_typed_point(Session& session, double x, double y, double z,
+                           TypedPoint::Form form = TypedPoint::Form::Absolute);
+/// Interprets one typed answer against the prompt in force: point modifiers, typed
+/// distances along tracking and angle overrides, transparent starts, LISP, selection
+/// words, keywords, coordinates and direct distances, else the text itself.
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp);
+
+// Point modifiers.
+/// The prompt as the stacked point modifiers present it (the top one decides).
+Prompt effective_prompt(Session& session, Prompt prompt);
+/// Routes one input while point modifiers are stacked.
+Outcome route_modifier_input(Session& session, CommandInput input);
+/// Sends a point down the modifier stack; the finished point reaches the command.
+Outcome apply_point_modifiers(Session& session, double x, double y);
 
 // Prompt line and resume.
 std::optional<Prompt> active_prompt(Session& session);

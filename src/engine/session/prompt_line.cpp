@@ -7,14 +7,19 @@ namespace quodra::engine {
 
 std::optional<Prompt> active_prompt(Session& session) {
   if (!session.running) return std::nullopt;
-  return session.running->command->prompt(session);
+  Prompt p = session.running->command->prompt(session);
+  // A selection mode in progress asks for its own points; stacked point modifiers
+  // ask for theirs.
+  if (session.selection_mode && p.select) return selection_mode_prompt(*session.selection_mode);
+  if (!session.point_modifiers.empty()) return effective_prompt(session, std::move(p));
+  return p;
 }
 
 std::string prompt_line(Session& session) {
   if (!session.running) return "Command:";
   std::optional<std::string> label = session.running->command->label();
   std::string name = label ? *label : base::ascii_to_upper(session.running->name);
-  std::string text = prompt_line_text(session.running->command->prompt(session));
+  std::string text = prompt_line_text(*active_prompt(session));
   return (session.suspended ? ">>" : "") + name + " " + text;
 }
 

@@ -17,7 +17,11 @@
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 #include "engine/session/drawing_ptr.h"
+#include "engine/session/point_modifier.h"
+#include "engine/session/selection_mode.h"
 #include "engine/session/settings.h"
+#include "engine/session/typed_point.h"
+#include "engine/snap/tracking.h"
 #include "engine/undo/undo_history.h"
 #include "engine/views/view_history.h"
 #include "geom/types.h"
@@ -157,10 +161,22 @@ struct Session {
   std::uint64_t command_serial = 0;
   std::optional<std::string> pending_edit_text;
   std::optional<geom::Vec2> window_corner;  // first corner of an implied window
+  std::optional<SelectionModeRecord> selection_mode;  // a window, fence … in progress
   bool single_selection = false;
   std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
   geom::Vec3 last_point;
   geom::Vec2 cursor_point;
+
+  // Point modifiers: the stack typed in front of a point (the last entry is the top),
+  // the typed point while it is delivered (none at all other times, and none while
+  // modifiers are stacked), and the form of the last coordinates typed.
+  std::vector<PointModifier> point_modifiers;
+  std::optional<TypedPoint> modifier_state;
+  std::optional<TypedPoint> point_context;
+  // Object snap tracking: acquired points and the last alignment, with the cursor it
+  // was found for (a typed distance runs along it only while the cursor is there).
+  TrackingState tracking;
+  std::optional<geom::Vec2> tracking_cursor;
 
   // Queued input, structured calls and scripts.
   std::deque<PendingInput> pending_inputs;

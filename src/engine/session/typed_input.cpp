@@ -1,20 +1,135 @@
-// Typed text at a prompt: transparent starts, LISP expressions, selection words,
-// keywords, typed coordinates and direct distances.
+// Typed text at a prompt: point modifiers, typed distances along tracking and angle
+// overrides, transparent starts, LISP expressions, selection words, keywords, typed
+// coordinates and direct distances.
 #include <cmath>
 #include <numbers>
 
 #include "base/ascii.h"
+#include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "doc/text_util.h"
 #include "engine/session/operations.h"
-#include "engine/session/typed_point.h"
+#include "engine/snap/ortho_grid.h"
+#include "engine/snap/osnap_modes.h"
+#include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
+
+namespace {
+
+using Kind = PointModifier::Kind;
+
+AngleSettings document_angles(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
+}
+
+geom::Vec2 direction_or_zero(geom::Vec2 d) {
+  const double len = geom::length(d);
+  return len >= 1e-9 && std::isfinite(len) ? d / len : geom::Vec2{0, 0};
+}
+
+// The modifier a word names at a prompt; none when the word is no modifier.
+std::optional<PointModifier> parse_modifier(const Session& session, const Prompt& prompt, std::string_view text) {
+  std::string_view t = text;
+  while (!t.empty() && (t.front() == '_' || t.front() == '\'')) t.remove_prefix(1);
+  if (t.starts_with("<")) {
+    // "<<a" keeps its "<<" so that the angle reader ignores ANGBASE and ANGDIR.
+    std::string_view rest = t.substr(1);
+    std::optional<double> a = parse_angle_text(document_angles(session), rest.starts_with("<") ? t : rest);
+    geom::Vec2 base = prompt.base_point.value_or(geom::Vec2{session.last_point.x, session.last_point.y});
+    if (!a) return std::nullopt;
+    geom::Vec2 dir{std::cos(*a), std::sin(*a)};
+    if (!geom::is_finite(base) || !geom::is_finite(dir)) return std::nullopt;
+    return PointModifier{.kind = Kind::AngleOverride, .base = base, .dir = dir};
+  }
+  if (auto axes = parse_point_filter(t)) return PointModifier{.kind = Kind::Filter, .filter = *axes};
+  if (auto modes = parse_osnap_mode_word(t)) return PointModifier{.kind = Kind::SnapOverride, .modes = *modes};
+  const std::string w = base::ascii_to_lower(t);
+  if (w == "tt") return PointModifier{.kind = Kind::TempTrack};
+  if (w == "tk") return PointModifier{.kind = Kind::Tracking};
+  if (w == "fro" || w == "from") return PointModifier{.kind = Kind::From};
+  if (w == "m2p" || w == "mtp") return PointModifier{.kind = Kind::MidBetween};
+  if (w.size() >= 3 && std::string_view("tracking").starts_with(w)) return PointModifier{.kind = Kind::Tracking};
+  return std::nullopt;
+}
+
+// Pushes a recognised modifier; the text is consumed either way.
+void push_modifier(Session& session, PointModifier m, std::string_view text) {
+  std::vector<PointModifier>& stack = session.point_modifiers;
+  if (stack.size() >= kMaxPointModifiers) {
+    session_echo(session, "Too many point modifiers.");
+    return;
+  }
+  if (m.kind == Kind::AngleOverride) {
+    std::string_view shown = text;
+    while (!shown.empty() && (shown.front() == '_' || shown.front() == '\'' || shown.front() == '<'))
+      shown.remove_prefix(1);
+    session_echo(session, "Angle Override: " + std::string(shown));
+  }
+  // A new object snap override replaces the one on top.
+  if (m.kind == Kind::SnapOverride && !stack.empty() &&
+      (stack.back().kind == Kind::SnapOverride || stack.back().kind == Kind::SnapSecond))
+    stack.pop_back();
+  stack.push_back(m);
+}
+
+// The direction of a direct distance typed at a prompt with a base point.
+geom::Vec2 direct_distance_direction(const Session& session, const Prompt& prompt, geom::Vec2 base) {
+  const Settings settings = effective_drafting_settings(session);
+  geom::Vec2 cursor = session.cursor_point;
+  const bool ortho = settings.orthomode && !prompt.no_ortho;
+  if (ortho) cursor = ortho_point(settings, base, cursor);
+  geom::Vec2 dir = direction_or_zero(cursor - base);
+  if (ortho && dir == geom::Vec2{0, 0}) {
+    double a = std::isfinite(settings.snapang) ? settings.snapang : 0.0;
+    if (settings.isodraft) a += (settings.isoplane == 0 ? 90.0 : 30.0) * std::numbers::pi / 180.0;
+    dir = {std::cos(a), std::sin(a)};
+    if (!geom::is_finite(dir)) dir = {1, 0};
+  }
+  return dir;
+}
+
+}  // namespace
 
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp) {
   std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return {};
-  std::string_view t = base::trim_ascii(text);
+  std::string_view t = doc::trim_unicode(text);
   if (t.empty()) return submit_input(session, CommandInput::enter());
+  const AngleSettings angles = document_angles(session);
+  const geom::Vec3 last = session.last_point;
+
+  if (point_modifiers_apply(*prompt)) {
+    // A word of the prompt's own options is never taken as a modifier.
+    if (!match_prompt_keyword(*prompt, t))
+      if (std::optional<PointModifier> m = parse_modifier(session, *prompt, t)) {
+        push_modifier(session, *m, t);
+        return {};
+      }
+    std::vector<PointModifier>& stack = session.point_modifiers;
+    const bool coordinates = is_point_text(t, last, angles);
+    std::optional<double> distance = parse_distance(t);
+    if (!stack.empty() && stack.back().kind == Kind::Tracking && stack.back().stored && !coordinates && distance) {
+      // A distance while tracking runs along the axis the cursor lies farther along.
+      const geom::Vec2 p = *stack.back().stored, c = session.cursor_point;
+      const geom::Vec2 aim = std::abs(c.x - p.x) < std::abs(c.y - p.y) ? geom::Vec2{p.x, c.y} : geom::Vec2{c.x, p.y};
+      geom::Vec2 dir = direction_or_zero(aim - p);
+      if (dir == geom::Vec2{0, 0}) dir = {1, 0};
+      const geom::Vec2 q = p + dir * *distance;
+      return apply_point_modifiers(session, q.x, q.y);
+    }
+    if (!stack.empty() && stack.back().kind == Kind::AngleOverride) {
+      if (coordinates) {
+        stack.pop_back();
+      } else if (distance) {
+        const PointModifier m = stack.back();
+        stack.pop_back();
+        const geom::Vec2 q = m.base + m.dir * *distance;
+        return apply_point_modifiers(session, q.x, q.y);
+      }
+    }
+  }
 
   if (t.front() == '\'') return start_command(session, t);
 
@@ -40,22 +155,26 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   }
 
   if (prompt->point) {
-    if (std::optional<TypedPoint> p = parse_point_text(t, session.last_point)) {
+    if (std::optional<TypedPoint> p = parse_point_text(t, last, angles)) {
+      session.point_context = *p;
       if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
         session_echo(session, "Invalid point.");
         return {};
       }
-      return submit_typed_point(session, p->x, p->y, p->z);
+      return submit_typed_point(session, p->x, p->y, p->z, p->form);
     }
-    std::optional<double> distance = doc::parse_strict_real(t);
+    std::optional<double> distance = parse_distance(t);
+    if (distance && !prompt->number && session.tracking.last_result && session.tracking_cursor &&
+        geom::length(*session.tracking_cursor - session.cursor_point) <= 1e-9)
+      if (auto path = tracking_direction(*session.tracking.last_result)) {
+        const geom::Vec2 q = path->first + path->second * *distance;
+        return submit_input(session, CommandInput::point(q.x, q.y));
+      }
     if (distance && prompt->base_point && !prompt->number) {
       // A distance typed at a point prompt runs from the base point toward the cursor.
-      geom::Vec2 b = *prompt->base_point;
-      geom::Vec2 d = session.cursor_point - b;
-      double len = geom::length(d);
-      geom::Vec2 dir = len > 1e-9 && std::isfinite(len) ? d / len : geom::Vec2{1, 0};
-      geom::Vec2 q = b + dir * *distance;
-      return submit_typed_point(session, q.x, q.y, session.last_point.z);
+      const geom::Vec2 b = *prompt->base_point;
+      const geom::Vec2 q = b + direct_distance_direction(session, *prompt, b) * *distance;
+      return submit_typed_point(session, q.x, q.y, last.z);
     }
   }
   return submit_input(session, CommandInput::text(std::string(t)));

@@ -1,52 +1,103 @@
-// The coordinate grammar of typed points.
+// The coordinate grammar of typed points and the point filter words.
 #include "engine/session/typed_point.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
+#include "doc/text_util.h"
+#include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
 
 namespace {
-std::optional<std::vector<double>> numbers(std::string_view s, char sep) {
+
+// A distance in any unit format; a plain number that overflows stays infinite, so
+// "1e999,0" is an invalid point rather than text.
+std::optional<double> component(std::string_view s) {
+  s = doc::trim_unicode(s);
+  if (auto d = parse_distance(s)) return d;
+  return doc::parse_strict_real(s);
+}
+
+std::optional<std::vector<double>> components(std::string_view s) {
   std::vector<double> out;
-  while (true) {
-    std::size_t at = s.find(sep);
-    std::optional<double> v = doc::parse_strict_real(base::trim_ascii(s.substr(0, at)));
+  while (out.size() < 4) {  // a fourth component is read only to refuse the entry
+    std::size_t at = s.find(',');
+    std::optional<double> v = component(s.substr(0, at));
     if (!v) return std::nullopt;
     out.push_back(*v);
     if (at == std::string_view::npos) return out;
     s.remove_prefix(at + 1);
   }
+  return out;
 }
+
+std::string_view drop_prefix(std::string_view s, char c) {
+  if (!s.empty() && s.front() == c) s = doc::trim_unicode(s.substr(1));
+  return s;
+}
+
 }  // namespace
 
-std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last) {
-  std::string_view s = base::trim_ascii(text);
-  bool relative = !s.empty() && s.front() == '@';
-  if (relative) s.remove_prefix(1);
-  if (relative && base::trim_ascii(s).empty()) return TypedPoint{last.x, last.y, last.z, TypedPoint::Form::Relative};
+std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
+  std::string_view s = doc::trim_unicode(text);
+  if (s.empty()) return std::nullopt;
+  s = drop_prefix(s, '*');
+  s = drop_prefix(s, '#');
+  const bool relative = !s.empty() && s.front() == '@';
+  if (relative) s = drop_prefix(drop_prefix(s, '@'), '*');
+  if (relative && s.empty()) return TypedPoint{last.x, last.y, last.z, TypedPoint::Form::Relative, true};
+
   if (std::size_t lt = s.find('<'); lt != std::string_view::npos) {
-    auto parts = numbers(s, '<');
-    if (!parts || parts->size() != 2) return std::nullopt;
-    double a = (*parts)[1] * std::numbers::pi / 180.0;
-    double d = (*parts)[0];
-    double bx = relative ? last.x : 0.0, by = relative ? last.y : 0.0;
-    return TypedPoint{bx + d * std::cos(a), by + d * std::sin(a), relative ? last.z : 0.0, TypedPoint::Form::Polar};
+    std::optional<double> d = component(s.substr(0, lt));
+    std::string_view rest = s.substr(lt + 1);
+    // "d<<a" keeps its "<<" so that the angle reader ignores ANGBASE and ANGDIR.
+    std::optional<double> a = rest.starts_with("<") ? parse_angle_text(angles, s.substr(lt)) : parse_angle_text(angles, rest);
+    if (!d || !a) return std::nullopt;
+    TypedPoint p{*d * std::cos(*a), *d * std::sin(*a), 0.0, TypedPoint::Form::Polar, true};
+    if (relative) {
+      p.x += last.x;
+      p.y += last.y;
+      p.z = last.z;
+      p.form = TypedPoint::Form::RelativePolar;
+    } else {
+      p.z = last.z;
+      p.z_typed = false;
+    }
+    return p;
   }
-  auto parts = numbers(s, ',');
-  if (!parts || parts->size() < 2 || parts->size() > 3) return std::nullopt;
-  TypedPoint p{(*parts)[0], (*parts)[1], parts->size() == 3 ? (*parts)[2] : 0.0,
-               relative ? TypedPoint::Form::Relative : TypedPoint::Form::Absolute};
+
+  auto c = components(s);
+  if (!c || c->size() < 2 || c->size() > 3) return std::nullopt;
+  const bool three = c->size() == 3;
+  TypedPoint p{(*c)[0], (*c)[1], three ? (*c)[2] : 0.0, relative ? TypedPoint::Form::Relative : TypedPoint::Form::Absolute,
+               true};
   if (relative) {
     p.x += last.x;
     p.y += last.y;
-    p.z = parts->size() == 3 ? p.z + last.z : last.z;
+    p.z += last.z;
+  } else if (!three) {
+    p.z = last.z;
+    p.z_typed = false;
   }
   return p;
+}
+
+bool is_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
+  return parse_point_text(text, last, angles).has_value();
+}
+
+std::optional<FilterAxes> parse_point_filter(std::string_view word) {
+  const std::string w = base::ascii_to_lower(word);
+  if (w == ".x") return FilterAxes{true, false, false};
+  if (w == ".y") return FilterAxes{false, true, false};
+  if (w == ".z") return FilterAxes{false, false, true};
+  if (w == ".xy") return FilterAxes{true, true, false};
+  if (w == ".xz") return FilterAxes{true, false, true};
+  if (w == ".yz") return FilterAxes{false, true, true};
+  return std::nullopt;
 }
 
 }  // namespace quodra::engine

@@ -1,0 +1,240 @@
+// Point input through point modifiers: the prompt shown while modifiers are stacked,
+// the routing of inputs to them, and the travel of a point down the stack.
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "doc/drawing.h"
+#include "engine/pick/picking.h"
+#include "engine/session/operations.h"
+#include "engine/snap/osnap_modes.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Kind = PointModifier::Kind;
+
+std::string filter_name(const FilterAxes& f) {
+  std::string s = ".";
+  if (f.x) s += 'X';
+  if (f.y) s += 'Y';
+  if (f.z) s += 'Z';
+  return s;
+}
+
+std::string filter_need(const FilterAxes& f) {
+  std::string s;
+  if (!f.x) s += 'X';
+  if (!f.y) s += 'Y';
+  if (!f.z) s += 'Z';
+  return s;
+}
+
+Prompt modifier_prompt(std::string text, std::optional<geom::Vec2> base) {
+  Prompt p = new_prompt(text, true, false, false, false, true);
+  p.base_point = base;
+  return p;
+}
+
+// Object snap at a point with an aperture of APERTURE pixels in drawing units.
+double snap_aperture(const Session& session, const DocumentSlot& doc) {
+  const double pixels = std::max(session.settings.aperture, 1.0);
+  return pixels * current_view(doc).height / std::max(session.canvas_height, 1.0);
+}
+
+SnapViewContext snap_context(const Session& session) {
+  SnapViewContext ctx;
+  ctx.space = current_space(session);
+  return ctx;
+}
+
+void set_last_point(Session& session, geom::Vec2 p) { session.last_point = {p.x, p.y, 0.0}; }
+
+// The alignment an Extension or Parallel override falls back on: a tracking path of
+// the acquired points of that kind passing the point.
+std::optional<geom::Vec2> alignment_point(Session& session, const doc::Drawing& drawing, std::uint32_t modes,
+                                          geom::Vec2 p, double aperture) {
+  std::vector<AcquiredPoint> acquired;
+  for (const AcquiredPoint& a : session.tracking.acquired) {
+    if ((modes & kOsnapExtension) && std::holds_alternative<AcquiredSnapPoint>(a)) acquired.push_back(a);
+    if ((modes & kOsnapParallel) && std::holds_alternative<AcquiredParallel>(a)) acquired.push_back(a);
+  }
+  if (acquired.empty()) return std::nullopt;
+  TrackingConfig config;
+  config.modes = modes & (kOsnapExtension | kOsnapParallel);
+  auto r = resolve_tracking(acquired, drawing, snap_context(session), p, aperture, aperture, config, std::nullopt);
+  if (!r) return std::nullopt;
+  return r->point;
+}
+
+}  // namespace
+
+Prompt effective_prompt(Session& session, Prompt prompt) {
+  for (const PointModifier& m : session.point_modifiers) {
+    const std::optional<geom::Vec2> stored = m.stored;
+    switch (m.kind) {
+      case Kind::From: prompt = modifier_prompt(stored ? "<Offset>" : "Base point", stored); break;
+      case Kind::MidBetween:
+        prompt = modifier_prompt(stored ? "Second point of mid" : "First point of mid", stored);
+        break;
+      case Kind::Filter:
+        prompt = modifier_prompt(stored ? "(need " + filter_need(m.filter) + ")" : filter_name(m.filter) + " of", stored);
+        break;
+      case Kind::AngleOverride: break;
+      case Kind::SnapOverride:
+        prompt = modifier_prompt(fmt::format("{} of", osnap_mode_name(m.modes)), std::nullopt);
+        break;
+      case Kind::SnapSecond: prompt = modifier_prompt("and", stored); break;
+      case Kind::TempTrack: prompt = modifier_prompt("Specify temporary OTRACK point", std::nullopt); break;
+      case Kind::Tracking:
+        prompt = modifier_prompt(stored ? "Next point (Press ENTER to end tracking)" : "First tracking point", stored);
+        break;
+    }
+  }
+  return prompt;
+}
+
+Outcome route_modifier_input(Session& session, CommandInput input) {
+  std::vector<PointModifier>& stack = session.point_modifiers;
+  const bool is_point = std::holds_alternative<CommandInput::Point>(input.v);
+  const bool is_pick = std::holds_alternative<CommandInput::Pick>(input.v);
+  if (!stack.empty() && stack.back().kind == Kind::AngleOverride && !is_point && !is_pick) {
+    stack.pop_back();
+    return submit_input(session, std::move(input));
+  }
+  if (auto* p = std::get_if<CommandInput::Point>(&input.v)) return apply_point_modifiers(session, p->x, p->y);
+  if (auto* k = std::get_if<CommandInput::Pick>(&input.v)) {
+    if (stack.size() == 1 && stack.back().kind == Kind::SnapOverride) {
+      // The pick carries its own snap.
+      stack.clear();
+      return submit_input(session, std::move(input));
+    }
+    return apply_point_modifiers(session, k->pick.point.x, k->pick.point.y);
+  }
+  if (std::holds_alternative<CommandInput::Enter>(input.v)) {
+    if (!stack.empty() && stack.back().kind == Kind::Tracking && stack.back().stored) {
+      geom::Vec2 p = *stack.back().stored;
+      stack.pop_back();
+      return apply_point_modifiers(session, p.x, p.y);
+    }
+    stack.clear();
+    return {};
+  }
+  if (std::holds_alternative<CommandInput::Cancel>(input.v)) {
+    stack.clear();
+    return submit_input(session, std::move(input));
+  }
+  session_echo(session, "Invalid point.");
+  return {};
+}
+
+Outcome apply_point_modifiers(Session& session, double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    session_echo(session, "Invalid point.");
+    return {};
+  }
+  geom::Vec2 p{x, y};
+  std::vector<PointModifier>& stack = session.point_modifiers;
+  while (!stack.empty()) {
+    PointModifier m = stack.back();
+    stack.pop_back();
+    switch (m.kind) {
+      case Kind::From:
+        if (!m.stored) {
+          // The base becomes the last point, so the offset that follows is typically a
+          // relative entry read from it.
+          m.stored = p;
+          stack.push_back(m);
+          set_last_point(session, p);
+          return {};
+        }
+        break;
+      case Kind::MidBetween:
+        if (!m.stored) {
+          m.stored = p;
+          stack.push_back(m);
+          set_last_point(session, p);
+          return {};
+        }
+        p = (*m.stored + p) * 0.5;
+        break;
+      case Kind::Filter:
+        if (!m.stored) {
+          m.stored = p;
+          stack.push_back(m);
+          return {};
+        }
+        if (m.filter.x) p.x = m.stored->x;
+        if (m.filter.y) p.y = m.stored->y;
+        break;
+      case Kind::AngleOverride: {
+        const double t = geom::dot(p - m.base, m.dir);
+        p = m.base + m.dir * t;
+        break;
+      }
+      case Kind::SnapOverride: {
+        if (m.modes == 0) break;
+        DocumentSlot* doc = session.current_document();
+        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+        const double aperture = snap_aperture(session, *doc);
+        const geom::Vec2 last{session.last_point.x, session.last_point.y};
+        CursorSnap snap = osnap_at_cursor(*doc->drawing, snap_context(session), nullptr, p.x, p.y, aperture, m.modes,
+                                          last, false);
+        if (snap.result.where != SnapWhere::None) {
+          p = snap.result.point;
+          break;
+        }
+        if (m.modes & (kOsnapExtension | kOsnapParallel))
+          if (auto q = alignment_point(session, *doc->drawing, m.modes, p, aperture)) {
+            p = *q;
+            break;
+          }
+        if ((m.modes & (kOsnapIntersection | kOsnapApparent)) &&
+            hit_test_point(*doc->drawing, snap_context(session).space, p.x, p.y, aperture)) {
+          stack.push_back(PointModifier{.kind = Kind::SnapSecond, .modes = m.modes, .stored = p});
+          return {};
+        }
+        session_echo(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+        return {};
+      }
+      case Kind::SnapSecond: {
+        DocumentSlot* doc = session.current_document();
+        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+        const double aperture = snap_aperture(session, *doc);
+        auto q = m.stored ? apparent_intersection_of_picks(*doc->drawing, snap_context(session), *m.stored, p, aperture)
+                          : std::nullopt;
+        if (!q) {
+          session_echo(session, fmt::format("No {} found for specified point.", osnap_mode_name(m.modes)));
+          stack.push_back(m);
+          return {};
+        }
+        p = *q;
+        break;
+      }
+      case Kind::TempTrack:
+        add_temporary_track_point(session.tracking, p.x, p.y);
+        set_last_point(session, p);
+        return {};
+      case Kind::Tracking: {
+        if (m.stored) {
+          // Tracking moves along the horizontal or vertical through the last point,
+          // whichever the new point lies farther along.
+          const geom::Vec2 t = *m.stored;
+          if (std::abs(p.x - t.x) >= std::abs(p.y - t.y))
+            p.y = t.y;
+          else
+            p.x = t.x;
+        }
+        m.stored = p;
+        stack.push_back(m);
+        set_last_point(session, p);
+        return {};
+      }
+    }
+  }
+  return deliver_input(session, CommandInput::point(p.x, p.y));
+}
+
+}  // namespace quodra::engine
