@@ -76,3 +76,54 @@ TEST(CurrentProperties, GridSettingsAndTemporaryOverrides) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+// New annotative objects (by their style, block or HPANNOTATIVE) carry exactly the
+// current annotation scale; others carry none.
+TEST(CurrentProperties, AnnotationScaleOfNewObjects) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  doc::TextStyle anno;
+  anno.name = "Anno";
+  anno.annotative = true;
+  d.text_styles.push_back(anno);
+  doc::DimStyle dim_anno;
+  dim_anno.name = "DimAnno";
+  dim_anno.annotative = true;
+  d.dim_styles.push_back(dim_anno);
+  d.scales.push_back({"1:50", 1.0, 50.0});
+  doc::set_header_var(d.header, "CANNOSCALE", std::string("1:50"));
+
+  doc::Text annotative_text;
+  annotative_text.style = "ANNO";
+  doc::Dimension annotative_dim;
+  annotative_dim.style = "dimanno";
+  doc::Hatch hatch;
+  struct Case { doc::EntityKind kind; bool annotative; };
+  const Case cases[] = {{annotative_text, true}, {doc::Text{}, false}, {annotative_dim, true},
+                        {doc::Dimension{}, false}, {doc::Line{}, false}, {hatch, false}};
+  const doc::AnnoScale fifty{"1:50", 1.0, 50.0};
+  for (const Case& c : cases) {
+    auto common = new_entity_properties(s, c.kind);
+    ASSERT_TRUE(common.has_value());
+    if (c.annotative) {
+      ASSERT_EQ(common->anno_scales.size(), 1u) << int(c.kind.tag());
+      EXPECT_EQ(common->anno_scales[0], fifty);
+    } else {
+      EXPECT_TRUE(common->anno_scales.empty()) << int(c.kind.tag());
+    }
+  }
+  doc::set_header_var(header(s), "HPANNOTATIVE", std::int64_t{1});
+  EXPECT_EQ(new_entity_properties(s, hatch)->anno_scales.size(), 1u);
+  // A current scale that names no scale of the drawing falls back to 1:1.
+  doc::set_header_var(header(s), "CANNOSCALE", std::string("1:7"));
+  auto text = new_entity_properties(s, annotative_text);
+  ASSERT_EQ(text->anno_scales.size(), 1u);
+  EXPECT_EQ(text->anno_scales[0], (doc::AnnoScale{"1:1", 1.0, 1.0}));
+}
+
+}  // namespace
+}  // namespace quodra::engine
