@@ -2,11 +2,11 @@
 #include "engine/session/catalog.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 
 #include "base/ascii.h"
 #include "engine/cmd/families.h"
+#include "engine/session/alias_file.h"
 #include "engine/session/command_class_tables.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drafting_settings.h"
@@ -24,6 +24,7 @@ std::vector<CommandSpec> build_entries() {
     for (CommandSpec& e : family) entries.push_back(std::move(e));
   };
   append(file_command_specs());
+  append(alias_command_specs());
   append(audit_command_specs());
   append(edit_command_specs());
   append(view_command_specs());
@@ -40,15 +41,6 @@ std::vector<CommandSpec> build_entries() {
   // The "options" entry follows the drafting settings family.
   append(options_command_specs());
   return entries;
-}
-
-std::mutex& alias_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::map<std::string, std::string>& user_aliases() {
-  static std::map<std::string, std::string> aliases;
-  return aliases;
 }
 
 }  // namespace
@@ -77,25 +69,11 @@ const CommandSpec* find_command(const Catalog& catalog, std::string_view name) {
 std::string resolve_command_alias(const Catalog& catalog, std::string_view word) {
   std::string folded = base::ascii_to_lower(word);
   if (find_command(catalog, folded)) return folded;
-  {
-    std::lock_guard lock(alias_mutex());
-    auto it = user_aliases().find(folded);
-    if (it != user_aliases().end()) return it->second;
-  }
+  if (std::optional<std::string> user = lookup_user_alias(folded)) return *user;
   for (const CommandSpec& e : catalog.entries)
     for (std::string_view a : e.aliases)
       if (base::ascii_iequal(a, folded)) return std::string(e.id);
   return folded;
-}
-
-void set_user_alias(std::string_view alias, std::string_view command) {
-  std::lock_guard lock(alias_mutex());
-  user_aliases()[base::ascii_to_lower(alias)] = std::string(command);
-}
-
-void clear_user_aliases() {
-  std::lock_guard lock(alias_mutex());
-  user_aliases().clear();
 }
 
 std::optional<CommandClass> command_class(std::string_view id) {
