@@ -1,6 +1,7 @@
 // Catalog list of the view commands: the zoom entries, pan, regeneration and views.
 #include "engine/cmd/families.h"
 #include "engine/cmd/view/layout_switch.h"
+#include "engine/cmd/view/named_views.h"
 #include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/zoom.h"
 #include "engine/session/catalog.h"
@@ -11,6 +12,7 @@ std::vector<CommandSpec> view_command_specs() {
   std::vector<CommandSpec> entries = zoom_command_specs();
   for (CommandSpec& e : pan_and_view_command_specs()) entries.push_back(std::move(e));
   entries.push_back(layout_set_command_spec());
+  entries.push_back(named_views_command_spec());
   return entries;
 }
 
