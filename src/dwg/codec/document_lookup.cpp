@@ -27,6 +27,14 @@ IndexedLookup::IndexedLookup(const DwgDocument& doc) : doc_(doc) {
     if (!name.empty()) names_.emplace(key(o.type, name), o.handle);  // the first of a name wins
     entries_[o.owner].push_back(o.handle);
   }
+  for (const auto& [owner, list] : owned_)
+    for (std::size_t i = 0; i < list.size(); ++i)
+      neighbours_.emplace(list[i], std::pair{i > 0 ? list[i - 1] : 0, i + 1 < list.size() ? list[i + 1] : 0});
+}
+
+std::pair<std::uint64_t, std::uint64_t> IndexedLookup::neighbours(std::uint64_t entity) const {
+  auto it = neighbours_.find(entity);
+  return it == neighbours_.end() ? std::pair<std::uint64_t, std::uint64_t>{0, 0} : it->second;
 }
 
 std::uint64_t IndexedLookup::handle_of(std::string_view type, std::string_view name) const {

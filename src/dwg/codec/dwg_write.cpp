@@ -189,7 +189,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   }
   parts.classes_data = r2000::encode_classes(doc.classes, doc.code_page);
 
-  RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr};
+  RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr, &lookup};
   parts.records.reserve(doc.objects.size());
   for (const auto& o : doc.objects) {
     auto bytes = encode_record(o, env);

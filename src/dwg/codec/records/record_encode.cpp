@@ -1,6 +1,7 @@
 // Writing one object record: the common part and its references from the record's head
 // pairs, extended data from its 1001 pairs, the type's fields through its codec.
 #include <algorithm>
+#include <tuple>
 
 #include "base/ascii.h"
 #include "dwg/codec/records/extended_data.h"
@@ -190,7 +191,9 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     if (version < DwgFileVersion::R2004 || parts.xdict != 0) handles.handle_ref(RefKind::HardOwner, parts.xdict);
     if (version <= DwgFileVersion::R2000) {
       std::uint64_t prev = 0, next = 0;
-      if (env.lookup && !is_sequence_end(obj.type)) {
+      if (env.links && !is_sequence_end(obj.type)) {
+        std::tie(prev, next) = env.links->neighbours(obj.handle);
+      } else if (env.lookup && !is_sequence_end(obj.type)) {
         const auto list = env.lookup->owned_entities(owner);
         auto it = std::find(list.begin(), list.end(), obj.handle);
         if (it != list.end()) {

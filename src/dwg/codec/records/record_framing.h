@@ -58,6 +58,14 @@ std::expected<DecodedRecord, std::string> decode_record(std::span<const std::uin
 DecodedRecord decode_record_data(std::span<const std::uint8_t> data, const RecordDecodeEnv& env,
                                  std::uint64_t handle_stream_bits = 0);
 
+/// The entities before and after an entity among its owner's entities (0 when none):
+/// the links files before 2004 store.
+class EntityLinks {
+ public:
+  virtual ~EntityLinks() = default;
+  virtual std::pair<std::uint64_t, std::uint64_t> neighbours(std::uint64_t entity) const = 0;
+};
+
 /// What encoding one record needs of the document.
 struct RecordEncodeEnv {
   const DwgDocument* document = nullptr;
@@ -68,6 +76,8 @@ struct RecordEncodeEnv {
   std::int32_t (*class_number)(const DwgDocument&, std::string_view dxf_name) = nullptr;
   /// A codec tried before the lists (for tests of the framing alone).
   const ObjectCodec* codec_override = nullptr;
+  /// The entity links, when indexed; else they are looked up in the owner's list.
+  const EntityLinks* links = nullptr;
 };
 
 /// The whole record (MS size, data, CRC) of an object; raw records of the same version
