@@ -363,6 +363,10 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.integer(280, 0);
     w.integer(281, r.entity);
   }
+  std::vector<std::string> own;
+  for (const Row& r : rows)
+    if (r.present) own.emplace_back(r.record);
+  write_kept_classes(w, d, ctx, own);
   w.text(0, "ENDSEC");
 }
 

@@ -253,6 +253,9 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     root.emplace_back("ACAD_IMAGE_VARS", o.image_vars);
   }
   for (const PayloadRecord& p : o.payloads) root.emplace_back(p.name, p.handle);
+  for (const auto& [name, h] : ctx.kept_root_entries)
+    if (std::none_of(root.begin(), root.end(), [&](const auto& e) { return base::ascii_iequal(base::trim_ascii(e.first), base::trim_ascii(name)); }))
+      root.emplace_back(name, h);
   dictionary(w, o.root, "0", root, false);
 
   // Groups: names of unnamed ones as the anonymous "*A" series.
@@ -416,6 +419,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       }
     }
   }
+  write_kept_objects(w, d, ctx);
   w.text(0, "ENDSEC");
 }
 

@@ -17,6 +17,13 @@ namespace quodra::io {
 /// Takes every handle of the plan (layouts, blocks, generated blocks, OBJECTS) and
 /// fills the context; `d` may gain records that entities name but the tables lack.
 void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
+/// Chooses the kept objects written again and gives them new handles (plan step).
+void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx);
+/// The kept objects, references remapped (at the end of OBJECTS).
+void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+/// The kept CLASS records of classes the writer does not write itself.
+void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
+                        const std::vector<std::string>& own_classes);
 
 /// HEADER; returns the position of the $HANDSEED value pair.
 std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);

@@ -109,6 +109,12 @@ struct DimAssocRefs {
 /// The references of one dimension; entities are looked up in model and paper space.
 DimAssocRefs dimension_assoc_refs(const doc::Drawing& d, const doc::Dimension& dim);
 
+/// A kept file object written again: the record and its new handle.
+struct KeptObjectPlan {
+  const doc::StoredObject* record = nullptr;
+  std::string handle;
+};
+
 /// Read by every section writer; the tables writer fills the style handle maps.
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
@@ -139,6 +145,13 @@ struct DxfWriteContext {
   std::unordered_map<std::string, std::string> text_style_handles;
   std::unordered_map<std::string, std::string> linetype_handles;
   std::unordered_map<std::string, std::string> dim_style_handles;
+
+  /// Kept objects that still hang from a root dictionary entry the writer does not make
+  /// itself, old handle -> new handle, and the root entries that lead to them.
+  std::vector<KeptObjectPlan> kept_objects;
+  std::unordered_map<std::uint64_t, std::string> kept_handle_map;
+  std::vector<std::pair<std::string, std::string>> kept_root_entries;
+  std::uint64_t kept_root_handle = 0;  ///< the file's own root dictionary
 
   /// Application names of kept extended data, for the APPID table.
   std::vector<std::string> xdata_apps;

@@ -315,6 +315,10 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
         std::string h = handle_text(hatch);
         if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
       }
+
+  // Last, so that every other record keeps the handle it had before kept objects were
+  // written again.
+  plan_kept_objects(d, w, ctx);
 }
 
 }  // namespace quodra::io

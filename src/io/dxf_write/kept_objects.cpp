@@ -1,0 +1,184 @@
+// Objects and classes of a read file that the model does not represent, written again:
+// those that hang, through their owners, from a root dictionary entry the writer does
+// not make itself. They get new handles, and their references follow.
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "io/dxf_write/kept_pairs.h"
+#include "io/dxf_write/section_writers.h"
+
+namespace quodra::io {
+
+namespace {
+
+// Root dictionary entries the writer makes from the model.
+bool written_by_model(std::string_view name) {
+  static const char* const kOwn[] = {"ACAD_GROUP",       "ACAD_LAYOUT",        "ACAD_MLEADERSTYLE", "ACAD_MLINESTYLE",
+                                     "ACAD_PLOTSETTINGS", "ACAD_PLOTSTYLENAME", "ACAD_SCALELIST",    "ACAD_TABLESTYLE",
+                                     "ACAD_IMAGE_DICT",   "ACAD_IMAGE_VARS"};
+  std::string up = base::ascii_to_upper(base::trim_ascii(name));
+  if (up.starts_with("VANTEL_")) return true;  // the program's own records are made again or dropped
+  for (const char* n : kOwn)
+    if (up == n) return true;
+  return false;
+}
+
+bool is_handle_code(std::int32_t c) {
+  return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 || c == 1005;
+}
+
+std::optional<std::uint64_t> handle_value(std::string_view text) {
+  auto h = doc::parse_hex_handle(base::trim_ascii(text));
+  return h ? std::optional<std::uint64_t>(h->value) : std::nullopt;
+}
+
+template <class F>
+void for_each_kept(const doc::DrawingObjects& k, F&& f) {
+  for (const auto* list : {&k.dictionaries, &k.xrecords, &k.objects})
+    for (const doc::StoredObject& o : *list) f(o);
+}
+
+}  // namespace
+
+void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
+  if (!d.objects || d.objects->named_dictionary.empty()) return;
+  const doc::DrawingObjects& k = *d.objects;
+  std::unordered_map<std::uint64_t, const doc::StoredObject*> by_handle;
+  for_each_kept(k, [&](const doc::StoredObject& o) {
+    if (o.handle.value != 0) by_handle.emplace(o.handle.value, &o);
+  });
+  for (const doc::StoredObject& o : k.dictionaries)
+    if (o.owner.value == 0) {
+      ctx.kept_root_handle = o.handle.value;
+      break;
+    }
+  std::unordered_map<std::uint64_t, std::string> tops;  // handle -> entry name
+  for (const auto& [name, h] : k.named_dictionary)
+    if (!written_by_model(name) && by_handle.contains(h.value) && h.value != ctx.kept_root_handle) tops.emplace(h.value, name);
+  if (tops.empty()) return;
+
+  std::unordered_map<std::uint64_t, bool> decided;
+  auto written = [&](std::uint64_t start) {
+    std::vector<std::uint64_t> visited;
+    std::uint64_t cur = start;
+    bool result = false;
+    while (true) {
+      if (auto it = decided.find(cur); it != decided.end()) {
+        result = it->second;
+        break;
+      }
+      if (tops.contains(cur)) {
+        result = true;
+        visited.push_back(cur);
+        break;
+      }
+      if (visited.size() >= 64 || std::find(visited.begin(), visited.end(), cur) != visited.end()) break;
+      visited.push_back(cur);
+      auto rec = by_handle.find(cur);
+      if (rec == by_handle.end()) break;
+      std::uint64_t owner = rec->second->owner.value;
+      if (owner == 0 || owner == ctx.kept_root_handle || !by_handle.contains(owner)) break;
+      cur = owner;
+    }
+    for (std::uint64_t v : visited) decided[v] = result;
+    return result;
+  };
+  for_each_kept(k, [&](const doc::StoredObject& o) {
+    if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle || !written(o.handle.value)) return;
+    if (ctx.kept_handle_map.contains(o.handle.value)) return;
+    std::string h = w.new_handle();
+    ctx.kept_handle_map.emplace(o.handle.value, h);
+    ctx.kept_objects.push_back({&o, std::move(h)});
+    for (const doc::RawTag& t : o.tags)
+      if (t.code == 1001) ctx.xdata_apps.emplace_back(base::trim_ascii(t.value));
+  });
+  for (const auto& [name, h] : k.named_dictionary)
+    if (tops.contains(h.value))
+      if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end()) ctx.kept_root_entries.emplace_back(name, it->second);
+}
+
+void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
+  // A reference resolves to a written kept object, to the root dictionary, or to an
+  // entity of the drawing (whose handles are kept); anything else is gone.
+  auto resolve = [&](std::string_view text) -> std::optional<std::string> {
+    auto h = handle_value(text);
+    if (!h) return std::nullopt;
+    if (auto it = ctx.kept_handle_map.find(*h); it != ctx.kept_handle_map.end()) return it->second;
+    if (*h == ctx.kept_root_handle) return ctx.objects.root;
+    if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
+    return std::nullopt;
+  };
+  for (const KeptObjectPlan& p : ctx.kept_objects) {
+    const std::vector<doc::RawTag>& tags = p.record->tags;
+    bool dictionary = p.record->type == "DICTIONARY" || p.record->type == "ACDBDICTIONARYWDFLT";
+    w.text(0, p.record->type);
+    bool owner_written = false;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      const doc::RawTag& t = tags[i];
+      if (t.code == 5) {
+        w.text(5, p.handle);
+        continue;
+      }
+      if (t.code == 102 && t.value.starts_with("{")) {
+        // A reference group keeps the references that still resolve, or goes whole.
+        std::vector<std::string> refs;
+        std::size_t j = i + 1;
+        for (; j < tags.size() && !(tags[j].code == 102 && tags[j].value == "}"); ++j)
+          if (auto r = resolve(tags[j].value)) refs.push_back(*r);
+        if (!refs.empty()) {
+          std::int32_t code = t.value == "{ACAD_XDICTIONARY" ? 360 : 330;
+          w.brace_group(std::string_view(t.value).substr(1), code, refs);
+        }
+        i = j;
+        continue;
+      }
+      if (dictionary && t.code == 3 && i + 1 < tags.size() && (tags[i + 1].code == 350 || tags[i + 1].code == 360)) {
+        if (auto r = resolve(tags[i + 1].value)) {
+          w.text(3, t.value);
+          w.text(tags[i + 1].code, *r);
+        }
+        ++i;
+        continue;
+      }
+      if (t.code == 330 && !owner_written) {
+        owner_written = true;
+        w.text(330, resolve(t.value).value_or(ctx.objects.root));
+        continue;
+      }
+      if (is_handle_code(t.code)) {
+        auto h = handle_value(t.value);
+        auto it = h ? ctx.kept_handle_map.find(*h) : ctx.kept_handle_map.end();
+        if (it != ctx.kept_handle_map.end()) w.text(t.code, it->second);
+        else if (h && *h == ctx.kept_root_handle) w.text(t.code, ctx.objects.root);
+        else w.pairs.push_back(raw_tag_pair(t));
+        continue;
+      }
+      w.pairs.push_back(raw_tag_pair(t));
+    }
+  }
+}
+
+void write_kept_classes(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx,
+                        const std::vector<std::string>& own_classes) {
+  if (!d.objects) return;
+  std::unordered_set<std::string> own;
+  for (const std::string& c : own_classes) own.insert(base::ascii_to_upper(c));
+  for (const doc::StoredObject& c : d.objects->classes) {
+    const doc::RawTag* name = nullptr;
+    for (const doc::RawTag& t : c.tags)
+      if (t.code == 1) {
+        name = &t;
+        break;
+      }
+    if (!name || own.contains(base::ascii_to_upper(base::trim_ascii(name->value)))) continue;
+    w.text(0, "CLASS");
+    for (const doc::RawTag& t : c.tags) {
+      if (t.code != 1 && t.code != 2 && t.code != 3 && t.code != 90 && t.code != 91 && t.code != 280 && t.code != 281) continue;
+      if (t.code == 91 && ctx.content_version == 0) continue;
+      w.pairs.push_back(raw_tag_pair(t));
+    }
+  }
+}
+
+}  // namespace quodra::io

@@ -1,0 +1,89 @@
+// Objects of a read file that the model does not represent, saved again: what hangs
+// from a root entry the writer does not make itself comes back with new handles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+
+namespace quodra::io {
+namespace {
+
+std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
+  std::string s;
+  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
+  return s;
+}
+
+const doc::StoredObject* kept_named(const doc::Drawing& d, const std::string& name) {
+  auto it = d.objects->named_dictionary.find(name);
+  if (it == d.objects->named_dictionary.end()) return nullptr;
+  for (const auto* list : {&d.objects->dictionaries, &d.objects->xrecords, &d.objects->objects})
+    for (const doc::StoredObject& o : *list)
+      if (o.handle == it->second) return &o;
+  return nullptr;
+}
+
+std::vector<std::string> texts(const doc::StoredObject& o, int code) {
+  std::vector<std::string> out;
+  for (const auto& t : o.tags)
+    if (t.code == code) out.push_back(t.value);
+  return out;
+}
+
+TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
+  std::string file = dxf({
+      {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "CLASSES"}, {0, "CLASS"}, {1, "OTHERTHING"}, {2, "AcDbOther"}, {3, "Other App"},
+      {90, "0"}, {91, "1"}, {280, "0"}, {281, "0"}, {0, "CLASS"}, {1, "SCALE"}, {2, "AcDbScale"}, {3, "x"},
+      {90, "0"}, {91, "0"}, {280, "0"}, {281, "0"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "OBJECTS"},
+      {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
+      {3, "acad_group"}, {350, "B0"}, {3, "LOOP"}, {350, "C0"},
+      {0, "DICTIONARY"}, {5, "A0"}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"}, {330, "C"},
+      {100, "AcDbDictionary"}, {3, "one"}, {350, "A1"}, {3, "two"}, {350, "A2"}, {3, "gone"}, {350, "FFFF"},
+      {0, "XRECORD"}, {5, "A1"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "first"},
+      {0, "XRECORD"}, {5, "A2"}, {330, "A0"}, {100, "AcDbXrecord"}, {1, "second"}, {340, "A1"},
+      {0, "DICTIONARY"}, {5, "B0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "x"}, {350, "B1"},
+      {0, "XRECORD"}, {5, "B1"}, {330, "B0"}, {100, "AcDbXrecord"}, {1, "stale group data"},
+      {0, "XRECORD"}, {5, "D1"}, {330, "D2"}, {100, "AcDbXrecord"}, {1, "in a loop"},
+      {0, "XRECORD"}, {5, "D2"}, {330, "D1"}, {100, "AcDbXrecord"}, {1, "in a loop"},
+      {0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  auto bytes = write_dxf(*read, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->find("stale group data"), std::string::npos) << "the writer makes ACAD_GROUP itself";
+  EXPECT_EQ(bytes->find("in a loop"), std::string::npos);
+  // CLASS records by name.
+  auto pairs = document_to_dxf_pairs(*read, 5);
+  auto classes = [&](std::string_view name) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+      if (pairs[i].code == 0 && dxf::pair_value_to_string(pairs[i]) == "CLASS" && pairs[i + 1].code == 1 &&
+          dxf::pair_value_to_string(pairs[i + 1]) == name)
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(classes("OTHERTHING"), 1u);
+  EXPECT_EQ(classes("SCALE"), 1u) << "a class the writer makes is not written twice";
+
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  const doc::StoredObject* app = kept_named(*back, "OTHER_APP");
+  ASSERT_TRUE(app);
+  EXPECT_NE(app->handle.value, 0xA0u) << "kept objects get new handles";
+  EXPECT_EQ(texts(*app, 3), (std::vector<std::string>{"one", "two"})) << "an entry naming nothing is dropped";
+  std::vector<std::string> xs;
+  for (const doc::StoredObject& x : back->objects->xrecords)
+    if (x.owner == app->handle) xs.push_back(texts(x, 1).at(0));
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<std::string>{"first", "second"}));
+  for (const doc::StoredObject& x : back->objects->xrecords)
+    if (texts(x, 1) == std::vector<std::string>{"second"})
+      EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
+}
+
+}  // namespace
+}  // namespace quodra::io
