@@ -354,7 +354,10 @@ class Drawer {
   void draw(const doc::MText& m) { mtext_of(m, st_.color); }
   void draw(const doc::AttDef& a) {
     if (ds_.depth > 0) return;  // definitions show only outside their block
-    text_of(a.text);
+    // A definition shows its tag, where references will show their values.
+    doc::Text tag = a.text;
+    tag.value = a.tag;
+    text_of(tag);
   }
   void draw(const doc::Insert& ins) { draw_insert(ins); }
   void draw(const doc::Dimension& dim) {

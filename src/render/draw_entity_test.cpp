@@ -79,5 +79,17 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
 }
 
+TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {
+  doc::Drawing d = doc::new_drawing();
+  doc::AttDef def;
+  def.tag = "PART";
+  def.text.value = "";  // no default value: the tag alone draws
+  def.text.height = 1;
+  EXPECT_GT(draw_one(d, def).strokes, 0u);
+  def.tag = "";
+  def.text.value = "DEFAULT";
+  EXPECT_EQ(draw_one(d, def).strokes, 0u);
+}
+
 }  // namespace
 }  // namespace quodra::render
