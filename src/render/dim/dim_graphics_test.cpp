@@ -329,5 +329,24 @@ TEST(DimKinds, TextAndMeasurement) {
   }
 }
 
+TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {
+  // Coincident and non-finite points in every kind: the record keeps its invariants.
+  const doc::DimKind kinds[] = {{doc::DimKind::Linear{}}, {doc::DimKind::Aligned{}}, {doc::DimKind::Angular{}},
+                                {doc::DimKind::Angular3P{}}, {doc::DimKind::Diameter{}}, {doc::DimKind::Radius{}},
+                                {doc::DimKind::Ordinate{}}, {doc::DimKind::ArcLength{}}};
+  for (double v : {0.0, std::nan(""), HUGE_VAL}) {
+    for (const doc::DimKind& k : kinds) {
+      doc::Dimension d;
+      d.kind = k;
+      d.defpt = d.p13 = d.p14 = d.p15 = d.p16 = {v, v, 0};
+      d.marks.jog_line = doc::Vec3{v, 0, 0};
+      DimGraphics g = build(d);
+      EXPECT_EQ(g.polylines.size(), g.polyline_kinds.size());
+      for (const auto& p : g.polylines) EXPECT_GE(p.size(), 2u);
+      for (std::size_t i : g.after_text) EXPECT_LT(i, g.polylines.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quodra::render

@@ -31,6 +31,7 @@ double ccw_angle(Vec2 a, Vec2 b) {
 }
 
 std::vector<Vec2> arc_points(Vec2 c, double r, double a0, double sweep) {
+  if (!std::isfinite(sweep) || !std::isfinite(a0) || !std::isfinite(r)) return {};
   const int n = static_cast<int>(std::clamp(std::ceil(std::abs(sweep) / (kPi / 48)), 2.0, 512.0));
   std::vector<Vec2> out;
   out.reserve(static_cast<std::size_t>(n) + 1);
