@@ -6,6 +6,7 @@
 #include "engine/cmd/view/view_requests.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 
@@ -189,6 +190,7 @@ Outcome submit_input(Session& session, CommandInput input) {
     if (auto* pick = std::get_if<CommandInput::Pick>(&input.v); pick && !(prompt && prompt->accepts_pick))
       input = CommandInput::point(pick->pick.point.x, pick->pick.point.y);
     std::optional<Prompt> own = session.running->command->prompt(session);
+    const bool given_handles = std::holds_alternative<CommandInput::Handles>(input.v);
     if (own && own->select && session.selection_mode) {
       auto replaced = selection_mode_input(session, std::move(input));
       if (!replaced) return std::unexpected(replaced.error());
@@ -207,6 +209,9 @@ Outcome submit_input(Session& session, CommandInput input) {
         input = std::move(**picked);
       }
     }
+    // What the selection prompt picked itself takes whole groups along.
+    if (auto* h = std::get_if<CommandInput::Handles>(&input.v); h && own && own->select && !given_handles)
+      h->handles = expand_selection_by_groups(session, std::move(h->handles));
     bool handles = false;
     if (auto* h = std::get_if<CommandInput::Handles>(&input.v)) handles = !h->handles.empty();
     if (auto r = deliver_input(session, std::move(input)); !r) return r;

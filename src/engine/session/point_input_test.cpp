@@ -365,5 +365,36 @@ TEST(SelectionModes, WrongAnswersAndTheEndOfTheCommand) {
   EXPECT_FALSE(parse_selection_mode("windows").has_value());
 }
 
+// A pick of one member of a selectable group brings the shown other members along, in
+// the group's order, while PICKSTYLE has group selection on.
+TEST(SelectionModes, PicksTakeWholeGroups) {
+  struct Case { std::uint8_t pickstyle; bool selectable; std::vector<std::string> picked; };
+  const Case cases[] = {{1, true, {"ba"}}, {3, true, {"ba"}}, {0, true, {"b"}}, {1, false, {"b"}}};
+  for (const Case& c : cases) {
+    Session s = point_session();
+    s.settings.pickstyle = c.pickstyle;
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    doc::Layer frozen;
+    frozen.name = "Frozen";
+    frozen.frozen = true;
+    d.layers.push_back(frozen);
+    doc::Common on_frozen = doc::default_common();
+    on_frozen.layer = "frozen";
+    const Handle hidden = *doc::add_entity(d, doc::Space::model(), on_frozen, doc::Line{{40, 0, 0}, {50, 0, 0}});
+    const std::vector<Handle> h = model_handles(s);
+    doc::drawing_make_mut(s.current_document()->drawing)
+        .groups.push_back(doc::DrawingGroup{"G", "", {h[1], hidden, h[0]}, c.selectable});
+    ASSERT_TRUE(start_command(s, "select").has_value());
+    ASSERT_TRUE(submit_input(s, CommandInput::point(25, 0)).has_value());
+    std::vector<std::string> got;
+    for (const std::vector<Handle>& sel : PickCommand::picked) {
+      std::string names;
+      for (Handle x : sel) names += x == h[0] ? "a" : x == h[1] ? "b" : "?";
+      got.push_back(names);
+    }
+    EXPECT_EQ(got, c.picked) << int(c.pickstyle) << c.selectable;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine
