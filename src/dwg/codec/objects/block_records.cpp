@@ -66,6 +66,22 @@ void set_pair(std::vector<DxfPair>& pairs, std::size_t from, std::size_t& end, D
 
 namespace obj {
 
+namespace {
+struct ActivePaperSpace {
+  const DwgDocument* doc = nullptr;
+  std::uint64_t handle = 0;
+};
+thread_local ActivePaperSpace active_layout;
+}  // namespace
+
+void note_active_paper_space(const DwgDocument* doc, std::uint64_t handle) {
+  if (doc && handle) active_layout = {doc, handle};
+}
+
+std::uint64_t active_paper_space(const DwgDocument* doc) {
+  return doc && active_layout.doc == doc ? active_layout.handle : 0;
+}
+
 void push_block_begin_group(std::vector<DxfPair>& out, const BlockBeginFields& f) {
   out.push_back(DxfPair::text(102, kGroup));
   out.push_back(handle_pair(360, f.block));
@@ -76,7 +92,7 @@ void push_block_begin_group(std::vector<DxfPair>& out, const BlockBeginFields& f
   out.push_back(DxfPair::text(102, "}"));
 }
 
-BlockBeginFields block_begin_fields(const EncodeContext& ctx, const View& record) {
+BlockBeginFields block_begin_fields(const EncodeContext& ctx) {
   BlockBeginFields f;
   const DwgObject* block = nullptr;
   if (ctx.lookup)
@@ -91,7 +107,6 @@ BlockBeginFields block_begin_fields(const EncodeContext& ctx, const View& record
   }
   if (ctx.object)
     if (auto g = find_group(ctx.object->pairs)) return g->fields;
-  (void)record;
   return f;
 }
 

@@ -30,11 +30,18 @@ struct BlockBeginFields {
   std::string description;
 };
 
+/// The active layout block of the file being read, as its header (read first) or its
+/// block control object names it, so that the other layout blocks get names of their
+/// own while their records are read. Kept per thread for the document being read.
+void note_active_paper_space(const DwgDocument* doc, std::uint64_t handle);
+/// 0 when not known for this document.
+std::uint64_t active_paper_space(const DwgDocument* doc);
+
 /// Appends the fields to a decoded block record as a 102 group, until they are moved.
 void push_block_begin_group(std::vector<dxf::DxfPair>& out, const BlockBeginFields& f);
 /// The fields for encoding a block record: from its BLOCK entity, else from its own
 /// 102 group, else those of a plain block.
-BlockBeginFields block_begin_fields(const EncodeContext& ctx, const View& record);
+BlockBeginFields block_begin_fields(const EncodeContext& ctx);
 
 }  // namespace obj
 }  // namespace quodra::dwg

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/object_fields.h"
 
 namespace quodra::dwg {
@@ -356,6 +357,7 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
   }
   std::stable_sort(vars.begin(), vars.end(),
                    [](const Decoded& a, const Decoded& b) { return dxf_rank(a.name) < dxf_rank(b.name); });
+  obj::note_active_paper_space(ctx.document, out.handles.paper_space);
   out.pairs.clear();
   out.name_refs.clear();
   for (const Decoded& x : vars) {

@@ -36,7 +36,8 @@ bool decode_control(DecodeContext& ctx, std::vector<DxfPair>& v) {
   for (std::int32_t i = 0; i < n; ++i) ctx.ref();
   if (Code == 48 || Code == 56) {  // the two space blocks, or ByBlock and ByLayer, outside the count
     ctx.ref();
-    ctx.ref();
+    std::uint64_t second = ctx.ref();
+    if (Code == 48 && !active_paper_space(ctx.document)) note_active_paper_space(ctx.document, second);
   }
   o.marker("AcDbSymbolTable");
   o.integer(70, n);
@@ -148,13 +149,18 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
 // ---- BLOCK_RECORD ----
 
 // Files keep anonymous blocks as "*D", "*U" ... and every layout block as
-// "*Paper_Space"; DXF needs each name once, so a read numbers them by their handle.
+// "*Paper_Space"; DXF needs each name once, so a read numbers them (all but the active
+// layout's) by their handle, and a write stores the bare prefix again.
 bool stored_as_prefix(std::string_view n) {
   return (n.size() == 2 && n[0] == '*' && std::isalpha(static_cast<unsigned char>(n[1])));
 }
 
-std::string anonymous_block_name(std::string_view name, std::uint64_t handle) {
+std::string unique_block_name(std::string_view name, std::uint64_t handle, const DwgDocument* doc) {
   if (stored_as_prefix(name)) return std::string(name) + handle_text(handle);
+  if (base::ascii_iequal(name, "*Paper_Space")) {
+    const std::uint64_t active = active_paper_space(doc);
+    if (active != 0 && active != handle) return std::string(name) + handle_text(handle);
+  }
   return std::string(name);
 }
 
@@ -164,7 +170,7 @@ std::string stored_block_name(std::string_view name) {
       std::all_of(name.begin() + 2, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
     return std::string(name.substr(0, 2));
   if (name.size() > 12 && base::ascii_iequal(name.substr(0, 12), "*Paper_Space") &&
-      std::all_of(name.begin() + 12, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+      std::all_of(name.begin() + 12, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
     return "*Paper_Space";
   return std::string(name);
 }
@@ -243,7 +249,7 @@ bool decode_block_record(DecodeContext& ctx, std::vector<DxfPair>& v) {
   for (std::int64_t i = 0; i < inserts; ++i) insert_refs.push_back(ctx.ref());
   std::uint64_t layout = ctx.r2000_plus() ? ctx.ref() : 0;
 
-  push_entry_head(o, "AcDbBlockTableRecord", anonymous_block_name(head.name, ctx.self));
+  push_entry_head(o, "AcDbBlockTableRecord", unique_block_name(head.name, ctx.self, ctx.document));
   o.handle(340, layout);
   if (!insert_refs.empty()) {
     o.text(102, "{BLKREFS");
@@ -264,7 +270,7 @@ bool encode_block_record(EncodeContext& ctx, PairCursor& in) {
   BitWriter& w = *ctx.data;
   std::int64_t head_flags = 0;
   View s = write_entry_head(ctx, in, "AcDbBlockTableRecord", head_flags);
-  BlockBeginFields b = block_begin_fields(ctx, s);
+  BlockBeginFields b = block_begin_fields(ctx);
   const bool xref = b.flags & 4, overlay = b.flags & 8;
   w.b(b.flags & 1);
   w.b(b.flags & 2);

@@ -2,6 +2,8 @@
 // handles resolved, and the block fields that DWG keeps on the block record.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/codec_test_drawing.h"
 
@@ -114,6 +116,25 @@ TEST(DwgTableRecords, ControlObjectsListTheirRecords) {
         I(71, 1), Hd(340, 0x30)}},
   };
   for (const auto& [h, pairs] : expected) EXPECT_EQ(t.round_trip(*t.doc.object(h)).pairs, pairs) << h;
+}
+
+TEST(DwgTableRecords, AnonymousAndLayoutBlocksGetNamesOfTheirOwn) {
+  TestDrawing t;
+  obj::note_active_paper_space(&t.doc, 0x259);
+  auto name_after = [&](std::uint64_t h, std::string_view name) {
+    DwgObject in = record("BLOCK_RECORD", h, 1,
+                          {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbBlockTableRecord"), T(2, name), Hd(340, 0)});
+    return std::string(record_name(t.round_trip(in)));
+  };
+  const std::vector<std::tuple<std::uint64_t, std::string, std::string>> cases = {
+      {0x529, "*D7", "*D529"},                 // stored as "*D", numbered by handle
+      {0x570, "*T", "*T570"},
+      {0x58, "*Paper_Space0", "*Paper_Space58"},
+      {0x259, "*Paper_Space", "*Paper_Space"},  // the active layout keeps its name
+      {0x6F2, "MyBlock", "MyBlock"},
+      {0x6F3, "*Model_Space", "*Model_Space"},
+  };
+  for (const auto& [h, in, out] : cases) EXPECT_EQ(name_after(h, in), out) << in;
 }
 
 TEST(DwgTableRecords, BlockFieldsTravelFromTheBlockEntityAndBack) {
