@@ -47,9 +47,9 @@ TEST(DwgReadCorpus, SampleReadsEveryListedRecord) {
 }
 
 // Entities by layout (named by its block record, as handles differ between the two
-// files; by the BLOCK entity while block records are undecoded) and type, the other blocks' entities together (anonymous blocks are named
+// files; by the BLOCK entity when a block record is undecoded) and type, the other blocks' entities together (anonymous blocks are named
 // anew on each save); sub-entities are left to their parents.
-std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc, bool merge_paper) {
+std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
   std::map<std::uint64_t, std::string> block_names;
   for (const auto& o : doc.objects) {
     if (o.type != "BLOCK") continue;
@@ -62,7 +62,6 @@ std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocume
     if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
     std::string block = block_names[o.owner];
     if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
-    if (merge_paper && block.starts_with("*PAPER_SPACE")) block = "*PAPER_SPACE";
     ++out[{block, o.type}];
   }
   return out;
@@ -88,9 +87,7 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
   const auto text = slurp(dxf_path);
   auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   ASSERT_TRUE(twin) << twin.error();
-  // The DWG names every paper-space block record "*Paper_Space" where its DXF twin numbers
-  // them, so the paper-space layouts are counted together.
-  auto a = entity_counts(read->document, true), b = entity_counts(*twin, true);
+  auto a = entity_counts(read->document), b = entity_counts(*twin);
   for (const auto& [k, n] : b)
     EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/ascii.h"
+#include "dwg/codec/object_codec.h"
 
 namespace quodra::dwg {
 
@@ -129,6 +130,45 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   doc.objects.reserve(n);
   for (std::size_t i : order) doc.objects.push_back(std::move(records[i].object));
   doc.reindex();
+}
+
+void name_layout_blocks(DwgDocument& doc, std::uint64_t active_paper_space) {
+  std::unordered_map<std::uint64_t, std::string> block_names;
+  std::unordered_set<std::string> used;
+  for (const auto& o : doc.objects) {
+    if (o.is_entity && o.type == "BLOCK")
+      if (const auto* p = find_pair(o, 2)) block_names.emplace(o.owner, dxf::pair_value_to_string(*p));
+    if (o.type == "BLOCK_RECORD") used.insert(base::ascii_to_upper(record_name(o)));
+  }
+  auto numbered = [](std::string_view n) {
+    if (n.size() <= 12 || !base::ascii_iequal(n.substr(0, 12), "*Paper_Space")) return false;
+    for (char c : n.substr(12))
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  int k = 0;
+  for (auto& o : doc.objects) {
+    if (o.type != "BLOCK_RECORD" || o.handle == active_paper_space || o.undecoded()) continue;
+    // The bare name, or the bare name made unique by the record's own handle.
+    const std::string_view current = record_name(o);
+    if (!base::ascii_iequal(current, "*Paper_Space") &&
+        !base::ascii_iequal(current, "*Paper_Space" + handle_text(o.handle)))
+      continue;
+    std::string name;
+    auto it = block_names.find(o.handle);
+    if (it != block_names.end() && numbered(it->second) && !used.count(base::ascii_to_upper(it->second))) {
+      name = it->second;
+    } else {
+      do name = "*Paper_Space" + std::to_string(k++);
+      while (used.count(base::ascii_to_upper(name)));
+    }
+    used.insert(base::ascii_to_upper(name));
+    for (auto& p : o.pairs)
+      if (p.code == 2) {
+        p = dxf::DxfPair::text(2, name);
+        break;
+      }
+  }
 }
 
 }  // namespace quodra::dwg

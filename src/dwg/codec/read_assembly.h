@@ -22,4 +22,11 @@ void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocum
 /// Records that fit nowhere come last in handle order.
 void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& handles, DwgDocument& doc);
 
+/// Files may name the block record of every layout "*Paper_Space" (which the record
+/// codec may have made unique with the record's handle); DXF needs the
+/// numbered names (*Paper_Space0, ...) to tell the layouts apart, so each such record
+/// other than the active one takes its BLOCK's numbered name, or the next free number
+/// in document order.
+void name_layout_blocks(DwgDocument& doc, std::uint64_t active_paper_space);
+
 }  // namespace quodra::dwg
