@@ -2,6 +2,7 @@
 #include "dwg/codec/objects/block_records.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "base/ascii.h"
 
@@ -72,7 +73,31 @@ struct ActivePaperSpace {
   std::uint64_t handle = 0;
 };
 thread_local ActivePaperSpace active_layout;
+
+struct BlockEntries {
+  const DwgDocument* doc = nullptr;
+  std::unordered_map<std::uint64_t, std::size_t> index;
+};
+thread_local BlockEntries block_entries;
 }  // namespace
+
+void start_block_naming(const DwgDocument* doc, std::uint64_t active_paper_space) {
+  active_layout = {doc, active_paper_space};
+  block_entries = {};
+}
+
+void note_block_entries(const DwgDocument* doc, std::span<const std::uint64_t> entries) {
+  block_entries.doc = doc;
+  block_entries.index.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) block_entries.index.emplace(entries[i], i);
+}
+
+std::optional<std::size_t> block_entry_index(const DwgDocument* doc, std::uint64_t handle) {
+  if (!doc || block_entries.doc != doc) return std::nullopt;
+  auto it = block_entries.index.find(handle);
+  if (it == block_entries.index.end()) return std::nullopt;
+  return it->second;
+}
 
 void note_active_paper_space(const DwgDocument* doc, std::uint64_t handle) {
   if (doc && handle) active_layout = {doc, handle};

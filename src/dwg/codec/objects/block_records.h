@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +36,16 @@ struct BlockBeginFields {
 /// block control object names it, so that the other layout blocks get names of their
 /// own while their records are read. Kept per thread for the document being read.
 void note_active_paper_space(const DwgDocument* doc, std::uint64_t handle);
+/// Forgets what earlier reads noted and notes the active layout block: the start of a
+/// read (the header is read first).
+void start_block_naming(const DwgDocument* doc, std::uint64_t active_paper_space);
 /// 0 when not known for this document.
 std::uint64_t active_paper_space(const DwgDocument* doc);
+/// The block control object's list of block records, whose positions number the
+/// anonymous and layout blocks as DXF files name them (*D3, *Paper_Space0 ...).
+void note_block_entries(const DwgDocument* doc, std::span<const std::uint64_t> entries);
+/// The record's position in that list; none when not known.
+std::optional<std::size_t> block_entry_index(const DwgDocument* doc, std::uint64_t handle);
 
 /// Appends the fields to a decoded block record as a 102 group, until they are moved.
 void push_block_begin_group(std::vector<dxf::DxfPair>& out, const BlockBeginFields& f);

@@ -357,7 +357,7 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
   }
   std::stable_sort(vars.begin(), vars.end(),
                    [](const Decoded& a, const Decoded& b) { return dxf_rank(a.name) < dxf_rank(b.name); });
-  obj::note_active_paper_space(ctx.document, out.handles.paper_space);
+  obj::start_block_naming(ctx.document, out.handles.paper_space);
   out.pairs.clear();
   out.name_refs.clear();
   for (const Decoded& x : vars) {

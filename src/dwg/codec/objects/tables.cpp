@@ -33,7 +33,10 @@ bool decode_control(DecodeContext& ctx, std::vector<DxfPair>& v) {
   if (!fits(*ctx.handles, n, 8)) return false;
   std::int64_t extra = 0;
   if (Code == 68 && ctx.r2000_plus()) extra = d.rc();
-  for (std::int32_t i = 0; i < n; ++i) ctx.ref();
+  std::vector<std::uint64_t> entries;
+  entries.reserve(std::size_t(n));
+  for (std::int32_t i = 0; i < n; ++i) entries.push_back(ctx.ref());
+  if (Code == 48) note_block_entries(ctx.document, entries);
   if (Code == 48 || Code == 56) {  // the two space blocks, or ByBlock and ByLayer, outside the count
     ctx.ref();
     std::uint64_t second = ctx.ref();
@@ -150,18 +153,19 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
 
 // Files keep anonymous blocks as "*D", "*U" ... and every layout block as
 // "*Paper_Space"; DXF needs each name once, so a read numbers them (all but the active
-// layout's) by their handle, and a write stores the bare prefix again.
+// layout's), and a write stores the bare prefix again.
 bool stored_as_prefix(std::string_view n) {
   return (n.size() == 2 && n[0] == '*' && std::isalpha(static_cast<unsigned char>(n[1])));
 }
 
 std::string unique_block_name(std::string_view name, std::uint64_t handle, const DwgDocument* doc) {
-  if (stored_as_prefix(name)) return std::string(name) + handle_text(handle);
-  if (base::ascii_iequal(name, "*Paper_Space")) {
-    const std::uint64_t active = active_paper_space(doc);
-    if (active != 0 && active != handle) return std::string(name) + handle_text(handle);
-  }
-  return std::string(name);
+  const bool layout = base::ascii_iequal(name, "*Paper_Space");
+  if (layout && active_paper_space(doc) == handle) return std::string(name);
+  if (!stored_as_prefix(name) && !(layout && active_paper_space(doc) != 0)) return std::string(name);
+  // Numbered by the position in the block table as DXF files number them, or by the
+  // handle when the table was not read first.
+  if (auto i = block_entry_index(doc, handle)) return std::string(name) + std::to_string(*i);
+  return std::string(name) + handle_text(handle);
 }
 
 // The name as files store it: the prefix of an anonymous block or of a layout block.

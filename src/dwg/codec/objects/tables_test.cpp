@@ -120,7 +120,7 @@ TEST(DwgTableRecords, ControlObjectsListTheirRecords) {
 
 TEST(DwgTableRecords, AnonymousAndLayoutBlocksGetNamesOfTheirOwn) {
   TestDrawing t;
-  obj::note_active_paper_space(&t.doc, 0x259);
+  obj::start_block_naming(&t.doc, 0x259);
   auto name_after = [&](std::uint64_t h, std::string_view name) {
     DwgObject in = record("BLOCK_RECORD", h, 1,
                           {T(100, "AcDbSymbolTableRecord"), T(100, "AcDbBlockTableRecord"), T(2, name), Hd(340, 0)});
@@ -135,6 +135,12 @@ TEST(DwgTableRecords, AnonymousAndLayoutBlocksGetNamesOfTheirOwn) {
       {0x6F3, "*Model_Space", "*Model_Space"},
   };
   for (const auto& [h, in, out] : cases) EXPECT_EQ(name_after(h, in), out) << in;
+  // Once the block table is read, positions in it number the names, as DXF files have them.
+  const std::uint64_t entries[] = {0x58, 0x5D, 0x4A4, 0x529};
+  obj::note_block_entries(&t.doc, entries);
+  EXPECT_EQ(name_after(0x529, "*D"), "*D3");
+  EXPECT_EQ(name_after(0x58, "*Paper_Space"), "*Paper_Space0");
+  obj::start_block_naming(&t.doc, 0);
 }
 
 TEST(DwgTableRecords, BlockFieldsTravelFromTheBlockEntityAndBack) {
