@@ -162,6 +162,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     *keep_records = std::move(records);
     return result;
   }
+  name_layout_blocks(records, header.handles.paper_space);
   // Names are looked up over the records where they are, before they move into order.
   {
     DwgDocument names;
@@ -178,7 +179,6 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     resolve_header_names(header, names);
   }
   order_into_document(std::move(records), header.handles, doc);
-  name_layout_blocks(doc, header.handles.paper_space);
   doc.header = std::move(header.pairs);
   doc.next_handle = std::max<std::uint64_t>(header.handles.handseed, max_handle + 1);
   return result;

@@ -132,12 +132,14 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   doc.reindex();
 }
 
-void name_layout_blocks(DwgDocument& doc, std::uint64_t active_paper_space) {
+void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t active_paper_space) {
   std::unordered_map<std::uint64_t, std::string> block_names;
   std::unordered_set<std::string> used;
-  for (const auto& o : doc.objects) {
+  for (const auto& r : records) {
+    const DwgObject& o = r.object;
     if (o.is_entity && o.type == "BLOCK")
-      if (const auto* p = find_pair(o, 2)) block_names.emplace(o.owner, dxf::pair_value_to_string(*p));
+      if (const auto* p = find_pair(o, 2); p && std::holds_alternative<dxf::DxfString>(p->value))
+        block_names.emplace(o.owner, dxf::pair_value_to_string(*p));
     if (o.type == "BLOCK_RECORD") used.insert(base::ascii_to_upper(record_name(o)));
   }
   auto numbered = [](std::string_view n) {
@@ -147,7 +149,8 @@ void name_layout_blocks(DwgDocument& doc, std::uint64_t active_paper_space) {
     return true;
   };
   int k = 0;
-  for (auto& o : doc.objects) {
+  for (auto& r : records) {
+    DwgObject& o = r.object;
     if (o.type != "BLOCK_RECORD" || o.handle == active_paper_space || o.undecoded()) continue;
     // The bare name, or the bare name made unique by the record's own handle.
     const std::string_view current = record_name(o);

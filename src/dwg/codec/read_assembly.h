@@ -26,7 +26,7 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
 /// codec may have made unique with the record's handle); DXF needs the
 /// numbered names (*Paper_Space0, ...) to tell the layouts apart, so each such record
 /// other than the active one takes its BLOCK's numbered name, or the next free number
-/// in document order.
-void name_layout_blocks(DwgDocument& doc, std::uint64_t active_paper_space);
+/// in map order. Runs before name references are resolved, so they get the new names.
+void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t active_paper_space);
 
 }  // namespace quodra::dwg

@@ -94,7 +94,7 @@ std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, cons
     out.text(2, c.cpp_name);
     out.text(3, c.app_name);
     out.integer(90, c.proxy_flags);
-    out.integer(91, c.instance_count);
+    if (doc.version >= DwgFileVersion::R2004) out.integer(91, c.instance_count);  // not in 2000 files
     out.integer(280, c.was_zombie ? 1 : 0);
     out.integer(281, c.is_entity ? 1 : 0);
   }
