@@ -96,5 +96,20 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
   EXPECT_EQ(model_space_types(read->document), model_space_types(*twin));
 }
 
+TEST(DwgReadCorpus, BinaryDxfReadsAsItsTextTwin) {
+  const char* text_path = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  const char* binary_path = "/work/shared/corpus/acadsharp/sample_AC1015_binary.dxf";
+  if (!std::filesystem::exists(text_path) || !std::filesystem::exists(binary_path)) GTEST_SKIP() << "corpus missing";
+  const auto t = slurp(text_path), b = slurp(binary_path);
+  auto text = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(t.data()), t.size()));
+  auto binary = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  ASSERT_TRUE(text) << text.error();
+  ASSERT_TRUE(binary) << binary.error();
+  EXPECT_EQ(entity_counts(*text), entity_counts(*binary));
+  EXPECT_EQ(text->classes.size(), binary->classes.size());
+  EXPECT_EQ(text->objects.size(), binary->objects.size());
+  EXPECT_EQ(text->code_page, binary->code_page);
+}
+
 }  // namespace
 }  // namespace quodra::dwg
