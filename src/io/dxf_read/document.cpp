@@ -19,6 +19,7 @@
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/plot_style_names.h"
 #include "io/dxf_read/program_payloads.h"
+#include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/style_objects.h"
 #include "io/dxf_read/tables.h"
@@ -219,6 +220,9 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   LayoutTargets targets = build_layouts(d, std::move(octx.layouts), ctx);
   build_block_definitions(d, std::move(blocks), ctx, targets);
   place_section_entities(d, std::move(section_entities), ctx, targets);
+  // Only this program writes arrowhead blocks from their built-in content; in a file of
+  // another program such a block is the user's.
+  if (walk.own_seed()) drop_builtin_arrowhead_blocks(d);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
   finish_objects(objects_pairs, d, ctx);
   apply_style_objects(objects_pairs, d, ctx);

@@ -4,9 +4,12 @@
 #include <set>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "io/dxf_read/arrowhead_blocks.h"
 #include "io/dxf_write/generated_blocks.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/cell_styles_payload.h"
@@ -198,6 +201,31 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     ctx.block_handles.emplace(up, wb.record_handle);
     ctx.blocks.push_back(std::move(wb));
   }
+  // Arrowhead blocks that dimension styles name but the drawing lacks: written with
+  // their built-in content, so that the styles keep their arrowheads in the file.
+  auto arrow_block = [&](const std::string& name) {
+    if (base::trim_ascii(name).empty() || ctx.block_handles.contains(base::ascii_to_upper(name))) return;
+    auto arrow = arrowhead_block_name(name);
+    if (!arrow) return;
+    std::string up = base::ascii_to_upper(arrow->first);
+    if (!ctx.block_handles.contains(up) && taken.insert(up).second) {
+      GeneratedBlock g;
+      g.name = arrow->first;
+      g.record_handle = w.new_handle();
+      g.entities = arrowhead_block_entities(arrow->second);
+      g.flags = 0;
+      ctx.block_handles.emplace(up, g.record_handle);
+      ctx.generated_blocks.push_back(std::move(g));
+    }
+    ctx.block_handles.emplace(base::ascii_to_upper(name), ctx.block_handles.at(up));
+  };
+  for (const doc::DimStyle& s : d.dim_styles)
+    for (const std::string* n : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block}) arrow_block(*n);
+  for (const doc::Entity* e : u.dimensions)
+    if (const auto& o = e->kind.get_if<doc::Dimension>()->overrides)
+      for (const char* key : {"arrowBlock", "arrowBlock1", "arrowBlock2", "leaderArrowBlock"})
+        if (auto it = o->find(key); it != o->end() && it->second.get().is_string()) arrow_block(it->second.get().get<std::string>());
+
   std::size_t dn = 0, tn = 0;
   for (const doc::Entity* e : u.dimensions) {
     const auto* dim = e->kind.get_if<doc::Dimension>();

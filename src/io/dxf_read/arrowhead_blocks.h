@@ -1,0 +1,32 @@
+// The built-in arrowhead blocks: the content each standard arrowhead block name holds,
+// so that such a block read from a file is known for what it is.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::io {
+
+/// Recognises an arrowhead block name ("_ClosedBlank", "closedblank", "filled" …): the
+/// block name to use and the arrowhead kind 0 to 19; none for other names.
+std::optional<std::pair<std::string, int>> arrowhead_block_name(std::string_view name);
+
+/// The built-in content of an arrowhead kind at size 1 pointing along +x: lines for
+/// its outlines, then solids for its fill, on layer "0" by block, without handles.
+std::vector<doc::Entity> arrowhead_block_entities(int kind);
+
+/// True when the name is an arrowhead block name and the entities are exactly the
+/// built-in content of its kind (handles aside).
+bool is_builtin_arrowhead_block(std::string_view name, const std::vector<const doc::Entity*>& entities);
+
+/// Drops the blocks that hold just the built-in content of their arrowhead name (the
+/// system draws those from the kind) unless a block reference or a multileader shows
+/// them. The reader calls it for files this program wrote.
+void drop_builtin_arrowhead_blocks(doc::Drawing& d);
+
+}  // namespace quodra::io

@@ -1,0 +1,80 @@
+// Built-in arrowhead blocks: recognised only by name and exact content, written for
+// dimension styles that name them, and not kept as user blocks when read back.
+#include <gtest/gtest.h>
+
+#include "doc/drawing_lookup.h"
+#include "io/dxf_read/arrowhead_blocks.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace {
+
+std::vector<const doc::Entity*> refs(const std::vector<doc::Entity>& v) {
+  std::vector<const doc::Entity*> out;
+  for (const auto& e : v) out.push_back(&e);
+  return out;
+}
+
+TEST(ArrowheadBlocks, NamesAndExactContent) {
+  EXPECT_EQ(arrowhead_block_name("_ClosedBlank"), (std::pair<std::string, int>{"_ClosedBlank", 1}));
+  EXPECT_EQ(arrowhead_block_name("closedblank"), (std::pair<std::string, int>{"_ClosedBlank", 1}));
+  EXPECT_EQ(arrowhead_block_name("_closedblank"), (std::pair<std::string, int>{"_closedblank", 1}));
+  EXPECT_EQ(arrowhead_block_name("filled"), (std::pair<std::string, int>{"_ClosedFilled", 0}));
+  EXPECT_FALSE(arrowhead_block_name("Door"));
+
+  std::vector<doc::Entity> oblique = arrowhead_block_entities(6);
+  ASSERT_FALSE(oblique.empty());
+  for (auto& e : oblique) e.handle = doc::Handle{0x2A};
+  EXPECT_TRUE(is_builtin_arrowhead_block("_Oblique", refs(oblique))) << "handles are not compared";
+  EXPECT_FALSE(is_builtin_arrowhead_block("Door", refs(oblique)));
+  std::vector<doc::Entity> filled = arrowhead_block_entities(0);
+  ASSERT_FALSE(filled.empty());
+  EXPECT_TRUE(is_builtin_arrowhead_block("_ClosedFilled", refs(filled)));
+  auto changed = filled;
+  changed[0].common.color = doc::Color::index(1);
+  EXPECT_FALSE(is_builtin_arrowhead_block("_ClosedFilled", refs(changed)));
+  changed = filled;
+  changed.pop_back();
+  EXPECT_FALSE(is_builtin_arrowhead_block("_ClosedFilled", refs(changed)));
+  EXPECT_TRUE(arrowhead_block_entities(19).empty());
+  EXPECT_TRUE(is_builtin_arrowhead_block("_None", {}));
+}
+
+TEST(ArrowheadBlocks, WrittenForStylesAndDroppedOnReading) {
+  doc::Drawing d = sample_new_drawing();
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Arch";
+  s.arrow_block = "_ArchTick";
+  s.leader_arrow_block = "_Dot";
+  d.dim_styles.push_back(s);
+  // A user's block of an arrowhead name, shown by a block reference, stays.
+  doc::BlockDefinition dot;
+  dot.name = "_Open";
+  for (auto& e : arrowhead_block_entities(8)) {
+    e.handle = *doc::take_handle(d);
+    doc::store_upsert_entity(dot.entities, e);
+  }
+  ASSERT_EQ(dot.entities.count(), arrowhead_block_entities(8).size());
+  d.blocks["_Open"] = std::make_shared<doc::BlockDefinition>(std::move(dot));
+  doc::Insert ins;
+  ins.block = "_Open";
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), ins));
+
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  EXPECT_NE(bytes->find("_ArchTick"), std::string::npos);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back);
+  const doc::DimStyle* arch = doc::dim_style_by_name(*back, "Arch");
+  ASSERT_TRUE(arch);
+  EXPECT_EQ(arch->arrow_block, "_ArchTick");
+  EXPECT_EQ(arch->leader_arrow_block, "_Dot");
+  EXPECT_FALSE(back->blocks.contains("_ArchTick"));
+  EXPECT_FALSE(back->blocks.contains("_Dot"));
+  EXPECT_TRUE(back->blocks.contains("_Open"));
+}
+
+}  // namespace
+}  // namespace quodra::io
