@@ -176,6 +176,27 @@ TEST(DwgWrite, RecordsWithoutOrWithSharedHandlesGetTheirOwn) {
   EXPECT_TRUE(handles.count(0x700));
 }
 
+TEST(DwgWrite, EntitiesOfDxfWithoutHandlesLandInTheirSpace) {
+  const std::string text =
+      "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n  0\r\nENDSEC\r\n"
+      "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+      "  0\r\nLINE\r\n100\r\nAcDbEntity\r\n  8\r\n0\r\n100\r\nAcDbLine\r\n 10\r\n1.0\r\n 11\r\n2.0\r\n"
+      "  0\r\nCIRCLE\r\n100\r\nAcDbEntity\r\n 67\r\n1\r\n  8\r\n0\r\n100\r\nAcDbCircle\r\n 40\r\n3.0\r\n"
+      "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  auto doc = read_dxf_into_document(text);
+  ASSERT_TRUE(doc) << doc.error();
+  auto bytes = write_dwg(*doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto read = read_dwg(*bytes);
+  ASSERT_TRUE(read) << read.error();
+  std::map<std::string, std::string> space;  // entity type -> its block record's name
+  for (const auto& o : read->document.objects)
+    if (o.type == "LINE" || o.type == "CIRCLE")
+      if (const auto* r = read->document.object(o.owner)) space[o.type] = std::string(record_name(*r));
+  EXPECT_EQ(space["LINE"], "*Model_Space");
+  EXPECT_EQ(space["CIRCLE"], "*Paper_Space");
+}
+
 TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
   DwgDocument doc;
   doc.version = DwgFileVersion::R2018;

@@ -58,6 +58,16 @@ class Completer {
            {mk(100, "AcDbViewportTableRecord"), mk(2, "*Active"), num(70, 0), real(40, 10), real(41, 1.5)});
     const std::uint64_t model = block("*Model_Space");
     const std::uint64_t paper = block("*Paper_Space");
+    // Entities that name no owner (DXF files without handles) go to model space, or to
+    // paper space when flagged so, rather than nowhere.
+    for (auto& o : doc_.objects) {
+      if (!o.is_entity || o.owner != 0 || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
+      const auto* flag = find_pair(o, 67);
+      o.owner = flag && dxf::pair_value_as_int(*flag) == 1 ? paper : model;
+      auto it = std::find_if(o.pairs.begin(), o.pairs.end(), [](const DxfPair& p) { return p.code == 330; });
+      if (it != o.pairs.end()) *it = handle_pair(330, o.owner);
+      else o.pairs.insert(o.pairs.begin() + (o.pairs.empty() || o.pairs.front().code != 5 ? 0 : 1), handle_pair(330, o.owner));
+    }
 
     std::uint64_t nod = 0;
     for (const auto& o : doc_.objects)

@@ -86,6 +86,7 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
     const bool entities = name == "BLOCKS" || name == "ENTITIES";
     if (!entities && name != "TABLES" && name != "OBJECTS") continue;
     std::uint64_t parent = 0;  // the POLYLINE or INSERT that vertices, attributes and SEQEND follow
+    std::uint64_t block_owner = 0;
     for (const auto& r : records) {
       if (r.name == "ENDTAB" || r.name == "SECTION" || r.name == "ENDSEC") continue;
       DwgObject o;
@@ -99,6 +100,9 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
         if (sub && o.owner == 0) o.owner = parent;
         if (!sub) parent = o.handle;
         if (o.type == "SEQEND") parent = 0;
+        // Files without owners: a block's entities belong where its BLOCK does.
+        if (o.type == "BLOCK") block_owner = o.owner;
+        else if (!sub && o.owner == 0 && name == "BLOCKS") o.owner = block_owner;
       }
       max_handle = std::max(max_handle, o.handle);
       doc.objects.push_back(std::move(o));
