@@ -9,6 +9,7 @@
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
 #include "engine/cmd/draw/solid_command.h"
+#include "engine/cmd/draw/spline_command.h"
 #include "engine/cmd/draw/xline_command.h"
 #include "engine/cmd/families.h"
 #include "engine/helpers/command_factory.h"
@@ -54,6 +55,10 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{base, through} | {base, angle (degrees)} | {base, hor|ver: true} | {vertex, start, end} (bisect) | "
                  "{handle, distance, side} | {handle, through} (offset)",
                  &new_command<XlineCommand>, xline_api),
+      draw_entry("spline", "Spline", {"Draw", "Spline", "Fit Points"}, {"spl"},
+                 "{fit: [[x,y],...], closed?, knots?: chord|sqrt|uniform, startTangent?, endTangent? ([dx,dy]), "
+                 "tolerance?} | {control: [...], degree?} | {object: handle|true, handles?} (polyline to spline)",
+                 &new_command<SplineCommand>, spline_api),
       draw_entry("solid", "2D Solid", {"Draw", "2D Solid"}, {"so"},
                  "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
                  "its last two corners)",

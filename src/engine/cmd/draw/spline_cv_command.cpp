@@ -19,15 +19,15 @@ namespace {
 
 constexpr std::size_t kMaxControl = 20000;
 
-std::uint64_t degree_arg(const Json& args) {
+}  // namespace
+
+std::uint64_t spline_degree_arg(const Json& args) {
   if (!args.is_object()) return 3;
   auto it = args.find("degree");
   if (it == args.end() || !it->is_number_unsigned()) return 3;
   std::uint64_t n = it->get<std::uint64_t>();
   return n == 0 ? 1 : std::min<std::uint64_t>(n, 10);
 }
-
-}  // namespace
 
 HandlerResult spline_cv_api(Session& session, const Json& args) {
   std::optional<std::vector<geom::Vec2>> control = arg_points(args, "control");
@@ -36,7 +36,7 @@ HandlerResult spline_cv_api(Session& session, const Json& args) {
     return std::unexpected(invalid_params("spline.cv", "need 2+ control points"));
   bool closed = args.contains("closed") && args["closed"] == true;
   if (closed) control->push_back(control->front());
-  geom::Spline s = geom::spline_from_control_points(std::move(*control), degree_arg(args));
+  geom::Spline s = geom::spline_from_control_points(std::move(*control), spline_degree_arg(args));
   s.closed = closed;
   auto h = add_entity_to_current_space(session, std::move(s));
   if (!h) return std::unexpected(h.error());

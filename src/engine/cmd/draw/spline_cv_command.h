@@ -9,6 +9,10 @@
 
 namespace quodra::engine {
 
+/// The `degree` argument of the spline calls: an unsigned n gives 1 for 0, n up to 10,
+/// 10 above; anything else (or nothing) 3.
+std::uint64_t spline_degree_arg(const Json& args);
+
 /// {control: [[x,y],...], degree?: 1..10 (default 3), closed?} → {handle}.
 HandlerResult spline_cv_api(Session& session, const Json& args);
 
