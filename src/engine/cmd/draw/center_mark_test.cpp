@@ -96,7 +96,8 @@ TEST(CenterMarkCommand, PicksObjects) {
   EXPECT_EQ(s.history.back(), "*Invalid selection*");
   type(s, {""});
   EXPECT_FALSE(s.running.has_value());
-  type(s, {"centerline", "2,0"});
+  // The mark's own lines now cross the circle at (2, 0): pick the circle off them.
+  type(s, {"centerline", "1.41421356,1.41421356"});
   EXPECT_EQ(s.history.back(), "Select a line.");
   type(s, {"3,5"});
   EXPECT_EQ(prompt_text(s), "Select second line:");

@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
@@ -26,24 +27,6 @@ namespace {
 double segment_distance(const geom::Segment& seg, geom::Vec2 p) {
   if (const auto* l = std::get_if<geom::LineGeom>(&seg)) return geom::point_segment_distance(*l, p);
   return geom::length(geom::arc_closest_point(std::get<geom::ArcSegment>(seg).arc, p) - p);
-}
-
-// Distance from p to the drawn curve of a line, circle, arc, construction line or
-// polyline; infinity for other kinds.
-double curve_distance(const doc::EntityKind& k, geom::Vec2 p) {
-  if (const auto* l = k.get_if<doc::Line>()) return geom::point_segment_distance({{l->a.x, l->a.y}, {l->b.x, l->b.y}}, p);
-  if (const auto* c = k.get_if<doc::Circle>()) return std::abs(geom::length(p - geom::Vec2{c->center.x, c->center.y}) - c->radius);
-  if (const auto* a = k.get_if<doc::Arc>())
-    return geom::length(geom::arc_closest_point({{a->center.x, a->center.y}, a->radius, a->start, a->end}, p) - p);
-  if (const auto* x = k.get_if<doc::XLine>())
-    return std::abs(geom::cross(geom::Vec2{x->dir.x, x->dir.y}, p - geom::Vec2{x->base.x, x->base.y}));
-  if (const auto* pl = k.get_if<doc::LwPolyline>()) {
-    double d = std::numeric_limits<double>::infinity();
-    for (const geom::Segment& seg : geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}))
-      d = std::min(d, segment_distance(seg, p));
-    return d;
-  }
-  return std::numeric_limits<double>::infinity();
 }
 
 std::expected<geom::Vec2, CommandError> point_arg(const Json& args, const char* key, const char* id) {
@@ -67,20 +50,8 @@ void remember_radius(Session& s, double r) {
 std::optional<doc::Handle> object_under_input(const Session& session, const CommandInput& in) {
   if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v)) return pick->pick.handle;
   const auto* pt = std::get_if<CommandInput::Point>(&in.v);
-  const doc::EntityStore* store = current_space_store(session);
-  if (!pt || !store) return std::nullopt;
-  geom::Vec2 p{pt->x, pt->y};
-  double tol = current_view(*session.current_document()).height * 0.01;
-  double best = std::numeric_limits<double>::infinity();
-  std::optional<doc::Handle> found;
-  store->for_each([&](const doc::Entity& e) {
-    double d = curve_distance(e.kind, p);
-    if (d <= tol && d < best) {
-      best = d;
-      found = e.handle;
-    }
-  });
-  return found;
+  if (!pt) return std::nullopt;
+  return pick_object_at_point(session, pt->x, pt->y);
 }
 
 std::expected<geom::TangentTarget, CommandError> tangent_target_of_pick(const Session& session, doc::Handle handle,

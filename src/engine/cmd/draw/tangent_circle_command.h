@@ -17,8 +17,8 @@ namespace quodra::engine {
 std::expected<geom::TangentTarget, CommandError> tangent_target_of_pick(const Session& session, doc::Handle handle,
                                                                         geom::Vec2 pick);
 
-/// The object under a picked or typed point: a pick's own handle, else the nearest
-/// curve of the current space within a hundredth of the view height.
+/// The object under a picked or typed point: a pick's own handle, else the object the
+/// canvas pick finds under the point in the current space.
 std::optional<doc::Handle> object_under_input(const Session& session, const CommandInput& input);
 
 /// {h1, p1, h2, p2, radius} → {handle}; sets CIRCLERAD.

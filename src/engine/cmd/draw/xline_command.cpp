@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
@@ -55,34 +56,13 @@ geom::Vec2 sided_offset(const std::pair<geom::Vec2, geom::Vec2>& line, double d,
   return b + geom::Vec2{-dir.y, dir.x} * signed_d;
 }
 
-// The object a point picks for the line prompts: a picked handle, else the nearest
-// line-like object of the current space within a small share of the view height.
+// The object a point picks for the line prompts: a picked handle, else the object the
+// canvas pick finds under the point.
 std::optional<doc::Handle> object_under(const Session& s, const CommandInput& in) {
   if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v)) return pick->pick.handle;
   const auto* pt = std::get_if<CommandInput::Point>(&in.v);
-  const doc::EntityStore* store = current_space_store(s);
-  if (!pt || !store) return std::nullopt;
-  geom::Vec2 p{pt->x, pt->y};
-  double tol = current_view(*s.current_document()).height * 0.01;
-  double best = std::numeric_limits<double>::infinity();
-  std::optional<doc::Handle> found;
-  store->for_each([&](const doc::Entity& e) {
-    double d = std::numeric_limits<double>::infinity();
-    if (const auto* l = e.kind.get_if<doc::Line>()) {
-      d = geom::point_segment_distance({{l->a.x, l->a.y}, {l->b.x, l->b.y}}, p);
-    } else if (const auto* r = e.kind.get_if<doc::XLine>()) {
-      geom::Vec2 b{r->base.x, r->base.y};
-      d = std::abs(geom::cross(geom::Vec2{r->dir.x, r->dir.y}, p - b));
-    } else if (const auto* pl = e.kind.get_if<doc::LwPolyline>()) {
-      for (const geom::Segment& seg : geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}))
-        if (const auto* line = std::get_if<geom::LineGeom>(&seg)) d = std::min(d, geom::point_segment_distance(*line, p));
-    }
-    if (d <= tol && d < best) {
-      best = d;
-      found = e.handle;
-    }
-  });
-  return found;
+  if (!pt) return std::nullopt;
+  return pick_object_at_point(s, pt->x, pt->y);
 }
 
 }  // namespace
