@@ -46,5 +46,14 @@ TEST(DrawCatalog, EveryEntryEditsAndNoneIsTransparent) {
   }
 }
 
+// The pattern list is listed beside the hatch entries and runs without a drawing.
+TEST(DrawCatalog, HatchPatternListRunsWithoutADrawing) {
+  Session s = new_session();
+  HandlerResult r = run_command_handler(s, "hatch.patterns", Json::object());
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_FALSE((*r)["standard"].empty());
+  EXPECT_TRUE((*r)["added"].empty());
+}
+
 }  // namespace
 }  // namespace quodra::engine

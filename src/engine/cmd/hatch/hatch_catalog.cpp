@@ -1,9 +1,11 @@
-// Catalog list of the hatch commands: hatch, gradient, boundary, region and hatchpick.
+// Catalog list of the hatch commands: hatch, gradient, boundary, region, hatchpick and
+// the pattern list.
 #include <memory>
 
 #include "engine/cmd/families.h"
 #include "engine/cmd/hatch/hatch_calls.h"
 #include "engine/cmd/hatch/hatch_interactive.h"
+#include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_pick.h"
 #include "engine/session/catalog.h"
 
@@ -50,6 +52,11 @@ std::vector<CommandSpec> hatch_command_specs() {
                    "oRigin or Hatch, then the picks): the Hatch and Gradient dialog's picks, kept in the session; "
                    "changes nothing",
                    &hatchpick_factory, &require_document, &hatch_pick_api, false, false});
+  // Listing and loading patterns needs no drawing and changes none.
+  specs.push_back({std::nullopt, "hatch.patterns", "Hatch Patterns", {}, {},
+                   "{file?: path to a .pat file | text?: its contents, clear?: bool} → {standard, user, added, "
+                   "warnings} (HATCH also takes patternFile | patternText)",
+                   nullptr, nullptr, &hatch_patterns_handler, false, false});
   return specs;
 }
 
