@@ -232,8 +232,10 @@ std::expected<DecodedRecord, std::string> decode_record(std::span<const std::uin
     if (rec.object.type.empty()) rec.object.type = "UNKNOWN";
     if (rec.type_code >= 500)
       if (const auto* c = class_by_number(*env.document, std::int32_t(rec.type_code))) rec.object.type = c->dxf_name;
+    // Damaged bytes are kept for inspection but carry no version, so that a save never
+    // writes them back under a fresh, valid CRC.
     rec.object.raw = DwgObject::Raw{std::string(reinterpret_cast<const char*>(data.data()), data.size()),
-                                    env.document->version, rec.type_code, hsize};
+                                    std::nullopt, rec.type_code, hsize};
     rec.failure = "its CRC does not match";
     return rec;
   }

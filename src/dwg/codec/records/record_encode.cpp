@@ -103,7 +103,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
   const DwgDocument& doc = *env.document;
   const DwgFileVersion version = doc.version;
   if (obj.undecoded()) {
-    if (obj.raw->version != version)
+    if (!obj.raw->version) return std::unexpected(std::string("its undecoded data is damaged"));
+    if (*obj.raw->version != version)
       return std::unexpected(std::string("its undecoded data is of another DWG version"));
     const auto* b = reinterpret_cast<const std::uint8_t*>(obj.raw->bytes.data());
     return frame_record(std::span(b, obj.raw->bytes.size()));

@@ -81,7 +81,8 @@ struct RecordEncodeEnv {
 };
 
 /// The whole record (MS size, data, CRC) of an object; raw records of the same version
-/// are written back as read. Fails when the record has no codec or its pairs do not
+/// are written back as read, damaged ones (read with a wrong CRC, so without a version)
+/// never. Fails when the record has no codec or its pairs do not
 /// encode.
 std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObject& obj, const RecordEncodeEnv& env);
 

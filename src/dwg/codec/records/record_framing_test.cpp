@@ -171,6 +171,7 @@ TEST(RecordFraming, DamagedRecordsAreKeptRawOrRefused) {
   EXPECT_EQ(rec->failure, "its CRC does not match");
   EXPECT_TRUE(rec->object.undecoded());
   EXPECT_EQ(rec->object.type, "LINE");
+  EXPECT_FALSE(encode_record(rec->object, env));  // damage is not written back under a valid CRC
 
   // A record whose size reaches past the file is refused; one past the end too.
   auto cut = std::vector<std::uint8_t>(good.begin(), good.end() - 3);
