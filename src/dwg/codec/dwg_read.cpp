@@ -92,7 +92,8 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
                 : std::expected<std::vector<r2000::MapEntry>, std::string>(
                       std::unexpected(std::string("the DWG file has no object map")));
   if (!map) {
-    report.notices.push_back({"Failsafe: " + map.error(), std::nullopt});
+    // Why the objects were not read comes first: it is what the open reports.
+    report.notices.insert(report.notices.begin(), {"Failsafe: " + map.error(), std::nullopt});
     doc.header = std::move(header.pairs);
     return result;
   }

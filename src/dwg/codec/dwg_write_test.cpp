@@ -275,6 +275,19 @@ TEST(DwgWrite, DamagedCopiesFailAsValues) {
     EXPECT_GT(read->report.left_out, 2900u);
     EXPECT_LT(read->document.objects.size(), 100u);
   }
+  // An object map out of reach leaves the objects unread, and says so first.
+  {
+    auto file = *write_dwg(DwgDocument{});
+    for (std::size_t i = 0; i < 6; ++i)
+      if (file[0x19 + 9 * i] == r2000::kObjectMap)
+        for (int k = 0; k < 4; ++k) file[0x1A + 9 * i + k] = 0x7F;
+    file[0x30] ^= 1;  // and a file-header CRC that no longer matches either
+    auto read = read_dwg(file);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_FALSE(read->report.objects_read);
+    ASSERT_FALSE(read->report.notices.empty());
+    EXPECT_EQ(read->report.notices.front().message, "Failsafe: the object map runs past the end of the file");
+  }
   // A header whose locators point past the end fails with a message.
   auto broken = bytes;
   for (int i = 0; i < 4; ++i) broken[0x19 + 1 + i] = 0xFF;
