@@ -8,6 +8,7 @@
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/read_assembly.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -15,8 +16,13 @@ namespace quodra::dwg {
 namespace {
 
 std::string unsupported(DwgFileVersion v) {
-  return fmt::format("reading DWG version {} is not supported yet (Quodra reads DWG 2000)", version_magic(v));
+  return fmt::format("reading DWG version {} is not supported yet (Quodra reads DWG 2000, 2004, 2010, 2013 and 2018)",
+                     version_magic(v));
 }
+
+// The flat container of 2000, or the paged one of 2004, 2010, 2013 and 2018.
+bool paged(DwgFileVersion v) { return v == DwgFileVersion::R2004 || v >= DwgFileVersion::R2010; }
+bool readable(DwgFileVersion v) { return v == DwgFileVersion::R2000 || paged(v); }
 
 const DwgSectionLocator* locator(const r2000::FileHeader& h, std::uint8_t number) {
   for (const auto& l : h.locators)
@@ -30,7 +36,24 @@ std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const s
   if (bytes.size() < 6) return std::unexpected(std::string("the file is too short for a DWG file"));
   auto v = version_from_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
   if (!v) return std::unexpected(std::string("the file is not a DWG file"));
-  if (*v > DwgFileVersion::R2000) return std::unexpected(unsupported(*v));
+  if (!readable(*v)) return std::unexpected(unsupported(*v));
+  if (paged(*v)) {
+    auto c = r2004::read_container(bytes);
+    if (!c) return std::unexpected(c.error());
+    DwgSectionMap map;
+    map.version = *v;
+    for (const auto& s : c->sections) {
+      DwgDataSection d{s.name, s.total_size, s.pages.size(), s.max_page_size, {}};
+      std::uint64_t left = s.total_size;
+      for (const auto& pg : s.pages) {
+        const std::uint64_t unpacked = std::min<std::uint64_t>(left, s.max_page_size);
+        d.pages.push_back({pg.data_size, unpacked});
+        left -= unpacked;
+      }
+      map.sections.push_back(std::move(d));
+    }
+    return map;
+  }
   auto h = r2000::read_file_header(bytes);
   if (!h) return std::unexpected(h.error());
   DwgSectionMap map;
@@ -48,49 +71,79 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   if (bytes.size() < 6) return std::unexpected(std::string("the file is too short for a DWG file"));
   auto v = version_from_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
   if (!v) return std::unexpected(std::string("the file is not a DWG file"));
-  if (*v != DwgFileVersion::R2000) return std::unexpected(unsupported(*v));
-  auto fh = r2000::read_file_header(bytes);
-  if (!fh) return std::unexpected(fh.error());
+  if (!readable(*v)) return std::unexpected(unsupported(*v));
 
   DwgRead result;
   DwgDocument& doc = result.document;
   DwgReadReport& report = result.report;
-  doc.version = fh->version;
-  doc.maintenance = fh->maintenance;
-  doc.code_page = fh->code_page;
-  if (!fh->crc_ok) report.notices.push_back({"the DWG file header's CRC does not match", std::nullopt});
-
-  const auto* hl = locator(*fh, r2000::kHeaderVars);
-  if (!hl) return std::unexpected(std::string("the DWG file has no header variables section"));
-  auto header_data = r2000::read_framed_section(bytes, *hl, r2000::kHeaderStart, "header variables");
-  if (!header_data) return std::unexpected(header_data.error());
-
-  if (const auto* cl = locator(*fh, r2000::kClasses)) {
-    auto data = r2000::read_framed_section(bytes, *cl, r2000::kClassesStart, "classes");
-    auto classes = data ? r2000::decode_classes(*data, doc.code_page)
-                        : std::expected<std::vector<DwgClass>, std::string>(std::unexpected(data.error()));
+  // What the container gives: the header variables' streams, the classes, the object
+  // map and the bytes its offsets count in (the file before 2004, a section after).
+  r2004::PagedSections sections;
+  r2004::SectionStreams header_streams;
+  std::span<const std::uint8_t> objects = bytes;
+  std::size_t bad_chunks = 0;
+  std::expected<std::vector<r2000::MapEntry>, std::string> map =
+      std::unexpected(std::string("the DWG file has no object map"));
+  auto take_classes = [&](std::expected<std::vector<DwgClass>, std::string> classes) {
     if (classes) doc.classes = std::move(*classes);
     else report.notices.push_back({"Failsafe: " + classes.error(), std::nullopt});
+  };
+  if (!paged(*v)) {
+    auto fh = r2000::read_file_header(bytes);
+    if (!fh) return std::unexpected(fh.error());
+    doc.version = fh->version;
+    doc.maintenance = fh->maintenance;
+    doc.code_page = fh->code_page;
+    if (!fh->crc_ok) report.notices.push_back({"the DWG file header's CRC does not match", std::nullopt});
+
+    const auto* hl = locator(*fh, r2000::kHeaderVars);
+    if (!hl) return std::unexpected(std::string("the DWG file has no header variables section"));
+    auto header_data = r2000::read_framed_section(bytes, *hl, r2000::kHeaderStart, "header variables");
+    if (!header_data) return std::unexpected(header_data.error());
+    header_streams.data = BitReader(*header_data);
+
+    if (const auto* cl = locator(*fh, r2000::kClasses)) {
+      auto data = r2000::read_framed_section(bytes, *cl, r2000::kClassesStart, "classes");
+      take_classes(data ? r2000::decode_classes(*data, doc.code_page)
+                        : std::expected<std::vector<DwgClass>, std::string>(std::unexpected(data.error())));
+    }
+    if (const auto* ml = locator(*fh, r2000::kObjectMap)) map = r2000::read_object_map(bytes, ml->offset, &bad_chunks);
+  } else {
+    auto s = r2004::read_paged_sections(bytes);
+    if (!s) return std::unexpected(s.error());
+    sections = std::move(*s);
+    doc.version = *v;
+    doc.maintenance = sections.container.maintenance;
+    doc.code_page = sections.container.code_page;
+    if (!sections.container.header_crc_ok)
+      report.notices.push_back({"the DWG file header's CRC does not match", std::nullopt});
+    auto hs = r2004::open_header_section(sections.header, doc.version, doc.maintenance);
+    if (!hs) return std::unexpected(hs.error());
+    header_streams = std::move(*hs);
+    if (!sections.classes.empty()) {
+      auto cs = r2004::open_framed_section(sections.classes, r2000::kClassesStart, doc.version, doc.maintenance,
+                                           "classes");
+      take_classes(cs ? r2004::decode_classes(*cs, doc.version, doc.code_page)
+                      : std::expected<std::vector<DwgClass>, std::string>(std::unexpected(cs.error())));
+    }
+    map = r2000::read_object_map(sections.handles, 0, &bad_chunks);
+    objects = sections.objects;
   }
 
   DecodedHeader header;
   {
-    BitReader r(*header_data);
     DecodeContext ctx;
     ctx.version = doc.version;
-    ctx.data = &r;
-    ctx.strings = &r;
-    ctx.handles = &r;
+    ctx.data = &header_streams.data;
+    // Before 2007 the three are one stream.
+    const bool split = doc.version >= DwgFileVersion::R2007;
+    ctx.strings = split ? &header_streams.strings : &header_streams.data;
+    ctx.handles = split ? &header_streams.handles : &header_streams.data;
     ctx.document = &doc;
     if (!decode_header_variables(ctx, header))
       report.notices.push_back({"Failsafe: the header variables section ends early", std::nullopt});
   }
 
-  const auto* ml = locator(*fh, r2000::kObjectMap);
-  std::size_t bad_chunks = 0;
-  auto map = ml ? r2000::read_object_map(bytes, ml->offset, &bad_chunks)
-                : std::expected<std::vector<r2000::MapEntry>, std::string>(
-                      std::unexpected(std::string("the DWG file has no object map")));
   if (!map) {
     // Why the objects were not read comes first: it is what the open reports.
     report.notices.insert(report.notices.begin(), {"Failsafe: " + map.error(), std::nullopt});
@@ -114,14 +167,14 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       report.notices.push_back({fmt::format("the object map lists handle {:X} twice or at a bad offset", e.handle), std::nullopt});
       continue;
     }
-    // Records of a sound file do not overlap, so together they hold at most the file's
-    // bytes; a map that points many handles at the same large record would otherwise
+    // Records of a sound file do not overlap, so together they hold at most the bytes
+    // they lie in; a map that points many handles at the same large record would otherwise
     // make the read copy it again for each of them.
-    if (std::uint64_t(e.offset) < bytes.size()) {
-      BitReader ms(bytes, std::uint64_t(e.offset) * 8);
+    if (std::uint64_t(e.offset) < objects.size()) {
+      BitReader ms(objects, std::uint64_t(e.offset) * 8);
       const std::uint64_t size = ms.ms();
       record_bytes += ms.failed() ? 0 : size;
-      if (record_bytes > 2 * std::uint64_t(bytes.size()) + (1u << 20)) {
+      if (record_bytes > 2 * std::uint64_t(objects.size()) + (1u << 20)) {
         ++report.left_out;
         if (!overlap_noted)
           report.notices.push_back({"the object map's records overlap; the records after that are left out", std::nullopt});
@@ -129,7 +182,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
         continue;
       }
     }
-    auto rec = decode_record(bytes, std::uint64_t(e.offset), env);
+    auto rec = decode_record(objects, std::uint64_t(e.offset), env);
     if (!rec) {
       ++report.left_out;
       report.notices.push_back({fmt::format("object {:X}: {}", e.handle, rec.error()), std::nullopt});
@@ -142,12 +195,13 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
       rec->name_refs.clear();
       rec->object.handle = e.handle;
       if (!rec->object.raw) {
-        BitReader ms(bytes, std::uint64_t(e.offset) * 8);
+        BitReader ms(objects, std::uint64_t(e.offset) * 8);
         const std::uint64_t size = ms.ms();
+        const std::uint64_t handle_bits = doc.version >= DwgFileVersion::R2010 ? ms.umc() : 0;
         const std::uint64_t start = ms.position() / 8;
         rec->object.raw = DwgObject::Raw{
-            std::string(reinterpret_cast<const char*>(bytes.data() + start), std::size_t(size)), doc.version,
-            rec->type_code, 0};
+            std::string(reinterpret_cast<const char*>(objects.data() + start), std::size_t(size)), doc.version,
+            rec->type_code, handle_bits};
       }
     }
     if (!rec->failure.empty()) {
