@@ -1,21 +1,32 @@
-// libFuzzer target of the DWG reader: any bytes must give a document or an error, never
-// a crash, a hang or an unbounded allocation; what reads is also written out as DXF.
+// libFuzzer target of the DWG reader-writer: any bytes must give a document or an error,
+// never a crash, a hang or an unbounded allocation. DWG input is read, written out as DXF
+// and written again as DWG; anything else is read as DXF and written as DWG.
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "dwg/codec/dwg_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  (void)quodra::dwg::read_dwg_section_map(bytes);
-  auto read = quodra::dwg::read_dwg(bytes);
-  if (read) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.starts_with("AC10")) {
+    (void)quodra::dwg::read_dwg_section_map(bytes);
+    auto read = quodra::dwg::read_dwg(bytes);
+    if (!read) return 0;
     std::size_t total = 0;
     (void)quodra::dwg::write_document_dxf(read->document, [&](std::string_view s) {
       total += s.size();
       return total < (std::size_t(64) << 20);
     });
+    (void)quodra::dwg::write_dwg(read->document);
+    return 0;
+  }
+  auto doc = quodra::dwg::read_dxf_into_document(text);
+  if (doc) {
+    doc->version = quodra::dwg::DwgFileVersion::R2000;
+    (void)quodra::dwg::write_dwg(*doc);
   }
   return 0;
 }
