@@ -1,5 +1,6 @@
-// Rasterising through cairo: thin strokes batched per colour run, everything clipped
-// to a guard band around the image first so huge coordinates never reach cairo.
+// Rasterising through cairo: primitives grouped into batches of one style wherever the
+// stacking of colours allows, everything clipped to a guard band around the image first
+// so huge coordinates never reach cairo.
 #include "render/raster_output.h"
 
 #include <cairo.h>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include "render/raster_batches.h"
 
 namespace quodra::render {
 
@@ -102,10 +105,38 @@ struct CairoDeleter {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-struct Batch {
-  bool active = false;
-  double r = 0, g = 0, b = 0, a = 0, width = 0;
+// The outlines one batch paints: subpath i runs from starts[i] to starts[i + 1].
+struct BatchPath {
+  std::vector<Vec2> points;
+  std::vector<std::uint32_t> starts;
+  void begin() { starts.push_back(static_cast<std::uint32_t>(points.size())); }
 };
+
+std::uint32_t pack_rgba(int r, int g, int b, int a) {
+  return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | std::uint32_t(a);
+}
+
+void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path) {
+  for (std::size_t i = 0; i < path.starts.size(); ++i) {
+    const std::size_t from = path.starts[i];
+    const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : path.points.size();
+    if (from >= to) continue;
+    cairo_move_to(c, path.points[from].x, path.points[from].y);
+    for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, path.points[k].x, path.points[k].y);
+    if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
+  }
+  cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
+                        ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
+  if (key.shape == PaintKey::Shape::Fill) {
+    cairo_fill(c);
+    return;
+  }
+  cairo_set_line_width(c, key.width);
+  const bool round = key.shape == PaintKey::Shape::RoundStroke;
+  cairo_set_line_cap(c, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(c, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+  cairo_stroke(c);
+}
 
 }  // namespace
 
@@ -138,28 +169,38 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
   if (!std::isfinite(vh)) vh = big;
   const double perimeter = std::min(big, 2 * (vw + vh));
 
-  Batch batch;
-  auto flush = [&] {
-    if (!batch.active) return;
-    cairo_set_source_rgba(c, batch.r, batch.g, batch.b, batch.a);
-    cairo_set_line_width(c, batch.width);
-    cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(c);
-    batch.active = false;
+  // Every primitive becomes a paint operation placed into a batch; the batches are
+  // painted in order at the end, so one cairo paint serves many entities.
+  PaintBatcher batcher(view.width, view.height);
+  std::vector<BatchPath> paths;
+  auto path_for = [&](const PaintKey& key, bool thin) -> BatchPath* {
+    std::optional<std::size_t> b = batcher.place(key, thin);
+    if (!b) return nullptr;
+    if (*b >= paths.size()) paths.resize(*b + 1);
+    return &paths[*b];
   };
-  auto add_pieces = [&](const std::vector<std::vector<Px>>& pieces) {
+  auto touch_pieces = [&](const std::vector<std::vector<Px>>& pieces, double reach) {
     for (const auto& piece : pieces) {
-      cairo_move_to(c, piece[0].x, piece[0].y);
-      for (std::size_t i = 1; i < piece.size(); ++i) cairo_line_to(c, piece[i].x, piece[i].y);
+      if (piece.size() == 1) batcher.touch_segment(piece[0].x, piece[0].y, piece[0].x, piece[0].y, reach);
+      for (std::size_t i = 1; i < piece.size(); ++i)
+        batcher.touch_segment(piece[i - 1].x, piece[i - 1].y, piece[i].x, piece[i].y, reach);
     }
   };
+  auto add_pieces = [](BatchPath& path, const std::vector<std::vector<Px>>& pieces) {
+    for (const auto& piece : pieces) {
+      path.begin();
+      for (const Px& q : piece) path.points.push_back({q.x, q.y});
+    }
+  };
+  // What anti-aliasing and rounding may reach beyond a shape's outline.
+  constexpr double kMargin = 2.0;
+  const std::uint32_t mask_rgba = pack_rgba(style.background[0], style.background[1], style.background[2], 255);
 
   for (const DisplayPrimitive& p : list.primitives) {
-    double r = p.red / 255.0, g = p.green / 255.0, b = p.blue / 255.0;
-    if (p.color_flags) r = g = b = contrast;
+    int ri = p.red, gi = p.green, bi = p.blue;
+    if (p.color_flags) ri = gi = bi = contrast > 0 ? 255 : 0;
     const int alpha_i = ((100 - std::min<int>(p.transparency, 90)) * 51 + 10) / 20;
-    const double a = alpha_i / 255.0;
+    const std::uint32_t rgba = pack_rgba(ri, gi, bi, alpha_i);
     const auto& src = uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
     std::span<const Vec2> pts;
     if (std::uint64_t{p.first} + p.count <= src.size()) pts = {src.data() + p.first, p.count};
@@ -178,34 +219,25 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
         auto pieces = clip_polyline_to_pixels(pv, view);
         if (pieces.empty()) break;
         const bool thin = f == 0 || (f <= 1 && style.anti_alias);
-        if (thin) {
-          if (batch.active && (batch.r != r || batch.g != g || batch.b != b || batch.a != a || batch.width != f)) flush();
-          if (!batch.active) batch = {true, r, g, b, a, f};
-          add_pieces(pieces);
-        } else {
-          flush();
-          add_pieces(pieces);
-          cairo_set_source_rgba(c, r, g, b, a);
-          cairo_set_line_width(c, f);
-          cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
-          cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
-          cairo_stroke(c);
-        }
+        touch_pieces(pieces, f / 2 + kMargin);
+        if (BatchPath* path = path_for({rgba, static_cast<float>(f), PaintKey::Shape::RoundStroke}, thin))
+          add_pieces(*path, pieces);
         break;
       }
       case PrimitiveKind::Point: {
-        flush();
         if (pts.empty()) break;
         Vec2 q = Mapper{view}(pts[0]);
         if (!(q.x >= -kGuard && q.x <= view.width + kGuard && q.y >= -kGuard && q.y <= view.height + kGuard)) break;
-        cairo_set_source_rgba(c, r, g, b, a);
-        cairo_rectangle(c, q.x - 0.5, q.y - 0.5, 1.5, 1.5);
-        cairo_fill(c);
+        batcher.touch_box(q.x - 0.5 - kMargin, q.y - 0.5 - kMargin, q.x + 1 + kMargin, q.y + 1 + kMargin);
+        if (BatchPath* path = path_for({rgba, 0.0f, PaintKey::Shape::Fill}, false)) {
+          path->begin();
+          path->points.insert(path->points.end(),
+                              {{q.x - 0.5, q.y - 0.5}, {q.x + 1.0, q.y - 0.5}, {q.x + 1.0, q.y + 1.0}, {q.x - 0.5, q.y + 1.0}});
+        }
         break;
       }
       case PrimitiveKind::Xline:
       case PrimitiveKind::Ray: {
-        flush();
         if (pts.size() < 2) break;
         Vec2 base = pts[0], dir = pts[1];
         Vec2 centre{view.center_x, view.center_y};
@@ -213,38 +245,42 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
         std::array<Vec2, 2> seg{p.kind == PrimitiveKind::Ray ? base : base - dir * reach, base + dir * reach};
         auto pieces = clip_polyline_to_pixels(seg, view);
         if (pieces.empty()) break;
-        add_pieces(pieces);
-        cairo_set_source_rgba(c, r, g, b, a);
-        cairo_set_line_width(c, style.min_line_px);
-        cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
-        cairo_stroke(c);
+        touch_pieces(pieces, style.min_line_px / 2.0 + kMargin);
+        if (BatchPath* path = path_for({rgba, style.min_line_px, PaintKey::Shape::ButtStroke}, false))
+          add_pieces(*path, pieces);
         break;
       }
       case PrimitiveKind::Fill:
       case PrimitiveKind::Mask: {
-        flush();
         Mapper map{view};
-        bool any = false;
+        std::vector<std::vector<Vec2>> rings;
         for (std::size_t i = 0; i + 2 < pts.size(); i += 3) {
           std::vector<Vec2> tri{map(pts[i]), map(pts[i + 1]), map(pts[i + 2])};
           if (!geom::is_finite(tri[0]) || !geom::is_finite(tri[1]) || !geom::is_finite(tri[2])) continue;
           tri = clip_triangle_px(std::move(tri), view.width, view.height);
           if (tri.size() < 3) continue;
-          cairo_move_to(c, tri[0].x, tri[0].y);
-          for (std::size_t k = 1; k < tri.size(); ++k) cairo_line_to(c, tri[k].x, tri[k].y);
-          cairo_close_path(c);
-          any = true;
+          // One winding for every outline, so that fills merged into one path add up
+          // instead of cancelling where they overlap.
+          double area2 = 0;
+          for (std::size_t k = 0; k < tri.size(); ++k) area2 += geom::cross(tri[k], tri[(k + 1) % tri.size()]);
+          if (area2 < 0) std::reverse(tri.begin(), tri.end());
+          Extents b;
+          for (Vec2 q : tri) b.add(q);
+          batcher.touch_box(b.min.x - kMargin, b.min.y - kMargin, b.max.x + kMargin, b.max.y + kMargin);
+          rings.push_back(std::move(tri));
         }
-        if (!any) break;
-        if (p.kind == PrimitiveKind::Mask) cairo_set_source_rgb(c, bg[0], bg[1], bg[2]);
-        else cairo_set_source_rgba(c, r, g, b, a);
-        cairo_fill(c);
+        if (rings.empty()) break;
+        const std::uint32_t key_rgba = p.kind == PrimitiveKind::Mask ? mask_rgba : rgba;
+        if (BatchPath* path = path_for({key_rgba, 0.0f, PaintKey::Shape::Fill}, false))
+          for (const auto& ring : rings) {
+            path->begin();
+            path->points.insert(path->points.end(), ring.begin(), ring.end());
+          }
         break;
       }
     }
   }
-  flush();
+  for (std::size_t b = 0; b < paths.size(); ++b) paint_batch(c, batcher.batch_key(b), paths[b]);
   cairo_surface_flush(surface.get());
 
   RgbaImage img;

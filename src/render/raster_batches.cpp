@@ -1,0 +1,119 @@
+// Batch planning of raster paint operations over a grid of image tiles.
+#include "render/raster_batches.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace quodra::render {
+
+namespace {
+
+constexpr double kTile = 16.0;
+
+}  // namespace
+
+std::size_t PaintKeyHash::operator()(const PaintKey& k) const {
+  std::uint64_t h = k.rgba;
+  h = h * 0x9e3779b97f4a7c15ull ^ std::bit_cast<std::uint32_t>(k.width);
+  h = h * 0x9e3779b97f4a7c15ull ^ static_cast<std::uint64_t>(k.shape);
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+PaintBatcher::PaintBatcher(std::uint32_t width, std::uint32_t height)
+    : width_(width),
+      height_(height),
+      cols_(static_cast<std::uint32_t>(std::ceil(width / kTile))),
+      rows_(static_cast<std::uint32_t>(std::ceil(height / kTile))),
+      tiles_(std::size_t{cols_} * rows_),
+      stamp_(tiles_.size(), 0) {}
+
+void PaintBatcher::touch_tiles(double x0, double y0, double x1, double y1) {
+  // Boxes are clipped to the image: what lies outside it is never seen.
+  if (!(x1 >= 0 && y1 >= 0 && x0 <= width_ && y0 <= height_)) return;
+  const auto col = [&](double x) {
+    return static_cast<std::uint32_t>(std::clamp(std::floor(x / kTile), 0.0, double(cols_ - 1)));
+  };
+  const auto row = [&](double y) {
+    return static_cast<std::uint32_t>(std::clamp(std::floor(y / kTile), 0.0, double(rows_ - 1)));
+  };
+  const std::uint32_t c0 = col(x0), c1 = col(x1), r0 = row(y0), r1 = row(y1);
+  for (std::uint32_t r = r0; r <= r1; ++r)
+    for (std::uint32_t c = c0; c <= c1; ++c) {
+      const std::uint32_t t = r * cols_ + c;
+      if (stamp_[t] == serial_) continue;
+      stamp_[t] = serial_;
+      footprint_.push_back(t);
+    }
+}
+
+void PaintBatcher::touch_box(double x0, double y0, double x1, double y1) {
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return;
+  touch_tiles(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+}
+
+void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, double reach) {
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
+  // Long segments are walked in tile-sized pieces so that a diagonal does not claim
+  // its whole bounding box.
+  const double len = std::hypot(bx - ax, by - ay);
+  const int pieces = static_cast<int>(std::clamp(std::ceil(len / kTile), 1.0, 1e6));
+  double px = ax, py = ay;
+  for (int i = 1; i <= pieces; ++i) {
+    const double f = double(i) / pieces;
+    const double qx = ax + (bx - ax) * f, qy = ay + (by - ay) * f;
+    touch_tiles(std::min(px, qx) - reach, std::min(py, qy) - reach, std::max(px, qx) + reach,
+                std::max(py, qy) + reach);
+    px = qx, py = qy;
+  }
+}
+
+std::optional<std::size_t> PaintBatcher::place(const PaintKey& key, bool thin) {
+  if (++serial_ == 0) {  // the stamps wrapped: start them afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    serial_ = 1;
+  }
+  if (footprint_.empty()) return std::nullopt;
+  const bool translucent = (key.rgba & 0xFFu) != 0xFFu;
+  std::optional<std::size_t> target;
+  if (auto it = last_of_key_.find(key); it != last_of_key_.end()) {
+    const auto j = static_cast<std::int32_t>(it->second);
+    const bool last = thin && it->second + 1 == keys_.size();
+    bool free = true;
+    for (std::uint32_t t : footprint_) {
+      const Tile& tile = tiles_[t];
+      // A translucent paint blended twice differs from one paint of the union, so it
+      // joins only a batch it does not overlap, as consecutive strokes always did.
+      const std::int32_t blocking = translucent && !last ? tile.top : tile.top_rgba != key.rgba ? tile.top : tile.other;
+      if (blocking > j || (translucent && !last && blocking == j)) {
+        free = false;
+        break;
+      }
+    }
+    if (free) target = it->second;
+  }
+  if (!target) {
+    target = keys_.size();
+    keys_.push_back(key);
+    last_of_key_[key] = *target;
+  }
+  const auto b = static_cast<std::int32_t>(*target);
+  for (std::uint32_t t : footprint_) {
+    Tile& tile = tiles_[t];
+    if (tile.top < 0) {
+      tile = {b, key.rgba, -1};
+    } else if (tile.top_rgba == key.rgba) {
+      tile.top = std::max(tile.top, b);
+    } else if (b > tile.top) {
+      tile.other = std::max(tile.other, tile.top);
+      tile.top = b;
+      tile.top_rgba = key.rgba;
+    } else {
+      tile.other = std::max(tile.other, b);
+    }
+  }
+  footprint_.clear();
+  return target;
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,70 @@
+// Grouping the paint operations of a raster image into as few cairo paints as the
+// picture allows: an operation joins an earlier batch of its own style unless an
+// operation of another colour drawn in between overlaps it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace quodra::render {
+
+/// How an operation paints: its source colour (RGBA, 8 bits each), its stroke width in
+/// pixels (0 for fills) and its shape kind. Operations of one colour commute under
+/// OVER, which is what lets them move past each other.
+struct PaintKey {
+  enum class Shape : std::uint8_t { Fill, RoundStroke, ButtStroke };
+  std::uint32_t rgba = 0;
+  float width = 0.0f;
+  Shape shape = Shape::Fill;
+  friend bool operator==(const PaintKey&, const PaintKey&) = default;
+};
+
+struct PaintKeyHash {
+  std::size_t operator()(const PaintKey& k) const;
+};
+
+/// Places operations, given in draw order with their pixel footprints, into batches
+/// drawn in batch order. A batch holds operations of one key; an operation is moved
+/// back into the last batch of its key only when no operation of another colour placed
+/// after that batch touches the same tiles of the image, so the stacking of colours
+/// wherever they overlap is the one of the draw order.
+class PaintBatcher {
+ public:
+  PaintBatcher(std::uint32_t width, std::uint32_t height);
+
+  /// Adds the box (pixels, already grown by the line's half width and the
+  /// anti-aliasing margin) to the footprint of the next operation.
+  void touch_box(double x0, double y0, double x1, double y1);
+  /// Adds a segment of that reach on either side to the next footprint.
+  void touch_segment(double ax, double ay, double bx, double by, double reach);
+
+  /// The batch of the operation whose footprint was touched since the last call; none
+  /// when the footprint misses the image (the operation changes no pixel). A
+  /// translucent operation joins an earlier batch only where it overlaps nothing,
+  /// except that a thin stroke always joins a batch of its key that is the last one.
+  std::optional<std::size_t> place(const PaintKey& key, bool thin);
+
+  std::size_t batch_count() const { return keys_.size(); }
+  const PaintKey& batch_key(std::size_t batch) const { return keys_[batch]; }
+
+ private:
+  struct Tile {
+    std::int32_t top = -1;    // the highest batch that paints here
+    std::uint32_t top_rgba = 0;
+    std::int32_t other = -1;  // at least the highest batch here of another colour than top's
+  };
+  void touch_tiles(double x0, double y0, double x1, double y1);
+
+  std::uint32_t width_, height_, cols_, rows_;
+  std::vector<Tile> tiles_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t serial_ = 1;
+  std::vector<std::uint32_t> footprint_;
+  std::vector<PaintKey> keys_;
+  std::unordered_map<PaintKey, std::size_t, PaintKeyHash> last_of_key_;
+};
+
+}  // namespace quodra::render

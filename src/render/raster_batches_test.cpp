@@ -1,0 +1,108 @@
+// Batching of raster paints: operations move back into an earlier batch of their style
+// only where no other colour drawn in between overlaps them, and the picture keeps the
+// stacking of colours of the draw order.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "render/raster_batches.h"
+#include "render/raster_output.h"
+
+namespace quodra::render {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu, kGreen = 0x00FF00FFu;
+
+PaintKey stroke(std::uint32_t rgba) { return {rgba, 1.0f, PaintKey::Shape::RoundStroke}; }
+
+TEST(PaintBatcher, JoinsUnlessAnotherColourOverlapsInBetween) {
+  PaintBatcher b(200, 100);
+  auto place = [&](std::uint32_t rgba, double x0, double y0, double x1, double y1, bool thin = true) {
+    b.touch_box(x0, y0, x1, y1);
+    return b.place(stroke(rgba), thin);
+  };
+  EXPECT_EQ(place(kRed, 0, 0, 10, 10), 0u);
+  EXPECT_EQ(place(kBlue, 50, 0, 60, 10), 1u);
+  EXPECT_EQ(place(kRed, 100, 50, 110, 60), 0u);  // away from the blue: back into the first red
+  EXPECT_EQ(place(kRed, 52, 2, 58, 8), 2u);      // on the blue: stays above it
+  EXPECT_EQ(place(kBlue, 150, 80, 160, 90), 1u);
+  EXPECT_EQ(place(kRed, 300, 300, 310, 310), std::nullopt);  // outside the image
+  EXPECT_EQ(b.batch_count(), 3u);
+
+  // A translucent paint joins only where it overlaps nothing of its batch or later.
+  PaintBatcher t(200, 100);
+  const PaintKey glass{0xFF000080u, 4.0f, PaintKey::Shape::RoundStroke};
+  t.touch_box(0, 0, 10, 10);
+  EXPECT_EQ(t.place(glass, false), 0u);
+  t.touch_box(50, 50, 60, 60);
+  EXPECT_EQ(t.place(glass, false), 0u);
+  t.touch_box(5, 5, 12, 12);
+  EXPECT_EQ(t.place(glass, false), 1u);
+}
+
+// For random paints, whenever two of different colours overlap, the later one ends in
+// a later batch; so the batches paint every overlap in the order of the draw list.
+TEST(PaintBatcher, KeepsTheStackingOfOverlappingColours) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(-20, 520), size(0, 40);
+  const std::uint32_t colours[] = {kRed, kBlue, kGreen};
+  struct Op { double x0, y0, x1, y1; std::uint32_t rgba; std::optional<std::size_t> batch; };
+  std::vector<Op> ops;
+  PaintBatcher b(500, 400);
+  for (int i = 0; i < 3000; ++i) {
+    Op op{pos(rng), pos(rng), 0, 0, colours[rng() % 3], {}};
+    op.x1 = op.x0 + size(rng), op.y1 = op.y0 + size(rng);
+    b.touch_box(op.x0, op.y0, op.x1, op.y1);
+    op.batch = b.place(stroke(op.rgba), true);
+    ops.push_back(op);
+  }
+  EXPECT_LT(b.batch_count(), ops.size() / 4);  // batching does happen
+  auto inside = [](const Op& o) { return o.x1 >= 0 && o.y1 >= 0 && o.x0 <= 500 && o.y0 <= 400; };
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    ASSERT_EQ(ops[i].batch.has_value(), inside(ops[i])) << i;
+    for (std::size_t k = i + 1; k < ops.size(); ++k) {
+      const Op &a = ops[i], &c = ops[k];
+      if (!a.batch || !c.batch || a.rgba == c.rgba) continue;
+      const bool overlap = a.x0 <= c.x1 && c.x0 <= a.x1 && a.y0 <= c.y1 && c.y0 <= a.y1;
+      if (overlap) {
+        ASSERT_LT(*a.batch, *c.batch) << i << " then " << k;
+      }
+    }
+  }
+}
+
+// Red, then blue across it, then red again across the blue elsewhere, with unrelated
+// red lines between: the crossings show the colour drawn last.
+TEST(RasterBatches, CrossingsShowTheColourDrawnLast) {
+  DisplayList l;
+  auto line = [&](Vec2 a, Vec2 b, std::uint8_t r, std::uint8_t g, std::uint8_t bl) {
+    DisplayPrimitive p;
+    p.kind = PrimitiveKind::Stroke;
+    p.first = static_cast<std::uint32_t>(l.vertices.size());
+    p.count = 2;
+    p.red = r, p.green = g, p.blue = bl;
+    l.vertices.push_back(a);
+    l.vertices.push_back(b);
+    l.primitives.push_back(p);
+  };
+  // Coordinates on pixel centres: drawing y = 99.5 − image row.
+  line({10, 19.5}, {90, 19.5}, 255, 0, 0);  // red, row 80
+  line({50.5, 5}, {50.5, 95}, 0, 0, 255);   // blue, column 50, over the red
+  line({10, 79.5}, {90, 79.5}, 255, 0, 0);  // red, row 20, over the blue
+  line({10, 49.5}, {30, 49.5}, 255, 0, 0);  // red, row 50, apart from everything
+  RasterStyle style;
+  style.anti_alias = false;
+  ImageView view{50, 50, 1, 100, 100};
+  auto im = rasterize_display_list(l, view, style);
+  ASSERT_TRUE(im);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = im->pixels.data() + (std::size_t(y) * 100 + x) * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(50, 80), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(at(50, 20), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(at(20, 50), (std::array<int, 3>{255, 0, 0}));
+}
+
+}  // namespace
+}  // namespace quodra::render
