@@ -91,5 +91,25 @@ TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {
   EXPECT_EQ(draw_one(d, def).strokes, 0u);
 }
 
+TEST(DrawEntityRows, PointMarkersBySizeRule) {
+  struct Case { double pdsize, scale, size; };
+  // The view is 200 high: 0 gives 5 %, -10 gives 10 %, both in the entity's own units.
+  for (const Case& c : {Case{0, 1, 10}, {-10, 1, 20}, {2, 1, 2}, {0, 2, 5}}) {
+    doc::Drawing d = doc::new_drawing();
+    doc::set_header_var(d.header, "PDMODE", doc::HeaderValue{std::int64_t{2}});  // a plus
+    doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{c.pdsize});
+    RenderOptions o;
+    o.window = Rect{0, 0, 300, 200};
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    DrawState ds = top_level_draw_state(d, 1);
+    ds.transform = Affine2{c.scale, 0, 0, c.scale, 0, 0};
+    draw_entity(ctx, ds, doc::Entity{doc::Handle{1}, doc::Common{}, doc::Point{}});
+    ASSERT_EQ(ctx.list.primitives.size(), 2u) << c.pdsize;
+    const auto& p = ctx.list.primitives[0];
+    const Vec2 a = ctx.list.vertices[p.first], b = ctx.list.vertices[p.first + 1];
+    EXPECT_NEAR(geom::length(b - a), c.size * c.scale, 1e-9) << c.pdsize << " at scale " << c.scale;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::render
