@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/extended_data.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -80,6 +81,14 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
 
   BitReader handles(data_bytes, endbit);
   data.set_end(endbit);
+  // From 2007 on the texts have their own stream at the end of the main data.
+  BitReader strings;
+  if (version >= DwgFileVersion::R2007) {
+    const auto at = r2004::locate_string_stream(data_bytes, data.position(), endbit);
+    if (!at) return keep_raw("its string stream is damaged");
+    data.set_end(at->main_end);
+    strings = BitReader(data_bytes, at->strings_begin, at->strings_end);
+  }
 
   std::vector<DxfPair> xdata;
   std::vector<std::size_t> xdata_refs;
@@ -193,14 +202,14 @@ DecodedRecord decode_record_data(std::span<const std::uint8_t> data_bytes, const
   ctx.version = version;
   ctx.self = obj.handle;
   ctx.data = &data;
-  ctx.strings = &data;
+  ctx.strings = version >= DwgFileVersion::R2007 ? &strings : &data;
   ctx.handles = &handles;
   ctx.document = &doc;
   ctx.name_refs = std::move(rec.name_refs);
   const bool ok = codec->decode(ctx, out);
   rec.name_refs = std::move(ctx.name_refs);
   if (!ok || !ctx.ok()) return keep_raw(ok ? "its fields run past the record" : "its codec could not read it");
-  rec.main_stream_excess = std::int64_t(endbit) - std::int64_t(data.position());
+  rec.main_stream_excess = std::int64_t(data.end()) - std::int64_t(data.position());
 
   for (auto r : xdata_refs) rec.name_refs.push_back(r + out.size());
   out.insert(out.end(), std::make_move_iterator(xdata.begin()), std::make_move_iterator(xdata.end()));
