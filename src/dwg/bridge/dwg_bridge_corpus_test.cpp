@@ -1,0 +1,63 @@
+// The bridge over the real reader-writer and the corpus sample: the open gives DXF text
+// the reader-writer reads back, in the child process as in this one, and the save
+// turns that text into a DWG 2000 file that opens again.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "dwg/bridge/dwg_import.h"
+#include "dwg/bridge/dwg_save.h"
+#include "dwg/bridge/reader_process.h"
+
+namespace quodra::dwg {
+namespace {
+
+const std::filesystem::path kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t entity_records(const DwgDocument& doc) {
+  std::size_t n = 0;
+  for (const auto& o : doc.objects) n += o.is_entity ? 1 : 0;
+  return n;
+}
+
+TEST(DwgBridgeCorpus, SampleOpensAndSavesAgain) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "the corpus is not here";
+  const std::string bytes = read_file(kSample);
+  auto opened = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_TRUE(opened->dxf_text.starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"));
+  auto isolated = import_dwg_isolated(bytes, kMaxDwgBytes, kMaxDxfBytes);
+  ASSERT_TRUE(isolated) << isolated.error();
+  EXPECT_EQ(isolated->dxf_text, opened->dxf_text);
+  EXPECT_EQ(isolated->warnings, opened->warnings);
+
+  auto text_doc = read_dxf_into_document(opened->dxf_text);
+  ASSERT_TRUE(text_doc) << text_doc.error();
+  auto saved = dwg_from_dxf_text(opened->dxf_text, "AC1015");
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_GE(saved->size(), 6u);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(saved->data()), 6), "AC1015");
+  auto again = read_dwg(*saved);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(entity_records(again->document), entity_records(*text_doc));
+}
+
+TEST(DwgBridgeCorpus, CutFilesFailWithAMessage) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "the corpus is not here";
+  const std::string bytes = read_file(kSample);
+  for (std::size_t keep : {std::size_t(0), std::size_t(7), std::size_t(100), bytes.size() / 2}) {
+    auto r = import_dwg_isolated(std::string_view(bytes).substr(0, keep), kMaxDwgBytes, kMaxDxfBytes);
+    ASSERT_FALSE(r) << keep;
+    EXPECT_FALSE(r.error().empty());
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
