@@ -109,7 +109,7 @@ constexpr Var kVars[] = {
     bd("THICKNESS"), {K::Angle, "ANGBASE", 50}, bd("PDSIZE"), bd("PLINEWID"), bd("USERR1"), bd("USERR2"),
     bd("USERR3"), bd("USERR4"), bd("USERR5"), bd("CHAMFERA"), bd("CHAMFERB"), bd("CHAMFERC"), bd("CHAMFERD"),
     bd("FACETRES", 0.5), bd("CMLSCALE", 1), bd("CELTSCALE", 1),
-    upto(V::R2004, t("MENU", "acad")),
+    t("MENU", "acad"),  // kept in 2007 and later files too, as their samples show
     // Creation and update times are kept in universal time; the local ones of DXF are
     // given the same values, as the file holds no time zone.
     time("TDUCREATE"), time("TDUUPDATE"),
@@ -210,7 +210,9 @@ constexpr Var kVars[] = {
     since(V::R2007, cmc("INTERFERECOLOR", 1, 62)), since(V::R2007, handle_pair("INTERFEREOBJVS", 345)),
     since(V::R2007, handle_pair("INTERFEREVPVS", 346)), since(V::R2007, handle_pair("DRAGVS", 349)),
     since(V::R2007, rc("CSHADOW")), since(V::R2007, bd(nullptr)),
-    since(V::R14, bs(nullptr)), since(V::R14, bs(nullptr)), since(V::R14, bs(nullptr)), since(V::R14, bs(nullptr)),
+    // Four shorts that files from 2007 on no longer carry: their main data ends before.
+    between(V::R14, V::R2004, bs(nullptr)), between(V::R14, V::R2004, bs(nullptr)),
+    between(V::R14, V::R2004, bs(nullptr)), between(V::R14, V::R2004, bs(nullptr)),
 };
 
 // The order of variables in a DXF HEADER section; the others follow in file order.

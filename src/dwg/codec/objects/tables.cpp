@@ -123,8 +123,8 @@ EntryHead read_entry_head(DecodeContext& ctx) {
   BitReader& d = *ctx.data;
   EntryHead h;
   h.name = ctx.text();
-  d.b();   // referenced: DXF files leave the 64 bit of group 70 clear
-  d.bs();  // xref index + 1
+  d.b();  // referenced: DXF files leave the 64 bit of group 70 clear
+  if (!ctx.r2007_plus()) d.bs();  // xref index + 1, which later files no longer keep
   if (d.b()) h.flags |= 16;
   return h;
 }
@@ -143,7 +143,7 @@ View write_entry_head(EncodeContext& ctx, PairCursor& in, std::string_view subcl
   ctx.text(subclass == "AcDbBlockTableRecord" ? stored_block_name(name) : name);
   BitWriter& w = *ctx.data;
   w.b(flags & 64);
-  w.bs(0);
+  if (!ctx.r2007_plus()) w.bs(0);
   w.b(flags & 16);
   in.seek(in.all().size());
   return s;

@@ -82,7 +82,7 @@ TEST_P(PagedReadCorpus, EveryRecordFramesAndEntitiesMatchTheDxfTwin) {
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, PagedReadCorpus, ::testing::Values("AC1018"));
+INSTANTIATE_TEST_SUITE_P(Samples, PagedReadCorpus, ::testing::Values("AC1018", "AC1024", "AC1027", "AC1032"));
 
 }  // namespace
 }  // namespace quodra::dwg
