@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "doc/common.h"
 #include "doc/handle.h"
 #include "doc/mline_style.h"
+#include "geom/spline.h"
 
 namespace quodra::doc {
+
+using geom::PolyVertex;
 
 struct MLineCut {
   std::uint64_t element = 0;  // index into the style's elements
@@ -41,11 +45,42 @@ struct MLine {
   friend bool operator==(const MLine&, const MLine&) = default;
 };
 
-/// A boundary loop of a hatch or region, always treated as closed.
+/// One boundary edge of a hatch loop as a file gave it: a line, a circular arc, an
+/// elliptical arc or a spline (angles in radians, counter-clockwise unless `ccw` is
+/// false, where the file's angles were measured clockwise).
+struct HatchEdge {
+  struct Line {
+    Vec2 a, b;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  struct Arc {
+    Vec2 center;
+    double radius = 0.0;
+    double start = 0.0, end = 0.0;
+    bool ccw = true;
+    friend bool operator==(const Arc&, const Arc&) = default;
+  };
+  struct EllipseArc {
+    Vec2 center;
+    Vec2 major;  // end of the major axis, from the centre
+    double ratio = 1.0;
+    double start = 0.0, end = 0.0;
+    bool ccw = true;
+    friend bool operator==(const EllipseArc&, const EllipseArc&) = default;
+  };
+  std::variant<Line, Arc, EllipseArc, geom::Spline> v;
+  friend bool operator==(const HatchEdge&, const HatchEdge&) = default;
+};
+
+/// A boundary loop of a hatch or region, always treated as closed. `vertices` is the
+/// outline every consumer uses; `edges` keeps the exact curves the loop was read from,
+/// and counts only while `vertices` is still their flattening (an edit that changes the
+/// vertices leaves the edges stale, and the writer then goes by the vertices).
 struct HatchLoop {
   std::vector<PolyVertex> vertices;
   bool outer = true;            // an outer loop rather than a hole
   std::vector<Handle> sources;  // boundary objects it was made from
+  std::vector<HatchEdge> edges;
   friend bool operator==(const HatchLoop&, const HatchLoop&) = default;
 };
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -133,61 +134,13 @@ std::optional<doc::Hatch> read_hatch_geometry(PairSpan pairs) {
       std::int64_t n = 0;
       if (i < own.size() && own[i].code == 93) n = int_at(i++);
       n = std::clamp<std::int64_t>(n, 0, std::int64_t(own.size() - i));
-      for (std::int64_t k = 0; k < n && i < own.size(); ++k) {
-        while (i < own.size() && own[i].code != 72 && own[i].code != 97 && own[i].code != 92) ++i;
-        if (i >= own.size() || own[i].code != 72) break;
-        std::int64_t et = int_at(i++);
-        std::size_t j = i;
-        auto find = [&](std::int32_t code, double fallback) {
-          for (std::size_t q = j; q < own.size() && own[q].code != 72 && own[q].code != 97 && own[q].code != 92; ++q)
-            if (own[q].code == code) return real_at(q);
-          return fallback;
-        };
-        if (et == 1) {
-          doc::PolyVertex v;
-          v.p = {find(10, 0), find(20, 0)};
-          loop.vertices.push_back(v);
-        } else if (et == 2) {
-          double cx = find(10, 0), cy = find(20, 0), r = find(40, 0);
-          double a0 = deg_to_rad(find(50, 0)), a1 = deg_to_rad(find(51, 360));
-          bool ccw = find(73, 1) != 0;
-          if (!ccw) {
-            a0 = -a0;
-            a1 = -a1;
-          }
-          double sweep = a1 - a0;
-          if (ccw && sweep < 0) sweep += 6.283185307179586;
-          if (!ccw && sweep > 0) sweep -= 6.283185307179586;
-          doc::PolyVertex v;
-          v.p = {cx + r * std::cos(a0), cy + r * std::sin(a0)};
-          v.bulge = std::tan(sweep / 4);
-          loop.vertices.push_back(v);
-        } else if (et == 3) {
-          double cx = find(10, 0), cy = find(20, 0), mx = find(11, 1), my = find(21, 0), ratio = find(40, 1);
-          double a0 = deg_to_rad(find(50, 0)), a1 = deg_to_rad(find(51, 360));
-          bool ccw = find(73, 1) != 0;
-          if (a1 <= a0) a1 += 6.283185307179586;
-          const int steps = 16;
-          for (int s = 0; s < steps; ++s) {
-            double t = a0 + (a1 - a0) * s / steps;
-            if (!ccw) t = -t;
-            double c = std::cos(t), sn = std::sin(t);
-            doc::PolyVertex v;
-            v.p = {cx + mx * c - my * ratio * sn, cy + my * c + mx * ratio * sn};
-            loop.vertices.push_back(v);
-          }
-        } else if (et == 4) {
-          std::size_t q = j;
-          for (; q < own.size() && own[q].code != 72 && own[q].code != 97 && own[q].code != 92; ++q)
-            if (own[q].code == 10 && loop.vertices.size() < 1'000'000) {
-              doc::PolyVertex v;
-              v.p.x = real_at(q);
-              if (q + 1 < own.size() && own[q + 1].code == 20) v.p.y = real_at(q + 1);
-              loop.vertices.push_back(v);
-            }
-        }
-        while (i < own.size() && own[i].code != 72 && own[i].code != 97 && own[i].code != 92) ++i;
-      }
+      loop.edges = read_hatch_edges(own, i, std::size_t(n));
+      loop.vertices = flatten_hatch_edges(loop.edges);
+      // Lines and circular arcs are exact as vertices; only curves need the edges.
+      if (std::none_of(loop.edges.begin(), loop.edges.end(), [](const doc::HatchEdge& e) {
+            return std::holds_alternative<doc::HatchEdge::EllipseArc>(e.v) || std::holds_alternative<geom::Spline>(e.v);
+          }))
+        loop.edges.clear();
     }
     // Source boundary objects.
     if (i < own.size() && own[i].code == 97) {

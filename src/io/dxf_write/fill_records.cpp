@@ -4,12 +4,61 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "io/dxf_write/entity_writer.h"
+#include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/text_escape.h"
 
 namespace quodra::io {
 
 namespace {
+
+namespace {
+
+// An edge loop: 93 edge count, then per edge 72 type and its groups; angles in degrees.
+void write_hatch_edges(DxfPairWriter& w, const std::vector<doc::HatchEdge>& edges) {
+  w.integer(93, std::int64_t(edges.size()));
+  for (const doc::HatchEdge& e : edges) {
+    if (const auto* l = std::get_if<doc::HatchEdge::Line>(&e.v)) {
+      w.integer(72, 1);
+      w.point2(10, l->a.x, l->a.y);
+      w.point2(11, l->b.x, l->b.y);
+    } else if (const auto* a = std::get_if<doc::HatchEdge::Arc>(&e.v)) {
+      w.integer(72, 2);
+      w.point2(10, a->center.x, a->center.y);
+      w.real(40, a->radius);
+      w.angle_deg(50, a->start);
+      w.angle_deg(51, a->end);
+      w.integer(73, a->ccw ? 1 : 0);
+    } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
+      w.integer(72, 3);
+      w.point2(10, el->center.x, el->center.y);
+      w.point2(11, el->major.x, el->major.y);
+      w.real(40, el->ratio);
+      w.angle_deg(50, el->start);
+      w.angle_deg(51, el->end);
+      w.integer(73, el->ccw ? 1 : 0);
+    } else if (const auto* s = std::get_if<geom::Spline>(&e.v)) {
+      bool rational = !s->weights.empty();
+      w.integer(72, 4);
+      w.integer(94, std::int64_t(s->degree));
+      w.integer(73, rational ? 1 : 0);
+      w.integer(74, s->closed ? 1 : 0);
+      w.integer(95, std::int64_t(s->knots.size()));
+      w.integer(96, std::int64_t(s->control.size()));
+      for (double k : s->knots) w.real(40, k);
+      for (std::size_t i = 0; i < s->control.size(); ++i) {
+        w.point2(10, s->control[i].x, s->control[i].y);
+        if (rational) w.real(42, i < s->weights.size() ? s->weights[i] : 1.0);
+      }
+      w.integer(97, std::int64_t(s->fit.size()));
+      for (const geom::Vec2& p : s->fit) w.point2(11, p.x, p.y);
+      if (s->fit_opts.start_tangent) w.point2(12, s->fit_opts.start_tangent->x, s->fit_opts.start_tangent->y);
+      if (s->fit_opts.end_tangent) w.point2(13, s->fit_opts.end_tangent->x, s->fit_opts.end_tangent->y);
+    }
+  }
+}
+
+}  // namespace
 
 void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) {
   DxfPairWriter& w = a.w;
@@ -22,16 +71,22 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
   w.integer(71, h.associative ? 1 : 0);
   w.integer(91, std::int64_t(h.loops.size()));
   for (const doc::HatchLoop& l : h.loops) {
-    w.integer(92, 2 + (l.outer ? 1 : 0));
-    bool bulges = std::any_of(l.vertices.begin(), l.vertices.end(),
-                              [](const geom::PolyVertex& v) { return v.bulge != 0.0; });
-    w.integer(72, bulges ? 1 : 0);
-    w.integer(73, 1);
-    w.integer(93, std::int64_t(l.vertices.size()));
-    for (const geom::PolyVertex& v : l.vertices) {
-      w.real(10, v.p.x);
-      w.real(20, v.p.y);
-      if (bulges) w.real(42, v.bulge);
+    // The exact curves the loop was read with, while its outline is still theirs.
+    if (!l.edges.empty() && flatten_hatch_edges(l.edges) == l.vertices) {
+      w.integer(92, l.outer ? 1 : 0);
+      write_hatch_edges(w, l.edges);
+    } else {
+      w.integer(92, 2 + (l.outer ? 1 : 0));
+      bool bulges = std::any_of(l.vertices.begin(), l.vertices.end(),
+                                [](const geom::PolyVertex& v) { return v.bulge != 0.0; });
+      w.integer(72, bulges ? 1 : 0);
+      w.integer(73, 1);
+      w.integer(93, std::int64_t(l.vertices.size()));
+      for (const geom::PolyVertex& v : l.vertices) {
+        w.real(10, v.p.x);
+        w.real(20, v.p.y);
+        if (bulges) w.real(42, v.bulge);
+      }
     }
     // Only sources that name this hatch back through their reactors are kept.
     std::vector<std::string> kept;

@@ -1,0 +1,141 @@
+// Edge loops of hatches: lines, circular and elliptical arcs and splines, read in the
+// order their groups come, with counts limited by the pairs that remain.
+#include "io/dxf_read/hatch_edges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geom/curve_geometry.h"
+#include "io/dxf_read/pair_values.h"
+
+namespace quodra::io {
+
+namespace {
+
+constexpr double kTau = 6.283185307179586;
+
+// The pairs of one edge that are not a spline: up to the next 72, 97 or 92.
+bool edge_end(std::int32_t c) { return c == 72 || c == 97 || c == 92; }
+
+}  // namespace
+
+std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdge>& edges) {
+  std::vector<doc::PolyVertex> out;
+  for (const doc::HatchEdge& e : edges) {
+    if (out.size() >= 1'000'000) break;
+    if (const auto* l = std::get_if<doc::HatchEdge::Line>(&e.v)) {
+      out.push_back({l->a});
+    } else if (const auto* a = std::get_if<doc::HatchEdge::Arc>(&e.v)) {
+      double a0 = a->start, a1 = a->end;
+      if (!a->ccw) a0 = -a0, a1 = -a1;
+      double sweep = a1 - a0;
+      if (a->ccw && sweep < 0) sweep += kTau;
+      if (!a->ccw && sweep > 0) sweep -= kTau;
+      doc::PolyVertex v;
+      v.p = {a->center.x + a->radius * std::cos(a0), a->center.y + a->radius * std::sin(a0)};
+      v.bulge = std::tan(sweep / 4);
+      out.push_back(v);
+    } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
+      double a0 = el->start, a1 = el->end;
+      if (a1 <= a0) a1 += kTau;
+      const int steps = 16;
+      for (int s = 0; s < steps; ++s) {
+        double t = a0 + (a1 - a0) * s / steps;
+        if (!el->ccw) t = -t;
+        double c = std::cos(t), sn = std::sin(t);
+        out.push_back({{el->center.x + el->major.x * c - el->major.y * el->ratio * sn,
+                        el->center.y + el->major.y * c + el->major.x * el->ratio * sn}});
+      }
+    } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
+      double lo = INFINITY, hi = -INFINITY;
+      for (const geom::Vec2& p : sp->control) lo = std::min({lo, p.x, p.y}), hi = std::max({hi, p.x, p.y});
+      double tol = std::isfinite(hi - lo) && hi > lo ? (hi - lo) * 1e-4 : 1e-6;
+      std::vector<geom::Vec2> pts = geom::spline_is_valid(*sp) ? geom::spline_to_points(*sp, tol) : sp->control;
+      // The next edge starts where this one ends.
+      if (pts.size() > 1) pts.pop_back();
+      for (const geom::Vec2& p : pts)
+        if (out.size() < 1'000'000) out.push_back({p});
+    }
+  }
+  return out;
+}
+
+std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::size_t count) {
+  std::vector<doc::HatchEdge> edges;
+  auto real_at = [&](std::size_t k) { return k < own.size() ? pair_real_value(own[k]) : 0.0; };
+  auto int_at = [&](std::size_t k) { return k < own.size() ? dxf::pair_value_as_int(own[k]) : 0; };
+  count = std::min(count, own.size());
+  for (std::size_t k = 0; k < count && i < own.size(); ++k) {
+    while (i < own.size() && !edge_end(own[i].code)) ++i;
+    if (i >= own.size() || own[i].code != 72) break;
+    std::int64_t type = int_at(i++);
+    std::size_t j = i;
+    auto find = [&](std::int32_t code, double fallback) {
+      for (std::size_t q = j; q < own.size() && !edge_end(own[q].code); ++q)
+        if (own[q].code == code) return real_at(q);
+      return fallback;
+    };
+    if (type == 1) {
+      edges.push_back({doc::HatchEdge::Line{{find(10, 0), find(20, 0)}, {find(11, 0), find(21, 0)}}});
+    } else if (type == 2) {
+      edges.push_back({doc::HatchEdge::Arc{{find(10, 0), find(20, 0)}, find(40, 0), deg_to_rad(find(50, 0)),
+                                           deg_to_rad(find(51, 360)), find(73, 1) != 0}});
+    } else if (type == 3) {
+      edges.push_back({doc::HatchEdge::EllipseArc{{find(10, 0), find(20, 0)}, {find(11, 1), find(21, 0)}, find(40, 1),
+                                                  deg_to_rad(find(50, 0)), deg_to_rad(find(51, 360)), find(73, 1) != 0}});
+    } else if (type == 4) {
+      // Degree, rational, periodic, knot and control counts, knots, control points with
+      // their weights, then the fit data of newer files.
+      geom::Spline s;
+      std::int64_t nknots = 0, ncontrol = 0;
+      bool rational = false;
+      for (; i < own.size() && own[i].code != 40 && own[i].code != 10 && !edge_end(own[i].code); ++i) {
+        if (own[i].code == 94) s.degree = std::uint64_t(std::clamp<std::int64_t>(int_at(i), 1, 64));
+        else if (own[i].code == 73) rational = int_at(i) != 0;
+        else if (own[i].code == 74) s.closed = int_at(i) != 0;
+        else if (own[i].code == 95) nknots = int_at(i);
+        else if (own[i].code == 96) ncontrol = int_at(i);
+      }
+      std::size_t left = own.size() - i;
+      nknots = std::clamp<std::int64_t>(nknots, 0, std::int64_t(left));
+      ncontrol = std::clamp<std::int64_t>(ncontrol, 0, std::int64_t(left));
+      for (std::int64_t q = 0; q < nknots && i < own.size() && own[i].code == 40; ++q) s.knots.push_back(real_at(i++));
+      for (std::int64_t q = 0; q < ncontrol && i < own.size() && own[i].code == 10; ++q) {
+        geom::Vec2 p{real_at(i++), 0};
+        if (i < own.size() && own[i].code == 20) p.y = real_at(i++);
+        s.control.push_back(p);
+        if (i < own.size() && own[i].code == 42) {
+          double w = real_at(i++);
+          if (rational) s.weights.push_back(w);
+        } else if (rational) {
+          s.weights.push_back(1.0);
+        }
+      }
+      // A 97 here is the fit count when fit data or tangents follow it; otherwise it is
+      // the loop's count of source objects.
+      if (i + 1 < own.size() && own[i].code == 97 &&
+          (own[i + 1].code == 11 || own[i + 1].code == 12 || own[i + 1].code == 13 || own[i + 1].code == 97)) {
+        std::int64_t nfit = std::clamp<std::int64_t>(int_at(i++), 0, std::int64_t(own.size() - i));
+        for (std::int64_t q = 0; q < nfit && i < own.size() && own[i].code == 11; ++q) {
+          geom::Vec2 p{real_at(i++), 0};
+          if (i < own.size() && own[i].code == 21) p.y = real_at(i++);
+          s.fit.push_back(p);
+        }
+        for (std::int32_t code : {12, 13})
+          if (i < own.size() && own[i].code == code) {
+            geom::Vec2 t{real_at(i++), 0};
+            if (i < own.size() && own[i].code == code + 10) t.y = real_at(i++);
+            (code == 12 ? s.fit_opts.start_tangent : s.fit_opts.end_tangent) = t;
+          }
+      }
+      edges.push_back({std::move(s)});
+      continue;
+    } else {
+      break;
+    }
+    while (i < own.size() && !edge_end(own[i].code)) ++i;
+  }
+  return edges;
+}
+
+}  // namespace quodra::io
