@@ -385,7 +385,9 @@ DwgColor BitReader::enc() {
   DwgColor c;
   const auto v = static_cast<std::uint16_t>(bs());
   c.index = static_cast<std::int16_t>(v & 0x0FFF);
-  if (v & 0x8000) {
+  c.book_reference = v & 0x4000;
+  // A colour-book colour keeps its value in the DBCOLOR object it refers to.
+  if ((v & 0x8000) && !c.book_reference) {
     c.rgb_value = static_cast<std::uint32_t>(bl());
     c.has_rgb = true;
   }
@@ -393,7 +395,6 @@ DwgColor BitReader::enc() {
     c.transparency = static_cast<std::uint32_t>(bl());
     c.has_transparency = true;
   }
-  c.book_reference = v & 0x4000;
   return c;
 }
 
@@ -712,7 +713,7 @@ void BitWriter::enc(const DwgColor& c) {
   if (c.has_transparency) v |= 0x2000;
   if (c.book_reference) v |= 0x4000 | 0x8000;
   bs(static_cast<std::int16_t>(v));
-  if (v & 0x8000) bl(static_cast<std::int32_t>(c.rgb_value));
+  if ((v & 0x8000) && !c.book_reference) bl(static_cast<std::int32_t>(c.rgb_value));
   if (v & 0x2000) bl(static_cast<std::int32_t>(c.transparency));
 }
 

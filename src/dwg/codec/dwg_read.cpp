@@ -9,6 +9,7 @@
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/paged_sections.h"
+#include "dwg/codec/r2007/r2007_file.h"
 #include "dwg/codec/read_assembly.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -16,12 +17,12 @@ namespace quodra::dwg {
 namespace {
 
 std::string unsupported(DwgFileVersion v) {
-  return fmt::format("reading DWG version {} is not supported yet (Quodra reads DWG 2000, 2004, 2010, 2013 and 2018)",
+  return fmt::format("reading DWG version {} is not supported yet (Quodra reads DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
                      version_magic(v));
 }
 
-// The flat container of 2000, or the paged one of 2004, 2010, 2013 and 2018.
-bool paged(DwgFileVersion v) { return v == DwgFileVersion::R2004 || v >= DwgFileVersion::R2010; }
+// The flat container of 2000, or the paged ones of 2004, 2010, 2013 and 2018 and of 2007.
+bool paged(DwgFileVersion v) { return v >= DwgFileVersion::R2004; }
 bool readable(DwgFileVersion v) { return v == DwgFileVersion::R2000 || paged(v); }
 
 const DwgSectionLocator* locator(const r2000::FileHeader& h, std::uint8_t number) {
@@ -37,6 +38,7 @@ std::expected<DwgSectionMap, std::string> read_dwg_section_map(std::span<const s
   auto v = version_from_magic(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6));
   if (!v) return std::unexpected(std::string("the file is not a DWG file"));
   if (!readable(*v)) return std::unexpected(unsupported(*v));
+  if (*v == DwgFileVersion::R2007) return r2007::read_section_map(bytes);
   if (paged(*v)) {
     auto c = r2004::read_container(bytes);
     if (!c) return std::unexpected(c.error());
@@ -109,7 +111,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
     }
     if (const auto* ml = locator(*fh, r2000::kObjectMap)) map = r2000::read_object_map(bytes, ml->offset, &bad_chunks);
   } else {
-    auto s = r2004::read_paged_sections(bytes);
+    auto s = *v == DwgFileVersion::R2007 ? r2007::read_paged_sections(bytes) : r2004::read_paged_sections(bytes);
     if (!s) return std::unexpected(s.error());
     sections = std::move(*s);
     doc.version = *v;

@@ -1,0 +1,205 @@
+// The 2007 container: its error-correcting code, its LZ77 code, and the corpus's 2007
+// sample read whole, with damaged copies failing as values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+
+#include "base/ascii.h"
+#include "dwg/codec/bit_stream.h"
+#include "dwg/codec/dwg_records.h"
+#include "dwg/codec/r2007/r2007_file.h"
+
+namespace quodra::dwg::r2007 {
+namespace {
+
+const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
+const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+
+std::vector<std::uint8_t> slurp(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(R2007ReedSolomon, CorrectsUpToHalfTheParityBytes) {
+  std::mt19937 rng(7);
+  struct Case {
+    RsCode code;
+    std::size_t errors;
+    bool corrects;
+  };
+  for (const Case c : {Case{kSystemCode, 0, true}, Case{kSystemCode, 1, true}, Case{kSystemCode, 8, true},
+                       Case{kDataCode, 2, true}, Case{kSystemCode, 9, false}, Case{kDataCode, 3, false}}) {
+    const std::size_t parity = c.code.parity;
+    std::vector<std::uint8_t> data(255 - parity);
+    for (auto& b : data) b = std::uint8_t(rng());
+    const auto sound = rs_encode(data, c.code);
+    ASSERT_EQ(sound.size(), 255u);
+    ASSERT_TRUE(std::equal(data.begin(), data.end(), sound.begin()));
+    auto cw = sound;
+    std::vector<std::size_t> at(255);
+    for (std::size_t i = 0; i < 255; ++i) at[i] = i;
+    std::shuffle(at.begin(), at.end(), rng);
+    for (std::size_t i = 0; i < c.errors; ++i) cw[at[i]] ^= std::uint8_t(1 + rng() % 255);
+    const bool ok = rs_correct(cw, c.code);
+    if (c.corrects) {
+      EXPECT_TRUE(ok) << parity << "/" << c.errors;
+      EXPECT_EQ(cw, sound) << parity << "/" << c.errors;
+    } else {
+      // Beyond its reach the code must not claim the sound codeword back.
+      EXPECT_FALSE(ok && cw == sound) << parity << "/" << c.errors;
+    }
+  }
+}
+
+TEST(R2007Lz77, DamagedStreamsFailWithinTheirBounds) {
+  // A literal run of 9 bytes (opcode 1), then a 3-byte match one byte back (0x30, 0x00).
+  const std::vector<std::uint8_t> good{0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x30, 0x00};
+  auto out = lz77_decompress(good, 12);
+  ASSERT_TRUE(out) << out.error();
+  // The run of 9 is stored with its last byte first.
+  EXPECT_EQ(*out, (std::vector<std::uint8_t>{9, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8}));
+  struct Case {
+    std::vector<std::uint8_t> in;
+    std::size_t size;
+  };
+  for (const Case& c : {Case{good, 11},                                     // unpacks to more
+                        Case{good, 13},                                     // to fewer
+                        Case{{0x01, 1, 2, 3}, 9},                           // run cut short
+                        Case{{0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xF0, 0xFF}, 64},  // match before the start
+                        Case{{0x0F, 0xFF, 0xFF, 0xFF}, 1 << 20}}) {         // run length words cut short
+    EXPECT_FALSE(lz77_decompress(c.in, c.size)) << c.size;
+  }
+}
+
+TEST(EntityColour, ColourBookColourHasNoValueWord) {
+  // A colour-book colour keeps its value in the DBCOLOR object it refers to: after the
+  // flags word comes the next field (here a BD 1.0), as the samples' circles show.
+  DwgColor book;
+  book.index = 42;
+  book.book_reference = true;
+  book.has_rgb = true;
+  book.rgb_value = 0xC2E28F00;
+  BitWriter w;
+  w.enc(book);
+  w.bd(1.0);
+  const auto bytes = w.take();
+  BitReader r(bytes);
+  const DwgColor back = r.enc();
+  EXPECT_TRUE(back.book_reference);
+  EXPECT_EQ(back.index, 42);
+  EXPECT_EQ(r.bd(), 1.0);
+  EXPECT_FALSE(r.failed());
+}
+
+TEST(R2007Container, SampleSectionsUnpack) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto bytes = slurp(kSample);
+  auto c = read_container(bytes);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_EQ(c->damaged_codewords, 0u);
+  for (const char* name : {"AcDb:Header", "AcDb:Classes", "AcDb:Handles", "AcDb:AcDbObjects", "AcDb:AppInfoHistory"})
+    EXPECT_NE(c->section(name), nullptr) << name;
+  for (const auto& s : c->sections) {
+    auto data = read_section(bytes, *c, s);
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ(data->size(), s.size) << s.name;
+  }
+  auto header = read_section(bytes, *c, *c->section("AcDb:Header"));
+  ASSERT_TRUE(header && header->size() > 16);
+  const std::uint8_t sentinel[] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9};
+  EXPECT_TRUE(std::equal(std::begin(sentinel), std::end(sentinel), header->begin()));
+}
+
+// Entities by layout (named by its block record) and type, the other blocks' entities
+// together (anonymous blocks are named anew on each save); sub-entities are left to
+// their parents.
+std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
+  std::map<std::uint64_t, std::string> block_names;
+  for (const auto& o : doc.objects) {
+    if (o.type != "BLOCK") continue;
+    const DwgObject* rec = doc.object(o.owner);
+    if (rec && !record_name(*rec).empty()) block_names[o.owner] = base::ascii_to_upper(record_name(*rec));
+    else if (const auto* p = find_pair(o, 2)) block_names[o.owner] = base::ascii_to_upper(dxf::pair_value_to_string(*p));
+  }
+  std::map<std::pair<std::string, std::string>, int> out;
+  for (const auto& o : doc.objects) {
+    if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
+    std::string block = block_names[o.owner];
+    if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
+    ++out[{block, o.type}];
+  }
+  return out;
+}
+
+TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  const auto bytes = slurp(kSample);
+  auto records = read_dwg_records(bytes);
+  ASSERT_TRUE(records) << records.error();
+  // Every record frames (prologue, string stream, extended data, common part): what is
+  // left out is left to a codec.
+  for (const auto& rec : *records) {
+    const bool codec_matter = rec.failure.empty() || rec.failure == "no codec reads its type" ||
+                              rec.failure == "its codec could not read it" ||
+                              rec.failure == "its fields run past the record";
+    EXPECT_TRUE(codec_matter) << rec.object.type << " " << std::hex << rec.object.handle << ": " << rec.failure;
+  }
+  auto read = read_dwg(bytes);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->report.objects_read);
+  for (const auto& n : read->report.notices) EXPECT_TRUE(n.object_type.has_value()) << n.message;
+  EXPECT_EQ(read->report.listed, read->document.objects.size());
+  EXPECT_FALSE(read->document.classes.empty());
+  const auto* ver = header_value(read->document, "$ACADVER");
+  ASSERT_NE(ver, nullptr);
+  EXPECT_EQ(dxf::pair_value_to_string(*ver), "AC1021");
+  const auto text = slurp(kTwin);
+  auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  ASSERT_TRUE(twin) << twin.error();
+  auto a = entity_counts(read->document), b = entity_counts(*twin);
+  for (const auto& [k, n] : b) EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
+  for (const auto& [k, n] : a)
+    if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
+}
+
+TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto sound = slurp(kSample);
+  auto c = read_container(sound);
+  ASSERT_TRUE(c);
+  const auto& objects = *c->section("AcDb:AcDbObjects");
+  const std::uint64_t objects_page = c->pages.at(objects.pages.front().id).offset;
+  // Cut short: in the header block, in the page map, in the middle, before the end.
+  for (std::size_t size : {std::size_t(0x90), std::size_t(0x500), sound.size() / 2, sound.size() - 100}) {
+    const std::vector<std::uint8_t> cut(sound.begin(), sound.begin() + std::ptrdiff_t(size));
+    auto read = read_dwg(cut);
+    if (read) EXPECT_FALSE(read->report.objects_read && read->report.left_out == 0) << size;
+    EXPECT_FALSE(read_dwg_section_map(cut) && size < 0x600) << size;
+  }
+  // A few damaged bytes in a codeword are corrected; a run of them is not, and the read
+  // fails as a value.
+  struct Flip {
+    std::uint64_t at;
+    std::size_t count;
+    bool reads_whole;
+  };
+  for (const Flip f : {Flip{0x80 + 10, 3, true}, Flip{objects_page + 100, 1, true}, Flip{0x80, 0x3D8, false},
+                       Flip{objects_page, 4000, false}}) {
+    auto bad = sound;
+    for (std::size_t i = 0; i < f.count; ++i) bad[std::size_t(f.at + i)] ^= 0x5A;
+    auto read = read_dwg(bad);
+    if (f.reads_whole) {
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(read->report.left_out, read_dwg(sound)->report.left_out) << f.at;
+    } else if (read) {
+      EXPECT_FALSE(read->report.objects_read) << f.at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg::r2007
