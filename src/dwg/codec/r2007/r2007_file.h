@@ -94,6 +94,11 @@ std::expected<Container, std::string> read_container(std::span<const std::uint8_
 std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<const std::uint8_t> file,
                                                                    const Container& c, const SectionInfo& s);
 
+/// A whole 2007 file from its sections, in the order given: each page stored without
+/// compression under its Reed-Solomon parity, the section map and page map as system
+/// pages, the coded file header. The 64-bit checksums are written as zero.
+std::vector<std::uint8_t> write_container(const r2004::ContainerOut& out);
+
 /// The section map of a 2007 file, for the damage check before the whole read.
 std::expected<DwgSectionMap, std::string> read_section_map(std::span<const std::uint8_t> file);
 

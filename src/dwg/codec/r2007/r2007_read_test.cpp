@@ -201,5 +201,60 @@ TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
   }
 }
 
+TEST(R2007Write, SectionsComeBackFromTheWrittenContainer) {
+  std::mt19937 rng(3);
+  r2004::ContainerOut out;
+  out.maintenance = 3;
+  out.code_page = 30;
+  // Several pages, one short, one stored without parity, one empty.
+  for (auto [name, size, page] : {std::tuple{"AcDb:AcDbObjects", 5000, 0x800}, std::tuple{"AcDb:Header", 37, 0x7400},
+                                  std::tuple{"AcDb:Preview", 700, 0x400}, std::tuple{"AcDb:Template", 0, 0x400}}) {
+    r2004::SectionOut s;
+    s.name = name;
+    s.data.resize(std::size_t(size));
+    for (auto& b : s.data) b = std::uint8_t(rng() % 7);  // runs a compressor would take
+    s.max_page_size = std::uint32_t(page);
+    out.sections.push_back(std::move(s));
+  }
+  const auto file = r2007::write_container(out);
+  auto c = read_container(file);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_EQ(c->maintenance, 3);
+  ASSERT_EQ(c->sections.size(), out.sections.size());
+  for (const auto& s : out.sections) {
+    const SectionInfo* back = c->section(s.name);
+    ASSERT_NE(back, nullptr) << s.name;
+    auto data = read_section(file, *c, *back);
+    ASSERT_TRUE(data) << data.error();
+    EXPECT_EQ(*data, s.data) << s.name;
+  }
+}
+
+TEST(R2007Write, SampleRecontaineredReadsTheSame) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto sound = slurp(kSample);
+  auto c = read_container(sound);
+  ASSERT_TRUE(c);
+  r2004::ContainerOut out;
+  out.maintenance = c->maintenance;
+  out.code_page = c->code_page;
+  for (const auto& s : c->sections) {
+    auto data = read_section(sound, *c, s);
+    ASSERT_TRUE(data);
+    r2004::SectionOut o;
+    o.name = s.name;
+    o.data = std::move(*data);
+    o.max_page_size = std::uint32_t(s.max_page);
+    out.sections.push_back(std::move(o));
+  }
+  const auto file = r2007::write_container(out);
+  auto a = read_dwg(sound), b = read_dwg(file);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(b->document.objects.size(), a->document.objects.size());
+  EXPECT_EQ(b->report.left_out, a->report.left_out);
+  EXPECT_EQ(entity_counts(b->document), entity_counts(a->document));
+  EXPECT_EQ(b->document.header.size(), a->document.header.size());
+}
+
 }  // namespace
 }  // namespace quodra::dwg::r2007
