@@ -11,6 +11,9 @@
 #include "dwg/codec/minimum_objects.h"
 #include "dwg/codec/objects/header_variables.h"
 #include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/paged_sections.h"
+#include "dwg/codec/r2004/paged_write.h"
+#include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -150,9 +153,12 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocumen
 
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& source,
                                                                                  std::vector<std::string>& left_out) {
-  if (source.version != DwgFileVersion::R2000)
-    return std::unexpected(fmt::format("writing DWG version {} is not supported yet (Quodra writes DWG 2000)",
-                                       version_magic(source.version)));
+  const DwgFileVersion version = source.version;
+  const bool paged = version == DwgFileVersion::R2004 || version >= DwgFileVersion::R2010;
+  if (version != DwgFileVersion::R2000 && !paged)
+    return std::unexpected(fmt::format(
+        "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2010, 2013 and 2018)",
+        version_magic(version)));
   DwgDocument doc = source;
   complete_minimum_objects(doc);
   set_header_value(doc, "$HANDSEED", handle_pair(5, doc.next_handle));
@@ -174,20 +180,32 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   julian(doc, "$TDCREATE", parts.create_day, parts.create_ms);
   julian(doc, "$TDUPDATE", parts.update_day, parts.update_ms);
   {
-    BitWriter w;
+    // From 2007 on texts and references go to streams of their own after the main data.
+    const bool split = version >= DwgFileVersion::R2007;
+    BitWriter w, strings, refs;
     EncodeContext ctx;
     ctx.version = doc.version;
     ctx.data = &w;
-    ctx.strings = &w;
-    ctx.handles = &w;
+    ctx.strings = split ? &strings : &w;
+    ctx.handles = split ? &refs : &w;
     ctx.document = &doc;
     ctx.lookup = &lookup;
     if (!encode_header_variables(ctx, doc.header, handles))
       return std::unexpected(std::string("the header variables could not be written"));
+    std::uint64_t handles_bit = 0;
+    if (split) {
+      r2004::append_string_stream(w, strings);
+      handles_bit = w.position();
+      w.append(refs);
+    }
     w.align();
     parts.header_data = w.take();
+    if (paged)
+      parts.header_data = r2004::frame_paged_section(parts.header_data, handles_bit, r2000::kHeaderStart,
+                                                     r2000::kHeaderEnd, version, doc.maintenance);
   }
-  parts.classes_data = r2000::encode_classes(doc.classes, doc.code_page);
+  parts.classes_data = paged ? r2004::encode_classes_section(doc.classes, version, doc.maintenance, doc.code_page)
+                             : r2000::encode_classes(doc.classes, doc.code_page);
 
   RecordEncodeEnv env{&doc, &lookup, handles.model_space, handles.paper_space, &class_number_of, nullptr, &lookup};
   parts.records.reserve(doc.objects.size());
@@ -202,7 +220,21 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
     }
     parts.records.emplace_back(o.handle, std::move(*bytes));
   }
-  return r2000::assemble_file(parts);
+  if (!paged) return r2000::assemble_file(parts);
+  r2004::PagedParts paged_parts;
+  paged_parts.version = version;
+  paged_parts.maintenance = doc.maintenance;
+  paged_parts.code_page = doc.code_page;
+  paged_parts.header_section = std::move(parts.header_data);
+  paged_parts.classes_section = std::move(parts.classes_data);
+  paged_parts.records = std::move(parts.records);
+  paged_parts.handseed = handles.handseed;
+  paged_parts.measurement = parts.measurement;
+  paged_parts.create_day = parts.create_day;
+  paged_parts.create_ms = parts.create_ms;
+  paged_parts.update_day = parts.update_day;
+  paged_parts.update_ms = parts.update_ms;
+  return r2004::assemble_paged_file(paged_parts);
 }
 
 }  // namespace quodra::dwg

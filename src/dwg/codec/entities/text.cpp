@@ -244,8 +244,31 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
       bg_transparency = r.bl();
     }
   }
-  // The 2018 annotative copy of the fields is not decoded.
-  if (ctx.r2018_plus()) return false;
+  // From 2018 on a flag may be followed by a copy of the fields (and their columns),
+  // which DXF does not carry: it is read past.
+  bool copy_ref = false;
+  if (ctx.r2018_plus() && r.b()) {
+    r.bs();
+    r.b();
+    copy_ref = true;
+    r.bl();
+    r.point3bd();
+    r.point3bd();
+    for (int i = 0; i < 4; ++i) r.bd();
+    const std::int16_t columns = r.bs();
+    if (columns != 0) {
+      const std::int32_t n = r.bl();
+      r.bd();
+      r.bd();
+      const bool auto_height = r.b();
+      r.b();
+      if (!auto_height && columns == 2) {
+        if (n < 0 || std::uint64_t(n) * 2 > r.remaining()) return false;
+        for (std::int32_t i = 0; i < n; ++i) r.bd();
+      }
+    }
+  }
+  if (r.failed()) return false;
   PairOut o{v};
   o.marker("AcDbMText");
   o.point(10, ins);
@@ -256,6 +279,7 @@ bool decode_mtext(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   o.integer(72, direction);
   o.long_text(text);
   ctx.name_ref(o.v, 7, ctx.ref());
+  if (copy_ref) ctx.ref();  // the copy's application
   o.extrusion(ex);
   o.point(11, xdir);
   o.real(42, ext_width);

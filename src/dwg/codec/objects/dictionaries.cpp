@@ -19,7 +19,8 @@ bool decode_dictionary_part(DecodeContext& ctx, std::vector<DxfPair>& v) {
   BitReader& d = *ctx.data;
   Out o{v};
   const std::int32_t n = d.bl();
-  if (!fits(*ctx.handles, n, 8) || !fits(d, n, 2)) return false;
+  // The names lie in the string stream (the main data before 2007), two bits at least each.
+  if (!fits(*ctx.handles, n, 8) || !fits(*ctx.strings, n, 2)) return false;
   std::int64_t cloning = 1, hard = 0;
   if (ctx.version == DwgFileVersion::R14) d.rc();
   if (ctx.r2000_plus()) {

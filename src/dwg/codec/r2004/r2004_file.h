@@ -81,6 +81,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
 /// A section to write.
 struct SectionOut {
   std::string name;
+  std::uint32_t id = 0;  ///< the number its pages carry
   std::vector<std::uint8_t> data;
   std::uint32_t max_page_size = 0x7400;
   bool compressed = true;
@@ -95,7 +96,9 @@ struct ContainerOut {
 };
 
 /// The whole file: data pages from 0x100 on, then the section map and the page map,
-/// with every checksum filled in and the file header encrypted.
+/// with every checksum filled in, the file header encrypted and a copy of it at the end.
+/// Each page is padded to the section's page size before it is packed, as the
+/// decompressed pages of real files are.
 std::vector<std::uint8_t> write_container(const ContainerOut& out);
 
 }  // namespace quodra::dwg::r2004

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "base/ascii.h"
+#include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/extended_data.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -88,9 +89,11 @@ bool is_sequence_end(std::string_view type) { return type == "BLOCK" || type == 
 
 }  // namespace
 
-std::vector<std::uint8_t> frame_record(std::span<const std::uint8_t> data) {
+std::vector<std::uint8_t> frame_record(std::span<const std::uint8_t> data,
+                                       std::optional<std::uint64_t> handle_stream_bits) {
   BitWriter ms;
   ms.ms(data.size());
+  if (handle_stream_bits) ms.umc(*handle_stream_bits);
   std::vector<std::uint8_t> out = ms.take();
   out.insert(out.end(), data.begin(), data.end());
   const std::uint16_t crc = crc16(0xC0C1, out);
@@ -107,6 +110,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     if (*obj.raw->version != version)
       return std::unexpected(std::string("its undecoded data is of another DWG version"));
     const auto* b = reinterpret_cast<const std::uint8_t*>(obj.raw->bytes.data());
+    if (version >= DwgFileVersion::R2010) return frame_record(std::span(b, obj.raw->bytes.size()), obj.raw->handle_stream_bits);
     return frame_record(std::span(b, obj.raw->bytes.size()));
   }
   const ObjectCodec* codec = codec_for_object(obj);
@@ -227,17 +231,21 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
   ctx.version = version;
   ctx.self = obj.handle;
   ctx.data = &data;
-  ctx.strings = &data;
+  // From 2007 on the texts go to a stream of their own, closed at the end of the main data.
+  BitWriter strings;
+  ctx.strings = version >= DwgFileVersion::R2007 ? &strings : &data;
   ctx.handles = &handles;
   ctx.document = &doc;
   ctx.lookup = env.lookup;
   ctx.object = &obj;
   PairCursor cursor(parts.body);
   if (!codec->encode(ctx, cursor)) return std::unexpected(std::string("its pairs do not encode as ") + obj.type);
+  if (version >= DwgFileVersion::R2007) r2004::append_string_stream(data, strings);
   const std::uint64_t endbit = data.position();
   if (version < DwgFileVersion::R2010) data.patch_rl(endbit_at, std::uint32_t(endbit));
   data.append(handles);
   data.align();
+  if (version >= DwgFileVersion::R2010) return frame_record(data.bytes(), data.bytes().size() * 8 - endbit);
   return frame_record(data.bytes());
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,8 +87,10 @@ struct RecordEncodeEnv {
 /// encode.
 std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObject& obj, const RecordEncodeEnv& env);
 
-/// The MS size, the data and the CRC around already encoded data bytes.
-std::vector<std::uint8_t> frame_record(std::span<const std::uint8_t> data);
+/// The MS size, the data and the CRC around already encoded data bytes; for 2010 and
+/// later files the handle stream's size in bits follows the MS (`handle_stream_bits`).
+std::vector<std::uint8_t> frame_record(std::span<const std::uint8_t> data,
+                                       std::optional<std::uint64_t> handle_stream_bits = std::nullopt);
 
 /// Lineweight: the DWG index and the DXF value (-1 ByLayer, -2 ByBlock, -3 Default).
 std::int32_t entity_lineweight_value(std::uint8_t index);

@@ -1,0 +1,126 @@
+// The sections of a paged DWG file built from the writer's parts and handed to the
+// container: the objects stream opens with its 0x0DCA mark and the object map counts
+// offsets within it.
+#include "dwg/codec/r2004/paged_write.h"
+
+#include <algorithm>
+
+#include "dwg/codec/r2000/r2000_file.h"
+#include "dwg/codec/r2004/r2004_file.h"
+
+namespace quodra::dwg::r2004 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::uint16_t v) {
+  b.push_back(std::uint8_t(v & 0xFF));
+  b.push_back(std::uint8_t(v >> 8));
+}
+void put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+Bytes aux_header(const PagedParts& p) {
+  Bytes b{0xFF, 0x77, 0x01};
+  const std::uint16_t ver = version_code(p.version);
+  put16(b, ver);
+  put16(b, p.maintenance);
+  put32(b, 1);  // saves
+  put32(b, 0xFFFFFFFF);
+  put16(b, 1);
+  put16(b, 0);
+  put32(b, 0);
+  for (int i = 0; i < 2; ++i) {
+    put16(b, ver);
+    put16(b, p.maintenance);
+  }
+  for (std::uint16_t v : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(b, v);
+  for (int i = 0; i < 5; ++i) put32(b, 0);
+  put32(b, p.create_day);
+  put32(b, p.create_ms);
+  put32(b, p.update_day);
+  put32(b, p.update_ms);
+  put32(b, p.handseed < 0x80000000u ? std::uint32_t(p.handseed) : 0);
+  put32(b, 0);
+  put16(b, 0);
+  put16(b, 1);
+  for (int i = 0; i < 4; ++i) put32(b, 0);
+  return b;
+}
+
+// Empty drawing properties: eight empty texts (with their terminator), no editing
+// time, the dates, no custom properties.
+Bytes summary_info(const PagedParts& p) {
+  Bytes b;
+  const bool wide = p.version >= DwgFileVersion::R2007;
+  for (int i = 0; i < 8; ++i) {
+    put16(b, 1);
+    b.insert(b.end(), wide ? 2 : 1, 0);
+  }
+  put32(b, 0);
+  put32(b, 0);
+  put32(b, p.create_day);
+  put32(b, p.create_ms);
+  put32(b, p.update_day);
+  put32(b, p.update_ms);
+  put16(b, 0);
+  put32(b, 0);
+  put32(b, 0);
+  return b;
+}
+
+Bytes free_space(const PagedParts& p, std::size_t objects) {
+  Bytes b;
+  put32(b, 0);
+  put32(b, std::uint32_t(objects));
+  put32(b, p.update_day);
+  put32(b, p.update_ms);
+  put32(b, 0);
+  b.push_back(4);
+  for (std::uint32_t v : {0x32u, 0x64u, 0x200u, 0xFFFFFFFFu}) {
+    put32(b, v);
+    put32(b, 0);
+  }
+  return b;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> assemble_paged_file(const PagedParts& p) {
+  Bytes objects;
+  put32(objects, 0x0DCA);
+  std::vector<r2000::MapEntry> map;
+  map.reserve(p.records.size());
+  for (const auto& [handle, bytes] : p.records) {
+    map.push_back({handle, std::int64_t(objects.size())});
+    objects.insert(objects.end(), bytes.begin(), bytes.end());
+  }
+  std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.handle < b.handle; });
+
+  Bytes tmpl;
+  put16(tmpl, 0);
+  put16(tmpl, p.measurement);
+  const Bytes revisions{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+
+  ContainerOut out;
+  out.version = p.version;
+  out.maintenance = p.maintenance;
+  out.code_page = p.code_page;
+  // Pages in the order real files have them, with the section numbers they use.
+  auto add = [&](const char* name, std::uint32_t id, Bytes data, std::uint32_t max_page, bool compressed) {
+    out.sections.push_back({name, id, std::move(data), max_page, compressed});
+  };
+  add("AcDb:SummaryInfo", 9, summary_info(p), 0x100, false);
+  add("AcDb:RevHistory", 8, revisions, 0x7400, true);
+  add("AcDb:AcDbObjects", 7, std::move(objects), 0x7400, true);
+  add("AcDb:ObjFreeSpace", 6, free_space(p, map.size()), 0x7400, true);
+  add("AcDb:Template", 5, std::move(tmpl), 0x7400, true);
+  add("AcDb:Handles", 4, r2000::encode_object_map(map), 0x7400, true);
+  add("AcDb:Classes", 3, p.classes_section, 0x7400, true);
+  add("AcDb:AuxHeader", 2, aux_header(p), 0x7400, true);
+  add("AcDb:Header", 1, p.header_section, 0x7400, true);
+  return write_container(out);
+}
+
+}  // namespace quodra::dwg::r2004

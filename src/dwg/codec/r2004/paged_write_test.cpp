@@ -1,0 +1,89 @@
+// Writing paged files (2004, 2010, 2013, 2018): every page of our output verifies its
+// checksums, and the file reads back to the drawing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "base/ascii.h"
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/r2004/r2004_file.h"
+
+namespace quodra::dwg {
+namespace {
+
+std::vector<std::uint8_t> slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each record's type and pairs by handle, the way a reader sees the drawing.
+std::map<std::uint64_t, std::pair<std::string, std::vector<std::string>>> records(const DwgDocument& doc) {
+  std::map<std::uint64_t, std::pair<std::string, std::vector<std::string>>> out;
+  for (const auto& o : doc.objects) {
+    auto& r = out[o.handle];
+    r.first = o.type;
+    for (const auto& p : o.pairs) r.second.push_back(std::to_string(p.code) + "=" + dxf::pair_value_to_string(p));
+  }
+  return out;
+}
+
+constexpr DwgFileVersion kPaged[] = {DwgFileVersion::R2004, DwgFileVersion::R2010, DwgFileVersion::R2013,
+                                     DwgFileVersion::R2018};
+
+TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
+  const char* path = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+  auto source = read_dwg(slurp(path));
+  ASSERT_TRUE(source) << source.error();
+  for (DwgFileVersion v : kPaged) {
+    SCOPED_TRACE(std::string(version_magic(v)));
+    DwgDocument doc = source->document;
+    doc.version = v;
+    // Records kept undecoded are of 2000 and cannot be written at another version.
+    std::erase_if(doc.objects, [](const DwgObject& o) { return o.undecoded(); });
+    doc.reindex();
+    auto bytes = write_dwg(doc);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto c = r2004::read_container(*bytes);
+    ASSERT_TRUE(c) << c.error();
+    EXPECT_TRUE(c->header_crc_ok);
+    for (const auto& s : c->sections) {
+      auto data = r2004::read_section(*bytes, *c, s);
+      ASSERT_TRUE(data) << data.error();
+    }
+    auto back = read_dwg(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    for (const auto& n : back->report.notices) ADD_FAILURE() << n.message;
+    // The same types by handle as written (later versions may add fields that 2000
+    // lacks), and a second save of what was read gives back the same drawing.
+    std::map<std::uint64_t, std::string> types_written, types_read;
+    for (const auto& o : doc.objects) types_written[o.handle] = o.type;
+    for (const auto& o : back->document.objects) types_read[o.handle] = o.type;
+    for (const auto& [h, t] : types_written) EXPECT_EQ(types_read[h], t) << std::hex << h;
+    auto again = write_dwg(back->document);
+    ASSERT_TRUE(again) << again.error();
+    auto second = read_dwg(*again);
+    ASSERT_TRUE(second) << second.error();
+    auto want = records(back->document), got = records(second->document);
+    std::size_t differ = 0;
+    for (const auto& [h, r] : want) {
+      auto it = got.find(h);
+      if (it == got.end() || it->second != r) {
+        if (++differ <= 3) {
+          std::string x, y;
+          for (auto& q : r.second) x += q + " ";
+          if (it != got.end())
+            for (auto& q : it->second.second) y += q + " ";
+          ADD_FAILURE() << r.first << " " << std::hex << h << " differs:\n" << x << "\n" << y;
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
