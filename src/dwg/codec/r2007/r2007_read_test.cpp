@@ -117,7 +117,8 @@ TEST(R2007Container, SampleSectionsUnpack) {
 // Entities by layout (named by its block record) and type, the other blocks' entities
 // together (anonymous blocks are named anew on each save); sub-entities are left to
 // their parents.
-std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
+std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc,
+                                                                 bool decoded_only = false) {
   std::map<std::uint64_t, std::string> block_names;
   for (const auto& o : doc.objects) {
     if (o.type != "BLOCK") continue;
@@ -128,6 +129,7 @@ std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocume
   std::map<std::pair<std::string, std::string>, int> out;
   for (const auto& o : doc.objects) {
     if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
+    if (decoded_only && o.undecoded()) continue;
     std::string block = block_names[o.owner];
     if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
     ++out[{block, o.type}];
@@ -164,6 +166,16 @@ TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
   for (const auto& [k, n] : b) EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
+  // Written as DXF (2007: UTF-8) and read again, every decoded entity stays.
+  std::string dxf;
+  ASSERT_TRUE(write_document_dxf(read->document, [&](std::string_view run) {
+    dxf.append(run);
+    return true;
+  }));
+  auto again = read_dxf_into_document(dxf);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(again->version, DwgFileVersion::R2007);
+  EXPECT_EQ(entity_counts(*again), entity_counts(read->document, true));
 }
 
 TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
