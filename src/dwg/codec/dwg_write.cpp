@@ -13,6 +13,7 @@
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/r2004/paged_write.h"
+#include "dwg/codec/r2007/r2007_file.h"
 #include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/record_framing.h"
 
@@ -154,10 +155,10 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg(const DwgDocumen
 std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out(const DwgDocument& source,
                                                                                  std::vector<std::string>& left_out) {
   const DwgFileVersion version = source.version;
-  const bool paged = version == DwgFileVersion::R2004 || version >= DwgFileVersion::R2010;
+  const bool paged = version >= DwgFileVersion::R2004;
   if (version != DwgFileVersion::R2000 && !paged)
     return std::unexpected(fmt::format(
-        "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2010, 2013 and 2018)",
+        "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
         version_magic(version)));
   DwgDocument doc = source;
   complete_minimum_objects(doc);
@@ -234,6 +235,7 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
   paged_parts.create_ms = parts.create_ms;
   paged_parts.update_day = parts.update_day;
   paged_parts.update_ms = parts.update_ms;
+  if (version == DwgFileVersion::R2007) return r2007::from_paged_file(r2004::assemble_paged_file(paged_parts));
   return r2004::assemble_paged_file(paged_parts);
 }
 

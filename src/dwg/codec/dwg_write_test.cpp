@@ -199,10 +199,10 @@ TEST(DwgWrite, EntitiesOfDxfWithoutHandlesLandInTheirSpace) {
 
 TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
   DwgDocument doc;
-  doc.version = DwgFileVersion::R2007;
+  doc.version = DwgFileVersion::R14;
   auto bytes = write_dwg(doc);
   ASSERT_FALSE(bytes);
-  EXPECT_NE(bytes.error().find("AC1021"), std::string::npos);
+  EXPECT_NE(bytes.error().find("AC1014"), std::string::npos);
 
   auto empty = read_dwg(*write_dwg(DwgDocument{}));
   ASSERT_TRUE(empty);

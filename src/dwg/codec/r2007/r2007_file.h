@@ -99,6 +99,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
 /// pages, the coded file header. The 64-bit checksums are written as zero.
 std::vector<std::uint8_t> write_container(const r2004::ContainerOut& out);
 
+/// The 2007 file holding the sections of a paged file of the 2004 family (as the
+/// writer lays them out for every paged version); fails when that file does not read.
+std::expected<std::vector<std::uint8_t>, std::string> from_paged_file(std::span<const std::uint8_t> paged);
+
 /// The section map of a 2007 file, for the damage check before the whole read.
 std::expected<DwgSectionMap, std::string> read_section_map(std::span<const std::uint8_t> file);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -266,6 +267,31 @@ TEST(R2007Write, SampleRecontaineredReadsTheSame) {
   EXPECT_EQ(b->report.left_out, a->report.left_out);
   EXPECT_EQ(entity_counts(b->document), entity_counts(a->document));
   EXPECT_EQ(b->document.header.size(), a->document.header.size());
+}
+
+TEST(R2007Write, DrawingsWrittenAs2007ReadBack) {
+  const char* twin_2000 = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(twin_2000)) GTEST_SKIP() << "corpus missing";
+  auto sample = read_dwg(slurp(kSample));
+  ASSERT_TRUE(sample) << sample.error();
+  const auto text = slurp(twin_2000);
+  auto from_dxf = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  ASSERT_TRUE(from_dxf) << from_dxf.error();
+  from_dxf->version = DwgFileVersion::R2007;
+  for (const DwgDocument* doc : {&sample->document, &*from_dxf}) {
+    std::vector<std::string> left_out;
+    auto bytes = write_dwg_listing_left_out(*doc, left_out);
+    ASSERT_TRUE(bytes) << bytes.error();
+
+    ASSERT_TRUE(std::equal(bytes->begin(), bytes->begin() + 6, "AC1021"));
+    auto back = read_dwg(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(back->report.objects_read);
+    // Every entity the writer did not list as left out comes back.
+    auto expected = entity_counts(*doc, true);
+    std::erase_if(expected, [&](const auto& e) { return std::ranges::count(left_out, e.first.second) > 0; });
+    EXPECT_EQ(entity_counts(back->document, true), expected);
+  }
 }
 
 }  // namespace
