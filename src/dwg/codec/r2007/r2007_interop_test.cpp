@@ -1,0 +1,88 @@
+// Our 2007 files in the independent readers, where they read AutoCAD's own 2007 sample:
+// GDAL's CAD driver (ogrinfo) and ezdxf's DWG add-on.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dwg/codec/dwg_codec.h"
+
+namespace quodra::dwg {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program by its absolute path with an argument vector (no shell); returns its
+// output and sets the exit status.
+std::string run(const std::vector<std::string>& argv, int& status) {
+  int fd[2];
+  if (pipe(fd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    dup2(fd[1], 2);
+    close(fd[0]);
+    close(fd[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  std::array<char, 4096> buf;
+  for (ssize_t n; (n = read(fd[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), std::size_t(n));
+  close(fd[0]);
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
+  if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "interop tests run with QUODRA_INTEROP=1";
+  const std::string sample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
+  std::ifstream in(sample, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  if (bytes.empty()) GTEST_SKIP() << "corpus missing";
+  auto read = read_dwg(bytes);
+  ASSERT_TRUE(read) << read.error();
+  auto ours = write_dwg(read->document);
+  ASSERT_TRUE(ours) << ours.error();
+  const fs::path dir = fs::temp_directory_path() / ("quodra_dwg2007_interop_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "ours.dwg").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(ours->data()), std::streamsize(ours->size()));
+
+  const std::string ezdxf_open = "import sys, ezdxf.addons.dwg as d; d.readfile(sys.argv[1], crc_check=True)";
+  const std::vector<std::vector<std::string>> readers = {{"/usr/bin/ogrinfo", "-ro", "-so", "-al"},
+                                                         {"/usr/bin/python3", "-c", ezdxf_open}};
+  int checked = 0;
+  for (const auto& reader : readers) {
+    if (!fs::exists(reader[0])) continue;
+    auto with = [&](const std::string& file) {
+      auto argv = reader;
+      argv.push_back(file);
+      int status = -1;
+      std::string out = run(argv, status);
+      return std::pair{status, out};
+    };
+    if (with(sample).first != 0) continue;  // this reader does not read 2007 files at all
+    ++checked;
+    const auto [status, out] = with(path);
+    EXPECT_EQ(status, 0) << reader[0] << ": " << out;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (checked == 0) GTEST_SKIP() << "no independent reader here opens AutoCAD's 2007 sample";
+}
+
+}  // namespace
+}  // namespace quodra::dwg
