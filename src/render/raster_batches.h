@@ -47,6 +47,9 @@ class PaintBatcher {
   /// except that a thin stroke always joins a batch of its key that is the last one.
   std::optional<std::size_t> place(const PaintKey& key, bool thin);
 
+  /// Makes the next operation of that key open a new batch (always a valid order).
+  void close_batch(const PaintKey& key) { last_of_key_.erase(key); }
+
   std::size_t batch_count() const { return keys_.size(); }
   const PaintKey& batch_key(std::size_t batch) const { return keys_[batch]; }
 

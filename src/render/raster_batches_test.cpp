@@ -28,6 +28,8 @@ TEST(PaintBatcher, JoinsUnlessAnotherColourOverlapsInBetween) {
   EXPECT_EQ(place(kBlue, 150, 80, 160, 90), 1u);
   EXPECT_EQ(place(kRed, 300, 300, 310, 310), std::nullopt);  // outside the image
   EXPECT_EQ(b.batch_count(), 3u);
+  b.close_batch(stroke(kRed));
+  EXPECT_EQ(place(kRed, 100, 10, 110, 20), 3u);  // a closed batch takes nothing more
 
   // A translucent paint joins only where it overlaps nothing of its batch or later.
   PaintBatcher t(200, 100);

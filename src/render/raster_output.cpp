@@ -19,6 +19,9 @@ namespace quodra::render {
 namespace {
 
 constexpr double kGuard = 4096;
+// Outlines and points of one batch before the next operation of its key opens another.
+constexpr std::size_t kBatchOutlines = 128;
+constexpr std::size_t kBatchPoints = 2048;
 
 struct Px {
   float x, y;
@@ -177,6 +180,9 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
     std::optional<std::size_t> b = batcher.place(key, thin);
     if (!b) return nullptr;
     if (*b >= paths.size()) paths.resize(*b + 1);
+    // cairo stroke and fill times grow faster than the path once a path is large
+    // (every crossing inside it is tessellated), so batches are kept moderate.
+    if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].points.size() >= kBatchPoints) batcher.close_batch(key);
     return &paths[*b];
   };
   auto touch_pieces = [&](const std::vector<std::vector<Px>>& pieces, double reach) {
