@@ -1,16 +1,30 @@
 // libFuzzer target of the DWG reader-writer: any bytes must give a document or an error,
 // never a crash, a hang or an unbounded allocation. DWG input is read, written out as DXF
-// and written again as DWG; anything else is read as DXF and written as DWG.
+// and written again as DWG; input beginning with "LZ" feeds the paged files' LZ77 decoder
+// directly (past the page checksums that stop most mutations of a whole file) and checks
+// the compressor's round trip; anything else is read as DXF and written as DWG.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
 #include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/r2004/lz77.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (text.starts_with("LZ")) {
+    const auto rest = bytes.subspan(2);
+    (void)quodra::dwg::r2004::lz77_decompress(rest, 0x7400);
+    if (rest.size() >= 4) {
+      auto back = quodra::dwg::r2004::lz77_decompress(quodra::dwg::r2004::lz77_compress(rest), rest.size());
+      if (!back || !std::equal(back->begin(), back->end(), rest.begin(), rest.end())) std::abort();
+    }
+    return 0;
+  }
   if (text.starts_with("AC10")) {
     (void)quodra::dwg::read_dwg_section_map(bytes);
     auto read = quodra::dwg::read_dwg(bytes);
