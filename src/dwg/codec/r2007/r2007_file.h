@@ -1,6 +1,6 @@
 // The container of DWG 2007 files: a Reed-Solomon coded file header, system pages for
 // the page and section maps, and data pages, with their own LZ77 code; read into whole
-// section streams.
+// section streams and written from them.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // block; decoding corrects up to half as many bytes as there are parity bytes.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "dwg/codec/r2007/r2007_file.h"
 
@@ -13,7 +14,10 @@ struct Field {
   std::array<std::uint8_t, 512> exp{};
   std::array<int, 256> log{};
   unsigned poly = 0;
-  explicit Field(unsigned p) : poly(p) {
+  // Products by each power of the generator element, for the syndromes every codeword
+  // read needs.
+  std::vector<std::array<std::uint8_t, 256>> times_pow;
+  explicit Field(unsigned p) : poly(p), times_pow(255) {
     int x = 1;
     for (int i = 0; i < 255; ++i) {
       exp[std::size_t(i)] = std::uint8_t(x);
@@ -22,6 +26,8 @@ struct Field {
       if (x & 0x100) x ^= int(poly);
     }
     for (int i = 255; i < 512; ++i) exp[std::size_t(i)] = exp[std::size_t(i - 255)];
+    for (int e = 0; e < 255; ++e)
+      for (int v = 0; v < 256; ++v) times_pow[std::size_t(e)][std::size_t(v)] = mul(std::uint8_t(v), exp[std::size_t(e)]);
   }
   std::uint8_t mul(std::uint8_t a, std::uint8_t b) const {
     return (a && b) ? exp[std::size_t(log[a] + log[b])] : 0;
@@ -44,10 +50,11 @@ const Field& gf(unsigned poly) {
 // The roots of the generator are α^(255−parity) … α^254.
 int first_root(std::size_t parity) { return 255 - int(parity); }
 
-// Evaluates the codeword polynomial (byte 0 the highest power) at x.
-std::uint8_t evaluate(const Field& f, std::span<const std::uint8_t> c, std::uint8_t x) {
+// Evaluates the codeword polynomial (byte 0 the highest power) at α^e.
+std::uint8_t evaluate(const Field& f, std::span<const std::uint8_t> c, int e) {
+  const auto& times = f.times_pow[std::size_t(((e % 255) + 255) % 255)];
   std::uint8_t r = 0;
-  for (std::uint8_t b : c) r = std::uint8_t(f.mul(r, x) ^ b);
+  for (std::uint8_t b : c) r = std::uint8_t(times[r] ^ b);
   return r;
 }
 
@@ -86,7 +93,7 @@ bool rs_correct(std::span<std::uint8_t> c, const RsCode& code) {
   std::vector<std::uint8_t> s(parity);
   bool clean = true;
   for (std::size_t i = 0; i < parity; ++i) {
-    s[i] = evaluate(f, c, f.pow(fcr + int(i)));
+    s[i] = evaluate(f, c, fcr + int(i));
     clean = clean && s[i] == 0;
   }
   if (clean) return true;
@@ -139,7 +146,7 @@ bool rs_correct(std::span<std::uint8_t> c, const RsCode& code) {
   }
   if (found != errors) return false;
   for (std::size_t i = 0; i < parity; ++i)
-    if (evaluate(f, c, f.pow(fcr + int(i))) != 0) return false;
+    if (evaluate(f, c, fcr + int(i)) != 0) return false;
   return true;
 }
 
