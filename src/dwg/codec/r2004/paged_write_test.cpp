@@ -87,3 +87,53 @@ TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
 
 }  // namespace
 }  // namespace quodra::dwg
+
+namespace quodra::dwg {
+namespace {
+
+// Entities by layout and type; the other blocks' together, as anonymous blocks are
+// numbered anew by each read.
+std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
+  std::map<std::pair<std::string, std::string>, int> out;
+  for (const auto& o : doc.objects) {
+    if (!o.is_entity) continue;
+    const DwgObject* owner = doc.object(o.owner);
+    std::string block = owner ? base::ascii_to_upper(record_name(*owner)) : "";
+    if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
+    ++out[{block, o.type}];
+  }
+  return out;
+}
+
+TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
+  for (const char* v : {"AC1018", "AC1024", "AC1027", "AC1032"}) {
+    SCOPED_TRACE(v);
+    const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + v + "_ascii.dxf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+    const auto text = slurp(path);
+    auto doc = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_EQ(version_magic(doc->version), v);
+    std::vector<std::string> left_out;
+    auto bytes = write_dwg_listing_left_out(*doc, left_out);
+    ASSERT_TRUE(bytes) << bytes.error();
+    auto back = read_dwg(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    std::map<std::string, int> undecoded;
+    for (const auto& n : back->report.notices) ++undecoded[n.object_type.value_or(n.message)];
+    for (const auto& [what, n] : undecoded) ADD_FAILURE() << n << " x " << what;
+    auto want = entity_counts(*doc), got = entity_counts(back->document);
+    for (const auto& t : left_out) {
+      for (auto& [k, n] : want)
+        if (k.second == t && n > 0) {
+          --n;
+          break;
+        }
+    }
+    for (const auto& [k, n] : want)
+      if (n) EXPECT_EQ(got[k], n) << k.second << " in " << k.first;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
