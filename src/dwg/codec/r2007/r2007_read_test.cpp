@@ -10,6 +10,7 @@
 #include <random>
 
 #include "base/ascii.h"
+#include "dwg/bridge/dwg_import.h"
 #include "dwg/codec/bit_stream.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/r2007/r2007_file.h"
@@ -177,6 +178,19 @@ TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->version, DwgFileVersion::R2007);
   EXPECT_EQ(entity_counts(*again), entity_counts(read->document, true));
+}
+
+TEST(R2007Read, SampleOpensThroughTheBridge) {
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto bytes = slurp(kSample);
+  auto opened = import_dwg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxDwgBytes,
+                           kMaxDxfBytes);
+  ASSERT_TRUE(opened) << opened.error();
+  auto text = read_dxf_into_document(opened->dxf_text);
+  ASSERT_TRUE(text) << text.error();
+  auto read = read_dwg(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(entity_counts(*text), entity_counts(read->document, true));
 }
 
 TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
