@@ -92,6 +92,16 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
     EXPECT_EQ(a[k], n) << k.second << " in " << k.first;
   for (const auto& [k, n] : a)
     if (!b.count(k)) ADD_FAILURE() << k.second << " in " << k.first << " only in the DWG";
+  // Each layout's viewports are numbered 1, 2, ... as in the twin.
+  auto viewport_numbers = [](const DwgDocument& doc) {
+    std::map<std::string, std::vector<std::int64_t>> out;
+    for (const auto& o : doc.objects)
+      if (o.type == "VIEWPORT")
+        if (const auto* p = find_pair(o, 69); p && doc.object(o.owner))
+          out[base::ascii_to_upper(record_name(*doc.object(o.owner)))].push_back(dxf::pair_value_as_int(*p));
+    return out;
+  };
+  EXPECT_EQ(viewport_numbers(read->document), viewport_numbers(*twin));
   // Model space comes in drawing order: the entity links, stored or implied by handles.
   EXPECT_EQ(model_space_types(read->document), model_space_types(*twin));
 }

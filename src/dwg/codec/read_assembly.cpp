@@ -130,6 +130,19 @@ void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandl
   doc.objects.reserve(n);
   for (std::size_t i : order) doc.objects.push_back(std::move(records[i].object));
   doc.reindex();
+
+  // DWG does not store a viewport's number; DXF numbers a layout's viewports from 1 in
+  // their order, the sheet's own view first.
+  std::unordered_map<std::uint64_t, std::int64_t> viewports;
+  for (auto& o : doc.objects) {
+    if (!o.is_entity || o.type != "VIEWPORT" || o.undecoded()) continue;
+    const std::int64_t number = ++viewports[o.owner];
+    for (auto& p : o.pairs)
+      if (p.code == 69 && dxf::pair_value_as_int(p) == 0) {
+        p = dxf::DxfPair::integer(69, number);
+        break;
+      }
+  }
 }
 
 void name_layout_blocks(std::vector<DecodedRecord>& records, std::uint64_t active_paper_space) {

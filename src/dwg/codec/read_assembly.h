@@ -19,7 +19,8 @@ void resolve_name_references(std::vector<DecodedRecord>& records, const DwgDocum
 /// STYLE, VIEW, UCS, APPID, DIMSTYLE, BLOCK_RECORD), each control before its records;
 /// each block record's BLOCK, its entities along their prev/next chain (sub-entities
 /// after their parent), ENDBLK; then the other objects, the root dictionary first.
-/// Records that fit nowhere come last in handle order.
+/// Records that fit nowhere come last in handle order. Viewports without a number (69
+/// of 0) are numbered from 1 in their layout's order.
 void order_into_document(std::vector<DecodedRecord>&& records, const HeaderHandles& handles, DwgDocument& doc);
 
 /// Files may name the block record of every layout "*Paper_Space" (which the record
