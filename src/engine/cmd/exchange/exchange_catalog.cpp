@@ -1,7 +1,8 @@
-// Catalog list of the import and export commands.
+// Catalog list of the import, export and explode commands.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/exchange/exchange_commands.h"
+#include "engine/cmd/exchange/explode_command.h"
 #include "engine/cmd/families.h"
 #include "engine/session/catalog.h"
 
@@ -26,6 +27,14 @@ std::vector<CommandSpec> exchange_command_specs() {
                                    "path's extension)} → {format, bytes, path? | data}",
                   .precondition = require_document,
                   .handler = export_api},
+      CommandSpec{.id = "explode",
+                  .title = "Explode",
+                  .menu_path = {"Modify", "Explode"},
+                  .aliases = {"x"},
+                  .argument_text = "{handles?}",
+                  .precondition = require_document,
+                  .handler = explode_api,
+                  .edits_drawing = true},
   };
 }
 
