@@ -7,6 +7,7 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/objects/header_variables.h"
+#include "dwg/codec/objects/read_finish.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/paged_sections.h"
 #include "dwg/codec/r2007/r2007_file.h"
@@ -237,6 +238,7 @@ std::expected<DwgRead, std::string> read_file(std::span<const std::uint8_t> byte
   }
   order_into_document(std::move(records), header.handles, doc);
   doc.header = std::move(header.pairs);
+  finish_read_document(doc, header.handles.paper_space);
   doc.next_handle = std::max<std::uint64_t>(header.handles.handseed, max_handle + 1);
   return result;
 }
