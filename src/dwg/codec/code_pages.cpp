@@ -10,6 +10,7 @@
 #include "dwg/codec/code_page_text.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dxf/code_page.h"
+#include "dxf/escapes.h"
 #include "dxf/utf8.h"
 
 namespace quodra::dwg {
@@ -55,8 +56,9 @@ std::uint16_t code_page_index(std::string_view name) {
 }
 
 std::string code_page_to_utf8(std::string_view bytes, std::uint16_t code_page) {
-  if (all_ascii(bytes)) return std::string(bytes);
-  return dxf::decode_with_code_page(bytes, resolved(code_page));
+  // Characters the code page lacks are stored as \U+XXXX escapes, as in DXF files.
+  std::string text = all_ascii(bytes) ? std::string(bytes) : dxf::decode_with_code_page(bytes, resolved(code_page));
+  return dxf::has_dxf_escape(text) ? dxf::decode_dxf_escapes(text) : text;
 }
 
 std::string utf8_to_code_page(std::string_view utf8, std::uint16_t code_page) {

@@ -88,6 +88,9 @@ TEST(DwgDocument, CodePageTexts) {
   // What the code page cannot hold is kept as an escape, not lost.
   EXPECT_EQ(utf8_to_code_page("\xE2\x82\xAC\xE4\xB8\xAD", 28), "\x80\\U+4E2D");
   EXPECT_EQ(code_page_to_utf8("plain", 30), "plain");
+  // and an escape read back is the character again, so DWG texts hold what DXF ones do.
+  EXPECT_EQ(code_page_to_utf8("\x80\\U+4E2D", 28), "\xE2\x82\xAC\xE4\xB8\xAD");
+  EXPECT_EQ(code_page_to_utf8("a\\U+03C0b", 30), "a\xCF\x80" "b");
 }
 
 }  // namespace
