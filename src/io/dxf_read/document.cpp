@@ -176,6 +176,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   std::vector<PlacedEntity> section_entities;
   ObjectsContext octx;
   bool entities_taken = false;
+  bool acds_taken = false;
   for (const auto& s : sections) {
     if (s.name == "HEADER") {
       read_dxf_header(s.pairs, d);
@@ -193,6 +194,10 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
       read_objects_section(s.pairs, d, octx);
     } else if (s.name == "CLASSES") {
       read_classes_section(s.pairs, d);
+    } else if (base::ascii_iequal(s.name, "ACDSDATA") && !acds_taken) {
+      // Modeler data of solids, regions and bodies: kept whole for the writer.
+      acds_taken = true;
+      read_acds_section(s.pairs, d);
     }
   }
   if (walk.any_entities() && walk.entity_skipped() > 0) skipped["ENTITIES"] = walk.entity_skipped();

@@ -81,6 +81,14 @@ void read_classes_section(PairSpan pairs, doc::Drawing& d) {
   }
 }
 
+void read_acds_section(PairSpan pairs, doc::Drawing& d) {
+  doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+  std::vector<doc::RawTag>& out = kept.context_data["ACDSDATA"];
+  const std::size_t n = std::min(pairs.size(), kAcdsPairCap);
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back({pairs[i].code, dxf::pair_value_to_string(pairs[i])});
+}
+
 namespace {
 
 doc::MLineStyle read_mline_style(PairSpan p) {

@@ -27,6 +27,13 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
 /// Keeps the CLASSES section's records.
 void read_classes_section(PairSpan pairs, doc::Drawing& d);
 
+/// The most pairs kept from an ACDSDATA section.
+inline constexpr std::size_t kAcdsPairCap = 67'108'864;
+
+/// Keeps the pairs of an ACDSDATA section, in order, under the key "ACDSDATA" of the
+/// drawing's context data.
+void read_acds_section(PairSpan pairs, doc::Drawing& d);
+
 /// Joins images with their IMAGEDEF objects, reads MLINESTYLE objects into the drawing
 /// and gives every multiline its style, and reads named page setups.
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx);

@@ -46,6 +46,7 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   // The header is in the first piece: nothing is cut before the ENTITIES section.
   auto& head = w.pieces.front();
   if (seed_at < head.size()) head[seed_at] = dxf::DxfPair::text(5, handle_text(w.counter()));
+  write_acds_section(w.pieces, d, ctx.content_version >= 4);
   if (ctx.content_version != 0) fix_class_instance_counts(w.pieces);
   return std::move(w.pieces);
 }

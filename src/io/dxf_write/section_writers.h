@@ -34,6 +34,10 @@ void write_tables_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
 void write_blocks_section(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx);
 void write_entities_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
 void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx);
+/// Writes the kept ACDSDATA section back before EOF when the version holds one
+/// (AC1027 and later), without the ACDSRECORDs of entities no longer written; nothing
+/// when no such record remains.
+void write_acds_section(std::vector<std::vector<dxf::DxfPair>>& pieces, const doc::Drawing& d, bool version_has_acds);
 /// Sets the group 91 instance counts that the CLASS records carry (from 2004 content on)
 /// to the number of records of each class.
 void fix_class_instance_counts(std::vector<std::vector<dxf::DxfPair>>& pieces);
