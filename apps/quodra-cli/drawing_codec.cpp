@@ -1,11 +1,12 @@
-// Reading and encoding drawing files by their kind. DWG has no codec in this build,
-// so DWG paths answer with a message the user can act on.
+// Reading and encoding drawing files by their kind. DWG goes through the engine's DWG
+// doors: the reader in a child process, the writer through DXF text.
 #include "drawing_codec.h"
 
 #include <cmath>
 
 #include "doc/header_vars.h"
 #include "dxf/drawing_version.h"
+#include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -53,9 +54,11 @@ std::uint8_t drawing_version_index(const doc::Drawing& drawing) {
 }
 
 std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view bytes, const std::string& path) {
-  if (has_dwg_signature(bytes))
-    return std::unexpected(OutputError::message(
-        "this build has no DWG reader, so DWG files can't be opened; save the drawing as DXF and open that"));
+  if (has_dwg_signature(bytes)) {
+    auto d = engine::read_dwg_bytes(bytes);
+    if (!d) return std::unexpected(OutputError::message(d.error()));
+    return std::move(*d);
+  }
   switch (engine::file_kind_from_extension(path)) {
     case FileKind::Svg:
     case FileKind::Svgz:
@@ -78,6 +81,12 @@ std::expected<std::string, OutputError> encode_dxf(const doc::Drawing& drawing, 
   return std::move(*bytes);
 }
 
+std::expected<std::string, OutputError> encode_dwg(const doc::Drawing& drawing, std::uint8_t version) {
+  auto bytes = engine::write_dwg_bytes(drawing, version == 255 ? drawing_version_index(drawing) : std::min<std::uint8_t>(version, 5));
+  if (!bytes) return std::unexpected(OutputError::message(bytes.error()));
+  return std::move(*bytes);
+}
+
 std::expected<std::string, OutputError> encode_drawing_for_path(const doc::Drawing& drawing, const std::string& path,
                                                                 const std::optional<ExportRect>& window) {
   FileKind kind = engine::file_kind_from_extension(path);
@@ -93,8 +102,7 @@ std::expected<std::string, OutputError> encode_drawing_for_path(const doc::Drawi
       return encode_dxf(drawing, 255, false);
     case FileKind::Dwg:
     case FileKind::Dwt:
-      return std::unexpected(
-          OutputError::message("this build has no DWG writer, so DWG and DWT files can't be written; write .dxf instead"));
+      return encode_dwg(drawing, 255);
     case FileKind::Png:
       return bytes_of(io::export_png_bytes(drawing, std::nullopt, kImageWidth, kImageHeight, iw));
     case FileKind::Svg:
@@ -116,6 +124,7 @@ std::expected<std::string, OutputError> write_drawing_file(const doc::Drawing& d
     return std::unexpected(
         OutputError::message("binary output is for DXF files, not `" + engine::lower_extension(path) + "`"));
   if (kind == FileKind::Dxf) return encode_dxf(drawing, version, binary);
+  if (kind == FileKind::Dwg || kind == FileKind::Dwt) return encode_dwg(drawing, version);
   return encode_drawing_for_path(drawing, path, std::nullopt);
 }
 

@@ -42,6 +42,9 @@ std::expected<std::string, OutputError> encode_drawing_for_path(const doc::Drawi
 /// The DXF bytes at a version index (255: the drawing's own ACADVER, else 2018).
 std::expected<std::string, OutputError> encode_dxf(const doc::Drawing& drawing, std::uint8_t version, bool binary);
 
+/// The DWG bytes at a version index (255: the drawing's own ACADVER, else 2018).
+std::expected<std::string, OutputError> encode_dwg(const doc::Drawing& drawing, std::uint8_t version);
+
 /// Saves with options: binary DXF or a chosen version for DXF; other kinds as
 /// encode_drawing_for_path without a window.
 std::expected<std::string, OutputError> write_drawing_file(const doc::Drawing& drawing, const std::string& path,

@@ -123,11 +123,10 @@ class Drawings(h.CliTest):
         subprocess.run(["rsvg-convert", self.path("fp.svg"), "-o", self.path("svg.png")], check=True, timeout=60)
         self.run_ok("convert", "--window", "0,0,100,100", fp, self.path("fp.pdf"))
         subprocess.run(["qpdf", "--check", self.path("fp.pdf")], check=True, capture_output=True, timeout=60)
-        # No DWG writer in this build: a clear refusal, nothing written.
-        status, _, err = h.run("convert", fp, self.path("fp.dwg"))
-        self.assertEqual(status, 1)
-        self.assertIn("DWG", err)
-        self.assertFalse(os.path.exists(self.path("fp.dwg")))
+        # DWG at the drawing's own version.
+        self.run_ok("convert", fp, self.path("fp.dwg"))
+        with open(self.path("fp.dwg"), "rb") as f:
+            self.assertEqual(f.read(4), b"AC10")
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ TEST(Recover, CorpusDrawings) {
   if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
   install_builtin_file_formats();
   Session s = new_session();
-  // A circle of radius zero or less is repaired; DWG files answer with a DWG message.
+  // A circle of radius zero or less is repaired; DWG files are read through the DWG bridge.
   const fs::path bad_circle = kCorpus / "dxf-ezdxf" / "circle_radius_le_0.dxf";
   if (fs::exists(bad_circle)) {
     auto r = recover_handler(s, Json{{"path", bad_circle.string()}});
@@ -112,8 +112,8 @@ TEST(Recover, CorpusDrawings) {
   const fs::path dwg = kCorpus / "acadsharp" / "sample_AC1018.dwg";
   if (fs::exists(dwg)) {
     auto r = recover_handler(s, Json{{"path", dwg.string()}});
-    ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().text().find("can't be read: DWG: ") != std::string::npos) << r.error().text();
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    EXPECT_GT(s.current_document()->drawing->model.count(), 0u);
   }
 }
 

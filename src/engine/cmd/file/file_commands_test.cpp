@@ -286,8 +286,10 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   EXPECT_TRUE(data->starts_with(kBinaryDxfSentinel));
   EXPECT_EQ(s.current_document()->modified(), modified);
   auto dwg = document_bytes_api(s, Json{{"format", "DWG"}});
-  ASSERT_FALSE(dwg.has_value());
-  EXPECT_TRUE(dwg.error().text().find("DWG write: ") != std::string::npos) << dwg.error().text();
+  ASSERT_TRUE(dwg.has_value()) << dwg.error().text();
+  auto dwg_data = base64_decode((*dwg)["data"].get<std::string>());
+  ASSERT_TRUE(dwg_data.has_value());
+  EXPECT_TRUE(dwg_data->starts_with("AC10"));
   auto png = document_bytes_api(s, Json{{"format", "png"}, {"binary", true}});
   ASSERT_FALSE(png.has_value());
   EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));

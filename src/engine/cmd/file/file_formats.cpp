@@ -7,9 +7,12 @@
 #include <array>
 
 #include "doc/header_vars.h"
+#include "dwg/bridge/dwg_save.h"
+#include "dwg/bridge/reader_process.h"
 #include "dxf/drawing_version.h"
 #include "engine/files/file_access.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_text_for_dwg.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/export/export.h"
 
@@ -65,12 +68,29 @@ std::expected<std::string, std::string> builtin_write(const doc::Drawing& drawin
 
 std::string unsupported_read_message(const std::string& name) { return "can't open a file of this kind: " + name; }
 
-std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view) {
-  return std::unexpected(std::string("DWG: reading DWG files is not available in this build"));
+std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) {
+  // The reader runs in a child process, so that a fault in it cannot take the open
+  // drawings with it.
+  auto imported = dwg::import_dwg_isolated(bytes, dwg::kMaxDwgBytes, dwg::kMaxDxfBytes);
+  if (!imported) return std::unexpected(std::move(imported.error()));
+  auto drawing = io::read_dxf_document(imported->dxf_text);
+  if (!drawing) return std::unexpected(drawing.error().message + " (in the DXF converted from this DWG)");
+  // The reader's notes on the intermediate text mean nothing to the user; what the DWG
+  // lost on the way does.
+  drawing->warnings = std::move(imported->warnings);
+  if (imported->unreadable_records > 0) {
+    std::uint64_t& n = drawing->left_out_counts["DWG object records"];
+    n = n > UINT64_MAX - imported->unreadable_records ? UINT64_MAX : n + imported->unreadable_records;
+  }
+  return std::move(*drawing);
 }
 
-std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing&, std::uint8_t) {
-  return std::unexpected(std::string("DWG write: writing DWG files is not available in this build"));
+std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version) {
+  const std::uint8_t index = version > 5 ? 5 : version;
+  const std::string text = io::dxf_text_for_dwg(drawing, index);
+  auto bytes = dwg::dwg_from_dxf_text(text, dwg::dwg_version_name(index));
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return std::string(bytes->begin(), bytes->end());
 }
 
 void install_builtin_file_formats() {

@@ -1,0 +1,58 @@
+"""DWG in and out through convert: the sample DWG 2000 file to DXF and back, with the
+entities of every layout kept, and the DWG files checked by independent readers."""
+import json
+import os
+import shutil
+import subprocess
+
+import cli_harness as h
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "shared", "corpus", "acadsharp")
+SAMPLE = os.path.normpath(os.path.join(CORPUS, "sample_AC1015.dwg"))
+
+
+class Dwg(h.CliTest):
+    def counts(self, path):
+        out, _ = self.run_ok("info", path)
+        return json.loads(out)["counts"]
+
+    def test_sample_dwg_to_dxf_and_back(self):
+        if not os.path.exists(SAMPLE):
+            self.skipTest("the corpus is not here")
+        first = self.path("first.dxf")
+        self.run_ok("convert", SAMPLE, first)
+        again = self.path("again.dwg")
+        _, err = self.run_ok("convert", first, again)
+        self.assertRegex(err, r"wrote .*again\.dwg \(\d+ bytes\)")
+        with open(again, "rb") as f:
+            self.assertEqual(f.read(6), b"AC1015")
+        # Independent readers open the written file: GDAL's CAD driver, and ezdxf's DWG
+        # add-on, which checks the header, section and class CRCs.
+        if shutil.which("ogrinfo"):
+            p = subprocess.run(["ogrinfo", "-ro", "-so", again], capture_output=True, timeout=60)
+            self.assertEqual(p.returncode, 0, p.stderr)
+        p = subprocess.run(["/usr/bin/python3", "-c", "import sys\nfrom ezdxf.addons import dwg\ndwg.readfile(sys.argv[1])", again],
+                           capture_output=True, timeout=60)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        last = self.path("last.dxf")
+        self.run_ok("convert", again, last)
+        counts = self.counts(first)
+        self.assertTrue(counts)
+        self.assertEqual(self.counts(last), counts)
+
+    def test_damaged_dwg_is_refused_with_a_message(self):
+        if not os.path.exists(SAMPLE):
+            self.skipTest("the corpus is not here")
+        with open(SAMPLE, "rb") as f:
+            data = f.read()
+        cut = self.path("cut.dwg")
+        with open(cut, "wb") as f:
+            f.write(data[: len(data) // 3])
+        status, _, err = h.run("convert", cut, self.path("cut.dxf"))
+        self.assertEqual(status, 1)
+        self.assertIn("DWG", err)
+        self.assertFalse(os.path.exists(self.path("cut.dxf")))
+
+
+if __name__ == "__main__":
+    h.main()
