@@ -1,7 +1,10 @@
 // The fast path of real parsing, inline for the reader's loop: plain decimals whose
-// digits fit 53 bits convert exactly with one rounded division (Clinger's fast path).
+// digits fit 53 bits convert exactly with one rounded division (Clinger's fast path);
+// up to 18 digits (the 17 of a shortest round-trip double) go through one 64-bit
+// extended division when the platform has it.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -61,7 +64,24 @@ inline bool fast_decimal(const char* p, const char* end, double& out) {
     any = any || p != frac;
   }
   if (p != end || !any) return false;
-  if (m > (std::uint64_t(1) << 53) || scale < -22) return false;
+  if (scale < -22) return false;
+  if (m > (std::uint64_t(1) << 53)) {
+#if LDBL_MANT_DIG == 64
+    // m and 10^-scale are exact in the 64-bit significand, so the quotient is rounded
+    // once there; rounding it again to 53 bits is exact unless it landed on a midpoint
+    // between two doubles (its 11 dropped bits are 1 followed by zeros), which goes
+    // to the general parser.
+    long double q = static_cast<long double>(m) / static_cast<long double>(kPow10[-scale]);
+    std::uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);
+    if ((significand & 0x7FF) == 0x400) return false;
+    double x = static_cast<double>(q);
+    out = negative ? -x : x;
+    return true;
+#else
+    return false;
+#endif
+  }
   double x = double(m);
   if (scale < 0) x /= kPow10[-scale];
   out = negative ? -x : x;
