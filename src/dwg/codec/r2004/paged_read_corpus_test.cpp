@@ -68,9 +68,6 @@ TEST_P(PagedReadCorpus, EveryRecordFramesAndEntitiesMatchTheDxfTwin) {
                               rec.failure == "its fields run past the record";
     if (!codec_matter) ++failures[rec.object.type + ": " + rec.failure];
   }
-  // The 2004 sample's one circle with a colour-book colour has fewer handles than its
-  // colour flags call for; it is kept raw.
-  if (std::string_view(GetParam()) == "AC1018") failures.erase("CIRCLE: its common entity references are damaged");
   for (const auto& [what, n] : failures) ADD_FAILURE() << n << " x " << what;
 
   const auto text = slurp(dxf_path);
