@@ -2,6 +2,7 @@
 // handle settlement and renumbering of duplicate handles.
 #include "io/dxf_read/entity_walk.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -182,12 +183,20 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
     if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
       out_[i].entity->common.plot_style = it->second;
   join_linked_columns(out_, column_links_);
-  std::unordered_set<std::uint64_t> seen;
-  seen.reserve(out_.size());
-  for (auto& e : out_) {
-    if (!seen.insert(e.entity->handle.value).second) {
-      e.entity->handle = take_seed_handle(d);
-      seen.insert(e.entity->handle.value);
+  // Files almost never repeat a handle: a sorted copy shows that without hashing every
+  // entity; only when one repeats do the later holders take new handles, in file order.
+  std::vector<std::uint64_t> sorted;
+  sorted.reserve(out_.size());
+  for (const auto& e : out_) sorted.push_back(e.entity->handle.value);
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(out_.size());
+    for (auto& e : out_) {
+      if (!seen.insert(e.entity->handle.value).second) {
+        e.entity->handle = take_seed_handle(d);
+        seen.insert(e.entity->handle.value);
+      }
     }
   }
   unnumbered_.clear();
