@@ -33,6 +33,11 @@ std::optional<std::uint64_t> handle_value(std::string_view text) {
   return h ? std::optional<std::uint64_t>(h->value) : std::nullopt;
 }
 
+bool owned_by_unknown_entity(const doc::Drawing& d, std::uint64_t owner) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{owner});
+  return e && *e && (*e)->kind.get_if<doc::Unknown>() != nullptr;
+}
+
 template <class F>
 void for_each_kept(const doc::DrawingObjects& k, F&& f) {
   for (const auto* list : {&k.dictionaries, &k.xrecords, &k.objects})
@@ -42,7 +47,7 @@ void for_each_kept(const doc::DrawingObjects& k, F&& f) {
 }  // namespace
 
 void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
-  if (!d.objects || d.objects->named_dictionary.empty()) return;
+  if (!d.objects) return;
   const doc::DrawingObjects& k = *d.objects;
   std::unordered_map<std::uint64_t, const doc::StoredObject*> by_handle;
   for_each_kept(k, [&](const doc::StoredObject& o) {
@@ -56,7 +61,6 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   std::unordered_map<std::uint64_t, std::string> tops;  // handle -> entry name
   for (const auto& [name, h] : k.named_dictionary)
     if (!written_by_model(name) && by_handle.contains(h.value) && h.value != ctx.kept_root_handle) tops.emplace(h.value, name);
-  if (tops.empty()) return;
 
   std::unordered_map<std::uint64_t, bool> decided;
   auto written = [&](std::uint64_t start) {
@@ -78,7 +82,13 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
       auto rec = by_handle.find(cur);
       if (rec == by_handle.end()) break;
       std::uint64_t owner = rec->second->owner.value;
-      if (owner == 0 || owner == ctx.kept_root_handle || !by_handle.contains(owner)) break;
+      if (owner != 0 && owner != ctx.kept_root_handle && !by_handle.contains(owner)) {
+        // The extension dictionary of an entity the model does not hold is written
+        // with it, when the entity still is.
+        result = owned_by_unknown_entity(d, owner);
+        break;
+      }
+      if (owner == 0 || owner == ctx.kept_root_handle) break;
       cur = owner;
     }
     for (std::uint64_t v : visited) decided[v] = result;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
 
@@ -83,6 +84,56 @@ TEST(KeptObjects, WrittenAgainUnderTheirRootEntries) {
   for (const doc::StoredObject& x : back->objects->xrecords)
     if (texts(x, 1) == std::vector<std::string>{"second"})
       EXPECT_EQ(texts(x, 340), std::vector<std::string>{texts(*app, 350).at(0)}) << "references follow the new handles";
+}
+
+TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {
+  auto widget = [](const std::string& handle, const std::string& xdict) {
+    return dxf({{0, "WIDGET"}, {5, handle}, {102, "{ACAD_XDICTIONARY"}, {360, xdict}, {102, "}"}, {330, "1F"},
+                {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbWidget"}, {10, "1.0"}, {20, "2.0"}, {30, "0.0"}});
+  };
+  auto xdict = [](const std::string& handle, const std::string& owner, const std::string& text) {
+    std::string rec = handle + "1";
+    return dxf({{0, "DICTIONARY"}, {5, handle}, {330, owner}, {100, "AcDbDictionary"}, {3, "data"}, {360, rec},
+                {0, "XRECORD"}, {5, rec}, {330, handle}, {100, "AcDbXrecord"}, {1, text}});
+  };
+  std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                          {0, "SECTION"}, {2, "ENTITIES"}}) +
+                     widget("1A", "B0") + widget("2A", "C0") + dxf({{0, "LINE"}, {5, "3A"}, {102, "{ACAD_XDICTIONARY"},
+                     {360, "D0"}, {102, "}"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+                     {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {11, "1.0"}, {21, "0.0"}, {31, "0.0"}}) +
+                     dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+                          {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}}) +
+                     xdict("B0", "1A", "kept with the widget") + xdict("C0", "2A", "widget erased") +
+                     xdict("D0", "3A", "of a line") + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  doc::Drawing d = *read;
+  ASSERT_TRUE(d.model.remove(doc::Handle{0x2A}));
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_NE(bytes->find("kept with the widget"), std::string::npos);
+  EXPECT_EQ(bytes->find("widget erased"), std::string::npos) << "gone with its entity";
+  EXPECT_EQ(bytes->find("of a line"), std::string::npos) << "the model writes its own entities' dictionaries";
+
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const doc::StoredObject* dict = nullptr;
+  for (const doc::StoredObject& o : back->objects->dictionaries)
+    if (o.owner.value == 0x1A) dict = &o;
+  ASSERT_TRUE(dict) << "the dictionary is owned by the widget again";
+  EXPECT_NE(dict->handle.value, 0xB0u);
+  const doc::SharedEntity* w = doc::entity_by_handle(*back, doc::Handle{0x1A});
+  ASSERT_TRUE(w && *w);
+  const auto* u = (*w)->kind.get_if<doc::Unknown>();
+  ASSERT_TRUE(u);
+  std::vector<std::string> refs;
+  for (const auto& t : u->tags)
+    if (t.code == 360) refs.push_back(t.value);
+  EXPECT_EQ(refs, std::vector<std::string>{doc::handle_hex(dict->handle)}) << "the widget points at the new handle";
+  bool record = false;
+  for (const doc::StoredObject& x : back->objects->xrecords)
+    record = record || (x.owner == dict->handle && texts(x, 1) == std::vector<std::string>{"kept with the widget"});
+  EXPECT_TRUE(record);
 }
 
 }  // namespace

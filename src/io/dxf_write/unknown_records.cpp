@@ -13,7 +13,15 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (type.empty()) return;
   // The head is the model's: handle, owner and common properties; the kept groups
   // bring the type's own data after it.
-  write_entity_head(a, type, handle_text(e.handle.value), e.common, "");
+  // Its kept extension dictionary, when written again, has a new handle.
+  const std::string* xdict = nullptr;
+  for (std::size_t i = 0; i + 1 < u.tags.size() && u.tags[i].code != 100 && u.tags[i].code != 0; ++i)
+    if (u.tags[i].code == 102 && base::trim_ascii(u.tags[i].value) == "{ACAD_XDICTIONARY" && u.tags[i + 1].code == 360) {
+      if (auto h = doc::parse_hex_handle(base::trim_ascii(u.tags[i + 1].value)))
+        if (auto it = a.ctx.kept_handle_map.find(h->value); it != a.ctx.kept_handle_map.end()) xdict = &it->second;
+      break;
+    }
+  write_entity_head(a, type, handle_text(e.handle.value), e.common, "", xdict);
   static const std::set<int> head_codes = {5, 105, 330, 8, 6, 62, 370, 48, 60, 420, 440, 390, 380, 67, 102, 360};
   bool in_head = true, in_brace = false;
   for (const doc::RawTag& t : u.tags) {
