@@ -1,6 +1,7 @@
 // Objects and classes of a read file that the model does not represent, written again:
 // those that hang, through their owners, from a root dictionary entry the writer does
 // not make itself. They get new handles, and their references follow.
+#include <charconv>
 #include <unordered_set>
 
 #include "base/ascii.h"
@@ -40,8 +41,48 @@ bool owned_by_unknown_entity(const doc::Drawing& d, std::uint64_t owner) {
 
 template <class F>
 void for_each_kept(const doc::DrawingObjects& k, F&& f) {
-  for (const auto* list : {&k.dictionaries, &k.xrecords, &k.objects})
+  for (const auto* list : {&k.dictionaries, &k.xrecords, &k.objects, &k.proxies})
     for (const doc::StoredObject& o : *list) f(o);
+}
+
+bool is_proxy(std::string_view type) {
+  return base::ascii_iequal(type, "ACAD_PROXY_OBJECT") || base::ascii_iequal(type, "ACAD_PROXY_ENTITY");
+}
+
+// The position of a proxy's class-id pair (the first 91 outside reference groups and
+// before extended data), or none.
+std::optional<std::size_t> proxy_class_pair(const std::vector<doc::RawTag>& tags) {
+  bool in_group = false;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const doc::RawTag& t = tags[i];
+    if (t.code >= 1000) break;
+    if (t.code == 102) {
+      in_group = base::trim_ascii(t.value).starts_with("{");
+      continue;
+    }
+    if (!in_group && t.code == 91) return i;
+  }
+  return std::nullopt;
+}
+
+std::string class_name_of(const doc::StoredObject& c) {
+  for (const doc::RawTag& t : c.tags)
+    if (t.code == 1) return base::ascii_to_upper(base::trim_ascii(t.value));
+  return {};
+}
+
+// The upper-case name of the class a proxy names by its number in the file read
+// (classes count from 500 in file order); empty when it names none.
+std::string proxy_class_name(const doc::DrawingObjects& k, const doc::StoredObject& o) {
+  auto at = proxy_class_pair(o.tags);
+  if (!at) return {};
+  std::string_view text = base::trim_ascii(o.tags[*at].value);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  if (n < 500 || std::uint64_t(n - 500) >= k.classes.size()) return {};
+  return class_name_of(k.classes[std::size_t(n - 500)]);
 }
 
 }  // namespace
@@ -95,7 +136,10 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
     return result;
   };
   for_each_kept(k, [&](const doc::StoredObject& o) {
-    if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle || !written(o.handle.value)) return;
+    if (o.handle.value == 0 || o.handle.value == ctx.kept_root_handle) return;
+    // A proxy whose class is not written cannot be read back.
+    if (is_proxy(o.type) && proxy_class_name(k, o).empty()) return;
+    if (!written(o.handle.value)) return;
     if (ctx.kept_handle_map.contains(o.handle.value)) return;
     std::string h = w.new_handle();
     ctx.kept_handle_map.emplace(o.handle.value, h);
@@ -119,8 +163,40 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
     return std::nullopt;
   };
+  // Class numbers of the output: its CLASS records in order, counted from 500.
+  std::unordered_map<std::string, std::int64_t> class_numbers;
+  bool any_proxy = false;
+  for (const KeptObjectPlan& p : ctx.kept_objects) any_proxy = any_proxy || is_proxy(p.record->type);
+  if (any_proxy) {
+    const std::vector<dxf::DxfPair>& head = w.pieces.empty() ? w.pairs : w.pieces.front();
+    std::int64_t c = 0;
+    bool in_classes = false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+      const dxf::DxfPair& p = head[i];
+      if (p.code == 2 && i > 0 && head[i - 1].code == 0 && dxf::pair_value_to_string(p) == "CLASSES") in_classes = true;
+      if (!in_classes || p.code != 0) continue;
+      std::string t = dxf::pair_value_to_string(p);
+      if (t == "ENDSEC") break;
+      if (t != "CLASS") continue;
+      for (std::size_t j = i + 1; j < head.size() && head[j].code != 0 && head[j].code < 1000; ++j)
+        if (head[j].code == 1) {
+          class_numbers.emplace(base::ascii_to_upper(base::trim_ascii(dxf::pair_value_to_string(head[j]))), 500 + c);
+          ++c;
+          break;
+        }
+    }
+  }
+  std::vector<doc::RawTag> renumbered;
   for (const KeptObjectPlan& p : ctx.kept_objects) {
-    const std::vector<doc::RawTag>& tags = p.record->tags;
+    const std::vector<doc::RawTag>* source = &p.record->tags;
+    if (is_proxy(p.record->type)) {
+      auto number = class_numbers.find(proxy_class_name(*d.objects, *p.record));
+      if (number == class_numbers.end()) continue;  // its class did not reach the output
+      renumbered = p.record->tags;
+      renumbered[*proxy_class_pair(renumbered)].value = std::to_string(number->second);
+      source = &renumbered;
+    }
+    const std::vector<doc::RawTag>& tags = *source;
     bool dictionary = p.record->type == "DICTIONARY" || p.record->type == "ACDBDICTIONARYWDFLT";
     w.text(0, p.record->type);
     bool owner_written = false;

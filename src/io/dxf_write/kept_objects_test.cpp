@@ -136,5 +136,39 @@ TEST(KeptObjects, ExtensionDictionaryOfAnUnknownEntityGoesWithIt) {
   EXPECT_TRUE(record);
 }
 
+TEST(KeptObjects, ProxyObjectsPointAtTheirClassInTheOutputOrder) {
+  auto proxy = [](const std::string& handle, const std::string& cls, const std::string& text) {
+    return dxf({{0, "ACAD_PROXY_OBJECT"}, {5, handle}, {330, "A0"}, {100, "AcDbProxyObject"}, {90, "499"},
+                {91, cls}, {95, "0"}, {93, "0"}, {1, text}});
+  };
+  std::string file = dxf({
+      {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+      {0, "SECTION"}, {2, "CLASSES"},
+      {0, "CLASS"}, {1, "ALPHA"}, {2, "AcDbAlpha"}, {3, "Other App"}, {90, "1"}, {91, "0"}, {280, "1"}, {281, "0"},
+      {0, "CLASS"}, {1, "BETA"}, {2, "AcDbBeta"}, {3, "Other App"}, {90, "1"}, {91, "1"}, {280, "1"}, {281, "0"},
+      {0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"},
+      {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"}, {3, "OTHER_APP"}, {350, "A0"},
+      {0, "DICTIONARY"}, {5, "A0"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "p"}, {350, "A1"}, {3, "q"}, {350, "A2"}}) +
+                     proxy("A1", "501", "of beta") + proxy("A2", "507", "of no class") + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  auto bytes = write_dxf(*read, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(bytes->find("of no class"), std::string::npos) << "a proxy naming no class is dropped";
+
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  ASSERT_EQ(back->objects->proxies.size(), 1u);
+  const doc::StoredObject& p = back->objects->proxies.front();
+  EXPECT_EQ(texts(p, 1), std::vector<std::string>{"of beta"});
+  ASSERT_EQ(texts(p, 91).size(), 1u);
+  const int number = std::stoi(texts(p, 91).front());
+  ASSERT_GE(number, 500);
+  ASSERT_LT(std::size_t(number - 500), back->objects->classes.size());
+  EXPECT_EQ(texts(back->objects->classes[std::size_t(number - 500)], 1), std::vector<std::string>{"BETA"})
+      << "the class number follows the classes as written";
+  EXPECT_NE(number, 501) << "the program's own classes come first";
+}
+
 }  // namespace
 }  // namespace quodra::io
