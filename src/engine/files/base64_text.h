@@ -1,5 +1,6 @@
-// Base64 text read leniently: the standard and URL-safe alphabets, with "=", blanks
-// and line breaks skipped wherever they stand.
+// Base64 text: written in the standard alphabet with padding, read leniently (the
+// standard and URL-safe alphabets, with "=", blanks and line breaks skipped wherever
+// they stand).
 #pragma once
 
 #include <optional>
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace quodra::engine {
+
+/// Standard alphabet, padded with "=".
+std::string encode_base64(std::string_view bytes);
 
 /// None when a character outside both alphabets appears.
 std::optional<std::string> decode_base64_lenient(std::string_view text);

@@ -12,6 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
 #include "engine/session/session.h"
@@ -19,53 +20,6 @@
 namespace quodra::engine {
 
 namespace {
-
-constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string to_base64(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    std::uint32_t v = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
-  }
-  std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t v = std::uint8_t(bytes[i]) << 16;
-    if (rest == 2) v |= std::uint8_t(bytes[i + 1]) << 8;
-    out += kBase64[(v >> 18) & 63];
-    out += kBase64[(v >> 12) & 63];
-    out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-// Standard alphabet; line breaks and blanks are skipped, padding only at the end.
-std::optional<std::string> from_base64(std::string_view text) {
-  std::string out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  std::size_t pad = 0;
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
-    if (c == '=') {
-      if (++pad > 2) return std::nullopt;
-      continue;
-    }
-    if (pad) return std::nullopt;
-    std::size_t v = kBase64.find(c);
-    if (v == std::string_view::npos) return std::nullopt;
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
 
 std::string last_component(std::string_view path) {
   std::size_t slash = path.find_last_of("/\\");
@@ -163,7 +117,7 @@ HandlerResult export_api(Session& session, const Json& args) {
       return std::unexpected(export_error(*path + ": " + w.error().message));
     return Json{{"bytes", size}, {"format", format}, {"message", "Exported to " + *path}, {"path", *path}};
   }
-  return Json{{"bytes", size}, {"data", to_base64(*bytes)}, {"format", format}};
+  return Json{{"bytes", size}, {"data", encode_base64(*bytes)}, {"format", format}};
 }
 
 HandlerResult import_api(Session& session, const Json& args) {
@@ -192,7 +146,7 @@ HandlerResult import_api(Session& session, const Json& args) {
     bytes = std::move(*r);
     name = std::string(*p);
   } else if (auto data = arg_str(args, "data")) {
-    auto decoded = from_base64(*data);
+    auto decoded = decode_base64_lenient(*data);
     if (!decoded) return std::unexpected(import_error("invalid base64"));
     bytes = std::move(*decoded);
     auto n = arg_str(args, "name");

@@ -7,6 +7,7 @@
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/autosave_files.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/log/engine_log.h"
@@ -86,7 +87,7 @@ HandlerResult recover_handler(Session& session, const Json& args) {
     bytes = std::move(*read);
     name = *path;
   } else {
-    auto decoded = base64_decode(*data);
+    auto decoded = decode_base64_lenient(*data);
     if (!decoded) return std::unexpected(CommandError::invalid_params("recover", "invalid base64"));
     bytes = std::move(*decoded);
     name = text_member(args, "name").value_or("Drawing.dxf");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/files/base64_text.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 #include <nlohmann/json.hpp>
@@ -164,7 +165,7 @@ TEST(Scripts, LinesRunAndAreCounted) {
   Session s = new_session();
   new_drawing_document(s, true);
   for (const char* text : {"circle 0,0 5\ncircle 9,9 1\n", "circle 0,0 5\ncircle 9,9 1"}) {
-    auto r = script_api(s, Json{{"data", base64_encode(text)}});
+    auto r = script_api(s, Json{{"data", encode_base64(text)}});
     ASSERT_TRUE(r.has_value()) << r.error().text();
     EXPECT_EQ((*r)["lines"], 2);
   }

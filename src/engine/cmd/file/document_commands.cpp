@@ -8,6 +8,7 @@
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/template_new.h"
 #include "engine/session/operations.h"
@@ -103,7 +104,7 @@ HandlerResult script_api(Session& session, const Json& args) {
     if (!read) return std::unexpected(CommandError::invalid_params("script", p + ": " + read.error().message));
     bytes = std::move(*read);
   } else if (data) {
-    auto decoded = base64_decode(data->get_ref<const std::string&>());
+    auto decoded = decode_base64_lenient(data->get_ref<const std::string&>());
     if (!decoded) return std::unexpected(CommandError::invalid_params("script", "invalid base64"));
     bytes = std::move(*decoded);
   } else {

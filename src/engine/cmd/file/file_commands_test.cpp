@@ -2,6 +2,7 @@
 // save, backup copies, the format options and the Base64 codec.
 #include <gtest/gtest.h>
 
+#include "engine/files/base64_text.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 #include <nlohmann/json.hpp>
@@ -104,7 +105,7 @@ TEST(FileCommands, OpenFailures) {
       {Json::object(), "`path` or `data` (base64) is required"},
       {Json{{"data", "a\tb"}}, "invalid base64"},
       {Json{{"path", dir.path.string()}}, dir.path.string() + ": not a regular file"},
-      {Json{{"data", base64_encode("garbage")}}, ""},
+      {Json{{"data", encode_base64("garbage")}}, ""},
   };
   for (const Case& c : cases) {
     auto r = open_api(s, c.args);
@@ -121,7 +122,7 @@ TEST(FileCommands, OpenDataWithoutNameHasNoFile) {
   Session s = session_with_line();
   auto bytes = drawing_bytes(s, "dxf", FormatOptions{});
   ASSERT_TRUE(bytes.has_value());
-  auto opened = open_api(s, Json{{"data", base64_encode(*bytes)}});
+  auto opened = open_api(s, Json{{"data", encode_base64(*bytes)}});
   ASSERT_TRUE(opened.has_value());
   EXPECT_FALSE(opened->contains("entities"));
   EXPECT_EQ(s.current_document()->title, "Drawing.dxf");
@@ -268,11 +269,11 @@ TEST(FileCommands, FormatOptionsAndBase64) {
       EXPECT_EQ(r.error(), CommandError::invalid_params("saveas", c.error));
     }
   }
-  EXPECT_EQ(base64_encode("hello"), "aGVsbG8=");
-  EXPECT_EQ(base64_decode("aGVs\nbG8="), "hello");
-  EXPECT_EQ(base64_decode("aGVsbG8"), "hello");
-  EXPECT_EQ(base64_decode("aGVs\tbG8="), std::nullopt);
-  EXPECT_EQ(base64_decode("-_-_"), base64_decode("+/+/"));
+  EXPECT_EQ(encode_base64("hello"), "aGVsbG8=");
+  EXPECT_EQ(decode_base64_lenient("aGVs\nbG8="), "hello");
+  EXPECT_EQ(decode_base64_lenient("aGVsbG8"), "hello");
+  EXPECT_EQ(decode_base64_lenient("aGVs\tbG8="), std::nullopt);
+  EXPECT_EQ(decode_base64_lenient("-_-_"), decode_base64_lenient("+/+/"));
 }
 
 TEST(FileCommands, DrawingBytesLeavesTheDocument) {
@@ -280,14 +281,14 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   const bool modified = s.current_document()->modified();
   auto r = document_bytes_api(s, Json{{"binary", true}});
   ASSERT_TRUE(r.has_value());
-  auto data = base64_decode((*r)["data"].get<std::string>());
+  auto data = decode_base64_lenient((*r)["data"].get<std::string>());
   ASSERT_TRUE(data.has_value());
   EXPECT_EQ(data->size(), (*r)["bytes"].get<std::size_t>());
   EXPECT_TRUE(data->starts_with(kBinaryDxfSentinel));
   EXPECT_EQ(s.current_document()->modified(), modified);
   auto dwg = document_bytes_api(s, Json{{"format", "DWG"}});
   ASSERT_TRUE(dwg.has_value()) << dwg.error().text();
-  auto dwg_data = base64_decode((*dwg)["data"].get<std::string>());
+  auto dwg_data = decode_base64_lenient((*dwg)["data"].get<std::string>());
   ASSERT_TRUE(dwg_data.has_value());
   EXPECT_TRUE(dwg_data->starts_with("AC10"));
   auto png = document_bytes_api(s, Json{{"format", "png"}, {"binary", true}});

@@ -45,11 +45,6 @@ std::uint8_t drawing_version_index(const doc::Drawing& drawing);
 /// "2000" … "2018" for an index 0-5.
 std::string version_year_text(std::uint8_t index);
 
-std::string base64_encode(std::string_view bytes);
-/// Lenient: standard and URL-safe alphabets, CR, LF, space and "=" skipped; any other
-/// byte fails.
-std::optional<std::string> base64_decode(std::string_view text);
-
 /// `version` and `binary` of structured arguments.
 std::expected<FormatOptions, CommandError> parse_format_options(std::string_view command, const Json& args);
 

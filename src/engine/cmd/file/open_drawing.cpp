@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "engine/cmd/file/document_files.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/xref_reload.h"
 #include "engine/session/operations.h"
@@ -81,7 +82,7 @@ HandlerResult open_api(Session& session, const Json& args) {
     return open_result(session, *index, true);
   }
   if (data) {
-    auto bytes = base64_decode(data->get_ref<const std::string&>());
+    auto bytes = decode_base64_lenient(data->get_ref<const std::string&>());
     if (!bytes) return std::unexpected(CommandError::invalid_params("open", "invalid base64"));
     auto index = open_bytes(session, *bytes, name ? name->get<std::string>() : std::string("Drawing.dxf"), std::nullopt);
     if (!index) return std::unexpected(index.error());

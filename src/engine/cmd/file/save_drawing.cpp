@@ -12,6 +12,7 @@
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_tables.h"
@@ -257,7 +258,7 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   if (!bytes) return std::unexpected(bytes.error());
   Json result = Json::object();
   result["bytes"] = bytes->size();
-  result["data"] = base64_encode(*bytes);
+  result["data"] = encode_base64(*bytes);
   const FileKind kind = file_kind_from_extension(name);
   if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
     if (notice) session_echo(session, kVersionNotice);
