@@ -109,6 +109,7 @@ DwgDocument document() {
   DwgDocument doc;
   doc.classes.push_back({500, 0, "ISM", "AcDbRasterImage", "IMAGE", false, true, 0});
   doc.classes.push_back({501, 0, "ISM", "AcDbWipeout", "WIPEOUT", false, true, 0});
+  doc.classes.push_back({510, 0, "ObjectDBX Classes", "AcDbSubDMesh", "MESH", false, true, 0});
   return doc;
 }
 
@@ -258,6 +259,9 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
          v.push_back(DxfPair::text(1, "OLE"));
          return v;
        }()},
+      {"MESH", P().m("AcDbSubDMesh").i(71, 2).i(72, 1).i(91, 1).i(92, 3).pt(10, 0, 0, 0).pt(10, 1, 0, 0)
+                   .pt(10, 0, 1, 0.5).i(93, 4).i(90, 3).i(90, 0).i(90, 1).i(90, 2).i(94, 2).i(90, 0).i(90, 1)
+                   .i(90, 1).i(90, 2).i(95, 2).r(140, 0.5).r(140, -1).i(90, 0).v},
       {"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").t(1, std::string(255, 'a')).t(3, "bc").v},
   };
   for (const Case& c : cases) {
@@ -321,6 +325,8 @@ TEST(EntityCodecs, PairsARecordCannotHoldAreRefused) {
       {"INSERT", P().m("AcDbBlockReference").t(2, "no such block").pt(10, 0, 0, 0).v},
       {"HATCH", many_lines.v},
       {"MLINE", many_elements.v},
+      // Per-face overrides are not written, so a mesh that has them is not written cut short.
+      {"MESH", P().m("AcDbSubDMesh").i(71, 2).i(72, 0).i(91, 0).i(92, 0).i(93, 0).i(94, 0).i(95, 0).i(90, 1).v},
   };
   DwgDocument doc = document();
   RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};
