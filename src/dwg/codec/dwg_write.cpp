@@ -57,6 +57,7 @@ constexpr KnownClass kKnownClasses[] = {
     {"IDBUFFER", "AcDbIdBuffer", "ObjectDBX Classes", false},
     {"OLE2FRAME", "AcDbOle2Frame", "ObjectDBX Classes", true},
     {"MESH", "AcDbSubDMesh", "ObjectDBX Classes", true},
+    {"PDFUNDERLAY", "AcDbPdfReference", "ObjectDBX Classes", true},
     {"DBCOLOR", "AcDbColor", "ObjectDBX Classes", false},
     {"GEODATA", "AcDbGeoData", "ObjectDBX Classes", false},
 };

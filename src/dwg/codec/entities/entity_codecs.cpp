@@ -21,6 +21,7 @@ std::span<const ObjectCodec> entity_codecs() {
     entities::add_modeler_codecs(l);
     entities::add_multileader_codecs(l);
     entities::add_mesh_codecs(l);
+    entities::add_underlay_codecs(l);
     return l;
   }();
   return list;

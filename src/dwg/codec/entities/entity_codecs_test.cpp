@@ -110,6 +110,7 @@ DwgDocument document() {
   doc.classes.push_back({500, 0, "ISM", "AcDbRasterImage", "IMAGE", false, true, 0});
   doc.classes.push_back({501, 0, "ISM", "AcDbWipeout", "WIPEOUT", false, true, 0});
   doc.classes.push_back({510, 0, "ObjectDBX Classes", "AcDbSubDMesh", "MESH", false, true, 0});
+  doc.classes.push_back({511, 0, "ObjectDBX Classes", "AcDbPdfReference", "PDFUNDERLAY", false, true, 0});
   return doc;
 }
 
@@ -262,6 +263,10 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
       {"MESH", P().m("AcDbSubDMesh").i(71, 2).i(72, 1).i(91, 1).i(92, 3).pt(10, 0, 0, 0).pt(10, 1, 0, 0)
                    .pt(10, 0, 1, 0.5).i(93, 4).i(90, 3).i(90, 0).i(90, 1).i(90, 2).i(94, 2).i(90, 0).i(90, 1)
                    .i(90, 1).i(90, 2).i(95, 2).r(140, 0.5).r(140, -1).i(90, 0).v},
+      {"PDFUNDERLAY", P().m("AcDbUnderlayReference").h(340, kDef).pt(10, 16.25, 15, 0).i(280, 3).i(281, 100).i(282, 0).v},
+      {"PDFUNDERLAY", P().m("AcDbUnderlayReference").h(340, kDef).pt(10, 1, 2, 3).r(41, 2).r(42, 2).r(43, 1).r(50, 30)
+                          .pt(210, 0, 0, -1).i(280, 10).i(281, 40).i(282, 20).i(91, 3).p2(11, 0, 0).p2(11, 4, 0)
+                          .p2(11, 4, 3).v},
       {"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").t(1, std::string(255, 'a')).t(3, "bc").v},
   };
   for (const Case& c : cases) {
