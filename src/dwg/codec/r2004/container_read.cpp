@@ -168,6 +168,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
   const std::uint64_t max_page = std::min<std::uint64_t>(s.max_page_size, kMaxPageSize);
   if (s.total_size > kMaxSectionSize || s.total_size > std::max<std::uint64_t>(s.pages.size(), 1) * max_page)
     return fail("declares a size larger than its pages can hold");
+  // Every page unpacks up to a whole page, so more pages than the size calls for would
+  // only multiply the work (a map listing one page many times, say).
+  if (std::uint64_t(s.pages.size()) * max_page > 4 * (s.total_size + max_page))
+    return fail("lists more pages than its size calls for");
   std::vector<std::uint64_t> starts;
   starts.reserve(s.pages.size());
   for (const auto& pg : s.pages) starts.push_back(pg.start);

@@ -86,6 +86,12 @@ TEST(PagedDamage, DeclaredSizesAreCapped) {
   auto s = *c->section("AcDb:Header");
   s.pages.front().number = 9999;
   EXPECT_FALSE(r2004::read_section(good, *c, s));
+  // One page listed thousands of times is refused before it is unpacked again and again.
+  auto many = *c->section("AcDb:Header");
+  many.pages.assign(5000, many.pages.front());
+  auto r = r2004::read_section(good, *c, many);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("more pages"), std::string::npos) << r.error();
 }
 
 }  // namespace
