@@ -22,6 +22,7 @@ std::span<const ObjectCodec> entity_codecs() {
     entities::add_multileader_codecs(l);
     entities::add_mesh_codecs(l);
     entities::add_underlay_codecs(l);
+    entities::add_table_codecs(l);
     return l;
   }();
   return list;

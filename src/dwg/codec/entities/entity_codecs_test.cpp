@@ -111,6 +111,7 @@ DwgDocument document() {
   doc.classes.push_back({501, 0, "ISM", "AcDbWipeout", "WIPEOUT", false, true, 0});
   doc.classes.push_back({510, 0, "ObjectDBX Classes", "AcDbSubDMesh", "MESH", false, true, 0});
   doc.classes.push_back({511, 0, "ObjectDBX Classes", "AcDbPdfReference", "PDFUNDERLAY", false, true, 0});
+  doc.classes.push_back({512, 0, "ObjectDBX Classes", "AcDbTable", "ACAD_TABLE", false, true, 0});
   return doc;
 }
 
@@ -267,6 +268,16 @@ TEST(EntityCodecs, EveryKindRoundTripsThroughARecord) {
       {"PDFUNDERLAY", P().m("AcDbUnderlayReference").h(340, kDef).pt(10, 1, 2, 3).r(41, 2).r(42, 2).r(43, 1).r(50, 30)
                           .pt(210, 0, 0, -1).i(280, 10).i(281, 40).i(282, 20).i(91, 3).p2(11, 0, 0).p2(11, 4, 0)
                           .p2(11, 4, 3).v},
+      // A text cell with fill, colour, height and edge overrides (the bottom edge's
+      // visibility bit lies above the 16-bit group), and a block cell.
+      {"ACAD_TABLE", P().m("AcDbBlockReference").t(2, "door").pt(10, 1, 2, 0).m("AcDbTable").h(342, kStyle)
+                         .h(343, kDoorRecord).pt(11, 1, 0, 0).i(90, 22).i(91, 1).i(92, 2).i(93, 0x100018).i(94, 0)
+                         .i(95, 0).i(96, 0).r(40, 0.05).r(41, 0.06).r(140, 0.25).r(141, 3).r(142, 10).r(142, 12)
+                         .i(171, 1).i(172, 9).i(173, 0).i(174, 0).i(175, 1).i(176, 1).i(177, 0x486F).i(178, 0)
+                         .r(145, 0).t(1, "Cell A").i(170, 5).i(63, 165).i(64, 7).i(283, 0).r(140, 2.5).i(275, 40)
+                         .i(286, 1).i(69, 63).i(289, 0)
+                         .i(171, 2).i(172, 0).i(173, 0).i(174, 1).i(175, 1).i(176, 1).i(177, 1).i(178, 0).r(145, 0)
+                         .h(340, kDef).r(144, 0.5).i(179, 0).i(170, 1).v},
       {"REGION", P().m("AcDbModelerGeometry").i(70, 1).t(1, "koo km n o").t(1, std::string(255, 'a')).t(3, "bc").v},
   };
   for (const Case& c : cases) {
@@ -332,6 +343,11 @@ TEST(EntityCodecs, PairsARecordCannotHoldAreRefused) {
       {"MLINE", many_elements.v},
       // Per-face overrides are not written, so a mesh that has them is not written cut short.
       {"MESH", P().m("AcDbSubDMesh").i(71, 2).i(72, 0).i(91, 0).i(92, 0).i(93, 0).i(94, 0).i(95, 0).i(90, 1).v},
+      // Border overrides and grids whose cells do not fill rows by columns.
+      {"ACAD_TABLE", P().m("AcDbBlockReference").t(2, "door").pt(10, 0, 0, 0).m("AcDbTable").i(91, 0).i(92, 0)
+                         .i(93, 0).i(94, 1).v},
+      {"ACAD_TABLE", P().m("AcDbBlockReference").t(2, "door").pt(10, 0, 0, 0).m("AcDbTable").i(91, 1).i(92, 2)
+                         .r(141, 1).r(142, 1).r(142, 1).i(171, 1).t(1, "only one").v},
   };
   DwgDocument doc = document();
   RecordEncodeEnv env{&doc, &lookup, kModel, 0x1E, class_number, nullptr};

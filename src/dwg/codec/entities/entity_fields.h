@@ -124,6 +124,7 @@ void add_modeler_codecs(std::vector<ObjectCodec>& list);
 void add_multileader_codecs(std::vector<ObjectCodec>& list);
 void add_mesh_codecs(std::vector<ObjectCodec>& list);
 void add_underlay_codecs(std::vector<ObjectCodec>& list);
+void add_table_codecs(std::vector<ObjectCodec>& list);
 
 }  // namespace quodra::dwg::entities
 

@@ -43,7 +43,10 @@ TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
     DwgDocument doc = source->document;
     doc.version = v;
     // Records kept undecoded are of 2000 and cannot be written at another version.
-    std::erase_if(doc.objects, [](const DwgObject& o) { return o.undecoded(); });
+    // Tables are written up to 2004 only.
+    std::erase_if(doc.objects, [v](const DwgObject& o) {
+      return o.undecoded() || (o.type == "ACAD_TABLE" && v >= DwgFileVersion::R2007);
+    });
     doc.reindex();
     auto bytes = write_dwg(doc);
     ASSERT_TRUE(bytes) << bytes.error();

@@ -1,0 +1,348 @@
+// ACAD_TABLE (class-numbered): the block reference of the table's graphics, then its
+// grid: column widths, row heights, each cell's content and overrides, and the
+// table-wide overrides. Forms whose layout the sample files do not show (attributes
+// of block cells, text-style overrides, border overrides) keep the record undecoded.
+#include <array>
+
+#include "dwg/codec/entities/entity_fields.h"
+
+namespace quodra::dwg::entities {
+
+namespace {
+
+// Cell override bits and the edges' groups: per edge a colour, a lineweight and a
+// visibility, the edges in the order top, right, bottom, left.
+constexpr std::uint32_t kCellAlign = 0x1, kCellFillNone = 0x2, kCellFill = 0x4, kCellColor = 0x8,
+                        kCellTextStyle = 0x10, kCellHeight = 0x20;
+constexpr std::uint32_t kCellKnown = 0x7FFFF & ~kCellTextStyle;
+// DXF groups of each edge's colour, lineweight and visibility.
+constexpr std::array<std::array<std::int32_t, 3>, 4> kEdgeCodes{{{69, 279, 289}, {65, 275, 285}, {66, 276, 286}, {68, 278, 288}}};
+// The order DXF lists the edges in: right, bottom, left, top.
+constexpr std::array<int, 4> kEdgeDxfOrder{1, 2, 3, 0};
+
+// Table-wide override bits with plain values: margins and the three row kinds' text heights.
+constexpr std::uint32_t kTableHMargin = 0x8, kTableVMargin = 0x10, kTableHeights = 0x700000;
+constexpr std::uint32_t kTableKnown = kTableHMargin | kTableVMargin | kTableHeights;
+
+// A colour stored with its method byte; the ones DXF keeps as a colour number.
+bool color_number(const DwgColor& c, std::int64_t& out) {
+  if (!c.name.empty() || !c.book_name.empty()) return false;
+  if (!c.has_rgb) {
+    out = c.index;
+    return true;
+  }
+  switch (c.rgb_value >> 24) {
+    case 0xC0: out = 256; return true;
+    case 0xC1: out = 0; return true;
+    case 0xC3: out = c.rgb_value & 0xFF; return true;
+    default: return false;
+  }
+}
+
+DwgColor color_of(std::int64_t number) {
+  DwgColor c;
+  c.index = std::int16_t(number < 0 || number > 256 ? 256 : number);
+  return c;
+}
+
+struct CellOverrides {
+  std::int16_t align = 0;
+  bool fill_none = false;
+  std::int64_t fill = 0, color = 0;
+  double height = 0;
+  std::array<std::int64_t, 4> edge_color{}, edge_weight{}, edge_visible{};
+};
+
+bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
+  BitReader& r = *ctx.data;
+  Vec3 ins = r.point3bd();
+  Vec3 scale{1, 1, 1};
+  switch (r.bb()) {
+    case 3: break;
+    case 1:
+      scale.y = r.dd(1.0);
+      scale.z = r.dd(1.0);
+      break;
+    case 2: scale.x = scale.y = scale.z = r.rd(); break;
+    default:
+      scale.x = r.rd();
+      scale.y = r.dd(scale.x);
+      scale.z = r.dd(scale.x);
+      break;
+  }
+  double rotation = r.bd();
+  Vec3 ex = r.point3bd();
+  // Attributes, and the fields 2007 and later add, keep the record undecoded.
+  if (r.b() || ctx.r2007_plus()) return false;
+  std::int16_t value_flag = r.bs();
+  Vec3 dir = r.point3bd();
+  std::int32_t cols = r.bl(), rows = r.bl();
+  if (cols < 0 || rows < 0 || !fits(r, cols, 2) || !fits(r, rows, 2)) return false;
+  std::vector<double> widths, heights;
+  for (std::int32_t i = 0; i < cols; ++i) widths.push_back(r.bd());
+  for (std::int32_t i = 0; i < rows; ++i) heights.push_back(r.bd());
+  const std::int64_t cells = std::int64_t(rows) * cols;
+  // A cell takes at least its type, flags, spans, rotation and override bit.
+  if (!fits(r, cells, 18)) return false;
+  std::vector<dxf::DxfPair> grid;
+  PairOut g{grid};
+  std::vector<bool> block_cells;
+  for (std::int64_t c = 0; c < cells && !r.failed(); ++c) {
+    std::int16_t type = r.bs();
+    std::uint8_t flags = r.rc();
+    bool merged = r.b(), autofit = r.b();
+    std::int32_t span_cols = r.bl(), span_rows = r.bl();
+    double cell_rotation = r.bd();
+    std::string text;
+    double block_scale = 1;
+    if (type == 1) {
+      text = ctx.text();
+    } else if (type == 2) {
+      block_scale = r.bd();
+      if (r.b()) return false;  // attribute values of a block cell
+    } else {
+      return false;
+    }
+    std::uint32_t over = 0;
+    std::uint8_t virtual_edge = 0;
+    CellOverrides o;
+    if (r.b()) {
+      over = std::uint32_t(r.bl());
+      virtual_edge = r.rc();
+      if (over & ~kCellKnown) return false;
+      if (over & kCellAlign) o.align = r.bs();
+      if (over & kCellFillNone) o.fill_none = r.b();
+      if ((over & kCellFill) && !color_number(r.cmc(true), o.fill)) return false;
+      if ((over & kCellColor) && !color_number(r.cmc(true), o.color)) return false;
+      if (over & kCellHeight) o.height = r.bd();
+      for (int e = 0; e < 4; ++e) {
+        if ((over & (0x40u << e)) && !color_number(r.cmc(true), o.edge_color[std::size_t(e)])) return false;
+        if (over & (0x400u << e)) o.edge_weight[std::size_t(e)] = r.bs();
+        if (over & (0x4000u << e)) o.edge_visible[std::size_t(e)] = r.bs();
+      }
+    }
+    g.integer(171, type);
+    g.integer(172, flags);
+    g.integer(173, merged ? 1 : 0);
+    g.integer(174, autofit ? 1 : 0);
+    g.integer(175, span_cols);
+    g.integer(176, span_rows);
+    // DXF holds the override bits in a 16-bit group; the visibility bits of the bottom
+    // and left edges above it are told by their own groups.
+    g.integer(177, std::int16_t(std::uint16_t(over & 0xFFFF)));
+    g.integer(178, virtual_edge);
+    g.degrees(145, cell_rotation);
+    block_cells.push_back(type == 2);
+    if (type == 1) {
+      // Texts longer than a pair go on in 2 pairs before the last 1, cut between characters.
+      std::string_view s = text;
+      while (s.size() > 250) {
+        std::size_t cut = 250;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        if (cut == 0) cut = 250;
+        g.text(2, s.substr(0, cut));
+        s.remove_prefix(cut);
+      }
+      g.text(1, s);
+    } else {
+      g.handle(340, 0);  // the block record, from the handle stream below
+      g.real(144, block_scale);
+      g.integer(179, 0);
+    }
+    if (over & kCellAlign) g.integer(170, o.align);
+    if (over & kCellFill) g.integer(63, o.fill);
+    if (over & kCellColor) g.integer(64, o.color);
+    if (over & kCellFillNone) g.integer(283, o.fill_none ? 1 : 0);
+    if (over & kCellHeight) g.real(140, o.height);
+    for (int e : kEdgeDxfOrder) {
+      const auto k = std::size_t(e);
+      if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
+      if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
+      if (over & (0x4000u << e)) g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
+    }
+  }
+  std::uint32_t table_over = 0;
+  double hmargin = 0, vmargin = 0;
+  std::array<double, 3> row_heights{};
+  if (r.b()) {
+    table_over = std::uint32_t(r.bl());
+    if (table_over & ~kTableKnown) return false;
+    if (table_over & kTableHMargin) hmargin = r.bd();
+    if (table_over & kTableVMargin) vmargin = r.bd();
+    for (int k = 0; k < 3; ++k)
+      if (table_over & (0x100000u << k)) row_heights[std::size_t(k)] = r.bd();
+  }
+  for (int k = 0; k < 3; ++k)
+    if (r.b()) return false;  // border colour, lineweight and visibility overrides
+  const std::uint64_t block = ctx.ref();
+  const std::uint64_t style = ctx.ref();
+  // One reference per cell: a block cell's block record; text cells hold none here.
+  std::vector<std::uint64_t> cell_blocks;
+  for (bool is_block : block_cells) {
+    const std::uint64_t h = ctx.ref();
+    if (is_block) cell_blocks.push_back(h);
+    else if (h != 0) return false;
+  }
+  std::size_t next_block = 0;
+  for (auto& p : grid)
+    if (p.code == 340 && next_block < cell_blocks.size()) p = handle_pair(340, cell_blocks[next_block++]);
+  if (!ctx.ok()) return false;
+  PairOut o{v};
+  o.marker("AcDbBlockReference");
+  ctx.name_ref(v, 2, block);
+  o.point(10, ins);
+  if (!(scale == Vec3{1, 1, 1})) {
+    o.real(41, scale.x);
+    o.real(42, scale.y);
+    o.real(43, scale.z);
+  }
+  if (rotation != 0.0) o.degrees(50, rotation);
+  o.extrusion(ex);
+  o.marker("AcDbTable");
+  o.handle(342, style);
+  o.handle(343, block);
+  o.point(11, dir);
+  o.integer(90, value_flag);
+  o.integer(91, rows);
+  o.integer(92, cols);
+  o.integer(93, table_over);
+  o.integer(94, 0);
+  o.integer(95, 0);
+  o.integer(96, 0);
+  if (table_over & kTableHMargin) o.real(40, hmargin);
+  if (table_over & kTableVMargin) o.real(41, vmargin);
+  for (int k = 0; k < 3; ++k)
+    if (table_over & (0x100000u << k)) o.real(140, row_heights[std::size_t(k)]);
+  for (double h : heights) o.real(141, h);
+  for (double w : widths) o.real(142, w);
+  v.insert(v.end(), grid.begin(), grid.end());
+  return true;
+}
+
+// The table's pairs split at each cell (each starts at its 171 pair).
+struct TablePairs {
+  std::span<const dxf::DxfPair> head;
+  std::vector<std::span<const dxf::DxfPair>> cells;
+};
+
+TablePairs split_cells(std::span<const dxf::DxfPair> s) {
+  TablePairs t;
+  std::size_t i = 0;
+  while (i < s.size() && s[i].code != 171) ++i;
+  t.head = s.first(i);
+  while (i < s.size()) {
+    std::size_t j = i + 1;
+    while (j < s.size() && s[j].code != 171) ++j;
+    t.cells.push_back(s.subspan(i, j - i));
+    i = j;
+  }
+  return t;
+}
+
+bool encode_table(EncodeContext& ctx, PairCursor& in) {
+  PairView all(in);
+  PairView ref = all.sub("AcDbBlockReference");
+  TablePairs t = split_cells(all.sub("AcDbTable").all());
+  PairView head(t.head);
+  BitWriter& w = *ctx.data;
+  // 2007 and later add fields this codec does not know; their tables are left out.
+  if (ctx.r2007_plus()) return false;
+  if (ref.integer(66) != 0 || head.integer(94) || head.integer(95) || head.integer(96)) return false;
+  const std::uint32_t table_over = std::uint32_t(head.integer(93));
+  if (table_over & ~kTableKnown) return false;
+  std::vector<double> heights = head.reals(141), widths = head.reals(142);
+  if (std::int64_t(heights.size()) != head.integer(91) || std::int64_t(widths.size()) != head.integer(92) ||
+      t.cells.size() != heights.size() * widths.size())
+    return false;
+  w.point3bd(ref.point(10));
+  Vec3 sc{ref.real(41, 1.0), ref.real(42, 1.0), ref.real(43, 1.0)};
+  if (sc == Vec3{1, 1, 1}) {
+    w.bb(3);
+  } else {
+    w.bb(0);
+    w.rd(sc.x);
+    w.dd(sc.y, sc.x);
+    w.dd(sc.z, sc.x);
+  }
+  w.bd(ref.radians(50));
+  w.point3bd(ref.extrusion());
+  w.b(false);
+  w.bs(std::int16_t(head.integer(90, 22)));
+  w.point3bd(head.point(11, Vec3{1, 0, 0}));
+  w.bl(std::int32_t(widths.size()));
+  w.bl(std::int32_t(heights.size()));
+  for (double x : widths) w.bd(x);
+  for (double x : heights) w.bd(x);
+  std::vector<std::uint64_t> blocks;
+  for (auto span : t.cells) {
+    PairView c(span);
+    const std::int64_t type = c.integer(171, 1);
+    if (type != 1 && type != 2) return false;
+    if (type == 2 && c.integer(179) != 0) return false;
+    w.bs(std::int16_t(type));
+    w.rc(std::uint8_t(c.integer(172)));
+    w.b(c.integer(173) != 0);
+    w.b(c.integer(174) != 0);
+    w.bl(std::int32_t(c.integer(175, 1)));
+    w.bl(std::int32_t(c.integer(176, 1)));
+    w.bd(c.radians(145));
+    if (type == 1) {
+      std::string text;
+      for (const auto& p : span)
+        if (p.code == 2 || p.code == 1) text += pair_string(p);
+      ctx.text(text);
+    } else {
+      w.bd(c.real(144, 1.0));
+      w.b(false);
+    }
+    blocks.push_back(type == 2 ? c.handle(340) : 0);
+    // The 16-bit group's bits, and the visibility bits above them from their groups.
+    std::uint32_t over = std::uint32_t(c.integer(177)) & 0xFFFF;
+    if (c.has(286)) over |= 0x10000;
+    if (c.has(288)) over |= 0x20000;
+    if (over & ~kCellKnown) return false;
+    w.b(over != 0);
+    if (over == 0) continue;
+    w.bl(std::int32_t(over));
+    w.rc(std::uint8_t(c.integer(178)));
+    if (over & kCellAlign) w.bs(std::int16_t(c.integer(170)));
+    if (over & kCellFillNone) w.b(c.integer(283) != 0);
+    if (over & kCellFill) w.cmc(color_of(c.integer(63, 256)), true);
+    if (over & kCellColor) w.cmc(color_of(c.integer(64, 256)), true);
+    if (over & kCellHeight) w.bd(c.real(140));
+    for (int e = 0; e < 4; ++e) {
+      const auto& codes = kEdgeCodes[std::size_t(e)];
+      if (over & (0x40u << e)) w.cmc(color_of(c.integer(codes[0], 256)), true);
+      if (over & (0x400u << e)) w.bs(std::int16_t(c.integer(codes[1], -1)));
+      if (over & (0x4000u << e)) w.bs(std::int16_t(c.integer(codes[2])));
+    }
+  }
+  w.b(table_over != 0);
+  if (table_over != 0) {
+    w.bl(std::int32_t(table_over));
+    if (table_over & kTableHMargin) w.bd(head.real(40));
+    if (table_over & kTableVMargin) w.bd(head.real(41));
+    std::vector<double> row_heights = head.reals(140);
+    std::size_t next = 0;
+    for (int k = 0; k < 3; ++k)
+      if (table_over & (0x100000u << k)) w.bd(next < row_heights.size() ? row_heights[next++] : 0.0);
+  }
+  for (int k = 0; k < 3; ++k) w.b(false);
+  auto known = [&](std::uint64_t h) { return h != 0 && (!ctx.lookup || ctx.lookup->object(h)) ? h : 0; };
+  std::uint64_t block = ctx.handle_of("BLOCK_RECORD", ref.text(2));
+  if (block == 0) block = known(head.handle(343));
+  if (block == 0) return false;
+  ctx.ref(RefKind::HardPointer, block);
+  ctx.ref(RefKind::HardPointer, known(head.handle(342)));
+  for (std::uint64_t h : blocks) ctx.ref(RefKind::HardPointer, h == 0 ? 0 : known(h));
+  consume(in);
+  return true;
+}
+
+}  // namespace
+
+void add_table_codecs(std::vector<ObjectCodec>& list) {
+  list.push_back({"ACAD_TABLE", -1, true, decode_table, encode_table, nullptr});
+}
+
+}  // namespace quodra::dwg::entities
