@@ -18,6 +18,7 @@
 #include "engine/session/command.h"
 #include "engine/session/drawing_ptr.h"
 #include "engine/session/point_modifier.h"
+#include "engine/session/rectangle_settings.h"
 #include "engine/session/selection_mode.h"
 #include "engine/session/settings.h"
 #include "engine/session/typed_point.h"
@@ -195,6 +196,8 @@ struct Session {
   // objects rather than internal points.
   std::optional<HatchDialogPick> hatch_dialog_pick;
   bool hatch_picks_objects = false;
+  // RECTANG's chamfers, fillet, width, elevation, thickness and rotation of the last run.
+  RectangleSettings rectangle_settings;
 
   // Command-line history, oldest first; at most 5000 lines after any echo.
   std::vector<std::string> history;

@@ -44,6 +44,7 @@ std::string degrees_text(double radians) {
 }
 
 StepResult RectangleCommand::start(Session& session) {
+  settings_ = session.rectangle_settings;
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return Step::Continue;
   const doc::HeaderMap& h = slot->drawing->header;
@@ -86,6 +87,7 @@ std::pair<double, double> RectangleCommand::size_for(geom::Vec2 p) const {
 
 StepResult RectangleCommand::create(Session& session, double length, double width) {
   if (!first_corner_) return Step::Cancel;
+  session.rectangle_settings = settings_;
   if (std::abs(length) < 1e-12 || std::abs(width) < 1e-12) return step_error("The rectangle has no area.");
   geom::Vec2 corner = *first_corner_;
   if (from_center_) {
@@ -272,7 +274,12 @@ StepResult RectangleCommand::value_input(Session& session, const CommandInput& i
 
 StepResult RectangleCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (pending_) return value_input(session, in);
+  if (pending_) {
+    // An accepted value is the session's for the next run; a refused one changed nothing.
+    StepResult r = value_input(session, in);
+    session.rectangle_settings = settings_;
+    return r;
+  }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
     if (!first_corner_) {

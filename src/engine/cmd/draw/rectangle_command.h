@@ -6,19 +6,9 @@
 #include <utility>
 
 #include "engine/session/command.h"
+#include "engine/session/rectangle_settings.h"
 
 namespace quodra::engine {
-
-/// The option values a rectangle run uses.
-struct RectangleSettings {
-  double chamfer_first = 0.0;
-  double chamfer_second = 0.0;
-  double fillet_radius = 0.0;
-  double line_width = 0.0;
-  double elevation = 0.0;
-  double thickness = 0.0;
-  double rotation = 0.0;  // radians
-};
 
 /// The angle in degrees in [0, 360) with two decimals; "360.00" from rounding is "0.00".
 std::string degrees_text(double radians);

@@ -141,6 +141,23 @@ TEST(RectangCommand, TypedRectangles) {
   }
 }
 
+TEST(RectangCommand, OptionsCarryIntoTheNextRun) {
+  Session s = drawing_session();
+  // A width given in one run (even one that ends in Esc) is the next run's, and is echoed.
+  type(s, {"rec", "w", "0.25"});
+  handle_escape(s);
+  type(s, {"rec"});
+  EXPECT_EQ(s.history.back(), "Current rectangle modes:  Width=0.2500");
+  type(s, {"0,0", "2,1"});
+  type(s, {"rec", "0,3", "2,4"});
+  std::vector<doc::Entity> es = model_entities(s);
+  ASSERT_EQ(es.size(), 2u);
+  for (const doc::Entity& e : es) EXPECT_EQ(e.kind.get_if<doc::LwPolyline>()->const_width, 0.25);
+  type(s, {"rec", "w", "0", "0,6", "2,7"});
+  type(s, {"rec"});
+  EXPECT_NE(s.history.back(), "Current rectangle modes:  Width=0.2500");
+}
+
 TEST(RectangCommand, PromptsAndMessages) {
   Session s = drawing_session();
   type(s, {"rectang"});
