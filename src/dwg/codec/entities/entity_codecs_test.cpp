@@ -354,6 +354,22 @@ TEST(EntityCodecs, PairsARecordCannotHoldAreRefused) {
   for (const Case& c : cases) EXPECT_FALSE(encode_record(entity(c), env).has_value()) << c.type;
 }
 
+// A table as our DXF writer gives it (no override bits, a cell's text height alone)
+// keeps the height: the group sets its bit.
+TEST(EntityCodecs, ACellsTextHeightWithoutItsBitIsKept) {
+  Lookup lookup = make_lookup();
+  Case c{"ACAD_TABLE", P().m("AcDbBlockReference").t(2, "door").pt(10, 0, 0, 0).m("AcDbTable").i(280, 0)
+                           .h(342, kStyle).h(343, kDoorRecord).pt(11, 1, 0, 0).i(90, 22).i(91, 1).i(92, 1).i(93, 0)
+                           .i(94, 0).i(95, 0).i(96, 0).r(141, 2).r(142, 8).i(171, 1).i(172, 0).i(173, 0).i(174, 0)
+                           .i(175, 1).i(176, 1).i(91, 0).i(178, 0).r(145, 0).t(1, "Title").r(140, 0.35).v};
+  std::string error;
+  auto got = round_trip(c, lookup, error);
+  EXPECT_EQ(error, "");
+  const std::string s = show(got);
+  EXPECT_NE(s.find("177=32 "), std::string::npos) << s;
+  EXPECT_NE(s.find("1=Title 140=0.35"), std::string::npos) << s;
+}
+
 // A helix, which a 2000 file cannot hold, is written as its spline.
 TEST(EntityCodecs, AHelixIsWrittenAsItsSpline) {
   Lookup lookup = make_lookup();

@@ -297,9 +297,19 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
     }
     blocks.push_back(type == 2 ? c.handle(340) : 0);
     // The 16-bit group's bits, and the visibility bits above them from their groups.
+    // Writers that leave the bits out still give the groups: each group sets its bit.
     std::uint32_t over = std::uint32_t(c.integer(177)) & 0xFFFF;
-    if (c.has(286)) over |= 0x10000;
-    if (c.has(288)) over |= 0x20000;
+    if (c.has(170)) over |= kCellAlign;
+    if (c.has(283)) over |= kCellFillNone;
+    if (c.has(63)) over |= kCellFill;
+    if (c.has(64)) over |= kCellColor;
+    if (c.has(140)) over |= kCellHeight;
+    for (int e = 0; e < 4; ++e) {
+      const auto& codes = kEdgeCodes[std::size_t(e)];
+      if (c.has(codes[0])) over |= 0x40u << e;
+      if (c.has(codes[1])) over |= 0x400u << e;
+      if (c.has(codes[2])) over |= 0x4000u << e;
+    }
     if (over & ~kCellKnown) return false;
     w.b(over != 0);
     if (over == 0) continue;
