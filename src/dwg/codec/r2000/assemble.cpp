@@ -65,35 +65,35 @@ std::vector<std::uint8_t> second_header(std::uint32_t at, const std::vector<DwgS
   return out;
 }
 
-std::vector<std::uint8_t> aux_header(const FileParts& p) {
+}  // namespace
+
+std::vector<std::uint8_t> aux_header(const AuxHeaderFields& f) {
   std::vector<std::uint8_t> b{0xFF, 0x77, 0x01};
-  const std::uint16_t ver = version_code(DwgFileVersion::R2000);
+  const std::uint16_t ver = version_code(f.version);
   put16(b, ver);
-  put16(b, p.maintenance);
-  put32(b, 1);           // saves
+  put16(b, f.maintenance);
+  put32(b, 1);  // saves
   put32(b, 0xFFFFFFFF);
   put16(b, 1);
   put16(b, 0);
   put32(b, 0);
   for (int i = 0; i < 2; ++i) {
     put16(b, ver);
-    put16(b, p.maintenance);
+    put16(b, f.maintenance);
   }
   for (std::uint16_t v : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(b, v);
   for (int i = 0; i < 5; ++i) put32(b, 0);
-  put32(b, p.create_day);
-  put32(b, p.create_ms);
-  put32(b, p.update_day);
-  put32(b, p.update_ms);
-  put32(b, p.handles.handseed < 0x80000000u ? std::uint32_t(p.handles.handseed) : 0);
+  put32(b, f.create_day);
+  put32(b, f.create_ms);
+  put32(b, f.update_day);
+  put32(b, f.update_ms);
+  put32(b, f.handseed < 0x80000000u ? std::uint32_t(f.handseed) : 0);
   put32(b, 0);
   put16(b, 0);
   put16(b, 1);
   for (int i = 0; i < 4; ++i) put32(b, 0);
   return b;
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> assemble_file(const FileParts& p) {
   std::vector<std::uint8_t> f(kFileHeaderSize, 0);
@@ -121,7 +121,8 @@ std::vector<std::uint8_t> assemble_file(const FileParts& p) {
   std::vector<std::uint8_t> tmpl;
   put16(tmpl, 0);
   put16(tmpl, p.measurement);
-  std::vector<std::uint8_t> aux = aux_header(p);
+  std::vector<std::uint8_t> aux = aux_header({DwgFileVersion::R2000, p.maintenance, p.create_day, p.create_ms,
+                                               p.update_day, p.update_ms, p.handles.handseed});
   // The second header repeats the locators, so the sections after it are placed first.
   const std::size_t second_size = second_header(second_at, loc, p.handles).size();
   loc[kTemplate] = {kTemplate, second_at + second_size, std::int64_t(tmpl.size())};

@@ -65,6 +65,17 @@ std::expected<std::vector<MapEntry>, std::string> read_object_map(std::span<cons
 /// The map's chunks for entries sorted by handle.
 std::vector<std::uint8_t> encode_object_map(std::span<const MapEntry> entries);
 
+/// The values of the AuxHeader record that depend on the drawing.
+struct AuxHeaderFields {
+  DwgFileVersion version = DwgFileVersion::R2000;
+  std::uint8_t maintenance = 0;
+  std::uint32_t create_day = 0, create_ms = 0, update_day = 0, update_ms = 0;
+  std::uint64_t handseed = 0;
+};
+
+/// The AuxHeader record (a byte record, the same in every version that has it).
+std::vector<std::uint8_t> aux_header(const AuxHeaderFields& fields);
+
 /// What the writer puts into a file.
 struct FileParts {
   std::uint8_t maintenance = 0;

@@ -21,34 +21,6 @@ void put32(Bytes& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-Bytes aux_header(const PagedParts& p) {
-  Bytes b{0xFF, 0x77, 0x01};
-  const std::uint16_t ver = version_code(p.version);
-  put16(b, ver);
-  put16(b, p.maintenance);
-  put32(b, 1);  // saves
-  put32(b, 0xFFFFFFFF);
-  put16(b, 1);
-  put16(b, 0);
-  put32(b, 0);
-  for (int i = 0; i < 2; ++i) {
-    put16(b, ver);
-    put16(b, p.maintenance);
-  }
-  for (std::uint16_t v : {0x0005, 0x0893, 0x0005, 0x0893, 0x0000, 0x0001}) put16(b, v);
-  for (int i = 0; i < 5; ++i) put32(b, 0);
-  put32(b, p.create_day);
-  put32(b, p.create_ms);
-  put32(b, p.update_day);
-  put32(b, p.update_ms);
-  put32(b, p.handseed < 0x80000000u ? std::uint32_t(p.handseed) : 0);
-  put32(b, 0);
-  put16(b, 0);
-  put16(b, 1);
-  for (int i = 0; i < 4; ++i) put32(b, 0);
-  return b;
-}
-
 // Empty drawing properties: eight empty texts (with their terminator), no editing
 // time, the dates, no custom properties.
 Bytes summary_info(const PagedParts& p) {
@@ -118,7 +90,9 @@ std::vector<std::uint8_t> assemble_paged_file(const PagedParts& p) {
   add("AcDb:Template", 5, std::move(tmpl), 0x7400, true);
   add("AcDb:Handles", 4, r2000::encode_object_map(map), 0x7400, true);
   add("AcDb:Classes", 3, p.classes_section, 0x7400, true);
-  add("AcDb:AuxHeader", 2, aux_header(p), 0x7400, true);
+  add("AcDb:AuxHeader", 2,
+      r2000::aux_header({p.version, p.maintenance, p.create_day, p.create_ms, p.update_day, p.update_ms, p.handseed}),
+      0x7400, true);
   add("AcDb:Header", 1, p.header_section, 0x7400, true);
   return write_container(out);
 }
