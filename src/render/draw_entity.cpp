@@ -294,20 +294,7 @@ class Drawer {
   }
   void text_of(const doc::Text& t) {
     if (t.value.empty()) return;
-    const doc::TextStyle* style = doc::text_style_by_name(*ds_.drawing, t.style);
-    text::TextParams p;
-    p.insert = t.insert.xy();
-    if (t.align_pt) p.align_point = t.align_pt->xy();
-    p.height = t.height > 0 ? t.height : (style && style->height > 0 ? style->height : 1.0);
-    p.rotation = t.rotation;
-    p.width_factor = t.width_factor;
-    p.oblique = t.oblique;
-    p.halign = static_cast<std::uint8_t>(t.halign);
-    p.valign = static_cast<std::uint8_t>(t.valign);
-    if (style) {
-      p.backwards = style->backwards;
-      p.upside_down = style->upside_down;
-    }
+    const text::TextParams p = text_layout_params(*ds_.drawing, t);
     if (!ctx_.options->text) {
       // Boxes stand for the texts: the text's own frame, turned with it.
       emit_text_box(ctx_, ds_, text_corners(*ds_.drawing, t));
@@ -318,23 +305,8 @@ class Drawer {
     outlines(placed.outlines, st_.color);
   }
   void mtext_of(const doc::MText& m, PackedColor color) {
-    text::MTextLayoutInput in;
-    in.insert = m.insert.xy();
-    in.height = m.height;
-    in.width = m.width;
-    in.rotation = m.rotation;
-    in.line_spacing = m.line_spacing;
-    in.line_spacing_exact = m.line_spacing_exact;
-    in.attach = m.attach;
-    in.font = style_font(*ds_.drawing, m.style);
-    if (m.columns) {
-      in.column_count = m.columns->count;
-      in.gutter = m.columns->gutter;
-      in.column_height = m.columns->height;
-      in.column_kind = static_cast<std::uint8_t>(m.columns->kind);
-      in.column_heights = m.columns->heights;
-      in.flow_reversed = m.columns->flow_reversed;
-    }
+    // The same layout input as the text boxes, so a drawn MText fills its box.
+    const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
     text::MTextOutlines o = text::layout_mtext_outlines(m.contents, in);
     if (m.background && m.background->mask && ctx_.options->fills && !o.extents.is_empty()) {
       double pad = m.height * (m.background->scale - 1.0) / 2;
