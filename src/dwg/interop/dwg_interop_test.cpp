@@ -2,7 +2,6 @@
 // add-on, which checks the file header, section and class CRCs.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,29 +9,13 @@
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/interop/run_program.h"
 
 namespace quodra::dwg {
 namespace {
 
 namespace fs = std::filesystem;
 using dxf::DxfPair;
-
-struct Command {
-  int status = -1;
-  std::string output;
-};
-
-// The file names below are our own temporary paths, never outside input.
-Command run(const std::string& command) {
-  Command r;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  r.status = ::pclose(p);
-  return r;
-}
 
 class DwgInterop : public ::testing::Test {
  protected:
@@ -96,18 +79,18 @@ TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
     files.push_back(save("sample.dwg", *out));
   }
   for (const auto& f : files) {
-    const Command gdal = run("ogrinfo -ro -so -al '" + f + "'");
+    const ProgramRun gdal = run_program({"/usr/bin/ogrinfo", "-ro", "-so", "-al", f});
     EXPECT_EQ(gdal.status, 0) << gdal.output;
     EXPECT_NE(gdal.output.find("using driver `CAD' successful"), std::string::npos) << gdal.output;
     EXPECT_EQ(gdal.output.find("ERROR"), std::string::npos) << gdal.output;
   }
   // GDAL sees the small drawing's two entities.
-  const Command small = run("ogrinfo -ro -so -al '" + files[1] + "'");
+  const ProgramRun small = run_program({"/usr/bin/ogrinfo", "-ro", "-so", "-al", files[1]});
   EXPECT_NE(small.output.find("Feature Count: 2"), std::string::npos) << small.output;
 
-  std::string command = "/usr/bin/python3 '" QUODRA_SOURCE_DIR "/src/dwg/interop/ezdxf_dwg_check.py'";
-  for (const auto& f : files) command += " '" + f + "'";
-  const Command ezdxf = run(command);
+  std::vector<std::string> command{"/usr/bin/python3", QUODRA_SOURCE_DIR "/src/dwg/interop/ezdxf_dwg_check.py"};
+  command.insert(command.end(), files.begin(), files.end());
+  const ProgramRun ezdxf = run_program(command);
   EXPECT_EQ(ezdxf.status, 0) << ezdxf.output;
 }
 

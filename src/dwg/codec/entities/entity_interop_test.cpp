@@ -2,10 +2,6 @@
 // converted to DWG and opened by GDAL's reader beside the sample itself.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,35 +12,10 @@
 #include <vector>
 
 #include "dwg/codec/dwg_codec.h"
+#include "dwg/interop/run_program.h"
 
 namespace quodra::dwg {
 namespace {
-
-// Runs a program by its absolute path with an argument vector (no shell) and returns
-// its standard output and error; the exit status goes to `status`.
-std::string run(const std::vector<std::string>& argv, int& status) {
-  int fd[2];
-  if (pipe(fd) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fd[1], 1);
-    dup2(fd[1], 2);
-    close(fd[0]);
-    close(fd[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fd[1]);
-  std::string out;
-  std::array<char, 4096> buf;
-  for (ssize_t n; (n = read(fd[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), std::size_t(n));
-  close(fd[0]);
-  waitpid(pid, &status, 0);
-  return out;
-}
 
 // The cadgeom_type values of GDAL's feature listing, counted.
 std::map<std::string, int> kinds(const std::string& listing) {
@@ -85,11 +56,12 @@ TEST(EntityInterop, GdalFindsTheSameFeaturesInOurFileAsInTheSample) {
   }
   // GDAL's reader knows a subset of the kinds: it must find in our file the same
   // features, by kind, as in the sample DWG file.
-  int status = 0;
-  const std::string ours = run({"/usr/bin/ogrinfo", "-ro", "-al", "-q", file}, status);
-  EXPECT_EQ(status, 0) << ours.substr(0, 2000);
-  const std::string theirs = run({"/usr/bin/ogrinfo", "-ro", "-al", "-q", dwg_path}, status);
-  ASSERT_EQ(status, 0) << theirs.substr(0, 2000);
+  const ProgramRun our_run = run_program({"/usr/bin/ogrinfo", "-ro", "-al", "-q", file});
+  const std::string& ours = our_run.output;
+  EXPECT_EQ(our_run.status, 0) << ours.substr(0, 2000);
+  const ProgramRun their_run = run_program({"/usr/bin/ogrinfo", "-ro", "-al", "-q", dwg_path});
+  const std::string& theirs = their_run.output;
+  ASSERT_EQ(their_run.status, 0) << theirs.substr(0, 2000);
   EXPECT_GT(count(theirs, "OGRFeature"), 0u);
   EXPECT_EQ(kinds(ours), kinds(theirs)) << ours.substr(0, 4000);
   std::filesystem::remove_all(dir);

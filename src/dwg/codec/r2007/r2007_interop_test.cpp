@@ -2,10 +2,6 @@
 // GDAL's CAD driver (ogrinfo) and ezdxf's DWG add-on.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,37 +10,12 @@
 #include <vector>
 
 #include "dwg/codec/dwg_codec.h"
+#include "dwg/interop/run_program.h"
 
 namespace quodra::dwg {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a program by its absolute path with an argument vector (no shell); returns its
-// output and sets the exit status.
-std::string run(const std::vector<std::string>& argv, int& status) {
-  int fd[2];
-  if (pipe(fd) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fd[1], 1);
-    dup2(fd[1], 2);
-    close(fd[0]);
-    close(fd[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(fd[1]);
-  std::string out;
-  std::array<char, 4096> buf;
-  for (ssize_t n; (n = read(fd[0], buf.data(), buf.size())) > 0;) out.append(buf.data(), std::size_t(n));
-  close(fd[0]);
-  waitpid(pid, &status, 0);
-  return out;
-}
 
 TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "interop tests run with QUODRA_INTEROP=1";
@@ -70,9 +41,8 @@ TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
     auto with = [&](const std::string& file) {
       auto argv = reader;
       argv.push_back(file);
-      int status = -1;
-      std::string out = run(argv, status);
-      return std::pair{status, out};
+      ProgramRun r = run_program(argv);
+      return std::pair{r.status, r.output};
     };
     if (with(sample).first != 0) continue;  // this reader does not read 2007 files at all
     ++checked;
