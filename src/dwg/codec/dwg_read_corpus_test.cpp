@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/entity_counts_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -44,27 +45,6 @@ TEST(DwgReadCorpus, SampleReadsEveryListedRecord) {
                               rec.failure == "its fields run past the record";
     EXPECT_TRUE(codec_matter) << rec.object.type << " " << std::hex << rec.object.handle << ": " << rec.failure;
   }
-}
-
-// Entities by layout (named by its block record, as handles differ between the two
-// files; by the BLOCK entity when a block record is undecoded) and type, the other blocks' entities together (anonymous blocks are named
-// anew on each save); sub-entities are left to their parents.
-std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
-  std::map<std::uint64_t, std::string> block_names;
-  for (const auto& o : doc.objects) {
-    if (o.type != "BLOCK") continue;
-    const DwgObject* rec = doc.object(o.owner);
-    if (rec && !record_name(*rec).empty()) block_names[o.owner] = base::ascii_to_upper(record_name(*rec));
-    else if (const auto* p = find_pair(o, 2)) block_names[o.owner] = base::ascii_to_upper(dxf::pair_value_to_string(*p));
-  }
-  std::map<std::pair<std::string, std::string>, int> out;
-  for (const auto& o : doc.objects) {
-    if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
-    std::string block = block_names[o.owner];
-    if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
-    ++out[{block, o.type}];
-  }
-  return out;
 }
 
 std::vector<std::string> model_space_types(const DwgDocument& doc) {

@@ -13,6 +13,7 @@
 #include "dwg/bridge/dwg_import.h"
 #include "dwg/codec/bit_stream.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/entity_counts_for_tests.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
@@ -114,29 +115,6 @@ TEST(R2007Container, SampleSectionsUnpack) {
   ASSERT_TRUE(header && header->size() > 16);
   const std::uint8_t sentinel[] = {0xCF, 0x7B, 0x1F, 0x23, 0xFD, 0xDE, 0x38, 0xA9};
   EXPECT_TRUE(std::equal(std::begin(sentinel), std::end(sentinel), header->begin()));
-}
-
-// Entities by layout (named by its block record) and type, the other blocks' entities
-// together (anonymous blocks are named anew on each save); sub-entities are left to
-// their parents.
-std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc,
-                                                                 bool decoded_only = false) {
-  std::map<std::uint64_t, std::string> block_names;
-  for (const auto& o : doc.objects) {
-    if (o.type != "BLOCK") continue;
-    const DwgObject* rec = doc.object(o.owner);
-    if (rec && !record_name(*rec).empty()) block_names[o.owner] = base::ascii_to_upper(record_name(*rec));
-    else if (const auto* p = find_pair(o, 2)) block_names[o.owner] = base::ascii_to_upper(dxf::pair_value_to_string(*p));
-  }
-  std::map<std::pair<std::string, std::string>, int> out;
-  for (const auto& o : doc.objects) {
-    if (!o.is_entity || o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND") continue;
-    if (decoded_only && o.undecoded()) continue;
-    std::string block = block_names[o.owner];
-    if (!block.starts_with("*MODEL_SPACE") && !block.starts_with("*PAPER_SPACE")) block = "(blocks)";
-    ++out[{block, o.type}];
-  }
-  return out;
 }
 
 TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
