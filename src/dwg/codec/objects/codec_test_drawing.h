@@ -29,7 +29,7 @@ class TestDrawing : public DocumentLookup {
     const char* classes[] = {"ACDBDICTIONARYWDFLT", "DICTIONARYVAR", "PLOTSETTINGS", "SORTENTSTABLE",
                              "SCALE", "IMAGEDEF", "IMAGEDEF_REACTOR", "RASTERVARIABLES", "WIPEOUTVARIABLES",
                              "SPATIAL_FILTER", "MLEADERSTYLE", "TABLESTYLE", "DBCOLOR", "VISUALSTYLE",
-                             "MATERIAL", "ACDBPLACEHOLDER", "LAYOUT", "XRECORD"};
+                             "MATERIAL", "ACDBPLACEHOLDER", "LAYOUT", "XRECORD", "PDFDEFINITION"};
     std::int32_t n = 500;
     for (const char* c : classes) {
       DwgClass k;

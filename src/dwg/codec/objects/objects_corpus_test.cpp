@@ -51,7 +51,8 @@ TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
   for (const char* type : {"TABLE", "BLOCK_RECORD", "LAYER", "STYLE", "LTYPE", "VIEW", "VPORT", "APPID", "DIMSTYLE",
                            "DICTIONARY", "XRECORD", "LAYOUT", "MLINESTYLE", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
                            "DICTIONARYVAR", "SCALE", "GROUP", "SORTENTSTABLE", "IMAGEDEF", "RASTERVARIABLES",
-                           "MLEADERSTYLE", "TABLESTYLE", "IMAGEDEF_REACTOR", "SPATIAL_FILTER", "WIPEOUTVARIABLES", "DBCOLOR"})
+                           "MLEADERSTYLE", "TABLESTYLE", "IMAGEDEF_REACTOR", "SPATIAL_FILTER", "WIPEOUTVARIABLES", "DBCOLOR",
+                           "PDFDEFINITION"})
     EXPECT_GT(decoded[type], 0) << type;
 }
 

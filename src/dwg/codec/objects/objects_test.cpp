@@ -65,6 +65,8 @@ TEST(DwgObjects, RoundTripThroughBits) {
       record("RASTERVARIABLES", 0x7C, 0xE,
              {T(100, "AcDbRasterVariables"), I(90, 0), I(70, 1), I(71, 1), I(72, 5)}),
       record("WIPEOUTVARIABLES", 0x7D, 0xE, {T(100, "AcDbWipeoutVariables"), I(70, 1)}),
+      record("PDFDEFINITION", 0x7F, 0xE,
+             {T(100, "AcDbUnderlayDefinition"), T(1, "..\\plans\\site \xC3\xA9.pdf"), T(2, "3")}),
   };
   for (const DwgObject& in : cases)
     EXPECT_EQ(t.round_trip(in).pairs, in.pairs) << in.type << " " << handle_text(in.handle);
