@@ -1,6 +1,7 @@
 // Writing a paged DWG file: each section cut into pages, each page packed, checksummed
 // and given its encrypted header, then the section map, the page map and the file
 // header that locates them.
+#include <algorithm>
 #include <cstring>
 
 #include "dwg/codec/bit_stream.h"
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   std::vector<PlacedPage> placed;
   std::int32_t next_page = 1;
   Bytes section_map;
-  std::uint64_t summary_at = 0, preview_at = 0;
+  std::uint64_t summary_at = 0, preview_at = 0, app_info_at = 0;
 
   struct Listed {
     const SectionOut* s;
@@ -75,6 +76,7 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
       const std::uint64_t at = f.size();
       if (s.name == "AcDb:SummaryInfo" && start == 0) summary_at = at + 0x20;
       if (s.name == "AcDb:Preview" && start == 0) preview_at = at + 0x20;
+      if (s.name == "AcDb:AppInfo" && start == 0) app_info_at = at + 0x20;
       const std::uint32_t page_size = std::uint32_t((32 + data.size() + 0x1F) & ~std::size_t(0x1F));
       std::uint8_t head[32] = {};
       set32(head + 0, kDataPageType);
@@ -102,7 +104,7 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   }
 
   // The section map: an unnamed empty description first, as real files have it, then
-  // the sections from the last written to the first.
+  // the sections by descending number.
   {
     Bytes m;
     const std::uint32_t count = std::uint32_t(listed.size() + 1);
@@ -130,9 +132,12 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
       }
     };
     describe("", 0, {}, 0x7400, true, 0);
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
-      describe(it->s->name, it->s->data.size(), it->pages, std::max<std::uint32_t>(it->s->max_page_size, 0x20),
-               it->s->compressed, it->s->id);
+    std::vector<const Listed*> by_number;
+    for (const auto& l : listed) by_number.push_back(&l);
+    std::stable_sort(by_number.begin(), by_number.end(), [](const Listed* a, const Listed* b) { return a->s->id > b->s->id; });
+    for (const Listed* l : by_number)
+      describe(l->s->name, l->s->data.size(), l->pages, std::max<std::uint32_t>(l->s->max_page_size, 0x20),
+               l->s->compressed, l->s->id);
     section_map = std::move(m);
   }
   const std::int32_t section_map_id = next_page++;
@@ -211,6 +216,7 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   f[0x17] = out.maintenance;
   set32(f.data() + 0x20, std::uint32_t(summary_at));
   set32(f.data() + 0x28, 0x80);
+  set32(f.data() + 0x2C, std::uint32_t(app_info_at));
   return f;
 }
 

@@ -4,6 +4,7 @@
 #include "dwg/codec/r2004/paged_write.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/r2004_file.h"
@@ -39,6 +40,47 @@ Bytes summary_info(const PagedParts& p) {
   put16(b, 0);
   put32(b, 0);
   put32(b, 0);
+  return b;
+}
+
+// A text of the small sections: its length in characters with the terminator, then
+// the UTF-16 characters (these texts are ASCII).
+void put_wide(Bytes& b, std::string_view ascii) {
+  put16(b, std::uint16_t(ascii.size() + 1));
+  for (char ch : ascii) put16(b, std::uint16_t(static_cast<unsigned char>(ch)));
+  put16(b, 0);
+}
+
+// The writing application: a list named "AppInfoDataList" of items, each a 16-byte
+// kind tag and a text; real files carry a comment and the product description, with
+// the tags below (the same in files of 2004 and 2018).
+Bytes app_info() {
+  static constexpr std::uint8_t kCommentTag[16] = {0xB8, 0xD0, 0xF0, 0x25, 0xA1, 0xD7, 0x93, 0x49,
+                                                   0xB2, 0xFA, 0x9B, 0xF9, 0x28, 0x6F, 0xA1, 0xFD};
+  static constexpr std::uint8_t kProductTag[16] = {0xE8, 0xE0, 0x96, 0x51, 0xC5, 0xCE, 0xB2, 0x44,
+                                                   0xA8, 0xBF, 0xF6, 0xE8, 0x3B, 0x85, 0x9D, 0x44};
+  Bytes b;
+  put32(b, 3);
+  put_wide(b, "AppInfoDataList");
+  put32(b, 2);
+  b.insert(b.end(), std::begin(kCommentTag), std::end(kCommentTag));
+  put_wide(b, "Saved by Quodra.");
+  b.insert(b.end(), std::begin(kProductTag), std::end(kProductTag));
+  put_wide(b, "<ProductInformation name =\"Quodra\" build_version=\"1.0\" registry_version=\"1.0\"/>");
+  return b;
+}
+
+// A preview without images: the start sentinel, the size of what follows up to the end
+// sentinel (the entry count alone), no entries, the end sentinel.
+Bytes empty_preview() {
+  static constexpr std::uint8_t kStart[16] = {0x1F, 0x25, 0x6D, 0x07, 0xD4, 0x36, 0x28, 0x28,
+                                              0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
+  static constexpr std::uint8_t kEnd[16] = {0xE0, 0xDA, 0x92, 0xF8, 0x2B, 0xC9, 0xD7, 0xD7,
+                                            0x62, 0xA8, 0x35, 0xC0, 0x62, 0xBB, 0xEF, 0xD4};
+  Bytes b(std::begin(kStart), std::end(kStart));
+  put32(b, 1);
+  b.push_back(0);
+  b.insert(b.end(), std::begin(kEnd), std::end(kEnd));
   return b;
 }
 
@@ -83,7 +125,9 @@ std::vector<std::uint8_t> assemble_paged_file(const PagedParts& p) {
   auto add = [&](const char* name, std::uint32_t id, Bytes data, std::uint32_t max_page, bool compressed) {
     out.sections.push_back({name, id, std::move(data), max_page, compressed});
   };
-  add("AcDb:SummaryInfo", 9, summary_info(p), 0x100, false);
+  add("AcDb:SummaryInfo", 9, summary_info(p), 0x80, false);
+  add("AcDb:Preview", 10, empty_preview(), 0x80, false);
+  add("AcDb:AppInfo", 11, app_info(), 0x300, false);
   add("AcDb:RevHistory", 8, revisions, 0x7400, true);
   add("AcDb:AcDbObjects", 7, std::move(objects), 0x7400, true);
   add("AcDb:ObjFreeSpace", 6, free_space(p, map.size()), 0x7400, true);

@@ -2,6 +2,7 @@
 // checksums, and the file reads back to the drawing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -135,6 +136,91 @@ TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
     }
     for (const auto& [k, n] : want)
       if (n) EXPECT_EQ(got[k], n) << k.second << " in " << k.first;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::dwg
+
+namespace quodra::dwg {
+namespace {
+
+std::uint32_t le32_at(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+         std::uint32_t(b[at + 3]) << 24;
+}
+
+// Section names in the order the section map lists them, and in the order of their
+// pages in the file.
+std::pair<std::vector<std::string>, std::vector<std::string>> section_orders(const r2004::Container& c,
+                                                                            const std::vector<std::string>& skip) {
+  std::vector<std::string> listed;
+  std::vector<std::pair<std::uint64_t, std::string>> placed;
+  for (const auto& s : c.sections) {
+    if (std::find(skip.begin(), skip.end(), s.name) != skip.end()) continue;
+    listed.push_back(s.name);
+    if (!s.pages.empty()) placed.emplace_back(c.pages.at(s.pages.front().number).offset, s.name);
+  }
+  std::sort(placed.begin(), placed.end());
+  std::vector<std::string> in_file;
+  for (auto& [at, name] : placed) in_file.push_back(name);
+  return {listed, in_file};
+}
+
+TEST(PagedWrite, SectionsListedAndPlacedAsInRealFiles) {
+  // What real files carry besides: the save history and, from 2013 on, the data store.
+  const std::vector<std::string> skip = {"AcDb:AppInfoHistory", "AcDb:AcDsPrototype_1b"};
+  for (auto [v, sample] : {std::pair{DwgFileVersion::R2004, "AC1018"}, std::pair{DwgFileVersion::R2018, "AC1032"}}) {
+    SCOPED_TRACE(sample);
+    const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + sample + ".dwg";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+    const auto real = slurp(path);
+    auto rc = r2004::read_container(real);
+    ASSERT_TRUE(rc) << rc.error();
+    DwgDocument doc;
+    doc.version = v;
+    auto ours = write_dwg(doc);
+    ASSERT_TRUE(ours) << ours.error();
+    auto oc = r2004::read_container(*ours);
+    ASSERT_TRUE(oc) << oc.error();
+    auto [real_listed, real_placed] = section_orders(*rc, skip);
+    auto [our_listed, our_placed] = section_orders(*oc, skip);
+    EXPECT_EQ(our_listed, real_listed);
+    // The 2004 sample lists its Template without a page.
+    std::erase_if(our_placed, [&](const std::string& n) {
+      return std::find(real_placed.begin(), real_placed.end(), n) == real_placed.end();
+    });
+    EXPECT_EQ(our_placed, real_placed);
+    for (const auto& s : rc->sections) {
+      const r2004::SectionInfo* o = oc->section(s.name);
+      if (o) EXPECT_EQ(o->id, s.id) << s.name;
+    }
+    // The plain header locates the drawing properties, the preview and the application
+    // record; the preview opens with its sentinel and the application record with the
+    // name of its list.
+    const std::span<const std::uint8_t> f(*ours);
+    const std::uint32_t summary = le32_at(f, 0x20), preview = le32_at(f, 0x0D), app = le32_at(f, 0x2C);
+    for (auto [name, at] : {std::pair{"AcDb:SummaryInfo", summary}, std::pair{"AcDb:Preview", preview},
+                            std::pair{"AcDb:AppInfo", app}}) {
+      const r2004::SectionInfo* s = oc->section(name);
+      ASSERT_NE(s, nullptr) << name;
+      EXPECT_EQ(oc->pages.at(s->pages.front().number).offset + 0x20, at) << name;
+    }
+    auto pv = r2004::read_section(f, *oc, *oc->section("AcDb:Preview"));
+    ASSERT_TRUE(pv) << pv.error();
+    ASSERT_GE(pv->size(), 37u);
+    EXPECT_EQ(pv->at(0), 0x1F);
+    EXPECT_EQ(pv->at(20), 0);  // no images
+    auto ai = r2004::read_section(f, *oc, *oc->section("AcDb:AppInfo"));
+    ASSERT_TRUE(ai) << ai.error();
+    ASSERT_GT(ai->size(), 38u);
+    EXPECT_EQ(le32_at(*ai, 0), 3u);
+    EXPECT_EQ(ai->at(4), 16);
+    std::string name;
+    for (std::size_t i = 0; i < 15; ++i) name += char(ai->at(6 + 2 * i));
+    EXPECT_EQ(name, "AppInfoDataList");
+    auto back = read_dwg(*ours);
+    ASSERT_TRUE(back) << back.error();
   }
 }
 
