@@ -1,8 +1,14 @@
 // ACAD_TABLE (class-numbered): the block reference of the table's graphics, then its
 // grid: column widths, row heights, each cell's content and overrides, and the
-// table-wide overrides. Forms whose layout the sample files do not show (attributes
-// of block cells, text-style overrides, border overrides) keep the record undecoded.
+// table-wide overrides; from 2007 on each cell holds its content as a typed value.
+// Forms whose layout the sample files do not show (attributes of block cells,
+// text-style overrides, border overrides, values of other types, and the table of
+// 2010 and later, which is built around a separate content object) keep the record
+// undecoded.
 #include <array>
+#include <cstring>
+
+#include "base/utf8.h"
 
 #include "dwg/codec/entities/entity_fields.h"
 
@@ -23,6 +29,9 @@ constexpr std::array<int, 4> kEdgeDxfOrder{1, 2, 3, 0};
 // Table-wide override bits with plain values: margins and the three row kinds' text heights.
 constexpr std::uint32_t kTableHMargin = 0x8, kTableVMargin = 0x10, kTableHeights = 0x700000;
 constexpr std::uint32_t kTableKnown = kTableHMargin | kTableVMargin | kTableHeights;
+// The file keeps the row kinds' heights as title, header, data; DXF lists the data
+// row's first (the sample's title height is the one that differs).
+constexpr std::array<int, 3> kRowHeightDxfOrder{2, 0, 1};
 
 // A colour stored with its method byte; the ones DXF keeps as a colour number.
 bool color_number(const DwgColor& c, std::int64_t& out) {
@@ -53,6 +62,126 @@ struct CellOverrides {
   std::array<std::int64_t, 4> edge_color{}, edge_weight{}, edge_visible{};
 };
 
+// A cell's value (2007 and later): flags, data type, the data of that type, unit type,
+// format and the value as text. DXF writes it between "301 CELL_VALUE" and
+// "304 ACVALUE_END".
+enum ValueType : std::int32_t { kValueLong = 1, kValueDouble = 2, kValueString = 4, kValueDate = 8,
+                                kValuePoint2 = 16, kValuePoint3 = 32 };
+constexpr std::uint32_t kValueEmpty = 0x1;
+
+// A value's text is stored as its byte count and UTF-16LE units with a terminating NUL.
+std::string utf8_of_utf16(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char32_t u = char32_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (u == 0) break;
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+      const char32_t low =
+          char32_t(static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8);
+      if (low >= 0xDC00 && low < 0xE000) {
+        base::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    base::append_utf8(out, u);  // a lone surrogate becomes U+FFFD
+  }
+  return out;
+}
+
+std::string utf16_of_utf8(std::string_view s) {
+  std::string out;
+  auto unit = [&](char32_t u) {
+    out.push_back(char(u & 0xFF));
+    out.push_back(char(u >> 8));
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    char32_t cp = 0xFFFD;
+    if (len == 0 || i + std::size_t(len) > s.size()) {
+      i += 1;
+    } else {
+      cp = len == 1 ? c : char32_t(c & (0x7F >> len));
+      for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
+      i += std::size_t(len);
+    }
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) ? 0xFFFD : cp);
+    }
+  }
+  unit(0);
+  return out;
+}
+
+// A text in 2 pairs of at most 250 bytes (cut between characters) and a last 1 pair.
+void chunked_text(PairOut& g, std::string_view s) {
+  while (s.size() > 250) {
+    std::size_t cut = 250;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    if (cut == 0) cut = 250;
+    g.text(2, s.substr(0, cut));
+    s.remove_prefix(cut);
+  }
+  g.text(1, s);
+}
+
+// Reads a cell's value and appends its pairs; false for a type whose layout is not known.
+bool decode_value(DecodeContext& ctx, PairOut& g) {
+  BitReader& r = *ctx.data;
+  const std::int32_t extended = r.bl();
+  const std::uint32_t flags = std::uint32_t(r.bl());
+  const std::int32_t type = r.bl();
+  g.integer(92, extended);
+  g.text(301, "CELL_VALUE");
+  g.integer(93, flags);
+  g.integer(90, type);
+  if (!(flags & kValueEmpty)) {
+    switch (type) {
+      case kValueLong: g.integer(91, r.bl()); break;
+      case kValueDouble: g.real(140, r.bd()); break;
+      case kValueString:
+      case kValueDate:
+      case kValuePoint2:
+      case kValuePoint3: {
+        const std::int32_t n = r.bl();
+        if (n < 0 || !fits(r, n, 8)) return false;
+        const std::string bytes = r.bytes(std::size_t(n));
+        if (type == kValueString) {
+          chunked_text(g, utf8_of_utf16(bytes));
+        } else if (type == kValueDate) {
+          static constexpr char kHex[] = "0123456789ABCDEF";
+          std::string hex;
+          for (unsigned char b : bytes) {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+          }
+          g.integer(92, n);
+          g.v.push_back(dxf::DxfPair::raw(310, hex));
+        } else {
+          const std::size_t dims = type == kValuePoint2 ? 2 : 3;
+          if (bytes.size() != 8 * dims) return false;
+          Vec3 p;
+          double* c[3] = {&p.x, &p.y, &p.z};
+          for (std::size_t k = 0; k < dims; ++k) std::memcpy(c[k], bytes.data() + 8 * k, 8);
+          if (dims == 2) g.point2(11, p.x, p.y);
+          else g.point(11, p);
+        }
+        break;
+      }
+      default: return false;
+    }
+  }
+  g.integer(94, r.bl());
+  g.text(300, ctx.text());
+  g.text(302, ctx.text());
+  g.text(304, "ACVALUE_END");
+  return true;
+}
+
 bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   Vec3 ins = r.point3bd();
@@ -72,8 +201,8 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   }
   double rotation = r.bd();
   Vec3 ex = r.point3bd();
-  // Attributes, and the fields 2007 and later add, keep the record undecoded.
-  if (r.b() || ctx.r2007_plus()) return false;
+  // Attributes, and the table of 2010 and later, keep the record undecoded.
+  if (r.b() || ctx.r2010_plus()) return false;
   std::int16_t value_flag = r.bs();
   Vec3 dir = r.point3bd();
   std::int32_t cols = r.bl(), rows = r.bl();
@@ -96,7 +225,7 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     std::string text;
     double block_scale = 1;
     if (type == 1) {
-      text = ctx.text();
+      if (!ctx.r2007_plus()) text = ctx.text();  // from 2007 on the text is the cell's value
     } else if (type == 2) {
       block_scale = r.bd();
       if (r.b()) return false;  // attribute values of a block cell
@@ -129,21 +258,13 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
     g.integer(176, span_rows);
     // DXF holds the override bits in a 16-bit group; the visibility bits of the bottom
     // and left edges above it are told by their own groups.
-    g.integer(177, std::int16_t(std::uint16_t(over & 0xFFFF)));
+    if (ctx.r2007_plus()) g.integer(91, std::int32_t(over));
+    else g.integer(177, std::int16_t(std::uint16_t(over & 0xFFFF)));
     g.integer(178, virtual_edge);
     g.degrees(145, cell_rotation);
     block_cells.push_back(type == 2);
     if (type == 1) {
-      // Texts longer than a pair go on in 2 pairs before the last 1, cut between characters.
-      std::string_view s = text;
-      while (s.size() > 250) {
-        std::size_t cut = 250;
-        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-        if (cut == 0) cut = 250;
-        g.text(2, s.substr(0, cut));
-        s.remove_prefix(cut);
-      }
-      g.text(1, s);
+      if (!ctx.r2007_plus()) chunked_text(g, text);
     } else {
       g.handle(340, 0);  // the block record, from the handle stream below
       g.real(144, block_scale);
@@ -158,8 +279,11 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
       const auto k = std::size_t(e);
       if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
       if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
-      if (over & (0x4000u << e)) g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
+      // From 2007 on the whole bit set is in its group, and DXF leaves out a visible edge.
+      if ((over & (0x4000u << e)) && !(ctx.r2007_plus() && o.edge_visible[k] == 0))
+        g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
     }
+    if (ctx.r2007_plus() && !decode_value(ctx, g)) return false;
   }
   std::uint32_t table_over = 0;
   double hmargin = 0, vmargin = 0;
@@ -211,7 +335,7 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   o.integer(96, 0);
   if (table_over & kTableHMargin) o.real(40, hmargin);
   if (table_over & kTableVMargin) o.real(41, vmargin);
-  for (int k = 0; k < 3; ++k)
+  for (int k : kRowHeightDxfOrder)
     if (table_over & (0x100000u << k)) o.real(140, row_heights[std::size_t(k)]);
   for (double h : heights) o.real(141, h);
   for (double w : widths) o.real(142, w);
@@ -239,14 +363,119 @@ TablePairs split_cells(std::span<const dxf::DxfPair> s) {
   return t;
 }
 
+// A cell's pairs: its own (up to the value), and its value's from "301 CELL_VALUE" on;
+// the 92 right before the marker belongs to the value. Cells of older DXF have no value.
+struct CellPairs {
+  std::span<const dxf::DxfPair> own, value;
+  std::int64_t extended = 0;
+};
+
+CellPairs split_value(std::span<const dxf::DxfPair> cell) {
+  CellPairs c{cell, {}};
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i].code != 301) continue;
+    std::size_t own_end = i;
+    if (i > 0 && cell[i - 1].code == 92) {
+      c.extended = dxf::pair_value_as_int(cell[i - 1]);
+      own_end = i - 1;
+    }
+    c.own = cell.first(own_end);
+    c.value = cell.subspan(i);
+    break;
+  }
+  return c;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Writes a cell's value from its value pairs; a cell without them (DXF before 2007, or
+// our writer's) holds its text, or nothing, or a block.
+bool encode_value(EncodeContext& ctx, const CellPairs& cell, std::int64_t cell_type, const std::string& text) {
+  BitWriter& w = *ctx.data;
+  w.bl(std::int32_t(cell.extended));
+  if (cell.value.empty()) {
+    const bool empty = cell_type == 1 && text.empty();
+    w.bl(cell_type == 2 ? 1 : empty ? 7 : 6);
+    w.bl(empty ? 0 : kValueString);
+    if (cell_type == 1 && !empty) {
+      const std::string bytes = utf16_of_utf8(text);
+      w.bl(std::int32_t(bytes.size()));
+      for (char b : bytes) w.rc(std::uint8_t(b));
+    }
+    w.bl(0);
+    ctx.text("");
+    ctx.text(cell_type == 1 ? text : std::string());
+    return true;
+  }
+  PairView v(cell.value);
+  const std::uint32_t flags = std::uint32_t(v.integer(93, 7));
+  const std::int64_t type = v.integer(90, 0);
+  w.bl(std::int32_t(flags));
+  w.bl(std::int32_t(type));
+  if (!(flags & kValueEmpty)) {
+    switch (type) {
+      case kValueLong: w.bl(std::int32_t(v.integer(91))); break;
+      case kValueDouble: w.bd(v.real(140)); break;
+      case kValueString: {
+        std::string s;
+        for (const auto& p : cell.value)
+          if (p.code == 1 || p.code == 2) s += pair_string(p);
+        const std::string bytes = utf16_of_utf8(s);
+        w.bl(std::int32_t(bytes.size()));
+        for (char b : bytes) w.rc(std::uint8_t(b));
+        break;
+      }
+      case kValueDate: {
+        std::string bytes;
+        for (const auto& p : cell.value) {
+          if (p.code != 310) continue;
+          const std::string hex = pair_string(p);
+          for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            const int hi = hex_digit(hex[i]), lo = hex_digit(hex[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            bytes.push_back(char(hi << 4 | lo));
+          }
+        }
+        w.bl(std::int32_t(bytes.size()));
+        for (char b : bytes) w.rc(std::uint8_t(b));
+        break;
+      }
+      case kValuePoint2:
+      case kValuePoint3: {
+        const Vec3 p = v.point(11);
+        const double c[3] = {p.x, p.y, p.z};
+        const int dims = type == kValuePoint2 ? 2 : 3;
+        w.bl(8 * dims);
+        for (int k = 0; k < dims; ++k) {
+          std::uint8_t b[8];
+          std::memcpy(b, &c[k], 8);
+          for (std::uint8_t x : b) w.rc(x);
+        }
+        break;
+      }
+      default: return false;
+    }
+  }
+  w.bl(std::int32_t(v.integer(94)));
+  ctx.text(v.text(300));
+  ctx.text(v.text(302));
+  return true;
+}
+
 bool encode_table(EncodeContext& ctx, PairCursor& in) {
   PairView all(in);
   PairView ref = all.sub("AcDbBlockReference");
   TablePairs t = split_cells(all.sub("AcDbTable").all());
   PairView head(t.head);
   BitWriter& w = *ctx.data;
-  // 2007 and later add fields this codec does not know; their tables are left out.
-  if (ctx.r2007_plus()) return false;
+  // The table of 2010 and later is built around a content object this codec does not
+  // write; such tables are left out.
+  if (ctx.r2010_plus()) return false;
   if (ref.integer(66) != 0 || head.integer(94) || head.integer(95) || head.integer(96)) return false;
   const std::uint32_t table_over = std::uint32_t(head.integer(93));
   if (table_over & ~kTableKnown) return false;
@@ -274,7 +503,9 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
   for (double x : widths) w.bd(x);
   for (double x : heights) w.bd(x);
   std::vector<std::uint64_t> blocks;
-  for (auto span : t.cells) {
+  for (auto whole : t.cells) {
+    const CellPairs parts = split_value(whole);
+    const auto span = parts.own;
     PairView c(span);
     const std::int64_t type = c.integer(171, 1);
     if (type != 1 && type != 2) return false;
@@ -286,19 +517,27 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
     w.bl(std::int32_t(c.integer(175, 1)));
     w.bl(std::int32_t(c.integer(176, 1)));
     w.bd(c.radians(145));
+    std::string text;
+    for (const auto& p : type == 1 ? span : std::span<const dxf::DxfPair>{})
+      if (p.code == 2 || p.code == 1) text += pair_string(p);
+    if (type == 1 && !parts.value.empty() && text.empty()) {
+      // Files before 2007 hold the value as shown (its string, or its number formatted).
+      text = PairView(parts.value).text(302);
+      if (text.empty())
+        for (const auto& p : parts.value)
+          if (p.code == 2 || p.code == 1) text += pair_string(p);
+    }
     if (type == 1) {
-      std::string text;
-      for (const auto& p : span)
-        if (p.code == 2 || p.code == 1) text += pair_string(p);
-      ctx.text(text);
+      if (!ctx.r2007_plus()) ctx.text(text);
     } else {
       w.bd(c.real(144, 1.0));
       w.b(false);
     }
     blocks.push_back(type == 2 ? c.handle(340) : 0);
-    // The 16-bit group's bits, and the visibility bits above them from their groups.
-    // Writers that leave the bits out still give the groups: each group sets its bit.
-    std::uint32_t over = std::uint32_t(c.integer(177)) & 0xFFFF;
+    // The 16-bit group's bits (DXF of 2007 and later: the whole set in 91), and the
+    // visibility bits above 16 from their groups. Writers that leave the bits out still
+    // give the groups: each group sets its bit.
+    std::uint32_t over = c.has(177) ? std::uint32_t(c.integer(177)) & 0xFFFF : std::uint32_t(c.integer(91));
     if (c.has(170)) over |= kCellAlign;
     if (c.has(283)) over |= kCellFillNone;
     if (c.has(63)) over |= kCellFill;
@@ -312,30 +551,36 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
     }
     if (over & ~kCellKnown) return false;
     w.b(over != 0);
-    if (over == 0) continue;
-    w.bl(std::int32_t(over));
-    w.rc(std::uint8_t(c.integer(178)));
-    if (over & kCellAlign) w.bs(std::int16_t(c.integer(170)));
-    if (over & kCellFillNone) w.b(c.integer(283) != 0);
-    if (over & kCellFill) w.cmc(color_of(c.integer(63, 256)), true);
-    if (over & kCellColor) w.cmc(color_of(c.integer(64, 256)), true);
-    if (over & kCellHeight) w.bd(c.real(140));
-    for (int e = 0; e < 4; ++e) {
-      const auto& codes = kEdgeCodes[std::size_t(e)];
-      if (over & (0x40u << e)) w.cmc(color_of(c.integer(codes[0], 256)), true);
-      if (over & (0x400u << e)) w.bs(std::int16_t(c.integer(codes[1], -1)));
-      if (over & (0x4000u << e)) w.bs(std::int16_t(c.integer(codes[2])));
+    if (over != 0) {
+      w.bl(std::int32_t(over));
+      w.rc(std::uint8_t(c.integer(178)));
+      if (over & kCellAlign) w.bs(std::int16_t(c.integer(170)));
+      if (over & kCellFillNone) w.b(c.integer(283) != 0);
+      if (over & kCellFill) w.cmc(color_of(c.integer(63, 256)), true);
+      if (over & kCellColor) w.cmc(color_of(c.integer(64, 256)), true);
+      if (over & kCellHeight) w.bd(c.real(140));
+      for (int e = 0; e < 4; ++e) {
+        const auto& codes = kEdgeCodes[std::size_t(e)];
+        if (over & (0x40u << e)) w.cmc(color_of(c.integer(codes[0], 256)), true);
+        if (over & (0x400u << e)) w.bs(std::int16_t(c.integer(codes[1], -1)));
+        if (over & (0x4000u << e)) w.bs(std::int16_t(c.integer(codes[2])));
+      }
     }
+    if (ctx.r2007_plus() && !encode_value(ctx, parts, type, text)) return false;
   }
   w.b(table_over != 0);
   if (table_over != 0) {
     w.bl(std::int32_t(table_over));
     if (table_over & kTableHMargin) w.bd(head.real(40));
     if (table_over & kTableVMargin) w.bd(head.real(41));
-    std::vector<double> row_heights = head.reals(140);
+    // The heights DXF lists, put back in the order the file keeps them.
+    const std::vector<double> listed = head.reals(140);
+    std::array<double, 3> row_heights{};
     std::size_t next = 0;
+    for (int k : kRowHeightDxfOrder)
+      if ((table_over & (0x100000u << k)) && next < listed.size()) row_heights[std::size_t(k)] = listed[next++];
     for (int k = 0; k < 3; ++k)
-      if (table_over & (0x100000u << k)) w.bd(next < row_heights.size() ? row_heights[next++] : 0.0);
+      if (table_over & (0x100000u << k)) w.bd(row_heights[std::size_t(k)]);
   }
   for (int k = 0; k < 3; ++k) w.b(false);
   auto known = [&](std::uint64_t h) { return h != 0 && (!ctx.lookup || ctx.lookup->object(h)) ? h : 0; };

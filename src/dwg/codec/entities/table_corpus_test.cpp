@@ -1,0 +1,96 @@
+// Tables of the 2007 sample against its DXF twin: read from the DWG file they equal the
+// twin's, and the twin's tables saved as DWG 2007 come back equal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "dwg/codec/dwg_codec.h"
+#include "dwg/codec/object_codec.h"
+
+namespace quodra::dwg {
+namespace {
+
+const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
+const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+
+std::string slurp(const char* path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A table's own pairs (from its AcDbTable marker on, before extended data), each as text;
+// reals to 12 significant digits and, when asked, a cell's block by its name (the twin
+// was written on its own; a save keeps handles, while a read numbers anonymous blocks
+// anew).
+std::vector<std::string> table_pairs(const DwgDocument& doc, const DwgObject& o, bool block_names) {
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& p : o.pairs) {
+    if (p.code == 100) in = dxf::pair_value_to_string(p) == "AcDbTable";
+    if (!in || p.code >= 1000) continue;
+    std::string v = dxf::pair_value_to_string(p);
+    if (std::holds_alternative<double>(p.value)) {
+      char b[40];
+      std::snprintf(b, sizeof b, "%.12g", std::get<double>(p.value));
+      v = b;
+    }
+    if (p.code == 340 && block_names)
+      if (const DwgObject* block = doc.object(pair_handle(p))) v = std::string(record_name(*block));
+    out.push_back(std::to_string(p.code) + "=" + v);
+  }
+  return out;
+}
+
+std::map<std::uint64_t, std::vector<std::string>> tables(const DwgDocument& doc, bool block_names) {
+  std::map<std::uint64_t, std::vector<std::string>> out;
+  for (const auto& o : doc.objects)
+    if (o.type == "ACAD_TABLE" && !o.undecoded()) out[o.handle] = table_pairs(doc, o, block_names);
+  return out;
+}
+
+void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool block_names) {
+  const auto a = tables(got, block_names), b = tables(want, block_names);
+  ASSERT_EQ(b.size(), 2u);
+  for (const auto& [h, pairs] : b) {
+    SCOPED_TRACE(handle_text(h));
+    ASSERT_TRUE(a.contains(h));
+    const auto& ours = a.at(h);
+    for (std::size_t i = 0; i < std::min(ours.size(), pairs.size()); ++i)
+      if (ours[i] != pairs[i]) {
+        ADD_FAILURE() << "pair " << i << ": " << ours[i] << " against " << pairs[i];
+        break;
+      }
+    EXPECT_EQ(ours.size(), pairs.size());
+  }
+}
+
+TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  const std::string bytes = slurp(kSample);
+  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(read) << read.error();
+  auto twin = read_dxf_into_document(slurp(kTwin));
+  ASSERT_TRUE(twin) << twin.error();
+  expect_same_tables(read->document, *twin, true);
+}
+
+TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
+  if (!std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  auto twin = read_dxf_into_document(slurp(kTwin));
+  ASSERT_TRUE(twin) << twin.error();
+  ASSERT_EQ(twin->version, DwgFileVersion::R2007);
+  std::vector<std::string> left_out;
+  auto bytes = write_dwg_listing_left_out(*twin, left_out);
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(std::count(left_out.begin(), left_out.end(), "ACAD_TABLE"), 0);
+  auto back = read_dwg(*bytes);
+  ASSERT_TRUE(back) << back.error();
+  expect_same_tables(back->document, *twin, false);
+}
+
+}  // namespace
+}  // namespace quodra::dwg
