@@ -92,5 +92,52 @@ TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
   expect_same_tables(back->document, *twin, false);
 }
 
+// Our DXF writer gives each cell its text alone (no value groups, no override bits): saved
+// as 2007, a text becomes the cell's string value and an empty cell an empty value.
+TEST(TableCorpus, CellsWithTextAloneSavedAs2007GetTheirValues) {
+  if (!std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  auto doc = read_dxf_into_document(slurp(kTwin));
+  ASSERT_TRUE(doc) << doc.error();
+  DwgObject* table = doc->object(0x528);
+  ASSERT_NE(table, nullptr);
+  std::vector<dxf::DxfPair> legacy;
+  bool in_value = false;
+  std::vector<std::string> texts;
+  for (const auto& p : table->pairs) {
+    if (p.code == 301) {
+      in_value = true;
+      if (!legacy.empty() && legacy.back().code == 92) legacy.pop_back();
+      continue;
+    }
+    if (in_value) {
+      if (p.code == 1) texts.back() = dxf::pair_value_to_string(p);
+      if (p.code == 304) {
+        legacy.push_back(dxf::DxfPair::text(1, texts.back()));
+        in_value = false;
+      }
+      continue;
+    }
+    if (p.code == 171) texts.emplace_back();
+    legacy.push_back(p.code == 91 && !texts.empty() ? dxf::DxfPair::integer(91, 0) : p);
+  }
+  table->pairs = legacy;
+  auto bytes = write_dwg(*doc);
+  ASSERT_TRUE(bytes) << bytes.error();
+  auto back = read_dwg(*bytes);
+  ASSERT_TRUE(back) << back.error();
+  const DwgObject* t = back->document.object(0x528);
+  ASSERT_TRUE(t && !t->undecoded());
+  std::vector<std::string> values, shown;
+  for (std::size_t i = 0; i < t->pairs.size(); ++i)
+    if (t->pairs[i].code == 301 && i + 3 < t->pairs.size()) {
+      const bool empty = dxf::pair_value_as_int(t->pairs[i + 1]) == 7;
+      values.push_back(empty ? "" : dxf::pair_value_to_string(t->pairs[i + 3]));
+    } else if (t->pairs[i].code == 302) {
+      shown.push_back(dxf::pair_value_to_string(t->pairs[i]));
+    }
+  EXPECT_EQ(values, texts);
+  EXPECT_EQ(shown, texts);
+}
+
 }  // namespace
 }  // namespace quodra::dwg
