@@ -29,8 +29,9 @@ constexpr std::array<int, 4> kEdgeDxfOrder{1, 2, 3, 0};
 // Table-wide override bits with plain values: margins and the three row kinds' text heights.
 constexpr std::uint32_t kTableHMargin = 0x8, kTableVMargin = 0x10, kTableHeights = 0x700000;
 constexpr std::uint32_t kTableKnown = kTableHMargin | kTableVMargin | kTableHeights;
-// The file keeps the row kinds' heights as title, header, data; DXF lists the data
-// row's first (the sample's title height is the one that differs).
+// The file keeps the three row kinds' heights in another order than DXF lists them:
+// the sample's one differing height is first in the file and second in DXF. The
+// samples do not tell the other two apart; this order is one that fits.
 constexpr std::array<int, 3> kRowHeightDxfOrder{2, 0, 1};
 
 // A colour stored with its method byte; the ones DXF keeps as a colour number.

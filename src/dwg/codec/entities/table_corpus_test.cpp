@@ -1,5 +1,5 @@
-// Tables of the 2007 sample against its DXF twin: read from the DWG file they equal the
-// twin's, and the twin's tables saved as DWG 2007 come back equal.
+// Tables and table styles of the 2007 sample against its DXF twin: read from the DWG
+// file they equal the twin's, and the twin's saved as DWG 2007 come back equal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,11 +26,12 @@ std::string slurp(const char* path) {
 // reals to 12 significant digits and, when asked, a cell's block by its name (the twin
 // was written on its own; a save keeps handles, while a read numbers anonymous blocks
 // anew).
-std::vector<std::string> table_pairs(const DwgDocument& doc, const DwgObject& o, bool block_names) {
+std::vector<std::string> table_pairs(const DwgDocument& doc, const DwgObject& o, bool block_names,
+                                     std::string_view marker = "AcDbTable") {
   std::vector<std::string> out;
   bool in = false;
   for (const auto& p : o.pairs) {
-    if (p.code == 100) in = dxf::pair_value_to_string(p) == "AcDbTable";
+    if (p.code == 100) in = dxf::pair_value_to_string(p) == marker;
     if (!in || p.code >= 1000) continue;
     std::string v = dxf::pair_value_to_string(p);
     if (std::holds_alternative<double>(p.value)) {
@@ -90,6 +91,28 @@ TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
   auto back = read_dwg(*bytes);
   ASSERT_TRUE(back) << back.error();
   expect_same_tables(back->document, *twin, false);
+}
+
+TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
+  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  const std::string bytes = slurp(kSample);
+  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(read) << read.error();
+  auto twin = read_dxf_into_document(slurp(kTwin));
+  ASSERT_TRUE(twin) << twin.error();
+  auto saved = write_dwg(*twin);
+  ASSERT_TRUE(saved) << saved.error();
+  auto back = read_dwg(*saved);
+  ASSERT_TRUE(back) << back.error();
+  const DwgObject* want = twin->object(0x87);
+  ASSERT_TRUE(want && want->type == "TABLESTYLE");
+  const auto expected = table_pairs(*twin, *want, false, "AcDbTableStyle");
+  ASSERT_GT(expected.size(), 60u);
+  for (const DwgDocument* doc : {&read->document, &back->document}) {
+    const DwgObject* got = doc->object(0x87);
+    ASSERT_TRUE(got && !got->undecoded());
+    EXPECT_EQ(table_pairs(*doc, *got, false, "AcDbTableStyle"), expected);
+  }
 }
 
 // Our DXF writer gives each cell its text alone (no value groups, no override bits): saved

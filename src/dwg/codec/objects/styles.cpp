@@ -174,6 +174,8 @@ void write_table_color(EncodeContext& ctx, std::int64_t index) {
 }
 
 bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
+  // From 2010 on a style is a list of cell styles in another layout, kept undecoded.
+  if (ctx.r2010_plus()) return false;
   BitReader& d = *ctx.data;
   Out o{v};
   o.marker("AcDbTableStyle");
@@ -191,16 +193,29 @@ bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
     o.integer(62, color_index(read_table_color(ctx)));
     o.integer(63, color_index(read_table_color(ctx)));
     o.integer(283, d.b());
+    std::vector<DxfPair> borders;
+    Out b{borders};
     for (int k = 0; k < kBorders; ++k) {
-      o.integer(274 + k, d.bs());
-      o.integer(284 + k, d.b());
-      o.integer(64 + k, color_index(read_table_color(ctx)));
+      b.integer(274 + k, d.bs());
+      b.integer(284 + k, d.b());
+      b.integer(64 + k, color_index(read_table_color(ctx)));
     }
+    // 2007 adds the cell's value type, unit type and format after the borders; DXF
+    // lists them before.
+    if (ctx.r2007_plus()) {
+      o.integer(90, d.bl());
+      o.integer(91, d.bl());
+      o.text(1, ctx.text());
+    }
+    v.insert(v.end(), borders.begin(), borders.end());
   }
   return ctx.ok();
 }
 
 bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
+  // The layout below is not the one of 2010 and later; such styles are left out rather
+  // than written in a form other readers would take apart wrongly.
+  if (ctx.r2010_plus()) return false;
   View s = View(in.all()).sub("AcDbTableStyle");
   BitWriter& w = *ctx.data;
   ctx.text(s.text(3));
@@ -234,6 +249,11 @@ bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
       w.bs(std::int16_t(c.integer(274 + k, -2)));
       w.b(c.integer(284 + k, 1) != 0);
       write_table_color(ctx, c.integer(64 + k, 0));
+    }
+    if (ctx.r2007_plus()) {
+      w.bl(std::int32_t(c.integer(90, 512)));
+      w.bl(std::int32_t(c.integer(91, 0)));
+      ctx.text(c.text(1));
     }
   }
   in.seek(in.all().size());

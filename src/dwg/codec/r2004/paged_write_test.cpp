@@ -44,9 +44,9 @@ TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
     DwgDocument doc = source->document;
     doc.version = v;
     // Records kept undecoded are of 2000 and cannot be written at another version.
-    // Tables are not written from 2010 on.
+    // Tables and table styles are not written from 2010 on.
     std::erase_if(doc.objects, [v](const DwgObject& o) {
-      return o.undecoded() || (o.type == "ACAD_TABLE" && v >= DwgFileVersion::R2010);
+      return o.undecoded() || ((o.type == "ACAD_TABLE" || o.type == "TABLESTYLE") && v >= DwgFileVersion::R2010);
     });
     doc.reindex();
     auto bytes = write_dwg(doc);
