@@ -58,6 +58,7 @@ constexpr KnownClass kKnownClasses[] = {
     {"OLE2FRAME", "AcDbOle2Frame", "ObjectDBX Classes", true},
     {"MESH", "AcDbSubDMesh", "ObjectDBX Classes", true},
     {"PDFUNDERLAY", "AcDbPdfReference", "ObjectDBX Classes", true},
+    {"PDFDEFINITION", "AcDbPdfDefinition", "ObjectDBX Classes", false},
     {"DBCOLOR", "AcDbColor", "ObjectDBX Classes", false},
     {"GEODATA", "AcDbGeoData", "ObjectDBX Classes", false},
 };
