@@ -14,6 +14,7 @@
 #include "doc/entity/entity.h"
 #include "engine/session/command_error.h"
 #include "engine/session/prompt.h"
+#include "engine/snap/deferred_snap.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -32,6 +33,13 @@ struct CommandInput {
   struct Point {
     double x = 0, y = 0;
     friend bool operator==(const Point&, const Point&) = default;
+  };
+  /// A click with a deferred tangent or perpendicular snap, sent only to a prompt that
+  /// asks for deferred snapping; the command settles the point once the other end of
+  /// the line is known.
+  struct DeferredPoint {
+    DeferredEnd snap;
+    friend bool operator==(const DeferredPoint&, const DeferredPoint&) = default;
   };
   struct Pick {
     PickRecord pick;
@@ -59,9 +67,10 @@ struct CommandInput {
   struct Cancel {
     friend bool operator==(Cancel, Cancel) = default;
   };
-  std::variant<Point, Pick, Keyword, Text, Handles, Points, Enter, Cancel> v;
+  std::variant<Point, DeferredPoint, Pick, Keyword, Text, Handles, Points, Enter, Cancel> v;
 
   static CommandInput point(double x, double y) { return {Point{x, y}}; }
+  static CommandInput deferred(DeferredEnd snap) { return {DeferredPoint{std::move(snap)}}; }
   static CommandInput keyword(std::string k) { return {Keyword{std::move(k)}}; }
   static CommandInput text(std::string t) { return {Text{std::move(t)}}; }
   static CommandInput handles(std::vector<doc::Handle> h) { return {Handles{std::move(h)}}; }

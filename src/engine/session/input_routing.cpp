@@ -9,6 +9,7 @@
 #include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
+#include "engine/snap/snap_points.h"
 
 namespace quodra::engine {
 
@@ -236,10 +237,27 @@ Outcome submit_typed_point(Session& session, double x, double y, double z, Typed
   }
   // The typed z travels with the point only when it goes straight to the command;
   // through point modifiers the point is a new one.
-  if (session.point_modifiers.empty()) session.modifier_state = TypedPoint{x, y, z, form, true};
+  if (session.point_modifiers.empty()) {
+    session.modifier_state = TypedPoint{x, y, z, form, true};
+    // "@length<angle" also offers its length and direction, for a command that can
+    // place the segment by them rather than by the point (LINE from a deferred tangent).
+    const geom::Vec2 d{x - session.last_point.x, y - session.last_point.y};
+    if (form == TypedPoint::Form::RelativePolar && geom::length(d) > 1e-12 && geom::is_finite(d))
+      session.point_length_angle = {geom::length(d), std::atan2(d.y, d.x)};
+  }
   Outcome r = submit_input(session, CommandInput::point(x, y));
   session.modifier_state.reset();
+  session.point_length_angle.reset();
   return r;
+}
+
+Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResult& snap) {
+  if (std::optional<DeferredEnd> deferred = deferred_end_of(snap)) {
+    std::optional<Prompt> prompt = active_prompt(session);
+    if (prompt && prompt->deferred_snap) return submit_input(session, CommandInput::deferred(std::move(*deferred)));
+  }
+  const geom::Vec2 p = snap.where == SnapWhere::None ? cursor : snap.point;
+  return submit_input(session, CommandInput::point(p.x, p.y));
 }
 
 }  // namespace quodra::engine

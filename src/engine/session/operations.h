@@ -37,6 +37,10 @@ Outcome deliver_input(Session& session, std::optional<CommandInput> input);
 /// A typed point with its z value; "Invalid point." when not finite.
 Outcome submit_typed_point(Session& session, double x, double y, double z,
                            TypedPoint::Form form = TypedPoint::Form::Absolute);
+/// A click on the canvas with the object snap found there: a deferred tangent or
+/// perpendicular snap goes to the command as such when its prompt asks for deferred
+/// snapping; otherwise the snapped point (the cursor when nothing snapped) is a point.
+Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResult& snap);
 /// Interprets one typed answer against the prompt in force: point modifiers, typed
 /// distances along tracking and angle overrides, transparent starts, LISP, selection
 /// words, keywords, coordinates and direct distances, else the text itself.

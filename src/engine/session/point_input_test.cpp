@@ -338,6 +338,10 @@ TEST(SelectionModes, WrongAnswersAndTheEndOfTheCommand) {
   EXPECT_TRUE(s.selection_mode.has_value());
   ASSERT_TRUE(submit_text_input(s, "g", false).has_value());
   EXPECT_EQ(s.history.back(), "Invalid point.");
+  // Nor is a deferred tangent snap a fence point.
+  ASSERT_TRUE(submit_input(s, CommandInput::deferred(DeferredEnd{DeferredCircle{{0, 0}, 1}, 256, {1, 0}})).has_value());
+  EXPECT_EQ(s.history.back(), "Invalid point.");
+  EXPECT_TRUE(s.selection_mode.has_value());
   ASSERT_TRUE(submit_input(s, CommandInput::cancel()).has_value());
   EXPECT_FALSE(s.running.has_value());
   EXPECT_FALSE(s.selection_mode.has_value());

@@ -27,6 +27,7 @@ struct Prompt {
   bool enter = false;   // an empty answer
 
   // Display and routing flags.
+  bool deferred_snap = false;    // a click with a deferred tangent or perpendicular snap arrives as such
   bool rectangle = false;        // the rubber band is a rectangle
   bool verbatim = false;         // the text is shown alone
   bool literal_text = false;     // the whole answer is taken as text, blanks included

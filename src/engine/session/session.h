@@ -22,6 +22,7 @@
 #include "engine/session/selection_mode.h"
 #include "engine/session/settings.h"
 #include "engine/session/typed_point.h"
+#include "engine/snap/snap_points.h"
 #include "engine/snap/tracking.h"
 #include "engine/undo/undo_history.h"
 #include "engine/views/view_history.h"
@@ -167,6 +168,13 @@ struct Session {
   std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;
   geom::Vec3 last_point;
   geom::Vec2 cursor_point;
+  // What the canvas last reported: the Ctrl key (it switches the direction of the arc
+  // commands) and the object snap under the cursor.
+  bool ctrl_held = false;
+  std::optional<SnapResult> hover_snap;
+  // The length and angle (radians) of a point typed in relative polar form, while that
+  // point is delivered; a command that uses them clears them.
+  std::optional<std::pair<double, double>> point_length_angle;
 
   // Point modifiers: the stack typed in front of a point (the last entry is the top),
   // the typed point while it is delivered (none at all other times, and none while

@@ -328,6 +328,12 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
   return out;
 }
 
+std::optional<DeferredEnd> deferred_end_of(const SnapResult& snap) {
+  if (snap.where == SnapWhere::None || !snap.deferred) return std::nullopt;
+  if (snap.deferred_mode != kOsnapTangent && snap.deferred_mode != kOsnapPerpendicular) return std::nullopt;
+  return DeferredEnd{*snap.deferred, snap.deferred_mode, snap.point};
+}
+
 std::optional<std::pair<Vec2, Vec2>> resolve_deferred_line(const LineEnd& a, const LineEnd& b) {
   const auto* pa = std::get_if<Vec2>(&a);
   const auto* pb = std::get_if<Vec2>(&b);

@@ -10,26 +10,10 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/snap/deferred_snap.h"
 #include "engine/snap/snap_geometry.h"
 
 namespace quodra::engine {
-
-struct DeferredCircle {
-  geom::Vec2 center;
-  double radius = 0;
-  friend bool operator==(const DeferredCircle&, const DeferredCircle&) = default;
-};
-/// Angles normalised into [0, 2π).
-struct DeferredArc {
-  geom::Vec2 center;
-  double radius = 0, start = 0, end = 0;
-  friend bool operator==(const DeferredArc&, const DeferredArc&) = default;
-};
-struct DeferredLine {
-  geom::Vec2 a, b;
-  friend bool operator==(const DeferredLine&, const DeferredLine&) = default;
-};
-using DeferredGeom = std::variant<DeferredCircle, DeferredArc, DeferredLine>;
 
 enum class SnapWhere { Here, ThroughViewport, None };
 
@@ -69,13 +53,9 @@ std::vector<geom::Vec2> curve_roots_from_point(const Curve& curve, double t0, do
 std::vector<geom::Vec2> perpendicular_feet(const DeferredGeom& g, geom::Vec2 p, geom::Vec2 reference);
 bool on_arc_sweep(const DeferredGeom& g, geom::Vec2 p);
 
-/// One end of a line given by a deferred snap: the geometry, its mode and the pick point.
-struct DeferredEnd {
-  DeferredGeom geom;
-  std::uint32_t mode = 0;
-  geom::Vec2 pick;
-};
-using LineEnd = std::variant<geom::Vec2, DeferredEnd>;
+/// The deferred end a snap stands for: a deferred tangent or perpendicular snap that was
+/// found; none for any other snap.
+std::optional<DeferredEnd> deferred_end_of(const SnapResult& snap);
 
 /// The two points of a line whose ends may be deferred snaps; none when no line fits.
 std::optional<std::pair<geom::Vec2, geom::Vec2>> resolve_deferred_line(const LineEnd& a, const LineEnd& b);

@@ -2,6 +2,9 @@
 #include "engine/cmd/draw/line_command.h"
 
 #include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +12,8 @@
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
+#include "engine/snap/osnap_modes.h"
+#include "engine/snap/snap_points.h"
 
 namespace quodra::engine {
 
@@ -42,10 +47,12 @@ HandlerResult line_api(Session& session, const Json& args) {
 }
 
 Prompt LineCommand::prompt(Session&) {
-  if (points_.empty()) return new_prompt("Specify first point", true, false, false, false, true);
-  Prompt p = new_prompt("Specify next point", true, false, false, false, true);
-  p.keywords = points_.size() >= 3 ? std::vector<std::string>{"Close", "Undo"} : std::vector<std::string>{"Undo"};
-  p.base_point = points_.back();
+  Prompt p = points_.empty() && !pending_ ? new_prompt("Specify first point", true, false, false, false, true)
+                                          : new_prompt("Specify next point", true, false, false, false, true);
+  if (pending_ || !points_.empty())
+    p.keywords = points_.size() >= 3 ? std::vector<std::string>{"Close", "Undo"} : std::vector<std::string>{"Undo"};
+  if (!points_.empty()) p.base_point = points_.back();
+  p.deferred_snap = true;
   return p;
 }
 
@@ -58,7 +65,44 @@ StepResult LineCommand::add_segment_to(Session& session, geom::Vec2 p) {
   return Step::Continue;
 }
 
+StepResult LineCommand::start_run(Session& session, geom::Vec2 a, geom::Vec2 b) {
+  auto h = add_entity_to_current_space(session, flat_line(a, b));
+  if (!h) return std::unexpected(h.error());
+  handles_.push_back(*h);
+  points_ = {a, b};
+  pending_.reset();
+  session.last_point = {b.x, b.y, 0.0};
+  return Step::Continue;
+}
+
+StepResult LineCommand::resolve_deferred_first_line(Session& session, const DeferredEnd& pending,
+                                                    const LineEnd& second) {
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> line = resolve_deferred_line(pending, second);
+  if (!line)
+    return step_error(fmt::format("No {} line through that point; pick another point.",
+                                  pending.mode == kOsnapTangent ? "tangent" : "perpendicular"));
+  return start_run(session, line->first, line->second);
+}
+
 StepResult LineCommand::input(Session& session, const CommandInput& in) {
+  if (pending_ && points_.empty()) {
+    if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
+      // A length and angle typed for this point place the segment along that direction,
+      // touching the circle or arc, rather than through the point.
+      std::optional<std::pair<double, double>> entry = std::exchange(session.point_length_angle, std::nullopt);
+      if (entry && pending_->mode == kOsnapTangent)
+        if (std::optional<geom::Vec2> t = tangent_point_for_direction(pending_->geom, entry->second, pending_->pick)) {
+          const geom::Vec2 e = *t + geom::Vec2{std::cos(entry->second), std::sin(entry->second)} * entry->first;
+          return start_run(session, *t, e);
+        }
+      const DeferredEnd pending = *pending_;
+      return resolve_deferred_first_line(session, pending, geom::Vec2{pt->x, pt->y});
+    }
+    if (const auto* d = std::get_if<CommandInput::DeferredPoint>(&in.v)) {
+      const DeferredEnd pending = *pending_;
+      return resolve_deferred_first_line(session, pending, d->snap);
+    }
+  }
   if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
     geom::Vec2 p{pt->x, pt->y};
     if (points_.empty()) {
@@ -67,8 +111,21 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
     }
     return add_segment_to(session, p);
   }
+  if (const auto* d = std::get_if<CommandInput::DeferredPoint>(&in.v)) {
+    if (points_.empty()) {
+      pending_ = d->snap;
+      return Step::Continue;
+    }
+    std::optional<std::pair<geom::Vec2, geom::Vec2>> line = resolve_deferred_line(points_.back(), d->snap);
+    if (!line) return step_error("No tangent or perpendicular from the last point.");
+    return add_segment_to(session, line->second);
+  }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     if (kw->text == "Undo") {
+      if (pending_) {
+        pending_.reset();
+        return Step::Continue;
+      }
       if (!handles_.empty()) {
         doc::Handle last = handles_.back();
         handles_.pop_back();
@@ -91,7 +148,14 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
   return step_error("Point or option keyword required.");
 }
 
-std::vector<doc::EntityKind> LineCommand::preview(Session&, geom::Vec2 cursor) {
+std::vector<doc::EntityKind> LineCommand::preview(Session& session, geom::Vec2 cursor) {
+  if (pending_ && points_.empty()) {
+    LineEnd end = cursor;
+    if (session.hover_snap)
+      if (std::optional<DeferredEnd> d = deferred_end_of(*session.hover_snap)) end = *d;
+    if (auto line = resolve_deferred_line(*pending_, end)) return {flat_line(line->first, line->second)};
+    return {};
+  }
   if (points_.empty()) return {};
   return {flat_line(points_.back(), cursor)};
 }

@@ -1,7 +1,11 @@
 // LINE typed at the command line and called with JSON.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/cmd/draw/draw_test_support.h"
+#include "engine/snap/osnap_cursor.h"
+#include "engine/snap/osnap_modes.h"
 
 namespace quodra::engine {
 namespace {
@@ -96,6 +100,143 @@ TEST(LineCommand, EscKeepsTheSegmentsDrawnAndEndsTheRun) {
   handle_escape(s);
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(model_of<doc::Line>(s).size(), 1u);
+}
+
+// A click on the canvas as the canvas makes it: the object snap of the given modes at
+// the cursor, deferred snaps allowed, handed to the session.
+void click(Session& s, geom::Vec2 cursor, std::uint32_t modes) {
+  CursorSnap snap = osnap_at_cursor(*s.current_document()->drawing, SnapViewContext{}, nullptr, cursor.x, cursor.y,
+                                    0.5, modes, std::nullopt, true);
+  ASSERT_TRUE(submit_snapped_point(s, cursor, snap.result).has_value());
+}
+
+void expect_line(const doc::Line& l, geom::Vec2 a, geom::Vec2 b, const std::string& what) {
+  EXPECT_NEAR(l.a.x, a.x, 1e-9) << what;
+  EXPECT_NEAR(l.a.y, a.y, 1e-9) << what;
+  EXPECT_NEAR(l.b.x, b.x, 1e-9) << what;
+  EXPECT_NEAR(l.b.y, b.y, 1e-9) << what;
+  EXPECT_EQ(l.a.z, 0.0) << what;
+  EXPECT_EQ(l.b.z, 0.0) << what;
+}
+
+// One step of a LINE script: a typed line, or a click with snap modes.
+struct Act {
+  const char* typed = nullptr;
+  geom::Vec2 at;
+  std::uint32_t modes = 0;
+};
+Act typed(const char* t) { return {t, {}, 0}; }
+Act tan_at(double x, double y) { return {nullptr, {x, y}, kOsnapTangent}; }
+Act per_at(double x, double y) { return {nullptr, {x, y}, kOsnapPerpendicular}; }
+
+// Circles of radius 5 at (0,0), radius 1 at (20,0) and (20,10); a line (30,-5)-(30,5).
+Session tangent_fixture() {
+  Session s = drawing_session();
+  type(s, {"circle", "0,0", "5", "circle", "20,0", "1", "circle", "20,10", "1", "line", "30,-5", "30,5", ""});
+  return s;
+}
+
+TEST(LineCommand, DeferredTangentAndPerpendicularEnds) {
+  const double h = 5 * std::sqrt(3.0) / 2;
+  struct Case {
+    const char* what;
+    std::vector<Act> acts;
+    std::vector<std::pair<geom::Vec2, geom::Vec2>> lines;
+    const char* echo;  // the last history line, when it matters
+  };
+  const Case cases[] = {
+      // The pending tangent waits for the next point, then takes the tangent point
+      // nearer the pick.
+      {"tangent then point", {typed("line"), tan_at(2.4, 4.4), typed("10,0"), typed("")}, {{{2.5, h}, {10, 0}}}, nullptr},
+      {"tangent then point below", {typed("line"), tan_at(2.4, -4.4), typed("10,0"), typed("")},
+       {{{2.5, -h}, {10, 0}}}, nullptr},
+      // Two deferred tangents give the common tangent nearer both picks; the run goes on
+      // from its end.
+      {"two tangents", {typed("line"), tan_at(20.9, 10.5), tan_at(20.9, 0.5), typed("25,0"), typed("")},
+       {{{21, 10}, {21, 0}}, {{21, 0}, {25, 0}}}, nullptr},
+      {"perpendicular to a line", {typed("line"), per_at(30.1, 2), typed("10,1"), typed("")}, {{{30, 1}, {10, 1}}},
+       nullptr},
+      // A length and angle typed for the point lay the segment along them from the
+      // tangent point.
+      {"tangent by length and angle", {typed("line"), tan_at(0.1, 5.05), typed("@10<0"), typed("")},
+       {{{0, 5}, {10, 5}}}, nullptr},
+      // A deferred end after the first point: the tangent from that point.
+      {"point then tangent", {typed("line"), typed("10,0"), tan_at(2.4, 4.4), typed("")}, {{{10, 0}, {2.5, h}}},
+       nullptr},
+      {"no tangent from inside", {typed("line"), typed("1,1"), tan_at(2.4, 4.4)}, {},
+       "No tangent or perpendicular from the last point."},
+      // No line fits: the message names the snap and LINE keeps its pending point.
+      {"no tangent line", {typed("line"), tan_at(2.4, 4.4), typed("1,1")}, {},
+       "No tangent line through that point; pick another point."},
+      {"no perpendicular line", {typed("line"), per_at(30.1, 2), typed("30,-2")}, {},
+       "No perpendicular line through that point; pick another point."},
+      {"retry after refusal", {typed("line"), tan_at(2.4, 4.4), typed("1,1"), typed("10,0"), typed("")},
+       {{{2.5, h}, {10, 0}}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Session s = tangent_fixture();
+    const std::size_t before = model_of<doc::Line>(s).size();
+    for (const Act& a : c.acts) {
+      if (a.typed) type(s, {a.typed});
+      else click(s, a.at, a.modes);
+    }
+    std::vector<doc::Line> lines = model_of<doc::Line>(s);
+    ASSERT_EQ(lines.size(), before + c.lines.size()) << c.what;
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      expect_line(lines[before + i], c.lines[i].first, c.lines[i].second, c.what);
+    if (c.echo) {
+      EXPECT_EQ(s.history.back(), c.echo) << c.what;
+      EXPECT_TRUE(s.running.has_value()) << c.what;
+    }
+  }
+}
+
+TEST(LineCommand, PendingTangentPromptUndoAndEsc) {
+  Session s = tangent_fixture();
+  const std::size_t before = model_entities(s).size();
+  type(s, {"line"});
+  ASSERT_TRUE(active_prompt(s)->deferred_snap);
+  click(s, {2.4, 4.4}, kOsnapTangent);
+  EXPECT_EQ(prompt_line(s), "LINE Specify next point or [Undo]:");
+  EXPECT_FALSE(active_prompt(s)->base_point.has_value());
+  EXPECT_TRUE(active_prompt(s)->deferred_snap);
+  // The preview follows the cursor as a plain point, or as the deferred snap under it.
+  std::vector<doc::EntityKind> preview = s.running->command->preview(s, {10, 0});
+  ASSERT_EQ(preview.size(), 1u);
+  ASSERT_TRUE(preview[0].get_if<doc::Line>());
+  expect_line(*preview[0].get_if<doc::Line>(), {2.5, 5 * std::sqrt(3.0) / 2}, {10, 0}, "preview");
+  s.hover_snap = osnap_at_cursor(*s.current_document()->drawing, SnapViewContext{}, nullptr, 20.9, 10.5, 0.5,
+                                 kOsnapTangent, std::nullopt, true).result;
+  preview = s.running->command->preview(s, {20.9, 10.5});
+  ASSERT_EQ(preview.size(), 1u);
+  ASSERT_TRUE(preview[0].get_if<doc::Line>());
+  EXPECT_NEAR(geom::length(preview[0].get_if<doc::Line>()->b.xy() - geom::Vec2{20, 10}), 1, 1e-9);
+  s.hover_snap.reset();
+  type(s, {"u"});
+  EXPECT_EQ(prompt_line(s), "LINE Specify first point:");
+  // Esc with a pending tangent leaves the drawing as it was.
+  click(s, {2.4, 4.4}, kOsnapTangent);
+  handle_escape(s);
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_entities(s).size(), before);
+}
+
+TEST(SnappedClick, DeferredOnlyWhereThePromptAsksForIt) {
+  // CIRCLE does not ask for deferred snaps: the click is the snapped point on the circle.
+  Session s = tangent_fixture();
+  type(s, {"circle"});
+  ASSERT_FALSE(active_prompt(s)->deferred_snap);
+  click(s, {0.1, 5.2}, kOsnapTangent);
+  type(s, {"1"});
+  std::vector<doc::Circle> circles = model_of<doc::Circle>(s);
+  ASSERT_EQ(circles.size(), 4u);
+  EXPECT_NEAR(geom::length(circles.back().center.xy() - geom::Vec2{0, 5}), 0.0, 0.1);
+  // With nothing snapped, the click is the cursor.
+  type(s, {"line"});
+  click(s, {40, 40}, kOsnapTangent);
+  type(s, {"41,40", ""});
+  ASSERT_FALSE(model_of<doc::Line>(s).empty());
+  expect_line(model_of<doc::Line>(s).back(), {40, 40}, {41, 40}, "cursor");
 }
 
 }  // namespace
