@@ -103,6 +103,46 @@ TEST(ArcCommand, ContinuesTangentiallyFromTheLastLine) {
   EXPECT_TRUE(model_entities(empty).empty());
 }
 
+TEST(ArcCommand, CtrlAtTheLastPickTakesTheOtherArc) {
+  struct Case {
+    std::vector<std::string> before;
+    bool ctrl;
+    ArcExpect arc;
+  };
+  const std::vector<std::string> after_line{"line", "0,0", "10,0", ""};
+  auto then = [&](std::vector<std::string> more) {
+    std::vector<std::string> v = after_line;
+    v.insert(v.end(), more.begin(), more.end());
+    return v;
+  };
+  const Case cases[] = {
+      {{"arc.cse", "0,0", "1,0"}, false, {0, 0, 1, 0, kPi / 2}},
+      {{"arc.cse", "0,0", "1,0"}, true, {0, 0, 1, kPi / 2, 0}},
+      // The continuation leaves the line's end backwards with Ctrl: the three-quarter arc.
+      {then({"arc.continue"}), false, {10, 10, 10, 3 * kPi / 2, 0}},
+      {then({"arc.continue"}), true, {10, 10, 10, 0, 3 * kPi / 2}},
+      {then({"arc", ""}), true, {10, 10, 10, 0, 3 * kPi / 2}},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.before.back() + (c.ctrl ? " with Ctrl" : "");
+    const std::string last = c.before.front() == "arc.cse" ? "0,1" : "20,10";
+    const geom::Vec2 last_point = c.before.front() == "arc.cse" ? geom::Vec2{0, 1} : geom::Vec2{20, 10};
+    Session s = drawing_session();
+    type(s, c.before);
+    ASSERT_TRUE(s.running.has_value()) << what;
+    s.ctrl_held = c.ctrl;
+    // The preview shows the arc the pick will make.
+    std::vector<doc::EntityKind> preview = s.running->command->preview(s, last_point);
+    ASSERT_FALSE(preview.empty()) << what;
+    ASSERT_TRUE(preview.back().get_if<doc::Arc>()) << what;
+    expect_arc(*preview.back().get_if<doc::Arc>(), c.arc, what + " preview");
+    type(s, {last});
+    std::vector<doc::Arc> arcs = model_of<doc::Arc>(s);
+    ASSERT_EQ(arcs.size(), 1u) << what;
+    expect_arc(arcs[0], c.arc, what);
+  }
+}
+
 TEST(ArcCommand, CircleModesReportCircleAndRememberTheRadius) {
   Session s = drawing_session();
   type(s, {"circle.cd", "0,0"});

@@ -95,11 +95,6 @@ doc::EntityKind arc_entity(const geom::ArcGeom& a) {
   return doc::Arc{{a.center.x, a.center.y, 0.0}, a.radius, a.start_angle, a.end_angle};
 }
 
-bool ctrl_held(const Session&) {
-  // The session does not track modifier keys yet; the alternative direction needs Ctrl.
-  return false;
-}
-
 }  // namespace
 
 std::optional<doc::EntityKind> build_arc_or_circle(ArcMode mode, const std::vector<ArcCommand::StepValue>& values,
@@ -217,7 +212,7 @@ std::optional<ArcCommand::StepValue> ArcCommand::value_from_point(geom::Vec2 p) 
 StepResult ArcCommand::add_value(Session& session, StepValue value) {
   values_.push_back(value);
   if (values_.size() < step_count(mode_)) return Step::Continue;
-  std::optional<doc::EntityKind> built = build_arc_or_circle(mode_, values_, ctrl_held(session));
+  std::optional<doc::EntityKind> built = build_arc_or_circle(mode_, values_, session.ctrl_held);
   if (!built) {
     values_.pop_back();
     return step_error("Invalid arc or circle for these values.");
@@ -239,7 +234,7 @@ StepResult ArcCommand::input(Session& session, const CommandInput& in) {
   if (continue_at_start_ && !continuation_) return Step::Cancel;
   if (continuation_) {
     if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
-      geom::Vec2 dir = ctrl_held(session) ? -continuation_->direction : continuation_->direction;
+      geom::Vec2 dir = session.ctrl_held ? -continuation_->direction : continuation_->direction;
       auto arc = geom::arc_start_end_direction(continuation_->start, {pt->x, pt->y}, dir);
       if (!arc) return step_error("Invalid end point.");
       auto h = add_entity_to_current_space(session, arc_entity(*arc));
@@ -300,7 +295,7 @@ StepResult ArcCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> ArcCommand::preview(Session& session, geom::Vec2 cursor) {
   if (continuation_) {
-    geom::Vec2 dir = ctrl_held(session) ? -continuation_->direction : continuation_->direction;
+    geom::Vec2 dir = session.ctrl_held ? -continuation_->direction : continuation_->direction;
     if (auto arc = geom::arc_start_end_direction(continuation_->start, cursor, dir)) return {arc_entity(*arc)};
     return {};
   }
@@ -312,7 +307,7 @@ std::vector<doc::EntityKind> ArcCommand::preview(Session& session, geom::Vec2 cu
   std::vector<StepValue> values = values_;
   values.push_back(*v);
   if (values.size() == step_count(mode_))
-    if (auto built = build_arc_or_circle(mode_, values, ctrl_held(session))) out.push_back(std::move(*built));
+    if (auto built = build_arc_or_circle(mode_, values, session.ctrl_held)) out.push_back(std::move(*built));
   return out;
 }
 
