@@ -160,6 +160,10 @@ TEST(LineCommand, DeferredTangentAndPerpendicularEnds) {
       // tangent point.
       {"tangent by length and angle", {typed("line"), tan_at(0.1, 5.05), typed("@10<0"), typed("")},
        {{{0, 5}, {10, 5}}}, nullptr},
+      // A deferred perpendicular keeps to the perpendicular: the typed length and angle
+      // only place the point ((40,5), typed from the fixture's last point (30,5)).
+      {"perpendicular by length and angle", {typed("line"), per_at(0.1, 5.05), typed("@10<0"), typed("")},
+       {{geom::Vec2{40, 5} * (5 / std::sqrt(1625.0)), {40, 5}}}, nullptr},
       // A deferred end after the first point: the tangent from that point.
       {"point then tangent", {typed("line"), typed("10,0"), tan_at(2.4, 4.4), typed("")}, {{{10, 0}, {2.5, h}}},
        nullptr},
