@@ -21,7 +21,7 @@ struct StoredObject {
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
 
-/// Five lists and three maps, filled by the DXF reader and merged back by its writer;
+/// Five lists and four maps, filled by the DXF reader and merged back by its writer;
 /// shared by drawing copies and copied whole before a write.
 struct DrawingObjects {
   std::vector<StoredObject> dictionaries;
@@ -32,9 +32,12 @@ struct DrawingObjects {
   std::map<std::string, Handle> named_dictionary;          // name -> dictionary handle
   std::map<std::uint64_t, std::vector<RawTag>> extension_data;  // owner handle -> groups
   std::map<std::string, std::vector<RawTag>> context_data;  // keyed sections of context data
+  /// Upper-case block name -> the extension dictionary its block record had in the file
+  /// read (one of `dictionaries`), kept when it held more than the program makes itself.
+  std::map<std::string, Handle> block_xdictionaries;
   bool empty() const {
     return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
-           named_dictionary.empty() && extension_data.empty() && context_data.empty();
+           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty();
   }
   friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;
 };

@@ -7,6 +7,55 @@
 
 namespace quodra::io {
 
+std::optional<std::string> record_xdictionary(PairSpan record) {
+  std::string scratch;
+  bool in_group = false;
+  for (const auto& p : record) {
+    if (p.code >= 1000) break;
+    if (p.code == 102) {
+      in_group = base::trim_ascii(pair_text(p, scratch)) == "{ACAD_XDICTIONARY";
+      continue;
+    }
+    if (in_group) {
+      std::string key = handle_key_text(pair_text(p, scratch));
+      if (key.empty() || key == "0") return std::nullopt;
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Entries the program makes again itself in the extension dictionaries it writes.
+bool regenerated_entry(std::string_view name) {
+  std::string up = base::ascii_to_upper(base::trim_ascii(name));
+  return up == "ACDBCONTEXTDATAMANAGER" || up == "ACAD_DIMASSOC" || up == "ACAD_SORTENTS";
+}
+
+}  // namespace
+
+void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
+  if (ctx.block_xdictionaries.empty() || !d.objects) return;
+  std::unordered_map<std::uint64_t, const doc::StoredObject*> dictionaries;
+  for (const doc::StoredObject& o : d.objects->dictionaries)
+    if (o.handle.value != 0) dictionaries.emplace(o.handle.value, &o);
+  std::map<std::string, doc::Handle> kept;
+  for (const auto& [name, key] : ctx.block_xdictionaries) {
+    auto h = doc::parse_hex_handle(key);
+    if (!h || h->value == 0) continue;
+    auto it = dictionaries.find(h->value);
+    if (it == dictionaries.end()) continue;
+    const std::vector<doc::RawTag>& tags = it->second->tags;
+    bool worth = false;
+    for (std::size_t i = 0; i + 1 < tags.size() && !worth; ++i)
+      worth = tags[i].code == 3 && (tags[i + 1].code == 350 || tags[i + 1].code == 360) && !regenerated_entry(tags[i].value);
+    if (worth) kept.emplace(name, *h);
+  }
+  if (kept.empty()) return;
+  doc::drawing_objects_make_mut(d.objects).block_xdictionaries = std::move(kept);
+}
+
 bool is_paper_block_key(std::string_view upper) { return upper.size() >= 12 && upper.substr(0, 12) == "*PAPER_SPACE"; }
 
 std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, DxfReadContext& ctx,
@@ -34,6 +83,9 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
     ParsedBlock b;
     b.name = pair_text_or(r.pairs, 2, "");
     if (b.name.empty()) b.name = pair_text_or(r.pairs, 3, "");
+    // The block record's dictionary wins; a BLOCK record's own stands in without one.
+    if (auto x = record_xdictionary(r.pairs); x && ctx.block_xdictionaries.size() < 1'000'000)
+      ctx.block_xdictionaries.emplace(base::ascii_to_upper(b.name), std::move(*x));
     b.description = pair_text_or(r.pairs, 4, "");
     b.base_point = pair_point(r.pairs, 10);
     b.flags = pair_int_or(r.pairs, 70, 0);

@@ -2,6 +2,7 @@
 // definitions or fed into model space and the layouts' paper spaces.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,15 @@ std::vector<ParsedBlock> read_blocks_section(PairSpan pairs, doc::Drawing& d, Dx
 
 void build_block_definitions(doc::Drawing& d, std::vector<ParsedBlock> blocks, DxfReadContext& ctx,
                              const LayoutTargets& targets);
+
+/// The handle key of the extension dictionary a record names in its head (the first
+/// handle of its {ACAD_XDICTIONARY group, before extended data); none without one.
+std::optional<std::string> record_xdictionary(PairSpan record);
+
+/// Keeps, for each block whose record named an extension dictionary that the objects
+/// section holds with an entry the program does not make itself, that dictionary's
+/// handle in the drawing's kept objects, so that the writer puts it back with the block.
+void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx);
 
 /// True for the upper-cased names of paper-space blocks ("*PAPER_SPACE", "*PAPER_SPACE0"...).
 bool is_paper_block_key(std::string_view upper);

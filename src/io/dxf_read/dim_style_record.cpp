@@ -1,8 +1,12 @@
-// DIMSTYLE records: group codes of the dimension variables onto the style's fields;
-// handles of text styles, arrow blocks and linetypes resolved through the read context.
+// DIMSTYLE records: group codes of the dimension variables onto the style's fields, and
+// the "DIMVARS" extended data of values the version has no code for; handles of text
+// styles, arrow blocks and linetypes resolved through the read context.
 #include "io/dxf_read/dim_style_record.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
+#include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -30,9 +34,16 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
   doc::DimStyle s = doc::standard_dim_style();
   s.name = *name;
   std::vector<bool> seen(1100, false);
+  bool flags_seen = false;
   std::string scratch;
   for (const auto& p : own_pairs(r.pairs)) {
     if (p.code < 0 || p.code >= 1100 || seen[std::size_t(p.code)]) continue;
+    // The record's flags come first under group 70; a later 70, or one after the text
+    // fill, is the fill colour.
+    if (p.code == 70 && !flags_seen && !seen[69]) {
+      flags_seen = true;
+      continue;
+    }
     seen[std::size_t(p.code)] = true;
     double x = pair_real_value(p);
     std::int64_t i = dxf::pair_value_as_int(p);
@@ -47,6 +58,7 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       case 47: s.tol_plus = x; break;
       case 48: s.tol_minus = x; break;
       case 49: s.fixed_ext_length = x; break;
+      case 50: s.jog_angle = x * 180.0 / M_PI; break;
       case 140: s.text_height = x; break;
       case 141: s.center_mark = x; break;
       case 142: s.tick_size = x; break;
@@ -66,7 +78,7 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       case 78: s.zero_suppression = u8(i); break;
       case 79: s.angular_zero_suppression = u8(i); break;
       case 69: s.text_fill = u8(i); break;
-      case 70: if (seen[69]) s.text_fill_color = dim_color(i); break;
+      case 70: s.text_fill_color = dim_color(i); break;
       case 90: s.arc_symbol = u8(i); break;
       case 170: s.alt = i != 0; break;
       case 171: s.alt_decimals = u8(i); break;
@@ -118,6 +130,16 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
     }
   }
   s.annotative = annotative_flag(r.pairs);
+  // What the record has no group code for in its version comes in the program's
+  // "DIMVARS" list, and wins over the record's own pairs.
+  if (PairSpan vars = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "DIMVARS"); !vars.empty()) {
+    doc::DimOverrides o = read_dim_override_list(vars, ctx);
+    if (!o.empty()) {
+      nlohmann::json j = doc::dim_style_to_value(s);
+      for (const auto& [key, value] : o) j[key] = value.get();
+      if (auto with = doc::dim_style_from_value(j)) s = std::move(*with);
+    }
+  }
   for (auto& old : d.dim_styles)
     if (base::ascii_iequal(old.name, s.name)) {
       old = std::move(s);

@@ -233,6 +233,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_style_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
   apply_dim_assoc_objects(objects_pairs, d);
+  keep_block_xdictionaries(d, ctx);
   std::vector<dxf::DxfPair>().swap(objects_pairs);
 
   if (auto m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1) {

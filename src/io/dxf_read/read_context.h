@@ -62,6 +62,8 @@ struct DxfReadContext {
   std::unordered_map<std::string, std::string> dim_style_names;
   // Keys are block names ASCII upper-cased.
   std::unordered_map<std::string, BlockRecordProps> block_record_options;
+  /// Handle key of the extension dictionary each block names (its BLOCK_RECORD's first).
+  std::unordered_map<std::string, std::string> block_xdictionaries;
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   std::unordered_map<std::string, std::string> xref_paths;
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables
@@ -72,6 +74,7 @@ struct DxfReadContext {
   struct MLeaderRefs {
     std::uint64_t handle = 0;
     std::optional<std::string> style, text_style, block;  // handle keys, context values first
+    std::vector<std::pair<std::string, std::string>> attributes;  ///< (definition handle, text)
   };
   std::vector<MLeaderRefs> mleader_refs;
   struct DimOverrideRef {

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/ascii.h"
+#include "io/dxf_read/blocks.h"
 #include "io/dxf_read/dim_style_record.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/payloads/json_payload.h"
@@ -25,6 +26,8 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
   auto sc = pair_int_opt(r.pairs, 281);
   props.scalable = sc && *sc != 0;
   ctx.block_record_options[base::ascii_to_upper(name)] = props;
+  if (auto x = record_xdictionary(r.pairs); x && ctx.block_xdictionaries.size() < 1'000'000)
+    ctx.block_xdictionaries.insert_or_assign(base::ascii_to_upper(name), std::move(*x));
   PairSpan group = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "ARRAY");
   if (group.empty()) return;
   auto text = join_xdata_pieces(group, 4096, kXdataPayloadTextCap);

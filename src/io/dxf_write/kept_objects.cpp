@@ -1,6 +1,7 @@
 // Objects and classes of a read file that the model does not represent, written again:
 // those that hang, through their owners, from a root dictionary entry the writer does
-// not make itself. They get new handles, and their references follow.
+// not make itself, from a block record's extension dictionary or from an entity kept
+// raw. They get new handles, and their references follow.
 #include <charconv>
 #include <unordered_set>
 
@@ -103,6 +104,22 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   for (const auto& [name, h] : k.named_dictionary)
     if (!written_by_model(name) && by_handle.contains(h.value) && h.value != ctx.kept_root_handle) tops.emplace(h.value, name);
 
+  // The kept extension dictionary of every block record written stands at the top of
+  // its chain, as a root entry does.
+  std::unordered_map<std::uint64_t, std::string> block_tops;  // dictionary -> record handle
+  if (!k.block_xdictionaries.empty()) {
+    auto block_top = [&](std::string_view name, const std::string& record) {
+      auto it = k.block_xdictionaries.find(base::ascii_to_upper(name));
+      if (it == k.block_xdictionaries.end() || it->second.value == ctx.kept_root_handle) return;
+      auto rec = by_handle.find(it->second.value);
+      if (rec == by_handle.end() || !block_tops.emplace(it->second.value, record).second) return;
+      if (rec->second->owner.value != 0) ctx.kept_owner_handles.emplace(rec->second->owner.value, record);
+    };
+    block_top("*Model_Space", ctx.model_record);
+    for (const LayoutBlock& l : ctx.layouts) block_top(l.name, l.record_handle);
+    for (const WrittenBlock& b : ctx.blocks) block_top(b.name, b.record_handle);
+  }
+
   std::unordered_map<std::uint64_t, bool> decided;
   auto written = [&](std::uint64_t start) {
     std::vector<std::uint64_t> visited;
@@ -113,7 +130,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
         result = it->second;
         break;
       }
-      if (tops.contains(cur)) {
+      if (tops.contains(cur) || block_tops.contains(cur)) {
         result = true;
         visited.push_back(cur);
         break;
@@ -150,6 +167,8 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   for (const auto& [name, h] : k.named_dictionary)
     if (tops.contains(h.value))
       if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end()) ctx.kept_root_entries.emplace_back(name, it->second);
+  for (const auto& [dict, record] : block_tops)
+    if (auto it = ctx.kept_handle_map.find(dict); it != ctx.kept_handle_map.end()) ctx.kept_block_xdicts.emplace(record, it->second);
 }
 
 void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteContext& ctx) {
@@ -160,6 +179,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     if (!h) return std::nullopt;
     if (auto it = ctx.kept_handle_map.find(*h); it != ctx.kept_handle_map.end()) return it->second;
     if (*h == ctx.kept_root_handle) return ctx.objects.root;
+    if (auto it = ctx.kept_owner_handles.find(*h); it != ctx.kept_owner_handles.end()) return it->second;
     if (doc::entity_by_handle(d, doc::Handle{*h})) return std::string(base::trim_ascii(text));
     return std::nullopt;
   };
@@ -235,8 +255,10 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       if (is_handle_code(t.code)) {
         auto h = handle_value(t.value);
         auto it = h ? ctx.kept_handle_map.find(*h) : ctx.kept_handle_map.end();
+        auto owner = h ? ctx.kept_owner_handles.find(*h) : ctx.kept_owner_handles.end();
         if (it != ctx.kept_handle_map.end()) w.text(t.code, it->second);
         else if (h && *h == ctx.kept_root_handle) w.text(t.code, ctx.objects.root);
+        else if (owner != ctx.kept_owner_handles.end()) w.text(t.code, owner->second);
         else w.pairs.push_back(raw_tag_pair(t));
         continue;
       }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
+#include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
@@ -168,6 +171,93 @@ TEST(KeptObjects, ProxyObjectsPointAtTheirClassInTheOutputOrder) {
   EXPECT_EQ(texts(back->objects->classes[std::size_t(number - 500)], 1), std::vector<std::string>{"BETA"})
       << "the class number follows the classes as written";
   EXPECT_NE(number, 501) << "the program's own classes come first";
+}
+
+// A block's extension dictionary hangs from its block record (or, in files that put it
+// there, from its BLOCK record): it comes back under the block record written for the
+// block, with its owner and the record pointing at each other's new handles.
+TEST(KeptObjects, ExtensionDictionaryOfABlockGoesWithIt) {
+  auto record = [](const std::string& handle, const std::string& name, const std::string& xdict) {
+    std::string head = dxf({{0, "BLOCK_RECORD"}, {5, handle}});
+    if (!xdict.empty()) head += dxf({{102, "{ACAD_XDICTIONARY"}, {360, xdict}, {102, "}"}});
+    return head + dxf({{330, "1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbBlockTableRecord"}, {2, name}});
+  };
+  auto block = [](const std::string& handle, const std::string& owner, const std::string& name,
+                  const std::string& xdict) {
+    std::string head = dxf({{0, "BLOCK"}, {5, handle}});
+    if (!xdict.empty()) head += dxf({{102, "{ACAD_XDICTIONARY"}, {360, xdict}, {102, "}"}});
+    return head + dxf({{330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockBegin"}, {2, name}, {70, "0"},
+                       {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, name}, {1, ""}, {0, "CIRCLE"}, {5, handle + "1"},
+                       {330, owner}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbCircle"}, {10, "0.0"}, {20, "0.0"},
+                       {30, "0.0"}, {40, "1.0"}, {0, "ENDBLK"}, {5, handle + "2"}, {330, owner}, {100, "AcDbEntity"},
+                       {8, "0"}, {100, "AcDbBlockEnd"}});
+  };
+  auto xdict = [](const std::string& handle, const std::string& owner, const std::string& entry, const std::string& type,
+                  const std::string& text) {
+    std::string rec = handle + "1";
+    return dxf({{0, "DICTIONARY"}, {5, handle}, {102, "{ACAD_REACTORS"}, {330, owner}, {102, "}"}, {330, owner},
+                {100, "AcDbDictionary"}, {280, "1"}, {3, entry}, {360, rec}, {0, type}, {5, rec}, {330, handle},
+                {100, "AcDbXrecord"}, {1, text}});
+  };
+  std::string file =
+      dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"},
+           {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"}, {100, "AcDbSymbolTable"}, {70, "4"}}) +
+      record("1F", "*Model_Space", "") + record("20", "Kept", "B0") + record("21", "Sorted", "C0") +
+      record("22", "OnBlock", "") + dxf({{0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}}) +
+      block("30", "20", "Kept", "") + block("40", "21", "Sorted", "") + block("50", "22", "OnBlock", "D0") +
+      dxf({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+           {100, "AcDbDictionary"}}) +
+      xdict("B0", "20", "MYAPP", "XRECORD", "kept with the block") +
+      xdict("C0", "21", "ACAD_SORTENTS", "SORTENTSTABLE", "only draw order") +
+      xdict("D0", "50", "OTHERAPP", "XRECORD", "on the BLOCK record") + dxf({{0, "ENDSEC"}, {0, "EOF"}});
+  auto read = read_dxf_document(file);
+  ASSERT_TRUE(read) << read.error().message;
+  auto bytes = write_dxf(*read, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(bytes->find("only draw order"), std::string::npos);
+
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  std::map<std::string, std::string> record_handles;  // block name -> its record's handle in the file written
+  std::map<std::string, std::string> record_xdicts;   // block name -> the dictionary its record names
+  {
+    std::istringstream in(*bytes);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::string c, v; std::getline(in, c) && std::getline(in, v);)
+      pairs.emplace_back(std::string(base::trim_ascii(c)), std::string(base::trim_ascii(v)));
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (pairs[i] != std::pair<std::string, std::string>{"0", "BLOCK_RECORD"}) continue;
+      std::string handle, dict, name;
+      for (std::size_t j = i + 1; j < pairs.size() && pairs[j].first != "0"; ++j) {
+        if (pairs[j].first == "5") handle = pairs[j].second;
+        if (pairs[j].first == "360") dict = pairs[j].second;
+        if (pairs[j].first == "2") name = pairs[j].second;
+      }
+      record_handles[name] = handle;
+      if (!dict.empty()) record_xdicts[name] = dict;
+    }
+  }
+  EXPECT_EQ(record_xdicts.size(), 2u) << "only the blocks whose dictionaries hold more than draw order";
+  struct Case {
+    const char* block;
+    const char* text;
+  };
+  for (const Case& c : {Case{"Kept", "kept with the block"}, Case{"OnBlock", "on the BLOCK record"}}) {
+    ASSERT_TRUE(record_xdicts.contains(c.block)) << c.block;
+    const doc::StoredObject* dict = nullptr;
+    for (const doc::StoredObject& o : back->objects->dictionaries)
+      if (doc::handle_hex(o.handle) == record_xdicts[c.block]) dict = &o;
+    ASSERT_TRUE(dict) << c.block;
+    EXPECT_EQ(doc::handle_hex(dict->owner), record_handles[c.block]) << c.block << ": owned by its new record";
+    EXPECT_EQ(texts(*dict, 330), (std::vector<std::string>{record_handles[c.block], record_handles[c.block]}))
+        << c.block << ": its reactor follows the record too";
+    bool record = false;
+    for (const doc::StoredObject& x : back->objects->xrecords)
+      record = record || (x.owner == dict->handle && texts(x, 1) == std::vector<std::string>{c.text});
+    EXPECT_TRUE(record) << c.block;
+    EXPECT_EQ(back->objects->block_xdictionaries.at(base::ascii_to_upper(c.block)), dict->handle)
+        << c.block << ": kept again on the second read";
+  }
 }
 
 }  // namespace

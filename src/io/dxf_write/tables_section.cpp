@@ -288,10 +288,18 @@ void write_ucs_table(DxfPairWriter& w, const doc::Drawing& d) {
   w.text(0, "ENDTAB");
 }
 
-// Group codes a DIMSTYLE record of 2000 or 2004 does not have.
-bool dim_code_in_version(int code, std::uint8_t version) {
-  if (version >= 2) return true;
-  return code != 69 && code != 70 && code != 90 && code != 290 && code != 49 && code != 50;
+// Where a dimension variable goes in a DIMSTYLE record: some have a group code only
+// from 2004 on, the text fill only from 2007 on (and only when it is not the standard
+// style's); older records keep them, when they differ from the standard style, in the
+// program's "DIMVARS" extended data.
+enum class DimVarPlace { Record, RecordWhenChanged, ExtendedData };
+
+DimVarPlace dim_var_place(int code, std::uint8_t version) {
+  const bool from_2004 = code == 49 || code == 50 || code == 90 || code == 290 || code == 345 || code == 346 || code == 347;
+  const bool from_2007 = code == 69 || code == 70;
+  if (from_2004 && version < 1) return DimVarPlace::ExtendedData;
+  if (from_2007) return version < 2 ? DimVarPlace::ExtendedData : DimVarPlace::RecordWhenChanged;
+  return DimVarPlace::Record;
 }
 
 void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteContext& ctx) {
@@ -304,15 +312,21 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
   w.integer(70, std::int64_t(d.dim_styles.size()));
   w.text(100, "AcDbDimStyleTable");
   w.integer(71, 0);
+  const doc::DimStyle standard = doc::standard_dim_style();
   for (const doc::DimStyle& s : d.dim_styles) {
     std::string h = record_head(w, "DIMSTYLE", t, "AcDbDimStyleTableRecord", 105);
     ctx.dim_style_handles.emplace(base::ascii_to_upper(s.name), h);
     w.text(2, s.name);
     w.integer(70, 0);
+    std::vector<dxf::DxfPair> vars;  // the DIMVARS list: 1070 group code, then the value
     for (const DimFieldCode& f : dim_field_codes()) {
-      if (!dim_code_in_version(f.code, ctx.dxf_version)) continue;
       auto v = dim_field_value(s, f.field);
       if (!v) continue;
+      DimVarPlace place = dim_var_place(f.code, ctx.dxf_version);
+      if (place != DimVarPlace::Record && v == dim_field_value(standard, f.field)) continue;
+      // Extended data: the value pairs go to a scratch writer and come back as 1040,
+      // 1070 or 1005 pairs behind their group code.
+      const std::size_t at = w.pairs.size();
       switch (f.kind) {
         case DimFieldCode::Real: w.real(f.code, std::get<double>(*v)); break;
         case DimFieldCode::Angle: w.real(f.code, std::get<double>(*v) * M_PI / 180.0); break;
@@ -346,8 +360,25 @@ void write_dimstyle_table(DxfPairWriter& w, const doc::Drawing& d, DxfWriteConte
           break;
         }
       }
+      if (place != DimVarPlace::ExtendedData) continue;
+      for (std::size_t i = at; i < w.pairs.size(); ++i) {
+        dxf::DxfPair p = std::move(w.pairs[i]);
+        const bool handle = f.kind == DimFieldCode::TextStyle || f.kind == DimFieldCode::Block || f.kind == DimFieldCode::Linetype;
+        const bool real = f.kind == DimFieldCode::Real || f.kind == DimFieldCode::Angle;
+        p.code = handle ? 1005 : real ? 1040 : f.kind == DimFieldCode::Text ? 1000 : 1070;
+        vars.push_back(dxf::DxfPair::integer(1070, f.code));
+        vars.push_back(std::move(p));
+      }
+      w.pairs.resize(at);
     }
     if (s.annotative) annotative_xdata(w);
+    if (!vars.empty()) {
+      w.text(1001, "VANTEL");
+      w.text(1000, "DIMVARS");
+      w.text(1002, "{");
+      w.pairs.insert(w.pairs.end(), std::make_move_iterator(vars.begin()), std::make_move_iterator(vars.end()));
+      w.text(1002, "}");
+    }
   }
   w.text(0, "ENDTAB");
 }
@@ -358,6 +389,8 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
   auto record = [&](std::string_view handle, std::string_view name, std::string_view layout) {
     w.text(0, "BLOCK_RECORD");
     w.text(5, handle);
+    if (auto x = ctx.kept_block_xdicts.find(std::string(handle)); x != ctx.kept_block_xdicts.end())
+      w.brace_group("ACAD_XDICTIONARY", 360, {x->second});
     w.text(330, t);
     w.text(100, "AcDbSymbolTableRecord");
     w.text(100, "AcDbBlockTableRecord");

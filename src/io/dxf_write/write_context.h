@@ -152,6 +152,11 @@ struct DxfWriteContext {
   std::unordered_map<std::uint64_t, std::string> kept_handle_map;
   std::vector<std::pair<std::string, std::string>> kept_root_entries;
   std::uint64_t kept_root_handle = 0;  ///< the file's own root dictionary
+  /// Block record handle of the output -> the new handle of its kept extension dictionary.
+  std::unordered_map<std::string, std::string> kept_block_xdicts;
+  /// File handle of a record that owned a kept extension dictionary -> the handle of
+  /// the block record that now stands for it.
+  std::unordered_map<std::uint64_t, std::string> kept_owner_handles;
 
   /// Application names of kept extended data, for the APPID table.
   std::vector<std::string> xdata_apps;
