@@ -1,15 +1,22 @@
-// Reading a whole file with POSIX calls: one buffer sized by fstat and filled by read(2)
+// Reading a whole file with POSIX calls: one buffer sized by fstat and filled by pread(2)
 // (a file that grows meanwhile is read up to its size at open). The file is not mapped:
-// another program truncating a mapped file would kill this one with SIGBUS.
+// another program truncating a mapped file would kill this one with SIGBUS. A large file
+// is read in slices on a few threads, since the first write to each fresh page of the
+// buffer costs more than the copy itself and those faults run in parallel.
 #include "dxf/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -51,15 +58,59 @@ std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   if (p == nullptr) return fail(ENOMEM);
   file.data_ = p;
   detail::advise_huge_pages(p, size + 1);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, p + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
+
+  // Slices ending on huge-page boundaries of the buffer; each past the first gets a thread.
+  constexpr std::size_t kSlice = std::size_t(8) << 20;
+  constexpr std::size_t kMaxSlices = 4;
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  const std::size_t slices = std::clamp<std::size_t>(size / kSlice, 1, kMaxSlices);
+  struct Slice {
+    std::size_t begin, end, got = 0;
+    int err = 0;
+  };
+  std::vector<Slice> parts;
+  for (std::size_t i = 0, b = 0; i < slices && b < size; ++i) {
+    std::size_t e = size;
+    if (i + 1 < slices) {
+      const auto at = reinterpret_cast<std::uintptr_t>(p) + size / slices * (i + 1);
+      e = std::clamp<std::size_t>(std::size_t(((at + kHuge - 1) & ~(kHuge - 1)) - reinterpret_cast<std::uintptr_t>(p)), b, size);
     }
-    if (n == 0) break;
-    done += std::size_t(n);
+    if (e > b) parts.push_back({b, e});
+    b = e;
+  }
+  auto read_slice = [&](Slice& s) {
+    while (s.begin + s.got < s.end) {
+      const ssize_t n = ::pread(fd, p + s.begin + s.got, s.end - s.begin - s.got, off_t(s.begin + s.got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        s.err = errno;
+        return;
+      }
+      if (n == 0) return;  // the file is shorter now than it was at open
+      s.got += std::size_t(n);
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    std::size_t inline_from = 1;  // slices from here on have no thread
+    try {
+      helpers.reserve(parts.size());
+      for (std::size_t i = 1; i < parts.size(); ++i) {
+        helpers.emplace_back([&, i] { read_slice(parts[i]); });
+        inline_from = i + 1;
+      }
+    } catch (const std::exception&) {
+      // No thread to be had: the caller reads what is left.
+    }
+    if (!parts.empty()) read_slice(parts[0]);
+    for (std::size_t i = inline_from; i < parts.size(); ++i) read_slice(parts[i]);
+  }
+  // The bytes are the file's leading run: up to the first slice that came up short.
+  std::size_t done = 0;
+  for (const Slice& s : parts) {
+    if (s.err != 0) return fail(s.err);
+    done += s.got;
+    if (s.begin + s.got < s.end) break;
   }
   file.size_ = done;
   return file;

@@ -1,5 +1,6 @@
-// Two chunk buffers pass between a reading thread and the walking caller: the reader
-// fills one while the caller walks the other.
+// A few chunk buffers pass round between a reading thread and the walking caller: the
+// reader fills the next free ones while the caller walks the oldest full one, so that
+// an uneven chunk on either side does not stall the other.
 #include "dxf/pair_pipeline.h"
 
 #include <condition_variable>
@@ -14,6 +15,8 @@ namespace {
 
 // Below this many pairs a second thread costs more than it saves.
 constexpr std::uint64_t kPipelinePairs = 200'000;
+// Chunks in flight: four absorb the unevenness of chunks without holding much memory.
+constexpr std::size_t kSlots = 4;
 
 struct Slot {
   std::vector<DxfPair> pairs;
@@ -35,7 +38,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
     }
   }
 
-  Slot slots[2];
+  Slot slots[kSlots];
   for (Slot& s : slots) s.pairs.reserve(max_pairs + 64);
   std::mutex m;
   std::condition_variable changed;
@@ -46,7 +49,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
   std::thread reader([&] {
     try {
       for (std::size_t k = 0;; ++k) {
-        Slot& s = slots[k % 2];
+        Slot& s = slots[k % kSlots];
         {
           std::unique_lock lock(m);
           changed.wait(lock, [&] { return !s.full || stop; });
@@ -66,8 +69,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
     } catch (...) {
       std::lock_guard lock(m);
       fault = std::current_exception();
-      slots[0].last = slots[1].last = true;
-      slots[0].full = slots[1].full = true;
+      for (Slot& t : slots) t.last = t.full = true;
       changed.notify_all();
     }
   });
@@ -82,7 +84,7 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
   };
   try {
     for (std::size_t k = 0;; ++k) {
-      Slot& s = slots[k % 2];
+      Slot& s = slots[k % kSlots];
       {
         std::unique_lock lock(m);
         changed.wait(lock, [&] { return s.full; });

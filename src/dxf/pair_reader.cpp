@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "base/overloads.h"
 #include "dxf/byte_census.h"
@@ -26,6 +30,9 @@ namespace quodra::dxf {
 namespace {
 
 using Pairs = std::vector<DxfPair>;
+
+// From this many pairs on, a text file is read on several threads.
+constexpr std::uint64_t kParallelPairs = 200'000;
 
 DxfReadError error(auto detail) { return DxfReadError{std::move(detail)}; }
 
@@ -180,33 +187,27 @@ bool chunk_takes(std::vector<DxfPair>& chunk, std::size_t max_pairs, DxfPair&& p
   return false;
 }
 
-class TextPairStream final : public DxfPairStream {
+// Reads the pairs of a text one at a time from a line start: the code line, then the
+// value line typed by the code. Lines end at LF; a final LF does not start another line.
+// Line numbers count from the starting line, which is line 1.
+class TextCursor {
  public:
-  TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
-      : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
-    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
-    scanner_.emplace(text_);
-    // Decoded text is the stream's own; borrowed bytes only when the caller allows.
-    if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
-  }
+  TextCursor(std::string_view text, std::size_t from)
+      : base_(text.data()), size_(text.size()), from_(from), start_(from), scanner_(text.substr(from)) {}
 
-  std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
+  /// Where the next line starts.
+  std::size_t pos() const { return start_; }
+  /// The lines read so far.
+  std::uint64_t lines() const { return line_no_; }
 
-  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
-    chunk.clear();
-    if (held_) {
-      chunk.push_back(std::move(*held_));
-      held_.reset();
-    }
-    if (done_) return !chunk.empty();
-    const char* const base = text_.data();
-    const std::size_t size = text_.size();
-    // Lines behind the reading point are never looked at again.
-    if (dropped_ && start_ > 4096) dropped_ = detail::drop_pages_behind(dropped_, base + start_ - 4096);
-    // Lines end at LF; a final LF does not start another line.
-    while (start_ < size) {
-      std::size_t nl = scanner_->next();
-      const std::string_view line(base + start_, nl - start_);
+  enum class Step { Pair, End, Error };
+
+  /// Reads the next pair, unless the text ends or the next code line starts at `to` or
+  /// later (End). `eof` tells whether the pair is 0/EOF.
+  Step next(std::size_t to, DxfPair& pair, bool& eof, std::optional<DxfReadError>& failure) {
+    while (start_ < size_ && start_ < to) {
+      std::size_t nl = from_ + scanner_.next();
+      const std::string_view line(base_ + start_, nl - start_);
       start_ = nl + 1;
       ++line_no_;
       std::int32_t code;
@@ -215,18 +216,22 @@ class TextPairStream final : public DxfPairStream {
       if (!three_char_code(code_text, code)) {
         code_text = trim_value(line);
         if (code_text.empty()) continue;
-        if (!parse_code(code_text, code))
-          return std::unexpected(error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no_}));
+        if (!parse_code(code_text, code)) {
+          failure = error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no_});
+          return Step::Error;
+        }
       }
-      if (start_ >= size) return std::unexpected(error(DxfReadError::UnexpectedEnd{}));
-      nl = scanner_->next();
-      const std::string_view value(base + start_, nl - start_);
+      if (start_ >= size_) {
+        failure = error(DxfReadError::UnexpectedEnd{});
+        return Step::Error;
+      }
+      nl = from_ + scanner_.next();
+      const std::string_view value(base_ + start_, nl - start_);
       start_ = nl + 1;
       ++line_no_;
 
-      DxfPair pair;
       pair.code = code;
-      bool eof = false;
+      eof = false;
       switch (detail::inline_group_code_kind(code)) {
         case GroupCodeKind::Text: {
           const std::string_view t = strip_line_end(value);
@@ -252,6 +257,48 @@ class TextPairStream final : public DxfPairStream {
           pair.value.emplace<4>(DxfRaw{DxfString(trim_value(value))});
           break;
       }
+      return Step::Pair;
+    }
+    return Step::End;
+  }
+
+ private:
+  const char* base_;
+  std::size_t size_;
+  std::size_t from_;
+  std::size_t start_;
+  std::uint64_t line_no_ = 0;
+  detail::NewlineScanner scanner_;
+};
+
+class TextPairStream final : public DxfPairStream {
+ public:
+  TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
+      : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+    cursor_.emplace(text_, 0);
+    // Decoded text is the stream's own; borrowed bytes only when the caller allows.
+    if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
+  }
+
+  std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
+
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+    chunk.clear();
+    if (held_) {
+      chunk.push_back(std::move(*held_));
+      held_.reset();
+    }
+    if (done_) return !chunk.empty();
+    // Lines behind the reading point are never looked at again.
+    if (dropped_ && cursor_->pos() > 4096) dropped_ = detail::drop_pages_behind(dropped_, text_.data() + cursor_->pos() - 4096);
+    std::optional<DxfReadError> failure;
+    while (true) {
+      DxfPair pair;
+      bool eof = false;
+      const auto step = cursor_->next(text_.size(), pair, eof, failure);
+      if (step == TextCursor::Step::Error) return std::unexpected(std::move(*failure));
+      if (step == TextCursor::Step::End) break;
       if (++count_ > limit_) return std::unexpected(error(DxfReadError::TooLarge{count_, limit_}));
       if (eof) done_ = true;
       if (chunk_takes(chunk, max_pairs, std::move(pair), held_)) return true;
@@ -265,14 +312,221 @@ class TextPairStream final : public DxfPairStream {
  private:
   DecodedText decoded_;
   std::string_view text_;
-  std::optional<detail::NewlineScanner> scanner_;
+  std::optional<TextCursor> cursor_;
   std::uint64_t limit_, bound_;
-  std::size_t start_ = 0;
-  std::uint64_t line_no_ = 0;
   std::uint64_t count_ = 0;
   bool done_ = false;
   std::optional<DxfPair> held_;
   const char* dropped_ = nullptr;  // bytes before this were given back; null: keep all
+};
+
+// The start of the first line at or after `from` that may begin a segment: a code line
+// of group 0 ("0" after blanks) whose value names a record of its own and holds no
+// escape; the text's size when there is none. Whether it really is a code line, and
+// not a value that reads the same, shows when the segment before it has been read.
+std::size_t find_cut(std::string_view t, std::size_t from) {
+  auto line_end = [&](std::size_t at) {
+    const std::size_t e = t.find('\n', at);
+    return e == std::string_view::npos ? t.size() : e;
+  };
+  auto trimmed = [&](std::size_t b, std::size_t e) {
+    std::string_view l = t.substr(b, e - b);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    return l;
+  };
+  std::size_t at = from;
+  if (at > 0 && at < t.size() && t[at - 1] != '\n') at = line_end(at) + 1;
+  while (at < t.size()) {
+    const std::size_t e = line_end(at);
+    std::string_view code = trimmed(at, e);
+    while (!code.empty() && code.front() == ' ') code.remove_prefix(1);
+    if (code == "0" && e < t.size()) {
+      const std::string_view type = trimmed(e + 1, line_end(e + 1));
+      // A value "0" is followed by a code line, all digits and blanks; a record name
+      // never is.
+      const bool name = type.find_first_not_of("0123456789 +-\t") != std::string_view::npos;
+      if (name && type != "VERTEX" && type != "ATTRIB" && type != "SEQEND" && type.find('\\') == std::string_view::npos)
+        return at;
+    }
+    at = e + 1;
+  }
+  return t.size();
+}
+
+// The text cut into segments at likely record starts, each read on one of a few threads,
+// and handed out in order as chunks. A segment is kept only when the one before it
+// stopped exactly at its start; otherwise the caller reads it again from where that one
+// stopped, so the pairs, the errors and their line numbers are those of one reading.
+class ParallelTextPairStream final : public DxfPairStream {
+ public:
+  ParallelTextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
+      : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
+    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
+    if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
+  }
+
+  ~ParallelTextPairStream() override {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+
+  std::uint64_t pair_bound() const override { return std::min(bound_, limit_); }
+
+  std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) override {
+    chunk.clear();
+    if (segments_ == 0) start(max_pairs);
+    while (!done_) {
+      if (k_ >= segments_) {
+        done_ = true;
+        if (count_ == 0) return std::unexpected(error(DxfReadError::NotDxf{}));
+        return false;
+      }
+      Slot& s = slots_[k_ % kWindow];
+      bool mine = false;
+      {
+        std::unique_lock lock(m_);
+        if (claimed_ == k_) {  // no worker has taken it: read it here
+          claimed_ = k_ + 1;
+          mine = true;
+        } else {
+          changed_.wait(lock, [&] { return s.done && s.index == k_; });
+        }
+      }
+      if (mine) read_segment(k_, s);
+      if (s.fault) std::rethrow_exception(s.fault);
+      Segment& r = s.result;
+      // The segment holds as it was read only if the one before stopped at its start.
+      if (r.from != next_from_) read_range(next_from_, cut(k_ + 1), r);
+      if (dropped_ && r.from > 4096) dropped_ = detail::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
+      if (count_ + r.pairs.size() > limit_) return std::unexpected(error(DxfReadError::TooLarge{limit_ + 1, limit_}));
+      count_ += r.pairs.size();
+      if (r.failure) {
+        if (auto* bad = std::get_if<DxfReadError::BadGroupCode>(&r.failure->detail)) bad->line += lines_before_;
+        return std::unexpected(std::move(*r.failure));
+      }
+      if (r.eof) done_ = true;
+      next_from_ = r.stop;
+      lines_before_ += r.lines;
+      chunk.swap(r.pairs);
+      r.pairs.clear();
+      {
+        std::lock_guard lock(m_);
+        s.done = false;
+        ++k_;
+      }
+      changed_.notify_all();
+      if (!chunk.empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Segment {
+    std::vector<DxfPair> pairs;
+    std::size_t from = 0, stop = 0;  // where reading started and where it stopped
+    std::uint64_t lines = 0;         // lines read
+    std::optional<DxfReadError> failure;
+    bool eof = false;
+  };
+  struct Slot {
+    Segment result;
+    std::size_t index = 0;
+    bool done = false;
+    std::exception_ptr fault;
+  };
+  // Segments read ahead of the caller at most; each holds about one chunk of pairs.
+  static constexpr std::size_t kWindow = 8;
+  static constexpr std::size_t kWorkers = 3;
+
+  std::size_t cut(std::size_t i) const {
+    if (i == 0) return 0;
+    if (i >= segments_) return text_.size();
+    return find_cut(text_, i * segment_bytes_);
+  }
+
+  void read_range(std::size_t from, std::size_t to, Segment& r) const {
+    r.pairs.clear();
+    r.failure.reset();
+    r.eof = false;
+    r.from = from;
+    TextCursor cursor(text_, from);
+    while (true) {
+      DxfPair pair;
+      bool eof = false;
+      if (cursor.next(to, pair, eof, r.failure) != TextCursor::Step::Pair) break;
+      r.pairs.push_back(std::move(pair));
+      if (eof) {
+        r.eof = true;
+        break;
+      }
+    }
+    r.stop = cursor.pos();
+    r.lines = cursor.lines();
+  }
+
+  void read_segment(std::size_t i, Slot& s) {
+    std::exception_ptr fault;
+    try {
+      read_range(cut(i), cut(i + 1), s.result);
+    } catch (...) {
+      fault = std::current_exception();
+    }
+    std::lock_guard lock(m_);
+    s.fault = fault;
+    s.index = i;
+    s.done = true;
+    changed_.notify_all();
+  }
+
+  // Segments of about max_pairs pairs by the file's mean pair length.
+  void start(std::size_t max_pairs) {
+    const double per_pair = double(text_.size()) / double(std::max<std::uint64_t>(bound_, 1));
+    const double want = std::min(double(max_pairs) * per_pair, double(text_.size()));
+    segment_bytes_ = std::max<std::size_t>(std::size_t(want), kMinSegmentBytes);
+    segments_ = std::max<std::size_t>((text_.size() + segment_bytes_ - 1) / segment_bytes_, 1);
+    try {
+      for (std::size_t w = 0; w < kWorkers && w + 1 < segments_; ++w) workers_.emplace_back([this] { work(); });
+    } catch (const std::exception&) {
+      // Fewer threads: the caller reads the segments no worker takes.
+    }
+  }
+
+  void work() {
+    while (true) {
+      std::size_t i;
+      {
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [&] { return stop_ || claimed_ >= segments_ || claimed_ < k_ + kWindow; });
+        if (stop_ || claimed_ >= segments_) return;
+        i = claimed_++;
+      }
+      read_segment(i, slots_[i % kWindow]);
+    }
+  }
+
+  static constexpr std::size_t kMinSegmentBytes = 16 << 10;
+
+  DecodedText decoded_;
+  std::string_view text_;
+  std::uint64_t limit_, bound_;
+  const char* dropped_ = nullptr;  // bytes before this were given back; null: keep all
+  std::size_t segment_bytes_ = 0, segments_ = 0;
+  // The caller's side: the next segment to hand out, where it must start, the lines
+  // and pairs before it.
+  std::size_t k_ = 0;
+  std::size_t next_from_ = 0;
+  std::uint64_t lines_before_ = 0, count_ = 0;
+  bool done_ = false;
+  std::size_t claimed_ = 0;  // segments taken by a reader (under m_)
+  Slot slots_[kWindow];
+  std::mutex m_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
 };
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit,
@@ -285,7 +539,10 @@ std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::strin
     const std::uint64_t early = early_pair_count(bytes);
     if (early > limit) return std::unexpected(error(DxfReadError::TooLarge{early, limit}));
   }
-  return std::make_unique<TextPairStream>(decode_dxf_file_text(bytes, census.ascii), bound, limit, drop_read_bytes);
+  DecodedText text = decode_dxf_file_text(bytes, census.ascii);
+  if (bound >= kParallelPairs && std::thread::hardware_concurrency() > 1)
+    return std::make_unique<ParallelTextPairStream>(std::move(text), bound, limit, drop_read_bytes);
+  return std::make_unique<TextPairStream>(std::move(text), bound, limit, drop_read_bytes);
 }
 
 // ---- binary DXF ----

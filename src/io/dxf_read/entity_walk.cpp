@@ -6,6 +6,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include "base/ascii.h"
 
 #include "io/dxf_read/dim_overrides.h"
@@ -92,14 +96,90 @@ void join_linked_columns(std::vector<PlacedEntity>& out,
 void settle(doc::Drawing& d, doc::Handle h) {
   if (h.value >= d.handle_seed) d.handle_seed = h.value == UINT64_MAX ? UINT64_MAX : h.value + 1;
 }
+
+// Record types whose entity comes from the record's own pairs alone: no records after
+// them belong to them, and reading them changes nothing of the read's shared state.
+bool self_contained(std::string_view type) {
+  static constexpr std::string_view kTypes[] = {"LINE",   "POINT",  "CIRCLE", "ARC",   "ELLIPSE",   "RAY",
+                                                "XLINE",  "LWPOLYLINE", "SOLID", "TRACE", "3DFACE", "HATCH",
+                                                "TEXT",   "MTEXT",  "ATTDEF", "SPLINE", "HELIX",    "MLINE",
+                                                "LEADER", "TOLERANCE", "WIPEOUT", "IMAGE"};
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+// The entity of a self-contained record with what the walk notes about it, made
+// before the record's turn in the walk comes (and so on any thread).
+struct PreparedRecord {
+  bool numbered = false;  // the record has a handle of its own
+  PlacedEntity placed;    // entity null: the record makes none
+  std::optional<std::string> plot_style_handle;
+  std::vector<std::uint64_t> column_links;
+};
+
+PreparedRecord prepare_record(const RecordView& r) {
+  PreparedRecord out;
+  std::string scratch;
+  std::optional<doc::Handle> handle;
+  if (const auto* p5 = first_pair(r.pairs, 5)) handle = doc::parse_hex_handle(pair_text(*p5, scratch));
+  std::uint64_t no_cells = 0;  // no self-contained record holds table cells
+  auto read = read_entity_record(r.type, r.pairs, no_cells);
+  if (!read) return out;
+  const auto* p67 = first_pair(r.pairs, 67);
+  out.placed.owner = record_owner_handle(r.pairs);
+  out.placed.paper_space = p67 && dxf::pair_value_as_int(*p67) == 1;
+  PlotStyleRef ps = entity_plot_style_ref(r.pairs);
+  if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
+  else if (auto* h = std::get_if<std::string>(&ps.v)) out.plot_style_handle = std::move(*h);
+  keep_foreign_xdata(r.pairs, read->first);
+  if (r.type == "MTEXT") out.column_links = linked_column_handles(r.pairs);
+  out.numbered = handle.has_value();
+  out.placed.entity = std::make_shared<doc::Entity>(
+      doc::Entity{handle.value_or(doc::Handle{}), std::move(read->first), std::move(read->second)});
+  return out;
+}
+
+// Below this many records a run is read on the calling thread alone.
+constexpr std::size_t kParallelRecords = 512;
+
+// Makes the entities of the self-contained records of a run on a few threads (none for
+// a short run, whose records the walk reads itself).
+std::vector<PreparedRecord> prepare_records(const std::vector<RecordView>& records) {
+  std::vector<PreparedRecord> out;
+  if (records.size() < kParallelRecords) return out;
+  out.resize(records.size());
+  // A few threads: the walk that takes the entities in order is soon the slower side.
+  static tbb::task_arena arena(std::min(4, tbb::this_task_arena::max_concurrency()));
+  arena.execute([&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256), [&](const auto& range) {
+      for (std::size_t i = range.begin(); i != range.end(); ++i)
+        if (self_contained(records[i].type)) out[i] = prepare_record(records[i]);
+    });
+  });
+  return out;
+}
 }  // namespace
 
 void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawing& d, DxfReadContext& ctx,
                              std::uint64_t& skipped) {
+  std::vector<PreparedRecord> prepared = prepare_records(records);
   std::size_t cursor = 0;
   std::string scratch;
   while (cursor < records.size()) {
     const RecordView& r = records[cursor];
+    if (self_contained(r.type)) {
+      PreparedRecord p = prepared.empty() ? prepare_record(r) : std::move(prepared[cursor]);
+      ++cursor;
+      if (!p.placed.entity) {
+        if (r.type == "HATCH") skipped = sat_add(skipped, 1);
+        continue;
+      }
+      if (p.plot_style_handle) plot_style_handles_.emplace_back(out_.size(), std::move(*p.plot_style_handle));
+      if (p.numbered) settle(d, p.placed.entity->handle);
+      else unnumbered_.push_back(out_.size());
+      if (!p.column_links.empty()) column_links_.emplace_back(out_.size(), std::move(p.column_links));
+      out_.push_back(std::move(p.placed));
+      continue;
+    }
     auto owner = record_owner_handle(r.pairs);
     const auto* p67 = first_pair(r.pairs, 67);
     bool paper = p67 && dxf::pair_value_as_int(*p67) == 1;

@@ -14,16 +14,24 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   // Layers are ensured once per distinct name rather than once per entity.
   std::string last_layer;
   bool have_last = false;
+  // Nearly every entity names the same owner as the one before it: its block name is
+  // looked up once per run of equal owners.
+  std::optional<std::string> last_owner, owner_upper;
+  bool have_owner = false;
   for (auto& pe : entities) {
     if (!have_last || pe.entity->common.layer != last_layer) {
       doc::ensure_layer(d, pe.entity->common.layer);
       last_layer = pe.entity->common.layer;
       have_last = true;
     }
-    std::optional<std::string> owner_upper;
-    if (pe.owner) {
-      auto it = ctx.block_record_names.find(handle_key_text(*pe.owner));
-      if (it != ctx.block_record_names.end()) owner_upper = base::ascii_to_upper(it->second);
+    if (!have_owner || pe.owner != last_owner) {
+      owner_upper.reset();
+      if (pe.owner) {
+        auto it = ctx.block_record_names.find(handle_key_text(*pe.owner));
+        if (it != ctx.block_record_names.end()) owner_upper = base::ascii_to_upper(it->second);
+      }
+      last_owner = pe.owner;
+      have_owner = true;
     }
     bool paper = pe.paper_space || (owner_upper && is_paper_block_key(*owner_upper));
     if (!paper) {
