@@ -118,7 +118,10 @@ StepResult LineCommand::input(Session& session, const CommandInput& in) {
     }
     std::optional<std::pair<geom::Vec2, geom::Vec2>> line = resolve_deferred_line(points_.back(), d->snap);
     if (!line) return step_error("No tangent or perpendicular from the last point.");
-    return add_segment_to(session, line->second);
+    // The settled point is the last point entered, so that relative input runs from it.
+    StepResult step = add_segment_to(session, line->second);
+    if (step) session.last_point = {line->second.x, line->second.y, 0.0};
+    return step;
   }
   if (const auto* kw = std::get_if<CommandInput::Keyword>(&in.v)) {
     if (kw->text == "Undo") {

@@ -164,9 +164,10 @@ TEST(LineCommand, DeferredTangentAndPerpendicularEnds) {
       // only place the point ((40,5), typed from the fixture's last point (30,5)).
       {"perpendicular by length and angle", {typed("line"), per_at(0.1, 5.05), typed("@10<0"), typed("")},
        {{geom::Vec2{40, 5} * (5 / std::sqrt(1625.0)), {40, 5}}}, nullptr},
-      // A deferred end after the first point: the tangent from that point.
-      {"point then tangent", {typed("line"), typed("10,0"), tan_at(2.4, 4.4), typed("")}, {{{10, 0}, {2.5, h}}},
-       nullptr},
+      // A deferred end after the first point: the tangent from that point, which then
+      // is the last point for relative input.
+      {"point then tangent", {typed("line"), typed("10,0"), tan_at(2.4, 4.4), typed("@1,0"), typed("")},
+       {{{10, 0}, {2.5, h}}, {{2.5, h}, {3.5, h}}}, nullptr},
       {"no tangent from inside", {typed("line"), typed("1,1"), tan_at(2.4, 4.4)}, {},
        "No tangent or perpendicular from the last point."},
       // No line fits: the message names the snap and LINE keeps its pending point.
