@@ -1,12 +1,14 @@
-// Catalog list of the hatch commands: hatch, gradient, boundary, region, hatchpick and
-// the pattern list.
+// Catalog list of the hatch commands: hatch, gradient, boundary, region, hatchedit,
+// hatchpick and the pattern list.
 #include <memory>
 
 #include "engine/cmd/families.h"
 #include "engine/cmd/hatch/hatch_calls.h"
+#include "engine/cmd/hatch/hatch_edit_call.h"
 #include "engine/cmd/hatch/hatch_interactive.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_pick.h"
+#include "engine/cmd/hatch/hatchedit_command.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -21,6 +23,9 @@ std::expected<CommandPtr, CommandError> gradient_factory(Session& s) {
 }
 std::expected<CommandPtr, CommandError> boundary_factory(Session&) { return CommandPtr(std::make_unique<BoundaryCommand>()); }
 std::expected<CommandPtr, CommandError> region_factory(Session&) { return CommandPtr(std::make_unique<RegionCommand>()); }
+std::expected<CommandPtr, CommandError> hatchedit_factory(Session& s) {
+  return CommandPtr(std::make_unique<HatcheditCommand>(hatch_edit_from_selection(s)));
+}
 std::expected<CommandPtr, CommandError> hatchpick_factory(Session&) {
   return CommandPtr(std::make_unique<HatchPickCommand>());
 }
@@ -47,6 +52,14 @@ std::vector<CommandSpec> hatch_command_specs() {
                    "{points: [[x,y]]}", &boundary_factory, &require_document, &boundary_handler, true, false});
   specs.push_back({std::nullopt, "region", "Region", {"Draw", "Region"}, {"reg"}, "{handles?}", &region_factory,
                    &require_document, &region_handler, true, false});
+  specs.push_back({std::nullopt, "hatchedit", "Hatch Edit", {"Modify", "Object", "Hatch..."}, {"he", "-hatchedit"},
+                   "{handles?, pattern?, scale?, angle?, gradient?: {name?, color1?, color2?, angle? (degrees), "
+                   "centered?} (makes or changes a gradient fill; `pattern` turns it back), associative?: bool (false "
+                   "unlinks; true links each loop to a closed object of the same shape, or to `boundary` objects), "
+                   "boundary?: [hex], addPoints?: [[x,y]], addBoundary?: [hex], removeLoops?: [zero-based index] "
+                   "(geometry edits require one hatch), style?, origin? | originMode?, separate?: true, recreate?: "
+                   "\"polyline\"|\"region\", associate?: bool (link to the recreated boundary)}",
+                   &hatchedit_factory, &require_document, &hatch_edit_api, true, false});
   specs.push_back({std::nullopt, "hatchpick", "Hatch Pick", {}, {},
                    "{points?: [[x,y]] (internal points), handles?: [hex] (closed objects)} (typed: Points, Objects, "
                    "oRigin or Hatch, then the picks): the Hatch and Gradient dialog's picks, kept in the session; "

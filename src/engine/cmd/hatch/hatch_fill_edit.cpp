@@ -1,0 +1,77 @@
+// Pattern and gradient changes of existing hatches.
+#include "engine/cmd/hatch/hatch_fill_edit.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/hatch_pattern.h"
+#include "engine/cmd/hatch/hatch_patterns.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+
+bool is_builtin(std::string_view name) {
+  return doc::find_hatch_pattern(doc::standard_hatch_patterns(), name) != nullptr;
+}
+
+}  // namespace
+
+bool hatch_pattern_known(std::string_view upper_name) {
+  return upper_name == "SOLID" || is_builtin(upper_name) || loaded_hatch_pattern(upper_name).has_value();
+}
+
+bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name) {
+  const std::string upper = base::ascii_to_upper(base::trim_ascii(name));
+  return hatch_pattern_known(upper) || base::ascii_iequal(upper, hatch.pattern);
+}
+
+bool set_hatch_pattern(doc::Hatch& hatch, std::string_view name) {
+  const std::string_view trimmed = base::trim_ascii(name);
+  if (trimmed.empty() || !hatch_pattern_acceptable(hatch, trimmed)) return false;
+  const std::string upper = base::ascii_to_upper(trimmed);
+  hatch.pattern = upper;
+  hatch.solid = upper == "SOLID";
+  hatch.gradient.reset();
+  if (hatch.solid) return true;
+  if (is_builtin(upper)) {
+    hatch.pattern_lines.clear();
+  } else if (auto loaded = loaded_hatch_pattern(upper)) {
+    hatch.pattern_lines = std::move(loaded->lines);
+  }
+  return true;
+}
+
+void apply_hatch_pattern_args(doc::Hatch& hatch, const nlohmann::json& args) {
+  if (!args.is_object()) return;
+  if (auto it = args.find("pattern"); it != args.end() && it->is_string())
+    (void)set_hatch_pattern(hatch, it->get_ref<const std::string&>());
+  if (auto it = args.find("scale"); it != args.end() && it->is_number()) {
+    const double s = it->get<double>();
+    if (std::isfinite(s) && s > 0) hatch.scale = s;
+  }
+  if (auto it = args.find("angle"); it != args.end() && it->is_number()) {
+    const double a = it->get<double>();
+    if (std::isfinite(a)) hatch.angle = a * kDegToRad;
+  }
+}
+
+void apply_hatch_gradient(const GradientEdit& edit, doc::Hatch& hatch) {
+  // A new gradient runs from colour 5 to colour 7, whatever the model's own default.
+  doc::Gradient g = hatch.gradient.value_or(doc::Gradient{"LINEAR", doc::Color::index(5), doc::Color::index(7), 0.0, true});
+  if (edit.name) g.name = *edit.name;
+  if (edit.angle) g.angle = *edit.angle;
+  if (edit.color1) g.color1 = *edit.color1;
+  if (edit.color2) g.color2 = *edit.color2;
+  if (edit.centered) g.centered = *edit.centered;
+  hatch.gradient = std::move(g);
+  hatch.pattern = "SOLID";
+  hatch.solid = true;
+  hatch.pattern_lines.clear();
+}
+
+}  // namespace quodra::engine

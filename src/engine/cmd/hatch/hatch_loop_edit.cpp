@@ -1,0 +1,188 @@
+// Hatch loop removal, addition, outer/hole flags and linking to boundary objects.
+#include "engine/cmd/hatch/hatch_loop_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "engine/cmd/hatch/hatch_boundary.h"
+#include "engine/cmd/hatch/hatch_create.h"
+#include "engine/spatial/entity_extents.h"
+#include "geom/bulge.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+
+constexpr double kChordTolerance = 0.001;
+constexpr double kMaxFinite = std::numeric_limits<double>::max();
+
+double finite_span(double lo, double hi) {
+  double d = hi - lo;
+  return std::isfinite(d) ? d : kMaxFinite;
+}
+
+geom::Extents finite_box(const std::vector<Vec2>& pts) {
+  geom::Extents box;
+  for (Vec2 p : pts) box.add(p);
+  return box;
+}
+
+// The outline of a closed bulge list as flattened points (the closing point dropped).
+std::vector<Vec2> closed_outline(std::span<const geom::PolyVertex> vertices) {
+  std::vector<Vec2> pts =
+      geom::polyline_to_points(geom::BulgePolyline{{vertices.begin(), vertices.end()}, true}, kChordTolerance);
+  if (pts.size() > 1 && geom::length(pts.back() - pts.front()) <= 1e-9) pts.pop_back();
+  return pts;
+}
+
+// An outline with the box that gates the point-in-outline test.
+struct Outline {
+  std::vector<Vec2> points;
+  geom::Extents box;
+};
+
+bool contains(const Outline& o, Vec2 p) {
+  if (o.points.size() <= 2 || o.box.is_empty()) return false;
+  if (p.x < o.box.min.x || p.x > o.box.max.x || p.y < o.box.min.y || p.y > o.box.max.y) return false;
+  return crossing_rule_inside(o.points, p);
+}
+
+// A loop is outer when an even number of the other loops contain its first outline point.
+void recompute_outer_flags(std::vector<doc::HatchLoop>& loops) {
+  std::vector<Outline> outlines;
+  outlines.reserve(loops.size());
+  for (const doc::HatchLoop& l : loops) {
+    Outline o{hatch_loop_outline(l), {}};
+    o.box = finite_box(o.points);
+    outlines.push_back(std::move(o));
+  }
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (outlines[i].points.empty()) {
+      loops[i].outer = true;
+      continue;
+    }
+    const Vec2 probe = outlines[i].points.front();
+    std::size_t count = 0;
+    for (std::size_t j = 0; j < loops.size(); ++j)
+      if (j != i && contains(outlines[j], probe)) ++count;
+    loops[i].outer = count % 2 == 0;
+  }
+}
+
+// Kinds whose closed outline a loop can follow.
+bool may_have_closed_outline(const doc::EntityKind& k) {
+  return k.is<doc::Circle>() || k.is<doc::Ellipse>() || k.is<doc::LwPolyline>() || k.is<geom::Spline>();
+}
+
+struct Candidate {
+  doc::Handle handle;
+  geom::Extents box;
+  std::vector<geom::PolyVertex> outline;
+};
+
+std::optional<Candidate> candidate_of(const doc::Drawing& drawing, const doc::Entity& e, doc::Handle hatch_handle) {
+  if (e.handle == hatch_handle || !may_have_closed_outline(e.kind)) return std::nullopt;
+  auto outline = closed_loop_of_entity(e.kind);
+  if (!outline) return std::nullopt;
+  return Candidate{e.handle, entity_extents(drawing, e), std::move(*outline)};
+}
+
+}  // namespace
+
+std::vector<Vec2> hatch_loop_outline(const doc::HatchLoop& loop) { return closed_outline(loop.vertices); }
+
+bool boundaries_match(std::span<const geom::PolyVertex> a, std::span<const geom::PolyVertex> b) {
+  const std::vector<Vec2> pa = closed_outline(a), pb = closed_outline(b);
+  const geom::Extents ba = finite_box(pa), bb = finite_box(pb);
+  if (ba.is_empty() || bb.is_empty()) return false;
+  double v = finite_span(ba.min.x, ba.max.x) + finite_span(ba.min.y, ba.max.y) + 1.0;
+  if (!std::isfinite(v)) v = kMaxFinite;
+  const double t = 1e-4 * v;
+  if (geom::length(ba.min - bb.min) > t || geom::length(ba.max - bb.max) > t) return false;
+  return std::abs(shoelace_area(pa) - shoelace_area(pb)) <= v * t;
+}
+
+std::expected<void, CommandError> edit_hatch_loops(doc::Hatch& hatch, std::vector<doc::HatchLoop> added,
+                                                   std::span<const std::size_t> removed) {
+  if (added.empty() && removed.empty()) return {};
+  std::vector<doc::HatchLoop> loops;
+  loops.reserve(hatch.loops.size() + added.size());
+  for (std::size_t i = 0; i < hatch.loops.size(); ++i)
+    if (std::find(removed.begin(), removed.end(), i) == removed.end()) loops.push_back(std::move(hatch.loops[i]));
+  for (doc::HatchLoop& l : added) loops.push_back(std::move(l));
+  merge_duplicate_loops(loops);
+  if (loops.empty())
+    return std::unexpected(CommandError::invalid_params("hatchedit", "a hatch needs at least one boundary loop"));
+  if (loops.size() > kMaxHatchLoops)
+    return std::unexpected(
+        CommandError::invalid_params("hatchedit", fmt::format("a hatch may have at most {} loops", kMaxHatchLoops)));
+  recompute_outer_flags(loops);
+  hatch.loops = std::move(loops);
+  return {};
+}
+
+std::size_t link_hatch_loops(const doc::Drawing& drawing, doc::Handle hatch_handle, doc::Hatch& hatch,
+                             const std::optional<std::vector<doc::Handle>>& candidates, std::size_t& budget) {
+  // The objects are read once per call: a space may hold millions, and each loop
+  // would otherwise measure every one of them again.
+  std::optional<std::vector<Candidate>> pool;
+  auto objects = [&]() -> const std::vector<Candidate>& {
+    if (pool) return *pool;
+    pool.emplace();
+    if (candidates) {
+      for (doc::Handle h : *candidates)
+        if (const doc::SharedEntity* e = hatch_object_by_handle(drawing, h))
+          if (auto c = candidate_of(drawing, **e, hatch_handle)) pool->push_back(std::move(*c));
+    } else if (std::optional<doc::Space> space = doc::space_of_entity(drawing, hatch_handle)) {
+      std::optional<std::string_view> layout;
+      if (const auto* paper = std::get_if<doc::Space::Paper>(&space->v)) layout = paper->layout;
+      if (const doc::EntityStore* store = doc::space_entities(drawing, layout))
+        store->for_each([&](const doc::Entity& e) {
+          if (auto c = candidate_of(drawing, e, hatch_handle)) pool->push_back(std::move(*c));
+        });
+    }
+    return *pool;
+  };
+
+  std::size_t unlinked = 0;
+  for (doc::HatchLoop& loop : hatch.loops) {
+    if (!candidates && !loop.sources.empty()) continue;
+    if (budget == 0) {
+      ++unlinked;
+      continue;
+    }
+    --budget;
+    const geom::Extents box = finite_box(hatch_loop_outline(loop));
+    double w = 0.0, h = 0.0;
+    if (!box.is_empty()) {
+      w = finite_span(box.min.x, box.max.x);
+      h = finite_span(box.min.y, box.max.y);
+    }
+    const double t = (w + 1.0 + h) * 1e-4;
+    const Candidate* found = nullptr;
+    if (!box.is_empty())
+      for (const Candidate& c : objects()) {
+        if (c.box.is_empty()) continue;
+        if (!(geom::length(c.box.min - box.min) <= t) || !(geom::length(c.box.max - box.max) <= t)) continue;
+        if (!boundaries_match(loop.vertices, c.outline)) continue;
+        found = &c;
+        break;
+      }
+    if (found) {
+      loop.sources = {found->handle};
+    } else {
+      ++unlinked;
+    }
+  }
+  hatch.associative = unlinked == 0;
+  return unlinked;
+}
+
+}  // namespace quodra::engine

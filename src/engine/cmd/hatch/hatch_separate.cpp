@@ -1,0 +1,104 @@
+// Hatch separation by nesting of its loops.
+#include "engine/cmd/hatch/hatch_separate.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "engine/cmd/hatch/hatch_boundary.h"
+#include "engine/cmd/hatch/hatch_create.h"
+#include "engine/cmd/hatch/hatch_loop_edit.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+// An outer loop (first) and the holes that belong to it.
+struct AreaGroup {
+  std::size_t outer = 0;
+  std::vector<doc::HatchLoop> loops;
+};
+
+// For each loop, the loops whose outline holds its first outline point, ascending.
+std::vector<std::vector<std::size_t>> containers_of(const std::vector<doc::HatchLoop>& loops) {
+  std::vector<std::vector<geom::Vec2>> outlines;
+  std::vector<geom::Extents> boxes;
+  outlines.reserve(loops.size());
+  for (const doc::HatchLoop& l : loops) {
+    outlines.push_back(hatch_loop_outline(l));
+    geom::Extents b;
+    for (geom::Vec2 p : outlines.back()) b.add(p);
+    boxes.push_back(b);
+  }
+  std::vector<std::vector<std::size_t>> out(loops.size());
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    if (outlines[i].empty()) continue;
+    const geom::Vec2 probe = outlines[i].front();
+    for (std::size_t j = 0; j < loops.size(); ++j) {
+      if (j == i || outlines[j].size() <= 2) continue;
+      const geom::Extents& b = boxes[j];
+      if (b.is_empty() || probe.x < b.min.x || probe.x > b.max.x || probe.y < b.min.y || probe.y > b.max.y) continue;
+      if (crossing_rule_inside(outlines[j], probe)) out[i].push_back(j);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<doc::Handle>, CommandError> separate_hatch(Session& session, doc::Handle handle) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::SharedEntity* found = hatch_object_by_handle(*slot->drawing, handle);
+  if (!found || !(*found)->kind.is<doc::Hatch>()) return std::vector<doc::Handle>{};
+  const doc::Hatch source = *(*found)->kind.get_if<doc::Hatch>();
+  const doc::Common common = (*found)->common;
+  const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, handle);
+  if (source.loops.size() > kMaxHatchLoops)
+    return std::unexpected(CommandError::invalid_params(
+        "hatchedit", fmt::format("a hatch with more than {} loops can't be separated", kMaxHatchLoops)));
+
+  const std::vector<std::vector<std::size_t>> containers = containers_of(source.loops);
+  std::vector<AreaGroup> groups;
+  for (std::size_t i = 0; i < source.loops.size(); ++i) {
+    if (containers[i].size() % 2 != 0) continue;
+    doc::HatchLoop l = source.loops[i];
+    l.outer = true;
+    groups.push_back(AreaGroup{i, {std::move(l)}});
+  }
+  for (std::size_t i = 0; i < source.loops.size(); ++i) {
+    if (containers[i].size() % 2 == 0) continue;
+    const std::size_t owner = containers[i].front();
+    for (AreaGroup& g : groups)
+      if (g.outer == owner) {
+        doc::HatchLoop l = source.loops[i];
+        l.outer = false;
+        g.loops.push_back(std::move(l));
+        break;
+      }
+  }
+  if (groups.empty() || !space) return std::vector<doc::Handle>{};
+
+  std::vector<doc::Handle> made;
+  for (std::size_t k = 1; k < groups.size(); ++k) {
+    doc::Hatch piece = source;
+    piece.loops = std::move(groups[k].loops);
+    piece.associative = source.associative && std::all_of(piece.loops.begin(), piece.loops.end(),
+                                                          [](const doc::HatchLoop& l) { return !l.sources.empty(); });
+    doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
+    auto h = doc::add_entity(d, *space, common, std::move(piece));
+    if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    if (doc::EntityStore* store = doc::space_entities_mut(d, *space)) doc::store_send_to_back(*store, *h);
+    made.push_back(*h);
+  }
+  doc::Hatch kept = source;
+  kept.loops = std::move(groups.front().loops);
+  if (auto w = set_current_entity_geometry(session, handle, std::move(kept)); !w) return std::unexpected(w.error());
+  return made;
+}
+
+}  // namespace quodra::engine
