@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
@@ -32,6 +34,34 @@ bool set_coord(OptPoint& p, std::int32_t code, std::int32_t base, double v) {
   else if (code == base + 20) p.z = v;
   else return false;
   return true;
+}
+
+// The attributes of a block content, from the record's pairs of definition handle and
+// text: each definition of the content's block placed by the content and given the
+// text. Handles that name no attribute definition of that block add nothing.
+std::vector<doc::Attrib> content_attributes(const doc::Drawing& d, const doc::Insert& content,
+                                            const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<doc::Attrib> out;
+  doc::SharedBlock block = doc::block_by_name(d, content.block);
+  if (!block) return out;
+  const geom::Affine2 t = doc::insert_transform(content, {block->base_point.x, block->base_point.y});
+  for (const auto& [handle, text] : pairs) {
+    auto h = doc::parse_hex_handle(handle);
+    const doc::SharedEntity* e = h ? block->entities.find(*h) : nullptr;
+    const auto* def = e && *e ? (*e)->kind.get_if<doc::AttDef>() : nullptr;
+    if (!def) continue;
+    doc::EntityKind placed{def->text};
+    doc::transform_entity(placed, t);
+    doc::Attrib a;
+    a.text = *placed.get_if<doc::Text>();
+    a.text.value = text;
+    a.tag = def->tag;
+    a.invisible = def->invisible;
+    a.constant = def->constant;
+    a.modes = def->modes;
+    out.push_back(std::move(a));
+  }
+  return out;
 }
 
 }  // namespace
@@ -252,6 +282,7 @@ void name_mleader_refs(doc::Drawing& d, const DxfReadContext& ctx,
       if (const std::string* b = named(ctx.block_record_names, r.block)) m->block->block = *b;
       else m->block.reset();
     }
+    if (m->block && !r.attributes.empty()) m->block->attribs = content_attributes(d, *m->block, r.attributes);
   }
 }
 

@@ -51,7 +51,8 @@ doc::MLeader mleader_from_data(const MultileaderData& m);
 
 /// Names what each multileader gives by handle, once the tables and objects are read:
 /// its style (through the dictionary names), text style and content block (an unknown
-/// block drops the block content).
+/// block drops the block content); the content's attributes are made again from the
+/// block's attribute definitions, placed by the content, with the record's texts.
 void name_mleader_refs(doc::Drawing& d, const DxfReadContext& ctx,
                        const std::unordered_map<std::string, std::string>& dictionary_names);
 

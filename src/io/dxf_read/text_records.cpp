@@ -2,6 +2,9 @@
 // caret escapes, mirroring by the extrusion, columns and backgrounds.
 #include <cmath>
 
+#include "base/ascii.h"
+#include "text/mtext_codes.h"
+
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -26,7 +29,7 @@ std::string decode_caret(std::string s) {
   return out;
 }
 
-doc::Text text_from(PairSpan pairs, doc::Vec3 ex, std::int32_t valign_code) {
+doc::Text text_from(PairSpan pairs, PairSpan valign_pairs, doc::Vec3 ex, std::int32_t valign_code) {
   doc::Text t;
   t.insert = ocs_to_wcs_point(ex, pair_point(pairs, 10));
   if (has_code(pairs, 11)) t.align_pt = ocs_to_wcs_point(ex, pair_point(pairs, 11));
@@ -36,7 +39,7 @@ doc::Text text_from(PairSpan pairs, doc::Vec3 ex, std::int32_t valign_code) {
   t.width_factor = pair_real_or(pairs, 41, 1.0);
   t.oblique = deg_to_rad(pair_real_or(pairs, 51, 0.0));
   t.style = pair_text_or(pairs, 7, "Standard");
-  std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(pairs, valign_code, 0);
+  std::int64_t h = pair_int_or(pairs, 72, 0), v = pair_int_or(valign_pairs, valign_code, 0);
   t.halign = (h >= 0 && h <= 5) ? doc::TextHAlign(h) : doc::TextHAlign::Left;
   t.valign = (v >= 0 && v <= 3) ? doc::TextVAlign(v) : doc::TextVAlign::Baseline;
   if (ex.z < 0) t.rotation = norm_angle(3.141592653589793 - t.rotation);
@@ -45,9 +48,45 @@ doc::Text text_from(PairSpan pairs, doc::Vec3 ex, std::int32_t valign_code) {
   return t;
 }
 
+// Columns kept in the embedded object of 2018 files (the pairs from its 101 pair on),
+// with the column width; none when its column type is neither static nor dynamic.
+std::optional<std::pair<doc::MTextColumns, double>> embedded_columns(PairSpan emb, double main_height) {
+  if (!emb.empty() && emb.front().code == 101) emb = emb.subspan(1);
+  emb = own_pairs(emb);
+  std::int64_t kind = pair_int_or(emb, 71, 0);
+  if (kind != 1 && kind != 2) return std::nullopt;
+  doc::MTextColumns c;
+  c.kind = kind == 2 ? doc::MTextColumnKind::Dynamic : doc::MTextColumnKind::Static;
+  std::vector<double> heights;
+  for (const auto& p : emb)
+    if (p.code == 46 && heights.size() < 1000) {
+      double h = pair_real_value(p);
+      heights.push_back(h > 0 ? h : 0.0);
+    }
+  c.auto_height = pair_int_or(emb, 73, 0) != 0;
+  c.flow_reversed = pair_int_or(emb, 74, 0) != 0;
+  double raw_width = pair_real_or(emb, 44, 0.0), raw_gutter = pair_real_or(emb, 45, 0.0);
+  double extents = pair_real_or(emb, 42, 0.0);
+  c.gutter = raw_gutter > 0 ? raw_gutter : 0.0;
+  double width = raw_width > 0 ? raw_width : 0.0;
+  double inner = pair_real_or(emb, 41, 0.0);
+  c.height = main_height > 0 ? main_height : inner > 0 ? inner : !heights.empty() && heights.front() > 0 ? heights.front() : 0.0;
+  std::int64_t count = 1;
+  if (auto n = pair_int_opt(emb, 72); n && *n > 0) count = *n;
+  else if (n && raw_width + raw_gutter > 0 && extents > 0)
+    count = std::int64_t(std::llround(std::clamp((extents + raw_gutter) / (raw_width + raw_gutter), 0.0, 1000.0)));
+  c.count = std::uint16_t(std::clamp<std::int64_t>(count, 1, 1000));
+  if (c.kind == doc::MTextColumnKind::Dynamic && !c.auto_height) {
+    c.height = 0.0;
+    for (double h : heights) c.height = std::max(c.height, h);
+    c.heights = std::move(heights);
+  }
+  return std::make_pair(std::move(c), width);
+}
+
 }  // namespace
 
-doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) { return text_from(pairs, ex, 73); }
+doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 ex) { return text_from(pairs, pairs, ex, 73); }
 
 std::string decode_mtext_carets(std::string s) {
   if (s.find('^') == std::string::npos) return s;
@@ -71,9 +110,11 @@ std::string decode_mtext_carets(std::string s) {
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
   doc::MText m;
   PairSpan main = pairs;
+  PairSpan embedded;  // from the first 101 pair on
   for (std::size_t i = 0; i < pairs.size(); ++i)
     if (pairs[i].code == 101) {
       main = pairs.subspan(0, i);
+      embedded = pairs.subspan(i);
       break;
     }
   main = own_pairs(main);
@@ -124,7 +165,12 @@ doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 ex) {
     bg.scale = std::clamp(pair_real_or(front, 45, 1.5), 1.0, 5.0);
     m.background = bg;
   }
-  if (front.size() < main.size()) {
+  if (front.size() == main.size()) {
+    if (auto c = embedded_columns(embedded, pair_real_or(main, 46, 0.0))) {
+      if (c->second > 0) m.width = c->second;
+      m.columns = std::move(c->first);
+    }
+  } else if (front.size() < main.size()) {
     PairSpan cols = main.subspan(front.size());
     std::int64_t kind = pair_int_or(cols, 75, 0);
     if (kind == 1 || kind == 2) {
@@ -168,7 +214,16 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
       break;
     }
   PairSpan head = pairs.subspan(0, cut);
-  a.text = text_from(head, ex, 74);
+  // The text's own pairs stand before the attribute subclass marker: after it, a
+  // multiline attribute repeats 71, 72 and 11 for its embedded text.
+  std::size_t text_end = head.size();
+  std::string scratch;
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (head[i].code == 100 && base::trim_ascii(pair_text(head[i], scratch)).starts_with("AcDbAttribute")) {
+      text_end = i;
+      break;
+    }
+  a.text = text_from(head.subspan(0, text_end), head, ex, 74);
   a.tag = pair_text_or(head, 2, "");
   a.prompt = pair_text_or(head, 3, "");
   std::int64_t f = pair_int_or(head, 70, 0);
@@ -176,12 +231,19 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
   a.constant = f & 2;
   a.modes.verify = f & 4;
   a.modes.preset = f & 8;
-  a.modes.lock_position = pair_int_or(head, 280, 0) != 0;
-  if (cut < pairs.size()) {
+  // The lock flag is a 280 after the tag; the 280 before it is the record's version.
+  std::size_t tag = text_end < head.size() ? text_end : 0;
+  while (tag < head.size() && head[tag].code != 2) ++tag;
+  a.modes.lock_position = false;
+  for (std::size_t i = tag + 1; i < head.size(); ++i)
+    if (head[i].code == 280 && dxf::pair_value_as_int(head[i]) != 0) a.modes.lock_position = true;
+  if (cut + 1 < pairs.size()) {
     PairSpan emb = pairs.subspan(cut + 1);
     doc::MultilineAttrib ml;
     ml.mtext = read_mtext_geometry(emb, {0, 0, 1});
-    ml.read_as = a.text.value;
+    // The single-line value is the plain text of the multiline one.
+    ml.read_as = text::mtext_to_plain_text(ml.mtext.contents);
+    a.text.value = ml.read_as;
     a.multiline = std::move(ml);
   }
   return a;
@@ -189,15 +251,24 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
 
 std::vector<doc::Attrib> read_attrib_sequence(const std::vector<RecordView>& records, std::size_t& cursor) {
   std::vector<doc::Attrib> out;
+  // The sequence follows its block reference: an attribute on the reference's own layer
+  // has no layer of its own, so that it follows the reference when that one moves.
+  std::string owner_layer;
+  if (cursor > 0 && records[cursor - 1].type == "INSERT")
+    owner_layer = pair_text_or(entity_common_pairs(records[cursor - 1].pairs), 8, "");
+  std::string scratch;
   while (cursor < records.size()) {
     const auto& r = records[cursor];
     if (r.type == "ATTRIB") {
       doc::Common c = read_entity_common(r.pairs);
       doc::Attrib a = read_attrib_geometry(r.pairs, c.extrusion);
       PairSpan cp = entity_common_pairs(r.pairs);
-      if (has_code(cp, 8)) a.props.layer = c.layer;
+      if (const auto* l = first_pair(cp, 8)) {
+        std::string_view layer = pair_text(*l, scratch);
+        if (!layer.empty() && !base::ascii_iequal(layer, owner_layer)) a.props.layer = c.layer;
+      }
       if (has_code(cp, 62) || has_code(cp, 420)) a.props.color = c.color;
-      if (has_code(cp, 6)) a.props.linetype = c.linetype;
+      if (const auto* lt = first_pair(cp, 6); lt && !pair_text(*lt, scratch).empty()) a.props.linetype = c.linetype;
       if (has_code(cp, 370)) a.props.lineweight = c.lineweight;
       if (out.size() < 100'000) out.push_back(std::move(a));
       ++cursor;

@@ -54,12 +54,17 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_text_geometry(DxfPairWriter& w, const doc::Text& t);
 /// The MTEXT body after its subclass marker.
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
+/// The columns of a multiline text, nothing without them: mode 0 the embedded-object
+/// group (2018 files), 1 the column-data pairs with the count of heights, any other
+/// mode the column-data pairs without it.
+void write_mtext_columns(DxfPairWriter& w, const doc::MText& m, std::uint8_t mode);
 
 }  // namespace quodra::io
 
 namespace quodra::io {
-/// The text body and attribute groups of an ATTRIB record.
-void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, std::uint8_t version);
+/// The text body and attribute groups of an ATTRIB record, with the embedded multiline
+/// text of a multiline attribute when the version holds one.
+void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx);
 }  // namespace quodra::io
 
 namespace quodra::io {

@@ -1,7 +1,9 @@
 // LEADER and MULTILEADER records; before 2007 a multileader is written as its parts.
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -59,6 +61,27 @@ void write_mleader_parts(EntityWriteArgs& a, const doc::Entity& e, const doc::ML
     doc::Entity b{doc::Handle{a.w.take_number()}, e.common, *m.block};
     b.common.xdata = {};
     write_entity_pairs(a, b);
+  }
+}
+
+// The attribute values of a block content, each under the handle of the first
+// attribute definition of the block with its tag; values without one are left out.
+void write_content_attributes(DxfPairWriter& w, const doc::Drawing& d, const doc::Insert& content) {
+  if (content.attribs.empty()) return;
+  doc::SharedBlock block = doc::block_by_name(d, content.block);
+  if (!block) return;
+  std::vector<std::pair<std::uint64_t, const std::string*>> defs;
+  block->entities.for_each([&](const doc::Entity& e) {
+    if (const auto* def = e.kind.get_if<doc::AttDef>()) defs.emplace_back(e.handle.value, &def->tag);
+  });
+  std::int64_t written = 0;
+  for (const doc::Attrib& at : content.attribs) {
+    auto def = std::find_if(defs.begin(), defs.end(), [&](const auto& p) { return base::ascii_iequal(*p.second, at.tag); });
+    if (def == defs.end()) continue;
+    w.handle(330, def->first);
+    w.integer(177, written++);
+    w.real(44, 0.0);
+    w.text(302, at.text.value);
   }
 }
 
@@ -178,6 +201,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
     w.point(10, m.block->scale);
     w.real(43, m.block->rotation);
     w.integer(176, 0);
+    write_content_attributes(w, a.drawing, *m.block);
   }
   w.integer(293, 0);
   w.integer(294, 0);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "doc/header_vars.h"
 
@@ -26,6 +27,114 @@ void add_to(doc::Drawing& d, doc::EntityStore& store, doc::EntityKind k, doc::Co
 doc::Drawing sample_new_drawing() {
   doc::Drawing d = doc::new_drawing();
   d.header = doc::imperial_header_vars();
+  return d;
+}
+
+doc::Drawing sample_text_forms_drawing() {
+  doc::Drawing d = sample_new_drawing();
+  auto columns = [](doc::MTextColumnKind kind, std::uint16_t count, double height, bool auto_height,
+                    std::vector<double> heights, bool reversed) {
+    doc::MTextColumns c;
+    c.kind = kind;
+    c.count = count;
+    c.gutter = 1.5;
+    c.height = height;
+    c.auto_height = auto_height;
+    c.heights = std::move(heights);
+    c.flow_reversed = reversed;
+    return c;
+  };
+  const doc::MTextColumns forms[] = {
+      columns(doc::MTextColumnKind::Static, 3, 10.0, false, {}, false),
+      columns(doc::MTextColumnKind::Dynamic, 2, 8.0, true, {}, true),
+      columns(doc::MTextColumnKind::Dynamic, 3, 5.0, false, {3.0, 5.0, 4.0}, false),
+  };
+  double y = 0;
+  for (const doc::MTextColumns& c : forms) {
+    doc::MText mt;
+    mt.insert = {0, y, 0};
+    mt.height = 0.5;
+    mt.width = 20;
+    mt.rotation = y == 0 ? 0.0 : M_PI / 6;
+    mt.contents = "first column\\Psecond column\\Pthird column";
+    mt.columns = c;
+    add(d, mt);
+    y += 30;
+  }
+
+  // One multiline attribute definition in a block, and a reference giving its value.
+  doc::MText body;
+  body.height = 0.25;
+  body.width = 6;
+  body.contents = "{\\fArial|b1;Room}\\P12";
+  doc::BlockDefinition room = doc::new_block_definition("ROOM");
+  {
+    doc::AttDef def;
+    def.tag = "LABEL";
+    def.prompt = "Label?";
+    def.text.insert = {0, 1, 0};
+    def.text.height = 0.25;
+    def.modes.lock_position = true;
+    doc::MText m = body;
+    m.insert = def.text.insert;
+    def.multiline = doc::MultilineAttrib{m, "Room\n12"};
+    def.text.value = "Room\n12";
+    add_to(d, room.entities, doc::Line{{0, 0, 0}, {4, 0, 0}});
+    add_to(d, room.entities, def);
+    doc::AttDef plain;
+    plain.tag = "AREA";
+    plain.text.insert = {0, -1, 0};
+    plain.text.height = 0.25;
+    plain.text.value = "0";
+    add_to(d, room.entities, plain);
+  }
+  d.blocks.emplace("ROOM", std::make_shared<doc::BlockDefinition>(std::move(room)));
+  doc::Insert ins;
+  ins.block = "ROOM";
+  ins.insert = {40, 0, 0};
+  doc::Attrib at;
+  at.tag = "LABEL";
+  at.text.insert = {40, 1, 0};
+  at.text.height = 0.25;
+  at.modes.lock_position = true;
+  doc::MText m = body;
+  m.insert = at.text.insert;
+  m.contents = "{\\fArial|b1;Kitchen}\\P7";
+  at.multiline = doc::MultilineAttrib{m, "Kitchen\n7"};
+  at.text.value = "Kitchen\n7";
+  ins.attribs.push_back(at);
+  add(d, ins);
+
+  // A multileader pointing at the block, its attributes placed with the content.
+  doc::MLeader ml;
+  ml.leaders = {{{50, 10, 0}, {55, 15, 0}}};
+  ml.landing = {55, 15, 0};
+  ml.dogleg = 0.36;
+  ml.arrow_size = 0.18;
+  doc::Insert content;
+  content.block = "ROOM";
+  content.insert = {56, 15, 0};
+  for (const auto& [tag, value, at_y] : {std::tuple{"LABEL", "Hall", 16.0}, std::tuple{"AREA", "20", 14.0}}) {
+    doc::Attrib a;
+    a.tag = tag;
+    a.text.insert = {56, at_y, 0};
+    a.text.height = 0.25;
+    a.text.value = value;
+    content.attribs.push_back(a);
+  }
+  ml.block = content;
+  add(d, ml);
+
+  // Values a 2000 DIMSTYLE record has no group for travel in extended data.
+  doc::DimStyle ds = doc::standard_dim_style();
+  ds.name = "Extended";
+  ds.fixed_ext = true;
+  ds.fixed_ext_length = 2.0;
+  ds.jog_angle = 30.0;
+  ds.text_fill = 2;
+  ds.text_fill_color = doc::Color::index(5);
+  ds.arc_symbol = 1;
+  d.dim_styles.push_back(ds);
   return d;
 }
 

@@ -15,6 +15,12 @@ doc::Drawing sample_new_drawing();
 /// transparency, a group, a page setup, views, UCSs and a text of non-ASCII characters.
 doc::Drawing sample_every_kind_drawing();
 
+/// The text forms that newer versions write their own way: multiline texts in static
+/// and dynamic columns, multiline attributes (definition and reference), a multileader
+/// whose block content carries attributes, and a dimension style with the values that
+/// 2000 files keep in extended data.
+doc::Drawing sample_text_forms_drawing();
+
 /// n entities cycling through line, circle, arc, 10-vertex polyline and text.
 doc::Drawing sample_mixed_drawing(std::size_t n);
 

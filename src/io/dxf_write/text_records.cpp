@@ -1,4 +1,5 @@
-// TEXT, MTEXT and ATTDEF records, and the text bodies that ATTRIB records share.
+// TEXT, MTEXT and ATTDEF records, and the text bodies that ATTRIB records share, with
+// the embedded multiline text of multiline attributes.
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +31,42 @@ void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definiti
   w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
   if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
   if (version > 1) w.integer(280, at.modes.lock_position ? 1 : 0);
+}
+
+// The layout of MText columns: the DWG route reads the column data without the count,
+// 2018 files carry the embedded object, older ones the column data.
+std::uint8_t column_mode(const DxfWriteContext& ctx) {
+  if (ctx.content_version_given) return 2;
+  return ctx.content_version >= 5 ? 0 : 1;
+}
+
+// Multiline attributes exist from 2007 files on; the DWG route keeps them for 2018 only.
+bool writes_embedded_mtext(const DxfWriteContext& ctx) {
+  return ctx.content_version >= (ctx.content_version_given ? 5 : 2);
+}
+
+// The multiline text of a multiline attribute, after its attribute pairs.
+void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition) {
+  std::optional<doc::MText> mt = doc::attrib_mtext(at);
+  if (!mt) return;
+  w.integer(71, definition ? 4 : 2);
+  w.integer(72, definition ? 0 : 1);
+  w.point(11, at.text.align_pt ? *at.text.align_pt : at.text.insert);
+  w.text(101, "Embedded Object");
+  w.point(10, mt->insert);
+  w.real(40, mt->height);
+  w.real(41, mt->width);
+  w.real(46, 0.0);
+  w.integer(71, mt->attach >= 1 && mt->attach <= 9 ? mt->attach : 1);
+  w.integer(72, 5);
+  std::string contents = escape_dxf_control_chars(mt->contents);
+  auto pieces = split_text_chunks(contents);
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
+  w.text(1, pieces.back());
+  w.text(7, mt->style);
+  if (mt->rotation != 0.0) w.point(11, std::cos(mt->rotation), std::sin(mt->rotation), 0.0);
+  w.integer(73, mt->line_spacing_exact ? 2 : 1);
+  w.real(44, mt->line_spacing);
 }
 
 }  // namespace
@@ -65,6 +102,7 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
       w.integer(441, 0);
     }
   }
+  write_mtext_columns(w, m, column_mode(a.ctx));
 }
 
 void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
@@ -85,13 +123,15 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
     doc::Text body = d->text;
     write_text_geometry(w, body);
     write_attribute_tail(w, *d, true, a.ctx.content_version);
+    if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true);
   }
   write_kept_xdata(w, xdata_of(c));
 }
 
-void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, std::uint8_t version) {
+void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx) {
   write_text_geometry(w, at.text);
-  write_attribute_tail(w, at, false, version);
+  write_attribute_tail(w, at, false, ctx.content_version);
+  if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false);
 }
 
 }  // namespace quodra::io

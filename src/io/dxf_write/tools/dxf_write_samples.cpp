@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     const char* name;
     quodra::doc::Drawing drawing;
   };
-  Sample samples[] = {{"new", quodra::io::sample_new_drawing()}, {"every_kind", quodra::io::sample_every_kind_drawing()}};
+  Sample samples[] = {{"new", quodra::io::sample_new_drawing()},
+                      {"every_kind", quodra::io::sample_every_kind_drawing()},
+                      {"text_forms", quodra::io::sample_text_forms_drawing()}};
   for (const Sample& s : samples)
     for (int v = 0; v <= 5; ++v)
       for (bool binary : {false, true}) {

@@ -1,0 +1,142 @@
+// The text forms that depend on the version written: columns of multiline texts,
+// multiline attributes, the attributes of a multileader's block content and the
+// dimension-style values of extended data, each written and read back equal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace {
+
+template <class K>
+std::vector<K> kinds(const doc::EntityStore& store) {
+  std::vector<K> out;
+  store.for_each([&](const doc::Entity& e) {
+    if (const auto* k = e.kind.get_if<K>()) out.push_back(*k);
+  });
+  return out;
+}
+
+// Field by field, so that a failure names the field.
+void expect_same_attrib(const doc::Attrib& got, const doc::Attrib& sent) {
+  EXPECT_EQ(got.tag, sent.tag);
+  EXPECT_EQ(got.text.value, sent.text.value);
+  EXPECT_EQ(got.text.insert, sent.text.insert);
+  EXPECT_EQ(got.text.align_pt, sent.text.align_pt);
+  EXPECT_EQ(got.text.halign, sent.text.halign);
+  EXPECT_EQ(got.text.valign, sent.text.valign);
+  EXPECT_EQ(got.text.height, sent.text.height);
+  EXPECT_EQ(got.text.style, sent.text.style);
+  EXPECT_EQ(got.invisible, sent.invisible);
+  EXPECT_EQ(got.constant, sent.constant);
+  EXPECT_EQ(got.modes, sent.modes);
+  EXPECT_EQ(got.props, sent.props);
+  ASSERT_EQ(got.multiline.has_value(), sent.multiline.has_value());
+  if (!sent.multiline) return;
+  EXPECT_EQ(got.multiline->read_as, sent.multiline->read_as);
+  EXPECT_EQ(got.multiline->mtext.contents, sent.multiline->mtext.contents);
+  EXPECT_EQ(got.multiline->mtext.insert, sent.multiline->mtext.insert);
+  EXPECT_EQ(got.multiline->mtext.width, sent.multiline->mtext.width);
+  EXPECT_EQ(got.multiline->mtext.height, sent.multiline->mtext.height);
+  EXPECT_EQ(got.multiline->mtext.attach, sent.multiline->mtext.attach);
+  EXPECT_EQ(got.multiline->mtext, sent.multiline->mtext);
+  EXPECT_EQ(got, sent);
+}
+
+// Angles pass through degrees or direction vectors in the file.
+constexpr double kAngleEps = 1e-12;
+
+struct Written {
+  dxf::DrawingVersion version;
+  bool binary;
+};
+constexpr Written kWritten[] = {{dxf::DrawingVersion::R2000, false}, {dxf::DrawingVersion::R2004, true},
+                                {dxf::DrawingVersion::R2007, false}, {dxf::DrawingVersion::R2013, false},
+                                {dxf::DrawingVersion::R2018, false}, {dxf::DrawingVersion::R2018, true}};
+
+doc::Drawing write_and_read(const doc::Drawing& d, const Written& w) {
+  auto bytes = write_dxf(d, {w.version, w.binary});
+  EXPECT_TRUE(bytes) << bytes.error();
+  auto back = read_dxf_document(bytes ? *bytes : std::string());
+  EXPECT_TRUE(back) << back.error().message;
+  return back ? *back : doc::new_drawing();
+}
+
+TEST(TextForms, MTextColumnsReadBackEqual) {
+  const doc::Drawing d = sample_text_forms_drawing();
+  const auto sent = kinds<doc::MText>(d.model);
+  ASSERT_EQ(sent.size(), 3u);
+  for (const Written& w : kWritten) {
+    const auto got = kinds<doc::MText>(write_and_read(d, w).model);
+    ASSERT_EQ(got.size(), sent.size()) << int(w.version);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : "") << ", text " << i);
+      EXPECT_EQ(got[i].columns, sent[i].columns);
+      EXPECT_EQ(got[i].width, sent[i].width);
+      EXPECT_EQ(got[i].contents, sent[i].contents);
+      EXPECT_NEAR(got[i].rotation, sent[i].rotation, kAngleEps);
+    }
+  }
+}
+
+// From 2007 on an attribute keeps its multiline text; before, it is a single-line one.
+TEST(TextForms, MultilineAttributesReadBackEqual) {
+  const doc::Drawing d = sample_text_forms_drawing();
+  const doc::SharedBlock room = doc::block_by_name(d, "ROOM");
+  ASSERT_TRUE(room);
+  const auto sent_defs = kinds<doc::AttDef>(room->entities);
+  const doc::Attrib sent_ref = kinds<doc::Insert>(d.model).at(0).attribs.at(0);
+  for (const Written& w : kWritten) {
+    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    const doc::Drawing back = write_and_read(d, w);
+    const doc::SharedBlock got_room = doc::block_by_name(back, "ROOM");
+    ASSERT_TRUE(got_room);
+    const auto got_defs = kinds<doc::AttDef>(got_room->entities);
+    auto inserts = kinds<doc::Insert>(back.model);
+    // Before 2007 the multileader is written as its parts, one of them a reference too.
+    std::erase_if(inserts, [](const doc::Insert& i) { return i.insert != doc::Vec3{40, 0, 0}; });
+    ASSERT_EQ(got_defs.size(), sent_defs.size());
+    ASSERT_EQ(inserts.size(), 1u);
+    ASSERT_EQ(inserts[0].attribs.size(), 1u);
+    const bool multiline = w.version >= dxf::DrawingVersion::R2007;
+    std::vector<std::pair<doc::Attrib, doc::Attrib>> pairs = {{sent_ref, inserts[0].attribs[0]}};
+    for (std::size_t i = 0; i < sent_defs.size(); ++i) pairs.emplace_back(sent_defs[i], got_defs[i]);
+    for (auto [sent, got] : pairs) {
+      SCOPED_TRACE(sent.tag);
+      if (!multiline) {
+        sent.multiline.reset();
+        sent.modes.lock_position = false;  // no group for it before 2007
+      }
+      EXPECT_EQ(got.prompt, sent.prompt);
+      expect_same_attrib(got, sent);
+    }
+  }
+}
+
+TEST(TextForms, DimensionStyleValuesOfEveryVersionReadBackEqual) {
+  const doc::Drawing d = sample_text_forms_drawing();
+  const doc::DimStyle& sent = d.dim_styles.back();
+  for (const Written& w : kWritten) {
+    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    const doc::Drawing back = write_and_read(d, w);
+    const doc::DimStyle* got = nullptr;
+    for (const doc::DimStyle& s : back.dim_styles)
+      if (s.name == sent.name) got = &s;
+    ASSERT_TRUE(got);
+    doc::DimStyle expected = sent;
+    EXPECT_NEAR(got->jog_angle, sent.jog_angle, 1e-9);
+    expected.jog_angle = got->jog_angle;
+    const nlohmann::json a = doc::dim_style_to_value(*got), b = doc::dim_style_to_value(expected);
+    for (const auto& [key, value] : b.items()) EXPECT_EQ(a.at(key), value) << key;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::io
