@@ -139,7 +139,7 @@ std::expected<Container, std::string> read_container(std::span<const std::uint8_
     if (page_count > (m.size() - p) / 56) return damaged();
     s.pages.reserve(std::size_t(page_count));
     for (std::uint64_t k = 0; k < page_count; ++k, p += 56)
-      s.pages.push_back({le64(m, p), std::int64_t(le64(m, p + 16)), le64(m, p + 24), le64(m, p + 32)});
+      s.pages.push_back({le64(m, p), std::int64_t(le64(m, p + 16)), le64(m, p + 24), le64(m, p + 32), le64(m, p + 40)});
     if (!s.name.empty()) c.sections.push_back(std::move(s));
   }
   return c;
@@ -174,6 +174,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
     }
     auto unpacked = unpack(std::move(data), pg.unpacked);
     if (!unpacked) return fail("has a page that " + unpacked.error());
+    // A writer that leaves the checksum out leaves it zero.
+    if (pg.checksum != 0 && page_checksum(*unpacked) != pg.checksum) return fail("has a page that fails its checksum");
     const std::size_t n = std::size_t(std::min<std::uint64_t>(unpacked->size(), s.size - pg.offset));
     std::memcpy(out.data() + pg.offset, unpacked->data(), n);
   }

@@ -1,7 +1,8 @@
 // Writing the 2007 container: every page stored without compression and protected by
 // its Reed-Solomon parity, the page and section maps as system pages, and the coded
-// file header. The file's 64-bit checksums are written as zero (their functions are
-// not known here), so only readers that do not check them accept the file.
+// file header. Each data page carries its checksum; the file's 64-bit CRCs are written
+// as zero (their function is not known here), so only readers that do not check them
+// accept the file.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -115,7 +116,7 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
       put64(smap, std::uint64_t(p.id));
       put64(smap, size);  // stored: the packed size equals the unpacked one
       put64(smap, size);
-      put64(smap, 0);  // checksum
+      put64(smap, page_checksum(part));
       put64(smap, 0);  // CRC
       pages.push_back(std::move(p));
     }

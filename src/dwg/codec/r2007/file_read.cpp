@@ -31,8 +31,8 @@ std::expected<r2004::PagedSections, std::string> read_paged_sections(std::span<c
   out.container.maintenance = c->maintenance;
   out.container.code_page = c->code_page;
   out.container.security_flags = c->security_flags;
-  // The header's codewords verified (a damaged one fails the read above); its 64-bit
-  // checksums are not checked.
+  // The header's codewords verified (a damaged one fails the read above), and each
+  // data page's checksum as its section is read; the 64-bit CRCs are not checked.
   out.container.header_crc_ok = true;
   auto take = [&](std::string_view name, std::vector<std::uint8_t>& into, bool required) -> std::expected<void, std::string> {
     const SectionInfo* s = c->section(name);

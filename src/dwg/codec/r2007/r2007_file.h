@@ -48,12 +48,17 @@ std::vector<std::uint8_t> rs_encode(std::span<const std::uint8_t> data, const Rs
 /// Corrects one codeword in place; false when it has more errors than parity/2.
 bool rs_correct(std::span<std::uint8_t> codeword, const RsCode& code);
 
+/// The checksum a data page's record carries, over the page's unpacked bytes. Its
+/// 32 bits fill the record's 64-bit field.
+std::uint32_t page_checksum(std::span<const std::uint8_t> data);
+
 /// One page of a section, as the section map lists it.
 struct SectionPage {
   std::uint64_t offset = 0;  ///< in the unpacked section
   std::int64_t id = 0;       ///< key into the page map
   std::uint64_t unpacked = 0;
   std::uint64_t packed = 0;
+  std::uint64_t checksum = 0;  ///< page_checksum of the unpacked bytes; 0 when not recorded
 };
 
 /// One section of the section map.
@@ -96,7 +101,8 @@ std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<con
 
 /// A whole 2007 file from its sections, in the order given: each page stored without
 /// compression under its Reed-Solomon parity, the section map and page map as system
-/// pages, the coded file header. The 64-bit checksums are written as zero.
+/// pages, the coded file header. Each data page's record carries its page_checksum;
+/// the 64-bit CRCs are written as zero.
 std::vector<std::uint8_t> write_container(const r2004::ContainerOut& out);
 
 /// The 2007 file holding the sections of a paged file of the 2004 family (as the

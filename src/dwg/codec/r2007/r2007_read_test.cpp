@@ -78,6 +78,56 @@ TEST(R2007Lz77, DamagedStreamsFailWithinTheirBounds) {
   }
 }
 
+TEST(R2007PageChecksum, MatchesPagesOfTheSample) {
+  // Two small pages of the corpus's 2007 sample and the checksums its records carry.
+  std::vector<std::uint8_t> revision(16, 0);
+  revision[8] = 1;
+  EXPECT_EQ(page_checksum(std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}), 0x487336B2u);
+  EXPECT_EQ(page_checksum(revision), 0xEA4FDE94u);
+  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  const auto bytes = slurp(kSample);
+  auto c = read_container(bytes);
+  ASSERT_TRUE(c) << c.error();
+  std::size_t pages = 0;
+  for (const auto& s : c->sections) {
+    auto data = read_section(bytes, *c, s);
+    ASSERT_TRUE(data) << data.error();
+    for (const auto& pg : s.pages) {
+      ASSERT_LE(pg.offset + pg.unpacked, data->size()) << s.name;
+      const auto page = std::span(*data).subspan(std::size_t(pg.offset), std::size_t(pg.unpacked));
+      EXPECT_EQ(page_checksum(page), pg.checksum) << s.name << " page " << pg.id;
+      ++pages;
+    }
+  }
+  EXPECT_GT(pages, 20u);
+}
+
+TEST(R2007PageChecksum, DamagedPageFailsItsChecksum) {
+  r2004::ContainerOut out;
+  for (auto [name, size] : {std::pair{"AcDb:Preview", 300}, std::pair{"AcDb:Header", 200}}) {
+    r2004::SectionOut s;
+    s.name = name;
+    for (int i = 0; i < size; ++i) s.data.push_back(std::uint8_t(i * 7));
+    s.max_page_size = 0x400;
+    out.sections.push_back(std::move(s));
+  }
+  const auto sound = r2007::write_container(out);
+  auto c = read_container(sound);
+  ASSERT_TRUE(c) << c.error();
+  for (const auto& s : c->sections) {
+    ASSERT_EQ(s.pages.size(), 1u);
+    EXPECT_EQ(s.pages[0].checksum, page_checksum(out.sections[s.name == "AcDb:Preview" ? 0 : 1].data));
+    // The preview is stored without parity; three damaged bytes in the header's one
+    // codeword are more than its parity mends.
+    auto bad = sound;
+    const std::uint64_t at = c->pages.at(s.pages[0].id).offset;
+    for (std::uint64_t k = 0; k < 3; ++k) bad[std::size_t(at + 10 + k)] ^= 0x5A;
+    auto data = read_section(bad, *c, s);
+    ASSERT_FALSE(data) << s.name;
+    EXPECT_NE(data.error().find("fails its checksum"), std::string::npos) << data.error();
+  }
+}
+
 TEST(EntityColour, ColourBookColourHasNoValueWord) {
   // A colour-book colour keeps its value in the DBCOLOR object it refers to: after the
   // flags word comes the next field (here a BD 1.0), as the samples' circles show.
