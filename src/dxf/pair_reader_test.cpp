@@ -1,6 +1,9 @@
 // The pair reader on text and binary DXF: value typing, escapes, and every failure.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -160,6 +163,93 @@ TEST(ParseDxfText, BinaryStringsFollowTheFilesCodePage) {
   using namespace std::string_view_literals;
   const std::string bytes = binary({"\x09\x00$DWGCODEPAGE\0"sv, "\x03\x00" "ANSI_1251\0"sv, "\x01\x00\xC0\0"sv});
   EXPECT_EQ(read_ok(bytes).back(), DxfPair::text(1, "\u0410"));
+}
+
+// A large text file is read on several threads in segments cut where a record seems to
+// start. What it gives must be what one plain reading gives, whatever looks like a cut:
+// values "0" before code lines, vertices and attributes that stay with their record, an
+// escaped record name, CR LF lines, an error or an EOF in the middle of a segment.
+TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
+  const std::string block =
+      "  0\nLINE\n  8\n0\n 10\n1.5\n 20\n2\n 11\n3\n 21\n4\n"
+      "  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n 10\n1\n  0\nVERTEX\n 10\n2\n  0\nSEQEND\n"
+      "  0\r\nTEXT\r\n  1\r\n0\r\n 40\r\n2.5\r\n"
+      "  0\nINSERT\n 66\n1\n  0\nATTRIB\n  1\n  0\n  0\nSEQEND\n"
+      "0\nLI\\U+004ENE\n  8\nWalls\n";
+  const std::string head = "  0\nSECTION\n  2\nENTITIES\n", tail = "  0\nENDSEC\n  0\nEOF\n";
+  const Pairs block_pairs = read_ok(block), head_pairs = read_ok(head), tail_pairs = read_ok(tail);
+  constexpr int kCopies = 9000;  // about 400,000 pairs: enough for the threads
+  auto body = [&](int from, int to) {
+    std::string s;
+    for (int i = from; i < to; ++i) s += block;
+    return s;
+  };
+  auto pairs_of = [&](int copies) {
+    Pairs p = head_pairs;
+    for (int i = 0; i < copies; ++i) p.insert(p.end(), block_pairs.begin(), block_pairs.end());
+    return p;
+  };
+  auto line_of = [](const std::string& text, std::string_view piece) {
+    const std::size_t at = text.find(piece);
+    return std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n') + 1;
+  };
+  Pairs whole = pairs_of(kCopies);
+  whole.insert(whole.end(), tail_pairs.begin(), tail_pairs.end());
+  const std::string valid = head + body(0, kCopies) + tail;
+  const std::string broken = head + body(0, 5000) + "  1\n0\nBROKEN\n" + body(5000, kCopies) + tail;
+  // The same fault where a segment of 16 KiB is cut: the value "0" starts the fifth.
+  std::string at_cut = head + body(0, 60) + "999\n";
+  at_cut += std::string(5 * 16384 - at_cut.size() - 5, 'x') + "\n  1\n0\nBROKEN\n" + body(60, kCopies) + tail;
+  const std::string early_end = head + body(0, 3000) + "  0\nEOF\nnot read\n" + body(3000, kCopies) + tail;
+  Pairs early_pairs = pairs_of(3000);
+  early_pairs.push_back(DxfPair::text(0, "EOF"));
+
+  struct Case {
+    const char* name;
+    std::string text;
+    Pairs pairs;          // when it reads
+    std::string message;  // when it fails
+  };
+  const Case cases[] = {
+      {"valid", valid, whole, ""},
+      {"byte order mark", "\xEF\xBB\xBF" + valid, whole, ""},
+      {"bad code mid-file", broken, {}, fmt::format("line {}: bad group code `BROKEN`", line_of(broken, "BROKEN"))},
+      {"bad code at a cut", at_cut, {}, fmt::format("line {}: bad group code `BROKEN`", line_of(at_cut, "BROKEN"))},
+      {"EOF mid-file", early_end, early_pairs, ""},
+      {"code without value", head + body(0, kCopies) + "  0\n", {}, "unexpected end of file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stream = DxfPairStream::open(c.text, 50'000'000);
+    ASSERT_TRUE(stream);
+    ASSERT_GE((*stream)->pair_bound(), 200'000u);
+    Pairs joined, chunk;
+    std::size_t chunks = 0;
+    std::string message;
+    while (true) {
+      auto more = (*stream)->next(chunk, 500);
+      if (!more) {
+        message = more.error().message();
+        break;
+      }
+      if (!*more) break;
+      if (chunks++ > 0) {
+        ASSERT_EQ(chunk.front().code, 0);
+        const std::string type = pair_value_to_string(chunk.front());
+        EXPECT_TRUE(type != "VERTEX" && type != "ATTRIB" && type != "SEQEND") << type;
+      }
+      joined.insert(joined.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(message, c.message);
+    if (c.message.empty()) {
+      EXPECT_GT(chunks, 20u);
+      EXPECT_TRUE(joined == c.pairs);
+    }
+    // The whole-file reading (one segment) agrees.
+    auto once = parse_dxf_text(c.text, 50'000'000);
+    EXPECT_EQ(once ? std::string() : once.error().message(), c.message);
+    if (once) EXPECT_TRUE(*once == c.pairs);
+  }
 }
 
 }  // namespace
