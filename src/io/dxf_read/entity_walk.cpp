@@ -217,7 +217,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
         MultileaderData data = multileader_data_from_pairs(r.pairs);
         ctx.mleader_refs.push_back({handle->value, data.style_handle,
                                     data.context_text_style_handle ? data.context_text_style_handle : data.text_style_handle,
-                                    data.context_block_handle ? data.context_block_handle : data.block_handle});
+                                    data.context_block_handle ? data.context_block_handle : data.block_handle,
+                                    std::move(data.attributes)});
       }
       if (auto* dim = read->second.get_if<doc::Dimension>(); dim && handle)
         if (auto o = dimension_overrides(r.pairs, handle->value, ctx)) dim->overrides = std::move(*o);

@@ -120,6 +120,7 @@ doc::Drawing sample_text_forms_drawing() {
     a.text.insert = {56, at_y, 0};
     a.text.height = 0.25;
     a.text.value = value;
+    a.modes.lock_position = std::string_view(tag) == "LABEL";  // as its definition
     content.attribs.push_back(a);
   }
   ml.block = content;

@@ -120,6 +120,20 @@ TEST(TextForms, MultilineAttributesReadBackEqual) {
   }
 }
 
+TEST(TextForms, MultileaderContentAttributesPlacedFromTheirDefinitions) {
+  const doc::Drawing d = sample_text_forms_drawing();
+  const doc::Insert sent = *kinds<doc::MLeader>(d.model).at(0).block;
+  for (const Written& w : kWritten) {
+    if (w.version < dxf::DrawingVersion::R2007) continue;  // written as its parts before 2007
+    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    const auto got = kinds<doc::MLeader>(write_and_read(d, w).model);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_TRUE(got[0].block);
+    ASSERT_EQ(got[0].block->attribs.size(), sent.attribs.size());
+    for (std::size_t i = 0; i < sent.attribs.size(); ++i) expect_same_attrib(got[0].block->attribs[i], sent.attribs[i]);
+  }
+}
+
 TEST(TextForms, DimensionStyleValuesOfEveryVersionReadBackEqual) {
   const doc::Drawing d = sample_text_forms_drawing();
   const doc::DimStyle& sent = d.dim_styles.back();
