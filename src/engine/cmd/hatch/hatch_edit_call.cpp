@@ -288,9 +288,19 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
   HatchEditPlan& plan = *planned;
 
   const Json* associative_arg = given(args, "associative");
-  const std::optional<bool> associative =
-      associative_arg && associative_arg->is_boolean() ? std::optional<bool>(associative_arg->get<bool>()) : std::nullopt;
+  // Only the JSON booleans act; any other value counts as not given.
+  const bool link = associative_arg && associative_arg->is_boolean() && associative_arg->get<bool>();
+  const bool unlink = associative_arg && associative_arg->is_boolean() && !associative_arg->get<bool>();
   const bool separate = arg_bool(args, "separate", false);
+
+  // A call that fails part way leaves the drawing as it found it: its caller is told
+  // the edit failed, so no hatch may keep half of it.
+  DocumentSlot* slot = session.current_document();
+  const doc::SharedDrawing before = slot->drawing;
+  auto fail = [&](CommandError error) -> HandlerResult {
+    if (DocumentSlot* now = session.current_document()) now->drawing = before;
+    return std::unexpected(std::move(error));
+  };
 
   std::vector<std::string> notices;
   Json created = Json::array();
@@ -302,10 +312,10 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
     const doc::Drawing& d = *session.current_document()->drawing;
 
     if (auto edited = edit_hatch_loops(h, plan.added_loops, plan.removed_loops); !edited)
-      return std::unexpected(edited.error());
+      return fail(edited.error());
 
     const bool unsourced = std::any_of(h.loops.begin(), h.loops.end(), [](const doc::HatchLoop& l) { return l.sources.empty(); });
-    if (h.associative && !h.loops.empty() && unsourced && associative != false) {
+    if (h.associative && !h.loops.empty() && unsourced && !unlink) {
       const std::size_t n = link_hatch_loops(d, handle, h, std::nullopt, plan.relink_budget);
       if (n > 0) {
         clear_sources(h);
@@ -320,7 +330,7 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
     if (plan.origin_mode || plan.origin)
       h.origin = hatch_origin_for_mode(plan.origin_mode.value_or(0), h.loops, plan.origin.value_or(h.origin));
 
-    if (associative == true) {
+    if (link) {
       doc::Hatch linked = h;
       const std::size_t n = link_hatch_loops(d, handle, linked, plan.boundary, plan.relink_budget);
       if (n > 0) {
@@ -329,7 +339,7 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
       } else {
         h = std::move(linked);
       }
-    } else if (associative == false) {
+    } else if (unlink) {
       clear_sources(h);
     }
 
@@ -343,7 +353,7 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
         pl.elevation = 0.0;
         pl.plinegen = false;
         auto made = add_entity_to_current_space(session, std::move(pl));
-        if (!made) return std::unexpected(made.error());
+        if (!made) return fail(made.error());
         outlines.push_back(*made);
         created.push_back(hex(*made));
       }
@@ -354,11 +364,11 @@ HandlerResult hatch_edit_api(Session& session, const Json& args) {
     }
 
     if (auto written = set_current_entity_geometry(session, handle, std::move(h)); !written)
-      return std::unexpected(written.error());
+      return fail(written.error());
 
     if (separate) {
       auto split = separate_hatch(session, handle);
-      if (!split) return std::unexpected(split.error());
+      if (!split) return fail(split.error());
       for (doc::Handle s : *split) created.push_back(hex(s));
     }
   }

@@ -40,7 +40,8 @@ struct HatchEditPlan {
 
 /// `hatchedit` {handles?, pattern?, scale?, angle?, gradient?, associative?, boundary?,
 /// addPoints?, addBoundary?, removeLoops?, style?, origin? | originMode?, separate?,
-/// recreate?, associate?} → {changed, handles, messages, locked?}.
+/// recreate?, associate?} → {changed, handles, messages, locked?}. A failure, also
+/// one met after some hatches were edited, leaves the drawing unchanged.
 HandlerResult hatch_edit_api(Session& session, const Json& args);
 
 /// Runs the edit on the given hatches (their handles replace any in the arguments) and

@@ -349,6 +349,19 @@ TEST_F(HatchEditCallFixture, ArgumentErrorsChangeNothing) {
   EXPECT_EQ(call("hatchedit", {{"handles", {H1}}}).error().text(), "The object is on a locked layer.");
   EXPECT_EQ(call("hatchedit", {{"handles", {H1, H2}}}).error().text(), "All 2 objects are on a locked layer.");
 
+  // A failure met part way (here: the second hatch has too many loops to separate)
+  // takes back what the call did to the hatches before it.
+  std::vector<std::vector<geom::PolyVertex>> many;
+  for (int i = 0; i < 2001; ++i) many.push_back(square(i * 2, 50, i * 2 + 1, 51));
+  const doc::Handle big = hatch_of(many);
+  edit().model.edit(one)->common.layer = "0";
+  const doc::SharedDrawing before = doc().drawing;
+  HandlerResult part = call("hatchedit", {{"handles", {H1, hex(big)}}, {"scale", 7}, {"separate", true}});
+  ASSERT_FALSE(part);
+  EXPECT_EQ(part.error().text(), P + "a hatch with more than 2000 loops can't be separated");
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(hatch(one)->scale, 1.0);
+
   // Null counts as absent: null boundary edits are accepted on two hatches.
   edit().model.edit(one)->common.layer = "0";
   edit().model.edit(two)->common.layer = "0";
