@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
 namespace quodra::io {
@@ -84,6 +85,79 @@ TEST(TextForms, MTextColumnsReadBackEqual) {
       EXPECT_NEAR(got[i].rotation, sent[i].rotation, kAngleEps);
     }
   }
+}
+
+std::vector<std::pair<int, std::string>> column_pairs(const doc::MText& m, std::uint8_t mode) {
+  DxfPairWriter w(0);
+  write_mtext_columns(w, m, mode);
+  std::vector<std::pair<int, std::string>> out;
+  for (const dxf::DxfPair& p : w.pairs) out.emplace_back(p.code, dxf::pair_value_to_string(p));
+  return out;
+}
+
+// The two layouts pair by pair; the column data of mode 1 leads its heights with their
+// count, which tells a reader the heights from a rotation under the same code.
+TEST(TextForms, MTextColumnLayoutsByMode) {
+  using Pairs = std::vector<std::pair<int, std::string>>;
+  auto text = [](doc::MTextColumnKind kind, std::uint16_t count, double height, bool auto_height,
+                 std::vector<double> heights) {
+    doc::MText m;
+    m.width = 20;
+    m.columns = doc::MTextColumns{kind, count, 1.5, height, auto_height, std::move(heights), false};
+    return m;
+  };
+  const doc::MText fixed = text(doc::MTextColumnKind::Static, 3, 10, false, {});
+  const doc::MText none = text(doc::MTextColumnKind::Static, 0, 10, false, {});
+  const doc::MText manual = text(doc::MTextColumnKind::Dynamic, 1, 0, false, {3, 5, 4});
+  const doc::MText empty = text(doc::MTextColumnKind::Dynamic, 1, 0, false, {});
+  struct Case {
+    const char* what;
+    const doc::MText* m;
+    std::uint8_t mode;
+    Pairs want;
+  };
+  const Case cases[] = {
+      {"static, column data with the count", &fixed, 1,
+       {{46, "10.0"}, {75, "1"}, {76, "3"}, {78, "0"}, {79, "0"}, {48, "20.0"}, {49, "1.5"}, {50, "3"},
+        {50, "10.0"}, {50, "10.0"}, {50, "10.0"}}},
+      {"static, column data without the count", &fixed, 2,
+       {{46, "10.0"}, {75, "1"}, {76, "3"}, {78, "0"}, {79, "0"}, {48, "20.0"}, {49, "1.5"}, {50, "10.0"},
+        {50, "10.0"}, {50, "10.0"}}},
+      {"no columns counted as one", &none, 1,
+       {{46, "10.0"}, {75, "1"}, {76, "1"}, {78, "0"}, {79, "0"}, {48, "20.0"}, {49, "1.5"}, {50, "1"}, {50, "10.0"}}},
+      {"manual heights, embedded object", &manual, 0,
+       {{46, "5.0"}, {101, "Embedded Object"}, {70, "1"}, {10, "1.0"}, {20, "0.0"}, {30, "0.0"}, {11, "0.0"},
+        {21, "0.0"}, {31, "0.0"}, {40, "20.0"}, {41, "5.0"}, {42, "63.0"}, {43, "5.0"}, {71, "2"}, {72, "3"},
+        {44, "20.0"}, {45, "1.5"}, {73, "0"}, {74, "0"}, {46, "3.0"}, {46, "5.0"}, {46, "4.0"}}},
+      {"manual heights, none given, column data", &empty, 1,
+       {{75, "2"}, {76, "1"}, {78, "0"}, {79, "0"}, {48, "20.0"}, {49, "1.5"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(column_pairs(*c.m, c.mode), c.want) << c.what;
+  EXPECT_TRUE(column_pairs(doc::MText{}, 0).empty());
+}
+
+// Files of other programs: the embedded object without a column count takes it from
+// the extents; column data whose count matches its heights has no leading count.
+TEST(TextForms, MTextColumnsReadFromEitherForm) {
+  auto mtext = [](std::vector<std::pair<int, std::string>> tail) {
+    std::vector<dxf::DxfPair> pairs = {dxf::DxfPair::text(100, "AcDbMText"), dxf::DxfPair::text(10, "0"),
+                                       dxf::DxfPair::text(40, "1"), dxf::DxfPair::text(41, "50"),
+                                       dxf::DxfPair::text(1, "text")};
+    for (const auto& [code, value] : tail) pairs.push_back(dxf::DxfPair::text(code, value));
+    auto e = entity_from_dxf_pairs("MTEXT", pairs);
+    return e ? *e->second.get_if<doc::MText>() : doc::MText{};
+  };
+  const doc::MText b = mtext({{46, "6"}, {101, "Embedded Object"}, {70, "1"}, {71, "1"}, {72, "0"}, {44, "10"},
+                              {45, "2"}, {42, "34"}});
+  ASSERT_TRUE(b.columns);
+  EXPECT_EQ(b.columns->count, 3);
+  EXPECT_EQ(b.columns->height, 6.0);
+  EXPECT_EQ(b.width, 10.0) << "the column width wins over 41";
+  const doc::MText a = mtext({{75, "2"}, {76, "3"}, {79, "0"}, {48, "20"}, {50, "3"}, {50, "4"}, {50, "2"}});
+  ASSERT_TRUE(a.columns);
+  EXPECT_EQ(a.columns->heights, (std::vector<double>{3, 4, 2}));
+  EXPECT_EQ(a.columns->height, 4.0);
+  EXPECT_FALSE(mtext({{75, "0"}, {101, "Embedded Object"}, {71, "1"}}).columns) << "column type 0 wins";
 }
 
 // From 2007 on an attribute keeps its multiline text; before, it is a single-line one.
