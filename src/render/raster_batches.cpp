@@ -56,8 +56,10 @@ void PaintBatcher::touch_segment(double ax, double ay, double bx, double by, dou
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
   // Long segments are walked in tile-sized pieces so that a diagonal does not claim
   // its whole bounding box.
-  const double len = std::hypot(bx - ax, by - ay);
-  const int pieces = static_cast<int>(std::clamp(std::ceil(len / kTile), 1.0, 1e6));
+  // Coordinates here are pixels near the image, so the plain root cannot overflow.
+  const double dx = bx - ax, dy = by - ay;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  const int pieces = len <= kTile ? 1 : static_cast<int>(std::clamp(std::ceil(len / kTile), 1.0, 1e6));
   double px = ax, py = ay;
   for (int i = 1; i <= pieces; ++i) {
     const double f = double(i) / pieces;

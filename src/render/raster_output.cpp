@@ -1,18 +1,23 @@
 // Rasterising through cairo: primitives grouped into batches of one style wherever the
 // stacking of colours allows, everything clipped to a guard band around the image first
-// so huge coordinates never reach cairo.
+// so huge coordinates never reach cairo; the batches painted into bands of rows on
+// several threads.
 #include "render/raster_output.h"
 
 #include <cairo.h>
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <array>
-#include <span>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 
 #include "render/raster_batches.h"
+#include "render/raster_png.h"
 
 namespace quodra::render {
 
@@ -43,36 +48,52 @@ int outcode(Vec2 p, double w, double h) {
   return c;
 }
 
-// Pieces of the mapped polyline inside the guard rectangle.
-std::vector<std::vector<Px>> clip_polyline_to_pixels(std::span<const Vec2> points, const ImageView& view) {
+// The pieces of a polyline inside the guard rectangle, in pixels: piece i runs from
+// points[starts[i]] to the point before points[starts[i + 1]] (or the last point).
+struct Pieces {
+  std::vector<Px> points;
+  std::vector<std::uint32_t> starts;
+  void clear() { points.clear(), starts.clear(); }
+  bool empty() const { return starts.empty(); }
+  std::size_t end_of(std::size_t i) const { return i + 1 < starts.size() ? starts[i + 1] : points.size(); }
+};
+
+// Maps the polyline to pixels and keeps what lies inside the guard rectangle; a
+// segment whose start is the previous kept end continues the current piece.
+void clip_polyline_to_pixels(std::span<const Vec2> points, const ImageView& view, Pieces& out) {
+  out.clear();
   Mapper map{view};
   const double w = view.width, h = view.height;
-  std::vector<std::vector<Px>> pieces;
   Vec2 last_end{std::numeric_limits<double>::quiet_NaN(), 0};
+  Vec2 b = points.empty() ? Vec2{} : map(points[0]);
   for (std::size_t i = 1; i < points.size(); ++i) {
-    Vec2 a = map(points[i - 1]), b = map(points[i]);
-    if (!geom::is_finite(a) || !geom::is_finite(b) || std::abs(a.x) > 1e15 || std::abs(a.y) > 1e15 ||
-        std::abs(b.x) > 1e15 || std::abs(b.y) > 1e15)
+    Vec2 a = b;
+    b = map(points[i]);
+    Vec2 end = b;
+    if (!geom::is_finite(a) || !geom::is_finite(end) || std::abs(a.x) > 1e15 || std::abs(a.y) > 1e15 ||
+        std::abs(end.x) > 1e15 || std::abs(end.y) > 1e15)
       continue;
     bool keep = false;
     for (int iter = 0; iter < 8; ++iter) {
-      int ca = outcode(a, w, h), cb = outcode(b, w, h);
+      int ca = outcode(a, w, h), cb = outcode(end, w, h);
       if (!(ca | cb)) { keep = true; break; }
       if (ca & cb) break;
       int c = ca ? ca : cb;
-      Vec2& p = ca ? a : b;
-      Vec2 q = ca ? b : a;
+      Vec2& p = ca ? a : end;
+      Vec2 q = ca ? end : a;
       if (c & 1) p = {-kGuard, p.y + (q.y - p.y) * (-kGuard - p.x) / (q.x - p.x)};
       else if (c & 2) p = {w + kGuard, p.y + (q.y - p.y) * (w + kGuard - p.x) / (q.x - p.x)};
       else if (c & 4) p = {p.x + (q.x - p.x) * (-kGuard - p.y) / (q.y - p.y), -kGuard};
       else p = {p.x + (q.x - p.x) * (h + kGuard - p.y) / (q.y - p.y), h + kGuard};
     }
     if (!keep) continue;
-    if (pieces.empty() || !(a == last_end)) pieces.push_back({{float(a.x), float(a.y)}});
-    pieces.back().push_back({float(b.x), float(b.y)});
-    last_end = b;
+    if (out.empty() || !(a == last_end)) {
+      out.starts.push_back(static_cast<std::uint32_t>(out.points.size()));
+      out.points.push_back({float(a.x), float(a.y)});
+    }
+    out.points.push_back({float(end.x), float(end.y)});
+    last_end = end;
   }
-  return pieces;
 }
 
 std::vector<Vec2> clip_triangle_px(std::vector<Vec2> ring, double w, double h) {
@@ -112,22 +133,40 @@ struct CairoDeleter {
 struct BatchPath {
   std::vector<Vec2> points;
   std::vector<std::uint32_t> starts;
+  std::vector<float> top, bottom;  // per outline: rows it may touch, grown by its reach
+  float min_y = std::numeric_limits<float>::max(), max_y = -std::numeric_limits<float>::max();
   void begin() { starts.push_back(static_cast<std::uint32_t>(points.size())); }
+  void end(double reach) {
+    const std::size_t from = starts.back();
+    double lo = std::numeric_limits<double>::max(), hi = -lo;
+    for (std::size_t k = from; k < points.size(); ++k) lo = std::min(lo, points[k].y), hi = std::max(hi, points[k].y);
+    top.push_back(static_cast<float>(lo - reach));
+    bottom.push_back(static_cast<float>(hi + reach));
+    min_y = std::min(min_y, top.back());
+    max_y = std::max(max_y, bottom.back());
+  }
 };
 
 std::uint32_t pack_rgba(int r, int g, int b, int a) {
   return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | std::uint32_t(a);
 }
 
-void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path) {
+// Paints the outlines of the batch that reach rows y0..y1 of the image into a band
+// surface whose first row is image row y0.
+void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path, double y0, double y1) {
+  if (path.max_y < y0 || path.min_y > y1) return;
+  bool any = false;
   for (std::size_t i = 0; i < path.starts.size(); ++i) {
+    if (path.bottom[i] < y0 || path.top[i] > y1) continue;
     const std::size_t from = path.starts[i];
     const std::size_t to = i + 1 < path.starts.size() ? path.starts[i + 1] : path.points.size();
     if (from >= to) continue;
-    cairo_move_to(c, path.points[from].x, path.points[from].y);
-    for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, path.points[k].x, path.points[k].y);
+    any = true;
+    cairo_move_to(c, path.points[from].x, path.points[from].y - y0);
+    for (std::size_t k = from + 1; k < to; ++k) cairo_line_to(c, path.points[k].x, path.points[k].y - y0);
     if (key.shape == PaintKey::Shape::Fill) cairo_close_path(c);
   }
+  if (!any) return;
   cairo_set_source_rgba(c, (key.rgba >> 24) / 255.0, ((key.rgba >> 16) & 0xFF) / 255.0,
                         ((key.rgba >> 8) & 0xFF) / 255.0, (key.rgba & 0xFF) / 255.0);
   if (key.shape == PaintKey::Shape::Fill) {
@@ -141,24 +180,13 @@ void paint_batch(cairo_t* c, const PaintKey& key, const BatchPath& path) {
   cairo_stroke(c);
 }
 
-}  // namespace
+// The batches of a display list: painted in order, batch b with key keys[b].
+struct PaintPlan {
+  std::vector<PaintKey> keys;
+  std::vector<BatchPath> paths;
+};
 
-std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
-                                                const RasterStyle& style) {
-  if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
-    return std::nullopt;
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width), static_cast<int>(view.height)));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
-  cairo_t* c = cr.get();
-  const double bg[3] = {style.background[0] / 255.0, style.background[1] / 255.0, style.background[2] / 255.0};
-  cairo_set_source_rgb(c, bg[0], bg[1], bg[2]);
-  cairo_paint(c);
-  cairo_set_antialias(c, style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-  cairo_set_miter_limit(c, 4.0);
-
+PaintPlan plan_paint(const DisplayList& list, const ImageView& view, const RasterStyle& style) {
   const double lum = (0.2126 * style.background[0] + 0.7152 * style.background[1] + 0.0722 * style.background[2]) / 255.0;
   const double contrast = lum < 0.5 ? 1.0 : 0.0;
   // The visible world rectangle and its perimeter bound how far infinite lines reach.
@@ -185,17 +213,21 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
     if (paths[*b].starts.size() >= kBatchOutlines || paths[*b].points.size() >= kBatchPoints) batcher.close_batch(key);
     return &paths[*b];
   };
-  auto touch_pieces = [&](const std::vector<std::vector<Px>>& pieces, double reach) {
-    for (const auto& piece : pieces) {
-      if (piece.size() == 1) batcher.touch_segment(piece[0].x, piece[0].y, piece[0].x, piece[0].y, reach);
-      for (std::size_t i = 1; i < piece.size(); ++i)
-        batcher.touch_segment(piece[i - 1].x, piece[i - 1].y, piece[i].x, piece[i].y, reach);
+  Pieces pieces;
+  auto touch_pieces = [&](double reach) {
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
+      const Px* q = pieces.points.data() + pieces.starts[i];
+      const std::size_t n = pieces.end_of(i) - pieces.starts[i];
+      if (n == 1) batcher.touch_segment(q[0].x, q[0].y, q[0].x, q[0].y, reach);
+      for (std::size_t k = 1; k < n; ++k) batcher.touch_segment(q[k - 1].x, q[k - 1].y, q[k].x, q[k].y, reach);
     }
   };
-  auto add_pieces = [](BatchPath& path, const std::vector<std::vector<Px>>& pieces) {
-    for (const auto& piece : pieces) {
+  auto add_pieces = [&](BatchPath& path, double reach) {
+    for (std::size_t i = 0; i < pieces.starts.size(); ++i) {
       path.begin();
-      for (const Px& q : piece) path.points.push_back({q.x, q.y});
+      for (std::size_t k = pieces.starts[i]; k < pieces.end_of(i); ++k)
+        path.points.push_back({pieces.points[k].x, pieces.points[k].y});
+      path.end(reach);
     }
   };
   // What anti-aliasing and rounding may reach beyond a shape's outline.
@@ -220,14 +252,14 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
           break;
         double f = style.px_per_mm > 0 && p.width > 0 ? std::max<double>(style.min_line_px, p.width * style.px_per_mm)
                                                       : style.min_line_px;
-        std::vector<Vec2> pv(pts.begin(), pts.end());
-        if (pv.size() == 1) pv.push_back(pv[0]);
-        auto pieces = clip_polyline_to_pixels(pv, view);
+        // A single point is drawn as a segment of no length: a round dot.
+        const std::array<Vec2, 2> dot{pts[0], pts[0]};
+        clip_polyline_to_pixels(pts.size() == 1 ? std::span<const Vec2>(dot) : pts, view, pieces);
         if (pieces.empty()) break;
         const bool thin = f == 0 || (f <= 1 && style.anti_alias);
-        touch_pieces(pieces, f / 2 + kMargin);
+        touch_pieces(f / 2 + kMargin);
         if (BatchPath* path = path_for({rgba, static_cast<float>(f), PaintKey::Shape::RoundStroke}, thin))
-          add_pieces(*path, pieces);
+          add_pieces(*path, f / 2 + kMargin);
         break;
       }
       case PrimitiveKind::Point: {
@@ -239,6 +271,7 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
           path->begin();
           path->points.insert(path->points.end(),
                               {{q.x - 0.5, q.y - 0.5}, {q.x + 1.0, q.y - 0.5}, {q.x + 1.0, q.y + 1.0}, {q.x - 0.5, q.y + 1.0}});
+          path->end(kMargin);
         }
         break;
       }
@@ -249,11 +282,11 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
         Vec2 centre{view.center_x, view.center_y};
         double reach = std::min(big, geom::length(base - centre) + perimeter);
         std::array<Vec2, 2> seg{p.kind == PrimitiveKind::Ray ? base : base - dir * reach, base + dir * reach};
-        auto pieces = clip_polyline_to_pixels(seg, view);
+        clip_polyline_to_pixels(seg, view, pieces);
         if (pieces.empty()) break;
-        touch_pieces(pieces, style.min_line_px / 2.0 + kMargin);
+        touch_pieces(style.min_line_px / 2.0 + kMargin);
         if (BatchPath* path = path_for({rgba, style.min_line_px, PaintKey::Shape::ButtStroke}, false))
-          add_pieces(*path, pieces);
+          add_pieces(*path, style.min_line_px / 2.0 + kMargin);
         break;
       }
       case PrimitiveKind::Fill:
@@ -281,63 +314,102 @@ std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const I
           for (const auto& ring : rings) {
             path->begin();
             path->points.insert(path->points.end(), ring.begin(), ring.end());
+            path->end(kMargin);
           }
         break;
       }
     }
   }
-  for (std::size_t b = 0; b < paths.size(); ++b) paint_batch(c, batcher.batch_key(b), paths[b]);
-  cairo_surface_flush(surface.get());
+  PaintPlan plan;
+  plan.keys.reserve(paths.size());
+  for (std::size_t b = 0; b < paths.size(); ++b) plan.keys.push_back(batcher.batch_key(b));
+  plan.paths = std::move(paths);
+  return plan;
+}
 
+// Opaque pixels as cairo keeps them (0xFFrrggbb), row after row without padding.
+struct Canvas {
+  std::uint32_t width = 0, height = 0;
+  std::unique_ptr<std::uint32_t[]> pixels;
+};
+
+// Rows y0..y1 of the canvas painted through their own cairo surface: the background,
+// then every batch that reaches them, outlines moved up by y0 whole pixels so that the
+// sampling of every pixel is the one of the whole image.
+bool paint_band(Canvas& canvas, const PaintPlan& plan, const RasterStyle& style, std::uint32_t y0,
+                std::uint32_t y1) {
+  const int stride = static_cast<int>(canvas.width * 4);
+  auto* data = reinterpret_cast<unsigned char*>(canvas.pixels.get() + std::size_t{y0} * canvas.width);
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+      data, CAIRO_FORMAT_ARGB32, static_cast<int>(canvas.width), static_cast<int>(y1 - y0), stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+  cairo_t* c = cr.get();
+  cairo_set_source_rgb(c, style.background[0] / 255.0, style.background[1] / 255.0, style.background[2] / 255.0);
+  cairo_paint(c);
+  cairo_set_antialias(c, style.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+  cairo_set_miter_limit(c, 4.0);
+  for (std::size_t b = 0; b < plan.paths.size(); ++b) paint_batch(c, plan.keys[b], plan.paths[b], y0, y1);
+  cairo_surface_flush(surface.get());
+  return cairo_status(c) == CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<Canvas> rasterize_canvas(const DisplayList& list, const ImageView& view, const RasterStyle& style,
+                                       std::uint32_t band_rows) {
+  if (view.width < 1 || view.width > kMaxImageSide || view.height < 1 || view.height > kMaxImageSide)
+    return std::nullopt;
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(view.width)) !=
+      static_cast<int>(view.width * 4))
+    return std::nullopt;
+  const PaintPlan plan = plan_paint(list, view, style);
+  Canvas canvas;
+  canvas.width = view.width;
+  canvas.height = view.height;
+  // Left unset: each band writes its own rows first, on its own thread.
+  canvas.pixels = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{view.width} * view.height);
+  const std::uint32_t rows = std::clamp<std::uint32_t>(band_rows, 1, view.height);
+  const std::uint32_t bands = (view.height - 1) / rows + 1;
+  std::atomic<bool> ok{true};
+  tbb::parallel_for(std::uint32_t{0}, bands, [&](std::uint32_t i) {
+    const std::uint32_t y0 = i * rows, y1 = std::min(view.height, y0 + rows);
+    if (!paint_band(canvas, plan, style, y0, y1)) ok = false;
+  });
+  if (!ok) return std::nullopt;
+  return canvas;
+}
+
+}  // namespace
+
+std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
+                                                const RasterStyle& style) {
+  return rasterize_display_list_in_bands(list, view, style, kRasterBandRows);
+}
+
+std::optional<RgbaImage> rasterize_display_list_in_bands(const DisplayList& list, const ImageView& view,
+                                                         const RasterStyle& style, std::uint32_t band_rows) {
+  auto canvas = rasterize_canvas(list, view, style, band_rows);
+  if (!canvas) return std::nullopt;
   RgbaImage img;
   img.width = view.width;
   img.height = view.height;
   img.pixels.resize(std::size_t{view.width} * view.height * 4);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (std::uint32_t y = 0; y < view.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    std::uint8_t* out = img.pixels.data() + std::size_t(y) * view.width * 4;
-    for (std::uint32_t x = 0; x < view.width; ++x) {
-      std::uint32_t px = row[x];  // opaque: the background was painted first
-      out[4 * x] = (px >> 16) & 0xFF;
-      out[4 * x + 1] = (px >> 8) & 0xFF;
-      out[4 * x + 2] = px & 0xFF;
-      out[4 * x + 3] = 0xFF;
-    }
+  const std::size_t n = std::size_t{view.width} * view.height;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t px = canvas->pixels[i];  // opaque: the background was painted first
+    img.pixels[4 * i] = (px >> 16) & 0xFF;
+    img.pixels[4 * i + 1] = (px >> 8) & 0xFF;
+    img.pixels[4 * i + 2] = px & 0xFF;
+    img.pixels[4 * i + 3] = 0xFF;
   }
   return img;
 }
 
-namespace {
-cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-}  // namespace
-
 std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
                                                     const RasterStyle& style) {
-  auto img = rasterize_display_list(list, view, style);
-  if (!img) return std::nullopt;
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(img->width), static_cast<int>(img->height)));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  cairo_surface_flush(surface.get());
-  unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (std::uint32_t y = 0; y < img->height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
-    const std::uint8_t* in = img->pixels.data() + std::size_t(y) * img->width * 4;
-    for (std::uint32_t x = 0; x < img->width; ++x)
-      row[x] = 0xFF000000u | (std::uint32_t(in[4 * x]) << 16) | (std::uint32_t(in[4 * x + 1]) << 8) | in[4 * x + 2];
-  }
-  cairo_surface_mark_dirty(surface.get());
-  std::vector<std::uint8_t> bytes;
-  if (cairo_surface_write_to_png_stream(surface.get(), &append_bytes, &bytes) != CAIRO_STATUS_SUCCESS)
-    return std::nullopt;
-  return bytes;
+  auto canvas = rasterize_canvas(list, view, style, kRasterBandRows);
+  if (!canvas) return std::nullopt;
+  return encode_png_xrgb(canvas->pixels.get(), canvas->width, canvas->height);
 }
 
 namespace {

@@ -30,10 +30,16 @@ struct RgbaImage {
 };
 
 inline constexpr std::uint32_t kMaxImageSide = 16384;
+/// Rows of the image one worker paints at a time.
+inline constexpr std::uint32_t kRasterBandRows = 64;
 
 /// None when the size is outside 1..16384 on either side.
 std::optional<RgbaImage> rasterize_display_list(const DisplayList& list, const ImageView& view,
                                                 const RasterStyle& style);
+/// The same with the image painted in bands of `band_rows` rows (at least 1) on
+/// several threads; the band height changes the time taken, not the picture.
+std::optional<RgbaImage> rasterize_display_list_in_bands(const DisplayList& list, const ImageView& view,
+                                                         const RasterStyle& style, std::uint32_t band_rows);
 /// None when rasterising or encoding fails.
 std::optional<std::vector<std::uint8_t>> render_png(const DisplayList& list, const ImageView& view,
                                                     const RasterStyle& style);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "render/raster_output.h"
 #include "render/render_context.h"
@@ -138,6 +139,58 @@ TEST(Raster, ImageViewForExtents) {
     ImageView v = image_view_for_extents(box, c.w, c.h);
     EXPECT_EQ(v.width, c.ew);
     EXPECT_EQ(v.height, c.eh);
+  }
+}
+
+// Painting in bands of rows must give the picture painted whole: strokes of several
+// widths, round dots, fills, translucent paints and construction lines all cross band
+// edges here.
+TEST(Raster, BandsPaintTheWholePicture) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> pos(-20, 220), step(-30, 30);
+  DisplayList l;
+  for (int i = 0; i < 400; ++i) {
+    DisplayPrimitive p;
+    const int kind = i % 8;
+    p.kind = kind < 4 ? PrimitiveKind::Stroke : kind == 4 ? PrimitiveKind::Fill : kind == 5 ? PrimitiveKind::Point
+             : kind == 6 ? PrimitiveKind::Xline : PrimitiveKind::Stroke;
+    p.red = static_cast<std::uint8_t>(rng()), p.green = static_cast<std::uint8_t>(rng()), p.blue = 90;
+    p.transparency = i % 5 == 0 ? 40 : 0;
+    p.width = static_cast<float>(i % 4) * 0.35f;
+    auto& dst = uses_fill_vertices(p.kind) ? l.fill_vertices : l.vertices;
+    p.first = static_cast<std::uint32_t>(dst.size());
+    Vec2 q{pos(rng), pos(rng)};
+    const int n = p.kind == PrimitiveKind::Fill ? 6 : p.kind == PrimitiveKind::Point ? 1 : kind == 7 ? 1 : 2 + i % 5;
+    for (int k = 0; k < n; ++k) {
+      dst.push_back(q);
+      q = p.kind == PrimitiveKind::Xline ? Vec2{0.6, 0.8} : q + Vec2{step(rng), step(rng)};
+    }
+    p.count = static_cast<std::uint32_t>(n);
+    l.primitives.push_back(p);
+  }
+  for (bool aa : {true, false}) {
+    RasterStyle s;
+    s.anti_alias = aa;
+    s.px_per_mm = 4;
+    const ImageView view{100, 100, 1.0, 200, 200};
+    auto whole = rasterize_display_list_in_bands(l, view, s, 200);
+    ASSERT_TRUE(whole.has_value());
+    for (std::uint32_t rows : {1u, 7u, 64u}) {
+      auto banded = rasterize_display_list_in_bands(l, view, s, rows);
+      ASSERT_TRUE(banded.has_value());
+      std::size_t differ = 0;
+      int worst = 0;
+      for (std::size_t i = 0; i < whole->pixels.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(whole->pixels[i + k]) - int(banded->pixels[i + k])));
+        differ += d > 0;
+        worst = std::max(worst, d);
+      }
+      // The rasteriser may round an edge pixel a step differently where an outline
+      // enters a band; nothing more.
+      EXPECT_LE(differ, whole->pixels.size() / 4 / 1000) << rows << " rows, anti-aliasing " << aa;
+      EXPECT_LE(worst, 8) << rows << " rows, anti-aliasing " << aa;
+    }
   }
 }
 
