@@ -81,18 +81,46 @@ bool may_have_closed_outline(const doc::EntityKind& k) {
   return k.is<doc::Circle>() || k.is<doc::Ellipse>() || k.is<doc::LwPolyline>() || k.is<geom::Spline>();
 }
 
+// An object a loop may follow, in search order; its outline is made only once its box
+// fits, since flattening every ellipse and spline of a large space would dominate.
 struct Candidate {
-  doc::Handle handle;
+  std::size_t order = 0;
+  const doc::Entity* entity = nullptr;
   geom::Extents box;
-  std::vector<geom::PolyVertex> outline;
 };
 
-std::optional<Candidate> candidate_of(const doc::Drawing& drawing, const doc::Entity& e, doc::Handle hatch_handle) {
-  if (e.handle == hatch_handle || !may_have_closed_outline(e.kind)) return std::nullopt;
-  auto outline = closed_loop_of_entity(e.kind);
-  if (!outline) return std::nullopt;
-  return Candidate{e.handle, entity_extents(drawing, e), std::move(*outline)};
-}
+// The candidates sorted by the left edge of their boxes, so that a loop looks only at
+// those whose left edge lies within its tolerance.
+struct CandidatePool {
+  std::vector<Candidate> by_left;
+
+  void add(const doc::Drawing& drawing, const doc::Entity& e, doc::Handle hatch_handle) {
+    if (e.handle == hatch_handle || !may_have_closed_outline(e.kind)) return;
+    geom::Extents box = entity_extents(drawing, e);
+    if (box.is_empty()) return;
+    by_left.push_back(Candidate{by_left.size(), &e, box});
+  }
+  void sort() {
+    std::sort(by_left.begin(), by_left.end(), [](const Candidate& a, const Candidate& b) {
+      return a.box.min.x < b.box.min.x || (a.box.min.x == b.box.min.x && a.order < b.order);
+    });
+  }
+  // The first object in search order whose box corners lie within t of the loop's and
+  // whose closed outline encloses the same region.
+  const doc::Entity* find(const doc::HatchLoop& loop, const geom::Extents& box, double t) const {
+    auto lo = std::lower_bound(by_left.begin(), by_left.end(), box.min.x - t,
+                               [](const Candidate& c, double x) { return c.box.min.x < x; });
+    std::vector<const Candidate*> near;
+    for (auto it = lo; it != by_left.end() && it->box.min.x <= box.min.x + t; ++it)
+      if (geom::length(it->box.min - box.min) <= t && geom::length(it->box.max - box.max) <= t) near.push_back(&*it);
+    std::sort(near.begin(), near.end(), [](const Candidate* a, const Candidate* b) { return a->order < b->order; });
+    for (const Candidate* c : near) {
+      auto outline = closed_loop_of_entity(c->entity->kind);
+      if (outline && boundaries_match(loop.vertices, *outline)) return c->entity;
+    }
+    return nullptr;
+  }
+};
 
 }  // namespace
 
@@ -130,24 +158,22 @@ std::expected<void, CommandError> edit_hatch_loops(doc::Hatch& hatch, std::vecto
 
 std::size_t link_hatch_loops(const doc::Drawing& drawing, doc::Handle hatch_handle, doc::Hatch& hatch,
                              const std::optional<std::vector<doc::Handle>>& candidates, std::size_t& budget) {
-  // The objects are read once per call: a space may hold millions, and each loop
+  // The objects are gathered once per call: a space may hold millions, and each loop
   // would otherwise measure every one of them again.
-  std::optional<std::vector<Candidate>> pool;
-  auto objects = [&]() -> const std::vector<Candidate>& {
+  std::optional<CandidatePool> pool;
+  auto objects = [&]() -> const CandidatePool& {
     if (pool) return *pool;
     pool.emplace();
     if (candidates) {
       for (doc::Handle h : *candidates)
-        if (const doc::SharedEntity* e = hatch_object_by_handle(drawing, h))
-          if (auto c = candidate_of(drawing, **e, hatch_handle)) pool->push_back(std::move(*c));
+        if (const doc::SharedEntity* e = hatch_object_by_handle(drawing, h)) pool->add(drawing, **e, hatch_handle);
     } else if (std::optional<doc::Space> space = doc::space_of_entity(drawing, hatch_handle)) {
       std::optional<std::string_view> layout;
       if (const auto* paper = std::get_if<doc::Space::Paper>(&space->v)) layout = paper->layout;
       if (const doc::EntityStore* store = doc::space_entities(drawing, layout))
-        store->for_each([&](const doc::Entity& e) {
-          if (auto c = candidate_of(drawing, e, hatch_handle)) pool->push_back(std::move(*c));
-        });
+        store->for_each([&](const doc::Entity& e) { pool->add(drawing, e, hatch_handle); });
     }
+    pool->sort();
     return *pool;
   };
 
@@ -160,21 +186,11 @@ std::size_t link_hatch_loops(const doc::Drawing& drawing, doc::Handle hatch_hand
     }
     --budget;
     const geom::Extents box = finite_box(hatch_loop_outline(loop));
-    double w = 0.0, h = 0.0;
+    const doc::Entity* found = nullptr;
     if (!box.is_empty()) {
-      w = finite_span(box.min.x, box.max.x);
-      h = finite_span(box.min.y, box.max.y);
+      const double t = (finite_span(box.min.x, box.max.x) + 1.0 + finite_span(box.min.y, box.max.y)) * 1e-4;
+      found = objects().find(loop, box, t);
     }
-    const double t = (w + 1.0 + h) * 1e-4;
-    const Candidate* found = nullptr;
-    if (!box.is_empty())
-      for (const Candidate& c : objects()) {
-        if (c.box.is_empty()) continue;
-        if (!(geom::length(c.box.min - box.min) <= t) || !(geom::length(c.box.max - box.max) <= t)) continue;
-        if (!boundaries_match(loop.vertices, c.outline)) continue;
-        found = &c;
-        break;
-      }
     if (found) {
       loop.sources = {found->handle};
     } else {
