@@ -1,8 +1,8 @@
-// Writing the 2007 container: every page stored without compression and protected by
-// its Reed-Solomon parity, the page and section maps as system pages, and the coded
-// file header. Each data page carries its checksum; the file's 64-bit CRCs are written
-// as zero (their function is not known here), so only readers that do not check them
-// accept the file.
+// Writing the 2007 container: each page packed with the LZ77 code where that makes it
+// smaller and protected by its Reed-Solomon parity, the page and section maps as system
+// pages, and the coded file header. Each data page carries its checksum; the file's
+// 64-bit CRCs are written as zero (their function is not known here), so only readers
+// that do not check them accept the file.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -60,6 +60,14 @@ bool plain_section(std::string_view name) {
          name == "AcDb:AppInfoHistory" || name == "AcDb:FileDepList";
 }
 
+// The LZ77 code of `data` when it is shorter, else the bytes as they are (a page whose
+// packed size equals its size is read as stored).
+Bytes pack(std::span<const std::uint8_t> data) {
+  Bytes packed = lz77_compress(data);
+  if (packed.size() >= data.size()) packed.assign(data.begin(), data.end());
+  return packed;
+}
+
 struct Page {
   std::int64_t id = 0;
   Bytes bytes;  // as written, padded to a multiple of 0x20
@@ -104,18 +112,20 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
     for (const auto& [at, size] : runs) {
       const auto part = std::span(s.data).subspan(std::size_t(at), std::size_t(size));
       Page p{next_id++, {}};
+      // Sections AutoCAD keeps without parity it also keeps unpacked.
+      const Bytes packed = plain ? Bytes(part.begin(), part.end()) : pack(part);
       if (plain) {
-        p.bytes.assign(part.begin(), part.end());
+        p.bytes = packed;
       } else {
-        const std::size_t codewords = std::size_t((align(size, 8) + 250) / 251);
-        p.bytes = interleave(part, codewords, kDataCode);
+        const std::size_t codewords = std::size_t((align(packed.size(), 8) + 250) / 251);
+        p.bytes = interleave(packed, codewords, kDataCode);
       }
       p.bytes.resize(std::size_t(align(p.bytes.size(), 0x20)), 0);
       put64(smap, at);
       put64(smap, p.bytes.size());
       put64(smap, std::uint64_t(p.id));
-      put64(smap, size);  // stored: the packed size equals the unpacked one
       put64(smap, size);
+      put64(smap, packed.size());
       put64(smap, page_checksum(part));
       put64(smap, 0);  // CRC
       pages.push_back(std::move(p));
@@ -123,7 +133,8 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
     ++listed;
   }
   const std::int64_t smap_id = next_id++, pmap_id = next_id++;
-  pages.push_back(system_page(smap_id, smap));
+  const Bytes smap_packed = pack(smap);
+  pages.push_back(system_page(smap_id, smap_packed));
 
   // The page map: (size, id) of each page in file order; its own size is known from
   // the number of entries.
@@ -175,7 +186,7 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
   field(18, 4);
   field(19, 1);
   field(20, listed + 1);
-  field(22, smap.size());
+  field(22, smap_packed.size());
   field(23, std::uint64_t(smap_id));
   field(24, std::uint64_t(smap_id));
   field(25, smap.size());

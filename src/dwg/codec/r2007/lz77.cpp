@@ -1,71 +1,13 @@
 // The LZ77 code of 2007 files: literal runs stored in a shuffled byte order and four
 // match forms. The decoder checks every read against the input and every write
 // against the declared size.
-#include <array>
-
+#include "dwg/codec/r2007/literal_order.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
 
-// A literal run is stored shuffled: whole 32-byte chunks as their four 8-byte groups in
-// reverse order, and the 1..31 bytes left by a fixed arrangement of sub-blocks. Each
-// sub-block below is {first source byte, length, reversed}, in output order.
-struct Piece {
-  std::uint8_t from, count;
-  bool reversed;
-};
-using Arrangement = std::array<Piece, 6>;  // unused pieces have count 0
-
-constexpr Piece S(int f, int n) { return {std::uint8_t(f), std::uint8_t(n), false}; }
-constexpr Piece R(int f, int n) { return {std::uint8_t(f), std::uint8_t(n), true}; }
-
-constexpr std::array<Arrangement, 32> kTail = {{
-    {},
-    {S(0, 1)},
-    {R(0, 2)},
-    {R(0, 3)},
-    {S(0, 4)},
-    {S(4, 1), S(0, 4)},
-    {S(5, 1), S(1, 4), S(0, 1)},
-    {R(5, 2), S(1, 4), S(0, 1)},
-    {S(0, 8)},
-    {S(8, 1), S(0, 8)},
-    {S(9, 1), S(1, 8), S(0, 1)},
-    {R(9, 2), S(1, 8), S(0, 1)},
-    {S(8, 4), S(0, 8)},
-    {S(12, 1), S(8, 4), S(0, 8)},
-    {S(13, 1), S(9, 4), S(1, 8), S(0, 1)},
-    {R(13, 2), S(9, 4), S(1, 8), S(0, 1)},
-    {S(8, 8), S(0, 8)},
-    {S(9, 8), S(8, 1), S(0, 8)},
-    {S(17, 1), S(9, 8), S(1, 8), S(0, 1)},
-    {R(16, 3), S(8, 8), S(0, 8)},
-    {S(16, 4), S(8, 8), S(0, 8)},
-    {S(20, 1), S(16, 4), S(8, 8), S(0, 8)},
-    {R(20, 2), S(16, 4), S(8, 8), S(0, 8)},
-    {R(20, 3), S(16, 4), S(8, 8), S(0, 8)},
-    {S(16, 8), S(8, 8), S(0, 8)},
-    {S(17, 8), S(16, 1), S(8, 8), S(0, 8)},
-    {S(25, 1), S(17, 8), S(16, 1), S(8, 8), S(0, 8)},
-    {R(25, 2), S(17, 8), S(16, 1), S(8, 8), S(0, 8)},
-    {S(24, 4), S(16, 8), S(8, 8), S(0, 8)},
-    {S(28, 1), S(24, 4), S(16, 8), S(8, 8), S(0, 8)},
-    {R(28, 2), S(24, 4), S(16, 8), S(8, 8), S(0, 8)},
-    {S(30, 1), S(26, 4), S(18, 8), S(10, 8), S(2, 8), R(0, 2)},
-}};
-
-void copy_literals(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>& out) {
-  for (; n >= 32; n -= 32, src += 32)
-    for (int g = 3; g >= 0; --g) out.insert(out.end(), src + 8 * g, src + 8 * g + 8);
-  for (const Piece& p : kTail[n]) {
-    if (p.count == 0) break;
-    if (p.reversed)
-      for (int k = p.count - 1; k >= 0; --k) out.push_back(src[p.from + k]);
-    else
-      out.insert(out.end(), src + p.from, src + p.from + p.count);
-  }
-}
+using literal_order::copy_literals;
 
 class Decoder {
  public:

@@ -27,6 +27,10 @@ constexpr std::uint64_t kMaxPageSize = 4ull << 20;
 std::expected<std::vector<std::uint8_t>, std::string> lz77_decompress(std::span<const std::uint8_t> in,
                                                                       std::size_t size);
 
+/// Compresses to the LZ77 code of 2007 files; lz77_decompress(result, in.size())
+/// gives `in` back. Not smaller for every input: callers keep the shorter form.
+std::vector<std::uint8_t> lz77_compress(std::span<const std::uint8_t> in);
+
 /// A Reed-Solomon code of 255-byte codewords: the file header and system pages carry 16
 /// parity bytes over GF(256) by x^8+x^6+x^5+x^3+1, data pages 4 over GF(256) by
 /// x^8+x^4+x^3+x^2+1; the generator's roots are α^(255−parity) … α^254.
@@ -99,9 +103,10 @@ std::expected<Container, std::string> read_container(std::span<const std::uint8_
 std::expected<std::vector<std::uint8_t>, std::string> read_section(std::span<const std::uint8_t> file,
                                                                    const Container& c, const SectionInfo& s);
 
-/// A whole 2007 file from its sections, in the order given: each page stored without
-/// compression under its Reed-Solomon parity, the section map and page map as system
-/// pages, the coded file header. Each data page's record carries its page_checksum;
+/// A whole 2007 file from its sections, in the order given: each page packed with the
+/// LZ77 code where that makes it smaller (the sections kept without parity stay
+/// stored), under its Reed-Solomon parity, the section map (packed too) and page map
+/// as system pages, the coded file header. Each data page's record carries its page_checksum;
 /// the 64-bit CRCs are written as zero.
 std::vector<std::uint8_t> write_container(const r2004::ContainerOut& out);
 

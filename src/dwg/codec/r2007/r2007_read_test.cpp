@@ -232,7 +232,9 @@ TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
   for (std::size_t size : {std::size_t(0x90), std::size_t(0x500), sound.size() / 2, sound.size() - 100}) {
     const std::vector<std::uint8_t> cut(sound.begin(), sound.begin() + std::ptrdiff_t(size));
     auto read = read_dwg(cut);
-    if (read) EXPECT_FALSE(read->report.objects_read && read->report.left_out == 0) << size;
+    if (read) {
+      EXPECT_FALSE(read->report.objects_read && read->report.left_out == 0) << size;
+    }
     EXPECT_FALSE(read_dwg_section_map(cut) && size < 0x600) << size;
   }
   // A few damaged bytes in a codeword are corrected; a run of them is not, and the read
@@ -282,6 +284,14 @@ TEST(R2007Write, SectionsComeBackFromTheWrittenContainer) {
     auto data = read_section(file, *c, *back);
     ASSERT_TRUE(data) << data.error();
     EXPECT_EQ(*data, s.data) << s.name;
+    // Pages under parity are packed where that pays; those without stay as they are.
+    for (const auto& pg : back->pages) {
+      if (back->encoding == 4) {
+        EXPECT_LT(pg.packed, pg.unpacked) << s.name;
+      } else {
+        EXPECT_EQ(pg.packed, pg.unpacked) << s.name;
+      }
+    }
   }
 }
 
