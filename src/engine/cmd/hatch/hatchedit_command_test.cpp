@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/cmd/families.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
 #include "engine/cmd/hatch/hatchedit_command.h"
@@ -150,6 +151,22 @@ TEST_F(HatcheditTypedFixture, PromptsShowTheHatchsValues) {
   HatcheditCommand none;
   EXPECT_EQ(none.prompt(s).text, "Select hatch object");
   EXPECT_FALSE(none.text_input(s, "x", std::nullopt));
+}
+
+TEST(HatcheditCatalog, EntryInTheHatchGroup) {
+  std::vector<std::string_view> ids;
+  for (const CommandSpec& e : hatch_command_specs()) ids.push_back(e.id);
+  const std::vector<std::string_view> group{"hatch", "gradient", "boundary", "region", "hatchedit", "hatchpick"};
+  EXPECT_TRUE(std::equal(group.begin(), group.end(), ids.begin()));
+  const CommandSpec* e = find_command(command_catalog(), "hatchedit");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->title, "Hatch Edit");
+  EXPECT_EQ(e->menu_path, (std::vector<std::string_view>{"Modify", "Object", "Hatch..."}));
+  EXPECT_EQ(e->aliases, (std::vector<std::string_view>{"he", "-hatchedit"}));
+  EXPECT_TRUE(e->edits_drawing);
+  EXPECT_FALSE(e->transparent);
+  EXPECT_EQ(e->precondition, &require_document);
+  EXPECT_EQ(resolve_command_alias(command_catalog(), "-HatchEdit"), "hatchedit");
 }
 
 }  // namespace
