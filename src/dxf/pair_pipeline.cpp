@@ -1,6 +1,5 @@
-// A few chunk buffers pass round between a reading thread and the walking caller: the
-// reader fills the next free ones while the caller walks the oldest full one, so that
-// an uneven chunk on either side does not stall the other.
+// Chunk buffers pass round between a reading thread and the walking caller: the reader
+// fills the next free one while the caller walks the oldest full one.
 #include "dxf/pair_pipeline.h"
 
 #include <condition_variable>
@@ -15,8 +14,9 @@ namespace {
 
 // Below this many pairs a second thread costs more than it saves.
 constexpr std::uint64_t kPipelinePairs = 200'000;
-// Chunks in flight: four absorb the unevenness of chunks without holding much memory.
-constexpr std::size_t kSlots = 4;
+// Chunks in flight. Two suffice: a large text stream reads further ahead on its own
+// threads, and every buffer more is memory the read holds.
+constexpr std::size_t kSlots = 2;
 
 struct Slot {
   std::vector<DxfPair> pairs;

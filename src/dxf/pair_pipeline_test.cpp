@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dxf/pair_pipeline.h"
+#include "dxf/pair_writer.h"
 
 namespace quodra::dxf {
 namespace {
@@ -43,6 +44,30 @@ TEST(PairPipeline, WorkerThreadKeepsOrderAndReportsErrors) {
 
   // A walk that throws stops the reader and passes the exception on.
   auto again = DxfPairStream::open(text, 50'000'000);
+  ASSERT_TRUE(again);
+  EXPECT_THROW((void)walk_pair_chunks(**again, 4096, [](std::vector<DxfPair>&) { throw std::runtime_error("walk"); }),
+               std::runtime_error);
+}
+
+// A large binary file too: the same pairs in order, and a throwing walk stops it.
+TEST(PairPipeline, BinaryFileReadOnTheWorkerThread) {
+  const std::string text = many_lines(60'000);
+  auto whole = parse_dxf_text(text, 50'000'000);
+  ASSERT_TRUE(whole);
+  const std::string binary = dxf_pairs_to_binary(*whole, Utf8{});
+  auto stream = DxfPairStream::open(binary, 50'000'000);
+  ASSERT_TRUE(stream);
+  std::vector<DxfPair> joined;
+  std::size_t chunks = 0;
+  auto walked = walk_pair_chunks(**stream, 4096, [&](std::vector<DxfPair>& c) {
+    ++chunks;
+    joined.insert(joined.end(), c.begin(), c.end());
+  });
+  ASSERT_TRUE(walked) << walked.error().message();
+  EXPECT_GT(chunks, 50u);
+  EXPECT_TRUE(joined == *whole);
+
+  auto again = DxfPairStream::open(binary, 50'000'000);
   ASSERT_TRUE(again);
   EXPECT_THROW((void)walk_pair_chunks(**again, 4096, [](std::vector<DxfPair>&) { throw std::runtime_error("walk"); }),
                std::runtime_error);

@@ -439,7 +439,7 @@ class ParallelTextPairStream final : public DxfPairStream {
     std::exception_ptr fault;
   };
   // Segments read ahead of the caller at most; each holds about one chunk of pairs.
-  static constexpr std::size_t kWindow = 8;
+  static constexpr std::size_t kWindow = 4;
   static constexpr std::size_t kWorkers = 3;
 
   std::size_t cut(std::size_t i) const {
@@ -450,6 +450,13 @@ class ParallelTextPairStream final : public DxfPairStream {
 
   void read_range(std::size_t from, std::size_t to, Segment& r) const {
     r.pairs.clear();
+    // Reserved from the mean pair length with a little room, since a vector that grows
+    // by doubling would hold twice the memory for each segment in flight.
+    if (to > from) {
+      const double expected = double(to - from) / per_pair_ * 1.15 + 256;
+      const auto want = std::size_t(std::min(expected, double(bound_)));
+      if (r.pairs.capacity() < want) r.pairs.reserve(want);
+    }
     r.failure.reset();
     r.eof = false;
     r.from = from;
@@ -482,10 +489,11 @@ class ParallelTextPairStream final : public DxfPairStream {
     changed_.notify_all();
   }
 
-  // Segments of about max_pairs pairs by the file's mean pair length.
+  // Segments of about half max_pairs pairs by the file's mean pair length: each of
+  // those in flight holds its pairs, so smaller ones keep the read's memory down.
   void start(std::size_t max_pairs) {
-    const double per_pair = double(text_.size()) / double(std::max<std::uint64_t>(bound_, 1));
-    const double want = std::min(double(max_pairs) * per_pair, double(text_.size()));
+    per_pair_ = std::max(1.0, double(text_.size()) / double(std::max<std::uint64_t>(bound_, 1)));
+    const double want = std::min(double(max_pairs / 2 + 1) * per_pair_, double(text_.size()));
     segment_bytes_ = std::max<std::size_t>(std::size_t(want), kMinSegmentBytes);
     segments_ = std::max<std::size_t>((text_.size() + segment_bytes_ - 1) / segment_bytes_, 1);
     try {
@@ -515,6 +523,7 @@ class ParallelTextPairStream final : public DxfPairStream {
   std::uint64_t limit_, bound_;
   const char* dropped_ = nullptr;  // bytes before this were given back; null: keep all
   std::size_t segment_bytes_ = 0, segments_ = 0;
+  double per_pair_ = 1.0;  // mean bytes of a pair
   // The caller's side: the next segment to hand out, where it must start, the lines
   // and pairs before it.
   std::size_t k_ = 0;

@@ -57,7 +57,9 @@ class DxfPairStream {
   /// An upper bound of the pairs the whole file gives, for reserving.
   virtual std::uint64_t pair_bound() const = 0;
   /// Replaces the chunk's pairs by the next ones: at least max_pairs unless the file
-  /// ends first, then up to the next record start. False when no pairs were left.
+  /// ends first, then up to the next record start (a large text file, read ahead on
+  /// threads, gives chunks of about half max_pairs, still cut at record starts). False
+  /// when no pairs were left.
   virtual std::expected<bool, DxfReadError> next(std::vector<DxfPair>& chunk, std::size_t max_pairs) = 0;
 };
 
