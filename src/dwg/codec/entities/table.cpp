@@ -1,10 +1,11 @@
 // ACAD_TABLE (class-numbered): the block reference of the table's graphics, then its
 // grid: column widths, row heights, each cell's content and overrides, and the
-// table-wide overrides; from 2007 on each cell holds its content as a typed value.
-// Forms whose layout the sample files do not show (attributes of block cells,
-// text-style overrides, border overrides, values of other types, and the table of
-// 2010 and later, which is built around a separate content object) keep the record
-// undecoded.
+// table-wide overrides; from 2007 on each cell holds its content as a typed value, and
+// from 2010 on the record holds the table's content structure, read into the same cell
+// list. Forms whose layout the sample files do not show (attributes of block cells,
+// text-style overrides, border overrides, values of other types, linked or field
+// contents) keep the record undecoded; tables of 2010 and later are not written.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -130,13 +131,12 @@ void chunked_text(PairOut& g, std::string_view s) {
   g.text(1, s);
 }
 
-// Reads a cell's value and appends its pairs; false for a type whose layout is not known.
-bool decode_value(DecodeContext& ctx, PairOut& g) {
+// Reads a value from its flags on and appends its pairs from "301 CELL_VALUE" to
+// "304 ACVALUE_END"; false for a type whose layout is not known.
+bool decode_value_body(DecodeContext& ctx, PairOut& g) {
   BitReader& r = *ctx.data;
-  const std::int32_t extended = r.bl();
   const std::uint32_t flags = std::uint32_t(r.bl());
   const std::int32_t type = r.bl();
-  g.integer(92, extended);
   g.text(301, "CELL_VALUE");
   g.integer(93, flags);
   g.integer(90, type);
@@ -183,6 +183,412 @@ bool decode_value(DecodeContext& ctx, PairOut& g) {
   return true;
 }
 
+// A 2007 cell's value: a 32-bit group DXF keeps in 92, then the value.
+bool decode_value(DecodeContext& ctx, PairOut& g) {
+  g.integer(92, ctx.data->bl());
+  return decode_value_body(ctx, g);
+}
+
+// The block reference part of a table: where and how its block is placed.
+struct Placement {
+  Vec3 insertion, scale{1, 1, 1};
+  double rotation = 0;
+  Vec3 extrusion{0, 0, 1};
+};
+
+void emit_placement(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, const Placement& at, std::uint64_t block) {
+  PairOut o{v};
+  o.marker("AcDbBlockReference");
+  ctx.name_ref(v, 2, block);
+  o.point(10, at.insertion);
+  if (!(at.scale == Vec3{1, 1, 1})) {
+    o.real(41, at.scale.x);
+    o.real(42, at.scale.y);
+    o.real(43, at.scale.z);
+  }
+  if (at.rotation != 0.0) o.degrees(50, at.rotation);
+  o.extrusion(at.extrusion);
+}
+
+// From 2010 on the record holds the table's content itself: columns and rows, each row
+// its cells, each cell its contents and a cell style; rows, columns and the table have
+// cell styles of their own. DXF keeps the older cell list, so the reader turns the
+// content into it: a style's overrides become the cell's override groups.
+
+// How a content is shown: its overridden properties (`over`) and their values.
+struct ContentFormat {
+  std::uint32_t over = 0, flags = 0;
+  std::int32_t align = 0;
+  double rotation = 0, scale = 1, height = 0;
+  DwgColor color;
+};
+// Bits of a format's (and a cell style's) overridden properties.
+constexpr std::uint32_t kFormatDataType = 0x1, kFormatAlign = 0x10, kFormatColor = 0x20, kFormatHeight = 0x80,
+                        kStyleBackground = 0x200, kStyleMarginLeft = 0x400, kStyleMarginTop = 0x800;
+// A format's property flag: a block scaled to fit its cell.
+constexpr std::uint32_t kFormatAutoScale = 0x100;
+
+struct Border {
+  std::int32_t edge = 0;
+  std::uint32_t over = 0;
+  DwgColor color;
+  std::int32_t weight = 0, invisible = 0;
+};
+// Bits of a border's overridden properties.
+constexpr std::uint32_t kBorderColor = 0x2, kBorderWeight = 0x4, kBorderVisibility = 0x10;
+// The border edges DXF keeps (top, right, bottom, left) among a style's six; the
+// inside lines have no group there.
+constexpr std::array<std::int32_t, 4> kBorderEdges{1, 32, 4, 8};
+
+struct CellStyle {
+  bool present = false;
+  std::uint32_t over = 0;
+  DwgColor background;
+  ContentFormat format;
+  std::array<double, 6> margins{};  // vertical, horizontal, bottom, right, spacings
+  std::vector<Border> borders;
+};
+
+// A colour with its method byte; from 2007 on its names are in the string stream.
+DwgColor read_color(DecodeContext& ctx) {
+  BitReader& r = *ctx.data;
+  DwgColor c;
+  c.index = r.bs();
+  c.rgb_value = std::uint32_t(r.bl());
+  c.has_rgb = c.rgb_value != 0;
+  const std::uint8_t flags = r.rc();
+  if (flags & 1) c.name = ctx.text();
+  if (flags & 2) c.book_name = ctx.text();
+  return c;
+}
+
+void read_format(DecodeContext& ctx, ContentFormat& f) {
+  BitReader& r = *ctx.data;
+  f.over = std::uint32_t(r.bl());
+  f.flags = std::uint32_t(r.bl());
+  r.bl();  // value data type
+  r.bl();  // value unit type
+  ctx.text();  // value format
+  f.rotation = r.bd();
+  f.scale = r.bd();
+  f.align = r.bl();
+  f.color = read_color(ctx);
+  ctx.ref();  // text style
+  f.height = r.bd();
+}
+
+bool read_cell_style(DecodeContext& ctx, CellStyle& s) {
+  BitReader& r = *ctx.data;
+  r.bl();  // style kind: cell, row, column, table
+  if (r.bs() == 0) return !r.failed();
+  s.present = true;
+  s.over = std::uint32_t(r.bl());
+  r.bl();  // merge flags
+  s.background = read_color(ctx);
+  r.bl();  // content layout
+  read_format(ctx, s.format);
+  if (r.bs() & 1)
+    for (double& m : s.margins) m = r.bd();
+  const std::int32_t n = r.bl();
+  // A border takes at least five integers, a colour and a real.
+  if (n < 0 || n > 6 || !fits(r, n, 24)) return false;
+  for (std::int32_t i = 0; i < n; ++i) {
+    Border b;
+    b.edge = r.bl();
+    b.over = std::uint32_t(r.bl());
+    r.bl();  // border type
+    b.color = read_color(ctx);
+    b.weight = r.bl();
+    ctx.ref();  // linetype
+    b.invisible = r.bl();
+    r.bd();  // double line spacing
+    s.borders.push_back(b);
+  }
+  return !r.failed();
+}
+
+// Named values kept with a cell, row, column or table; not part of DXF's cell list.
+bool skip_custom_items(DecodeContext& ctx) {
+  BitReader& r = *ctx.data;
+  const std::int32_t n = r.bl();
+  if (n < 0 || !fits(r, n, 6)) return false;
+  std::vector<dxf::DxfPair> ignored;
+  PairOut g{ignored};
+  for (std::int32_t i = 0; i < n; ++i) {
+    ctx.text();
+    if (!decode_value_body(ctx, g)) return false;
+  }
+  return !r.failed();
+}
+
+struct ContentCell {
+  std::vector<dxf::DxfPair> value;  // "301 CELL_VALUE" … "304 ACVALUE_END"
+  bool block = false;
+  std::uint64_t block_handle = 0;
+  bool has_format = false;
+  ContentFormat format;
+  CellStyle style;
+};
+
+bool read_content_cell(DecodeContext& ctx, ContentCell& c) {
+  BitReader& r = *ctx.data;
+  r.bl();      // state
+  ctx.text();  // tooltip
+  r.bl();      // custom data
+  if (!skip_custom_items(ctx)) return false;
+  if (r.bl() != 0) return false;  // linked to outside data: not in the samples
+  ctx.ref();
+  // DXF's cell list holds one content per cell.
+  const std::int32_t contents = r.bl();
+  if (contents < 0 || contents > 1) return false;
+  if (contents == 1) {
+    const std::int32_t kind = r.bl();
+    PairOut g{c.value};
+    if (kind == 1) {
+      if (!decode_value_body(ctx, g)) return false;
+    } else if (kind == 4) {
+      c.block = true;
+      c.block_handle = ctx.ref();
+    } else {
+      return false;  // a field, or a kind the samples do not show
+    }
+    if (r.bl() != 0) return false;  // attribute values of a block
+    c.has_format = r.bs() != 0;
+    if (c.has_format) read_format(ctx, c.format);
+  }
+  if (!read_cell_style(ctx, c.style)) return false;
+  r.bl();
+  if (r.bl() != 0) {  // the cell's laid-out geometry, which DXF derives
+    r.bl();
+    r.bd();
+    r.bd();
+    const std::int32_t n = r.bl();
+    if (n < 0 || !fits(r, n, 22)) return false;
+    for (std::int32_t i = 0; i < n; ++i) {
+      for (int k = 0; k < 10; ++k) r.bd();
+      r.bl();
+    }
+  }
+  return !r.failed();
+}
+
+struct ContentRow {
+  std::vector<ContentCell> cells;
+  CellStyle style;
+  std::int32_t kind = 0;  // 1 title, 2 header, 3 data
+  double height = 0;
+};
+
+struct MergedRange {
+  std::int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+
+bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, const Placement& at) {
+  BitReader& r = *ctx.data;
+  const std::uint64_t block = ctx.ref();
+  if (r.b()) return false;  // attributes
+  r.rc();
+  r.bl();
+  r.b();
+  if (ctx.r2013_plus()) r.b();
+  ctx.text();  // content name
+  ctx.text();  // and description
+  const std::int32_t cols = r.bl();
+  // A column takes at least its integers, style and width.
+  if (cols < 0 || !fits(r, cols, 12)) return false;
+  std::vector<double> widths;
+  for (std::int32_t i = 0; i < cols && !r.failed(); ++i) {
+    ctx.text();
+    r.bl();
+    if (!skip_custom_items(ctx)) return false;
+    CellStyle style;
+    if (!read_cell_style(ctx, style)) return false;
+    r.bl();
+    widths.push_back(r.bd());
+  }
+  const std::int32_t rows = r.bl();
+  if (rows < 0 || !fits(r, rows, 12)) return false;
+  // A cell takes at least its state, items, contents, style and geometry flags.
+  if (!fits(r, std::int64_t(rows) * cols, 30)) return false;
+  std::vector<ContentRow> grid(static_cast<std::size_t>(rows));
+  for (auto& row : grid) {
+    if (r.bl() != cols) return false;
+    row.cells.resize(std::size_t(cols));
+    for (auto& cell : row.cells)
+      if (!read_content_cell(ctx, cell)) return false;
+    r.bl();
+    if (!skip_custom_items(ctx) || !read_cell_style(ctx, row.style)) return false;
+    row.kind = r.bl();
+    row.height = r.bd();
+  }
+  r.bl();
+  CellStyle table_style;
+  if (!read_cell_style(ctx, table_style)) return false;
+  const std::int32_t merged_count = r.bl();
+  if (merged_count < 0 || !fits(r, merged_count, 8)) return false;
+  std::vector<MergedRange> merged;
+  for (std::int32_t i = 0; i < merged_count; ++i) {
+    MergedRange m;
+    m.top = r.bl();
+    m.left = r.bl();
+    m.bottom = r.bl();
+    m.right = r.bl();
+    merged.push_back(m);
+  }
+  r.bs();
+  const Vec3 dir = r.point3bd();
+  for (int k = 0; k < 7; ++k) r.bl();
+  // The layout read must end where the record's data ends; anything else is a form
+  // the samples do not show.
+  if (r.failed() || r.position() != r.end()) return false;
+  ctx.ref();
+  const std::uint64_t style = ctx.ref();
+  if (!ctx.ok()) return false;
+
+  std::vector<dxf::DxfPair> cells;
+  PairOut g{cells};
+  for (std::int32_t i = 0; i < rows; ++i) {
+    const ContentRow& row = grid[std::size_t(i)];
+    for (std::int32_t j = 0; j < cols; ++j) {
+      const ContentCell& c = row.cells[std::size_t(j)];
+      const ContentFormat* format = c.has_format ? &c.format : nullptr;
+      const CellStyle& cs = c.style;
+      std::int32_t span_cols = 1, span_rows = 1;
+      bool inside = false;
+      for (const MergedRange& m : merged) {
+        if (i < m.top || i > m.bottom || j < m.left || j > m.right) continue;
+        if (i == m.top && j == m.left) {
+          span_cols = m.right - m.left + 1;
+          span_rows = m.bottom - m.top + 1;
+        } else {
+          inside = true;
+        }
+      }
+      std::uint32_t over = 0;
+      std::uint8_t edges = 0;
+      CellOverrides o;
+      if (format && (format->over & kFormatAlign)) {
+        over |= kCellAlign;
+        o.align = std::int16_t(format->align);
+      } else if (cs.present && (cs.over & kFormatAlign)) {
+        over |= kCellAlign;
+        o.align = std::int16_t(cs.format.align);
+      }
+      if (cs.present && (cs.over & kStyleBackground)) {
+        over |= kCellFillNone;
+        o.fill_none = cs.background.has_rgb && (cs.background.rgb_value >> 24) == 0xC8;
+        if (!o.fill_none) {
+          if (!color_number(cs.background, o.fill)) return false;
+          over |= kCellFill;
+        }
+      }
+      if (format && (format->over & kFormatColor)) {
+        if (!color_number(format->color, o.color)) return false;
+        over |= kCellColor;
+      }
+      // The text height the cell shows: its content's, its own style's, its row's.
+      const ContentFormat* height = format && (format->over & kFormatHeight) ? format
+                                    : cs.present && (cs.over & kFormatHeight) ? &cs.format
+                                    : row.style.present && (row.style.over & kFormatHeight) ? &row.style.format
+                                                                                            : nullptr;
+      if (height) {
+        over |= kCellHeight;
+        o.height = height->height;
+      }
+      if (format && (format->over & kFormatDataType)) over |= 0x40000;
+      for (const Border& b : cs.borders) {
+        const auto* at_edge = std::find(kBorderEdges.begin(), kBorderEdges.end(), b.edge);
+        if (at_edge == kBorderEdges.end() || !(b.over & kBorderColor)) continue;
+        const auto e = std::size_t(at_edge - kBorderEdges.begin());
+        edges |= std::uint8_t(1u << e);
+        if (!color_number(b.color, o.edge_color[e])) return false;
+        over |= 0x40u << e;
+        if (b.over & kBorderWeight) {
+          over |= 0x400u << e;
+          o.edge_weight[e] = b.weight;
+        }
+        if (b.over & kBorderVisibility) {
+          over |= 0x4000u << e;
+          o.edge_visible[e] = b.invisible;
+        }
+      }
+      g.integer(171, c.block ? 2 : 1);
+      g.integer(172, edges);
+      g.integer(173, inside ? 1 : 0);
+      g.integer(174, c.block && format && (format->flags & kFormatAutoScale) ? 1 : 0);
+      g.integer(175, span_cols);
+      g.integer(176, span_rows);
+      g.integer(91, std::int32_t(over));
+      g.integer(178, 0);
+      g.degrees(145, format ? format->rotation : 0.0);
+      if (c.block) {
+        g.handle(340, c.block_handle);
+        g.real(144, format ? format->scale : 1.0);
+        g.integer(179, 0);
+      }
+      if (over & kCellAlign) g.integer(170, o.align);
+      if (over & kCellFill) g.integer(63, o.fill);
+      if (over & kCellColor) g.integer(64, o.color);
+      if (over & kCellFillNone) g.integer(283, o.fill_none ? 1 : 0);
+      if (over & kCellHeight) g.real(140, o.height);
+      for (int e : kEdgeDxfOrder) {
+        const auto k = std::size_t(e);
+        if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
+        if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
+        if ((over & (0x4000u << e)) && o.edge_visible[k] != 0) g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
+      }
+      g.integer(92, 0);
+      if (!c.value.empty()) {
+        cells.insert(cells.end(), c.value.begin(), c.value.end());
+      } else {
+        // A block cell, or a cell without content: DXF gives it an empty value.
+        g.text(301, "CELL_VALUE");
+        g.integer(93, c.block ? 1 : 7);
+        g.integer(90, c.block ? kValueString : 0);
+        g.integer(94, 0);
+        g.text(300, "");
+        g.text(302, "");
+        g.text(304, "ACVALUE_END");
+      }
+    }
+  }
+
+  // Table-wide overrides: the table style's margins, each row kind's text height.
+  std::uint32_t table_over = 0;
+  if (table_style.present && (table_style.over & kStyleMarginLeft)) table_over |= kTableHMargin;
+  if (table_style.present && (table_style.over & kStyleMarginTop)) table_over |= kTableVMargin;
+  std::array<double, 3> kind_heights{};
+  for (const ContentRow& row : grid) {
+    if (row.kind < 1 || row.kind > 3 || !row.style.present || !(row.style.over & kFormatHeight)) continue;
+    const auto k = std::size_t(row.kind - 1);
+    if (table_over & (0x100000u << k)) continue;
+    table_over |= 0x100000u << k;
+    kind_heights[k] = row.style.format.height;
+  }
+  emit_placement(ctx, v, at, block);
+  PairOut o{v};
+  o.marker("AcDbTable");
+  o.integer(280, 0);
+  o.handle(342, style);
+  o.handle(343, block);
+  o.point(11, dir);
+  o.integer(90, 22);  // DXF's value flag; the content has no such field
+  o.integer(91, rows);
+  o.integer(92, cols);
+  o.integer(93, table_over);
+  o.integer(94, 0);
+  o.integer(95, 0);
+  o.integer(96, 0);
+  if (table_over & kTableHMargin) o.real(40, table_style.margins[1]);
+  if (table_over & kTableVMargin) o.real(41, table_style.margins[0]);
+  for (int k : kRowHeightDxfOrder)
+    if (table_over & (0x100000u << k)) o.real(140, kind_heights[std::size_t(k)]);
+  for (const ContentRow& row : grid) o.real(141, row.height);
+  for (double w : widths) o.real(142, w);
+  v.insert(v.end(), cells.begin(), cells.end());
+  return true;
+}
+
 bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   BitReader& r = *ctx.data;
   Vec3 ins = r.point3bd();
@@ -202,8 +608,9 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   }
   double rotation = r.bd();
   Vec3 ex = r.point3bd();
-  // Attributes, and the table of 2010 and later, keep the record undecoded.
-  if (r.b() || ctx.r2010_plus()) return false;
+  if (ctx.r2010_plus()) return decode_table_content(ctx, v, Placement{ins, scale, rotation, ex});
+  // Attributes keep the record undecoded.
+  if (r.b()) return false;
   std::int16_t value_flag = r.bs();
   Vec3 dir = r.point3bd();
   std::int32_t cols = r.bl(), rows = r.bl();
@@ -312,17 +719,8 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   for (auto& p : grid)
     if (p.code == 340 && next_block < cell_blocks.size()) p = handle_pair(340, cell_blocks[next_block++]);
   if (!ctx.ok()) return false;
+  emit_placement(ctx, v, Placement{ins, scale, rotation, ex}, block);
   PairOut o{v};
-  o.marker("AcDbBlockReference");
-  ctx.name_ref(v, 2, block);
-  o.point(10, ins);
-  if (!(scale == Vec3{1, 1, 1})) {
-    o.real(41, scale.x);
-    o.real(42, scale.y);
-    o.real(43, scale.z);
-  }
-  if (rotation != 0.0) o.degrees(50, rotation);
-  o.extrusion(ex);
   o.marker("AcDbTable");
   o.handle(342, style);
   o.handle(343, block);
@@ -474,8 +872,8 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
   TablePairs t = split_cells(all.sub("AcDbTable").all());
   PairView head(t.head);
   BitWriter& w = *ctx.data;
-  // The table of 2010 and later is built around a content object this codec does not
-  // write; such tables are left out.
+  // The content structure of 2010 and later is read, but some of its fields are not
+  // understood well enough to write; such tables are left out.
   if (ctx.r2010_plus()) return false;
   if (ref.integer(66) != 0 || head.integer(94) || head.integer(95) || head.integer(96)) return false;
   const std::uint32_t table_over = std::uint32_t(head.integer(93));

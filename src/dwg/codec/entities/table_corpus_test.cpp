@@ -1,4 +1,4 @@
-// Tables and table styles of the 2007 sample against its DXF twin: read from the DWG
+// Tables and table styles of the samples against their DXF twins: read from the DWG
 // file they equal the twin's, and the twin's saved as DWG 2007 come back equal.
 #include <gtest/gtest.h>
 
@@ -77,6 +77,23 @@ TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
   auto twin = read_dxf_into_document(slurp(kTwin));
   ASSERT_TRUE(twin) << twin.error();
   expect_same_tables(read->document, *twin, true);
+}
+
+// From 2010 on the record holds the table's content structure; read, it gives the cell
+// list its twin has.
+TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
+  for (const char* version : {"AC1024", "AC1027", "AC1032"}) {
+    SCOPED_TRACE(version);
+    const std::string dwg = std::string("/work/shared/corpus/acadsharp/sample_") + version + ".dwg";
+    const std::string dxf = std::string("/work/shared/corpus/acadsharp/sample_") + version + "_ascii.dxf";
+    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
+    const std::string bytes = slurp(dwg.c_str());
+    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(read) << read.error();
+    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    ASSERT_TRUE(twin) << twin.error();
+    expect_same_tables(read->document, *twin, true);
+  }
 }
 
 TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
