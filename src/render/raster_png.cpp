@@ -92,15 +92,16 @@ bool compress_piece(const std::uint32_t* pixels, std::uint32_t width, std::uint3
   z.next_in = raw.data();
   z.avail_in = static_cast<uInt>(raw.size());
   std::size_t done = 0;
-  int rc = Z_OK;
-  for (;;) {
+  // The bound holds the whole piece with its flush marker; growing is only a fallback,
+  // and a piece still unfinished in eight times that room counts as a failure.
+  for (int round = 0;; ++round) {
     z.next_out = piece.deflated.data() + done;
     z.avail_out = static_cast<uInt>(piece.deflated.size() - done);
-    rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     done = piece.deflated.size() - z.avail_out;
-    const bool finished = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0 && z.avail_out > 0);
-    if (finished) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+    const bool flushed = z.avail_in == 0 && z.avail_out > 0 && (rc == Z_OK || rc == Z_BUF_ERROR);
+    if (last ? rc == Z_STREAM_END : flushed) break;
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || round == 3) {
       deflateEnd(&z);
       return false;
     }
