@@ -1,8 +1,10 @@
 // libFuzzer target of the DWG reader-writer: any bytes must give a document or an error,
 // never a crash, a hang or an unbounded allocation. DWG input is read, written out as DXF
-// and written again as DWG; input beginning with "LZ" feeds the paged files' LZ77 decoder
-// directly (past the page checksums that stop most mutations of a whole file) and checks
-// the compressor's round trip; anything else is read as DXF and written as DWG.
+// and written again as DWG (a 2007 file's container is also read section by section);
+// input beginning with "LZ" or "L7" feeds the LZ77 decoder of the paged files or of 2007
+// files directly (past the page checksums that stop most mutations of a whole file) and
+// checks that code's compressor round trip; anything else is read as DXF and written as
+// DWG.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/r2004/lz77.h"
+#include "dwg/codec/r2007/r2007_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
@@ -24,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!back || !std::equal(back->begin(), back->end(), rest.begin(), rest.end())) std::abort();
     }
     return 0;
+  }
+  if (text.starts_with("L7")) {
+    const auto rest = bytes.subspan(2);
+    (void)quodra::dwg::r2007::lz77_decompress(rest, 0x7400);
+    auto back = quodra::dwg::r2007::lz77_decompress(quodra::dwg::r2007::lz77_compress(rest), rest.size());
+    if (!back || !std::equal(back->begin(), back->end(), rest.begin(), rest.end())) std::abort();
+    return 0;
+  }
+  if (text.starts_with("AC1021")) {
+    if (auto c = quodra::dwg::r2007::read_container(bytes))
+      for (const auto& s : c->sections) (void)quodra::dwg::r2007::read_section(bytes, *c, s);
   }
   if (text.starts_with("AC10")) {
     (void)quodra::dwg::read_dwg_section_map(bytes);
