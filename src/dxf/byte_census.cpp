@@ -1,7 +1,9 @@
-// The census with SSE2, 64 bytes a step; the compiler's popcount of the LF mask is cheap.
+// The census with SSE2, 64 bytes a step. LF bytes are counted in byte lanes (each
+// compare gives -1 per LF, subtracted from the lanes) and the lanes summed before they
+// can overflow: the baseline instruction set has no popcount, whose library stand-in
+// would cost a call every 64 bytes.
 #include "dxf/byte_census.h"
 
-#include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -18,18 +20,26 @@ ByteCensus take_byte_census(std::string_view bytes) {
   unsigned high = 0;
 #if defined(__SSE2__)
   const __m128i lf = _mm_set1_epi8('\n');
-  __m128i any_high = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any_high = zero;
+  __m128i lanes = zero;  // LF counts per byte lane: at most 4 a step
+  unsigned steps = 0;
+  auto flush = [&] {
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    c.newlines += std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    lanes = zero;
+    steps = 0;
+  };
   for (; i + 64 <= n; i += 64) {
     const auto* q = reinterpret_cast<const __m128i*>(p + i);
     const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1), d = _mm_loadu_si128(q + 2),
                   e = _mm_loadu_si128(q + 3);
     any_high = _mm_or_si128(any_high, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(d, e)));
-    const std::uint64_t m = std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf)))) |
-                            (std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))) << 16) |
-                            (std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(d, lf)))) << 32) |
-                            (std::uint64_t(std::uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(e, lf)))) << 48);
-    c.newlines += std::size_t(std::popcount(m));
+    lanes = _mm_sub_epi8(lanes, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(a, lf), _mm_cmpeq_epi8(b, lf)),
+                                             _mm_add_epi8(_mm_cmpeq_epi8(d, lf), _mm_cmpeq_epi8(e, lf))));
+    if (++steps == 63) flush();  // 63 × 4 = 252 fits a byte lane
   }
+  flush();
   high = unsigned(_mm_movemask_epi8(any_high));
 #endif
   for (; i < n; ++i) {
