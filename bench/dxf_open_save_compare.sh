@@ -41,6 +41,8 @@ print(f"{(t1 - t0) * 1000:.0f} {(t2 - t1) * 1000:.0f}")
 PY
 }
 
+# Other work on the machine moves the times (less so the ratios): the load is printed too.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 printf '%-28s %9s %9s %9s %9s %9s %9s %8s %8s\n' file "open ms" "ezdxf ms" "save ms" "ezdxf ms" "peak MB" "ezdxf MB" "open x" "save x"
 for p in "${paths[@]}"; do
   # The open alone gives the open time and the reader's peak memory; a second run saves.
@@ -56,3 +58,4 @@ for p in "${paths[@]}"; do
     "$peak" "$e_peak" "$(awk -v a="$e_open" -v b="$open_ms" 'BEGIN { printf "%.1f", a / b }')" \
     "$(awk -v a="$e_save" -v b="$save_ms" 'BEGIN { printf "%.1f", a / b }')"
 done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -264,13 +264,19 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
     if (auto it = ctx.plot_style_name_handles.find(handle_key_text(handle)); it != ctx.plot_style_name_handles.end())
       out_[i].entity->common.plot_style = it->second;
   join_linked_columns(out_, column_links_);
-  // Files almost never repeat a handle: a sorted copy shows that without hashing every
-  // entity; only when one repeats do the later holders take new handles, in file order.
+  // Files almost never repeat a handle: handles rising in file order (as writers hand
+  // them out) or else a sorted copy show that without hashing every entity; only when
+  // one repeats do the later holders take new handles, in file order.
+  const bool rising = std::adjacent_find(out_.begin(), out_.end(), [](const PlacedEntity& a, const PlacedEntity& b) {
+                        return a.entity->handle.value >= b.entity->handle.value;
+                      }) == out_.end();
   std::vector<std::uint64_t> sorted;
-  sorted.reserve(out_.size());
-  for (const auto& e : out_) sorted.push_back(e.entity->handle.value);
-  std::sort(sorted.begin(), sorted.end());
-  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+  if (!rising) {
+    sorted.reserve(out_.size());
+    for (const auto& e : out_) sorted.push_back(e.entity->handle.value);
+    std::sort(sorted.begin(), sorted.end());
+  }
+  if (!rising && std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
     std::unordered_set<std::uint64_t> seen;
     seen.reserve(out_.size());
     for (auto& e : out_) {
