@@ -454,7 +454,7 @@ class ParallelTextPairStream final : public DxfPairStream {
     // by doubling would hold twice the memory for each segment in flight.
     if (to > from) {
       const double expected = double(to - from) / per_pair_ * 1.15 + 256;
-      const auto want = std::size_t(std::min(expected, double(bound_)));
+      const auto want = std::size_t(std::min({expected, double(bound_), double(kMaxReserve)}));
       if (r.pairs.capacity() < want) r.pairs.reserve(want);
     }
     r.failure.reset();
@@ -517,6 +517,9 @@ class ParallelTextPairStream final : public DxfPairStream {
   }
 
   static constexpr std::size_t kMinSegmentBytes = 16 << 10;
+  // A segment that is the whole file (a caller asking for everything at once) grows
+  // past this as it reads rather than asking for all the memory up front.
+  static constexpr std::size_t kMaxReserve = std::size_t(1) << 20;
 
   DecodedText decoded_;
   std::string_view text_;
@@ -760,8 +763,19 @@ std::expected<std::vector<DxfPair>, DxfReadError> parse_dxf_text(std::string_vie
   if (!stream) return std::unexpected(stream.error());
   Pairs pairs;
   reserve_pairs(pairs, std::size_t((*stream)->pair_bound()));
-  auto got = (*stream)->next(pairs, std::numeric_limits<std::size_t>::max());
-  if (!got) return std::unexpected(got.error());
+  if ((*stream)->pair_bound() < kParallelPairs) {
+    auto got = (*stream)->next(pairs, std::numeric_limits<std::size_t>::max());
+    if (!got) return std::unexpected(got.error());
+    return pairs;
+  }
+  // A large text file is read in segments on several threads: gathered chunk by chunk.
+  Pairs chunk;
+  while (true) {
+    auto more = (*stream)->next(chunk, 65536);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    pairs.insert(pairs.end(), std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+  }
   return pairs;
 }
 

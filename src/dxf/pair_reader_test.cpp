@@ -245,7 +245,7 @@ TEST(DxfPairStream, TextReadOnThreadsGivesWhatOnePlainReadingGives) {
       EXPECT_GT(chunks, 20u);
       EXPECT_TRUE(joined == c.pairs);
     }
-    // The whole-file reading (one segment) agrees.
+    // The whole-file reading agrees.
     auto once = parse_dxf_text(c.text, 50'000'000);
     EXPECT_EQ(once ? std::string() : once.error().message(), c.message);
     if (once) EXPECT_TRUE(*once == c.pairs);
