@@ -1,4 +1,5 @@
-// BLOCKS section reader and the block definitions built from it after the layouts.
+// BLOCKS section reader and the block definitions built from it after the layouts, with
+// the extension dictionaries of blocks kept for the writer.
 #include "io/dxf_read/blocks.h"
 
 #include "base/ascii.h"

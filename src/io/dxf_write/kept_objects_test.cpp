@@ -1,5 +1,6 @@
 // Objects of a read file that the model does not represent, saved again: what hangs
-// from a root entry the writer does not make itself comes back with new handles.
+// from a root entry the writer does not make itself, from a block or from an entity
+// kept raw comes back with new handles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
