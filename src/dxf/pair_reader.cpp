@@ -402,9 +402,13 @@ class ParallelTextPairStream final : public DxfPairStream {
       // The segment holds as it was read only if the one before stopped at its start.
       if (r.from != next_from_) read_range(next_from_, cut(k_ + 1), r);
       if (dropped_ && r.from > 4096) dropped_ = detail::drop_pages_behind(dropped_, text_.data() + r.from - 4096);
-      if (count_ + r.pairs.size() > limit_) return std::unexpected(error(DxfReadError::TooLarge{limit_ + 1, limit_}));
+      if (count_ + r.pairs.size() > limit_) {
+        done_ = true;
+        return std::unexpected(error(DxfReadError::TooLarge{limit_ + 1, limit_}));
+      }
       count_ += r.pairs.size();
       if (r.failure) {
+        done_ = true;  // nothing after a fault is read
         if (auto* bad = std::get_if<DxfReadError::BadGroupCode>(&r.failure->detail)) bad->line += lines_before_;
         return std::unexpected(std::move(*r.failure));
       }
