@@ -4,10 +4,12 @@
 // from 2010 on the record holds the table's content structure, read into the same cell
 // list. Forms whose layout the sample files do not show (attributes of block cells,
 // text-style overrides, border overrides, values of other types, linked or field
-// contents) keep the record undecoded; tables of 2010 and later are not written.
+// contents) keep the record undecoded. Tables of 2010 and later are written back in the
+// content structure, from the cell list.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "base/utf8.h"
 
@@ -794,9 +796,8 @@ int hex_digit(char c) {
 
 // Writes a cell's value from its value pairs; a cell without them (DXF before 2007, or
 // our writer's) holds its text, or nothing, or a block.
-bool encode_value(EncodeContext& ctx, const CellPairs& cell, std::int64_t cell_type, const std::string& text) {
+bool encode_value_body(EncodeContext& ctx, const CellPairs& cell, std::int64_t cell_type, const std::string& text) {
   BitWriter& w = *ctx.data;
-  w.bl(std::int32_t(cell.extended));
   if (cell.value.empty()) {
     const bool empty = cell_type == 1 && text.empty();
     w.bl(cell_type == 2 ? 1 : empty ? 7 : 6);
@@ -866,15 +867,347 @@ bool encode_value(EncodeContext& ctx, const CellPairs& cell, std::int64_t cell_t
   return true;
 }
 
+bool encode_value(EncodeContext& ctx, const CellPairs& cell, std::int64_t cell_type, const std::string& text) {
+  ctx.data->bl(std::int32_t(cell.extended));
+  return encode_value_body(ctx, cell, cell_type, text);
+}
+
+// Writing the content structure of 2010 and later from DXF's cell list: the inverse of
+// decode_table_content. The reader derives the cell list from formats and cell styles,
+// so each group is put where the reader takes it from: a cell's own properties in its
+// content's format (or its cell style when it has no content), fill and borders in its
+// cell style, a row kind's text height in the style of a row of that kind. A cell list
+// no such structure reads back as is refused, and the table left out.
+
+// Override bits of a cell the content structure can carry.
+constexpr std::uint32_t kCellDataType = 0x40000;
+constexpr std::uint32_t kContentCellKnown =
+    kCellAlign | kCellFillNone | kCellFill | kCellColor | kCellHeight | 0x3C0 | 0x3C00 | 0x3C000 | kCellDataType;
+
+// A colour number as a colour with its method byte (ByLayer, ByBlock or an index).
+bool color_with_method(std::int64_t number, DwgColor& c) {
+  if (number < 0 || number > 256) return false;
+  c = DwgColor{};
+  c.index = std::int16_t(number);
+  c.rgb_value = number == 256 ? 0xC0000000u : number == 0 ? 0xC1000000u : 0xC3000000u | std::uint32_t(number);
+  c.has_rgb = true;
+  return true;
+}
+
+void write_color(EncodeContext& ctx, const DwgColor& c) {
+  BitWriter& w = *ctx.data;
+  w.bs(c.index);
+  w.bl(std::int32_t(c.rgb_value));
+  w.rc(std::uint8_t((c.name.empty() ? 0 : 1) | (c.book_name.empty() ? 0 : 2)));
+  if (!c.name.empty()) ctx.text(c.name);
+  if (!c.book_name.empty()) ctx.text(c.book_name);
+}
+
+void write_format(EncodeContext& ctx, const ContentFormat& f) {
+  BitWriter& w = *ctx.data;
+  w.bl(std::int32_t(f.over));
+  w.bl(std::int32_t(f.flags));
+  w.bl(0);  // value data type
+  w.bl(0);  // value unit type
+  ctx.text("");  // value format
+  w.bd(f.rotation);
+  w.bd(f.scale);
+  w.bl(f.align);
+  write_color(ctx, f.color);
+  ctx.ref(RefKind::HardPointer, 0);  // text style: the cell style's
+  w.bd(f.height);
+}
+
+void write_cell_style(EncodeContext& ctx, std::int32_t kind, const CellStyle& s) {
+  BitWriter& w = *ctx.data;
+  w.bl(kind);
+  w.bs(s.present ? 1 : 0);
+  if (!s.present) return;
+  w.bl(std::int32_t(s.over));
+  w.bl(0);  // merge flags
+  write_color(ctx, s.background);
+  w.bl(1);  // content layout: flow, as the samples carry
+  write_format(ctx, s.format);
+  const bool margins = s.over & (kStyleMarginLeft | kStyleMarginTop);
+  w.bs(margins ? 1 : 0);
+  if (margins)
+    for (double m : s.margins) w.bd(m);
+  w.bl(std::int32_t(s.borders.size()));
+  for (const Border& b : s.borders) {
+    w.bl(b.edge);
+    w.bl(std::int32_t(b.over));
+    w.bl(1);  // border type: single line
+    write_color(ctx, b.color);
+    w.bl(b.weight);
+    ctx.ref(RefKind::HardPointer, 0);  // linetype
+    w.bl(b.invisible);
+    w.bd(0);  // double line spacing
+  }
+}
+
+// The empty value the reader gives a cell without content, and a block cell.
+bool is_plain_value(std::span<const dxf::DxfPair> value, std::int64_t flags, std::int64_t type) {
+  if (value.empty()) return true;
+  PairView v(value);
+  return v.integer(93, -1) == flags && v.integer(90, -1) == type && v.integer(94) == 0 && v.text(300).empty() &&
+         v.text(302).empty() && !v.has(1) && !v.has(2) && !v.has(91) && !v.has(140) && !v.has(310) && !v.has(11);
+}
+
+// One cell of the grid, as the content structure holds it.
+struct CellPlan {
+  CellPairs parts;
+  std::int64_t type = 1;
+  bool content = false;
+  std::uint64_t block = 0;
+  ContentFormat format;
+  CellStyle style;
+  std::string text;  // a text given without value groups
+};
+
+bool plan_cell(std::span<const dxf::DxfPair> whole, CellPlan& plan) {
+  plan.parts = split_value(whole);
+  PairView c(plan.parts.own);
+  plan.type = c.integer(171, 1);
+  if (plan.type != 1 && plan.type != 2) return false;
+  const bool block = plan.type == 2;
+  if (c.integer(178) != 0 || plan.parts.extended != 0 || (block && c.integer(179) != 0)) return false;
+  // The bits from 91 (or the older 16-bit 177), and each override group given sets its bit.
+  std::uint32_t over = c.has(177) ? std::uint32_t(c.integer(177)) & 0xFFFF : std::uint32_t(c.integer(91));
+  if (c.has(170)) over |= kCellAlign;
+  if (c.has(283)) over |= kCellFillNone;
+  if (c.has(63)) over |= kCellFill;
+  if (c.has(64)) over |= kCellColor;
+  if (c.has(140)) over |= kCellHeight;
+  for (int e = 0; e < 4; ++e) {
+    const auto& codes = kEdgeCodes[std::size_t(e)];
+    if (c.has(codes[0])) over |= 0x40u << e;
+    if (c.has(codes[1])) over |= 0x400u << e;
+    if (c.has(codes[2])) over |= 0x4000u << e;
+  }
+  if (over & ~kContentCellKnown) return false;
+  // Edges are told by their colour override; the reader gives the edge flags from it.
+  if (c.integer(172) != std::int64_t((over >> 6) & 0xF)) return false;
+  for (int e = 0; e < 4; ++e)
+    if ((over & ((0x400u | 0x4000u) << e)) && !(over & (0x40u << e))) return false;
+  const double rotation = c.radians(145);
+  const bool autofit = c.integer(174) != 0;
+  if (autofit && !block) return false;
+
+  for (const auto& p : block ? std::span<const dxf::DxfPair>{} : plan.parts.own)
+    if (p.code == 2 || p.code == 1) plan.text += pair_string(p);
+  if (block) {
+    if (!is_plain_value(plan.parts.value, 1, kValueString)) return false;
+    plan.content = true;
+    plan.block = c.handle(340);
+  } else {
+    const bool needs_format = rotation != 0.0 || (over & (kCellColor | kCellDataType));
+    const bool has_value = plan.parts.value.empty() ? !plan.text.empty() : !is_plain_value(plan.parts.value, 7, 0);
+    plan.content = has_value || needs_format;
+  }
+
+  ContentFormat& f = plan.format;
+  f.rotation = rotation;
+  f.scale = block ? c.real(144, 1.0) : 1.0;
+  if (autofit) f.flags |= kFormatAutoScale;
+  if (over & kCellDataType) f.over |= kFormatDataType;
+  if (over & kCellColor) {
+    if (!color_with_method(c.integer(64, 256), f.color)) return false;
+    f.over |= kFormatColor;
+  }
+  // Alignment and height go with the content, else with the cell's own style.
+  ContentFormat& own = plan.content ? f : plan.style.format;
+  std::uint32_t& own_over = plan.content ? f.over : plan.style.over;
+  if (over & kCellAlign) {
+    own_over |= kFormatAlign;
+    own.align = std::int32_t(c.integer(170));
+  }
+  if (over & kCellHeight) {
+    own_over |= kFormatHeight;
+    own.height = c.real(140);
+  }
+  CellStyle& s = plan.style;
+  if (over & kCellFillNone) {
+    s.over |= kStyleBackground;
+    const bool none = c.integer(283) != 0;
+    if (none == bool(over & kCellFill)) return false;
+    if (none) {
+      s.background.rgb_value = 0xC8000000u;
+      s.background.has_rgb = true;
+    } else if (!color_with_method(c.integer(63, 256), s.background)) {
+      return false;
+    }
+  } else if (over & kCellFill) {
+    return false;
+  }
+  for (int e = 0; e < 4; ++e) {
+    if (!(over & (0x40u << e))) continue;
+    const auto& codes = kEdgeCodes[std::size_t(e)];
+    Border b;
+    b.edge = kBorderEdges[std::size_t(e)];
+    b.over = kBorderColor;
+    if (!color_with_method(c.integer(codes[0], 256), b.color)) return false;
+    if (over & (0x400u << e)) {
+      b.over |= kBorderWeight;
+      b.weight = std::int32_t(c.integer(codes[1], -1));
+    }
+    if (over & (0x4000u << e)) {
+      b.over |= kBorderVisibility;
+      b.invisible = std::int32_t(c.integer(codes[2]));
+    }
+    s.borders.push_back(b);
+  }
+  s.present = s.over != 0 || !s.borders.empty();
+  return true;
+}
+
+// The content structure after the placement. `block` is the table's block record, `style`
+// its table style (0 when the file holds none).
+bool encode_table_content(EncodeContext& ctx, const TablePairs& t, PairView head, std::uint64_t block,
+                          std::uint64_t style, const std::vector<double>& widths, const std::vector<double>& heights,
+                          const std::function<std::uint64_t(std::uint64_t)>& known) {
+  BitWriter& w = *ctx.data;
+  const auto rows = std::int32_t(heights.size()), cols = std::int32_t(widths.size());
+  std::vector<CellPlan> plans(t.cells.size());
+  for (std::size_t k = 0; k < t.cells.size(); ++k)
+    if (!plan_cell(t.cells[k], plans[k])) return false;
+  auto at = [&](std::int32_t i, std::int32_t j) -> CellPlan& { return plans[std::size_t(i) * std::size_t(cols) + std::size_t(j)]; };
+
+  // Merged ranges from the spans; the cells inside them must be the ones DXF marks.
+  std::vector<MergedRange> merged;
+  for (std::int32_t i = 0; i < rows; ++i)
+    for (std::int32_t j = 0; j < cols; ++j) {
+      PairView c(at(i, j).parts.own);
+      const std::int64_t span_cols = c.integer(175, 1), span_rows = c.integer(176, 1);
+      if (span_cols < 1 || span_rows < 1 || j + span_cols > cols || i + span_rows > rows) return false;
+      if (span_cols > 1 || span_rows > 1)
+        merged.push_back({i, j, i + std::int32_t(span_rows) - 1, j + std::int32_t(span_cols) - 1});
+    }
+  for (std::int32_t i = 0; i < rows; ++i)
+    for (std::int32_t j = 0; j < cols; ++j) {
+      bool inside = false;
+      for (const MergedRange& m : merged)
+        if (i >= m.top && i <= m.bottom && j >= m.left && j <= m.right && !(i == m.top && j == m.left)) inside = true;
+      if (inside != (PairView(at(i, j).parts.own).integer(173) != 0)) return false;
+    }
+
+  // Row kinds: the first row the title, the second the header, the rest data. A kind's
+  // text height is kept in the style of a row of that kind whose cells all carry their
+  // own height (the reader gives a row's height to its cells that have none).
+  const std::uint32_t table_over = std::uint32_t(head.integer(93));
+  auto kind_of = [](std::int32_t i) { return i == 0 ? 1 : i == 1 ? 2 : 3; };
+  const std::vector<double> listed = head.reals(140);
+  std::array<double, 3> kind_heights{};
+  std::size_t next = 0;
+  for (int k : kRowHeightDxfOrder)
+    if ((table_over & (0x100000u << k)) && next < listed.size()) kind_heights[std::size_t(k)] = listed[next++];
+  std::vector<CellStyle> row_styles(static_cast<std::size_t>(rows));
+  for (int k = 0; k < 3; ++k) {
+    if (!(table_over & (0x100000u << k))) continue;
+    bool placed = false;
+    for (std::int32_t i = 0; i < rows && !placed; ++i) {
+      if (kind_of(i) != k + 1) continue;
+      bool all = true;
+      for (std::int32_t j = 0; j < cols; ++j)
+        if (!(std::uint32_t(PairView(at(i, j).parts.own).integer(91)) & kCellHeight) &&
+            !PairView(at(i, j).parts.own).has(140))
+          all = false;
+      if (!all) continue;
+      CellStyle& rs = row_styles[std::size_t(i)];
+      rs.present = true;
+      rs.over = kFormatHeight;
+      rs.format.height = kind_heights[std::size_t(k)];
+      placed = true;
+    }
+    if (!placed) return false;
+  }
+
+  ctx.ref(RefKind::HardPointer, block);
+  // Head fields whose meaning is not settled, written as the sample files carry them.
+  w.b(false);  // no attributes
+  w.rc(0);
+  w.bl(0);
+  w.b(true);
+  if (ctx.r2013_plus()) w.b(false);
+  ctx.text("");  // content name
+  ctx.text("");  // and description
+  w.bl(cols);
+  for (double width : widths) {
+    ctx.text("");
+    w.bl(0);  // custom data
+    w.bl(0);  // no named items
+    write_cell_style(ctx, 3, CellStyle{});
+    w.bl(0);  // style id
+    w.bd(width);
+  }
+  w.bl(rows);
+  for (std::int32_t i = 0; i < rows; ++i) {
+    w.bl(cols);
+    for (std::int32_t j = 0; j < cols; ++j) {
+      const CellPlan& p = at(i, j);
+      w.bl(0);       // state
+      ctx.text("");  // tooltip
+      w.bl(0);       // custom data
+      // The samples keep a checksum item with most cells, but also cells without it;
+      // a cell is written without (its value is not derived here).
+      w.bl(0);
+      w.bl(0);  // not linked to outside data
+      ctx.ref(RefKind::HardPointer, 0);  // as in the samples
+      w.bl(p.content ? 1 : 0);
+      if (p.content) {
+        if (p.type == 2) {
+          w.bl(4);
+          ctx.ref(RefKind::HardPointer, p.block == 0 ? 0 : known(p.block));
+        } else {
+          w.bl(1);
+          if (!encode_value_body(ctx, p.parts, 1, p.text)) return false;
+        }
+        w.bl(0);  // no attribute values
+        w.bs(1);
+        write_format(ctx, p.format);
+      }
+      write_cell_style(ctx, 1, p.style);
+      w.bl(0);  // as in the samples
+      w.bl(0);  // no laid-out geometry: readers derive it
+    }
+    w.bl(0);  // custom data
+    w.bl(0);  // no named items
+    write_cell_style(ctx, 2, row_styles[std::size_t(i)]);
+    w.bl(kind_of(i));
+    w.bd(heights[std::size_t(i)]);
+  }
+  w.bl(0);  // custom data
+  CellStyle table_style;
+  if (table_over & (kTableHMargin | kTableVMargin)) {
+    table_style.present = true;
+    if (table_over & kTableHMargin) table_style.over |= kStyleMarginLeft;
+    if (table_over & kTableVMargin) table_style.over |= kStyleMarginTop;
+    table_style.margins[0] = head.real(41);
+    table_style.margins[1] = head.real(40);
+  }
+  write_cell_style(ctx, 4, table_style);
+  w.bl(std::int32_t(merged.size()));
+  for (const MergedRange& m : merged) {
+    w.bl(m.top);
+    w.bl(m.left);
+    w.bl(m.bottom);
+    w.bl(m.right);
+  }
+  // Tail fields whose meaning is not settled, written as the sample files carry them.
+  w.bs(22);
+  w.point3bd(head.point(11, Vec3{1, 0, 0}));
+  for (std::int32_t x : {0, 1, 0, 0, 0, 0}) w.bl(x);
+  w.bl(rows > 0 ? rows - 1 : 0);
+  ctx.ref(RefKind::HardPointer, 0);
+  ctx.ref(RefKind::HardPointer, style);
+  return true;
+}
+
 bool encode_table(EncodeContext& ctx, PairCursor& in) {
   PairView all(in);
   PairView ref = all.sub("AcDbBlockReference");
   TablePairs t = split_cells(all.sub("AcDbTable").all());
   PairView head(t.head);
   BitWriter& w = *ctx.data;
-  // The content structure of 2010 and later is read, but some of its fields are not
-  // understood well enough to write; such tables are left out.
-  if (ctx.r2010_plus()) return false;
   if (ref.integer(66) != 0 || head.integer(94) || head.integer(95) || head.integer(96)) return false;
   const std::uint32_t table_over = std::uint32_t(head.integer(93));
   if (table_over & ~kTableKnown) return false;
@@ -894,6 +1227,15 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
   }
   w.bd(ref.radians(50));
   w.point3bd(ref.extrusion());
+  auto known = [&](std::uint64_t h) { return h != 0 && (!ctx.lookup || ctx.lookup->object(h)) ? h : 0; };
+  std::uint64_t block = ctx.handle_of("BLOCK_RECORD", ref.text(2));
+  if (block == 0) block = known(head.handle(343));
+  if (block == 0) return false;
+  if (ctx.r2010_plus()) {
+    if (!encode_table_content(ctx, t, head, block, known(head.handle(342)), widths, heights, known)) return false;
+    consume(in);
+    return true;
+  }
   w.b(false);
   w.bs(std::int16_t(head.integer(90, 22)));
   w.point3bd(head.point(11, Vec3{1, 0, 0}));
@@ -982,10 +1324,6 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
       if (table_over & (0x100000u << k)) w.bd(row_heights[std::size_t(k)]);
   }
   for (int k = 0; k < 3; ++k) w.b(false);
-  auto known = [&](std::uint64_t h) { return h != 0 && (!ctx.lookup || ctx.lookup->object(h)) ? h : 0; };
-  std::uint64_t block = ctx.handle_of("BLOCK_RECORD", ref.text(2));
-  if (block == 0) block = known(head.handle(343));
-  if (block == 0) return false;
   ctx.ref(RefKind::HardPointer, block);
   ctx.ref(RefKind::HardPointer, known(head.handle(342)));
   for (std::uint64_t h : blocks) ctx.ref(RefKind::HardPointer, h == 0 ? 0 : known(h));

@@ -179,5 +179,80 @@ TEST(TableCorpus, CellsWithTextAloneSavedAs2007GetTheirValues) {
   EXPECT_EQ(shown, texts);
 }
 
+// The samples of 2010 and later, each with its DXF twin.
+struct Sample {
+  const char* version;
+  DwgFileVersion file_version;
+};
+constexpr Sample kContentSamples[] = {
+    {"AC1024", DwgFileVersion::R2010}, {"AC1027", DwgFileVersion::R2013}, {"AC1032", DwgFileVersion::R2018}};
+
+std::string sample_path(const Sample& s, const char* suffix) {
+  return std::string("/work/shared/corpus/acadsharp/sample_") + s.version + suffix;
+}
+
+DwgDocument reread(const DwgDocument& doc) {
+  std::vector<std::string> left_out;
+  auto bytes = write_dwg_listing_left_out(doc, left_out);
+  EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error());
+  if (!bytes) return {};
+  EXPECT_EQ(std::count(left_out.begin(), left_out.end(), "ACAD_TABLE"), 0);
+  auto back = read_dwg(*bytes);
+  EXPECT_TRUE(back) << (back ? "" : back.error());
+  return back ? std::move(back->document) : DwgDocument{};
+}
+
+// Saved at its own version, each sample's tables read back to the pairs they were read
+// as, and its twin's tables to the twin's.
+TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
+  for (const Sample& s : kContentSamples) {
+    SCOPED_TRACE(s.version);
+    const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
+    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
+    const std::string bytes = slurp(dwg.c_str());
+    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(read->document.version, s.file_version);
+    expect_same_tables(reread(read->document), read->document, false);
+
+    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    ASSERT_TRUE(twin) << twin.error();
+    ASSERT_EQ(twin->version, s.file_version);
+    expect_same_tables(reread(*twin), *twin, false);
+  }
+}
+
+// DWG to DXF text and back to DWG 2018 keeps the tables.
+TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
+  const Sample& s = kContentSamples[2];
+  const std::string dwg = sample_path(s, ".dwg");
+  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "corpus missing";
+  const std::string bytes = slurp(dwg.c_str());
+  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  ASSERT_TRUE(read) << read.error();
+  std::string text;
+  ASSERT_TRUE(write_document_dxf(read->document, [&](std::string_view run) {
+    text += run;
+    return true;
+  }));
+  auto from_text = read_dxf_into_document(text);
+  ASSERT_TRUE(from_text) << from_text.error();
+  ASSERT_EQ(from_text->version, DwgFileVersion::R2018);
+  // The 2018 table style is kept as read, which DXF text cannot carry: the tables come
+  // back with the default style (none named) and everything else equal.
+  DwgDocument back = reread(*from_text);
+  for (DwgDocument* doc : {&back, &read->document})
+    for (auto& o : doc->objects) {
+      if (o.type != "ACAD_TABLE") continue;
+      for (auto& p : o.pairs)
+        if (p.code == 342 && doc == &back) {
+          const DwgObject* style = doc->object(pair_handle(p));
+          EXPECT_TRUE(pair_handle(p) == 0 || (style && style->type == "TABLESTYLE")) << dxf::pair_value_to_string(p);
+        }
+      std::erase_if(o.pairs, [](const dxf::DxfPair& p) { return p.code == 342; });
+    }
+  expect_same_tables(back, read->document, false);
+}
+
 }  // namespace
 }  // namespace quodra::dwg
