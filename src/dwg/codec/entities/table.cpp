@@ -1060,6 +1060,16 @@ bool plan_cell(std::span<const dxf::DxfPair> whole, CellPlan& plan) {
   return true;
 }
 
+// The table style a table of 2010 or later may refer to: a style of that layout is
+// written only as it was read from a file of the same version (its layout is kept
+// undecoded), so a table whose style is left out refers to none and takes the default.
+std::uint64_t written_style(const EncodeContext& ctx, std::uint64_t style) {
+  const DwgObject* o = style != 0 && ctx.lookup ? ctx.lookup->object(style) : nullptr;
+  if (!o) return style;
+  if (o->type != "TABLESTYLE") return 0;
+  return o->undecoded() && o->raw->version == ctx.version ? style : 0;
+}
+
 // The content structure after the placement. `block` is the table's block record, `style`
 // its table style (0 when the file holds none).
 bool encode_table_content(EncodeContext& ctx, const TablePairs& t, PairView head, std::uint64_t block,
@@ -1232,7 +1242,8 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
   if (block == 0) block = known(head.handle(343));
   if (block == 0) return false;
   if (ctx.r2010_plus()) {
-    if (!encode_table_content(ctx, t, head, block, known(head.handle(342)), widths, heights, known)) return false;
+    if (!encode_table_content(ctx, t, head, block, written_style(ctx, known(head.handle(342))), widths, heights, known))
+      return false;
     consume(in);
     return true;
   }

@@ -191,6 +191,21 @@ std::string sample_path(const Sample& s, const char* suffix) {
   return std::string("/work/shared/corpus/acadsharp/sample_") + s.version + suffix;
 }
 
+// A table style of 2010 and later is written only as read from a file of that version;
+// a table whose style is left out comes back with none (the default). Checks that and
+// takes the style references out of the tables of both documents.
+void expect_default_style_and_drop(DwgDocument& back, DwgDocument& want) {
+  for (DwgDocument* doc : {&back, &want})
+    for (auto& o : doc->objects) {
+      if (o.type != "ACAD_TABLE") continue;
+      for (const auto& p : o.pairs)
+        if (p.code == 342 && doc == &back) {
+          EXPECT_EQ(pair_handle(p), 0u);
+        }
+      std::erase_if(o.pairs, [](const dxf::DxfPair& p) { return p.code == 342; });
+    }
+}
+
 DwgDocument reread(const DwgDocument& doc) {
   std::vector<std::string> left_out;
   auto bytes = write_dwg_listing_left_out(doc, left_out);
@@ -218,7 +233,9 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     ASSERT_EQ(twin->version, s.file_version);
-    expect_same_tables(reread(*twin), *twin, false);
+    DwgDocument back = reread(*twin);
+    expect_default_style_and_drop(back, *twin);
+    expect_same_tables(back, *twin, false);
   }
 }
 
@@ -239,18 +256,9 @@ TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
   ASSERT_TRUE(from_text) << from_text.error();
   ASSERT_EQ(from_text->version, DwgFileVersion::R2018);
   // The 2018 table style is kept as read, which DXF text cannot carry: the tables come
-  // back with the default style (none named) and everything else equal.
+  // back with the default style and everything else equal.
   DwgDocument back = reread(*from_text);
-  for (DwgDocument* doc : {&back, &read->document})
-    for (auto& o : doc->objects) {
-      if (o.type != "ACAD_TABLE") continue;
-      for (auto& p : o.pairs)
-        if (p.code == 342 && doc == &back) {
-          const DwgObject* style = doc->object(pair_handle(p));
-          EXPECT_TRUE(pair_handle(p) == 0 || (style && style->type == "TABLESTYLE")) << dxf::pair_value_to_string(p);
-        }
-      std::erase_if(o.pairs, [](const dxf::DxfPair& p) { return p.code == 342; });
-    }
+  expect_default_style_and_drop(back, read->document);
   expect_same_tables(back, read->document, false);
 }
 

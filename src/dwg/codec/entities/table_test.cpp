@@ -1,6 +1,7 @@
 // The table record of 2010 and later on a small hand-built record: one column, one row,
 // one empty cell. It reads as DXF's cell list, and counts a damaged record declares
-// beyond its bits are refused before anything is allocated from them.
+// beyond its bits are refused before anything is allocated from them. A cell list
+// written in that structure reads back the same, or is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +153,110 @@ TEST(TableContent, DamagedCountsAreRefused) {
   // The same record with its counts intact, and with a border count that fits, reads.
   std::vector<DxfPair> out;
   EXPECT_TRUE(decode(table_record({.borders = 0}), out));
+}
+
+// A table of 2010 and later written from its cell list, for a cell list given as the
+// reader gives it: "code=value" texts, from the AcDbTable marker on.
+std::vector<DxfPair> pairs_of(const std::vector<std::string>& texts) {
+  std::vector<DxfPair> out{DxfPair::text(100, "AcDbBlockReference"), DxfPair::text(2, "*T1")};
+  out.push_back(DxfPair::real(10, 5));
+  out.push_back(DxfPair::real(20, 6));
+  out.push_back(DxfPair::real(30, 0));
+  for (const std::string& t : texts) {
+    const auto eq = t.find('=');
+    const int code = std::stoi(t.substr(0, eq));
+    const std::string v = t.substr(eq + 1);
+    if (code == 340 || code == 342 || code == 343) out.push_back(handle_pair(code, std::stoull(v, nullptr, 16)));
+    else if ((code >= 10 && code < 60) || (code >= 140 && code < 150)) out.push_back(DxfPair::real(code, std::stod(v)));
+    else if (code == 1 || code == 2 || code == 100 || (code >= 300 && code < 310)) out.push_back(DxfPair::text(code, v));
+    else out.push_back(DxfPair::integer(code, std::stoll(v)));
+  }
+  return out;
+}
+
+bool encode(const std::vector<DxfPair>& pairs, Streams& st) {
+  const ObjectCodec* codec = codec_for_class("ACAD_TABLE");
+  if (!codec) return false;
+  BitWriter w, s, h;
+  EncodeContext ctx;
+  ctx.version = DwgFileVersion::R2018;
+  ctx.self = 0x100;
+  ctx.data = &w;
+  ctx.strings = &s;
+  ctx.handles = &h;
+  PairCursor in(pairs);
+  if (!codec->encode(ctx, in)) return false;
+  st = {w.bytes(), s.bytes(), h.bytes(), w.position()};
+  return true;
+}
+
+// Three rows of two cells: a title over both columns, a filled text cell and a block
+// cell with an edge of its own, data cells with a colour and no fill; the data rows'
+// text height and a margin are the table's.
+const std::vector<std::string> kTable = {
+    "100=AcDbTable", "280=0", "342=87", "343=70", "11=1.0", "21=0.0", "31=0.0", "90=22", "91=3", "92=2",
+    "93=4194312", "94=0", "95=0", "96=0", "40=0.05", "140=0.18", "141=1.0", "141=0.75", "141=0.75", "142=2.5",
+    "142=3.0",
+    // The title, over both columns, and the cell it covers.
+    "171=1", "172=0", "173=0", "174=0", "175=2", "176=1", "91=33", "178=0", "145=0.0", "170=5", "140=0.3", "92=0",
+    "301=CELL_VALUE", "93=6", "90=4", "1=Title", "94=0", "300=", "302=Title", "304=ACVALUE_END",
+    "171=1", "172=0", "173=1", "174=0", "175=1", "176=1", "91=0", "178=0", "145=0.0", "92=0", "301=CELL_VALUE",
+    "93=7", "90=0", "94=0", "300=", "302=", "304=ACVALUE_END",
+    // A filled cell holding a whole number; a block scaled to fit, with its right edge.
+    "171=1", "172=0", "173=0", "174=0", "175=1", "176=1", "91=6", "178=0", "145=90.0", "63=1", "283=0", "92=0",
+    "301=CELL_VALUE", "93=0", "90=1", "91=42", "94=0", "300=", "302=42", "304=ACVALUE_END",
+    "171=2", "172=2", "173=0", "174=1", "175=1", "176=1", "91=34944", "178=0", "145=0.0", "340=99", "144=0.5",
+    "179=0", "275=50", "65=3", "285=1", "92=0", "301=CELL_VALUE", "93=1", "90=4", "94=0", "300=", "302=",
+    "304=ACVALUE_END",
+    // Data cells with their own heights: a coloured text, an empty cell without fill.
+    "171=1", "172=0", "173=0", "174=0", "175=1", "176=1", "91=262184", "178=0", "145=0.0", "64=1", "140=0.18",
+    "92=0", "301=CELL_VALUE", "93=6", "90=4", "1=a", "94=0", "300=", "302=a", "304=ACVALUE_END",
+    "171=1", "172=0", "173=0", "174=0", "175=1", "176=1", "91=34", "178=0", "145=0.0", "283=1", "140=0.2",
+    "92=0", "301=CELL_VALUE", "93=7", "90=0", "94=0", "300=", "302=", "304=ACVALUE_END"};
+
+std::vector<std::string> from_table_marker(const std::vector<DxfPair>& pairs) {
+  const auto got = texts(pairs);
+  return {std::find(got.begin(), got.end(), "100=AcDbTable"), got.end()};
+}
+
+TEST(TableContent, ACellListWrittenReadsBackTheSame) {
+  Streams st;
+  ASSERT_TRUE(encode(pairs_of(kTable), st));
+  std::vector<DxfPair> out;
+  ASSERT_TRUE(decode(st, out));
+  const auto got = from_table_marker(out);
+  for (std::size_t i = 0; i < std::min(got.size(), kTable.size()); ++i)
+    ASSERT_EQ(got[i], kTable[i]) << "pair " << i;
+  EXPECT_EQ(got.size(), kTable.size());
+}
+
+// Cell lists no content structure reads back as they are: the table is left out
+// rather than written as something else.
+TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
+  auto with = [](std::size_t at, const std::string& pair) {
+    auto t = kTable;
+    EXPECT_LT(at, t.size()) << pair;
+    if (at < t.size()) t[at] = pair;
+    return t;
+  };
+  auto index_of = [](const std::string& pair, std::size_t from = 0) {
+    return std::size_t(std::find(kTable.begin() + std::ptrdiff_t(from), kTable.end(), pair) - kTable.begin());
+  };
+  const std::size_t block_edges = index_of("172=2");
+  const std::vector<std::vector<std::string>> rows = {
+      with(block_edges, "172=0"),                        // edge flags that disagree with the edge overrides
+      with(index_of("173=1"), "173=0"),                  // a covered cell not marked as merged
+      with(index_of("175=2"), "175=3"),                  // a span beyond the grid
+      with(index_of("174=0", index_of("171=1", 40)), "174=1"),  // a text cell fitted like a block
+      with(index_of("63=1"), "63=300"),                  // a colour that is no colour number
+      with(index_of("283=1"), "283=0"),                  // no fill with a fill colour missing
+      with(index_of("93=4194312"), "93=1048584"),        // a title height no title row carries
+      with(index_of("91=6"), "91=22"),                   // a text-style override
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Streams st;
+    EXPECT_FALSE(encode(pairs_of(rows[i]), st)) << i;
+  }
 }
 
 }  // namespace
