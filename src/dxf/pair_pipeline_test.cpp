@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dxf/pair_pipeline.h"
 #include "dxf/pair_writer.h"
@@ -16,13 +17,9 @@ std::string many_lines(int n) {
   return s + "0\nENDSEC\n0\nEOF\n";
 }
 
-TEST(PairPipeline, WorkerThreadKeepsOrderAndReportsErrors) {
-  const std::string text = many_lines(60'000);
-  auto whole = parse_dxf_text(text, 50'000'000);
-  ASSERT_TRUE(whole);
-  ASSERT_GT(whole->size(), 200'000u);
-
-  auto stream = DxfPairStream::open(text, 50'000'000);
+// Walks the bytes in chunks on the worker thread: many chunks, joined they are the whole read.
+void expect_chunked_walk_gives(const std::string& bytes, const std::vector<DxfPair>& whole) {
+  auto stream = DxfPairStream::open(bytes, 50'000'000);
   ASSERT_TRUE(stream);
   std::vector<DxfPair> joined;
   std::size_t chunks = 0;
@@ -32,7 +29,16 @@ TEST(PairPipeline, WorkerThreadKeepsOrderAndReportsErrors) {
   });
   ASSERT_TRUE(walked) << walked.error().message();
   EXPECT_GT(chunks, 50u);
-  EXPECT_TRUE(joined == *whole);
+  EXPECT_TRUE(joined == whole);
+}
+
+TEST(PairPipeline, WorkerThreadKeepsOrderAndReportsErrors) {
+  const std::string text = many_lines(60'000);
+  auto whole = parse_dxf_text(text, 50'000'000);
+  ASSERT_TRUE(whole);
+  ASSERT_GT(whole->size(), 200'000u);
+
+  expect_chunked_walk_gives(text, *whole);
 
   // A bad code near the end fails the whole walk with the plain reader's message.
   const std::string bad = text.substr(0, text.size() - 20) + "x1\n0\n0\nEOF\n";
@@ -55,17 +61,7 @@ TEST(PairPipeline, BinaryFileReadOnTheWorkerThread) {
   auto whole = parse_dxf_text(text, 50'000'000);
   ASSERT_TRUE(whole);
   const std::string binary = dxf_pairs_to_binary(*whole, Utf8{});
-  auto stream = DxfPairStream::open(binary, 50'000'000);
-  ASSERT_TRUE(stream);
-  std::vector<DxfPair> joined;
-  std::size_t chunks = 0;
-  auto walked = walk_pair_chunks(**stream, 4096, [&](std::vector<DxfPair>& c) {
-    ++chunks;
-    joined.insert(joined.end(), c.begin(), c.end());
-  });
-  ASSERT_TRUE(walked) << walked.error().message();
-  EXPECT_GT(chunks, 50u);
-  EXPECT_TRUE(joined == *whole);
+  expect_chunked_walk_gives(binary, *whole);
 
   auto again = DxfPairStream::open(binary, 50'000'000);
   ASSERT_TRUE(again);
