@@ -15,7 +15,7 @@
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
 
 std::vector<std::uint8_t> slurp(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,7 +60,7 @@ std::vector<std::string> model_space_types(const DwgDocument& doc) {
 }
 
 TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
-  const char* dxf_path = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  const char* dxf_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
   if (!std::filesystem::exists(kSample) || !std::filesystem::exists(dxf_path)) GTEST_SKIP() << "corpus missing";
   auto read = read_dwg(slurp(kSample));
   ASSERT_TRUE(read) << read.error();
@@ -87,8 +87,8 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
 }
 
 TEST(DwgReadCorpus, BinaryDxfReadsAsItsTextTwin) {
-  const char* text_path = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
-  const char* binary_path = "/work/shared/corpus/acadsharp/sample_AC1015_binary.dxf";
+  const char* text_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  const char* binary_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_binary.dxf";
   if (!std::filesystem::exists(text_path) || !std::filesystem::exists(binary_path)) GTEST_SKIP() << "corpus missing";
   const auto t = slurp(text_path), b = slurp(binary_path);
   auto text = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(t.data()), t.size()));

@@ -212,7 +212,7 @@ TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
   EXPECT_EQ(r.error(), "DXF output refused");
 }
 
-const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
 
 std::map<std::string, int> entity_types(const DwgDocument& doc) {
   std::map<std::string, int> m;

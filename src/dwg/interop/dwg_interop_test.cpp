@@ -61,7 +61,7 @@ std::vector<std::uint8_t> small_drawing() {
 
 TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
   std::vector<std::string> files{save("empty.dwg", *write_dwg(DwgDocument{})), save("small.dwg", small_drawing())};
-  const char* sample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+  const char* sample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
   if (fs::exists(sample)) {
     std::ifstream in(sample, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -11,7 +11,7 @@ namespace quodra::engine {
 namespace {
 
 TEST(AuditCorpus, RepairsAreComplete) {
-  const std::filesystem::path root = "/work/shared/corpus";
+  const std::filesystem::path root = QUODRA_SOURCE_DIR "/../shared/corpus";
   if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus";
   std::size_t audited = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 std::string corpus_dir() {
   const char* env = std::getenv("QUODRA_CORPUS");
-  return env ? env : "/work/shared/corpus";
+  return env ? env : QUODRA_SOURCE_DIR "/../shared/corpus";
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {

@@ -115,7 +115,7 @@ std::vector<DxfPair> body(const std::vector<DxfPair>& pairs) {
 
 TEST(EntityDxfCorpus, TheDxfTwinsEntitiesKeepTheirGroupsThroughDwgRecords) {
   const char* env = std::getenv("QUODRA_CORPUS");
-  const std::string path = std::string(env ? env : "/work/shared/corpus") + "/acadsharp/sample_AC1015_ascii.dxf";
+  const std::string path = std::string(env ? env : QUODRA_SOURCE_DIR "/../shared/corpus") + "/acadsharp/sample_AC1015_ascii.dxf";
   const std::string text = read_text(path);
   if (text.empty()) GTEST_SKIP() << "corpus missing: " << path;
   auto pairs = dxf::parse_dxf_text(text, 1u << 30);

@@ -37,7 +37,7 @@ std::size_t count(const std::string& s, const std::string& what) {
 TEST(EntityInterop, GdalFindsTheSameFeaturesInOurFileAsInTheSample) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "set QUODRA_INTEROP=1 to run the independent readers";
   const char* env = std::getenv("QUODRA_CORPUS");
-  const std::string corpus = std::string(env ? env : "/work/shared/corpus") + "/acadsharp/";
+  const std::string corpus = std::string(env ? env : QUODRA_SOURCE_DIR "/../shared/corpus") + "/acadsharp/";
   const std::string path = corpus + "sample_AC1015_ascii.dxf", dwg_path = corpus + "sample_AC1015.dwg";
   std::ifstream in(path, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};

@@ -18,8 +18,8 @@
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
-const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
 
 std::string slurp(const char* path) {
   std::ifstream f(path, std::ios::binary);

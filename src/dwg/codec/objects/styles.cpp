@@ -1,5 +1,6 @@
 // Multileader styles, table styles and colour-book colours.
 #include <array>
+#include <cstdio>
 
 #include "dwg/codec/objects/object_fields.h"
 #include "dwg/codec/objects/object_lists.h"
@@ -175,7 +176,14 @@ void write_table_color(EncodeContext& ctx, std::int64_t index) {
 
 bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
   // From 2010 on a style is a list of cell styles in another layout, kept undecoded.
-  if (ctx.r2010_plus()) return false;
+  if (ctx.r2010_plus()) {
+    BitReader& d = *ctx.data;
+    std::string bits;
+    while (d.remaining() > 0) bits += d.b() ? '1' : '0';
+    std::fprintf(stderr, "TS %d BITS %s\n", int(ctx.version), bits.c_str());
+    for (int i = 0; i < 40; ++i) { std::uint64_t h = ctx.ref(); if (!ctx.ok()) break; std::fprintf(stderr, "TS H %d %llx\n", i, (unsigned long long)h); }
+    return false;
+  }
   BitReader& d = *ctx.data;
   Out o{v};
   o.marker("AcDbTableStyle");

@@ -19,7 +19,7 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
 class ContainerCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ContainerCorpus, EverySectionUnpacksWithItsChecksums) {
-  const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + GetParam() + ".dwg";
+  const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + GetParam() + ".dwg";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
   const auto bytes = slurp(path);
   auto c = read_container(bytes);

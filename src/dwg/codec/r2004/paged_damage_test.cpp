@@ -27,7 +27,7 @@ std::vector<std::uint8_t> our_file(DwgFileVersion v) {
 TEST(PagedDamage, CutAndFlippedCopiesFailAsValues) {
   std::vector<std::vector<std::uint8_t>> files;
   for (const char* v : {"AC1018", "AC1032"}) {
-    const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + v + ".dwg";
+    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + ".dwg";
     if (std::filesystem::exists(path)) files.push_back(slurp(path));
   }
   files.push_back(our_file(DwgFileVersion::R2010));

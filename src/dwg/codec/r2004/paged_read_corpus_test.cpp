@@ -22,7 +22,7 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
 }
 
 std::string sample(const char* v, const char* suffix) {
-  return std::string("/work/shared/corpus/acadsharp/sample_") + v + suffix;
+  return std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + suffix;
 }
 
 class PagedReadCorpus : public ::testing::TestWithParam<const char*> {};

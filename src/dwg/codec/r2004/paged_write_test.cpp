@@ -35,7 +35,7 @@ constexpr DwgFileVersion kPaged[] = {DwgFileVersion::R2004, DwgFileVersion::R201
                                      DwgFileVersion::R2018};
 
 TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
-  const char* path = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+  const char* path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
   auto source = read_dwg(slurp(path));
   ASSERT_TRUE(source) << source.error();
@@ -112,7 +112,7 @@ std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocume
 TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
   for (const char* v : {"AC1018", "AC1024", "AC1027", "AC1032"}) {
     SCOPED_TRACE(v);
-    const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + v + "_ascii.dxf";
+    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + "_ascii.dxf";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
     const auto text = slurp(path);
     auto doc = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
@@ -172,7 +172,7 @@ TEST(PagedWrite, SectionsListedAndPlacedAsInRealFiles) {
   const std::vector<std::string> skip = {"AcDb:AppInfoHistory", "AcDb:AcDsPrototype_1b"};
   for (auto [v, sample] : {std::pair{DwgFileVersion::R2004, "AC1018"}, std::pair{DwgFileVersion::R2018, "AC1032"}}) {
     SCOPED_TRACE(sample);
-    const std::string path = std::string("/work/shared/corpus/acadsharp/sample_") + sample + ".dwg";
+    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + sample + ".dwg";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
     const auto real = slurp(path);
     auto rc = r2004::read_container(real);

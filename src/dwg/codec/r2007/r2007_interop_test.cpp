@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "interop tests run with QUODRA_INTEROP=1";
-  const std::string sample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
+  const std::string sample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
   std::ifstream in(sample, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   if (bytes.empty()) GTEST_SKIP() << "corpus missing";

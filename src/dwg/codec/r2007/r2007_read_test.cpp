@@ -19,8 +19,8 @@
 namespace quodra::dwg::r2007 {
 namespace {
 
-const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
-const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
+const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
 
 std::vector<std::uint8_t> slurp(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -322,7 +322,7 @@ TEST(R2007Write, SampleRecontaineredReadsTheSame) {
 }
 
 TEST(R2007Write, DrawingsWrittenAs2007ReadBack) {
-  const char* twin_2000 = "/work/shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+  const char* twin_2000 = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
   if (!std::filesystem::exists(kSample) || !std::filesystem::exists(twin_2000)) GTEST_SKIP() << "corpus missing";
   auto sample = read_dwg(slurp(kSample));
   ASSERT_TRUE(sample) << sample.error();

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = "/work/shared/corpus";
+const fs::path kCorpus = QUODRA_SOURCE_DIR "/../shared/corpus";
 
 void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 

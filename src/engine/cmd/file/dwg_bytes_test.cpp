@@ -13,7 +13,7 @@
 namespace quodra::engine {
 namespace {
 
-const std::filesystem::path kSample = "/work/shared/corpus/acadsharp/sample_AC1015.dwg";
+const std::filesystem::path kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

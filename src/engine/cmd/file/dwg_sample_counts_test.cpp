@@ -16,7 +16,7 @@
 namespace quodra::engine {
 namespace {
 
-const std::filesystem::path kDir = "/work/shared/corpus/acadsharp";
+const std::filesystem::path kDir = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp";
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
