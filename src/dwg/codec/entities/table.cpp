@@ -1060,14 +1060,25 @@ bool plan_cell(std::span<const dxf::DxfPair> whole, CellPlan& plan) {
   return true;
 }
 
-// The table style a table of 2010 or later may refer to: a style of that layout is
-// written only as it was read from a file of the same version (its layout is kept
-// undecoded), so a table whose style is left out refers to none and takes the default.
+// The table style a table of 2010 or later refers to, when the style is written: kept
+// as read from a file of the same version, or encodable from its groups (the style
+// codec is tried on a scratch record). A table whose style is left out refers to none
+// and takes the default, rather than to a record the file does not hold.
 std::uint64_t written_style(const EncodeContext& ctx, std::uint64_t style) {
   const DwgObject* o = style != 0 && ctx.lookup ? ctx.lookup->object(style) : nullptr;
   if (!o) return style;
   if (o->type != "TABLESTYLE") return 0;
-  return o->undecoded() && o->raw->version == ctx.version ? style : 0;
+  if (o->undecoded()) return o->raw->version == ctx.version ? style : 0;
+  const ObjectCodec* codec = codec_for_class("TABLESTYLE");
+  if (!codec || !codec->encode) return 0;
+  BitWriter data, strings, handles;
+  EncodeContext scratch = ctx;
+  scratch.data = &data;
+  scratch.strings = &strings;
+  scratch.handles = &handles;
+  scratch.object = o;
+  PairCursor in(o->pairs);
+  return codec->encode(scratch, in) ? style : 0;
 }
 
 // The content structure after the placement. `block` is the table's block record, `style`

@@ -1,5 +1,6 @@
 // Tables and table styles of the samples against their DXF twins: read from the DWG
-// file they equal the twin's, and the twin's saved as DWG 2007 come back equal.
+// file they equal the twin's, and the twin's saved as DWG (2007, 2010, 2013, 2018)
+// come back equal.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,9 +192,8 @@ std::string sample_path(const Sample& s, const char* suffix) {
   return std::string("/work/shared/corpus/acadsharp/sample_") + s.version + suffix;
 }
 
-// A table style of 2010 and later is written only as read from a file of that version;
-// a table whose style is left out comes back with none (the default). Checks that and
-// takes the style references out of the tables of both documents.
+// Checks that the tables read back refer to no table style, and takes the style
+// references out of the tables of both documents.
 void expect_default_style_and_drop(DwgDocument& back, DwgDocument& want) {
   for (DwgDocument* doc : {&back, &want})
     for (auto& o : doc->objects) {
@@ -233,9 +233,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     ASSERT_EQ(twin->version, s.file_version);
-    DwgDocument back = reread(*twin);
-    expect_default_style_and_drop(back, *twin);
-    expect_same_tables(back, *twin, false);
+    expect_same_tables(reread(*twin), *twin, false);
   }
 }
 
@@ -255,11 +253,56 @@ TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
   auto from_text = read_dxf_into_document(text);
   ASSERT_TRUE(from_text) << from_text.error();
   ASSERT_EQ(from_text->version, DwgFileVersion::R2018);
-  // The 2018 table style is kept as read, which DXF text cannot carry: the tables come
-  // back with the default style and everything else equal.
-  DwgDocument back = reread(*from_text);
-  expect_default_style_and_drop(back, read->document);
-  expect_same_tables(back, read->document, false);
+  expect_same_tables(reread(*from_text), read->document, false);
+}
+
+// Each sample's table style read equals its twin's, and the twin's saved at its
+// version comes back equal.
+TEST(TableCorpus, TheTableStylesOf2010AndLaterReadAndSavedEqualTheTwins) {
+  for (const Sample& s : kContentSamples) {
+    SCOPED_TRACE(s.version);
+    const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
+    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
+    const std::string bytes = slurp(dwg.c_str());
+    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    ASSERT_TRUE(read) << read.error();
+    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    ASSERT_TRUE(twin) << twin.error();
+    const DwgObject* want = twin->object(0x87);
+    ASSERT_TRUE(want && want->type == "TABLESTYLE");
+    const auto expected = table_pairs(*twin, *want, false, "AcDbTableStyle");
+    ASSERT_GT(expected.size(), 60u);
+    const DwgDocument back = reread(*twin);
+    for (const DwgDocument* doc : {static_cast<const DwgDocument*>(&read->document), &back}) {
+      const DwgObject* got = doc->object(0x87);
+      ASSERT_TRUE(got && !got->undecoded());
+      EXPECT_EQ(table_pairs(*doc, *got, false, "AcDbTableStyle"), expected);
+    }
+  }
+}
+
+// A table style whose groups the layout of 2010 and later cannot hold is left out, and
+// the tables that used it come back with no style (the default), never with a reference
+// to a record the file lacks.
+TEST(TableCorpus, ATableWhoseStyleIsLeftOutComesBackWithTheDefault) {
+  const Sample& s = kContentSamples[0];
+  const std::string dxf = sample_path(s, "_ascii.dxf");
+  if (!std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
+  auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+  ASSERT_TRUE(twin) << twin.error();
+  DwgObject* style = twin->object(0x87);
+  ASSERT_TRUE(style);
+  for (auto& p : style->pairs)
+    if (p.code == 71) p = dxf::DxfPair::integer(71, 1);  // a flow direction it has no field for
+  std::vector<std::string> left_out;
+  auto bytes = write_dwg_listing_left_out(*twin, left_out);
+  ASSERT_TRUE(bytes) << bytes.error();
+  EXPECT_EQ(std::count(left_out.begin(), left_out.end(), "TABLESTYLE"), 1);
+  auto back = read_dwg(*bytes);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->document.object(0x87), nullptr);
+  expect_default_style_and_drop(back->document, *twin);
+  expect_same_tables(back->document, *twin, false);
 }
 
 }  // namespace

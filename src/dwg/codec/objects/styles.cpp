@@ -1,6 +1,6 @@
 // Multileader styles, table styles and colour-book colours.
+#include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "dwg/codec/objects/object_fields.h"
 #include "dwg/codec/objects/object_lists.h"
@@ -164,7 +164,7 @@ bool encode_mleader_style(EncodeContext& ctx, PairCursor& in) {
 
 // ---- TABLESTYLE ----
 
-constexpr int kCellStyles = 3;  // data, header, title
+constexpr int kCellStyles = 3;  // data, title, header
 constexpr int kBorders = 6;
 
 // Table styles keep their colours with value and names in files of every version.
@@ -174,16 +174,288 @@ void write_table_color(EncodeContext& ctx, std::int64_t index) {
   ctx.data->cmc(make_color(index), true, ctx.r2007_plus());
 }
 
-bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
-  // From 2010 on a style is a list of cell styles in another layout, kept undecoded.
-  if (ctx.r2010_plus()) {
-    BitReader& d = *ctx.data;
-    std::string bits;
-    while (d.remaining() > 0) bits += d.b() ? '1' : '0';
-    std::fprintf(stderr, "TS %d BITS %s\n", int(ctx.version), bits.c_str());
-    for (int i = 0; i < 40; ++i) { std::uint64_t h = ctx.ref(); if (!ctx.ok()) break; std::fprintf(stderr, "TS H %d %llx\n", i, (unsigned long long)h); }
-    return false;
+// From 2010 on a table style is its own cell style (the table-wide one) and a list of
+// cell styles, each in the layout the table record uses; DXF keeps the older form: the
+// table's margins and three cell styles (data, title, header) with their text, fill and
+// border properties. Fields DXF has no place for are written as the sample files carry
+// them; a style DXF cannot hold (other cell styles, a style without its properties) is
+// kept undecoded, and one whose DXF groups the list cannot hold is left out.
+
+// The cell styles DXF lists, by their id in the list: data, title, header.
+constexpr std::array<std::int32_t, kCellStyles> kCellStyleIds{3, 1, 2};
+// The name and the second trailing integer each cell style carries in the samples.
+constexpr std::array<std::string_view, 3> kCellStyleNames{"_TITLE", "_HEADER", "_DATA"};
+constexpr std::array<std::int32_t, 3> kCellStyleTails{1, 1, 2};
+// The merge flags of each: the title's cells are merged across the table.
+constexpr std::array<std::uint32_t, 3> kCellStyleMerge{0x8000, 0, 0};
+constexpr std::uint32_t kFillNone = 0xC8000000u;
+
+struct StyleBorder {
+  DwgColor color;
+  std::int32_t weight = -2, invisible = 0;
+};
+
+struct StyleCell {
+  DwgColor fill, text_color;
+  std::int32_t data_type = 512, unit_type = 0, align = 1;
+  std::string format;
+  std::uint64_t text_style = 0;
+  double height = 0.18;
+  std::array<double, 6> margins{};
+  std::array<StyleBorder, kBorders> borders{};  // by edge: top, inside horizontal, bottom, left, inside vertical, right
+};
+
+// A colour with its method byte; its names are in the string stream.
+DwgColor read_method_color(DecodeContext& ctx) {
+  BitReader& d = *ctx.data;
+  DwgColor c;
+  c.index = d.bs();
+  c.rgb_value = std::uint32_t(d.bl());
+  c.has_rgb = c.rgb_value != 0;
+  const std::uint8_t flags = d.rc();
+  if (flags & 1) c.name = ctx.text();
+  if (flags & 2) c.book_name = ctx.text();
+  return c;
+}
+
+void write_method_color(EncodeContext& ctx, std::uint32_t method_value) {
+  BitWriter& w = *ctx.data;
+  const std::uint32_t method = method_value >> 24;
+  w.bs(method == 0xC3 ? std::int16_t(method_value & 0xFF) : 0);
+  w.bl(std::int32_t(method_value));
+  w.rc(0);
+}
+
+// The method form of a colour number (0 ByBlock, 256 ByLayer, else an index).
+bool method_of(std::int64_t number, std::uint32_t& out) {
+  if (number < 0 || number > 256) return false;
+  out = number == 256 ? 0xC0000000u : number == 0 ? 0xC1000000u : 0xC3000000u | std::uint32_t(number);
+  return true;
+}
+
+// A cell style; `borders` tells whether it has the six borders (the listed ones) or
+// none (the table-wide one, whose borders DXF has no place for).
+bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
+  BitReader& d = *ctx.data;
+  d.bl();                          // kind
+  if (d.bs() == 0) return false;   // a style without its properties: DXF has none to give
+  d.bl();                          // overrides
+  d.bl();                          // merge flags
+  s.fill = read_method_color(ctx);
+  d.bl();  // content layout
+  d.bl();  // format overrides
+  d.bl();  // format flags
+  s.data_type = d.bl();
+  s.unit_type = d.bl();
+  s.format = ctx.text();
+  d.bd();  // rotation
+  d.bd();  // scale
+  s.align = d.bl();
+  s.text_color = read_method_color(ctx);
+  s.text_style = ctx.ref();
+  s.height = d.bd();
+  if (d.bs() & 1)
+    for (double& m : s.margins) m = d.bd();
+  const std::int32_t n = d.bl();
+  // A border takes at least five integers, a colour and a real.
+  if (n < 0 || n > kBorders || !fits(d, n, 24)) return false;
+  std::uint32_t seen = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t edge = d.bl();
+    d.bl();  // overrides
+    d.bl();  // type
+    StyleBorder b;
+    b.color = read_method_color(ctx);
+    b.weight = d.bl();
+    ctx.ref();  // linetype
+    b.invisible = d.bl();
+    d.bd();  // double line spacing
+    int k = 0;
+    while (k < kBorders && edge != (1 << k)) ++k;
+    if (k == kBorders || (seen & (1u << k))) return false;
+    seen |= 1u << k;
+    s.borders[std::size_t(k)] = b;
   }
+  return ctx.ok() && seen == (borders ? (1u << kBorders) - 1 : 0u);
+}
+
+void write_style_cell(EncodeContext& ctx, const StyleCell& s, std::uint32_t merge, std::uint32_t fill,
+                      std::uint32_t text_color, const std::array<std::uint32_t, kBorders>& border_colors,
+                      bool borders) {
+  BitWriter& w = *ctx.data;
+  w.bl(5);  // kind, as the samples carry it
+  w.bs(1);
+  w.bl(0);  // overrides
+  w.bl(std::int32_t(merge));
+  write_method_color(ctx, fill);
+  w.bl(1);  // content layout: flow
+  w.bl(0);  // format overrides
+  w.bl(0);  // format flags
+  w.bl(s.data_type);
+  w.bl(s.unit_type);
+  ctx.text(s.format);
+  w.bd(0);  // rotation
+  w.bd(1);  // scale
+  w.bl(s.align);
+  write_method_color(ctx, text_color);
+  ctx.ref(HP, s.text_style);
+  w.bd(s.height);
+  w.bs(1);
+  for (double m : s.margins) w.bd(m);
+  w.bl(borders ? kBorders : 0);
+  if (!borders) return;
+  for (int k = 0; k < kBorders; ++k) {
+    const StyleBorder& b = s.borders[std::size_t(k)];
+    w.bl(1 << k);
+    w.bl(0);  // overrides
+    w.bl(1);  // type: single line
+    write_method_color(ctx, border_colors[std::size_t(k)]);
+    w.bl(b.weight);
+    ctx.ref(HP, 0);  // linetype
+    w.bl(b.invisible);
+    w.bd(0.045);  // double line spacing, as the samples carry it
+  }
+}
+
+bool decode_table_style_2010(DecodeContext& ctx, std::vector<DxfPair>& v) {
+  BitReader& d = *ctx.data;
+  Out o{v};
+  o.marker("AcDbTableStyle");
+  o.integer(280, d.rc());  // version
+  o.text(3, ctx.text());
+  o.integer(70, d.bs());
+  d.bl();     // the table-wide cell style's id
+  ctx.ref();  // a reference the samples leave null
+  StyleCell table;
+  if (!read_style_cell(ctx, table, false)) return false;
+  d.bl();
+  d.bl();
+  ctx.text();  // its name
+  const std::int32_t n = d.bl();
+  // DXF holds the three cell styles a table style starts with, and no others.
+  if (n != kCellStyles) return false;
+  std::array<StyleCell, kCellStyles> cells;
+  std::uint32_t seen = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t id = d.bl();
+    if (id < 1 || id > kCellStyles || (seen & (1u << id))) return false;
+    seen |= 1u << id;
+    if (!read_style_cell(ctx, cells[std::size_t(id - 1)], true)) return false;
+    d.bl();
+    d.bl();
+    ctx.text();  // the cell style's name
+  }
+  // The layout read must end where the record's data ends; anything else is a form
+  // the samples do not show.
+  if (!ctx.ok() || d.position() != d.end()) return false;
+  // Flow direction and the title and header suppression have no field found in the
+  // samples' layout, which show them all off.
+  o.integer(71, 0);
+  o.real(40, table.margins[1]);
+  o.real(41, table.margins[0]);
+  o.integer(280, 0);
+  o.integer(281, 0);
+  for (std::int32_t id : kCellStyleIds) {
+    const StyleCell& c = cells[std::size_t(id - 1)];
+    const bool filled = c.fill.rgb_value != kFillNone;
+    ctx.name_ref(v, 7, c.text_style);
+    o.real(140, c.height);
+    o.integer(170, c.align);
+    o.integer(62, color_index(c.text_color));
+    o.integer(63, filled ? color_index(c.fill) : 7);
+    o.integer(283, filled ? 1 : 0);
+    o.integer(90, c.data_type);
+    o.integer(91, c.unit_type);
+    o.text(1, c.format);
+    for (int k = 0; k < kBorders; ++k) {
+      const StyleBorder& b = c.borders[std::size_t(k)];
+      o.integer(274 + k, b.weight);
+      o.integer(284 + k, b.invisible ? 0 : 1);
+      o.integer(64 + k, color_index(b.color));
+    }
+  }
+  return true;
+}
+
+// The groups of a 2010 style's head after its version (the first 280, before 3).
+View after_version(View s) {
+  auto all = s.all();
+  return !all.empty() && all.front().code == 280 ? View(all.subspan(1)) : s;
+}
+
+// The three DXF cell styles of a style, each from its 7 (text style) pair on.
+std::array<std::span<const DxfPair>, kCellStyles> dxf_cell_styles(View s) {
+  std::array<std::span<const DxfPair>, kCellStyles> cells;
+  auto all = s.all();
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < all.size() && found < kCellStyles; ++i) {
+    if (all[i].code != 7) continue;
+    std::size_t end = i + 1;
+    while (end < all.size() && all[end].code != 7) ++end;
+    cells[found++] = all.subspan(i, end - i);
+  }
+  return cells;
+}
+
+bool encode_table_style_2010(EncodeContext& ctx, PairCursor& in) {
+  const View s = View(in.all()).sub("AcDbTableStyle");
+  const View head = after_version(s);
+  // Groups the layout has no field for are refused unless they are the ones it implies.
+  if (head.integer(71) != 0 || head.integer(280) != 0 || head.integer(281) != 0) return false;
+  BitWriter& w = *ctx.data;
+  w.rc(0);  // version
+  ctx.text(head.text(3));
+  w.bs(std::int16_t(head.integer(70)));
+  const double hmargin = head.real(40, 0.06), vmargin = head.real(41, 0.06);
+  // The two spacings after the margins, as the samples carry them.
+  const std::array<double, 6> margins{vmargin, hmargin, vmargin, hmargin, 0.18, 0.18};
+  w.bl(101);  // the table-wide cell style's id, as in the samples
+  ctx.ref(HP, 0);
+  StyleCell table;
+  table.margins = margins;
+  write_style_cell(ctx, table, 0, kFillNone, 0xC1000000u, {}, false);
+  w.bl(4);  // as the samples carry them
+  w.bl(2);
+  ctx.text("Table");
+  w.bl(kCellStyles);
+  const auto dxf_cells = dxf_cell_styles(s);
+  for (std::int32_t id = 1; id <= kCellStyles; ++id) {
+    const auto at = std::size_t(std::find(kCellStyleIds.begin(), kCellStyleIds.end(), id) - kCellStyleIds.begin());
+    const View c(dxf_cells[at]);
+    StyleCell cell;
+    cell.margins = margins;
+    cell.text_style = ctx.handle_of("STYLE", c.text(7, "Standard"));
+    if (cell.text_style == 0) cell.text_style = ctx.handle_of("STYLE", "Standard");
+    cell.height = c.real(140, id == 1 ? 0.25 : 0.18);
+    cell.align = std::int32_t(c.integer(170, id == 3 ? 2 : 5));
+    cell.data_type = std::int32_t(c.integer(90, 512));
+    cell.unit_type = std::int32_t(c.integer(91, 0));
+    cell.format = c.text(1);
+    std::uint32_t fill = kFillNone, text_color = 0;
+    if (!method_of(c.integer(62, 0), text_color)) return false;
+    if (c.integer(283, 0) != 0) {
+      if (!method_of(c.integer(63, 7), fill)) return false;
+    } else if (c.integer(63, 7) != 7) {
+      return false;  // a fill colour kept while the fill is off: the layout has one colour
+    }
+    std::array<std::uint32_t, kBorders> border_colors{};
+    for (int k = 0; k < kBorders; ++k) {
+      cell.borders[std::size_t(k)].weight = std::int32_t(c.integer(274 + k, -2));
+      cell.borders[std::size_t(k)].invisible = c.integer(284 + k, 1) != 0 ? 0 : 1;
+      if (!method_of(c.integer(64 + k, 0), border_colors[std::size_t(k)])) return false;
+    }
+    w.bl(id);
+    write_style_cell(ctx, cell, kCellStyleMerge[std::size_t(id - 1)], fill, text_color, border_colors, true);
+    w.bl(id);
+    w.bl(kCellStyleTails[std::size_t(id - 1)]);
+    ctx.text(kCellStyleNames[std::size_t(id - 1)]);
+  }
+  in.seek(in.all().size());
+  return true;
+}
+
+bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
+  if (ctx.r2010_plus()) return decode_table_style_2010(ctx, v);
   BitReader& d = *ctx.data;
   Out o{v};
   o.marker("AcDbTableStyle");
@@ -221,10 +493,9 @@ bool decode_table_style(DecodeContext& ctx, std::vector<DxfPair>& v) {
 }
 
 bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
-  // The layout below is not the one of 2010 and later; such styles are left out rather
-  // than written in a form other readers would take apart wrongly.
-  if (ctx.r2010_plus()) return false;
-  View s = View(in.all()).sub("AcDbTableStyle");
+  if (ctx.r2010_plus()) return encode_table_style_2010(ctx, in);
+  // A style read from DXF of 2010 or later has its version before the other groups.
+  const View s = after_version(View(in.all()).sub("AcDbTableStyle"));
   BitWriter& w = *ctx.data;
   ctx.text(s.text(3));
   w.bs(std::int16_t(s.integer(70, 0)));
@@ -233,16 +504,7 @@ bool encode_table_style(EncodeContext& ctx, PairCursor& in) {
   w.bd(s.real(41, 0.06));
   w.b(s.integer(280, 0) != 0);
   w.b(s.integer(281, 0) != 0);
-  // Each cell style starts at its 7 (text style) pair.
-  std::array<std::span<const DxfPair>, kCellStyles> cells;
-  auto all = s.all();
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < all.size() && found < kCellStyles; ++i) {
-    if (all[i].code != 7) continue;
-    std::size_t end = i + 1;
-    while (end < all.size() && all[end].code != 7) ++end;
-    cells[found++] = all.subspan(i, end - i);
-  }
+  const auto cells = dxf_cell_styles(s);
   for (int i = 0; i < kCellStyles; ++i) {
     View c(cells[std::size_t(i)]);
     std::uint64_t style = ctx.handle_of("STYLE", c.text(7, "Standard"));
