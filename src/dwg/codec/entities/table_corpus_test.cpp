@@ -15,8 +15,8 @@
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = "/work/shared/corpus/acadsharp/sample_AC1021.dwg";
-const char* kTwin = "/work/shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
+const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
 
 std::string slurp(const char* path) {
   std::ifstream f(path, std::ios::binary);
@@ -85,8 +85,8 @@ TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
 TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
   for (const char* version : {"AC1024", "AC1027", "AC1032"}) {
     SCOPED_TRACE(version);
-    const std::string dwg = std::string("/work/shared/corpus/acadsharp/sample_") + version + ".dwg";
-    const std::string dxf = std::string("/work/shared/corpus/acadsharp/sample_") + version + "_ascii.dxf";
+    const std::string dwg = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + ".dwg";
+    const std::string dxf = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + "_ascii.dxf";
     if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
     const std::string bytes = slurp(dwg.c_str());
     auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -189,7 +189,7 @@ constexpr Sample kContentSamples[] = {
     {"AC1024", DwgFileVersion::R2010}, {"AC1027", DwgFileVersion::R2013}, {"AC1032", DwgFileVersion::R2018}};
 
 std::string sample_path(const Sample& s, const char* suffix) {
-  return std::string("/work/shared/corpus/acadsharp/sample_") + s.version + suffix;
+  return std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + s.version + suffix;
 }
 
 // Checks that the tables read back refer to no table style, and takes the style
