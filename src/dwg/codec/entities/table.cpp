@@ -37,6 +37,25 @@ constexpr std::uint32_t kTableKnown = kTableHMargin | kTableVMargin | kTableHeig
 // samples do not tell the other two apart; this order is one that fits.
 constexpr std::array<int, 3> kRowHeightDxfOrder{2, 0, 1};
 
+// A cell's override bits: the 16-bit group's (DXF of 2007 and later: the whole set in 91),
+// and the bit of each override group given, since writers that leave the bits out still
+// give the groups.
+std::uint32_t cell_override_bits(const PairView& c) {
+  std::uint32_t over = c.has(177) ? std::uint32_t(c.integer(177)) & 0xFFFF : std::uint32_t(c.integer(91));
+  if (c.has(170)) over |= kCellAlign;
+  if (c.has(283)) over |= kCellFillNone;
+  if (c.has(63)) over |= kCellFill;
+  if (c.has(64)) over |= kCellColor;
+  if (c.has(140)) over |= kCellHeight;
+  for (int e = 0; e < 4; ++e) {
+    const auto& codes = kEdgeCodes[std::size_t(e)];
+    if (c.has(codes[0])) over |= 0x40u << e;
+    if (c.has(codes[1])) over |= 0x400u << e;
+    if (c.has(codes[2])) over |= 0x4000u << e;
+  }
+  return over;
+}
+
 // A colour stored with its method byte; the ones DXF keeps as a colour number.
 bool color_number(const DwgColor& c, std::int64_t& out) {
   if (!c.name.empty() || !c.book_name.empty()) return false;
@@ -971,19 +990,7 @@ bool plan_cell(std::span<const dxf::DxfPair> whole, CellPlan& plan) {
   if (plan.type != 1 && plan.type != 2) return false;
   const bool block = plan.type == 2;
   if (c.integer(178) != 0 || plan.parts.extended != 0 || (block && c.integer(179) != 0)) return false;
-  // The bits from 91 (or the older 16-bit 177), and each override group given sets its bit.
-  std::uint32_t over = c.has(177) ? std::uint32_t(c.integer(177)) & 0xFFFF : std::uint32_t(c.integer(91));
-  if (c.has(170)) over |= kCellAlign;
-  if (c.has(283)) over |= kCellFillNone;
-  if (c.has(63)) over |= kCellFill;
-  if (c.has(64)) over |= kCellColor;
-  if (c.has(140)) over |= kCellHeight;
-  for (int e = 0; e < 4; ++e) {
-    const auto& codes = kEdgeCodes[std::size_t(e)];
-    if (c.has(codes[0])) over |= 0x40u << e;
-    if (c.has(codes[1])) over |= 0x400u << e;
-    if (c.has(codes[2])) over |= 0x4000u << e;
-  }
+  std::uint32_t over = cell_override_bits(c);
   if (over & ~kContentCellKnown) return false;
   // Edges are told by their colour override; the reader gives the edge flags from it.
   if (c.integer(172) != std::int64_t((over >> 6) & 0xF)) return false;
@@ -1297,21 +1304,7 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
       w.b(false);
     }
     blocks.push_back(type == 2 ? c.handle(340) : 0);
-    // The 16-bit group's bits (DXF of 2007 and later: the whole set in 91), and the
-    // visibility bits above 16 from their groups. Writers that leave the bits out still
-    // give the groups: each group sets its bit.
-    std::uint32_t over = c.has(177) ? std::uint32_t(c.integer(177)) & 0xFFFF : std::uint32_t(c.integer(91));
-    if (c.has(170)) over |= kCellAlign;
-    if (c.has(283)) over |= kCellFillNone;
-    if (c.has(63)) over |= kCellFill;
-    if (c.has(64)) over |= kCellColor;
-    if (c.has(140)) over |= kCellHeight;
-    for (int e = 0; e < 4; ++e) {
-      const auto& codes = kEdgeCodes[std::size_t(e)];
-      if (c.has(codes[0])) over |= 0x40u << e;
-      if (c.has(codes[1])) over |= 0x400u << e;
-      if (c.has(codes[2])) over |= 0x4000u << e;
-    }
+    std::uint32_t over = cell_override_bits(c);
     if (over & ~kCellKnown) return false;
     w.b(over != 0);
     if (over != 0) {
