@@ -23,6 +23,12 @@ std::string slurp(const char* path) {
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// A DWG file read whole by the codec.
+std::expected<DwgRead, std::string> read_dwg_file(const char* path) {
+  const std::string bytes = slurp(path);
+  return read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
 // A table's own pairs (from its AcDbTable marker on, before extended data), each as text;
 // reals to 12 significant digits and, when asked, a cell's block by its name (the twin
 // was written on its own; a save keeps handles, while a read numbers anonymous blocks
@@ -72,8 +78,7 @@ void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool bl
 
 TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
   if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
-  const std::string bytes = slurp(kSample);
-  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  auto read = read_dwg_file(kSample);
   ASSERT_TRUE(read) << read.error();
   auto twin = read_dxf_into_document(slurp(kTwin));
   ASSERT_TRUE(twin) << twin.error();
@@ -88,8 +93,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
     const std::string dwg = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + ".dwg";
     const std::string dxf = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + "_ascii.dxf";
     if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
-    const std::string bytes = slurp(dwg.c_str());
-    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
@@ -113,8 +117,7 @@ TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
 
 TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
   if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
-  const std::string bytes = slurp(kSample);
-  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  auto read = read_dwg_file(kSample);
   ASSERT_TRUE(read) << read.error();
   auto twin = read_dxf_into_document(slurp(kTwin));
   ASSERT_TRUE(twin) << twin.error();
@@ -224,8 +227,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
     SCOPED_TRACE(s.version);
     const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
     if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
-    const std::string bytes = slurp(dwg.c_str());
-    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->document.version, s.file_version);
     expect_same_tables(reread(read->document), read->document, false);
@@ -242,8 +244,7 @@ TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
   const Sample& s = kContentSamples[2];
   const std::string dwg = sample_path(s, ".dwg");
   if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "corpus missing";
-  const std::string bytes = slurp(dwg.c_str());
-  auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  auto read = read_dwg_file(dwg.c_str());
   ASSERT_TRUE(read) << read.error();
   std::string text;
   ASSERT_TRUE(write_document_dxf(read->document, [&](std::string_view run) {
@@ -263,8 +264,7 @@ TEST(TableCorpus, TheTableStylesOf2010AndLaterReadAndSavedEqualTheTwins) {
     SCOPED_TRACE(s.version);
     const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
     if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
-    const std::string bytes = slurp(dwg.c_str());
-    auto read = read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
