@@ -85,6 +85,23 @@ struct CellOverrides {
   std::array<std::int64_t, 4> edge_color{}, edge_weight{}, edge_visible{};
 };
 
+// A cell's override groups in DXF order. From 2007 on the whole bit set is in its group,
+// and DXF leaves out the visibility of a visible edge (`omit_visible_edges`).
+void emit_cell_overrides(PairOut& g, std::uint32_t over, const CellOverrides& o, bool omit_visible_edges) {
+  if (over & kCellAlign) g.integer(170, o.align);
+  if (over & kCellFill) g.integer(63, o.fill);
+  if (over & kCellColor) g.integer(64, o.color);
+  if (over & kCellFillNone) g.integer(283, o.fill_none ? 1 : 0);
+  if (over & kCellHeight) g.real(140, o.height);
+  for (int e : kEdgeDxfOrder) {
+    const auto k = std::size_t(e);
+    if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
+    if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
+    if ((over & (0x4000u << e)) && !(omit_visible_edges && o.edge_visible[k] == 0))
+      g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
+  }
+}
+
 // A cell's value (2007 and later): flags, data type, the data of that type, unit type,
 // format and the value as text. DXF writes it between "301 CELL_VALUE" and
 // "304 ACVALUE_END".
@@ -547,17 +564,7 @@ bool decode_table_content(DecodeContext& ctx, std::vector<dxf::DxfPair>& v, cons
         g.real(144, format ? format->scale : 1.0);
         g.integer(179, 0);
       }
-      if (over & kCellAlign) g.integer(170, o.align);
-      if (over & kCellFill) g.integer(63, o.fill);
-      if (over & kCellColor) g.integer(64, o.color);
-      if (over & kCellFillNone) g.integer(283, o.fill_none ? 1 : 0);
-      if (over & kCellHeight) g.real(140, o.height);
-      for (int e : kEdgeDxfOrder) {
-        const auto k = std::size_t(e);
-        if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
-        if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
-        if ((over & (0x4000u << e)) && o.edge_visible[k] != 0) g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
-      }
+      emit_cell_overrides(g, over, o, true);
       g.integer(92, 0);
       if (!c.value.empty()) {
         cells.insert(cells.end(), c.value.begin(), c.value.end());
@@ -699,19 +706,7 @@ bool decode_table(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
       g.real(144, block_scale);
       g.integer(179, 0);
     }
-    if (over & kCellAlign) g.integer(170, o.align);
-    if (over & kCellFill) g.integer(63, o.fill);
-    if (over & kCellColor) g.integer(64, o.color);
-    if (over & kCellFillNone) g.integer(283, o.fill_none ? 1 : 0);
-    if (over & kCellHeight) g.real(140, o.height);
-    for (int e : kEdgeDxfOrder) {
-      const auto k = std::size_t(e);
-      if (over & (0x400u << e)) g.integer(kEdgeCodes[k][1], o.edge_weight[k]);
-      if (over & (0x40u << e)) g.integer(kEdgeCodes[k][0], o.edge_color[k]);
-      // From 2007 on the whole bit set is in its group, and DXF leaves out a visible edge.
-      if ((over & (0x4000u << e)) && !(ctx.r2007_plus() && o.edge_visible[k] == 0))
-        g.integer(kEdgeCodes[k][2], o.edge_visible[k]);
-    }
+    emit_cell_overrides(g, over, o, ctx.r2007_plus());
     if (ctx.r2007_plus() && !decode_value(ctx, g)) return false;
   }
   std::uint32_t table_over = 0;
