@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -18,30 +19,12 @@ constexpr std::uint64_t kModel = 0x1F, kSelf = 0x2A, kLayer0 = 0x10, kStandard =
                         kDoorRecord = 0x30, kStyle = 0x13, kDef = 0x50, kReactor = 0x51;
 
 // A document seen through its names, owned entities and objects.
-struct Lookup : DocumentLookup {
+struct Lookup : MapLookup {
   std::map<std::pair<std::string, std::string>, std::uint64_t> names;
-  std::map<std::uint64_t, std::vector<std::uint64_t>> owned;
-  std::map<std::uint64_t, std::uint64_t> seqends;
-  std::map<std::uint64_t, DwgObject> objects;
 
   std::uint64_t handle_of(std::string_view type, std::string_view name) const override {
     auto it = names.find({std::string(type), std::string(name)});
     return it == names.end() ? 0 : it->second;
-  }
-  std::span<const std::uint64_t> owned_entities(std::uint64_t owner) const override {
-    auto it = owned.find(owner);
-    return it == owned.end() ? std::span<const std::uint64_t>{} : std::span<const std::uint64_t>(it->second);
-  }
-  std::uint64_t seqend_of(std::uint64_t owner) const override {
-    auto it = seqends.find(owner);
-    return it == seqends.end() ? 0 : it->second;
-  }
-  std::uint64_t block_entity_of(std::uint64_t) const override { return 0; }
-  std::uint64_t endblk_of(std::uint64_t) const override { return 0; }
-  std::span<const std::uint64_t> table_entries(std::uint64_t) const override { return {}; }
-  const DwgObject* object(std::uint64_t h) const override {
-    auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
   }
   // The name a reference resolves to after a read.
   std::string name_of(std::uint64_t h) const {

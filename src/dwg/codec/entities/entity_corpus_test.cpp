@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
@@ -114,30 +115,12 @@ TEST(EntityCorpus, EveryEntityRecordOfTheR2000SampleDecodesToItsHandleStream) {
 
 // The sample's records seen as a document: a name reference left unresolved is the
 // decimal text of its handle, which handle_of reads back.
-struct DecodedLookup : DocumentLookup {
-  std::map<std::uint64_t, DwgObject> objects;
-  std::map<std::uint64_t, std::vector<std::uint64_t>> owned;
-  std::map<std::uint64_t, std::uint64_t> seqends;
+struct DecodedLookup : MapLookup {
 
   std::uint64_t handle_of(std::string_view, std::string_view name) const override {
     std::uint64_t h = 0;
     std::from_chars(name.data(), name.data() + name.size(), h);
     return h;
-  }
-  std::span<const std::uint64_t> owned_entities(std::uint64_t owner) const override {
-    auto it = owned.find(owner);
-    return it == owned.end() ? std::span<const std::uint64_t>{} : std::span<const std::uint64_t>(it->second);
-  }
-  std::uint64_t seqend_of(std::uint64_t owner) const override {
-    auto it = seqends.find(owner);
-    return it == seqends.end() ? 0 : it->second;
-  }
-  std::uint64_t block_entity_of(std::uint64_t) const override { return 0; }
-  std::uint64_t endblk_of(std::uint64_t) const override { return 0; }
-  std::span<const std::uint64_t> table_entries(std::uint64_t) const override { return {}; }
-  const DwgObject* object(std::uint64_t h) const override {
-    auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
   }
 };
 

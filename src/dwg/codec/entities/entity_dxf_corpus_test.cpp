@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 #include "dxf/pair_reader.h"
 
@@ -25,31 +26,13 @@ std::string read_text(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
-struct TableLookup : DocumentLookup {
+struct TableLookup : MapLookup {
   std::map<std::pair<std::string, std::string>, std::uint64_t> names;  // type, upper-case name
   std::map<std::uint64_t, std::string> name_of;
-  std::map<std::uint64_t, DwgObject> objects;
-  std::map<std::uint64_t, std::vector<std::uint64_t>> owned;
-  std::map<std::uint64_t, std::uint64_t> seqends;
 
   std::uint64_t handle_of(std::string_view type, std::string_view name) const override {
     auto it = names.find({std::string(type), base::ascii_to_upper(name)});
     return it == names.end() ? 0 : it->second;
-  }
-  std::span<const std::uint64_t> owned_entities(std::uint64_t owner) const override {
-    auto it = owned.find(owner);
-    return it == owned.end() ? std::span<const std::uint64_t>{} : std::span<const std::uint64_t>(it->second);
-  }
-  std::uint64_t seqend_of(std::uint64_t owner) const override {
-    auto it = seqends.find(owner);
-    return it == seqends.end() ? 0 : it->second;
-  }
-  std::uint64_t block_entity_of(std::uint64_t) const override { return 0; }
-  std::uint64_t endblk_of(std::uint64_t) const override { return 0; }
-  std::span<const std::uint64_t> table_entries(std::uint64_t) const override { return {}; }
-  const DwgObject* object(std::uint64_t h) const override {
-    auto it = objects.find(h);
-    return it == objects.end() ? nullptr : &it->second;
   }
 };
 
