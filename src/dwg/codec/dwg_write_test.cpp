@@ -14,6 +14,7 @@
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/records/record_framing.h"
+#include "dwg/codec/small_documents_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
@@ -101,26 +102,9 @@ TEST(DwgWrite, EmptyDrawingGetsTheMinimumObjectsAndReadsBack) {
 TEST(DwgWrite, SmallDrawingFromDxfReadsBackPairForPair) {
   // A document with entities in model space and a block, read from DXF as the bridge
   // gives it, then written.
-  auto base = read_dwg(*write_dwg(DwgDocument{}));
-  ASSERT_TRUE(base);
-  DwgDocument doc = base->document;
-  std::uint64_t model = 0;
-  for (const auto& o : doc.objects)
-    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
+  const DwgDocument doc = line_and_circle_document();
+  const std::uint64_t model = model_space_record(doc);
   ASSERT_NE(model, 0u);
-  auto entity = [&](std::string type, std::vector<DxfPair> body) {
-    DwgObject o;
-    o.type = std::move(type);
-    o.is_entity = true;
-    o.owner = model;
-    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0")};
-    o.pairs.insert(o.pairs.end(), body.begin(), body.end());
-    doc.objects.push_back(std::move(o));
-  };
-  entity("LINE", {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(30, 0),
-                  DxfPair::real(11, 4), DxfPair::real(21, 6), DxfPair::real(31, 0)});
-  entity("CIRCLE", {DxfPair::text(100, "AcDbCircle"), DxfPair::real(10, 5), DxfPair::real(20, 5),
-                    DxfPair::real(30, 0), DxfPair::real(40, 2.5)});
   auto bytes = write_dwg(doc);
   ASSERT_TRUE(bytes) << bytes.error();
   auto read = read_dwg(*bytes);
@@ -144,23 +128,11 @@ TEST(DwgWrite, SmallDrawingFromDxfReadsBackPairForPair) {
 }
 
 TEST(DwgWrite, RecordsWithoutOrWithSharedHandlesGetTheirOwn) {
-  auto base = read_dwg(*write_dwg(DwgDocument{}));
-  ASSERT_TRUE(base);
-  DwgDocument doc = base->document;
-  std::uint64_t model = 0;
-  for (const auto& o : doc.objects)
-    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
-  for (std::uint64_t h : {0x700, 0x700, 0}) {
-    DwgObject o;
-    o.type = "LINE";
-    o.is_entity = true;
-    o.handle = h;
-    o.owner = model;
-    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0"),
-               DxfPair::text(100, "AcDbLine"), DxfPair::real(10, double(h)), DxfPair::real(11, 1)};
-    if (h) o.pairs.insert(o.pairs.begin(), handle_pair(5, h));
-    doc.objects.push_back(o);
-  }
+  DwgDocument doc = written_minimum_document();
+  const std::uint64_t model = model_space_record(doc);
+  for (std::uint64_t h : {0x700, 0x700, 0})
+    add_entity_record(doc, model, "LINE",
+                      {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, double(h)), DxfPair::real(11, 1)}, h);
   auto bytes = write_dwg(doc);
   ASSERT_TRUE(bytes) << bytes.error();
   auto read = read_dwg(*bytes);

@@ -9,13 +9,13 @@
 
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/small_documents_for_tests.h"
 #include "dwg/interop/run_program.h"
 
 namespace quodra::dwg {
 namespace {
 
 namespace fs = std::filesystem;
-using dxf::DxfPair;
 
 class DwgInterop : public ::testing::Test {
  protected:
@@ -37,27 +37,7 @@ class DwgInterop : public ::testing::Test {
 };
 
 // A drawing with a line and a circle in model space on layer 0.
-std::vector<std::uint8_t> small_drawing() {
-  auto base = read_dwg(*write_dwg(DwgDocument{}));
-  DwgDocument doc = base->document;
-  std::uint64_t model = 0;
-  for (const auto& o : doc.objects)
-    if (o.type == "BLOCK_RECORD" && record_name(o) == "*Model_Space") model = o.handle;
-  auto entity = [&](std::string type, std::vector<DxfPair> body) {
-    DwgObject o;
-    o.type = std::move(type);
-    o.is_entity = true;
-    o.owner = model;
-    o.pairs = {handle_pair(330, model), DxfPair::text(100, "AcDbEntity"), DxfPair::text(8, "0")};
-    o.pairs.insert(o.pairs.end(), body.begin(), body.end());
-    doc.objects.push_back(std::move(o));
-  };
-  entity("LINE", {DxfPair::text(100, "AcDbLine"), DxfPair::real(10, 1), DxfPair::real(20, 2), DxfPair::real(30, 0),
-                  DxfPair::real(11, 4), DxfPair::real(21, 6), DxfPair::real(31, 0)});
-  entity("CIRCLE", {DxfPair::text(100, "AcDbCircle"), DxfPair::real(10, 5), DxfPair::real(20, 5),
-                    DxfPair::real(30, 0), DxfPair::real(40, 2.5)});
-  return *write_dwg(doc);
-}
+std::vector<std::uint8_t> small_drawing() { return *write_dwg(line_and_circle_document()); }
 
 TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
   std::vector<std::string> files{save("empty.dwg", *write_dwg(DwgDocument{})), save("small.dwg", small_drawing())};
