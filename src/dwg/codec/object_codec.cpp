@@ -171,4 +171,25 @@ const ObjectCodec* codec_for_object(const DwgObject& obj) {
   return nullptr;
 }
 
+DwgColor read_named_color(DecodeContext& ctx) {
+  BitReader& r = *ctx.data;
+  DwgColor c;
+  c.index = r.bs();
+  c.rgb_value = std::uint32_t(r.bl());
+  c.has_rgb = c.rgb_value != 0;
+  const std::uint8_t flags = r.rc();
+  if (flags & 1) c.name = ctx.text();
+  if (flags & 2) c.book_name = ctx.text();
+  return c;
+}
+
+void write_named_color(EncodeContext& ctx, const DwgColor& c) {
+  BitWriter& w = *ctx.data;
+  w.bs(c.index);
+  w.bl(std::int32_t(c.rgb_value));
+  w.rc(std::uint8_t((c.name.empty() ? 0 : 1) | (c.book_name.empty() ? 0 : 2)));
+  if (!c.name.empty()) ctx.text(c.name);
+  if (!c.book_name.empty()) ctx.text(c.book_name);
+}
+
 }  // namespace quodra::dwg

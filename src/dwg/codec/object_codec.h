@@ -129,6 +129,11 @@ struct EncodeContext {
   std::uint64_t handle_of(std::string_view type, std::string_view name) const;
 };
 
+/// A colour in the form table and cell styles keep from 2007 on: index, method value and a
+/// byte whose bits 1 and 2 say a colour name and a book name follow as texts.
+DwgColor read_named_color(DecodeContext& ctx);
+void write_named_color(EncodeContext& ctx, const DwgColor& c);
+
 /// One type's codec. Several entries may share functions (the dimension kinds, the
 /// vertex kinds): decoding finds the entry by type code, encoding by DXF type and, when
 /// more than one entry has that type, by `matches`.

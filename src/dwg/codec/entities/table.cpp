@@ -287,18 +287,6 @@ struct CellStyle {
   std::vector<Border> borders;
 };
 
-// A colour with its method byte; from 2007 on its names are in the string stream.
-DwgColor read_color(DecodeContext& ctx) {
-  BitReader& r = *ctx.data;
-  DwgColor c;
-  c.index = r.bs();
-  c.rgb_value = std::uint32_t(r.bl());
-  c.has_rgb = c.rgb_value != 0;
-  const std::uint8_t flags = r.rc();
-  if (flags & 1) c.name = ctx.text();
-  if (flags & 2) c.book_name = ctx.text();
-  return c;
-}
 
 void read_format(DecodeContext& ctx, ContentFormat& f) {
   BitReader& r = *ctx.data;
@@ -310,7 +298,7 @@ void read_format(DecodeContext& ctx, ContentFormat& f) {
   f.rotation = r.bd();
   f.scale = r.bd();
   f.align = r.bl();
-  f.color = read_color(ctx);
+  f.color = read_named_color(ctx);
   ctx.ref();  // text style
   f.height = r.bd();
 }
@@ -322,7 +310,7 @@ bool read_cell_style(DecodeContext& ctx, CellStyle& s) {
   s.present = true;
   s.over = std::uint32_t(r.bl());
   r.bl();  // merge flags
-  s.background = read_color(ctx);
+  s.background = read_named_color(ctx);
   r.bl();  // content layout
   read_format(ctx, s.format);
   if (r.bs() & 1)
@@ -335,7 +323,7 @@ bool read_cell_style(DecodeContext& ctx, CellStyle& s) {
     b.edge = r.bl();
     b.over = std::uint32_t(r.bl());
     r.bl();  // border type
-    b.color = read_color(ctx);
+    b.color = read_named_color(ctx);
     b.weight = r.bl();
     ctx.ref();  // linetype
     b.invisible = r.bl();
@@ -908,15 +896,6 @@ bool color_with_method(std::int64_t number, DwgColor& c) {
   return true;
 }
 
-void write_color(EncodeContext& ctx, const DwgColor& c) {
-  BitWriter& w = *ctx.data;
-  w.bs(c.index);
-  w.bl(std::int32_t(c.rgb_value));
-  w.rc(std::uint8_t((c.name.empty() ? 0 : 1) | (c.book_name.empty() ? 0 : 2)));
-  if (!c.name.empty()) ctx.text(c.name);
-  if (!c.book_name.empty()) ctx.text(c.book_name);
-}
-
 void write_format(EncodeContext& ctx, const ContentFormat& f) {
   BitWriter& w = *ctx.data;
   w.bl(std::int32_t(f.over));
@@ -927,7 +906,7 @@ void write_format(EncodeContext& ctx, const ContentFormat& f) {
   w.bd(f.rotation);
   w.bd(f.scale);
   w.bl(f.align);
-  write_color(ctx, f.color);
+  write_named_color(ctx, f.color);
   ctx.ref(RefKind::HardPointer, 0);  // text style: the cell style's
   w.bd(f.height);
 }
@@ -939,7 +918,7 @@ void write_cell_style(EncodeContext& ctx, std::int32_t kind, const CellStyle& s)
   if (!s.present) return;
   w.bl(std::int32_t(s.over));
   w.bl(0);  // merge flags
-  write_color(ctx, s.background);
+  write_named_color(ctx, s.background);
   w.bl(1);  // content layout: flow, as the samples carry
   write_format(ctx, s.format);
   const bool margins = s.over & (kStyleMarginLeft | kStyleMarginTop);
@@ -951,7 +930,7 @@ void write_cell_style(EncodeContext& ctx, std::int32_t kind, const CellStyle& s)
     w.bl(b.edge);
     w.bl(std::int32_t(b.over));
     w.bl(1);  // border type: single line
-    write_color(ctx, b.color);
+    write_named_color(ctx, b.color);
     w.bl(b.weight);
     ctx.ref(RefKind::HardPointer, 0);  // linetype
     w.bl(b.invisible);

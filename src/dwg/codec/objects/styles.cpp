@@ -205,19 +205,6 @@ struct StyleCell {
   std::array<StyleBorder, kBorders> borders{};  // by edge: top, inside horizontal, bottom, left, inside vertical, right
 };
 
-// A colour with its method byte; its names are in the string stream.
-DwgColor read_method_color(DecodeContext& ctx) {
-  BitReader& d = *ctx.data;
-  DwgColor c;
-  c.index = d.bs();
-  c.rgb_value = std::uint32_t(d.bl());
-  c.has_rgb = c.rgb_value != 0;
-  const std::uint8_t flags = d.rc();
-  if (flags & 1) c.name = ctx.text();
-  if (flags & 2) c.book_name = ctx.text();
-  return c;
-}
-
 void write_method_color(EncodeContext& ctx, std::uint32_t method_value) {
   BitWriter& w = *ctx.data;
   const std::uint32_t method = method_value >> 24;
@@ -241,7 +228,7 @@ bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
   if (d.bs() == 0) return false;   // a style without its properties: DXF has none to give
   d.bl();                          // overrides
   d.bl();                          // merge flags
-  s.fill = read_method_color(ctx);
+  s.fill = read_named_color(ctx);
   d.bl();  // content layout
   d.bl();  // format overrides
   d.bl();  // format flags
@@ -251,7 +238,7 @@ bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
   d.bd();  // rotation
   d.bd();  // scale
   s.align = d.bl();
-  s.text_color = read_method_color(ctx);
+  s.text_color = read_named_color(ctx);
   s.text_style = ctx.ref();
   s.height = d.bd();
   if (d.bs() & 1)
@@ -265,7 +252,7 @@ bool read_style_cell(DecodeContext& ctx, StyleCell& s, bool borders) {
     d.bl();  // overrides
     d.bl();  // type
     StyleBorder b;
-    b.color = read_method_color(ctx);
+    b.color = read_named_color(ctx);
     b.weight = d.bl();
     ctx.ref();  // linetype
     b.invisible = d.bl();
