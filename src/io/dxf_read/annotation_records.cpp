@@ -51,7 +51,7 @@ doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   t.style = pair_text_or(own, 3, "Standard");
   t.insert = pair_point(own, 10);
   if (has_code(own, 11)) t.dir = pair_point(own, 11);
-  t.text = pair_text_or(own, 1, "");
+  t.text = decode_caret(pair_text_or(own, 1, ""));
   return t;
 }
 
@@ -82,7 +82,31 @@ doc::Wipeout read_wipeout_geometry(PairSpan pairs) {
   return w;
 }
 
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex) {
+namespace {
+
+// The first point of the given codes (x, x + 10, x + 20) in an extended-data group;
+// none without its x or y.
+std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
+  const dxf::DxfPair *x = nullptr, *y = nullptr, *z = nullptr;
+  for (const auto& p : group) {
+    if (p.code == code && !x) x = &p;
+    else if (p.code == code + 10 && !y) y = &p;
+    else if (p.code == code + 20 && !z) z = &p;
+  }
+  if (!x || !y) return std::nullopt;
+  return doc::Vec3{pair_real_value(*x), pair_real_value(*y), z ? pair_real_value(*z) : 0.0};
+}
+
+double wrap_angle(double a) {
+  if (!std::isfinite(a)) return 0.0;
+  double r = std::fmod(a, 2 * geom::kPi);
+  if (r < 0) r += 2 * geom::kPi;
+  return r >= 2 * geom::kPi ? 0.0 : r;
+}
+
+}  // namespace
+
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record) {
   doc::Dimension d;
   PairSpan own = own_pairs(pairs);
   d.block = pair_text_opt(own, 2);
@@ -93,7 +117,7 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex) {
   d.p14 = pair_point(own, 14);
   d.p15 = pair_point(own, 15);
   d.p16 = ocs_to_wcs_point(ex, pair_point(own, 16));
-  d.text = pair_text_or(own, 1, "");
+  d.text = decode_caret(pair_text_or(own, 1, ""));
   d.measurement = pair_real_or(own, 42, 0.0);
   d.text_rotation = deg_to_rad(pair_real_or(own, 53, 0.0));
   std::int64_t f = pair_int_or(own, 70, 0);
@@ -107,6 +131,27 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex) {
     case 5: d.kind.v = doc::DimKind::Angular3P{}; break;
     case 6: d.kind.v = doc::DimKind::Ordinate{(f & 64) != 0}; break;
     default: d.kind.v = doc::DimKind::Linear{}; break;
+  }
+  // An arc-length dimension: its own record (13 and 14 the arc's ends, 15 its centre,
+  // 16 the first leader point), or, as this program writes it where that record does
+  // not exist, an aligned DIMENSION whose program data holds the centre and p16.
+  if (arc_record) {
+    d.kind.v = doc::DimKind::ArcLength{};
+  } else if (PairSpan arc = xdata_keyed_block(xdata_for_app(pairs, kProgramApp), "ARCLEN"); !arc.empty()) {
+    if (auto centre = xdata_point(arc, 1010)) {
+      d.kind.v = doc::DimKind::ArcLength{};
+      d.p15 = *centre;
+      if (auto p16 = xdata_point(arc, 1011)) d.p16 = *p16;
+    }
+  }
+  // Oblique extension lines: group 52 in degrees from the dimension line's direction.
+  const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);
+  if ((linear || std::holds_alternative<doc::DimKind::Aligned>(d.kind.v)) && has_code(own, 52)) {
+    const double deg = pair_real_or(own, 52, 0.0);
+    const double base = wrap_angle(linear ? linear->rotation : std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
+    double turn = std::isfinite(deg) ? std::fmod(deg, 180.0) : 0.0;
+    if (turn < 0) turn += 180.0;
+    if (turn != 0) d.marks.oblique = wrap_angle(base + deg * geom::kPi / 180.0);
   }
   return d;
 }

@@ -2,13 +2,17 @@
 // applying it to the standard style and reading the field back.
 #include "io/dxf_read/dim_overrides.h"
 
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/color_names.h"
 #include "doc/dim_style.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
 namespace quodra::io {
@@ -25,7 +29,7 @@ std::optional<nlohmann::json> pair_json(const DimFieldCode& f, const dxf::DxfPai
   std::int64_t i = dxf::pair_value_as_int(p);
   switch (f.kind) {
     case DimFieldCode::Real: return nlohmann::json(pair_real_value(p));
-    case DimFieldCode::Angle: return nlohmann::json(pair_real_value(p) * 180.0 / M_PI);
+    case DimFieldCode::Angle: return nlohmann::json(degrees_from_radians(pair_real_value(p)));
     case DimFieldCode::Int: return nlohmann::json(i);
     case DimFieldCode::Bool: return nlohmann::json(i != 0);
     case DimFieldCode::Text: return nlohmann::json(std::string(pair_text(p, scratch)));
@@ -61,6 +65,21 @@ std::optional<nlohmann::json> normalized(std::string_view key, const nlohmann::j
 
 }  // namespace
 
+double degrees_from_radians(double r) {
+  const double x = r * 180.0 / M_PI;
+  double best = x;
+  std::size_t best_len = SIZE_MAX;
+  for (double c : {x, std::nextafter(x, HUGE_VAL), std::nextafter(x, -HUGE_VAL)}) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, c).ptr;
+    if (c * M_PI / 180.0 == r && std::size_t(end - buf) < best_len) {
+      best = c;
+      best_len = std::size_t(end - buf);
+    }
+  }
+  return best;
+}
+
 doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
                                          std::vector<std::pair<std::string, std::string>>* pending) {
   doc::DimOverrides out;
@@ -85,15 +104,34 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
   return out;
 }
 
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::uint64_t handle, DxfReadContext& ctx) {
+std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optional<doc::Handle> handle,
+                                                     DxfReadContext& ctx) {
   PairSpan group = xdata_keyed_block(xdata_for_app(record, "ACAD"), "DSTYLE");
   if (group.empty()) return std::nullopt;
   std::vector<std::pair<std::string, std::string>> pending;
-  doc::DimOverrides o = read_dim_override_list(group, ctx, &pending);
+  doc::DimOverrides o = read_dim_override_list(group, ctx, handle ? &pending : nullptr);
   for (auto& [field, target] : pending)
-    if (ctx.dim_override_refs.size() < 1'000'000) ctx.dim_override_refs.push_back({handle, std::move(field), std::move(target)});
+    if (ctx.dim_override_refs.size() < 1'000'000)
+      ctx.dim_override_refs.push_back({handle->value, std::move(field), std::move(target)});
   if (o.empty()) return std::nullopt;
   return o;
+}
+
+void keep_unmodelled_override_pairs(base::ThinVec<doc::RawTag>& xdata) {
+  DimStyleXdata x = split_dim_style_xdata({xdata.begin(), xdata.end()});
+  if (x.dstyle.empty()) return;
+  std::vector<doc::RawTag> left = unmodelled_override_pairs(x.dstyle);
+  base::ThinVec<doc::RawTag> out;
+  if (!left.empty() || !x.acad_rest.empty()) out.push_back({1001, "ACAD"});
+  if (!left.empty()) {
+    out.push_back({1000, "DSTYLE"});
+    out.push_back({1002, "{"});
+    for (doc::RawTag& t : left) out.push_back(std::move(t));
+    out.push_back({1002, "}"});
+  }
+  for (doc::RawTag& t : x.acad_rest) out.push_back(std::move(t));
+  for (doc::RawTag& t : x.others) out.push_back(std::move(t));
+  xdata = std::move(out);
 }
 
 doc::Entity* edit_read_entity(doc::Drawing& d, doc::Handle h) {

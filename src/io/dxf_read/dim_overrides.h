@@ -7,6 +7,11 @@
 
 namespace quodra::io {
 
+/// Degrees from the radians of a file: of the quotient and its two neighbours, the one
+/// the writer turns into the same radians with the shortest text, so that degrees
+/// written come back as they were (60, not 59.99999999999999).
+double degrees_from_radians(double radians);
+
 /// Reads an override list (at most its first 8192 pairs): each 1070 code of a
 /// dimension variable with the pair after it as its value, brought into the form the
 /// style field holds; codes not known and values the field cannot hold are passed over.
@@ -15,9 +20,16 @@ namespace quodra::io {
 doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ctx,
                                          std::vector<std::pair<std::string, std::string>>* pending = nullptr);
 
-/// The overrides of a DIMENSION record's "ACAD" "DSTYLE" group, its values by handle
-/// left in the read context for name_dim_override_refs.
-std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::uint64_t handle, DxfReadContext& ctx);
+/// The overrides of a DIMENSION record's "ACAD" "DSTYLE" group. For a record with a
+/// handle its values by handle are left in the read context for name_dim_override_refs;
+/// without one they are named through the tables read so far.
+std::optional<doc::DimOverrides> dimension_overrides(PairSpan record, std::optional<doc::Handle> handle,
+                                                     DxfReadContext& ctx);
+
+/// The kept extended data of a read dimension without what its overrides now hold: the
+/// "ACAD" "DSTYLE" groups keep only the variables the model has no field for (and go
+/// when none is left), so that a save writes every override once.
+void keep_unmodelled_override_pairs(base::ThinVec<doc::RawTag>& xdata);
 
 /// Names the override values that dimensions give by handle, now that the tables are read.
 void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx);

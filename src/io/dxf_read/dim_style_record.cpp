@@ -58,7 +58,7 @@ void read_dim_style_record(const RecordView& r, doc::Drawing& d, const DxfReadCo
       case 47: s.tol_plus = x; break;
       case 48: s.tol_minus = x; break;
       case 49: s.fixed_ext_length = x; break;
-      case 50: s.jog_angle = x * 180.0 / M_PI; break;
+      case 50: s.jog_angle = degrees_from_radians(x); break;
       case 140: s.text_height = x; break;
       case 141: s.center_mark = x; break;
       case 142: s.tick_size = x; break;

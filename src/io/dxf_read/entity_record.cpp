@@ -255,7 +255,8 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
   if (type == "LEADER") return done(read_leader_geometry(pairs));
   if (type == "TOLERANCE") return done(read_tolerance_geometry(pairs));
   if (type == "WIPEOUT") return done(read_wipeout_geometry(pairs));
-  if (type == "DIMENSION") return done(read_dimension_geometry(pairs, ex));
+  if (type == "DIMENSION" || type == "ARC_DIMENSION")
+    return done(read_dimension_geometry(pairs, ex, type == "ARC_DIMENSION"));
   if (type == "VIEWPORT") {
     auto v = read_viewport_geometry(pairs);
     if (!v) return std::nullopt;

@@ -35,6 +35,14 @@ PlotStyleRef entity_plot_style_ref(PairSpan pairs);
 doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);
 
 // Family readers, called by read_entity_record.
+/// The caret escapes of single-line text values (texts, attribute prompts, dimension and
+/// tolerance texts): "^ " is a caret, "^" before '@'..'_' a control character; a lone
+/// caret stays.
+std::string decode_caret(std::string s);
+/// The caret escapes of multiline text contents: "^ " a caret, "^I" a tab, "^J" a line
+/// feed; a caret before any other character stays with it.
+std::string decode_mtext_carets(std::string s);
+
 doc::Text read_text_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::MText read_mtext_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 extrusion);
@@ -42,7 +50,8 @@ doc::Insert read_insert_geometry(PairSpan pairs, doc::Vec3 extrusion);
 doc::Leader read_leader_geometry(PairSpan pairs);
 doc::Tolerance read_tolerance_geometry(PairSpan pairs);
 doc::Wipeout read_wipeout_geometry(PairSpan pairs);
-doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion);
+/// A DIMENSION record, or with `arc_record` an ARC_DIMENSION record.
+doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 extrusion, bool arc_record = false);
 std::optional<doc::Viewport> read_viewport_geometry(PairSpan pairs);
 doc::Image read_image_geometry(PairSpan pairs);
 doc::Table read_table_geometry(PairSpan pairs, std::uint64_t& cell_budget);

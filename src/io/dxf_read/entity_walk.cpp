@@ -220,8 +220,8 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
                                     data.context_block_handle ? data.context_block_handle : data.block_handle,
                                     std::move(data.attributes)});
       }
-      if (auto* dim = read->second.get_if<doc::Dimension>(); dim && handle)
-        if (auto o = dimension_overrides(r.pairs, handle->value, ctx)) dim->overrides = std::move(*o);
+      if (auto* dim = read->second.get_if<doc::Dimension>())
+        if (auto o = dimension_overrides(r.pairs, handle, ctx)) dim->overrides = std::move(*o);
       if (r.type == "INSERT") {
         const auto* p66 = first_pair(r.pairs, 66);
         if (p66 && dxf::pair_value_as_int(*p66) == 1) {
@@ -242,6 +242,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
       unnumbered_.push_back(out_.size());
     }
     keep_foreign_xdata(r.pairs, read->first);
+    if (read->second.is<doc::Dimension>()) keep_unmodelled_override_pairs(read->first.xdata);
     if (r.type == "MTEXT")
       if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links_.emplace_back(out_.size(), std::move(links));
     PlacedEntity pe{owner, paper, std::make_shared<doc::Entity>(doc::Entity{h, std::move(read->first), std::move(read->second)})};

@@ -21,23 +21,25 @@ double wrap_angle(double a) {
   return r >= 2 * M_PI ? 0.0 : r;
 }
 
-// The style overrides as the "ACAD" "DSTYLE" group other readers apply.
-void write_overrides(EntityWriteArgs& a, const doc::DimOverrides& o) {
+// The style overrides as the "ACAD" "DSTYLE" group other readers apply, followed by the
+// kept variables the model has no field for; true when the group was written.
+bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std::span<const doc::RawTag> unmodelled) {
   DxfPairWriter& w = a.w;
   bool open = false;
-  for (const auto& [key, value] : o) {
+  auto begin = [&] {
+    if (open) return;
+    w.text(1001, "ACAD");
+    w.text(1000, "DSTYLE");
+    w.text(1002, "{");
+    open = true;
+  };
+  static const doc::DimOverrides none;
+  for (const auto& [key, value] : overrides ? *overrides : none) {
     const DimFieldCode* f = nullptr;
     for (const DimFieldCode& c : dim_field_codes())
       if (key == c.field) f = &c;
     if (!f) continue;
     const nlohmann::json& j = value.get();
-    auto begin = [&] {
-      if (open) return;
-      w.text(1001, "ACAD");
-      w.text(1000, "DSTYLE");
-      w.text(1002, "{");
-      open = true;
-    };
     switch (f->kind) {
       case DimFieldCode::Real:
       case DimFieldCode::Angle:
@@ -95,7 +97,12 @@ void write_overrides(EntityWriteArgs& a, const doc::DimOverrides& o) {
       }
     }
   }
+  for (const doc::RawTag& t : unmodelled) {
+    begin();
+    w.pairs.push_back(raw_tag_pair(t));
+  }
   if (open) w.text(1002, "}");
+  return open;
 }
 
 }  // namespace
@@ -105,7 +112,9 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   const auto& d = *e.kind.get_if<doc::Dimension>();
   const std::string* xdict = nullptr;
   if (auto it = a.ctx.dim_assoc.find(e.handle.value); it != a.ctx.dim_assoc.end()) xdict = &it->second.first;
-  write_entity_head(a, "DIMENSION", handle_text(e.handle.value), e.common, "AcDbDimension", xdict);
+  const bool arc_record = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && writes_arc_dimension_records(a.ctx);
+  write_entity_head(a, arc_record ? "ARC_DIMENSION" : "DIMENSION", handle_text(e.handle.value), e.common,
+                    "AcDbDimension", xdict);
   std::string block;
   if (auto it = a.ctx.dimension_blocks.find(e.handle.value); it != a.ctx.dimension_blocks.end()) block = it->second;
   else if (d.block) block = *d.block;
@@ -113,7 +122,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   w.point(10, d.defpt);
   w.point(11, d.text_mid);
   std::int64_t type = std::visit(
-      [](const auto& k) -> std::int64_t {
+      [arc_record](const auto& k) -> std::int64_t {
         using T = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<T, doc::DimKind::Linear>) return 32;
         else if constexpr (std::is_same_v<T, doc::DimKind::Aligned>) return 33;
@@ -122,7 +131,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
         else if constexpr (std::is_same_v<T, doc::DimKind::Radius>) return 36;
         else if constexpr (std::is_same_v<T, doc::DimKind::Angular3P>) return 37;
         else if constexpr (std::is_same_v<T, doc::DimKind::Ordinate>) return 38 + (k.x_type ? 64 : 0);
-        else return 33;
+        else return arc_record ? 37 : 33;
       },
       d.kind.v);
   if (d.user_text_pos) type += 128;
@@ -151,9 +160,22 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
           w.point(14, d.p14);
           oblique(std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
         } else if constexpr (std::is_same_v<T, doc::DimKind::ArcLength>) {
-          w.text(100, "AcDbAlignedDimension");
-          w.point(13, d.p13);
-          w.point(14, d.p14);
+          if (arc_record) {
+            w.text(100, "AcDbArcDimension");
+            w.point(13, d.p13);
+            w.point(14, d.p14);
+            w.point(15, d.p15);
+            w.integer(70, 0);
+            w.real(40, wrap_angle(std::atan2(d.p13.y - d.p15.y, d.p13.x - d.p15.x)));
+            w.real(41, wrap_angle(std::atan2(d.p14.y - d.p15.y, d.p14.x - d.p15.x)));
+            w.integer(71, 0);
+            w.point(16, d.p16);
+            w.point(17, doc::Vec3{});
+          } else {
+            w.text(100, "AcDbAlignedDimension");
+            w.point(13, d.p13);
+            w.point(14, d.p14);
+          }
         } else if constexpr (std::is_same_v<T, doc::DimKind::Angular>) {
           w.text(100, "AcDb2LineAngularDimension");
           w.point(13, d.p13);
@@ -180,9 +202,14 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
         }
       },
       d.kind.v);
-  if (d.overrides) write_overrides(a, *d.overrides);
-  write_kept_xdata(w, xdata_of(e.common));
-  if (std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v)) {
+  // One "ACAD" application: the overrides come from the model, so a kept DSTYLE group
+  // adds only the variables it has no field for.
+  const DimStyleXdata kept = split_dim_style_xdata(xdata_of(e.common));
+  const bool acad = write_overrides(a, d.overrides ? &*d.overrides : nullptr, unmodelled_override_pairs(kept.dstyle));
+  if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
+  for (const doc::RawTag& t : kept.acad_rest) w.pairs.push_back(raw_tag_pair(t));
+  write_kept_xdata(w, kept.others);
+  if (std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record) {
     w.text(1001, "VANTEL");
     w.text(1000, "ARCLEN");
     w.text(1002, "{");

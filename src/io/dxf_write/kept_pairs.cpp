@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "dxf/pair.h"
+#include "io/dxf_write/section_writers.h"
 
 namespace quodra::io {
 
@@ -55,6 +56,61 @@ void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata) {
     if (skipping) continue;
     w.pairs.push_back(raw_tag_pair(t));
   }
+}
+
+DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata) {
+  DimStyleXdata out;
+  auto is = [](const doc::RawTag& t, std::int32_t code, std::string_view text) {
+    return t.code == code && base::ascii_iequal(base::trim_ascii(t.value), text);
+  };
+  bool acad = false;
+  for (std::size_t i = 0; i < xdata.size(); ++i) {
+    const doc::RawTag& t = xdata[i];
+    if (t.code < 1000) continue;
+    if (t.code == 1001) {
+      acad = is(t, 1001, "ACAD");
+      if (!acad) out.others.push_back(t);
+      continue;
+    }
+    if (!acad) {
+      out.others.push_back(t);
+      continue;
+    }
+    if (is(t, 1000, "DSTYLE") && i + 1 < xdata.size() && is(xdata[i + 1], 1002, "{")) {
+      std::size_t depth = 0, j = i + 2;
+      for (; j < xdata.size() && xdata[j].code != 1001; ++j) {
+        if (is(xdata[j], 1002, "{")) ++depth;
+        else if (is(xdata[j], 1002, "}") && depth-- == 0) break;
+        out.dstyle.push_back(xdata[j]);
+      }
+      i = j < xdata.size() && xdata[j].code == 1001 ? j - 1 : j;
+      continue;
+    }
+    out.acad_rest.push_back(t);
+  }
+  return out;
+}
+
+bool is_modelled_dim_variable(std::int64_t code) {
+  for (const DimFieldCode& c : dim_field_codes())
+    if (c.code == code) return true;
+  return false;
+}
+
+std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list) {
+  std::vector<doc::RawTag> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].code != 1070 || i + 1 == list.size()) {
+      out.push_back(list[i]);
+      continue;
+    }
+    if (!is_modelled_dim_variable(parse_int(list[i].value))) {
+      out.push_back(list[i]);
+      out.push_back(list[i + 1]);
+    }
+    ++i;
+  }
+  return out;
 }
 
 void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out) {

@@ -21,6 +21,21 @@ void write_kept_xdata(DxfPairWriter& w, std::span<const doc::RawTag> xdata);
 /// The kept extended data of an entity.
 inline std::span<const doc::RawTag> xdata_of(const doc::Common& c) { return {c.xdata.begin(), c.xdata.end()}; }
 
+/// A dimension's kept extended data split around its style overrides: the pairs inside
+/// the "DSTYLE" groups of its "ACAD" application, the rest of that application, and the
+/// other applications with their 1001 markers.
+struct DimStyleXdata {
+  std::vector<doc::RawTag> dstyle, acad_rest, others;
+};
+DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata);
+
+/// True for the group code of a dimension variable that the model's overrides hold.
+bool is_modelled_dim_variable(std::int64_t code);
+
+/// The (1070 code, value) pairs of an override list whose variable the model does not
+/// hold, in order; a pair that does not start with 1070 is kept on its own.
+std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list);
+
 /// The application names (1001) of kept extended data, in order of appearance.
 void collect_xdata_apps(std::span<const doc::RawTag> xdata, std::vector<std::string>& out);
 

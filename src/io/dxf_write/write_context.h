@@ -164,7 +164,14 @@ struct DxfWriteContext {
   bool has_helix = false;
   bool has_mleader = false;
   bool has_wipeout = false;
+  bool has_arc_dimension = false;
 };
+
+/// Arc-length dimensions have a record of their own in files from 2004 on; in older
+/// files, and for the DWG route, they are aligned dimensions with the program's data.
+inline bool writes_arc_dimension_records(const DxfWriteContext& ctx) {
+  return ctx.content_version >= 1 && !ctx.content_version_given;
+}
 
 /// Looks an upper-cased name up in one of the maps; "0" when absent.
 std::string handle_by_name(const std::unordered_map<std::string, std::string>& map, std::string_view name);

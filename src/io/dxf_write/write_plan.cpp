@@ -77,6 +77,7 @@ void scan(Used& u, DxfWriteContext& ctx, const doc::EntityStore& store, bool dim
       } else if constexpr (std::is_same_v<T, doc::Dimension>) {
         u.dim_styles.push_back(k.style);
         if (dims_and_tables) u.dimensions.push_back(&e);
+        if (std::holds_alternative<doc::DimKind::ArcLength>(k.kind.v)) ctx.has_arc_dimension = true;
       } else if constexpr (std::is_same_v<T, doc::Leader> || std::is_same_v<T, doc::Tolerance>) {
         u.dim_styles.push_back(k.style);
       } else if constexpr (std::is_same_v<T, doc::MLeader>) {
