@@ -23,6 +23,7 @@
 #include "io/dxf_read/dim_assoc.h"
 #include "io/dxf_read/style_objects.h"
 #include "io/dxf_read/tables.h"
+#include "io/dxf_write/text_escape.h"
 
 namespace quodra::io {
 
@@ -296,18 +297,12 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std
                                                                             std::span<const dxf::DxfPair> pairs) {
   std::vector<dxf::DxfPair> copy(pairs.begin(), pairs.end());
   std::string upper = base::ascii_to_upper(type);
-  if (upper == "TEXT" || upper == "ATTRIB" || upper == "ATTDEF" || upper == "DIMENSION") {
+  // The record reader undoes the file's caret escapes, so the caller's texts are escaped first.
+  if (upper == "TEXT" || upper == "ATTRIB" || upper == "ATTDEF" || upper == "DIMENSION" || upper == "TOLERANCE") {
     for (auto& p : copy) {
       if (p.code == 101) break;
       if (p.code == 1 || (upper == "ATTDEF" && p.code == 3))
-        if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) {
-          std::string t;
-          for (char c : s->view()) {
-            t += c;
-            if (c == '^') t += ' ';
-          }
-          p = dxf::DxfPair::text(p.code, t);
-        }
+        if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) p = dxf::DxfPair::text(p.code, escape_caret(s->view()));
     }
   }
   std::uint64_t budget = 4'000'000;

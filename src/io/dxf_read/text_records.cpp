@@ -12,8 +12,8 @@ namespace quodra::io {
 
 namespace {
 
-// Caret escapes of single-line texts: "^ " is a caret, "^" before '@'..'_' a control
-// character; a lone caret stays.
+}  // namespace
+
 std::string decode_caret(std::string s) {
   if (s.find('^') == std::string::npos) return s;
   std::string out;
@@ -28,6 +28,8 @@ std::string decode_caret(std::string s) {
   }
   return out;
 }
+
+namespace {
 
 doc::Text text_from(PairSpan pairs, PairSpan valign_pairs, doc::Vec3 ex, std::int32_t valign_code) {
   doc::Text t;
@@ -225,7 +227,7 @@ doc::Attrib read_attrib_geometry(PairSpan pairs, doc::Vec3 ex) {
     }
   a.text = text_from(head.subspan(0, text_end), head, ex, 74);
   a.tag = pair_text_or(head, 2, "");
-  a.prompt = pair_text_or(head, 3, "");
+  a.prompt = decode_caret(pair_text_or(head, 3, ""));
   std::int64_t f = pair_int_or(head, 70, 0);
   a.invisible = f & 1;
   a.constant = f & 2;

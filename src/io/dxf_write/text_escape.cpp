@@ -1,6 +1,7 @@
 // Caret escaping, chunking and byte-limited cuts of text values.
 #include "io/dxf_write/text_escape.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quodra::io {
@@ -65,12 +66,19 @@ std::string escape_dxf_control_chars(std::string_view text) {
 }
 
 std::string escape_caret(std::string_view text) {
-  if (text.find('^') == std::string_view::npos) return std::string(text);
+  auto special = [](char c) { return c == '^' || static_cast<unsigned char>(c) < 0x20; };
+  if (std::none_of(text.begin(), text.end(), special)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 4);
   for (char c : text) {
-    out += c;
-    if (c == '^') out += ' ';
+    if (c == '^') {
+      out += "^ ";
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += '^';
+      out += char(c + '@');
+    } else {
+      out += c;
+    }
   }
   return out;
 }

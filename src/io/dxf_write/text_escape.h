@@ -11,7 +11,8 @@ namespace quodra::io {
 /// Tab "^I", line feed "^J", caret "^ "; other control characters (C0, DEL, C1) dropped.
 std::string escape_dxf_control_chars(std::string_view text);
 
-/// A caret written "^ ", everything else as it is (single-line text values).
+/// Single-line text values: a caret written "^ ", a control character U+0000..U+001F in
+/// caret notation ("^@" … "^_"), everything else as it is; the reader undoes exactly this.
 std::string escape_caret(std::string_view text);
 
 /// Pieces of at most 250 Unicode scalar values, in order; an empty text gives one empty
