@@ -2,7 +2,9 @@
 // rays, construction lines, light-weight polylines (and the program's regions), solids,
 // traces and 3D faces.
 #include "io/dxf_read/entity_record.h"
+#include "io/dxf_write/entity_writer.h"
 
+#include <array>
 #include <cmath>
 
 #include "base/ascii.h"
@@ -59,17 +61,85 @@ void read_hatch_program_data(PairSpan program, doc::Hatch& h) {
 // A HATCH record holds its pattern lines placed in the drawing (turned by the hatch's
 // angle, scaled and moved to its origin); the hatch keeps the pattern's own definition,
 // so the writer's placing is undone here.
+// x, then the doubles outwards from it: x + 1, x - 1, x + 2, … units in the last place.
+std::array<double, 9> ulp_steps(double x) {
+  std::array<double, 9> out{};
+  out[0] = x;
+  double up = x, down = x;
+  for (std::size_t k = 1; k < out.size(); k += 2) {
+    out[k] = up = std::nextafter(up, HUGE_VAL);
+    out[k + 1] = down = std::nextafter(down, -HUGE_VAL);
+  }
+  return out;
+}
+
+// A value near v that `place` turns into exactly `want`: v corrected a few times by
+// `undo` of what is still missing (place is linear but for rounding, undo its inverse),
+// else the first of the doubles up to four units in the last place around v that does;
+// v itself when none does. A value read from a file so becomes one that the writer puts
+// back at the file's value.
+template <class T, class Place, class Undo>
+T placed_exactly(T v, const T& want, Place place, Undo undo) {
+  T x = v;
+  for (int i = 0; i < 6; ++i) {
+    const T got = place(x);
+    if (got == want) return x;
+    x = x + undo(want - got);
+  }
+  if constexpr (std::is_same_v<T, double>) {
+    for (double c : ulp_steps(v))
+      if (place(c) == want) return c;
+  } else {
+    for (double cx : ulp_steps(v.x))
+      for (double cy : ulp_steps(v.y))
+        if (place(T{cx, cy}) == want) return T{cx, cy};
+  }
+  return v;
+}
+
+// The file places each line of the hatch's pattern definition by the hatch's angle,
+// scale and origin; reading undoes that, and each value is corrected until the writer
+// places it at exactly the file's value, so that a saved hatch reads back as the same
+// definition and saves settle.
 void pattern_lines_to_definition(doc::Hatch& h) {
   const double A = h.angle, S = h.scale;
   if (!std::isfinite(A) || !std::isfinite(S) || S == 0.0) return;
+  auto turn = [](geom::Vec2 v, double a) {
+    return geom::Vec2{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+  };
   for (doc::PatternLine& p : h.pattern_lines) {
     const double la = p.angle * kPi / 180.0;  // the placed line's angle
     geom::Vec2 o{p.origin.x - h.origin.x, p.origin.y - h.origin.y};
-    p.origin = {(o.x * std::cos(A) + o.y * std::sin(A)) / S, (o.y * std::cos(A) - o.x * std::sin(A)) / S};
-    p.delta = {(p.delta.x * std::cos(la) + p.delta.y * std::sin(la)) / S,
-               (p.delta.y * std::cos(la) - p.delta.x * std::sin(la)) / S};
-    for (double& d : p.dashes) d /= S;
-    p.angle -= A * 180.0 / kPi;
+    doc::PatternLine def = p;
+    def.origin = {(o.x * std::cos(A) + o.y * std::sin(A)) / S, (o.y * std::cos(A) - o.x * std::sin(A)) / S};
+    def.delta = {(p.delta.x * std::cos(la) + p.delta.y * std::sin(la)) / S,
+                 (p.delta.y * std::cos(la) - p.delta.x * std::sin(la)) / S};
+    for (double& d : def.dashes) d /= S;
+    def.angle -= A * 180.0 / kPi;
+
+    auto placed = [&](const doc::PatternLine& q) { return place_pattern_line(q, A, S, h.origin); };
+    def.angle = placed_exactly(def.angle, p.angle, [&](double a) {
+      doc::PatternLine q = def;
+      q.angle = a;
+      return placed(q).angle;
+    }, [](double r) { return r; });
+    const double def_la = def.angle * kPi / 180.0 + A;
+    def.delta = placed_exactly(def.delta, p.delta, [&](geom::Vec2 v) {
+      doc::PatternLine q = def;
+      q.delta = v;
+      const PlacedPatternLine r = placed(q);
+      return geom::Vec2{r.dx, r.dy};
+    }, [&](geom::Vec2 r) { return turn(r, -def_la) / S; });
+    def.origin = placed_exactly(def.origin, p.origin, [&](geom::Vec2 v) {
+      doc::PatternLine q = def;
+      q.origin = v;
+      const PlacedPatternLine r = placed(q);
+      return geom::Vec2{r.x, r.y};
+    }, [&](geom::Vec2 r) { return turn(r, -A) / S; });
+    for (std::size_t k = 0; k < def.dashes.size(); ++k)
+      def.dashes[k] = placed_exactly(def.dashes[k], p.dashes[k], [&](double v) { return v * S; },
+                                     [&](double r) { return r / S; });
+    p = std::move(def);
   }
 }
 

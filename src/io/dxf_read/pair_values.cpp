@@ -91,6 +91,18 @@ doc::Vec3 pair_point(PairSpan pairs, std::int32_t code) {
   return v;
 }
 
+double deg_to_rad_exact(double d, double r) {
+  if (!std::isfinite(r)) return r;
+  double up = r, down = r;
+  for (int k = 0; k < 4; ++k) {
+    up = std::nextafter(up, HUGE_VAL);
+    down = std::nextafter(down, -HUGE_VAL);
+    if (up * kDegPerRad == d) return up;
+    if (down * kDegPerRad == d) return down;
+  }
+  return r;
+}
+
 double norm_angle(double a) {
   constexpr double tau = 6.283185307179586;
   if (!std::isfinite(a)) return 0.0;

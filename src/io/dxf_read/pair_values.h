@@ -8,6 +8,7 @@
 
 #include "doc/common.h"
 #include "io/dxf_read/read_context.h"
+#include "io/dxf_write/dxf_pair_writer.h"
 
 namespace quodra::io {
 
@@ -44,8 +45,14 @@ doc::Vec3 pair_point(PairSpan pairs, std::int32_t code);
 /// True when any pair has the code.
 inline bool has_code(PairSpan pairs, std::int32_t code) { return first_pair(pairs, code) != nullptr; }
 
-/// Degrees to radians.
-inline double deg_to_rad(double d) { return d * (3.141592653589793 / 180.0); }
+/// Degrees to radians. The writer turns radians into degrees by multiplying with
+/// kDegPerRad; of d·π/180 and its nearest neighbours the one it turns back into d is
+/// taken when there is one, so that an angle saved reads back as the same radians.
+double deg_to_rad_exact(double d, double r);
+inline double deg_to_rad(double d) {
+  const double r = d * (3.141592653589793 / 180.0);
+  return r * kDegPerRad == d ? r : deg_to_rad_exact(d, r);
+}
 /// a modulo 2π in [0, 2π); 0 for a value that is not finite.
 double norm_angle(double a);
 

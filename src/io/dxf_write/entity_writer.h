@@ -52,6 +52,13 @@ void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
 
 /// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11).
 void write_text_geometry(DxfPairWriter& w, const doc::Text& t);
+
+/// A hatch's pattern line as its record holds it: placed by the hatch's angle (radians),
+/// scale and origin; the angle in degrees (53), base point (43, 44), offset (45, 46).
+struct PlacedPatternLine {
+  double angle = 0, x = 0, y = 0, dx = 0, dy = 0;
+};
+PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double angle, double scale, geom::Vec2 origin);
 /// The MTEXT body after its subclass marker.
 void write_mtext_body(EntityWriteArgs& a, const doc::MText& m);
 /// The columns of a multiline text, nothing without them: mode 0 the embedded-object

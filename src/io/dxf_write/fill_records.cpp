@@ -10,6 +10,15 @@
 
 namespace quodra::io {
 
+PlacedPatternLine place_pattern_line(const doc::PatternLine& p, double A, double S, geom::Vec2 origin) {
+  const double la = p.angle * M_PI / 180.0 + A;
+  return {la * kDegPerRad,
+          (p.origin.x * std::cos(A) - p.origin.y * std::sin(A)) * S + origin.x,
+          (p.origin.x * std::sin(A) + p.origin.y * std::cos(A)) * S + origin.y,
+          (p.delta.x * std::cos(la) - p.delta.y * std::sin(la)) * S,
+          (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S};
+}
+
 namespace {
 
 namespace {
@@ -108,12 +117,12 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
     w.integer(77, 0);
     w.integer(78, std::int64_t(h.pattern_lines.size()));
     for (const doc::PatternLine& p : h.pattern_lines) {
-      double la = p.angle * M_PI / 180.0 + A;
-      w.angle_deg(53, la);
-      w.real(43, (p.origin.x * std::cos(A) - p.origin.y * std::sin(A)) * S + h.origin.x);
-      w.real(44, (p.origin.x * std::sin(A) + p.origin.y * std::cos(A)) * S + h.origin.y);
-      w.real(45, (p.delta.x * std::cos(la) - p.delta.y * std::sin(la)) * S);
-      w.real(46, (p.delta.x * std::sin(la) + p.delta.y * std::cos(la)) * S);
+      const PlacedPatternLine placed = place_pattern_line(p, A, S, h.origin);
+      w.real(53, placed.angle);
+      w.real(43, placed.x);
+      w.real(44, placed.y);
+      w.real(45, placed.dx);
+      w.real(46, placed.dy);
       w.integer(79, std::int64_t(p.dashes.size()));
       for (double d : p.dashes) w.real(49, d * S);
     }
