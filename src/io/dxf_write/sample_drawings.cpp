@@ -5,6 +5,9 @@
 #include <random>
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
+#include "doc/color_names.h"
 #include "doc/header_vars.h"
 
 namespace quodra::io {
@@ -337,6 +340,100 @@ doc::Drawing sample_every_kind_drawing() {
   d.views.push_back({"Front", std::nullopt, std::nullopt, {5, 5}, 10, 15, 0});
   d.ucss.push_back({"Tilted", {1, 2, 0}, {0, 1, 0}, {-1, 0, 0}});
   d.vports.push_back({"*Active", {{{0, 0}, {1, 1}, {20, 20}, 50, 1.6}}});
+  return d;
+}
+
+namespace {
+// Texts holding every caret form a file can carry, as the model holds them.
+const std::string kCaretText = "a^b ^ ^^ ^ J ^J tab\tline\nret\r\x01\x1F^@^_^?end^";
+}  // namespace
+
+doc::DimOverrides sample_every_kind_of_override() {
+  doc::DimOverrides o;
+  o["scale"] = nlohmann::json(2.5);
+  o["textHeight"] = nlohmann::json(0.35);
+  o["jogAngle"] = nlohmann::json(60.0);
+  o["decimals"] = nlohmann::json(3);
+  o["textAbove"] = nlohmann::json(1);
+  o["textInside"] = nlohmann::json(true);
+  o["post"] = nlohmann::json("<> mm");
+  o["dimLineColor"] = doc::color_to_json(doc::Color::index(1));
+  o["decimalSeparator"] = nlohmann::json(",");
+  o["textStyle"] = nlohmann::json("Standard");
+  o["arrowBlock1"] = nlohmann::json("_DOT");
+  o["dimLinetype"] = nlohmann::json("Continuous");
+  return o;
+}
+
+doc::Drawing sample_overrides_and_carets_drawing() {
+  doc::Drawing d = sample_new_drawing();
+  const doc::DimOverrides o = sample_every_kind_of_override();
+  auto dim = [&](decltype(doc::DimKind::v) k, doc::Vec3 defpt, doc::Vec3 p13, doc::Vec3 p14, doc::Vec3 p15, doc::Vec3 p16) {
+    doc::Dimension m;
+    m.kind.v = k;
+    m.defpt = defpt;
+    m.p13 = p13;
+    m.p14 = p14;
+    m.p15 = p15;
+    m.p16 = p16;
+    m.text_mid = defpt;
+    m.overrides = o;
+    m.text = kCaretText;
+    return m;
+  };
+  using K = doc::DimKind;
+  doc::Dimension dims[] = {
+      dim(K::Linear{0.3}, {5, 3, 0}, {0, 0, 0}, {10, 0, 0}, {}, {}),
+      dim(K::Aligned{}, {5, 3, 0}, {0, 0, 0}, {10, 2, 0}, {}, {}),
+      dim(K::Angular{}, {3, 3, 0}, {0, 0, 0}, {5, 0, 0}, {0, 0, 0}, {4, 4, 0}),
+      dim(K::Angular3P{}, {3, 3, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}),
+      dim(K::Diameter{}, {-2, 0, 0}, {}, {}, {2, 0, 0}, {}),
+      dim(K::Radius{}, {0, 0, 0}, {}, {}, {2, 0, 0}, {}),
+      dim(K::Ordinate{true}, {4, 4, 0}, {4, 4, 0}, {4, 8, 0}, {}, {}),
+      dim(K::Ordinate{false}, {4, 4, 0}, {4, 4, 0}, {8, 4, 0}, {}, {}),
+      dim(K::ArcLength{}, {0, 6, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}),
+  };
+  dims[0].marks.oblique = 1.2;
+  dims[1].marks.oblique = 2.0;
+  for (const doc::Dimension& m : dims) add(d, m);
+
+  doc::Common foreign = doc::default_common();
+  foreign.xdata = {{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "173"}, {1070, "1"}, {1070, "40"},
+                   {1040, "9.0"},  {1070, "288"},   {1070, "1"},  {1002, "}"}, {1001, "OTHER_APP"}, {1000, "kept"}};
+  add(d, dims[1], foreign);
+
+  doc::BlockDefinition b = doc::new_block_definition("DIMS");
+  add_to(d, b.entities, dims[0]);
+  add_to(d, b.entities, dims[5]);
+  d.blocks.emplace("DIMS", std::make_shared<doc::BlockDefinition>(std::move(b)));
+  doc::Insert ins;
+  ins.block = "DIMS";
+  add(d, ins);
+
+  doc::Text t;
+  t.value = kCaretText;
+  add(d, t);
+  doc::MText mt;
+  mt.contents = kCaretText;
+  add(d, mt);
+  doc::AttDef ad;
+  ad.tag = "TAG";
+  ad.prompt = kCaretText;
+  ad.text.value = kCaretText;
+  add(d, ad);
+  doc::Tolerance tol;
+  tol.text = "{\\Fgdt;j}" + kCaretText;
+  add(d, tol);
+  doc::MLeader ml;
+  ml.leaders = {{{0, 40, 0}, {3, 43, 0}}};
+  ml.landing = {3, 43, 0};
+  ml.text = mt;
+  add(d, ml);
+  doc::Table tb;
+  tb.col_widths = {2.5};
+  tb.row_heights = {0.5};
+  tb.cells = {{doc::TableCell{kCaretText, {}, "", {}, {}}}};
+  add(d, tb);
   return d;
 }
 

@@ -21,6 +21,16 @@ doc::Drawing sample_every_kind_drawing();
 /// 2000 files keep in extended data.
 doc::Drawing sample_text_forms_drawing();
 
+/// Style overrides of every kind of dimension variable: real, angle, integer, flag,
+/// text, colour, character, text style, block and linetype.
+doc::DimOverrides sample_every_kind_of_override();
+
+/// A dimension of every kind with those overrides (two with oblique extension lines, two
+/// more in a block), one of them also carrying a DSTYLE group as another program writes
+/// it, with variables the model has no field for; and every text kind holding every
+/// caret form.
+doc::Drawing sample_overrides_and_carets_drawing();
+
 /// n entities cycling through line, circle, arc, 10-vertex polyline and text.
 doc::Drawing sample_mixed_drawing(std::size_t n);
 

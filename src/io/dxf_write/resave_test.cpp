@@ -1,0 +1,253 @@
+// A save must not change what it saves: a drawing read from a saved DXF file and saved
+// again gives the same bytes, at every version the writer writes, as text and binary,
+// for drawings made here and for every drawing of the corpus; dimension overrides come
+// back once with their values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <map>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/testing/corpus.h"
+#include "dxf/file_bytes.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace {
+
+using dxf::DrawingVersion;
+using namespace std::string_view_literals;
+
+constexpr DrawingVersion kVersions[] = {DrawingVersion::R2000, DrawingVersion::R2004, DrawingVersion::R2007,
+                                        DrawingVersion::R2010, DrawingVersion::R2013, DrawingVersion::R2018};
+
+std::string form_name(DrawingVersion v, bool binary) {
+  return std::string(dxf::drawing_version_acadver(v)) + (binary ? " binary" : " text");
+}
+
+// Where two saves first differ, with a little of each around it.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t i = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
+  std::size_t from = i > 80 ? i - 80 : 0;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+         std::to_string(i) + ":\n---\n" + a.substr(from, 160) + "\n---\n" + b.substr(from, 160);
+}
+
+// The drawing read back from its first save, saved twice more: the second and third
+// saves must be the same bytes. Gives the drawing read from the second save, or an
+// explanation.
+std::expected<doc::Drawing, std::string> resaved(const doc::Drawing& d, DrawingVersion v, bool binary) {
+  const DxfWriteOptions o{v, binary};
+  std::optional<doc::Drawing> read;
+  std::string last;
+  for (int round = 1; round <= 3; ++round) {
+    auto bytes = write_dxf(read ? *read : d, o);
+    if (!bytes) return std::unexpected("save " + std::to_string(round) + " failed: " + bytes.error());
+    if (round == 3) {
+      if (*bytes != last) return std::unexpected("the third save differs from the second: " + first_difference(last, *bytes));
+      break;
+    }
+    auto back = read_dxf_document(*bytes);
+    if (!back) return std::unexpected("save " + std::to_string(round) + " does not read: " + back.error().message);
+    read = std::move(*back);
+    last = std::move(*bytes);
+  }
+  return std::move(*read);
+}
+
+// Per dimension record (by handle text), the variable codes of each of its DSTYLE groups.
+std::map<std::string, std::vector<std::vector<std::int64_t>>> dstyle_groups(const std::vector<dxf::DxfPair>& pairs) {
+  std::map<std::string, std::vector<std::vector<std::int64_t>>> out;
+  std::string handle;
+  bool dimension = false;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const dxf::DxfPair& p = pairs[i];
+    const std::string text = p.code == 0 || p.code == 5 || p.code == 1000 ? dxf::pair_value_to_string(p) : "";
+    if (p.code == 0) {
+      dimension = text == "DIMENSION" || text == "ARC_DIMENSION";
+      handle.clear();
+    } else if (p.code == 5 && dimension && handle.empty()) {
+      handle = text;
+    } else if (dimension && p.code == 1000 && text == "DSTYLE") {
+      auto& group = out[handle].emplace_back();
+      for (std::size_t k = i + 2; k + 1 < pairs.size() && pairs[k].code != 1002; k += 2)
+        group.push_back(dxf::pair_value_as_int(pairs[k]));
+    }
+  }
+  return out;
+}
+
+// Every dimension of the drawing, in model space and in blocks.
+std::vector<const doc::Entity*> dimensions_of(const doc::Drawing& d) {
+  std::vector<const doc::Entity*> out;
+  auto take = [&](const doc::EntityStore& s) {
+    s.for_each([&](const doc::Entity& e) {
+      if (e.kind.is<doc::Dimension>()) out.push_back(&e);
+    });
+  };
+  take(d.model);
+  for (const auto& [name, b] : d.blocks) take(b->entities);
+  return out;
+}
+
+// Each override once, with its value, in every DSTYLE group of a saved file.
+void expect_overrides_once(const doc::Drawing& back, DrawingVersion v, const std::string& where) {
+  const auto groups = dstyle_groups(document_to_dxf_pairs(back, std::uint8_t(v)));
+  for (const auto& [handle, list] : groups) {
+    EXPECT_EQ(list.size(), 1u) << where << ": dimension " << handle << " has " << list.size() << " DSTYLE groups";
+    for (const auto& codes : list) {
+      std::vector<std::int64_t> sorted = codes;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+          << where << ": dimension " << handle << " lists a variable twice";
+    }
+  }
+}
+
+// The same drawing as another program writes it: each caret form in the file's own
+// notation, and dimension overrides of numbers only, with a variable the model has no
+// field for, in an aligned dimension and an arc-length dimension.
+std::string foreign_caret_file() {
+  std::string out = "0\nSECTION\n2\nENTITIES\n";
+  auto pair = [&](int code, std::string_view value) { out += std::to_string(code) + "\n" + std::string(value) + "\n"; };
+  std::string forms = " @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_?a";
+  int handle = 0x100;
+  for (char c : forms) {
+    const std::string value = std::string("abc^") + c + "def";
+    for (const char* type : {"TEXT", "MTEXT", "TOLERANCE"}) {
+      pair(0, type);
+      pair(5, fmt::format("{:X}", handle++));
+      pair(8, "0");
+      pair(1, value);
+    }
+  }
+  pair(0, "MTEXT");
+  pair(5, fmt::format("{:X}", handle++));
+  pair(1, "trailing^");
+  for (const char* type : {"DIMENSION", "ARC_DIMENSION"}) {
+    pair(0, type);
+    pair(5, fmt::format("{:X}", handle++));
+    pair(100, "AcDbEntity");
+    pair(8, "0");
+    pair(100, "AcDbDimension");
+    for (auto [code, value] : {std::pair{10, "0"}, {20, "6"}, {30, "0"}, {11, "0"}, {21, "6"}, {31, "0"}})
+      pair(code, value);
+    pair(70, type == std::string_view("DIMENSION") ? "33" : "37");
+    pair(1, "<>^Jsecond line");
+    pair(3, "Standard");
+    pair(100, type == std::string_view("DIMENSION") ? "AcDbAlignedDimension" : "AcDbArcDimension");
+    for (auto [code, value] : {std::pair{13, "5"}, {23, "0"}, {33, "0"}, {14, "0"}, {24, "5"}, {34, "0"}, {15, "0"},
+                               {25, "0"}, {35, "0"}})
+      pair(code, value);
+    for (auto [code, value] : {std::pair{1001, "ACAD"}, {1000, "DSTYLE"}, {1002, "{"}, {1070, "40"}, {1040, "2.5"},
+                               {1070, "173"}, {1070, "1"}, {1070, "271"}, {1070, "3"}, {1070, "77"}, {1070, "1"},
+                               {1002, "}"}})
+      pair(code, value);
+  }
+  pair(0, "ENDSEC");
+  pair(0, "EOF");
+  return out;
+}
+
+TEST(DxfResave, OverridesAndCaretsSettleAtEveryVersionAndForm) {
+  const doc::Drawing made = sample_overrides_and_carets_drawing();
+  auto foreign = read_dxf_document(foreign_caret_file());
+  ASSERT_TRUE(foreign) << foreign.error().message;
+  const doc::DimOverrides want = sample_every_kind_of_override();
+  for (DrawingVersion v : kVersions)
+    for (bool binary : {false, true}) {
+      const std::string where = form_name(v, binary);
+      auto back = resaved(made, v, binary);
+      ASSERT_TRUE(back) << where << ": " << back.error();
+      expect_overrides_once(*back, v, where);
+      const auto dims = dimensions_of(*back);
+      EXPECT_EQ(dims.size(), 12u) << where;
+      std::size_t oblique = 0, arcs = 0;
+      for (const doc::Entity* e : dims) {
+        const auto& dim = *e->kind.get_if<doc::Dimension>();
+        ASSERT_TRUE(dim.overrides) << where;
+        for (const auto& [key, value] : want) {
+          auto it = dim.overrides->find(key);
+          ASSERT_NE(it, dim.overrides->end()) << where << ": " << key;
+          EXPECT_EQ(it->second.get(), value.get()) << where << ": " << key;
+        }
+        EXPECT_EQ(dim.overrides->size(), want.size()) << where;
+        oblique += dim.marks.oblique.has_value();
+        arcs += std::holds_alternative<doc::DimKind::ArcLength>(dim.kind.v);
+      }
+      EXPECT_EQ(oblique, 4u) << where;  // the linear and aligned ones, the latter twice
+      EXPECT_EQ(arcs, 1u) << where;
+      auto again = resaved(*foreign, v, binary);
+      ASSERT_TRUE(again) << where << " (foreign forms): " << again.error();
+      expect_overrides_once(*again, v, where + " (foreign forms)");
+    }
+}
+
+// The texts as read from the other program's notation: "^ " a caret, "^J" and "^I"
+// line feed and tab everywhere; single-line texts also take the other control
+// characters, multiline texts keep the caret with the letter.
+TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
+  auto d = read_dxf_document(foreign_caret_file());
+  ASSERT_TRUE(d) << d.error().message;
+  std::map<std::string, std::vector<std::string>> texts;
+  d->model.for_each([&](const doc::Entity& e) {
+    if (const auto* t = e.kind.get_if<doc::Text>()) texts["TEXT"].push_back(t->value);
+    if (const auto* t = e.kind.get_if<doc::MText>()) texts["MTEXT"].push_back(t->contents);
+    if (const auto* t = e.kind.get_if<doc::Tolerance>()) texts["TOLERANCE"].push_back(t->text);
+    if (const auto* t = e.kind.get_if<doc::Dimension>()) texts["DIMENSION"].push_back(t->text);
+  });
+  ASSERT_EQ(texts["TEXT"].size(), 35u);
+  struct Case { std::size_t at; std::string_view single, multi; };
+  for (const Case& c : {Case{0, "abc^def"sv, "abc^def"sv}, {1, "abc\0def"sv, "abc^@def"sv}, {10, "abc\tdef"sv, "abc\tdef"sv},
+                        {11, "abc\ndef"sv, "abc\ndef"sv}, {14, "abc\rdef"sv, "abc^Mdef"sv}, {31, "abc\x1E" "def"sv, "abc^^def"sv},
+                        {33, "abc^?def"sv, "abc^?def"sv}, {34, "abc^adef"sv, "abc^adef"sv}}) {
+    EXPECT_EQ(texts["TEXT"][c.at], c.single) << c.at;
+    EXPECT_EQ(texts["TOLERANCE"][c.at], c.single) << c.at;
+    EXPECT_EQ(texts["MTEXT"][c.at], c.multi) << c.at;
+  }
+  EXPECT_EQ(texts["MTEXT"].back(), "trailing^");
+  EXPECT_EQ(texts["DIMENSION"], (std::vector<std::string>{"<>\nsecond line", "<>\nsecond line"}));
+}
+
+// Every drawing of the corpus, read and saved three times at every version in both
+// forms; files run on a few threads to keep the test quick.
+TEST(DxfResave, EveryCorpusDrawingSettles) {
+  QUODRA_CORPUS_OR_SKIP();
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(quodra::testing::corpus_dir())) {
+    std::string ext = entry.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (entry.is_regular_file() && ext == ".dxf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  auto check = [](const fs::path& f) -> std::string {
+    auto d = read_dxf_file(f.string());
+    if (!d) return f.string() + ": " + d.error().message;
+    std::string faults;
+    for (DrawingVersion v : kVersions)
+      for (bool binary : {false, true})
+        if (auto back = resaved(*d, v, binary); !back)
+          faults += f.filename().string() + " " + form_name(v, binary) + ": " + back.error() + "\n";
+    return faults;
+  };
+  std::vector<std::future<std::string>> running;
+  std::size_t next = 0;
+  std::string faults;
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+  while (next < files.size() || !running.empty()) {
+    while (next < files.size() && running.size() < threads) running.push_back(std::async(std::launch::async, check, files[next++]));
+    faults += running.front().get();
+    running.erase(running.begin());
+  }
+  EXPECT_EQ(faults, "");
+}
+
+}  // namespace
+}  // namespace quodra::io
