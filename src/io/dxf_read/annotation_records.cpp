@@ -97,13 +97,6 @@ std::optional<doc::Vec3> xdata_point(PairSpan group, std::int32_t code) {
   return doc::Vec3{pair_real_value(*x), pair_real_value(*y), z ? pair_real_value(*z) : 0.0};
 }
 
-double wrap_angle(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, 2 * geom::kPi);
-  if (r < 0) r += 2 * geom::kPi;
-  return r >= 2 * geom::kPi ? 0.0 : r;
-}
-
 }  // namespace
 
 doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_record) {
@@ -148,10 +141,10 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
   const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);
   if ((linear || std::holds_alternative<doc::DimKind::Aligned>(d.kind.v)) && has_code(own, 52)) {
     const double deg = pair_real_or(own, 52, 0.0);
-    const double base = wrap_angle(linear ? linear->rotation : std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
+    const double base = norm_angle(linear ? linear->rotation : std::atan2(d.p14.y - d.p13.y, d.p14.x - d.p13.x));
     double turn = std::isfinite(deg) ? std::fmod(deg, 180.0) : 0.0;
     if (turn < 0) turn += 180.0;
-    if (turn != 0) d.marks.oblique = wrap_angle(base + deg * geom::kPi / 180.0);
+    if (turn != 0) d.marks.oblique = norm_angle(base + deg_to_rad(deg));
   }
   return d;
 }

@@ -3,7 +3,6 @@
 #include "io/dxf_read/dim_overrides.h"
 
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 

@@ -2,7 +2,6 @@
 // rays, construction lines, light-weight polylines (and the program's regions), solids,
 // traces and 3D faces.
 #include "io/dxf_read/entity_record.h"
-#include "io/dxf_write/entity_writer.h"
 
 #include <array>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/dxf_write/entity_writer.h"
 
 namespace quodra::io {
 
@@ -58,9 +58,6 @@ void read_hatch_program_data(PairSpan program, doc::Hatch& h) {
   }
 }
 
-// A HATCH record holds its pattern lines placed in the drawing (turned by the hatch's
-// angle, scaled and moved to its origin); the hatch keeps the pattern's own definition,
-// so the writer's placing is undone here.
 // x, then the doubles outwards from it: x + 1, x - 1, x + 2, … units in the last place.
 std::array<double, 9> ulp_steps(double x) {
   std::array<double, 9> out{};
@@ -97,10 +94,10 @@ T placed_exactly(T v, const T& want, Place place, Undo undo) {
   return v;
 }
 
-// The file places each line of the hatch's pattern definition by the hatch's angle,
-// scale and origin; reading undoes that, and each value is corrected until the writer
-// places it at exactly the file's value, so that a saved hatch reads back as the same
-// definition and saves settle.
+// A HATCH record holds its pattern lines placed in the drawing (turned by the hatch's
+// angle, scaled and moved to its origin); the hatch keeps the pattern's own definition,
+// so the writer's placing is undone here, and each value is corrected until the writer
+// places it at exactly the file's value: a saved hatch reads back as the same definition.
 void pattern_lines_to_definition(doc::Hatch& h) {
   const double A = h.angle, S = h.scale;
   if (!std::isfinite(A) || !std::isfinite(S) || S == 0.0) return;

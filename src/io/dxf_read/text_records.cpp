@@ -10,10 +10,6 @@
 
 namespace quodra::io {
 
-namespace {
-
-}  // namespace
-
 std::string decode_caret(std::string s) {
   if (s.find('^') == std::string::npos) return s;
   std::string out;

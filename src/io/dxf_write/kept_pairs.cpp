@@ -1,6 +1,7 @@
 // Typed pairs from kept raw groups.
 #include "io/dxf_write/kept_pairs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -91,20 +92,18 @@ DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata) {
   return out;
 }
 
-bool is_modelled_dim_variable(std::int64_t code) {
-  for (const DimFieldCode& c : dim_field_codes())
-    if (c.code == code) return true;
-  return false;
-}
-
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list) {
+  auto modelled = [](std::int64_t code) {
+    const auto& fields = dim_field_codes();
+    return std::any_of(fields.begin(), fields.end(), [&](const DimFieldCode& c) { return c.code == code; });
+  };
   std::vector<doc::RawTag> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].code != 1070 || i + 1 == list.size()) {
       out.push_back(list[i]);
       continue;
     }
-    if (!is_modelled_dim_variable(parse_int(list[i].value))) {
+    if (!modelled(parse_int(list[i].value))) {
       out.push_back(list[i]);
       out.push_back(list[i + 1]);
     }

@@ -29,9 +29,6 @@ struct DimStyleXdata {
 };
 DimStyleXdata split_dim_style_xdata(std::span<const doc::RawTag> xdata);
 
-/// True for the group code of a dimension variable that the model's overrides hold.
-bool is_modelled_dim_variable(std::int64_t code);
-
 /// The (1070 code, value) pairs of an override list whose variable the model does not
 /// hold, in order; a pair that does not start with 1070 is kept on its own.
 std::vector<doc::RawTag> unmodelled_override_pairs(std::span<const doc::RawTag> list);

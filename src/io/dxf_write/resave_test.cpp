@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/testing/corpus.h"
-#include "dxf/file_bytes.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -180,11 +179,24 @@ TEST(DxfResave, OverridesAndCaretsSettleAtEveryVersionAndForm) {
         oblique += dim.marks.oblique.has_value();
         arcs += std::holds_alternative<doc::DimKind::ArcLength>(dim.kind.v);
       }
-      EXPECT_EQ(oblique, 4u) << where;  // the linear and aligned ones, the latter twice
+      EXPECT_EQ(oblique, 4u) << where;  // the linear one (also in the block) and the aligned one (twice)
       EXPECT_EQ(arcs, 1u) << where;
       auto again = resaved(*foreign, v, binary);
       ASSERT_TRUE(again) << where << " (foreign forms): " << again.error();
       expect_overrides_once(*again, v, where + " (foreign forms)");
+      const auto theirs = dimensions_of(*again);
+      ASSERT_EQ(theirs.size(), 2u) << where;
+      EXPECT_TRUE(std::holds_alternative<doc::DimKind::ArcLength>(theirs[1]->kind.get_if<doc::Dimension>()->kind.v));
+      for (const doc::Entity* e : theirs) {
+        const auto& o = e->kind.get_if<doc::Dimension>()->overrides;
+        ASSERT_TRUE(o) << where;
+        EXPECT_EQ(o->size(), 3u) << where;
+        EXPECT_EQ(o->at("scale").get(), 2.5) << where;
+        EXPECT_EQ(o->at("decimals").get(), 3) << where;
+      }
+      for (const auto& [handle, list] : dstyle_groups(document_to_dxf_pairs(*again, std::uint8_t(v))))
+        EXPECT_NE(std::find(list.front().begin(), list.front().end(), 173), list.front().end())
+            << where << ": the variable without a field is kept";
     }
 }
 
