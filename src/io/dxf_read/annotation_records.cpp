@@ -51,7 +51,7 @@ doc::Tolerance read_tolerance_geometry(PairSpan pairs) {
   t.style = pair_text_or(own, 3, "Standard");
   t.insert = pair_point(own, 10);
   if (has_code(own, 11)) t.dir = pair_point(own, 11);
-  t.text = decode_caret(pair_text_or(own, 1, ""));
+  t.text = pair_text_or(own, 1, "");  // as written: "^J" separates the frame's rows
   return t;
 }
 

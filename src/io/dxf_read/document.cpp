@@ -298,7 +298,7 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std
   std::vector<dxf::DxfPair> copy(pairs.begin(), pairs.end());
   std::string upper = base::ascii_to_upper(type);
   // The record reader undoes the file's caret escapes, so the caller's texts are escaped first.
-  if (upper == "TEXT" || upper == "ATTRIB" || upper == "ATTDEF" || upper == "DIMENSION" || upper == "TOLERANCE") {
+  if (upper == "TEXT" || upper == "ATTRIB" || upper == "ATTDEF" || upper == "DIMENSION") {
     for (auto& p : copy) {
       if (p.code == 101) break;
       if (p.code == 1 || (upper == "ATTDEF" && p.code == 3))

@@ -35,8 +35,8 @@ PlotStyleRef entity_plot_style_ref(PairSpan pairs);
 doc::Unknown unknown_entity(std::string_view type, PairSpan pairs);
 
 // Family readers, called by read_entity_record.
-/// The caret escapes of single-line text values (texts, attribute prompts, dimension and
-/// tolerance texts): "^ " is a caret, "^" before '@'..'_' a control character; a lone
+/// The caret escapes of single-line text values (texts, attribute prompts, dimension
+/// texts): "^ " is a caret, "^" before '@'..'_' a control character; a lone
 /// caret stays.
 std::string decode_caret(std::string s);
 /// The caret escapes of multiline text contents: "^ " a caret, "^I" a tab, "^J" a line

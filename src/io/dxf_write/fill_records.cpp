@@ -271,7 +271,7 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
     write_entity_head(a, "TOLERANCE", h, c, "AcDbFcf");
     w.text(3, tol->style);
     w.point(10, tol->insert);
-    w.text(1, escape_caret(tol->text));
+    w.text(1, tol->text);  // its "^J" separates the frame's rows
     w.point(11, tol->dir);
   } else if (const auto* m = e.kind.get_if<doc::MLine>()) {
     write_mline(a, e, *m);

@@ -108,15 +108,17 @@ void expect_overrides_once(const doc::Drawing& back, DrawingVersion v, const std
   }
 }
 
+// The characters after a caret in the caret forms of a file.
+constexpr std::string_view kCaretForms = " @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_?a";
+
 // The same drawing as another program writes it: each caret form in the file's own
 // notation, and dimension overrides of numbers only, with a variable the model has no
 // field for, in an aligned dimension and an arc-length dimension.
 std::string foreign_caret_file() {
   std::string out = "0\nSECTION\n2\nENTITIES\n";
   auto pair = [&](int code, std::string_view value) { out += std::to_string(code) + "\n" + std::string(value) + "\n"; };
-  std::string forms = " @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_?a";
   int handle = 0x100;
-  for (char c : forms) {
+  for (char c : kCaretForms) {
     const std::string value = std::string("abc^") + c + "def";
     for (const char* type : {"TEXT", "MTEXT", "TOLERANCE"}) {
       pair(0, type);
@@ -201,8 +203,9 @@ TEST(DxfResave, OverridesAndCaretsSettleAtEveryVersionAndForm) {
 }
 
 // The texts as read from the other program's notation: "^ " a caret, "^J" and "^I"
-// line feed and tab everywhere; single-line texts also take the other control
-// characters, multiline texts keep the caret with the letter.
+// line feed and tab; single-line texts also take the other control characters,
+// multiline texts keep the caret with the letter, and a tolerance keeps its text as it
+// stands ("^J" separates the rows of its frame).
 TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
   auto d = read_dxf_document(foreign_caret_file());
   ASSERT_TRUE(d) << d.error().message;
@@ -219,7 +222,7 @@ TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
                         {11, "abc\ndef"sv, "abc\ndef"sv}, {14, "abc\rdef"sv, "abc^Mdef"sv}, {31, "abc\x1E" "def"sv, "abc^^def"sv},
                         {33, "abc^?def"sv, "abc^?def"sv}, {34, "abc^adef"sv, "abc^adef"sv}}) {
     EXPECT_EQ(texts["TEXT"][c.at], c.single) << c.at;
-    EXPECT_EQ(texts["TOLERANCE"][c.at], c.single) << c.at;
+    EXPECT_EQ(texts["TOLERANCE"][c.at], "abc^" + std::string(1, kCaretForms[c.at]) + "def") << c.at;
     EXPECT_EQ(texts["MTEXT"][c.at], c.multi) << c.at;
   }
   EXPECT_EQ(texts["MTEXT"].back(), "trailing^");
