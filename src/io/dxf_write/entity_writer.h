@@ -51,7 +51,7 @@ void write_sheet_entity(EntityWriteArgs& a, const doc::Entity& e);
 void write_unknown_entity(EntityWriteArgs& a, const doc::Entity& e);
 
 /// The single-line text body shared by TEXT, ATTDEF and ATTRIB (groups 10 to 11).
-void write_text_geometry(DxfPairWriter& w, const doc::Text& t);
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx);
 
 /// A hatch's pattern line as its record holds it: placed by the hatch's angle (radians),
 /// scale and origin; the angle in degrees (53), base point (43, 44), offset (45, 46).

@@ -9,10 +9,10 @@
 
 namespace quodra::io {
 
-void write_text_geometry(DxfPairWriter& w, const doc::Text& t) {
+void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx) {
   w.point(10, t.insert);
   w.real(40, t.height);
-  w.text(1, escape_caret(t.value));
+  w.text(1, escape_caret(t.value, !ctx.content_version_given));
   if (t.rotation != 0.0) w.angle_deg(50, t.rotation);
   if (!(std::fabs(t.width_factor - 1.0) <= 1e-12)) w.real(41, t.width_factor);
   if (t.oblique != 0.0) w.angle_deg(51, t.oblique);
@@ -23,10 +23,11 @@ void write_text_geometry(DxfPairWriter& w, const doc::Text& t) {
 
 namespace {
 
-void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definition, std::uint8_t version) {
+void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
+  const std::uint8_t version = ctx.content_version;
   w.text(100, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
   if (version > 2) w.integer(280, 0);
-  if (definition) w.text(3, escape_caret(at.prompt));
+  if (definition) w.text(3, escape_caret(at.prompt, !ctx.content_version_given));
   w.text(2, at.tag);
   w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
   if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
@@ -112,7 +113,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (const auto* t = e.kind.get_if<doc::Text>()) {
     write_entity_head(a, "TEXT", h, c, "AcDbText");
     if (c.thickness != 0.0) w.real(39, c.thickness);
-    write_text_geometry(w, *t);
+    write_text_geometry(w, *t, a.ctx);
     w.text(100, "AcDbText");
     if (t->valign != doc::TextVAlign::Baseline) w.integer(73, std::int64_t(t->valign));
   } else if (const auto* m = e.kind.get_if<doc::MText>()) {
@@ -121,16 +122,16 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
   } else if (const auto* d = e.kind.get_if<doc::AttDef>()) {
     write_entity_head(a, "ATTDEF", h, c, "AcDbText");
     doc::Text body = d->text;
-    write_text_geometry(w, body);
-    write_attribute_tail(w, *d, true, a.ctx.content_version);
+    write_text_geometry(w, body, a.ctx);
+    write_attribute_tail(w, *d, true, a.ctx);
     if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true);
   }
   write_kept_xdata(w, xdata_of(c));
 }
 
 void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx) {
-  write_text_geometry(w, at.text);
-  write_attribute_tail(w, at, false, ctx.content_version);
+  write_text_geometry(w, at.text, ctx);
+  write_attribute_tail(w, at, false, ctx);
   if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false);
 }
 
