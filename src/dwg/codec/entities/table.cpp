@@ -1074,22 +1074,22 @@ bool encode_table_content(EncodeContext& ctx, const TablePairs& t, PairView head
     if (!plan_cell(t.cells[k], plans[k])) return false;
   auto at = [&](std::int32_t i, std::int32_t j) -> CellPlan& { return plans[std::size_t(i) * std::size_t(cols) + std::size_t(j)]; };
 
-  // Merged ranges from the spans; the cells inside them must be the ones DXF marks.
+  // Merged ranges from the spans alone: the file keeps no merge flag of its own (a
+  // reader marks the cells a range covers), so a flag that disagrees with the spans
+  // cannot be kept and is not a reason to leave the table out. A span is cut at the
+  // grid's edge, and one that overlaps an earlier range is not a range.
   std::vector<MergedRange> merged;
   for (std::int32_t i = 0; i < rows; ++i)
     for (std::int32_t j = 0; j < cols; ++j) {
       PairView c(at(i, j).parts.own);
-      const std::int64_t span_cols = c.integer(175, 1), span_rows = c.integer(176, 1);
-      if (span_cols < 1 || span_rows < 1 || j + span_cols > cols || i + span_rows > rows) return false;
-      if (span_cols > 1 || span_rows > 1)
-        merged.push_back({i, j, i + std::int32_t(span_rows) - 1, j + std::int32_t(span_cols) - 1});
-    }
-  for (std::int32_t i = 0; i < rows; ++i)
-    for (std::int32_t j = 0; j < cols; ++j) {
-      bool inside = false;
-      for (const MergedRange& m : merged)
-        if (i >= m.top && i <= m.bottom && j >= m.left && j <= m.right && !(i == m.top && j == m.left)) inside = true;
-      if (inside != (PairView(at(i, j).parts.own).integer(173) != 0)) return false;
+      const std::int64_t span_cols = std::clamp<std::int64_t>(c.integer(175, 1), 1, cols - j),
+                         span_rows = std::clamp<std::int64_t>(c.integer(176, 1), 1, rows - i);
+      if (span_cols == 1 && span_rows == 1) continue;
+      const MergedRange range{i, j, i + std::int32_t(span_rows) - 1, j + std::int32_t(span_cols) - 1};
+      const bool overlaps = std::any_of(merged.begin(), merged.end(), [&](const MergedRange& m) {
+        return range.top <= m.bottom && m.top <= range.bottom && range.left <= m.right && m.left <= range.right;
+      });
+      if (!overlaps) merged.push_back(range);
     }
 
   // Row kinds: the first row the title, the second the header, the rest data. A kind's

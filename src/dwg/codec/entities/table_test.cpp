@@ -230,6 +230,27 @@ TEST(TableContent, ACellListWrittenReadsBackTheSame) {
   EXPECT_EQ(got.size(), kTable.size());
 }
 
+// The file keeps merged ranges, not merge flags: flags that disagree with the spans (our
+// DXF writer marks the first cell of a range, not the cells it covers) and a span past
+// the grid's edge still write the table, which reads back with the ranges the spans give.
+TEST(TableContent, MergesFollowTheSpansWhateverTheFlagsSay) {
+  auto index_of = [](const std::string& pair) {
+    return std::size_t(std::find(kTable.begin(), kTable.end(), pair) - kTable.begin());
+  };
+  const std::size_t title_span = index_of("175=2"), covered_flag = index_of("173=1");
+  auto flags_on_first = kTable, span_past_edge = kTable;
+  flags_on_first[title_span - 2] = "173=1";
+  flags_on_first[covered_flag] = "173=0";
+  span_past_edge[title_span] = "175=3";
+  for (const auto& table : {flags_on_first, span_past_edge}) {
+    Streams st;
+    ASSERT_TRUE(encode(pairs_of(table), st));
+    std::vector<DxfPair> out;
+    ASSERT_TRUE(decode(st, out));
+    EXPECT_EQ(from_table_marker(out), kTable);
+  }
+}
+
 // Cell lists no content structure reads back as they are: the table is left out
 // rather than written as something else.
 TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
@@ -245,8 +266,6 @@ TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
   const std::size_t block_edges = index_of("172=2");
   const std::vector<std::vector<std::string>> rows = {
       with(block_edges, "172=0"),                        // edge flags that disagree with the edge overrides
-      with(index_of("173=1"), "173=0"),                  // a covered cell not marked as merged
-      with(index_of("175=2"), "175=3"),                  // a span beyond the grid
       with(index_of("174=0", index_of("171=1", 40)), "174=1"),  // a text cell fitted like a block
       with(index_of("63=1"), "63=300"),                  // a colour that is no colour number
       with(index_of("283=1"), "283=0"),                  // no fill with a fill colour missing
