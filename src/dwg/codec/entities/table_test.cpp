@@ -1,7 +1,7 @@
 // The table record of 2010 and later on a small hand-built record: one column, one row,
 // one empty cell. It reads as DXF's cell list, and counts a damaged record declares
 // beyond its bits are refused before anything is allocated from them. A cell list
-// written in that structure reads back the same, or is refused.
+// written in that structure reads back the same, or in its plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,9 +251,21 @@ TEST(TableContent, MergesFollowTheSpansWhateverTheFlagsSay) {
   }
 }
 
-// Cell lists no content structure reads back as they are: the table is left out
-// rather than written as something else.
-TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
+// Each cell's kind, span, shown text and block, in grid order.
+std::vector<std::string> cell_summary(const std::vector<std::string>& pairs) {
+  std::vector<std::string> out;
+  for (const std::string& p : pairs) {
+    const std::string code = p.substr(0, p.find('='));
+    if (code == "171") out.emplace_back();
+    if (!out.empty() && (code == "171" || code == "175" || code == "176" || code == "302" || code == "340"))
+      out.back() += p + " ";
+  }
+  return out;
+}
+
+// Cell lists no content structure reads back as they are: the table is written in its
+// plain form (the grid, each cell's span with its text or block) rather than left out.
+TEST(TableContent, CellListsTheStructureCannotHoldAreWrittenPlain) {
   auto with = [](std::size_t at, const std::string& pair) {
     auto t = kTable;
     EXPECT_LT(at, t.size()) << pair;
@@ -271,10 +283,17 @@ TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
       with(index_of("283=1"), "283=0"),                  // no fill with a fill colour missing
       with(index_of("93=4194312"), "93=1048584"),        // a title height no title row carries
       with(index_of("91=6"), "91=22"),                   // a text-style override
+      with(index_of("94=0"), "94=1"),                    // a table field no layout holds
   };
+  const auto want = cell_summary(kTable);
+  ASSERT_EQ(want.size(), 6u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
     Streams st;
-    EXPECT_FALSE(encode(pairs_of(rows[i]), st)) << i;
+    ASSERT_TRUE(encode(pairs_of(rows[i]), st));
+    std::vector<DxfPair> out;
+    ASSERT_TRUE(decode(st, out));
+    EXPECT_EQ(cell_summary(texts(out)), want);
   }
 }
 
