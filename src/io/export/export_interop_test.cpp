@@ -14,6 +14,7 @@
 #include <fstream>
 #include <regex>
 
+#include "base/testing/corpus.h"
 #include "doc/text_style.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
