@@ -170,7 +170,7 @@ TEST(Scripts, LinesRunAndAreCounted) {
     ASSERT_TRUE(r.has_value()) << r.error().text();
     EXPECT_EQ((*r)["lines"], 2);
   }
-  EXPECT_EQ(s.current_document()->drawing->model.count(), 4u) << testing::PrintToString(s.history);
+  EXPECT_EQ(s.current_document()->drawing->model.count(), 4u) << ::testing::PrintToString(s.history);
   ASSERT_FALSE(s.running.has_value());
   EXPECT_EQ(script_line_count(""), 0u);
   EXPECT_EQ(script_line_count("a\r\nb"), 2u);
@@ -189,7 +189,7 @@ TEST(Scripts, LinesRunAndAreCounted) {
   EXPECT_NE(std::find_if(s.history.begin(), s.history.end(),
                          [](const std::string& h) { return h.find("missing.scr: ") != std::string::npos; }),
             s.history.end())
-      << testing::PrintToString(s.history);
+      << ::testing::PrintToString(s.history);
   EXPECT_FALSE(s.running.has_value());
 }
 
