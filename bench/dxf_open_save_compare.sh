@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Opens and saves the drawings of ../shared/bench/gen_perf.py (and the largest corpus DXF)
+# Opens and saves the drawings of ../shared/bench/gen_perf.py (and the largest DXF of the
+# corpus, $QUODRA_CORPUS or ../shared/corpus, when there is one)
 # with the program's reader and writer and with python3-ezdxf, side by side in one run,
 # and prints times, peak memory and the ratios.
 #   bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
@@ -28,8 +29,11 @@ if ((need)); then
 fi
 paths=()
 for f in "${files[@]}"; do paths+=("$work/data/$f"); done
-largest=$(find "$root/../shared/corpus" -iname '*.dxf' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
-[[ -n "$largest" ]] && paths+=("$largest")
+corpus="${QUODRA_CORPUS:-$root/../shared/corpus}"
+if [[ -d "$corpus" ]]; then
+  largest=$(find "$corpus" -iname '*.dxf' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+  [[ -n "$largest" ]] && paths+=("$largest")
+fi
 
 # ezdxf: open time, save time and the peak memory of the whole process.
 ezdxf_run() {

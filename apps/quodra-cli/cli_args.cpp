@@ -135,8 +135,8 @@ std::vector<SubSpec> build_subcommands() {
         "--cmd chaining:\n"
         "  A --cmd parameter value of exactly \"{last}\" is replaced with the last object handle an\n"
         "  earlier --cmd in the same run returned, so a command can act on what the previous one made:\n"
-        "    --cmd 'mview {\"p1\":[20,20],\"p2\":[200,150]}'        prints {\"viewports\":[\"100\"]}\n"
-        "    --cmd 'viewport.set {\"handle\":\"{last}\",\"scale\":1}' changes viewport 100\n"
+        "    --cmd 'circle {\"center\":[50,50],\"radius\":20}'           prints {\"handle\":\"100\"}\n"
+        "    --cmd 'hatch {\"handles\":[\"{last}\"],\"pattern\":\"ANSI31\"}' hatches circle 100\n"
         "  It works in any parameter, at any depth (e.g. \"handles\":[\"{last}\"]); every other string is\n"
         "  passed unchanged. With no earlier returned handle the run fails and says so.";
     s.positionals = {{"FILE", fmt::format("Drawings to open {}", kReadable), false, true, false, true}};

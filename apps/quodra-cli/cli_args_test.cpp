@@ -3,7 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
+#include <set>
+
 #include "cli_args.h"
+#include "engine/session/catalog.h"
 
 namespace quodra::cli {
 namespace {
@@ -123,6 +127,29 @@ TEST(ParseCli, ErrorsAreClassedForTheirStatus) {
   auto view = parse_cli({"convert", "a.dxf", "b.png", "--view", "CURRENT"}, env_of({}));
   ASSERT_TRUE(view);
   EXPECT_EQ(std::get<ConvertArgs>(*view).framing.view, FramingView::Current);
+}
+
+// The help texts name commands in their --cmd examples and in lists such as "(zoom, pan,
+// view.set…)": each named command is one the catalog has.
+TEST(Help, NamesOnlyCommandsOfTheCatalog) {
+  std::string text;
+  for (const char* sub : {"info", "convert", "run", "commands", "mcp", "perf", "sample", "assistant"})
+    for (const char* help : {"-h", "--help"}) {
+      auto r = parse_cli({sub, help}, env_of({}));
+      ASSERT_FALSE(r);
+      text += r.error().text + "\n";
+    }
+  text += parse_cli({"--help"}, env_of({})).error().text;
+  std::set<std::string> examples, dotted;
+  const std::regex cmd(R"(--cmd '([a-z][a-z0-9._-]*))"), id(R"(\b[a-z]+(\.[a-z0-9]+)+\b)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), cmd); it != std::sregex_iterator(); ++it)
+    examples.insert((*it)[1]);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it)
+    if (it->str() != "e.g" && it->str() != "i.e") dotted.insert(it->str());
+  EXPECT_GE(examples.size(), 2u) << "the run help's examples were not found";
+  const engine::Catalog& catalog = engine::command_catalog();
+  for (const std::set<std::string>* names : {&examples, &dotted})
+    for (const std::string& name : *names) EXPECT_NE(engine::find_command(catalog, name), nullptr) << name;
 }
 
 }  // namespace

@@ -6,13 +6,15 @@
 #include <sstream>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "doc/hatch_pattern.h"
 
 namespace quodra::doc {
 namespace {
 
 TEST(PatFile, EveryCorpusPatternFileReads) {
-  const std::filesystem::path dir = std::filesystem::path(QUODRA_SOURCE_DIR) / "../shared/corpus/acadsharp/patterns";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path dir = quodra::testing::corpus_file("acadsharp/patterns");
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (!base::ascii_iequal(entry.path().extension().string(), ".pat")) continue;

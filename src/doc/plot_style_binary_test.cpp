@@ -2,6 +2,8 @@
 // of values, and the writer's exact output and warnings.
 #include "doc/plot_style_binary.h"
 
+#include "base/testing/corpus.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -63,7 +65,8 @@ PlotStyleTable read_ok(const Bytes& file) {
 // ---- Corpus ----------------------------------------------------------------------------
 
 TEST(PlotStyleBinary, CorpusTablesLoadAndSurviveAWriteAndRead) {
-  const std::filesystem::path dir = QUODRA_SOURCE_DIR "/../shared/corpus/plotstyles";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path dir = quodra::testing::corpus_file("plotstyles");
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
@@ -97,7 +100,8 @@ TEST(PlotStyleBinary, CorpusTablesLoadAndSurviveAWriteAndRead) {
 }
 
 TEST(PlotStyleBinary, CorpusNamedTableValues) {
-  auto t = read_ok(read_file(QUODRA_SOURCE_DIR "/../shared/corpus/plotstyles/stbtest.stb"));
+  QUODRA_CORPUS_OR_SKIP();
+  auto t = read_ok(read_file(quodra::testing::corpus_file("plotstyles/stbtest.stb")));
   EXPECT_EQ(t.description, "STB file for ezdxf testing");
   EXPECT_EQ(t.scale_factor, 2.0);
   EXPECT_TRUE(t.apply_scale_factor);
@@ -120,7 +124,8 @@ TEST(PlotStyleBinary, CorpusNamedTableValues) {
 // ---- Container -------------------------------------------------------------------------
 
 TEST(PlotStyleBinary, ContainerFailuresGiveTheirMessage) {
-  Bytes good = read_file(QUODRA_SOURCE_DIR "/../shared/corpus/plotstyles/ctbtest.ctb");
+  QUODRA_CORPUS_OR_SKIP();
+  Bytes good = read_file(quodra::testing::corpus_file("plotstyles/ctbtest.ctb"));
   ASSERT_GT(good.size(), 100u);
   Bytes truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
   Bytes wrong_header = make_file("PIAFILEVERSION_2.0,PC3VER1,compress\r\n", "a=b\n");
@@ -155,7 +160,8 @@ TEST(PlotStyleBinary, ContainerFailuresGiveTheirMessage) {
 }
 
 TEST(PlotStyleBinary, DamagedFilesNeverCrashOrHalfRead) {
-  Bytes good = read_file(QUODRA_SOURCE_DIR "/../shared/corpus/plotstyles/stbtest.stb");
+  QUODRA_CORPUS_OR_SKIP();
+  Bytes good = read_file(quodra::testing::corpus_file("plotstyles/stbtest.stb"));
   ASSERT_GT(good.size(), 60u);
   std::uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/testing/corpus.h"
 #include "dxf/drawing_version.h"
 #include "dxf/file_bytes.h"
 #include "dxf/pair_reader.h"
@@ -13,20 +14,6 @@ namespace quodra::dxf {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<fs::path> corpus_dxf_files() {
-  const fs::path root = fs::path(QUODRA_SOURCE_DIR) / ".." / "shared" / "corpus";
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    std::string ext = it->path().extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (it->is_regular_file() && ext == ".dxf") files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The header value that follows a $-variable, when the pairs have it.
 std::string header_text(const std::vector<DxfPair>& pairs, std::string_view name) {
@@ -46,8 +33,9 @@ std::string first_difference(const std::vector<DxfPair>& got, const std::vector<
 }
 
 TEST(Corpus, EveryDxfFileRoundTripsAsTextAndBinary) {
-  const auto files = corpus_dxf_files();
-  ASSERT_FALSE(files.empty()) << "no DXF files under " << QUODRA_SOURCE_DIR << "/../shared/corpus";
+  QUODRA_CORPUS_OR_SKIP();
+  const auto files = quodra::testing::corpus_files_with_extension(".dxf");
+  ASSERT_FALSE(files.empty()) << "no DXF files under " << quodra::testing::corpus_dir();
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.string());
     const auto bytes = read_file_bytes(path.string());

@@ -275,7 +275,6 @@ class TextPairStream final : public DxfPairStream {
  public:
   TextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
       : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
-    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     cursor_.emplace(text_, 0);
     // Decoded text is the stream's own; borrowed bytes only when the caller allows.
     if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
@@ -361,7 +360,6 @@ class ParallelTextPairStream final : public DxfPairStream {
  public:
   ParallelTextPairStream(DecodedText decoded, std::uint64_t bound, std::uint64_t limit, bool drop_read_bytes)
       : decoded_(std::move(decoded)), text_(decoded_.view()), limit_(limit), bound_(bound) {
-    if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     if (drop_read_bytes || !decoded_.is_borrowed()) dropped_ = text_.data();
   }
 
@@ -547,6 +545,9 @@ class ParallelTextPairStream final : public DxfPairStream {
 
 std::expected<std::unique_ptr<DxfPairStream>, DxfReadError> open_text(std::string_view bytes, std::uint64_t limit,
                                                                       bool drop_read_bytes) {
+  // A UTF-8 byte order mark goes before decoding: a file that names a code page would
+  // otherwise have the mark decoded as three characters of that page.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // Every pair takes two pieces between LF bytes, so half the pieces bound the early
   // count; only a file whose bound passes the limit needs the exact count.
   const detail::ByteCensus census = detail::take_byte_census(bytes);

@@ -109,6 +109,28 @@ TEST(ParseDxfText, DecodesEscapesAndCodePages) {
   EXPECT_EQ(p[2], DxfPair::text(1, "\u0410\u00E9"));
 }
 
+// A byte order mark before a header that names a code page is not decoded as text of
+// that page (which made the first line a bad group code).
+TEST(ParseDxfText, ByteOrderMarkBeforeANamedCodePage) {
+  struct Case {
+    const char* version;
+    std::string value;      // the bytes in the file
+    std::string_view text;  // as read
+  } cases[] = {
+      {"AC1015", "\xC0", "\u0410"}, {"AC1018", "\xC0", "\u0410"}, {"AC1015", "plain", "plain"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.version) + " " + c.value);
+    const std::string header = std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n") + c.version +
+                               "\n9\n$DWGCODEPAGE\n3\nANSI_1251\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\n";
+    const Pairs plain = read_ok(header + c.value + "\n0\nENDSEC\n0\nEOF\n");
+    const Pairs marked = read_ok("\xEF\xBB\xBF" + header + c.value + "\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_EQ(marked.size(), 13u);
+    EXPECT_EQ(marked[0], DxfPair::text(0, "SECTION"));
+    EXPECT_EQ(marked[10], DxfPair::text(1, c.text));
+    EXPECT_TRUE(marked == plain);
+  }
+}
+
 TEST(DecodeDxfEscapes, DecodesOnlyWellFormedEscapes) {
   struct Case { const char* in; const char* out; };
   for (const Case& c : {Case{"\\U+00E9", "\u00E9"}, {"x\\U+00e9y", "x\u00E9y"},

@@ -7,6 +7,7 @@ import tempfile
 import unittest
 
 PROGRAM = None
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 
 
 def run(*args, env=None, cwd=None, stdin=None):
@@ -44,6 +45,17 @@ class CliTest(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.dir, name)
+
+    def corpus_file(self, relative):
+        """A file of the public corpus ($QUODRA_CORPUS, else shared/corpus beside the source
+        tree); without a corpus the test is skipped, or fails under QUODRA_REQUIRE_CORPUS=1."""
+        corpus = os.environ.get("QUODRA_CORPUS") or os.path.join(SOURCE_DIR, "..", "shared", "corpus")
+        if not os.path.isdir(corpus):
+            if os.environ.get("QUODRA_REQUIRE_CORPUS") == "1":
+                self.fail(f"QUODRA_REQUIRE_CORPUS=1 but there is no corpus at {corpus}")
+            self.skipTest("corpus test skipped: no corpus found (set QUODRA_CORPUS to a corpus folder, "
+                          "or place shared/corpus beside the source tree)")
+        return os.path.normpath(os.path.join(corpus, relative))
 
     def run_ok(self, *args, **kw):
         status, out, err = run(*args, **kw)

@@ -7,8 +7,7 @@ import subprocess
 
 import cli_harness as h
 
-CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "shared", "corpus", "acadsharp")
-SAMPLE = os.path.normpath(os.path.join(CORPUS, "sample_AC1015.dwg"))
+SAMPLE = "acadsharp/sample_AC1015.dwg"
 
 
 class Dwg(h.CliTest):
@@ -17,10 +16,8 @@ class Dwg(h.CliTest):
         return json.loads(out)["counts"]
 
     def test_sample_dwg_to_dxf_and_back(self):
-        if not os.path.exists(SAMPLE):
-            self.skipTest("the corpus is not here")
         first = self.path("first.dxf")
-        self.run_ok("convert", SAMPLE, first)
+        self.run_ok("convert", self.corpus_file(SAMPLE), first)
         again = self.path("again.dwg")
         _, err = self.run_ok("convert", first, again)
         self.assertRegex(err, r"wrote .*again\.dwg \(\d+ bytes\)")
@@ -41,9 +38,7 @@ class Dwg(h.CliTest):
         self.assertEqual(self.counts(last), counts)
 
     def test_damaged_dwg_is_refused_with_a_message(self):
-        if not os.path.exists(SAMPLE):
-            self.skipTest("the corpus is not here")
-        with open(SAMPLE, "rb") as f:
+        with open(self.corpus_file(SAMPLE), "rb") as f:
             data = f.read()
         cut = self.path("cut.dwg")
         with open(cut, "wb") as f:

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quodra::testing {
 
@@ -35,9 +38,31 @@ inline std::string corpus_missing_message() {
          "shared/corpus beside the source tree)";
 }
 
-// A file of the corpus by its path inside it ("acadsharp/sample_AC1015.dwg"); the path is
-// formed even when the corpus is absent, so only use it after QUODRA_CORPUS_OR_SKIP.
-inline std::filesystem::path corpus_file(std::string_view relative) { return corpus_dir() / relative; }
+// A file of the corpus by its path inside it ("acadsharp/sample_AC1015.dwg"), or an empty
+// path when there is no corpus (never a path relative to the working folder).
+inline std::filesystem::path corpus_file(std::string_view relative) {
+  std::filesystem::path dir = corpus_dir();
+  return dir.empty() ? dir : dir / relative;
+}
+
+// The corpus's files with the extension (".dxf", any case), sorted; none without a corpus.
+inline std::vector<std::filesystem::path> corpus_files_with_extension(std::string_view extension) {
+  namespace fs = std::filesystem;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string want = lower(std::string(extension));
+  std::vector<fs::path> files;
+  const fs::path root = corpus_dir();
+  if (root.empty()) return files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && lower(it->path().extension().string()) == want) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 }  // namespace quodra::testing
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/corpus.h"
 #include "dwg/bridge/dwg_import.h"
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
@@ -14,7 +15,7 @@
 namespace quodra::dwg {
 namespace {
 
-const std::filesystem::path kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -28,7 +29,7 @@ std::size_t entity_records(const DwgDocument& doc) {
 }
 
 TEST(DwgBridgeCorpus, SampleOpensAndSavesAgain) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "the corpus is not here";
+  QUODRA_CORPUS_OR_SKIP();
   const std::string bytes = read_file(kSample);
   auto opened = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
   ASSERT_TRUE(opened) << opened.error();
@@ -50,7 +51,7 @@ TEST(DwgBridgeCorpus, SampleOpensAndSavesAgain) {
 }
 
 TEST(DwgBridgeCorpus, CutFilesFailWithAMessage) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "the corpus is not here";
+  QUODRA_CORPUS_OR_SKIP();
   const std::string bytes = read_file(kSample);
   for (std::size_t keep : {std::size_t(0), std::size_t(7), std::size_t(100), bytes.size() / 2}) {
     auto r = import_dwg_isolated(std::string_view(bytes).substr(0, keep), kMaxDwgBytes, kMaxDxfBytes);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/entity_counts_for_tests.h"
@@ -15,15 +16,15 @@
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
 
-std::vector<std::uint8_t> slurp(const char* path) {
+std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DwgReadCorpus, SampleReadsEveryListedRecord) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto bytes = slurp(kSample);
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read) << read.error();
@@ -60,8 +61,8 @@ std::vector<std::string> model_space_types(const DwgDocument& doc) {
 }
 
 TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
-  const char* dxf_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(dxf_path)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path dxf_path = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
   auto read = read_dwg(slurp(kSample));
   ASSERT_TRUE(read) << read.error();
   const auto text = slurp(dxf_path);
@@ -87,9 +88,9 @@ TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
 }
 
 TEST(DwgReadCorpus, BinaryDxfReadsAsItsTextTwin) {
-  const char* text_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
-  const char* binary_path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_binary.dxf";
-  if (!std::filesystem::exists(text_path) || !std::filesystem::exists(binary_path)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path text_path = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
+  const std::filesystem::path binary_path = quodra::testing::corpus_file("acadsharp/sample_AC1015_binary.dxf");
   const auto t = slurp(text_path), b = slurp(binary_path);
   auto text = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(t.data()), t.size()));
   auto binary = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/r2000/r2000_file.h"
@@ -21,7 +22,7 @@ namespace {
 
 using dxf::DxfPair;
 
-std::vector<std::uint8_t> slurp(const char* path) {
+std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -184,7 +185,7 @@ TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
   EXPECT_EQ(r.error(), "DXF output refused");
 }
 
-const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
 
 std::map<std::string, int> entity_types(const DwgDocument& doc) {
   std::map<std::string, int> m;
@@ -194,7 +195,7 @@ std::map<std::string, int> entity_types(const DwgDocument& doc) {
 }
 
 TEST(DwgWrite, SampleThroughDxfAndBackKeepsEveryEntity) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   auto read = read_dwg(slurp(kSample));
   ASSERT_TRUE(read) << read.error();
   auto first = read_dxf_into_document(dxf_text(read->document));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/small_documents_for_tests.h"
@@ -41,7 +42,7 @@ std::vector<std::uint8_t> small_drawing() { return *write_dwg(line_and_circle_do
 
 TEST_F(DwgInterop, OurFilesOpenInGdalAndEzdxf) {
   std::vector<std::string> files{save("empty.dwg", *write_dwg(DwgDocument{})), save("small.dwg", small_drawing())};
-  const char* sample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+  const std::filesystem::path sample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
   if (fs::exists(sample)) {
     std::ifstream in(sample, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/testing/corpus.h"
 #include "engine/audit/audit.h"
 #include "io/dxf_read/dxf_reader.h"
 
@@ -11,8 +12,8 @@ namespace quodra::engine {
 namespace {
 
 TEST(AuditCorpus, RepairsAreComplete) {
-  const std::filesystem::path root = QUODRA_SOURCE_DIR "/../shared/corpus";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no corpus";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path root = quodra::testing::corpus_dir();
   std::size_t audited = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.path().extension() != ".dxf" || entry.file_size() > 8'000'000) continue;

@@ -1,28 +1,17 @@
-// Test support: the DXF files of the shared corpus and the DXF type name of a stored entity.
+// Test support: the DXF files of the public corpus and the DXF type name of a stored entity.
 #pragma once
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/testing/corpus.h"
 #include "doc/entity/entity.h"
 
 namespace quodra::io::testing {
 
 inline std::vector<std::filesystem::path> corpus_dxf_files() {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(QUODRA_SOURCE_DIR) / ".." / "shared" / "corpus";
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    std::string ext = it->path().extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (it->is_regular_file() && ext == ".dxf") files.push_back(fs::weakly_canonical(it->path()));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return quodra::testing::corpus_files_with_extension(".dxf");
 }
 
 /// The DXF record type that the entity is written as (from 2004 on, for arc-length

@@ -15,8 +15,9 @@ namespace {
 using testing::corpus_dxf_files;
 
 TEST(DxfReadCorpus, EveryFileOpens) {
+  QUODRA_CORPUS_OR_SKIP();
   auto files = corpus_dxf_files();
-  ASSERT_FALSE(files.empty()) << "no DXF files found under the shared corpus";
+  ASSERT_FALSE(files.empty()) << "no DXF files found under " << quodra::testing::corpus_dir();
   for (const auto& f : files) {
     auto d = read_dxf_file(f.string());
     ASSERT_TRUE(d.has_value()) << f << ": " << d.error().message;
@@ -31,6 +32,7 @@ TEST(DxfReadCorpus, EveryFileOpens) {
 // Walked in chunks of a few pairs, every file gives the drawing of the whole-file walk:
 // chunks end anywhere in a section, between a polyline and its vertices never.
 TEST(DxfReadCorpus, ChunkSizeDoesNotChangeTheDrawing) {
+  QUODRA_CORPUS_OR_SKIP();
   auto same_store = [](const doc::EntityStore& a, const doc::EntityStore& b) {
     std::vector<doc::Entity> ea, eb;
     a.for_each([&](const doc::Entity& e) { ea.push_back(e); });
@@ -85,6 +87,7 @@ void expect_same_store(const doc::EntityStore& a, const doc::EntityStore& b, con
 }
 
 TEST(DxfReadCorpus, TextAndBinaryTwinsGiveEqualDrawings) {
+  QUODRA_CORPUS_OR_SKIP();
   std::map<std::string, std::pair<std::string, std::string>> twins;
   for (const auto& f : corpus_dxf_files()) {
     std::string stem = f.stem().string();

@@ -79,8 +79,9 @@ std::map<std::string, int> type_counts(const doc::EntityStore& store) {
 
 TEST(DxfReadInterop, AgreesWithAnIndependentReader) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "runs as the interop test";
+  QUODRA_CORPUS_OR_SKIP();
   auto files = testing::corpus_dxf_files();
-  ASSERT_FALSE(files.empty()) << "no DXF files found under the shared corpus";
+  ASSERT_FALSE(files.empty()) << "no DXF files found under " << quodra::testing::corpus_dir();
   std::vector<std::string> argv{"/usr/bin/python3", std::string(QUODRA_TESTDATA_DIR) + "/dxf_read/ezdxf_summary.py"};
   for (const auto& f : files) argv.push_back(f.string());
   auto all = nlohmann::json::parse(run_capture(argv), nullptr, false);

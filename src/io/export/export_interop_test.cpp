@@ -14,6 +14,7 @@
 #include <fstream>
 #include <regex>
 
+#include "base/testing/corpus.h"
 #include "doc/text_style.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
@@ -207,7 +208,8 @@ void check_pdf(const std::string& pdf_path, const SheetCase& c, const std::strin
 
 TEST_F(ExportInterop, PdfSheetsPassIndependentReadersAndMatchThePng) {
   const doc::Drawing fix = fixture();
-  const fs::path corpus = fs::path(QUODRA_SOURCE_DIR) / ".." / "shared" / "corpus" / "acadsharp" / "sample_AC1032_ascii.dxf";
+  QUODRA_CORPUS_OR_SKIP();
+  const fs::path corpus = quodra::testing::corpus_file("acadsharp/sample_AC1032_ascii.dxf");
   auto sample = read_dxf_file(corpus.string());
   ASSERT_TRUE(sample) << "the corpus drawing is missing: " << corpus;
   std::vector<SheetCase> cases{{"fixture model", &fix, std::nullopt, true}};

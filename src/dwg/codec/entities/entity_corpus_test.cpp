@@ -11,20 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 
 namespace quodra::dwg {
 namespace {
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
-}
-
-std::string corpus_dir() {
-  const char* env = std::getenv("QUODRA_CORPUS");
-  return env ? env : QUODRA_SOURCE_DIR "/../shared/corpus";
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -82,9 +80,9 @@ bool walk(const std::vector<std::uint8_t>& file, Walk& out) {
 }
 
 TEST(EntityCorpus, EveryEntityRecordOfTheR2000SampleDecodesToItsHandleStream) {
-  const std::string path = corpus_dir() + "/acadsharp/sample_AC1015.dwg";
-  const auto file = read_file(path);
-  if (file.empty()) GTEST_SKIP() << "corpus missing: " << path;
+  QUODRA_CORPUS_OR_SKIP();
+  const auto file = read_file(kSample);
+  ASSERT_FALSE(file.empty()) << kSample;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   ASSERT_GT(w.offsets.size(), 100u);
@@ -136,8 +134,9 @@ bool same_pair(const dxf::DxfPair& a, const dxf::DxfPair& b) {
 // Every decoded entity written again and read back gives the same pairs: the encoders
 // agree with the decoders on real data, not only on data they wrote themselves.
 TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
-  const auto file = read_file(corpus_dir() + "/acadsharp/sample_AC1015.dwg");
-  if (file.empty()) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const auto file = read_file(kSample);
+  ASSERT_FALSE(file.empty()) << kSample;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   RecordDecodeEnv env;
@@ -201,8 +200,9 @@ TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
 // Cut and bit-flipped copies of every entity record read as values: decoded or kept
 // raw, never a crash, a hang or an allocation from a damaged count.
 TEST(EntityCorpus, DamagedEntityRecordsAreReadAsValues) {
-  const auto file = read_file(corpus_dir() + "/acadsharp/sample_AC1015.dwg");
-  if (file.empty()) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const auto file = read_file(kSample);
+  ASSERT_FALSE(file.empty()) << kSample;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   RecordDecodeEnv env;

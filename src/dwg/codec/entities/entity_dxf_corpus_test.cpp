@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/codec/entities/map_lookup_for_tests.h"
 #include "dwg/codec/records/record_framing.h"
 #include "dxf/pair_reader.h"
@@ -97,10 +98,10 @@ std::vector<DxfPair> body(const std::vector<DxfPair>& pairs) {
 }
 
 TEST(EntityDxfCorpus, TheDxfTwinsEntitiesKeepTheirGroupsThroughDwgRecords) {
-  const char* env = std::getenv("QUODRA_CORPUS");
-  const std::string path = std::string(env ? env : QUODRA_SOURCE_DIR "/../shared/corpus") + "/acadsharp/sample_AC1015_ascii.dxf";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::string path = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf").string();
   const std::string text = read_text(path);
-  if (text.empty()) GTEST_SKIP() << "corpus missing: " << path;
+  ASSERT_FALSE(text.empty()) << path;
   auto pairs = dxf::parse_dxf_text(text, 1u << 30);
   ASSERT_TRUE(pairs.has_value());
   auto records = dxf::split_pairs_into_records(*pairs);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/interop/run_program.h"
 
@@ -36,12 +37,12 @@ std::size_t count(const std::string& s, const std::string& what) {
 
 TEST(EntityInterop, GdalFindsTheSameFeaturesInOurFileAsInTheSample) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "set QUODRA_INTEROP=1 to run the independent readers";
-  const char* env = std::getenv("QUODRA_CORPUS");
-  const std::string corpus = std::string(env ? env : QUODRA_SOURCE_DIR "/../shared/corpus") + "/acadsharp/";
-  const std::string path = corpus + "sample_AC1015_ascii.dxf", dwg_path = corpus + "sample_AC1015.dwg";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::string path = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf").string();
+  const std::string dwg_path = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg").string();
   std::ifstream in(path, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
-  if (text.empty()) GTEST_SKIP() << "corpus missing: " << path;
+  ASSERT_FALSE(text.empty()) << path;
   auto doc = read_dxf_into_document(text);
   ASSERT_TRUE(doc) << doc.error();
   auto bytes = write_dwg(*doc);

@@ -9,22 +9,23 @@
 #include <iterator>
 #include <map>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
-const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1021.dwg");
+const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1021_ascii.dxf");
 
-std::string slurp(const char* path) {
+std::string slurp(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
 // A DWG file read whole by the codec.
-std::expected<DwgRead, std::string> read_dwg_file(const char* path) {
+std::expected<DwgRead, std::string> read_dwg_file(const std::filesystem::path& path) {
   const std::string bytes = slurp(path);
   return read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
@@ -77,7 +78,7 @@ void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool bl
 }
 
 TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   auto read = read_dwg_file(kSample);
   ASSERT_TRUE(read) << read.error();
   auto twin = read_dxf_into_document(slurp(kTwin));
@@ -88,11 +89,11 @@ TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
 // From 2010 on the record holds the table's content structure; read, it gives the cell
 // list its twin has.
 TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
+  QUODRA_CORPUS_OR_SKIP();
   for (const char* version : {"AC1024", "AC1027", "AC1032"}) {
     SCOPED_TRACE(version);
-    const std::string dwg = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + ".dwg";
-    const std::string dxf = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + version + "_ascii.dxf";
-    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
+    const std::string dwg = quodra::testing::corpus_file(std::string("acadsharp/sample_") + version + ".dwg").string();
+    const std::string dxf = quodra::testing::corpus_file(std::string("acadsharp/sample_") + version + "_ascii.dxf").string();
     auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
@@ -102,7 +103,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
 }
 
 TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
-  if (!std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   auto twin = read_dxf_into_document(slurp(kTwin));
   ASSERT_TRUE(twin) << twin.error();
   ASSERT_EQ(twin->version, DwgFileVersion::R2007);
@@ -116,7 +117,7 @@ TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
 }
 
 TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   auto read = read_dwg_file(kSample);
   ASSERT_TRUE(read) << read.error();
   auto twin = read_dxf_into_document(slurp(kTwin));
@@ -139,7 +140,7 @@ TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
 // Our DXF writer gives each cell its text alone (no value groups, no override bits): saved
 // as 2007, a text becomes the cell's string value and an empty cell an empty value.
 TEST(TableCorpus, CellsWithTextAloneSavedAs2007GetTheirValues) {
-  if (!std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   auto doc = read_dxf_into_document(slurp(kTwin));
   ASSERT_TRUE(doc) << doc.error();
   DwgObject* table = doc->object(0x528);
@@ -192,7 +193,7 @@ constexpr Sample kContentSamples[] = {
     {"AC1024", DwgFileVersion::R2010}, {"AC1027", DwgFileVersion::R2013}, {"AC1032", DwgFileVersion::R2018}};
 
 std::string sample_path(const Sample& s, const char* suffix) {
-  return std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + s.version + suffix;
+  return quodra::testing::corpus_file(std::string("acadsharp/sample_") + s.version + suffix).string();
 }
 
 // Checks that the tables read back refer to no table style, and takes the style
@@ -223,10 +224,10 @@ DwgDocument reread(const DwgDocument& doc) {
 // Saved at its own version, each sample's tables read back to the pairs they were read
 // as, and its twin's tables to the twin's.
 TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
+  QUODRA_CORPUS_OR_SKIP();
   for (const Sample& s : kContentSamples) {
     SCOPED_TRACE(s.version);
     const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
-    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
     auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     ASSERT_EQ(read->document.version, s.file_version);
@@ -241,9 +242,9 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
 
 // DWG to DXF text and back to DWG 2018 keeps the tables.
 TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
+  QUODRA_CORPUS_OR_SKIP();
   const Sample& s = kContentSamples[2];
   const std::string dwg = sample_path(s, ".dwg");
-  if (!std::filesystem::exists(dwg)) GTEST_SKIP() << "corpus missing";
   auto read = read_dwg_file(dwg.c_str());
   ASSERT_TRUE(read) << read.error();
   std::string text;
@@ -260,10 +261,10 @@ TEST(TableCorpus, TablesSurviveDwgToDxfToDwg2018) {
 // Each sample's table style read equals its twin's, and the twin's saved at its
 // version comes back equal.
 TEST(TableCorpus, TheTableStylesOf2010AndLaterReadAndSavedEqualTheTwins) {
+  QUODRA_CORPUS_OR_SKIP();
   for (const Sample& s : kContentSamples) {
     SCOPED_TRACE(s.version);
     const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
-    if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
     auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
     auto twin = read_dxf_into_document(slurp(dxf.c_str()));
@@ -285,9 +286,9 @@ TEST(TableCorpus, TheTableStylesOf2010AndLaterReadAndSavedEqualTheTwins) {
 // the tables that used it come back with no style (the default), never with a reference
 // to a record the file lacks.
 TEST(TableCorpus, ATableWhoseStyleIsLeftOutComesBackWithTheDefault) {
+  QUODRA_CORPUS_OR_SKIP();
   const Sample& s = kContentSamples[0];
   const std::string dxf = sample_path(s, "_ascii.dxf");
-  if (!std::filesystem::exists(dxf)) GTEST_SKIP() << "corpus missing";
   auto twin = read_dxf_into_document(slurp(dxf.c_str()));
   ASSERT_TRUE(twin) << twin.error();
   DwgObject* style = twin->object(0x87);

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/dwg_records.h"
@@ -18,10 +19,10 @@
 namespace quodra::dwg {
 namespace {
 
-const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
-const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
+const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
 
-std::string slurp(const char* path) {
+std::string slurp(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
 }
@@ -31,7 +32,7 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
 }
 
 TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const std::string bytes = slurp(kSample);
   auto records = read_dwg_records(as_bytes(bytes));
   ASSERT_TRUE(records.has_value()) << records.error();
@@ -73,7 +74,7 @@ std::map<std::string, std::vector<dxf::DxfPair>> header_of(std::span<const dxf::
 }
 
 TEST(DwgObjectsCorpus, HeaderVariablesEqualTheDxfTwin) {
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const std::string bytes = slurp(kSample);
   auto read = read_dwg(as_bytes(bytes));
   ASSERT_TRUE(read.has_value()) << read.error();

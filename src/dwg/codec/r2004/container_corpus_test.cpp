@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
 namespace quodra::dwg::r2004 {
@@ -19,8 +20,8 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
 class ContainerCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ContainerCorpus, EverySectionUnpacksWithItsChecksums) {
-  const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + GetParam() + ".dwg";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::string path = quodra::testing::corpus_file(std::string("acadsharp/sample_") + GetParam() + ".dwg").string();
   const auto bytes = slurp(path);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
@@ -27,7 +28,7 @@ std::vector<std::uint8_t> our_file(DwgFileVersion v) {
 TEST(PagedDamage, CutAndFlippedCopiesFailAsValues) {
   std::vector<std::vector<std::uint8_t>> files;
   for (const char* v : {"AC1018", "AC1032"}) {
-    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + ".dwg";
+    const std::string path = quodra::testing::corpus_file(std::string("acadsharp/sample_") + v + ".dwg").string();
     if (std::filesystem::exists(path)) files.push_back(slurp(path));
   }
   files.push_back(our_file(DwgFileVersion::R2010));

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/entity_counts_for_tests.h"
@@ -22,14 +23,14 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
 }
 
 std::string sample(const char* v, const char* suffix) {
-  return std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + suffix;
+  return quodra::testing::corpus_file(std::string("acadsharp/sample_") + v + suffix).string();
 }
 
 class PagedReadCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PagedReadCorpus, EveryRecordFramesAndEntitiesMatchTheDxfTwin) {
+  QUODRA_CORPUS_OR_SKIP();
   const auto dwg_path = sample(GetParam(), ".dwg"), dxf_path = sample(GetParam(), "_ascii.dxf");
-  if (!std::filesystem::exists(dwg_path) || !std::filesystem::exists(dxf_path)) GTEST_SKIP() << "corpus missing";
   const auto bytes = slurp(dwg_path);
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read) << read.error();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
@@ -35,8 +36,8 @@ constexpr DwgFileVersion kPaged[] = {DwgFileVersion::R2004, DwgFileVersion::R201
                                      DwgFileVersion::R2018};
 
 TEST(PagedWrite, OurFilesVerifyAndReadBackEqual) {
-  const char* path = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path path = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
   auto source = read_dwg(slurp(path));
   ASSERT_TRUE(source) << source.error();
   for (DwgFileVersion v : kPaged) {
@@ -110,10 +111,10 @@ std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocume
 }
 
 TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
+  QUODRA_CORPUS_OR_SKIP();
   for (const char* v : {"AC1018", "AC1024", "AC1027", "AC1032"}) {
     SCOPED_TRACE(v);
-    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + v + "_ascii.dxf";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+    const std::string path = quodra::testing::corpus_file(std::string("acadsharp/sample_") + v + "_ascii.dxf").string();
     const auto text = slurp(path);
     auto doc = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
     ASSERT_TRUE(doc) << doc.error();
@@ -168,12 +169,12 @@ std::pair<std::vector<std::string>, std::vector<std::string>> section_orders(con
 }
 
 TEST(PagedWrite, SectionsListedAndPlacedAsInRealFiles) {
+  QUODRA_CORPUS_OR_SKIP();
   // What real files carry besides: the save history and, from 2013 on, the data store.
   const std::vector<std::string> skip = {"AcDb:AppInfoHistory", "AcDb:AcDsPrototype_1b"};
   for (auto [v, sample] : {std::pair{DwgFileVersion::R2004, "AC1018"}, std::pair{DwgFileVersion::R2018, "AC1032"}}) {
     SCOPED_TRACE(sample);
-    const std::string path = std::string(QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_") + sample + ".dwg";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "corpus missing";
+    const std::string path = quodra::testing::corpus_file(std::string("acadsharp/sample_") + sample + ".dwg").string();
     const auto real = slurp(path);
     auto rc = r2004::read_container(real);
     ASSERT_TRUE(rc) << rc.error();

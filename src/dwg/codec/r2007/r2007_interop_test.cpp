@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/interop/run_program.h"
 
@@ -19,10 +20,11 @@ namespace fs = std::filesystem;
 
 TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
   if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "interop tests run with QUODRA_INTEROP=1";
-  const std::string sample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::string sample = quodra::testing::corpus_file("acadsharp/sample_AC1021.dwg").string();
   std::ifstream in(sample, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  if (bytes.empty()) GTEST_SKIP() << "corpus missing";
+  ASSERT_FALSE(bytes.empty()) << sample;
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read) << read.error();
   auto ours = write_dwg(read->document);

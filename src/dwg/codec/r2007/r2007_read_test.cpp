@@ -10,6 +10,7 @@
 #include <random>
 
 #include "base/ascii.h"
+#include "base/testing/corpus.h"
 #include "dwg/bridge/dwg_import.h"
 #include "dwg/codec/bit_stream.h"
 #include "dwg/codec/dwg_records.h"
@@ -19,10 +20,10 @@
 namespace quodra::dwg::r2007 {
 namespace {
 
-const char* kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021.dwg";
-const char* kTwin = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1021_ascii.dxf";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1021.dwg");
+const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1021_ascii.dxf");
 
-std::vector<std::uint8_t> slurp(const char* path) {
+std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -79,12 +80,12 @@ TEST(R2007Lz77, DamagedStreamsFailWithinTheirBounds) {
 }
 
 TEST(R2007PageChecksum, MatchesPagesOfTheSample) {
+  QUODRA_CORPUS_OR_SKIP();
   // Two small pages of the corpus's 2007 sample and the checksums its records carry.
   std::vector<std::uint8_t> revision(16, 0);
   revision[8] = 1;
   EXPECT_EQ(page_checksum(std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}), 0x487336B2u);
   EXPECT_EQ(page_checksum(revision), 0xEA4FDE94u);
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
   const auto bytes = slurp(kSample);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();
@@ -149,7 +150,7 @@ TEST(EntityColour, ColourBookColourHasNoValueWord) {
 }
 
 TEST(R2007Container, SampleSectionsUnpack) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto bytes = slurp(kSample);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();
@@ -168,7 +169,7 @@ TEST(R2007Container, SampleSectionsUnpack) {
 }
 
 TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(kTwin)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto bytes = slurp(kSample);
   auto records = read_dwg_records(bytes);
   ASSERT_TRUE(records) << records.error();
@@ -209,7 +210,7 @@ TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
 }
 
 TEST(R2007Read, SampleOpensThroughTheBridge) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto bytes = slurp(kSample);
   auto opened = import_dwg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxDwgBytes,
                            kMaxDxfBytes);
@@ -222,7 +223,7 @@ TEST(R2007Read, SampleOpensThroughTheBridge) {
 }
 
 TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto sound = slurp(kSample);
   auto c = read_container(sound);
   ASSERT_TRUE(c);
@@ -296,7 +297,7 @@ TEST(R2007Write, SectionsComeBackFromTheWrittenContainer) {
 }
 
 TEST(R2007Write, SampleRecontaineredReadsTheSame) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
   const auto sound = slurp(kSample);
   auto c = read_container(sound);
   ASSERT_TRUE(c);
@@ -322,8 +323,8 @@ TEST(R2007Write, SampleRecontaineredReadsTheSame) {
 }
 
 TEST(R2007Write, DrawingsWrittenAs2007ReadBack) {
-  const char* twin_2000 = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015_ascii.dxf";
-  if (!std::filesystem::exists(kSample) || !std::filesystem::exists(twin_2000)) GTEST_SKIP() << "corpus missing";
+  QUODRA_CORPUS_OR_SKIP();
+  const std::filesystem::path twin_2000 = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
   auto sample = read_dwg(slurp(kSample));
   ASSERT_TRUE(sample) << sample.error();
   const auto text = slurp(twin_2000);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/corpus.h"
 #include "doc/drawing.h"
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/file_formats.h"
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = QUODRA_SOURCE_DIR "/../shared/corpus";
+const fs::path kCorpus = quodra::testing::corpus_dir();
 
 void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -93,7 +94,7 @@ TEST(Recover, OpensCleanDamagedAndCutFiles) {
 }
 
 TEST(Recover, CorpusDrawings) {
-  if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
+  QUODRA_CORPUS_OR_SKIP();
   install_builtin_file_formats();
   Session s = new_session();
   // A circle of radius zero or less is repaired; DWG files are read through the DWG bridge.
@@ -169,7 +170,7 @@ TEST(Scripts, LinesRunAndAreCounted) {
     ASSERT_TRUE(r.has_value()) << r.error().text();
     EXPECT_EQ((*r)["lines"], 2);
   }
-  EXPECT_EQ(s.current_document()->drawing->model.count(), 4u) << testing::PrintToString(s.history);
+  EXPECT_EQ(s.current_document()->drawing->model.count(), 4u) << ::testing::PrintToString(s.history);
   ASSERT_FALSE(s.running.has_value());
   EXPECT_EQ(script_line_count(""), 0u);
   EXPECT_EQ(script_line_count("a\r\nb"), 2u);
@@ -188,7 +189,7 @@ TEST(Scripts, LinesRunAndAreCounted) {
   EXPECT_NE(std::find_if(s.history.begin(), s.history.end(),
                          [](const std::string& h) { return h.find("missing.scr: ") != std::string::npos; }),
             s.history.end())
-      << testing::PrintToString(s.history);
+      << ::testing::PrintToString(s.history);
   EXPECT_FALSE(s.running.has_value());
 }
 

@@ -7,13 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/corpus.h"
 #include "engine/cmd/file/file_formats.h"
 #include "io/dxf_write/sample_drawings.h"
 
 namespace quodra::engine {
 namespace {
 
-const std::filesystem::path kSample = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp/sample_AC1015.dwg";
+const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -21,7 +22,7 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 TEST(DwgBytes, SampleOpensAndSavesAsDwg2000) {
-  if (!std::filesystem::exists(kSample)) GTEST_SKIP() << "the corpus is not here";
+  QUODRA_CORPUS_OR_SKIP();
   auto opened = read_dwg_bytes(read_file(kSample));
   ASSERT_TRUE(opened) << opened.error();
   for (const auto& w : opened->warnings) EXPECT_TRUE(w.starts_with("DWG: ")) << w;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/testing/corpus.h"
 #include "engine/cmd/file/file_formats.h"
 #include "io/dxf_read/corpus_files.h"
 #include "io/dxf_read/dxf_reader.h"
@@ -16,7 +17,7 @@
 namespace quodra::engine {
 namespace {
 
-const std::filesystem::path kDir = QUODRA_SOURCE_DIR "/../shared/corpus/acadsharp";
+const std::filesystem::path kDir = quodra::testing::corpus_file("acadsharp");
 
 std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -33,8 +34,8 @@ std::map<std::string, int> counts(const doc::Drawing& d) {
 }
 
 TEST(DwgSampleCounts, EachLayoutHoldsTheTwinsEntitiesByType) {
+  QUODRA_CORPUS_OR_SKIP();
   const auto dwg = kDir / "sample_AC1015.dwg", dxf = kDir / "sample_AC1015_ascii.dxf";
-  if (!std::filesystem::exists(dwg) || !std::filesystem::exists(dxf)) GTEST_SKIP() << "the corpus is not here";
   auto opened = read_dwg_bytes(read_file(dwg));
   ASSERT_TRUE(opened) << opened.error();
   auto twin = io::read_dxf_document(read_file(dxf));

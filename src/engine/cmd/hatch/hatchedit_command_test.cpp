@@ -8,6 +8,7 @@
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
 #include "engine/cmd/hatch/hatchedit_command.h"
+#include "engine/session/prompt.h"
 
 namespace quodra::engine {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(HatcheditTypedFixture, Scripts) {
   const Case cases[] = {
       {"remove a loop by its number from 1",
        true,
-       {"hatchedit", "<kw:remove Boundary>", "abc", "0", "-1", "", "2"},
+       {"hatchedit", "<kw:Remove Boundary>", "abc", "0", "-1", "", "2"},
        {"Enter a positive boundary loop number."},
        1,
        [](HatcheditTypedFixture& f) {
@@ -109,7 +110,7 @@ TEST_F(HatcheditTypedFixture, Scripts) {
        1, [](HatcheditTypedFixture& f) { EXPECT_EQ(f.T().style, 2); }},
       {"Esc cancels once hatches are known", true, {"he", "<kw:Properties>", "net", "<esc>"}, {}, 0,
        [](HatcheditTypedFixture& f) { EXPECT_EQ(f.T().pattern, "ANSI31"); }},
-      {"a failing edit is echoed and ends the command", true, {"he", "<kw:add Point>", "500,500"},
+      {"a failing edit is echoed and ends the command", true, {"he", "<kw:Add Point>", "500,500"},
        {"Valid hatch boundary not found."}, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -122,6 +123,35 @@ TEST_F(HatcheditTypedFixture, Scripts) {
     for (const std::string& e : c.echoes) EXPECT_TRUE(echoed(e)) << e;
     EXPECT_EQ(doc().undo.steps.size(), steps + c.undo_steps);
     if (c.check) c.check(*this);
+  }
+}
+
+// Each menu option is reached by typing its capitals, also where two options share a
+// first letter.
+TEST_F(HatcheditTypedFixture, EveryMenuOptionIsReachedByItsCapitals) {
+  set_selection(s, {target});
+  const Prompt menu = hatch_edit_from_selection(s).prompt(s);
+  ASSERT_EQ(menu.keywords.size(), 10u);
+  for (const std::string& k : menu.keywords) {
+    std::string capitals;
+    for (char c : k)
+      if (c >= 'A' && c <= 'Z') capitals += char(c - 'A' + 'a');
+    EXPECT_EQ(match_prompt_keyword(menu, capitals), k) << capitals;
+  }
+  const std::pair<const char*, std::uint8_t> reached[] = {
+      {"p", HatcheditCommand::Pattern},       {"ap", HatcheditCommand::AddPoint},
+      {"o", HatcheditCommand::Origin},        {"ao", HatcheditCommand::AddObject},
+      {"b", HatcheditCommand::BoundaryType},  {"rb", HatcheditCommand::RemoveLoop},
+      {"s", HatcheditCommand::Style},         {"as", HatcheditCommand::AssociateObjects},
+      {"add point", HatcheditCommand::AddPoint}, {"remove b", HatcheditCommand::RemoveLoop},
+  };
+  for (const auto& [typed_text, state] : reached) {
+    SCOPED_TRACE(typed_text);
+    HatcheditCommand cmd = hatch_edit_from_selection(s);
+    const std::optional<std::string> k = match_prompt_keyword(menu, typed_text);
+    ASSERT_TRUE(k);
+    ASSERT_TRUE(cmd.input(s, CommandInput::keyword(*k)));
+    EXPECT_EQ(cmd.state(), state);
   }
 }
 

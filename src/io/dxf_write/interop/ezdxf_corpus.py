@@ -1,11 +1,22 @@
-# Reads every DXF file of the shared corpus with our reader, writes it again, and
+# Reads every DXF file of the public corpus with our reader, writes it again, and
 # requires an independent reader's audit of each written file to find no error and
 # make no fix. Files our reader refuses are reported, not counted.
+# The corpus is $QUODRA_CORPUS, else the folder given after the tool. Without one the
+# script exits with 77 (skipped), or fails under QUODRA_REQUIRE_CORPUS=1.
 import os, subprocess, sys, tempfile
 import ezdxf
 
+SKIPPED = 77
+
 def main():
-    tool, corpus = sys.argv[1], sys.argv[2]
+    tool = sys.argv[1]
+    corpus = os.environ.get('QUODRA_CORPUS') or sys.argv[2]
+    if not os.path.isdir(corpus):
+        if os.environ.get('QUODRA_REQUIRE_CORPUS') == '1':
+            print('QUODRA_REQUIRE_CORPUS=1 but there is no corpus at', corpus); return 1
+        print('corpus test skipped: no corpus at', corpus,
+              '(set QUODRA_CORPUS to a corpus folder, or place shared/corpus beside the source tree)')
+        return SKIPPED
     files = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith('.dxf'))
     if not files:
         print('no corpus files found under', corpus); return 1
