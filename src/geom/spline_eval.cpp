@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kTiny = 1e-300;
 constexpr std::size_t kFixedDegree = 10;
+constexpr std::size_t kMaxDegree = 64;
 
 double knot_at(const Spline& s, std::size_t i, double missing) { return i < s.knots.size() ? s.knots[i] : missing; }
 
@@ -46,7 +47,7 @@ void basis_into(std::size_t span, double u, std::size_t p, const std::vector<dou
 
 bool spline_is_valid(const Spline& s) {
   const std::size_t n = s.control.size();
-  if (s.degree < 1 || s.degree > 64 || s.degree >= n) return false;
+  if (s.degree < 1 || s.degree > kMaxDegree || s.degree >= n) return false;
   if (s.knots.size() != n + s.degree + 1) return false;
   if (!s.weights.empty() && s.weights.size() != n) return false;
   for (std::size_t i = 1; i < s.knots.size(); ++i)
@@ -59,6 +60,8 @@ std::pair<double, double> spline_domain(const Spline& s) {
 }
 
 Vec2 spline_point_at(const Spline& s, double t, double lo, double hi) {
+  // No valid record has a degree above 64; a larger one would size the basis buffers.
+  if (s.degree > kMaxDegree) return s.control.empty() ? Vec2{} : s.control.front();
   const double u = std::isnan(t) ? t : std::clamp(t, lo, hi);
   const std::size_t p = s.degree, n = s.control.size();
   const std::size_t span = spline_knot_span(s.knots, n, p, u);
@@ -93,7 +96,7 @@ Vec2 spline_point_at(const Spline& s, double t) { return spline_eval(s, t); }
 
 Vec2 spline_derivative_at(const Spline& s, double t) {
   const std::size_t n = s.control.size(), p = s.degree;
-  if (n == 0) return {};
+  if (n == 0 || p > kMaxDegree) return {};
   auto [lo, hi] = spline_domain(s);
   // A reversed or NaN domain only occurs on invalid records; answer (0, 0) there.
   if (!(lo <= hi)) return {};

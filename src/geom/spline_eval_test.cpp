@@ -88,6 +88,11 @@ TEST(SplineEval, DerivativeAndTangent) {
   }
   EXPECT_TRUE(near_point(spline_derivative_at(b, kNaN), spline_derivative_at(b, 0)));
   EXPECT_EQ(spline_derivative_at(Spline{}, 0.5), Vec2{});
+  // A damaged record of enormous degree is answered without sizing buffers by it.
+  Spline huge = bezier();
+  huge.degree = std::uint64_t{1} << 60;
+  EXPECT_EQ(spline_derivative_at(huge, 0.5), Vec2{});
+  EXPECT_EQ(spline_point_at(huge, 0.5, 0, 1), kBezierPts[0]);
   // Rational derivative: the quarter circle moves tangentially.
   const Spline q = quarter_circle();
   for (double t : {0.1, 0.5, 0.9}) EXPECT_NEAR(dot(spline_derivative_at(q, t), spline_eval(q, t)), 0.0, 1e-12);
