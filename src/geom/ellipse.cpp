@@ -7,6 +7,7 @@
 
 #include "geom/arc.h"
 #include "geom/gauss_legendre.h"
+#include "geom/golden_section.h"
 
 namespace quodra::geom {
 
@@ -137,27 +138,7 @@ double ellipse_parameter_at(const EllipseGeom& ellipse, Vec2 p) {
 }
 
 std::optional<double> refine_closest_param(const EllipseGeom& e, const std::vector<double>& samples, Vec2 p) {
-  const auto dist = [&](double t) { return length(ellipse_point(e, t) - p); };
-  std::size_t best = samples.size();
-  double bd = 0.0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double d = dist(samples[i]);
-    if (!std::isfinite(d)) continue;
-    if (best == samples.size() || d < bd) best = i, bd = d;
-  }
-  if (best == samples.size()) return std::nullopt;
-  double lo = samples[best > 0 ? best - 1 : 0];
-  double hi = samples[best + 1 < samples.size() ? best + 1 : samples.size() - 1];
-  for (int i = 0; i < 100; ++i) {
-    const double delta = (hi - lo) * 0.6180339887498949;
-    const double x1 = hi - delta, x2 = lo + delta;
-    if (dist(x2) > dist(x1))
-      hi = x2;
-    else
-      lo = x1;
-  }
-  const double m = (lo + hi) / 2;
-  return dist(m) < bd ? m : samples[best];
+  return golden_section_refine(samples, [&](double t) { return length(ellipse_point(e, t) - p); });
 }
 
 std::optional<double> ellipse_closest_param(const EllipseGeom& e, Vec2 p) {

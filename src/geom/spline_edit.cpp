@@ -12,11 +12,6 @@ namespace {
 
 constexpr double kKnotEq = 1e-12;
 
-std::size_t count_equal(const std::vector<double>& knots, double t) {
-  return static_cast<std::size_t>(
-      std::count_if(knots.begin(), knots.end(), [t](double k) { return std::fabs(k - t) < kKnotEq; }));
-}
-
 Spline without_fit(Spline s) {
   s.fit.clear();
   return s;
@@ -53,13 +48,13 @@ std::optional<Spline> spline_insert_knot(const Spline& s, double t) {
 std::optional<std::pair<Spline, Spline>> spline_split_by_insertion(const Spline& s, double t) {
   const std::size_t p = s.degree;
   Spline w = without_fit(s);
-  for (int inserted = 0; count_equal(w.knots, t) < p; ++inserted) {
+  for (int inserted = 0; knot_multiplicity(w.knots, t) < p; ++inserted) {
     if (inserted >= 64) return std::nullopt;
     auto next = spline_insert_knot(w, t);
     if (!next) return std::nullopt;
     w = std::move(*next);
   }
-  if (count_equal(w.knots, t) != p) return std::nullopt;
+  if (knot_multiplicity(w.knots, t) != p) return std::nullopt;
   const auto first_eq = std::find_if(w.knots.begin(), w.knots.end(), [t](double k) { return std::fabs(k - t) < kKnotEq; });
   const std::size_t k = static_cast<std::size_t>(first_eq - w.knots.begin());
   if (k < 1 || k > w.control.size() || k + p > w.knots.size()) return std::nullopt;

@@ -182,6 +182,11 @@ Spline spline_from_homogeneous(std::vector<double> knots, std::uint64_t degree, 
   return s;
 }
 
+std::size_t knot_multiplicity(const std::vector<double>& knots, double t) {
+  return static_cast<std::size_t>(
+      std::count_if(knots.begin(), knots.end(), [t](double k) { return std::fabs(k - t) < 1e-12; }));
+}
+
 double control_polygon_length(const Spline& s) {
   double sum = 0.0;
   for (std::size_t i = 1; i < s.control.size(); ++i) sum += length(s.control[i] - s.control[i - 1]);

@@ -52,6 +52,9 @@ Vec2 homogeneous_point(const Homogeneous& h);
 Spline spline_from_homogeneous(std::vector<double> knots, std::uint64_t degree, const std::vector<Homogeneous>& control,
                                bool rational);
 
+/// How many knots lie within 1e-12 of t.
+std::size_t knot_multiplicity(const std::vector<double>& knots, double t);
+
 /// Sum of the distances between consecutive control points.
 double control_polygon_length(const Spline& s);
 

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kKnotEq = 1e-12;
 
-std::size_t knots_near(const std::vector<double>& knots, double x) {
-  return static_cast<std::size_t>(
-      std::count_if(knots.begin(), knots.end(), [x](double k) { return std::fabs(k - x) < kKnotEq; }));
-}
-
 Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double f) {
   // (1 − f)·a + f·b
   return {(1 - f) * a.x + f * b.x, (1 - f) * a.y + f * b.y, (1 - f) * a.w + f * b.w};
@@ -49,7 +44,7 @@ std::optional<Spline> spline_elevate_degree(const Spline& s, std::uint64_t q) {
   const std::size_t pieces = breaks.size() + 1;
   if (!(pieces * p < 10000)) return std::nullopt;
   for (double x : breaks) {
-    for (int inserted = 0; knots_near(c.knots, x) < p; ++inserted) {
+    for (int inserted = 0; knot_multiplicity(c.knots, x) < p; ++inserted) {
       if (inserted >= 26) return std::nullopt;
       auto next = spline_insert_knot(c, x);
       if (!next) return std::nullopt;

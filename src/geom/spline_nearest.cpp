@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geom/golden_section.h"
 #include "geom/spline_eval.h"
 
 namespace quodra::geom {
@@ -22,27 +23,7 @@ std::vector<double> spline_breakpoints(const Spline& s) {
 
 std::optional<double> refine_nearest_param(const std::vector<double>& samples, Vec2 p, const Spline& s) {
   auto [lo, hi] = spline_domain(s);
-  const auto dist = [&](double t) { return length(spline_point_at(s, t, lo, hi) - p); };
-  std::size_t best = samples.size();
-  double bd = 0.0;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const double d = dist(samples[i]);
-    if (!std::isfinite(d)) continue;
-    if (best == samples.size() || total_less(d, bd)) best = i, bd = d;
-  }
-  if (best == samples.size()) return std::nullopt;
-  double low = samples[best > 0 ? best - 1 : 0];
-  double high = samples[std::min(best + 1, samples.size() - 1)];
-  for (int i = 0; i < 100; ++i) {
-    const double g = (high - low) * 0.6180339887498949;
-    const double x1 = high - g, x2 = low + g;
-    if (dist(x2) > dist(x1))
-      high = x2;
-    else
-      low = x1;
-  }
-  const double mid = (low + high) / 2;
-  return dist(mid) < bd ? mid : samples[best];
+  return golden_section_refine(samples, [&](double t) { return length(spline_point_at(s, t, lo, hi) - p); });
 }
 
 std::optional<double> spline_nearest_param(const Spline& s, Vec2 p) {
