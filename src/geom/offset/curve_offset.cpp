@@ -157,9 +157,10 @@ std::optional<Spline> spline_offset(const Spline& s, double d, double tolerance)
     const auto keep = [&](double v) {
       if (!(std::fabs(v - list.back()) <= std::max(std::fabs(v), 1.0) * 1e-15)) list.push_back(v);
     };
+    // The keys rise, so the ones inside the piece form one stretch.
     std::size_t seen = 0;
-    for (double k : keys)
-      if (p.x < k && k < p.y && seen++ % w == 0) keep(k);
+    for (auto it = std::upper_bound(keys.begin(), keys.end(), p.x); it != keys.end() && *it < p.y; ++it)
+      if (seen++ % w == 0) keep(*it);
     keep(p.y);
     windows.push_back(span_turning(list, m, src));
     if (windows.back().empty()) return std::nullopt;
