@@ -17,13 +17,13 @@ constexpr double kPiD = std::numbers::pi;
 TEST(CurveTransform, ArcsCirclesEllipses) {
   const Segment arc = ArcSegment{{{1, 0}, 2, 0.5, 2.0}, true};
   const Affine2 rot = rotation_about_point({0, 0}, 1.0);
-  const auto& turned = std::get<ArcSegment>(std::get<Segment>(transform_curve_affine(arc, rot)));
+  const auto turned = std::get<ArcSegment>(std::get<Segment>(transform_curve_affine(arc, rot)));
   EXPECT_NEAR(turned.arc.radius, 2, 1e-12);
   EXPECT_NEAR(turned.arc.start_angle, 1.5, 1e-12);
   EXPECT_NEAR(turned.arc.end_angle, 3.0, 1e-12);
   EXPECT_TRUE(turned.ccw);
 
-  const auto& mirrored = std::get<ArcSegment>(std::get<Segment>(transform_curve_affine(arc, mirror_transform({0, 0}, {1, 0}))));
+  const auto mirrored = std::get<ArcSegment>(std::get<Segment>(transform_curve_affine(arc, mirror_transform({0, 0}, {1, 0}))));
   EXPECT_FALSE(mirrored.ccw);
   EXPECT_NEAR(mirrored.arc.start_angle, normalize_angle(-2.0), 1e-12);
   EXPECT_NEAR(mirrored.arc.end_angle, normalize_angle(-0.5), 1e-12);

@@ -72,11 +72,16 @@ TEST(Intersect, TwoCircles) {
 
 TEST(Intersect, PiecesWithAndWithoutExtension) {
   const Segment line = LineGeom{{-2, 0}, {2, 0}};
-  // The upper half circle misses the x axis except at its ends; the lower one is missing.
+  // An arc that would cross the line only on its missing part: no point, also with the
+  // line extended; the full-turn arc of the same circle gives both.
   const Segment upper = ArcSegment{{{0, -0.5}, 1, 0.6, std::numbers::pi - 0.6}, true};
   EXPECT_TRUE(segment_intersections(line, upper, false).empty());
-  EXPECT_EQ(segment_intersections(line, upper, true).size(), 2u);
-  EXPECT_EQ(segment_intersections(upper, line, true).size(), 2u);
+  EXPECT_TRUE(segment_intersections(line, upper, true).empty());
+  EXPECT_EQ(segment_intersections(line, ArcSegment{{{0, -0.5}, 1, 0, 0}, true}, false).size(), 2u);
+  // With the line extended, crossings beyond its ends count; the arc's sweep still does.
+  const Segment stub = LineGeom{{-0.1, 0}, {0.1, 0}};
+  EXPECT_TRUE(segment_intersections(stub, ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, false).empty());
+  EXPECT_EQ(segment_intersections(ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, stub, true).size(), 2u);
   const Segment lower = ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true};
   const auto hits = segment_intersections(line, lower, false);
   ASSERT_EQ(hits.size(), 2u);
@@ -89,7 +94,7 @@ TEST(Intersect, PiecesWithAndWithoutExtension) {
   const auto aa = segment_intersections(arc_a, arc_b, false);
   ASSERT_EQ(aa.size(), 1u);
   EXPECT_TRUE(near_point(aa[0], {0.5, kH}));
-  EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 2u);
+  EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 1u);
 }
 
 TEST(Intersect, ConstructionGuides) {
