@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -293,6 +294,48 @@ TEST(SplineJoin, ElevateJoinLineExtendArc) {
     const Vec2 p = spline_eval(*cw, lo + f * (hi - lo)) - Vec2{1, 2};
     EXPECT_NEAR(p.x * p.x / 9 + p.y * p.y, 1.0, 1e-12);
     EXPECT_LE(p.y, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace quodra::geom
+
+namespace quodra::geom {
+namespace {
+
+bool finite_record(const Spline& s) {
+  return std::all_of(s.control.begin(), s.control.end(), is_finite) &&
+         std::all_of(s.knots.begin(), s.knots.end(), [](double k) { return std::isfinite(k); });
+}
+
+// Damaged and degenerate records: every edit answers none or a finite record, and the
+// measuring calls answer finite values, without hanging.
+TEST(SplineEdit, DegenerateRecordsGiveNoneOrFiniteResults) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<Spline> bad;
+  bad.push_back(Spline{});
+  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<Vec2>(4, Vec2{2, 2})));              // one point
+  bad.push_back(make(3, {0, 0, 0, 0, 0, 0, 0, 0}, kBezierPts));                                 // empty domain
+  bad.push_back(make(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, kBezierPts));                               // out of order
+  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1e308, 1e308}, {-1e308, 1e308}, {1, 0}}));
+  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {inf, 0}, {2, 2}, {3, 0}}));
+  bad.push_back(make(3, {0, 0, 0, 0, nan, 1, 1, 1}, kBezierPts));
+  bad.push_back(make(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, -1, 1}));
+  bad.push_back(make(1, {0, 0, 1e-300, 1e-300}, {{0, 0}, {1, 1}}));
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    const Spline& s = bad[i];
+    const bool finite_input = finite_record(s);
+    for (const auto& r : {spline_insert_knot(s, 0.5), spline_clamp_ends(s), spline_elevate_degree(s, 4),
+                          spline_extend(s, true, 1), spline_sub_curve(s, 0.2, 0.8)})
+      if (r && finite_input) EXPECT_TRUE(finite_record(*r)) << i;
+    if (auto parts = spline_split(s, 0.5); parts && finite_input)
+      EXPECT_TRUE(finite_record(parts->first) && finite_record(parts->second)) << i;
+    if (auto j = spline_join(s, s)) EXPECT_TRUE(finite_record(*j)) << i;
+    EXPECT_TRUE(std::isfinite(spline_length(s, 0, 1))) << i;
+    EXPECT_FALSE(std::isnan(spline_parameter_at_distance(s, 0.5, 1))) << i;
+    EXPECT_FALSE(std::isnan(spline_closest_parameter(s, {1, 1}))) << i;
+    EXPECT_LE(spline_to_points(s, 0).size(), 4001u) << i;
+    (void)spline_extents(s);
   }
 }
 

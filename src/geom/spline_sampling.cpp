@@ -100,6 +100,8 @@ Extents spline_extents(const Spline& s) {
 double spline_closest_parameter(const Spline& s, Vec2 q) {
   auto [lo, hi] = spline_domain(s);
   const double h = hi - lo;
+  // Only a damaged record has no finite domain; its start (or 0) is the answer there.
+  if (!std::isfinite(h) || h < 0) return std::isfinite(lo) ? lo : 0.0;
   const auto dist = [&](double t) { return length(spline_eval(s, t) - q); };
   double best = lo, best_d = std::numeric_limits<double>::infinity();
   bool found = false;
