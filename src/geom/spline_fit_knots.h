@@ -37,6 +37,11 @@ std::vector<double> approximation_knots(std::span<const double> u, std::size_t h
 /// n + p run from u0 to u0 + 1.
 std::vector<double> periodic_knots(std::span<const double> u, std::size_t n, std::uint64_t p);
 
+/// The spacing under which the record's fit points give its knot vector (Chord,
+/// SqrtChord, Uniform tried in that order; Chord when none does); fewer than three fit
+/// points keep the record's current spacing.
+KnotSpacing infer_knot_spacing(const Spline& s);
+
 /// The knot span of u on a curve with n control points of degree p (n − 1 from the
 /// last knot on), by bisection bounded to 200 steps.
 std::size_t spline_knot_span(std::span<const double> knots, std::size_t n, std::uint64_t p, double u);

@@ -1,0 +1,130 @@
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "geom/intersect.h"
+#include "geom/test_util.h"
+
+namespace quodra::geom {
+namespace {
+
+using testing::near_point;
+const double kH = std::sqrt(3.0) / 2;
+
+TEST(Intersect, LinePieces) {
+  struct Case {
+    const char* name;
+    LineGeom a, b;
+    std::optional<Vec2> hit;
+  } cases[] = {
+      {"cross", {{0, 0}, {2, 2}}, {{0, 2}, {2, 0}}, Vec2{1, 1}},
+      {"meet at ends", {{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, Vec2{1, 0}},
+      {"miss by 1e-10 in parameter", {{0, 0}, {1, 0}}, {{1 + 1e-10, -1}, {1 + 1e-10, 1}}, Vec2{1 + 1e-10, 0}},
+      {"miss", {{0, 0}, {1, 0}}, {{1.1, -1}, {1.1, 1}}, std::nullopt},
+      {"collinear overlap", {{0, 0}, {2, 0}}, {{1, 0}, {3, 0}}, std::nullopt},
+      {"parallel", {{0, 0}, {2, 0}}, {{0, 1}, {2, 1}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = segment_segment_intersection(c.a, c.b);
+    ASSERT_EQ(got.has_value(), c.hit.has_value()) << c.name;
+    if (got) EXPECT_TRUE(near_point(*got, *c.hit)) << c.name;
+  }
+  const auto far = line_intersection({0, 0}, {1, 0}, {5, 1}, {5, 2});
+  ASSERT_TRUE(far);
+  EXPECT_DOUBLE_EQ(far->t, 5.0);
+  EXPECT_DOUBLE_EQ(far->u, -1.0);
+}
+
+TEST(Intersect, LineAndCircle) {
+  const auto through = line_circle_intersections({{-2, 0}, {2, 0}}, {{0, 0}, 1});
+  ASSERT_EQ(through.size(), 2u);
+  EXPECT_TRUE(near_point(through[0].point, {-1, 0}));
+  EXPECT_DOUBLE_EQ(through[0].t, 0.25);
+  EXPECT_TRUE(near_point(through[1].point, {1, 0}));
+  EXPECT_DOUBLE_EQ(through[1].t, 0.75);
+  // Tangent, also when rounding leaves the discriminant slightly negative.
+  EXPECT_EQ(line_circle_intersections({{-2, 1}, {2, 1}}, {{0, 0}, 1}).size(), 1u);
+  EXPECT_EQ(line_circle_intersections({{-2, 1 + 4e-13}, {2, 1 + 4e-13}}, {{0, 0}, 1}).size(), 1u);
+  EXPECT_TRUE(line_circle_intersections({{-2, 1.001}, {2, 1.001}}, {{0, 0}, 1}).empty());
+  EXPECT_TRUE(line_circle_intersections({{1, 1}, {1, 1}}, {{0, 0}, 1}).empty());
+}
+
+TEST(Intersect, TwoCircles) {
+  const CircleGeom a{{0, 0}, 1}, b{{1, 0}, 1};
+  const auto ab = circle_circle_intersections(a, b);
+  ASSERT_EQ(ab.size(), 2u);
+  EXPECT_TRUE(near_point(ab[0], {0.5, kH}));
+  EXPECT_TRUE(near_point(ab[1], {0.5, -kH}));
+  const auto ba = circle_circle_intersections(b, a);
+  ASSERT_EQ(ba.size(), 2u);
+  EXPECT_TRUE(near_point(ba[0], {0.5, -kH}));
+  // Different radii in both orders keep "left of a → b first".
+  const CircleGeom small{{0, 0}, 1}, big{{2, 0}, 2};
+  EXPECT_GT(circle_circle_intersections(small, big)[0].y, 0);
+  EXPECT_LT(circle_circle_intersections(big, small)[0].y, 0);
+  EXPECT_TRUE(circle_circle_intersections({{0, 0}, 1}, {{0, 0}, 2}).empty());
+  EXPECT_TRUE(circle_circle_intersections({{0, 0}, 3}, {{0.5, 0}, 1}).empty());
+  const auto touch = circle_circle_intersections({{0, 0}, 1}, {{2, 0}, 1});
+  ASSERT_EQ(touch.size(), 1u);
+  EXPECT_TRUE(near_point(touch[0], {1, 0}));
+}
+
+TEST(Intersect, PiecesWithAndWithoutExtension) {
+  const Segment line = LineGeom{{-2, 0}, {2, 0}};
+  // An arc that would cross the line only on its missing part: no point, also with the
+  // line extended; the full-turn arc of the same circle gives both.
+  const Segment upper = ArcSegment{{{0, -0.5}, 1, 0.6, std::numbers::pi - 0.6}, true};
+  EXPECT_TRUE(segment_intersections(line, upper, false).empty());
+  EXPECT_TRUE(segment_intersections(line, upper, true).empty());
+  EXPECT_EQ(segment_intersections(line, ArcSegment{{{0, -0.5}, 1, 0, 0}, true}, false).size(), 2u);
+  // With the line extended, crossings beyond its ends count; the arc's sweep still does.
+  const Segment stub = LineGeom{{-0.1, 0}, {0.1, 0}};
+  EXPECT_TRUE(segment_intersections(stub, ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, false).empty());
+  EXPECT_EQ(segment_intersections(ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true}, stub, true).size(), 2u);
+  const Segment lower = ArcSegment{{{0, 0.5}, 1, std::numbers::pi, 0}, true};
+  const auto hits = segment_intersections(line, lower, false);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_LT(hits[0].x, hits[1].x);
+  const Segment short_line = LineGeom{{0, 0}, {0.1, 0}};
+  EXPECT_EQ(segment_intersections(short_line, LineGeom{{5, -1}, {5, 1}}, true).size(), 1u);
+  EXPECT_TRUE(segment_intersections(short_line, LineGeom{{5, -1}, {5, 1}}, false).empty());
+  const Segment arc_a = ArcSegment{{{0, 0}, 1, 0, std::numbers::pi / 2}, true};
+  const Segment arc_b = ArcSegment{{{1, 0}, 1, std::numbers::pi / 2, std::numbers::pi}, true};
+  const auto aa = segment_intersections(arc_a, arc_b, false);
+  ASSERT_EQ(aa.size(), 1u);
+  EXPECT_TRUE(near_point(aa[0], {0.5, kH}));
+  EXPECT_EQ(segment_intersections(arc_a, arc_b, true).size(), 1u);
+}
+
+TEST(Intersect, ConstructionGuides) {
+  const Vec2 cursor{3, 1};
+  EXPECT_EQ(nearest_intersection_point({}, cursor), cursor);
+  const GuideRay x_axis{{0, 0}, {1, 0}};
+  EXPECT_TRUE(near_point(nearest_intersection_point({x_axis}, cursor), {3, 0}));
+  EXPECT_TRUE(near_point(nearest_intersection_point({x_axis}, {-3, 1}), {0, 0}));
+  // Parallel rays, and rays crossing behind an origin, project onto the first.
+  EXPECT_TRUE(near_point(nearest_intersection_point({x_axis, GuideRay{{0, 1}, {1, 0}}}, cursor), {3, 0}));
+  EXPECT_TRUE(near_point(nearest_intersection_point({x_axis, GuideRay{{2, 1}, {0, 1}}}, cursor), {3, 0}));
+  EXPECT_TRUE(near_point(nearest_intersection_point({x_axis, GuideRay{{2, -1}, {0, 1}}}, cursor), {2, 0}));
+  // Two circles: the crossing nearer the cursor.
+  const std::vector<ConstructionGuide> circles{GuideCircle{1, {0, 0}}, GuideCircle{1, {1, 0}}};
+  EXPECT_TRUE(near_point(nearest_intersection_point(circles, {0.5, -3}), {0.5, -kH}));
+  EXPECT_TRUE(near_point(nearest_intersection_point({GuideCircle{2, {0, 0}}}, {0, 0}), {2, 0}));
+  // A ray and a circle in either order.
+  EXPECT_TRUE(near_point(nearest_intersection_point({GuideCircle{2, {0, 0}}, x_axis}, cursor), {2, 0}));
+  EXPECT_TRUE(near_point(nearest_intersection_point({GuideRay{{-5, 0}, {1, 0}}, GuideCircle{2, {0, 0}}}, {-3, 0}), {-2, 0}));
+
+  const std::vector<GuideReference> refs{{{1, 1}, 0.5, 0}, {{1, 1}, 0.5, 1}, {{0, 0}, 0.0, 2}, {{0, 0}, std::numbers::pi / 2, 3}};
+  EXPECT_EQ(construction_guide_of_entry(refs, {0, 2.0}), (ConstructionGuide{GuideCircle{2.0, {1, 1}}}));
+  EXPECT_EQ(construction_guide_of_entry(refs, {1, 2.0}), (ConstructionGuide{GuideCircle{2.5, {1, 1}}}));
+  EXPECT_FALSE(construction_guide_of_entry(refs, {0, 0.0}));
+  EXPECT_FALSE(construction_guide_of_entry(refs, {9, 1.0}));
+  const auto ray = construction_guide_of_entry(refs, {3, 0.0});
+  ASSERT_TRUE(ray);
+  EXPECT_TRUE(near_point(std::get<GuideRay>(*ray).direction, {0, 1}));
+  EXPECT_FALSE(construction_guide_of_entry(refs, {2, std::numeric_limits<double>::infinity()}));
+}
+
+}  // namespace
+}  // namespace quodra::geom
