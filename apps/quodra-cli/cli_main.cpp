@@ -2,6 +2,7 @@
 #include "cli_main.h"
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "drawing_codec.h"
 #include "engine/files/settings_folder.h"
 #include "handlers.h"
@@ -12,7 +13,7 @@ namespace quodra::cli {
 
 namespace {
 
-bool blank_text(const std::string& s) { return valid_utf8(s) && base::trim_ascii(s).empty(); }
+bool blank_text(const std::string& s) { return base::is_valid_utf8(s) && base::trim_ascii(s).empty(); }
 
 template <class... F>
 struct Overload : F... {

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "base/utf8.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -21,7 +22,7 @@ FileError from_errno_or(std::errc fallback) {
   return from_code(ec);
 }
 
-std::string utf8_lossy(std::string_view s) {
+std::string base::utf8_lossy(std::string_view s) {
   std::string out;
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto n = static_cast<std::int32_t>(s.size());
@@ -155,7 +156,7 @@ std::vector<std::string> folder_entry_names(fs::directory_iterator listing) {
       ec.clear();
       continue;
     }
-    names.push_back(utf8_lossy(listing->path().filename().string()));
+    names.push_back(base::utf8_lossy(listing->path().filename().string()));
   }
   return names;
 }
