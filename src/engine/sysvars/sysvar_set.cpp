@@ -12,7 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
-#include "engine/cmd/view/layout_switch.h"
+#include "engine/views/layout_switch.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
