@@ -22,22 +22,6 @@ FileError from_errno_or(std::errc fallback) {
   return from_code(ec);
 }
 
-std::string base::utf8_lossy(std::string_view s) {
-  std::string out;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto n = static_cast<std::int32_t>(s.size());
-  for (std::int32_t i = 0; i < n;) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0)
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-  }
-  return out;
-}
-
 }  // namespace
 
 FileError assistant_refusal() {
