@@ -4,6 +4,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "drawing_codec.h"
+#include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "handlers.h"
 #include "mcp_command.h"
@@ -36,6 +37,7 @@ void apply_cli_settings(const Settings& settings) {
 }
 
 int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, const EnvReader& env) {
+  engine::install_command_families();
   auto parsed = parse_cli(args, env);
   if (!parsed) {
     const ArgError& e = parsed.error();

@@ -1,5 +1,5 @@
 // Catalog list of the view commands: the zoom entries, pan, regeneration and views.
-#include "engine/cmd/families.h"
+#include "engine/cmd/view/view_family.h"
 
 #include <nlohmann/json.hpp>
 
