@@ -1,10 +1,18 @@
-# quodra_library(NAME DEPS dep...): one static library per folder under src/.
-# Sources are the folder's .cpp files (recursively) except *_test.cpp, which build
-# into NAME_tests, one test program per library, registered with CTest.
+# quodra_library(NAME [DIR dir] [EXCLUDE_DIRS sub...] DEPS dep... [TEST_DEPS dep...]
+#                [TEST_SOURCES file...]): one static library per folder under src/.
+# Sources are the .cpp files of DIR (the current folder by default), recursively, except
+# those under EXCLUDE_DIRS (libraries of their own) and *_test.cpp, which build into
+# NAME_tests, one test program per library, registered with CTest; TEST_SOURCES are
+# added to that program.
 function(quodra_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS;EXCLUDE_DIRS;TEST_SOURCES" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  foreach(sub ${ARG_EXCLUDE_DIRS})
+    list(FILTER all_sources EXCLUDE REGEX "^${ARG_DIR}/${sub}/")
+  endforeach()
   set(sources ${all_sources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   set(tests ${all_sources})
@@ -23,7 +31,7 @@ function(quodra_library name)
   add_library(quodra::${name} ALIAS ${target})
 
   if(QUODRA_BUILD_TESTS AND tests)
-    add_executable(${name}_tests ${tests})
+    add_executable(${name}_tests ${tests} ${ARG_TEST_SOURCES})
     target_link_libraries(${name}_tests PRIVATE ${target} ${ARG_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE

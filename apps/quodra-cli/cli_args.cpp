@@ -18,6 +18,7 @@
 
 #include "base/ascii.h"
 #include "base/json_parse.h"
+#include "base/utf8.h"
 #include "engine/files/file_access.h"
 #include "io/export/export.h"
 
@@ -395,7 +396,7 @@ std::expected<RawSub, ArgError> parse_generic(const SubSpec& sub, const std::vec
     if (!o.env || raw.has(o.name)) continue;
     std::optional<std::string> v = env(o.env);
     if (!v) continue;
-    if (!o.keep_blank_env && valid_utf8(*v) && blank(*v)) continue;
+    if (!o.keep_blank_env && base::is_valid_utf8(*v) && blank(*v)) continue;
     raw.options[std::string(o.name)].push_back({args.size(), *v, true});
   }
   // Required positionals.
@@ -420,7 +421,7 @@ const OptSpec& opt(const SubSpec& sub, std::string_view name) {
 
 std::optional<ArgError> check_text(const SubSpec& sub, const RawSub& raw, std::string_view name) {
   auto o = raw.occ(name);
-  if (o && !valid_utf8(o->value))
+  if (o && !base::is_valid_utf8(o->value))
     return refusal(&sub, fmt::format("invalid UTF-8 was detected in {}", opt_display(opt(sub, name), *o)));
   return std::nullopt;
 }
@@ -443,7 +444,7 @@ std::expected<FramingArgs, ArgError> read_framing(const SubSpec& sub, const RawS
     return std::unexpected(refusal(&sub, fmt::format("the argument '{}' cannot be used with '{}'",
                                                      opt(sub, "window").display(), opt(sub, "view").display())));
   if (auto w = raw.one("window")) {
-    if (!valid_utf8(*w)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected"));
+    if (!base::is_valid_utf8(*w)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected"));
     auto win = parse_window_value(*w);
     if (!win) return std::unexpected(*invalid_value(sub, raw, "window", win.error()));
     f.window = *win;
@@ -530,14 +531,14 @@ std::expected<CliCommand, ArgError> build_command(const SubSpec& sub, const RawS
     std::vector<std::pair<std::size_t, RunStep>> steps;
     if (auto it = raw.options.find("script"); it != raw.options.end())
       for (const Occurrence& o : it->second) {
-        if (!valid_utf8(o.value)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--script <TEXT>'"));
+        if (!base::is_valid_utf8(o.value)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--script <TEXT>'"));
         steps.push_back({o.position, {RunStep::Kind::Script, o.value, {}}});
       }
     if (auto it = raw.options.find("script-file"); it != raw.options.end())
       for (const Occurrence& o : it->second) steps.push_back({o.position, {RunStep::Kind::ScriptFile, o.value, {}}});
     if (auto it = raw.options.find("cmd"); it != raw.options.end())
       for (const Occurrence& o : it->second) {
-        if (!valid_utf8(o.value)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--cmd <id {json}>'"));
+        if (!base::is_valid_utf8(o.value)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--cmd <id {json}>'"));
         auto c = parse_cmd_value(o.value);
         if (!c)
           return std::unexpected(
@@ -559,7 +560,7 @@ std::expected<CliCommand, ArgError> build_command(const SubSpec& sub, const RawS
   }
   if (n == "commands") {
     if (auto e = [&]() -> std::optional<ArgError> {
-          if (auto f = pos(0); f && !valid_utf8(*f)) return refusal(&sub, "invalid UTF-8 was detected in '[FILTER]'");
+          if (auto f = pos(0); f && !base::is_valid_utf8(*f)) return refusal(&sub, "invalid UTF-8 was detected in '[FILTER]'");
           return std::nullopt;
         }())
       return std::unexpected(*e);
@@ -570,7 +571,7 @@ std::expected<CliCommand, ArgError> build_command(const SubSpec& sub, const RawS
     if ((raw.has("lazy") || raw.has("launch")) && !raw.has("connect"))
       return std::unexpected(refusal(&sub, "the following required arguments were not provided:\n  --connect <HOST:PORT>"));
     if (auto c = raw.one("connect")) {
-      if (!valid_utf8(*c)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--connect <HOST:PORT>'"));
+      if (!base::is_valid_utf8(*c)) return std::unexpected(refusal(&sub, "invalid UTF-8 was detected in '--connect <HOST:PORT>'"));
       auto v = parse_connect_value(*c);
       if (!v) return std::unexpected(*invalid_value(sub, raw, "connect", v.error()));
       m.mcp.connect = *v;
@@ -641,8 +642,6 @@ EnvReader process_env() {
 
 std::string version_text() { return fmt::format("1.0.12 ({})", QUODRA_SOURCE_REVISION); }
 
-bool valid_utf8(std::string_view s) { return engine::utf8_lossy(s) == s; }
-
 std::expected<CliCommand, ArgError> parse_cli(const std::vector<std::string>& args, const EnvReader& env) {
   auto parsed = parse_once(args, env);
   if (parsed || parsed.error().kind != ArgError::Kind::Refusal || args.empty()) return parsed;
@@ -661,7 +660,7 @@ std::expected<CliCommand, ArgError> parse_cli(const std::vector<std::string>& ar
 
 PerfTarget parse_perf_target(const std::string& text) {
   PerfTarget file{false, 0, text};
-  if (!valid_utf8(text) || text.empty() || text == "+" || text == "-") return file;
+  if (!base::is_valid_utf8(text) || text.empty() || text == "+" || text == "-") return file;
   std::string_view digits(text);
   if (digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))

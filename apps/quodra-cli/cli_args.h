@@ -130,6 +130,4 @@ std::expected<std::string, std::string> parse_connect_value(const std::string& t
 /// The reader of --cmd: the id and its JSON parameters ({} when none).
 std::expected<std::pair<std::string, base::JsonValue>, std::string> parse_cmd_value(const std::string& text);
 
-bool valid_utf8(std::string_view text);
-
 }  // namespace quodra::cli

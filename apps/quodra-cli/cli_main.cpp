@@ -2,7 +2,9 @@
 #include "cli_main.h"
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "drawing_codec.h"
+#include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "handlers.h"
 #include "mcp_command.h"
@@ -12,7 +14,7 @@ namespace quodra::cli {
 
 namespace {
 
-bool blank_text(const std::string& s) { return valid_utf8(s) && base::trim_ascii(s).empty(); }
+bool blank_text(const std::string& s) { return base::is_valid_utf8(s) && base::trim_ascii(s).empty(); }
 
 template <class... F>
 struct Overload : F... {
@@ -35,6 +37,7 @@ void apply_cli_settings(const Settings& settings) {
 }
 
 int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, const EnvReader& env) {
+  engine::install_command_families();
   auto parsed = parse_cli(args, env);
   if (!parsed) {
     const ArgError& e = parsed.error();

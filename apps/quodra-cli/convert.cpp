@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/utf8.h"
 #include "drawing_files.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
@@ -33,7 +34,7 @@ FramingMode framing_mode(const FramingArgs& f, std::optional<ExportRect>& window
 }
 
 CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
-  if (!valid_utf8(args.input)) return std::unexpected(CliError::not_unicode(args.input));
+  if (!base::is_valid_utf8(args.input)) return std::unexpected(CliError::not_unicode(args.input));
   std::optional<ExportRect> window;
   FramingMode mode = framing_mode(args.framing, window);
   engine::Session session = engine::new_session();

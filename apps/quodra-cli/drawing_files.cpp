@@ -1,6 +1,7 @@
 // Opening, framing and writing drawings for the subcommands.
 #include "drawing_files.h"
 
+#include "base/utf8.h"
 #include "cli_args.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ ExportRect window_of_view(const engine::Session& session, const engine::SpaceVie
 }  // namespace
 
 CliResult open_drawing_path(engine::Session& session, const std::string& path) {
-  if (!valid_utf8(path)) return std::unexpected(CliError::not_unicode(path));
+  if (!base::is_valid_utf8(path)) return std::unexpected(CliError::not_unicode(path));
   if (!engine::find_command(*session.catalog, "open")) return open_without_catalog(session, path);
   nlohmann::json params = {{"path", path}};
   auto r = engine::run_command_handler(session, "open", params);

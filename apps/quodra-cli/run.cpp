@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/json_text.h"
+#include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "drawing_files.h"
@@ -155,7 +156,7 @@ CliResult cli_run(const RunArgs& args, OutputContext& ctx) {
       // a huge file) from exhausting memory.
       auto text = engine::read_file_unless_assistant(s.text, engine::kDrawingFileLimit);
       if (!text) return std::unexpected(CliError::read_file(s.text, text.error().message));
-      if (!valid_utf8(*text)) return std::unexpected(CliError::read_file(s.text, "stream did not contain valid UTF-8"));
+      if (!base::is_valid_utf8(*text)) return std::unexpected(CliError::read_file(s.text, "stream did not contain valid UTF-8"));
       prepared.push_back({&s, std::move(*text)});
     } else {
       prepared.push_back({&s, {}});

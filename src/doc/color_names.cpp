@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -77,7 +77,7 @@ const std::array<Rgb, 256>& aci_palette() {
 }
 
 std::optional<Rgb> parse_hex_rgb(std::string_view text) {
-  std::string_view s = trim_unicode(text);
+  std::string_view s = base::trim_unicode(text);
   if (!s.empty() && s[0] == '#') s.remove_prefix(1);
   if (s.size() != 6) return std::nullopt;
   std::uint8_t out[3];
@@ -90,7 +90,7 @@ std::optional<Rgb> parse_hex_rgb(std::string_view text) {
 }
 
 std::optional<Color> parse_color(std::string_view text) {
-  std::string s = base::ascii_to_lower(trim_unicode(text));
+  std::string s = base::ascii_to_lower(base::trim_unicode(text));
   if (s.empty()) return std::nullopt;
   struct Named { std::string_view name; Color color; };
   static const Named names[] = {
@@ -102,7 +102,7 @@ std::optional<Color> parse_color(std::string_view text) {
   for (const Named& n : names)
     if (s == n.name) return n.color;
   if (s.size() >= 6 && s.compare(0, 6, "color ") == 0) {
-    std::optional<unsigned> v = read_digits(trim_unicode(std::string_view(s).substr(6)));
+    std::optional<unsigned> v = read_digits(base::trim_unicode(std::string_view(s).substr(6)));
     if (!v || *v < 1 || *v > 255) return std::nullopt;
     return Color::index(std::uint8_t(*v));
   }
@@ -130,7 +130,7 @@ std::optional<Color> parse_color(std::string_view text) {
   if (parts.size() != 3) return std::nullopt;
   std::uint8_t rgb[3];
   for (int i = 0; i < 3; ++i) {
-    std::optional<unsigned> v = read_digits(trim_unicode(parts[std::size_t(i)]));
+    std::optional<unsigned> v = read_digits(base::trim_unicode(parts[std::size_t(i)]));
     if (!v || *v > 255) return std::nullopt;
     rgb[i] = std::uint8_t(*v);
   }
@@ -224,7 +224,7 @@ std::expected<Rgb, std::string> plain_rgb_from_json(const nlohmann::json& v) {
 std::expected<std::optional<Rgb>, std::string> rgb_from_json(const nlohmann::json& v) {
   if (v.is_null()) return std::optional<Rgb>{};
   if (v.is_string()) {
-    std::string_view s = trim_unicode(v.get_ref<const std::string&>());
+    std::string_view s = base::trim_unicode(v.get_ref<const std::string&>());
     while (!s.empty() && s[0] == '#') s.remove_prefix(1);
     std::optional<Rgb> rgb = parse_hex_rgb(s);
     if (!rgb) return std::unexpected(std::string("colour must be \"#rrggbb\""));

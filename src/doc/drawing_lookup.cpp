@@ -7,7 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -40,13 +40,13 @@ SharedBlock block_by_name(const Drawing& d, std::string_view name) {
 }
 
 const AnnoScale* anno_scale_by_name(const Drawing& d, std::string_view name) {
-  return first_named(d.scales, trim_unicode(name));
+  return first_named(d.scales, base::trim_unicode(name));
 }
 const PageSetup* page_setup_by_name(const Drawing& d, std::string_view name) {
-  return first_named(d.page_setups, trim_unicode(name));
+  return first_named(d.page_setups, base::trim_unicode(name));
 }
 const MLineStyle* find_mline_style(const Drawing& d, std::string_view name) {
-  return first_named(d.mline_styles, trim_unicode(name));
+  return first_named(d.mline_styles, base::trim_unicode(name));
 }
 
 const EntityStore* space_entities(const Drawing& d, std::optional<std::string_view> layout) {
@@ -116,7 +116,7 @@ std::expected<void, DocError> apply_named_page_setup(Drawing& d, std::string_vie
   std::string name = ps->name;
   PlotSettings settings = ps->settings;
   bool for_model = ps->model;
-  if (base::ascii_iequal(trim_unicode(space), "model")) {
+  if (base::ascii_iequal(base::trim_unicode(space), "model")) {
     if (!for_model)
       return std::unexpected(DocError::message_of(
           fmt::format("`{}` is a layout page setup; the Model tab takes model space page setups", name)));

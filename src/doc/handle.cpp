@@ -3,12 +3,12 @@
 
 #include <fmt/format.h>
 
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
 std::optional<Handle> parse_hex_handle(std::string_view text) {
-  std::string_view s = trim_unicode(text);
+  std::string_view s = base::trim_unicode(text);
   if (s.empty()) return std::nullopt;
   std::uint64_t v = 0;
   for (char c : s) {

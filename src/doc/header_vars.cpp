@@ -6,7 +6,8 @@
 #include <limits>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -31,57 +32,6 @@ void set_header_text(HeaderMap& header, std::string_view name, std::string_view 
 
 bool remove_header_var(HeaderMap& header, std::string_view name) { return header.erase(header_key(name)) > 0; }
 
-std::optional<std::int64_t> parse_strict_int(std::string_view s) {
-  if (!s.empty() && s[0] == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s[0] == '-') return std::nullopt;
-  }
-  std::size_t digits_from = (!s.empty() && s[0] == '-') ? 1 : 0;
-  if (s.size() == digits_from) return std::nullopt;
-  for (std::size_t i = digits_from; i < s.size(); ++i)
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-  std::int64_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> parse_strict_real(std::string_view s) {
-  if (!s.empty() && s[0] == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && s[0] == '-') return std::nullopt;
-  }
-  // Check the shape first: from_chars would also take "inf", "nan" and the like.
-  std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-  std::size_t int_digits = 0, frac_digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++int_digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++frac_digits;
-  }
-  if (int_digits + frac_digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  // Out of range still has a meaning here: overflow is infinite, underflow zero.
-  if (ec == std::errc::result_out_of_range) {
-    bool neg = s[0] == '-';
-    std::size_t e = s.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
-    if (tiny) return neg ? -0.0 : 0.0;
-    return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<std::int64_t> header_value_as_int(const HeaderValue& v) {
   if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
   if (const auto* r = std::get_if<double>(&v)) {
@@ -91,14 +41,14 @@ std::optional<std::int64_t> header_value_as_int(const HeaderValue& v) {
     if (rounded <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(rounded);
   }
-  if (const auto* t = std::get_if<std::string>(&v)) return parse_strict_int(trim_unicode(*t));
+  if (const auto* t = std::get_if<std::string>(&v)) return base::parse_int64(base::trim_unicode(*t));
   return std::nullopt;
 }
 
 std::optional<double> header_value_as_real(const HeaderValue& v) {
   if (const auto* i = std::get_if<std::int64_t>(&v)) return double(*i);
   if (const auto* r = std::get_if<double>(&v)) return *r;
-  if (const auto* t = std::get_if<std::string>(&v)) return parse_strict_real(trim_unicode(*t));
+  if (const auto* t = std::get_if<std::string>(&v)) return base::parse_decimal_real(base::trim_unicode(*t));
   return std::nullopt;
 }
 

@@ -45,11 +45,4 @@ HeaderMap imperial_header_vars();
 /// base_header_vars plus the seven metric settings (40 variables: no CHAMFERA, CHAMFERB).
 HeaderMap metric_header_vars();
 
-/// Strict number readers shared by the header and colour texts. Neither accepts
-/// white space; a leading '+' is allowed.
-std::optional<std::int64_t> parse_strict_int(std::string_view s);
-/// Optional sign, digits with an optional decimal point, an optional exponent; no
-/// "inf", "nan" or hexadecimal forms.
-std::optional<double> parse_strict_real(std::string_view s);
-
 }  // namespace quodra::doc

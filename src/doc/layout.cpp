@@ -2,7 +2,7 @@
 #include "doc/layout.h"
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -36,7 +36,7 @@ constexpr Device kDevices[] = {
 }  // namespace
 
 std::optional<std::pair<std::string_view, std::string_view>> builtin_plot_device(std::string_view name) {
-  std::string_view t = trim_unicode(name);
+  std::string_view t = base::trim_unicode(name);
   for (const Device& d : kDevices)
     if (base::ascii_iequal(t, d.alias) || base::ascii_iequal(t, d.canonical)) return std::pair{d.alias, d.canonical};
   return std::nullopt;
@@ -52,7 +52,7 @@ bool same_plot_device(std::string_view a, std::string_view b) {
     if (auto d = builtin_plot_device(n)) return d->first;
     return n;
   };
-  return base::ascii_iequal(trim_unicode(unify(a)), trim_unicode(unify(b)));
+  return base::ascii_iequal(base::trim_unicode(unify(a)), base::trim_unicode(unify(b)));
 }
 
 }  // namespace quodra::doc

@@ -7,7 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/text_filters.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -40,7 +40,7 @@ std::expected<PlotStyleSection, std::string> parse_plot_style_body(std::string_v
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = trim_unicode(text.substr(pos, end - pos));
+    std::string_view line = base::trim_unicode(text.substr(pos, end - pos));
     pos = end + 1;
     if (line.empty()) continue;
     if (line == "}") {
@@ -52,12 +52,12 @@ std::expected<PlotStyleSection, std::string> parse_plot_style_body(std::string_v
     if (line.back() == '{' && eq == std::string_view::npos) {
       if (stack.size() > kMaxPlotStyleBlockDepth) return std::unexpected("the plot style table's blocks nest too deeply");
       PlotStyleSection block;
-      block.name = std::string(trim_unicode(line.substr(0, line.size() - 1)));
+      block.name = std::string(base::trim_unicode(line.substr(0, line.size() - 1)));
       stack.push_back(std::move(block));
       continue;
     }
     if (eq == std::string_view::npos) continue;
-    std::string_view key = trim_unicode(line.substr(0, eq));
+    std::string_view key = base::trim_unicode(line.substr(0, eq));
     while (!key.empty() && key.back() == '"') key.remove_suffix(1);
     std::string_view value = line.substr(eq + 1);
     if (!value.empty() && value.front() == '"') value.remove_prefix(1);
@@ -82,15 +82,15 @@ const PlotStyleSection* section_child(const PlotStyleSection& section, std::stri
 std::optional<bool> section_bool(const PlotStyleSection& section, std::string_view key) {
   const std::string* v = section_value(section, key);
   if (!v) return std::nullopt;
-  std::string_view t = trim_unicode(*v);
+  std::string_view t = base::trim_unicode(*v);
   return base::ascii_iequal(t, "true") || t == "1";
 }
 
 std::optional<double> parse_leading_number(std::string_view text) {
-  std::string_view t = trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   std::size_t end = 0;
   for (std::size_t i = 0; i < t.size(); end = i)
-    if (is_unicode_space(next_utf8_char(t, i))) break;
+    if (base::is_unicode_space(base::next_code_point(t, i))) break;
   std::string_view w = t.substr(0, end);
   // Check the shape strictly: sign, digits, optional fraction, optional exponent.
   std::size_t i = 0;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/plot_style_binary.h"
 #include "doc/text_filters.h"
 
@@ -68,7 +69,7 @@ std::expected<PlotStyleContainer, std::string> read_plot_style_container(std::sp
   if (k == std::string_view::npos) return std::unexpected("not a plot style table: no compressed body");
 
   PlotStyleContainer c;
-  std::string header = base::ascii_to_upper(valid_utf8(window.substr(0, k)));
+  std::string header = base::ascii_to_upper(base::utf8_lossy(window.substr(0, k)));
   if (header.find("STBVER") != std::string::npos) {
     c.kind = PlotStyleKind::Named;
   } else if (header.find("CTBVER") != std::string::npos) {
@@ -87,7 +88,7 @@ std::expected<PlotStyleContainer, std::string> read_plot_style_container(std::sp
     if (body) break;
   }
   if (!body) return std::unexpected("the plot style table file is damaged");
-  c.body = valid_utf8(*body);
+  c.body = base::utf8_lossy(*body);
   while (!c.body.empty() && c.body.back() == '\0') c.body.pop_back();
   return c;
 }

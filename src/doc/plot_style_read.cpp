@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "doc/plot_style_binary.h"
 #include "doc/plot_style_container.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -46,7 +46,7 @@ std::vector<double> read_lineweights(const PlotStyleSection& root) {
   if (!table) return {};
   std::vector<std::pair<std::size_t, double>> pairs;
   for (const auto& [key, value] : table->entries) {
-    std::optional<std::uint64_t> index = decimal_index(trim_unicode(key));
+    std::optional<std::uint64_t> index = decimal_index(base::trim_unicode(key));
     if (!index || *index > 255) continue;
     std::optional<double> width = parse_leading_number(value);
     if (!width || *width < 0 || *width > 100) continue;

@@ -12,7 +12,7 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/json_text.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::doc {
 
@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 10> kFillNames = {
     "object", "solid", "checkerboard", "crosshatch", "diamonds", "horizontalBars", "slantLeft", "slantRight",
     "squareDots", "verticalBars"};
 
-std::string clean_text(std::string_view s) { return cut_chars(trim_unicode(s), 255); }
+std::string clean_text(std::string_view s) { return std::string(base::first_chars(base::trim_unicode(s), 255)); }
 
 // Full Unicode lower case (ICU, root locale) for comparing style names; invalid UTF-8
 // falls back to ASCII folding.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/plot_style_binary.h"
 #include "doc/plot_style_container.h"
 #include "doc/text_filters.h"
@@ -21,7 +22,7 @@ constexpr std::size_t kObjectLinetype = 31;
 // The text with each control character replaced by a space (invalid UTF-8 as U+FFFD),
 // so a value never breaks its line.
 std::string one_line(std::string_view text) {
-  std::string valid = valid_utf8(text);
+  std::string valid = base::utf8_lossy(text);
   std::string out;
   out.reserve(valid.size());
   for (std::size_t i = 0; i < valid.size(); ++i) {

@@ -8,13 +8,6 @@
 
 namespace quodra::doc {
 
-/// The character that starts at text[i] (which must be inside the text), advancing i past
-/// it; an invalid sequence gives U+FFFD and advances past the bytes it spoiled.
-char32_t next_utf8_char(std::string_view text, std::size_t& i);
-
-/// The UTF-8 text with every invalid byte sequence replaced by U+FFFD.
-std::string valid_utf8(std::string_view text);
-
 /// True for U+0000 to U+001F and U+007F to U+009F.
 constexpr bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 

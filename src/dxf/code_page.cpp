@@ -8,11 +8,20 @@
 
 #include "base/ascii.h"
 #include "dxf/icu_codec.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
 namespace {
+
+// Bytes without leading and trailing blank, tab, CR, LF and form feed (not VT).
+std::string_view trim_dxf_ascii_space(std::string_view bytes) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+  std::size_t b = 0, e = bytes.size();
+  while (b < e && space(bytes[b])) ++b;
+  while (e > b && space(bytes[e - 1])) --e;
+  return bytes.substr(b, e - b);
+}
 
 struct NamedCodePage {
   std::string_view name;
@@ -95,7 +104,7 @@ void decode_table(Table t, std::string_view bytes, std::string& out) {
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
     if (b < 0x80) out.push_back(ch);
-    else append_utf8(out, entries[b - 0x80]);
+    else base::append_utf8(out, entries[b - 0x80]);
   }
 }
 
@@ -166,7 +175,7 @@ std::string_view encoding_name(Encoding e) {
 }
 
 std::optional<CodePage> lookup_code_page(std::string_view name) {
-  std::string key(trim_unicode_space(name));
+  std::string key(base::trim_unicode(name));
   for (char& c : key) {
     c = base::ascii_upper(c);
     if (c == ' ' || c == '-') c = '_';
@@ -177,7 +186,7 @@ std::optional<CodePage> lookup_code_page(std::string_view name) {
 }
 
 DxfCharset code_page_by_name(std::string_view name) {
-  if (base::ascii_iequal(trim_unicode_space(name), "ascii")) return AsciiEscaped{};
+  if (base::ascii_iequal(base::trim_unicode(name), "ascii")) return AsciiEscaped{};
   const auto cp = lookup_code_page(name);
   if (!cp) return AsciiEscaped{};
   if (const auto* e = std::get_if<Encoding>(&*cp)) return *e;
@@ -188,7 +197,7 @@ DxfCharset code_page_by_name(std::string_view name) {
 std::string decode_with_code_page(std::string_view bytes, const std::optional<CodePage>& code_page) {
   std::string out;
   if (!code_page || std::holds_alternative<Utf8>(*code_page)) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+    if (base::is_valid_utf8(bytes)) return std::string(bytes);
     icu::decode_lossy(Encoding::Windows1252, bytes, out);
   } else if (const auto* e = std::get_if<Encoding>(&*code_page)) {
     icu::decode_lossy(*e, bytes, out);
@@ -198,11 +207,11 @@ std::string decode_with_code_page(std::string_view bytes, const std::optional<Co
   return out;
 }
 
-DecodedText decode_dxf_file_text(std::string_view bytes) { return decode_dxf_file_text(bytes, is_ascii(bytes)); }
+DecodedText decode_dxf_file_text(std::string_view bytes) { return decode_dxf_file_text(bytes, base::is_ascii(bytes)); }
 
 DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii) {
   if (all_ascii) return DecodedText::borrowed(bytes);
-  const bool utf8 = is_valid_utf8(bytes);
+  const bool utf8 = base::is_valid_utf8(bytes);
   if (utf8) {
     std::string_view code, value;
     if (header_variable(bytes, [](std::string_view l) { return l == "$ACADVER"; }, code, value) && code == "1" &&
@@ -214,7 +223,7 @@ DecodedText decode_dxf_file_text(std::string_view bytes, bool all_ascii) {
                          bytes, [](std::string_view l) { return base::ascii_iequal(l, "$DWGCODEPAGE"); }, code, name) &&
                      code == "3" && !name.empty();
   if (named) {
-    const std::string text_name = utf8_lossy(name);
+    const std::string text_name = base::utf8_lossy(name);
     std::optional<CodePage> cp = lookup_code_page(text_name);
     if (!cp) warn_unknown_code_page(text_name);
     return DecodedText::owned(decode_with_code_page(bytes, cp));
@@ -230,10 +239,10 @@ std::string decode_pair_text(PairTextDecoder& decoder, std::int32_t code, std::s
   if (code == 1 && pending == PairTextDecoder::Pending::AcadVer) decoder.utf8 = acadver_means_utf8(text);
   if (code == 3 && pending == PairTextDecoder::Pending::DwgCodePage) {
     decoder.code_page = lookup_code_page(text);
-    if (!decoder.code_page) warn_unknown_code_page(trim_unicode_space(text));
+    if (!decoder.code_page) warn_unknown_code_page(base::trim_unicode(text));
   }
   if (code == 9) {
-    const std::string_view name = trim_unicode_space(text);
+    const std::string_view name = base::trim_unicode(text);
     decoder.pending = name == "$DWGCODEPAGE" ? PairTextDecoder::Pending::DwgCodePage
                       : name == "$ACADVER"   ? PairTextDecoder::Pending::AcadVer
                                              : PairTextDecoder::Pending::None;
@@ -261,7 +270,7 @@ bool encode_char_in_code_page(char32_t c, const DxfCharset& charset, std::string
 }
 
 bool acadver_means_utf8(std::string_view value) {
-  std::string_view v = trim_unicode_space(value);
+  std::string_view v = base::trim_unicode(value);
   if (v.size() < 3 || v[0] != 'A' || v[1] != 'C') return false;
   v.remove_prefix(2);
   if (v.front() == '+') v.remove_prefix(1);
@@ -280,7 +289,7 @@ std::optional<char32_t> decode_double_byte(Encoding e, unsigned char high, unsig
   const auto text = icu::decode_strict(e, std::string_view(bytes, 2));
   if (!text || text->empty()) return std::nullopt;
   std::size_t i = 0;
-  const char32_t c = next_code_point(*text, i);
+  const char32_t c = base::next_code_point(*text, i);
   if (i != text->size()) return std::nullopt;
   return c;
 }

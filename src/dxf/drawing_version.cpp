@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/ascii.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
@@ -22,7 +22,7 @@ std::uint8_t exact_acadver_index(std::string_view v) {
 }  // namespace
 
 std::uint8_t version_index_from_acadver(std::string_view value) {
-  const std::string_view v = trim_unicode_space(value);
+  const std::string_view v = base::trim_unicode(value);
   if (v.size() == 6) {
     const std::uint8_t exact = exact_acadver_index(v);
     if (exact != kUnknownVersion) return exact;
@@ -43,7 +43,7 @@ std::uint8_t version_index_from_acadver(std::string_view value) {
 }
 
 std::uint8_t version_index_from_text(std::string_view text) {
-  std::string_view t = trim_unicode_space(text);
+  std::string_view t = base::trim_unicode(text);
   if (t.empty()) return kUnknownVersion;
   if (t.size() == 6) return exact_acadver_index(t);
   if (t.front() == 'R' || t.front() == 'r') t.remove_prefix(1);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dxf/code_page.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
@@ -73,20 +73,20 @@ std::string decode_dxf_escapes(std::string_view text) {
   while (i < text.size()) {
     if (text[i] == '\\') {
       if (const auto c = multibyte_escape(text, i)) {
-        append_utf8(out, *c);
+        base::append_utf8(out, *c);
         i += 8;
         continue;
       }
       if (const auto v = parse_unicode_escape(text, i)) {
         if (*v < 0xD800 || *v > 0xDFFF) {
-          append_utf8(out, *v);
+          base::append_utf8(out, *v);
           i += 7;
           continue;
         }
         if (*v <= 0xDBFF) {
           const auto w = parse_unicode_escape(text, i + 7);
           if (w && *w >= 0xDC00 && *w <= 0xDFFF) {
-            append_utf8(out, 0x10000 + (char32_t(*v) - 0xD800) * 0x400 + (char32_t(*w) - 0xDC00));
+            base::append_utf8(out, 0x10000 + (char32_t(*v) - 0xD800) * 0x400 + (char32_t(*w) - 0xDC00));
             i += 14;
             continue;
           }

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf::icu {
 
@@ -107,7 +107,7 @@ void append_utf16_as_utf8(std::span<const UChar> units, std::string& out) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    append_utf8(out, c);
+    base::append_utf8(out, c);
   }
 }
 

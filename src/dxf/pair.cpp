@@ -9,8 +9,8 @@
 
 #include "base/overloads.h"
 #include "dxf/group_code_kinds.h"
-#include "dxf/number_syntax.h"
-#include "dxf/utf8.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
@@ -49,12 +49,12 @@ std::string pair_value_to_string(const DxfPair& pair) {
 std::int64_t pair_value_as_int(const DxfPair& pair) {
   return std::visit(base::Overloads{
                         [](const DxfString& s) -> std::int64_t {
-                          const std::string_view t = trim_unicode_space(s);
-                          if (auto i = parse_dxf_int64(t)) return *i;
-                          if (auto x = parse_dxf_real(t)) return real_to_int_saturating(*x);
+                          const std::string_view t = base::trim_unicode(s);
+                          if (auto i = base::parse_int64(t)) return *i;
+                          if (auto x = base::parse_real(t)) return base::real_to_int_saturating(*x);
                           return 0;
                         },
-                        [](double x) -> std::int64_t { return std::isfinite(x) ? real_to_int_saturating(x) : 0; },
+                        [](double x) -> std::int64_t { return std::isfinite(x) ? base::real_to_int_saturating(x) : 0; },
                         [](std::int64_t i) { return i; },
                         [](bool b) -> std::int64_t { return b ? 1 : 0; },
                         [](const DxfRaw&) -> std::int64_t { return 0; },
@@ -65,7 +65,7 @@ std::int64_t pair_value_as_int(const DxfPair& pair) {
 double pair_value_as_real(const DxfPair& pair) {
   return std::visit(base::Overloads{
                         [](const DxfString& s) {
-                          const auto x = parse_dxf_real(trim_unicode_space(s));
+                          const auto x = base::parse_real(base::trim_unicode(s));
                           return x && std::isfinite(*x) ? *x : 0.0;
                         },
                         [](double x) { return std::isfinite(x) ? x : 0.0; },

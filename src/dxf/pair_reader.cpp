@@ -22,8 +22,8 @@
 #include "dxf/group_code_kinds.h"
 #include "dxf/huge_pages.h"
 #include "dxf/newline_scanner.h"
-#include "dxf/number_syntax.h"
-#include "dxf/utf8.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
@@ -49,7 +49,7 @@ std::string_view trim_value_slow(std::string_view s) {
   while (e > b && is_space_byte(s[e - 1])) --e;
   s = s.substr(b, e - b);
   if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80))
-    return trim_unicode_space(s);
+    return base::trim_unicode(s);
   return s;
 }
 
@@ -101,7 +101,7 @@ inline bool parse_code(std::string_view t, std::int32_t& out) {
       return true;
     }
   }
-  const auto v = parse_dxf_int32(t);
+  const auto v = base::parse_int32(t);
   if (v) out = *v;
   return v.has_value();
 }
@@ -126,16 +126,16 @@ std::string_view strip_line_end(std::string_view s) {
 double real_value(std::string_view line) {
   const std::string_view t = trim_value(line);
   double x;
-  if (!parse_dxf_real(t, x) || !std::isfinite(x)) return 0.0;
+  if (!base::parse_real(t, x) || !std::isfinite(x)) return 0.0;
   return x;
 }
 
 std::int64_t int_value(std::string_view line) {
   const std::string_view t = trim_value(line);
   std::int64_t i;
-  if (parse_dxf_int64(t, i)) return i;
+  if (base::parse_int64(t, i)) return i;
   double x;
-  if (parse_dxf_real(t, x)) return real_to_int_saturating(x);
+  if (base::parse_real(t, x)) return base::real_to_int_saturating(x);
   return 0;
 }
 
@@ -217,7 +217,7 @@ class TextCursor {
         code_text = trim_value(line);
         if (code_text.empty()) continue;
         if (!parse_code(code_text, code)) {
-          failure = error(DxfReadError::BadGroupCode{std::string(first_chars(code_text, 40)), line_no_});
+          failure = error(DxfReadError::BadGroupCode{std::string(base::first_chars(code_text, 40)), line_no_});
           return Step::Error;
         }
       }
@@ -250,7 +250,7 @@ class TextCursor {
           break;
         case GroupCodeKind::Bool: {
           std::int64_t i;
-          pair.value.emplace<3>(parse_dxf_int64(trim_value(value), i) && i != 0);
+          pair.value.emplace<3>(base::parse_int64(trim_value(value), i) && i != 0);
           break;
         }
         case GroupCodeKind::Binary:
@@ -648,7 +648,7 @@ std::string hex_upper(std::string_view bytes) {
 // letters, so only the escapes need a look.
 bool binary_value_is_eof(std::string_view raw) {
   if (raw == "EOF") return true;
-  return raw.size() > 3 && has_dxf_escape(raw) && is_ascii(raw) && decode_dxf_escapes(raw) == "EOF";
+  return raw.size() > 3 && has_dxf_escape(raw) && base::is_ascii(raw) && decode_dxf_escapes(raw) == "EOF";
 }
 
 // A first walk that only measures: it finds the errors the reading walk would meet, in
@@ -696,7 +696,7 @@ class BinaryPairStream final : public DxfPairStream {
         case GroupCodeKind::Text: {
           // ASCII reads the same in UTF-8 and the IBM tables, and only codes 1, 3 and 9
           // carry the header variables the decoder follows: take those values directly.
-          if (code != 1 && code != 3 && code != 9 && ascii_transparent(decoder_) && is_ascii(v)) {
+          if (code != 1 && code != 3 && code != 9 && ascii_transparent(decoder_) && base::is_ascii(v)) {
             decoder_.pending = PairTextDecoder::Pending::None;
             if (has_dxf_escape(v)) pair.value.emplace<0>(decode_dxf_escapes(v));
             else pair.value.emplace<0>(v);

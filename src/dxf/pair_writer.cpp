@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "dxf/pair_reader.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dxf {
 
@@ -98,7 +98,7 @@ void encode_text(std::string_view text, const DxfCharset& charset, LineBreaks br
       continue;
     }
     const std::size_t start = i;
-    const char32_t c = next_code_point(text, i);
+    const char32_t c = base::next_code_point(text, i);
     if (utf8 || c < 0x80) {
       out.append(text.substr(start, i - start));
       continue;
@@ -152,7 +152,7 @@ std::string dxf_pairs_to_text(std::span<const DxfPair> pairs, bool utf8) {
 std::string dxf_pairs_to_code_page_text(std::span<const DxfPair> pairs, std::string_view code_page_name) {
   const DxfCharset charset = code_page_by_name(code_page_name);
   std::string bytes = dxf_pairs_to_bytes(pairs, charset);
-  if (is_ascii(bytes) || !is_valid_utf8(bytes)) return bytes;
+  if (base::is_ascii(bytes) || !base::is_valid_utf8(bytes)) return bytes;
   // Legacy bytes that happen to form UTF-8 would be read back as UTF-8.
   return dxf_pairs_to_bytes(pairs, AsciiEscaped{});
 }

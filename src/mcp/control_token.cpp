@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "mcp/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::mcp {
 
@@ -94,9 +94,9 @@ std::expected<std::string, TokenError> read_control_token(std::uint16_t port) {
     got += std::size_t(n);
   }
   bytes.resize(got);
-  if (auto bad = first_invalid_utf8(bytes))
+  if (auto bad = base::first_invalid_utf8(bytes))
     return std::unexpected(invalid_data(fmt::format("stream did not contain valid UTF-8 (byte {})", *bad)));
-  std::string_view token = trim_unicode_space(bytes);
+  std::string_view token = base::trim_unicode(bytes);
   if (token.empty()) return std::unexpected(invalid_data("empty control token"));
   return std::string(token);
 }

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
-#include "mcp/text_util.h"
+#include "base/utf8.h"
 #include "mcp/tool_catalog.h"
 
 namespace quodra::mcp {
@@ -113,7 +113,7 @@ std::optional<Json> handle_mcp_message(McpServer& server, const Json& message) {
 }
 
 std::optional<std::string> handle_mcp_line(McpServer& server, std::string_view line) {
-  std::string_view text = trim_unicode_space(line);
+  std::string_view text = base::trim_unicode(line);
   if (text.empty()) return std::nullopt;
   auto parsed = base::parse_json_as<Json>(text);
   if (!parsed) return compact(mcp_error_response(nullptr, -32700, "parse error: " + parsed.error()));

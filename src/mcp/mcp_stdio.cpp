@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "mcp/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::mcp {
 
@@ -72,7 +72,7 @@ std::expected<void, std::string> serve_mcp_lines(McpServer& server, int in_fd, s
       reply = mcp_error_response(nullptr, -32600, fmt::format("line longer than {} bytes", max_line))
                   .dump(-1, ' ', false, Json::error_handler_t::replace);
     } else {
-      reply = handle_mcp_line(server, utf8_lossy(line));
+      reply = handle_mcp_line(server, base::utf8_lossy(line));
     }
     if (reply)
       if (auto w = write_reply(out, *reply); !w) return w;

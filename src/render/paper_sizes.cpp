@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 
 namespace quodra::render {
@@ -53,11 +54,6 @@ const std::array<PaperSize, 25> kPapers{{
     {"ARCH E (36.00 x 48.00 Inches)", arch_e, 36.0 * 25.4, 48.0 * 25.4, true},
 }};
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 double measurement_units(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "MEASUREMENT");
   return v && doc::header_value_as_int(*v) == 1 ? 1.0 : 25.4;
@@ -70,16 +66,12 @@ std::span<const PaperSize> paper_sizes() { return kPapers; }
 std::string normalize_paper_name(std::string_view name) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
-    auto b = static_cast<unsigned char>(name[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > name.size()) len = 1;
-    char32_t c = len == 1 ? b : static_cast<char32_t>(b & (0x7F >> len));
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    if (!is_white_space(c) && c != '-' && c != '_') {
-      if (len == 1) out += base::ascii_lower(static_cast<char>(b));
-      else out.append(name.substr(i, len));
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(name, i);
+    if (!base::is_unicode_space(c) && c != '-' && c != '_') {
+      if (c < 0x80) out += base::ascii_lower(static_cast<char>(c));
+      else out.append(name.substr(start, i - start));
     }
-    i += len;
   }
   return out;
 }

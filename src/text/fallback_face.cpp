@@ -6,6 +6,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/utf8.h"
 #include "text/catalog_impl.h"
 #include "text/font_catalog.h"
 #include "text/font_settings.h"
@@ -34,7 +35,7 @@ constexpr std::uint64_t kMaxGeneralBytes = 0x9FFFFFF;  // 160 MiB minus one byte
 constexpr std::size_t kMaxCharCache = 50000;
 
 bool never_falls_back(char32_t c) {
-  return is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) ||
+  return base::is_unicode_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) ||
          c > 0xEFFFF || (c & 0xFFFF) == 0xFFFE || (c & 0xFFFF) == 0xFFFF;
 }
 

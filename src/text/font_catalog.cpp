@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "text/catalog_impl.h"
 #include "text/font_settings.h"
 #include "text/ft_face.h"
@@ -79,13 +80,13 @@ std::string decode_name_record(const FT_SfntName& rec) {
           i += 2;
         }
       }
-      append_utf8(out, c);
+      base::append_utf8(out, c);
     }
     return out;
   }
   if (rec.platform_id == TT_PLATFORM_MACINTOSH && rec.encoding_id == TT_MAC_ID_ROMAN) {
     // Names of Macintosh records are ASCII in practice; other bytes are taken as Latin-1.
-    for (FT_UInt i = 0; i < rec.string_len; ++i) append_utf8(out, rec.string[i]);
+    for (FT_UInt i = 0; i < rec.string_len; ++i) base::append_utf8(out, rec.string[i]);
     return out;
   }
   return {};
@@ -315,12 +316,12 @@ std::optional<FontFace> FontCatalog::Impl::find_locked(const std::string& lookup
 
   const std::string wanted = squash_font_key(lookup);
   if (!answer && wanted.size() > 4) {
-    const std::u32string wanted32 = utf8_to_u32(wanted);
+    const std::u32string wanted32 = base::utf8_to_u32(wanted);
     const std::vector<std::string> keys = all_keys();
     struct Ranked { unsigned mismatch; std::size_t score; std::string key; };
     std::vector<Ranked> one;
     for (const std::string& k : keys) {
-      const std::size_t shared = shared_prefix_chars(utf8_to_u32(squash_font_key(k)), wanted32);
+      const std::size_t shared = shared_prefix_chars(base::utf8_to_u32(squash_font_key(k)), wanted32);
       if (shared > 4) one.push_back({style_mismatch_count(k, wanted), shared, k});
     }
     std::sort(one.begin(), one.end(), [](const Ranked& a, const Ranked& b) {
@@ -333,18 +334,18 @@ std::optional<FontFace> FontCatalog::Impl::find_locked(const std::string& lookup
     }
     std::string first_word;
     {
-      const std::u32string l32 = utf8_to_u32(lookup);
+      const std::u32string l32 = base::utf8_to_u32(lookup);
       std::u32string w;
       for (char32_t c : l32) {
-        if (is_white_space(c)) {
+        if (base::is_unicode_space(c)) {
           if (!w.empty()) break;
           continue;
         }
         w.push_back(c);
       }
-      first_word = squash_font_key(u32_to_utf8(w));
+      first_word = squash_font_key(base::u32_to_utf8(w));
     }
-    if (utf8_to_u32(first_word).size() >= 4) {
+    if (base::utf8_to_u32(first_word).size() >= 4) {
       std::vector<Ranked> two;
       for (const std::string& k : keys) {
         if (std::find(order.begin(), order.end(), k) != order.end()) continue;
@@ -401,7 +402,7 @@ FontCatalog& FontCatalog::process() {
 }
 
 std::optional<FontFace> FontCatalog::find_font(std::string_view name) {
-  std::string lookup = base::ascii_to_lower(trim_unicode(name));
+  std::string lookup = base::ascii_to_lower(base::trim_unicode(name));
   for (std::string_view suffix : {".ttf", ".otf", ".ttc", ".otc"})
     lookup = strip_suffix_repeated(std::move(lookup), suffix);
   if (lookup.empty() || lookup.ends_with(".shx") || is_stroke_font_name(lookup) ||

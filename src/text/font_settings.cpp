@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/utf8.h"
 #include "text/unicode.h"
 
 namespace quodra::text {
@@ -27,15 +28,9 @@ FontSettings& settings() {
 }  // namespace
 
 std::string normalize_font_setting(std::string_view text) {
-  const std::string_view t = trim_unicode(text);
+  const std::string_view t = base::trim_unicode(text);
   if (t == ".") return {};
-  std::size_t pos = 0;
-  std::size_t chars = 0;
-  while (pos < t.size() && chars < kMaxNameChars) {
-    pos += decode_utf8_at(t, pos).second;
-    ++chars;
-  }
-  return std::string(t.substr(0, pos));
+  return std::string(base::first_chars(t, kMaxNameChars));
 }
 
 void set_font_alt(std::string_view text) {
@@ -87,10 +82,10 @@ void apply_font_settings_from_environment() {
     if (v == nullptr) return false;
     const std::string_view s(v);
     // Invalid UTF-8 decodes to U+FFFD; treat a variable holding any as unusable.
-    if (utf8_to_u32(s).find(char32_t{0xFFFD}) != std::u32string::npos &&
+    if (base::utf8_to_u32(s).find(char32_t{0xFFFD}) != std::u32string::npos &&
         s.find("\xEF\xBF\xBD") == std::string_view::npos)
       return false;
-    return !trim_unicode(s).empty();
+    return !base::trim_unicode(s).empty();
   };
   const char* alt = std::getenv("VANTEL_FONTALT");
   set_font_alt(usable(alt) ? std::string_view(alt) : std::string_view("Arial"));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/utf8.h"
 #include "text/font_catalog.h"
 #include "text/ft_face.h"
 #include "text/unicode.h"
@@ -226,7 +227,7 @@ GlyphOutlinePtr fallback_glyph_for_char(char32_t c) {
 
 GlyphOutlinePtr glyph_for_char(const FontFace& face, char32_t c) {
   auto g = glyph_outline(face, false, c);
-  if (g->has_glyph || is_white_space(c)) return g;
+  if (g->has_glyph || base::is_unicode_space(c)) return g;
   if (auto fb = fallback_glyph_for_char(c)) return fb;
   return g;
 }

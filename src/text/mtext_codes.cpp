@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/utf8.h"
 #include "geom/types.h"
 #include "text/font_catalog.h"
 #include "text/unicode.h"
@@ -79,7 +80,7 @@ std::optional<FontFace> font_switch_face(const std::u32string& arg) {
     }
   }
   parts.push_back(cur);
-  const std::string family = u32_to_utf8(trim_u32(parts[0]));
+  const std::string family = base::u32_to_utf8(trim_u32(parts[0]));
   bool bold = false;
   bool italic = false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
@@ -102,8 +103,8 @@ std::optional<FontFace> font_switch_face(const std::u32string& arg) {
 std::u32string trim_u32(std::u32string_view s) {
   std::size_t a = 0;
   std::size_t b = s.size();
-  while (a < b && is_white_space(s[a])) ++a;
-  while (b > a && is_white_space(s[b - 1])) --b;
+  while (a < b && base::is_unicode_space(s[a])) ++a;
+  while (b > a && base::is_unicode_space(s[b - 1])) --b;
   return std::u32string(s.substr(a, b - a));
 }
 
@@ -133,7 +134,7 @@ CodeNumber parse_code_number(std::u32string_view text) {
 }
 
 MTextCodes read_mtext_codes(std::string_view contents, const MTextStyle& base) {
-  const std::u32string s = utf8_to_u32(contents);
+  const std::u32string s = base::utf8_to_u32(contents);
   Reader r{base, {}, 0, {}, {}};
   r.out.styles.push_back(base);
   std::size_t i = 0;
@@ -285,7 +286,7 @@ MTextCodes read_mtext_codes(std::string_view contents, const MTextStyle& base) {
 }
 
 std::string mtext_to_plain_text(std::string_view contents) {
-  const std::u32string s = utf8_to_u32(contents);
+  const std::u32string s = base::utf8_to_u32(contents);
   std::u32string out;
   std::size_t i = 0;
   const std::size_t n = s.size();
@@ -332,7 +333,7 @@ std::string mtext_to_plain_text(std::string_view contents) {
       }
     }
   }
-  return u32_to_utf8(out);
+  return base::u32_to_utf8(out);
 }
 
 }  // namespace quodra::text

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "text/mtext_layout.h"
 #include "text/mtext_paragraph.h"
 #include "text/unicode.h"
@@ -357,7 +358,7 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
     for (LayoutRun& run : L.runs) run.origin = origin;
     line.break_entry = L.break_entry;
     line.height = L.height;
-    line.text = u32_to_utf8(L.text);
+    line.text = base::u32_to_utf8(L.text);
     const double first_x = L.runs.empty() ? L.start : L.runs.front().x;
     line.start_x = origin.x + first_x;
     line.end_x = origin.x + L.x + moved;

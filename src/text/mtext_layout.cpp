@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "text/outline_runs.h"
 #include "text/shaped_text.h"
 #include "text/stroke_font.h"
@@ -55,7 +56,7 @@ std::optional<bool> first_strong_rtl(const std::u32string& s) {
 }  // namespace
 
 double measure_text_piece(const std::u32string& text, const MTextStyle& style) {
-  const std::string utf8 = u32_to_utf8(text);
+  const std::string utf8 = base::u32_to_utf8(text);
   if (style.font) {
     if (auto w = text_width_in_font(*style.font, utf8, style.height, style.width_factor)) return *w;
   }
@@ -267,7 +268,7 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
   for (std::size_t li = 0; li < lines.size(); ++li) {
     LayoutLine line = std::move(lines[li].line);
     line.baseline += offset;
-    line.text = u32_to_utf8(lines[li].text);
+    line.text = base::u32_to_utf8(lines[li].text);
     const double lx = col == 0 ? 0.0 : col == 1 ? -line.width / 2.0 : -line.width;
     for (LayoutRun& run : line.runs) run.origin = {lx, line.baseline};
     line.start_x = lx;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/utf8.h"
 #include "text/outline_runs.h"
 #include "text/text_codes.h"
 #include "text/text_placement.h"
@@ -14,7 +15,7 @@ namespace {
 
 TextOutlines draw_text(const std::u32string& text, const MTextStyle& st, double height) {
   if (text.empty()) return {};
-  const std::string utf8 = u32_to_utf8(text);
+  const std::string utf8 = base::u32_to_utf8(text);
   if (st.font) {
     if (auto t = layout_run_in_face(*st.font, utf8, height, st.width_factor, st.oblique)) return std::move(*t);
   }

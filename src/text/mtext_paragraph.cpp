@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "text/mtext_codes.h"
 #include "text/unicode.h"
 
@@ -165,7 +166,7 @@ std::string format_paragraph_code(const ParagraphFormat& f) {
 }
 
 ParagraphPlan read_paragraph_plan(std::string_view contents) {
-  const std::u32string s = utf8_to_u32(contents);
+  const std::u32string s = base::utf8_to_u32(contents);
   ParagraphPlan plan;
   plan.formats.emplace_back();
   std::size_t current = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "text/ft_face.h"
 #include "text/glyph_cache.h"
 #include "text/shaped_text.h"
@@ -21,7 +22,7 @@ bool needs_shaping(std::string_view text) {
   for (char ch : text)
     if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
   if (ascii) return false;
-  for (char32_t c : utf8_to_u32(text))
+  for (char32_t c : base::utf8_to_u32(text))
     if (is_rtl_char(c) || is_nonspacing_mark(c)) return true;
   return false;
 }
@@ -45,7 +46,7 @@ std::optional<TextOutlines> layout_run_in_face(const FontFace& face, std::string
     if (is_zero_width(cc.ch)) continue;
     const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
     const double s = h / g->cap_height;
-    if (!is_white_space(cc.ch) && budget >= g->point_count) {
+    if (!base::is_unicode_space(cc.ch) && budget >= g->point_count) {
       budget -= g->point_count;
       auto contours = transform_contours(g->contours, x, 0.0, s, w, k);
       push_glyph_fill(out, std::move(contours), glyph_placement(*g, cc.ch, x, 0.0, s, w, k));
@@ -82,7 +83,7 @@ std::optional<double> text_descent_ratio(const FontFace& face, std::string_view 
     if (cc.underline) return std::nullopt;
   double best = 0.0;
   for (const CodedChar& cc : chars) {
-    if (is_white_space(cc.ch) || is_zero_width(cc.ch)) continue;
+    if (base::is_unicode_space(cc.ch) || is_zero_width(cc.ch)) continue;
     const GlyphOutlinePtr g = glyph_for_char(face, cc.ch);
     double lowest = 0.0;
     for (const Contour& c : g->contours)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/utf8.h"
 #include "text/font_catalog.h"
 #include "text/glyph_cache.h"
 #include "text/outline_runs.h"
@@ -103,11 +104,11 @@ std::vector<FontRun> font_runs(const std::vector<CodedChar>& chars, const Direct
       kind = RunKind::Invisible;
     } else if (requested) {
       kind = RunKind::Face;
-      if (is_white_space(c) || face_covers_char(*requested, c)) face = requested;
+      if (base::is_unicode_space(c) || face_covers_char(*requested, c)) face = requested;
       else if (prev_face && face_covers_char(prev->face, c)) face = prev->face;
       else if (auto fb = fallback_face_for_char(c)) face = fb;
       else face = requested;
-    } else if (is_white_space(c) || stroke_glyph(c)) {
+    } else if (base::is_unicode_space(c) || stroke_glyph(c)) {
       kind = RunKind::Stroke;
     } else if (prev_face && face_covers_char(prev->face, c)) {
       kind = RunKind::Face;
@@ -262,7 +263,7 @@ void draw_stroke_run(Layout& L, const std::vector<CodedChar>& chars, const FontR
       L.out.strokes.push_back({{L.x, 0.0}, {L.x + L.b, 0.0}, {L.x + L.b, L.h}, {L.x, L.h}, {L.x, 0.0}});
     }
     if (glyph) f = (glyph->advance + kStrokeLetterGap) / 6.0;
-    else if (is_white_space(c)) f = 2.0 / 3.0;
+    else if (base::is_unicode_space(c)) f = 2.0 / 3.0;
     const double adv = f * L.h * L.w;
     L.spans.push_back({L.x, L.x + adv, chars[i].underline, chars[i].overline});
     L.x += adv;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "text/font_settings.h"
 #include "text/glyph_cache.h"
 #include "text/unicode.h"
@@ -131,7 +132,7 @@ std::string_view after_last_separator(std::string_view name) {
 }  // namespace
 
 bool is_stroke_font_name(std::string_view name) {
-  const std::string_view t = trim_unicode(name);
+  const std::string_view t = base::trim_unicode(name);
   return base::ascii_iequal(t, "vantel stroke") || base::ascii_iequal(t, "quodra stroke");
 }
 
@@ -145,20 +146,21 @@ std::optional<std::string> strip_font_file_extension(std::string_view name) {
 }
 
 std::string font_display_name(std::string_view name) {
-  const std::string_view part = trim_unicode(after_last_separator(name));
+  const std::string_view part = base::trim_unicode(after_last_separator(name));
   if (is_stroke_font_name(part)) return "Quodra Stroke";
   if (auto stem = strip_font_file_extension(part)) {
     if (stem->empty()) return {};
-    const auto [c, len] = decode_utf8_at(*stem, 0);
+    std::size_t len = 0;
+    const char32_t c = base::next_code_point(*stem, len);
     std::string first;
-    append_utf8(first, c);
+    base::append_utf8(first, c);
     return unicode_upper(first) + stem->substr(len);
   }
   return std::string(part);
 }
 
 std::string style_font_display_name(std::string_view name) {
-  const std::string_view part = trim_unicode(after_last_separator(name));
+  const std::string_view part = base::trim_unicode(after_last_separator(name));
   if (strip_font_file_extension(part)) return font_display_name(part);
   const std::string lower = base::ascii_to_lower(part);
   const bool stroke = is_stroke_font_name(lower);
@@ -208,7 +210,7 @@ void stroke_glyph_paths(std::vector<Path>& out, std::string_view strokes, double
 double stroke_char_advance(char32_t c, double height, double w) {
   if (is_zero_width(c)) return 0.0;
   if (auto g = stroke_glyph(c)) return (g->advance + kStrokeLetterGap) / 6.0 * height * w;
-  if (!is_white_space(c)) {
+  if (!base::is_unicode_space(c)) {
     if (auto fb = fallback_glyph_for_char(c)) {
       const double scale = is_wide_char(c) ? height / 1000.0 : height / fb->cap_height;
       return w * fb->advance * scale;
@@ -219,7 +221,7 @@ double stroke_char_advance(char32_t c, double height, double w) {
 }
 
 bool uses_fallback_face(char32_t c) {
-  if (stroke_glyph(c) || is_white_space(c)) return false;
+  if (stroke_glyph(c) || base::is_unicode_space(c)) return false;
   return fallback_glyph_for_char(c) != nullptr;
 }
 

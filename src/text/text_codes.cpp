@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "text/glyph_cache.h"
 #include "text/shaped_text.h"
 #include "text/stroke_font.h"
@@ -64,7 +65,7 @@ void walk_codes(const std::u32string& s, Emit&& emit) {
 
 std::vector<CodedChar> decode_text_codes(std::string_view text) {
   std::vector<CodedChar> out;
-  const std::u32string s = utf8_to_u32(text);
+  const std::u32string s = base::utf8_to_u32(text);
   out.reserve(s.size());
   walk_codes(s, [&](std::size_t, std::size_t, char32_t c, std::uint8_t u, std::uint8_t o) {
     if (c != kSwitchItem) out.push_back({c, u, o});
@@ -74,7 +75,7 @@ std::vector<CodedChar> decode_text_codes(std::string_view text) {
 
 std::vector<SourcedChar> decode_text_codes_with_sources(std::string_view text) {
   std::vector<SourcedChar> out;
-  const std::u32string s = utf8_to_u32(text);
+  const std::u32string s = base::utf8_to_u32(text);
   out.reserve(s.size());
   walk_codes(s, [&](std::size_t a, std::size_t b, char32_t c, std::uint8_t u, std::uint8_t o) {
     out.push_back({a, b, c, u, o});
@@ -124,7 +125,7 @@ TextOutlines layout_stroke_text(std::string_view text, double height, double wid
       f = (glyph->advance + kStrokeLetterGap) / 6.0 * h;
       stroke_glyph_paths(out.strokes, glyph->strokes, x, u, w, k);
       t = g;
-    } else if (is_white_space(c)) {
+    } else if (base::is_unicode_space(c)) {
       f = 2.0 / 3.0 * h;
       t = g;
     } else if (auto fb = fallback_glyph_for_char(c)) {

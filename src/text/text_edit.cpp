@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 
+#include "base/utf8.h"
 #include "text/outline_runs.h"
 #include "text/stroke_font.h"
 #include "text/text_codes.h"
@@ -17,7 +18,7 @@ namespace quodra::text {
 
 std::vector<double> caret_positions(const std::optional<FontFace>& face, std::string_view text, double height,
                                     double w) {
-  const std::u32string src = utf8_to_u32(text);
+  const std::u32string src = base::utf8_to_u32(text);
   const std::size_t n = src.size();
   std::vector<double> pos(n + 1, 0.0);
   if (text_has_rtl(text)) {
@@ -52,7 +53,7 @@ std::vector<double> caret_positions(const std::optional<FontFace>& face, std::st
     if (item.ch != kSwitchItem) {
       if (use_face) {
         std::string one;
-        append_utf8(one, item.ch);
+        base::append_utf8(one, item.ch);
         pen += text_width_in_font(*face, one, height, w).value_or(0.0);
       } else {
         pen += stroke_char_advance(item.ch, height, w);
@@ -146,7 +147,7 @@ EditGeometry mtext_edit_geometry(std::string_view contents, const MTextLayoutInp
           auto& xs = run_carets[&r];
           if (xs.empty()) {
             const MTextStyle& st = layout.styles[r.style];
-            xs = caret_positions(st.font, u32_to_utf8(text), st.height, normalized_width_factor(st.width_factor));
+            xs = caret_positions(st.font, base::u32_to_utf8(text), st.height, normalized_width_factor(st.width_factor));
           }
           const double base = r.origin.x + r.x;
           g.carets.push_back({base + xs[k], holder->line});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "text/outline_runs.h"
 #include "text/stroke_font.h"
 #include "text/unicode.h"
@@ -71,7 +72,7 @@ std::optional<double> stroke_text_lowest_y(std::string_view text, double height,
         }
         start = end + 1;
       }
-    } else if (is_white_space(c)) {
+    } else if (base::is_unicode_space(c)) {
       continue;
     } else if (auto fb = fallback_glyph_for_char(c)) {
       const bool wide = is_wide_char(c);

@@ -1,5 +1,7 @@
-// UTF-8 and character classes; the bidirectional classes and case mappings come from ICU.
+// Character classes; the bidirectional classes and case mappings come from ICU.
 #include "text/unicode.h"
+
+#include "base/utf8.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -7,55 +9,6 @@
 #include <vector>
 
 namespace quodra::text {
-
-std::pair<char32_t, std::size_t> decode_utf8_at(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1};
-  int len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2; cp = b0 & 0x1F; min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3; cp = b0 & 0x0F; min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4; cp = b0 & 0x07; min = 0x10000;
-  }
-  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) return {0xFFFD, 1};
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
-  return {cp, static_cast<std::size_t>(len)};
-}
-
-std::u32string utf8_to_u32(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto [c, len] = decode_utf8_at(s, i);
-    out.push_back(c);
-    i += len;
-  }
-  return out;
-}
-
-
-std::string u32_to_utf8(std::u32string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char32_t c : s) append_utf8(out, c);
-  return out;
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
 
 bool is_zero_width(char32_t c) {
   return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
@@ -91,29 +44,13 @@ bool text_has_rtl(std::string_view text) {
   for (char ch : text)
     if (static_cast<unsigned char>(ch) >= 0x80) { ascii = false; break; }
   if (ascii) return false;
-  for (char32_t c : utf8_to_u32(text))
+  for (char32_t c : base::utf8_to_u32(text))
     if (is_rtl_char(c)) return true;
   return false;
 }
 
 bool is_nonspacing_mark(char32_t c) {
   return c <= 0x10FFFF && u_charDirection(static_cast<UChar32>(c)) == U_DIR_NON_SPACING_MARK;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-  std::size_t first = s.size();
-  std::size_t last_end = 0;
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const auto [c, len] = decode_utf8_at(s, pos);
-    if (!is_white_space(c)) {
-      if (first == s.size()) first = pos;
-      last_end = pos + len;
-    }
-    pos += len;
-  }
-  if (first == s.size()) return s.substr(0, 0);
-  return s.substr(first, last_end - first);
 }
 
 namespace {
@@ -130,7 +67,7 @@ std::string icu_case(std::string_view s, bool upper) {
     }
     return out;
   }
-  const std::u32string u = utf8_to_u32(s);
+  const std::u32string u = base::utf8_to_u32(s);
   std::u16string u16;
   u16.reserve(u.size() + 8);
   for (char32_t c : u) {
@@ -160,7 +97,7 @@ std::string icu_case(std::string_view s, bool upper) {
         ++i;
       }
     }
-    append_utf8(out, c);
+    base::append_utf8(out, c);
   }
   return out;
 }

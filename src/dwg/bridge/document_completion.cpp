@@ -7,7 +7,7 @@
 #include "base/ascii.h"
 #include "dwg/bridge/text_pairs.h"
 #include "dwg/codec/object_codec.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dwg {
 
@@ -415,7 +415,7 @@ std::vector<std::string> class_names_from_text(std::string_view text) {
       in_class = value == "CLASS";
       taken = false;
     } else if (inside && code == "1") {
-      if (in_class && !taken) names.push_back(dxf::utf8_lossy(value));
+      if (in_class && !taken) names.push_back(base::utf8_lossy(value));
       taken = true;
     }
   }

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.h"
+
 namespace quodra::dwg {
 
 namespace {
@@ -99,19 +101,8 @@ std::optional<int> parse_type_code(std::string_view text) {
   return value;
 }
 
-/// The first `n` characters of UTF-8 text (a stray continuation byte counts with its lead).
-std::string_view first_chars(std::string_view text, std::size_t n) {
-  std::size_t cut = 0, chars = 0;
-  while (cut < text.size() && chars < n) {
-    ++cut;
-    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-    ++chars;
-  }
-  return text.substr(0, cut);
-}
-
 std::string item(std::string_view name, std::uint64_t count) {
-  return fmt::format("{} \u00d7 {}", first_chars(name, 60), count);
+  return fmt::format("{} \u00d7 {}", base::first_chars(name, 60), count);
 }
 
 std::string join(const std::vector<std::string>& parts) {

@@ -11,7 +11,7 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dxf/code_page.h"
 #include "dxf/escapes.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::dwg {
 namespace {
@@ -69,11 +69,11 @@ std::string utf8_to_code_page(std::string_view utf8, std::uint16_t code_page) {
     if (const auto* e = std::get_if<dxf::Encoding>(&*cp)) charset = *e;
     if (const auto* t = std::get_if<dxf::Table>(&*cp)) charset = *t;
   }
-  const std::string text = dxf::is_valid_utf8(utf8) ? std::string(utf8) : dxf::utf8_lossy(utf8);
+  const std::string text = base::is_valid_utf8(utf8) ? std::string(utf8) : base::utf8_lossy(utf8);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = dxf::next_code_point(text, i);
+    const char32_t c = base::next_code_point(text, i);
     if (c < 0x80) {
       out.push_back(char(c));
     } else if (!dxf::encode_char_in_code_page(c, charset, out)) {

@@ -8,14 +8,14 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/audit/audit_passes.h"
 
 namespace quodra::engine::audit_detail {
 
 namespace {
 
-bool blank(std::string_view name) { return doc::trim_unicode(name).empty(); }
+bool blank(std::string_view name) { return base::trim_unicode(name).empty(); }
 
 template <class T>
 std::unordered_set<std::string> folded_names(const std::vector<T>& records) {

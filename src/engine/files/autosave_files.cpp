@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/utf8.h"
 #include "engine/files/file_access.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
@@ -204,7 +205,7 @@ void remove_orphan_locks(const fs::path& folder) {
 
 void delete_autosave_file(const fs::path& path) {
   const std::string name = path.filename().string();
-  if (utf8_lossy(name) != name || !parse_autosave_file_name(name)) {
+  if (base::utf8_lossy(name) != name || !parse_autosave_file_name(name)) {
     warn("autosave: not deleting " + path.string() + ": not an autosave file");
     return;
   }
@@ -228,7 +229,7 @@ std::vector<RecoverableAutosave> list_recoverable_autosaves(const fs::path& fold
       continue;
     }
     ++seen;
-    const std::string name = utf8_lossy(it->path().filename().string());
+    const std::string name = base::utf8_lossy(it->path().filename().string());
     auto parts = parse_autosave_file_name(name);
     if (!parts || parts->owner_id == own_owner_id) continue;
     auto [entry, fresh] = running.try_emplace(parts->owner_id, false);
@@ -236,7 +237,7 @@ std::vector<RecoverableAutosave> list_recoverable_autosaves(const fs::path& fold
     if (entry->second) continue;
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)) continue;
-    out.push_back(RecoverableAutosave{utf8_lossy(it->path().string()), parts->title,
+    out.push_back(RecoverableAutosave{base::utf8_lossy(it->path().string()), parts->title,
                                       st.st_mtim.tv_sec > 0 ? static_cast<std::uint64_t>(st.st_mtim.tv_sec) : 0,
                                       static_cast<std::uint64_t>(st.st_size)});
   }

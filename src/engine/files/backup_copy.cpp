@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/log/engine_log.h"
@@ -150,7 +151,7 @@ std::expected<FileEnds, FileError> read_file_ends(int fd) {
 bool looks_like_drawing_start(std::string_view first) {
   if (is_dwg_start(first)) return true;
   if (first.starts_with(kSentinel)) return true;
-  const std::string text = utf8_lossy(first.substr(0, 4096));
+  const std::string text = base::utf8_lossy(first.substr(0, 4096));
   const auto lines = nonblank_lines(text);
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     if (lines[i] == "999") continue;
@@ -163,7 +164,7 @@ bool drawing_file_is_whole(const FileEnds& ends) {
   if (is_dwg_start(ends.first)) return dwg_is_whole(ends);
   if (std::string_view(ends.first).starts_with(kSentinel))
     return ends.last.size() >= 4 && std::string_view(ends.last).ends_with(std::string_view("EOF\0", 4));
-  const std::string text = utf8_lossy(ends.last);
+  const std::string text = base::utf8_lossy(ends.last);
   const auto lines = nonblank_lines(text);
   if (lines.size() < 2) return false;
   return base::ascii_iequal(lines.back(), "EOF") && lines[lines.size() - 2] == "0";

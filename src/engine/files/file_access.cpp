@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -35,7 +36,7 @@ std::optional<std::string> path_extension(const fs::path& path) {
 
 std::string lower_extension(const fs::path& path) {
   auto ext = path_extension(path);
-  return ext ? base::ascii_to_lower(utf8_lossy(*ext)) : std::string();
+  return ext ? base::ascii_to_lower(base::utf8_lossy(*ext)) : std::string();
 }
 
 FileKind file_kind_from_extension(const fs::path& path) {
@@ -100,40 +101,10 @@ std::expected<std::string, FileError> read_file_unless_assistant(const fs::path&
   return bytes;
 }
 
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  auto cont = [&](std::size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    if (c < 0x80) len = 1;
-    else if (c >= 0xC2 && c <= 0xDF) len = cont(i + 1) ? 2 : 0;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      unsigned char c1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-      bool ok = cont(i + 1) && cont(i + 2) && !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 > 0x9F);
-      len = ok ? 3 : 0;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      unsigned char c1 = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
-      bool ok = cont(i + 1) && cont(i + 2) && cont(i + 3) && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 > 0x8F);
-      len = ok ? 4 : 0;
-    }
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
-
 std::optional<std::string> read_text_file_lossy(fs::path path) {
   auto bytes = read_file_unless_assistant(path, kTextFileLimit);
   if (!bytes) return std::nullopt;
-  return utf8_lossy(*bytes);
+  return base::utf8_lossy(*bytes);
 }
 
 }  // namespace quodra::engine

@@ -39,9 +39,6 @@ std::expected<std::string, FileError> read_file_unless_assistant(const std::file
 /// failure.
 std::optional<std::string> read_text_file_lossy(std::filesystem::path path);
 
-/// Invalid UTF-8 sequences replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 inline constexpr std::uint64_t kTextFileLimit = 67108864;
 inline constexpr std::uint64_t kDrawingFileLimit = 536870912;
 

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "base/utf8.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -19,22 +20,6 @@ FileError from_code(std::error_code ec) { return FileError{ec, ec.message()}; }
 FileError from_errno_or(std::errc fallback) {
   std::error_code ec(errno ? errno : static_cast<int>(fallback), std::generic_category());
   return from_code(ec);
-}
-
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto n = static_cast<std::int32_t>(s.size());
-  for (std::int32_t i = 0; i < n;) {
-    const std::int32_t start = i;
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0)
-      out += "\xEF\xBF\xBD";
-    else
-      out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-  }
-  return out;
 }
 
 }  // namespace
@@ -155,7 +140,7 @@ std::vector<std::string> folder_entry_names(fs::directory_iterator listing) {
       ec.clear();
       continue;
     }
-    names.push_back(utf8_lossy(listing->path().filename().string()));
+    names.push_back(base::utf8_lossy(listing->path().filename().string()));
   }
   return names;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
@@ -61,7 +62,7 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       continue;
     }
     ++seen;
-    const std::string name = utf8_lossy(it->path().filename().string());
+    const std::string name = base::utf8_lossy(it->path().filename().string());
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || !base::ascii_iequal(std::string_view(name).substr(dot + 1), "lsp"))
       continue;
@@ -87,7 +88,7 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       problem(e.name);
       continue;
     }
-    std::string text = utf8_lossy(*bytes);
+    std::string text = base::utf8_lossy(*bytes);
     auto name = read_name(text);
     if (!name || std::any_of(out.routines.begin(), out.routines.end(),
                              [&](const RoutineFile& r) { return r.name == *name; })) {

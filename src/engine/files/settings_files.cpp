@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/files/atomic_write.h"
 #include "engine/session/session.h"
 #include "engine/files/file_access.h"
@@ -57,7 +58,7 @@ std::expected<std::string, std::string> read(const Table& t, std::string_view na
     if (bytes.error().code == std::errc::illegal_byte_sequence) return std::unexpected(std::string(name) + std::string(t.too_large));
     return std::unexpected(named(name, bytes.error()));
   }
-  if (t.text && utf8_lossy(*bytes) != *bytes)
+  if (t.text && base::utf8_lossy(*bytes) != *bytes)
     return std::unexpected(std::string(name) + ": stream did not contain valid UTF-8");
   return std::move(*bytes);
 }

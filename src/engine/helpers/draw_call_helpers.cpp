@@ -26,50 +26,6 @@ nlohmann::json created_handles_json(std::span<const doc::Handle> handles) {
   return {{"handles", std::move(list)}};
 }
 
-namespace {
-
-// Decodes UTF-8, each invalid or truncated sequence becoming one U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    bool ok = len != 0 && i + len <= bytes.size();
-    char32_t c = len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      auto n = static_cast<unsigned char>(bytes[i + k]);
-      if ((n & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (n & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-    if (ok && ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-               (c >= 0xD800 && c <= 0xDFFF)))
-      ok = false;
-    if (ok) {
-      out.append(bytes.substr(i, len));
-      i += len;
-    } else {
-      base::append_utf8(out, U'\uFFFD');
-      ++i;
-      // Skip the continuation bytes of the broken sequence so it yields one replacement.
-      while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80 && len > 1) {
-        ++i;
-        --len;
-      }
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::string_view command,
                                                                         const nlohmann::json& args,
                                                                         std::string_view text_key,
@@ -113,7 +69,7 @@ std::expected<std::optional<TextSource>, CommandError> text_arg_or_file(std::str
     bytes.append(buf, static_cast<std::size_t>(got));
   }
   if (bytes.size() > kMaxTextArgBytes) return fail(path + ": larger than 8 MB");
-  return TextSource{utf8_lossy(bytes), path};
+  return TextSource{base::utf8_lossy(bytes), path};
 }
 
 std::expected<std::optional<double>, CommandError> json_point_z(std::string_view command, std::string_view key,

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -93,7 +93,7 @@ SelectionStep select_objects_step(ObjectSelection& sel, Session& session, const 
   if (auto* t = std::get_if<CommandInput::Text>(&input.v)) typed = &t->text;
   if (auto* k = std::get_if<CommandInput::Keyword>(&input.v)) typed = &k->text;
   if (typed) {
-    std::string word = base::ascii_to_lower(doc::trim_unicode(*typed));
+    std::string word = base::ascii_to_lower(base::trim_unicode(*typed));
     if (word == "a" || word == "add") {
       sel.mode = SelectionMode::Add;
     } else if (word == "r" || word == "remove") {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/operations.h"
 
@@ -32,27 +32,6 @@ AliasTable& table() {
   return t;
 }
 
-// One code point of UTF-8; a bad byte reads as U+FFFD and moves on by one.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = len == 1 ? b : b & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    const auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((n & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (n & 0x3F);
-  }
-  i += static_cast<std::size_t>(len);
-  return c;
-}
-
 bool forbidden_in_alias(char32_t c) {
   if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == '\'' || c == '{') return true;
   return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -61,7 +40,7 @@ bool forbidden_in_alias(char32_t c) {
 
 std::size_t code_point_count(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) next_code_point(s, i);
+  for (std::size_t i = 0; i < s.size(); ++n) base::next_code_point(s, i);
   return n;
 }
 
@@ -91,9 +70,9 @@ HandlerResult bad(std::string_view command, std::string message) {
 }  // namespace
 
 std::expected<std::string, std::string> check_alias_name(std::string_view name) {
-  const std::string_view t = doc::trim_unicode(name);
+  const std::string_view t = base::trim_unicode(name);
   bool ok = !t.empty() && code_point_count(t) <= kMaxAliasChars;
-  for (std::size_t i = 0; ok && i < t.size();) ok = !forbidden_in_alias(next_code_point(t, i));
+  for (std::size_t i = 0; ok && i < t.size();) ok = !forbidden_in_alias(base::next_code_point(t, i));
   if (!ok) return std::unexpected(fmt::format("`{}` can't be an alias", t));
   std::string lower = base::ascii_to_lower(t);
   if (find_command(command_catalog(), lower)) return std::unexpected(fmt::format("{} is a command name; it stays the command", t));
@@ -101,9 +80,9 @@ std::expected<std::string, std::string> check_alias_name(std::string_view name) 
 }
 
 std::optional<std::string> alias_target_command(std::string_view command) {
-  std::string_view t = doc::trim_unicode(command);
+  std::string_view t = base::trim_unicode(command);
   while (!t.empty() && t.front() == '*') t.remove_prefix(1);
-  t = doc::trim_unicode(t);
+  t = base::trim_unicode(t);
   while (!t.empty() && (t.front() == '_' || t.front() == '.')) t.remove_prefix(1);
   if (const CommandSpec* e = find_command(command_catalog(), base::ascii_to_lower(t))) return std::string(e->id);
   return std::nullopt;
@@ -131,7 +110,7 @@ AliasLoad load_alias_text(std::string_view text, std::optional<std::string> path
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = doc::trim_unicode(line.substr(0, line.find(';')));
+    line = base::trim_unicode(line.substr(0, line.find(';')));
     if (line.empty()) continue;
     if (code_point_count(line) > kMaxLineChars) {
       warn(number, "line too long; skipped");
@@ -142,8 +121,8 @@ AliasLoad load_alias_text(std::string_view text, std::optional<std::string> path
       warn(number, fmt::format("`{}` is not ALIAS, *COMMAND; skipped", line));
       continue;
     }
-    const std::string_view alias = doc::trim_unicode(line.substr(0, comma));
-    const std::string_view command = doc::trim_unicode(line.substr(comma + 1));
+    const std::string_view alias = base::trim_unicode(line.substr(0, comma));
+    const std::string_view command = base::trim_unicode(line.substr(comma + 1));
     if (!command.starts_with("*")) {
       warn(number, fmt::format("{} is an external command; Quodra doesn't run programs from alias files", alias));
       continue;
@@ -219,7 +198,7 @@ HandlerResult aliasedit_command(Session&, const Json& args) {
     AliasTable& t = table();
     std::lock_guard guard(t.lock);
     for (const Json& e : *it)
-      if (e.is_string()) t.aliases.erase(base::ascii_to_lower(doc::trim_unicode(e.get_ref<const std::string&>())));
+      if (e.is_string()) t.aliases.erase(base::ascii_to_lower(base::trim_unicode(e.get_ref<const std::string&>())));
   }
   return table_result(warnings, loaded);
 }

@@ -2,10 +2,10 @@
 #include "engine/session/catalog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "base/ascii.h"
-#include "engine/cmd/families.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/command_class_tables.h"
 #include "engine/session/session.h"
@@ -16,34 +16,19 @@ namespace quodra::engine {
 
 namespace {
 
-// The command families in their fixed order. A family that is not built yet has no
-// function here; adding one keeps the order of those before and after it.
-std::vector<CommandSpec> build_entries() {
-  std::vector<CommandSpec> entries;
-  auto append = [&](std::vector<CommandSpec> family) {
-    for (CommandSpec& e : family) entries.push_back(std::move(e));
-  };
-  append(file_command_specs());
-  append(alias_command_specs());
-  append(audit_command_specs());
-  append(edit_command_specs());
-  append(view_command_specs());
-  append(draw_command_specs());
-  append(draw_variant_specs());
-  append(hatch_command_specs());
-  append(overkill_command_specs());
-  append(grip_command_specs());
-  append(compare_command_specs());
-  append(exchange_command_specs());
-  append(inquiry_command_specs());
-  // Drafting settings family: the system-variable commands.
-  append(sysvar_command_specs());
-  // The "options" entry follows the drafting settings family.
-  append(options_command_specs());
+std::atomic<CommandListFn> installed_command_list{nullptr};
+
+// The engine core's own lists, in their catalog order, for a program without the families.
+std::vector<CommandSpec> core_entries() {
+  std::vector<CommandSpec> entries = alias_command_specs();
+  for (CommandSpec& e : sysvar_command_specs()) entries.push_back(std::move(e));
+  for (CommandSpec& e : options_command_specs()) entries.push_back(std::move(e));
   return entries;
 }
 
 }  // namespace
+
+void install_command_list(CommandListFn list) { installed_command_list.store(list); }
 
 Catalog make_catalog(std::vector<CommandSpec> entries) {
   // These ids are supplied by family lists but never offered.
@@ -55,7 +40,10 @@ Catalog make_catalog(std::vector<CommandSpec> entries) {
 }
 
 const Catalog& command_catalog() {
-  static const Catalog catalog = make_catalog(build_entries());  // thread-safe one-time build
+  static const Catalog catalog = [] {  // thread-safe one-time build
+    const CommandListFn list = installed_command_list.load();
+    return make_catalog(list ? list() : core_entries());
+  }();
   return catalog;
 }
 

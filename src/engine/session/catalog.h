@@ -47,7 +47,14 @@ struct Catalog {
   std::vector<CommandSpec> entries;
 };
 
-/// The program's catalog; concurrent first callers wait for the one build.
+/// The whole list of commands in catalog order. The command families sit above the
+/// engine core, so the program installs theirs at start (engine/cmd/families.h).
+using CommandListFn = std::vector<CommandSpec> (*)();
+/// Sets the list the catalog is built from; call before the first `command_catalog()`.
+void install_command_list(CommandListFn list);
+
+/// The program's catalog, built once from the installed list (the engine core's own
+/// commands when none was installed); concurrent first callers wait for the one build.
 const Catalog& command_catalog();
 /// Builds a catalog from entries in order, leaving out the ids that are never offered.
 Catalog make_catalog(std::vector<CommandSpec> entries);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/group_expansion.h"

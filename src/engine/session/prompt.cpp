@@ -2,7 +2,7 @@
 #include "engine/session/prompt.h"
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::engine {
 
@@ -43,7 +43,7 @@ std::string short_form(std::string_view keyword) {
 }  // namespace
 
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed) {
-  std::string folded = base::ascii_to_lower(doc::trim_unicode(typed));
+  std::string folded = base::ascii_to_lower(base::trim_unicode(typed));
   if (folded.empty()) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;

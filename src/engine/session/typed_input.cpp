@@ -5,9 +5,10 @@
 #include <numbers>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/session/operations.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
@@ -95,7 +96,7 @@ geom::Vec2 direct_distance_direction(const Session& session, const Prompt& promp
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp) {
   std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return {};
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   if (t.empty()) return submit_input(session, CommandInput::enter());
   const AngleSettings angles = document_angles(session);
   const geom::Vec3 last = session.last_point;
@@ -151,7 +152,7 @@ Outcome submit_text_input(Session& session, std::string_view text, bool allow_li
   if (!selection_word) {
     std::optional<std::string> kw = match_prompt_keyword(*prompt, t);
     if (!kw && t.front() == '_') kw = match_prompt_keyword(*prompt, t.substr(1));
-    if (kw && !(prompt->number && doc::parse_strict_real(t))) return submit_input(session, CommandInput::keyword(*kw));
+    if (kw && !(prompt->number && base::parse_decimal_real(t))) return submit_input(session, CommandInput::keyword(*kw));
   }
 
   if (prompt->point) {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -16,9 +17,9 @@ namespace {
 // A distance in any unit format; a plain number that overflows stays infinite, so
 // "1e999,0" is an invalid point rather than text.
 std::optional<double> component(std::string_view s) {
-  s = doc::trim_unicode(s);
+  s = base::trim_unicode(s);
   if (auto d = parse_distance(s)) return d;
-  return doc::parse_strict_real(s);
+  return base::parse_decimal_real(s);
 }
 
 std::optional<std::vector<double>> components(std::string_view s) {
@@ -35,14 +36,14 @@ std::optional<std::vector<double>> components(std::string_view s) {
 }
 
 std::string_view drop_prefix(std::string_view s, char c) {
-  if (!s.empty() && s.front() == c) s = doc::trim_unicode(s.substr(1));
+  if (!s.empty() && s.front() == c) s = base::trim_unicode(s.substr(1));
   return s;
 }
 
 }  // namespace
 
 std::optional<TypedPoint> parse_point_text(std::string_view text, const geom::Vec3& last, const AngleSettings& angles) {
-  std::string_view s = doc::trim_unicode(text);
+  std::string_view s = base::trim_unicode(text);
   if (s.empty()) return std::nullopt;
   s = drop_prefix(s, '*');
   s = drop_prefix(s, '#');

@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 
@@ -29,7 +29,7 @@ const std::array<std::string_view, 57> DRAFTING_SETTINGS_VARS = {
 namespace {
 
 bool in_group(std::string_view key) {
-  std::string_view t = doc::trim_unicode(key);
+  std::string_view t = base::trim_unicode(key);
   for (std::string_view n : DRAFTING_SETTINGS_VARS)
     if (base::ascii_iequal(n, t)) return true;
   return false;
@@ -152,7 +152,7 @@ void apply_drafting_settings(Session& session, const json& value) {
   if (!value.is_object()) return;
   bool trackpath_given = false, autosnap_set = false;
   for (auto it = value.begin(); it != value.end(); ++it) {
-    std::string_view key = doc::trim_unicode(it.key());
+    std::string_view key = base::trim_unicode(it.key());
     if (base::ascii_iequal(key, "TRACKPATH")) trackpath_given = true;
     if (!in_group(key)) continue;
     const Settings before = session.settings;

@@ -8,9 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -131,11 +132,11 @@ std::optional<std::int64_t> json_value_as_int(const json& v) {
     return static_cast<std::int64_t>(d);
   }
   if (v.is_string()) {
-    std::string_view t = doc::trim_unicode(v.get_ref<const std::string&>());
+    std::string_view t = base::trim_unicode(v.get_ref<const std::string&>());
     std::string_view digits = t;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    return doc::parse_strict_int(t);
+    return base::parse_int64(t);
   }
   return std::nullopt;
 }
@@ -229,15 +230,15 @@ DrawingVariableResult set_drawing_variable(Session& session, std::string_view na
     }
     case SysvarKind::PatternName: {
       if (!value.is_string()) return std::unexpected(invalid_value(name, "a hatch pattern name"));
-      std::string upper = base::ascii_to_upper(doc::trim_unicode(value.get_ref<const std::string&>()));
+      std::string upper = base::ascii_to_upper(base::trim_unicode(value.get_ref<const std::string&>()));
       if (!is_builtin_hatch_pattern(upper)) return std::unexpected(invalid_value(name, "a hatch pattern name"));
       stored = upper;
       break;
     }
     case SysvarKind::BlockName: {
       if (!value.is_string()) return std::unexpected(invalid_value(name, "a name, or . for none"));
-      std::string_view t = doc::trim_unicode(value.get_ref<const std::string&>());
-      if (doc::cut_chars(t, 255).size() != t.size()) return std::unexpected(invalid_value(name, "a name, or . for none"));
+      std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
+      if (base::first_chars(t, 255).size() != t.size()) return std::unexpected(invalid_value(name, "a name, or . for none"));
       stored = t == "." ? std::string() : std::string(t);
       break;
     }

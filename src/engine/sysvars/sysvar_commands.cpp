@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/sysvars/sysvar_tables.h"

@@ -7,11 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
-#include "engine/cmd/view/layout_switch.h"
+#include "base/utf8.h"
+#include "engine/views/layout_switch.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
@@ -170,7 +171,7 @@ Handled session_rule(Session& session, std::string_view n, const json& value) {
       std::int64_t i = value.get<std::int64_t>();
       if (i >= 0) v = i;
     } else if (value.is_string()) {
-      std::string_view t = doc::trim_unicode(value.get_ref<const std::string&>());
+      std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
       std::string_view digits = t.starts_with('+') ? t.substr(1) : t;
       if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos && digits.size() <= 18)
         v = std::stoll(std::string(digits));
@@ -330,7 +331,7 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
   if (n == "CECOLOR") {
     std::optional<doc::Color> color;
     if (value.is_string()) {
-      std::string_view t = doc::trim_unicode(value.get_ref<const std::string&>());
+      std::string_view t = base::trim_unicode(value.get_ref<const std::string&>());
       if (t.size() > 4 && base::ascii_iequal(t.substr(0, 4), "rgb:")) {
         color = doc::parse_color(t);
         if (color && !std::holds_alternative<doc::Color::True>(color->v)) color.reset();
@@ -413,9 +414,9 @@ std::optional<doc::HeaderValue> header_value_of(const json& v) {
   }
   if (v.is_string()) {
     const std::string& s = v.get_ref<const std::string&>();
-    std::string_view t = doc::trim_unicode(s);
-    if (auto i = doc::parse_strict_int(t)) return doc::HeaderValue(*i);
-    if (auto r = doc::parse_strict_real(t); r && std::isfinite(*r)) return doc::HeaderValue(*r);
+    std::string_view t = base::trim_unicode(s);
+    if (auto i = base::parse_int64(t)) return doc::HeaderValue(*i);
+    if (auto r = base::parse_decimal_real(t); r && std::isfinite(*r)) return doc::HeaderValue(*r);
     return doc::HeaderValue(s);
   }
   if (v.is_array() || v.is_object()) {
@@ -486,9 +487,9 @@ std::optional<std::vector<double>> parse_polar_angles(std::string_view text) {
   std::vector<double> out;
   while (true) {
     std::size_t semi = text.find(';');
-    std::string_view piece = doc::trim_unicode(text.substr(0, semi));
+    std::string_view piece = base::trim_unicode(text.substr(0, semi));
     if (!piece.empty()) {
-      auto v = doc::parse_strict_real(piece);
+      auto v = base::parse_decimal_real(piece);
       if (!v || !std::isfinite(*v)) return std::nullopt;
       if (out.size() == 10) return std::nullopt;
       out.push_back(*v * kRadPerDeg);

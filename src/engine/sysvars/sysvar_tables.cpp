@@ -9,8 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drafting_settings.h"
@@ -21,7 +22,7 @@ namespace quodra::engine {
 
 using nlohmann::json;
 
-std::string normalize_sysvar_name(std::string_view name) { return base::ascii_to_upper(doc::trim_unicode(name)); }
+std::string normalize_sysvar_name(std::string_view name) { return base::ascii_to_upper(base::trim_unicode(name)); }
 
 const std::array<std::string_view, 18> READ_ONLY_SYSVARS = {
     "CMDNAMES", "DWGNAME",     "DWGPREFIX", "DWGTITLED", "CMDACTIVE", "PLATFORM", "CDATE",   "DATE",    "DBMOD",
@@ -154,7 +155,7 @@ std::string caller_visible_path(std::string_view stored) {
   std::string_view last = cut == std::string_view::npos ? stored : stored.substr(cut + 1);
   if (last.size() >= 2 && last[1] == ':' && ((last[0] >= 'A' && last[0] <= 'Z') || (last[0] >= 'a' && last[0] <= 'z')))
     last.remove_prefix(2);
-  last = doc::trim_unicode(last);
+  last = base::trim_unicode(last);
   if (last == "." || last == "..") return {};
   return std::string(last);
 }
@@ -168,12 +169,12 @@ std::optional<std::int64_t> sysvar_int_value(const json& v) {
   }
   if (v.is_number_integer()) return v.get<std::int64_t>();
   if (v.is_string()) {
-    std::string_view t = doc::trim_unicode(v.get_ref<const std::string&>());
+    std::string_view t = base::trim_unicode(v.get_ref<const std::string&>());
     std::string_view digits = t;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
-    return doc::parse_strict_int(t);
+    return base::parse_int64(t);
   }
   return std::nullopt;
 }
@@ -232,7 +233,7 @@ ProcessValues& process_values() {
 void set_save_file_path(std::string_view text) {
   ProcessValues& p = process_values();
   std::lock_guard lock(p.save_path_lock);
-  p.save_path = std::string(doc::trim_unicode(text));
+  p.save_path = std::string(base::trim_unicode(text));
 }
 
 std::string save_file_path() {
@@ -242,7 +243,7 @@ std::string save_file_path() {
 }
 
 void set_qnew_template(std::string_view text) {
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   ProcessValues& p = process_values();
   std::lock_guard lock(p.template_lock);
   p.template_path = t == "." ? std::string() : std::string(t);
@@ -260,12 +261,12 @@ bool isavebak() { return process_values().isavebak; }
 void set_isavebak(bool on) { process_values().isavebak = on; }
 
 std::optional<std::string> normalize_plot_style_name(std::string_view text) {
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   if (t.empty() || base::ascii_iequal(t, "ByColor") || t.front() == '*') return std::nullopt;
   if (t.find_first_of("<>/\\:;?*|,=`\"") != std::string_view::npos) return std::nullopt;
   if (base::ascii_iequal(t, "ByBlock")) return std::string("ByBlock");
   if (base::ascii_iequal(t, "ByLayer")) return std::string("ByLayer");
-  return doc::cut_chars(t, 255);
+  return std::string(base::first_chars(t, 255));
 }
 
 bool is_special_plot_style_name(std::string_view name) {

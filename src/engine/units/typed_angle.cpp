@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/units/unit_parse.h"
 
 namespace quodra::engine {
@@ -24,7 +24,7 @@ AngleSettings angle_settings(const doc::HeaderMap& header) {
 }
 
 std::optional<double> parse_angle_text(const AngleSettings& settings, std::string_view text) {
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   if (t.starts_with("<<<")) {
     auto r = parse_angle(t.substr(3), settings.aunits);
     if (!r) return std::nullopt;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::engine {
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr double kRadPerDeg = 0.017453292519943295;
 
-std::optional<double> number(std::string_view s) { return doc::parse_strict_real(s); }
+std::optional<double> number(std::string_view s) { return base::parse_decimal_real(s); }
 
 std::optional<double> finite_or_none(double v) {
   if (!std::isfinite(v)) return std::nullopt;
@@ -37,9 +38,9 @@ std::vector<std::string_view> split_words(std::string_view s) {
 }
 
 std::string_view strip_trailing_inch_marks(std::string_view s) {
-  s = doc::trim_unicode(s);
+  s = base::trim_unicode(s);
   while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return doc::trim_unicode(s);
+  return base::trim_unicode(s);
 }
 
 std::optional<double> inch_value(std::string_view text) {
@@ -48,8 +49,8 @@ std::optional<double> inch_value(std::string_view text) {
   if (words.size() != 2) return std::nullopt;
   std::size_t slash = words[1].find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  std::string_view num = doc::trim_unicode(words[1].substr(0, slash));
-  std::string_view den = doc::trim_unicode(words[1].substr(slash + 1));
+  std::string_view num = base::trim_unicode(words[1].substr(0, slash));
+  std::string_view den = base::trim_unicode(words[1].substr(slash + 1));
   auto signed_text = [](std::string_view t) { return !t.empty() && (t.front() == '+' || t.front() == '-'); };
   if (signed_text(num) || signed_text(den)) return std::nullopt;
   auto whole = number(words[0]);
@@ -63,27 +64,27 @@ std::optional<double> inch_value(std::string_view text) {
 std::optional<double> parse_number_or_fraction(std::string_view word) {
   std::size_t slash = word.find('/');
   if (slash == std::string_view::npos) return number(word);
-  auto den = number(doc::trim_unicode(word.substr(slash + 1)));
+  auto den = number(base::trim_unicode(word.substr(slash + 1)));
   if (!den || *den == 0.0) return std::nullopt;
-  auto num = number(doc::trim_unicode(word.substr(0, slash)));
+  auto num = number(base::trim_unicode(word.substr(0, slash)));
   if (!num) return std::nullopt;
   return *num / *den;
 }
 
 std::optional<double> parse_distance(std::string_view text) {
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   if (t.empty()) return std::nullopt;
   if (auto v = number(t)) return finite_or_none(*v);
   bool negative = false;
   if (t.front() == '-') {
     negative = true;
-    t = doc::trim_unicode(t.substr(1));
+    t = base::trim_unicode(t.substr(1));
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) return std::nullopt;
   }
   double value = 0.0;
   std::size_t apostrophe = t.find('\'');
   if (apostrophe != std::string_view::npos) {
-    auto feet = number(doc::trim_unicode(t.substr(0, apostrophe)));
+    auto feet = number(base::trim_unicode(t.substr(0, apostrophe)));
     if (!feet) return std::nullopt;
     std::string_view rest = t.substr(apostrophe + 1);
     while (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
@@ -105,22 +106,22 @@ std::optional<double> parse_distance(std::string_view text) {
 }
 
 std::optional<double> parse_dms(std::string_view text) {
-  std::string_view t = doc::trim_unicode(text);
+  std::string_view t = base::trim_unicode(text);
   bool negative = false;
   if (!t.empty() && t.front() == '-') {
     negative = true;
-    t = doc::trim_unicode(t.substr(1));
+    t = base::trim_unicode(t.substr(1));
   }
   std::size_t d = t.find('d');
   std::string_view deg_text = d == std::string_view::npos ? t : t.substr(0, d);
   std::string_view rest = d == std::string_view::npos ? std::string_view() : t.substr(d + 1);
-  auto degrees = number(doc::trim_unicode(deg_text));
+  auto degrees = number(base::trim_unicode(deg_text));
   if (!degrees) return std::nullopt;
   double value = *degrees;
-  rest = doc::trim_unicode(rest);
+  rest = base::trim_unicode(rest);
   if (!rest.empty()) {
     std::size_t a = rest.find('\'');
-    std::string_view minutes = doc::trim_unicode(a == std::string_view::npos ? rest : rest.substr(0, a));
+    std::string_view minutes = base::trim_unicode(a == std::string_view::npos ? rest : rest.substr(0, a));
     std::string_view seconds = a == std::string_view::npos ? std::string_view() : rest.substr(a + 1);
     if (!minutes.empty()) {
       auto m = number(minutes);
@@ -139,7 +140,7 @@ std::optional<double> parse_dms(std::string_view text) {
 }
 
 std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t aunits) {
-  std::string lowered = base::ascii_to_lower(doc::trim_unicode(text));
+  std::string lowered = base::ascii_to_lower(base::trim_unicode(text));
   std::string_view t = lowered;
   if (t.empty()) return std::nullopt;
   auto done = [](double radians, bool absolute) -> std::optional<AngleReading> {
@@ -148,17 +149,17 @@ std::optional<AngleReading> parse_angle(std::string_view text, std::int64_t auni
   };
   const char last = t.back();
   if (last == 'g') {
-    auto v = number(doc::trim_unicode(t.substr(0, t.size() - 1)));
+    auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
     if (!v) return std::nullopt;
     return done(*v * 0.9 * kRadPerDeg, false);
   }
   if (last == 'r') {
-    auto v = number(doc::trim_unicode(t.substr(0, t.size() - 1)));
+    auto v = number(base::trim_unicode(t.substr(0, t.size() - 1)));
     if (!v) return std::nullopt;
     return done(*v, false);
   }
   if (t.size() > 1 && (t.front() == 'n' || t.front() == 's') && (last == 'e' || last == 'w')) {
-    auto v = parse_dms(doc::trim_unicode(t.substr(1, t.size() - 2)));
+    auto v = parse_dms(base::trim_unicode(t.substr(1, t.size() - 2)));
     if (v && *v >= 0 && *v <= 90) {
       double deg = t.front() == 'n' ? (last == 'e' ? 90 - *v : 90 + *v) : (last == 'e' ? 270 + *v : 270 - *v);
       return done(deg * kRadPerDeg, true);

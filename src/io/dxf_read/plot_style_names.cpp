@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/dxf_read/objects.h"
 #include "io/dxf_read/pair_values.h"
@@ -11,16 +12,6 @@
 namespace quodra::io {
 
 namespace {
-std::string cut_chars(std::string_view s, std::size_t n) {
-  std::size_t count = 0, i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (count == n) break;
-      ++count;
-    }
-  }
-  return std::string(s.substr(0, i));
-}
 bool special_name(std::string_view n) {
   return n.empty() || base::ascii_iequal(n, "ByLayer") || base::ascii_iequal(n, "ByBlock") || base::ascii_iequal(n, "ByColor");
 }
@@ -52,7 +43,7 @@ std::vector<std::pair<std::string, std::string>> read_plot_style_name_dictionary
     std::size_t n = std::min<std::size_t>(entries.size(), 100'000);
     for (std::size_t i = 0; i < n; ++i) {
       if (base::trim_ascii(entries[i].first).empty()) continue;
-      out.emplace_back(entries[i].second, cut_chars(entries[i].first, 255));
+      out.emplace_back(entries[i].second, std::string(base::first_chars(entries[i].first, 255)));
     }
     return out;
   }

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "io/payloads/annotation_payload.h"
 #include "io/payloads/constraints_payload.h"
 #include "io/payloads/json_payload.h"
@@ -64,7 +64,7 @@ void apply_program_payloads(doc::Drawing& d) {
     auto refuse = [&](std::string_view why) { d.warnings.push_back(payload_warning(name, why)); };
     if (name == "VANTEL_MLEADERSTYLE") {
       // A plain style name, not JSON; kept with its spaces unless it is all blank.
-      if (!doc::trim_unicode(*text).empty()) doc::set_header_text(d.header, "CMLEADERSTYLE", *text);
+      if (!base::trim_unicode(*text).empty()) doc::set_header_text(d.header, "CMLEADERSTYLE", *text);
     } else if (name == "VANTEL_LAYERSTATES") {
       auto p = decode_layer_states_payload(*text);
       if (!p) refuse(p.error());

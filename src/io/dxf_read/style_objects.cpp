@@ -6,7 +6,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/mleader_record.h"
 #include "io/dxf_read/objects.h"
@@ -124,7 +124,7 @@ doc::TableStyle table_style_from_dxf(std::string_view name, PairSpan pairs,
   if (chosen) {
     t.cell_styles.clear();
     for (std::size_t i = 0; i < chosen->size() && i < 64; ++i)
-      if (!dxf::trim_unicode_space((*chosen)[i].name).empty()) doc::table_style_put_cell_style(t, std::move((*chosen)[i]));
+      if (!base::trim_unicode((*chosen)[i].name).empty()) doc::table_style_put_cell_style(t, std::move((*chosen)[i]));
   }
   return t;
 }

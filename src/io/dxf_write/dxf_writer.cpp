@@ -10,6 +10,7 @@
 #include <thread>
 #include <system_error>
 
+#include "base/utf8.h"
 #include "dxf/code_page.h"
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/section_writers.h"
@@ -106,10 +107,6 @@ std::string serialise_pieces(const std::vector<std::vector<dxf::DxfPair>>& piece
   return out;
 }
 
-bool is_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
 }  // namespace
 
 std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, const DxfWriteOptions& options) {
@@ -127,7 +124,7 @@ std::expected<std::string, std::string> write_dxf(const doc::Drawing& drawing, c
   // mistaken for UTF-8; run it whole unless the text is plain ASCII in slices.
   dxf::DxfCharset cs = dxf::code_page_by_name(code_page);
   std::string bytes = serialise_pieces(pieces, 0, [&](std::span<const dxf::DxfPair> s) { return dxf::dxf_pairs_to_bytes(s, cs); });
-  if (is_ascii(bytes)) return bytes;
+  if (base::is_ascii(bytes)) return bytes;
   std::vector<dxf::DxfPair> pairs;
   for (auto& p : pieces) pairs.insert(pairs.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
   return dxf::dxf_pairs_to_code_page_text(pairs, code_page);

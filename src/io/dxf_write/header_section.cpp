@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/ascii.h"
+#include "base/number_syntax.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "dxf/code_page.h"
@@ -48,7 +49,7 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
     case 50: {
       std::optional<double> r;
       if (std::holds_alternative<std::string>(v)) {
-        r = doc::parse_strict_real(base::trim_ascii(std::get<std::string>(v)));
+        r = base::parse_decimal_real(base::trim_ascii(std::get<std::string>(v)));
       } else if (!std::holds_alternative<geom::Vec3>(v)) {
         r = doc::header_value_as_real(v);
       }

@@ -10,7 +10,7 @@
 #include "base/ascii.h"
 #include "doc/handle.h"
 #include "doc/json_text.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 
 namespace quodra::io {
 
@@ -54,10 +54,10 @@ std::optional<std::array<double, 2>> two_numbers(const json* v) {
 
 std::optional<std::uint64_t> link_handle(const json& v) {
   if (v.is_string()) {
-    std::string_view s = doc::trim_unicode(v.get_ref<const std::string&>());
+    std::string_view s = base::trim_unicode(v.get_ref<const std::string&>());
     if (!s.empty() && s.front() == '+') {
       s.remove_prefix(1);
-      if (s.empty() || doc::trim_unicode(s).size() != s.size()) return std::nullopt;
+      if (s.empty() || base::trim_unicode(s).size() != s.size()) return std::nullopt;
     }
     if (auto h = doc::parse_hex_handle(s)) return h->value;
     return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<PdfLink> parse_pdf_link(const json& value) {
   if (!h || !u || !u->is_string()) return std::nullopt;
   auto handle = link_handle(*h);
   if (!handle) return std::nullopt;
-  std::string_view url = doc::trim_unicode(u->get_ref<const std::string&>());
+  std::string_view url = base::trim_unicode(u->get_ref<const std::string&>());
   if (url.empty()) return std::nullopt;
   return PdfLink{*handle, std::string(url)};
 }
@@ -137,7 +137,7 @@ ExportOptions parse_export_options(const json& args) {
     for (std::size_t i = 0; i < links->size() && i < kMaxPdfLinks; ++i)
       if (auto l = parse_pdf_link((*links)[i])) o.links.push_back(std::move(*l));
   }
-  if (auto t = string_member(args, "plotStyleTable")) o.plot_style_table = doc::cut_chars(*t, kMaxTableNameChars);
+  if (auto t = string_member(args, "plotStyleTable")) o.plot_style_table = std::string(base::first_chars(*t, kMaxTableNameChars));
   o.paper = string_member(args, "paper");
   o.landscape = bool_member(args, "landscape");
   o.fit = bool_member(args, "fit");

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "io/export/export_options.h"
 #include "io/export/pdf_sheet.h"
 
@@ -23,7 +23,7 @@ constexpr std::size_t kMaxFailureChars = 1024;
 constexpr std::size_t kMaxHyperlinkBytes = 2048;
 
 PdfAttemptError internal(std::string_view what) {
-  return PdfError{PdfInternalFailure{doc::cut_chars(what, kMaxFailureChars)}};
+  return PdfError{PdfInternalFailure{std::string(base::first_chars(what, kMaxFailureChars))}};
 }
 
 // A private copy with every layer that is off (and not frozen) switched on, or none
@@ -47,7 +47,7 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(const d
   const std::vector<PdfLink> links = collect_pdf_links(render_from, options);
   std::string title = options.title;
   if (title.empty()) title = sheets.empty() || !sheets[0].layout ? "Model" : *sheets[0].layout;
-  title = doc::cut_chars(title, kMaxTitleChars);
+  title = std::string(base::first_chars(title, kMaxTitleChars));
 
   PdfDocument pdf(options.compress, title, "Quodra", "Quodra");
   PdfFontCache fonts;
@@ -122,12 +122,12 @@ OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotShe
 std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {
   const auto& x = e.common.xdata;
   auto it = std::find_if(x.begin(), x.end(), [](const doc::RawTag& t) {
-    return t.code == 1001 && base::ascii_iequal(doc::trim_unicode(t.value), "PE_URL");
+    return t.code == 1001 && base::ascii_iequal(base::trim_unicode(t.value), "PE_URL");
   });
   if (it == x.end()) return std::nullopt;
   for (++it; it != x.end() && it->code != 1001; ++it) {
     if (it->code != 1000) continue;
-    std::string_view url = doc::trim_unicode(it->value);
+    std::string_view url = base::trim_unicode(it->value);
     if (url.empty() || url.size() > kMaxHyperlinkBytes) return std::nullopt;
     return PdfLink{e.handle.value, std::string(url)};
   }
@@ -164,7 +164,7 @@ void register_sheet_layers(LayerGroupMap& map, PdfDocument& doc, const doc::Draw
     if (map.size() >= kMaxPdfLayers) return;
     if (map.count(index) || index >= drawing.layers.size()) continue;
     const doc::Layer& l = drawing.layers[index];
-    map.emplace(index, doc.add_layer(doc::cut_chars(l.name, 1000), l.on));
+    map.emplace(index, doc.add_layer(std::string(base::first_chars(l.name, 1000)), l.on));
   }
 }
 

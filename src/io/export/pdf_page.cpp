@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "io/export/font_embedding.h"
 #include "render/clip.h"
 
@@ -285,7 +285,7 @@ std::optional<std::pair<Vec2, Vec2>> clip_line_to_rect(Vec2 base, Vec2 dir, bool
 }
 
 std::optional<std::string> pdf_link_uri(std::string_view url) {
-  std::string_view u = doc::trim_unicode(url);
+  std::string_view u = base::trim_unicode(url);
   if (u.empty() || u.size() > 2048) return std::nullopt;
   std::string scheme;
   for (char ch : u.substr(0, u.find(':'))) scheme += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
@@ -322,7 +322,7 @@ std::expected<void, std::string> write_pdf_page(PdfDocument& doc, const Prepared
                                                 const LayerGroupMap& layers, PdfFontCache& fonts) {
   const float w = static_cast<float>(sheet.page_width), h = static_cast<float>(sheet.page_height);
   if (!(std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0)) return std::unexpected(std::string("the sheet has no area"));
-  PdfContent& c = doc.begin_page(w, h, doc::cut_chars(sheet.name, 1000));
+  PdfContent& c = doc.begin_page(w, h, std::string(base::first_chars(sheet.name, 1000)));
   for (const PageLink& l : sheet.links) {
     auto uri = pdf_link_uri(l.url);
     if (!uri) continue;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
+#include "base/utf8.h"
 #include "io/export/font_embedding.h"
 
 namespace quodra::io {
@@ -78,27 +79,6 @@ void append_utf16be(std::string& out, std::uint32_t c) {
   } else {
     unit(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c);
   }
-}
-
-// Decodes one UTF-8 sequence; an invalid byte reads as U+FFFD and is skipped alone.
-std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 2) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += len;
-  return cp;
 }
 
 std::expected<std::string, PdfWriterError> deflate_bytes(std::string_view in) {
@@ -182,7 +162,7 @@ std::string pdf_text_string(std::string_view utf8) {
   bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (ascii) return literal_string(utf8);
   std::string out = "<FEFF";
-  for (std::size_t i = 0; i < utf8.size();) append_utf16be(out, next_code_point(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) append_utf16be(out, base::next_code_point(utf8, i));
   out += '>';
   return out;
 }

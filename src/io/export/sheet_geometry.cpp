@@ -10,7 +10,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "io/export/export_options.h"
 #include "render/paper_sizes.h"
 
@@ -115,10 +115,10 @@ SheetFrame sheet_frame(const doc::PlotSettings& ps, const doc::Drawing& drawing)
 PlotRendering plot_rendering(const doc::Drawing& drawing, const doc::PlotSettings& ps, const ExportOptions& o) {
   PlotRendering r;
   if (ps.plot_with_plot_styles) {
-    std::string_view want = doc::trim_unicode(ps.plot_style_table);
+    std::string_view want = base::trim_unicode(ps.plot_style_table);
     if (!want.empty())
       for (const auto& t : drawing.plot_style_tables)
-        if (base::ascii_iequal(doc::trim_unicode(t.name), want)) {
+        if (base::ascii_iequal(base::trim_unicode(t.name), want)) {
           r.table = std::make_shared<const doc::PlotStyleTable>(t);
           break;
         }

@@ -7,7 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "doc/header_vars.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
@@ -50,7 +50,7 @@ Json scales_json(std::span<const doc::AnnoScale> scales) {
   return a;
 }
 
-bool blank(std::string_view s) { return doc::trim_unicode(s).empty(); }
+bool blank(std::string_view s) { return base::trim_unicode(s).empty(); }
 
 doc::Entity* edit_in_spaces(doc::Drawing& d, doc::Handle h) {
   if (doc::Entity* e = d.model.edit(h)) return e;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "dxf/utf8.h"
+#include "base/utf8.h"
 
 namespace quodra::io {
 
@@ -84,7 +84,7 @@ std::optional<std::string> xdata_text_after_key(PairSpan record, std::string_vie
   PairSpan block = xdata_for_app(record, kProgramApp);
   std::string scratch;
   for (std::size_t i = 0; i < block.size(); ++i) {
-    if (block[i].code != 1000 || dxf::trim_unicode_space(pair_text(block[i], scratch)) != key) continue;
+    if (block[i].code != 1000 || base::trim_unicode(pair_text(block[i], scratch)) != key) continue;
     return join_xdata_pieces(block.subspan(i + 1), block.size(), kXdataPayloadTextCap);
   }
   return std::nullopt;

@@ -2,7 +2,7 @@
 // settings and data link as optional members.
 #include "io/payloads/table_extra.h"
 
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "io/payloads/program_xdata.h"
 #include "io/payloads/record_json.h"
 
@@ -151,12 +151,12 @@ std::vector<std::string> table_extra_xdata_strings(const doc::Table& t) {
 void apply_table_extra(const TableExtra& x, doc::Table& t) {
   if (x.v != 1) return;
   t.row_styles.clear();
-  for (std::size_t i = 0; i < x.rows.size() && i < t.cells.size(); ++i) t.row_styles.push_back(doc::cut_chars(x.rows[i], 255));
+  for (std::size_t i = 0; i < x.rows.size() && i < t.cells.size(); ++i) t.row_styles.push_back(std::string(base::first_chars(x.rows[i], 255)));
   for (const TableExtraCell& c : x.cells) {
     if (c.row >= t.cells.size() || c.column >= t.cells[c.row].size()) continue;
     doc::TableCell& cell = t.cells[c.row][c.column];
-    cell.style = doc::cut_chars(c.style, 255);
-    bool fits = c.formula && doc::cut_chars(*c.formula, 1024).size() == c.formula->size();
+    cell.style = std::string(base::first_chars(c.style, 255));
+    bool fits = c.formula && base::first_chars(*c.formula, 1024).size() == c.formula->size();
     cell.formula = fits ? c.formula : std::nullopt;
   }
   t.breaks = x.breaks;
@@ -165,7 +165,7 @@ void apply_table_extra(const TableExtra& x, doc::Table& t) {
     if (t.breaks->offsets.size() > 1000) t.breaks->offsets.resize(1000);
   }
   t.data_link.reset();
-  if (x.link && !doc::trim_unicode(x.link->path).empty() && x.link->path.size() <= 4096) t.data_link = x.link;
+  if (x.link && !base::trim_unicode(x.link->path).empty() && x.link->path.size() <= 4096) t.data_link = x.link;
 }
 
 }  // namespace quodra::io

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/compare/compare_command.h"
-#include "engine/cmd/families.h"
+#include "engine/cmd/compare/compare_family.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/session/catalog.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/draw/draw_test_support.h"
-#include "engine/cmd/families.h"
+#include "engine/cmd/draw/draw_family.h"
 
 namespace quodra::engine {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/cmd/edit/clipboard.h"
 #include "engine/cmd/edit/selection_commands.h"
 #include "engine/cmd/edit/undo_commands.h"
-#include "engine/cmd/families.h"
+#include "engine/cmd/edit/edit_family.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"

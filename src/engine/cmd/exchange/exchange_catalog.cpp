@@ -3,7 +3,7 @@
 
 #include "engine/cmd/exchange/exchange_commands.h"
 #include "engine/cmd/exchange/explode_command.h"
-#include "engine/cmd/families.h"
+#include "engine/cmd/exchange/exchange_family.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

@@ -1,5 +1,5 @@
 // Catalog list of the audit and recovery commands.
-#include "engine/cmd/families.h"
+#include "engine/cmd/file/file_family.h"
 #include "engine/cmd/file/audit_commands.h"
 #include "engine/session/catalog.h"
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/autosave_files.h"
@@ -43,7 +44,7 @@ void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bo
   if (!doc || !doc->path) return;
   fs::path log = *doc->path;
   log.replace_extension("adt");
-  const std::string text = "Audit of drawing: " + utf8_lossy(*doc->path) + "\n\n" + audit_report_text(issues, fixed) + "\n";
+  const std::string text = "Audit of drawing: " + base::utf8_lossy(*doc->path) + "\n\n" + audit_report_text(issues, fixed) + "\n";
   if (auto written = write_file_atomic(log, text); !written && log_enabled(LogLevel::Warning))
     log_record(LogLevel::Warning, "vantel_engine::cmd::audit",
                "$AUDITCTL: could not write audit log " + log.string() + ": " + written.error().message);

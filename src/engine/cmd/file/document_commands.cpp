@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "base/utf8.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
@@ -110,7 +111,7 @@ HandlerResult script_api(Session& session, const Json& args) {
   } else {
     return std::unexpected(CommandError::invalid_params("script", "`path` or `data` (base64) is required"));
   }
-  const std::string text = utf8_lossy(bytes);
+  const std::string text = base::utf8_lossy(bytes);
   const std::size_t lines = script_line_count(text);
   try {
     if (auto ran = run_script(session, text); !ran) return std::unexpected(ran.error());

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/utf8.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
@@ -38,7 +39,7 @@ void forget_document_files(std::uint64_t document_id) { set_document_binary_flag
 std::string document_title_from_path(std::string_view path) {
   const std::filesystem::path p{std::string(path)};
   const std::string name = p.filename().string();
-  return name.empty() ? utf8_lossy(path) : utf8_lossy(name);
+  return name.empty() ? base::utf8_lossy(path) : base::utf8_lossy(name);
 }
 
 bool paths_refer_to_same_file(std::string_view a, std::string_view b) {

@@ -1,5 +1,5 @@
 // Catalog list of the file commands.
-#include "engine/cmd/families.h"
+#include "engine/cmd/file/file_family.h"
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "base/utf8.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
@@ -94,7 +95,7 @@ HandlerResult open_api(Session& session, const Json& args) {
 
 std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::string& path) {
   try {
-    if (utf8_lossy(path) != path)
+    if (base::utf8_lossy(path) != path)
       return std::unexpected(CommandError::invalid_params(
                                  "open", path + ": the file name is not valid Unicode, so Quodra can't save back to it")
                                  .text());

@@ -1,5 +1,5 @@
 // Catalog entry of duplicate removal.
-#include "engine/cmd/families.h"
+#include "engine/cmd/file/file_family.h"
 #include "engine/cmd/file/overkill.h"
 #include "engine/session/catalog.h"
 

@@ -1,7 +1,7 @@
 // Catalog list of the grip commands.
 #include <nlohmann/json.hpp>
 
-#include "engine/cmd/families.h"
+#include "engine/cmd/grip/grip_family.h"
 #include "engine/cmd/grip/grip_commands.h"
 #include "engine/cmd/grip/hot_grip_command.h"
 #include "engine/session/catalog.h"

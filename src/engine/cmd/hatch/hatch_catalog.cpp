@@ -2,7 +2,7 @@
 // hatchpick and the pattern list.
 #include <memory>
 
-#include "engine/cmd/families.h"
+#include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/hatch/hatch_calls.h"
 #include "engine/cmd/hatch/hatch_edit_call.h"
 #include "engine/cmd/hatch/hatch_interactive.h"

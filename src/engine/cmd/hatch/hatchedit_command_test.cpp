@@ -4,7 +4,7 @@
 #include <functional>
 #include <numbers>
 
-#include "engine/cmd/families.h"
+#include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
 #include "engine/cmd/hatch/hatchedit_command.h"

@@ -1,5 +1,5 @@
 // Catalog list of the inquiry commands: what a drawing holds.
-#include "engine/cmd/families.h"
+#include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/catalog.h"
 

@@ -11,11 +11,11 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/view/layout_switch.h"
+#include "engine/views/layout_switch.h"
 #include "engine/cmd/view/view_command.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
@@ -86,7 +86,7 @@ std::vector<std::string> names_list_arg(const Json& args) {
   if (it == args.end()) it = args.find("name");
   if (it == args.end()) return out;
   auto add = [&](std::string_view piece) {
-    piece = doc::trim_unicode(piece);
+    piece = base::trim_unicode(piece);
     if (!piece.empty() && out.size() < kMaxNames) out.emplace_back(piece);
   };
   if (it->is_string()) {
@@ -151,7 +151,7 @@ HandlerResult save_named_view(Session& session, std::string_view name, std::opti
     width = w;
   }
 
-  const std::string_view trimmed = doc::trim_unicode(name);
+  const std::string_view trimmed = base::trim_unicode(name);
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   auto old = std::find_if(d.views.begin(), d.views.end(),
                           [&](const doc::NamedView& v) { return base::ascii_iequal(v.name, trimmed); });
@@ -199,7 +199,7 @@ HandlerResult delete_named_views(Session& session, const std::vector<std::string
 HandlerResult restore_named_view(Session& session, std::string_view name) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const std::string_view wanted = doc::trim_unicode(name);
+  const std::string_view wanted = base::trim_unicode(name);
   const doc::NamedView* found = nullptr;
   for (const doc::NamedView& v : doc->drawing->views)
     if (base::ascii_iequal(v.name, wanted)) {
@@ -263,7 +263,7 @@ HandlerResult view_api(Session& session, const Json& args) {
   const Json& a = args.is_object() ? args : none;
   std::string option = "list";
   if (auto it = a.find("option"); it != a.end() && it->is_string())
-    option = base::ascii_to_lower(doc::trim_unicode(it->get_ref<const std::string&>()));
+    option = base::ascii_to_lower(base::trim_unicode(it->get_ref<const std::string&>()));
   auto bad = [](std::string_view m) { return std::unexpected(CommandError::invalid_params("view", std::string(m))); };
   const auto name_it = a.find("name");
   const bool has_name = name_it != a.end() && name_it->is_string();
@@ -278,7 +278,7 @@ HandlerResult view_api(Session& session, const Json& args) {
     if (option.front() == 'w' && !window) return bad("`p1` and `p2` (the window) are required");
     bool snapshot = session.settings.viewLayerSnapshot;
     if (auto it = a.find("layerSnapshot"); it != a.end() && it->is_boolean()) snapshot = it->get<bool>();
-    return save_named_view(session, doc::trim_unicode(name_it->get_ref<const std::string&>()), window, snapshot);
+    return save_named_view(session, base::trim_unicode(name_it->get_ref<const std::string&>()), window, snapshot);
   }
   if (option == "restore" || option == "r") {
     if (!has_name) return bad("`name` is required");

@@ -1,12 +1,25 @@
 // Catalog list of the view commands: the zoom entries, pan, regeneration and views.
-#include "engine/cmd/families.h"
-#include "engine/cmd/view/layout_switch.h"
+#include "engine/cmd/view/view_family.h"
+
+#include <nlohmann/json.hpp>
+
 #include "engine/cmd/view/named_views.h"
 #include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/zoom.h"
 #include "engine/session/catalog.h"
+#include "engine/views/layout_switch.h"
 
 namespace quodra::engine {
+
+namespace {
+
+HandlerResult layout_set_api(Session& session, const Json& args) { return set_current_layout(session, args); }
+
+CommandSpec layout_set_command_spec() {
+  return view_entry("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", layout_set_api, false);
+}
+
+}  // namespace
 
 std::vector<CommandSpec> view_command_specs() {
   std::vector<CommandSpec> entries = zoom_command_specs();

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/text_util.h"
+#include "base/utf8.h"
 #include "engine/cmd/view/named_views.h"
 #include "engine/session/operations.h"
 #include "engine/session/settings.h"
@@ -26,8 +26,8 @@ enum class ViewStep {
 
 // A keyword or text, trimmed; none for any other input.
 std::optional<std::string> input_text(const CommandInput& in) {
-  if (auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return std::string(doc::trim_unicode(k->text));
-  if (auto* t = std::get_if<CommandInput::Text>(&in.v)) return std::string(doc::trim_unicode(t->text));
+  if (auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return std::string(base::trim_unicode(k->text));
+  if (auto* t = std::get_if<CommandInput::Text>(&in.v)) return std::string(base::trim_unicode(t->text));
   return std::nullopt;
 }
 

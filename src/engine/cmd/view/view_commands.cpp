@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"

@@ -8,7 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/layout.h"
 #include "doc/header_vars.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom.h"
 #include "engine/cmd/view/zoom_command.h"
 #include "engine/session/operations.h"

@@ -13,7 +13,7 @@
 #include "doc/entity_store.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/view/view_commands.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom_command.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/session/operations.h"

@@ -9,7 +9,7 @@
 
 #include "base/ascii.h"
 #include "doc/entity/entity.h"
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"

@@ -1,7 +1,7 @@
 // Strict integer and real parsing over std::from_chars, which is exact and locale-free.
-#include "dxf/number_syntax.h"
+#include "base/number_syntax.h"
 
-#include "dxf/fast_decimal.h"
+#include "base/fast_decimal.h"
 
 #include <charconv>
 #include <cstdint>
@@ -12,15 +12,15 @@
 #include <limits>
 #include <string>
 
-namespace quodra::dxf {
+namespace quodra::base {
 
-std::optional<std::int64_t> parse_dxf_int64(std::string_view text) {
+std::optional<std::int64_t> parse_int64(std::string_view text) {
   std::int64_t v;
-  if (!parse_dxf_int64(text, v)) return std::nullopt;
+  if (!parse_int64(text, v)) return std::nullopt;
   return v;
 }
 
-bool parse_dxf_int64(std::string_view text, std::int64_t& out) {
+bool parse_int64(std::string_view text, std::int64_t& out) {
   const char* p = text.data();
   const char* end = p + text.size();
   bool negative = false;
@@ -43,7 +43,7 @@ bool parse_dxf_int64(std::string_view text, std::int64_t& out) {
   return true;
 }
 
-std::optional<std::int32_t> parse_dxf_int32(std::string_view text) {
+std::optional<std::int32_t> parse_int32(std::string_view text) {
   // Group codes are short: a dedicated loop keeps the reader's hot path cheap.
   const char* p = text.data();
   const char* end = p + text.size();
@@ -62,13 +62,13 @@ std::optional<std::int32_t> parse_dxf_int32(std::string_view text) {
   return std::int32_t(value);
 }
 
-std::optional<double> parse_dxf_real(std::string_view text) {
+std::optional<double> parse_real(std::string_view text) {
   double v;
-  if (!parse_dxf_real(text, v)) return std::nullopt;
+  if (!parse_real(text, v)) return std::nullopt;
   return v;
 }
 
-bool parse_dxf_real(std::string_view text, double& out) {
+bool parse_real(std::string_view text, double& out) {
   if (detail::fast_decimal(text.data(), text.data() + text.size(), out)) return true;
   const char* p = text.data();
   const char* end = p + text.size();
@@ -96,6 +96,13 @@ bool parse_dxf_real(std::string_view text, double& out) {
   return true;
 }
 
+std::optional<double> parse_decimal_real(std::string_view text) {
+  // An exponent's e is the only letter of the decimal form.
+  for (char c : text)
+    if (c != 'e' && c != 'E' && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return std::nullopt;
+  return parse_real(text);
+}
+
 std::int64_t real_to_int_saturating(double x) {
   if (std::isnan(x)) return 0;
   constexpr double kTwo63 = 9223372036854775808.0;
@@ -104,4 +111,4 @@ std::int64_t real_to_int_saturating(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-}  // namespace quodra::dxf
+}  // namespace quodra::base

@@ -1,5 +1,5 @@
 // The one road by which a document changes the space it shows.
-#include "engine/cmd/view/layout_switch.h"
+#include "engine/views/layout_switch.h"
 
 #include <cmath>
 
@@ -10,7 +10,6 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "engine/cmd/view/view_commands.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -34,8 +33,6 @@ void show_whole_sheet(DocumentSlot& doc, const doc::DrawingLayout& layout) {
   if (std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(height) && height > 1e-12)
     set_current_view(doc, center, height);
 }
-
-HandlerResult layout_set_api(Session& session, const Json& args) { return set_current_layout(session, args); }
 
 }  // namespace
 
@@ -61,10 +58,6 @@ HandlerResult set_current_layout(Session& session, const Json& args) {
   }
   ++doc->display_generation;
   return Json(nullptr);
-}
-
-CommandSpec layout_set_command_spec() {
-  return view_entry("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", layout_set_api, false);
 }
 
 }  // namespace quodra::engine

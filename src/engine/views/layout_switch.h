@@ -10,7 +10,4 @@ namespace quodra::engine {
 /// its whole sheet, and the canvas is told to rebuild.
 HandlerResult set_current_layout(Session& session, const Json& args);
 
-/// The `layout.set` entry.
-CommandSpec layout_set_command_spec();
-
 }  // namespace quodra::engine

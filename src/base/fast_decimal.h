@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace quodra::dxf::detail {
+namespace quodra::base::detail {
 
 inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -88,4 +88,4 @@ inline bool fast_decimal(const char* p, const char* end, double& out) {
   return true;
 }
 
-}  // namespace quodra::dxf::detail
+}  // namespace quodra::base::detail

@@ -1,5 +1,5 @@
 // View services of the view commands.
-#include "engine/cmd/view/view_requests.h"
+#include "engine/views/view_requests.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,49 @@
+// The families' lists joined in the catalog's order.
+#include "engine/cmd/families.h"
+
+#include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/draw/draw_family.h"
+#include "engine/cmd/edit/edit_family.h"
+#include "engine/cmd/exchange/exchange_family.h"
+#include "engine/cmd/file/file_family.h"
+#include "engine/cmd/grip/grip_family.h"
+#include "engine/cmd/hatch/hatch_family.h"
+#include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/view/view_family.h"
+#include "engine/session/alias_file.h"
+#include "engine/session/catalog.h"
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/sysvar_commands.h"
+
+namespace quodra::engine {
+
+// A family that is not built yet has no function here; adding one keeps the order of
+// those before and after it.
+std::vector<CommandSpec> all_command_specs() {
+  std::vector<CommandSpec> entries;
+  auto append = [&](std::vector<CommandSpec> family) {
+    for (CommandSpec& e : family) entries.push_back(std::move(e));
+  };
+  append(file_command_specs());
+  append(alias_command_specs());
+  append(audit_command_specs());
+  append(edit_command_specs());
+  append(view_command_specs());
+  append(draw_command_specs());
+  append(draw_variant_specs());
+  append(hatch_command_specs());
+  append(overkill_command_specs());
+  append(grip_command_specs());
+  append(compare_command_specs());
+  append(exchange_command_specs());
+  append(inquiry_command_specs());
+  // Drafting settings family: the system-variable commands.
+  append(sysvar_command_specs());
+  // The "options" entry follows the drafting settings family.
+  append(options_command_specs());
+  return entries;
+}
+
+void install_command_families() { install_command_list(&all_command_specs); }
+
+}  // namespace quodra::engine

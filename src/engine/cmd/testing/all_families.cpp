@@ -1,0 +1,9 @@
+// Test programs run the commands of every family through the catalog, as the programs
+// do, so the families' lists are installed before any test makes a session.
+#include "engine/cmd/families.h"
+
+namespace {
+
+[[maybe_unused]] const bool installed = (quodra::engine::install_command_families(), true);
+
+}  // namespace
