@@ -22,10 +22,8 @@ struct Overload : F... {
 template <class... F>
 Overload(F...) -> Overload<F...>;
 
-}  // namespace
-
-namespace {
 bool g_leave_drawings = false;
+
 }  // namespace
 
 void leave_drawings_at_exit(bool on) { g_leave_drawings = on; }
