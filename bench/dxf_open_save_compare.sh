@@ -2,8 +2,10 @@
 # Opens and saves the drawings of ../shared/bench/gen_perf.py (and the largest DXF of the
 # corpus, $QUODRA_CORPUS or ../shared/corpus, when there is one)
 # with the program's reader and writer and with python3-ezdxf, side by side in one run,
-# and prints times, peak memory and the ratios.
-#   bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
+# and prints times, peak memory and the ratios. Then it times whole processes as a user
+# runs them, `quodra-cli info` against ezdxf's readfile on 8 cores, and says whether the
+# goals hold: at least 40 times faster, at most a third of the peak memory.
+#   [RUNS=n] bench/dxf_open_save_compare.sh [BUILD_DIR] [nolines]
 # The drawings are generated once under BUILD_DIR/dxf-bench/data (never in the tree).
 set -euo pipefail
 
@@ -13,9 +15,12 @@ skip_lines="${2:-}"
 gen="$root/../shared/bench/gen_perf.py"
 python=/usr/bin/python3   # Debian's python3, which has python3-ezdxf
 open_tool="$build/src/io/dxf_open"
+cli="$build/apps/quodra-cli/quodra-cli"
 work="$build/dxf-bench"
 [[ -x /usr/bin/time ]] || { echo "missing /usr/bin/time (apt-get install time)" >&2; exit 1; }
-[[ -x "$open_tool" ]] || { echo "missing $open_tool: build the dxf_open target" >&2; exit 1; }
+for tool in "$open_tool" "$cli"; do
+  [[ -x "$tool" ]] || { echo "missing $tool: build the dxf_open and quodra-cli targets" >&2; exit 1; }
+done
 "$python" -c 'import ezdxf' 2>/dev/null || { echo "python3-ezdxf is missing (apt-get install python3-ezdxf)" >&2; exit 1; }
 
 mkdir -p "$work/data" "$work/saved"
@@ -62,4 +67,47 @@ for p in "${paths[@]}"; do
     "$peak" "$e_peak" "$(awk -v a="$e_open" -v b="$open_ms" 'BEGIN { printf "%.1f", a / b }')" \
     "$(awk -v a="$e_save" -v b="$save_ms" 'BEGIN { printf "%.1f", a / b }')"
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Whole processes on 8 cores (pinned when the machine has more), each the median of RUNS
+# runs, ours and ezdxf's taken in turn so that both meet the same load.
+runs=${RUNS:-3}
+cores=8
+pin=()
+if command -v taskset >/dev/null && (( $(nproc) > cores )); then pin=(taskset -c "0-$((cores - 1))"); fi
+# "<wall ms> <peak KB>" of one run.
+whole_run() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "${pin[@]}" /usr/bin/time -f '%M' -o "$work/whole.rss" "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000000 )) $(tail -1 "$work/whole.rss")"
+}
+median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
+
+echo
+echo "whole process on $cores cores, median of $runs runs: quodra-cli info against ezdxf readfile"
+printf '%-16s %9s %9s %8s %9s %9s %8s  %s\n' file "info ms" "ezdxf ms" faster "peak MB" "ezdxf MB" memory "goal (40x, 1/3)"
+all_hold=yes
+for f in "${files[@]}"; do
+  p="$work/data/$f"
+  ours=() theirs=()
+  for ((i = 0; i < runs; i++)); do
+    r=$(whole_run "$cli" info --compact "$p") || exit 1
+    ours+=("$r")
+    r=$(whole_run "$python" -c 'import sys, ezdxf; ezdxf.readfile(sys.argv[1])' "$p") || exit 1
+    theirs+=("$r")
+  done
+  ms=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f1 | median)
+  kb=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f2 | median)
+  e_ms=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f1 | median)
+  e_kb=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f2 | median)
+  read -r faster fraction holds < <(awk -v a="$ms" -v b="$e_ms" -v m="$kb" -v n="$e_kb" 'BEGIN {
+    x = a > 0 ? b / a : 0; y = n > 0 ? m / n : 1
+    printf "%.1f %.2f %s\n", x, y, (x >= 40 && y <= 1 / 3) ? "holds" : "missed" }')
+  [[ "$holds" == holds ]] || all_hold=no
+  printf '%-16s %9s %9s %7sx %9.1f %9.1f %8s  %s\n' "$f" "$ms" "$e_ms" "$faster" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+    "$(awk -v k="$e_kb" 'BEGIN { print k / 1024 }')" "$fraction" "$holds"
+done
+echo "goals hold for every file: $all_hold"
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

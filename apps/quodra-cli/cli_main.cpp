@@ -6,6 +6,7 @@
 #include "drawing_codec.h"
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
+#include "engine/session/session.h"
 #include "handlers.h"
 #include "mcp_command.h"
 #include "text/font_settings.h"
@@ -23,7 +24,21 @@ struct Overload : F... {
 template <class... F>
 Overload(F...) -> Overload<F...>;
 
+bool g_leave_drawings = false;
+
 }  // namespace
+
+void leave_drawings_at_exit(bool on) { g_leave_drawings = on; }
+
+void keep_drawings_until_exit(const engine::Session& session) {
+  if (!g_leave_drawings) return;
+  // Never freed: the process ends soon after.
+  static auto* kept = new std::vector<engine::DrawingPtr>;
+  for (const engine::DocumentSlot& slot : session.documents) {
+    kept->push_back(slot.drawing);
+    kept->push_back(slot.saved_drawing);
+  }
+}
 
 void apply_cli_settings(const Settings& settings) {
   if (!settings.config_dir)

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "catalog_json.h"
+#include "cli_main.h"
 #include "drawing_files.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/session/operations.h"
@@ -59,6 +60,7 @@ CliResult cli_info(const InfoArgs& args, OutputContext& ctx) {
                                 : engine::drawing_inspect_api(session, params);
   if (!r) return std::unexpected(CliError::command(r.error()));
   print_json(ctx, *r, args.compact);
+  keep_drawings_until_exit(session);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/utf8.h"
+#include "cli_main.h"
 #include "drawing_files.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
@@ -64,7 +65,9 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   }
   auto framing = export_framing(session, mode, window, nullptr);
   if (!framing) return std::unexpected(framing.error());
-  return write_drawing_output(session, args.output, *framing, ctx);
+  CliResult written = write_drawing_output(session, args.output, *framing, ctx);
+  keep_drawings_until_exit(session);
+  return written;
 }
 
 }  // namespace quodra::cli

@@ -24,8 +24,8 @@ bool has_dwg_signature(std::string_view bytes) {
          std::isdigit(static_cast<unsigned char>(bytes[5]));
 }
 
-std::expected<doc::Drawing, OutputError> read_dxf(std::string_view bytes) {
-  auto d = io::read_dxf_document(bytes);
+std::expected<doc::Drawing, OutputError> read_dxf(std::string_view bytes, std::string* taken) {
+  auto d = taken ? io::read_dxf_bytes(std::move(*taken)) : io::read_dxf_document(bytes);
   if (!d) return std::unexpected(OutputError::message(d.error().message));
   return std::move(*d);
 }
@@ -53,7 +53,8 @@ std::uint8_t drawing_version_index(const doc::Drawing& drawing) {
   return static_cast<std::uint8_t>(dxf::DrawingVersion::R2018);
 }
 
-std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view bytes, const std::string& path) {
+std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view bytes, const std::string& path,
+                                                           std::string* taken) {
   if (has_dwg_signature(bytes)) {
     auto d = engine::read_dwg_bytes(bytes);
     if (!d) return std::unexpected(OutputError::message(d.error()));
@@ -64,10 +65,10 @@ std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view byte
     case FileKind::Svgz:
       return std::unexpected(OutputError::message("SVG import is not available in this build"));
     case FileKind::Dxf:
-      return read_dxf(bytes);
+      return read_dxf(bytes, taken);
     default:
       if (bytes.size() > 4)
-        if (auto d = read_dxf(bytes)) return d;
+        if (auto d = read_dxf(bytes, taken)) return d;
       return std::unexpected(OutputError::unsupported_type(engine::lower_extension(path)));
   }
 }
@@ -132,6 +133,11 @@ void install_drawing_hooks() {
   engine::FileHooks hooks;
   hooks.open = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
     auto d = read_drawing_file(bytes, path);
+    if (!d) return std::unexpected(d.error().message_text());
+    return std::move(*d);
+  };
+  hooks.open_taken = [](std::string bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
+    auto d = read_drawing_file(bytes, path, &bytes);
     if (!d) return std::unexpected(d.error().message_text());
     return std::move(*d);
   };

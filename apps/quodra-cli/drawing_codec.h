@@ -30,8 +30,10 @@ struct ExportRect {
 };
 
 /// DWG by its signature, SVG by extension, DXF by extension (or none); anything else
-/// is tried as DXF when it is longer than four bytes.
-std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view bytes, const std::string& path);
+/// is tried as DXF when it is longer than four bytes. With `taken` (the string the bytes
+/// are), the DXF reader takes it and gives its memory back as it reads.
+std::expected<doc::Drawing, OutputError> read_drawing_file(std::string_view bytes, const std::string& path,
+                                                           std::string* taken = nullptr);
 
 /// The file's bytes for a path by its kind: DXF at the drawing's own version, PNG of
 /// 2400 by 1600 pixels, SVG and PDF of model space; an image kind with a

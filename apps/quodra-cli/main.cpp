@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   quodra::cli::FdWriter out(1), err(2);
+  quodra::cli::leave_drawings_at_exit(true);
   return quodra::cli::cli_main(args, out, err, quodra::cli::process_env());
 }

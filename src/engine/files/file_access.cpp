@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "dxf/huge_pages.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -80,20 +82,32 @@ std::expected<std::string, FileError> read_file_unless_assistant(const fs::path&
   if (::fstat(fd, &st) != 0) return std::unexpected(errno_error(errno));
   if (!S_ISREG(st.st_mode)) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
   std::string bytes;
-  // The size is only a hint for the first allocation, and never beyond the limit.
+  // The size is only a hint for the first allocation, and never beyond the limit; the
+  // byte past it lets the read that finds the end need no second allocation.
   std::uint64_t hint = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), limit);
-  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, 1u << 30)));
+  bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(hint, 1u << 30)) + 1);
+  // The first write to each fresh page costs more than copying the file: huge pages
+  // make those faults few.
+  dxf::detail::advise_huge_pages(bytes.data(), bytes.capacity());
   std::uint64_t wanted = limit == ~0ull ? ~0ull : limit + 1;
-  char buffer[65536];
+  constexpr std::size_t kGrowth = std::size_t(1) << 20;  // a file that grew since fstat
   while (bytes.size() < wanted) {
-    std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, wanted - bytes.size()));
-    ssize_t n = ::read(fd, buffer, chunk);
+    const std::size_t have = bytes.size();
+    const std::size_t room = bytes.capacity() > have ? bytes.capacity() - have : kGrowth;
+    const std::size_t ask = static_cast<std::size_t>(std::min<std::uint64_t>(room, wanted - have));
+    ssize_t n = 0;
+    int err = 0;
+    // Read straight into the string's own buffer: no zero fill, no copy.
+    bytes.resize_and_overwrite(have + ask, [&](char* p, std::size_t) {
+      n = ::read(fd, p + have, ask);
+      err = errno;
+      return have + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+    });
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno_error(errno));
+      if (err == EINTR) continue;
+      return std::unexpected(errno_error(err));
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
   }
   if (bytes.size() > limit)
     return std::unexpected(own_error(std::errc::illegal_byte_sequence,

@@ -53,6 +53,10 @@ class ReadFile : public ::testing::Test {
 TEST_F(ReadFile, LimitFolderLinkAndAssistant) {
   fs::path p = write("ten", "0123456789");
   EXPECT_EQ(*read_file_unless_assistant(p, 10), "0123456789");
+  // Large enough for whole huge pages, and exactly at its limit.
+  std::string big(std::size_t(5) << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = char('a' + (i * 7919) % 26);
+  EXPECT_EQ(*read_file_unless_assistant(write("big", big), big.size()), big);
   auto over = read_file_unless_assistant(p, 9);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "file is larger than the 9-byte limit");

@@ -17,6 +17,10 @@ namespace quodra::engine {
 /// Failures are the texts the user reads.
 struct FileHooks {
   std::function<std::expected<doc::Drawing, std::string>(std::string_view bytes, const std::string& path)> open;
+  /// The same for bytes the caller hands over (optional; `open` serves without it): the
+  /// reader may give their memory back as it reads, so that a large file is not held
+  /// whole beside the drawing made of it.
+  std::function<std::expected<doc::Drawing, std::string>(std::string bytes, const std::string& path)> open_taken;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, const std::string& path)> export_file;
   std::function<std::expected<std::string, std::string>(const doc::Drawing&, std::string_view plot_json)> plot;
 };

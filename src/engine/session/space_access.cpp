@@ -2,6 +2,9 @@
 #include "engine/session/space_access.h"
 
 #include <cmath>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -18,8 +21,7 @@ const doc::EntityStore* current_space_store(const Session& session) {
 }
 
 geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store) {
-  geom::Extents box;
-  store.for_each([&](const doc::Entity& e) {
+  auto add_shown = [&](geom::Extents& box, const doc::Entity& e) {
     if (!e.common.visible || d.hidden_handles.contains(e.handle.value)) return;
     if (const doc::Layer* layer = doc::layer_by_name(d, e.common.layer); layer && (!layer->on || layer->frozen)) return;
     geom::Extents b = entity_extents(d, e);
@@ -27,7 +29,16 @@ geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store
         !std::isfinite(b.max.y))
       return;
     box = geom::extents_union(box, b);
+  };
+  // A chunk's box on each worker, joined in draw order: a drawing of a million entities
+  // is measured on opening, and the same drawing always gives the same box.
+  const std::vector<doc::SharedChunk>& chunks = store.chunks();
+  std::vector<geom::Extents> boxes(chunks.size());
+  tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t i) {
+    for (const doc::SharedEntity& e : chunks[i]->entities) add_shown(boxes[i], *e);
   });
+  geom::Extents box;
+  for (const geom::Extents& b : boxes) box = geom::extents_union(box, b);
   return box;
 }
 

@@ -39,8 +39,10 @@ void raise_seed(doc::Drawing& d, std::uint64_t h) {
 }
 
 
-// A chunk of this many pairs (a few megabytes) is read, walked and reused.
-constexpr std::size_t kDefaultChunkPairs = 65536;
+// A chunk of this many pairs (half a megabyte) is read, walked and reused. Each chunk
+// in flight is memory the read holds, and the first touch of fresh memory is a good part
+// of a read's time; smaller chunks only cost more hand-overs between threads.
+constexpr std::size_t kDefaultChunkPairs = 16384;
 
 // One section as the walk keeps it: every section but ENTITIES keeps its pairs for the
 // passes that need the whole file; the ENTITIES records become entities as they come.
@@ -291,6 +293,12 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& pat
   auto stream = dxf::DxfPairStream::open(bytes->view(), kDxfPairLimit, /*drop_read_bytes=*/true);
   if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
   return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { *bytes = dxf::FileBytes(); });
+}
+
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes) {
+  auto stream = dxf::DxfPairStream::open(bytes, kDxfPairLimit, /*drop_read_bytes=*/true);
+  if (!stream) return std::unexpected(DxfReadFailure{stream.error().message()});
+  return read_dxf_stream(std::move(*stream), kDefaultChunkPairs, [&] { std::string().swap(bytes); });
 }
 
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,

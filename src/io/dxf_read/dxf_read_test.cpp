@@ -44,6 +44,27 @@ TEST(DxfReadEntry, RefusedFilesFailWithTheirMessage) {
   EXPECT_FALSE(empty);
 }
 
+// Bytes handed over go back to the system as they are read: a file large enough for the
+// reader's threads and for whole pages to go reads the same as bytes the caller keeps.
+TEST(DxfReadEntry, HandedOverBytesReadAsKeptOnes) {
+  std::string entities;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string x = std::to_string(i) + ".123456789012", y = std::to_string(i % 977) + ".987654321098";
+    entities += dxf({{0, "LINE"}, {5, std::to_string(i + 256)}, {8, "L" + std::to_string(i % 7)}, {10, x}, {20, y},
+                     {30, "0.0"}, {11, y}, {21, x}, {31, "0.0"}});
+  }
+  const std::string file = with_sections(entities);
+  ASSERT_GT(file.size(), std::size_t(6) << 20);
+  auto kept = read_dxf_document(file);
+  auto taken = read_dxf_bytes(file);
+  ASSERT_TRUE(kept && taken);
+  auto a = model_entities(*kept), b = model_entities(*taken);
+  ASSERT_EQ(a.size(), 60000u);
+  ASSERT_EQ(b.size(), a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(*a[i], *b[i]) << "entity " << i;
+  EXPECT_EQ(read_dxf_bytes("not a drawing\n").error().message, read_dxf_document("not a drawing\n").error().message);
+}
+
 TEST(DxfReadEntry, MissingEndMarkWarnsAndSeedFollowsHandles) {
   auto d = read_dxf_document(with_sections(dxf({{0, "LINE"}, {5, "2A0"}, {8, "Walls"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}), "", false));
   ASSERT_TRUE(d) << d.error().message;

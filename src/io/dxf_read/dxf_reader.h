@@ -40,6 +40,10 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_document(std::string_view b
 /// pair is read.
 std::expected<doc::Drawing, DxfReadFailure> read_dxf_file(const std::string& path);
 
+/// read_dxf_document of bytes the caller hands over: their memory goes back to the
+/// system as they are read, so a large file is not held whole beside its drawing.
+std::expected<doc::Drawing, DxfReadFailure> read_dxf_bytes(std::string bytes);
+
 /// One entity from a record type (any letter case) and its pairs, as the engine's
 /// callback for making an entity from DXF pairs; single-line texts keep their carets.
 std::optional<std::pair<doc::Common, doc::EntityKind>> entity_from_dxf_pairs(std::string_view type,

@@ -26,15 +26,25 @@ bool looks_like_dwg(std::string_view bytes) {
   return digit(bytes[4]) && digit(bytes[5]);
 }
 
-std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, const std::string& name) {
+// With `taken`, the bytes are its and the DXF reader may give them back as it reads.
+std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, const std::string& name,
+                                                      std::string* taken = nullptr) {
   if (looks_like_dwg(bytes)) return read_dwg_bytes(bytes);
   const FileKind kind = file_kind_from_extension(name);
   // Anything that is not an image or SVG is read as DXF (autosave files among them).
   if (kind == FileKind::Svg || kind == FileKind::Svgz || kind == FileKind::Png || kind == FileKind::Pdf)
     return std::unexpected(unsupported_read_message(name));
-  auto drawing = io::read_dxf_document(bytes);
+  auto drawing = taken ? io::read_dxf_bytes(std::move(*taken)) : io::read_dxf_document(bytes);
   if (!drawing) return std::unexpected(drawing.error().message);
   return std::move(*drawing);
+}
+
+std::expected<LoadedDrawing, CommandError> loaded_drawing(std::expected<doc::Drawing, std::string> drawing, bool binary,
+                                                          std::string name, std::optional<std::string> path) {
+  if (!drawing) return std::unexpected(CommandError::invalid_params("open", drawing.error()));
+  LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, binary};
+  if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
+  return loaded;
 }
 
 std::expected<std::string, std::string> from_output(io::OutputBytes bytes) {
@@ -96,7 +106,8 @@ std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& draw
 void install_builtin_file_formats() {
   if (!file_hooks()) {
     FileHooks hooks;
-    hooks.open = builtin_read;
+    hooks.open = [](std::string_view bytes, const std::string& name) { return builtin_read(bytes, name); };
+    hooks.open_taken = [](std::string bytes, const std::string& name) { return builtin_read(bytes, name, &bytes); };
     hooks.export_file = [](const doc::Drawing& d, const std::string& path) {
       return builtin_write(d, path, FormatOptions{});
     };
@@ -117,10 +128,16 @@ std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view 
   const FileHooks* hooks = file_hooks();
   if (!hooks || !hooks->open) return std::unexpected(CommandError::invalid_params("open", std::string(kNoFileFormats)));
   auto drawing = hooks->open(bytes, name);
-  if (!drawing) return std::unexpected(CommandError::invalid_params("open", drawing.error()));
-  LoadedDrawing loaded{std::move(*drawing), std::move(name), std::nullopt, starts_with_binary_sentinel(bytes)};
-  if (path && is_drawing_kind_path(*path)) loaded.path = std::move(path);
-  return loaded;
+  return loaded_drawing(std::move(drawing), starts_with_binary_sentinel(bytes), std::move(name), std::move(path));
+}
+
+std::expected<LoadedDrawing, CommandError> read_loaded_drawing_taken(std::string bytes, std::string name,
+                                                                     std::optional<std::string> path) {
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->open_taken) return read_loaded_drawing(bytes, std::move(name), std::move(path));
+  const bool binary = starts_with_binary_sentinel(bytes);
+  auto drawing = hooks->open_taken(std::move(bytes), name);
+  return loaded_drawing(std::move(drawing), binary, std::move(name), std::move(path));
 }
 
 std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawing, const std::string& path,

@@ -35,6 +35,10 @@ bool is_drawing_kind_path(std::string_view path);
 /// Reads bytes through the installed reader; failures are invalid parameters of "open".
 std::expected<LoadedDrawing, CommandError> read_loaded_drawing(std::string_view bytes, std::string name,
                                                                std::optional<std::string> path);
+/// The same for bytes the caller hands over, read through the hooks' `open_taken` when
+/// there is one.
+std::expected<LoadedDrawing, CommandError> read_loaded_drawing_taken(std::string bytes, std::string name,
+                                                                     std::optional<std::string> path);
 /// Encodes a drawing for a target path through the installed writers; the failure is
 /// the text the caller reports under its own name.
 std::expected<std::string, std::string> encode_drawing(const doc::Drawing& drawing, const std::string& path,

@@ -46,7 +46,9 @@ std::expected<std::size_t, CommandError> open_bytes(Session& session, std::strin
 std::expected<std::size_t, CommandError> open_drawing_file(Session& session, const std::string& path) {
   auto bytes = read_named_file(path);
   if (!bytes) return std::unexpected(bytes.error());
-  return open_bytes(session, *bytes, path, path);
+  auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
+  if (!loaded) return std::unexpected(loaded.error());
+  return add_opened_document(session, std::move(*loaded));
 }
 
 Json open_result(const Session& session, std::size_t index, bool with_entities) {
@@ -101,7 +103,7 @@ std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::
                                  .text());
     auto bytes = read_named_file(path);
     if (!bytes) return std::unexpected(bytes.error().text());
-    auto loaded = read_loaded_drawing(*bytes, path, path);
+    auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
     if (!loaded) return std::unexpected(loaded.error().text());
     return std::move(*loaded);
   } catch (...) {

@@ -85,12 +85,10 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     for (const doc::DrawingLayout& l : d.layouts)
       if (l.name == *layout) store = &l.entities;
   }
-  std::map<std::string, std::uint64_t> counts;
+  // Kind names are fixed texts: no string is made per entity.
+  std::map<std::string_view, std::uint64_t> counts;
   geom::Extents box;
-  if (store)
-    store->for_each([&](const doc::Entity& e) {
-      ++counts[std::string(entity_display_name(e.kind))];
-    });
+  if (store) store->for_each([&](const doc::Entity& e) { ++counts[entity_display_name(e.kind)]; });
   box = shown_extents(d, store ? *store : doc::EntityStore{});
 
   Json out = Json::object();
@@ -103,7 +101,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   for (const doc::DrawingLayout& l : d.layouts) total += l.entities.count();
   out["entityCount"] = total;
   Json c = Json::object();
-  for (auto& [k, v] : counts) c[k] = v;
+  for (auto& [k, v] : counts) c[std::string(k)] = v;
   out["counts"] = c;
   if (box.min.x > box.max.x || box.min.y > box.max.y)
     out["extents"] = nullptr;
