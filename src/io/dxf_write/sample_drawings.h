@@ -21,6 +21,10 @@ doc::Drawing sample_every_kind_drawing();
 /// 2000 files keep in extended data.
 doc::Drawing sample_text_forms_drawing();
 
+/// One dimension of every kind, as an editor or a structured call makes them: only the
+/// definition points and the kind, with no block, measurement or text position yet.
+doc::Drawing sample_dimensions_drawing();
+
 /// n entities cycling through line, circle, arc, 10-vertex polyline and text.
 doc::Drawing sample_mixed_drawing(std::size_t n);
 
