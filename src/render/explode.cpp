@@ -93,7 +93,9 @@ template <class PropsOf>
 std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, std::string contents,
                                           PropsOf props_of) {
   std::vector<doc::Entity> out;
-  auto add = [&](DimPart part, doc::EntityKind k) { out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)}); };
+  auto add = [&](DimPart part, doc::EntityKind k) {
+    out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
+  };
   std::vector<bool> late(g.polylines.size(), false), second(g.polylines.size(), false);
   for (std::size_t i : g.after_text)
     if (i < late.size()) late[i] = true;
@@ -102,7 +104,9 @@ std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimSt
   auto lines = [&](bool after) {
     for (std::size_t i = 0; i < g.polylines.size(); ++i) {
       if (late[i] != after || g.polylines[i].size() < 2) continue;
-      const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine : second[i] ? DimPart::ExtLine2 : DimPart::ExtLine1;
+      const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
+                           : second[i]                ? DimPart::ExtLine2
+                                                      : DimPart::ExtLine1;
       add(part, polyline_piece(g.polylines[i]));
     }
   };
@@ -155,10 +159,12 @@ DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension
     doc::Common c;
     c.color = color;
     c.linetype = !linetype.empty() && doc::linetype_by_name(drawing, linetype) ? linetype : "ByBlock";
-    c.lineweight = lineweight == -1   ? doc::Lineweight::by_layer()
-                   : lineweight == -3 ? doc::Lineweight::default_weight()
-                   : lineweight >= 0 && lineweight <= 211 ? doc::Lineweight::mm100(static_cast<std::uint16_t>(lineweight))
-                                                          : doc::Lineweight::by_block();
+    // Style lineweights are coded -1 ByLayer, -2 ByBlock, -3 Default, else mm/100.
+    if (lineweight == -1) c.lineweight = doc::Lineweight::by_layer();
+    else if (lineweight == -3) c.lineweight = doc::Lineweight::default_weight();
+    else if (lineweight >= 0 && lineweight <= 211)
+      c.lineweight = doc::Lineweight::mm100(static_cast<std::uint16_t>(lineweight));
+    else c.lineweight = doc::Lineweight::by_block();
     return c;
   };
   DimensionBlock out;

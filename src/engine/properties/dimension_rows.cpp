@@ -80,7 +80,8 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style);
       w.display = Measured{g.text_position, g.measurement};
     } else {
-      w.style = render::dim_style_with_overrides(render::named_dim_style(drawing, *d), d->overrides ? &*d->overrides : nullptr);
+      w.style = render::dim_style_with_overrides(render::named_dim_style(drawing, *d),
+                                                 d->overrides ? &*d->overrides : nullptr);
     }
     w.form = serialize_dim_style(w.style);
     work.push_back(std::move(w));
