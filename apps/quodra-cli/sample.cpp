@@ -21,6 +21,18 @@ doc::Drawing build_floorplan_sample() {
   d.layers.push_back(engine::sample_layer("A-FURN", 8, "Continuous", 13));
   doc::set_header_var(d.header, "LUNITS", std::int64_t{4});
   doc::set_header_var(d.header, "LUPREC", std::int64_t{4});
+  // Dimensions sized for a plan plotted at 1/4" = 1'-0": every size 48 times its plotted
+  // size, lengths in feet and inches to 1/16" with zero inches shown, the text above
+  // the line.
+  doc::set_header_var(d.header, "DIMSCALE", 48.0);
+  if (!d.dim_styles.empty()) {
+    doc::DimStyle& s = d.dim_styles.front();
+    s.scale = 48;
+    s.linear_unit = 4;
+    s.decimals = 4;
+    s.zero_suppression = 1;
+    s.text_above = 1;
+  }
 
   auto add = [&](std::string_view layer, doc::EntityKind kind) {
     (void)doc::add_entity(d, doc::Space::model(), engine::common_on_layer(layer), std::move(kind));

@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/color_names.h"
 
 namespace quodra::doc {
@@ -43,6 +44,33 @@ constexpr std::array<std::string_view, kDimStyleFieldCount> kNames = {
     QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_NAME)
 #undef QUODRA_DIM_NAME
 };
+
+// Field key and dimension variable, in field order ("name" and "annotative" have none).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 69> kDimVariables = {{
+    {"scale", "DIMSCALE"},          {"arrowSize", "DIMASZ"},          {"extOffset", "DIMEXO"},
+    {"extExtend", "DIMEXE"},        {"textHeight", "DIMTXT"},         {"textGap", "DIMGAP"},
+    {"decimals", "DIMDEC"},         {"angularDecimals", "DIMADEC"},   {"linearFactor", "DIMLFAC"},
+    {"textAbove", "DIMTAD"},        {"textInsideHorizontal", "DIMTIH"}, {"textOutsideHorizontal", "DIMTOH"},
+    {"arrowBlock", "DIMBLK"},       {"tickSize", "DIMTSZ"},           {"dimLineColor", "DIMCLRD"},
+    {"extLineColor", "DIMCLRE"},    {"textColor", "DIMCLRT"},         {"textFill", "DIMTFILL"},
+    {"textFillColor", "DIMTFILLCLR"}, {"textStyle", "DIMTXSTY"},      {"post", "DIMPOST"},
+    {"centerMark", "DIMCEN"},       {"zeroSuppression", "DIMZIN"},    {"linearUnit", "DIMLUNIT"},
+    {"tolerance", "DIMTOL"},        {"tolPlus", "DIMTP"},             {"tolMinus", "DIMTM"},
+    {"baselineSpacing", "DIMDLI"},  {"arrowBlock1", "DIMBLK1"},       {"arrowBlock2", "DIMBLK2"},
+    {"dimLineExtend", "DIMDLE"},    {"textJust", "DIMJUST"},          {"round", "DIMRND"},
+    {"decimalSeparator", "DIMDSEP"}, {"fractionFormat", "DIMFRAC"},   {"limits", "DIMLIM"},
+    {"tolDecimals", "DIMTDEC"},     {"tolScale", "DIMTFAC"},          {"tolZeroSuppression", "DIMTZIN"},
+    {"alt", "DIMALT"},              {"altFactor", "DIMALTF"},         {"altDecimals", "DIMALTD"},
+    {"altPost", "DIMAPOST"},        {"altRound", "DIMALTRND"},        {"altUnit", "DIMALTU"},
+    {"altZeroSuppression", "DIMALTZ"}, {"angularUnit", "DIMAUNIT"},   {"suppressExt1", "DIMSE1"},
+    {"suppressExt2", "DIMSE2"},     {"suppressDim1", "DIMSD1"},       {"suppressDim2", "DIMSD2"},
+    {"fit", "DIMATFIT"},            {"textInside", "DIMTIX"},         {"suppressOutsideArrows", "DIMSOXD"},
+    {"forceLineInside", "DIMTOFL"}, {"textMove", "DIMTMOVE"},         {"textVerticalPos", "DIMTVP"},
+    {"tolJust", "DIMTOLJ"},         {"angularZeroSuppression", "DIMAZIN"}, {"arcSymbol", "DIMARCSYM"},
+    {"leaderArrowBlock", "DIMLDRBLK"}, {"dimLinetype", "DIMLTYPE"},   {"extLinetype1", "DIMLTEX1"},
+    {"extLinetype2", "DIMLTEX2"},   {"dimLineweight", "DIMLWD"},      {"extLineweight", "DIMLWE"},
+    {"fixedExt", "DIMFXLON"},       {"fixedExtLength", "DIMFXL"},     {"jogAngle", "DIMJOGANG"},
+}};
 
 json to_json(const std::string& v) { return v; }
 json to_json(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
@@ -101,6 +129,20 @@ std::string_view dim_style_field_name(std::size_t index) { return kNames.at(inde
 std::optional<std::size_t> dim_style_field_key(std::string_view key) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (kNames[i].size() == key.size() && kNames[i] == key) return i;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> dim_style_field_of(std::string_view name) {
+  for (const auto& [key, var] : kDimVariables)
+    if (base::ascii_iequal(name, var)) return key;
+  for (std::string_view key : kNames)
+    if (base::ascii_iequal(name, key)) return key;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
+  for (const auto& [k, var] : kDimVariables)
+    if (k == key) return var;
   return std::nullopt;
 }
 

@@ -119,6 +119,12 @@ inline DimStyle clone_dim_style(const DimStyle& s) { return s; }
 std::string_view dim_style_field_name(std::size_t index);
 /// The index of a field by its exact key; none for any other key (which is ignored).
 std::optional<std::size_t> dim_style_field_key(std::string_view key);
+/// The field key of a dimension variable ("DIMTXT" → "textHeight") or of a field key,
+/// compared ignoring ASCII case; none for any other text.
+std::optional<std::string_view> dim_style_field_of(std::string_view name);
+/// The dimension variable of a field key ("textHeight" → "DIMTXT"); none for "name",
+/// "annotative" and unknown keys.
+std::optional<std::string_view> dim_variable_of_field(std::string_view key);
 /// The structured form: one member per field, in declared order; non-finite reals null.
 nlohmann::json dim_style_to_value(const DimStyle& s);
 /// Reads the structured form; missing fields take their "Standard" values, unknown keys

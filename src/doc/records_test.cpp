@@ -18,6 +18,19 @@ namespace {
 
 using nlohmann::json;
 
+TEST(DimStyle, DimensionVariablesNameFields) {
+  EXPECT_EQ(dim_style_field_of("DIMTXT"), "textHeight");
+  EXPECT_EQ(dim_style_field_of("dimscale"), "scale");
+  EXPECT_EQ(dim_style_field_of("TEXTHEIGHT"), "textHeight");
+  EXPECT_FALSE(dim_style_field_of("DIMXYZ"));
+  EXPECT_EQ(dim_variable_of_field("jogAngle"), "DIMJOGANG");
+  // Every field but name and annotative has a variable.
+  std::size_t with_variable = 0;
+  for (std::size_t i = 0; i < kDimStyleFieldCount; ++i)
+    if (dim_variable_of_field(dim_style_field_name(i))) ++with_variable;
+  EXPECT_EQ(with_variable, 69u);
+}
+
 TEST(DimStyle, MetricDiffersInExactlyFifteenFields) {
   json a = dim_style_to_value(standard_dim_style());
   json b = dim_style_to_value(metric_dim_style());

@@ -74,13 +74,14 @@ doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::Di
   nlohmann::json form = doc::dim_style_to_value(style);
   nlohmann::json all = form;
   for (const auto& [key, value] : *overrides)
-    if (doc::dim_style_field_key(key)) all[key] = value.get();
+    if (auto field = doc::dim_style_field_of(key)) all[std::string(*field)] = value.get();
   if (auto applied = doc::dim_style_from_value(all)) return std::move(*applied);
   // One value does not fit its field: apply the others one at a time.
   for (const auto& [key, value] : *overrides) {
-    if (!doc::dim_style_field_key(key)) continue;
+    auto field = doc::dim_style_field_of(key);
+    if (!field) continue;
     nlohmann::json trial = form;
-    trial[key] = value.get();
+    trial[std::string(*field)] = value.get();
     if (doc::dim_style_from_value(trial)) form = std::move(trial);
   }
   auto applied = doc::dim_style_from_value(form);

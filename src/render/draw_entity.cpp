@@ -343,7 +343,8 @@ class Drawer {
   void draw(const doc::Dimension& dim) {
     if (dim.block) {
       if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk && !blk->entities.empty()) {
-        draw_block_contents(*blk, Affine2::identity(), false);
+        // What the block draws ByBlock, or on layer 0, takes the dimension's properties.
+        draw_block_contents(*blk, Affine2::identity(), true);
         return;
       }
     }

@@ -1,7 +1,10 @@
-// The dispatcher's rows for solids, images and wipeouts.
+// The dispatcher's rows for solids, images and wipeouts, dimensions and their blocks,
+// attribute definitions and point markers.
 #include "render/draw_entity.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "doc/header_vars.h"
 
@@ -77,6 +80,28 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   const std::size_t dashed = draw_one(d, dim).strokes;
   EXPECT_GT(dashed, plain + 4);  // the second extension line is cut into dashes
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
+}
+
+// A dimension drawn from its block: the block's ByBlock lines take the dimension's colour.
+TEST(DrawEntityRows, DimensionBlocksDrawInTheDimensionsColour) {
+  doc::Drawing d = doc::new_drawing();
+  doc::BlockDefinition block;
+  block.name = "*D1";
+  doc::Common by_block;
+  by_block.color = doc::Color::by_block();
+  block.entities.upsert(doc::Entity{doc::Handle{2}, by_block, doc::Line{{0, 0, 0}, {10, 0, 0}}});
+  d.blocks.emplace("*D1", std::make_shared<doc::BlockDefinition>(std::move(block)));
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{0.0};
+  dim.p14 = {10, 0, 0};
+  dim.block = "*D1";
+  doc::Common red;
+  red.color = doc::Color::index(1);
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, red, dim});
+  ASSERT_EQ(ctx.list.primitives.size(), 1u);
+  const DisplayPrimitive& p = ctx.list.primitives[0];
+  EXPECT_EQ(std::tuple(p.red, p.green, p.blue), std::tuple(255, 0, 0));
 }
 
 TEST(DrawEntityRows, AttributeDefinitionsShowTheirTag) {

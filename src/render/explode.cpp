@@ -83,32 +83,42 @@ void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const
   }
 }
 
-}  // namespace
+// The parts of a dimension that may differ in their properties.
+enum class DimPart { DimLine, ExtLine1, ExtLine2, Background, Text };
 
-std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity) {
+// The graphics as entities in drawing order: the lines drawn before the text, the
+// arrowhead solids, a filled text background, the lines drawn after the text (frames,
+// boxes), then the middle-centre text with the given contents.
+template <class PropsOf>
+std::vector<doc::Entity> dimension_pieces(const DimGraphics& g, const doc::DimStyle& style, std::string contents,
+                                          PropsOf props_of) {
   std::vector<doc::Entity> out;
-  const auto* dim = entity.kind.get_if<doc::Dimension>();
-  if (!dim) return out;
-  doc::DimStyle style;
-  const DimGraphics g = dimension_graphics(drawing, *dim, &style);
-  std::vector<bool> late(g.polylines.size(), false);
+  auto add = [&](DimPart part, doc::EntityKind k) {
+    out.push_back(doc::Entity{doc::Handle{0}, props_of(part), std::move(k)});
+  };
+  std::vector<bool> late(g.polylines.size(), false), second(g.polylines.size(), false);
   for (std::size_t i : g.after_text)
     if (i < late.size()) late[i] = true;
+  for (std::size_t i : g.second_ext_lines)
+    if (i < second.size()) second[i] = true;
   auto lines = [&](bool after) {
-    for (std::size_t i = 0; i < g.polylines.size(); ++i)
-      if (late[i] == after && g.polylines[i].size() >= 2) out.push_back(piece(entity, polyline_piece(g.polylines[i])));
+    for (std::size_t i = 0; i < g.polylines.size(); ++i) {
+      if (late[i] != after || g.polylines[i].size() < 2) continue;
+      const DimPart part = g.polyline_kinds[i] == 0 ? DimPart::DimLine
+                           : second[i]                ? DimPart::ExtLine2
+                                                      : DimPart::ExtLine1;
+      add(part, polyline_piece(g.polylines[i]));
+    }
   };
   auto solid = [](Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     return doc::Solid{{doc::Vec3{a.x, a.y, 0}, doc::Vec3{b.x, b.y, 0}, doc::Vec3{c.x, c.y, 0}, doc::Vec3{d.x, d.y, 0}}};
   };
   lines(false);
   for (const auto& f : g.fills)
-    if (f.size() == 3) out.push_back(piece(entity, solid(f[0], f[1], f[2], f[2])));
+    if (f.size() == 3) add(DimPart::DimLine, solid(f[0], f[1], f[2], f[2]));
   if (style.text_fill == 2 && g.text_background.size() == 4) {
     const auto& q = g.text_background;
-    doc::Entity bg = piece(entity, solid(q[0], q[1], q[3], q[2]));
-    if (!style.text_fill_color.is_by_block()) bg.common.color = style.text_fill_color;
-    out.push_back(std::move(bg));
+    add(DimPart::Background, solid(q[0], q[1], q[3], q[2]));
   }
   lines(true);
   if (!g.display_text.empty()) {
@@ -121,9 +131,58 @@ std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const do
     m.line_spacing = 1.0;
     m.line_spacing_exact = false;
     m.style = style.text_style;
-    m.contents = text_to_dxf_percent_codes(g.display_text);
-    out.push_back(piece(entity, m));
+    m.contents = std::move(contents);
+    add(DimPart::Text, std::move(m));
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity) {
+  const auto* dim = entity.kind.get_if<doc::Dimension>();
+  if (!dim) return {};
+  doc::DimStyle style;
+  const DimGraphics g = dimension_graphics(drawing, *dim, &style);
+  return dimension_pieces(g, style, text_to_dxf_percent_codes(g.display_text), [&](DimPart part) {
+    doc::Common c = entity.common;
+    c.xdata = {};
+    if (part == DimPart::Background && !style.text_fill_color.is_by_block()) c.color = style.text_fill_color;
+    return c;
+  });
+}
+
+DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim) {
+  doc::DimStyle style;
+  const DimGraphics g = dimension_graphics(drawing, dim, &style);
+  auto part = [&](doc::Color color, const std::string& linetype, std::int16_t lineweight) {
+    doc::Common c;
+    c.color = color;
+    c.linetype = !linetype.empty() && doc::linetype_by_name(drawing, linetype) ? linetype : "ByBlock";
+    // Style lineweights are coded -1 ByLayer, -2 ByBlock, -3 Default, else mm/100.
+    if (lineweight == -1) c.lineweight = doc::Lineweight::by_layer();
+    else if (lineweight == -3) c.lineweight = doc::Lineweight::default_weight();
+    else if (lineweight >= 0 && lineweight <= 211)
+      c.lineweight = doc::Lineweight::mm100(static_cast<std::uint16_t>(lineweight));
+    else c.lineweight = doc::Lineweight::by_block();
+    return c;
+  };
+  DimensionBlock out;
+  out.entities = dimension_pieces(g, style, g.text, [&](DimPart p) {
+    switch (p) {
+      case DimPart::DimLine: return part(style.dim_line_color, style.dim_linetype, style.dim_lineweight);
+      case DimPart::ExtLine1: return part(style.ext_line_color, style.ext_linetype1, style.ext_lineweight);
+      case DimPart::ExtLine2: return part(style.ext_line_color, style.ext_linetype2, style.ext_lineweight);
+      case DimPart::Background: return part(style.text_fill_color, "", -2);
+      case DimPart::Text: break;
+    }
+    return part(style.text_color, "", -2);
+  });
+  // A background of the drawing's colour masks what lies under the text.
+  if (style.text_fill == 1 && !out.entities.empty())
+    if (auto* m = out.entities.back().kind.get_if<doc::MText>()) m->background = doc::MTextBackground{.mask = 3};
+  out.measurement = g.measurement;
+  out.text_position = g.text_position;
   return out;
 }
 

@@ -17,4 +17,16 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
 /// A dimension's lines, arrowhead solids and middle-centre text, from its graphics.
 std::vector<doc::Entity> explode_dimension(const doc::Drawing& drawing, const doc::Entity& entity);
 
+/// The content of a dimension's graphics block, and what the dimension measures and
+/// where its text sits, as its graphics draw them.
+struct DimensionBlock {
+  /// Lines, arrowhead solids, text background and middle-centre text on layer "0",
+  /// each with the style's colour, linetype and lineweight of its part (ByBlock where
+  /// the style says so or names a linetype the drawing lacks).
+  std::vector<doc::Entity> entities;
+  double measurement = 0.0;  // before the linear factor; radians for angles
+  geom::Vec2 text_position;
+};
+DimensionBlock dimension_block(const doc::Drawing& drawing, const doc::Dimension& dim);
+
 }  // namespace quodra::render

@@ -25,6 +25,18 @@ class Drawings(h.CliTest):
         self.assertEqual(doc.header["$INSUNITS"], 1)
         used = sorted({e.dxf.layer for e in doc.modelspace()})
         self.assertEqual(used, sorted(FLOORPLAN_LAYERS))
+        # The dimension under the plan: 30 feet, drawn square to the wall in text that
+        # shows on a 360-inch plan.
+        (dim,) = doc.modelspace().query("DIMENSION")
+        self.assertAlmostEqual(dim.get_measurement(), 360)
+        self.assertAlmostEqual(dim.dxf.actual_measurement, 360)
+        block = list(dim.get_geometry_block())
+        texts = [e for e in block if e.dxftype() == "MTEXT"]
+        self.assertEqual([t.plain_text() for t in texts], ["30'-0\""])
+        self.assertGreater(texts[0].dxf.char_height, 6)
+        for line in (e for e in block if e.dxftype() == "LINE"):
+            d = line.dxf.end - line.dxf.start
+            self.assertTrue(abs(d.x) < 1e-9 or abs(d.y) < 1e-9, (line.dxf.start, line.dxf.end))
         out, _ = self.run_ok("info", fp)
         info = json.loads(out)
         self.assertEqual(info["counts"], FLOORPLAN_COUNTS)

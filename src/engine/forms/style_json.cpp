@@ -2,11 +2,9 @@
 #include "engine/forms/style_json.h"
 
 #include <array>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
 #include "base/json_text.h"
 #include "engine/forms/color_json.h"
 #include "engine/forms/emitter.h"
@@ -18,32 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-// Field key and dimension variable, in field order ("name" and "annotative" have none).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 69> kDimVariables = {{
-    {"scale", "DIMSCALE"},          {"arrowSize", "DIMASZ"},          {"extOffset", "DIMEXO"},
-    {"extExtend", "DIMEXE"},        {"textHeight", "DIMTXT"},         {"textGap", "DIMGAP"},
-    {"decimals", "DIMDEC"},         {"angularDecimals", "DIMADEC"},   {"linearFactor", "DIMLFAC"},
-    {"textAbove", "DIMTAD"},        {"textInsideHorizontal", "DIMTIH"}, {"textOutsideHorizontal", "DIMTOH"},
-    {"arrowBlock", "DIMBLK"},       {"tickSize", "DIMTSZ"},           {"dimLineColor", "DIMCLRD"},
-    {"extLineColor", "DIMCLRE"},    {"textColor", "DIMCLRT"},         {"textFill", "DIMTFILL"},
-    {"textFillColor", "DIMTFILLCLR"}, {"textStyle", "DIMTXSTY"},      {"post", "DIMPOST"},
-    {"centerMark", "DIMCEN"},       {"zeroSuppression", "DIMZIN"},    {"linearUnit", "DIMLUNIT"},
-    {"tolerance", "DIMTOL"},        {"tolPlus", "DIMTP"},             {"tolMinus", "DIMTM"},
-    {"baselineSpacing", "DIMDLI"},  {"arrowBlock1", "DIMBLK1"},       {"arrowBlock2", "DIMBLK2"},
-    {"dimLineExtend", "DIMDLE"},    {"textJust", "DIMJUST"},          {"round", "DIMRND"},
-    {"decimalSeparator", "DIMDSEP"}, {"fractionFormat", "DIMFRAC"},   {"limits", "DIMLIM"},
-    {"tolDecimals", "DIMTDEC"},     {"tolScale", "DIMTFAC"},          {"tolZeroSuppression", "DIMTZIN"},
-    {"alt", "DIMALT"},              {"altFactor", "DIMALTF"},         {"altDecimals", "DIMALTD"},
-    {"altPost", "DIMAPOST"},        {"altRound", "DIMALTRND"},        {"altUnit", "DIMALTU"},
-    {"altZeroSuppression", "DIMALTZ"}, {"angularUnit", "DIMAUNIT"},   {"suppressExt1", "DIMSE1"},
-    {"suppressExt2", "DIMSE2"},     {"suppressDim1", "DIMSD1"},       {"suppressDim2", "DIMSD2"},
-    {"fit", "DIMATFIT"},            {"textInside", "DIMTIX"},         {"suppressOutsideArrows", "DIMSOXD"},
-    {"forceLineInside", "DIMTOFL"}, {"textMove", "DIMTMOVE"},         {"textVerticalPos", "DIMTVP"},
-    {"tolJust", "DIMTOLJ"},         {"angularZeroSuppression", "DIMAZIN"}, {"arcSymbol", "DIMARCSYM"},
-    {"leaderArrowBlock", "DIMLDRBLK"}, {"dimLinetype", "DIMLTYPE"},   {"extLinetype1", "DIMLTEX1"},
-    {"extLinetype2", "DIMLTEX2"},   {"dimLineweight", "DIMLWD"},      {"extLineweight", "DIMLWE"},
-    {"fixedExt", "DIMFXLON"},       {"fixedExtLength", "DIMFXL"},     {"jogAngle", "DIMJOGANG"},
-}};
 
 json real(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
@@ -145,20 +117,6 @@ base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
                               {"title", s.title},
                               {"header", s.header},
                               {"cellStyles", std::move(cells)}});
-}
-
-std::optional<std::string_view> dim_style_field_name(std::string_view name) {
-  for (const auto& [key, var] : kDimVariables)
-    if (base::ascii_iequal(name, var) || base::ascii_iequal(name, key)) return key;
-  if (base::ascii_iequal(name, "name")) return "name";
-  if (base::ascii_iequal(name, "annotative")) return "annotative";
-  return std::nullopt;
-}
-
-std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
-  for (const auto& [k, var] : kDimVariables)
-    if (k == key) return var;
-  return std::nullopt;
 }
 
 }  // namespace quodra::engine

@@ -1,12 +1,10 @@
 // JSON forms of the drawing's style records: layers and layer lists (compact text),
 // annotation scales, dimension styles, multileader styles, table styles and their cell
-// styles (JSON values), and the dimension variable of each dimension-style field.
+// styles (JSON values).
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "base/json_value.h"
 #include "doc/dim_style.h"
@@ -32,12 +30,5 @@ base::JsonValue cell_border_to_json(const doc::CellBorder& border);
 base::JsonValue cell_borders_to_json(const doc::CellBorders& borders);
 base::JsonValue cell_format_to_json(doc::CellFormat format);
 base::JsonValue cell_style_to_json(const doc::CellStyle& style);
-
-/// The canonical field key for a dimension variable name ("DIMTXT" → "textHeight") or
-/// a field key, compared ignoring ASCII case; none for any other text.
-std::optional<std::string_view> dim_style_field_name(std::string_view name);
-/// The dimension variable of a field key ("textHeight" → "DIMTXT"); none for "name",
-/// "annotative" and unknown keys.
-std::optional<std::string_view> dim_variable_of_field(std::string_view key);
 
 }  // namespace quodra::engine

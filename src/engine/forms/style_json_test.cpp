@@ -32,19 +32,6 @@ TEST(StyleJson, DimensionStyleInByteOrderWithCodes) {
   EXPECT_EQ(serialize_dim_style(s).get().size(), doc::kDimStyleFieldCount);
 }
 
-TEST(StyleJson, DimensionVariablesNameFields) {
-  EXPECT_EQ(dim_style_field_name("DIMTXT"), "textHeight");
-  EXPECT_EQ(dim_style_field_name("dimscale"), "scale");
-  EXPECT_EQ(dim_style_field_name("TEXTHEIGHT"), "textHeight");
-  EXPECT_FALSE(dim_style_field_name("DIMXYZ"));
-  EXPECT_EQ(dim_variable_of_field("jogAngle"), "DIMJOGANG");
-  // Every field but name and annotative has a variable.
-  std::size_t with_variable = 0;
-  for (std::size_t i = 0; i < doc::kDimStyleFieldCount; ++i)
-    if (dim_variable_of_field(doc::dim_style_field_name(i))) ++with_variable;
-  EXPECT_EQ(with_variable, 69u);
-}
-
 TEST(StyleJson, CellAndTableStyles) {
   doc::CellStyle data;
   std::string text = base::json_text(cell_style_to_json(data).get());

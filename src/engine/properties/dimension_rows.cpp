@@ -6,9 +6,10 @@
 #include "base/ascii.h"
 #include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
-#include "engine/properties/dimension_measure.h"
 #include "engine/properties/row_builder.h"
 #include "engine/units/unit_format.h"
+#include "render/dim/dim_text.h"
+#include "render/dimension_graphics.h"
 
 namespace quodra::engine {
 
@@ -20,17 +21,28 @@ namespace {
 
 constexpr double kDeg = 57.29577951308232;
 
+// Where the dimension's text sits and what it measures, as the renderer draws it.
+struct Measured {
+  geom::Vec2 text_position;
+  double measurement = 0.0;  // drawing units; radians for the angular kinds
+};
+
 struct Working {
-  doc::DimStyle style;
+  doc::DimStyle style;  // with the dimension's overrides
   base::JsonValue form;
-  std::optional<DimensionDisplay> display;
+  std::optional<Measured> display;
 };
 
 bool overrides_field(const doc::Dimension& d, std::string_view field) {
   if (!d.overrides) return false;
   for (const auto& [key, v] : *d.overrides)
-    if (auto f = dim_style_field_name(key); f && *f == field) return true;
+    if (auto f = doc::dim_style_field_of(key); f && *f == field) return true;
   return false;
+}
+
+bool is_angular(const doc::Dimension& dim) {
+  return std::holds_alternative<doc::DimKind::Angular>(dim.kind.v) ||
+         std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v);
 }
 
 const doc::TextStyle* text_style_named(const doc::Drawing* d, std::string_view name) {
@@ -63,9 +75,15 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
   std::vector<Working> work;
   work.reserve(n);
   for (const doc::Dimension* d : dims) {
-    Working w{effective_dim_style(drawing, *d), {}, std::nullopt};
+    Working w;
+    if (measured) {
+      const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style);
+      w.display = Measured{g.text_position, g.measurement};
+    } else {
+      w.style = render::dim_style_with_overrides(render::named_dim_style(drawing, *d),
+                                                 d->overrides ? &*d->overrides : nullptr);
+    }
     w.form = serialize_dim_style(w.style);
-    if (measured) w.display = dimension_display(*d);
     work.push_back(std::move(w));
   }
   auto any_override = [&](std::string_view field) {
@@ -146,17 +164,12 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       if (measured) {
         auto value = [&](std::size_t i) {
           double m = work[i].display->measurement;
-          return rows::real(is_angular_dimension(*dims[i]) ? m * kDeg : m);
+          return rows::real(is_angular(*dims[i]) ? m * kDeg : m);
         };
         auto text = [&](std::size_t i) {
-          const doc::DimStyle& s = work[i].style;
-          double m = work[i].display->measurement;
-          if (is_angular_dimension(*dims[i])) {
-            std::uint8_t zin = static_cast<std::uint8_t>(((s.angular_zero_suppression & 1) ? 4 : 0) |
-                                                         ((s.angular_zero_suppression & 2) ? 8 : 0));
-            return format_dim_angle(m, s.angular_unit, s.angular_decimals, zin, ".");
-          }
-          return format_dim_linear(m, s);
+          const double m = work[i].display->measurement;
+          return is_angular(*dims[i]) ? render::format_dim_angle_plain(m, work[i].style)
+                                      : render::format_dim_measurement_plain(m, work[i].style);
         };
         PropertyRow row = build_row(u, meas, n, value);
         std::string first = text(0);
@@ -200,6 +213,12 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
     out.push_back(std::move(g));
   }
   return out;
+}
+
+std::pair<std::string, std::string> split_dim_text_override(std::string_view text) {
+  auto pos = text.find("<>");
+  if (pos == std::string_view::npos) return {std::string(), std::string(text)};
+  return {std::string(text.substr(0, pos)), std::string(text.substr(pos + 2))};
 }
 
 }  // namespace quodra::engine

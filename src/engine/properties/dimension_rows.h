@@ -4,6 +4,9 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/properties/property_row.h"
@@ -17,5 +20,9 @@ inline constexpr std::size_t kMaxMeasuredDimensions = 256;
 /// "Tolerances"; the lists are parallel and not empty.
 std::vector<PropertyGroup> dimension_property_rows(const UnitContext& units, std::span<const doc::Entity* const> entities,
                                                    std::span<const doc::Dimension* const> dims);
+
+/// The text before and after the first "<>" of a prefix-and-suffix text; without one,
+/// ("", text).
+std::pair<std::string, std::string> split_dim_text_override(std::string_view text);
 
 }  // namespace quodra::engine

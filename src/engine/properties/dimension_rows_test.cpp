@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/properties/dimension_measure.h"
+#include "engine/properties/dimension_rows.h"
 #include "engine/properties/selection_rows.h"
 
 namespace quodra::engine {
@@ -120,6 +120,7 @@ TEST(DimensionRows, MeasurementTextsPrefixesAndTheLimit) {
   angular.add(ang);
   r = angular.rows();
   EXPECT_EQ(DimFixture::row(r, "Text", "measurement").value.get(), 90.0);
+  EXPECT_EQ(DimFixture::row(r, "Text", "measurement").display, "90\xC2\xB0");
 
   DimFixture many;
   for (int i = 0; i < 257; ++i) many.add(DimFixture::linear(1));
@@ -131,7 +132,7 @@ TEST(DimensionRows, MeasurementTextsPrefixesAndTheLimit) {
   EXPECT_FALSE(DimFixture::row(r, "Text", "measurement").varies);
 }
 
-TEST(DimensionMeasure, SplitOverride) {
+TEST(DimensionRows, SplitOverride) {
   EXPECT_EQ(split_dim_text_override("<>mm"), (std::pair<std::string, std::string>{"", "mm"}));
   EXPECT_EQ(split_dim_text_override("mm"), (std::pair<std::string, std::string>{"", "mm"}));
   EXPECT_EQ(split_dim_text_override("a<>b<>c"), (std::pair<std::string, std::string>{"a", "b<>c"}));

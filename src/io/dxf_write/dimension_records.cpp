@@ -120,7 +120,9 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   else if (d.block) block = *d.block;
   w.text(2, block);
   w.point(10, d.defpt);
-  w.point(11, d.text_mid);
+  const MadeDimension* made = nullptr;
+  if (auto it = a.ctx.made_dimensions.find(e.handle.value); it != a.ctx.made_dimensions.end()) made = &it->second;
+  w.point(11, made ? doc::Vec3{made->text_position.x, made->text_position.y, d.text_mid.z} : d.text_mid);
   std::int64_t type = std::visit(
       [arc_record](const auto& k) -> std::int64_t {
         using T = std::decay_t<decltype(k)>;
@@ -136,7 +138,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
       d.kind.v);
   if (d.user_text_pos) type += 128;
   w.integer(70, type);
-  w.real(42, d.measurement);
+  w.real(42, made ? made->measurement : d.measurement);
   if (!d.text.empty()) w.text(1, escape_caret(d.text, !a.ctx.content_version_given));
   w.text(3, d.style);
   if (d.text_rotation != 0.0) w.angle_deg(53, d.text_rotation);

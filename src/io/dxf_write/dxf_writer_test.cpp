@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "io/dxf_read/dxf_reader.h"
@@ -11,6 +12,7 @@
 #include "io/dxf_write/sample_drawings.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "dxf/pair_writer.h"
 
@@ -189,6 +191,42 @@ TEST(DxfWriter, RoundTripKeepsHandlesTextsAndIsStable) {
     });
     EXPECT_GE(found, d.model.count() - 2) << "entities keep their handles";
   }
+}
+
+// Dimensions made without a block get one from their graphics, and the record the
+// measurement those graphics show; a file read back keeps both and saves the same.
+TEST(DxfWriter, DimensionsWithoutBlocksSaveTheirGraphics) {
+  const double expected[] = {10, 10 * std::cos(M_PI / 6) + 4 * std::sin(M_PI / 6), std::hypot(6, 3), M_PI / 4,
+                             M_PI / 2, 5, 10, 3.5, 1.25, 5 * M_PI / 2};
+  DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+  auto first = write_dxf(sample_dimensions_drawing(), o);
+  ASSERT_TRUE(first);
+  auto read1 = read_dxf_document(*first);
+  ASSERT_TRUE(read1) << read1.error().message;
+  std::size_t i = 0;
+  read1->model.for_each([&](const doc::Entity& e) {
+    const auto* dim = e.kind.get_if<doc::Dimension>();
+    if (!dim || i >= std::size(expected)) return;
+    EXPECT_NEAR(dim->measurement, expected[i], 1e-9) << i;
+    ASSERT_TRUE(dim->block) << i;
+    auto block = doc::block_by_name(*read1, *dim->block);
+    ASSERT_TRUE(block) << i;
+    bool text_at_record = false;
+    block->entities.for_each([&](const doc::Entity& piece) {
+      if (const auto* m = piece.kind.get_if<doc::MText>())
+        text_at_record = m->insert.x == dim->text_mid.x && m->insert.y == dim->text_mid.y;
+    });
+    EXPECT_TRUE(text_at_record) << i;
+    ++i;
+  });
+  EXPECT_EQ(i, std::size(expected));
+  auto second = write_dxf(*read1, o);
+  ASSERT_TRUE(second);
+  auto read2 = read_dxf_document(*second);
+  ASSERT_TRUE(read2);
+  auto third = write_dxf(*read2, o);
+  ASSERT_TRUE(third);
+  EXPECT_TRUE(*second == *third) << "a dimension's saved block or record changed on the next save";
 }
 
 // A hatch keeps its pattern's own definition; the file holds the lines placed by the

@@ -437,6 +437,36 @@ doc::Drawing sample_overrides_and_carets_drawing() {
   return d;
 }
 
+doc::Drawing sample_dimensions_drawing() {
+  doc::Drawing d = sample_new_drawing();
+  if (!d.dim_styles.empty()) d.dim_styles.front().decimals = 2;
+  auto dim = [&](decltype(doc::DimKind::v) kind, doc::Vec3 defpt, doc::Vec3 p13, doc::Vec3 p14, doc::Vec3 p15 = {},
+                 doc::Vec3 p16 = {}) {
+    doc::Dimension m;
+    m.kind.v = std::move(kind);
+    m.defpt = defpt;
+    m.p13 = p13;
+    m.p14 = p14;
+    m.p15 = p15;
+    m.p16 = p16;
+    add(d, m);
+  };
+  dim(doc::DimKind::Linear{0.0}, {5, -3, 0}, {0, 0, 0}, {10, 2, 0});
+  dim(doc::DimKind::Linear{M_PI / 6}, {20, 8, 0}, {20, 0, 0}, {30, 4, 0});
+  dim(doc::DimKind::Aligned{}, {41, 6, 0}, {40, 0, 0}, {46, 3, 0});
+  // Two lines from (0, 20): along x to (6, 20), and up to (4, 24); the arc through (6, 24).
+  dim(doc::DimKind::Angular{}, {4, 24, 0}, {0, 20, 0}, {6, 20, 0}, {0, 20, 0}, {6, 24, 0});
+  dim(doc::DimKind::Angular3P{}, {27, 28, 0}, {24, 20, 0}, {20, 24, 0}, {20, 20, 0});
+  dim(doc::DimKind::Radius{}, {40, 20, 0}, {}, {}, {43, 24, 0});
+  dim(doc::DimKind::Diameter{}, {0, 40, 0}, {}, {}, {6, 48, 0});
+  dim(doc::DimKind::Ordinate{true}, {20, 40, 0}, {23.5, 42, 0}, {23.5, 47, 0});
+  dim(doc::DimKind::Ordinate{false}, {20, 40, 0}, {26, 41.25, 0}, {31, 42, 0});
+  // An arc of radius 5 about (40, 40) from 0° to 90°, measured on radius 7.
+  dim(doc::DimKind::ArcLength{}, {40 + 7 * std::cos(M_PI / 4), 40 + 7 * std::sin(M_PI / 4), 0}, {45, 40, 0},
+      {40, 45, 0}, {40, 40, 0});
+  return d;
+}
+
 doc::Drawing sample_mixed_drawing(std::size_t n) {
   doc::Drawing d = sample_new_drawing();
   std::mt19937_64 rng(42);

@@ -31,6 +31,10 @@ doc::DimOverrides sample_every_kind_of_override();
 /// caret form.
 doc::Drawing sample_overrides_and_carets_drawing();
 
+/// One dimension of every kind, as an editor or a structured call makes them: only the
+/// definition points and the kind, with no block, measurement or text position yet.
+doc::Drawing sample_dimensions_drawing();
+
 /// n entities cycling through line, circle, arc, 10-vertex polyline and text.
 doc::Drawing sample_mixed_drawing(std::size_t n);
 

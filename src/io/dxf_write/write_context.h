@@ -35,6 +35,13 @@ struct GeneratedBlock {
   std::int64_t flags = 1;
 };
 
+/// What a dimension's graphics measure and where they put its text, written with the
+/// block made from them, so that the record agrees with its picture.
+struct MadeDimension {
+  double measurement = 0.0;  // radians for the angular kinds
+  geom::Vec2 text_position;
+};
+
 /// One image definition shared by the images that name the same file.
 struct ImageDefPlan {
   std::string handle;
@@ -131,6 +138,8 @@ struct DxfWriteContext {
 
   /// Dimension entity handle -> the name of its graphics block.
   std::unordered_map<std::uint64_t, std::string> dimension_blocks;
+  /// Dimension entity handle -> what its graphics measure, for blocks made for the file.
+  std::unordered_map<std::uint64_t, MadeDimension> made_dimensions;
   /// Table entity handle -> (block name, block record handle).
   std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> table_blocks;
   /// Image entity handle -> (image definition handle, reactor handle).

@@ -18,6 +18,7 @@
 #include "io/payloads/layer_states.h"
 #include "io/payloads/plot_styles_payload.h"
 #include "io/dxf_write/section_writers.h"
+#include "render/explode.h"
 
 namespace quodra::io {
 
@@ -237,10 +238,12 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
     GeneratedBlock g;
     g.name = unique_anonymous(d, taken, 'D', dn);
     g.record_handle = w.new_handle();
-    g.entities = dimension_block_entities(d, *dim);
+    render::DimensionBlock made = render::dimension_block(d, *dim);
+    g.entities = std::move(made.entities);
     g.flags = 1;
     ctx.block_handles.emplace(base::ascii_to_upper(g.name), g.record_handle);
     ctx.dimension_blocks.emplace(e->handle.value, g.name);
+    ctx.made_dimensions.emplace(e->handle.value, MadeDimension{made.measurement, made.text_position});
     ctx.generated_blocks.push_back(std::move(g));
   }
   for (const doc::Entity* e : u.tables) {

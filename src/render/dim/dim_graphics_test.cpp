@@ -251,7 +251,9 @@ TEST(DimAssembly, SharedFinishing) {
   overridden.overrides = doc::DimOverrides{};
   (*overridden.overrides)["decimals"] = base::JsonValue(nlohmann::json(1));
   (*overridden.overrides)["post"] = base::JsonValue(nlohmann::json(7));  // wrong kind: left out
+  (*overridden.overrides)["dimtxt"] = base::JsonValue(nlohmann::json(0.5));  // a variable names its field
   EXPECT_EQ(build(overridden).text, "10.0");
+  EXPECT_NEAR(build(overridden).text_height, 0.5, kEps);
 }
 
 TEST(DimKinds, TextAndMeasurement) {

@@ -152,9 +152,7 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
     arc_point = dim.p16.xy();
     if (std::abs(den) < 1e-12) {
       // Parallel lines have no vertex: only the text shows.
-      g.text = finish_text(format_dim_angle(0, m.style.angular_unit, m.style.angular_decimals,
-                                            (4 * m.style.angular_zero_suppression) & 12, m.style.decimal_separator),
-                           dim);
+      g.text = finish_text(format_dim_angle_plain(0, m.style), dim);
       return;
     }
     c = a1 + d1 * (geom::cross(a2 - a1, d2) / den);
@@ -197,9 +195,7 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   double r = geom::length(arc_point - c);
   if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
   g.measurement = sweep;
-  g.text = finish_text(format_dim_angle(sweep, m.style.angular_unit, m.style.angular_decimals,
-                                        (4 * m.style.angular_zero_suppression) & 12, m.style.decimal_separator),
-                       dim);
+  g.text = finish_text(format_dim_angle_plain(sweep, m.style), dim);
   if (!m.style.suppress_ext1) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, false);
   if (!m.style.suppress_ext2) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, true);
   const double a0 = std::atan2(s.y, s.x);

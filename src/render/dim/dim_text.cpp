@@ -222,6 +222,13 @@ std::string format_dim_measurement_plain(double value, const doc::DimStyle& styl
   return format_dim_number(value * style.linear_factor, primary_number_format(style)).plain;
 }
 
+std::string format_dim_angle_plain(double radians, const doc::DimStyle& style) {
+  // Angular zero suppression keeps its leading (1) and trailing (2) bits where the
+  // decimal form has them (4 and 8).
+  return format_dim_angle(radians, style.angular_unit, style.angular_decimals,
+                          (4 * style.angular_zero_suppression) & 12, style.decimal_separator);
+}
+
 std::string substitute_measurement(std::string_view templ, std::string_view measurement) {
   std::string out;
   std::size_t start = 0;

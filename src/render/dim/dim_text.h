@@ -52,6 +52,9 @@ std::string format_dim_angle(double radians, std::uint8_t unit, std::uint8_t pre
                              std::string_view separator);
 /// The plain primary form of value × linear factor, without prefix, suffix or tolerance.
 std::string format_dim_measurement_plain(double value, const doc::DimStyle& style);
+/// An angle (radians) in the style's angular unit, decimals, angular zero suppression
+/// and decimal separator.
+std::string format_dim_angle_plain(double radians, const doc::DimStyle& style);
 
 /// The measurement in the style's prefix-and-suffix text ("<>" marks its place).
 std::string apply_dim_post(std::string_view post, std::string_view measurement);

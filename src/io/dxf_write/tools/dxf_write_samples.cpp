@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   Sample samples[] = {{"new", quodra::io::sample_new_drawing()},
                       {"every_kind", quodra::io::sample_every_kind_drawing()},
                       {"text_forms", quodra::io::sample_text_forms_drawing()},
-                      {"overrides", quodra::io::sample_overrides_and_carets_drawing()}};
+                      {"overrides", quodra::io::sample_overrides_and_carets_drawing()},
+                      {"dimensions", quodra::io::sample_dimensions_drawing()}};
   for (const Sample& s : samples)
     for (int v = 0; v <= 5; ++v)
       for (bool binary : {false, true}) {
