@@ -86,7 +86,7 @@ void write_overrides(EntityWriteArgs& a, const doc::DimOverrides& o) {
         break;
       }
       case DimFieldCode::Color: {
-        auto c = doc::color_from_json(j);
+        auto c = doc::color_from_value(j);
         if (!c) break;
         begin();
         w.integer(1070, f->code);
