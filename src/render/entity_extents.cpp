@@ -13,6 +13,7 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
+#include "geom/ellipse.h"
 #include "render/draw_entity.h"
 #include "render/explode.h"
 #include "render/text_boxes.h"
@@ -52,6 +53,20 @@ bool layer_counts(const Drawing& d, std::string_view name, ExtentsMemo& memo) {
 bool member_counts(const Drawing& d, const Entity& e, ExtentsMemo& memo) {
   if (const auto* a = e.kind.get_if<AttDef>(); a && (!a->constant || a->invisible)) return false;
   return e.common.visible && layer_counts(d, e.common.layer, memo);
+}
+
+// An elliptical arc: its ends and the points of the axis extremes inside its sweep.
+Extents elliptical_arc_bounds(const geom::EllipseGeom& e) {
+  if (geom::ellipse_sweep(e) >= geom::kTau) return geom::ellipse_bounds(e);
+  const Vec2 u = e.major_axis, v{-u.y * e.ratio, u.x * e.ratio};
+  Extents b;
+  b.add(geom::ellipse_point(e, e.start_param)), b.add(geom::ellipse_point(e, e.end_param));
+  const geom::ArcGeom sweep{{}, 1, e.start_param, e.end_param};
+  // x(t) = u.x cos t + v.x sin t is extreme where tan t = v.x / u.x; y likewise.
+  for (double t : {std::atan2(v.x, u.x), std::atan2(v.y, u.y)})
+    for (double at : {t, t + geom::kPi})
+      if (geom::angle_in_sweep(at, sweep)) b.add(geom::ellipse_point(e, at));
+  return b;
 }
 
 Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo);
@@ -221,7 +236,7 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
       g.box_of(geom::arc_bounds(geom::ArcGeom{r.center.xy(), std::fabs(r.radius), r.start, r.end}));
       if (!std::isfinite(r.radius)) g.around(r.center.xy(), r.radius);
     } else if constexpr (std::is_same_v<T, Ellipse>) {
-      const Extents b = geom::ellipse_bounds(geom::EllipseGeom{r.center.xy(), r.major.xy(), r.ratio});
+      const Extents b = elliptical_arc_bounds(geom::EllipseGeom{r.center.xy(), r.major.xy(), r.ratio, r.start, r.end});
       if (b.is_empty()) g.around(r.center.xy(), std::hypot(r.major.x, r.major.y));
       else g.box_of(b);
     } else if constexpr (std::is_same_v<T, LwPolyline>) {

@@ -43,6 +43,14 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
   turned.center = {5, 5, 0};
   turned.major = {0, 4, 0};
   turned.ratio = 0.5;
+  doc::Ellipse turned_half = turned;  // from the right end through the top to the left
+  turned_half.start = -geom::kPi / 2;
+  turned_half.end = geom::kPi / 2;
+  doc::Ellipse quarter;  // x radius 2, y radius 1, from the top to the left end
+  quarter.major = {2, 0, 0};
+  quarter.ratio = 0.5;
+  quarter.start = geom::kPi / 2;
+  quarter.end = geom::kPi;
   doc::LwPolyline half_circle;  // a bulge of 1: the half circle below the chord
   half_circle.vertices = {{{0, 0}, 1}, {{2, 0}}};
   doc::Hatch bulged;
@@ -62,6 +70,8 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
       {"arc over the top", doc::Arc{{10, 10, 0}, 2, geom::kPi / 4, 3 * geom::kPi / 4},
        {{10 - std::sqrt(2.0), 10 + std::sqrt(2.0)}, {10 + std::sqrt(2.0), 12}}},
       {"turned ellipse", turned, {{3, 1}, {7, 9}}},
+      {"upper half of the turned ellipse", turned_half, {{3, 5}, {7, 9}}},
+      {"elliptical arc through the left extreme", quarter, {{-2, 0}, {0, 1}}},
       {"bulged polyline", half_circle, {{0, -1}, {2, 0}}},
       {"constant width", straight(2), {{0, -1}, {10, 1}}},
       {"infinite constant width", straight(INFINITY), {{0, 0}, {10, 0}}},
