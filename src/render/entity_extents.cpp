@@ -69,6 +69,27 @@ Extents elliptical_arc_bounds(const geom::EllipseGeom& e) {
   return b;
 }
 
+// A spline: the curve lies in the box of its control points; points along it give a
+// tighter box, grown by an eighth of the longest step between them (more than the
+// curve strays from its chords there) and kept within the control box.
+Extents spline_bounds(const geom::Spline& s) {
+  Extents hull;
+  for (Vec2 p : s.control) hull.add(p);
+  if (!geom::spline_is_valid(s) || hull.is_empty()) return hull;
+  const double size = std::max(hull.max.x - hull.min.x, hull.max.y - hull.min.y);
+  const std::vector<Vec2> pts = geom::spline_to_points(s, size * 1e-4);
+  Extents b;
+  double step = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    b.add(pts[i]);
+    if (i > 0) step = std::max(step, geom::length(pts[i] - pts[i - 1]));
+  }
+  if (b.is_empty() || !std::isfinite(step)) return hull;
+  const double pad = step / 8;
+  return {{std::max(b.min.x - pad, hull.min.x), std::max(b.min.y - pad, hull.min.y)},
+          {std::min(b.max.x + pad, hull.max.x), std::min(b.max.y + pad, hull.max.y)}};
+}
+
 Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo);
 
 // Grows a box by points without dropping infinite coordinates (NaN is still ignored by
@@ -153,7 +174,7 @@ struct Grow {
       } else if (const auto* el = std::get_if<HatchEdge::EllipseArc>(&e.v)) {
         box_of(geom::ellipse_bounds(geom::EllipseGeom{el->center, el->major, el->ratio}));
       } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
-        (*this)(sp->control);
+        box_of(spline_bounds(*sp));
       }
     }
   }
@@ -244,8 +265,8 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
     } else if constexpr (std::is_same_v<T, Polyline3d>) {
       g(r.points);
     } else if constexpr (std::is_same_v<T, Spline>) {
-      // A B-spline lies in the hull of its control points.
-      g(r.control), g(r.fit);
+      g.box_of(spline_bounds(r));
+      if (r.control.empty()) g(r.fit);
     } else if constexpr (std::is_same_v<T, Helix>) {
       g.around(r.center.xy(), std::max(std::fabs(r.base_radius), std::fabs(r.top_radius)));
     } else if constexpr (std::is_same_v<T, Text>) {

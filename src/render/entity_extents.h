@@ -1,8 +1,9 @@
 // The box an entity covers in its space, kind by kind, and the box of a whole space:
 // one measure for the spatial index, zoom, plotting windows and the saved header's
-// drawing extents. Curves are bounded exactly where the kernel can (arcs, bulges,
-// ellipses), splines by their control points; texts by their laid-out frames; block
-// references by their block's content, moved, turned and scaled as drawn.
+// drawing extents. Curves are bounded exactly (arcs, bulges, elliptical arcs) or
+// closely (splines, by points along them within their control points); texts by their
+// laid-out frames; block references by their block's content, moved, turned and scaled
+// as drawn.
 #pragma once
 
 #include <optional>

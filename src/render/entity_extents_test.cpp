@@ -82,6 +82,17 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
       {"table hangs from its corner", doc::Table{{0, 0, 0}, {10, 20}, {5, 5}}, {{0, -10}, {30, 0}}},
   };
   for (const auto& c : cases) expect_box(entity_extents(d, entity(c.kind)), c.want, c.what);
+  // A parabola whose middle control point stands at y = 10 reaches y = 5 only.
+  geom::Spline arch;
+  arch.degree = 2;
+  arch.control = {{0, 0}, {5, 10}, {10, 0}};
+  arch.knots = {0, 0, 0, 1, 1, 1};
+  const Extents b = entity_extents(d, entity(arch));
+  EXPECT_EQ(b.min.x, 0);
+  EXPECT_EQ(b.min.y, 0);
+  EXPECT_EQ(b.max.x, 10);
+  EXPECT_GE(b.max.y, 5);
+  EXPECT_LT(b.max.y, 5.1);
   EXPECT_TRUE(entity_extents(d, entity(doc::XLine{})).is_empty());
   EXPECT_TRUE(entity_extents(d, entity(doc::Ray{})).is_empty());
 }

@@ -6,8 +6,9 @@
 # small share of the drawing's size:
 # - texts: we lay them out with the drawing's fonts, the other reader estimates them
 #   from its own font metrics;
-# - splines: we bound them by their control points (the curve lies inside), the other
-#   reader by points along the curve;
+# - splines and wide polyline arcs: we grow the box of points along them a little
+#   (the curve may bulge between the points), the other reader takes the points as
+#   they are, and leaves polyline widths out;
 # - layers: we leave out frozen layers and invisible entities, the other reader
 #   counts everything.
 import os, subprocess, sys, tempfile
