@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/ascii.h"
-#include "base/json_text.h"
+#include "doc/json_text.h"
 #include "doc/text_util.h"
 
 namespace quodra::doc {
@@ -192,27 +192,8 @@ nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb) {
 
 namespace {
 
-// What a read error says of the offending value.
-std::string found(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
-    case T::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case T::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case T::number_float: return fmt::format("floating point `{}`", base::json_real_text(v.get<double>()));
-    case T::string: {
-      std::string s = "string ";
-      base::append_json_string(s, v.get_ref<const std::string&>());
-      return s;
-    }
-    case T::array: return "sequence";
-    case T::object: return "map";
-    default: return "null";
-  }
-}
-
 std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view wanted) {
-  return std::unexpected(fmt::format("invalid type: {}, expected {}", found(v), wanted));
+  return std::unexpected(fmt::format("invalid type: {}, expected {}", json_value_found(v), wanted));
 }
 std::unexpected<std::string> invalid_length(std::size_t n, std::string_view wanted) {
   return std::unexpected(fmt::format("invalid length {}, expected {}", n, wanted));
@@ -227,7 +208,7 @@ std::expected<std::uint8_t, std::string> u8_from_value(const nlohmann::json& v) 
   if (v.is_number_unsigned() || v.is_number_integer()) {
     const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 255
                                              : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
-    if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", found(v)));
+    if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_value_found(v)));
     return static_cast<std::uint8_t>(v.get<std::int64_t>());
   }
   return invalid_type(v, "u8");
