@@ -163,9 +163,11 @@ struct Grow {
       }
     }
   }
+  // A loop by its vertices with their bulges; the edges a file gave only when there are
+  // no vertices (the reader keeps both, the vertices made from the edges).
   void loop(const HatchLoop& l) {
     box_of(geom::polyline_bounds(geom::BulgePolyline{l.vertices, true}));
-    (*this)(l.vertices);
+    if (!l.vertices.empty()) return;
     for (const HatchEdge& e : l.edges) {
       if (const auto* s = std::get_if<HatchEdge::Line>(&e.v)) {
         (*this)(s->a), (*this)(s->b);
