@@ -11,6 +11,7 @@
 
 #include "io/dxf_read/dxf_reader.h"
 #include "io/export/export.h"
+#include "render/entity_extents.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
 

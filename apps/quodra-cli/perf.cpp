@@ -17,6 +17,7 @@
 #include "engine/snap/osnap_cursor.h"
 #include "engine/spatial/spatial_cache.h"
 #include "handlers.h"
+#include "render/entity_extents.h"
 #include "render/render_options.h"
 #include "render/render_view.h"
 #include "synthetic_drawing.h"

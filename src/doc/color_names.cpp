@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/json_text.h"
 
 namespace quodra::doc {
 
@@ -190,51 +191,103 @@ nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb) {
 }
 
 namespace {
-std::optional<std::uint8_t> json_byte(const nlohmann::json& v) {
-  if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 255) return std::uint8_t(v.get<std::uint64_t>());
-  if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255)
-    return std::uint8_t(v.get<std::int64_t>());
-  return std::nullopt;
+
+std::unexpected<std::string> invalid_type(const nlohmann::json& v, std::string_view wanted) {
+  return std::unexpected(fmt::format("invalid type: {}, expected {}", json_value_found(v), wanted));
+}
+std::unexpected<std::string> invalid_length(std::size_t n, std::string_view wanted) {
+  return std::unexpected(fmt::format("invalid length {}, expected {}", n, wanted));
+}
+std::unexpected<std::string> fail(std::string_view message) { return std::unexpected(std::string(message)); }
+
+constexpr std::string_view kColorEnum = "adjacently tagged enum Color";
+constexpr std::string_view kFewer = "fewer elements in array";
+
+// An integer 0 to 255; a real, even a whole one, is of the wrong type.
+std::expected<std::uint8_t, std::string> u8_from_value(const nlohmann::json& v) {
+  if (v.is_number_unsigned() || v.is_number_integer()) {
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 255
+                                             : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
+    if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_value_found(v)));
+    return static_cast<std::uint8_t>(v.get<std::int64_t>());
+  }
+  return invalid_type(v, "u8");
 }
 
-std::string json_type_text(const nlohmann::json& v) {
-  if (v.is_null()) return "null";
-  if (v.is_boolean()) return fmt::format("boolean `{}`", v.get<bool>());
-  if (v.is_number_float()) return fmt::format("floating point `{}`", v.dump());
-  if (v.is_number_integer()) return fmt::format("integer `{}`", v.dump());
-  if (v.is_string()) return fmt::format("string {}", v.dump());
-  if (v.is_array()) return "a sequence";
-  return "a map";
+enum class ColorKind { ByLayer, ByBlock, Index, True };
+
+std::expected<ColorKind, std::string> color_kind_name(const std::string& name) {
+  if (name == "byLayer") return ColorKind::ByLayer;
+  if (name == "byBlock") return ColorKind::ByBlock;
+  if (name == "index") return ColorKind::Index;
+  if (name == "true") return ColorKind::True;
+  return std::unexpected(
+      fmt::format("unknown variant `{}`, expected one of `byLayer`, `byBlock`, `index`, `true`", name));
 }
+
+// The kind of the keyed form: a name, or a map of one name to null.
+std::expected<ColorKind, std::string> keyed_color_kind(const nlohmann::json& v) {
+  if (v.is_string()) return color_kind_name(v.get_ref<const std::string&>());
+  if (!v.is_object()) return invalid_type(v, "string or map");
+  if (v.size() != 1) return fail("invalid value: map, expected map with a single key");
+  auto kind = color_kind_name(v.begin().key());
+  if (kind && !v.begin().value().is_null()) return invalid_type(v.begin().value(), "unit");
+  return kind;
+}
+
+// The value of a kind; none stands for an absent value.
+std::expected<Color, std::string> color_value(ColorKind kind, const nlohmann::json* value) {
+  switch (kind) {
+    case ColorKind::ByLayer:
+    case ColorKind::ByBlock: {
+      const bool layer = kind == ColorKind::ByLayer;
+      if (value && !value->is_null())
+        return invalid_type(*value, layer ? "unit variant Color::ByLayer" : "unit variant Color::ByBlock");
+      return layer ? Color::by_layer() : Color::by_block();
+    }
+    case ColorKind::Index: {
+      if (!value) return fail("missing field `value`");
+      auto n = u8_from_value(*value);
+      if (!n) return std::unexpected(n.error());
+      return Color::index(*n);
+    }
+    case ColorKind::True: {
+      if (!value) return fail("missing field `value`");
+      auto rgb = rgb_from_value(*value);
+      if (!rgb) return std::unexpected(rgb.error());
+      return Color{Color::True{*rgb}};
+    }
+  }
+  return Color::by_layer();
+}
+
 }  // namespace
 
-std::expected<Rgb, std::string> plain_rgb_from_json(const nlohmann::json& v) {
-  if (!v.is_array()) return std::unexpected(fmt::format("invalid type: {}, expected tuple struct Rgb", json_type_text(v)));
-  if (v.size() != 3)
-    return std::unexpected(fmt::format("invalid length {}, expected tuple struct Rgb with 3 elements", v.size()));
-  std::uint8_t out[3];
+std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v) {
+  if (!v.is_array()) return invalid_type(v, "tuple struct Rgb");
+  std::uint8_t c[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    std::optional<std::uint8_t> b = json_byte(v[i]);
-    if (!b) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_type_text(v[i])));
-    out[i] = *b;
+    if (i >= v.size()) return invalid_length(i, "tuple struct Rgb with 3 elements");
+    auto n = u8_from_value(v[i]);
+    if (!n) return std::unexpected(n.error());
+    c[i] = *n;
   }
-  return Rgb{out[0], out[1], out[2]};
+  if (v.size() > 3) return invalid_length(v.size(), kFewer);
+  return Rgb{c[0], c[1], c[2]};
 }
 
-std::expected<std::optional<Rgb>, std::string> rgb_from_json(const nlohmann::json& v) {
+std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohmann::json& v) {
   if (v.is_null()) return std::optional<Rgb>{};
   if (v.is_string()) {
     std::string_view s = base::trim_unicode(v.get_ref<const std::string&>());
     while (!s.empty() && s[0] == '#') s.remove_prefix(1);
-    std::optional<Rgb> rgb = parse_hex_rgb(s);
-    if (!rgb) return std::unexpected(std::string("colour must be \"#rrggbb\""));
+    std::optional<Rgb> rgb = parse_hex_rgb(s);  // white space and one more '#' aside
+    if (!rgb) return fail("colour must be \"#rrggbb\"");
     return rgb;
   }
-  if (v.is_array() && v.size() == 3) {
-    auto rgb = plain_rgb_from_json(v);
-    if (rgb) return std::optional<Rgb>{*rgb};
-  }
-  return std::unexpected(std::string(kUntagged));
+  if (v.is_array() && v.size() == 3)
+    if (auto rgb = rgb_from_value(v)) return std::optional<Rgb>{*rgb};
+  return fail(kUntagged);
 }
 
 nlohmann::json color_to_json(const Color& c) {
@@ -254,40 +307,25 @@ nlohmann::json color_to_json(const Color& c) {
   return o;
 }
 
-std::expected<Color, std::string> color_from_json(const nlohmann::json& v) {
-  const nlohmann::json* kind = nullptr;
-  const nlohmann::json* value = nullptr;
+std::expected<Color, std::string> color_from_value(const nlohmann::json& v) {
   if (v.is_object()) {
+    // Keys other than kind and value are skipped whatever they hold.
     auto k = v.find("kind");
-    if (k == v.end()) return std::unexpected(std::string("missing field `kind`"));
-    kind = &*k;
-    auto val = v.find("value");
-    if (val != v.end()) value = &*val;
-  } else if (v.is_array()) {
-    if (v.empty()) return std::unexpected(std::string("invalid length 0, expected adjacently tagged enum Color"));
-    kind = &v[0];
-    if (v.size() > 1) value = &v[1];
-  } else {
-    return std::unexpected(fmt::format("invalid type: {}, expected adjacently tagged enum Color", json_type_text(v)));
+    if (k == v.end()) return fail("missing field `kind`");
+    auto kind = keyed_color_kind(*k);
+    if (!kind) return std::unexpected(kind.error());
+    auto value = v.find("value");
+    return color_value(*kind, value == v.end() ? nullptr : &*value);
   }
-  if (!kind->is_string()) return std::unexpected(fmt::format("invalid type: {}, expected variant identifier", json_type_text(*kind)));
-  const std::string& k = kind->get_ref<const std::string&>();
-  if (k == "byLayer") return Color::by_layer();
-  if (k == "byBlock") return Color::by_block();
-  if (k != "index" && k != "true")
-    return std::unexpected(fmt::format("unknown variant `{}`, expected one of `byLayer`, `byBlock`, `index`, `true`", k));
-  if (!value) {
-    if (v.is_array()) return std::unexpected(std::string("invalid length 1, expected adjacently tagged enum Color"));
-    return std::unexpected(std::string("missing field `value`"));
-  }
-  if (k == "index") {
-    std::optional<std::uint8_t> b = json_byte(*value);
-    if (!b) return std::unexpected(fmt::format("invalid value: {}, expected u8", json_type_text(*value)));
-    return Color::index(*b);
-  }
-  auto rgb = plain_rgb_from_json(*value);
-  if (!rgb) return std::unexpected(rgb.error());
-  return Color{Color::True{*rgb}};
+  if (!v.is_array()) return invalid_type(v, kColorEnum);
+  if (v.empty()) return invalid_length(0, kColorEnum);
+  if (!v[0].is_string()) return invalid_type(v[0], "variant identifier");
+  auto kind = color_kind_name(v[0].get_ref<const std::string&>());
+  if (!kind) return std::unexpected(kind.error());
+  if (v.size() < 2) return invalid_length(1, kColorEnum);
+  auto c = color_value(*kind, &v[1]);
+  if (c && v.size() > 2) return invalid_length(v.size(), kFewer);
+  return c;
 }
 
 std::string lineweight_display_name(const Lineweight& lw) {

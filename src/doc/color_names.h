@@ -37,14 +37,19 @@ std::uint16_t color_to_aci(const Color& c);
 
 /// "#rrggbb" (lower case) or null.
 nlohmann::json rgb_to_json(const std::optional<Rgb>& rgb);
-/// Null, "#rrggbb" (any number of leading '#') or [r, g, b].
-std::expected<std::optional<Rgb>, std::string> rgb_from_json(const nlohmann::json& v);
-/// A plain RGB: an array of exactly three bytes.
-std::expected<Rgb, std::string> plain_rgb_from_json(const nlohmann::json& v);
 /// {"kind": "byLayer" | "byBlock" | "index" | "true", "value": ...}.
 nlohmann::json color_to_json(const Color& c);
-/// The object form, or [kind, value].
-std::expected<Color, std::string> color_from_json(const nlohmann::json& v);
+
+// The readers of colours from JSON values, whose messages name the offending value
+// ("invalid type: floating point `7.0`, expected u8", "missing field `kind`", …).
+/// The keyed form {"kind", "value"} (the kind also as a map of one name to null; other
+/// keys skipped), or the positional form [kind, value].
+std::expected<Color, std::string> color_from_value(const nlohmann::json& v);
+/// An array of exactly three bytes: red, green, blue.
+std::expected<Rgb, std::string> rgb_from_value(const nlohmann::json& v);
+/// A plot style's colour: null (none), "#rrggbb" text (leading '#' and white space
+/// aside) or [r, g, b].
+std::expected<std::optional<Rgb>, std::string> plot_color_from_value(const nlohmann::json& v);
 
 /// "ByLayer", "ByBlock", "Default" or the width in mm with two decimals and " mm".
 std::string lineweight_display_name(const Lineweight& lw);

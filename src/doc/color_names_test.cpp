@@ -63,25 +63,78 @@ TEST(ColorNames, Palette) {
   EXPECT_EQ(color_to_rgb(Color::index(0), Color::index(1), Color::index(1)), (Rgb{0, 0, 0}));
 }
 
-TEST(ColorNames, RgbJson) {
+TEST(ColorNames, PlotColorFromJson) {
   EXPECT_EQ(rgb_to_json(Rgb{255, 128, 0}), json("#ff8000"));
   EXPECT_TRUE(rgb_to_json(std::nullopt).is_null());
-  EXPECT_EQ(*rgb_from_json(json("##ff8000")), (Rgb{255, 128, 0}));
-  EXPECT_EQ(*rgb_from_json(json::array({255, 0, 0})), (Rgb{255, 0, 0}));
-  EXPECT_EQ(*rgb_from_json(json(nullptr)), std::nullopt);
-  EXPECT_EQ(rgb_from_json(json("#ff80")).error(), "colour must be \"#rrggbb\"");
+  for (const char* text : {"#FF8000", "ff8000", "##ff8000", "  #ff8000 ", "# ff8000"})
+    EXPECT_EQ(*plot_color_from_value(json(text)), (Rgb{255, 128, 0})) << text;
+  EXPECT_EQ(*plot_color_from_value(json::array({255, 0, 0})), (Rgb{255, 0, 0}));
+  EXPECT_EQ(*plot_color_from_value(json(nullptr)), std::nullopt);
+  for (const char* text : {"#ff80", "#f80", "#ff80001"})
+    EXPECT_EQ(plot_color_from_value(json(text)).error(), "colour must be \"#rrggbb\"") << text;
   for (const json& bad : {json(5), json(true), json::array({255, 0}), json::array({256, 0, 0}), json::object()})
-    EXPECT_EQ(rgb_from_json(bad).error(), "data did not match any variant of untagged enum Any") << bad.dump();
-  EXPECT_NE(plain_rgb_from_json(json::array({1, 2})).error().find("tuple struct Rgb with 3 elements"), std::string::npos);
+    EXPECT_EQ(plot_color_from_value(bad).error(), "data did not match any variant of untagged enum Any") << bad.dump();
 }
 
 TEST(ColorNames, ColorJsonRoundTrips) {
   for (const Color& c : {Color::by_layer(), Color::by_block(), Color::index(0), Color::index(42), Color::rgb(9, 8, 7)})
-    EXPECT_EQ(*color_from_json(color_to_json(c)), c) << color_to_json(c).dump();
+    EXPECT_EQ(*color_from_value(color_to_json(c)), c) << color_to_json(c).dump();
   EXPECT_EQ(color_to_json(Color::rgb(1, 2, 3)).dump(), R"({"kind":"true","value":[1,2,3]})");
-  EXPECT_EQ(*color_from_json(json::parse(R"(["index", 5])")), Color::index(5));
-  EXPECT_FALSE(color_from_json(json::parse(R"(["index"])")).has_value());
-  EXPECT_FALSE(color_from_json(json::parse(R"({"kind":"index","value":300})")).has_value());
+}
+
+TEST(ColorNames, ColorFromJsonObjectsAndSequences) {
+  struct Case {
+    const char* text;
+    std::optional<Color> color;
+    const char* message;
+  } cases[] = {
+      {R"({"value":5,"kind":"index"})", Color::index(5), ""},
+      {R"({"kind":"byLayer"})", Color::by_layer(), ""},
+      {R"({"kind":"byLayer","value":null,"name":"x"})", Color::by_layer(), ""},
+      {R"({"kind":{"byBlock":null}})", Color::by_block(), ""},
+      {R"({"kind":{"byBlock":0}})", {}, "invalid type: integer `0`, expected unit"},
+      {R"({"kind":{}})", {}, "invalid value: map, expected map with a single key"},
+      {R"({"kind":5})", {}, "invalid type: integer `5`, expected string or map"},
+      {R"({"kind":"byLayer","value":3})", {}, "invalid type: integer `3`, expected unit variant Color::ByLayer"},
+      {R"({"kind":"byBlock","value":[]})", {}, "invalid type: sequence, expected unit variant Color::ByBlock"},
+      {R"({"kind":"index"})", {}, "missing field `value`"},
+      {R"({"value":1})", {}, "missing field `kind`"},
+      {R"({})", {}, "missing field `kind`"},
+      {R"({"kind":"index","value":256})", {}, "invalid value: integer `256`, expected u8"},
+      {R"({"kind":"index","value":-1})", {}, "invalid value: integer `-1`, expected u8"},
+      {R"({"kind":"index","value":7.0})", {}, "invalid type: floating point `7.0`, expected u8"},
+      {R"({"kind":"index","value":null})", {}, "invalid type: null, expected u8"},
+      {R"({"kind":"index","value":0})", Color::index(0), ""},
+      {R"({"kind":"Index","value":1})", {},
+       "unknown variant `Index`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
+      {R"({"kind":"true","value":[255,128,0]})", Color::rgb(255, 128, 0), ""},
+      {R"({"kind":"true","value":"#ff8000"})", {}, "invalid type: string \"#ff8000\", expected tuple struct Rgb"},
+      {R"({"kind":"true","value":[1,2]})", {}, "invalid length 2, expected tuple struct Rgb with 3 elements"},
+      {R"({"kind":"true","value":[1,2,3,4]})", {}, "invalid length 4, expected fewer elements in array"},
+      {R"({"kind":"true","value":[1,2,"3"]})", {}, "invalid type: string \"3\", expected u8"},
+      {R"(["index",7])", Color::index(7), ""},
+      {R"(["true",[255,0,0]])", Color::rgb(255, 0, 0), ""},
+      {R"(["byLayer",null])", Color::by_layer(), ""},
+      {R"(["byLayer"])", {}, "invalid length 1, expected adjacently tagged enum Color"},
+      {R"([])", {}, "invalid length 0, expected adjacently tagged enum Color"},
+      {R"([{"byLayer":null},null])", {}, "invalid type: map, expected variant identifier"},
+      {R"([true,null])", {}, "invalid type: boolean `true`, expected variant identifier"},
+      {R"(["ByLayer",null])", {}, "unknown variant `ByLayer`, expected one of `byLayer`, `byBlock`, `index`, `true`"},
+      {R"(["index",1,2])", {}, "invalid length 3, expected fewer elements in array"},
+      {R"(["index",300,2])", {}, "invalid value: integer `300`, expected u8"},
+      {R"(7)", {}, "invalid type: integer `7`, expected adjacently tagged enum Color"},
+      {R"("byLayer")", {}, "invalid type: string \"byLayer\", expected adjacently tagged enum Color"},
+  };
+  for (const auto& c : cases) {
+    auto r = color_from_value(json::parse(c.text));
+    if (c.color) {
+      ASSERT_TRUE(r.has_value()) << c.text << ": " << r.error();
+      EXPECT_EQ(*r, *c.color) << c.text;
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.text;
+      EXPECT_EQ(r.error(), c.message) << c.text;
+    }
+  }
 }
 
 TEST(ColorNames, LineweightAndTransparencyTexts) {

@@ -116,7 +116,7 @@ std::expected<void, std::string> from_json(const json& v, bool& out) {
   return {};
 }
 std::expected<void, std::string> from_json(const json& v, Color& out) {
-  auto c = color_from_json(v);
+  auto c = color_from_value(v);
   if (!c) return std::unexpected(c.error());
   out = *c;
   return {};

@@ -18,4 +18,8 @@ inline constexpr std::size_t kJsonMaxDepth = 128;
 /// byte order mark.
 std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
 
+/// What a read error says of an offending value: "null", "boolean `true`", "integer
+/// `5`", "floating point `7.0`", "string \"a\"" (escaped), "sequence" or "map".
+std::string json_value_found(const nlohmann::json& v);
+
 }  // namespace quodra::doc

@@ -175,7 +175,7 @@ std::expected<PlotStyle, Err> style_from_json(const json& v) {
       case 0: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); s.name = *x; break; }
       case 1: { auto x = read_string(m, f); if (!x) return std::unexpected(x.error()); s.description = *x; break; }
       case 2: {
-        auto x = rgb_from_json(m);
+        auto x = plot_color_from_value(m);
         if (!x) return std::unexpected(fmt::format("{}: {}", f, x.error()));
         s.color = *x;
         break;

@@ -20,10 +20,10 @@
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
 #include "render/style_font.h"
+#include "render/tessellate.h"
 #include "render/text_boxes.h"
 #include "render/tolerance_frame.h"
 #include "render/wide_polyline.h"
-#include "render/tessellate.h"
 #include "text/font_catalog.h"
 #include "text/mtext_outlines.h"
 #include "text/stroke_font.h"
@@ -37,6 +37,26 @@ double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
   double det = std::sqrt(std::abs(ds.transform.det()));
   double tol = ctx.options->curve_tolerance / (det > 0 && std::isfinite(det) ? det : 1.0);
   return std::isfinite(tol) && tol > 1e-12 ? tol : 1e-12;
+}
+
+std::vector<Vec2> mline_element_points(const doc::MLine& ml, const doc::MLineElement& el) {
+  const std::size_t n = ml.vertices.size();
+  std::vector<Vec2> pts;
+  pts.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Vec2 p = ml.vertices[i].p.xy();
+    Vec2 prev = ml.vertices[i == 0 ? (ml.closed ? n - 1 : 0) : i - 1].p.xy();
+    Vec2 next = ml.vertices[i + 1 == n ? (ml.closed ? 0 : n - 1) : i + 1].p.xy();
+    Vec2 d1 = geom::unit_or_zero(p - prev), d2 = geom::unit_or_zero(next - p);
+    if (d1 == Vec2{}) d1 = d2;
+    if (d2 == Vec2{}) d2 = d1;
+    Vec2 n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
+    Vec2 miter = geom::unit_or_zero(n1 + n2);
+    double cosh = geom::dot(miter, n1);
+    double off = el.offset * ml.scale;
+    pts.push_back(p + miter * (std::abs(cosh) > 0.1 ? off / cosh : off));
+  }
+  return pts;
 }
 
 namespace {
@@ -410,24 +430,9 @@ class Drawer {
     for (std::size_t i : g.after_text) line(i);
   }
   void draw(const doc::MLine& ml) {
-    const auto& els = ml.def.elements;
-    const std::size_t n = ml.vertices.size();
-    if (n < 2) return;
-    for (const auto& el : els) {
-      std::vector<Vec2> pts;
-      for (std::size_t i = 0; i < n; ++i) {
-        Vec2 p = ml.vertices[i].p.xy();
-        Vec2 prev = ml.vertices[i == 0 ? (ml.closed ? n - 1 : 0) : i - 1].p.xy();
-        Vec2 next = ml.vertices[i + 1 == n ? (ml.closed ? 0 : n - 1) : i + 1].p.xy();
-        Vec2 d1 = geom::unit_or_zero(p - prev), d2 = geom::unit_or_zero(next - p);
-        if (d1 == Vec2{}) d1 = d2;
-        if (d2 == Vec2{}) d2 = d1;
-        Vec2 n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
-        Vec2 miter = geom::unit_or_zero(n1 + n2);
-        double cosh = geom::dot(miter, n1);
-        double off = el.offset * ml.scale;
-        pts.push_back(p + miter * (std::abs(cosh) > 0.1 ? off / cosh : off));
-      }
+    if (ml.vertices.size() < 2) return;
+    for (const auto& el : ml.def.elements) {
+      std::vector<Vec2> pts = mline_element_points(ml, el);
       if (ml.closed) pts.push_back(pts.front());
       PackedColor c = el.color.is_by_layer() ? st_.color : el.color.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(el.color);
       emit_styled_polyline(ctx_, ds_, c, width(), pts);

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "render/entity_extents.h"
 #include "render/paper_sizes.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"

@@ -6,37 +6,11 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "render/entity_extents.h"
 
 namespace quodra::render {
 
 namespace {
-
-void add3(geom::Extents& b, const doc::Vec3& p) { b.add(p.xy()); }
-
-void entity_box(geom::Extents& b, const doc::Entity& e) {
-  e.kind.visit([&](const auto& r) {
-    using T = std::decay_t<decltype(r)>;
-    if constexpr (std::is_same_v<T, doc::Line>) { add3(b, r.a); add3(b, r.b); }
-    else if constexpr (std::is_same_v<T, doc::Circle> || std::is_same_v<T, doc::Arc>) {
-      b.add({r.center.x - r.radius, r.center.y - r.radius});
-      b.add({r.center.x + r.radius, r.center.y + r.radius});
-    } else if constexpr (std::is_same_v<T, doc::Point>) add3(b, r.p);
-    else if constexpr (std::is_same_v<T, doc::LwPolyline>) { for (const auto& v : r.vertices) b.add(v.p); }
-    else if constexpr (std::is_same_v<T, doc::Text> || std::is_same_v<T, doc::MText>) add3(b, r.insert);
-    else if constexpr (std::is_same_v<T, doc::Insert>) add3(b, r.insert);
-    else if constexpr (std::is_same_v<T, doc::Spline>) { for (auto p : r.control) b.add(p); }
-    else if constexpr (std::is_same_v<T, doc::Ellipse>) {
-      double m = std::hypot(r.major.x, r.major.y);
-      b.add({r.center.x - m, r.center.y - m});
-      b.add({r.center.x + m, r.center.y + m});
-    } else if constexpr (std::is_same_v<T, doc::Solid> || std::is_same_v<T, doc::Trace>) {
-      for (const auto& c : r.corners) add3(b, c);
-    } else if constexpr (std::is_same_v<T, doc::Hatch>) {
-      for (const auto& l : r.loops)
-        for (const auto& v : l.vertices) b.add(v.p);
-    }
-  });
-}
 
 std::optional<double> lenient_real(const doc::HeaderMap& h, std::string_view name) {
   const doc::HeaderValue* v = doc::header_var(h, name);
@@ -47,13 +21,6 @@ std::optional<double> lenient_real(const doc::HeaderMap& h, std::string_view nam
 }
 
 }  // namespace
-
-geom::Extents space_extents(const doc::Drawing& drawing, std::optional<std::string_view> layout) {
-  geom::Extents box;
-  const doc::EntityStore* store = doc::space_entities(drawing, layout);
-  if (store) store->for_each([&](const doc::Entity& e) { entity_box(box, e); });
-  return box;
-}
 
 RenderOptions make_render_options(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                   const RenderOptions& request) {

@@ -42,8 +42,4 @@ struct RenderOptions {
 RenderOptions make_render_options(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                                   const RenderOptions& request);
 
-/// The box of the space's entities as drawn (a rough box for curves: their control
-/// geometry); empty for an empty space.
-geom::Extents space_extents(const doc::Drawing& drawing, std::optional<std::string_view> layout);
-
 }  // namespace quodra::render

@@ -21,7 +21,7 @@
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -116,7 +116,7 @@ const doc::Entity* find_entity(const doc::Drawing& d, doc::Handle h) {
 std::optional<geom::Extents> entity_box(const doc::Drawing& d, doc::Handle h) {
   const doc::Entity* e = find_entity(d, h);
   if (!e) return std::nullopt;
-  geom::Extents b = entity_extents(d, *e);
+  geom::Extents b = render::entity_extents(d, *e);
   if (!box_usable(b)) return std::nullopt;
   return b;
 }

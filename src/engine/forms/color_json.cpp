@@ -37,77 +37,7 @@ std::expected<std::uint64_t, std::string> read_uint(const json& v, std::uint64_t
   return std::unexpected(invalid_type(v, expect));
 }
 
-std::expected<std::uint8_t, std::string> read_u8(const json& v) {
-  auto n = read_uint(v, 255, "u8");
-  if (!n) return std::unexpected(n.error());
-  return static_cast<std::uint8_t>(*n);
-}
-
-std::expected<doc::Color, std::string> color_value(std::string_view kind, const json* value) {
-  if (kind == "byLayer" || kind == "byBlock") {
-    bool layer = kind == "byLayer";
-    if (value && !value->is_null())
-      return std::unexpected(invalid_type(*value, layer ? "unit variant Color::ByLayer" : "unit variant Color::ByBlock"));
-    return layer ? doc::Color::by_layer() : doc::Color::by_block();
-  }
-  if (!value) return std::unexpected(missing_field("value"));
-  if (kind == "index") {
-    auto n = read_u8(*value);
-    if (!n) return std::unexpected(n.error());
-    return doc::Color::index(*n);
-  }
-  if (!value->is_array()) return std::unexpected(invalid_type(*value, "tuple struct Rgb"));
-  auto rgb = read_rgb(*value);
-  if (!rgb) return std::unexpected(rgb.error());
-  return doc::Color{doc::Color::True{*rgb}};
-}
-
-std::expected<std::string_view, std::string> color_kind(const json& k) {
-  if (!k.is_string()) return std::unexpected(invalid_type(k, "variant identifier"));
-  const auto& s = k.get_ref<const std::string&>();
-  if (s == "byLayer" || s == "byBlock" || s == "index" || s == "true") return std::string_view(s);
-  return std::unexpected(unknown_variant(s, {"byLayer", "byBlock", "index", "true"}));
-}
-
 }  // namespace
-
-std::expected<doc::Rgb, std::string> read_rgb(const json& a) {
-  if (!a.is_array()) return std::unexpected(invalid_type(a, "tuple struct Rgb"));
-  std::uint8_t c[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (i >= a.size()) return std::unexpected(invalid_length(i, "tuple struct Rgb with 3 elements"));
-    auto n = read_u8(a[i]);
-    if (!n) return std::unexpected(n.error());
-    c[i] = *n;
-  }
-  if (a.size() > 3) return std::unexpected(invalid_length(a.size(), "fewer elements in array"));
-  return doc::Rgb{c[0], c[1], c[2]};
-}
-
-std::expected<doc::Color, std::string> read_color_sequence(const json& a) {
-  constexpr std::string_view expect = "adjacently tagged enum Color";
-  if (!a.is_array()) return std::unexpected(invalid_type(a, expect));
-  if (a.empty()) return std::unexpected(invalid_length(0, expect));
-  auto kind = color_kind(a[0]);
-  if (!kind) return std::unexpected(kind.error());
-  if (a.size() < 2) return std::unexpected(invalid_length(1, expect));
-  auto c = color_value(*kind, &a[1]);
-  if (!c) return c;
-  if (a.size() > 2) return std::unexpected(invalid_length(a.size(), "fewer elements in array"));
-  return c;
-}
-
-std::expected<doc::Color, std::string> read_color(const json& v) {
-  if (v.is_array()) return read_color_sequence(v);
-  if (!v.is_object()) return std::unexpected(invalid_type(v, "adjacently tagged enum Color"));
-  // Keys other than kind and value are skipped whatever they hold.
-  auto k = v.find("kind");
-  if (k == v.end()) return std::unexpected(missing_field("kind"));
-  auto kind = color_kind(*k);
-  if (!kind) return std::unexpected(kind.error());
-  auto val = v.find("value");
-  return color_value(*kind, val == v.end() ? nullptr : &*val);
-}
 
 std::expected<doc::Lineweight, std::string> read_lineweight(const json& v) {
   auto unit = [](std::string_view s) -> std::expected<doc::Lineweight, std::string> {
@@ -177,14 +107,6 @@ void color_write_json(const doc::Color& c, std::string& sink) {
   forms::TextEmitter e(sink);
   forms::color(e, c);
 }
-std::expected<doc::Color, std::string> color_from_json_value(const base::JsonValue& v) {
-  return forms::read_color(v.get());
-}
-std::expected<doc::Color, std::string> color_from_json_text(std::string_view text) {
-  auto parsed = base::parse_json(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  return forms::read_color(json(*parsed));
-}
 
 base::JsonValue lineweight_json_value(const doc::Lineweight& lw) {
   return as_value([&](auto& e) { forms::lineweight(e, lw); });
@@ -226,12 +148,6 @@ void common_write_json(const doc::Common& c, std::string& sink) {
 
 std::expected<doc::Vec2, std::string> point_pair_from_json(const base::JsonValue& array) {
   return forms::read_point_pair(array.get());
-}
-std::expected<doc::Rgb, std::string> rgb_from_json_array(const base::JsonValue& array) {
-  return forms::read_rgb(array.get());
-}
-std::expected<doc::Color, std::string> color_from_json_sequence(const base::JsonValue& array) {
-  return forms::read_color_sequence(array.get());
 }
 
 base::JsonValue point2_to_json(const doc::Vec2& p) {

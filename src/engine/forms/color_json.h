@@ -1,5 +1,5 @@
 // Colour, lineweight, transparency, extended-data and common-property JSON forms, and
-// the readers of colours, lineweights, RGB triples and point pairs from JSON arrays.
+// the readers of lineweights and point pairs.
 #pragma once
 
 #include <expected>
@@ -16,11 +16,6 @@ namespace quodra::engine {
 /// {"kind":"byLayer"}, {"kind":"index","value":1}, {"kind":"true","value":[255,128,0]}.
 base::JsonValue color_to_json(const doc::Color& c);
 void color_write_json(const doc::Color& c, std::string& sink);
-/// An object {kind, value} or an array [kind, value]; any other JSON kind fails with
-/// "invalid type: …, expected adjacently tagged enum Color".
-std::expected<doc::Color, std::string> color_from_json_value(const base::JsonValue& v);
-/// The same from JSON text (parsed once, nesting limited).
-std::expected<doc::Color, std::string> color_from_json_text(std::string_view text);
 
 /// "byLayer", "byBlock", "default" or {"mm100": n}.
 base::JsonValue lineweight_json_value(const doc::Lineweight& lw);
@@ -45,10 +40,6 @@ std::expected<doc::Common, std::string> common_from_json_value(const base::JsonV
 
 /// [x, y] from an array of two numbers.
 std::expected<doc::Vec2, std::string> point_pair_from_json(const base::JsonValue& array);
-/// [r, g, b] from an array of three integers 0..255.
-std::expected<doc::Rgb, std::string> rgb_from_json_array(const base::JsonValue& array);
-/// [kind, value].
-std::expected<doc::Color, std::string> color_from_json_sequence(const base::JsonValue& array);
 
 /// The point pair [x, y]; non-finite coordinates are null.
 base::JsonValue point2_to_json(const doc::Vec2& p);

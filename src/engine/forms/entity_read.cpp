@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
+#include "doc/color_names.h"
 #include "engine/forms/color_json.h"
 #include "engine/forms/color_read.h"
 #include "engine/forms/entity_json.h"
@@ -95,7 +96,7 @@ doc::Vec2 p2(const json& v) {
 doc::Vec2 pair(const json& v) { return ok(forms::read_point_pair(v)); }
 std::optional<doc::Vec3> opt_p3(const json& v) { return v.is_null() ? std::nullopt : std::optional(p3(v)); }
 std::optional<doc::Vec2> opt_p2(const json& v) { return v.is_null() ? std::nullopt : std::optional(p2(v)); }
-doc::Color color(const json& v) { return ok(forms::read_color(v)); }
+doc::Color color(const json& v) { return ok(doc::color_from_value(v)); }
 std::optional<doc::Color> opt_color(const json& v) { return v.is_null() ? std::nullopt : std::optional(color(v)); }
 
 template <class F>

@@ -5,27 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/json_text.h"
+#include "doc/json_text.h"
 
 namespace quodra::engine::forms {
 
 std::string describe_json(const nlohmann::json& v) {
-  using T = nlohmann::json::value_t;
-  switch (v.type()) {
-    case T::null: return "unit value";
-    case T::boolean: return fmt::format("boolean `{}`", v.get<bool>() ? "true" : "false");
-    case T::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case T::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case T::number_float: return fmt::format("floating point `{}`", base::json_real_text(v.get<double>()));
-    case T::string: {
-      std::string s = "string ";
-      base::append_json_string(s, v.get_ref<const std::string&>());
-      return s;
-    }
-    case T::array: return "sequence";
-    case T::object: return "map";
-    default: return "unit value";
-  }
+  return v.is_null() ? std::string("unit value") : doc::json_value_found(v);
 }
 
 std::string invalid_type(const nlohmann::json& v, std::string_view expected) {

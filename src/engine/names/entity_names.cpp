@@ -4,9 +4,15 @@
 #include <array>
 
 #include "base/ascii.h"
-#include "engine/properties/selection_rows.h"
 
 namespace quodra::engine {
+
+const std::array<std::string_view, doc::kKindCount> ENTITY_TYPE_NAMES = {
+    "Line",    "Point",  "Circle",        "Arc",       "Ellipse", "Polyline",  "3D Polyline", "Spline",
+    "Helix",   "Ray",    "Xline",         "Text",      "MText",   "Attribute Definition", "Block Reference",
+    "Dimension", "MLine", "Leader",       "Multileader", "Hatch", "2D Solid",  "Trace",       "3D Face",
+    "Region",  "Viewport", "Raster Image", "Wipeout",  "Table",   "Tolerance", "Proxy",
+};
 
 namespace {
 
@@ -20,8 +26,9 @@ constexpr std::array<std::string_view, doc::kKindCount> kDxfNames = {
 
 }  // namespace
 
-// The display names are the properties palette's type names, so the two never differ.
-std::string_view entity_display_name(const doc::EntityKind& kind) { return entity_type_name(kind.tag()); }
+std::string_view entity_display_name(const doc::EntityKind& kind) {
+  return ENTITY_TYPE_NAMES[static_cast<std::size_t>(kind.tag())];
+}
 
 std::string_view entity_dxf_name(const doc::EntityKind& kind) {
   if (const doc::Unknown* u = kind.get_if<doc::Unknown>()) return u->dxf_type;

@@ -2,6 +2,7 @@
 // the filter of entity queries by selection, type, layer and window.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +14,13 @@
 
 namespace quodra::engine {
 
-/// "Line", "Polyline" for LwPolyline, "Block Reference" for Insert, "Proxy" for Unknown.
+/// The display name of each kind, in kind order ("Line", "Polyline", "Block
+/// Reference", … "Proxy"): shown to users in messages, censuses and the properties
+/// palette, and accepted as a type filter.
+extern const std::array<std::string_view, doc::kKindCount> ENTITY_TYPE_NAMES;
+
+/// The kind's name from ENTITY_TYPE_NAMES: "Line", "Polyline" for LwPolyline, "Block
+/// Reference" for Insert, "Proxy" for Unknown.
 std::string_view entity_display_name(const doc::EntityKind& kind);
 /// "LINE", "LWPOLYLINE", "INSERT", "ACAD_TABLE"; an Unknown entity's own stored type.
 std::string_view entity_dxf_name(const doc::EntityKind& kind);

@@ -10,9 +10,9 @@
 #include "doc/drawing_lookup.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/spatial/shown.h"
 #include "geom/curve_geometry.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 

@@ -10,11 +10,11 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/spatial/shown.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine::pick {
 
@@ -289,7 +289,7 @@ geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
     for (Vec2 c : *corners) b.add(c);
     return b;
   }
-  return entity_extents(d, e);
+  return render::entity_extents(d, e);
 }
 
 std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {

@@ -12,6 +12,7 @@
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "geom/curve_geometry.h"
+#include "render/text_boxes.h"
 
 namespace quodra::engine {
 namespace {
@@ -76,9 +77,10 @@ TEST(HitGeometry, ChainsOfInfiniteLinesAndBulges) {
 
 TEST(HitGeometry, InsideTextsMarkersAndSolidFills) {
   doc::Drawing d = doc::new_drawing();
-  const Entity t = make(1, text(0, 0, "ABCDE", 2));  // box 0..6 × 0..2
-  EXPECT_EQ(entity_pick_distance(d, t, 3, 1, 0.1), 0);
-  EXPECT_NEAR(entity_pick_distance(d, t, 6.2, 1, 0.1), 0.2, 1e-9);
+  const Entity t = make(1, text(0, 0, "ABCDE", 2));  // inside its laid-out box, or beside it
+  const double right = (*render::text_corners(d, *t.kind.get_if<doc::Text>()))[1].x;
+  EXPECT_EQ(entity_pick_distance(d, t, right / 2, 1, 0.1), 0);
+  EXPECT_NEAR(entity_pick_distance(d, t, right + 0.2, 1, 0.1), 0.2, 1e-9);
   doc::set_header_var(d.header, "PDSIZE", doc::HeaderValue{2.0});
   const Entity pt = make(2, doc::Point{{0, 0, 0}});
   EXPECT_EQ(entity_pick_distance(d, pt, 0.9, -0.9, 0.1), 0);

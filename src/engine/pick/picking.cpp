@@ -8,10 +8,10 @@
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/spatial/shown.h"
 #include "engine/views/document_views.h"
 #include "geom/curve_geometry.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -47,7 +47,7 @@ bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double apertu
   const doc::Entity& e = *c.entity;
   if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
   const bool insert = e.kind.is<doc::Insert>();
-  geom::Extents box = c.raw ? to_extents(insert ? *c.envelope : *c.raw) : entity_extents(d, e);
+  geom::Extents box = c.raw ? to_extents(insert ? *c.envelope : *c.raw) : render::entity_extents(d, e);
   if (e.kind.is<doc::Point>() && !box.is_empty()) box = grown(box, point_marker_half_size(d));
   if (!box.is_empty()) box = grown(box, aperture);
   return meets(box, pick_box);

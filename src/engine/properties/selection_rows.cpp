@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "engine/names/entity_names.h"
 #include "engine/properties/dimension_rows.h"
 #include "engine/properties/row_builder.h"
 #include "engine/properties/text_rows.h"
@@ -12,15 +13,6 @@
 namespace quodra::engine {
 
 using nlohmann::json;
-
-const std::array<std::string_view, doc::kKindCount> ENTITY_TYPE_NAMES = {
-    "Line",    "Point",  "Circle",        "Arc",       "Ellipse", "Polyline",  "3D Polyline", "Spline",
-    "Helix",   "Ray",    "Xline",         "Text",      "MText",   "Attribute Definition", "Block Reference",
-    "Dimension", "MLine", "Leader",       "Multileader", "Hatch", "2D Solid",  "Trace",       "3D Face",
-    "Region",  "Viewport", "Raster Image", "Wipeout",  "Table",   "Tolerance", "Proxy",
-};
-
-std::string_view entity_type_name(doc::KindTag tag) { return ENTITY_TYPE_NAMES.at(static_cast<std::size_t>(tag)); }
 
 namespace {
 
@@ -74,7 +66,7 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
     if (const doc::Entity* e = find_entity(drawing, doc::Handle{h})) resolved.push_back(e);
   }
   for (const doc::Entity* e : resolved) {
-    std::string_view name = entity_type_name(e->kind.tag());
+    std::string_view name = entity_display_name(e->kind);
     auto it = std::find_if(out.types.begin(), out.types.end(), [&](const TypeCount& t) { return t.type == name; });
     if (it == out.types.end())
       out.types.push_back({name, 1});
@@ -91,7 +83,7 @@ PropertyRows property_rows(const doc::Drawing& drawing, std::span<const std::uin
   }
   std::vector<const doc::Entity*> described;
   for (const doc::Entity* e : resolved)
-    if (!out.filter || entity_type_name(e->kind.tag()) == *out.filter) described.push_back(e);
+    if (!out.filter || entity_display_name(e->kind) == *out.filter) described.push_back(e);
   out.count = described.size();
   if (described.empty()) return out;
 

@@ -2,7 +2,6 @@
 // kind and the groups of one kind when every described object is of it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,12 +10,6 @@
 #include "engine/properties/property_row.h"
 
 namespace quodra::engine {
-
-/// The display name of each kind, in kind order ("Line", "Polyline", "Block
-/// Reference", … "Proxy"), as shown to users and accepted as a type filter.
-extern const std::array<std::string_view, doc::kKindCount> ENTITY_TYPE_NAMES;
-
-std::string_view entity_type_name(doc::KindTag tag);
 
 /// Describes the entities with the given handles (model space first, then each
 /// layout's paper space; repeated and unknown handles left out). A filter names a type

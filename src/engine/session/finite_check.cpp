@@ -6,7 +6,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/forms/entity_json.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -15,7 +15,7 @@ namespace {
 using namespace quodra::doc;
 
 bool extents_finite(const Drawing& drawing, const Entity& e) {
-  geom::Extents box = entity_extents(drawing, e);
+  geom::Extents box = render::entity_extents(drawing, e);
   if (box.is_empty()) return true;  // nothing to measure
   return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
          std::isfinite(box.max.y);

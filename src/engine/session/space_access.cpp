@@ -8,7 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -24,7 +24,7 @@ geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store
   auto add_shown = [&](geom::Extents& box, const doc::Entity& e) {
     if (!e.common.visible || d.hidden_handles.contains(e.handle.value)) return;
     if (const doc::Layer* layer = doc::layer_by_name(d, e.common.layer); layer && (!layer->on || layer->frozen)) return;
-    geom::Extents b = entity_extents(d, e);
+    geom::Extents b = render::entity_extents(d, e);
     if (b.is_empty() || !std::isfinite(b.min.x) || !std::isfinite(b.min.y) || !std::isfinite(b.max.x) ||
         !std::isfinite(b.max.y))
       return;

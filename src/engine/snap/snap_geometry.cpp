@@ -11,11 +11,11 @@
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/snap/osnap_modes.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/spatial/shown.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -311,7 +311,7 @@ void block_snap_geometry(SnapCollector& c, const doc::Drawing& d, const doc::Ins
       if (stop) return;
       if (c.budget == 0) return void(stop = true);
       if (can_cull && !inner.kind.is<doc::Insert>() && !inner.kind.is<doc::Ray>() && !inner.kind.is<doc::XLine>()) {
-        const geom::Extents b = entity_extents(d, inner);
+        const geom::Extents b = render::entity_extents(d, inner);
         if (!b.is_empty() && std::isfinite(b.min.x + b.min.y + b.max.x + b.max.y)) {
           geom::Extents m;
           for (Vec2 p : {b.min, b.max, Vec2{b.min.x, b.max.y}, Vec2{b.max.x, b.min.y}}) m.add(t.apply(p));

@@ -18,10 +18,9 @@ namespace quodra::engine {
 /// not hidden by the drawing.
 bool entity_is_shown(const doc::Drawing& drawing, const doc::Entity& entity);
 
-/// The four corners of a Text's or MText's box in drawing coordinates, counter-clockwise
-/// from the lower left of the text's own frame; none for other kinds, empty texts and
-/// sizes that are not positive finite numbers. The width is estimated from the
-/// character count (0.6 of the height per character, times the width factor).
+/// The four corners of a Text's or MText's laid-out frame in drawing coordinates,
+/// counter-clockwise from the lower left of the text's own frame; none for other kinds,
+/// blank texts and frames that are not finite.
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity);
 
 }  // namespace quodra::engine

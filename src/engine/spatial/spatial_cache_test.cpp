@@ -10,7 +10,7 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::uint32_t> brute(const doc::Drawing& d, const geom::Extents& q) 
   std::vector<std::uint32_t> out;
   std::uint32_t pos = 0;
   d.model.for_each([&](const Entity& e) {
-    geom::Extents b = entity_extents(d, e);
+    geom::Extents b = render::entity_extents(d, e);
     if (!b.is_empty() && b.min.x <= q.max.x && q.min.x <= b.max.x && b.min.y <= q.max.y && q.min.y <= b.max.y)
       out.push_back(pos);
     ++pos;
@@ -149,7 +149,7 @@ TEST(SpatialCache, NestedBlockReferencesAreMeasuredOncePerBlock) {
   Entity top;
   top.handle = Handle{0x40};
   top.kind = doc::Insert{.block = "L0"};
-  const geom::Extents box = entity_extents(d, top);
+  const geom::Extents box = render::entity_extents(d, top);
   EXPECT_DOUBLE_EQ(box.min.x, 0);
   EXPECT_GE(box.max.x, 4);
 }

@@ -9,10 +9,10 @@
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <tbb/parallel_for.h>
 
 #include "doc/drawing.h"
-#include "engine/spatial/entity_extents.h"
-#include "engine/spatial/shown.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -55,20 +55,14 @@ bool IndexBox::bounded() const {
 IndexBox IndexBox::empty_box() { return from_extents(geom::Extents::empty_box()); }
 
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
-                                               const doc::Entity& entity, std::vector<std::uint32_t>& unbounded) {
-  // A text is filed under its laid-out box too, so a pick on any of its glyphs finds
-  // it; every other kind under its extents (block references cover their content).
-  const geom::Extents raw = entity_extents(drawing, entity);
-  const IndexBox extents = from_extents(raw);
-  IndexBox index_box = extents;
-  if (auto corners = text_box_corners(drawing, entity)) {
-    geom::Extents box;
-    for (geom::Vec2 c : *corners) box.add(c);
-    if (!box.is_empty()) index_box = from_extents(raw.is_empty() ? box : geom::extents_union(raw, box));
-  }
+                                               const doc::Entity& entity, std::vector<std::uint32_t>& unbounded,
+                                               render::ExtentsMemo& memo) {
+  // Texts are measured by their laid-out frames, so a pick on any glyph finds them;
+  // block references cover their content.
+  const IndexBox box = from_extents(render::entity_extents(drawing, entity, memo));
   const bool infinite_kind = entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>();
-  if (infinite_kind || (index_box.valid() && !index_box.bounded())) unbounded.push_back(local);
-  return {extents, index_box};
+  if (infinite_kind || (box.valid() && !box.bounded())) unbounded.push_back(local);
+  return {box, box};
 }
 
 SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::SharedChunk& chunk) {
@@ -78,8 +72,9 @@ SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::Shar
   const std::size_t n = chunk->entities.size();
   cache->extents.reserve(n);
   cache->index_boxes.reserve(n);
+  render::ExtentsMemo memo;
   for (std::size_t i = 0; i < n; ++i) {
-    auto [ext, box] = entity_index_box(drawing, static_cast<std::uint32_t>(i), *chunk->entities[i], cache->unbounded);
+    auto [ext, box] = entity_index_box(drawing, static_cast<std::uint32_t>(i), *chunk->entities[i], cache->unbounded, memo);
     cache->extents.push_back(ext);
     cache->index_boxes.push_back(box);
   }
@@ -121,17 +116,35 @@ void SpatialIndex::refresh_positions() {
   }
 }
 
+namespace {
+
+// The caches of the space's chunks in chunk order: those `reuse` gives, the others
+// measured in parallel (texts are laid out, block contents walked).
+template <class Reuse>
+std::vector<SharedBoxCache> chunk_caches(const doc::Drawing& drawing, const doc::EntityStore& space, Reuse&& reuse) {
+  const auto& chunks = space.chunks();
+  std::vector<SharedBoxCache> caches(chunks.size());
+  tbb::parallel_for(std::size_t{0}, chunks.size(), [&](std::size_t i) {
+    caches[i] = reuse(chunks[i]);
+    if (!caches[i]) caches[i] = make_chunk_box_cache(drawing, chunks[i]);
+  });
+  return caches;
+}
+
+}  // namespace
+
+void SpatialIndex::load(std::vector<SharedBoxCache> caches, std::size_t count) {
+  caches_ = std::move(caches);
+  std::vector<Value> values;
+  values.reserve(count);
+  for (const SharedBoxCache& c : caches_) append_entries(*c, values);
+  tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());  // packed bulk load
+  refresh_positions();
+}
+
 SpatialIndex SpatialIndex::build(const doc::Drawing& drawing, const doc::EntityStore& space) {
   SpatialIndex index;
-  index.caches_.reserve(space.chunks().size());
-  std::vector<Value> values;
-  values.reserve(space.count());
-  for (const doc::SharedChunk& chunk : space.chunks()) {
-    index.caches_.push_back(make_chunk_box_cache(drawing, chunk));
-    append_entries(*index.caches_.back(), values);
-  }
-  index.tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());  // packed bulk load
-  index.refresh_positions();
+  index.load(chunk_caches(drawing, space, [](const doc::SharedChunk&) { return SharedBoxCache{}; }), space.count());
   return index;
 }
 
@@ -141,16 +154,12 @@ SpatialIndex SpatialIndex::build_reusing(const doc::Drawing& drawing, const doc:
   old.reserve(base.caches_.size());
   for (const SharedBoxCache& c : base.caches_) old.emplace(c->source.get(), c);
   SpatialIndex index;
-  index.caches_.reserve(space.chunks().size());
-  std::vector<Value> values;
-  values.reserve(space.count());
-  for (const doc::SharedChunk& chunk : space.chunks()) {
-    auto it = old.find(chunk.get());
-    index.caches_.push_back(it != old.end() ? it->second : make_chunk_box_cache(drawing, chunk));
-    append_entries(*index.caches_.back(), values);
-  }
-  index.tree_->rtree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
-  index.refresh_positions();
+  index.load(chunk_caches(drawing, space,
+                          [&](const doc::SharedChunk& chunk) {
+                            auto it = old.find(chunk.get());
+                            return it != old.end() ? it->second : SharedBoxCache{};
+                          }),
+             space.count());
   return index;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doc/entity_store.h"
+#include "render/entity_extents.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -49,11 +50,13 @@ struct SpatialEntry {
   friend bool operator==(const SpatialEntry&, const SpatialEntry&) = default;
 };
 
-/// The (extents, index box) of one entity; appends `local` to `unbounded` for rays,
-/// construction lines and boxes that are valid but not bounded. An entity without a
-/// valid box is in neither the tree nor the unbounded list.
+/// The (extents, index box) of one entity, which are the same box; appends `local` to
+/// `unbounded` for rays, construction lines and boxes that are valid but not bounded.
+/// An entity without a valid box is in neither the tree nor the unbounded list. The
+/// memo keeps block contents measured for the next entities of the same drawing.
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
-                                               const doc::Entity& entity, std::vector<std::uint32_t>& unbounded);
+                                               const doc::Entity& entity, std::vector<std::uint32_t>& unbounded,
+                                               render::ExtentsMemo& memo);
 
 /// Measures every entity of a chunk into a new cache with the next cache id.
 SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::SharedChunk& chunk);
@@ -101,6 +104,8 @@ class SpatialIndex {
  private:
   struct Tree;
   void refresh_positions();
+  // Takes the caches and bulk-loads the tree from their bounded boxes.
+  void load(std::vector<SharedBoxCache> caches, std::size_t count);
   std::vector<SharedBoxCache> caches_;  // in chunk order
   std::unordered_map<std::uint32_t, std::uint32_t> first_positions_;  // cache id → first position
   std::unique_ptr<Tree> tree_;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "doc/drawing.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 namespace {
@@ -44,7 +44,7 @@ std::vector<std::uint32_t> brute_force(const doc::Drawing& d, const doc::EntityS
   std::vector<std::uint32_t> out;
   std::uint32_t pos = 0;
   space.for_each([&](const Entity& e) {
-    geom::Extents b = entity_extents(d, e);
+    geom::Extents b = render::entity_extents(d, e);
     if (!b.is_empty() && b.min.x <= q.max_x && q.min_x <= b.max.x && b.min.y <= q.max_y && q.min_y <= b.max.y)
       out.push_back(pos);
     ++pos;

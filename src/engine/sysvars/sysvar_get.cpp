@@ -17,6 +17,7 @@
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/undo/undo_history.h"
 #include "engine/units/julian_date.h"
+#include "render/entity_extents.h"
 #include "text/font_settings.h"
 
 namespace quodra::engine {
@@ -143,28 +144,6 @@ std::optional<json> process_value(std::string_view n) {
 
 json corner(double x, double y) { return json::array({real_json(x), real_json(y), 0.0}); }
 
-// The box of the simple curves of a space; the empty box when nothing is measurable.
-void space_box(const doc::EntityStore& store, double box[4]) {
-  box[0] = box[1] = INFINITY;
-  box[2] = box[3] = -INFINITY;
-  auto add = [&](double x, double y) {
-    box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
-    box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
-  };
-  store.for_each([&](const doc::Entity& e) {
-    if (!e.common.visible) return;
-    if (auto* l = e.kind.get_if<doc::Line>()) {
-      add(l->a.x, l->a.y);
-      add(l->b.x, l->b.y);
-    } else if (auto* p = e.kind.get_if<doc::Point>()) {
-      add(p->p.x, p->p.y);
-    } else if (auto* c = e.kind.get_if<doc::Circle>()) {
-      add(c->center.x - c->radius, c->center.y - c->radius);
-      add(c->center.x + c->radius, c->center.y + c->radius);
-    }
-  });
-}
-
 std::optional<json> document_value(const Session& session, std::string_view n) {
   const DocumentSlot* doc = session.current_document();
   const doc::Drawing* d = doc ? doc->drawing.get() : nullptr;
@@ -191,11 +170,9 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "EXTMIN" || n == "EXTMAX") {
     if (!doc || !d) return std::nullopt;
     auto space = current_space(session);
-    const doc::EntityStore* store = doc::space_entities(*d, space ? std::optional<std::string_view>(*space) : std::nullopt);
-    double box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-    if (store) space_box(*store, box);
-    if (!(box[0] <= box[2])) return corner(NAN, NAN);
-    return n == "EXTMIN" ? corner(box[0], box[1]) : corner(box[2], box[3]);
+    const geom::Extents box = render::space_extents(*d, space ? std::optional<std::string_view>(*space) : std::nullopt);
+    if (box.is_empty()) return corner(NAN, NAN);
+    return n == "EXTMIN" ? corner(box.min.x, box.min.y) : corner(box.max.x, box.max.y);
   }
   if (!d) {
     if (n == "SNAPUNIT") return json::array({session.settings.snapunit.x, session.settings.snapunit.y});

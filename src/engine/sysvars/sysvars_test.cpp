@@ -225,6 +225,16 @@ TEST(GetSysvar, HomesWithAndWithoutADrawing) {
   EXPECT_EQ(get_system_variable(s, "ctab"), json("Model"));
   EXPECT_EQ(get_system_variable(s, "TILEMODE"), json(1));
   EXPECT_EQ(get_system_variable(s, "EXTMIN"), json::array({nullptr, nullptr, 0.0}));
+  {
+    // The extents reach the top of an arc whose ends lie lower.
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    d.model.upsert({doc::Handle{0x500}, doc::Common{}, doc::Arc{{10, 10, 0}, 2, std::numbers::pi / 4, 3 * std::numbers::pi / 4}});
+    const json lo = *get_system_variable(s, "EXTMIN"), hi = *get_system_variable(s, "EXTMAX");
+    EXPECT_NEAR(lo[1].get<double>(), 10 + std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(hi[1].get<double>(), 12, 1e-9);
+    EXPECT_NEAR(hi[0].get<double>(), 10 + std::sqrt(2.0), 1e-9);
+    d.model.remove(doc::Handle{0x500});
+  }
   EXPECT_EQ(get_system_variable(s, "TRIMMODE"), json(1));
   EXPECT_EQ(get_system_variable(s, "PLATFORM"), json("windows"));
 

@@ -10,8 +10,8 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/views/document_views.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 

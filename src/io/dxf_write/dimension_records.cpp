@@ -88,7 +88,7 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
         break;
       }
       case DimFieldCode::Color: {
-        auto c = doc::color_from_json(j);
+        auto c = doc::color_from_value(j);
         if (!c) break;
         begin();
         w.integer(1070, f->code);

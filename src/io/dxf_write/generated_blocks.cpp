@@ -30,9 +30,9 @@ std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::
   double width = 0, height = 0;
   for (double w : t.col_widths) width += std::isfinite(w) ? w : 0;
   for (double h : t.row_heights) height += std::isfinite(h) ? h : 0;
-  geom::Vec3 o = t.insert;
-  double y = o.z * 0;
-  (void)y;
+  // The table's record places the block at its insertion point, so the block holds the
+  // grid in its own coordinates: top left at the origin.
+  const geom::Vec3 o{0, 0, 0};
   double yy = 0;
   line(out, o, {o.x + width, o.y, o.z});
   for (double h : t.row_heights) {

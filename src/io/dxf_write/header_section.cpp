@@ -11,6 +11,7 @@
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
+#include "render/entity_extents.h"
 
 namespace quodra::io {
 
@@ -214,44 +215,6 @@ void write_plot_style_header(DxfPairWriter& w, const doc::Drawing& d) {
   }
 }
 
-struct Extents {
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  void add(double x, double y) {
-    if (!std::isfinite(x) || !std::isfinite(y)) return;
-    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-  }
-};
-
-// A cheap box of the model space: the defining points of each entity, with circles and
-// arcs by their full circle. Good enough for a reader's first view.
-Extents model_extents(const doc::Drawing& d) {
-  Extents b;
-  d.model.for_each([&](const doc::Entity& e) {
-    if (!e.common.visible) return;
-    if (const auto* l = e.kind.get_if<doc::Line>()) {
-      b.add(l->a.x, l->a.y), b.add(l->b.x, l->b.y);
-    } else if (const auto* c = e.kind.get_if<doc::Circle>()) {
-      b.add(c->center.x - c->radius, c->center.y - c->radius), b.add(c->center.x + c->radius, c->center.y + c->radius);
-    } else if (const auto* a = e.kind.get_if<doc::Arc>()) {
-      b.add(a->center.x - a->radius, a->center.y - a->radius), b.add(a->center.x + a->radius, a->center.y + a->radius);
-    } else if (const auto* p = e.kind.get_if<doc::Point>()) {
-      b.add(p->p.x, p->p.y);
-    } else if (const auto* pl = e.kind.get_if<doc::LwPolyline>()) {
-      for (const auto& v : pl->vertices) b.add(v.p.x, v.p.y);
-    } else if (const auto* t = e.kind.get_if<doc::Text>()) {
-      b.add(t->insert.x, t->insert.y);
-    } else if (const auto* m = e.kind.get_if<doc::MText>()) {
-      b.add(m->insert.x, m->insert.y);
-    } else if (const auto* i = e.kind.get_if<doc::Insert>()) {
-      b.add(i->insert.x, i->insert.y);
-    } else if (const auto* el = e.kind.get_if<doc::Ellipse>()) {
-      double r = std::hypot(el->major.x, el->major.y);
-      b.add(el->center.x - r, el->center.y - r), b.add(el->center.x + r, el->center.y + r);
-    }
-  });
-  return b;
-}
-
 }  // namespace
 
 std::string dxf_write_code_page(const doc::Drawing& d, std::uint8_t dxf_version) {
@@ -306,12 +269,11 @@ std::size_t write_header_section(DxfPairWriter& w, const doc::Drawing& d, const 
   w.integer(70, 0);
   w.text(9, "$DWGCODEPAGE");
   w.text(3, dxf_write_code_page(d, ctx.dxf_version));
-  Extents b = model_extents(d);
-  if (b.x0 <= b.x1 && b.y0 <= b.y1) {
+  if (const geom::Extents b = render::space_extents(d, std::nullopt); !b.is_empty()) {
     w.text(9, "$EXTMIN");
-    w.point(10, b.x0, b.y0, 0.0);
+    w.point(10, b.min.x, b.min.y, 0.0);
     w.text(9, "$EXTMAX");
-    w.point(10, b.x1, b.y1, 0.0);
+    w.point(10, b.max.x, b.max.y, 0.0);
   }
   for (const HeaderRow& row : kHeaderRows)
     if (const auto* v = doc::header_var(d.header, row.name)) write_row(w, row, *v);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "io/export/sheet_geometry.h"
+#include "render/entity_extents.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
 

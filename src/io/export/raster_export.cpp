@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "io/export/sheet_geometry.h"
+#include "render/entity_extents.h"
 #include "render/raster_output.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "io/export/sheet_geometry.h"
+#include "render/entity_extents.h"
 #include "render/render_view.h"
 #include "render/stroke_styles.h"
 

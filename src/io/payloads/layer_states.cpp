@@ -88,7 +88,7 @@ std::expected<doc::Layer, std::string> layer_from_json(const nlohmann::ordered_j
     } else if (k == "color") {
       auto plain = base::parse_json_as<nlohmann::json>(v.dump());
       if (!plain) return std::unexpected(plain.error());
-      auto c = doc::color_from_json(*plain);
+      auto c = doc::color_from_value(*plain);
       if (!c) return std::unexpected(c.error());
       l.color = *c;
     } else if (k == "lineweight") {

@@ -18,7 +18,7 @@
 #include "engine/selection/object_selection.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -112,7 +112,7 @@ std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, con
     if (!e || !*e) continue;
     clip.objects.push_back(**e);
     if (!base) {
-      geom::Extents x = entity_extents(d, **e);
+      geom::Extents x = render::entity_extents(d, **e);
       if (!(x.min.x > x.max.x) && !(x.min.y > x.max.y)) box = geom::extents_union(box, x);
     }
   }

@@ -11,10 +11,10 @@
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_outline.h"
 #include "engine/session/session.h"
-#include "engine/spatial/entity_extents.h"
 #include "geom/bulge.h"
 #include "geom/hatch/hatch_region.h"
 #include "geom/hatch/snap_chain_ends.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -48,7 +48,7 @@ geom::Extents shown_box(const doc::Drawing& d, const doc::EntityStore& store) {
   geom::Extents box;
   store.for_each([&](const doc::Entity& e) {
     if (!shown(d, e)) return;
-    geom::Extents b = entity_extents(d, e);
+    geom::Extents b = render::entity_extents(d, e);
     if (b.is_empty()) return;
     box.add(b.min);
     box.add(b.max);
@@ -192,7 +192,7 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
 
   store->for_each([&](const doc::Entity& e) {
     if (!shown(d, e)) return;
-    geom::Extents b = entity_extents(d, e);
+    geom::Extents b = render::entity_extents(d, e);
     if (b.is_empty() || b.min.x < B.min.x || b.min.y < B.min.y || b.max.x > B.max.x || b.max.y > B.max.y) return;
     auto own = closed_loop_of_entity(e.kind);
     if (!own) return;

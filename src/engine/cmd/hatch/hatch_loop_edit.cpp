@@ -11,8 +11,8 @@
 #include "doc/entity_store.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
-#include "engine/spatial/entity_extents.h"
 #include "geom/bulge.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -96,7 +96,7 @@ struct CandidatePool {
 
   void add(const doc::Drawing& drawing, const doc::Entity& e, doc::Handle hatch_handle) {
     if (e.handle == hatch_handle || !may_have_closed_outline(e.kind)) return;
-    geom::Extents box = entity_extents(drawing, e);
+    geom::Extents box = render::entity_extents(drawing, e);
     if (box.is_empty()) return;
     by_left.push_back(Candidate{by_left.size(), &e, box});
   }

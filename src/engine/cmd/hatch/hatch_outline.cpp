@@ -7,7 +7,7 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
-#include "engine/spatial/entity_extents.h"
+#include "render/entity_extents.h"
 #include "render/explode.h"
 
 namespace quodra::engine {
@@ -143,7 +143,7 @@ void outline(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_
     case doc::KindTag::Image:
     case doc::KindTag::Table:
     case doc::KindTag::Tolerance:
-      box_chain(entity_extents(d, e), out);
+      box_chain(render::entity_extents(d, e), out);
       return;
     case doc::KindTag::Insert:
     case doc::KindTag::Dimension:
@@ -163,7 +163,7 @@ void outline(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_
           out.insert(out.end(), std::make_move_iterator(sub.begin()), std::make_move_iterator(sub.end()));
         }
       }
-      if (with_boxes && !k.is<doc::MLine>()) box_chain(entity_extents(d, e), out);
+      if (with_boxes && !k.is<doc::MLine>()) box_chain(render::entity_extents(d, e), out);
       return;
     }
     default:

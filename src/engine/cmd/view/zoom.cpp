@@ -18,9 +18,9 @@
 #include "engine/helpers/arg_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
-#include "engine/spatial/entity_extents.h"
 #include "engine/units/unit_parse.h"
 #include "engine/views/document_views.h"
+#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -92,7 +92,7 @@ void reveal_objects(Session& session, const std::vector<doc::Handle>& handles) {
   geom::Extents box;
   for (doc::Handle h : handles)
     if (const doc::SharedEntity* e = doc::store_entity_by_handle(*store, h)) {
-      geom::Extents b = entity_extents(d, **e);
+      geom::Extents b = render::entity_extents(d, **e);
       if (!b.is_empty()) box = geom::extents_union(box, b);
     }
   if (box.is_empty()) return;
@@ -125,7 +125,7 @@ geom::Extents handles_extents(const std::vector<doc::Handle>& handles, const doc
     for (std::size_t i = 0; !e && i < drawing.layouts.size(); ++i)
       e = doc::store_entity_by_handle(drawing.layouts[i].entities, h);
     if (!e) continue;
-    geom::Extents b = entity_extents(drawing, **e);
+    geom::Extents b = render::entity_extents(drawing, **e);
     if (!b.is_empty()) box = geom::extents_union(box, b);
   }
   return box;

@@ -6,17 +6,11 @@
 import os, subprocess, sys, tempfile
 import ezdxf
 
-SKIPPED = 77
+from corpus_dir import corpus_or_exit
 
 def main():
     tool = sys.argv[1]
-    corpus = os.environ.get('QUODRA_CORPUS') or sys.argv[2]
-    if not os.path.isdir(corpus):
-        if os.environ.get('QUODRA_REQUIRE_CORPUS') == '1':
-            print('QUODRA_REQUIRE_CORPUS=1 but there is no corpus at', corpus); return 1
-        print('corpus test skipped: no corpus at', corpus,
-              '(set QUODRA_CORPUS to a corpus folder, or place shared/corpus beside the source tree)')
-        return SKIPPED
+    corpus = corpus_or_exit(sys.argv[2])
     files = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith('.dxf'))
     if not files:
         print('no corpus files found under', corpus); return 1
