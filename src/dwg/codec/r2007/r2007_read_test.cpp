@@ -80,12 +80,12 @@ TEST(R2007Lz77, DamagedStreamsFailWithinTheirBounds) {
 }
 
 TEST(R2007PageChecksum, MatchesPagesOfTheSample) {
-  QUODRA_CORPUS_OR_SKIP();
   // Two small pages of the corpus's 2007 sample and the checksums its records carry.
   std::vector<std::uint8_t> revision(16, 0);
   revision[8] = 1;
   EXPECT_EQ(page_checksum(std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}), 0x487336B2u);
   EXPECT_EQ(page_checksum(revision), 0xEA4FDE94u);
+  QUODRA_CORPUS_OR_SKIP();
   const auto bytes = slurp(kSample);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();
