@@ -20,6 +20,9 @@
 namespace quodra::dwg {
 namespace {
 
+// The maintenance version of the 2013 samples of other programs.
+constexpr std::uint8_t kMaintenance2013 = 125;
+
 struct KnownClass {
   std::string_view dxf, cpp, app;
   bool entity;
@@ -163,6 +166,12 @@ std::expected<std::vector<std::uint8_t>, std::string> write_dwg_listing_left_out
         "writing DWG version {} is not supported yet (Quodra writes DWG 2000, 2004, 2007, 2010, 2013 and 2018)",
         version_magic(version)));
   DwgDocument doc = source;
+  // Whether the header and class sections carry a high size word follows from the
+  // maintenance version in 2010 and 2013 files (above 3) and always from 2018. Other
+  // readers take every 2013 file to carry it, as the files of that version that other
+  // programs write do (their maintenance versions are far above 3): a 2013 file gets
+  // such a maintenance version, so that both readings agree.
+  if (version == DwgFileVersion::R2013 && doc.maintenance <= 3) doc.maintenance = kMaintenance2013;
   complete_minimum_objects(doc);
   set_header_value(doc, "$HANDSEED", handle_pair(5, doc.next_handle));
 

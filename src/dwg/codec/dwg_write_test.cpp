@@ -209,6 +209,34 @@ TEST(DwgWrite, SampleThroughDxfAndBackKeepsEveryEntity) {
 }
 
 // Truncated and bit-flipped copies of a file: every read ends, with a value.
+// A 2013 file with a maintenance version of 3 or less would carry its section sizes in a
+// form other readers take otherwise: it gets the maintenance version such files carry,
+// and still reads back. Other versions keep the drawing's.
+TEST(DwgWrite, A2013FileGetsAMaintenanceVersionAbove3) {
+  struct Case {
+    DwgFileVersion version;
+    std::uint8_t given, written;
+  };
+  for (const Case& c : {Case{DwgFileVersion::R2010, 0, 0}, Case{DwgFileVersion::R2013, 0, 125},
+                        Case{DwgFileVersion::R2013, 3, 125}, Case{DwgFileVersion::R2013, 105, 105},
+                        Case{DwgFileVersion::R2018, 0, 0}}) {
+    SCOPED_TRACE(std::string(version_magic(c.version)) + " " + std::to_string(c.given));
+    DwgDocument doc = line_and_circle_document();
+    doc.version = c.version;
+    doc.maintenance = c.given;
+    auto bytes = write_dwg(doc);
+    ASSERT_TRUE(bytes) << bytes.error();
+    ASSERT_GT(bytes->size(), 0x0Bu);
+    EXPECT_EQ((*bytes)[0x0B], c.written);
+    auto back = read_dwg(*bytes);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->document.maintenance, c.written);
+    EXPECT_EQ(std::count_if(back->document.objects.begin(), back->document.objects.end(),
+                            [](const DwgObject& o) { return o.type == "LINE" || o.type == "CIRCLE"; }),
+              2);
+  }
+}
+
 TEST(DwgWrite, DamagedCopiesFailAsValues) {
   std::vector<std::uint8_t> bytes = std::filesystem::exists(kSample) ? slurp(kSample) : *write_dwg(DwgDocument{});
   std::mt19937 rng(7);

@@ -1074,22 +1074,22 @@ bool encode_table_content(EncodeContext& ctx, const TablePairs& t, PairView head
     if (!plan_cell(t.cells[k], plans[k])) return false;
   auto at = [&](std::int32_t i, std::int32_t j) -> CellPlan& { return plans[std::size_t(i) * std::size_t(cols) + std::size_t(j)]; };
 
-  // Merged ranges from the spans; the cells inside them must be the ones DXF marks.
+  // Merged ranges from the spans alone: the file keeps no merge flag of its own (a
+  // reader marks the cells a range covers), so a flag that disagrees with the spans
+  // cannot be kept and is not a reason to leave the table out. A span is cut at the
+  // grid's edge, and one that overlaps an earlier range is not a range.
   std::vector<MergedRange> merged;
   for (std::int32_t i = 0; i < rows; ++i)
     for (std::int32_t j = 0; j < cols; ++j) {
       PairView c(at(i, j).parts.own);
-      const std::int64_t span_cols = c.integer(175, 1), span_rows = c.integer(176, 1);
-      if (span_cols < 1 || span_rows < 1 || j + span_cols > cols || i + span_rows > rows) return false;
-      if (span_cols > 1 || span_rows > 1)
-        merged.push_back({i, j, i + std::int32_t(span_rows) - 1, j + std::int32_t(span_cols) - 1});
-    }
-  for (std::int32_t i = 0; i < rows; ++i)
-    for (std::int32_t j = 0; j < cols; ++j) {
-      bool inside = false;
-      for (const MergedRange& m : merged)
-        if (i >= m.top && i <= m.bottom && j >= m.left && j <= m.right && !(i == m.top && j == m.left)) inside = true;
-      if (inside != (PairView(at(i, j).parts.own).integer(173) != 0)) return false;
+      const std::int64_t span_cols = std::clamp<std::int64_t>(c.integer(175, 1), 1, cols - j),
+                         span_rows = std::clamp<std::int64_t>(c.integer(176, 1), 1, rows - i);
+      if (span_cols == 1 && span_rows == 1) continue;
+      const MergedRange range{i, j, i + std::int32_t(span_rows) - 1, j + std::int32_t(span_cols) - 1};
+      const bool overlaps = std::any_of(merged.begin(), merged.end(), [&](const MergedRange& m) {
+        return range.top <= m.bottom && m.top <= range.bottom && range.left <= m.right && m.left <= range.right;
+      });
+      if (!overlaps) merged.push_back(range);
     }
 
   // Row kinds: the first row the title, the second the header, the rest data. A kind's
@@ -1204,15 +1204,53 @@ bool encode_table_content(EncodeContext& ctx, const TablePairs& t, PairView head
   return true;
 }
 
+// The table reduced to what the content structure always holds: the grid, and each
+// cell's span with its text (as shown) and own text height, or its block. A table whose
+// formatting the structure cannot hold is written in this form rather than left out of
+// the file.
+std::vector<dxf::DxfPair> plain_table(const TablePairs& t) {
+  using dxf::DxfPair;
+  std::vector<DxfPair> out;
+  for (const auto& p : t.head)
+    if (p.code != 93 && p.code != 94 && p.code != 95 && p.code != 96 && p.code != 140 && p.code != 40 &&
+        p.code != 41)
+      out.push_back(p);
+  for (auto whole : t.cells) {
+    const CellPairs parts = split_value(whole);
+    PairView c(parts.own);
+    const bool block = c.integer(171, 1) == 2;
+    out.push_back(DxfPair::integer(171, block ? 2 : 1));
+    for (int code : {172, 173, 174, 175, 176, 91, 178}) {
+      const std::int64_t v = code == 175 || code == 176 ? c.integer(code, 1) : block && code == 174 ? c.integer(174) : 0;
+      out.push_back(DxfPair::integer(code, v));
+    }
+    out.push_back(DxfPair::real(145, 0.0));
+    if (block) {
+      out.push_back(handle_pair(340, c.handle(340)));
+      out.push_back(DxfPair::real(144, c.real(144, 1.0)));
+      continue;
+    }
+    std::string text;
+    for (const auto& p : parts.own)
+      if (p.code == 2 || p.code == 1) text += pair_string(p);
+    if (text.empty() && !parts.value.empty()) text = PairView(parts.value).text(302);
+    out.push_back(DxfPair::text(1, text));
+    if (c.has(140)) out.push_back(DxfPair::real(140, c.real(140)));
+  }
+  return out;
+}
+
 bool encode_table(EncodeContext& ctx, PairCursor& in) {
   PairView all(in);
   PairView ref = all.sub("AcDbBlockReference");
   TablePairs t = split_cells(all.sub("AcDbTable").all());
   PairView head(t.head);
   BitWriter& w = *ctx.data;
-  if (ref.integer(66) != 0 || head.integer(94) || head.integer(95) || head.integer(96)) return false;
+  if (ref.integer(66) != 0) return false;
   const std::uint32_t table_over = std::uint32_t(head.integer(93));
-  if (table_over & ~kTableKnown) return false;
+  // Fields no layout holds: refused before 2010, left out of the plain form from 2010 on.
+  const bool held = !head.integer(94) && !head.integer(95) && !head.integer(96) && !(table_over & ~kTableKnown);
+  if (!held && !ctx.r2010_plus()) return false;
   std::vector<double> heights = head.reals(141), widths = head.reals(142);
   if (std::int64_t(heights.size()) != head.integer(91) || std::int64_t(widths.size()) != head.integer(92) ||
       t.cells.size() != heights.size() * widths.size())
@@ -1234,8 +1272,21 @@ bool encode_table(EncodeContext& ctx, PairCursor& in) {
   if (block == 0) block = known(head.handle(343));
   if (block == 0) return false;
   if (ctx.r2010_plus()) {
-    if (!encode_table_content(ctx, t, head, block, written_style(ctx, known(head.handle(342))), widths, heights, known))
-      return false;
+    const std::uint64_t style = written_style(ctx, known(head.handle(342)));
+    // Tried on scratch streams first: a cell list the structure cannot hold as it is
+    // is written in the plain form.
+    BitWriter data, strings, handles;
+    EncodeContext scratch = ctx;
+    scratch.data = &data;
+    scratch.strings = &strings;
+    scratch.handles = &handles;
+    if (held && encode_table_content(scratch, t, head, block, style, widths, heights, known)) {
+      encode_table_content(ctx, t, head, block, style, widths, heights, known);
+    } else {
+      const std::vector<dxf::DxfPair> plain = plain_table(t);
+      const TablePairs p = split_cells(plain);
+      if (!encode_table_content(ctx, p, PairView(p.head), block, style, widths, heights, known)) return false;
+    }
     consume(in);
     return true;
   }

@@ -1,7 +1,7 @@
 // The table record of 2010 and later on a small hand-built record: one column, one row,
 // one empty cell. It reads as DXF's cell list, and counts a damaged record declares
 // beyond its bits are refused before anything is allocated from them. A cell list
-// written in that structure reads back the same, or is refused.
+// written in that structure reads back the same, or in its plain form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,9 +230,42 @@ TEST(TableContent, ACellListWrittenReadsBackTheSame) {
   EXPECT_EQ(got.size(), kTable.size());
 }
 
-// Cell lists no content structure reads back as they are: the table is left out
-// rather than written as something else.
-TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
+// The file keeps merged ranges, not merge flags: flags that disagree with the spans (our
+// DXF writer marks the first cell of a range, not the cells it covers) and a span past
+// the grid's edge still write the table, which reads back with the ranges the spans give.
+TEST(TableContent, MergesFollowTheSpansWhateverTheFlagsSay) {
+  auto index_of = [](const std::string& pair) {
+    return std::size_t(std::find(kTable.begin(), kTable.end(), pair) - kTable.begin());
+  };
+  const std::size_t title_span = index_of("175=2"), covered_flag = index_of("173=1");
+  auto flags_on_first = kTable, span_past_edge = kTable;
+  flags_on_first[title_span - 2] = "173=1";
+  flags_on_first[covered_flag] = "173=0";
+  span_past_edge[title_span] = "175=3";
+  for (const auto& table : {flags_on_first, span_past_edge}) {
+    Streams st;
+    ASSERT_TRUE(encode(pairs_of(table), st));
+    std::vector<DxfPair> out;
+    ASSERT_TRUE(decode(st, out));
+    EXPECT_EQ(from_table_marker(out), kTable);
+  }
+}
+
+// Each cell's kind, span, shown text and block, in grid order.
+std::vector<std::string> cell_summary(const std::vector<std::string>& pairs) {
+  std::vector<std::string> out;
+  for (const std::string& p : pairs) {
+    const std::string code = p.substr(0, p.find('='));
+    if (code == "171") out.emplace_back();
+    if (!out.empty() && (code == "171" || code == "175" || code == "176" || code == "302" || code == "340"))
+      out.back() += p + " ";
+  }
+  return out;
+}
+
+// Cell lists no content structure reads back as they are: the table is written in its
+// plain form (the grid, each cell's span with its text or block) rather than left out.
+TEST(TableContent, CellListsTheStructureCannotHoldAreWrittenPlain) {
   auto with = [](std::size_t at, const std::string& pair) {
     auto t = kTable;
     EXPECT_LT(at, t.size()) << pair;
@@ -245,17 +278,22 @@ TEST(TableContent, CellListsTheStructureCannotHoldAreRefused) {
   const std::size_t block_edges = index_of("172=2");
   const std::vector<std::vector<std::string>> rows = {
       with(block_edges, "172=0"),                        // edge flags that disagree with the edge overrides
-      with(index_of("173=1"), "173=0"),                  // a covered cell not marked as merged
-      with(index_of("175=2"), "175=3"),                  // a span beyond the grid
       with(index_of("174=0", index_of("171=1", 40)), "174=1"),  // a text cell fitted like a block
       with(index_of("63=1"), "63=300"),                  // a colour that is no colour number
       with(index_of("283=1"), "283=0"),                  // no fill with a fill colour missing
       with(index_of("93=4194312"), "93=1048584"),        // a title height no title row carries
       with(index_of("91=6"), "91=22"),                   // a text-style override
+      with(index_of("94=0"), "94=1"),                    // a table field no layout holds
   };
+  const auto want = cell_summary(kTable);
+  ASSERT_EQ(want.size(), 6u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
     Streams st;
-    EXPECT_FALSE(encode(pairs_of(rows[i]), st)) << i;
+    ASSERT_TRUE(encode(pairs_of(rows[i]), st));
+    std::vector<DxfPair> out;
+    ASSERT_TRUE(decode(st, out));
+    EXPECT_EQ(cell_summary(texts(out)), want);
   }
 }
 
