@@ -107,7 +107,6 @@ std::vector<std::string_view> char_runs(std::string_view text, std::size_t n) {
   return out;
 }
 
-
 }  // namespace
 
 std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocument& doc) {

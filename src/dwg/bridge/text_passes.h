@@ -1,6 +1,7 @@
 // The passes over the DXF text of an opened DWG that put right what the reader-writer's
 // DXF output would not read back faithfully: multiline texts with tabs, breaks or
-// carets, other texts holding "^ ", and the entities' plot style references.
+// carets, single-line texts, multileaders and table cells holding carets or control
+// characters, and the entities' plot style references.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +45,8 @@ struct PlotStyleRef {
 std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc);
 
 /// A text value as the reader-writer writes it: group code right-aligned in three
-/// columns, caret escapes ("^ ", "^M", "^J", "^I", for a single-line text every control
-/// character "^@" … "^_"), in the drawing's text encoding.
+/// columns, caret escapes ("^ ", "^J", "^I", for a single-line text every control
+/// character "^@" … "^_"), in the drawing's text encoding with its other escapes.
 std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8,
                               bool single_line = false);
 

@@ -88,24 +88,43 @@ TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
   with_attribute.block = "DIMS";
   with_attribute.attribs.push_back(doc::Attrib{.tag = "T", .text = doc::Text{.value = caret_text}});
   ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), with_attribute));
+  // The same texts without dimensions, for the byte check: a dimension's graphics block
+  // takes a new name on each of the first two reopenings.
+  doc::Drawing texts = io::sample_new_drawing();
+  d.model.for_each([&](const doc::Entity& e) {
+    if (!e.kind.get_if<doc::Dimension>()) (void)doc::add_entity(texts, doc::Space::model(), e.common, e.kind);
+  });
   const auto want = texts_by_kind(d);
-  // The kinds and the first version (index) whose file holds them as themselves.
+  // The kinds and the first version (index) whose file holds them as themselves; an
+  // older file holds a multileader's text as a multiline text.
   const std::pair<std::string, std::uint8_t> kinds[] = {
-      {"TEXT", 0},      {"MTEXT", 0},     {"ATTDEF", 0},      {"ATTDEF prompt", 0}, {"ATTRIB", 0},
-      {"DIMENSION", 0}, {"TOLERANCE", 0}, {"MULTILEADER", 2}, {"TABLE cell", 3}};
+      {"TEXT", 0},      {"MTEXT", 2},     {"ATTDEF", 0},      {"ATTDEF prompt", 0}, {"ATTRIB", 0},
+      {"DIMENSION", 0}, {"TOLERANCE", 0}, {"MULTILEADER", 2}, {"TABLE cell", 0}};
   for (const auto& [kind, from] : kinds) ASSERT_TRUE(want.contains(kind)) << kind;
+  auto reopened = [](const std::string& bytes) {
+    auto opened = read_dwg_bytes(bytes);
+    EXPECT_TRUE(opened) << opened.error();
+    return opened ? std::move(*opened) : doc::Drawing{};
+  };
   for (std::uint8_t v = 0; v <= 5; ++v) {
     SCOPED_TRACE("version " + version_year_text(v));
-    auto first = write_dwg_bytes(d, v);
+    auto saved = write_dwg_bytes(d, v);
+    ASSERT_TRUE(saved) << saved.error();
+    auto got = texts_by_kind(reopened(*saved));
+    for (const auto& [kind, from] : kinds) {
+      if (v >= from) {
+        EXPECT_EQ(got[kind], want.at(kind)) << kind;
+      }
+    }
+    if (v < 2) {
+      EXPECT_EQ(got["MTEXT"].size(), want.at("MTEXT").size() + want.at("MULTILEADER").size());
+    }
+
+    auto first = write_dwg_bytes(reopened(write_dwg_bytes(texts, v).value()), v);
     ASSERT_TRUE(first) << first.error();
-    auto opened = read_dwg_bytes(*first);
-    ASSERT_TRUE(opened) << opened.error();
-    auto got = texts_by_kind(*opened);
-    for (const auto& [kind, from] : kinds)
-      if (v >= from) EXPECT_EQ(got[kind], want.at(kind)) << kind;
-    auto second = write_dwg_bytes(*opened, v);
+    auto second = write_dwg_bytes(reopened(*first), v);
     ASSERT_TRUE(second) << second.error();
-    EXPECT_TRUE(*second == *first) << "the second save differs from the first";
+    EXPECT_TRUE(*second == *first) << "a save of the opened file differs from the file";
   }
 }
 
