@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/lost_objects.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
@@ -120,10 +122,17 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
                                const std::optional<ExportRect>& window, OutputContext& ctx) {
   const engine::DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CliError::command(engine::CommandError::no_active_document()));
+  (void)engine::take_dwg_writer_left_out();
   auto bytes = encode_drawing_for_path(*doc->drawing, path, window);
   if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
   if (auto ok = write_output_file(path, *bytes); !ok) return ok;
   print_note(ctx, "wrote " + path + " (" + std::to_string(bytes->size()) + " bytes)");
+  const engine::FileKind kind = engine::file_kind_from_extension(path);
+  if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {
+    const auto lost = engine::with_dwg_writer_left_out(
+        engine::objects_lost_on_save(*doc->drawing, engine::drawing_version_index(*doc->drawing)));
+    if (auto message = engine::lost_objects_message(lost)) print_note(ctx, *message);
+  }
   return {};
 }
 

@@ -30,7 +30,8 @@ std::string unsupported_dwg_version_message(std::string_view name) {
 std::string_view dwg_version_name(std::uint8_t index) { return index < 6 ? kVersions[index].name : std::string_view(); }
 
 std::expected<std::vector<std::uint8_t>, std::string> dwg_from_dxf_text(std::string_view dxf, std::string_view version,
-                                                                        const DwgWriterOps& ops) {
+                                                                        const DwgWriterOps& ops,
+                                                                        std::vector<std::string>* left_out) {
   std::string_view t = version;
   while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
   while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
@@ -38,12 +39,13 @@ std::expected<std::vector<std::uint8_t>, std::string> dwg_from_dxf_text(std::str
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   for (const auto& v : kVersions)
-    if (name == v.name) return complete_dwg_document(dxf, v.version, ops);
+    if (name == v.name) return complete_dwg_document(dxf, v.version, ops, left_out);
   return std::unexpected(unsupported_dwg_version_message(version));
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> complete_dwg_document(std::string_view dxf, DwgVersion version,
-                                                                            const DwgWriterOps& ops) {
+                                                                            const DwgWriterOps& ops,
+                                                                            std::vector<std::string>* left_out) {
   if (dxf.size() > kMaxDxfInputBytes)
     return std::unexpected(fmt::format("DXF: the input is {}, larger than the {} Quodra converts to DWG",
                                        format_megabytes(dxf.size()), format_megabytes(kMaxDxfInputBytes)));
@@ -62,8 +64,10 @@ std::expected<std::vector<std::uint8_t>, std::string> complete_dwg_document(std:
     return std::unexpected(std::string("the DXF to DWG conversion failed on this file"));
   }
   try {
-    auto bytes = ops.write(*doc);
+    std::vector<std::string> types;
+    auto bytes = ops.write(*doc, types);
     if (!bytes) return std::unexpected("DWG write: " + bytes.error());
+    if (left_out) left_out->insert(left_out->end(), types.begin(), types.end());
     return std::move(*bytes);
   } catch (...) {
     return std::unexpected(std::string("the DWG writer failed on this drawing"));

@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kMaxDxfInputBytes = 1'073'741'824;
 /// The reader-writer operations the save uses; tests put stand-ins in their place.
 struct DwgWriterOps {
   std::function<std::expected<DwgDocument, std::string>(std::string_view)> read_dxf = read_dxf_into_document;
-  std::function<std::expected<std::vector<std::uint8_t>, std::string>(const DwgDocument&)> write = write_dwg;
+  std::function<std::expected<std::vector<std::uint8_t>, std::string>(const DwgDocument&, std::vector<std::string>&)>
+      write = write_dwg_listing_left_out;
 };
 
 /// "DWG version `{name}` can't be written (Quodra writes 2000, 2004, …, 2018)".
@@ -30,12 +31,15 @@ std::string unsupported_dwg_version_message(std::string_view name);
 std::string_view dwg_version_name(std::uint8_t index);
 
 /// The DWG file of the DXF input at the named version ("AC1015" … "AC1032", white
-/// space and letter case aside).
+/// space and letter case aside). The type of each record the writer left out is added
+/// to `left_out` when given.
 std::expected<std::vector<std::uint8_t>, std::string> dwg_from_dxf_text(std::string_view dxf, std::string_view version,
-                                                                        const DwgWriterOps& ops = {});
+                                                                        const DwgWriterOps& ops = {},
+                                                                        std::vector<std::string>* left_out = nullptr);
 
 /// The conversion proper: read, set the version, complete, write.
 std::expected<std::vector<std::uint8_t>, std::string> complete_dwg_document(std::string_view dxf, DwgVersion version,
-                                                                            const DwgWriterOps& ops = {});
+                                                                            const DwgWriterOps& ops = {},
+                                                                            std::vector<std::string>* left_out = nullptr);
 
 }  // namespace quodra::dwg

@@ -28,7 +28,7 @@ TEST(DwgSave, VersionNames) {
   DwgVersion seen{};
   DwgWriterOps ops;
   ops.read_dxf = [](std::string_view) -> std::expected<DwgDocument, std::string> { return DwgDocument{}; };
-  ops.write = [&](const DwgDocument& d) -> std::expected<std::vector<std::uint8_t>, std::string> {
+  ops.write = [&](const DwgDocument& d, std::vector<std::string>&) -> std::expected<std::vector<std::uint8_t>, std::string> {
     seen = d.version == DwgFileVersion::R2004 ? DwgVersion::AC1018 : DwgVersion::AC1015;
     return std::vector<std::uint8_t>{1, 2};
   };
@@ -44,7 +44,7 @@ TEST(DwgSave, VersionNames) {
 
 TEST(DwgSave, FailureTextsOfEachStage) {
   auto ok_read = [](std::string_view) -> std::expected<DwgDocument, std::string> { return DwgDocument{}; };
-  auto ok_write = [](const DwgDocument&) -> std::expected<std::vector<std::uint8_t>, std::string> {
+  auto ok_write = [](const DwgDocument&, std::vector<std::string>&) -> std::expected<std::vector<std::uint8_t>, std::string> {
     return std::vector<std::uint8_t>{};
   };
   struct Case {
@@ -56,11 +56,11 @@ TEST(DwgSave, FailureTextsOfEachStage) {
        "DXF: line 3: bad code"},
       {{[](std::string_view) -> std::expected<DwgDocument, std::string> { throw std::runtime_error("x"); }, ok_write},
        "the DXF→DWG conversion failed"},
-      {{ok_read, [](const DwgDocument&) -> std::expected<std::vector<std::uint8_t>, std::string> {
+      {{ok_read, [](const DwgDocument&, std::vector<std::string>&) -> std::expected<std::vector<std::uint8_t>, std::string> {
           return std::unexpected(std::string("version 2004 is not written yet"));
         }},
        "DWG write: version 2004 is not written yet"},
-      {{ok_read, [](const DwgDocument&) -> std::expected<std::vector<std::uint8_t>, std::string> { throw std::bad_alloc(); }},
+      {{ok_read, [](const DwgDocument&, std::vector<std::string>&) -> std::expected<std::vector<std::uint8_t>, std::string> { throw std::bad_alloc(); }},
        "the DWG writer failed on this drawing"},
   };
   for (const auto& c : cases) EXPECT_EQ(complete_dwg_document("", DwgVersion::AC1015, c.ops).error(), c.error);

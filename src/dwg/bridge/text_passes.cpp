@@ -1,13 +1,12 @@
 // The text passes over the DXF output of an opened DWG.
 #include "dwg/bridge/text_passes.h"
 
-#include <fmt/format.h>
+#include <algorithm>
 
-#include "base/ascii.h"
 #include "dwg/bridge/text_pairs.h"
-#include "dwg/codec/code_page_text.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dxf/pair_writer.h"
 
 namespace quodra::dwg {
 
@@ -65,19 +64,27 @@ std::int64_t decimal_value(std::string_view t) {
   return negative ? -v : v;
 }
 
-std::string caret_escaped(std::string_view s) {
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20; }
+
+// A single-line text's reader undoes the caret notation of every control character; a
+// multiline text's only that of tab and line feed (a carriage return is left to the
+// value's own escape).
+std::string caret_escaped(std::string_view s, bool single_line) {
   std::string out;
   out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '^') out += "^ ";
-    else if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
-      out += "^M^J";
-      ++i;
-    } else if (c == '\r') out += "^M";
-    else if (c == '\n') out += "^J";
-    else if (c == '\t') out += "^I";
-    else out += c;
+  for (const char c : s) {
+    if (c == '^') {
+      out += "^ ";
+    } else if (single_line && is_control(c)) {
+      out += '^';
+      out += char(c + '@');
+    } else if (c == '\n') {
+      out += "^J";
+    } else if (c == '\t') {
+      out += "^I";
+    } else {
+      out += c;
+    }
   }
   return out;
 }
@@ -100,8 +107,6 @@ std::vector<std::string_view> char_runs(std::string_view text, std::size_t n) {
   return out;
 }
 
-bool is_type(std::string_view a, std::string_view b) { return a == b; }
-
 }  // namespace
 
 std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocument& doc) {
@@ -118,20 +123,73 @@ std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocum
   return map;
 }
 
-std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, std::string>>> caret_map(
-    const DwgDocument& doc) {
-  std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, std::string>>> map;
+namespace {
+
+enum class CaretKind { None, SingleLine, Multileader, Table };
+
+CaretKind caret_kind(std::string_view type) {
+  if (type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" || type == "DIMENSION") return CaretKind::SingleLine;
+  if (type == "MULTILEADER") return CaretKind::Multileader;
+  if (type == "ACAD_TABLE") return CaretKind::Table;
+  return CaretKind::None;
+}
+
+/// Walks a record's pairs as the DXF reader reads its texts: a single-line text's
+/// values come before an embedded object (101), a multileader's text is a 304 other
+/// than a leader line's marker, a table's cell texts are its 1, 2 and 3 pairs after
+/// the first cell (171) and before extended data.
+class CaretWalk {
+ public:
+  explicit CaretWalk(CaretKind kind) : kind_(kind) {}
+  /// The ordinal of a pair of this code when it holds a text of the record.
+  std::optional<std::size_t> text_pair(std::int32_t code, std::string_view value) {
+    if (code == 101) ended_ |= kind_ == CaretKind::SingleLine;
+    if (code == 171) in_cells_ = true;
+    if (code >= 1000) ended_ = true;
+    const std::size_t ordinal = counts_[code]++;
+    if (ended_) return std::nullopt;
+    switch (kind_) {
+      case CaretKind::SingleLine:
+        if (code == 1 || code == 3) return ordinal;
+        break;
+      case CaretKind::Multileader:
+        if (code == 304 && value != "LEADER_LINE{") return ordinal;
+        break;
+      case CaretKind::Table:
+        if (in_cells_ && (code == 1 || code == 2 || code == 3)) return ordinal;
+        break;
+      case CaretKind::None:
+        break;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  CaretKind kind_;
+  bool ended_ = false, in_cells_ = false;
+  std::unordered_map<std::int32_t, std::size_t> counts_;
+};
+
+}  // namespace
+
+std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDocument& doc) {
+  std::unordered_map<std::uint64_t, std::vector<CaretValue>> map;
   for (const auto& obj : doc.objects) {
     if (!obj.is_entity || obj.handle == 0) continue;
-    const bool attdef = obj.type == "ATTDEF";
-    if (!attdef && obj.type != "TEXT" && obj.type != "ATTRIB" && obj.type != "DIMENSION") continue;
-    std::vector<std::pair<std::int32_t, std::string>> entries;
-    for (std::int32_t code : {1, 3}) {
-      if (code == 3 && !attdef) continue;
-      const dxf::DxfPair* p = find_pair(obj, code);
-      if (!p) continue;
-      std::string t = value_text(*p);
-      if (t.find("^ ") != std::string::npos) entries.emplace_back(code, std::move(t));
+    const CaretKind kind = caret_kind(obj.type);
+    if (kind == CaretKind::None) continue;
+    const bool single_line = kind == CaretKind::SingleLine;
+    std::vector<CaretValue> entries;
+    CaretWalk walk(kind);
+    for (const auto& p : obj.pairs) {
+      std::string t = value_text(p);
+      auto ordinal = walk.text_pair(p.code, t);
+      // A single-line text's value is its first 1, an attribute definition's prompt its first 3.
+      if (!ordinal || (single_line && (*ordinal != 0 || (p.code == 3 && obj.type != "ATTDEF")))) continue;
+      const bool special = std::any_of(t.begin(), t.end(), [&](char c) {
+        return c == '^' || (single_line && is_control(c));
+      });
+      if (special) entries.push_back({p.code, *ordinal, std::move(t), single_line});
     }
     if (!entries.empty()) map.emplace(obj.handle, std::move(entries));
   }
@@ -156,22 +214,18 @@ std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument
   return map;
 }
 
-std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8) {
-  std::string value = caret_escaped(utf8);
-  if (doc.version < DwgFileVersion::R2007) {
-    const dxf::DxfPair* cp = header_value(doc, "$DWGCODEPAGE");
-    const std::string name = cp ? std::string(trim_dxf_space(value_text(*cp))) : std::string();
-    const std::uint16_t index = code_page_index(name);
-    // A code page the reader-writer does not know leaves the text in UTF-8.
-    if (base::ascii_iequal(code_page_name(index), name)) value = utf8_to_code_page(value, index);
-  }
-  return fmt::format("{:>3}\r\n{}\r\n", code, value);
+std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8, bool single_line) {
+  // Written as the rest of the text is, so that line breaks and backslashes keep their
+  // own escapes and the text its encoding.
+  const dxf::DxfPair pair = dxf::DxfPair::text(code, caret_escaped(utf8, single_line));
+  if (doc.version >= DwgFileVersion::R2007) return dxf::dxf_pairs_to_text({&pair, 1}, true);
+  return dxf::dxf_pairs_to_code_page_text({&pair, 1}, dxf_code_page(doc));
 }
 
 namespace {
 
 using MtextMap = std::unordered_map<std::uint64_t, std::string>;
-using CaretMap = std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, std::string>>>;
+using CaretMap = std::unordered_map<std::uint64_t, std::vector<CaretValue>>;
 
 std::expected<void, std::string> rewrite_mtext(std::string_view text, const DwgDocument& doc, const MtextMap& map,
                                                SizeLimitedSink& sink) {
@@ -210,8 +264,9 @@ std::expected<void, std::string> rewrite_mtext(std::string_view text, const DwgD
 std::expected<void, std::string> rewrite_carets(std::string_view text, const DwgDocument& doc, const CaretMap& map,
                                                 SizeLimitedSink& sink) {
   RawPairWalker walk(text);
-  bool candidate = false;
-  const std::vector<std::pair<std::int32_t, std::string>>* list = nullptr;
+  CaretKind kind = CaretKind::None;
+  std::optional<CaretWalk> record;
+  const std::vector<CaretValue>* list = nullptr;
   while (!walk.done()) {
     auto pair = walk.next();
     if (!pair) return std::unexpected(pair.error());
@@ -219,28 +274,27 @@ std::expected<void, std::string> rewrite_carets(std::string_view text, const Dwg
     if (parses_as_decimal(code_text)) {
       const std::int64_t code = decimal_value(code_text);
       if (code == 0) {
-        const std::string_view type = trim_dxf_space(pair->value_line);
-        candidate = is_type(type, "DIMENSION") || is_type(type, "TEXT") || is_type(type, "ATTDEF") ||
-                    is_type(type, "ATTRIB");
+        kind = caret_kind(trim_dxf_space(pair->value_line));
+        record.emplace(kind);
         list = nullptr;
-      } else if (code == 5 && candidate) {
-        if (auto h = parse_pair_handle(trim_dxf_space(pair->value_line))) {
-          auto it = map.find(*h);
-          if (it != map.end()) list = &it->second;
-        }
-      } else if ((code == 1 || code == 3) && list) {
-        const std::pair<std::int32_t, std::string>* entry = nullptr;
-        for (const auto& e : *list)
-          if (e.first == code) {
-            entry = &e;
-            break;
+      } else if (kind != CaretKind::None && code <= INT32_MAX) {
+        if (code == 5 && !list)
+          if (auto h = parse_pair_handle(trim_dxf_space(pair->value_line))) {
+            auto it = map.find(*h);
+            if (it != map.end()) list = &it->second;
           }
+        const auto ordinal = record->text_pair(std::int32_t(code), trim_dxf_space(pair->value_line));
+        const CaretValue* entry = nullptr;
+        if (list && ordinal)
+          for (const auto& e : *list)
+            if (e.code == code && e.ordinal == *ordinal) {
+              entry = &e;
+              break;
+            }
         if (entry) {
-          if (auto ok = sink.write(escaped_text_pair(doc, entry->first, entry->second)); !ok) return ok;
+          if (auto ok = sink.write(escaped_text_pair(doc, entry->code, entry->text, entry->single_line)); !ok) return ok;
           continue;
         }
-      } else if (code == 101) {
-        list = nullptr;
       }
     }
     if (auto ok = sink.write(pair->whole); !ok) return ok;

@@ -1,6 +1,7 @@
 // The passes over the DXF text of an opened DWG that put right what the reader-writer's
 // DXF output would not read back faithfully: multiline texts with tabs, breaks or
-// carets, other texts holding "^ ", and the entities' plot style references.
+// carets, single-line texts, multileaders and table cells holding carets or control
+// characters, and the entities' plot style references.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,17 @@ inline constexpr std::string_view kIncompletePair = "incomplete DWG bridge DXF p
 
 /// Entity handle → the whole text of each MTEXT holding a tab, a line feed or a caret.
 std::unordered_map<std::uint64_t, std::string> multiline_text_map(const DwgDocument& doc);
-/// Entity handle → (group code, text) of TEXT, ATTRIB, ATTDEF and DIMENSION values
-/// holding "^ ".
-std::unordered_map<std::uint64_t, std::vector<std::pair<std::int32_t, std::string>>> caret_map(
-    const DwgDocument& doc);
+/// A text value the open writes in caret notation: the `ordinal`-th pair of its group
+/// code in its record.
+struct CaretValue {
+  std::int32_t code = 0;
+  std::size_t ordinal = 0;
+  std::string text;
+  bool single_line = true;
+};
+/// Entity handle → the values holding a caret or a control character: of TEXT, ATTRIB,
+/// ATTDEF and DIMENSION (single-line), of multileaders and table cells (multiline).
+std::unordered_map<std::uint64_t, std::vector<CaretValue>> caret_map(const DwgDocument& doc);
 
 /// How an entity refers to its plot style.
 struct PlotStyleRef {
@@ -37,8 +45,10 @@ struct PlotStyleRef {
 std::unordered_map<std::uint64_t, PlotStyleRef> plot_style_map(const DwgDocument& doc);
 
 /// A text value as the reader-writer writes it: group code right-aligned in three
-/// columns, caret escapes ("^ ", "^M", "^J", "^I"), in the drawing's text encoding.
-std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8);
+/// columns, caret escapes ("^ ", "^J", "^I", for a single-line text every control
+/// character "^@" … "^_"), in the drawing's text encoding with its other escapes.
+std::string escaped_text_pair(const DwgDocument& doc, std::int32_t code, std::string_view utf8,
+                              bool single_line = false);
 
 /// Writes the text into the sink with each listed MTEXT's text pairs replaced by its
 /// whole text as escaped 3 and 1 pairs.

@@ -88,6 +88,9 @@ std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, cons
 /// The DXF name of a file-header code-page index ("ANSI_1252" for 30); "ANSI_1252" for an
 /// unknown index.
 std::string_view code_page_name(std::uint16_t index);
+/// The code page of a document's DXF text before 2007: its $DWGCODEPAGE text, else the
+/// name of its file header's index.
+std::string dxf_code_page(const DwgDocument& doc);
 /// The code-page index of a DXF code-page name (ASCII case ignored); 30 when unknown.
 std::uint16_t code_page_index(std::string_view name);
 

@@ -139,7 +139,7 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (d.user_text_pos) type += 128;
   w.integer(70, type);
   w.real(42, made ? made->measurement : d.measurement);
-  if (!d.text.empty()) w.text(1, escape_caret(d.text, !a.ctx.content_version_given));
+  if (!d.text.empty()) w.text(1, single_line_value(a.ctx, d.text));
   w.text(3, d.style);
   if (d.text_rotation != 0.0) w.angle_deg(53, d.text_rotation);
   auto oblique = [&](double reference) {

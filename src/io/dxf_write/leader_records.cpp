@@ -116,7 +116,7 @@ void write_multileader(EntityWriteArgs& a, const doc::Entity& e, const doc::MLea
   w.integer(290, m.text ? 1 : 0);
   if (m.text) {
     const doc::MText& t = *m.text;
-    w.text(304, escape_dxf_control_chars(t.contents));
+    w.text(304, multiline_value(a.ctx, t.contents));
     w.point(11, 0.0, 0.0, 1.0);
     w.text(340, text_style);
     w.point(12, t.insert);

@@ -52,7 +52,7 @@ void write_table_record(EntityWriteArgs& a, const doc::Entity& e, const doc::Tab
       w.integer(178, 0);
       w.real(145, 0.0);
       // The pieces are views into the escaped text, which must outlive them.
-      const std::string escaped = escape_dxf_control_chars(cell ? cell->text : std::string());
+      const std::string escaped = multiline_value(a.ctx, cell ? cell->text : std::string());
       auto pieces = split_text_chunks(escaped);
       for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(2, pieces[i]);
       w.text(1, pieces.back());

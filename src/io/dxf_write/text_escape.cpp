@@ -65,8 +65,8 @@ std::string escape_dxf_control_chars(std::string_view text) {
   return out;
 }
 
-std::string escape_caret(std::string_view text, bool controls) {
-  auto is_control = [&](char c) { return controls && static_cast<unsigned char>(c) < 0x20; };
+std::string escape_caret(std::string_view text) {
+  auto is_control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
   auto special = [&](char c) { return c == '^' || is_control(c); };
   if (std::none_of(text.begin(), text.end(), special)) return std::string(text);
   std::string out;

@@ -11,11 +11,9 @@ namespace quodra::io {
 /// Tab "^I", line feed "^J", caret "^ "; other control characters (C0, DEL, C1) dropped.
 std::string escape_dxf_control_chars(std::string_view text);
 
-/// Single-line text values: a caret written "^ ", with `controls` a control character
-/// U+0000..U+001F in caret notation ("^@" … "^_"), everything else as it is; the reader
-/// undoes exactly this. The text for the DWG route keeps control characters as they are
-/// (a DWG string holds them itself).
-std::string escape_caret(std::string_view text, bool controls = true);
+/// Single-line text values: a caret written "^ ", a control character U+0000..U+001F in
+/// caret notation ("^@" … "^_"), everything else as it is; the reader undoes exactly this.
+std::string escape_caret(std::string_view text);
 
 /// Pieces of at most 250 Unicode scalar values, in order; an empty text gives one empty
 /// piece. Malformed UTF-8 bytes count as one character each.

@@ -12,7 +12,7 @@ namespace quodra::io {
 void write_text_geometry(DxfPairWriter& w, const doc::Text& t, const DxfWriteContext& ctx) {
   w.point(10, t.insert);
   w.real(40, t.height);
-  w.text(1, escape_caret(t.value, !ctx.content_version_given));
+  w.text(1, single_line_value(ctx, t.value));
   if (t.rotation != 0.0) w.angle_deg(50, t.rotation);
   if (!(std::fabs(t.width_factor - 1.0) <= 1e-12)) w.real(41, t.width_factor);
   if (t.oblique != 0.0) w.angle_deg(51, t.oblique);
@@ -27,7 +27,7 @@ void write_attribute_tail(DxfPairWriter& w, const doc::Attrib& at, bool definiti
   const std::uint8_t version = ctx.content_version;
   w.text(100, definition ? "AcDbAttributeDefinition" : "AcDbAttribute");
   if (version > 2) w.integer(280, 0);
-  if (definition) w.text(3, escape_caret(at.prompt, !ctx.content_version_given));
+  if (definition) w.text(3, single_line_value(ctx, at.prompt));
   w.text(2, at.tag);
   w.integer(70, (at.invisible ? 1 : 0) | (at.constant ? 2 : 0) | (at.modes.verify ? 4 : 0) | (at.modes.preset ? 8 : 0));
   if (at.text.valign != doc::TextVAlign::Baseline) w.integer(74, std::int64_t(at.text.valign));
@@ -47,7 +47,7 @@ bool writes_embedded_mtext(const DxfWriteContext& ctx) {
 }
 
 // The multiline text of a multiline attribute, after its attribute pairs.
-void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition) {
+void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definition, const DxfWriteContext& ctx) {
   std::optional<doc::MText> mt = doc::attrib_mtext(at);
   if (!mt) return;
   w.integer(71, definition ? 4 : 2);
@@ -60,7 +60,7 @@ void write_embedded_mtext(DxfPairWriter& w, const doc::Attrib& at, bool definiti
   w.real(46, 0.0);
   w.integer(71, mt->attach >= 1 && mt->attach <= 9 ? mt->attach : 1);
   w.integer(72, 5);
-  std::string contents = escape_dxf_control_chars(mt->contents);
+  std::string contents = multiline_value(ctx, mt->contents);
   auto pieces = split_text_chunks(contents);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
   w.text(1, pieces.back());
@@ -79,7 +79,7 @@ void write_mtext_body(EntityWriteArgs& a, const doc::MText& m) {
   w.real(41, m.width);
   w.integer(71, m.attach >= 1 && m.attach <= 9 ? m.attach : 1);
   w.integer(72, 5);
-  std::string contents = escape_dxf_control_chars(m.contents);
+  std::string contents = multiline_value(a.ctx, m.contents);
   auto pieces = split_text_chunks(contents);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) w.text(3, pieces[i]);
   w.text(1, pieces.back());
@@ -124,7 +124,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
     doc::Text body = d->text;
     write_text_geometry(w, body, a.ctx);
     write_attribute_tail(w, *d, true, a.ctx);
-    if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true);
+    if (writes_embedded_mtext(a.ctx)) write_embedded_mtext(w, *d, true, a.ctx);
   }
   write_kept_xdata(w, xdata_of(c));
 }
@@ -132,7 +132,7 @@ void write_text_entity(EntityWriteArgs& a, const doc::Entity& e) {
 void write_attribute_text(DxfPairWriter& w, const doc::Attrib& at, const DxfWriteContext& ctx) {
   write_text_geometry(w, at.text, ctx);
   write_attribute_tail(w, at, false, ctx);
-  if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false);
+  if (writes_embedded_mtext(ctx)) write_embedded_mtext(w, at, false, ctx);
 }
 
 }  // namespace quodra::io

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "doc/drawing.h"
+#include "io/dxf_write/text_escape.h"
 
 namespace quodra::io {
 
@@ -126,7 +128,7 @@ struct KeptObjectPlan {
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
   std::uint8_t content_version = 5;
-  bool content_version_given = false;
+  bool content_version_given = false;  // only the text for the DWG route gives one
 
   std::string model_record;
   std::vector<LayoutBlock> layouts;
@@ -175,6 +177,18 @@ struct DxfWriteContext {
   bool has_wipeout = false;
   bool has_arc_dimension = false;
 };
+
+/// The text for the DWG route carries texts as they stand: a DWG string holds carets and
+/// control characters itself, and the DWG open writes them in caret notation again.
+inline bool texts_as_they_stand(const DxfWriteContext& ctx) { return ctx.content_version_given; }
+/// A single-line text value (TEXT, attribute, prompt, dimension text) for the output.
+inline std::string single_line_value(const DxfWriteContext& ctx, std::string_view text) {
+  return texts_as_they_stand(ctx) ? std::string(text) : escape_caret(text);
+}
+/// A multiline text value (MTEXT, multileader text, table cell) for the output.
+inline std::string multiline_value(const DxfWriteContext& ctx, std::string_view text) {
+  return texts_as_they_stand(ctx) ? std::string(text) : escape_dxf_control_chars(text);
+}
 
 /// Arc-length dimensions have a record of their own in files from 2004 on; in older
 /// files, and for the DWG route, they are aligned dimensions with the program's data.

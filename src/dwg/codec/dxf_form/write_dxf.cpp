@@ -21,9 +21,7 @@ class Out {
  public:
   Out(const DwgDocument& doc, const DxfByteSink& sink) : sink_(sink) {
     utf8_ = doc.version >= DwgFileVersion::R2007;
-    code_page_ = std::string(code_page_name(doc.code_page));
-    if (const auto* p = header_value(doc, "$DWGCODEPAGE"))
-      if (const auto* s = std::get_if<dxf::DxfString>(&p->value)) code_page_ = s->str();
+    code_page_ = dxf_code_page(doc);
   }
   void pair(DxfPair p) {
     pairs_.push_back(std::move(p));
@@ -62,6 +60,12 @@ bool is_table_entry_type(std::string_view t) {
 }
 
 }  // namespace
+
+std::string dxf_code_page(const DwgDocument& doc) {
+  if (const auto* p = header_value(doc, "$DWGCODEPAGE"))
+    if (const auto* s = std::get_if<dxf::DxfString>(&p->value)) return s->str();
+  return std::string(code_page_name(doc.code_page));
+}
 
 std::expected<void, std::string> write_document_dxf(const DwgDocument& doc, const DxfByteSink& sink) {
   Out out(doc, sink);

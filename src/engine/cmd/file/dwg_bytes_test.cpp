@@ -1,9 +1,12 @@
 // The engine's DWG doors over the corpus sample: an open gives the drawing with the
 // DWG's own warnings and left-out count, a save gives a DWG 2000 file that opens again
-// with the same entities, and damaged or unwritable input answers with a message.
+// with the same entities, and damaged or unwritable input answers with a message. Texts
+// of every kind keep carets, control characters and codes through a save and an open.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,80 @@ TEST(DwgBytes, RefusalsAreMessages) {
   auto later = write_dwg_bytes(io::sample_new_drawing(), 5);
   ASSERT_TRUE(later) << later.error();
   EXPECT_TRUE(later->starts_with("AC1032"));
+}
+
+// Each text value of model space by the kind that carries it, in drawing order.
+std::map<std::string, std::vector<std::string>> texts_by_kind(const doc::Drawing& d) {
+  std::map<std::string, std::vector<std::string>> out;
+  d.model.for_each([&](const doc::Entity& e) {
+    if (const auto* t = e.kind.get_if<doc::Text>()) {
+      out["TEXT"].push_back(t->value);
+    } else if (const auto* m = e.kind.get_if<doc::MText>()) {
+      out["MTEXT"].push_back(m->contents);
+    } else if (const auto* a = e.kind.get_if<doc::AttDef>()) {
+      out["ATTDEF"].push_back(a->text.value);
+      out["ATTDEF prompt"].push_back(a->prompt);
+    } else if (const auto* i = e.kind.get_if<doc::Insert>()) {
+      for (const doc::Attrib& at : i->attribs) out["ATTRIB"].push_back(at.text.value);
+    } else if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
+      out["DIMENSION"].push_back(dim->text);
+    } else if (const auto* tol = e.kind.get_if<doc::Tolerance>()) {
+      out["TOLERANCE"].push_back(tol->text);
+    } else if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) {
+      out["MULTILEADER"].push_back(ml->text->contents);
+    } else if (const auto* tb = e.kind.get_if<doc::Table>()) {
+      for (const auto& row : tb->cells)
+        for (const doc::TableCell& c : row) out["TABLE cell"].push_back(c.text);
+    }
+  });
+  return out;
+}
+
+TEST(DwgBytes, TextsKeepCaretsControlsAndCodesAtEveryVersion) {
+  doc::Drawing d = io::sample_overrides_and_carets_drawing();
+  const std::string caret_text = texts_by_kind(d)["TEXT"].at(0);
+  doc::Insert with_attribute;
+  with_attribute.block = "DIMS";
+  with_attribute.attribs.push_back(doc::Attrib{.tag = "T", .text = doc::Text{.value = caret_text}});
+  ASSERT_TRUE(doc::add_entity(d, doc::Space::model(), doc::default_common(), with_attribute));
+  // The same texts without dimensions, for the byte check: a dimension's graphics block
+  // takes a new name on each of the first two reopenings.
+  doc::Drawing texts = io::sample_new_drawing();
+  d.model.for_each([&](const doc::Entity& e) {
+    if (!e.kind.get_if<doc::Dimension>()) (void)doc::add_entity(texts, doc::Space::model(), e.common, e.kind);
+  });
+  const auto want = texts_by_kind(d);
+  // The kinds and the first version (index) whose file holds them as themselves; an
+  // older file holds a multileader's text as a multiline text.
+  const std::pair<std::string, std::uint8_t> kinds[] = {
+      {"TEXT", 0},      {"MTEXT", 2},     {"ATTDEF", 0},      {"ATTDEF prompt", 0}, {"ATTRIB", 0},
+      {"DIMENSION", 0}, {"TOLERANCE", 0}, {"MULTILEADER", 2}, {"TABLE cell", 0}};
+  for (const auto& [kind, from] : kinds) ASSERT_TRUE(want.contains(kind)) << kind;
+  auto reopened = [](const std::string& bytes) {
+    auto opened = read_dwg_bytes(bytes);
+    EXPECT_TRUE(opened) << opened.error();
+    return opened ? std::move(*opened) : doc::Drawing{};
+  };
+  for (std::uint8_t v = 0; v <= 5; ++v) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    auto saved = write_dwg_bytes(d, v);
+    ASSERT_TRUE(saved) << saved.error();
+    auto got = texts_by_kind(reopened(*saved));
+    for (const auto& [kind, from] : kinds) {
+      if (v >= from) {
+        EXPECT_EQ(got[kind], want.at(kind)) << kind;
+      }
+    }
+    if (v < 2) {
+      EXPECT_EQ(got["MTEXT"].size(), want.at("MTEXT").size() + want.at("MULTILEADER").size());
+    }
+
+    auto first = write_dwg_bytes(reopened(write_dwg_bytes(texts, v).value()), v);
+    ASSERT_TRUE(first) << first.error();
+    auto second = write_dwg_bytes(reopened(*first), v);
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_TRUE(*second == *first) << "a save of the opened file differs from the file";
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
@@ -294,6 +295,43 @@ TEST(FileCommands, DrawingBytesLeavesTheDocument) {
   auto png = document_bytes_api(s, Json{{"format", "png"}, {"binary", true}});
   ASSERT_FALSE(png.has_value());
   EXPECT_EQ(png.error(), CommandError::invalid_params("document.bytes", "binary applies to DXF files only"));
+}
+
+// What the DWG writer refuses (the association object of a dimension) is named in the
+// save's result; kinds the file holds (a shape, a solid with its modeler text) are not.
+TEST(FileCommands, DwgSaveNamesWhatTheFileLacksAndNothingElse) {
+  Session s = session_with_line();
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  const auto model = doc::Space::model();
+  auto line = doc::add_entity(d, model, doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  ASSERT_TRUE(line);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {10, 3, 0};
+  dim.text_mid = {5, 3, 0};
+  dim.assoc = {{"p13", *line, {doc::DimSnap::Start{}}}, {"p14", *line, {doc::DimSnap::End{}}}};
+  ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), dim));
+  const doc::Unknown shape{"SHAPE", {{100, "AcDbShape"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "2.5"}, {2, "BOX"}}};
+  const doc::Unknown solid{"3DSOLID", {{100, "AcDbModelerGeometry"}, {70, "1"}, {1, "mno"}, {100, "AcDb3dSolid"}}};
+  ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), shape));
+  ASSERT_TRUE(doc::add_entity(d, model, doc::default_common(), solid));
+  for (std::uint8_t v = 0; v <= 5; ++v) {
+    SCOPED_TRACE("version " + version_year_text(v));
+    auto r = document_bytes_api(s, Json{{"format", "dwg"}, {"version", version_year_text(v)}});
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    EXPECT_EQ(r->value("notSaved", Json::object()), Json({{"DIMASSOC", 1}}));
+    auto data = decode_base64_lenient((*r)["data"].get<std::string>());
+    ASSERT_TRUE(data.has_value());
+    auto opened = read_dwg_bytes(*data);
+    ASSERT_TRUE(opened) << opened.error();
+    std::map<std::string, int> kept;
+    opened->model.for_each([&](const doc::Entity& e) {
+      if (const auto* u = e.kind.get_if<doc::Unknown>()) ++kept[u->dxf_type];
+    });
+    EXPECT_EQ(kept, (std::map<std::string, int>{{"3DSOLID", 1}, {"SHAPE", 1}}));
+  }
 }
 
 TEST(FileCommands, SaveRequestNamesWhatTheSaveWillWrite) {

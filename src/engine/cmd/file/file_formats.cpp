@@ -10,6 +10,7 @@
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
 #include "dxf/drawing_version.h"
+#include "engine/cmd/file/lost_objects.h"
 #include "engine/files/file_access.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_text_for_dwg.h"
@@ -98,8 +99,10 @@ std::expected<doc::Drawing, std::string> read_dwg_bytes(std::string_view bytes) 
 std::expected<std::string, std::string> write_dwg_bytes(const doc::Drawing& drawing, std::uint8_t version) {
   const std::uint8_t index = version > 5 ? 5 : version;
   const std::string text = io::dxf_text_for_dwg(drawing, index);
-  auto bytes = dwg::dwg_from_dxf_text(text, dwg::dwg_version_name(index));
+  std::vector<std::string> left_out;
+  auto bytes = dwg::dwg_from_dxf_text(text, dwg::dwg_version_name(index), {}, &left_out);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
+  note_dwg_writer_left_out(left_out);
   return std::string(bytes->begin(), bytes->end());
 }
 

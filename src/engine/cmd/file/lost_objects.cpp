@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <utility>
+
 #include "base/ascii.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
@@ -37,21 +40,18 @@ Json counts_json(const TypeCounts& counts) {
 LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t version) {
   LostObjects lost;
   const bool modern = version >= 4 && version != 255;
-  std::set<std::uint64_t> records;
-  if (modern) records = acis_record_handles(drawing);
   const auto classes = class_names(drawing);
   for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
     const auto* u = e.kind.get_if<doc::Unknown>();
     if (!u) return;
     const std::string& type = u->dxf_type;
+    // The DWG writer takes a solid's geometry from its modeler text only, at every
+    // version (a record of a DXF file's data store does not reach it).
     if (base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID")) {
-      const bool kept = modern ? records.contains(e.handle.value) : carries_acis_text(*u);
-      if (!kept) add_saturating(lost, type);
-    } else if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY") && modern) {
-      if (!proxy_class_name(classes, u->tags)) add_saturating(lost, type);
+      if (!carries_acis_text(*u)) add_saturating(lost, type);
+    } else if (base::ascii_iequal(type, "ACAD_PROXY_ENTITY")) {
+      if (!modern || !proxy_class_name(classes, u->tags)) add_saturating(lost, type);
       else if (!proxy_has_data(u->tags)) add_saturating(lost, "ACAD_PROXY_ENTITY (picture only)");
-    } else {
-      add_saturating(lost, type);
     }
   });
   if (drawing.objects) {
@@ -59,6 +59,25 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
       for (const doc::StoredObject& o : *list)
         if (base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT") && !(modern && proxy_class_name(classes, o.tags)))
           add_saturating(lost, "ACAD_PROXY_OBJECT");
+  }
+  return lost;
+}
+
+namespace {
+thread_local LostObjects dwg_writer_left_out;
+}  // namespace
+
+void note_dwg_writer_left_out(const std::vector<std::string>& types) {
+  dwg_writer_left_out.clear();
+  for (const std::string& type : types) add_saturating(dwg_writer_left_out, type);
+}
+
+LostObjects take_dwg_writer_left_out() { return std::exchange(dwg_writer_left_out, {}); }
+
+LostObjects with_dwg_writer_left_out(LostObjects lost) {
+  for (const auto& [type, n] : take_dwg_writer_left_out()) {
+    std::uint64_t& kept = lost[type];
+    kept = std::max(kept, n);
   }
   return lost;
 }
@@ -81,7 +100,7 @@ std::optional<std::string> lost_objects_message(const LostObjects& lost) {
   if (lost.empty()) return std::nullopt;
   return "The DWG file was written without these objects: " + counts_list(lost) +
          " (its writer can't write them yet; DXF keeps them, a DWG of 2013 or later keeps proxy objects, as pictures "
-         "only when their data was not read, solids only when saved as 2010 or earlier)";
+         "only when their data was not read; a solid keeps its geometry only when it was read as modeler text)";
 }
 
 void report_lost_objects(Session& session, Json& result, const LostObjects& lost) {

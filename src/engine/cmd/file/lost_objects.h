@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/cmd/file/proxy_data.h"
 #include "engine/session/catalog.h"
@@ -18,7 +19,16 @@ inline constexpr std::string_view kVersionNotice =
     "Saved as a DWG of the 2013 version: an older DWG can't keep the objects of another program that this drawing "
     "holds.";
 
+/// What a DWG save loses that its writer does not list itself: solids without modeler
+/// text (written empty) and proxies the version can't keep or keeps as pictures only.
 LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t version);
+/// The DWG writer's own list of the records it left out of the last DWG written on this
+/// thread (write_dwg_bytes notes it, as the file hooks carry bytes only); taking clears it.
+void note_dwg_writer_left_out(const std::vector<std::string>& types);
+LostObjects take_dwg_writer_left_out();
+/// `lost` with what the DWG writer noted, each type once with the larger count (both may
+/// count the same records).
+LostObjects with_dwg_writer_left_out(LostObjects lost);
 /// The version a save into `path` uses when none was chosen.
 std::uint8_t default_save_version(const Session& session, std::string_view path);
 LostObjects objects_lost_at_default_version(const doc::Drawing& drawing);

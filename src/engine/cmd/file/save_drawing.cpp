@@ -174,6 +174,7 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
     notice = own < 4 && version >= 4;
   }
   LostObjects lost = doc ? objects_lost_on_save(*doc->drawing, version) : LostObjects{};
+  (void)take_dwg_writer_left_out();
   auto result = body(session, args);
   if (!result) return result;
   const std::string written = result->is_object() && result->contains("path") && (*result)["path"].is_string()
@@ -182,7 +183,7 @@ HandlerResult save_command_wrapper(Session& session, const Json& args, SaveBody 
   const FileKind kind = file_kind_from_extension(written);
   if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
     if (notice) session_echo(session, kVersionNotice);
-    report_lost_objects(session, *result, lost);
+    report_lost_objects(session, *result, with_dwg_writer_left_out(std::move(lost)));
   } else if (version >= 4 && kind == FileKind::Dxf) {
     report_acis_less_solids(session, *result);
   }
@@ -254,6 +255,7 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   }
   if (!doc) return std::unexpected(CommandError::no_active_document());
   LostObjects lost = objects_lost_on_save(*doc->drawing, version);
+  (void)take_dwg_writer_left_out();
   auto bytes = encode_for_save(session, "document.bytes", name, *options);
   if (!bytes) return std::unexpected(bytes.error());
   Json result = Json::object();
@@ -262,7 +264,7 @@ HandlerResult document_bytes_api(Session& session, const Json& args) {
   const FileKind kind = file_kind_from_extension(name);
   if (kind == FileKind::Dwg || kind == FileKind::Dwt) {
     if (notice) session_echo(session, kVersionNotice);
-    report_lost_objects(session, result, lost);
+    report_lost_objects(session, result, with_dwg_writer_left_out(std::move(lost)));
   } else if (version >= 4 && kind == FileKind::Dxf) {
     report_acis_less_solids(session, result);
   }
