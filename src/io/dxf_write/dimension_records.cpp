@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "doc/dim_style.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
@@ -34,12 +35,21 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
     open = true;
   };
   static const doc::DimOverrides none;
-  for (const auto& [key, value] : overrides ? *overrides : none) {
+  const doc::DimOverrides& all = overrides ? *overrides : none;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    // An override may name its field by key ("textHeight") or by variable ("DIMTXT"); when
+    // two name one field, the later one is the one the renderer applies, so only it is written.
+    const std::optional<std::string_view> field = doc::dim_style_field_of(it->first);
+    if (!field) continue;
+    bool superseded = false;
+    for (auto later = std::next(it); later != all.end() && !superseded; ++later)
+      superseded = doc::dim_style_field_of(later->first) == field;
+    if (superseded) continue;
     const DimFieldCode* f = nullptr;
     for (const DimFieldCode& c : dim_field_codes())
-      if (key == c.field) f = &c;
+      if (*field == c.field) f = &c;
     if (!f) continue;
-    const nlohmann::json& j = value.get();
+    const nlohmann::json& j = it->second.get();
     switch (f->kind) {
       case DimFieldCode::Real:
       case DimFieldCode::Angle:

@@ -202,6 +202,33 @@ TEST(DxfResave, OverridesAndCaretsSettleAtEveryVersionAndForm) {
     }
 }
 
+// An override named by its dimension variable is saved as that variable's field, and when
+// a field key names the same field, only the one the renderer applies (the later) is kept.
+TEST(DxfResave, OverridesNamedByVariableAreSaved) {
+  doc::Drawing d = sample_dimensions_drawing();
+  doc::DimOverrides o;
+  o["DIMTXT"] = nlohmann::json(0.5);
+  o["DIMSCALE"] = nlohmann::json(4.0);
+  o["scale"] = nlohmann::json(2.0);
+  const auto dims = dimensions_of(d);
+  ASSERT_FALSE(dims.empty());
+  doc::Entity* first_made = d.model.edit(dims.front()->handle);
+  ASSERT_TRUE(first_made);
+  first_made->kind.get_if<doc::Dimension>()->overrides = o;
+  for (DrawingVersion v : {DrawingVersion::R2000, DrawingVersion::R2018}) {
+    auto back = resaved(d, v, false);
+    ASSERT_TRUE(back) << back.error();
+    expect_overrides_once(*back, v, form_name(v, false));
+    const doc::Dimension* first = nullptr;
+    for (const doc::Entity* e : dimensions_of(*back))
+      if (e->kind.get_if<doc::Dimension>()->overrides && !first) first = e->kind.get_if<doc::Dimension>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->overrides->at("textHeight").get(), 0.5);
+    EXPECT_EQ(first->overrides->at("scale").get(), 2.0);
+    EXPECT_EQ(first->overrides->size(), 2u);
+  }
+}
+
 // The texts as read from the other program's notation: "^ " a caret, "^J" and "^I"
 // line feed and tab; single-line texts also take the other control characters,
 // multiline texts keep the caret with the letter, and a tolerance keeps its text as it
