@@ -81,9 +81,14 @@ def angular_vertex(dim):
     return c, Vec2(dim.dxf.defpoint5), [a1, b1, a2, b2]
 
 
-def arc_length_xdata(dim):
+def arc_centre(dim):
+    """The centre of an arc-length dimension: its own record from 2004 on, else the
+    program's data on an aligned dimension (2000 has no arc-length record)."""
+    if dim.dxftype() == 'ARC_DIMENSION':
+        return Vec2(dim.dxf.defpoint4)
     tags = dim.get_xdata('VANTEL') if dim.has_xdata('VANTEL') else []
-    return [Vec2(t.value) for t in tags if t.code == 1010]
+    centres = [Vec2(t.value) for t in tags if t.code == 1010]
+    return centres[0] if centres else None
 
 
 def expected_text(kind, value):
@@ -101,10 +106,9 @@ def check_dimension(dim, problems):
         return
     segments, points = block_geometry(block)
     t = dim.dimtype
-    arc = arc_length_xdata(dim)
+    centre = arc_centre(dim)
     kind, shown = 'length', written
-    if arc:
-        centre = arc[0]
+    if centre is not None:
         p13, p14 = Vec2(dim.dxf.defpoint2), Vec2(dim.dxf.defpoint3)
         sweep = math.radians((p14 - centre).angle_deg - (p13 - centre).angle_deg) % (2 * math.pi)
         measured = (p13 - centre).magnitude * sweep
@@ -165,7 +169,7 @@ def main():
         failed = 0
         for name in files:
             problems = []
-            dims = list(ezdxf.readfile(os.path.join(out, name)).modelspace().query('DIMENSION'))
+            dims = list(ezdxf.readfile(os.path.join(out, name)).modelspace().query('DIMENSION ARC_DIMENSION'))
             if len(dims) != 10:
                 problems.append(f'{len(dims)} dimensions, not 10')
             for i, dim in enumerate(dims):
