@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opens and saves the drawings of ../shared/bench/gen_perf.py (and the largest DXF of the
-# corpus, $QUODRA_CORPUS or ../shared/corpus, when there is one)
+# corpus, found as the tests find it, when there is one)
 # with the program's reader and writer and with python3-ezdxf, side by side in one run,
 # and prints times, peak memory and the ratios. Then it times whole processes as a user
 # runs them, `quodra-cli info` against ezdxf's readfile on 8 cores, and says whether the
@@ -34,7 +34,8 @@ if ((need)); then
 fi
 paths=()
 for f in "${files[@]}"; do paths+=("$work/data/$f"); done
-corpus="${QUODRA_CORPUS:-$root/../shared/corpus}"
+# The corpus as the tests find it: $QUODRA_CORPUS, else the build's QUODRA_DEFAULT_CORPUS.
+corpus="${QUODRA_CORPUS:-$(sed -n 's/^QUODRA_DEFAULT_CORPUS:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null)}"
 if [[ -d "$corpus" ]]; then
   largest=$(find "$corpus" -iname '*.dxf' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
   [[ -n "$largest" ]] && paths+=("$largest")

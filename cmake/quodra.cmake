@@ -36,9 +36,20 @@ function(quodra_library name)
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name}_tests PRIVATE
       QUODRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QUODRA_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata")
+      QUODRA_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
+      QUODRA_DEFAULT_CORPUS_DIR="${QUODRA_DEFAULT_CORPUS}")
     gtest_discover_tests(${name}_tests
       PROPERTIES LABELS unit
       DISCOVERY_TIMEOUT 120)
   endif()
+endfunction()
+
+# quodra_corpus_test(NAME...): script tests that read the corpus. They find it as the
+# C++ tests do (QUODRA_CORPUS, else QUODRA_DEFAULT_CORPUS, handed over in the
+# environment) and exit with 77, reported as skipped, when there is none.
+function(quodra_corpus_test)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUODRA_DEFAULT_CORPUS=${QUODRA_DEFAULT_CORPUS}")
+    set_property(TEST ${test} PROPERTY SKIP_RETURN_CODE 77)
+  endforeach()
 endfunction()

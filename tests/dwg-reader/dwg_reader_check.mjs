@@ -118,10 +118,13 @@ async function inParallel(items, limit, work) {
   return out;
 }
 
+// The corpus as every corpus test finds it: $QUODRA_CORPUS, else $QUODRA_DEFAULT_CORPUS,
+// which CTest hands over from the build.
+const corpusWhere = () => process.env.QUODRA_CORPUS || process.env.QUODRA_DEFAULT_CORPUS || '';
+
 function corpusDir() {
-  const env = process.env.QUODRA_CORPUS;
-  const dir = env ? resolve(env) : resolve(here, '../../../shared/corpus');
-  return existsSync(dir) && statSync(dir).isDirectory() ? dir : null;
+  const dir = corpusWhere() && resolve(corpusWhere());
+  return dir && existsSync(dir) && statSync(dir).isDirectory() ? dir : null;
 }
 
 async function main() {
@@ -135,10 +138,10 @@ async function main() {
       const corpus = corpusDir();
       if (!corpus) {
         if (process.env.QUODRA_REQUIRE_CORPUS === '1') {
-          console.error('QUODRA_REQUIRE_CORPUS=1 but no corpus found (QUODRA_CORPUS or shared/corpus beside the source tree)');
+          console.error(`QUODRA_REQUIRE_CORPUS=1 but there is no corpus at ${corpusWhere()} (set QUODRA_CORPUS to a corpus folder)`);
           return 1;
         }
-        console.log('corpus test skipped: no corpus found (set QUODRA_CORPUS to a corpus folder, or place shared/corpus beside the source tree)');
+        console.log(`corpus test skipped: no corpus at ${corpusWhere()} (set QUODRA_CORPUS to a corpus folder)`);
         return SKIPPED;
       }
       for (const [acadver, year] of Object.entries(VERSIONS)) {

@@ -6,8 +6,10 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support"))
+import corpus_dir  # noqa: E402
+
 PROGRAM = None
-SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 
 
 def run(*args, env=None, cwd=None, stdin=None):
@@ -47,14 +49,13 @@ class CliTest(unittest.TestCase):
         return os.path.join(self.dir, name)
 
     def corpus_file(self, relative):
-        """A file of the public corpus ($QUODRA_CORPUS, else shared/corpus beside the source
-        tree); without a corpus the test is skipped, or fails under QUODRA_REQUIRE_CORPUS=1."""
-        corpus = os.environ.get("QUODRA_CORPUS") or os.path.join(SOURCE_DIR, "..", "shared", "corpus")
-        if not os.path.isdir(corpus):
-            if os.environ.get("QUODRA_REQUIRE_CORPUS") == "1":
-                self.fail(f"QUODRA_REQUIRE_CORPUS=1 but there is no corpus at {corpus}")
-            self.skipTest("corpus test skipped: no corpus found (set QUODRA_CORPUS to a corpus folder, "
-                          "or place shared/corpus beside the source tree)")
+        """A file of the public corpus; without a corpus the test is skipped, or fails
+        under QUODRA_REQUIRE_CORPUS=1."""
+        corpus = corpus_dir.corpus_dir()
+        if not corpus:
+            if corpus_dir.required():
+                self.fail(corpus_dir.missing_message())
+            self.skipTest(corpus_dir.missing_message())
         return os.path.normpath(os.path.join(corpus, relative))
 
     def run_ok(self, *args, **kw):

@@ -1,20 +1,22 @@
 // Where the tests find the public corpus of drawings from other programs: the
-// QUODRA_CORPUS environment variable, else ../shared/corpus beside the source tree.
+// QUODRA_CORPUS environment variable, else the build's QUODRA_DEFAULT_CORPUS (beside the
+// source tree unless configured otherwise).
 // A test that needs it starts with QUODRA_CORPUS_OR_SKIP: without a corpus the test is
 // skipped with one message that says how to point the tests at one, and under
 // QUODRA_REQUIRE_CORPUS=1 (as CI runs) a missing corpus fails the test instead.
-// Test programs only: QUODRA_SOURCE_DIR is defined for them.
+// Test programs only: QUODRA_DEFAULT_CORPUS_DIR is defined for them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/ascii.h"
 
 namespace quodra::testing {
 
@@ -22,7 +24,7 @@ namespace quodra::testing {
 inline std::filesystem::path corpus_dir() {
   namespace fs = std::filesystem;
   const char* env = std::getenv("QUODRA_CORPUS");
-  fs::path dir = env && *env ? fs::path(env) : fs::path(QUODRA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  fs::path dir = env && *env ? fs::path(env) : fs::path(QUODRA_DEFAULT_CORPUS_DIR);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return {};
   return fs::weakly_canonical(dir, ec);
@@ -34,8 +36,10 @@ inline bool corpus_required() {
 }
 
 inline std::string corpus_missing_message() {
-  return "corpus test skipped: no corpus found (set QUODRA_CORPUS to a corpus folder, or place "
-         "shared/corpus beside the source tree)";
+  const char* env = std::getenv("QUODRA_CORPUS");
+  const std::string where = env && *env ? env : QUODRA_DEFAULT_CORPUS_DIR;
+  return (corpus_required() ? "QUODRA_REQUIRE_CORPUS=1 but there is no corpus at " : "corpus test skipped: no corpus at ") +
+         where + " (set QUODRA_CORPUS to a corpus folder)";
 }
 
 // A file of the corpus by its path inside it ("acadsharp/sample_AC1015.dwg"), or an empty
@@ -48,18 +52,14 @@ inline std::filesystem::path corpus_file(std::string_view relative) {
 // The corpus's files with the extension (".dxf", any case), sorted; none without a corpus.
 inline std::vector<std::filesystem::path> corpus_files_with_extension(std::string_view extension) {
   namespace fs = std::filesystem;
-  auto lower = [](std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  const std::string want = lower(std::string(extension));
+  const std::string want = base::ascii_to_lower(extension);
   std::vector<fs::path> files;
   const fs::path root = corpus_dir();
   if (root.empty()) return files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (it->is_regular_file() && lower(it->path().extension().string()) == want) files.push_back(it->path());
+    if (it->is_regular_file() && base::ascii_to_lower(it->path().extension().string()) == want) files.push_back(it->path());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -72,8 +72,7 @@ inline std::vector<std::filesystem::path> corpus_files_with_extension(std::strin
   do {                                                                                       \
     if (::quodra::testing::corpus_dir().empty()) {                                           \
       if (::quodra::testing::corpus_required())                                              \
-        FAIL() << "QUODRA_REQUIRE_CORPUS=1 but no corpus found (QUODRA_CORPUS or "           \
-                  "shared/corpus beside the source tree)";                                   \
+        FAIL() << ::quodra::testing::corpus_missing_message();                                \
       GTEST_SKIP() << ::quodra::testing::corpus_missing_message();                           \
     }                                                                                        \
   } while (false)

@@ -1,17 +1,16 @@
 # Reads every DXF file of the public corpus with our reader, writes it again, and
 # requires an independent reader's audit of each written file to find no error and
 # make no fix. Files our reader refuses are reported, not counted.
-# The corpus is $QUODRA_CORPUS, else the folder given after the tool. Without one the
-# script exits with 77 (skipped), or fails under QUODRA_REQUIRE_CORPUS=1.
 import os, subprocess, sys, tempfile
 import ezdxf
 
-from corpus_dir import corpus_or_exit
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', 'tests', 'support'))
+import corpus_dir  # noqa: E402
 
 def main():
     tool = sys.argv[1]
-    corpus = corpus_or_exit(sys.argv[2])
-    files = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith('.dxf'))
+    corpus = corpus_dir.corpus_or_exit()
+    files = corpus_dir.files_with_extension(corpus, '.dxf')
     if not files:
         print('no corpus files found under', corpus); return 1
     with tempfile.TemporaryDirectory() as out:

@@ -6,6 +6,9 @@
 import math, os, subprocess, sys, tempfile
 import ezdxf
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', 'tests', 'support'))
+import corpus_dir  # noqa: E402
+
 WANT = {'dimscale': 2.5, 'dimtxt': 0.35, 'dimdec': 3, 'dimtad': 1, 'dimtix': 1, 'dimpost': '<> mm',
         'dimclrd': 1, 'dimdsep': ord(','), 'dimjogang': math.radians(60)}
 # Kept from the group another program wrote: variables without a field in our model.
@@ -43,7 +46,7 @@ def problems_of(path, arc_record):
 
 def main():
     samples, resave = sys.argv[1], sys.argv[2]
-    corpus = os.environ.get('QUODRA_CORPUS') or sys.argv[3]
+    corpus = corpus_dir.corpus_dir()
     failed = 0
     with tempfile.TemporaryDirectory() as out:
         first, again = os.path.join(out, 'first'), os.path.join(out, 'again')
@@ -63,8 +66,8 @@ def main():
                 for p in found[:10]:
                     print('   ', p)
 
-        source = os.path.join(corpus, 'dxf-ezdxf', 'uncommon.dxf')
-        if os.path.exists(source):
+        source = os.path.join(corpus, 'dxf-ezdxf', 'uncommon.dxf') if corpus else None
+        if source and os.path.exists(source):
             saved = os.path.join(out, 'corpus')
             subprocess.run([resave, saved, source], check=True, capture_output=True)
             theirs = [e for e in ezdxf.readfile(source).modelspace() if e.dxftype() == 'ARC_DIMENSION']
@@ -76,8 +79,8 @@ def main():
                 if not same:
                     failed += 1
                     print(f'{name}: {len(ours)} arc-length dimensions of {len(theirs)}, or not at their points')
-        elif os.environ.get('QUODRA_REQUIRE_CORPUS') == '1':
-            print('no corpus at', corpus); return 1
+        elif corpus_dir.required():
+            print(corpus_dir.missing_message() if not corpus else f'no {source} in the corpus'); return 1
         print(f'{len(checks) - failed} passed, {failed} failed')
     return 1 if failed else 0
 

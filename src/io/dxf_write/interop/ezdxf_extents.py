@@ -13,7 +13,8 @@ import os, subprocess, sys, tempfile
 import ezdxf
 from ezdxf import bbox
 
-from corpus_dir import corpus_or_exit
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', '..', 'tests', 'support'))
+import corpus_dir  # noqa: E402
 
 ANNOTATION = {'TEXT', 'MTEXT', 'ATTDEF', 'INSERT', 'DIMENSION', 'ARC_DIMENSION', 'MULTILEADER', 'ACAD_TABLE',
               'TOLERANCE', 'LEADER'}
@@ -37,8 +38,8 @@ def counted(e, frozen):
 
 
 def main():
-    tool, corpus = sys.argv[1], corpus_or_exit(sys.argv[2])
-    files = sorted(os.path.join(r, f) for r, _, fs in os.walk(corpus) for f in fs if f.lower().endswith('.dxf'))
+    tool, corpus = sys.argv[1], corpus_dir.corpus_or_exit()
+    files = corpus_dir.files_with_extension(corpus, '.dxf')
     if not files:
         print('no corpus files found under', corpus)
         return 1
