@@ -1,109 +1,110 @@
-// Chunk buffers pass round between a reading thread and the walking caller: the reader
-// fills the next free one while the caller walks the oldest full one.
+// A pipeline of chunk buffers: a serial stage reads the next chunk and does its ordered
+// work, a parallel stage works on several chunks at once, and a last serial stage takes
+// them back in order. Buffers are reused, since first touches of fresh memory are a good
+// part of a read's time.
 #include "dxf/pair_pipeline.h"
 
-#include <condition_variable>
-#include <exception>
+#include <tbb/parallel_pipeline.h>
+
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace quodra::dxf {
 
 namespace {
 
-// Below this many pairs a second thread costs more than it saves.
+// Below this many pairs threads cost more than they save.
 constexpr std::uint64_t kPipelinePairs = 200'000;
-// Chunks in flight. Two suffice: a large text stream reads further ahead on its own
-// threads, and every buffer more is memory the read holds.
-constexpr std::size_t kSlots = 2;
+// Chunks in flight: enough for the parallel stage to keep a few threads busy, few
+// enough that the buffers stay a small part of a read's memory.
+constexpr std::size_t kChunksInFlight = 8;
 
-struct Slot {
-  std::vector<DxfPair> pairs;
-  bool full = false;
-  bool last = false;  // no chunk follows this one (the stream ended or failed)
+void run(const std::function<void(PairChunk&)>& stage, PairChunk& chunk) {
+  if (stage) stage(chunk);
+}
+
+// The chunks of a run, owned here for the whole run (so that none is lost when a stage
+// throws), and those whose buffers are free to be filled again.
+class ChunkPool {
+ public:
+  explicit ChunkPool(std::size_t reserve) : reserve_(reserve) {}
+
+  PairChunk* take() {
+    std::lock_guard lock(m_);
+    if (!free_.empty()) {
+      PairChunk* c = free_.back();
+      free_.pop_back();
+      return c;
+    }
+    all_.push_back(std::make_unique<PairChunk>());
+    all_.back()->pairs.reserve(reserve_);
+    return all_.back().get();
+  }
+
+  void give_back(PairChunk* c) {
+    c->work.reset();
+    std::lock_guard lock(m_);
+    free_.push_back(c);
+  }
+
+ private:
+  std::size_t reserve_;
+  std::mutex m_;
+  std::vector<std::unique_ptr<PairChunk>> all_;
+  std::vector<PairChunk*> free_;
 };
 
 }  // namespace
 
 std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::size_t max_pairs,
-                                                   const std::function<void(std::vector<DxfPair>&)>& walk) {
+                                                   const ChunkStages& stages) {
   if (stream.pair_bound() < kPipelinePairs) {
-    std::vector<DxfPair> chunk;
+    PairChunk chunk;
     while (true) {
-      auto more = stream.next(chunk, max_pairs);
+      auto more = stream.next(chunk.pairs, max_pairs);
       if (!more) return std::unexpected(more.error());
       if (!*more) return {};
-      walk(chunk);
+      run(stages.first, chunk);
+      run(stages.middle, chunk);
+      run(stages.last, chunk);
+      chunk.work.reset();
     }
   }
 
-  Slot slots[kSlots];
-  for (Slot& s : slots) s.pairs.reserve(max_pairs + 64);
-  std::mutex m;
-  std::condition_variable changed;
+  ChunkPool pool(max_pairs + 64);
   std::optional<DxfReadError> failure;
-  std::exception_ptr fault;
-  bool stop = false;  // the caller gave up (its walk threw)
-
-  std::thread reader([&] {
-    try {
-      for (std::size_t k = 0;; ++k) {
-        Slot& s = slots[k % kSlots];
-        {
-          std::unique_lock lock(m);
-          changed.wait(lock, [&] { return !s.full || stop; });
-          if (stop) return;
-        }
-        auto more = stream.next(s.pairs, max_pairs);
-        std::lock_guard lock(m);
-        if (!more) failure = more.error();
-        if (!more || !*more) {
-          s.pairs.clear();
-          s.last = true;
-        }
-        s.full = true;
-        changed.notify_all();
-        if (s.last) return;
-      }
-    } catch (...) {
-      std::lock_guard lock(m);
-      fault = std::current_exception();
-      for (Slot& t : slots) t.last = t.full = true;
-      changed.notify_all();
-    }
-  });
-
-  auto finish = [&] {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    changed.notify_all();
-    reader.join();
-  };
-  try {
-    for (std::size_t k = 0;; ++k) {
-      Slot& s = slots[k % kSlots];
-      {
-        std::unique_lock lock(m);
-        changed.wait(lock, [&] { return s.full; });
-        if (fault) break;
-        if (s.last) break;
-      }
-      walk(s.pairs);
-      std::lock_guard lock(m);
-      s.full = false;
-      changed.notify_all();
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  if (fault) std::rethrow_exception(fault);
+  tbb::parallel_pipeline(
+      kChunksInFlight,
+      tbb::make_filter<void, PairChunk*>(tbb::filter_mode::serial_in_order,
+                                         [&](tbb::flow_control& fc) -> PairChunk* {
+                                           PairChunk* chunk = pool.take();
+                                           auto more = stream.next(chunk->pairs, max_pairs);
+                                           if (!more || !*more) {
+                                             if (!more) failure = more.error();
+                                             pool.give_back(chunk);
+                                             fc.stop();
+                                             return nullptr;
+                                           }
+                                           run(stages.first, *chunk);
+                                           return chunk;
+                                         }) &
+          tbb::make_filter<PairChunk*, PairChunk*>(tbb::filter_mode::parallel,
+                                                   [&](PairChunk* chunk) {
+                                                     run(stages.middle, *chunk);
+                                                     return chunk;
+                                                   }) &
+          tbb::make_filter<PairChunk*, void>(tbb::filter_mode::serial_in_order, [&](PairChunk* chunk) {
+            run(stages.last, *chunk);
+            pool.give_back(chunk);
+          }));
   if (failure) return std::unexpected(*failure);
   return {};
+}
+
+std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::size_t max_pairs,
+                                                   const std::function<void(std::vector<DxfPair>&)>& walk) {
+  return walk_pair_chunks(stream, max_pairs, ChunkStages{[&](PairChunk& c) { walk(c.pairs); }, {}, {}});
 }
 
 }  // namespace quodra::dxf

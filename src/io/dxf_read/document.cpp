@@ -2,6 +2,7 @@
 // everything read; the handle seed, layer "0", the tally of skipped records and the
 // truncation warning.
 #include <algorithm>
+#include <any>
 #include <functional>
 #include <memory>
 
@@ -58,7 +59,10 @@ class SectionWalk {
  public:
   SectionWalk(doc::Drawing& d, DxfReadContext& ctx) : d_(d), ctx_(ctx) {}
 
-  void take(std::vector<dxf::DxfPair>& chunk) {
+  // The ordered first look at a chunk: the sections and everything outside ENTITIES
+  // are taken here, the ENTITIES records only cut out (a run for each stretch of an
+  // ENTITIES section in the chunk) for the stages after.
+  void take(std::vector<dxf::DxfPair>& chunk, std::vector<std::vector<RecordView>>& runs) {
     std::string scratch;
     std::size_t entity_run = 0;  // start of the ENTITIES pairs in this chunk
     for (std::size_t i = 0; i < chunk.size(); ++i) {
@@ -93,7 +97,7 @@ class SectionWalk {
       }
       KeptSection& s = sections_.back();
       if (p.code == 0 && t == "ENDSEC") {
-        if (s.entities) read_entities(chunk, entity_run, i);
+        if (s.entities) cut_entities(chunk, entity_run, i, runs);
         state_ = State::Outside;
         continue;
       }
@@ -101,7 +105,12 @@ class SectionWalk {
       if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
       s.pairs.push_back(std::move(p));
     }
-    if (state_ == State::Inside && sections_.back().entities) read_entities(chunk, entity_run, chunk.size());
+    if (state_ == State::Inside && sections_.back().entities) cut_entities(chunk, entity_run, chunk.size(), runs);
+  }
+
+  // The ordered last step: the run's records become entities, in file order.
+  void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord> prepared) {
+    entities_.add(run, std::move(prepared), d_, ctx_, entity_skipped_);
   }
 
   std::vector<KeptSection>& sections() { return sections_; }
@@ -116,10 +125,9 @@ class SectionWalk {
  private:
   enum class State { Outside, Named, Inside };
 
-  void read_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to) {
-    if (to <= from) return;
-    auto records = split_record_views(PairSpan(chunk).subspan(from, to - from));
-    entities_.add(records, d_, ctx_, entity_skipped_);
+  static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to,
+                           std::vector<std::vector<RecordView>>& runs) {
+    if (to > from) runs.push_back(split_record_views(PairSpan(chunk).subspan(from, to - from)));
   }
 
   doc::Drawing& d_;
@@ -148,8 +156,28 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   DxfReadContext ctx;
 
   SectionWalk walk(d, ctx);
-  if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, [&](std::vector<dxf::DxfPair>& chunk) { walk.take(chunk); });
-      !walked)
+  // A chunk's ENTITIES records, cut out in order, made into entities on any thread and
+  // taken in order again.
+  struct EntityRuns {
+    std::vector<std::vector<RecordView>> records;
+    std::vector<std::vector<PreparedRecord>> prepared;
+  };
+  dxf::ChunkStages stages{
+      [&](dxf::PairChunk& c) {
+        EntityRuns runs;
+        walk.take(c.pairs, runs.records);
+        c.work = std::move(runs);
+      },
+      [](dxf::PairChunk& c) {
+        auto& runs = std::any_cast<EntityRuns&>(c.work);
+        for (const auto& r : runs.records) runs.prepared.push_back(EntityRecordReader::prepare(r, false));
+      },
+      [&](dxf::PairChunk& c) {
+        auto& runs = std::any_cast<EntityRuns&>(c.work);
+        for (std::size_t i = 0; i < runs.records.size(); ++i)
+          walk.add_entities(runs.records[i], std::move(runs.prepared[i]));
+      }};
+  if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, stages); !walked)
     return std::unexpected(DxfReadFailure{walked.error().message()});
   // Every pair owns its text: the file's bytes can go before the drawing is built.
   stream.reset();

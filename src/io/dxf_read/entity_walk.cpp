@@ -107,15 +107,6 @@ bool self_contained(std::string_view type) {
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
-// The entity of a self-contained record with what the walk notes about it, made
-// before the record's turn in the walk comes (and so on any thread).
-struct PreparedRecord {
-  bool numbered = false;  // the record has a handle of its own
-  PlacedEntity placed;    // entity null: the record makes none
-  std::optional<std::string> plot_style_handle;
-  std::vector<std::uint64_t> column_links;
-};
-
 PreparedRecord prepare_record(const RecordView& r) {
   PreparedRecord out;
   std::string scratch;
@@ -125,7 +116,7 @@ PreparedRecord prepare_record(const RecordView& r) {
   auto read = read_entity_record(r.type, r.pairs, no_cells);
   if (!read) return out;
   const auto* p67 = first_pair(r.pairs, 67);
-  out.placed.owner = record_owner_handle(r.pairs);
+  out.owner = record_owner_handle(r.pairs);
   out.placed.paper_space = p67 && dxf::pair_value_as_int(*p67) == 1;
   PlotStyleRef ps = entity_plot_style_ref(r.pairs);
   if (std::holds_alternative<PlotStyleRef::ByBlock>(ps.v)) read->first.plot_style = "ByBlock";
@@ -141,27 +132,29 @@ PreparedRecord prepare_record(const RecordView& r) {
 // Below this many records a run is read on the calling thread alone.
 constexpr std::size_t kParallelRecords = 512;
 
-// Makes the entities of the self-contained records of a run on a few threads (none for
-// a short run, whose records the walk reads itself).
-std::vector<PreparedRecord> prepare_records(const std::vector<RecordView>& records) {
-  std::vector<PreparedRecord> out;
-  if (records.size() < kParallelRecords) return out;
-  out.resize(records.size());
+}  // namespace
+
+std::vector<PreparedRecord> EntityRecordReader::prepare(const std::vector<RecordView>& records, bool parallel) {
+  std::vector<PreparedRecord> out(records.size());
+  auto prepare_range = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i != to; ++i)
+      if (self_contained(records[i].type)) out[i] = prepare_record(records[i]);
+  };
+  if (!parallel || records.size() < kParallelRecords) {
+    prepare_range(0, records.size());
+    return out;
+  }
   // A few threads: the walk that takes the entities in order is soon the slower side.
   static tbb::task_arena arena(std::min(4, tbb::this_task_arena::max_concurrency()));
   arena.execute([&] {
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256), [&](const auto& range) {
-      for (std::size_t i = range.begin(); i != range.end(); ++i)
-        if (self_contained(records[i].type)) out[i] = prepare_record(records[i]);
-    });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
+                      [&](const auto& range) { prepare_range(range.begin(), range.end()); });
   });
   return out;
 }
-}  // namespace
 
-void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawing& d, DxfReadContext& ctx,
-                             std::uint64_t& skipped) {
-  std::vector<PreparedRecord> prepared = prepare_records(records);
+void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector<PreparedRecord> prepared,
+                             doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped) {
   std::size_t cursor = 0;
   std::string scratch;
   while (cursor < records.size()) {
@@ -173,6 +166,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
         if (r.type == "HATCH") skipped = sat_add(skipped, 1);
         continue;
       }
+      p.placed.owner = intern_owner(ctx, std::move(p.owner));
       if (p.plot_style_handle) plot_style_handles_.emplace_back(out_.size(), std::move(*p.plot_style_handle));
       if (p.numbered) settle(d, p.placed.entity->handle);
       else unnumbered_.push_back(out_.size());
@@ -180,7 +174,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, doc::Drawin
       out_.push_back(std::move(p.placed));
       continue;
     }
-    auto owner = record_owner_handle(r.pairs);
+    const std::uint32_t owner = intern_owner(ctx, record_owner_handle(r.pairs));
     const auto* p67 = first_pair(r.pairs, 67);
     bool paper = p67 && dxf::pair_value_as_int(*p67) == 1;
     std::optional<doc::Handle> handle;
@@ -296,7 +290,7 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
 std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped) {
   EntityRecordReader reader;
-  reader.add(records, d, ctx, skipped);
+  reader.add(records, EntityRecordReader::prepare(records, true), d, ctx, skipped);
   return reader.finish(d, ctx);
 }
 

@@ -1,6 +1,7 @@
 // The walk over a run of entity records (the ENTITIES section or a block body).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,13 +17,29 @@ namespace quodra::io {
 std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped);
 
+/// The entity of a self-contained record (one made from its own pairs alone) with what
+/// the walk notes about it, made before the record's turn in the walk comes.
+struct PreparedRecord {
+  bool numbered = false;  ///< the record has a handle of its own
+  PlacedEntity placed;    ///< entity null: the record makes none; its owner is set in the walk
+  std::optional<std::string> owner;
+  std::optional<std::string> plot_style_handle;
+  std::vector<std::uint64_t> column_links;
+};
+
 /// The same walk over runs of records as they come off the file, before the objects
 /// that name plot styles have been read: finish() completes what needs the whole file.
 class EntityRecordReader {
  public:
-  /// Reads a run of records in file order; a run never ends inside a vertex or
-  /// attribute sequence. Entities without a handle get one in finish().
-  void add(const std::vector<RecordView>& records, doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped);
+  /// The entities of the self-contained records of a run, one per record (empty for
+  /// the others). Reading them changes no shared state, so runs may be prepared on
+  /// several threads at once; `parallel` spreads a long run over a few threads.
+  static std::vector<PreparedRecord> prepare(const std::vector<RecordView>& records, bool parallel);
+  /// Reads a run of records in file order, taking the entities `prepare` made for it;
+  /// a run never ends inside a vertex or attribute sequence. Entities without a handle
+  /// get one in finish().
+  void add(const std::vector<RecordView>& records, std::vector<PreparedRecord> prepared, doc::Drawing& d,
+           DxfReadContext& ctx, std::uint64_t& skipped);
   /// Numbers the entities without a handle from the seed, names their plot styles,
   /// joins linked column texts and renumbers duplicate handles.
   std::vector<PlacedEntity> finish(doc::Drawing& d, const DxfReadContext& ctx);

@@ -52,6 +52,15 @@ std::vector<SectionView> split_section_views(PairSpan pairs) {
 
 std::string handle_key_text(std::string_view text) { return base::ascii_to_upper(base::trim_ascii(text)); }
 
+std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text) {
+  if (!text) return 0;
+  // Entities come in long runs of one owner: the last one added is tried first.
+  if (!ctx.owner_texts.empty() && ctx.owner_texts.back() == *text) return std::uint32_t(ctx.owner_texts.size());
+  auto [it, added] = ctx.owner_ids.try_emplace(*text, std::uint32_t(ctx.owner_texts.size() + 1));
+  if (added) ctx.owner_texts.push_back(std::move(*text));
+  return it->second;
+}
+
 double pair_real_value(const dxf::DxfPair& p) { return dxf::pair_value_as_real(p); }
 
 std::optional<double> pair_real_opt(PairSpan pairs, std::int32_t code) {

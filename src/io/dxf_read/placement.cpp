@@ -16,7 +16,8 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
   bool have_last = false;
   // Nearly every entity names the same owner as the one before it: its block name is
   // looked up once per run of equal owners.
-  std::optional<std::string> last_owner, owner_upper;
+  std::uint32_t last_owner = 0;
+  std::optional<std::string> owner_upper;
   bool have_owner = false;
   for (auto& pe : entities) {
     if (!have_last || pe.entity->common.layer != last_layer) {
@@ -26,8 +27,8 @@ void place_section_entities(doc::Drawing& d, std::vector<PlacedEntity> entities,
     }
     if (!have_owner || pe.owner != last_owner) {
       owner_upper.reset();
-      if (pe.owner) {
-        auto it = ctx.block_record_names.find(handle_key_text(*pe.owner));
+      if (pe.owner != 0) {
+        auto it = ctx.block_record_names.find(handle_key_text(ctx.owner_texts[pe.owner - 1]));
         if (it != ctx.block_record_names.end()) owner_upper = base::ascii_to_upper(it->second);
       }
       last_owner = pe.owner;

@@ -47,7 +47,7 @@ struct BlockRecordProps {
 /// An entity as the walk returns it, with what its placement needs.
 /// The entity is allocated as the record the store keeps, so placing it copies nothing.
 struct PlacedEntity {
-  std::optional<std::string> owner;
+  std::uint32_t owner = 0;  ///< its owner handle text in DxfReadContext::owner_texts (from 1); 0: none
   bool paper_space = false;
   std::shared_ptr<doc::Entity> entity;
 };
@@ -83,10 +83,17 @@ struct DxfReadContext {
     std::string target;      // its handle key
   };
   std::vector<DimOverrideRef> dim_override_refs;
+  /// The owner handle texts (group 330) of the entities read, each once: an entity names
+  /// its owner by position (from 1) rather than holding the text.
+  std::vector<std::string> owner_texts;
+  std::unordered_map<std::string, std::uint32_t> owner_ids;
   std::vector<std::string> warnings;
   std::uint64_t table_cell_budget = 4'000'000;
   bool utf8_hint = false;
 };
+
+/// The number of an owner handle text in ctx.owner_texts (added when new); 0 for none.
+std::uint32_t intern_owner(DxfReadContext& ctx, std::optional<std::string> text);
 
 /// A handle text as a key: trimmed and ASCII upper-cased.
 std::string handle_key_text(std::string_view text);
