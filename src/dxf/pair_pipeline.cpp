@@ -43,7 +43,6 @@ class ChunkPool {
   }
 
   void give_back(PairChunk* c) {
-    c->work.reset();
     std::lock_guard lock(m_);
     free_.push_back(c);
   }
@@ -68,7 +67,6 @@ std::expected<void, DxfReadError> walk_pair_chunks(DxfPairStream& stream, std::s
       run(stages.first, chunk);
       run(stages.middle, chunk);
       run(stages.last, chunk);
-      chunk.work.reset();
     }
   }
 

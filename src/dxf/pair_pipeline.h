@@ -15,7 +15,7 @@ namespace quodra::dxf {
 /// One chunk of the stream on its way through the stages, with what they make of it.
 struct PairChunk {
   std::vector<DxfPair> pairs;
-  std::any work;  ///< the stages' own state for this chunk
+  std::any work;  ///< the stages' own state, kept from the buffer's last use for reuse
 };
 
 /// The work done on every chunk. `first` and `last` see the chunks one at a time in

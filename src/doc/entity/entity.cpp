@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 
+#include "doc/entity/record_pool.h"
+
 namespace quodra::doc {
 
 std::string_view kind_type_name(KindTag tag) {
@@ -17,7 +19,7 @@ std::string_view kind_type_name(KindTag tag) {
 }
 
 // Records are created non-const so that entity_make_mut may write to a unique one.
-SharedEntity make_shared_entity(Entity e) { return std::make_shared<Entity>(std::move(e)); }
+SharedEntity make_shared_entity(Entity e) { return new_entity_record(std::move(e)); }
 
 Entity& entity_make_mut(SharedEntity& holder) {
   // use_count() is a relaxed load. When it reads 1 no other holder exists and none can
@@ -26,9 +28,9 @@ Entity& entity_make_mut(SharedEntity& holder) {
   if (holder.use_count() == 1) {
     std::atomic_thread_fence(std::memory_order_acquire);
   } else {
-    holder = std::make_shared<Entity>(*holder);
+    holder = new_entity_record(*holder);
   }
-  // Every record was created non-const (make_shared<Entity>); only the view is const.
+  // Every record was created non-const (new_entity_record); only the view is const.
   return const_cast<Entity&>(*holder);
 }
 

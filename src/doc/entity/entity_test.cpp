@@ -275,5 +275,34 @@ TEST(EntityMakeMut, SnapshotOnAnotherThreadNeverSeesAnEdit) {
   EXPECT_EQ(snapshot[5]->kind.get_if<Line>()->a.x, 5.0);
 }
 
+// Records made on some threads and let go on others (as a parallel read makes them and
+// the program frees them) keep their values and are used again.
+TEST(EntityRecords, MadeOnSomeThreadsAndFreedOnOthers) {
+  constexpr int kThreads = 4, kEach = 20'000;
+  std::vector<std::vector<SharedEntity>> made(kThreads);
+  auto make = [&](int t) {
+    for (int i = 0; i < kEach; ++i)
+      made[t].push_back(make_shared_entity(Entity{Handle{std::uint64_t(t * kEach + i + 1)}, {}, Line{{double(i), 0, 0}, {}}}));
+  };
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) makers.emplace_back(make, t);
+  for (auto& th : makers) th.join();
+  std::vector<std::thread> freers;
+  for (int t = 0; t < kThreads; ++t)
+    freers.emplace_back([&, t] {
+      // Each frees another's records, every other one, checking them first.
+      auto& mine = made[(t + 1) % kThreads];
+      for (std::size_t i = 0; i < mine.size(); i += 2) {
+        EXPECT_EQ(mine[i]->kind.get_if<Line>()->a.x, double(i));
+        mine[i].reset();
+      }
+    });
+  for (auto& th : freers) th.join();
+  make(0);  // takes freed blocks again
+  for (int t = 0; t < kThreads; ++t)
+    for (std::size_t i = 1; i < std::size_t(kEach); i += 2) ASSERT_EQ(made[t][i]->handle.value, std::uint64_t(t * kEach + i + 1));
+  for (int i = 0; i < kEach; ++i) ASSERT_EQ(made[0][kEach + i]->kind.get_if<Line>()->a.x, double(i));
+}
+
 }  // namespace
 }  // namespace quodra::doc

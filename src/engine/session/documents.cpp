@@ -69,7 +69,7 @@ std::size_t add_document(Session& session, DrawingPtr drawing, std::string name,
   DocumentSlot slot = new_document_slot(std::move(drawing), std::move(name), std::move(path));
   // The first view shows the whole of model space; an empty drawing keeps the default.
   double aspect = std::fmax(session.canvas_width, 1.0) / std::fmax(session.canvas_height, 1.0);
-  if (auto v = view_of_box(shown_extents(*slot.drawing, slot.drawing->model), aspect, 1.1))
+  if (auto v = view_of_box(shown_extents(slot, slot.drawing->model), aspect, 1.1))
     set_current_view(slot, v->first, v->second);
   end_running_command(session);
   return append_current(session, std::move(slot));

@@ -55,6 +55,15 @@ struct DocumentSlot {
   std::vector<std::string> layout_names;
   bool block_editor_open = false;
   std::uint64_t display_generation = 0;  // the canvas rebuilds its display list when it changes
+  // The shown box of one store of one drawing, kept since measuring a large drawing
+  // takes a while and opening and inquiring both ask for it; a drawing never changes,
+  // so the box holds while it is that drawing (an edit makes a new one).
+  struct ShownBox {
+    std::weak_ptr<const doc::Drawing> drawing;
+    const doc::EntityStore* store = nullptr;
+    geom::Extents box;
+  };
+  mutable std::optional<ShownBox> shown_box;
 
   bool modified() const { return drawing != saved_drawing; }
 };

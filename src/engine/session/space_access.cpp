@@ -42,4 +42,14 @@ geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store
   return box;
 }
 
+geom::Extents shown_extents(const DocumentSlot& slot, const doc::EntityStore& store) {
+  if (!slot.drawing) return {};
+  // weak_ptr's lock() is null once the old drawing is gone, so a new drawing at the old
+  // address never matches.
+  if (auto& m = slot.shown_box; m && m->store == &store && m->drawing.lock() == slot.drawing) return m->box;
+  geom::Extents box = shown_extents(*slot.drawing, store);
+  slot.shown_box = DocumentSlot::ShownBox{slot.drawing, &store, box};
+  return box;
+}
+
 }  // namespace quodra::engine

@@ -14,4 +14,7 @@ const doc::EntityStore* current_space_store(const Session& session);
 /// and thawed; objects without a finite box (rays, construction lines) take no part.
 geom::Extents shown_extents(const doc::Drawing& d, const doc::EntityStore& store);
 
+/// shown_extents of a store of the slot's drawing, measured once for each drawing.
+geom::Extents shown_extents(const DocumentSlot& slot, const doc::EntityStore& store);
+
 }  // namespace quodra::engine

@@ -61,8 +61,10 @@ class SectionWalk {
 
   // The ordered first look at a chunk: the sections and everything outside ENTITIES
   // are taken here, the ENTITIES records only cut out (a run for each stretch of an
-  // ENTITIES section in the chunk) for the stages after.
-  void take(std::vector<dxf::DxfPair>& chunk, std::vector<std::vector<RecordView>>& runs) {
+  // ENTITIES section in the chunk, each cut into the buffer `next_run` gives) for the
+  // stages after.
+  template <class NextRun>
+  void take(std::vector<dxf::DxfPair>& chunk, NextRun&& next_run) {
     std::string scratch;
     std::size_t entity_run = 0;  // start of the ENTITIES pairs in this chunk
     for (std::size_t i = 0; i < chunk.size(); ++i) {
@@ -97,7 +99,7 @@ class SectionWalk {
       }
       KeptSection& s = sections_.back();
       if (p.code == 0 && t == "ENDSEC") {
-        if (s.entities) cut_entities(chunk, entity_run, i, runs);
+        if (s.entities) cut_entities(chunk, entity_run, i, next_run);
         state_ = State::Outside;
         continue;
       }
@@ -105,12 +107,12 @@ class SectionWalk {
       if (p.code == 3 && s.name == "OBJECTS" && text_view(p) == "VANTEL_HANDSEED") own_seed_ = true;
       s.pairs.push_back(std::move(p));
     }
-    if (state_ == State::Inside && sections_.back().entities) cut_entities(chunk, entity_run, chunk.size(), runs);
+    if (state_ == State::Inside && sections_.back().entities) cut_entities(chunk, entity_run, chunk.size(), next_run);
   }
 
   // The ordered last step: the run's records become entities, in file order.
-  void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord> prepared) {
-    entities_.add(run, std::move(prepared), d_, ctx_, entity_skipped_);
+  void add_entities(const std::vector<RecordView>& run, std::vector<PreparedRecord>& prepared) {
+    entities_.add(run, prepared, d_, ctx_, entity_skipped_);
   }
 
   std::vector<KeptSection>& sections() { return sections_; }
@@ -125,9 +127,9 @@ class SectionWalk {
  private:
   enum class State { Outside, Named, Inside };
 
-  static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to,
-                           std::vector<std::vector<RecordView>>& runs) {
-    if (to > from) runs.push_back(split_record_views(PairSpan(chunk).subspan(from, to - from)));
+  template <class NextRun>
+  static void cut_entities(const std::vector<dxf::DxfPair>& chunk, std::size_t from, std::size_t to, NextRun& next_run) {
+    if (to > from) split_record_views(PairSpan(chunk).subspan(from, to - from), next_run());
   }
 
   doc::Drawing& d_;
@@ -157,25 +159,32 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
 
   SectionWalk walk(d, ctx);
   // A chunk's ENTITIES records, cut out in order, made into entities on any thread and
-  // taken in order again.
+  // taken in order again. A chunk's buffers are used again by later chunks.
   struct EntityRuns {
     std::vector<std::vector<RecordView>> records;
     std::vector<std::vector<PreparedRecord>> prepared;
+    std::size_t used = 0;
   };
   dxf::ChunkStages stages{
       [&](dxf::PairChunk& c) {
-        EntityRuns runs;
-        walk.take(c.pairs, runs.records);
-        c.work = std::move(runs);
+        auto* runs = std::any_cast<EntityRuns>(&c.work);
+        if (!runs) runs = &c.work.emplace<EntityRuns>();
+        runs->used = 0;
+        walk.take(c.pairs, [&]() -> std::vector<RecordView>& {
+          if (runs->used == runs->records.size()) {
+            runs->records.emplace_back();
+            runs->prepared.emplace_back();
+          }
+          return runs->records[runs->used++];
+        });
       },
       [](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
-        for (const auto& r : runs.records) runs.prepared.push_back(EntityRecordReader::prepare(r, false));
+        for (std::size_t i = 0; i < runs.used; ++i) EntityRecordReader::prepare(runs.records[i], false, runs.prepared[i]);
       },
       [&](dxf::PairChunk& c) {
         auto& runs = std::any_cast<EntityRuns&>(c.work);
-        for (std::size_t i = 0; i < runs.records.size(); ++i)
-          walk.add_entities(runs.records[i], std::move(runs.prepared[i]));
+        for (std::size_t i = 0; i < runs.used; ++i) walk.add_entities(runs.records[i], runs.prepared[i]);
       }};
   if (auto walked = dxf::walk_pair_chunks(*stream, chunk_pairs, stages); !walked)
     return std::unexpected(DxfReadFailure{walked.error().message()});

@@ -11,6 +11,7 @@
 #include <tbb/task_arena.h>
 
 #include "base/ascii.h"
+#include "doc/entity/record_pool.h"
 
 #include "io/dxf_read/dim_overrides.h"
 #include "io/dxf_read/entity_record.h"
@@ -124,7 +125,7 @@ PreparedRecord prepare_record(const RecordView& r) {
   keep_foreign_xdata(r.pairs, read->first);
   if (r.type == "MTEXT") out.column_links = linked_column_handles(r.pairs);
   out.numbered = handle.has_value();
-  out.placed.entity = std::make_shared<doc::Entity>(
+  out.placed.entity = doc::new_entity_record(
       doc::Entity{handle.value_or(doc::Handle{}), std::move(read->first), std::move(read->second)});
   return out;
 }
@@ -135,14 +136,21 @@ constexpr std::size_t kParallelRecords = 512;
 }  // namespace
 
 std::vector<PreparedRecord> EntityRecordReader::prepare(const std::vector<RecordView>& records, bool parallel) {
-  std::vector<PreparedRecord> out(records.size());
+  std::vector<PreparedRecord> out;
+  prepare(records, parallel, out);
+  return out;
+}
+
+void EntityRecordReader::prepare(const std::vector<RecordView>& records, bool parallel, std::vector<PreparedRecord>& out) {
+  out.clear();
+  out.resize(records.size());
   auto prepare_range = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i != to; ++i)
       if (self_contained(records[i].type)) out[i] = prepare_record(records[i]);
   };
   if (!parallel || records.size() < kParallelRecords) {
     prepare_range(0, records.size());
-    return out;
+    return;
   }
   // A few threads: the walk that takes the entities in order is soon the slower side.
   static tbb::task_arena arena(std::min(4, tbb::this_task_arena::max_concurrency()));
@@ -150,10 +158,9 @@ std::vector<PreparedRecord> EntityRecordReader::prepare(const std::vector<Record
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size(), 256),
                       [&](const auto& range) { prepare_range(range.begin(), range.end()); });
   });
-  return out;
 }
 
-void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector<PreparedRecord> prepared,
+void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector<PreparedRecord>& prepared,
                              doc::Drawing& d, DxfReadContext& ctx, std::uint64_t& skipped) {
   std::size_t cursor = 0;
   std::string scratch;
@@ -239,7 +246,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
     if (read->second.is<doc::Dimension>()) keep_unmodelled_override_pairs(read->first.xdata);
     if (r.type == "MTEXT")
       if (auto links = linked_column_handles(r.pairs); !links.empty()) column_links_.emplace_back(out_.size(), std::move(links));
-    PlacedEntity pe{owner, paper, std::make_shared<doc::Entity>(doc::Entity{h, std::move(read->first), std::move(read->second)})};
+    PlacedEntity pe{owner, paper, doc::new_entity_record(doc::Entity{h, std::move(read->first), std::move(read->second)})};
     if (further.empty()) {
       out_.push_back(std::move(pe));
     } else {
@@ -247,7 +254,7 @@ void EntityRecordReader::add(const std::vector<RecordView>& records, std::vector
       out_.push_back(std::move(pe));
       for (auto& g : further) {
         unnumbered_.push_back(out_.size());
-        out_.push_back({owner, paper, std::make_shared<doc::Entity>(doc::Entity{doc::Handle{}, common, std::move(g)})});
+        out_.push_back({owner, paper, doc::new_entity_record(doc::Entity{doc::Handle{}, common, std::move(g)})});
       }
     }
   }
@@ -290,7 +297,8 @@ std::vector<PlacedEntity> EntityRecordReader::finish(doc::Drawing& d, const DxfR
 std::vector<PlacedEntity> read_entity_section(const std::vector<RecordView>& records, doc::Drawing& d,
                                               DxfReadContext& ctx, std::uint64_t& skipped) {
   EntityRecordReader reader;
-  reader.add(records, EntityRecordReader::prepare(records, true), d, ctx, skipped);
+  auto prepared = EntityRecordReader::prepare(records, true);
+  reader.add(records, prepared, d, ctx, skipped);
   return reader.finish(d, ctx);
 }
 

@@ -35,10 +35,12 @@ class EntityRecordReader {
   /// the others). Reading them changes no shared state, so runs may be prepared on
   /// several threads at once; `parallel` spreads a long run over a few threads.
   static std::vector<PreparedRecord> prepare(const std::vector<RecordView>& records, bool parallel);
-  /// Reads a run of records in file order, taking the entities `prepare` made for it;
-  /// a run never ends inside a vertex or attribute sequence. Entities without a handle
-  /// get one in finish().
-  void add(const std::vector<RecordView>& records, std::vector<PreparedRecord> prepared, doc::Drawing& d,
+  /// The same into `out`, whose room is used again.
+  static void prepare(const std::vector<RecordView>& records, bool parallel, std::vector<PreparedRecord>& out);
+  /// Reads a run of records in file order, taking (moving out) the entities `prepare`
+  /// made for it, or making them itself when `prepared` is empty; a run never ends
+  /// inside a vertex or attribute sequence. Entities without a handle get one in finish().
+  void add(const std::vector<RecordView>& records, std::vector<PreparedRecord>& prepared, doc::Drawing& d,
            DxfReadContext& ctx, std::uint64_t& skipped);
   /// Numbers the entities without a handle from the seed, names their plot styles,
   /// joins linked column texts and renumbers duplicate handles.

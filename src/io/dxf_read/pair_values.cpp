@@ -9,6 +9,12 @@ namespace quodra::io {
 
 std::vector<RecordView> split_record_views(PairSpan pairs) {
   std::vector<RecordView> out;
+  split_record_views(pairs, out);
+  return out;
+}
+
+void split_record_views(PairSpan pairs, std::vector<RecordView>& out) {
+  out.clear();
   std::size_t start = 0;
   bool open = false;
   std::string_view type;
@@ -21,7 +27,6 @@ std::vector<RecordView> split_record_views(PairSpan pairs) {
     open = true;
   }
   if (open) out.push_back({type, pairs.subspan(start)});
-  return out;
 }
 
 std::vector<SectionView> split_section_views(PairSpan pairs) {

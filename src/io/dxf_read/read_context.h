@@ -34,6 +34,8 @@ struct SectionView {
 
 /// Cuts pairs into records at every code-0 pair; pairs before the first are dropped.
 std::vector<RecordView> split_record_views(PairSpan pairs);
+/// The same into `out` (cleared first), whose room is used again.
+void split_record_views(PairSpan pairs, std::vector<RecordView>& out);
 /// Cuts the pair list into its sections; pairs outside sections are dropped.
 std::vector<SectionView> split_section_views(PairSpan pairs);
 

@@ -1,8 +1,12 @@
 // Drawing inspection and entity summaries.
 #include "engine/cmd/inquiry/drawing_summary.h"
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include <nlohmann/json.hpp>
 
@@ -85,11 +89,22 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
     for (const doc::DrawingLayout& l : d.layouts)
       if (l.name == *layout) store = &l.entities;
   }
-  // Kind names are fixed texts: no string is made per entity.
+  // Counted by kind, then named: kinds of one name add up.
   std::map<std::string_view, std::uint64_t> counts;
   geom::Extents box;
-  if (store) store->for_each([&](const doc::Entity& e) { ++counts[entity_display_name(e.kind)]; });
-  box = shown_extents(d, store ? *store : doc::EntityStore{});
+  if (store) {
+    // Each chunk counted on its own worker: a million entities are a million visits.
+    using KindCounts = std::array<std::uint64_t, doc::kKindCount>;
+    const auto& chunks = store->chunks();
+    std::vector<KindCounts> per_chunk(chunks.size(), KindCounts{});
+    tbb::parallel_for(std::size_t(0), chunks.size(), [&](std::size_t i) {
+      for (const doc::SharedEntity& e : chunks[i]->entities) ++per_chunk[i][static_cast<std::size_t>(e->kind.tag())];
+    });
+    for (const KindCounts& c : per_chunk)
+      for (std::size_t k = 0; k < c.size(); ++k)
+        if (c[k]) counts[ENTITY_TYPE_NAMES[k]] += c[k];
+    box = shown_extents(*doc, *store);
+  }
 
   Json out = Json::object();
   out["title"] = assistant ? path_file_name(doc->title) : doc->title;
