@@ -189,4 +189,19 @@ std::vector<PlacedTableCell> table_placed_cells(const Table& t, const std::vecto
   return out;
 }
 
+std::optional<MText> table_cell_mtext(const Table& t, const PlacedTableCell& placed) {
+  if (placed.row >= t.cells.size() || placed.col >= t.cells[placed.row].size()) return std::nullopt;
+  const TableCell& cell = t.cells[placed.row][placed.col];
+  if (cell.text.empty()) return std::nullopt;
+  const double h = table_size(cell.text_height.value_or(t.text_height));
+  MText m;
+  const Vec2 c = placed.center();
+  m.insert = {c.x, c.y, 0.0};
+  m.height = h > 0 ? h : 0.18;
+  m.attach = 5;  // middle centre
+  m.width = placed.width;
+  m.contents = cell.text;
+  return m;
+}
+
 }  // namespace quodra::doc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/entity/sheet_kinds.h"
+#include "doc/entity/text_kinds.h"
 #include "geom/types.h"
 
 namespace quodra::doc {
@@ -67,5 +68,10 @@ std::vector<geom::LineGeom> table_grid_lines(const Table& t, const std::vector<T
 /// The cells of the fragments that the table holds a record for, fragment by fragment,
 /// row by row, left to right.
 std::vector<PlacedTableCell> table_placed_cells(const Table& t, const std::vector<TableFragment>& fragments);
+
+/// The text of a placed cell as multiline text centred in its box and wrapped to its
+/// width, at the cell's own height, else the table's (0.18 when neither is a positive
+/// number); none for a cell without text.
+std::optional<MText> table_cell_mtext(const Table& t, const PlacedTableCell& cell);
 
 }  // namespace quodra::doc

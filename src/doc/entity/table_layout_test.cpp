@@ -147,6 +147,15 @@ TEST(TableQueries, GridAndPlacedCellsFollowTheFragments) {
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[2].row, 1u);
   EXPECT_EQ(cells[2].center(), (Vec2{16, 19.5}));
+
+  t.cells[1][0].text_height = -1;
+  t.cells[0][1].text.clear();
+  auto m = table_cell_mtext(t, cells[2]);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->insert, (Vec3{16, 19.5, 0}));
+  EXPECT_EQ(m->height, 0.18) << "a height that is no size";
+  EXPECT_EQ(m->width, 2);
+  EXPECT_FALSE(table_cell_mtext(t, cells[1])) << "no text";
 }
 
 TEST(TableQueries, DefaultTable) {
