@@ -69,10 +69,26 @@ inline CellStyle standard_data_cell_style() { return CellStyle{}; }
 bool is_standard_cell_style_name(std::string_view name);
 /// The standard cell style of that name for the table style, or none.
 std::optional<CellStyle> standard_cell_style_of(const TableStyle& t, std::string_view name);
-/// Stores a cell style: replaces the one of the same name (ASCII case ignored); one
-/// equal to the standard cell style of its name is not kept, and at most 64 are.
+/// Stores the normalised cell style in place of every one of the same name (ASCII case
+/// ignored), at the end; one equal to the standard cell style of its name is not kept,
+/// and a style that already holds 64 takes no new one.
 void table_style_put_cell_style(TableStyle& t, CellStyle s);
 /// The cell style that applies to a name (stored, standard, then the Data fallbacks).
 CellStyle table_cell_style(const TableStyle& t, std::string_view name);
+/// True for a standard name or the name of a stored cell style (ASCII case ignored).
+bool table_has_cell_style(const TableStyle& t, std::string_view name);
+/// "Title", "Header", "Data", then the stored names that are not standard ones.
+std::vector<std::string> table_cell_style_names(const TableStyle& t);
+
+/// The cell style put into range: text height positive and at most 1e9 (else 0.18),
+/// margins not negative and at most 1e9 (else 0), alignment 1 to 9 (else 4), precision
+/// at most 8, the name trimmed and cut to 255 characters, an empty text style
+/// "Standard". Colours, fill, borders and merge are kept.
+CellStyle normalize_cell_style(CellStyle s);
+
+/// A number as a cell's text by the style's format and precision (at most 8 decimals):
+/// decimal keeps every decimal, percent writes the value × 100 and "%", general and text
+/// drop trailing zeros (and "-0" becomes "0"). "#NUM" for a value that is not finite.
+std::string format_cell_number(const CellStyle& style, double value);
 
 }  // namespace quodra::doc

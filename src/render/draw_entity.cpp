@@ -10,6 +10,8 @@
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
+#include "doc/entity/table_layout.h"
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
 #include "render/arrowheads.h"
@@ -521,42 +523,14 @@ class Drawer {
     const doc::HeaderValue* f = doc::header_var(ds_.drawing->header, "WIPEOUTFRAME");
     const std::optional<std::int64_t> frame = f ? doc::header_value_as_int(*f) : std::nullopt;
     if (frame && (*frame == 0 || (*frame == 2 && ctx_.plot_output))) return;
-    std::vector<Vec2> ring = w.boundary;
-    if (!(ring.front() == ring.back())) ring.push_back(ring.front());
-    emit_styled_polyline(ctx_, ds_, st_.color, width(), ring);
+    emit_styled_polyline(ctx_, ds_, st_.color, width(), doc::close_point_ring(w.boundary));
   }
   void draw(const doc::Table& t) {
-    Vec2 o = t.insert.xy();
-    double width = 0, height = 0;
-    for (double w : t.col_widths) width += std::isfinite(w) ? w : 0;
-    for (double h : t.row_heights) height += std::isfinite(h) ? h : 0;
-    double y = o.y;
-    for (std::size_t r = 0; r <= t.row_heights.size(); ++r) {
-      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{Vec2{o.x, y}, Vec2{o.x + width, y}});
-      if (r < t.row_heights.size()) y -= t.row_heights[r];
-    }
-    double x = o.x;
-    for (std::size_t c = 0; c <= t.col_widths.size(); ++c) {
-      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{Vec2{x, o.y}, Vec2{x, o.y - height}});
-      if (c < t.col_widths.size()) x += t.col_widths[c];
-    }
-    y = o.y;
-    for (std::size_t r = 0; r < t.cells.size() && r < t.row_heights.size(); ++r) {
-      x = o.x;
-      for (std::size_t c = 0; c < t.cells[r].size() && c < t.col_widths.size(); ++c) {
-        const auto& cell = t.cells[r][c];
-        if (!cell.text.empty()) {
-          doc::MText m;
-          m.insert = {x + t.col_widths[c] / 2, y - t.row_heights[r] / 2, 0};
-          m.height = cell.text_height.value_or(t.text_height);
-          m.attach = 5;
-          m.contents = cell.text;
-          mtext_of(m, st_.color);
-        }
-        x += t.col_widths[c];
-      }
-      y -= t.row_heights[r];
-    }
+    const std::vector<doc::TableFragment> fragments = doc::table_fragments(t);
+    for (const geom::LineGeom& l : doc::table_grid_lines(t, fragments))
+      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{l.start, l.end});
+    for (const doc::PlacedTableCell& cell : doc::table_placed_cells(t, fragments))
+      if (auto m = doc::table_cell_mtext(t, cell)) mtext_of(*m, st_.color);
   }
   void draw(const doc::Tolerance& t) {
     const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/table_layout.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
@@ -304,10 +305,7 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
     } else if constexpr (std::is_same_v<T, Wipeout>) {
       g(r.boundary);
     } else if constexpr (std::is_same_v<T, Table>) {
-      double w = 0, h = 0;
-      for (double x : r.col_widths) w += x;
-      for (double x : r.row_heights) h += x;
-      g(r.insert), g(Vec2{r.insert.x + w, r.insert.y - h});
+      g.box = geom::extents_union(g.box, table_extents(r));
     } else if constexpr (std::is_same_v<T, Tolerance>) {
       g(r.insert);
       for (const auto& line : place_tolerance_frame(d, r).frame.lines) g(line);

@@ -109,14 +109,17 @@ base::JsonValue cell_style_to_json(const doc::CellStyle& s) {
 }
 
 base::JsonValue table_style_to_json_value(const doc::TableStyle& s) {
-  json cells = json::array();
-  for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
-  return base::JsonValue(json{{"name", s.name},
-                              {"textHeight", real(s.text_height)},
-                              {"margin", real(s.margin)},
-                              {"title", s.title},
-                              {"header", s.header},
-                              {"cellStyles", std::move(cells)}});
+  json j{{"name", s.name},
+         {"textHeight", real(s.text_height)},
+         {"margin", real(s.margin)},
+         {"title", s.title},
+         {"header", s.header}};
+  if (!s.cell_styles.empty()) {
+    json cells = json::array();
+    for (const auto& c : s.cell_styles) cells.push_back(cell_style_to_json(c).get());
+    j["cellStyles"] = std::move(cells);
+  }
+  return base::JsonValue(std::move(j));
 }
 
 }  // namespace quodra::engine

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "doc/entity/transform.h"
-#include "engine/grips/grip_points.h"
+#include "doc/entity/grips.h"
 #include "geom/arc.h"
 
 namespace quodra::engine {
@@ -39,18 +39,6 @@ double bulge_through_point(Vec2 a, Vec2 p, Vec2 b) {
 }
 
 std::optional<EntityKind> moved(const EntityKind& g, Vec2 delta) { return translated_geometry(g, delta.x, delta.y); }
-
-// Sets boundary vertex i of a wipeout, keeping a closing duplicate in step.
-bool move_boundary_vertex(std::vector<Vec2>& pts, std::size_t i, double x, double y) {
-  const std::size_t n = pts.size();
-  const bool closing = n >= 2 && pts.back() == pts.front();
-  const std::size_t d = closing ? n - 1 : n;
-  if (i >= d || i >= n || !std::isfinite(x) || !std::isfinite(y)) return false;
-  pts[i] = {x, y};
-  if (closing && i == 0) pts.back() = pts[0];
-  if (!closing && n >= 2 && pts[n - 1] == pts[0]) pts.push_back(pts[0]);
-  return true;
-}
 
 std::optional<EntityKind> stretch_arc(const doc::Arc& a, std::size_t i, Vec2 p) {
   double r = std::abs(a.radius);
@@ -134,7 +122,7 @@ std::optional<EntityKind> stretch_polyline(doc::LwPolyline pl, std::size_t index
 }
 
 std::optional<EntityKind> stretch_viewport(doc::Viewport v, std::size_t i, Vec2 p) {
-  std::vector<Vec2> corners = entity_grip_points(v);
+  std::vector<Vec2> corners = doc::entity_grip_points(v);
   Vec2 opposite = corners[(i % 4) ^ 2];
   double dx = p.x - opposite.x, dy = p.y - opposite.y;
   if (!(std::abs(dx) > kTol) || !(std::abs(dy) > kTol)) return std::nullopt;
@@ -282,7 +270,7 @@ std::optional<GripAction> parse_grip_action(std::string_view name) {
 }
 
 PolylineGrip classify_polyline_grip(const doc::LwPolyline& pl, std::size_t index) {
-  std::vector<std::size_t> mids = polyline_mid_segments(pl);
+  std::vector<std::size_t> mids = doc::polyline_mid_segments(pl);
   std::size_t counter = 0;
   for (std::size_t j = 0; j < pl.vertices.size(); ++j) {
     if (counter++ == index) return {PolylineGrip::Vertex{j}};
@@ -299,7 +287,7 @@ EntityKind translated_geometry(const EntityKind& geometry, double dx, double dy)
 
 std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t index, Vec2 point) {
   if (!geom::is_finite(point)) return std::nullopt;
-  std::vector<Vec2> grips = entity_grip_points(geometry);
+  std::vector<Vec2> grips = doc::entity_grip_points(geometry);
   if (index >= grips.size()) return std::nullopt;
   const Vec2 delta = point - grips[index];
   const Vec2 p = point;
@@ -387,7 +375,7 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       return stretch_viewport(k, i, p);
     } else if constexpr (std::is_same_v<T, doc::Wipeout>) {
       T w = k;
-      if (!move_boundary_vertex(w.boundary, i, p.x, p.y)) return std::nullopt;
+      if (!doc::set_ring_point(w.boundary, i, p.x, p.y)) return std::nullopt;
       return w;
     } else if constexpr (std::is_same_v<T, doc::Table>) {
       if (i == 0) return moved(geometry, delta);
@@ -395,6 +383,8 @@ std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t i
       T t = k;
       auto& offsets = t.breaks->offsets;
       while (offsets.size() < i) offsets.push_back({0.0, 0.0});
+      // An offset that is not finite never placed its fragment: the drag starts from none.
+      if (!geom::is_finite(offsets[i - 1])) offsets[i - 1] = {0.0, 0.0};
       offsets[i - 1] = offsets[i - 1] + delta;
       return t;
     } else {

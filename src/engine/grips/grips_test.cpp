@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/grips/grip_edit.h"
-#include "engine/grips/grip_points.h"
+#include "doc/entity/grips.h"
 
 namespace quodra::engine {
 namespace {
@@ -38,10 +38,20 @@ TEST(GripEdit, AnIndexAtTheGripCountIsRefusedOnEveryKind) {
       doc::Unknown{},
   };
   for (const EntityKind& k : kinds) {
-    std::size_t n = entity_grip_points(k).size();
+    std::size_t n = doc::entity_grip_points(k).size();
     EXPECT_FALSE(stretch_grip(k, n, {1, 1}).has_value()) << static_cast<int>(k.tag());
   }
   EXPECT_FALSE(stretch_grip(doc::Line{{0, 0, 0}, {1, 0, 0}}, 0, {NAN, 0}).has_value());
+}
+
+doc::Table broken_table(Vec2 offset) {
+  doc::Table t;
+  t.insert = {0, 10, 0};
+  t.col_widths = {2};
+  t.row_heights = {1, 1};
+  t.title = t.header = false;
+  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, false, false, 1, {}, 0, {offset}};
+  return t;
 }
 
 TEST(GripEdit, StretchTable) {
@@ -63,6 +73,7 @@ TEST(GripEdit, StretchTable) {
       {"viewport corner onto opposite x refused", doc::Viewport{{5, 5, 0}, 10, 10}, 0, {10, 0}, std::nullopt},
       {"ray direction", doc::Ray{{{0, 0, 0}, {1, 0, 0}}}, 1, {0, 4}, doc::Ray{{{0, 0, 0}, {0, 1, 0}}}},
       {"unknown refused", doc::Unknown{}, 0, {0, 0}, std::nullopt},
+      {"table fragment with an unusable offset", broken_table({NAN, 0}), 1, {3, 11}, broken_table({1, 1})},
   };
   for (const Case& c : cases) {
     auto r = stretch_grip(c.in, c.index, c.to);
@@ -108,7 +119,7 @@ TEST(GripEdit, EllipseAxisSwapWhenTheMajorEndIsDraggedInside) {
 
 TEST(GripPoints, PolylineDegenerateSegmentHasNoMidpoint) {
   auto pl = polyline({{{0, 0}}, {{0, 0}}, {{10, 0}}, {{10, 10}}});
-  auto g = entity_grip_points(pl);
+  auto g = doc::entity_grip_points(pl);
   // vertex 0, mid of segment 1, vertex 1, mid of segment 2, vertex 2, vertex 3
   ASSERT_EQ(g.size(), 6u);
   expect_near(g[1], {5, 0}, "grip 1");

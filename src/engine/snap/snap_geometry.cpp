@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/table_layout.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
 #include "engine/snap/osnap_modes.h"
@@ -118,29 +119,12 @@ void dimension_nodes(SnapCollector& c, const doc::Dimension& d) {
   for (Vec2 p : pts) add(c, kOsnapNode, p);
 }
 
-// The border lines of a table laid out from its top-left corner: one per row boundary
-// across the full width and one per column boundary down the full height.
-std::vector<geom::LineGeom> table_borders(const doc::Table& t) {
-  std::vector<geom::LineGeom> out;
-  const Vec2 o = t.insert.xy();
-  double w = 0, h = 0;
-  for (double x : t.col_widths) w += x;
-  for (double y : t.row_heights) h += y;
-  double y = 0;
-  out.push_back({{o.x, o.y}, {o.x + w, o.y}});
-  for (double rh : t.row_heights) y += rh, out.push_back({{o.x, o.y - y}, {o.x + w, o.y - y}});
-  double x = 0;
-  out.push_back({{o.x, o.y}, {o.x, o.y - h}});
-  for (double cw : t.col_widths) x += cw, out.push_back({{o.x + x, o.y}, {o.x + x, o.y - h}});
-  return out;
-}
-
 void table_snap_geometry(SnapCollector& c, const doc::Table& t) {
   const std::size_t cells = t.row_heights.size() * t.col_widths.size();
   if (c.budget < cells) return;
   c.budget -= cells;
   const geom::Extents near = grown(c.query, c.aperture);
-  for (const geom::LineGeom& l : table_borders(t)) {
+  for (const geom::LineGeom& l : doc::table_grid_lines(t, doc::table_fragments(t))) {
     const Curve curve = geom::Segment{l};
     if (!curve_touches_box(curve, near, 0)) continue;
     add(c, kOsnapEnd, l.start), add(c, kOsnapEnd, l.end);

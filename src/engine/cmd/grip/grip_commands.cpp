@@ -11,7 +11,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/grip_edit.h"
-#include "engine/grips/grip_points.h"
+#include "doc/entity/grips.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/selection/object_lookup.h"
@@ -60,7 +60,7 @@ Json handles_json(const std::vector<doc::Handle>& handles) {
 
 std::optional<std::size_t> coincident_grip(const doc::EntityKind& g, geom::Vec2 old, double tol) {
   if (!(tol >= 0) || !std::isfinite(tol)) return std::nullopt;
-  std::vector<geom::Vec2> grips = entity_grip_points(g);
+  std::vector<geom::Vec2> grips = doc::entity_grip_points(g);
   for (std::size_t i = 0; i < grips.size(); ++i)
     if (geom::length(grips[i] - old) <= tol) return i;
   return std::nullopt;
@@ -99,7 +99,7 @@ std::expected<geom::Vec2, CommandError> resolve_grip_base(Session& session, std:
   if (!index) return std::unexpected(index.error());
   auto e = require_current_entity(session, *h);
   if (!e) return std::unexpected(e.error());
-  std::vector<geom::Vec2> grips = entity_grip_points(e->kind);
+  std::vector<geom::Vec2> grips = doc::entity_grip_points(e->kind);
   if (*index >= grips.size()) return std::unexpected(invalid_params_str(id, "no such grip"));
   return grips[*index];
 }
@@ -123,7 +123,7 @@ HandlerResult stretch_single_grip(Session& session, std::string_view id, const J
 
   std::vector<std::pair<doc::Handle, doc::EntityKind>> changes;
   changes.emplace_back(*main, std::move(*stretched));
-  const geom::Vec2 old = entity_grip_points(entity->kind)[*index];
+  const geom::Vec2 old = doc::entity_grip_points(entity->kind)[*index];
   const double tol = grip_tolerance(old);
   auto others = args_handles(session, args);
   if (!others) return std::unexpected(others.error());
@@ -186,7 +186,7 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
   listed.reserve(walk);
   for (std::size_t k = 0; k < walk; ++k) {
     const doc::SharedEntity* oe = stored_entity_in_spaces(d, others[k]);
-    listed.push_back(Other{others[k], oe && *oe ? entity_grip_points((*oe)->kind) : std::vector<geom::Vec2>{}});
+    listed.push_back(Other{others[k], oe && *oe ? doc::entity_grip_points((*oe)->kind) : std::vector<geom::Vec2>{}});
   }
 
   const std::size_t requests = std::min(grips.size(), kMaxGripRequests);
@@ -194,7 +194,7 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     const auto& [handle, index] = grips[r];
     const doc::SharedEntity* e = stored_entity_in_spaces(d, handle);
     if (!e || !*e) continue;
-    std::vector<geom::Vec2> points = entity_grip_points((*e)->kind);
+    std::vector<geom::Vec2> points = doc::entity_grip_points((*e)->kind);
     if (index >= points.size()) continue;
     const geom::Vec2 old = points[index];
     const geom::Vec2 target = old + delta;
@@ -280,7 +280,7 @@ HandlerResult grip_stretch_handler(Session& session, const Json& args) {
     } else {
       auto e = require_current_entity(session, pairs.front().first);
       if (!e) return std::unexpected(e.error());
-      std::vector<geom::Vec2> grips = entity_grip_points(e->kind);
+      std::vector<geom::Vec2> grips = doc::entity_grip_points(e->kind);
       if (pairs.front().second >= grips.size()) return std::unexpected(invalid_params_str(id, "no such grip"));
       base = grips[pairs.front().second];
     }

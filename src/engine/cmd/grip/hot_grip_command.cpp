@@ -8,7 +8,7 @@
 #include "doc/drawing.h"
 #include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
-#include "engine/grips/grip_points.h"
+#include "doc/entity/grips.h"
 #include "engine/grips/transform_entities.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/units/typed_angle.h"
@@ -131,7 +131,7 @@ std::expected<void, CommandError> HotGripCommand::add_hot_grip(Session& session,
   if (!d) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* e = stored_entity_in_spaces(*d, handle);
   if (!e || !*e) return std::unexpected(CommandError::message("no such object"));
-  std::vector<Vec2> grips = entity_grip_points((*e)->kind);
+  std::vector<Vec2> grips = doc::entity_grip_points((*e)->kind);
   if (index >= grips.size()) return std::unexpected(CommandError::message("no such grip"));
   if (hot_grips_.empty()) {
     base_point_ = grips[index];
@@ -250,7 +250,7 @@ StepResult HotGripCommand::pick_grips(Session& session, Vec2 p) {
     if (entity_edit_locked(session, h)) continue;
     const doc::SharedEntity* ent = stored_entity_in_spaces(d, h);
     if (!ent || !*ent) continue;
-    std::vector<Vec2> grips = entity_grip_points((*ent)->kind);
+    std::vector<Vec2> grips = doc::entity_grip_points((*ent)->kind);
     std::optional<std::size_t> best;
     double best_distance = 0;
     for (std::size_t i = 0; i < grips.size(); ++i) {
