@@ -17,6 +17,31 @@ constexpr double kTiny = 1e-300;
 constexpr std::size_t kMaxDegree = 64;  // what a valid record allows
 constexpr double kGolden = 0.6180339887498949;
 
+// de Casteljau over the p + 1 points q at s until `level` points remain, into out. P is
+// the degree when known at compile time (the loops then unroll), 0 when only p is.
+template <std::size_t P, class Point>
+void casteljau(const Point* q, std::size_t p, double s, std::size_t level, bool rational, Point* out) {
+  if constexpr (P != 0) p = P;
+  if (level > p) {
+    std::copy_n(q, level, out);
+    return;
+  }
+  const double r = 1.0 - s;
+  // Plain coordinate buffers (nothing to zero), the first round reading the stored
+  // points; without weights w stays 1 and is not computed.
+  constexpr std::size_t kSize = P != 0 ? P : kMaxDegree;
+  double x[kSize], y[kSize], w[kSize];
+  for (std::size_t j = 0; j < p; ++j) x[j] = r * q[j].x + s * q[j + 1].x, y[j] = r * q[j].y + s * q[j + 1].y;
+  for (std::size_t m = p; m > level; --m)
+    for (std::size_t j = 0; j + 1 < m; ++j) x[j] = r * x[j] + s * x[j + 1], y[j] = r * y[j] + s * y[j + 1];
+  if (rational) {
+    for (std::size_t j = 0; j < p; ++j) w[j] = r * q[j].w + s * q[j + 1].w;
+    for (std::size_t m = p; m > level; --m)
+      for (std::size_t j = 0; j + 1 < m; ++j) w[j] = r * w[j] + s * w[j + 1];
+  }
+  for (std::size_t j = 0; j < level; ++j) out[j] = {x[j], y[j], rational ? w[j] : 1.0};
+}
+
 }  // namespace
 
 // The Bézier points of one span from its p + 1 homogeneous control points: point j is the
@@ -53,12 +78,8 @@ std::optional<SplinePieces> SplinePieces::make(const Spline& s) {
   SplinePieces out;
   out.degree_ = p;
   out.rational_ = !s.weights.empty();
-  const std::size_t spans = static_cast<std::size_t>(std::count_if(
-      k.begin() + static_cast<std::ptrdiff_t>(p), k.begin() + static_cast<std::ptrdiff_t>(n), [&, i = p](double) mutable {
-        const bool filled = k[i] < k[i + 1];
-        ++i;
-        return filled;
-      }));
+  std::size_t spans = 0;
+  for (std::size_t span = p; span < n; ++span) spans += k[span] < k[span + 1] ? 1 : 0;
   out.starts_.reserve(spans + 1);
   out.inv_width_.reserve(spans);
   out.bezier_.reserve(spans * (p + 1));
@@ -90,7 +111,11 @@ std::optional<SplinePieces> SplinePieces::make(const Spline& s) {
     }
   }
   out.starts_.push_back(k[n]);
-  for (std::size_t i = 0; i + 1 < out.starts_.size(); ++i) out.inv_width_.push_back(1.0 / (out.starts_[i + 1] - out.starts_[i]));
+  for (std::size_t i = 0; i + 1 < out.starts_.size(); ++i) {
+    out.inv_width_.push_back(1.0 / (out.starts_[i + 1] - out.starts_[i]));
+    // A span too short for its reciprocal would make every place on it NaN.
+    if (!std::isfinite(out.inv_width_.back())) return std::nullopt;
+  }
   out.boxed_ = std::all_of(s.weights.begin(), s.weights.end(), [](double w) { return w > 0; });
   if (!out.rational_) {
     out.hodograph_.reserve(out.inv_width_.size() * p);
@@ -108,34 +133,6 @@ std::size_t SplinePieces::piece_at(double t) const {
   return static_cast<std::size_t>(std::upper_bound(inner_begin, inner_end, t) - inner_begin);
 }
 
-namespace {
-
-// de Casteljau over the p + 1 points q at s until `level` points remain, into out. P is
-// the degree when known at compile time (the loops then unroll), 0 when only p is.
-template <std::size_t P, class Point>
-void casteljau(const Point* q, std::size_t p, double s, std::size_t level, bool rational, Point* out) {
-  if constexpr (P != 0) p = P;
-  if (level > p) {
-    std::copy_n(q, level, out);
-    return;
-  }
-  const double r = 1.0 - s;
-  // Plain coordinate buffers (nothing to zero), the first round reading the stored
-  // points; without weights w stays 1 and is not computed.
-  constexpr std::size_t kSize = P != 0 ? P : kMaxDegree;
-  double x[kSize], y[kSize], w[kSize];
-  for (std::size_t j = 0; j < p; ++j) x[j] = r * q[j].x + s * q[j + 1].x, y[j] = r * q[j].y + s * q[j + 1].y;
-  for (std::size_t m = p; m > level; --m)
-    for (std::size_t j = 0; j + 1 < m; ++j) x[j] = r * x[j] + s * x[j + 1], y[j] = r * y[j] + s * y[j + 1];
-  if (rational) {
-    for (std::size_t j = 0; j < p; ++j) w[j] = r * q[j].w + s * q[j + 1].w;
-    for (std::size_t m = p; m > level; --m)
-      for (std::size_t j = 0; j + 1 < m; ++j) w[j] = r * w[j] + s * w[j + 1];
-  }
-  for (std::size_t j = 0; j < level; ++j) out[j] = {x[j], y[j], rational ? w[j] : 1.0};
-}
-
-}  // namespace
 
 void SplinePieces::reduce(std::size_t i, double s, std::size_t level, H* out) const {
   const H* q = bezier_.data() + i * (degree_ + 1);

@@ -24,14 +24,15 @@ class SplinePieces {
   /// an even sampling of the whole curve; callers sample instead.
   static constexpr std::size_t kMaxSearched = 2000;
 
-  /// None for an invalid record, an empty domain or an empty last span, and for a
-  /// non-finite knot, weight or control point: those keep the general evaluation.
+  /// None for an invalid record, an empty domain or an empty last span, a span too short
+  /// for its reciprocal, and a non-finite knot, weight or control point: those keep the
+  /// general evaluation.
   static std::optional<SplinePieces> make(const Spline& s);
 
   double lo() const { return starts_.front(); }
+  double hi() const { return starts_.back(); }
   /// The number of pieces: the non-empty knot spans.
   std::size_t size() const { return inv_width_.size(); }
-  double hi() const { return starts_.back(); }
 
   /// The point at t clamped to the domain (a non-finite t reads as lo); the same curve
   /// as spline_point_at, a knot belonging to the piece that starts there.
@@ -55,9 +56,9 @@ class SplinePieces {
   Jet jet(double t) const;
 
   /// Newton's method on the squared distance to q from t, on t's piece: a step is taken
-  /// only when it stays on the piece and comes no farther from q (to rounding). Sampled searches end
-  /// where distances stop differing in floating point, about √ε of the curve's size away
-  /// from the foot when q lies off the curve; these steps take them the rest of the way.
+  /// only when it stays on the piece and comes no farther from q (to rounding). Sampled
+  /// searches end where distances stop differing in floating point, about √ε of the
+  /// curve's size from the foot when q lies off the curve; these steps go the rest of the way.
   double polish_closest(Vec2 q, double t) const;
 
   /// The parameter of the curve point nearest q (finite): each piece whose control box
