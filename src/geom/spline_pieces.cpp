@@ -222,16 +222,18 @@ double SplinePieces::polish_closest(Vec2 q, double t) const {
   return newton_on(i, q, t, starts_[i], starts_[i + 1]);
 }
 
-double SplinePieces::newton_on(std::size_t i, Vec2 q, double t, double a, double b) const {
+double SplinePieces::newton_on(std::size_t i, Vec2 q, double t, double a, double b, bool* converged) const {
   // Beyond its stretch a piece is clamped, not continued: steps stay on it.
   a = std::max(a, starts_[i]), b = std::min(b, starts_[i + 1]);
+  if (converged) *converged = false;
   double best = fast_length(point_on(i, t) - q);
   for (int k = 0; k < 8 && std::isfinite(best); ++k) {
     const Jet j = jet_on(i, t);
     const Vec2 r = j.point - q;
     const double g = dot(r, j.d1), gp = dot(j.d1, j.d1) + dot(r, j.d2);
-    if (!(gp > 0) || g == 0) break;
     const double next = t - g / gp;
+    if (converged && (g == 0 || (gp > 0 && std::fabs(next - t) <= 1e-12 * (b - a)))) *converged = true;
+    if (!(gp > 0) || g == 0) break;
     if (!(a <= next && next <= b) || next == t) break;
     const double d = fast_length(point_on(i, next) - q);
     // Near the foot distances differ only by the rounding of points, which grows with
@@ -276,11 +278,17 @@ double SplinePieces::closest(Vec2 q) const {
       ds[j] = fast_length(point_on(i, t) - q);
       offer(t, ds[j]);
     }
-    // Each local minimum among the samples: golden-section steps between its neighbours
-    // (the distance need not be convex there), then Newton's method from the result.
+    // Each local minimum among the samples: Newton's method from it, and where that does
+    // not settle (the distance need not be convex there, or the foot lies beyond the
+    // piece) golden-section steps between its neighbours first.
     for (std::size_t j = 0; j <= steps; ++j) {
       if ((j > 0 && ds[j - 1] < ds[j]) || (j < steps && ds[j + 1] < ds[j])) continue;
       const double a0 = at(j > 0 ? j - 1 : 0), b0 = at(j < steps ? j + 1 : steps);
+      bool settled = false;
+      if (const double t = newton_on(i, q, at(j), a0, b0, &settled); settled) {
+        offer(t, fast_length(point_on(i, t) - q));
+        continue;
+      }
       double lo_t = a0, hi_t = b0;
       double x1 = hi_t - (hi_t - lo_t) * kGolden, x2 = lo_t + (hi_t - lo_t) * kGolden;
       double d1 = fast_length(point_on(i, x1) - q), d2 = fast_length(point_on(i, x2) - q);

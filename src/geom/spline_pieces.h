@@ -80,7 +80,9 @@ class SplinePieces {
   // Evaluation on a given piece, also where t is the knot that ends it.
   Vec2 point_on(std::size_t i, double t) const;
   Jet jet_on(std::size_t i, double t) const;
-  double newton_on(std::size_t i, Vec2 q, double t, double a, double b) const;
+  // Newton steps on piece i inside [a, b]; `converged`, when given, tells whether the
+  // last step was below 1e-12 of the bracket (or the chord already normal).
+  double newton_on(std::size_t i, Vec2 q, double t, double a, double b, bool* converged = nullptr) const;
 
   std::size_t degree_ = 0;
   bool rational_ = false;
