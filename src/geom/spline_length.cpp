@@ -20,6 +20,11 @@ class Speed {
   double operator()(double t) const {
     return pieces_ ? fast_length(pieces_->derivative(t)) : length(spline_derivative_at(s_, t));
   }
+  // The speed at the n places t inside [a, b], which lies within one knot span.
+  void at_places(double a, double b, const double* t, double* out, std::size_t n) const {
+    if (pieces_) return pieces_->speeds_on(pieces_->piece_at(a / 2 + b / 2), t, out, n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = length(spline_derivative_at(s_, t[i]));
+  }
   // The speed on [a, b], which lies within one knot span: the piece is looked up once.
   auto on(double a, double b) const {
     const std::size_t i = pieces_ ? pieces_->piece_at(a / 2 + b / 2) : 0;
@@ -43,10 +48,9 @@ double adaptive_length(double a, double b, double whole, const Speed& speed, int
   return adaptive_length(a, c, l, speed, depth - 1) + adaptive_length(c, b, r, speed, depth - 1);
 }
 
-// Gauss–Kronrod 10–21 of the speed over [a, b]: the 21-point value and how far the
-// embedded 10-point Gauss value lies from it.
-template <class F>
-std::pair<double, double> kronrod21(double a, double b, const F& speed) {
+// Gauss–Kronrod 10–21 of the speed over [a, b] inside one knot span: the 21-point value
+// and how far the embedded 10-point Gauss value lies from it.
+std::pair<double, double> kronrod21(double a, double b, const Speed& speed) {
   static constexpr double x[11] = {
       0.995657163025808080735527280689003, 0.973906528517171720077964012084452, 0.930157491355708226001207180059508,
       0.865063366688984510732096688423493, 0.780817726586416897063717578345042, 0.679409568299024406234327365114874,
@@ -61,11 +65,16 @@ std::pair<double, double> kronrod21(double a, double b, const F& speed) {
                                    0.219086362515982043995534934228163, 0.269266719309996355091226921569469,
                                    0.295524224714752870173892994651338};
   const double h = (b - a) / 2, c = (a + b) / 2;
-  double k = wk[10] * speed(c), g = 0.0;
+  // All 21 places at once, so that the pieces evaluate them in one pass.
+  double t[21], f[21];
+  for (int i = 0; i < 10; ++i) t[2 * i] = c - h * x[i], t[2 * i + 1] = c + h * x[i];
+  t[20] = c;
+  speed.at_places(a, b, t, f, 21);
+  double k = wk[10] * f[20], g = 0.0;
   for (int i = 0; i < 10; ++i) {
-    const double f = speed(c - h * x[i]) + speed(c + h * x[i]);
-    k += wk[i] * f;
-    if (i % 2 == 1) g += wg[i / 2] * f;
+    const double pair = f[2 * i] + f[2 * i + 1];
+    k += wk[i] * pair;
+    if (i % 2 == 1) g += wg[i / 2] * pair;
   }
   return {k * h, (k - g) * h};
 }
@@ -74,7 +83,7 @@ std::pair<double, double> kronrod21(double a, double b, const F& speed) {
 // far closer to the truth than the 10-point one, so agreement to 1e-10 leaves an error
 // well below that.
 double refined(double a, double b, const Speed& speed, int depth = 10) {
-  const auto [k, diff] = kronrod21(a, b, speed.on(a, b));
+  const auto [k, diff] = kronrod21(a, b, speed);
   if (depth <= 0 || !std::isfinite(k) || std::fabs(diff) <= 1e-10 * std::fabs(k)) return k;
   const double c = (a + b) / 2.0;
   return refined(a, c, speed, depth - 1) + refined(c, b, speed, depth - 1);

@@ -83,13 +83,17 @@ std::optional<SplinePieces> SplinePieces::make(const Spline& s) {
   out.starts_.reserve(spans + 1);
   out.inv_width_.reserve(spans);
   out.bezier_.reserve(spans * (p + 1));
-  std::vector<H> hc(n);
-  for (std::size_t c = 0; c < n; ++c) {
-    const double w = out.rational_ ? s.weights[c] : 1.0;
-    hc[c] = {s.control[c].x * w, s.control[c].y * w, w};
+  // The de Boor weights of a span's triangle, for the arguments a and b, at (level r, row
+  // i); the usual degrees need no allocation.
+  constexpr std::size_t kFixed = 6;
+  std::array<double, (kFixed + 1) * (kFixed + 1)> fixed_a, fixed_b;
+  std::vector<double> more_a, more_b;
+  double *at_a = fixed_a.data(), *at_b = fixed_b.data();
+  if (p > kFixed) {
+    more_a.resize((p + 1) * (p + 1)), more_b.resize((p + 1) * (p + 1));
+    at_a = more_a.data(), at_b = more_b.data();
   }
-  // The de Boor weights of a span's triangle, for the arguments a and b, at (level r, row i).
-  std::vector<double> at_a((p + 1) * (p + 1)), at_b((p + 1) * (p + 1));
+  std::array<H, kMaxDegree + 1> hc;
   for (std::size_t span = p; span < n; ++span) {
     const double a = k[span], b = k[span + 1];
     if (!(a < b)) continue;
@@ -103,11 +107,15 @@ std::optional<SplinePieces> SplinePieces::make(const Spline& s) {
     const std::size_t first = out.bezier_.size();
     out.bezier_.resize(first + p + 1);
     H* dst = out.bezier_.data() + first;
-    const H* src = hc.data() + (span - p);
+    for (std::size_t c = 0; c <= p; ++c) {
+      const std::size_t g = span - p + c;
+      const double w = out.rational_ ? s.weights[g] : 1.0;
+      hc[c] = {s.control[g].x * w, s.control[g].y * w, w};
+    }
     switch (p) {
-      case 2: span_bezier<2>(src, at_a.data(), at_b.data(), p, dst); break;
-      case 3: span_bezier<3>(src, at_a.data(), at_b.data(), p, dst); break;
-      default: span_bezier<0>(src, at_a.data(), at_b.data(), p, dst); break;
+      case 2: span_bezier<2>(hc.data(), at_a, at_b, p, dst); break;
+      case 3: span_bezier<3>(hc.data(), at_a, at_b, p, dst); break;
+      default: span_bezier<0>(hc.data(), at_a, at_b, p, dst); break;
     }
   }
   out.starts_.push_back(k[n]);
@@ -180,6 +188,31 @@ Vec2 SplinePieces::derivative_on(std::size_t i, double t) const {
   const Vec2 x{(r * b[0].x + s * b[1].x) / w, (r * b[0].y + s * b[1].y) / w};
   const Vec2 d = (dx - x * (f * (b[1].w - b[0].w))) / w;
   return is_finite(d) ? d : Vec2{};
+}
+
+void SplinePieces::speeds_on(std::size_t i, const double* t, double* out, std::size_t n) const {
+  const std::size_t p = degree_;
+  if (rational_ || p > 3) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = fast_length(derivative_on(i, t[k]));
+    return;
+  }
+  // Without weights and up to degree 3, C′ is a Bézier curve of at most 3 points.
+  const Vec2* q = hodograph_.data() + i * p;
+  const Vec2 h0 = q[0], h1 = p >= 2 ? q[1] : q[0], h2 = p == 3 ? q[2] : h1;
+  const double a = starts_[i], iw = inv_width_[i];
+  for (std::size_t k = 0; k < n; ++k) {
+    const double s = std::isfinite(t[k]) ? std::clamp((t[k] - a) * iw, 0.0, 1.0) : 0.0, r = 1.0 - s;
+    Vec2 d;
+    if (p == 1) {
+      d = h0;
+    } else if (p == 2) {
+      d = {r * h0.x + s * h1.x, r * h0.y + s * h1.y};
+    } else {
+      const Vec2 b0{r * h0.x + s * h1.x, r * h0.y + s * h1.y}, b1{r * h1.x + s * h2.x, r * h1.y + s * h2.y};
+      d = {r * b0.x + s * b1.x, r * b0.y + s * b1.y};
+    }
+    out[k] = is_finite(d) ? fast_length(d) : 0.0;
+  }
 }
 
 SplinePieces::Jet SplinePieces::jet(double t) const { return jet_on(piece_at(t), t); }
