@@ -31,8 +31,11 @@ void casteljau(const Point* q, std::size_t p, double s, std::size_t level, bool 
   // points; without weights w stays 1 and is not computed.
   constexpr std::size_t kSize = P != 0 ? P : kMaxDegree;
   double x[kSize], y[kSize], w[kSize];
+#pragma GCC unroll 8
   for (std::size_t j = 0; j < p; ++j) x[j] = r * q[j].x + s * q[j + 1].x, y[j] = r * q[j].y + s * q[j + 1].y;
+#pragma GCC unroll 8
   for (std::size_t m = p; m > level; --m)
+#pragma GCC unroll 8
     for (std::size_t j = 0; j + 1 < m; ++j) x[j] = r * x[j] + s * x[j + 1], y[j] = r * y[j] + s * y[j + 1];
   if (rational) {
     for (std::size_t j = 0; j < p; ++j) w[j] = r * q[j].w + s * q[j + 1].w;
@@ -51,10 +54,13 @@ template <std::size_t P>
 void SplinePieces::span_bezier(const H* control, const double* at_a, const double* at_b, std::size_t p, H* out) {
   if constexpr (P != 0) p = P;
   std::array<H, (P != 0 ? P : kMaxDegree) + 1> d;
+#pragma GCC unroll 8
   for (std::size_t j = 0; j <= p; ++j) {
     std::copy_n(control, p + 1, d.begin());
+#pragma GCC unroll 8
     for (std::size_t r = 1; r <= p; ++r) {
       const double* al = (r <= p - j ? at_a : at_b) + r * (p + 1);
+#pragma GCC unroll 8
       for (std::size_t i = p; i >= r; --i) {
         const double x = al[i], y = 1.0 - x;
         d[i] = {y * d[i - 1].x + x * d[i].x, y * d[i - 1].y + x * d[i].y, y * d[i - 1].w + x * d[i].w};
@@ -287,7 +293,7 @@ double SplinePieces::closest(Vec2 q) const {
       Extents box;
       for (std::size_t j = 0; j <= p; ++j) {
         const H& h = bezier_[i * (p + 1) + j];
-        box.add({h.x / h.w, h.y / h.w});
+        box.add(rational_ ? Vec2{h.x / h.w, h.y / h.w} : Vec2{h.x, h.y});
       }
       const double dx = std::max({box.min.x - q.x, 0.0, q.x - box.max.x});
       const double dy = std::max({box.min.y - q.y, 0.0, q.y - box.max.y});
