@@ -41,9 +41,11 @@ void ray_circle(const GuideRay& ray, const GuideCircle& circle, std::vector<Vec2
 }
 
 // The box a piece's crossings lie in, grown by the slack the crossing tests allow
-// beyond the ends; empty for a piece with a non-finite number.
+// beyond the ends (a share of the piece, and 1e-12 of a turn on arcs); empty for a piece
+// with a non-finite number.
 Extents crossing_box(const Segment& piece) {
   Extents box;
+  double slack = 0.0;
   if (const auto* line = std::get_if<LineGeom>(&piece)) {
     if (!is_finite(line->start) || !is_finite(line->end)) return box;
     box = line_extents(*line);
@@ -54,11 +56,12 @@ Extents crossing_box(const Segment& piece) {
       return box;
     arc.radius = std::fabs(arc.radius);
     box = arc_bounds(arc);
+    slack = 1e-11 * arc.radius;
   }
   if (box.is_empty()) return box;
   const double size = bbox_width(box) + bbox_height(box);
   const double reach = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
-  return inflate(box, 1e-8 * size + 1e-14 * reach + 1e-300);
+  return inflate(box, slack + 1e-8 * size + 1e-14 * reach + 1e-300);
 }
 
 }  // namespace

@@ -79,9 +79,9 @@ std::pair<double, double> kronrod21(double a, double b, const Speed& speed) {
   return {k * h, (k - g) * h};
 }
 
-// The length over [a, b] inside one knot span, halving where the two rules disagree. The 21-point value is
-// far closer to the truth than the 10-point one, so agreement to 1e-10 leaves an error
-// well below that.
+// The length over [a, b] inside one knot span, halving where the two rules disagree.
+// The 21-point value is far closer to the truth than the 10-point one, so agreement to
+// 1e-10 leaves an error well below that.
 double refined(double a, double b, const Speed& speed, int depth = 10) {
   const auto [k, diff] = kronrod21(a, b, speed);
   if (depth <= 0 || !std::isfinite(k) || std::fabs(diff) <= 1e-10 * std::fabs(k)) return k;
