@@ -12,20 +12,14 @@
 #include "geom/spline_nearest.h"
 #include "geom/spline_pieces.h"
 #include "geom/spline_sampling.h"
+#include "geom/test_util.h"
 
 namespace quodra::geom {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::make_spline;
 
-Spline make(std::uint64_t p, std::vector<double> knots, std::vector<Vec2> control, std::vector<double> w = {}) {
-  Spline s;
-  s.degree = p;
-  s.knots = std::move(knots);
-  s.control = std::move(control);
-  s.weights = std::move(w);
-  return s;
-}
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Random curves of degree 1 to 5: wavy ones along x and tangled ones, half of them
 // rational with weights from 0.3 to 2.3.
@@ -51,12 +45,12 @@ struct Curves {
 TEST(SplinePieces, AgreeWithTheGeneralEvaluation) {
   // Clamped, unclamped, with a knot of full multiplicity inside (a corner), rational.
   const std::vector<Spline> cases{
-      make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),
-      make(2, {0, 1, 2, 3, 4, 5, 6}, {{0, 0}, {1, 3}, {2, -1}, {4, 1}}),
-      make(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0}, {1, 2}, {2, 0}, {3, 2}, {4, 0}}),
-      make(2, {0, 0, 0, 1, 1, 1}, {{1, 0}, {1, 1}, {0, 1}}, {1, std::sqrt(0.5), 1}),
-      make(1, {0, 0, 0.25, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}),
-      make(5, {0, 0, 0, 0, 0, 0, 0.3, 0.7, 1, 1, 1, 1, 1, 1},
+      make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),
+      make_spline(2, {0, 1, 2, 3, 4, 5, 6}, {{0, 0}, {1, 3}, {2, -1}, {4, 1}}),
+      make_spline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0}, {1, 2}, {2, 0}, {3, 2}, {4, 0}}),
+      make_spline(2, {0, 0, 0, 1, 1, 1}, {{1, 0}, {1, 1}, {0, 1}}, {1, std::sqrt(0.5), 1}),
+      make_spline(1, {0, 0, 0.25, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}),
+      make_spline(5, {0, 0, 0, 0, 0, 0, 0.3, 0.7, 1, 1, 1, 1, 1, 1},
            {{0, 0}, {1, 2}, {2, -2}, {3, 3}, {4, 0}, {5, 1}, {6, -1}, {7, 0}}, {1, 2, 0.5, 1, 3, 1, 0.7, 1}),
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
@@ -84,11 +78,11 @@ TEST(SplinePieces, AgreeWithTheGeneralEvaluation) {
 
 TEST(SplinePieces, LeaveDamagedRecordsToTheGeneralEvaluation) {
   const std::vector<Spline> cases{
-      make(3, {0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),            // too few knots
-      make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 2}, {3, 2}, {4, 0}}),       // NaN point
-      make(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, kNaN, 1}),           // NaN weight
-      make(3, {1, 1, 1, 1, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),          // empty domain
-      make(1, {0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}),                            // empty last span
+      make_spline(3, {0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),            // too few knots
+      make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 2}, {3, 2}, {4, 0}}),       // NaN point
+      make_spline(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, kNaN, 1}),           // NaN weight
+      make_spline(3, {1, 1, 1, 1, 1, 1, 1, 1}, {{0, 0}, {1, 2}, {3, 2}, {4, 0}}),          // empty domain
+      make_spline(1, {0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}),                            // empty last span
   };
   for (std::size_t c = 0; c < cases.size(); ++c) EXPECT_FALSE(SplinePieces::make(cases[c])) << c;
 }
