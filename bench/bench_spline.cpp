@@ -1,6 +1,7 @@
 // Spline and curve-pair services of the geometry kernel: length, closest parameter,
-// nearest parameter by span sampling, knot insertion with splitting, ellipse arc length,
-// and fillet contacts. Curves of n and 10n control points show how each grows.
+// nearest parameter, knot insertion with splitting, ellipse arc length,
+// and fillet contacts. Curves of n and 10n control points show how each grows; 20, a
+// typical drawn spline, sits between.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,7 +32,7 @@ void BM_SplineLength(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(spline_length(s, 0, 1));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SplineLength)->Arg(8)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_SplineLength)->Arg(8)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_SplineParameterAtDistance(benchmark::State& state) {
   const Spline s = wave(static_cast<std::size_t>(state.range(0)));
@@ -47,7 +48,7 @@ void BM_SplineClosestParameter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(spline_closest_parameter(s, q));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SplineClosestParameter)->Arg(8)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_SplineClosestParameter)->Arg(8)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_SplineNearestParam(benchmark::State& state) {
   const Spline s = wave(static_cast<std::size_t>(state.range(0)));
@@ -55,7 +56,7 @@ void BM_SplineNearestParam(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(spline_nearest_param(s, q));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_SplineNearestParam)->Arg(8)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_SplineNearestParam)->Arg(8)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond)->Complexity();
 
 void BM_SplineSplit(benchmark::State& state) {
   const Spline s = wave(static_cast<std::size_t>(state.range(0)));

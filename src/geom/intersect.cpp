@@ -1,10 +1,14 @@
-// Intersections of lines, circles and polyline pieces, and construction guides.
+// Intersections of lines, circles and polyline pieces, all crossings within a list of
+// pieces, and construction guides.
 #include "geom/intersect.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "geom/arc.h"
+#include "geom/offset/piece_index.h"
 
 namespace quodra::geom {
 
@@ -34,6 +38,30 @@ void ray_circle(const GuideRay& ray, const GuideCircle& circle, std::vector<Vec2
   if (v < 0) return;
   for (double s : {-w - std::sqrt(v), std::sqrt(v) - w})
     if (s >= -kEndSlack) out.push_back(ray.origin + ray.direction * s);
+}
+
+// The box a piece's crossings lie in, grown by the slack the crossing tests allow
+// beyond the ends (a share of the piece, and 1e-12 of a turn on arcs); empty for a piece
+// with a non-finite number.
+Extents crossing_box(const Segment& piece) {
+  Extents box;
+  double slack = 0.0;
+  if (const auto* line = std::get_if<LineGeom>(&piece)) {
+    if (!is_finite(line->start) || !is_finite(line->end)) return box;
+    box = line_extents(*line);
+  } else {
+    ArcGeom arc = std::get<ArcSegment>(piece).arc;
+    if (!is_finite(arc.center) || !std::isfinite(arc.radius) || !std::isfinite(arc.start_angle) ||
+        !std::isfinite(arc.end_angle))
+      return box;
+    arc.radius = std::fabs(arc.radius);
+    box = arc_bounds(arc);
+    slack = 1e-11 * arc.radius;
+  }
+  if (box.is_empty()) return box;
+  const double size = bbox_width(box) + bbox_height(box);
+  const double reach = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.max.x), std::fabs(box.max.y)});
+  return inflate(box, slack + 1e-8 * size + 1e-14 * reach + 1e-300);
 }
 
 }  // namespace
@@ -207,6 +235,49 @@ Vec2 nearest_intersection_point(const std::vector<ConstructionGuide>& guides, Ve
   const auto first = std::find_if(cand.begin(), cand.end(), is_finite);
   if (first == cand.end()) return project_onto_guide(guides[0], cursor);
   return nearest_finite_point(cand, *first, cursor);
+}
+
+std::expected<std::vector<PieceCrossing>, std::string> piece_crossings(std::span<const Segment> pieces,
+                                                                         std::size_t max_crossings) {
+  std::vector<IndexItem> items;
+  items.reserve(pieces.size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Extents box = crossing_box(pieces[i]);
+    if (!box.is_empty()) items.push_back({box, box_centre(box), i});
+  }
+  // Random pieces cost a few dozen index steps each; only a pile of overlapping boxes
+  // (thousands of pieces on top of one another) comes near this bound.
+  const double n = static_cast<double>(items.size());
+  WorkBudget budget{0, static_cast<std::uint64_t>(std::min(4000.0 * n * (std::log2(n + 2) + 1) + 1e8, 1e18))};
+  const PieceIndex index(std::move(items), pieces.size(), budget);
+
+  // Queries run in the index's own order, neighbours after neighbours, so that the tree
+  // nodes and pieces they touch are still in cache; the result is sorted at the end.
+  std::vector<PieceCrossing> out;
+  for (const IndexItem& item : index.items()) {
+    const std::size_t i = item.piece;
+    const auto* line = std::get_if<LineGeom>(&pieces[i]);
+    bool full = false;
+    const QueryEnd end = index.query(item.box, [&](std::size_t j) {
+      if (j <= i) return true;
+      const auto* other = std::get_if<LineGeom>(&pieces[j]);
+      if (line && other) {
+        // The common case without the list the general test returns.
+        if (auto p = segment_segment_intersection(*line, *other)) out.push_back({i, j, *p});
+      } else {
+        for (Vec2 p : segment_intersections(pieces[i], pieces[j], false)) out.push_back({i, j, p});
+      }
+      full = out.size() > max_crossings;
+      return !full;
+    });
+    if (full) return std::unexpected("more than " + std::to_string(max_crossings) + " crossings");
+    if (end == QueryEnd::Exhausted) return std::unexpected(std::string("the pieces overlap too much to be searched"));
+  }
+  // A pair's points were appended together in their own order, which the stable sort keeps.
+  std::stable_sort(out.begin(), out.end(), [](const PieceCrossing& a, const PieceCrossing& b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  return out;
 }
 
 }  // namespace quodra::geom

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <optional>
+#include <span>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -42,6 +45,24 @@ std::vector<Vec2> circle_circle_intersections(const CircleGeom& a, const CircleG
 /// Arc hits count within the sweep (a full-turn arc is the whole circle). Line–arc points
 /// come in order along the line.
 std::vector<Vec2> segment_intersections(const Segment& a, const Segment& b, bool extend);
+
+/// One point where two pieces of a list meet.
+struct PieceCrossing {
+  std::size_t first = 0;   ///< index of the earlier piece
+  std::size_t second = 0;  ///< index of the later piece
+  Vec2 point;
+  friend bool operator==(const PieceCrossing&, const PieceCrossing&) = default;
+};
+
+/// Every point where two different pieces of the list meet, as segment_intersections
+/// gives them without extension (pieces that share an end meet there), ordered by
+/// (first, second) and within a pair as segment_intersections orders them. Pairs are
+/// found through a box index, so the work grows as n log n plus the pairs whose boxes
+/// meet. A piece with a non-finite number meets nothing. Fails when more than
+/// `max_crossings` points are found, or when so many boxes overlap that the search
+/// would not end in reasonable time.
+std::expected<std::vector<PieceCrossing>, std::string> piece_crossings(std::span<const Segment> pieces,
+                                                                         std::size_t max_crossings);
 
 struct GuideRay {
   Vec2 origin;

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,68 @@ TEST(Intersect, ConstructionGuides) {
   ASSERT_TRUE(ray);
   EXPECT_TRUE(near_point(std::get<GuideRay>(*ray).direction, {0, 1}));
   EXPECT_FALSE(construction_guide_of_entry(refs, {2, std::numeric_limits<double>::infinity()}));
+}
+
+// Every pair tested directly, for comparison with the indexed search.
+std::vector<PieceCrossing> all_pairs(const std::vector<Segment>& pieces) {
+  std::vector<PieceCrossing> out;
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t j = i + 1; j < pieces.size(); ++j)
+      for (Vec2 p : segment_intersections(pieces[i], pieces[j], false)) out.push_back({i, j, p});
+  return out;
+}
+
+TEST(PieceCrossings, FindWhatTestingEveryPairFinds) {
+  // Short lines and arcs of every turn, with far-off and tiny pieces mixed in.
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Segment> pieces;
+  for (int i = 0; i < 1500; ++i) {
+    const Vec2 a{u(rng) * 100, u(rng) * 100};
+    const double scale = i % 50 == 0 ? 1e-7 : i % 97 == 0 ? 1e6 : 8;
+    if (i % 3 == 0)
+      pieces.emplace_back(ArcSegment{{a, u(rng) * scale, u(rng) * kTau, u(rng) * kTau}, i % 2 == 0});
+    else
+      pieces.emplace_back(LineGeom{a, a + Vec2{u(rng) - 0.5, u(rng) - 0.5} * scale});
+  }
+  // Pieces that meet only at a shared end, as the pieces of a polyline do.
+  pieces.emplace_back(LineGeom{{200, 200}, {201, 200}});
+  pieces.emplace_back(LineGeom{{201, 200}, {201, 201}});
+  const auto found = piece_crossings(pieces, 100000);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(*found, all_pairs(pieces));
+  EXPECT_GT(found->size(), 1000u);
+  EXPECT_EQ(found->back(), (PieceCrossing{pieces.size() - 2, pieces.size() - 1, {201, 200}}));
+}
+
+TEST(PieceCrossings, BadPiecesAndBounds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<Segment> pieces{
+      LineGeom{{0, 0}, {2, 2}},
+      LineGeom{{0, 2}, {2, 0}},
+      LineGeom{{nan, 1}, {5, 1}},
+      LineGeom{{-inf, 1}, {5, 1}},
+      ArcSegment{{{1, 1}, inf, 0, 1}, true},
+      ArcSegment{{{1, 1}, 0.5, nan, 1}, true},
+  };
+  const auto found = piece_crossings(pieces, 10);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ((*found)[0].first, 0u);
+  EXPECT_EQ((*found)[0].second, 1u);
+  EXPECT_TRUE(near_point((*found)[0].point, {1, 1}));
+  EXPECT_TRUE(piece_crossings({}, 10)->empty());
+
+  // A grid of 40 by 40 long lines crosses 1600 times: more than a bound of 1000.
+  std::vector<Segment> grid;
+  for (int i = 0; i < 40; ++i) {
+    grid.emplace_back(LineGeom{{double(i), -1}, {double(i), 40}});
+    grid.emplace_back(LineGeom{{-1, double(i)}, {40, double(i)}});
+  }
+  const auto capped = piece_crossings(grid, 1000);
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error(), "more than 1000 crossings");
+  EXPECT_EQ(piece_crossings(grid, 1600)->size(), 1600u);
 }
 
 }  // namespace

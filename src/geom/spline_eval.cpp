@@ -102,13 +102,22 @@ Vec2 spline_derivative_at(const Spline& s, double t) {
   if (!(lo <= hi)) return {};
   const double u = std::isfinite(t) ? std::clamp(t, lo, hi) : lo;
   const std::size_t span = spline_knot_span(s.knots, n, p, u);
-  const std::vector<double> nb = spline_basis(span, u, p, s.knots);
-  const std::vector<double> mb = spline_basis(span, u, p == 0 ? 0 : p - 1, s.knots);
+  // The bases of degree p and p − 1, in fixed buffers for the usual degrees.
+  const std::size_t pm = p == 0 ? 0 : p - 1;
+  std::array<double, kFixedDegree + 1> fn{}, fm{}, fl{}, fr{};
+  std::vector<double> vn, vm, vl, vr;
+  double *nb = fn.data(), *mb = fm.data(), *lb = fl.data(), *rb = fr.data();
+  if (p > kFixedDegree) {
+    vn.assign(p + 1, 0.0), vm.assign(p + 1, 0.0), vl.assign(p + 1, 0.0), vr.assign(p + 1, 0.0);
+    nb = vn.data(), mb = vm.data(), lb = vl.data(), rb = vr.data();
+  }
+  basis_into(span, u, p, s.knots, nb, lb, rb);
+  basis_into(span, u, pm, s.knots, mb, lb, rb);
   const auto k = [&](std::ptrdiff_t i) {
     return i >= 0 && static_cast<std::size_t>(i) < s.knots.size() ? s.knots[static_cast<std::size_t>(i)] : 0.0;
   };
   const auto m = [&](std::ptrdiff_t i) {
-    return i >= 0 && static_cast<std::size_t>(i) < mb.size() ? mb[static_cast<std::size_t>(i)] : 0.0;
+    return i >= 0 && static_cast<std::size_t>(i) <= pm ? mb[static_cast<std::size_t>(i)] : 0.0;
   };
   const auto sp = static_cast<std::ptrdiff_t>(span), pp = static_cast<std::ptrdiff_t>(p);
   Vec2 a{}, da{};

@@ -16,25 +16,17 @@
 namespace quodra::geom {
 namespace {
 
+using testing::make_spline;
 using testing::near_point;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Spline make(std::uint64_t p, std::vector<double> knots, std::vector<Vec2> control, std::vector<double> w = {}) {
-  Spline s;
-  s.degree = p;
-  s.knots = std::move(knots);
-  s.control = std::move(control);
-  s.weights = std::move(w);
-  return s;
-}
-
 const std::vector<Vec2> kBezierPts{{0, 0}, {1, 2}, {3, 2}, {4, 0}};
-Spline bezier() { return make(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts); }
+Spline bezier() { return make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts); }
 Spline quarter_circle() {
-  return make(2, {0, 0, 0, 1, 1, 1}, {{1, 0}, {1, 1}, {0, 1}}, {1, std::numbers::sqrt2 / 2, 1});
+  return make_spline(2, {0, 0, 0, 1, 1, 1}, {{1, 0}, {1, 1}, {0, 1}}, {1, std::numbers::sqrt2 / 2, 1});
 }
-Spline straight(Vec2 a, Vec2 b) { return make(1, {0, 0, 1, 1}, {a, b}); }
+Spline straight(Vec2 a, Vec2 b) { return make_spline(1, {0, 0, 1, 1}, {a, b}); }
 
 TEST(SplineEval, ValidityRule) {
   struct Case {
@@ -43,13 +35,13 @@ TEST(SplineEval, ValidityRule) {
     bool valid;
   } cases[] = {
       {"cubic bezier", bezier(), true},
-      {"degree 0", make(0, {0, 0, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}), false},
-      {"degree 65", make(65, std::vector<double>(132, 0.0), std::vector<Vec2>(66)), false},
-      {"degree equals count", make(2, {0, 0, 0, 1, 1}, {{0, 0}, {1, 0}}), false},
-      {"decreasing knot", make(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, kBezierPts), false},
-      {"NaN knot", make(3, {0, 0, 0, 0, kNaN, 1, 1, 1}, kBezierPts), false},
-      {"weight count", make(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts, {1, 1}), false},
-      {"knot count", make(3, {0, 0, 0, 1, 1, 1, 1}, kBezierPts), false},
+      {"degree 0", make_spline(0, {0, 0, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}), false},
+      {"degree 65", make_spline(65, std::vector<double>(132, 0.0), std::vector<Vec2>(66)), false},
+      {"degree equals count", make_spline(2, {0, 0, 0, 1, 1}, {{0, 0}, {1, 0}}), false},
+      {"decreasing knot", make_spline(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, kBezierPts), false},
+      {"NaN knot", make_spline(3, {0, 0, 0, 0, kNaN, 1, 1, 1}, kBezierPts), false},
+      {"weight count", make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, kBezierPts, {1, 1}), false},
+      {"knot count", make_spline(3, {0, 0, 0, 1, 1, 1, 1}, kBezierPts), false},
   };
   for (const auto& c : cases) EXPECT_EQ(spline_is_valid(c.s), c.valid) << c.name;
 }
@@ -64,7 +56,7 @@ TEST(SplineEval, PointsOfBezierAndRationalCircle) {
   const Spline q = quarter_circle();
   for (double t = 0; t <= 1; t += 0.05) EXPECT_NEAR(length(spline_eval(q, t)), 1.0, 1e-12) << t;
   // A zero weight sum falls back to the unweighted sum instead of dividing by zero.
-  const Spline z = make(1, {0, 0, 1, 1}, {{2, 4}, {6, 8}}, {0, 0});
+  const Spline z = make_spline(1, {0, 0, 1, 1}, {{2, 4}, {6, 8}}, {0, 0});
   EXPECT_TRUE(is_finite(spline_eval(z, 0.5)));
   // Invalid records evaluate to their first control point.
   Spline bad = bezier();
@@ -99,7 +91,7 @@ TEST(SplineEval, DerivativeAndTangent) {
   for (double t : {0.1, 0.5, 0.9}) EXPECT_NEAR(dot(spline_derivative_at(q, t), spline_eval(q, t)), 0.0, 1e-12);
   // x = 1e12·(t − ½)³ stops at t = ½; the tangent there is the chord across it.
   const double k = 1.25e11;
-  const Spline cusp = make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{-k, 0}, {k, 0}, {-k, 0}, {k, 0}});
+  const Spline cusp = make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{-k, 0}, {k, 0}, {-k, 0}, {k, 0}});
   EXPECT_EQ(spline_derivative_at(cusp, 0.5), Vec2{});
   EXPECT_TRUE(near_point(spline_tangent_at(cusp, 0.5), {1, 0}, 1e-12));
   Spline bad = bezier();
@@ -118,11 +110,11 @@ TEST(SplineEval, FromControlPointsKnots) {
 
 TEST(SplineSampling, FlatteningCounts) {
   // A control polygon of length 100: m = 2·√(100/0.01) = 200, count = 3·200.
-  const Spline s = make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {25, 0}, {50, 0}, {100, 0}});
+  const Spline s = make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {25, 0}, {50, 0}, {100, 0}});
   EXPECT_EQ(spline_to_points(s, 0.01).size(), 601u);
   EXPECT_EQ(spline_to_points(s, 0).size(), 4001u);
   EXPECT_EQ(spline_to_points(s, kNaN).size(), 4001u);
-  const Spline tiny = make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1e-9, 0}, {2e-9, 0}, {3e-9, 0}});
+  const Spline tiny = make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1e-9, 0}, {2e-9, 0}, {3e-9, 0}});
   EXPECT_EQ(spline_to_points(tiny, 1).size(), 25u);
   Spline bad = bezier();
   bad.knots.clear();
@@ -133,16 +125,16 @@ TEST(SplineSampling, FlatteningCounts) {
 TEST(SplineSampling, Extents) {
   const auto box = [](Vec2 lo, Vec2 hi) { return Extents{lo, hi}; };
   // Degree 1 with positive weights: the control box exactly.
-  EXPECT_EQ(spline_extents(make(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
+  EXPECT_EQ(spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {2, 3}, {-1, 1}})), box({-1, 0}, {2, 3}));
   // The Bézier bulges to y = 1.5 at its middle, below its control box's top.
   const Extents b = spline_extents(bezier());
   EXPECT_NEAR(b.max.y, 1.5, 1e-6);
   EXPECT_NEAR(b.min.x, 0, 1e-12);
   EXPECT_NEAR(b.max.x, 4, 1e-12);
   // A NaN control point is left out of the box and the curve is not sampled.
-  EXPECT_EQ(spline_extents(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
+  EXPECT_EQ(spline_extents(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {kNaN, 0}, {3, 2}, {4, 0}})), box({0, 0}, {4, 2}));
   // A negative weight is sampled even at degree 1.
-  const Extents neg = spline_extents(make(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1}));
+  const Extents neg = spline_extents(make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 0}, {2, 0}}, {1, -1, 1}));
   EXPECT_FALSE(neg.is_empty());
 }
 
@@ -221,13 +213,13 @@ TEST(SplineEdit, SubCurveClampReverse) {
   EXPECT_TRUE(near_point(spline_eval(*mid, 0.75), spline_eval(b, 0.75), 1e-12));
 
   // An unclamped uniform cubic over knots 0 … 7 clamps to [3, 4].
-  const Spline u = make(3, {0, 1, 2, 3, 4, 5, 6, 7}, kBezierPts);
+  const Spline u = make_spline(3, {0, 1, 2, 3, 4, 5, 6, 7}, kBezierPts);
   const auto clamped = spline_clamp_ends(u);
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->knots, (std::vector<double>{3, 3, 3, 3, 4, 4, 4, 4}));
   for (double t = 3; t <= 4; t += 0.125) EXPECT_TRUE(near_point(spline_eval(*clamped, t), spline_eval(u, t), 1e-12)) << t;
 
-  Spline r = make(1, {0, 0, 1, 3, 3}, {{0, 0}, {1, 1}, {2, 0}});
+  Spline r = make_spline(1, {0, 0, 1, 3, 3}, {{0, 0}, {1, 1}, {2, 0}});
   r.fit_opts.start_tangent = Vec2{1, 0};
   const Spline rev = spline_reverse(r);
   EXPECT_EQ(rev.knots, (std::vector<double>{0, 0, 2, 3, 3}));
@@ -238,7 +230,7 @@ TEST(SplineEdit, SubCurveClampReverse) {
 }
 
 TEST(SplineJoin, ElevateJoinLineExtendArc) {
-  const Spline v = make(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 1}, {2, 0}});
+  const Spline v = make_spline(1, {0, 0, 0.5, 1, 1}, {{0, 0}, {1, 1}, {2, 0}});
   const auto up = spline_elevate_degree(v, 2);
   ASSERT_TRUE(up);
   EXPECT_EQ(up->knots, (std::vector<double>{0, 0, 0, 0.5, 0.5, 1, 1, 1}));
@@ -314,14 +306,14 @@ TEST(SplineEdit, DegenerateRecordsGiveNoneOrFiniteResults) {
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
   std::vector<Spline> bad;
   bad.push_back(Spline{});
-  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<Vec2>(4, Vec2{2, 2})));              // one point
-  bad.push_back(make(3, {0, 0, 0, 0, 0, 0, 0, 0}, kBezierPts));                                 // empty domain
-  bad.push_back(make(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, kBezierPts));                               // out of order
-  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1e308, 1e308}, {-1e308, 1e308}, {1, 0}}));
-  bad.push_back(make(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {inf, 0}, {2, 2}, {3, 0}}));
-  bad.push_back(make(3, {0, 0, 0, 0, nan, 1, 1, 1}, kBezierPts));
-  bad.push_back(make(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, -1, 1}));
-  bad.push_back(make(1, {0, 0, 1e-300, 1e-300}, {{0, 0}, {1, 1}}));
+  bad.push_back(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<Vec2>(4, Vec2{2, 2})));              // one point
+  bad.push_back(make_spline(3, {0, 0, 0, 0, 0, 0, 0, 0}, kBezierPts));                                 // empty domain
+  bad.push_back(make_spline(3, {0, 0, 0, 0, 1, 0.5, 1, 1}, kBezierPts));                               // out of order
+  bad.push_back(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {1e308, 1e308}, {-1e308, 1e308}, {1, 0}}));
+  bad.push_back(make_spline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0}, {inf, 0}, {2, 2}, {3, 0}}));
+  bad.push_back(make_spline(3, {0, 0, 0, 0, nan, 1, 1, 1}, kBezierPts));
+  bad.push_back(make_spline(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {1, -1, 1}));
+  bad.push_back(make_spline(1, {0, 0, 1e-300, 1e-300}, {{0, 0}, {1, 1}}));
   for (std::size_t i = 0; i < bad.size(); ++i) {
     const Spline& s = bad[i];
     const bool finite_input = finite_record(s);

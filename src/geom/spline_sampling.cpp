@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "geom/spline_eval.h"
+#include "geom/spline_pieces.h"
 
 namespace quodra::geom {
 
@@ -102,6 +105,9 @@ double spline_closest_parameter(const Spline& s, Vec2 q) {
   const double h = hi - lo;
   // Only a damaged record has no finite domain; its start (or 0) is the answer there.
   if (!std::isfinite(h) || h < 0) return std::isfinite(lo) ? lo : 0.0;
+  const std::optional<SplinePieces> pieces = SplinePieces::make(s);
+  if (pieces && is_finite(q) && pieces->size() <= SplinePieces::kMaxSearched) return pieces->closest(q);
+  // What has no pieces (damaged or non-finite data) or too many is searched by even samples.
   const auto dist = [&](double t) { return length(spline_eval(s, t) - q); };
   double best = lo, best_d = std::numeric_limits<double>::infinity();
   bool found = false;
