@@ -5,7 +5,7 @@
 #include <string>
 
 #include "doc/drawing.h"
-#include "doc/hatch_pattern.h"
+#include "doc/pat_file.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/session/operations.h"
 

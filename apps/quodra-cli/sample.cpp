@@ -13,7 +13,7 @@ namespace quodra::cli {
 doc::Drawing build_floorplan_sample() {
   doc::Drawing d = doc::new_drawing();
   d.header = doc::imperial_header_vars();
-  for (doc::Linetype& lt : engine::standard_linetypes()) d.linetypes.push_back(std::move(lt));
+  for (doc::Linetype& lt : doc::standard_linetypes()) d.linetypes.push_back(std::move(lt));
   d.layers.push_back(engine::sample_layer("A-WALL", 7, "Continuous", 50));
   d.layers.push_back(engine::sample_layer("A-DOOR", 3, "Continuous", 25));
   d.layers.push_back(engine::sample_layer("A-GLAZ", 4, "Continuous", 18));

@@ -1,7 +1,8 @@
-// Hatch pattern records (families of parallel dashed lines), the built-in patterns and
-// the reader of hatch pattern (.pat) text.
+// Hatch pattern records (families of parallel dashed lines) and the built-in patterns,
+// which stand in for a pattern name that neither the drawing nor a loaded file defines.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 namespace quodra::doc {
 
+struct Drawing;
+
 /// A named pattern: its description and its line families (angles in degrees).
 struct HatchPattern {
   std::string name;
@@ -20,27 +23,17 @@ struct HatchPattern {
   friend bool operator==(const HatchPattern&, const HatchPattern&) = default;
 };
 
-/// The built-in patterns in their fixed order (SOLID first, no line families for it).
+/// The built-in patterns in their fixed order, in inches (SOLID first, no line families).
 std::span<const HatchPattern> standard_hatch_patterns();
 
 /// The first pattern whose name equals `name` ignoring ASCII case, or null.
 const HatchPattern* find_hatch_pattern(std::span<const HatchPattern> patterns, std::string_view name);
 
-/// What a .pat text yields: its patterns in file order and the problems met.
-struct PatFileContents {
-  std::vector<HatchPattern> patterns;
-  std::vector<std::string> warnings;  // each starts with its line number
-};
+/// A copy of the built-in pattern of that name (ASCII case ignored), in inches.
+std::optional<HatchPattern> standard_hatch_pattern(std::string_view name);
 
-/// The most patterns one text gives, and the most warnings listed before one last
-/// "more problems not listed".
-inline constexpr std::size_t kMaxPatFilePatterns = 4096;
-inline constexpr std::size_t kMaxPatFileWarnings = 100;
-
-/// Reads .pat text: `*NAME[,description]` starts a pattern, each following line is a
-/// family `angle, x, y, dx, dy[, dash...]`; `;` starts a comment. A later pattern whose
-/// name repeats an earlier one (ignoring ASCII case) is dropped with a warning. Never
-/// fails: bad lines are skipped and reported.
-PatFileContents parse_pat_file(std::string_view text);
+/// The same in the drawing's units: every origin, delta and dash times 25.4 when its
+/// MEASUREMENT reads as the integer 1 (metric), the angles unchanged.
+std::optional<HatchPattern> standard_hatch_pattern_for(const Drawing& drawing, std::string_view name);
 
 }  // namespace quodra::doc

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/linetype.h"
 #include "doc/text_filters.h"
 #include "base/utf8.h"
 
@@ -13,18 +14,14 @@ namespace quodra::doc {
 
 namespace {
 
-// Names of the built-in linetypes, which decide how a linetype index reads back.
-constexpr std::array<std::string_view, 19> kStandardLinetypeNames = {
-    "BORDER", "CENTER", "CENTER2", "CENTERX2", "DASHDOT", "DASHDOT2", "DASHED", "DASHED2", "DASHEDX2", "DIVIDE",
-    "DOT", "DOT2", "HIDDEN", "HIDDEN2", "HIDDENX2", "PHANTOM", "PHANTOM2", "FENCELINE1", "ZIGZAG"};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool is_standard_linetype_name(std::string_view name) {
-  for (std::string_view n : kStandardLinetypeNames)
-    if (base::ascii_iequal(n, name)) return true;
+  static const std::vector<Linetype> standard = standard_linetypes();
+  for (const Linetype& lt : standard)
+    if (base::ascii_iequal(lt.name, name)) return true;
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "doc/header_vars.h"
+#include "render/entity_style.h"
 
 namespace quodra::render {
 namespace {
@@ -80,6 +81,28 @@ TEST(DrawEntityRows, DimensionLinesTakeTheStyleLinetypes) {
   const std::size_t dashed = draw_one(d, dim).strokes;
   EXPECT_GT(dashed, plain + 4);  // the second extension line is cut into dashes
   EXPECT_EQ(draw_one(d, dim).fills, 2u);
+}
+
+// A linetype name the drawing does not define is drawn with the built-in one, in the
+// drawing's units; the drawing's own definition comes first.
+TEST(DrawEntityRows, UndefinedLinetypesFallBackToTheBuiltInOnes) {
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{0}});
+  EXPECT_EQ(resolve_linetype_by_name(d, "hidden", 2.0), (DashPattern{0.5, -0.25}));
+  EXPECT_TRUE(resolve_linetype_by_name(d, "NO-SUCH", 1.0).empty());
+  ASSERT_NE(resolve_linetype_record(d, "FENCELINE1"), nullptr);
+  EXPECT_EQ(resolve_linetype_record(d, "FENCELINE1")->elements[1].text, "o");
+  doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{1}});
+  EXPECT_EQ(resolve_linetype_by_name(d, "HIDDEN", 1.0), (DashPattern{0.25 * 25.4, -0.125 * 25.4}));
+  d.linetypes.push_back(doc::simple_linetype("Hidden", "", {3, -1}));
+  EXPECT_EQ(resolve_linetype_by_name(d, "HIDDEN", 1.0), (DashPattern{3, -1}));
+
+  doc::Line line{{0, 0, 0}, {100, 0, 0}};
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  doc::Common c;
+  c.linetype = "DASHED";
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, line});
+  EXPECT_GT(ctx.list.primitives.size(), 1u);  // cut into dashes
 }
 
 // A dimension drawn from its block: the block's ByBlock lines take the dimension's colour.

@@ -7,6 +7,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/linetype.h"
 
 namespace quodra::render {
 
@@ -30,11 +31,20 @@ PackedColor pack_color(const doc::Color& c) {
   return out;
 }
 
+const doc::Linetype* resolve_linetype_record(const doc::Drawing& d, std::string_view name) {
+  if (const doc::Linetype* own = doc::linetype_by_name(d, name)) return own;
+  static const std::vector<doc::Linetype> inch = doc::standard_linetypes();
+  static const std::vector<doc::Linetype> mm = doc::metric_linetypes(inch);
+  for (const doc::Linetype& lt : doc::header_int_or(d.header, "MEASUREMENT", 0) == 1 ? mm : inch)
+    if (base::ascii_iequal(lt.name, name)) return &lt;
+  return nullptr;
+}
+
 DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale) {
   if (name.empty() || base::ascii_iequal(name, "Continuous") || base::ascii_iequal(name, "ByLayer") ||
       base::ascii_iequal(name, "ByBlock"))
     return {};
-  const doc::Linetype* lt = doc::linetype_by_name(d, name);
+  const doc::Linetype* lt = resolve_linetype_record(d, name);
   if (!lt) return {};
   DashPattern out;
   for (const doc::LinetypeElement& e : lt->elements)
@@ -90,7 +100,7 @@ EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common)
     double scale = global * own * (ds.linetype_scale > 0 ? ds.linetype_scale : 1.0);
     s.dashes = resolve_linetype_by_name(*ds.drawing, s.linetype, scale);
     s.linetype_scale = scale;
-    if (!s.dashes.empty()) s.linetype_record = doc::linetype_by_name(*ds.drawing, s.linetype);
+    if (!s.dashes.empty()) s.linetype_record = resolve_linetype_record(*ds.drawing, s.linetype);
   }
 
   const doc::Transparency& t = common.transparency;

@@ -39,6 +39,11 @@ PackedColor pack_color(const doc::Color& c);
 /// Visibility, colour, lineweight, linetype and transparency of an entity.
 EntityStyle resolve_entity_style(const DrawState& ds, const doc::Common& common);
 
+/// The drawing's linetype of that name, else the built-in one in the drawing's units
+/// (ASCII case ignored); null when neither has it. The built-in records live as long
+/// as the process.
+const doc::Linetype* resolve_linetype_record(const doc::Drawing& d, std::string_view name);
+
 /// The dash pattern of a linetype name (none for Continuous, ByLayer leftovers or
 /// unknown names), scaled.
 DashPattern resolve_linetype_by_name(const doc::Drawing& d, std::string_view name, double scale);

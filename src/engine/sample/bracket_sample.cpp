@@ -71,7 +71,7 @@ doc::Layer sample_layer(std::string_view name, std::uint8_t aci, std::string_vie
 doc::Drawing build_bracket_sample() {
   doc::Drawing d = doc::new_drawing();
   d.header = doc::imperial_header_vars();
-  for (doc::Linetype& lt : standard_linetypes()) d.linetypes.push_back(std::move(lt));
+  for (doc::Linetype& lt : doc::standard_linetypes()) d.linetypes.push_back(std::move(lt));
   d.layers.push_back(sample_layer("Outline", 7, "Continuous", 50));
   d.layers.push_back(sample_layer("Center", 1, "CENTER", 18));
   d.layers.push_back(sample_layer("Hidden", 2, "HIDDEN", 25));

@@ -1,5 +1,5 @@
 // The built-in sample drawing "Bracket": a dimensioned mounting bracket in inches,
-// built in code, and the built-in linetype list it and other new content use.
+// built in code.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,6 @@ namespace quodra::engine {
 /// The whole drawing: imperial header, CENTER and HIDDEN among the linetypes, seven
 /// layers, 46 model-space entities on consecutive handles. Never fails.
 doc::Drawing build_bracket_sample();
-
-/// The built-in linetypes (CENTER, HIDDEN, DASHED, PHANTOM …), in inches.
-std::vector<doc::Linetype> standard_linetypes();
 
 /// The default properties of a new entity on that layer.
 doc::Common common_on_layer(std::string_view layer);

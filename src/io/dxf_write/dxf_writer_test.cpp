@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_pair_writer.h"
 #include "io/dxf_write/dxf_writer.h"
@@ -266,6 +267,38 @@ TEST(DxfWriter, HatchPatternLinesAndOriginComeBack) {
     EXPECT_NEAR(a.delta.y, b.delta.y, 1e-9);
     ASSERT_EQ(a.dashes.size(), b.dashes.size());
     for (std::size_t k = 0; k < a.dashes.size(); ++k) EXPECT_NEAR(a.dashes[k], b.dashes[k], 1e-9);
+  }
+}
+
+// A hatch of a built-in pattern holds no lines; the file gets the pattern's, in the
+// drawing's units, and saving what was read keeps those lines as they are.
+TEST(DxfWriter, BuiltInPatternHatchWritesThePatternLines) {
+  for (bool metric : {false, true}) {
+    doc::Drawing d = sample_new_drawing();
+    doc::set_header_var(d.header, "MEASUREMENT", std::int64_t{metric ? 1 : 0});
+    doc::Hatch h;
+    h.pattern = "ansi37";
+    h.solid = false;
+    doc::HatchLoop loop;
+    loop.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+    loop.outer = true;
+    h.loops = {loop};
+    doc::Handle handle = *doc::add_entity(d, doc::Space::model(), doc::default_common(), h);
+    const DxfWriteOptions o{dxf::DrawingVersion::R2018, false};
+    auto bytes = write_dxf(d, o);
+    ASSERT_TRUE(bytes);
+    auto back = read_dxf_document(*bytes);
+    ASSERT_TRUE(back);
+    const auto* got = (*back->model.find(handle))->kind.get_if<doc::Hatch>();
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->pattern_lines.size(), 2u);
+    EXPECT_NEAR(got->pattern_lines[1].angle, 135, 1e-12);
+    EXPECT_NEAR(got->pattern_lines[1].delta.y, metric ? 3.175 : 0.125, 1e-12);
+    auto again = write_dxf(*back, o);
+    ASSERT_TRUE(again);
+    auto twice = read_dxf_document(*again);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ((*twice->model.find(handle))->kind.get_if<doc::Hatch>()->pattern_lines, got->pattern_lines);
   }
 }
 

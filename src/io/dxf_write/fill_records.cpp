@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "doc/hatch_pattern.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -115,8 +116,13 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
     w.angle_deg(52, A);
     w.real(41, S);
     w.integer(77, 0);
-    w.integer(78, std::int64_t(h.pattern_lines.size()));
-    for (const doc::PatternLine& p : h.pattern_lines) {
+    // A hatch of a built-in pattern keeps no lines of its own; the file carries them,
+    // since a reader draws a pattern hatch from its lines, not from its name.
+    std::optional<doc::HatchPattern> standard;
+    if (h.pattern_lines.empty()) standard = doc::standard_hatch_pattern_for(a.drawing, h.pattern);
+    const std::vector<doc::PatternLine>& lines = standard ? standard->lines : h.pattern_lines;
+    w.integer(78, std::int64_t(lines.size()));
+    for (const doc::PatternLine& p : lines) {
       const PlacedPatternLine placed = place_pattern_line(p, A, S, h.origin);
       w.real(53, placed.angle);
       w.real(43, placed.x);

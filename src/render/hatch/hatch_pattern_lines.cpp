@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "doc/hatch_pattern.h"
-#include "doc/header_vars.h"
 
 namespace quodra::render {
 
@@ -56,24 +55,10 @@ std::vector<doc::PatternLine> first_pattern_lines(const std::vector<doc::Pattern
   return {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(count, lines.size()))};
 }
 
-std::optional<std::vector<doc::PatternLine>> standard_hatch_pattern_for(const doc::Drawing& drawing,
-                                                                        std::string_view name) {
-  const doc::HatchPattern* p = doc::find_hatch_pattern(doc::standard_hatch_patterns(), name);
-  if (!p) return std::nullopt;
-  std::vector<doc::PatternLine> lines = p->lines;
-  if (doc::header_int_or(drawing.header, "MEASUREMENT", 0) == 1)
-    for (auto& l : lines) {
-      l.origin = l.origin * 25.4;
-      l.delta = l.delta * 25.4;
-      for (double& d : l.dashes) d *= 25.4;
-    }
-  return lines;
-}
-
 std::vector<doc::PatternLine> resolve_hatch_pattern_lines(const doc::Drawing& drawing, const PreparedHatch& record) {
   if (!record.own_pattern_lines.empty()) return first_pattern_lines(record.own_pattern_lines, kMaxOwnLines);
-  if (auto named = standard_hatch_pattern_for(drawing, record.pattern)) return std::move(*named);
-  if (auto fallback = standard_hatch_pattern_for(drawing, "ANSI31")) return std::move(*fallback);
+  if (auto named = doc::standard_hatch_pattern_for(drawing, record.pattern)) return std::move(named->lines);
+  if (auto fallback = doc::standard_hatch_pattern_for(drawing, "ANSI31")) return std::move(fallback->lines);
   return {};
 }
 

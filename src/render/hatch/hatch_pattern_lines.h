@@ -40,11 +40,6 @@ using HatchPiece = std::vector<geom::Vec2>;
 /// Copies of at most `count` lines from the front.
 std::vector<doc::PatternLine> first_pattern_lines(const std::vector<doc::PatternLine>& lines, std::size_t count);
 
-/// The built-in pattern of that name (ASCII case ignored), in millimetres when the
-/// drawing measures in metric (MEASUREMENT 1); none for an unknown name.
-std::optional<std::vector<doc::PatternLine>> standard_hatch_pattern_for(const doc::Drawing& drawing,
-                                                                        std::string_view name);
-
 /// The hatch's own lines (the first 1024), else the built-in pattern of its name, else
 /// ANSI31.
 std::vector<doc::PatternLine> resolve_hatch_pattern_lines(const doc::Drawing& drawing, const PreparedHatch& record);

@@ -6,6 +6,7 @@
 
 #include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
+#include "doc/hatch_pattern.h"
 #include "doc/header_vars.h"
 #include "render/entity_style.h"
 #include "render/hatch/hatch_draw.h"
@@ -79,7 +80,7 @@ TEST(HatchPatternLines, WhichLinesApply) {
   PreparedHatch r = prepare_hatch(unknown, {square(0, 0, 1)});
   const auto ansi31 = resolve_hatch_pattern_lines(d, r);
   ASSERT_FALSE(ansi31.empty());
-  EXPECT_EQ(ansi31, *standard_hatch_pattern_for(d, "ansi31"));
+  EXPECT_EQ(ansi31, doc::standard_hatch_pattern("ansi31")->lines);
 
   doc::set_header_var(d.header, "MEASUREMENT", doc::HeaderValue{std::int64_t{1}});
   const auto metric = resolve_hatch_pattern_lines(d, r);

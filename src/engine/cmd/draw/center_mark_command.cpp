@@ -96,12 +96,9 @@ std::expected<doc::Handle, CommandError> add_center_line(Session& session, geom:
   bool has_center = false;
   for (const doc::Linetype& lt : slot->drawing->linetypes)
     if (base::ascii_iequal(lt.name, "center")) has_center = true;
-  if (!has_center) {
-    double unit = metric(*slot->drawing) ? 25.4 : 1.0;
-    doc::Linetype center = doc::simple_linetype("CENTER", "Center ____ _ ____ _ ____ _ ____ _ ____ _ ____",
-                                                {1.25 * unit, -0.25 * unit, 0.25 * unit, -0.25 * unit});
-    doc::drawing_make_mut(slot->drawing).linetypes.push_back(std::move(center));
-  }
+  if (!has_center)
+    for (doc::Linetype& lt : doc::standard_linetypes_for(*slot->drawing))
+      if (lt.name == "CENTER") doc::drawing_make_mut(slot->drawing).linetypes.push_back(std::move(lt));
   auto h = add_entity_to_current_space(session, doc::Line{{p.x, p.y, 0.0}, {q.x, q.y, 0.0}});
   if (!h) return std::unexpected(h.error());
   auto e = doc::entity_for_edit(doc::drawing_make_mut(session.current_document()->drawing), *h);

@@ -41,12 +41,12 @@ std::expected<std::optional<HatchTextSource>, CommandError> hatch_text_arg_or_fi
 
 std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_view text) {
   if (assistant_flag()) return std::unexpected(CommandError::not_available("hatch", "Scrivel can't do that; ask the user."));
-  doc::PatFileContents parsed = doc::parse_pat_file(text);
+  doc::ResourceParseReport<doc::HatchPattern> parsed = doc::parse_pat_file(text);
   PatternLoadReport report;
   report.warnings = std::move(parsed.warnings);
   LoadedPatterns& lp = loaded();
   std::lock_guard lock(lp.mu);
-  for (doc::HatchPattern& p : parsed.patterns) {
+  for (doc::HatchPattern& p : parsed.definitions) {
     if (is_builtin(p.name)) {
       report.warnings.push_back(fmt::format("{} is a built-in pattern; the built-in definition is kept", p.name));
       continue;

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "doc/hatch_pattern.h"
+#include "doc/pat_file.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/command_error.h"
 

@@ -38,14 +38,14 @@ TEST_F(PatternFixture, LoadReplaceAndKeepBuiltIns) {
   auto r = load_hatch_patterns("*TILE,first\n0,0,0,0,1\n*ansi31\n45,0,0,0,1\n*STONE\n0,0,0,0,2\n");
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->added, (std::vector<std::string>{"TILE", "STONE"}));
-  EXPECT_EQ(r->warnings, (std::vector<std::string>{"ansi31 is a built-in pattern; the built-in definition is kept"}));
+  EXPECT_EQ(r->warnings, (std::vector<std::string>{"ANSI31 is a built-in pattern; the built-in definition is kept"}));
 
   r = load_hatch_patterns("*tile,second\n0,0,0,0,3\n");
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(r->added, (std::vector<std::string>{"tile"}));
+  EXPECT_EQ(r->added, (std::vector<std::string>{"TILE"}));
   std::vector<std::string> names = hatch_pattern_names();
   ASSERT_GE(names.size(), 2u);
-  EXPECT_EQ(names[names.size() - 2], "tile");  // replaced at the same place
+  EXPECT_EQ(names[names.size() - 2], "TILE");  // replaced at the same place
   EXPECT_EQ(names.back(), "STONE");
   EXPECT_EQ(loaded_hatch_pattern("TILE")->description, "second");
 
@@ -123,7 +123,7 @@ TEST_F(PatternFixture, HatchCallArguments) {
   r = load_hatch_pattern_args(json{{"patternFile", path}});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().text(), "invalid parameters for `hatch`: no hatch pattern could be read from " + path +
-                                  ": 1: a line family outside any pattern; skipped");
+                                  ": line 1: line family without a *NAME line before it; skipped");
   EXPECT_TRUE(load_hatch_pattern_args(json{{"patternText", "*TILE\n0,0,0,0,1\n"}}).has_value());
   EXPECT_TRUE(loaded_hatch_pattern("tile"));
 }
