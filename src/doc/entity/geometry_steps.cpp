@@ -48,13 +48,19 @@ std::vector<Vec2> mline_vertex_miters(std::size_t n, std::span<const Vec2> d, bo
   std::vector<Vec2> out;
   out.reserve(n);
   const std::size_t m = d.size();
+  // On an open path, a point repeated at either end is that end: its copies take the cap
+  // miter, so the zero-length segments between them draw nothing. (Scanning on around the
+  // path instead would turn them by the far end's direction and draw a stub.)
+  std::size_t first = 0, last = m;  // first and one past the last non-zero segment
+  while (first < m && is_zero(d[first])) ++first;
+  while (last > first && is_zero(d[last - 1])) --last;
   for (std::size_t i = 0; i < n; ++i) {
     if (m == 0) {
       out.push_back({0.0, 1.0});
-    } else if (!closed && i == 0) {
+    } else if (!closed && i <= first) {
       out.push_back(cap_miter(first_nonzero_forward(d, 0), start_angle));
-    } else if (!closed && i + 1 == n) {
-      out.push_back(cap_miter(first_nonzero_backward(d, (i + m - 1) % m), std::numbers::pi - end_angle));
+    } else if (!closed && (i + 1 == n || i >= last)) {
+      out.push_back(cap_miter(first_nonzero_backward(d, m - 1), std::numbers::pi - end_angle));
     } else {
       const Vec2 a = first_nonzero_backward(d, (i + m - 1) % m), b = first_nonzero_forward(d, i % m);
       const Vec2 v{-(a.y + b.y), a.x + b.x};

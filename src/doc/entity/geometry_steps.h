@@ -16,7 +16,8 @@ using geom::Vec3;
 
 /// One miter per vertex for n vertices and the segment directions d (unit or exactly
 /// (0, 0) for a zero-length segment; a closed path's closing segment last). The cap
-/// angles (radians) shape the first and last miter of an open path. A miter m is scaled
+/// angles (radians) shape the first and last miter of an open path, and of the copies of
+/// a point repeated at its start or end. A miter m is scaled
 /// so that a point at offset w along it keeps the perpendicular distance w from the
 /// segments it joins; at sharp turns it stretches at most 20 times.
 std::vector<Vec2> mline_vertex_miters(std::size_t n, std::span<const Vec2> d, bool closed, double start_angle,

@@ -143,8 +143,18 @@ MLineGeometry mline_geometry(const MLine& ml) {
     if (!ml.no_end_caps) caps(ml.def.end_caps, n - 1, false);
   }
   if (ml.def.joints && elements >= 2) {
+    // Inner vertices only: on an open path the copies of a point repeated at an end are
+    // that end, which has its caps instead.
+    std::size_t from = 0, to = n;
+    if (!ml.closed) {
+      const std::vector<Vec2> d = mline_segment_directions(ml);
+      auto zero = [](Vec2 v) { return v.x == 0.0 && v.y == 0.0; };
+      from = 1, to = n - 1;
+      while (from < to && zero(d[from - 1])) ++from;
+      while (to > from && zero(d[to - 1])) --to;
+    }
     const std::size_t k = elements - 1;
-    for (std::size_t i = ml.closed ? 0 : 1; i < (ml.closed ? n : n - 1); ++i) line(at(order[0], i), at(order[k], i));
+    for (std::size_t i = from; i < to; ++i) line(at(order[0], i), at(order[k], i));
   }
   if (ml.def.fill && elements > 0) {
     auto ring = [&](std::size_t e) { return mline_element_points(P, M, n, O, e, 0, n); };

@@ -49,6 +49,8 @@ TEST(MLineMiters, CornersCapsAndDegenerateTurns) {
        {{0, 1}, {-1, 1}, {-1, 1}, {-1, 0}}},
       {"no segments", 1, {}, false, kPi / 2, kPi / 2, {{0, 1}}},
       {"all segments zero", 2, {{0, 0}}, false, kPi / 2, kPi / 2, {{0, 1}, {0, 1}}},
+      {"end point repeated", 3, {{1, 0}, {0, 0}}, false, kPi / 2, kPi / 4, {{0, 1}, {-1, 1}, {-1, 1}}},
+      {"start point repeated", 3, {{0, 0}, {1, 0}}, false, kPi / 4, kPi / 2, {{1, 1}, {1, 1}, {0, 1}}},
       {"closed square", 4, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}, true, kPi / 4, kPi / 4,
        {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}}},
       {"hairpin", 3, {{1, 0}, {std::cos(hairpin), std::sin(hairpin)}}, false, kPi / 2, kPi / 2, {}},
@@ -190,6 +192,18 @@ TEST(MLineGeometry, DegenerateInputDrawsNothingOrStaysFinite) {
   EXPECT_EQ(mline_geometry(new_mline(s, {{0, 0}, {NAN, 0}}, false, MLineJustification::Top, 1)), MLineGeometry{});
   EXPECT_EQ(mline_geometry(new_mline(s, {{0, 0}}, false, MLineJustification::Top, 1)), MLineGeometry{});
   EXPECT_TRUE(mline_geometry(new_mline(s, {{0, 0}, {0, 0}}, false, MLineJustification::Top, 1)).pieces.empty());
+  // A repeated end point adds no stub between its copies and no joint across the end;
+  // a repeated inner point keeps a joint at each copy.
+  MLineStyle joints = s;
+  joints.joints = true;
+  joints.start_caps = joints.end_caps = MLineCaps{};
+  const MLineGeometry ends =
+      mline_geometry(new_mline(joints, {{0, 0}, {0, 0}, {5, 0}, {5, 0}}, false, MLineJustification::Zero, 1));
+  EXPECT_EQ(ends.pieces.size(), 2u);
+  EXPECT_TRUE(ends.segments.empty());
+  EXPECT_EQ(mline_geometry(new_mline(joints, {{0, 0}, {5, 0}, {5, 0}, {5, 5}}, false, MLineJustification::Zero, 1))
+                .segments.size(),
+            2u);
 
   // Offsets that overflow leave out what they cannot place, never a NaN.
   MLine huge = new_mline(style_with({1, -1}), {{0, 0}, {1, 0}, {1, 1}}, false, MLineJustification::Top, 1e308);

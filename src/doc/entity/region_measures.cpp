@@ -98,7 +98,11 @@ void classify_region_loops(Region& region) {
 }
 
 RegionMassProperties region_mass_properties(const Region& region) {
+  const geom::Extents box = region_extents(region);
   const std::vector<std::vector<Vec2>> loops = region_loop_points(region, flattening_tolerance(region));
+  // Sums are taken about the box's centre and moved to the origin afterwards: about the
+  // origin, a small region at survey coordinates loses most of its digits to cancellation.
+  const Vec2 o = box.is_empty() ? Vec2{} : geom::point_midpoint(box.min, box.max);
   double A = 0, Sx = 0, Sy = 0, X2 = 0, Y2 = 0, XY = 0;
   for (std::size_t j = 0; j < loops.size(); ++j) {
     const std::vector<Vec2>& q = loops[j];
@@ -112,7 +116,7 @@ RegionMassProperties region_mass_properties(const Region& region) {
     const bool negative = !(a >= 0);
     const double sign = negative != region.loops[j].outer ? 1.0 : -1.0;
     for (std::size_t k = 0; k < n; ++k) {
-      const Vec2 p = q[k], r = q[(k + 1) % n];
+      const Vec2 p = q[k] - o, r = q[(k + 1) % n] - o;
       const double c = sign * (p.x * r.y - r.x * p.y);
       A += c / 2;
       Sx += (p.x + r.x) * c / 6;
@@ -123,15 +127,17 @@ RegionMassProperties region_mass_properties(const Region& region) {
     }
   }
   RegionMassProperties m;
-  m.centroid = std::fabs(A) > 1e-300 ? Vec2{Sx / A, Sy / A} : Vec2{};
+  const bool has_area = std::fabs(A) > 1e-300;
+  const Vec2 local = has_area ? Vec2{Sx / A, Sy / A} : Vec2{};  // the centroid about o
+  m.centroid = has_area ? o + local : Vec2{};
   m.area = region_area(region);
   m.perimeter = region_perimeter(region);
-  m.extents = region_extents(region);
-  m.moments = {Y2, X2};
-  m.product = XY;
-  const double cx = m.centroid.x, cy = m.centroid.y;
-  m.centroid_moments = {Y2 - A * cy * cy, X2 - A * cx * cx};
-  m.centroid_product = XY - A * cx * cy;
+  m.extents = box;
+  // Parallel axes: ∫y² about the origin = ∫y'² + 2·o.y·∫y' + o.y²·A, and so on.
+  m.moments = {Y2 + 2 * o.y * Sy + o.y * o.y * A, X2 + 2 * o.x * Sx + o.x * o.x * A};
+  m.product = XY + o.x * Sy + o.y * Sx + o.x * o.y * A;
+  m.centroid_moments = {Y2 - A * local.y * local.y, X2 - A * local.x * local.x};
+  m.centroid_product = XY - A * local.x * local.y;
   return m;
 }
 

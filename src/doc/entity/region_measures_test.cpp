@@ -53,6 +53,19 @@ TEST(RegionMeasures, HoleRemovesAreaWhicheverWayItRuns) {
   }
 }
 
+// Survey coordinates: a unit square five million units out keeps its digits.
+TEST(RegionMeasures, FarFromTheOriginKeepsPrecision) {
+  const double far = 5e6;
+  const RegionMassProperties m = region_mass_properties(Region{{square(far, far, 1)}});
+  EXPECT_NEAR(m.centroid.x, far + 0.5, 1e-9);
+  EXPECT_NEAR(m.centroid.y, far + 0.5, 1e-9);
+  EXPECT_NEAR(m.centroid_moments.first, 1.0 / 12, 1e-12);
+  EXPECT_NEAR(m.centroid_product, 0, 1e-12);
+  const double c = far + 0.5;
+  EXPECT_NEAR(m.moments.first, 1.0 / 12 + c * c, 1e-12 * c * c);
+  EXPECT_NEAR(m.product, c * c, 1e-12 * c * c);
+}
+
 TEST(RegionMeasures, ArcLoopsMeasureExactlyAndFlattenClosely) {
   const double r = 3;
   HatchLoop circle;
