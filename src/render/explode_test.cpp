@@ -100,7 +100,7 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   auto spline = explode_entity(d, {doc::Handle{1}, doc::Common{}, helix});
   ASSERT_TRUE(spline);
   ASSERT_EQ(spline->size(), 1u);
-  EXPECT_EQ(spline->front().kind.get_if<doc::Spline>()->fit.size(), 16u);
+  EXPECT_EQ(spline->front().kind.get_if<doc::Spline>()->fit.size(), 17u);  // 8 per turn, both ends
 
   doc::Tolerance tol;
   tol.text = "{\\Fgdt;j}%%v0.1%%vA";
