@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "doc/entity/region_measures.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 
@@ -126,10 +127,7 @@ std::vector<Vec2> entity_grip_points(const doc::EntityKind& geometry) {
       add_loop_points(k.loops, box);
       g = {box_center_or_origin(box)};
     } else if constexpr (std::is_same_v<T, doc::Region>) {
-      geom::Extents box;
-      for (const doc::HatchLoop& l : k.loops)
-        box = geom::extents_union(box, geom::polyline_bounds(geom::BulgePolyline{l.vertices, true}));
-      g = {box_center_or_origin(box)};
+      g = {box_center_or_origin(doc::region_extents(k))};
     } else if constexpr (std::is_same_v<T, doc::Solid> || std::is_same_v<T, doc::Trace> ||
                          std::is_same_v<T, doc::Face3d>) {
       for (const auto& p : k.corners) g.push_back(xy(p));
