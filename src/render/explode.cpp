@@ -10,7 +10,6 @@
 #include "doc/entity/mline_geometry.h"
 #include "doc/entity/transform.h"
 #include "geom/bulge.h"
-#include "geom/spline_fit.h"
 #include "render/draw_entity.h"
 #include "render/tolerance_frame.h"
 #include "render/dim/dim_text.h"
