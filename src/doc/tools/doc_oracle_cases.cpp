@@ -12,27 +12,16 @@
 
 #include "doc/entity/mline_geometry.h"
 #include "doc/entity/region_measures.h"
+#include "geom/tools/case_json.h"
 
 using namespace quodra;
 using doc::Vec2;
+using namespace quodra::geom::cases;
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-std::string pt(Vec2 p) { return "[" + num(p.x) + "," + num(p.y) + "]"; }
-template <class T, class F>
-std::string list(const std::vector<T>& v, F f) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + f(v[i]);
-  return s + "]";
-}
-std::string points(const std::vector<Vec2>& v) { return list(v, pt); }
 std::string flag(bool b) { return b ? "true" : "false"; }
 
 struct Gen {
