@@ -1,6 +1,7 @@
 // Region area, perimeter, extents, loop nesting and mass properties.
 #include "doc/entity/region_measures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -88,11 +89,25 @@ geom::Extents region_extents(const Region& region) {
 
 void classify_region_loops(Region& region) {
   const std::vector<std::vector<Vec2>> loops = region_loop_points(region, flattening_tolerance(region));
+  // A loop's box must hold the point before its edges are walked: regions of many small
+  // loops (lettering, perforations) then cost little more than one walk per loop. A loop
+  // with a non-finite point has no box that bounds its edges, and is always walked.
+  std::vector<std::optional<geom::Extents>> boxes;
+  boxes.reserve(loops.size());
+  for (const std::vector<Vec2>& q : loops) {
+    geom::Extents b;
+    for (Vec2 p : q) b.add(p);
+    const bool all_finite = std::all_of(q.begin(), q.end(), [](Vec2 p) { return geom::is_finite(p); });
+    boxes.push_back(all_finite ? std::optional(b) : std::nullopt);
+  }
+  auto in_box = [](const std::optional<geom::Extents>& b, Vec2 p) {
+    return !b || (p.x >= b->min.x && p.x <= b->max.x && p.y >= b->min.y && p.y <= b->max.y);
+  };
   for (std::size_t j = 0; j < loops.size(); ++j) {
     std::size_t count = 0;
     if (const std::optional<Vec2> p = probe_point(loops[j]))
       for (std::size_t i = 0; i < loops.size(); ++i)
-        if (i != j && loops[i].size() > 2 && inside_even_odd(loops[i], *p)) ++count;
+        if (i != j && loops[i].size() > 2 && in_box(boxes[i], *p) && inside_even_odd(loops[i], *p)) ++count;
     region.loops[j].outer = count % 2 == 0;
   }
 }
