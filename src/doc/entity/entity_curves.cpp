@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "doc/entity/geometry_steps.h"
 #include "doc/entity/mline_geometry.h"
