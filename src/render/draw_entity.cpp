@@ -12,6 +12,8 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/table_layout.h"
+#include "doc/entity/geometry_steps.h"
+#include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
 #include "render/arrowheads.h"
@@ -39,26 +41,6 @@ double local_tolerance(const RenderContext& ctx, const DrawState& ds) {
   double det = std::sqrt(std::abs(ds.transform.det()));
   double tol = ctx.options->curve_tolerance / (det > 0 && std::isfinite(det) ? det : 1.0);
   return std::isfinite(tol) && tol > 1e-12 ? tol : 1e-12;
-}
-
-std::vector<Vec2> mline_element_points(const doc::MLine& ml, const doc::MLineElement& el) {
-  const std::size_t n = ml.vertices.size();
-  std::vector<Vec2> pts;
-  pts.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    Vec2 p = ml.vertices[i].p.xy();
-    Vec2 prev = ml.vertices[i == 0 ? (ml.closed ? n - 1 : 0) : i - 1].p.xy();
-    Vec2 next = ml.vertices[i + 1 == n ? (ml.closed ? 0 : n - 1) : i + 1].p.xy();
-    Vec2 d1 = geom::unit_or_zero(p - prev), d2 = geom::unit_or_zero(next - p);
-    if (d1 == Vec2{}) d1 = d2;
-    if (d2 == Vec2{}) d2 = d1;
-    Vec2 n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
-    Vec2 miter = geom::unit_or_zero(n1 + n2);
-    double cosh = geom::dot(miter, n1);
-    double off = el.offset * ml.scale;
-    pts.push_back(p + miter * (std::abs(cosh) > 0.1 ? off / cosh : off));
-  }
-  return pts;
 }
 
 namespace {
@@ -432,12 +414,33 @@ class Drawer {
     for (std::size_t i : g.after_text) line(i);
   }
   void draw(const doc::MLine& ml) {
-    if (ml.vertices.size() < 2) return;
-    for (const auto& el : ml.def.elements) {
-      std::vector<Vec2> pts = mline_element_points(ml, el);
-      if (ml.closed) pts.push_back(pts.front());
-      PackedColor c = el.color.is_by_layer() ? st_.color : el.color.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(el.color);
-      emit_styled_polyline(ctx_, ds_, c, width(), pts);
+    const doc::MLineGeometry g = doc::mline_geometry(ml);
+    const auto& elements = ml.def.elements;
+    auto color_of = [&](const doc::Color& c) {
+      return c.is_by_layer() ? st_.color : c.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(c);
+    };
+    // A closed multiline's fill lies between its two outermost rings.
+    if (ml.def.fill && ctx_.options->fills && !g.fill.empty())
+      fill_rings(g.fill, color_of(*ml.def.fill), ml.closed ? FillRule::EvenOdd : FillRule::NonZero);
+    // Pieces that meet end to end form one run, so the element's pattern flows around corners.
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+      std::vector<Vec2> run;
+      auto flush = [&] {
+        if (run.size() >= 2) emit_styled_polyline(ctx_, ds_, color_of(elements[e].color), width(), run);
+        run.clear();
+      };
+      for (const doc::MLinePiece& p : g.pieces) {
+        if (p.element != e) continue;
+        if (run.empty() || !(run.back() == p.start)) flush(), run.push_back(p.start);
+        run.push_back(p.end);
+      }
+      flush();
+    }
+    std::vector<Vec2> pts;
+    for (const geom::Segment& s : g.segments) {
+      pts.clear();
+      geom::segment_points(s, tol_, pts);
+      curve(pts);
     }
   }
   void leader_arrow(Vec2 tip, Vec2 from, double size, ArrowKind kind = ArrowKind::ClosedFilled) {
@@ -464,10 +467,7 @@ class Drawer {
   }
   void draw(const doc::MLeader& m) {
     double size = m.arrow_size > 0 ? m.arrow_size : 0.18;
-    for (const auto& line : m.leaders) {
-      std::vector<Vec2> pts;
-      for (const auto& v : line) pts.push_back(v.xy());
-      pts.push_back(m.landing.xy());
+    for (const std::vector<Vec2>& pts : doc::multileader_leader_paths(m.leaders, m.landing.xy(), m.spline)) {
       curve(pts);
       if (pts.size() >= 2) leader_arrow(pts[0], pts[1], size);
     }

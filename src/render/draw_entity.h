@@ -25,11 +25,6 @@ std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& 
 /// A copy sized for the factor: text heights, block scales, hatch scales.
 doc::Entity annotation_scaled_copy(const doc::Entity& entity, double factor);
 
-/// The points of one element of a multiline, vertex by vertex: each vertex moved along
-/// its mitre so that the element keeps its offset from both segments (the mitre of a
-/// very sharp corner is limited to ten times the offset).
-std::vector<geom::Vec2> mline_element_points(const doc::MLine& mline, const doc::MLineElement& element);
-
 /// The chord tolerance of curves under the draw state's transform.
 double local_tolerance(const RenderContext& ctx, const DrawState& ds);
 

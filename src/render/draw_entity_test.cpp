@@ -1,11 +1,12 @@
 // The dispatcher's rows for solids, images and wipeouts, dimensions and their blocks,
-// attribute definitions and point markers.
+// attribute definitions, point markers and multilines.
 #include "render/draw_entity.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
+#include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "render/entity_style.h"
 
@@ -157,6 +158,22 @@ TEST(DrawEntityRows, PointMarkersBySizeRule) {
     const Vec2 a = ctx.list.vertices[p.first], b = ctx.list.vertices[p.first + 1];
     EXPECT_NEAR(geom::length(b - a), c.size * c.scale, 1e-9) << c.pdsize << " at scale " << c.scale;
   }
+}
+
+// Element pieces that meet run on as one stroke (so a linetype flows round corners); a
+// cut breaks its element's stroke; the cap is a stroke of its own and the fill one fill.
+TEST(DrawEntityRows, MultilineElementsCapsAndFill) {
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.start_caps.line = true;
+  style.end_caps.line = false;
+  style.fill = doc::Color::index(4);
+  doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}, {10, 10}}, false, doc::MLineJustification::Zero, 1);
+  Out o = draw_one(doc::new_drawing(), ml);
+  EXPECT_EQ(o.fills, 1u);
+  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{3, 3, 2}));
+  ml.vertices[0].cuts = {{0, 4, 6}};
+  o = draw_one(doc::new_drawing(), ml);
+  EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{2, 3, 3, 2}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/table_layout.h"
+#include "doc/entity/mline_geometry.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
@@ -283,7 +284,10 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
     } else if constexpr (std::is_same_v<T, Dimension>) {
       g.dimension(e, r);
     } else if constexpr (std::is_same_v<T, MLine>) {
-      for (const MLineElement& el : r.def.elements) g(mline_element_points(r, el));
+      for (const geom::Segment& s : mline_curves(r)) {
+        if (const auto* l = std::get_if<geom::LineGeom>(&s)) g(l->start), g(l->end);
+        else g.box_of(geom::arc_bounds(std::get<geom::ArcSegment>(s).arc));
+      }
       for (const MLineVertex& v : r.vertices) g(v.p);
     } else if constexpr (std::is_same_v<T, Leader>) {
       g(r.vertices);

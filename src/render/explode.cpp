@@ -4,10 +4,12 @@
 
 #include <cmath>
 
+#include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/entity_curves.h"
+#include "doc/entity/mline_geometry.h"
 #include "doc/entity/transform.h"
 #include "geom/bulge.h"
-#include "geom/spline_fit.h"
 #include "render/draw_entity.h"
 #include "render/tolerance_frame.h"
 #include "render/dim/dim_text.h"
@@ -45,22 +47,27 @@ doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
   return p;
 }
 
-// Points along the helix in plan: ceil(8 × turns) of them (turns within 0.001..500), at
-// least four.
-std::vector<Vec2> helix_plan_points(const doc::Helix& h) {
-  std::size_t count = 8;
-  if (std::isfinite(h.turns))
-    count = std::max<std::size_t>(4, static_cast<std::size_t>(std::ceil(8 * std::clamp(h.turns, 0.001, 500.0))));
-  const double turns = std::isfinite(h.turns) ? std::clamp(h.turns, 0.001, 500.0) : 1.0;
-  std::vector<Vec2> pts;
-  pts.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(count - 1);
-    const double a = h.start_angle + (h.ccw ? 1 : -1) * t * turns * geom::kTau;
-    const double r = h.base_radius + (h.top_radius - h.base_radius) * t;
-    pts.push_back({h.center.x + r * std::cos(a), h.center.y + r * std::sin(a)});
+// Element lines keep their element's colour and linetype unless those defer to the
+// multiline; caps and joints take the multiline's own.
+void mline_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc::Entity>& out) {
+  const doc::MLineGeometry g = doc::mline_geometry(ml);
+  for (const doc::MLinePiece& p : g.pieces) {
+    doc::Entity e = piece(src, doc::Line{{p.start.x, p.start.y, 0}, {p.end.x, p.end.y, 0}});
+    if (p.element < ml.def.elements.size()) {
+      const doc::MLineElement& el = ml.def.elements[p.element];
+      if (!el.color.is_by_layer()) e.common.color = el.color;
+      if (!base::ascii_iequal(el.linetype, "ByLayer")) e.common.linetype = el.linetype;
+    }
+    out.push_back(std::move(e));
   }
-  return pts;
+  for (const geom::Segment& s : g.segments) {
+    if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+      out.push_back(piece(src, doc::Line{{l->start.x, l->start.y, 0}, {l->end.x, l->end.y, 0}}));
+    } else {
+      const auto& a = std::get<geom::ArcSegment>(s).arc;
+      out.push_back(piece(src, doc::Arc{{a.center.x, a.center.y, 0}, a.radius, a.start_angle, a.end_angle}));
+    }
+  }
 }
 
 void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
@@ -232,17 +239,9 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   } else if (k.is<doc::Dimension>()) {
     out = explode_dimension(drawing, entity);
   } else if (const auto* ml = k.get_if<doc::MLine>()) {
-    for (const auto& el : ml->def.elements) {
-      for (std::size_t i = 1; i < ml->vertices.size(); ++i) {
-        Vec2 a = ml->vertices[i - 1].p.xy(), b = ml->vertices[i].p.xy();
-        Vec2 d = geom::unit_or_zero(b - a);
-        Vec2 n{-d.y * el.offset * ml->scale, d.x * el.offset * ml->scale};
-        out.push_back(piece(entity, doc::Line{{a.x + n.x, a.y + n.y, 0}, {b.x + n.x, b.y + n.y, 0}}));
-      }
-    }
+    mline_pieces(entity, *ml, out);
   } else if (const auto* h = k.get_if<doc::Helix>()) {
-    const std::vector<Vec2> pts = helix_plan_points(*h);
-    out.push_back(piece(entity, geom::spline_through_points(pts, false, geom::FitOptions{})));
+    out.push_back(piece(entity, doc::helix_spline(*h)));
   } else if (const auto* tol = k.get_if<doc::Tolerance>()) {
     tolerance_pieces(drawing, entity, *tol, out);
   } else if (const auto* r = k.get_if<doc::Region>()) {

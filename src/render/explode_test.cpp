@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "render/dimension_graphics.h"
 
@@ -100,7 +101,7 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   auto spline = explode_entity(d, {doc::Handle{1}, doc::Common{}, helix});
   ASSERT_TRUE(spline);
   ASSERT_EQ(spline->size(), 1u);
-  EXPECT_EQ(spline->front().kind.get_if<doc::Spline>()->fit.size(), 16u);
+  EXPECT_EQ(spline->front().kind.get_if<doc::Spline>()->fit.size(), 17u);  // 8 per turn, both ends
 
   doc::Tolerance tol;
   tol.text = "{\\Fgdt;j}%%v0.1%%vA";
@@ -133,6 +134,31 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
     EXPECT_NEAR(p.kind.get_if<doc::Text>()->height, 2, 1e-12);
   }
   EXPECT_FALSE(explode_entity(d, {doc::Handle{4}, annotative, doc::Text{}}));
+}
+
+// Element lines keep their element's own colour and linetype; caps keep the multiline's.
+TEST(ExplodeEntity, MultilineElementsAndCaps) {
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.elements[0].color = doc::Color::index(1);
+  style.elements[0].linetype = "DASHED";
+  style.start_caps = {true, true, false, geom::kPi / 2};
+  style.end_caps = {};
+  doc::Common common;
+  common.color = doc::Color::index(3);
+  doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+  auto parts = explode_entity(doc::new_drawing(), {doc::Handle{1}, common, ml});
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 4u);  // two element lines, the cap line and the cap arc
+  EXPECT_EQ((*parts)[0].common.color, doc::Color::index(1));
+  EXPECT_EQ((*parts)[0].common.linetype, "DASHED");
+  EXPECT_EQ((*parts)[1].common.color, doc::Color::index(3));
+  EXPECT_EQ((*parts)[1].common.linetype, common.linetype);
+  EXPECT_TRUE((*parts)[2].kind.is<doc::Line>());
+  const auto* arc = (*parts)[3].kind.get_if<doc::Arc>();
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->radius, 0.5, 1e-12);
+  EXPECT_NEAR(arc->start, geom::kPi / 2, 1e-12);  // round the back of the start
+  EXPECT_NEAR(arc->end, 3 * geom::kPi / 2, 1e-12);
 }
 
 }  // namespace

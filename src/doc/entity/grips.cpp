@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "doc/entity/region_measures.h"
 #include "doc/entity/table_layout.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
@@ -23,12 +24,6 @@ Vec2 box_center_or_origin(const geom::Extents& box) {
 }
 
 // The box of a region's closed loops from their exact bulge geometry.
-geom::Extents loops_extents(const std::vector<HatchLoop>& loops) {
-  geom::Extents box;
-  for (const HatchLoop& l : loops) box = geom::extents_union(box, geom::polyline_bounds({l.vertices, true}));
-  return box;
-}
-
 Vec2 segment_mid(const geom::Segment& s) {
   if (const auto* l = std::get_if<geom::LineGeom>(&s)) return geom::point_midpoint(l->start, l->end);
   return geom::arc_midpoint(std::get<geom::ArcSegment>(s).arc);
@@ -137,7 +132,7 @@ std::vector<Vec2> entity_grip_points(const EntityKind& geometry) {
         for (const geom::PolyVertex& v : l.vertices) box.add(v.p);
       g = {box_center_or_origin(box)};
     } else if constexpr (std::is_same_v<T, Region>) {
-      g = {box_center_or_origin(loops_extents(k.loops))};
+      g = {box_center_or_origin(region_extents(k))};
     } else if constexpr (std::is_same_v<T, Solid> || std::is_same_v<T, Trace> || std::is_same_v<T, Face3d>) {
       for (const Vec3& p : k.corners) g.push_back(xy(p));
     } else if constexpr (std::is_same_v<T, Viewport>) {

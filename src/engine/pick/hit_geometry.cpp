@@ -49,7 +49,7 @@ void curve_chains(const Curve& c, double tol, std::vector<Chain>& out) {
         } else if constexpr (std::is_same_v<T, PointCurve>) {
           ch = {g.p, g.p};
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
-          ch = {g.one_sided ? g.base : g.base - g.dir * 1e9, g.base + g.dir * 1e9};
+          ch = {g.one_sided ? g.base : g.base - g.direction * 1e9, g.base + g.direction * 1e9};
         } else {
           ch = g.points;
           if (!ch.empty()) ch.push_back(ch.front());
@@ -343,9 +343,9 @@ double distance_to_geometry(const Curve& curve, double x, double y) {
         } else if constexpr (std::is_same_v<T, PointCurve>) {
           return geom::length(g.p - p);
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
-          if (geom::dot(g.dir, g.dir) <= 1e-18) return geom::length(g.base - p);
-          const double t = geom::dot(p - g.base, g.dir) / geom::dot(g.dir, g.dir);
-          return geom::length(g.base + g.dir * t - p);
+          if (geom::dot(g.direction, g.direction) <= 1e-18) return geom::length(g.base - p);
+          const double t = geom::dot(p - g.base, g.direction) / geom::dot(g.direction, g.direction);
+          return geom::length(g.base + g.direction * t - p);
         } else {
           double best = kInf;
           const std::size_t n = g.points.size();

@@ -108,7 +108,7 @@ void perp_tangent(const Curve& curve, Vec2 P, std::uint32_t modes, std::vector<S
           if (tan)
             for (Vec2 q : curve_roots_from_point(curve, t0, t1, P, true)) out.push_back({kOsnapTangent, q});
         } else if constexpr (std::is_same_v<T, InfiniteLine>) {
-          if (perp) out.push_back({kOsnapPerpendicular, line_foot(g.base, g.base + g.dir, P)});
+          if (perp) out.push_back({kOsnapPerpendicular, line_foot(g.base, g.base + g.direction, P)});
         }
       },
       curve);
@@ -290,8 +290,8 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
         mode = (modes & kOsnapTangent) ? kOsnapTangent : kOsnapPerpendicular;
         dg = DeferredCircle{ci->center, ci->radius}, q = geom::circle_closest_point(*ci, cursor);
       } else if (const auto* il = std::get_if<InfiniteLine>(&c); il && (modes & kOsnapPerpendicular)) {
-        mode = kOsnapPerpendicular, dg = DeferredLine{il->base, il->base + il->dir};
-        q = line_foot(il->base, il->base + il->dir, cursor);
+        mode = kOsnapPerpendicular, dg = DeferredLine{il->base, il->base + il->direction};
+        q = line_foot(il->base, il->base + il->direction, cursor);
       }
       if (!dg || !geom::is_finite(q) || !in_clip(q, clip)) continue;
       const double dist = geom::length(q - cursor);

@@ -510,7 +510,7 @@ std::optional<AcquiredPoint> acquisition_candidate(Vec2 c, const std::optional<S
   if (const auto* s = std::get_if<geom::Segment>(&g->curve)) {
     if (const auto* l = std::get_if<geom::LineGeom>(s)) dir = geom::unit_or_zero(l->end - l->start);
   } else if (const auto* il = std::get_if<InfiniteLine>(&g->curve)) {
-    dir = geom::unit_or_zero(il->dir);
+    dir = geom::unit_or_zero(il->direction);
   }
   const bool dir_ok = geom::is_finite(dir) && !(dir == Vec2{});
   if (dir_ok && base_present && has(config.modes, kOsnapParallel)) return AcquiredParallel{q, dir};

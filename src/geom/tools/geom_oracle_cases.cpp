@@ -14,25 +14,12 @@
 #include "geom/spline_edit.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_length.h"
+#include "geom/tools/case_json.h"
 
 using namespace quodra::geom;
+using namespace quodra::geom::cases;
 
 namespace {
-
-std::string num(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-std::string pt(Vec2 p) { return "[" + num(p.x) + "," + num(p.y) + "]"; }
-template <class T, class F>
-std::string list(const std::vector<T>& v, F f) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + f(v[i]);
-  return s + "]";
-}
-std::string reals(const std::vector<double>& v) { return list(v, num); }
-std::string points(const std::vector<Vec2>& v) { return list(v, pt); }
 
 struct Gen {
   std::mt19937_64 rng;

@@ -14,6 +14,7 @@
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
 #include "dxf/pair_writer.h"
 
@@ -300,6 +301,42 @@ TEST(DxfWriter, BuiltInPatternHatchWritesThePatternLines) {
     ASSERT_TRUE(twice);
     EXPECT_EQ((*twice->model.find(handle))->kind.get_if<doc::Hatch>()->pattern_lines, got->pattern_lines);
   }
+}
+
+// Other readers place an element at vertex + miter × its first parameter: that must be
+// where we draw it, justification and corner stretch included.
+TEST(DxfWriter, MultilineMitersAndParametersPlaceElementsWhereWeDrawThem) {
+  doc::Drawing d = sample_new_drawing();
+  doc::MLine ml = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}, {10, 10}}, false,
+                                 doc::MLineJustification::Top, 2);
+  doc::add_entity(d, doc::Space::model(), doc::default_common(), ml);
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, std::uint8_t(dxf::DrawingVersion::R2018));
+  auto at = std::find_if(pairs.begin(), pairs.end(), [](const DxfPair& p) { return p.code == 0 && text_of(p) == "MLINE"; });
+  ASSERT_NE(at, pairs.end());
+  std::vector<geom::Vec2> vertex, miter;
+  std::vector<double> first_params;
+  for (++at; at != pairs.end() && at->code != 0; ++at) {
+    if (at->code != 11 && at->code != 21 && at->code != 13 && at->code != 23 && at->code != 74) continue;
+    const double v = std::stod(text_of(*at));
+    if (at->code == 11) vertex.push_back({v, 0});
+    if (at->code == 21) vertex.back().y = v;
+    if (at->code == 13) miter.push_back({v, 0});
+    if (at->code == 23) miter.back().y = v;
+    if (at->code == 74) first_params.push_back(std::stod(text_of(*(at + 1))));
+  }
+  ASSERT_EQ(vertex.size(), 3u);
+  ASSERT_EQ(first_params.size(), 6u);
+  const std::vector<geom::Vec2> m = doc::mline_miter_directions(ml);
+  const std::vector<double> o = doc::mline_element_offsets(ml);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(geom::length(miter[i]), 1, 1e-12);
+    for (std::size_t e = 0; e < 2; ++e) {
+      const geom::Vec2 theirs = vertex[i] + miter[i] * first_params[2 * i + e], ours = vertex[i] + m[i] * o[e];
+      EXPECT_NEAR(theirs.x, ours.x, 1e-12) << i << " " << e;
+      EXPECT_NEAR(theirs.y, ours.y, 1e-12) << i << " " << e;
+    }
+  }
+  EXPECT_NEAR(first_params[3], -2 * std::sqrt(2.0), 1e-12);  // the corner: top element on the vertex line
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // HATCH, SOLID, TRACE, 3DFACE, TOLERANCE, MLINE and WIPEOUT records.
+#include <algorithm>
 #include <cmath>
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/hatch_pattern.h"
+#include "doc/entity/mline_geometry.h"
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_read/hatch_edges.h"
 #include "io/dxf_write/kept_pairs.h"
@@ -177,11 +179,6 @@ void corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
   for (int i = 0; i < 4; ++i) w.point(10 + i, c[std::size_t(i)]);
 }
 
-geom::Vec2 unit2(double x, double y) {
-  double l = std::hypot(x, y);
-  return l > 0 && std::isfinite(l) ? geom::Vec2{x / l, y / l} : geom::Vec2{1, 0};
-}
-
 void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) {
   DxfPairWriter& w = a.w;
   write_entity_head(a, "MLINE", handle_text(e.handle.value), e.common, "AcDbMline");
@@ -200,21 +197,23 @@ void write_mline(EntityWriteArgs& a, const doc::Entity& e, const doc::MLine& m) 
   w.integer(73, std::int64_t(m.def.elements.size()));
   w.point(10, n ? m.vertices[0].p : geom::Vec3{});
   w.point(210, 0.0, 0.0, 1.0);
+  // Directions, unit miters and the distance of each element along its miter, from the
+  // same computation that draws the multiline, so other readers see it where we do.
+  const std::vector<geom::Vec2> dirs = doc::mline_segment_directions(m);
+  const std::vector<geom::Vec2> miters = doc::mline_miter_directions(m);
+  const std::vector<double> offsets = doc::mline_element_offsets(m);
   for (std::size_t i = 0; i < n; ++i) {
-    const geom::Vec3& p = m.vertices[i].p;
-    std::size_t next = i + 1 < n ? i + 1 : (m.closed ? 0 : i);
-    std::size_t prev = i > 0 ? i - 1 : (m.closed ? n - 1 : i);
-    geom::Vec2 dir = next != i ? unit2(m.vertices[next].p.x - p.x, m.vertices[next].p.y - p.y)
-                               : unit2(p.x - m.vertices[prev].p.x, p.y - m.vertices[prev].p.y);
-    geom::Vec2 in = prev != i ? unit2(p.x - m.vertices[prev].p.x, p.y - m.vertices[prev].p.y) : dir;
-    geom::Vec2 miter = unit2(-(in.y + dir.y), in.x + dir.x);
-    double c = miter.x * -dir.y + miter.y * dir.x;
-    if (!(std::fabs(c) > 1e-9)) c = 1.0;
-    w.point(11, p);
+    const geom::Vec2 d = dirs.empty() ? geom::Vec2{1, 0} : dirs[std::min(i, dirs.size() - 1)];
+    const geom::Vec2 dir = d == geom::Vec2{} ? geom::Vec2{1, 0} : d;
+    const double stretch = geom::length(miters[i]);
+    const bool usable = stretch > 0 && std::isfinite(stretch);
+    const geom::Vec2 miter = usable ? miters[i] / stretch : geom::Vec2{-dir.y, dir.x};
+    w.point(11, m.vertices[i].p);
     w.point(12, dir.x, dir.y, 0.0);
     w.point(13, miter.x, miter.y, 0.0);
     for (std::size_t k = 0; k < m.def.elements.size(); ++k) {
-      std::vector<double> params = {m.def.elements[k].offset * m.scale / c};
+      const double along = offsets[k] * (usable ? stretch : 1.0);
+      std::vector<double> params = {std::isfinite(along) ? along : 0.0};
       for (const doc::MLineCut& cut : m.vertices[i].cuts)
         if (cut.element == k) params.push_back(cut.start), params.push_back(cut.end);
       w.integer(74, std::int64_t(params.size()));
