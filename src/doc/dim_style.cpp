@@ -124,7 +124,7 @@ std::expected<void, std::string> from_json(const json& v, Color& out) {
 
 }  // namespace
 
-std::string_view dim_style_field_name(std::size_t index) { return kNames.at(index); }
+std::string_view dim_style_field_key_at(std::size_t index) { return kNames.at(index); }
 
 std::optional<std::size_t> dim_style_field_key(std::string_view key) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
@@ -132,13 +132,15 @@ std::optional<std::size_t> dim_style_field_key(std::string_view key) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> dim_style_field_of(std::string_view name) {
+std::optional<std::string_view> dim_style_field_name(std::string_view name) {
   for (const auto& [key, var] : kDimVariables)
     if (base::ascii_iequal(name, var)) return key;
   for (std::string_view key : kNames)
     if (base::ascii_iequal(name, key)) return key;
   return std::nullopt;
 }
+
+std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table() { return kDimVariables; }
 
 std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
   for (const auto& [k, var] : kDimVariables)

@@ -74,11 +74,11 @@ doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::Di
   nlohmann::json form = doc::dim_style_to_value(style);
   nlohmann::json all = form;
   for (const auto& [key, value] : *overrides)
-    if (auto field = doc::dim_style_field_of(key)) all[std::string(*field)] = value.get();
+    if (auto field = doc::dim_style_field_name(key)) all[std::string(*field)] = value.get();
   if (auto applied = doc::dim_style_from_value(all)) return std::move(*applied);
   // One value does not fit its field: apply the others one at a time.
   for (const auto& [key, value] : *overrides) {
-    auto field = doc::dim_style_field_of(key);
+    auto field = doc::dim_style_field_name(key);
     if (!field) continue;
     nlohmann::json trial = form;
     trial[std::string(*field)] = value.get();

@@ -36,7 +36,7 @@ struct Working {
 bool overrides_field(const doc::Dimension& d, std::string_view field) {
   if (!d.overrides) return false;
   for (const auto& [key, v] : *d.overrides)
-    if (auto f = doc::dim_style_field_of(key); f && *f == field) return true;
+    if (auto f = doc::dim_style_field_name(key); f && *f == field) return true;
   return false;
 }
 
