@@ -309,8 +309,8 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
       for (double x : r.row_heights) h += x;
       g(r.insert), g(Vec2{r.insert.x + w, r.insert.y - h});
     } else if constexpr (std::is_same_v<T, Tolerance>) {
-      g(r.insert);
-      for (const auto& line : place_tolerance_frame(d, r).frame.lines) g(line);
+      const Extents frame = place_tolerance_frame(d, r).layout.extents;
+      g(frame.min), g(frame.max);
     }
   });
   return g.box;
