@@ -105,29 +105,26 @@ bool in_range(std::string_view f, const json& value) {
 
 std::vector<std::string> apply_dim_style_overrides(DimStyle& style, const DimOverrides& overrides) {
   std::vector<std::string> rejected;
-  if (overrides.empty()) return rejected;
-  json form = dim_style_to_value(style);
   for (const auto& [key, value] : overrides) {
     const std::optional<std::string_view> field = dim_style_field_name(key);
     if (!field || *field == "name") {
       rejected.push_back(key);
       continue;
     }
-    json& member = form[std::string(*field)];
-    std::optional<json> next = normalize(*field, member, convert(*field, member, value.get()));
-    if (!next || !in_range(*field, *next)) {
-      rejected.push_back(key);
-      continue;
-    }
-    json old = std::exchange(member, std::move(*next));
-    if (auto read = dim_style_from_value(form)) {
-      style = std::move(*read);
-    } else {
-      member = std::move(old);
-      rejected.push_back(key);
-    }
+    // A value the field cannot read leaves it as it was.
+    const json old = dim_style_field_value(style, *field);
+    std::optional<json> next = normalize(*field, old, convert(*field, old, value.get()));
+    if (!next || !in_range(*field, *next) || !set_dim_style_field(style, *field, *next)) rejected.push_back(key);
   }
   return rejected;
+}
+
+std::optional<json> dim_override_field_value(std::string_view field, const json& value) {
+  DimStyle s = standard_dim_style();
+  const json old = dim_style_field_value(s, field);
+  std::optional<json> next = normalize(field, old, convert(field, old, value));
+  if (!next || !set_dim_style_field(s, field, *next)) return std::nullopt;
+  return dim_style_field_value(s, field);
 }
 
 DimStyle dim_style_with_overrides(const DimStyle& style, const DimOverrides& overrides) {

@@ -81,6 +81,13 @@ TEST(DimOverrides, ValuesConvertedByTheirFieldAndRangeChecked) {
       {"Scale", 2, 2.0},
   };
   for (const Case& c : cases) EXPECT_EQ(applied(c.key, c.value), c.want) << c.key << " " << c.value.dump();
+
+  // What a file holds is kept in the field's form even when a style would refuse it.
+  EXPECT_EQ(dim_override_field_value("textHeight", 0), json(0.0));
+  EXPECT_EQ(dim_override_field_value("jogAngle", 100.0), json(100.0));
+  EXPECT_EQ(dim_override_field_value("dimLineColor", 7), color_to_json(Color::index(7)));
+  EXPECT_FALSE(dim_override_field_value("decimals", 300));
+  EXPECT_FALSE(dim_override_field_value("post", json::array()));
 }
 
 TEST(DimOverrides, KeysInByteOrderAndRejectedAsSpelt) {

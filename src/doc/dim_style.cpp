@@ -158,6 +158,22 @@ json dim_style_to_value(const DimStyle& s) {
   return o;
 }
 
+json dim_style_field_value(const DimStyle& s, std::string_view key) {
+#define QUODRA_DIM_ONE(type, field, k, standard) \
+  if (key == k) return to_json(s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_ONE)
+#undef QUODRA_DIM_ONE
+  return nullptr;
+}
+
+std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_view key, const json& v) {
+#define QUODRA_DIM_SET(type, field, k, standard) \
+  if (key == k) return from_json(v, s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_SET)
+#undef QUODRA_DIM_SET
+  return std::unexpected(fmt::format("unknown field `{}`", key));
+}
+
 std::expected<DimStyle, std::string> dim_style_from_value(const json& v) {
   if (!v.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected struct DimStyle", what(v)));
   DimStyle s;

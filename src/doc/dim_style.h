@@ -131,6 +131,11 @@ std::optional<std::string_view> dim_variable_of_field(std::string_view key);
 std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table();
 /// The structured form: one member per field, in declared order; non-finite reals null.
 nlohmann::json dim_style_to_value(const DimStyle& s);
+/// One member of the structured form by its key (null for an unknown key).
+nlohmann::json dim_style_field_value(const DimStyle& s, std::string_view key);
+/// Sets one field from its structured form; a value of the wrong kind, or an unknown
+/// key, fails and leaves the style as it was.
+std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_view key, const nlohmann::json& v);
 /// Reads the structured form; missing fields take their "Standard" values, unknown keys
 /// are ignored, a value of the wrong kind fails the read.
 std::expected<DimStyle, std::string> dim_style_from_value(const nlohmann::json& v);
