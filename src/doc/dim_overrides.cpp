@@ -91,6 +91,7 @@ std::optional<json> normalize(std::string_view field, const json& old, json valu
 bool in_range(std::string_view f, const json& value) {
   if (!value.is_number()) return true;
   const double x = value.get<double>();
+  if (!std::isfinite(x)) return false;
   if (f == "scale" || f == "arrowSize" || f == "tickSize" || f == "fixedExtLength") return !(x < 0);
   if (f == "textHeight" || f == "tolScale") return !(x <= 0);
   if (f == "decimals" || f == "altDecimals" || f == "tolDecimals") return !(x < 0 || x > 8);
@@ -123,7 +124,8 @@ std::optional<json> dim_override_field_value(std::string_view field, const json&
   DimStyle s = standard_dim_style();
   const json old = dim_style_field_value(s, field);
   std::optional<json> next = normalize(field, old, convert(field, old, value));
-  if (!next || !set_dim_style_field(s, field, *next)) return std::nullopt;
+  if (!next || (next->is_number() && !std::isfinite(next->get<double>())) || !set_dim_style_field(s, field, *next))
+    return std::nullopt;
   return dim_style_field_value(s, field);
 }
 

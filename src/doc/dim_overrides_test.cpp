@@ -79,6 +79,8 @@ TEST(DimOverrides, ValuesConvertedByTheirFieldAndRangeChecked) {
       {"DIMPOST", json::array({1}), nullptr},
       {"arrowSize", json::object(), nullptr},
       {"Scale", 2, 2.0},
+      {"DIMGAP", std::nan(""), nullptr},
+      {"DIMEXE", INFINITY, nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(applied(c.key, c.value), c.want) << c.key << " " << c.value.dump();
 
@@ -88,6 +90,7 @@ TEST(DimOverrides, ValuesConvertedByTheirFieldAndRangeChecked) {
   EXPECT_EQ(dim_override_field_value("dimLineColor", 7), color_to_json(Color::index(7)));
   EXPECT_FALSE(dim_override_field_value("decimals", 300));
   EXPECT_FALSE(dim_override_field_value("post", json::array()));
+  EXPECT_FALSE(dim_override_field_value("textGap", std::nan("")));
 }
 
 TEST(DimOverrides, KeysInByteOrderAndRejectedAsSpelt) {
