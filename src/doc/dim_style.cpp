@@ -124,7 +124,7 @@ std::expected<void, std::string> from_json(const json& v, Color& out) {
 
 }  // namespace
 
-std::string_view dim_style_field_name(std::size_t index) { return kNames.at(index); }
+std::string_view dim_style_field_key_at(std::size_t index) { return kNames.at(index); }
 
 std::optional<std::size_t> dim_style_field_key(std::string_view key) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
@@ -132,13 +132,15 @@ std::optional<std::size_t> dim_style_field_key(std::string_view key) {
   return std::nullopt;
 }
 
-std::optional<std::string_view> dim_style_field_of(std::string_view name) {
+std::optional<std::string_view> dim_style_field_name(std::string_view name) {
   for (const auto& [key, var] : kDimVariables)
     if (base::ascii_iequal(name, var)) return key;
   for (std::string_view key : kNames)
     if (base::ascii_iequal(name, key)) return key;
   return std::nullopt;
 }
+
+std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table() { return kDimVariables; }
 
 std::optional<std::string_view> dim_variable_of_field(std::string_view key) {
   for (const auto& [k, var] : kDimVariables)
@@ -154,6 +156,22 @@ json dim_style_to_value(const DimStyle& s) {
   QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_TO)
 #undef QUODRA_DIM_TO
   return o;
+}
+
+json dim_style_field_value(const DimStyle& s, std::string_view key) {
+#define QUODRA_DIM_ONE(type, field, k, standard) \
+  if (key == k) return to_json(s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_ONE)
+#undef QUODRA_DIM_ONE
+  return nullptr;
+}
+
+std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_view key, const json& v) {
+#define QUODRA_DIM_SET(type, field, k, standard) \
+  if (key == k) return from_json(v, s.field);
+  QUODRA_DIM_STYLE_FIELDS(QUODRA_DIM_SET)
+#undef QUODRA_DIM_SET
+  return std::unexpected(fmt::format("unknown field `{}`", key));
 }
 
 std::expected<DimStyle, std::string> dim_style_from_value(const json& v) {

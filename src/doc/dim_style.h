@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -116,17 +118,24 @@ DimStyle metric_dim_style();
 inline DimStyle clone_dim_style(const DimStyle& s) { return s; }
 
 /// The JSON key of each field, in declared order.
-std::string_view dim_style_field_name(std::size_t index);
+std::string_view dim_style_field_key_at(std::size_t index);
 /// The index of a field by its exact key; none for any other key (which is ignored).
 std::optional<std::size_t> dim_style_field_key(std::string_view key);
 /// The field key of a dimension variable ("DIMTXT" → "textHeight") or of a field key,
 /// compared ignoring ASCII case; none for any other text.
-std::optional<std::string_view> dim_style_field_of(std::string_view name);
+std::optional<std::string_view> dim_style_field_name(std::string_view name);
 /// The dimension variable of a field key ("textHeight" → "DIMTXT"); none for "name",
 /// "annotative" and unknown keys.
 std::optional<std::string_view> dim_variable_of_field(std::string_view key);
+/// The 69 pairs of a field key and its dimension variable, in field order.
+std::span<const std::pair<std::string_view, std::string_view>> dim_variable_table();
 /// The structured form: one member per field, in declared order; non-finite reals null.
 nlohmann::json dim_style_to_value(const DimStyle& s);
+/// One member of the structured form by its key (null for an unknown key).
+nlohmann::json dim_style_field_value(const DimStyle& s, std::string_view key);
+/// Sets one field from its structured form; a value of the wrong kind, or an unknown
+/// key, fails and leaves the style as it was.
+std::expected<void, std::string> set_dim_style_field(DimStyle& s, std::string_view key, const nlohmann::json& v);
 /// Reads the structured form; missing fields take their "Standard" values, unknown keys
 /// are ignored, a value of the wrong kind fails the read.
 std::expected<DimStyle, std::string> dim_style_from_value(const nlohmann::json& v);

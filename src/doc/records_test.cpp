@@ -19,15 +19,15 @@ namespace {
 using nlohmann::json;
 
 TEST(DimStyle, DimensionVariablesNameFields) {
-  EXPECT_EQ(dim_style_field_of("DIMTXT"), "textHeight");
-  EXPECT_EQ(dim_style_field_of("dimscale"), "scale");
-  EXPECT_EQ(dim_style_field_of("TEXTHEIGHT"), "textHeight");
-  EXPECT_FALSE(dim_style_field_of("DIMXYZ"));
+  EXPECT_EQ(dim_style_field_name("DIMTXT"), "textHeight");
+  EXPECT_EQ(dim_style_field_name("dimscale"), "scale");
+  EXPECT_EQ(dim_style_field_name("TEXTHEIGHT"), "textHeight");
+  EXPECT_FALSE(dim_style_field_name("DIMXYZ"));
   EXPECT_EQ(dim_variable_of_field("jogAngle"), "DIMJOGANG");
   // Every field but name and annotative has a variable.
   std::size_t with_variable = 0;
   for (std::size_t i = 0; i < kDimStyleFieldCount; ++i)
-    if (dim_variable_of_field(dim_style_field_name(i))) ++with_variable;
+    if (dim_variable_of_field(dim_style_field_key_at(i))) ++with_variable;
   EXPECT_EQ(with_variable, 69u);
 }
 
@@ -37,7 +37,7 @@ TEST(DimStyle, MetricDiffersInExactlyFifteenFields) {
   ASSERT_EQ(a.size(), 71u);
   std::vector<std::string> differ;
   for (std::size_t i = 0; i < kDimStyleFieldCount; ++i) {
-    std::string key(dim_style_field_name(i));
+    std::string key(dim_style_field_key_at(i));
     if (a[key] != b[key]) differ.push_back(key);
   }
   EXPECT_EQ(differ, (std::vector<std::string>{"name", "arrowSize", "extOffset", "extExtend", "textHeight", "textGap",

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "base/utf8.h"
+#include "doc/dim_overrides.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "render/dim/dim_kind_layouts.h"
@@ -69,29 +68,10 @@ void inspection_frame(const DimMetrics& m, DimGraphics& g, const doc::Inspection
 
 }  // namespace
 
-doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::DimOverrides* overrides) {
-  if (!overrides || overrides->empty()) return style;
-  nlohmann::json form = doc::dim_style_to_value(style);
-  nlohmann::json all = form;
-  for (const auto& [key, value] : *overrides)
-    if (auto field = doc::dim_style_field_of(key)) all[std::string(*field)] = value.get();
-  if (auto applied = doc::dim_style_from_value(all)) return std::move(*applied);
-  // One value does not fit its field: apply the others one at a time.
-  for (const auto& [key, value] : *overrides) {
-    auto field = doc::dim_style_field_of(key);
-    if (!field) continue;
-    nlohmann::json trial = form;
-    trial[std::string(*field)] = value.get();
-    if (doc::dim_style_from_value(trial)) form = std::move(trial);
-  }
-  auto applied = doc::dim_style_from_value(form);
-  return applied ? std::move(*applied) : style;
-}
-
 DimGraphics build_dimension_graphics(const doc::Dimension& dim, const doc::DimStyle& named_style, double dimscale,
                                      const DimTextContext& text) {
   DimMetrics m;
-  m.style = dim_style_with_overrides(named_style, dim.overrides ? &*dim.overrides : nullptr);
+  m.style = doc::dim_style_with_overrides(named_style, dim.overrides);
   const doc::DimStyle& s = m.style;
   m.dimension = dim;
   m.scale = positive_finite(s.scale) ? s.scale : positive_finite(dimscale) ? dimscale : 1.0;
@@ -165,7 +145,7 @@ doc::DimStyle named_dim_style(const doc::Drawing& drawing, const doc::Dimension&
 DimGraphics dimension_graphics(const doc::Drawing& drawing, const doc::Dimension& dim, doc::DimStyle* effective_out) {
   const doc::DimStyle named = named_dim_style(drawing, dim);
   // The text style comes from the effective style, since an override may name another.
-  const doc::DimStyle effective = dim_style_with_overrides(named, dim.overrides ? &*dim.overrides : nullptr);
+  const doc::DimStyle effective = doc::dim_style_with_overrides(named, dim.overrides);
   DimTextContext text;
   const doc::TextStyle* ts = doc::text_style_by_name(drawing, effective.text_style);
   if (!ts) ts = doc::text_style_by_name(drawing, "Standard");

@@ -20,11 +20,6 @@ struct DimTextContext {
   double width_factor = 1.0;
 };
 
-/// The style with each override applied to the field its key names (a field key or a
-/// dimension variable, ASCII case ignored); keys that name no field, or values that do
-/// not fit their field, are left out.
-doc::DimStyle dim_style_with_overrides(const doc::DimStyle& style, const doc::DimOverrides* overrides);
-
 /// The record of one dimension under its named style, the drawing's DIMSCALE and the
 /// text context.
 DimGraphics build_dimension_graphics(const doc::Dimension& dim, const doc::DimStyle& named_style, double dimscale,

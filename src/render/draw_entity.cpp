@@ -534,17 +534,9 @@ class Drawer {
   }
   void draw(const doc::Tolerance& t) {
     const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);
-    for (const auto& line : placed.frame.lines) curve(line);
-    for (const FrameText& ft : placed.frame.texts) {
-      doc::MText m;
-      m.insert = {ft.position.x, ft.position.y, 0};
-      m.height = ft.height;
-      m.attach = 4;
-      m.rotation = placed.angle;
-      m.contents = ft.text;
-      m.style = placed.text_style;
-      mtext_of(m, st_.color);
-    }
+    for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
+      for (const doc::FramePrimitive& p : *pieces) tolerance_frame_piece(p).visit([&](const auto& k) { draw(k); });
+    for (const doc::Text& text : tolerance_frame_texts(placed)) text_of(text);
   }
   void draw(const doc::Unknown&) {}
 

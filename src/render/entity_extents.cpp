@@ -311,8 +311,8 @@ Extents measure(const Drawing& d, const Entity& e, int depth, ExtentsMemo& memo)
     } else if constexpr (std::is_same_v<T, Table>) {
       g.box = geom::extents_union(g.box, table_extents(r));
     } else if constexpr (std::is_same_v<T, Tolerance>) {
-      g(r.insert);
-      for (const auto& line : place_tolerance_frame(d, r).frame.lines) g(line);
+      const Extents frame = place_tolerance_frame(d, r).layout.extents;
+      g(frame.min), g(frame.max);
     }
   });
   return g.box;

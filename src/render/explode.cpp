@@ -73,21 +73,9 @@ void mline_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc:
 void tolerance_pieces(const doc::Drawing& drawing, const doc::Entity& src, const doc::Tolerance& t,
                       std::vector<doc::Entity>& out) {
   const PlacedToleranceFrame placed = place_tolerance_frame(drawing, t);
-  for (const auto& line : placed.frame.lines)
-    for (std::size_t i = 1; i < line.size(); ++i)
-      out.push_back(piece(src, doc::Line{{line[i - 1].x, line[i - 1].y, 0}, {line[i].x, line[i].y, 0}}));
-  for (const FrameText& ft : placed.frame.texts) {
-    doc::Text text;
-    text.insert = {ft.position.x, ft.position.y, 0};
-    text.align_pt = text.insert;
-    text.halign = doc::TextHAlign::Left;
-    text.valign = doc::TextVAlign::Middle;  // middle left, as the frame places it
-    text.height = ft.height;
-    text.rotation = placed.angle;
-    text.style = placed.text_style;
-    text.value = ft.text;
-    out.push_back(piece(src, text));
-  }
+  for (const auto* pieces : {&placed.layout.frame, &placed.layout.symbols})
+    for (const doc::FramePrimitive& p : *pieces) out.push_back(piece(src, tolerance_frame_piece(p)));
+  for (doc::Text& text : tolerance_frame_texts(placed)) out.push_back(piece(src, std::move(text)));
 }
 
 // The parts of a dimension that may differ in their properties.

@@ -1,39 +1,56 @@
-// Feature control frames: rows, cells, symbols and the boxes around them.
+// Tolerance entities drawn through the model's frame layout: sized by their dimension
+// style, turned along their direction, texts measured in their font.
 #include "render/tolerance_frame.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "doc/drawing.h"
+#include "render/explode.h"
+
 namespace quodra::render {
 namespace {
 
-// Every character one unit wide keeps the expected positions exact.
-double unit_width(std::string_view s) { return static_cast<double>(s.size()); }
+TEST(ToleranceFrame, SizedByStyleTurnedByDirectionMeasuredByFont) {
+  doc::Drawing d = doc::new_drawing();
+  doc::DimStyle s = doc::standard_dim_style();
+  s.name = "Big";
+  s.text_height = 2;
+  s.text_gap = 0.5;
+  d.dim_styles.push_back(s);
+  doc::Tolerance t;
+  t.insert = {10, 20, 0};
+  t.dir = {0, 3, 0};
+  t.style = "BIG";
+  t.text = "{\\Fgdt;h}%%v50%";
+  const PlacedToleranceFrame f = place_tolerance_frame(d, t);
+  // Lines stand 2h = 4 across the direction, which points up from the insertion point.
+  EXPECT_NEAR(f.layout.extents.min.x, 8, 1e-9);
+  EXPECT_NEAR(f.layout.extents.max.x, 12, 1e-9);
+  EXPECT_NEAR(f.layout.extents.min.y, 20, 1e-9);
+  ASSERT_EQ(f.layout.texts.size(), 1u);
+  EXPECT_EQ(f.layout.texts[0].text, "50%");
+  EXPECT_DOUBLE_EQ(f.layout.texts[0].height, 2);
+  // The measured text widens its cell past the 2h minimum.
+  EXPECT_GT(f.layout.extents.max.y - 20, 4 + 4 + 0.5);
 
-TEST(ToleranceFrame, RowsCellsAndSymbols) {
-  ToleranceFrame f = layout_tolerance_frame("{\\Fgdt;j}%%v{\\Fgdt;n}0.5{\\Fgdt;m}%%vA^JB", 1, 0.5, unit_width);
-  // Row 1: position symbol | diameter, "0.5", circled M | "A"; row 2: "B".
-  ASSERT_EQ(f.texts.size(), 4u);
-  EXPECT_EQ(f.texts[0].text, "0.5");
-  EXPECT_DOUBLE_EQ(f.texts[0].position.x, 2 + 0.5 + 1);  // after the first cell and the diameter
-  EXPECT_EQ(f.texts[1].text, "M");
-  EXPECT_LT(f.texts[1].height, 1.0);
-  EXPECT_EQ(f.texts[2].text, "A");
-  EXPECT_EQ(f.texts[3].text, "B");
-  EXPECT_DOUBLE_EQ(f.texts[3].position.y, -2);  // one row height (h + 2 gaps) lower
-  // Each row's outline closes on itself; the first row has two separators.
-  std::size_t outlines = 0, separators = 0;
-  for (const auto& l : f.lines) {
-    if (l.size() == 5 && l.front() == l.back() && l[0].x == 0) ++outlines;
-    if (l.size() == 2 && l[0].x == l[1].x && std::abs(l[0].y - l[1].y) == 2) ++separators;
+  const auto texts = tolerance_frame_texts(f);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].value, "50%%%");  // shows one percent sign
+  EXPECT_NEAR(texts[0].rotation, geom::kPi / 2, 1e-12);
+
+  auto pieces = explode_entity(d, {doc::Handle{1}, doc::Common{}, t});
+  ASSERT_TRUE(pieces);
+  std::size_t lines = 0, solids = 0, texts_out = 0;
+  for (const doc::Entity& e : *pieces) {
+    lines += e.kind.is<doc::Line>();
+    solids += e.kind.is<doc::Solid>();
+    texts_out += e.kind.is<doc::Text>();
   }
-  EXPECT_EQ(outlines, 2u);
-  EXPECT_EQ(separators, 2u);
-
-  EXPECT_TRUE(layout_tolerance_frame("%%v%%v", 1, 0.5, unit_width).lines.empty());
-  EXPECT_TRUE(layout_tolerance_frame("A", 0, 0.5, unit_width).texts.empty());
-  for (char c : std::string("abcdefghijklmnprstu")) EXPECT_FALSE(gdt_symbol_lines(c, {0, 0}, 1).empty()) << c;
-  EXPECT_TRUE(gdt_symbol_lines('z', {0, 0}, 1).empty());
-  EXPECT_EQ(layout_tolerance_frame(std::string(100, '%') + "^J^J^J", 1, 0, unit_width).texts.size(), 1u);
+  EXPECT_EQ(lines, 3u + 2 + 1);  // three cell edges, top and bottom, the runout's shaft
+  EXPECT_EQ(solids, 1u);         // its arrowhead
+  EXPECT_EQ(texts_out, 1u);
 }
 
 }  // namespace

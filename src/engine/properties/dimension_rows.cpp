@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/dim_overrides.h"
 #include "engine/forms/style_json.h"
 #include "engine/properties/dim_style_fields.h"
 #include "engine/properties/row_builder.h"
@@ -36,7 +37,7 @@ struct Working {
 bool overrides_field(const doc::Dimension& d, std::string_view field) {
   if (!d.overrides) return false;
   for (const auto& [key, v] : *d.overrides)
-    if (auto f = doc::dim_style_field_of(key); f && *f == field) return true;
+    if (auto f = doc::dim_style_field_name(key); f && *f == field) return true;
   return false;
 }
 
@@ -80,8 +81,7 @@ std::vector<PropertyGroup> dimension_property_rows(const UnitContext& u, std::sp
       const render::DimGraphics g = render::dimension_graphics(drawing, *d, &w.style);
       w.display = Measured{g.text_position, g.measurement};
     } else {
-      w.style = render::dim_style_with_overrides(render::named_dim_style(drawing, *d),
-                                                 d->overrides ? &*d->overrides : nullptr);
+      w.style = doc::dim_style_with_overrides(render::named_dim_style(drawing, *d), d->overrides);
     }
     w.form = serialize_dim_style(w.style);
     work.push_back(std::move(w));

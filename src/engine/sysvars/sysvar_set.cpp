@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "doc/color_names.h"
+#include "doc/dim_header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
@@ -462,17 +463,17 @@ Result header_store(Session& session, std::string_view n, const json& value) {
   return {};
 }
 
-// Dimension variables override the current style through a header variable; a real
-// field is stored as a Real, other fields through the generic store.
+// Dimension variables override the current style through a header variable. The value
+// must be one the style can take (the same conversions and ranges as every override);
+// a real field is stored as a Real, other fields through the generic store.
 std::optional<Result> dimension_path(Session& session, std::string_view n, std::string_view field, const json& value) {
   const doc::Drawing& d = *session.current_document()->drawing;
   std::string style_name = doc::header_text_or(d.header, "DIMSTYLE", "Standard");
   const doc::DimStyle* style = doc::dim_style_by_name(d, style_name);
-  json form = doc::dim_style_to_value(style ? *style : doc::standard_dim_style());
-  form[std::string(field)] = value;
-  auto applied = doc::dim_style_from_value(form);
-  if (!applied) return Result(std::unexpected(invalid_value(n)));
-  json written = doc::dim_style_to_value(*applied);
+  doc::DimStyle applied = style ? *style : doc::standard_dim_style();
+  if (!doc::apply_dim_style_overrides(applied, {{std::string(field), base::JsonValue(value)}}).empty())
+    return Result(std::unexpected(invalid_value(n)));
+  json written = doc::dim_style_to_value(applied);
   auto it = written.find(field);
   if (it != written.end() && it->is_number_float()) {
     doc::set_header_var(doc::drawing_make_mut(session.current_document()->drawing).header, n, it->get<double>());
@@ -517,7 +518,10 @@ std::expected<void, CommandError> apply_system_variable(Session& session, std::s
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (auto field = dimvar_field(n))
     if (auto done = dimension_path(session, n, *field, value)) return *done;
-  return header_store(session, n, value);
+  Result stored = header_store(session, n, value);
+  // The dimension variables the header holds follow a new current style.
+  if (stored && n == "DIMSTYLE") doc::sync_dim_header_vars(doc::drawing_make_mut(doc->drawing));
+  return stored;
 }
 
 std::expected<void, CommandError> set_system_variable(Session& session, std::string_view name, const json& value) {

@@ -149,6 +149,18 @@ TEST(SetSysvar, DrawingVariables) {
   EXPECT_EQ(std::get<double>(*header(s, "DIMSCALE")), 2.0);
   EXPECT_EQ(get_system_variable(s, "DIMSCALE"), json(2.0));
   EXPECT_TRUE(get_system_variable(s, "DIMASZ").has_value());
+  // Values the style cannot take are refused; loose forms are read as every override is.
+  EXPECT_FALSE(apply_system_variable(s, "DIMTXT", 0));
+  EXPECT_FALSE(apply_system_variable(s, "DIMJOGANG", 100));
+  ASSERT_TRUE(apply_system_variable(s, "DIMTXT", " 0.3 "));
+  EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 0.3);
+  // A new current style brings the dimension variables the header holds with it.
+  doc::DimStyle big = doc::standard_dim_style();
+  big.name = "Big";
+  big.text_height = 5;
+  doc::drawing_make_mut(s.current_document()->drawing).dim_styles.push_back(big);
+  ASSERT_TRUE(apply_system_variable(s, "DIMSTYLE", "Big"));
+  EXPECT_EQ(std::get<double>(*header(s, "DIMTXT")), 5.0);
 
   // The generic store keeps the kind a variable was created with.
   ASSERT_TRUE(apply_system_variable(s, "MYVAR", "12"));

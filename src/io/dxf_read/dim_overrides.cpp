@@ -1,5 +1,6 @@
-// Override lists: each value converted by the kind of its field, then normalised by
-// applying it to the standard style and reading the field back.
+// Override lists: each value converted by the kind of its field, then brought into the
+// form the field holds by the model's override conversions (without their range
+// checks, so that what a file holds is written back as it was).
 #include "io/dxf_read/dim_overrides.h"
 
 #include <charconv>
@@ -9,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/color_names.h"
-#include "doc/dim_style.h"
+#include "doc/dim_overrides.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
@@ -44,22 +45,6 @@ std::optional<nlohmann::json> pair_json(const DimFieldCode& f, const dxf::DxfPai
     case DimFieldCode::Linetype: return lookup(ctx.linetype_names);
   }
   return std::nullopt;
-}
-
-// The value the field holds once the override is applied to the standard style.
-std::optional<nlohmann::json> normalized(std::string_view key, const nlohmann::json& value) {
-  nlohmann::json one = nlohmann::json::object();
-  one[std::string(key)] = value;
-  auto s = doc::dim_style_from_value(one);
-  if (!s) return std::nullopt;
-  auto v = dim_field_value(*s, key);
-  if (!v) return std::nullopt;
-  return std::visit(
-      [](const auto& x) -> nlohmann::json {
-        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, doc::Color>) return doc::color_to_json(x);
-        else return nlohmann::json(x);
-      },
-      *v);
 }
 
 }  // namespace
@@ -98,7 +83,7 @@ doc::DimOverrides read_dim_override_list(PairSpan list, const DxfReadContext& ct
     }
     auto j = pair_json(*f, value, ctx);
     if (!j) continue;
-    if (auto v = normalized(f->field, *j)) out[f->field] = base::JsonValue(*v);
+    if (auto v = doc::dim_override_field_value(f->field, *j)) out[f->field] = base::JsonValue(*v);
   }
   return out;
 }
@@ -153,7 +138,7 @@ void name_dim_override_refs(doc::Drawing& d, const DxfReadContext& ctx) {
                                                            : ctx.linetype_names;
     auto it = names.find(r.target);
     if (it == names.end() || it->second.empty()) continue;
-    auto v = normalized(r.field, nlohmann::json(it->second));
+    auto v = doc::dim_override_field_value(r.field, nlohmann::json(it->second));
     if (!v) continue;
     doc::Entity* e = edit_read_entity(d, doc::Handle{r.handle});
     doc::Dimension* dim = e ? e->kind.get_if<doc::Dimension>() : nullptr;

@@ -39,11 +39,11 @@ bool write_overrides(EntityWriteArgs& a, const doc::DimOverrides* overrides, std
   for (auto it = all.begin(); it != all.end(); ++it) {
     // An override may name its field by key ("textHeight") or by variable ("DIMTXT"); when
     // two name one field, the later one is the one the renderer applies, so only it is written.
-    const std::optional<std::string_view> field = doc::dim_style_field_of(it->first);
+    const std::optional<std::string_view> field = doc::dim_style_field_name(it->first);
     if (!field) continue;
     bool superseded = false;
     for (auto later = std::next(it); later != all.end() && !superseded; ++later)
-      superseded = doc::dim_style_field_of(later->first) == field;
+      superseded = doc::dim_style_field_name(later->first) == field;
     if (superseded) continue;
     const DimFieldCode* f = nullptr;
     for (const DimFieldCode& c : dim_field_codes())

@@ -250,7 +250,7 @@ TEST(DimAssembly, SharedFinishing) {
   doc::Dimension overridden = linear({0, 0}, {10, 0}, {0, 5});
   overridden.overrides = doc::DimOverrides{};
   (*overridden.overrides)["decimals"] = base::JsonValue(nlohmann::json(1));
-  (*overridden.overrides)["post"] = base::JsonValue(nlohmann::json(7));  // wrong kind: left out
+  (*overridden.overrides)["post"] = base::JsonValue(nlohmann::json::array({7}));  // wrong kind: left out
   (*overridden.overrides)["dimtxt"] = base::JsonValue(nlohmann::json(0.5));  // a variable names its field
   EXPECT_EQ(build(overridden).text, "10.0");
   EXPECT_NEAR(build(overridden).text_height, 0.5, kEps);
