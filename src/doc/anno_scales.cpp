@@ -56,34 +56,23 @@ bool takes_anno_scales(const EntityKind& k) {
   return k.is<Text>() || k.is<MText>() || k.is<Insert>() || k.is<Dimension>() || k.is<MLeader>() || k.is<Hatch>();
 }
 
-template <class T>
-const T* style_named(const std::vector<T>& list, std::string_view name) {
-  for (const T& s : list)
-    if (base::ascii_iequal(s.name, name)) return &s;
-  return nullptr;
-}
-
 }  // namespace
 
 AnnoScale current_anno_scale(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "CANNOSCALE");
   const auto* text = v ? std::get_if<std::string>(v) : nullptr;
-  const std::string_view name = base::trim_unicode(text ? std::string_view(*text) : std::string_view("1:1"));
-  for (const AnnoScale& s : d.scales) {
-    if (!base::ascii_iequal(s.name, name)) continue;
-    if (usable(s)) return s;
-    break;  // the first of that name decides, even when unusable
-  }
-  return AnnoScale{"1:1", 1.0, 1.0};
+  // The first scale of the name decides, even when it is unusable.
+  const AnnoScale* s = anno_scale_by_name(d, text ? std::string_view(*text) : std::string_view("1:1"));
+  return s && usable(*s) ? *s : AnnoScale{"1:1", 1.0, 1.0};
 }
 
 bool entity_is_annotative(const Drawing& d, const Entity& e) {
   if (const auto* t = e.kind.get_if<Text>()) {
-    const TextStyle* s = style_named(d.text_styles, t->style);
+    const TextStyle* s = text_style_by_name(d, t->style);
     return s && s->annotative;
   }
   if (const auto* m = e.kind.get_if<MText>()) {
-    const TextStyle* s = style_named(d.text_styles, m->style);
+    const TextStyle* s = text_style_by_name(d, m->style);
     return s && s->annotative;
   }
   if (const auto* i = e.kind.get_if<Insert>()) {
@@ -91,11 +80,11 @@ bool entity_is_annotative(const Drawing& d, const Entity& e) {
     return b && b->annotative;
   }
   if (const auto* dim = e.kind.get_if<Dimension>()) {
-    const DimStyle* s = style_named(d.dim_styles, dim->style);
+    const DimStyle* s = dim_style_by_name(d, dim->style);
     return s && s->annotative;
   }
   if (const auto* ml = e.kind.get_if<MLeader>()) {
-    const MLeaderStyle* s = style_named(d.mleader_styles, ml->style);
+    const MLeaderStyle* s = mleader_style_by_name(d, ml->style);
     return s && s->annotative;
   }
   if (e.kind.is<Hatch>()) {

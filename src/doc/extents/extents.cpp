@@ -375,12 +375,7 @@ struct Measure {
   void dimension(Box& b, const Dimension& dim, std::uint64_t depth) {
     const double dimscale = header_dimscale(d);
     double t = 0.18 * std::max(dimscale, 1e-9), ext = 0, dle = 0;
-    const DimStyle* style = nullptr;
-    for (const DimStyle& s : d.dim_styles)
-      if (base::ascii_iequal(s.name, dim.style)) {
-        style = &s;
-        break;
-      }
+    const DimStyle* style = dim_style_by_name(d, dim.style);
     if (style) {
       const double scale = real_override(dim, "scale", "DIMSCALE").value_or(style->scale);
       const double k = positive_finite(scale) ? scale : positive_finite(dimscale) ? dimscale : 1.0;
@@ -440,12 +435,7 @@ struct Measure {
   // "%%v", each cell padded by the gap on both sides, the first row centred on the
   // insertion point's line and later rows below it.
   void tolerance(Box& b, const Tolerance& tol) {
-    const DimStyle* style = nullptr;
-    for (const DimStyle& s : d.dim_styles)
-      if (base::ascii_iequal(s.name, tol.style)) {
-        style = &s;
-        break;
-      }
+    const DimStyle* style = dim_style_by_name(d, tol.style);
     const DimStyle fallback = standard_dim_style();
     const DimStyle& s = style ? *style : fallback;
     const double dimscale = header_dimscale(d);
