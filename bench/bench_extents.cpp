@@ -1,7 +1,11 @@
 // Drawing extents of a large mixed space (what a save writes into the header and zoom
-// to extents shows), and the spatial index built over texts, which are measured by
-// their laid-out frames.
+// to extents shows; the goal is under 100 ms for a million entities on 8 cores), and
+// the spatial index built over texts, which are measured by their estimated boxes.
 #include <benchmark/benchmark.h>
+
+#include <optional>
+
+#include <tbb/global_control.h>
 
 #include "doc/drawing.h"
 #include "engine/spatial/spatial_index.h"
@@ -19,11 +23,14 @@ const doc::Drawing& mixed_1m() {
   return d;
 }
 
+// Argument: the most worker threads (0: as many as the machine has).
 void BM_SpaceExtentsMixed1M(benchmark::State& state) {
   const doc::Drawing& d = mixed_1m();
+  std::optional<tbb::global_control> threads;
+  if (state.range(0) > 0) threads.emplace(tbb::global_control::max_allowed_parallelism, std::size_t(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(render::space_extents(d, std::nullopt));
 }
-BENCHMARK(BM_SpaceExtentsMixed1M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpaceExtentsMixed1M)->Arg(8)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SpatialBuildMixed1M(benchmark::State& state) {
   const doc::Drawing& d = mixed_1m();

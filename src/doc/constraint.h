@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -22,6 +24,12 @@ struct Sub {
   std::variant<Whole, Start, End, Mid, Center, Vertex, Segment> v;
   friend bool operator==(const Sub&, const Sub&) = default;
 };
+
+/// The short text form: whole, start, end, mid, center, v3, seg3.
+std::string sub_text(const Sub& s);
+/// Reads the short form and its longer spellings (object, s, e, midpoint, centre,
+/// vertex 7, segment12 …), trimmed, ASCII case ignored; none for anything else.
+std::optional<Sub> parse_sub_text(std::string_view text);
 
 struct GeomRef {
   Handle handle;

@@ -5,8 +5,8 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/extents/extents.h"
 #include "engine/forms/entity_json.h"
-#include "render/entity_extents.h"
 
 namespace quodra::engine {
 
@@ -14,11 +14,14 @@ namespace {
 
 using namespace quodra::doc;
 
+// Finite numbers may still overflow where they are measured (a centre plus a radius):
+// the measure leaves such points out and counts them.
 bool extents_finite(const Drawing& drawing, const Entity& e) {
-  geom::Extents box = render::entity_extents(drawing, e);
+  doc::BlockExtentsCache pass;
+  const geom::Extents box = doc::entity_extents_at_scale(drawing, e, 0, false, pass);
+  if (pass.left_out != 0) return false;
   if (box.is_empty()) return true;  // nothing to measure
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
-         std::isfinite(box.max.y);
+  return geom::is_finite(box.min) && geom::is_finite(box.max);
 }
 
 std::unordered_set<const EntityChunk*> chunk_set(const EntityStore& store) {

@@ -7,13 +7,6 @@
 
 namespace quodra::engine {
 
-bool entity_is_shown(const doc::Drawing& drawing, const doc::Entity& entity) {
-  if (!entity.common.visible) return false;
-  if (const doc::Layer* layer = doc::layer_by_name(drawing, entity.common.layer); layer && (!layer->on || layer->frozen))
-    return false;
-  return drawing.hidden_handles.empty() || !drawing.hidden_handles.contains(entity.handle.value);
-}
-
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
   std::optional<render::TextCorners> c;
   if (const auto* t = entity.kind.get_if<doc::Text>()) c = render::text_corners(drawing, *t);

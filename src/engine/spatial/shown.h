@@ -5,18 +5,14 @@
 #include <array>
 #include <optional>
 
+#include "doc/extents/extents.h"
 #include "geom/types.h"
-
-namespace quodra::doc {
-struct Drawing;
-struct Entity;
-}  // namespace quodra::doc
 
 namespace quodra::engine {
 
 /// Visible, on a layer that is on and thawed (a missing layer counts as shown), and
 /// not hidden by the drawing.
-bool entity_is_shown(const doc::Drawing& drawing, const doc::Entity& entity);
+using doc::entity_is_shown;
 
 /// The four corners of a Text's or MText's laid-out frame in drawing coordinates,
 /// counter-clockwise from the lower left of the text's own frame; none for other kinds,

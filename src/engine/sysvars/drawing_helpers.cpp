@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 
@@ -56,12 +57,6 @@ std::string current_color_text(const doc::Drawing& d) {
   return "BYLAYER";
 }
 
-doc::AnnoScale current_anno_scale(const doc::Drawing& d) {
-  std::string name = doc::header_text_or(d.header, "CANNOSCALE", "1:1");
-  if (const doc::AnnoScale* s = doc::anno_scale_by_name(d, name))
-    if (std::isfinite(s->paper_units) && std::isfinite(s->drawing_units) && s->paper_units > 0 && s->drawing_units > 0)
-      return *s;
-  return doc::AnnoScale{"1:1", 1.0, 1.0};
-}
+doc::AnnoScale current_anno_scale(const doc::Drawing& d) { return doc::current_anno_scale(d); }
 
 }  // namespace quodra::engine

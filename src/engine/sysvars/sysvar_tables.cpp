@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "doc/header_vars.h"
+#include "doc/store_walks.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
 #include "engine/session/session.h"
@@ -269,9 +270,7 @@ std::optional<std::string> normalize_plot_style_name(std::string_view text) {
   return std::string(base::first_chars(t, 255));
 }
 
-bool is_special_plot_style_name(std::string_view name) {
-  return name.empty() || base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock") ||
-         base::ascii_iequal(name, "ByColor");
-}
+
+bool is_special_plot_style_name(std::string_view name) { return doc::is_special_plot_style_name(name); }
 
 }  // namespace quodra::engine

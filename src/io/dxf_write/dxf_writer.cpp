@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "dxf/code_page.h"
+#include "doc/drawing_copy.h"
 #include "dxf/pair_writer.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -29,9 +30,11 @@ std::vector<std::vector<dxf::DxfPair>> document_to_pair_pieces(const doc::Drawin
   ctx.content_version = content_version == 255 ? dxf_version : std::min<std::uint8_t>(content_version, 5);
 
   // The save copy: shares every entity chunk with the drawing; the plan may add the
-  // records that entities name but the tables lack.
+  // records that entities name but the tables lack. An open reference edit is ended in
+  // the copy, so the file holds neither its working entities nor the edited reference
+  // hidden (autosave writes while an edit is open).
   doc::Drawing d = drawing;
-  if (d.reference_edit) d.reference_edit.reset();
+  if (drawing.reference_edit) doc::end_reference_edit(d, *drawing.reference_edit);
   DxfPairWriter w(d.handle_seed);
   w.pairs.reserve(4096);
   build_write_plan(d, w, ctx);

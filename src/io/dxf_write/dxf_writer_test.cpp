@@ -341,3 +341,32 @@ TEST(DxfWriter, MultilineMitersAndParametersPlaceElementsWhereWeDrawThem) {
 
 }  // namespace
 }  // namespace quodra::io
+
+namespace quodra::io {
+namespace {
+
+// Saved while a reference edit is open (autosave): the file holds the drawing as it was
+// before the edit, and the document keeps its edit.
+TEST(DxfWriter, AnOpenReferenceEditIsLeftOut) {
+  doc::Drawing d = doc::new_drawing();
+  doc::Entity ref{doc::Handle{0x100}, {}, doc::Insert{"B"}};
+  ref.common.visible = false;
+  d.model.upsert(ref);
+  d.model.upsert(doc::Entity{doc::Handle{0x101}, {}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  doc::ReferenceEdit edit;
+  edit.reference = doc::Handle{0x100};
+  edit.working_set = {doc::Handle{0x101}};
+  d.reference_edit = edit;
+  auto bytes = write_dxf(d, DxfWriteOptions{dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back->model.find(doc::Handle{0x101}), nullptr);
+  ASSERT_NE(back->model.find(doc::Handle{0x100}), nullptr);
+  EXPECT_TRUE((*back->model.find(doc::Handle{0x100}))->common.visible);
+  EXPECT_NE(d.model.find(doc::Handle{0x101}), nullptr);
+  EXPECT_TRUE(d.reference_edit);
+}
+
+}  // namespace
+}  // namespace quodra::io

@@ -16,29 +16,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-std::optional<std::int64_t> parse_signed(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (!all_digits(s)) return std::nullopt;
-  std::uint64_t magnitude = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
-                                       : std::uint64_t(std::numeric_limits<std::int64_t>::max());
-  if (magnitude > limit) return std::nullopt;
-  return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
-}
-
 bool is_modeler_type(std::string_view type) {
   return base::ascii_iequal(type, "BODY") || base::ascii_iequal(type, "REGION") || base::ascii_iequal(type, "3DSOLID");
 }
@@ -69,38 +46,6 @@ std::vector<std::string> class_names(const doc::Drawing& drawing) {
     names.push_back(std::move(name));
   }
   return names;
-}
-
-std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const doc::RawTag> tags) {
-  bool in_brace = false;
-  for (const doc::RawTag& t : tags) {
-    if (t.code > 999) return std::nullopt;
-    if (t.code == 102) {
-      in_brace = trim(t.value).starts_with('{');
-      continue;
-    }
-    if (t.code == 91 && !in_brace) {
-      auto n = parse_signed(trim(t.value));
-      if (!n || *n < 500) return std::nullopt;
-      const std::uint64_t at = std::uint64_t(*n - 500);
-      if (at >= classes.size()) return std::nullopt;
-      return classes[at];
-    }
-  }
-  return std::nullopt;
-}
-
-bool proxy_has_data(std::span<const doc::RawTag> tags) {
-  for (const doc::RawTag& t : tags) {
-    if (t.code != 93 && t.code != 161) continue;
-    std::string_view v = trim(t.value);
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    if (!all_digits(v)) return false;
-    std::uint64_t n = 0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    return ec == std::errc() && p == v.data() + v.size() && n != 0;
-  }
-  return false;
 }
 
 std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::span<const doc::RawTag> tags) {
@@ -173,15 +118,11 @@ bool drawing_has_proxy_data(const doc::Drawing& drawing) {
       for (const doc::StoredObject& o : *list)
         if (base::ascii_iequal(o.type, "ACAD_PROXY_OBJECT") && proxy_class_name(classes, o.tags)) return true;
   }
-  bool found = false;
-  for_each_drawing_entity(drawing, false, [&](const doc::Entity& e) {
-    if (found) return;
-    if (const auto* u = e.kind.get_if<doc::Unknown>();
-        u && base::ascii_iequal(u->dxf_type, "ACAD_PROXY_ENTITY") && proxy_class_name(classes, u->tags) &&
-        proxy_has_data(u->tags))
-      found = true;
-  });
-  return found;
+  const doc::WalkScope scopes[] = {doc::WalkScope::of(drawing.model), doc::WalkScope::layouts(drawing),
+                                   doc::WalkScope::blocks(drawing)};
+  for (const doc::WalkScope& scope : scopes)
+    if (doc::find_proxy_with_data(scope, classes)) return true;
+  return false;
 }
 
 }  // namespace quodra::engine

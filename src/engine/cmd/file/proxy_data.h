@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "doc/store_walks.h"
 
 namespace quodra::engine {
 
@@ -21,10 +22,8 @@ void add_saturating(TypeCounts& counts, const std::string& name);
 
 /// The record names of the drawing's kept classes, in file order.
 std::vector<std::string> class_names(const doc::Drawing& drawing);
-/// The class a proxy's group 91 (outside brace groups, before extended data) names.
-std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const doc::RawTag> tags);
-/// The first group 93 or 161 is a non-zero unsigned number.
-bool proxy_has_data(std::span<const doc::RawTag> tags);
+using doc::proxy_class_name;
+using doc::proxy_has_data;
 /// Runs of pairs each starting at a group 0; pairs before the first belong to none.
 std::vector<std::span<const doc::RawTag>> split_kept_pairs_into_records(std::span<const doc::RawTag> tags);
 /// Entities that own an ASM_Data record of the kept ACDSDATA section.

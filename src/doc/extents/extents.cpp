@@ -1,0 +1,538 @@
+// Entity and space extents by kind.
+#include "doc/extents/extents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/anno_scales.h"
+#include "doc/drawing.h"
+#include "doc/drawing_copy.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/mline_geometry.h"
+#include "doc/entity/table_layout.h"
+#include "doc/extents/text_boxes.h"
+#include "doc/header_vars.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "geom/ellipse.h"
+#include "geom/spline_sampling.h"
+
+namespace quodra::doc {
+
+using geom::Extents;
+
+// The state of each layer name (lower-cased) as its first layer of that name has it,
+// and whether any layer is frozen or off at all, so that most passes never look.
+struct BlockExtentsCache::LayerStates {
+  struct State {
+    bool on = true;
+    bool frozen = false;
+  };
+  std::unordered_map<std::string, State> by_name;
+  bool any_frozen = false;
+  bool any_off = false;
+
+  explicit LayerStates(const Drawing& d) {
+    for (const Layer& l : d.layers) {
+      by_name.try_emplace(base::ascii_to_lower(l.name), State{l.on, l.frozen});
+      any_frozen = any_frozen || l.frozen;
+      any_off = any_off || !l.on;
+    }
+  }
+  const State* find(std::string_view name) const {
+    const auto it = by_name.find(base::ascii_to_lower(name));
+    return it == by_name.end() ? nullptr : &it->second;
+  }
+  // A layer name lets what stands on it count: "0" and unknown names always; a frozen
+  // layer never; one that is off only when the pass counts off layers.
+  bool counts(std::string_view name, bool include_off) const {
+    if (!any_frozen && (include_off || !any_off)) return true;
+    if (name == "0") return true;
+    const State* s = find(name);
+    return !s || (!s->frozen && (s->on || include_off));
+  }
+};
+
+namespace {
+
+using LayerStates = BlockExtentsCache::LayerStates;
+
+const LayerStates& layer_states(const Drawing& d, BlockExtentsCache& cache) {
+  if (!cache.layers) cache.layers = std::make_shared<const LayerStates>(d);
+  return *cache.layers;
+}
+
+bool shown_in_space(const Drawing& d, const Entity& e, const LayerStates& layers, bool off_matters) {
+  if (!e.common.visible) return false;
+  if (layers.any_frozen || (off_matters && layers.any_off))
+    if (const auto* s = layers.find(e.common.layer); s && (s->frozen || (off_matters && !s->on))) return false;
+  return d.hidden_handles.empty() || !d.hidden_handles.contains(e.handle.value);
+}
+
+bool member_shown(const Entity& m, const LayerStates& layers, bool include_off) {
+  if (const auto* a = m.kind.get_if<AttDef>(); a && (!a->constant || a->invisible)) return false;
+  return m.common.visible && layers.counts(m.common.layer, include_off);
+}
+
+Vec2 rotate(Vec2 v, double c, double s) { return {v.x * c - v.y * s, v.x * s + v.y * c}; }
+
+bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
+
+// DIMSCALE as a real: an integer, a real, or a text read as a decimal number; 1 when
+// missing, a point, unreadable or not finite.
+double header_dimscale(const Drawing& d) {
+  const HeaderValue* v = header_var(d.header, "DIMSCALE");
+  if (!v || std::holds_alternative<geom::Vec3>(*v)) return 1;
+  const std::optional<double> r = header_value_as_real(*v);
+  return r && std::isfinite(*r) ? *r : 1;
+}
+
+// A real override of a dimension's style field, by its field key or its dimension
+// variable; only the few fields extents read, so no whole style is rebuilt per entity.
+std::optional<double> real_override(const Dimension& dim, std::string_view field, std::string_view variable) {
+  if (!dim.overrides) return std::nullopt;
+  for (const auto& [key, value] : *dim.overrides)
+    if (key == field || base::ascii_iequal(key, variable))
+      if (value.get().is_number()) return value.get().get<double>();
+  return std::nullopt;
+}
+
+struct Measure {
+  const Drawing& d;
+  BlockExtentsCache& cache;
+  bool include_off;
+
+  // Grows a box by finite points only, counting those left out.
+  struct Box {
+    Extents e;
+    std::uint64_t* left_out;
+    void operator()(Vec2 p) {
+      if (geom::is_finite(p)) e.add(p);
+      else ++*left_out;
+    }
+    void operator()(const Vec3& p) { e.add(p.xy()); }
+    void unite(const Extents& b) { e = geom::extents_union(e, b); }
+  };
+
+  Extents entity(const Entity& ent, std::uint64_t depth) {
+    Box b{{}, &cache.left_out};
+    ent.kind.visit([&](const auto& r) { kind(b, ent, r, depth); });
+    return b.e;
+  }
+
+  // Curves and point kinds.
+  void kind(Box& b, const Entity&, const Line& r, std::uint64_t) { b(r.a), b(r.b); }
+  void kind(Box& b, const Entity&, const Point& r, std::uint64_t) { b(r.p); }
+  void kind(Box& b, const Entity&, const Circle& r, std::uint64_t) { around(b, r.center.xy(), r.radius); }
+  void kind(Box& b, const Entity&, const Arc& r, std::uint64_t) {
+    b.unite(geom::arc_bounds(geom::ArcGeom{r.center.xy(), std::fabs(r.radius), r.start, r.end}));
+  }
+  void kind(Box& b, const Entity&, const Ellipse& r, std::uint64_t) {
+    b.unite(geom::ellipse_bounds(geom::EllipseGeom{r.center.xy(), r.major.xy(), r.ratio, r.start, r.end}));
+  }
+  void kind(Box& b, const Entity&, const LwPolyline& r, std::uint64_t) { polyline(b, r); }
+  void kind(Box& b, const Entity&, const Polyline3d& r, std::uint64_t) {
+    for (const Vec3& p : r.points) b(p);
+  }
+  void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_extents(r)); }
+  // The helix seen from above winds within the circle of its larger radius.
+  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) {
+    around(b, r.center.xy(), std::max(std::fabs(r.base_radius), std::fabs(r.top_radius)));
+  }
+  void kind(Box&, const Entity&, const Ray&, std::uint64_t) {}
+  void kind(Box&, const Entity&, const XLine&, std::uint64_t) {}
+  void kind(Box& b, const Entity& e, const Text& r, std::uint64_t) {
+    if (text_is_blank(r.value)) return;
+    if (anno_po_flag(e.common)) {
+      Text flat = r;
+      flat.rotation = 0;
+      return b.unite(text_box_extents(flat, text_char_count(r.value)));
+    }
+    b.unite(text_box_extents(r, text_char_count(r.value)));
+  }
+  void kind(Box& b, const Entity& e, const MText& r, std::uint64_t) {
+    if (text_is_blank(r.contents)) return;
+    if (anno_po_flag(e.common)) {
+      MText flat = r;
+      flat.rotation = 0;
+      return b.unite(mtext_box_extents(flat));
+    }
+    b.unite(mtext_box_extents(r));
+  }
+  // A definition standing in a space shows its tag.
+  void kind(Box& b, const Entity&, const AttDef& r, std::uint64_t) { b.unite(text_box_extents(r.text, text_char_count(r.tag))); }
+  void kind(Box& b, const Entity&, const Insert& r, std::uint64_t depth) { insert(b, r, depth); }
+  void kind(Box& b, const Entity&, const Dimension& r, std::uint64_t depth) { dimension(b, r, depth); }
+  void kind(Box& b, const Entity&, const MLine& r, std::uint64_t) { mline(b, r); }
+  void kind(Box& b, const Entity&, const Leader& r, std::uint64_t) {
+    for (const Vec3& p : r.vertices) b(p);
+  }
+  void kind(Box& b, const Entity&, const MLeader& r, std::uint64_t depth) {
+    for (const auto& line : r.leaders)
+      for (const Vec3& p : line) b(p);
+    b(r.landing);
+    if (r.text) {
+      b(r.text->insert);
+      if (!text_is_blank(r.text->contents))
+        for (Vec2 p : estimate_mtext_box(*r.text)) b(p);
+    }
+    if (r.block) insert(b, *r.block, depth);
+  }
+  void kind(Box& b, const Entity&, const Hatch& r, std::uint64_t) {
+    for (const HatchLoop& l : r.loops) loop(b, l);
+  }
+  void kind(Box& b, const Entity&, const Region& r, std::uint64_t) {
+    for (const HatchLoop& l : r.loops) loop(b, l);
+  }
+  void kind(Box& b, const Entity&, const Solid& r, std::uint64_t) {
+    for (const Vec3& p : r.corners) b(p);
+  }
+  void kind(Box& b, const Entity&, const Trace& r, std::uint64_t) {
+    for (const Vec3& p : r.corners) b(p);
+  }
+  void kind(Box& b, const Entity&, const Face3d& r, std::uint64_t) {
+    for (const Vec3& p : r.corners) b(p);
+  }
+  void kind(Box& b, const Entity&, const Viewport& r, std::uint64_t) {
+    b(Vec2{r.center.x - r.width / 2, r.center.y - r.height / 2});
+    b(Vec2{r.center.x + r.width / 2, r.center.y + r.height / 2});
+  }
+  // Clipping does not narrow an image's box.
+  void kind(Box& b, const Entity&, const Image& r, std::uint64_t) {
+    const Vec2 o = r.insert.xy(), u = r.u.xy() * r.size.x, v = r.v.xy() * r.size.y;
+    b(o), b(o + u), b(o + v), b(o + u + v);
+  }
+  void kind(Box& b, const Entity&, const Wipeout& r, std::uint64_t) {
+    for (Vec2 p : r.boundary) b(p);
+  }
+  // The table hangs down from its top-left insertion point; a broken one by its fragments.
+  void kind(Box& b, const Entity&, const Table& r, std::uint64_t) { b.unite(table_extents(r)); }
+  void kind(Box& b, const Entity&, const Tolerance& r, std::uint64_t) { tolerance(b, r); }
+  void kind(Box&, const Entity&, const Unknown&, std::uint64_t) {}
+
+  static void around(Box& b, Vec2 c, double r) {
+    r = std::fabs(r);
+    b(Vec2{c.x - r, c.y - r}), b(Vec2{c.x + r, c.y + r});
+  }
+
+  void polyline(Box& b, const LwPolyline& r) {
+    const auto& v = r.vertices;
+    b.unite(geom::polyline_bounds(geom::BulgePolyline{v, r.closed}));
+    const std::size_t n = v.size(), pieces = n < 2 ? 0 : r.closed ? n : n - 1;
+    const auto half = [](double w) { return w > 0 && std::isfinite(w) ? w / 2 : 0.0; };
+    std::vector<Vec2> pts;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      double hs = half(v[i].start_width), he = half(v[i].end_width);
+      if (r.const_width > 0) hs = he = std::isfinite(r.const_width) ? r.const_width / 2 : 0.0;
+      if (hs == 0 && he == 0) continue;
+      const Vec2 a = v[i].p, e = v[(i + 1) % n].p;
+      const std::optional<geom::ArcSegment> arc = geom::arc_from_bulge(a, e, v[i].bulge);
+      if (!arc) {
+        const Vec2 d = e - a;
+        const double len = geom::length(d);
+        if (!(len > 1e-9)) continue;
+        const Vec2 nrm = Vec2{-d.y, d.x} / len;
+        b(a + nrm * hs), b(a - nrm * hs), b(e + nrm * he), b(e - nrm * he);
+        continue;
+      }
+      // A wide arc piece: its outer and inner edges sampled along the arc, the width
+      // running from the start vertex to the end vertex.
+      const Vec2 c = arc->arc.center;
+      const double radius = arc->arc.radius, outer = radius + std::max(hs, he), tol = outer * 1e-4;
+      pts.clear();
+      geom::arc_points(geom::ArcGeom{c, outer, arc->arc.start_angle, arc->arc.end_angle}, tol, pts);
+      Box piece{{}, &cache.left_out};
+      const std::size_t m = pts.size();
+      for (std::size_t k = 0; k < m; ++k) {
+        double s = double(k) / double(std::max<std::size_t>(m, 2) - 1);
+        if (!arc->ccw) s = 1 - s;
+        const double w = hs + s * (he - hs);
+        const Vec2 u = geom::unit_or_zero(pts[k] - c);
+        piece(c + u * (radius + w)), piece(c + u * (radius - w));
+      }
+      if (piece.e.is_empty()) continue;
+      b.unite({{piece.e.min.x - tol, piece.e.min.y - tol}, {piece.e.max.x + tol, piece.e.max.y + tol}});
+    }
+  }
+
+  // A loop by its vertices with their bulges; by the edges a file gave only when it
+  // has no vertices.
+  void loop(Box& b, const HatchLoop& l) {
+    b.unite(geom::polyline_bounds(geom::BulgePolyline{l.vertices, true}));
+    if (!l.vertices.empty()) return;
+    for (const HatchEdge& e : l.edges) {
+      if (const auto* s = std::get_if<HatchEdge::Line>(&e.v)) {
+        b(s->a), b(s->b);
+      } else if (const auto* a = std::get_if<HatchEdge::Arc>(&e.v)) {
+        around(b, a->center, a->radius);
+      } else if (const auto* el = std::get_if<HatchEdge::EllipseArc>(&e.v)) {
+        b.unite(geom::ellipse_bounds(geom::EllipseGeom{el->center, el->major, el->ratio}));
+      } else if (const auto* sp = std::get_if<geom::Spline>(&e.v)) {
+        b.unite(geom::spline_extents(*sp));
+      }
+    }
+  }
+
+  // The element lines, caps and joints as drawn.
+  void mline(Box& b, const MLine& ml) {
+    for (const MLineVertex& v : ml.vertices) b(v.p);
+    for (const geom::Segment& s : mline_curves(ml)) {
+      if (const auto* l = std::get_if<geom::LineGeom>(&s)) b(l->start), b(l->end);
+      else b.unite(geom::arc_bounds(std::get<geom::ArcSegment>(s).arc));
+    }
+  }
+
+  // The shown members of a block in block coordinates, once per block and depth.
+  // `attdefs_by_value`: block references measure a constant attribute definition by
+  // its value; a dimension's block measures every member as it stands.
+  Extents members(const BlockDefinition& block, std::uint64_t depth, bool attdefs_by_value) {
+    const BlockExtentsCache::Key key{&block, depth};
+    if (const auto it = cache.blocks.find(key); it != cache.blocks.end()) return it->second;
+    const LayerStates& layers = layer_states(d, cache);
+    Box box{{}, &cache.left_out};
+    block.entities.for_each([&](const Entity& m) {
+      if (!member_shown(m, layers, include_off)) return;
+      if (const auto* a = m.kind.get_if<AttDef>(); a && attdefs_by_value) {
+        if (const auto corners = attrib_extents(*a)) box.unite(text_box_corners_extents(*corners));
+        return;
+      }
+      box.unite(entity(m, depth + 1));
+    });
+    cache.blocks.emplace(key, box.e);
+    return box.e;
+  }
+
+  // An attribute's layer: its own override, else that of the first definition of its
+  // tag in the block, else "0".
+  static std::string_view attrib_layer(const Attrib& a, const BlockDefinition* block) {
+    if (a.props.layer) return *a.props.layer;
+    if (!block) return "0";
+    for (const SharedChunk& c : block->entities.chunks())
+      for (const SharedEntity& e : c->entities)
+        if (const auto* def = e->kind.get_if<AttDef>(); def && base::ascii_iequal(def->tag, a.tag)) return e->common.layer;
+    return "0";
+  }
+
+  void insert(Box& b, const Insert& ins, std::uint64_t depth) {
+    if (depth >= kMaxExtentsDepth) return;
+    const SharedBlock block = block_by_name(d, ins.block);
+    if (block) {
+      const Extents inner = members(*block, depth, true);
+      if (!inner.is_empty()) {
+        const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+        const Vec2 base = block->base_point.xy(), at = ins.insert.xy();
+        Box mapped{{}, &cache.left_out};
+        for (Vec2 p : {inner.min, Vec2{inner.max.x, inner.min.y}, inner.max, Vec2{inner.min.x, inner.max.y}})
+          mapped(at + rotate({ins.scale.x * (p.x - base.x), ins.scale.y * (p.y - base.y)}, c, s));
+        Extents cell = mapped.e;
+        if ((ins.cols >= 2 || ins.rows >= 2) && !cell.is_empty()) {
+          // Spacings are in drawing units, turned with the reference but not scaled.
+          const double cols = std::max<std::uint32_t>(ins.cols, 1), rows = std::max<std::uint32_t>(ins.rows, 1);
+          const Vec2 vc = rotate({(cols - 1) * ins.col_spacing, 0}, c, s), vr = rotate({0, (rows - 1) * ins.row_spacing}, c, s);
+          Box all{{}, &cache.left_out};
+          for (Vec2 p : {cell.min, Vec2{cell.max.x, cell.min.y}, cell.max, Vec2{cell.min.x, cell.max.y}})
+            all(p), all(p + vc), all(p + vr), all(p + vc + vr);
+          cell = all.e;
+        }
+        b.unite(cell);
+      }
+    }
+    const LayerStates& layers = layer_states(d, cache);
+    for (const Attrib& a : ins.attribs) {
+      if (a.invisible) continue;
+      if (!layers.counts(layers.any_frozen || layers.any_off ? attrib_layer(a, block.get()) : "0", include_off)) continue;
+      // No blank test here: a placed attribute keeps its one-character box.
+      if (const std::optional<MText> m = attrib_mtext(a)) b.unite(mtext_box_extents(*m));
+      else b.unite(text_box_extents(a.text, text_char_count(a.text.value)));
+    }
+  }
+
+  void dimension(Box& b, const Dimension& dim, std::uint64_t depth) {
+    const double dimscale = header_dimscale(d);
+    double t = 0.18 * std::max(dimscale, 1e-9), ext = 0, dle = 0;
+    const DimStyle* style = dim_style_by_name(d, dim.style);
+    if (style) {
+      const double scale = real_override(dim, "scale", "DIMSCALE").value_or(style->scale);
+      const double k = positive_finite(scale) ? scale : positive_finite(dimscale) ? dimscale : 1.0;
+      t = k * real_override(dim, "textHeight", "DIMTXT").value_or(style->text_height);
+      ext = std::fabs(k * real_override(dim, "extExtend", "DIMEXE").value_or(style->ext_extend));
+      dle = std::fabs(k * real_override(dim, "dimLineExtend", "DIMDLE").value_or(style->dim_line_extend));
+      if (!std::isfinite(ext)) ext = 0;
+      if (!std::isfinite(dle)) dle = 0;
+    }
+    Box pts{{}, &cache.left_out};
+    std::vector<Vec2> overshoots;
+    std::visit([&](const auto& k) {
+      using K = std::decay_t<decltype(k)>;
+      if constexpr (std::is_same_v<K, DimKind::Ordinate>) {
+        pts(dim.p13), pts(dim.p14);
+      } else if constexpr (std::is_same_v<K, DimKind::Diameter> || std::is_same_v<K, DimKind::Radius>) {
+        pts(dim.defpt), pts(dim.p15);
+      } else if constexpr (std::is_same_v<K, DimKind::Angular>) {
+        pts(dim.defpt), pts(dim.p13), pts(dim.p14), pts(dim.p15), pts(dim.p16);
+      } else if constexpr (std::is_same_v<K, DimKind::Angular3P>) {
+        pts(dim.defpt), pts(dim.p13), pts(dim.p14), pts(dim.p15);
+      } else {
+        pts(dim.defpt), pts(dim.p13), pts(dim.p14);
+        Vec2 u;
+        if constexpr (std::is_same_v<K, DimKind::Linear>) u = {std::cos(k.rotation), std::sin(k.rotation)};
+        else if constexpr (std::is_same_v<K, DimKind::Aligned>) u = geom::unit_or_zero(dim.p14.xy() - dim.p13.xy());
+        else return;  // an arc-length dimension has no feet
+        if (!geom::is_finite(u) || u == Vec2{}) return;
+        const Vec2 o0 = dim.defpt.xy();
+        const auto foot = [&](Vec2 p) {
+          if (dim.marks.oblique) {
+            const Vec2 o{std::cos(*dim.marks.oblique), std::sin(*dim.marks.oblique)};
+            const double den = o.x * u.y - o.y * u.x;
+            if (geom::is_finite(o) && std::fabs(den) > 1e-6) return p + o * ((u.y * (o0.x - p.x) - u.x * (o0.y - p.y)) / den);
+          }
+          return o0 + u * geom::dot(p - o0, u);
+        };
+        const Vec2 p13 = dim.p13.xy(), p14 = dim.p14.xy(), f13 = foot(p13), f14 = foot(p14);
+        pts(f13), pts(f14);
+        overshoots = {f13 + geom::unit_or_zero(f13 - p13) * ext, f14 + geom::unit_or_zero(f14 - p14) * ext,
+                      f13 + geom::unit_or_zero(f13 - f14) * dle, f14 + geom::unit_or_zero(f14 - f13) * dle};
+      }
+    }, dim.kind.v);
+    if (dim.user_text_pos) pts(dim.text_mid);
+    if (!pts.e.is_empty()) {
+      const double m = 2.5 * t;
+      Extents grown{{pts.e.min.x - m, pts.e.min.y - m}, {pts.e.max.x + m, pts.e.max.y + m}};
+      // A margin that is not a number leaves the points' own box.
+      b.unite(grown.is_empty() ? pts.e : grown);
+    }
+    for (Vec2 p : overshoots) b(p);
+    if (!dim.block || depth >= kMaxExtentsDepth) return;
+    if (const SharedBlock block = block_by_name(d, *dim.block)) b.unite(members(*block, depth, false));
+  }
+
+  // The frame text laid out at 0.9 × height per character: rows at "^J", cells at
+  // "%%v", each cell padded by the gap on both sides, the first row centred on the
+  // insertion point's line and later rows below it.
+  void tolerance(Box& b, const Tolerance& tol) {
+    const DimStyle* style = dim_style_by_name(d, tol.style);
+    const DimStyle fallback = standard_dim_style();
+    const DimStyle& s = style ? *style : fallback;
+    const double dimscale = header_dimscale(d);
+    const double k = positive_finite(s.scale) ? s.scale : positive_finite(dimscale) ? dimscale : 1.0;
+    const TextStyle* ts = text_style_by_name(d, s.text_style);
+    double h = ts && ts->height > 0 ? ts->height : s.text_height * k;
+    if (!(h > 0)) h = 0.18;
+    h = std::min(h, 1e12);
+    double gap = s.text_gap * k;
+    if (!std::isfinite(gap) || gap <= 0) gap = h / 2;
+    gap = std::clamp(gap, h / 4, 2 * h);
+    double angle = 0;
+    const Vec2 dir = tol.dir.xy();
+    if (geom::is_finite(dir) && geom::length(dir) > 1e-12) {
+      angle = std::atan2(dir.y, dir.x);
+      if (angle < 0) angle += geom::kTau;
+      if (!(angle < geom::kTau)) angle = 0;
+    }
+    double widest = 0;
+    std::size_t rows = 0;
+    std::string_view rest = tol.text;
+    for (;;) {
+      const std::size_t at = rest.find("^J");
+      std::string_view row = rest.substr(0, at);
+      double w = 0;
+      for (;;) {
+        const std::size_t cut = row.find("%%v");
+        w += double(text_char_count(row.substr(0, cut))) * 0.9 * h + 2 * gap;
+        if (cut == std::string_view::npos) break;
+        row.remove_prefix(cut + 3);
+      }
+      widest = std::max(widest, w);
+      ++rows;
+      if (at == std::string_view::npos) break;
+      rest.remove_prefix(at + 2);
+    }
+    const double pitch = h + 2 * gap, top = pitch / 2, bottom = top - double(rows) * pitch;
+    const double c = std::cos(angle), sn = std::sin(angle);
+    const Vec2 at = tol.insert.xy();
+    for (Vec2 p : {Vec2{0, top}, Vec2{widest, top}, Vec2{widest, bottom}, Vec2{0, bottom}}) b(at + rotate(p, c, sn));
+  }
+};
+
+}  // namespace
+
+Extents accumulate_entity_extents(const Drawing& d, const Entity& e, std::uint64_t depth, BlockExtentsCache& cache,
+                                  bool include_off_layers) {
+  return Measure{d, cache, include_off_layers}.entity(e, depth);
+}
+
+Extents entity_extents_at_scale(const Drawing& d, const Entity& e, std::uint64_t depth, bool include_off_layers,
+                                BlockExtentsCache& cache) {
+  if (depth != 0 || e.common.anno_scales.empty()) return accumulate_entity_extents(d, e, depth, cache, include_off_layers);
+  const AnnoVisibility shown = shown_at_anno_scale(d, e);
+  switch (shown.kind) {
+    case AnnoVisibility::Kind::Plain: return accumulate_entity_extents(d, e, 0, cache, include_off_layers);
+    case AnnoVisibility::Kind::Hidden: return {};
+    case AnnoVisibility::Kind::Scaled:
+      if (shown.factor == 1.0) return accumulate_entity_extents(d, e, 0, cache, include_off_layers);
+      return accumulate_entity_extents(d, entity_at_anno_ratio(e, shown.factor), 0, cache, include_off_layers);
+  }
+  return {};
+}
+
+Extents entity_extents(const Drawing& d, const Entity& e, std::uint64_t depth) {
+  BlockExtentsCache cache;
+  return entity_extents_at_scale(d, e, depth, false, cache);
+}
+
+Extents space_extents(const Drawing& d, std::optional<std::string_view> layout) {
+  const EntityStore* store = space_entities(d, layout);
+  if (!store) return {};
+  const auto& chunks = store->chunks();
+  const auto layers = std::make_shared<const LayerStates>(d);
+  // One pass state per worker thread; each shares the layer states read once.
+  tbb::enumerable_thread_specific<BlockExtentsCache> caches([&] {
+    BlockExtentsCache c;
+    c.layers = layers;
+    return c;
+  });
+  Extents total;
+  std::mutex mu;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks.size()), [&](const tbb::blocked_range<std::size_t>& range) {
+    BlockExtentsCache& cache = caches.local();
+    Extents box;
+    for (std::size_t i = range.begin(); i != range.end(); ++i)
+      for (const SharedEntity& e : chunks[i]->entities)
+        if (shown_in_space(d, *e, *layers, false)) box = geom::extents_union(box, entity_extents_at_scale(d, *e, 0, true, cache));
+    if (box.is_empty()) return;
+    std::lock_guard lock(mu);
+    total = geom::extents_union(total, box);
+  });
+  return total;
+}
+
+// One entity at a time: the layer table is searched, not gathered.
+bool entity_is_shown(const Drawing& d, const Entity& e) {
+  if (!e.common.visible) return false;
+  if (const Layer* l = layer_by_name(d, e.common.layer); l && (!l->on || l->frozen)) return false;
+  return d.hidden_handles.empty() || !d.hidden_handles.contains(e.handle.value);
+}
+
+bool entity_shown_for_extents(const Drawing& d, const Entity& e) {
+  if (!e.common.visible) return false;
+  if (const Layer* l = layer_by_name(d, e.common.layer); l && l->frozen) return false;
+  return d.hidden_handles.empty() || !d.hidden_handles.contains(e.handle.value);
+}
+
+bool block_member_shown(const Drawing& d, bool include_off_layers, const Entity& m) {
+  if (const auto* a = m.kind.get_if<AttDef>(); a && (!a->constant || a->invisible)) return false;
+  if (!m.common.visible) return false;
+  if (m.common.layer == "0") return true;
+  const Layer* l = layer_by_name(d, m.common.layer);
+  return !l || (!l->frozen && (l->on || include_off_layers));
+}
+
+}  // namespace quodra::doc

@@ -1,0 +1,252 @@
+// Entity store walks and the by-handle edits of one stored entity.
+#include "doc/store_walks.h"
+
+#include <charconv>
+#include <limits>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/entity/transform.h"
+
+namespace quodra::doc {
+
+namespace {
+
+template <class F>
+void walk(ChunkList chunks, F&& f) {
+  for (const SharedChunk& c : chunks)
+    for (const SharedEntity& e : c->entities) f(*e);
+}
+
+// Calls f(chunk list) for each list of the scope, in the scope's order, until f answers
+// true.
+template <class F>
+bool each_list(const WalkScope& scope, F&& f) {
+  switch (scope.kind) {
+    case WalkScope::Kind::Chunks: return f(scope.chunks);
+    case WalkScope::Kind::Layouts:
+      for (const DrawingLayout& l : scope.drawing->layouts)
+        if (f(ChunkList(l.entities.chunks()))) return true;
+      return false;
+    case WalkScope::Kind::Blocks:
+      for (const auto& [name, block] : scope.drawing->blocks)
+        if (block && f(ChunkList(block->entities.chunks()))) return true;
+      return false;
+  }
+  return false;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::optional<std::int64_t> parse_signed(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (!all_digits(s)) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                       : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > limit) return std::nullopt;
+  return negative ? std::int64_t(0 - magnitude) : std::int64_t(magnitude);
+}
+
+// The edit protocol: index, chunk, chunk made writable, entity, entity made writable.
+template <class F>
+bool edit_found(EntityStore& store, Handle h, F&& change) {
+  Entity* e = store.edit(h);
+  if (!e) return false;
+  change(*e);
+  return true;
+}
+
+bool names_named_style(std::string_view style) {
+  const std::string_view s = base::trim_unicode(style);
+  return !is_special_plot_style_name(s) && !base::ascii_iequal(s, "Normal");
+}
+
+}  // namespace
+
+void add_referenced_block_names(std::unordered_set<std::string>& names, const WalkScope& scope) {
+  each_list(scope, [&](ChunkList chunks) {
+    walk(chunks, [&](const Entity& e) {
+      if (const auto* i = e.kind.get_if<Insert>()) names.insert(base::ascii_to_upper(i->block));
+    });
+    return false;
+  });
+}
+
+bool chunks_reference_block(ChunkList chunks, std::string_view block) {
+  for (const SharedChunk& c : chunks)
+    for (const SharedEntity& e : c->entities)
+      if (const auto* i = e->kind.get_if<Insert>(); i && base::ascii_iequal(i->block, block)) return true;
+  return false;
+}
+
+bool any_entity_in_chunks(ChunkList chunks, const std::function<bool(const Entity&)>& test) {
+  for (const SharedChunk& c : chunks)
+    for (const SharedEntity& e : c->entities)
+      if (test(*e)) return true;
+  return false;
+}
+
+std::optional<std::string> proxy_class_name(std::span<const std::string> classes, std::span<const RawTag> tags) {
+  bool in_brace = false;
+  for (const RawTag& t : tags) {
+    if (t.code > 999) return std::nullopt;  // extended data begins
+    if (t.code == 102) {
+      in_brace = trim(t.value).starts_with('{');
+      continue;
+    }
+    if (t.code == 91 && !in_brace) {
+      auto n = parse_signed(trim(t.value));
+      if (!n || *n < 500) return std::nullopt;
+      const std::uint64_t at = std::uint64_t(*n - 500);
+      if (at >= classes.size()) return std::nullopt;
+      return classes[at];
+    }
+  }
+  return std::nullopt;
+}
+
+bool proxy_has_data(std::span<const RawTag> tags) {
+  for (const RawTag& t : tags) {
+    if (t.code != 93 && t.code != 161) continue;
+    std::string_view v = trim(t.value);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    if (!all_digits(v)) return false;
+    std::uint64_t n = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    return ec == std::errc() && p == v.data() + v.size() && n != 0;
+  }
+  return false;
+}
+
+const Entity* find_proxy_with_data(const WalkScope& scope, std::span<const std::string> classes) {
+  const Entity* found = nullptr;
+  each_list(scope, [&](ChunkList chunks) {
+    for (const SharedChunk& c : chunks)
+      for (const SharedEntity& e : c->entities) {
+        const auto* u = e->kind.get_if<Unknown>();
+        if (u && u->dxf_type.size() == 17 && base::ascii_iequal(u->dxf_type, "ACAD_PROXY_ENTITY") &&
+            proxy_class_name(classes, u->tags) && proxy_has_data(u->tags)) {
+          found = e.get();
+          return true;
+        }
+      }
+    return false;
+  });
+  return found;
+}
+
+void closed_polyline_vertices(ChunkList chunks, std::unordered_map<std::uint64_t, std::vector<PolyVertex>>& out) {
+  walk(chunks, [&](const Entity& e) {
+    if (const auto* p = e.kind.get_if<LwPolyline>(); p && p->closed) out[e.handle.value] = p->vertices;
+  });
+}
+
+std::vector<Handle> remap_handles(std::span<const Handle> handles, const std::unordered_map<std::uint64_t, std::uint64_t>& map) {
+  std::vector<Handle> out;
+  out.reserve(handles.size());
+  for (Handle h : handles) {
+    const auto it = map.find(h.value);
+    out.push_back(it == map.end() ? h : Handle{it->second});
+  }
+  return out;
+}
+
+void inserted_block_names(const Drawing& d, std::unordered_set<std::string>& names) {
+  const auto add = [&](const Entity& e) {
+    if (const auto* i = e.kind.get_if<Insert>()) names.insert(i->block);
+  };
+  d.model.for_each(add);
+  for (const DrawingLayout& l : d.layouts) l.entities.for_each(add);
+  for (const auto& [name, block] : d.blocks)
+    if (block) block->entities.for_each(add);
+}
+
+std::vector<Handle> anonymous_insert_handles(const Drawing& d) {
+  std::vector<Handle> out;
+  const auto add = [&](const Entity& e) {
+    if (const auto* i = e.kind.get_if<Insert>(); i && i->block.starts_with('*')) out.push_back(e.handle);
+  };
+  d.model.for_each(add);
+  for (const DrawingLayout& l : d.layouts) l.entities.for_each(add);
+  return out;
+}
+
+bool is_special_plot_style_name(std::string_view name) {
+  return name.empty() || base::ascii_iequal(name, "ByLayer") || base::ascii_iequal(name, "ByBlock") ||
+         base::ascii_iequal(name, "ByColor");
+}
+
+bool entity_uses_named_plot_style(const Entity& e) {
+  if (names_named_style(e.common.plot_style)) return true;
+  if (const auto* vp = e.kind.get_if<Viewport>())
+    for (const auto& [layer, style] : vp->layer_plot_styles)
+      if (names_named_style(style)) return true;
+  return false;
+}
+
+std::vector<Constraint> constraints_with_present_refs(std::span<const Constraint> constraints, const EntityStore& store) {
+  std::vector<Constraint> out;
+  for (const Constraint& c : constraints) {
+    bool present = true;
+    for (const GeomRef& r : c.refs) present = present && store.indexes(r.handle);
+    if (present) out.push_back(c);
+  }
+  return out;
+}
+
+bool set_entity_visible(EntityStore& store, Handle h, bool visible) {
+  return edit_found(store, h, [&](Entity& e) { e.common.visible = visible; });
+}
+
+bool refit_hatch_loops(EntityStore& store, Handle h, const std::unordered_map<std::uint64_t, std::vector<PolyVertex>>& loops) {
+  // Only a hatch changes; the store's edit door copies on write even for other kinds,
+  // so look first.
+  const SharedEntity* found = store.find(h);
+  if (!found) return false;
+  if (!(*found)->kind.is<Hatch>()) return true;
+  return edit_found(store, h, [&](Entity& e) {
+    for (HatchLoop& l : e.kind.get_if<Hatch>()->loops) {
+      if (l.sources.size() != 1) continue;
+      if (const auto it = loops.find(l.sources[0].value); it != loops.end()) l.vertices = it->second;
+    }
+  });
+}
+
+bool repoint_insert(EntityStore& store, Handle h, const RepointRequest& request) {
+  const SharedEntity* found = store.find(h);
+  if (!found) return false;
+  if (!(*found)->kind.is<Insert>()) return true;
+  return edit_found(store, h, [&](Entity& e) {
+    Insert& ins = *e.kind.get_if<Insert>();
+    ins.block = request.block;
+    const geom::Affine2& t = request.transform;
+    for (Attrib& a : ins.attribs) {
+      const auto it = request.tag_points.find(base::ascii_to_upper(a.tag));
+      if (it == request.tag_points.end()) continue;
+      const Vec2 d = t.apply(it->second) - request.q;
+      EntityKind moved = a.text;
+      transform_entity(moved, geom::Affine2::translation(d.x, d.y));
+      a.text = *moved.get_if<Text>();
+    }
+  });
+}
+
+}  // namespace quodra::doc
