@@ -161,9 +161,9 @@ TEST(ToleranceFrameText, RowsBecomeCells) {
   row.datums = {{"A", std::nullopt}, {"B", std::nullopt}, {"C", "rfs"}, {"D", std::nullopt}};
   ToleranceRow only_tol2;
   only_tol2.tol2 = ToleranceValue{" 0.1 ", std::nullopt, false};
-  ToleranceFrameSpec spec;
-  spec.rows = {row, ToleranceRow{}, only_tol2};
-  EXPECT_EQ(build_tolerance_text(spec),
+  ToleranceFrameSpec content;
+  content.rows = {row, ToleranceRow{}, only_tol2};
+  EXPECT_EQ(build_tolerance_text(content),
             "{\\Fgdt;j}%%v{\\Fgdt;n}0.05{\\Fgdt;m}%%v%%vA%%vB%%vC{\\Fgdt;s}^J%%v%%v0.1");
   EXPECT_EQ(build_tolerance_text({}), "");
 
@@ -192,9 +192,9 @@ TEST(ToleranceFrameText, ValuesAreEscapedAndShowAsTyped) {
 
   // What a user types comes back from the frame as that text, never as codes.
   const std::string typed = "5%{\\Fgdt;j}%%v^J\\P";
-  ToleranceFrameSpec spec;
-  spec.rows = {ToleranceRow{std::nullopt, ToleranceValue{typed, std::nullopt, false}, std::nullopt, {}}};
-  const auto lines = parse_tolerance_text(build_tolerance_text(spec));
+  ToleranceFrameSpec content;
+  content.rows = {ToleranceRow{std::nullopt, ToleranceValue{typed, std::nullopt, false}, std::nullopt, {}}};
+  const auto lines = parse_tolerance_text(build_tolerance_text(content));
   EXPECT_EQ(describe(lines), "|5%{\\Fgdt;j}%%v J\\P");
 }
 

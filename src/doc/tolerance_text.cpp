@@ -113,10 +113,10 @@ std::string tolerance_cell_text(const std::optional<ToleranceValue>& v) {
   return !value.empty() || v->diameter || condition ? out : std::string();
 }
 
-std::string build_tolerance_text(const ToleranceFrameSpec& spec) {
+std::string build_tolerance_text(const ToleranceFrameSpec& content) {
   std::vector<std::string> lines;
-  for (std::size_t r = 0; r < spec.rows.size() && r < kMaxRows; ++r) {
-    const ToleranceRow& row = spec.rows[r];
+  for (std::size_t r = 0; r < content.rows.size() && r < kMaxRows; ++r) {
+    const ToleranceRow& row = content.rows[r];
     std::vector<std::string> cells;
     cells.push_back(row.symbol ? symbol_code(*row.symbol) : std::string());
     cells.push_back(tolerance_cell_text(row.tol1));
@@ -132,10 +132,10 @@ std::string build_tolerance_text(const ToleranceFrameSpec& spec) {
     for (std::size_t i = 0; i < cells.size(); ++i) line += (i ? "%%v" : "") + cells[i];
     lines.push_back(std::move(line));
   }
-  const std::string height = trimmed(spec.height);
-  if (!height.empty() || spec.projected)
-    lines.push_back(escape_tolerance_value(height) + (spec.projected ? symbol_code(GdtSymbol::Projected) : ""));
-  if (const std::string id = trimmed(spec.datum_id); !id.empty()) lines.push_back(escape_tolerance_value(id));
+  const std::string height = trimmed(content.height);
+  if (!height.empty() || content.projected)
+    lines.push_back(escape_tolerance_value(height) + (content.projected ? symbol_code(GdtSymbol::Projected) : ""));
+  if (const std::string id = trimmed(content.datum_id); !id.empty()) lines.push_back(escape_tolerance_value(id));
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "^J" : "") + lines[i];
   return out;
