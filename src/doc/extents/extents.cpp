@@ -6,7 +6,6 @@
 #include <mutex>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
@@ -15,9 +14,13 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing.h"
 #include "doc/drawing_copy.h"
+#include "doc/dim_overrides.h"
+#include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity/entity_curves.h"
 #include "doc/entity/mline_geometry.h"
 #include "doc/entity/table_layout.h"
+#include "doc/tolerance_frame.h"
 #include "doc/extents/text_boxes.h"
 #include "doc/header_vars.h"
 #include "geom/arc.h"
@@ -95,16 +98,6 @@ double header_dimscale(const Drawing& d) {
   return r && std::isfinite(*r) ? *r : 1;
 }
 
-// A real override of a dimension's style field, by its field key or its dimension
-// variable; only the few fields extents read, so no whole style is rebuilt per entity.
-std::optional<double> real_override(const Dimension& dim, std::string_view field, std::string_view variable) {
-  if (!dim.overrides) return std::nullopt;
-  for (const auto& [key, value] : *dim.overrides)
-    if (key == field || base::ascii_iequal(key, variable))
-      if (value.get().is_number()) return value.get().get<double>();
-  return std::nullopt;
-}
-
 struct Measure {
   const Drawing& d;
   BlockExtentsCache& cache;
@@ -143,10 +136,7 @@ struct Measure {
     for (const Vec3& p : r.points) b(p);
   }
   void kind(Box& b, const Entity&, const Spline& r, std::uint64_t) { b.unite(geom::spline_extents(r)); }
-  // The helix seen from above winds within the circle of its larger radius.
-  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) {
-    around(b, r.center.xy(), std::max(std::fabs(r.base_radius), std::fabs(r.top_radius)));
-  }
+  void kind(Box& b, const Entity&, const Helix& r, std::uint64_t) { b.unite(geom::spline_extents(helix_spline(r))); }
   void kind(Box&, const Entity&, const Ray&, std::uint64_t) {}
   void kind(Box&, const Entity&, const XLine&, std::uint64_t) {}
   void kind(Box& b, const Entity& e, const Text& r, std::uint64_t) {
@@ -358,13 +348,15 @@ struct Measure {
   void dimension(Box& b, const Dimension& dim, std::uint64_t depth) {
     const double dimscale = header_dimscale(d);
     double t = 0.18 * std::max(dimscale, 1e-9), ext = 0, dle = 0;
-    const DimStyle* style = dim_style_by_name(d, dim.style);
-    if (style) {
-      const double scale = real_override(dim, "scale", "DIMSCALE").value_or(style->scale);
-      const double k = positive_finite(scale) ? scale : positive_finite(dimscale) ? dimscale : 1.0;
-      t = k * real_override(dim, "textHeight", "DIMTXT").value_or(style->text_height);
-      ext = std::fabs(k * real_override(dim, "extExtend", "DIMEXE").value_or(style->ext_extend));
-      dle = std::fabs(k * real_override(dim, "dimLineExtend", "DIMDLE").value_or(style->dim_line_extend));
+    if (const DimStyle* stored = dim_style_by_name(d, dim.style)) {
+      // Most dimensions carry no overrides: only those pay for a copy of their style.
+      std::optional<DimStyle> overridden;
+      if (dim.overrides) overridden = dim_style_with_overrides(*stored, *dim.overrides);
+      const DimStyle& style = overridden ? *overridden : *stored;
+      const double k = positive_finite(style.scale) ? style.scale : positive_finite(dimscale) ? dimscale : 1.0;
+      t = k * style.text_height;
+      ext = std::fabs(k * style.ext_extend);
+      dle = std::fabs(k * style.dim_line_extend);
       if (!std::isfinite(ext)) ext = 0;
       if (!std::isfinite(dle)) dle = 0;
     }
@@ -417,19 +409,9 @@ struct Measure {
   // The frame text laid out at 0.9 × height per character: rows at "^J", cells at
   // "%%v", each cell padded by the gap on both sides, the first row centred on the
   // insertion point's line and later rows below it.
+  // The frame laid out as drawn, each run estimated 0.9 × height per character.
   void tolerance(Box& b, const Tolerance& tol) {
-    const DimStyle* style = dim_style_by_name(d, tol.style);
-    const DimStyle fallback = standard_dim_style();
-    const DimStyle& s = style ? *style : fallback;
-    const double dimscale = header_dimscale(d);
-    const double k = positive_finite(s.scale) ? s.scale : positive_finite(dimscale) ? dimscale : 1.0;
-    const TextStyle* ts = text_style_by_name(d, s.text_style);
-    double h = ts && ts->height > 0 ? ts->height : s.text_height * k;
-    if (!(h > 0)) h = 0.18;
-    h = std::min(h, 1e12);
-    double gap = s.text_gap * k;
-    if (!std::isfinite(gap) || gap <= 0) gap = h / 2;
-    gap = std::clamp(gap, h / 4, 2 * h);
+    const DimTextMetrics m = dim_text_metrics(tol.style, d);
     double angle = 0;
     const Vec2 dir = tol.dir.xy();
     if (geom::is_finite(dir) && geom::length(dir) > 1e-12) {
@@ -437,28 +419,9 @@ struct Measure {
       if (angle < 0) angle += geom::kTau;
       if (!(angle < geom::kTau)) angle = 0;
     }
-    double widest = 0;
-    std::size_t rows = 0;
-    std::string_view rest = tol.text;
-    for (;;) {
-      const std::size_t at = rest.find("^J");
-      std::string_view row = rest.substr(0, at);
-      double w = 0;
-      for (;;) {
-        const std::size_t cut = row.find("%%v");
-        w += double(text_char_count(row.substr(0, cut))) * 0.9 * h + 2 * gap;
-        if (cut == std::string_view::npos) break;
-        row.remove_prefix(cut + 3);
-      }
-      widest = std::max(widest, w);
-      ++rows;
-      if (at == std::string_view::npos) break;
-      rest.remove_prefix(at + 2);
-    }
-    const double pitch = h + 2 * gap, top = pitch / 2, bottom = top - double(rows) * pitch;
-    const double c = std::cos(angle), sn = std::sin(angle);
-    const Vec2 at = tol.insert.xy();
-    for (Vec2 p : {Vec2{0, top}, Vec2{widest, top}, Vec2{widest, bottom}, Vec2{0, bottom}}) b(at + rotate(p, c, sn));
+    b.unite(layout_tolerance_frame(tol.text, tol.insert.xy(), angle, m.height, m.gap,
+                                    [](std::string_view run, double h) { return double(text_char_count(run)) * 0.9 * h; })
+                .extents);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/anno_scales.h"
+#include "doc/dim_text_metrics.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 
@@ -99,6 +100,15 @@ TEST(EntityExtents, CurvesAreBoundedExactly) {
   EXPECT_LT(b.max.y, 5.1);
   EXPECT_TRUE(entity_extents(d, entity(XLine{})).is_empty());
   EXPECT_TRUE(entity_extents(d, entity(Ray{})).is_empty());
+  // Half a turn from angle 0 counter-clockwise stays in the upper half of its circle.
+  Helix half_turn;
+  half_turn.base_radius = half_turn.top_radius = 2;
+  half_turn.turns = 0.5;
+  const Extents h = entity_extents(d, entity(half_turn));
+  EXPECT_NEAR(h.min.x, -2, 0.02);
+  EXPECT_NEAR(h.max.x, 2, 0.02);
+  EXPECT_NEAR(h.max.y, 2, 0.02);
+  EXPECT_NEAR(h.min.y, 0, 0.02);
 }
 
 TEST(EntityExtents, TextsAreMeasuredByTheirEstimatedBoxes) {
@@ -216,6 +226,26 @@ TEST(EntityExtents, DimensionsUseTheirPointsStyleAndBlock) {
   (*dim.overrides)["DIMEXE"] = nlohmann::json(100.0);
   const Extents styled = entity_extents(d, entity(dim));
   EXPECT_NEAR(styled.min.y, -136, 1e-9);
+}
+
+TEST(EntityExtents, ToleranceFramesMeasureTheirLaidOutFrame) {
+  // Two lines, each two text heights tall, the insertion point in the middle of the
+  // first line's left end; turned a quarter by the direction vector.
+  const Drawing d = new_drawing();
+  const double h = dim_text_metrics("Standard", d).height;
+  Tolerance tol;
+  tol.insert = {10, 10, 0};
+  tol.text = "{\\Fgdt;j}%%v0.1%%vA^J{\\Fgdt;r}%%v0.2";
+  const Extents flat = entity_extents(d, entity(tol));
+  EXPECT_NEAR(flat.min.x, 10, 1e-9);
+  EXPECT_NEAR(flat.max.y, 10 + h, 1e-9);
+  EXPECT_NEAR(flat.min.y, 10 - 3 * h, 1e-9);
+  tol.dir = {0, 1, 0};
+  const Extents turned = entity_extents(d, entity(tol));
+  EXPECT_NEAR(turned.max.x, 10 + 3 * h, 1e-9);
+  EXPECT_NEAR(turned.min.x, 10 - h, 1e-9);
+  EXPECT_NEAR(turned.min.y, 10, 1e-9);
+  EXPECT_NEAR(turned.max.y - turned.min.y, flat.max.x - flat.min.x, 1e-9);
 }
 
 TEST(EntityExtents, ASpaceCountsWhatIsShownOrMerelyOff) {
