@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "base/number_syntax.h"
 #include "base/utf8.h"
+#include "doc/dim_overrides.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 
@@ -14,17 +14,14 @@ namespace {
 
 bool positive(double v) { return v > 0 && std::isfinite(v); }
 
+}  // namespace
+
 double header_dimscale(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "DIMSCALE");
-  if (!v) return 1.0;
-  double x = 1.0;
-  if (const auto* i = std::get_if<std::int64_t>(v)) x = double(*i);
-  else if (const auto* r = std::get_if<double>(v)) x = *r;
-  else if (const auto* t = std::get_if<std::string>(v)) x = base::parse_decimal_real(base::trim_unicode(*t)).value_or(1.0);
-  return std::isfinite(x) ? x : 1.0;
+  if (!v || std::holds_alternative<geom::Vec3>(*v)) return 1;
+  const std::optional<double> r = header_value_as_real(*v);
+  return r && std::isfinite(*r) ? *r : 1;
 }
-
-}  // namespace
 
 DimTextMetrics dim_text_metrics(std::string_view style_name, const Drawing& drawing) {
   const DimStyle* found = dim_style_by_name(drawing, style_name);
@@ -86,6 +83,14 @@ void dim_line_from_text_position(const DimStyle& style, Dimension& dim, double f
   if (!std::isfinite(mx) || !std::isfinite(my)) return;
   dim.defpt.x += mx;
   dim.defpt.y += my;
+}
+
+
+void dim_line_follow_text(const Drawing& drawing, Dimension& dim) {
+  const DimStyle* stored = dim_style_by_name(drawing, dim.style);
+  const DimStyle& style = stored ? *stored : standard_dim_style();
+  if (dim.overrides) dim_line_from_text_position(dim_style_with_overrides(style, *dim.overrides), dim, header_dimscale(drawing));
+  else dim_line_from_text_position(style, dim, header_dimscale(drawing));
 }
 
 }  // namespace quodra::doc

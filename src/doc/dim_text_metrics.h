@@ -15,6 +15,10 @@ struct DimTextMetrics {
   double gap = 0.09;
 };
 
+/// DIMSCALE as a real: an integer, a real, or a text read as a decimal number; 1 when
+/// it is missing, a point, unreadable or not finite.
+double header_dimscale(const Drawing& drawing);
+
 /// The style named (ASCII case ignored, else "Standard") scaled by its own scale or
 /// the drawing's DIMSCALE; a fixed height of its text style wins over the scaled one,
 /// and a height that is not positive becomes 0.18. The gap is not checked.
@@ -25,5 +29,9 @@ DimTextMetrics dim_text_metrics(std::string_view style_name, const Drawing& draw
 /// Changes at most the x and y of `defpt`; does nothing when the style lets the text
 /// move on its own (textMove not 0).
 void dim_line_from_text_position(const DimStyle& style, Dimension& dim, double fallback_scale);
+
+/// The same with the dimension's own style in the drawing (else the standard one), its
+/// overrides applied, and the drawing's DIMSCALE as the fallback scale.
+void dim_line_follow_text(const Drawing& drawing, Dimension& dim);
 
 }  // namespace quodra::doc

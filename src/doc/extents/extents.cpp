@@ -89,15 +89,6 @@ Vec2 rotate(Vec2 v, double c, double s) { return {v.x * c - v.y * s, v.x * s + v
 
 bool positive_finite(double x) { return std::isfinite(x) && x > 0; }
 
-// DIMSCALE as a real: an integer, a real, or a text read as a decimal number; 1 when
-// missing, a point, unreadable or not finite.
-double header_dimscale(const Drawing& d) {
-  const HeaderValue* v = header_var(d.header, "DIMSCALE");
-  if (!v || std::holds_alternative<geom::Vec3>(*v)) return 1;
-  const std::optional<double> r = header_value_as_real(*v);
-  return r && std::isfinite(*r) ? *r : 1;
-}
-
 struct Measure {
   const Drawing& d;
   BlockExtentsCache& cache;

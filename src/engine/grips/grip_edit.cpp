@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "doc/dim_text_metrics.h"
 #include "doc/entity/transform.h"
 #include "doc/entity/grips.h"
 #include "geom/arc.h"
@@ -283,6 +284,14 @@ EntityKind translated_geometry(const EntityKind& geometry, double dx, double dy)
   EntityKind copy = geometry;
   doc::transform_entity(copy, geom::Affine2::translation(dx, dy));
   return copy;
+}
+
+std::optional<EntityKind> stretch_grip(const doc::Drawing& drawing, const EntityKind& geometry, std::size_t index,
+                                       Vec2 point) {
+  std::optional<EntityKind> out = stretch_grip(geometry, index, point);
+  if (out && index >= 3)
+    if (auto* dim = out->get_if<doc::Dimension>()) doc::dim_line_follow_text(drawing, *dim);
+  return out;
 }
 
 std::optional<EntityKind> stretch_grip(const EntityKind& geometry, std::size_t index, Vec2 point) {

@@ -13,6 +13,10 @@
 #include "doc/entity/entity.h"
 #include "geom/types.h"
 
+namespace quodra::doc {
+struct Drawing;
+}
+
 namespace quodra::engine {
 
 /// The options of a grip's menu, in their fixed order.
@@ -38,6 +42,11 @@ struct PolylineGrip {
 
 /// The geometry with grip `index` moved to `point`; none when refused.
 std::optional<doc::EntityKind> stretch_grip(const doc::EntityKind& geometry, std::size_t index, geom::Vec2 point);
+
+/// The same for geometry stored in `drawing`: text moved off a linear or aligned
+/// dimension takes the dimension line along to where the dimension's style puts text.
+std::optional<doc::EntityKind> stretch_grip(const doc::Drawing& drawing, const doc::EntityKind& geometry,
+                                            std::size_t index, geom::Vec2 point);
 
 /// The menu options of one grip, possibly none.
 std::vector<GripAction> grip_menu_options(const doc::EntityKind& geometry, std::size_t index);

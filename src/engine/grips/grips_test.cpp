@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/grips/grip_edit.h"
+#include "doc/drawing.h"
 #include "doc/entity/grips.h"
 
 namespace quodra::engine {
@@ -187,6 +190,25 @@ TEST(GripEdit, DimensionGripsRebuildTheDimension) {
   EXPECT_FALSE(def->get_if<doc::Dimension>()->block);
   auto txt = stretch_grip(*def, 3, {4, 4});
   EXPECT_TRUE(txt->get_if<doc::Dimension>()->user_text_pos);
+}
+
+TEST(GripEdit, MovedDimensionTextTakesItsLineAlongByItsStyle) {
+  // The standard style centres text on its line: the line goes through the text; an
+  // override putting text above it leaves the line one gap and half a text height
+  // (0.09 + 0.09) below the text.
+  const doc::Drawing drawing = doc::new_drawing();
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Linear{};
+  d.p14 = {10, 0, 0};
+  d.defpt = {0, 1, 0};
+  const auto centred = stretch_grip(drawing, d, 3, {5, 3});
+  EXPECT_NEAR(centred->get_if<doc::Dimension>()->defpt.y, 3, 1e-12);
+  d.overrides.emplace();
+  (*d.overrides)["DIMTAD"] = nlohmann::json(1);
+  const auto above = stretch_grip(drawing, d, 3, {5, 3});
+  EXPECT_NEAR(above->get_if<doc::Dimension>()->defpt.y, 2.82, 1e-12);
+  // Other grips leave the line where they put it.
+  EXPECT_EQ(stretch_grip(drawing, d, 2, {5, 7})->get_if<doc::Dimension>()->defpt.y, 7);
 }
 
 TEST(GripEdit, ModeTransforms) {

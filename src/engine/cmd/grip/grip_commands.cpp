@@ -118,7 +118,7 @@ HandlerResult stretch_single_grip(Session& session, std::string_view id, const J
   if (entity_edit_locked(session, *main)) return std::unexpected(CommandError::message(std::string(kLocked)));
   auto entity = require_current_entity(session, *main);
   if (!entity) return std::unexpected(entity.error());
-  auto stretched = stretch_grip(entity->kind, *index, *to);
+  auto stretched = stretch_grip(*session.current_document()->drawing, entity->kind, *index, *to);
   if (!stretched) return std::unexpected(invalid_params_str(id, "no such grip, or the result would be degenerate"));
 
   std::vector<std::pair<doc::Handle, doc::EntityKind>> changes;
@@ -134,7 +134,7 @@ HandlerResult stretch_single_grip(Session& session, std::string_view id, const J
     auto other = require_current_entity(session, h);
     if (!other) continue;
     if (auto g = coincident_grip(other->kind, old, tol))
-      if (auto s = stretch_grip(other->kind, *g, *to)) changes.emplace_back(h, std::move(*s));
+      if (auto s = stretch_grip(*session.current_document()->drawing, other->kind, *g, *to)) changes.emplace_back(h, std::move(*s));
   }
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   std::vector<doc::Handle> written;
@@ -217,7 +217,7 @@ std::vector<std::pair<doc::Handle, doc::EntityKind>> plan_grip_stretch(const Ses
     doc::EntityKind g = (*e)->kind;
     bool any = false;
     for (const auto& [index, target] : entry.moves)
-      if (auto s = stretch_grip(g, index, target)) {
+      if (auto s = stretch_grip(d, g, index, target)) {
         g = std::move(*s);
         any = true;
       }
