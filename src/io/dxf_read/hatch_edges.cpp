@@ -115,7 +115,8 @@ std::vector<doc::HatchEdge> read_hatch_edges(PairSpan own, std::size_t& i, std::
       // the loop's count of source objects.
       if (i + 1 < own.size() && own[i].code == 97 &&
           (own[i + 1].code == 11 || own[i + 1].code == 12 || own[i + 1].code == 13 || own[i + 1].code == 97)) {
-        std::int64_t nfit = std::clamp<std::int64_t>(int_at(i++), 0, std::int64_t(own.size() - i));
+        const std::int64_t declared_fit = int_at(i++);
+        std::int64_t nfit = std::clamp<std::int64_t>(declared_fit, 0, std::int64_t(own.size() - i));
         for (std::int64_t q = 0; q < nfit && i < own.size() && own[i].code == 11; ++q) {
           geom::Vec2 p{real_at(i++), 0};
           if (i < own.size() && own[i].code == 21) p.y = real_at(i++);
