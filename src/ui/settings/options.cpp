@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drafting_settings.h"
+#include "ui/settings/languages.h"
 
 namespace quodra::ui {
 
@@ -64,13 +65,6 @@ AppOptions default_app_options(bool system_cursor_at_start) {
   AppOptions o;
   o.system_cursor = system_cursor_at_start;
   return o;
-}
-
-std::optional<ThemePref> theme_from_name(std::string_view text) {
-  std::string_view t = base::trim_unicode(text);
-  for (std::size_t i = 0; i < THEME_PREF_NAMES.size(); ++i)
-    if (base::ascii_iequal(t, THEME_PREF_NAMES[i])) return static_cast<ThemePref>(i);
-  return std::nullopt;
 }
 
 std::optional<std::string> set_option(std::string_view key, const json& value, PendingOptions& pending) {

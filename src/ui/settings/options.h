@@ -56,9 +56,6 @@ struct PendingOptions {
 /// The key "reset" puts the options back to their defaults.
 std::optional<std::string> set_option(std::string_view key, const nlohmann::json& value, PendingOptions& pending);
 
-/// Trimmed, ASCII case ignored: "system", "light", "dark", "forest".
-std::optional<ThemePref> theme_from_name(std::string_view text);
-
 /// The stored profile: compact JSON, keys in byte order, with the session's drafting
 /// settings under "sysvars".
 std::string options_to_json(const AppOptions& options, const engine::Session& session);
