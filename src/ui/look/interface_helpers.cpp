@@ -63,7 +63,11 @@ void show_reference_edit_bar(engine::Session& session, bool blocked, CanvasRect 
     result = reference_edit_bar_content(blocked, block, working);
   }
   ImGui::End();
+  carry_out_reference_edit_action(session, blocked, result, starters);
+}
 
+void carry_out_reference_edit_action(engine::Session& session, bool blocked, const RefEditBarResult& result,
+                                     const CommandStarters& starters) {
   if (result.action == RefEditBarResult::Action::None || blocked) return;
   if (result.action == RefEditBarResult::Action::Start) {
     if (starters.start_command) starters.start_command(result.command_id);

@@ -45,11 +45,15 @@ struct CommandStarters {
 /// do nothing while `blocked`.
 RefEditBarResult reference_edit_bar_content(bool blocked, std::string_view block_name, std::size_t working_set);
 
+/// Carries out a pressed button unless `blocked`: "start" buttons start their command;
+/// "run" buttons first cancel a running command, then run theirs.
+void carry_out_reference_edit_action(engine::Session& session, bool blocked, const RefEditBarResult& result,
+                                     const CommandStarters& starters);
+
 /// Shows the floating bar while the current drawing is reference-edited, top centre at
-/// 8 points below the canvas's top, and carries out a pressed button unless `blocked`
-/// (the assistant works on the drawing and this work is not the assistant's): "start"
-/// buttons start their command, "run" buttons first cancel a running command. Needs a
-/// toolkit frame.
+/// 8 points below the canvas's top, and carries out a pressed button. `blocked`: the
+/// assistant works on the drawing and this work is not the assistant's. Needs a toolkit
+/// frame.
 void show_reference_edit_bar(engine::Session& session, bool blocked, CanvasRect canvas,
                              const CommandStarters& starters);
 
