@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/transform_entities.h"
+#include "engine/helpers/modify_helpers.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
@@ -207,7 +208,7 @@ class MocoroCommand final : public InteractiveCommand {
           return apply(session, MocoroOp{MocoroOp::Rotate{normalized(std::atan2(p.y - base_.y, p.x - base_.x))}});
         case State::Scale: {
           const double f = geom::length(p - base_);
-          if (!std::isfinite(f) || !(f > 1e-12)) return std::unexpected(CommandError::message("Requires a positive number."));
+          if (!std::isfinite(f) || !(f > 1e-12)) return std::unexpected(requires_positive_number_error());
           return apply(session, MocoroOp{MocoroOp::Scale{f}});
         }
         default: break;
@@ -217,12 +218,12 @@ class MocoroCommand final : public InteractiveCommand {
       const DocumentSlot* doc = session.current_document();
       const AngleSettings angles = doc && doc->drawing ? angle_settings(doc->drawing->header) : AngleSettings{};
       std::optional<AngleReading> a = parse_angle(text->text, angles.aunits);
-      if (!a || !std::isfinite(a->radians)) return std::unexpected(CommandError::message("Requires an angle or point."));
+      if (!a || !std::isfinite(a->radians)) return std::unexpected(requires_angle_or_point_error());
       return apply(session, MocoroOp{MocoroOp::Rotate{angles.clockwise ? -a->radians : a->radians}});
     }
     if (text && state_ == State::Scale) {
       std::optional<double> f = parse_distance(text->text);
-      if (!f || !std::isfinite(*f) || !(*f > 1e-12)) return std::unexpected(CommandError::message("Requires a positive number."));
+      if (!f || !std::isfinite(*f) || !(*f > 1e-12)) return std::unexpected(requires_positive_number_error());
       return apply(session, MocoroOp{MocoroOp::Scale{*f}});
     }
     return Step::Continue;

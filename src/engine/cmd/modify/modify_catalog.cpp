@@ -1,7 +1,9 @@
-// Catalog list of the modify commands: each typed command selects first and then asks
+// Catalog list of the modify commands (erase, move, copy, rotate, scale, mirror, explode
+// and move/copy/rotate): each typed command selects first and then asks
 // for its points, and each has a structured form.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/modify/explode_command.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/modify/mocoro.h"
 #include "engine/cmd/modify/select_then_command.h"
@@ -43,6 +45,7 @@ std::vector<CommandSpec> modify_command_specs() {
                    "{handles?, base: [x,y] or [x,y,z] (default Z: ELEVATION), factor, copy?: bool}",
                    scale_command_factory, scale_api),
       modify_entry("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", mirror_command_factory, mirror_api),
+      modify_entry("explode", "Explode", {"x"}, "{handles?}", explode_command_factory, explode_api),
       CommandSpec{.id = "mocoro",
                   .title = "Move/Copy/Rotate",
                   .menu_path = {"Tools", "Express Tools", "Move/Copy/Rotate"},

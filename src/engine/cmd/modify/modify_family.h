@@ -1,4 +1,5 @@
-// The catalog list of the modify commands (erase, move, copy, rotate, scale, mirror),
+// The catalog list of the modify commands (erase, move, copy, rotate, scale, mirror,
+// explode, mocoro),
 // joined with the other families' in the catalog's fixed order (engine/cmd/families.cpp).
 #pragma once
 

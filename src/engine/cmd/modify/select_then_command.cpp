@@ -10,7 +10,9 @@
 #include <fmt/format.h>
 
 #include "doc/header_vars.h"
+#include "engine/cmd/modify/explode_command.h"
 #include "engine/grips/transform_entities.h"
+#include "engine/helpers/modify_helpers.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
@@ -33,8 +35,6 @@ double normalized(double a) {
 
 double angle_to(geom::Vec2 from, geom::Vec2 to) { return normalized(std::atan2(to.y - from.y, to.x - from.x)); }
 
-CommandError positive_number_error() { return CommandError::message("Requires a positive number."); }
-CommandError angle_or_point_error() { return CommandError::message("Requires an angle or point."); }
 CommandError points_differ_error() { return CommandError::message("The two points must differ."); }
 
 AngleSettings current_angles(const Session& session) {
@@ -78,6 +78,7 @@ class SelectThenCommand : public InteractiveCommand {
       case SelectThenKind::Rotate: return "ROTATE";
       case SelectThenKind::Scale: return "SCALE";
       case SelectThenKind::Mirror: return "MIRROR";
+      case SelectThenKind::Explode: return "EXPLODE";
     }
     return "";
   }
@@ -146,7 +147,8 @@ class SelectThenCommand : public InteractiveCommand {
       }
       case SelectThenKind::Mirror:
         return banded(new_prompt("Specify second point of mirror line", true, false, false, false, true), base);
-      case SelectThenKind::Erase: break;
+      case SelectThenKind::Erase:
+      case SelectThenKind::Explode: break;
     }
     return new_prompt("", true, false, false, false, true);
   }
@@ -211,11 +213,17 @@ class SelectThenCommand : public InteractiveCommand {
     return p;
   }
 
-  // After the selection: ERASE acts at once; the others wait for their points.
+  // After the selection: ERASE and EXPLODE act at once; the others wait for their points.
   StepResult finish_selection(Session& session) {
-    if (kind_ != SelectThenKind::Erase) return Step::Continue;
-    if (auto r = erase_entities(session, handles_); !r) return std::unexpected(r.error());
-    return Step::Done;
+    if (kind_ == SelectThenKind::Erase) {
+      if (auto r = erase_entities(session, handles_); !r) return std::unexpected(r.error());
+      return Step::Done;
+    }
+    if (kind_ == SelectThenKind::Explode) {
+      if (auto r = explode_entities(session, handles_); !r) return std::unexpected(r.error());
+      return Step::Done;
+    }
+    return Step::Continue;
   }
 
   // The edits of MOVE, ROTATE, SCALE and MIRROR end alike: the selection is emptied.
@@ -270,7 +278,7 @@ class SelectThenCommand : public InteractiveCommand {
       if (first_pick_) {
         if (point) {
           const double d = geom::length(geom::Vec2{point->x, point->y} - *first_pick_);
-          if (!(d > 1e-12) || !std::isfinite(d)) return std::unexpected(positive_number_error());
+          if (!(d > 1e-12) || !std::isfinite(d)) return std::unexpected(requires_positive_number_error());
           reference_length_ = d;
           return Step::Continue;
         }
@@ -279,7 +287,7 @@ class SelectThenCommand : public InteractiveCommand {
       if (point) first_pick_ = geom::Vec2{point->x, point->y};
       if (text) {
         std::optional<double> v = positive(text->text);
-        if (!v) return std::unexpected(positive_number_error());
+        if (!v) return std::unexpected(requires_positive_number_error());
         reference_length_ = *v;
       }
       if (enter) reference_length_ = 1.0;
@@ -289,12 +297,12 @@ class SelectThenCommand : public InteractiveCommand {
     if (point) factor = geom::length(b - geom::Vec2{point->x, point->y}) / *reference_length_;
     if (text) {
       std::optional<double> v = positive(text->text);
-      if (!v) return std::unexpected(positive_number_error());
+      if (!v) return std::unexpected(requires_positive_number_error());
       factor = *v / *reference_length_;
     }
     if (enter) return Step::Done;
     if (!factor) return Step::Continue;
-    if (!(*factor > 1e-12) || !std::isfinite(*factor)) return std::unexpected(positive_number_error());
+    if (!(*factor > 1e-12) || !std::isfinite(*factor)) return std::unexpected(requires_positive_number_error());
     return scale_by(session, *factor);
   }
 
@@ -317,7 +325,7 @@ class SelectThenCommand : public InteractiveCommand {
       if (p) first_pick_ = p;
       if (text) {
         std::optional<double> a = parse_angle_text(angles, text->text);
-        if (!a || !std::isfinite(*a)) return std::unexpected(angle_or_point_error());
+        if (!a || !std::isfinite(*a)) return std::unexpected(requires_angle_or_point_error());
         reference_angle_ = *a;
       }
       if (enter) reference_angle_ = 0.0;
@@ -341,7 +349,7 @@ class SelectThenCommand : public InteractiveCommand {
     if (p) target = angle_to(b, *p);
     if (text) {
       std::optional<double> a = parse_angle_text(angles, text->text);
-      if (!a || !std::isfinite(*a)) return std::unexpected(angle_or_point_error());
+      if (!a || !std::isfinite(*a)) return std::unexpected(requires_angle_or_point_error());
       target = *a;
     }
     if (enter) target = 0.0;
@@ -383,7 +391,8 @@ class SelectThenCommand : public InteractiveCommand {
           points_.push_back(p);
           erase_question_ = true;
           return Step::Continue;
-        case SelectThenKind::Erase: break;
+        case SelectThenKind::Erase:
+        case SelectThenKind::Explode: break;
       }
       return Step::Continue;
     }
@@ -403,14 +412,14 @@ class SelectThenCommand : public InteractiveCommand {
     }
     if (text && one_point && kind_ == SelectThenKind::Rotate) {
       std::optional<AngleReading> a = parse_angle(text->text, header_int(session, "AUNITS"));
-      if (!a || !std::isfinite(a->radians)) return std::unexpected(angle_or_point_error());
+      if (!a || !std::isfinite(a->radians)) return std::unexpected(requires_angle_or_point_error());
       const double angle = current_angles(session).clockwise ? -a->radians : a->radians;
       session.last_rotation_angle = angle;
       return rotate_by(session, angle);
     }
     if (text && one_point && kind_ == SelectThenKind::Scale) {
       std::optional<double> f = parse_distance(text->text);
-      if (!f || !std::isfinite(*f) || *f <= 0) return std::unexpected(positive_number_error());
+      if (!f || !std::isfinite(*f) || *f <= 0) return std::unexpected(requires_positive_number_error());
       return scale_by(session, *f);
     }
     if (enter) {
@@ -450,7 +459,8 @@ class SelectThenCommand : public InteractiveCommand {
       case SelectThenKind::Mirror:
         if (erase_question_) return std::nullopt;
         return geom::mirror_transform(b, c);
-      case SelectThenKind::Erase: break;
+      case SelectThenKind::Erase:
+      case SelectThenKind::Explode: break;
     }
     return std::nullopt;
   }
@@ -553,5 +563,6 @@ std::expected<CommandPtr, CommandError> copy_command_factory(Session& s) { retur
 std::expected<CommandPtr, CommandError> rotate_command_factory(Session& s) { return factory<SelectThenKind::Rotate>(s); }
 std::expected<CommandPtr, CommandError> scale_command_factory(Session& s) { return factory<SelectThenKind::Scale>(s); }
 std::expected<CommandPtr, CommandError> mirror_command_factory(Session& s) { return factory<SelectThenKind::Mirror>(s); }
+std::expected<CommandPtr, CommandError> explode_command_factory(Session& s) { return factory<SelectThenKind::Explode>(s); }
 
 }  // namespace quodra::engine

@@ -140,6 +140,17 @@ TEST_F(SelectThen, PickFirstSelectionIsTakenAtStart) {
   expect_line(other, {6, 5, 0}, {7, 5, 0});
 }
 
+TEST_F(SelectThen, ExplodeReplacesWhatWasPicked) {
+  doc::LwPolyline bent;
+  for (double x : {0.0, 1.0, 2.0}) bent.vertices.push_back(geom::PolyVertex{{x, x * x}, 0, 0, 0});
+  Handle poly = add(bent);
+  const std::size_t count = doc().drawing->model.count();
+  type({"x", "@pick", ""}, {poly});
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(entity(poly), nullptr);
+  EXPECT_EQ(doc().drawing->model.count(), count + 1);  // two lines for the polyline
+}
+
 TEST_F(SelectThen, CopyRepeatsUntilEnterAsOneStep) {
   Handle l = line(0, 0, 1, 0);
   const std::size_t count = doc().drawing->model.count();
