@@ -9,6 +9,7 @@
 #include "engine/cmd/grip/grip_family.h"
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
@@ -28,6 +29,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(alias_command_specs());
   append(audit_command_specs());
   append(edit_command_specs());
+  append(modify_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());

@@ -1,19 +1,250 @@
-// Transforming objects in place or as copies.
+// Transforming objects in place or as copies, erasing them, and the displacement and
+// elevation readers of the structured calls.
 #include "engine/grips/transform_entities.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
+#include <tbb/parallel_for.h>
+
 #include "doc/drawing_lookup.h"
-#include "doc/entity_edits.h"
+#include "doc/entity/grips.h"
 #include "doc/entity/transform.h"
+#include "doc/entity_edits.h"
+#include "doc/header_vars.h"
+#include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
+
+namespace {
+
+using EntityEdit = std::function<void(doc::Entity&)>;
+constexpr std::uint32_t kUnreached = 0xFFFFFFFFu;
+
+// The stores of a drawing's spaces: model space, then each layout's paper space.
+std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d) {
+  std::vector<const doc::EntityStore*> out{&d.model};
+  for (const doc::DrawingLayout& l : d.layouts) out.push_back(&l.entities);
+  return out;
+}
+
+doc::EntityStore& space_store_mut(doc::Drawing& d, std::size_t i) {
+  return i == 0 ? d.model : d.layouts.at(i - 1).entities;
+}
+
+// Chunk id -> position in the chunk list (a store built by appends has them equal).
+struct ChunkPositions {
+  std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  bool identity = true;
+  explicit ChunkPositions(const doc::EntityStore& s) {
+    const auto& chunks = s.chunks();
+    for (std::size_t i = 0; i < chunks.size(); ++i)
+      if (chunks[i]->id != i) identity = false;
+    if (!identity)
+      for (std::size_t i = 0; i < chunks.size(); ++i) moved.emplace(chunks[i]->id, std::uint32_t(i));
+  }
+  std::optional<std::uint32_t> find(std::uint32_t id, std::size_t count) const {
+    if (identity) return id < count ? std::optional<std::uint32_t>(id) : std::nullopt;
+    auto it = moved.find(id);
+    return it == moved.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+  }
+};
+
+// Where a handle is stored: its space's store, chunk position and slot. A handle that
+// an index names but its chunk does not hold has slot kUnreached; one that no index
+// names has store kUnreached.
+struct Place {
+  std::uint32_t store = kUnreached;
+  std::uint32_t chunk = 0;
+  std::uint32_t slot = kUnreached;
+};
+
+std::vector<Place> locate_all(const doc::Drawing& d, const std::vector<doc::Handle>& handles) {
+  const std::vector<const doc::EntityStore*> stores = space_stores(d);
+  std::vector<ChunkPositions> positions;
+  positions.reserve(stores.size());
+  for (const doc::EntityStore* s : stores) positions.emplace_back(*s);
+  std::vector<Place> out(handles.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, handles.size(), 4096), [&](const auto& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      const doc::Handle h = handles[i];
+      for (std::size_t s = 0; s < stores.size(); ++s) {
+        std::optional<doc::HandleSlot> slot = stores[s]->shard(doc::shard_of_handle(h))->find(h);
+        if (!slot) continue;
+        Place& p = out[i];
+        p.store = std::uint32_t(s);
+        const auto& chunks = stores[s]->chunks();
+        std::optional<std::uint32_t> pos = positions[s].find(slot->chunk_id, chunks.size());
+        if (!pos) break;
+        const auto& list = chunks[*pos]->entities;
+        p.chunk = *pos;
+        if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) {
+          p.slot = slot->slot_hint;
+        } else {
+          for (std::size_t k = 0; k < list.size(); ++k)
+            if (list[k]->handle == h) p.slot = std::uint32_t(k);
+        }
+        break;
+      }
+    }
+  });
+  return out;
+}
+
+// Whether any object of the drawing may be refused for editing: a locked layer or an
+// open reference edit. Without either the per-object test is skipped.
+bool any_edit_lock(const doc::Drawing& d) {
+  if (d.reference_edit) return true;
+  return std::any_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.locked; });
+}
+
+struct ChunkEdits {
+  std::uint32_t store;
+  std::uint32_t chunk;
+  std::vector<std::uint32_t> slots;  // in input order, repeats kept
+};
+
+// Runs `edit` on every listed entity of the changed chunks, the chunks in parallel.
+void apply_edits(doc::Drawing& d, std::vector<ChunkEdits>& groups, const EntityEdit& edit) {
+  // Each chunk is made private and edited by one task; the chunk list itself does not change.
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, groups.size(), 1), [&](const auto& range) {
+    for (std::size_t g = range.begin(); g != range.end(); ++g) {
+      doc::EntityChunk& chunk = space_store_mut(d, groups[g].store).chunk_mut(groups[g].chunk);
+      for (std::uint32_t slot : groups[g].slots) edit(doc::make_entity_unique(chunk.entities[slot]));
+    }
+  });
+}
+
+bool all_listed(const std::vector<doc::Handle>& sources, const std::unordered_set<std::uint64_t>& moved) {
+  return !sources.empty() && std::all_of(sources.begin(), sources.end(),
+                                         [&](doc::Handle h) { return moved.contains(h.value); });
+}
+
+// Associative hatches and dimensions that were not edited themselves follow when every
+// object they are attached to was edited: the same edit carries them along. One that
+// keeps some of its objects in place is left as it is.
+void follow_associated(const Session& session, doc::Drawing& d, const std::vector<doc::Handle>& edited,
+                       bool check_locks, const EntityEdit& edit) {
+  struct Follower {
+    doc::Handle handle;
+    std::vector<doc::Handle> sources;
+  };
+  std::vector<Follower> followers;
+  for (const doc::EntityStore* store : space_stores(d)) {
+    std::vector<std::vector<Follower>> found(store->chunks().size());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, found.size(), 8), [&](const auto& range) {
+      for (std::size_t c = range.begin(); c != range.end(); ++c)
+        for (const doc::SharedEntity& e : store->chunks()[c]->entities) {
+          if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative) {
+            Follower f{e->handle, {}};
+            for (const doc::HatchLoop& loop : h->loops) f.sources.insert(f.sources.end(), loop.sources.begin(), loop.sources.end());
+            if (!f.sources.empty()) found[c].push_back(std::move(f));
+          } else if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty()) {
+            Follower f{e->handle, {}};
+            for (const doc::DimAssoc& a : dim->assoc) {
+              f.sources.push_back(a.handle);
+              if (const auto* x = std::get_if<doc::DimSnap::Intersection>(&a.snap.v)) f.sources.push_back(x->other);
+            }
+            found[c].push_back(std::move(f));
+          }
+        }
+    });
+    for (auto& list : found)
+      for (Follower& f : list) followers.push_back(std::move(f));
+  }
+  if (followers.empty()) return;
+  // Only the handles that matter are looked for among the edited ones.
+  std::unordered_set<std::uint64_t> wanted;
+  for (const Follower& f : followers) {
+    wanted.insert(f.handle.value);
+    for (doc::Handle h : f.sources) wanted.insert(h.value);
+  }
+  std::unordered_set<std::uint64_t> moved;
+  for (doc::Handle h : edited)
+    if (wanted.contains(h.value)) moved.insert(h.value);
+  for (const Follower& f : followers) {
+    if (moved.contains(f.handle.value) || !all_listed(f.sources, moved)) continue;
+    if (check_locks && entity_edit_locked(session, f.handle)) continue;
+    if (auto e = doc::entity_for_edit(d, f.handle)) edit(**e);
+  }
+}
+
+// The shared walk of the three editing operations: copies get `edit` after they are
+// made, objects in place get it where they are stored.
+std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session, const std::vector<doc::Handle>& handles,
+                                                                bool copy, const EntityEdit& edit) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<doc::Handle> out;
+  DrawingPtr working = doc->drawing;
+  if (copy) {
+    doc::Drawing* d = nullptr;
+    for (doc::Handle h : handles) {
+      const doc::SharedEntity* found = stored_entity_in_spaces(*working, h);
+      if (!found || !*found) continue;
+      doc::Entity copied = **found;
+      edit(copied);
+      if (!d) d = &doc::drawing_make_mut(working);
+      if (auto nh = add_entity_copy(*d, copied, std::move(copied.kind))) out.push_back(*nh);
+    }
+    if (d) doc->drawing = std::move(working);
+    return out;
+  }
+
+  const std::vector<Place> places = locate_all(*working, handles);
+  const bool check_locks = any_edit_lock(*working);
+  std::unordered_map<std::uint64_t, std::size_t> group_of;
+  std::vector<ChunkEdits> groups;
+  std::optional<CommandError> failure;
+  out.reserve(handles.size());
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    const Place& p = places[i];
+    if (p.store == kUnreached) continue;
+    if (p.slot == kUnreached) {
+      failure = CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(handles[i])));
+      break;
+    }
+    if (check_locks && entity_edit_locked(session, handles[i])) continue;
+    auto [it, fresh] = group_of.try_emplace((std::uint64_t(p.store) << 32) | p.chunk, groups.size());
+    if (fresh) groups.push_back(ChunkEdits{p.store, p.chunk, {}});
+    groups[it->second].slots.push_back(p.slot);
+    out.push_back(handles[i]);
+  }
+  if (!groups.empty()) {
+    doc::Drawing& d = doc::drawing_make_mut(working);
+    apply_edits(d, groups, edit);
+    follow_associated(session, d, out, check_locks, edit);
+    doc->drawing = std::move(working);
+  }
+  if (failure) return std::unexpected(*failure);
+  return out;
+}
+
+}  // namespace
 
 const doc::SharedEntity* stored_entity_in_spaces(const doc::Drawing& d, doc::Handle h) {
   if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e;
   for (const doc::DrawingLayout& l : d.layouts)
     if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) return e;
   return nullptr;
+}
+
+std::vector<doc::EntityKind> transformed_geometries(const doc::Drawing& d, std::span<const doc::Handle> handles,
+                                                    const geom::Affine2& transform) {
+  std::vector<doc::EntityKind> out;
+  for (doc::Handle h : handles)
+    if (const doc::SharedEntity* e = stored_entity_in_spaces(d, h); e && *e) {
+      out.push_back((*e)->kind);
+      doc::transform_entity(out.back(), transform);
+    }
+  return out;
 }
 
 std::optional<doc::Handle> add_entity_copy(doc::Drawing& d, const doc::Entity& source, doc::EntityKind geometry) {
@@ -33,30 +264,76 @@ std::expected<std::vector<doc::Handle>, CommandError> copy_entities_transformed(
                                                                                const std::vector<doc::Handle>& handles,
                                                                                const geom::Affine2& transform,
                                                                                bool copy) {
+  return edit_walk(session, handles, copy, [&](doc::Entity& e) { doc::transform_entity(e.kind, transform); });
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> displace_entities(Session& session,
+                                                                       const std::vector<doc::Handle>& handles,
+                                                                       geom::Vec3 displacement, bool copy) {
+  const geom::Affine2 t = geom::Affine2::translation(displacement.x, displacement.y);
+  const double dz = displacement.z;
+  return edit_walk(session, handles, copy, [&](doc::Entity& e) {
+    doc::transform_entity(e.kind, t);
+    if (dz != 0) doc::map_entity_elevations(e.kind, [dz](double z) { return z + dz; });
+  });
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> scale_entities_3d(Session& session,
+                                                                       const std::vector<doc::Handle>& handles,
+                                                                       geom::Vec3 base, double factor, bool copy) {
+  const geom::Affine2 t{factor, 0, 0, factor, base.x - factor * base.x, base.y - factor * base.y};
+  return edit_walk(session, handles, copy, [&](doc::Entity& e) {
+    doc::transform_entity(e.kind, t);
+    doc::map_entity_elevations(e.kind, [&](double z) { return base.z + (z - base.z) * factor; });
+    e.common.thickness *= factor;
+  });
+}
+
+std::expected<std::uint64_t, CommandError> erase_entities(Session& session, const std::vector<doc::Handle>& handles) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  std::vector<doc::Handle> out;
+  std::uint64_t count = 0;
   DrawingPtr working = doc->drawing;
   doc::Drawing* d = nullptr;
   for (doc::Handle h : handles) {
     const doc::SharedEntity* found = stored_entity_in_spaces(*working, h);
-    if (!found || !*found) continue;
-    if (!copy && entity_edit_locked(session, h)) continue;
-    doc::Entity source = **found;
+    if (!found || !*found || entity_edit_locked(session, h)) continue;
     if (!d) d = &doc::drawing_make_mut(working);
-    if (copy) {
-      doc::EntityKind g = source.kind;
-      doc::transform_entity(g, transform);
-      if (auto nh = add_entity_copy(*d, source, std::move(g))) out.push_back(*nh);
-    } else {
-      auto e = doc::entity_for_edit(*d, h);
-      if (!e) continue;
-      doc::transform_entity((*e)->kind, transform);
-      out.push_back(h);
-    }
+    if (doc::remove_entity_by_handle(*d, h)) ++count;
   }
   if (d) doc->drawing = std::move(working);
-  return out;
+  set_selection(session, {});
+  return count;
+}
+
+std::expected<geom::Vec3, CommandError> displacement_arg(std::string_view command, const nlohmann::json& args) {
+  if (args.is_object())
+    if (auto it = args.find("delta"); it != args.end())
+      if (std::optional<geom::Vec2> d = json_point2(*it)) {
+        auto z = json_point_z(command, "delta", *it);
+        if (!z) return std::unexpected(z.error());
+        return geom::Vec3{d->x, d->y, z->value_or(0.0)};
+      }
+  auto from = require_point_arg(args, "from", command);
+  if (!from) return std::unexpected(from.error());
+  auto to = require_point_arg(args, "to", command);
+  if (!to) return std::unexpected(to.error());
+  double zfrom = 0, zto = 0;
+  if (args.is_object()) {
+    auto t = json_point_z(command, "to", args.at("to"));
+    if (!t) return std::unexpected(t.error());
+    auto f = json_point_z(command, "from", args.at("from"));
+    if (!f) return std::unexpected(f.error());
+    zto = t->value_or(0.0);
+    zfrom = f->value_or(0.0);
+  }
+  return geom::Vec3{to->x - from->x, to->y - from->y, zto - zfrom};
+}
+
+geom::Vec3 point_at_elevation(const Session& session, double x, double y) {
+  const DocumentSlot* doc = session.current_document();
+  const double z = doc && doc->drawing ? doc::header_real_or(doc->drawing->header, "ELEVATION", 0.0) : 0.0;
+  return geom::Vec3{x, y, std::isfinite(z) ? z : 0.0};
 }
 
 }  // namespace quodra::engine

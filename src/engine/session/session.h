@@ -215,6 +215,9 @@ struct Session {
   bool hatch_picks_objects = false;
   // RECTANG's chamfers, fillet, width, elevation, thickness and rotation of the last run.
   RectangleSettings rectangle_settings;
+  // ROTATE's last angle (radians) and SCALE's last factor, the defaults of their next run.
+  double last_rotation_angle = 0.0;
+  double last_scale_factor = 1.0;
 
   // Command-line history, oldest first; at most 5000 lines after any echo.
   std::vector<std::string> history;

@@ -1,8 +1,7 @@
-// Catalog list of the import, export and explode commands.
+// Catalog list of the import and export commands.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/exchange/exchange_commands.h"
-#include "engine/cmd/exchange/explode_command.h"
 #include "engine/cmd/exchange/exchange_family.h"
 #include "engine/session/catalog.h"
 
@@ -27,14 +26,6 @@ std::vector<CommandSpec> exchange_command_specs() {
                                    "path's extension)} → {format, bytes, path? | data}",
                   .precondition = require_document,
                   .handler = export_api},
-      CommandSpec{.id = "explode",
-                  .title = "Explode",
-                  .menu_path = {"Modify", "Explode"},
-                  .aliases = {"x"},
-                  .argument_text = "{handles?}",
-                  .precondition = require_document,
-                  .handler = explode_api,
-                  .edits_drawing = true},
   };
 }
 

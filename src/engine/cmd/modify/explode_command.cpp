@@ -1,5 +1,5 @@
 // EXPLODE over the per-kind explosion of the renderer.
-#include "engine/cmd/exchange/explode_command.h"
+#include "engine/cmd/modify/explode_command.h"
 
 #include <fmt/format.h>
 

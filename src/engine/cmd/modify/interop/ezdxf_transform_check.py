@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""Moves, rotates, scales and mirrors every model-space object of corpus drawings with
+quodra-cli (argv[1]) and checks the saved result against ezdxf, which applies
+DXFGraphic.transform with the same matrix to the original drawing.
+
+The objects are matched by handle. Each kind is compared by its geometric values: the
+defining points in world coordinates, lengths, and angles taken as directions. Curves
+whose parametrisation may legitimately differ (ellipses, hatch boundaries) are compared
+by points along them. The saved drawing must also pass ezdxf's audit without errors.
+Kinds that ezdxf cannot transform are reported and left out."""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+import ezdxf
+from ezdxf.math import Matrix44, Vec3
+from ezdxf import path as ezpath
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import corpus_dir  # noqa: E402
+
+FILES = [
+    "acadsharp/sample_AC1032_ascii.dxf",
+    "dxf-ezdxf/hatches_1.dxf",
+    "dxf-ezdxf/text_alignments.dxf",
+    "dxf-ezdxf/3dface.dxf",
+    "dxf-ezdxf/multi_insert_with_attribs.dxf",
+    "dxf-ezdxf/wipeout_door.dxf",
+    "dxf-ezdxf/images.dxf",
+]
+
+U = Vec3(1, 2, 0).normalize()
+
+
+def reflection():
+    c, s = U.x * U.x - U.y * U.y, 2 * U.x * U.y
+    return Matrix44([c, s, 0, 0, s, -c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])
+
+
+# (name, --cmd arguments without handles, the same transform as an ezdxf matrix)
+OPS = [
+    ("move", {"delta": [12.5, -7.25]}, Matrix44.translate(12.5, -7.25, 0)),
+    ("rotate", {"base": [3, 4], "angle": 30},
+     Matrix44.chain(Matrix44.translate(-3, -4, 0), Matrix44.z_rotate(math.radians(30)), Matrix44.translate(3, 4, 0))),
+    ("scale", {"base": [3, 4, 0], "factor": 2.5},
+     Matrix44.chain(Matrix44.translate(-3, -4, 0), Matrix44.scale(2.5), Matrix44.translate(3, 4, 0))),
+    ("mirror", {"p1": [0, 0], "p2": [1, 2], "erase": True}, reflection()),
+]
+
+POINTS = {
+    "LINE": ["start", "end"], "POINT": ["location"], "CIRCLE": ["center"], "ARC": ["center"],
+    "TEXT": ["insert"], "ATTDEF": ["insert"], "MTEXT": ["insert"], "INSERT": ["insert"],
+    "SOLID": ["vtx0", "vtx1", "vtx2", "vtx3"], "TRACE": ["vtx0", "vtx1", "vtx2", "vtx3"],
+    "3DFACE": ["vtx0", "vtx1", "vtx2", "vtx3"], "RAY": ["start"], "XLINE": ["start"],
+    "IMAGE": ["insert"], "WIPEOUT": ["insert"], "TOLERANCE": ["insert"],
+    "DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
+    "ARC_DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
+    "LARGE_RADIAL_DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
+}
+DIRECTIONS = {"RAY": ["unit_vector"], "XLINE": ["unit_vector"], "TOLERANCE": ["x_axis_vector"],
+              "IMAGE": ["u_pixel", "v_pixel"], "WIPEOUT": ["u_pixel", "v_pixel"]}
+LENGTHS = {"CIRCLE": ["radius"], "ARC": ["radius"], "TEXT": ["height"], "ATTDEF": ["height"],
+           "MTEXT": ["char_height"]}
+
+
+class Checker:
+    def __init__(self, scale):
+        self.tol = 1e-6 * max(1.0, scale)
+        self.failures = []
+
+    def fail(self, where, text):
+        if len(self.failures) < 60:
+            self.failures.append(f"{where}: {text}")
+
+    def point(self, where, a, b):
+        if (Vec3(a) - Vec3(b)).magnitude > self.tol:
+            self.fail(where, f"{Vec3(a)} != ezdxf {Vec3(b)}")
+
+    def length(self, where, a, b):
+        if abs(a - b) > self.tol:
+            self.fail(where, f"{a} != ezdxf {b}")
+
+    def direction(self, where, a, b):
+        a, b = Vec3(a), Vec3(b)
+        if a.magnitude == 0 or b.magnitude == 0 or (a.normalize() - b.normalize()).magnitude > 1e-6:
+            self.fail(where, f"direction {a} != ezdxf {b}")
+        elif abs(a.magnitude - b.magnitude) > 1e-6 * max(1.0, b.magnitude):
+            self.fail(where, f"length of {a} != ezdxf {b}")
+
+    def polyline(self, where, ours, theirs):
+        if len(ours) != len(theirs):
+            self.fail(where, f"{len(ours)} vertices != ezdxf {len(theirs)}")
+            return
+        for i, (a, b) in enumerate(zip(ours, theirs)):
+            self.point(f"{where} vertex {i}", a, b)
+
+    def samples(self, where, ours, theirs):
+        """Points along two curves agree when each lies near the other's polyline."""
+        def near(p, pts):
+            return min((Vec3(p) - Vec3(q)).magnitude for q in pts) if pts else math.inf
+        ours, theirs = list(ours), list(theirs)
+        worst = max([near(p, theirs) for p in ours] + [near(p, ours) for p in theirs] + [0])
+        if worst > max(self.tol, self.step):
+            self.fail(where, f"curves differ by {worst}")
+
+
+def wcs_points(e, names):
+    ocs = e.ocs()
+    out = []
+    for n in names:
+        if not e.dxf.hasattr(n):
+            continue
+        p = e.dxf.get(n)
+        # Text, circle, arc and solid points are stored in the object's own system.
+        if e.dxftype() in ("TEXT", "ATTDEF", "CIRCLE", "ARC", "SOLID", "TRACE", "INSERT"):
+            p = ocs.to_wcs(p)
+        out.append((n, p))
+    return out
+
+
+def flattened(e, step):
+    try:
+        return list(ezpath.make_path(e).flattening(step))
+    except Exception:
+        return None
+
+
+def compare(ck, ours, theirs, where):
+    kind = theirs.dxftype()
+    for (n, a), (_, b) in zip(wcs_points(ours, POINTS.get(kind, [])), wcs_points(theirs, POINTS.get(kind, []))):
+        ck.point(f"{where} {n}", a, b)
+    for n in DIRECTIONS.get(kind, []):
+        if theirs.dxf.hasattr(n):
+            ck.direction(f"{where} {n}", ours.dxf.get(n), theirs.dxf.get(n))
+    for n in LENGTHS.get(kind, []):
+        if theirs.dxf.hasattr(n):
+            ck.length(f"{where} {n}", ours.dxf.get(n), theirs.dxf.get(n))
+    if kind in ("TEXT", "ATTDEF", "MTEXT", "INSERT"):
+        # The direction of the text or block's x axis in world coordinates.
+        def x_axis(e):
+            if kind == "MTEXT":
+                return e.get_text_direction() if hasattr(e, "get_text_direction") else Vec3(1, 0, 0)
+            return e.ocs().to_wcs(Vec3.from_deg_angle(e.dxf.get("rotation", 0))) - e.ocs().to_wcs(Vec3())
+        ck.direction(f"{where} x axis", x_axis(ours), x_axis(theirs))
+    if kind == "INSERT":
+        for n in ("xscale", "yscale", "zscale"):
+            ck.length(f"{where} |{n}|", abs(ours.dxf.get(n, 1)), abs(theirs.dxf.get(n, 1)))
+        for a, b in zip(ours.attribs, theirs.attribs):
+            ck.point(f"{where} attribute {b.dxf.tag} insert", a.ocs().to_wcs(a.dxf.insert), b.ocs().to_wcs(b.dxf.insert))
+    if kind == "LWPOLYLINE":
+        def pts(e):
+            ocs = e.ocs()
+            return [ocs.to_wcs(Vec3(x, y, e.dxf.elevation)) for x, y, *_ in e.get_points("xy")]
+        ck.polyline(where, pts(ours), pts(theirs))
+    if kind == "POLYLINE":
+        ck.polyline(where, [v.dxf.location for v in ours.vertices], [v.dxf.location for v in theirs.vertices])
+    if kind == "SPLINE":
+        ck.polyline(f"{where} control", list(ours.control_points), list(theirs.control_points))
+        ck.polyline(f"{where} fit", list(ours.fit_points), list(theirs.fit_points))
+    if kind == "LEADER":
+        ck.polyline(where, list(ours.vertices), list(theirs.vertices))
+    if kind in ("ARC", "ELLIPSE", "CIRCLE", "LWPOLYLINE"):
+        a, b = flattened(ours, ck.step), flattened(theirs, ck.step)
+        if a is not None and b is not None:
+            ck.samples(f"{where} outline", a, b)
+    if kind == "HATCH":
+        a = [list(p.flattening(ck.step)) for p in ezpath.from_hatch(ours)]
+        b = [list(p.flattening(ck.step)) for p in ezpath.from_hatch(theirs)]
+        if len(a) != len(b):
+            ck.fail(where, f"{len(a)} boundary paths != ezdxf {len(b)}")
+        for i, (pa, pb) in enumerate(zip(a, b)):
+            ck.samples(f"{where} boundary {i}", pa, pb)
+
+
+def run(cli, source, op, args, handles, out):
+    call = dict(args, handles=handles)
+    p = subprocess.run([cli, "run", source, "--cmd", f"{op} {json.dumps(call)}", "--save", out],
+                       capture_output=True, timeout=300)
+    if p.returncode != 0:
+        raise RuntimeError(f"{op} on {source}: {p.stderr.decode(errors='replace')}")
+
+
+def main():
+    cli = os.path.abspath(sys.argv[1])
+    corpus = corpus_dir.corpus_or_exit()
+    failures, skipped, compared = [], {}, {}
+    with tempfile.TemporaryDirectory() as tmp:
+        for rel in FILES:
+            source = os.path.join(corpus, rel)
+            original = ezdxf.readfile(source)
+            msp = list(original.modelspace())
+            handles = [e.dxf.handle for e in msp]
+            ext = ezdxf.bbox.extents(msp, fast=True)
+            size = max(ext.size.x, ext.size.y) if ext.has_data else 1.0
+            for op, args, m in OPS:
+                out = os.path.join(tmp, f"{op}.dxf")
+                run(cli, source, op, args, handles, out)
+                ours_doc = ezdxf.readfile(out)
+                auditor = ours_doc.audit()
+                for err in auditor.errors:
+                    failures.append(f"{rel} {op}: audit: {err.message}")
+                ours = {e.dxf.handle: e for e in ours_doc.modelspace()}
+                theirs_doc = ezdxf.readfile(source)
+                ck = Checker(size * 2.5 + 30)
+                ck.step = 1e-3 * (size * 2.5 + 30)
+                for e in theirs_doc.modelspace():
+                    kind = e.dxftype()
+                    try:
+                        e.transform(m)
+                    except (NotImplementedError, ezdxf.math.NonUniformScalingError) as x:
+                        skipped.setdefault(kind, type(x).__name__)
+                        continue
+                    if e.dxf.handle not in ours:
+                        ck.fail(f"{rel} {op} {kind} {e.dxf.handle}", "missing from the saved drawing")
+                        continue
+                    compare(ck, ours[e.dxf.handle], e, f"{rel} {op} {kind} {e.dxf.handle}")
+                    compared[kind] = compared.get(kind, 0) + 1
+                failures.extend(ck.failures)
+    print("compared:", ", ".join(f"{k} {v}" for k, v in sorted(compared.items())))
+    if skipped:
+        print("not transformable by ezdxf:", ", ".join(f"{k} ({v})" for k, v in sorted(skipped.items())))
+    for f in failures[:80]:
+        print("FAIL", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

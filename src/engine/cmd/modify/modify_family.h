@@ -1,0 +1,14 @@
+// The catalog list of the modify commands (erase, move, copy, rotate, scale, mirror,
+// explode, mocoro),
+// joined with the other families' in the catalog's fixed order (engine/cmd/families.cpp).
+#pragma once
+
+#include <vector>
+
+namespace quodra::engine {
+
+struct CommandSpec;
+
+std::vector<CommandSpec> modify_command_specs();
+
+}  // namespace quodra::engine

@@ -1,0 +1,221 @@
+// The structured modify commands, driven through the catalog as callers reach them.
+#include <cmath>
+
+#include "doc/header_vars.h"
+#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/undo/undo_steps.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+using testing::ModifyFixture;
+using V3 = geom::Vec3;
+
+struct TransformCalls : ModifyFixture {};
+
+void expect_near(const V3& got, const V3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-9);
+  EXPECT_NEAR(got.y, want.y, 1e-9);
+  EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+
+// Every refusal leaves the drawing, its change counter and the undo history as they were.
+TEST_F(TransformCalls, RefusalsLeaveTheDrawingUnchanged) {
+  Handle l = line(0, 0, 10, 0);
+  const std::string h = hex(l);
+  const std::string far = hex(line(1e308, 0, 1e308, 1));
+  struct Case {
+    std::string_view id;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"move", {{"handles", {h}}}, "`from` ([x, y]) is required"},
+      {"move", {{"handles", {h}}, {"delta", "bad"}, {"to", {1, 1}}}, "`from` ([x, y]) is required"},
+      {"move", {{"handles", {h}}, {"from", {0, 0}}}, "`to` ([x, y]) is required"},
+      {"move", {{"handles", {h}}, {"delta", {1, 2, "x"}}}, "`delta`: its Z must be a number"},
+      {"move", {{"handles", {h}}, {"from", {0, 0, "z"}}, {"to", {1, 1}}}, "`from`: its Z must be a number"},
+      {"move", {{"handles", 7}, {"delta", {1, 1}}}, "`handles` must be an array of object handles, got 7"},
+      {"move", {{"handles", {"zz"}}, {"delta", {1, 1}}}, "is not an object handle"},
+      {"move", {{"handles", {h}}, {"delta", "1e999,0"}}, "`from` ([x, y]) is required"},
+      {"move", {{"handles", {far}}, {"delta", {1e308, 0}}}, "infinite or undefined coordinates"},
+      {"copy", {{"handles", {h}}, {"delta", {1, 0}}, {"count", 0}}, "`count` must be an integer from 1 to 10000"},
+      {"copy", {{"handles", {h}}, {"delta", {1, 0}}, {"count", 10001}}, "`count` must be an integer from 1 to 10000"},
+      {"copy", {{"handles", {h}}, {"delta", {1, 0}}, {"count", 2.0}}, "`count` must be an integer from 1 to 10000"},
+      {"copy", {{"handles", {h}}, {"delta", {1, 0}}, {"count", nullptr}}, "`count` must be an integer from 1 to 10000"},
+      {"rotate", {{"handles", {h}}, {"angle", 90}}, "`base` ([x, y]) is required"},
+      {"rotate", {{"handles", {h}}, {"base", {0, 0}}}, "`angle` (number) is required"},
+      {"scale", {{"handles", {h}}, {"base", {0, 0}}}, "`factor` (number) is required"},
+      {"scale", {{"handles", {h}}, {"base", {0, 0, nullptr}}, {"factor", 0}}, "factor must be positive"},
+      {"scale", {{"handles", {h}}, {"base", {0, 0}}, {"factor", -2}}, "factor must be positive"},
+      {"scale", {{"handles", {h}}, {"base", {0, 0, nullptr}}, {"factor", 2}}, "`base` Z must be a number"},
+      {"scale", {{"handles", {h}}, {"base", {0, 0}}, {"factor", 1e308}}, "infinite or undefined coordinates"},
+      {"mirror", {{"handles", {h}}, {"p2", {0, 1}}}, "`p1` ([x, y]) is required"},
+      {"mirror", {{"handles", {h}}, {"p1", {1, 1}}, {"p2", {1, 1}}}, "mirror line points coincide"},
+  };
+  for (const Case& c : cases) {
+    const DrawingPtr before = doc().drawing;
+    const std::uint64_t counter = doc().change_counter;
+    const std::size_t steps = doc().undo.steps.size();
+    auto r = call(c.id, c.args);
+    ASSERT_FALSE(r.has_value()) << c.id << " " << c.args.dump();
+    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << c.args.dump() << ": " << r.error().text();
+    EXPECT_EQ(doc().drawing, before) << c.args.dump();
+    EXPECT_EQ(doc().change_counter, counter) << c.args.dump();
+    EXPECT_EQ(doc().undo.steps.size(), steps) << c.args.dump();
+  }
+}
+
+TEST_F(TransformCalls, EachCommandMapsItsPoints) {
+  struct Case {
+    std::string_view id;
+    Json args;
+    V3 a, b;  // where the line from (1, 0, 2) to (2, 3, 4) ends up
+  };
+  const Case cases[] = {
+      {"move", {{"delta", {1, 1}}}, {2, 1, 2}, {3, 4, 4}},
+      {"move", {{"from", {0, 0, 0}}, {"to", {1, 1, 5}}}, {2, 1, 7}, {3, 4, 9}},
+      {"move", {{"delta", "3,4"}}, {4, 4, 2}, {5, 7, 4}},
+      {"rotate", {{"base", {0, 0}}, {"angle", 90}}, {0, 1, 2}, {-3, 2, 4}},
+      {"scale", {{"base", {0, 0, 2}}, {"factor", 2}}, {2, 0, 2}, {4, 6, 6}},
+      {"mirror", {{"p1", {0, 0}}, {"p2", {0, 1}}, {"erase", true}}, {-1, 0, 2}, {-2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    Handle l = add(doc::Line{{1, 0, 2}, {2, 3, 4}});
+    Json args = c.args;
+    args["handles"] = {hex(l)};
+    const std::size_t steps = doc().undo.steps.size();
+    auto r = call(c.id, args);
+    ASSERT_TRUE(r) << c.id << " " << r.error().text();
+    EXPECT_EQ(doc().undo.steps.size(), steps + 1) << "one undo step per call";
+    expect_near(line_of(l).a, c.a);
+    expect_near(line_of(l).b, c.b);
+  }
+}
+
+TEST_F(TransformCalls, ScaleTakesElevationAndThickness) {
+  doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "ELEVATION", doc::HeaderValue{std::string(" 2.5 ")});
+  Handle l = add(doc::Line{{2, 3, 12}, {0, 0, 2.5}}, "0", 3);
+  ASSERT_TRUE(call("scale", {{"handles", {hex(l)}}, {"base", {1, 1}}, {"factor", 2}}));
+  expect_near(line_of(l).a, {3, 5, 21.5});
+  expect_near(line_of(l).b, {-1, -1, 2.5});
+  EXPECT_EQ(entity(l)->common.thickness, 6);
+}
+
+TEST_F(TransformCalls, CopiesAreNewObjectsInOrder) {
+  Handle l = line(0, 0, 1, 0);
+  auto r = call("copy", {{"handles", {hex(l)}}, {"delta", {10, 0}}, {"count", 3}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(line_of(handle_of((*r)["handles"][i])).a.x, 10.0 * (i + 1));
+  EXPECT_EQ(line_of(l).a.x, 0);
+
+  // A handle listed twice is copied twice; mirror with a non-boolean erase copies.
+  auto twice = call("rotate", {{"handles", {hex(l), hex(l)}}, {"base", {0, 0}}, {"angle", 180}, {"copy", true}});
+  ASSERT_TRUE(twice);
+  EXPECT_EQ((*twice)["handles"].size(), 2u);
+  EXPECT_NE((*twice)["handles"][0], (*twice)["handles"][1]);
+  auto mirrored = call("mirror", {{"handles", {hex(l)}}, {"p1", {0, 0}}, {"p2", {0, 1}}, {"erase", "yes"}});
+  ASSERT_TRUE(mirrored);
+  EXPECT_NE((*mirrored)["handles"][0], hex(l));
+  EXPECT_EQ(line_of(handle_of((*mirrored)["handles"][0])).b.x, -1);
+
+  // count 10000 is the largest accepted.
+  Handle small = line(0, 5, 0, 6);
+  auto many = call("copy", {{"handles", {hex(small)}}, {"delta", {0, 0.001}}, {"count", 10000}});
+  ASSERT_TRUE(many);
+  EXPECT_EQ((*many)["handles"].size(), 10000u);
+}
+
+// In place, objects on locked layers stay; copies of them are made.
+TEST_F(TransformCalls, LockedLayersStayInPlaceButCopy) {
+  lock_layer("L");
+  Handle locked = line(0, 0, 1, 0, "L");
+  Handle free = line(0, 1, 1, 1);
+  const Json both = {hex(locked), hex(free)};
+  struct Case {
+    std::string_view id;
+    Json args;
+    std::string key;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"move", {{"delta", {1, 0}}}, "moved", 1},
+      {"rotate", {{"base", {0, 0}}, {"angle", 30}}, "handles", 1},
+      {"scale", {{"base", {0, 0}}, {"factor", 3}}, "handles", 1},
+      {"mirror", {{"p1", {0, 0}}, {"p2", {1, 1}}, {"erase", true}}, "handles", 1},
+      {"copy", {{"delta", {1, 0}}}, "handles", 2},
+      {"rotate", {{"base", {0, 0}}, {"angle", 30}, {"copy", true}}, "handles", 2},
+      {"erase", Json::object(), "erased", 1},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    args["handles"] = both;
+    auto r = call(c.id, args);
+    ASSERT_TRUE(r) << c.id;
+    const Json& v = (*r)[c.key];
+    EXPECT_EQ(v.is_array() ? v.size() : v.get<std::size_t>(), c.count) << c.id;
+    EXPECT_EQ(line_of(locked).a, (V3{0, 0, 0})) << c.id;
+  }
+  EXPECT_EQ(entity(free), nullptr);
+}
+
+TEST_F(TransformCalls, EmptyOrUnknownHandlesChangeNothing) {
+  Handle l = line(0, 0, 1, 0);
+  const std::uint64_t counter = doc().change_counter;
+  EXPECT_EQ(*call("erase", Json::object()), (Json{{"erased", 0}}));
+  EXPECT_EQ(*call("move", {{"handles", {"FFFF"}}, {"delta", {1, 1}}}), (Json{{"moved", 0}}));
+  EXPECT_EQ(*call("rotate", {{"handles", Json::array()}, {"base", {0, 0}}, {"angle", 1}}),
+            (Json{{"handles", Json::array()}}));
+  EXPECT_EQ(doc().change_counter, counter);
+  // The selection is what a call without handles works on.
+  set_selection(s, {l});
+  EXPECT_EQ(*call("erase", Json::object()), (Json{{"erased", 1}}));
+  EXPECT_TRUE(s.current_document()->selection.empty());
+}
+
+TEST_F(TransformCalls, UndoPutsTheObjectsBack) {
+  Handle l = line(0, 0, 1, 0);
+  ASSERT_TRUE(call("move", {{"handles", {hex(l)}}, {"delta", {5, 5}}}));
+  auto label = undo_one_step(s);
+  ASSERT_TRUE(label && *label);
+  EXPECT_EQ(**label, "Move");
+  EXPECT_EQ(line_of(l).a, (V3{0, 0, 0}));
+}
+
+// An associative hatch follows when all its boundary objects move, and stays with a
+// boundary that only partly moved; an associative dimension follows its line.
+TEST_F(TransformCalls, AssociatedObjectsFollowTheirBoundary) {
+  doc::LwPolyline square;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}})
+    square.vertices.push_back(doc::PolyVertex{{x, y}, 0, 0, 0});
+  square.closed = true;
+  Handle boundary = add(square);
+  doc::Hatch hatch;
+  hatch.associative = true;
+  hatch.loops.push_back(doc::HatchLoop{square.vertices, true, {boundary}, {}});
+  Handle filled = add(hatch);
+  Handle measured = line(0, 10, 6, 10);
+  doc::Dimension dim;
+  dim.p13 = {0, 10, 0};
+  dim.p14 = {6, 10, 0};
+  dim.defpt = {0, 12, 0};
+  dim.assoc = {{"p13", measured, {doc::DimSnap::Start{}}}, {"p14", measured, {doc::DimSnap::End{}}}};
+  Handle dimension = add(dim);
+
+  ASSERT_TRUE(call("move", {{"handles", {hex(boundary), hex(measured)}}, {"delta", {10, 0}}}));
+  const auto* h = entity(filled)->kind.get_if<doc::Hatch>();
+  EXPECT_EQ(h->loops[0].vertices[0].p, (geom::Vec2{10, 0}));
+  EXPECT_EQ(h->loops[0].vertices[2].p, (geom::Vec2{14, 4}));
+  const auto* d = entity(dimension)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(d->p13, (V3{10, 10, 0}));
+  EXPECT_EQ(d->defpt, (V3{10, 12, 0}));
+
+  // Moving the hatch with its boundary moves it once.
+  ASSERT_TRUE(call("move", {{"handles", {hex(boundary), hex(filled)}}, {"delta", {-10, 0}}}));
+  EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{0, 0}));
+}
+
+}  // namespace
+}  // namespace quodra::engine
