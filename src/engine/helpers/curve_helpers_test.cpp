@@ -118,7 +118,8 @@ TEST(ArgHelpers, ModeFactorAndPolarBase) {
 
   EXPECT_FALSE(positive_number(1e-12));
   EXPECT_EQ(*positive_number(2e-12), 2e-12);
-  for (double bad : {0.0, -1.0, INFINITY, NAN}) EXPECT_EQ(positive_number(bad).error().text(), "Requires a positive number.");
+  for (double bad : {0.0, -1.0, double(INFINITY), double(NAN)})
+    EXPECT_EQ(positive_number(bad).error().text(), "Requires a positive number.");
 
   Session s = new_session();
   EXPECT_FALSE(polar_array_base_point(std::nullopt, s, {doc::Handle{1}}));
