@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
 #include "engine/session/session.h"
 
@@ -61,6 +62,38 @@ std::expected<UnlockedHandles, CommandError> selection_handles_unlocked(const Se
 json json_set_locked_count(json result, std::uint64_t count) {
   if (count != 0 && result.is_object()) result["locked"] = count;
   return result;
+}
+
+json json_with_mode(const json& args, std::string_view mode) {
+  json out = args.is_object() ? args : json::object();
+  out["mode"] = std::string(mode);
+  return out;
+}
+
+std::expected<double, CommandError> positive_number(double x) {
+  if (std::isfinite(x) && x > 1e-12) return x;
+  return std::unexpected(CommandError::message("Requires a positive number."));
+}
+
+namespace {
+
+// The midpoint that cannot overflow.
+double middle(double lo, double hi) { return (lo < 0) != (hi < 0) ? lo / 2 + hi / 2 : lo + (hi - lo) / 2; }
+
+}  // namespace
+
+std::optional<geom::Vec2> polar_array_base_point(std::optional<geom::Vec2> base, const Session& session,
+                                                 const std::vector<doc::Handle>& handles) {
+  if (base) return base;
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing || handles.empty()) return std::nullopt;
+  const doc::SharedEntity* e = doc::entity_by_handle(*doc->drawing, handles.front());
+  if (!e) return std::nullopt;
+  const geom::Extents b = doc::entity_extents(*doc->drawing, **e);
+  if (!(b.min.x <= b.max.x && b.min.y <= b.max.y)) return std::nullopt;
+  const geom::Vec2 c{middle(b.min.x, b.max.x), middle(b.min.y, b.max.y)};
+  if (!geom::is_finite(c)) return std::nullopt;
+  return c;
 }
 
 bool json_object_eq(const json& a, const json& b) {

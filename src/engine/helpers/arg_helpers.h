@@ -1,9 +1,11 @@
 // Small readers and result shapers that the structured handlers of many command
-// families share: optional numbers, one handle, the editable objects and "locked".
+// families share: optional numbers, one handle, the editable objects and "locked", a
+// mode argument, positive factors and the default base point of a polar array.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "doc/handle.h"
 #include "engine/session/command_error.h"
+#include "geom/types.h"
 
 namespace quodra::engine {
 
@@ -39,6 +42,18 @@ std::expected<UnlockedHandles, CommandError> selection_handles_unlocked(const Se
 /// Sets "locked" to the count on an object result when the count is not 0; any other
 /// result is returned unchanged.
 nlohmann::json json_set_locked_count(nlohmann::json result, std::uint64_t count);
+
+/// A copy of the arguments (an empty object when they are not one) with "mode" set, so
+/// that several catalog entries can send their own mode to one shared handler.
+nlohmann::json json_with_mode(const nlohmann::json& args, std::string_view mode);
+
+/// A finite number above 1e-12, else "Requires a positive number.".
+std::expected<double, CommandError> positive_number(double x);
+
+/// The given base point, else the centre of the extents of the first object (model
+/// space, then the layouts); none without a drawing, objects or finite extents.
+std::optional<geom::Vec2> polar_array_base_point(std::optional<geom::Vec2> base, const Session& session,
+                                                 const std::vector<doc::Handle>& handles);
 
 /// Deep equality that tells number forms apart: 1 never equals 1.0, NaN equals nothing.
 bool json_object_eq(const nlohmann::json& a, const nlohmann::json& b);

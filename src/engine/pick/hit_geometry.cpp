@@ -320,6 +320,13 @@ double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double 
   return best;
 }
 
+double entity_distance_to_point(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Curve& c : entity_curves(d, e))
+    if (const double dist = distance_to_geometry(c, p.x, p.y); dist < best) best = dist;
+  return best;
+}
+
 double distance_to_geometry(const Curve& curve, double x, double y) {
   const Vec2 p{x, y};
   return std::visit(

@@ -39,6 +39,10 @@ std::vector<Chain> entity_to_polylines(const doc::Drawing& drawing, const doc::E
 double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& entity, double x, double y,
                             double tolerance);
 
+/// The smallest distance from the point to the entity's curves (distances that are not
+/// a number passed over); +inf when it has none, as texts.
+double entity_distance_to_point(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p);
+
 /// Distance from (x, y) to one curve; infinite lines count whole, rays included.
 double distance_to_geometry(const Curve& curve, double x, double y);
 
@@ -63,6 +67,7 @@ std::vector<geom::Affine2> insert_transforms(const doc::Drawing& drawing, const 
 }  // namespace pick
 using pick::Chain;
 using pick::entity_pick_box;
+using pick::entity_distance_to_point;
 using pick::entity_pick_distance;
 using pick::for_each_insert_transform;
 using pick::insert_transforms;

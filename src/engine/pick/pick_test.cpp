@@ -123,6 +123,33 @@ TEST(Picking, PreferencesAmongHits) {
   EXPECT_FALSE(pick_at_point_prefer_outlines(d, std::string_view("nope"), 5, 0, 0.3));
 }
 
+TEST(Picking, EveryHitAtAPointWithThePreferredFirst) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(0x12, text(0, -1.2, "TEXT")));  // merely near: last choice
+  d.model.upsert(make(0x10, line(0, 0, 10, 0)));
+  d.model.upsert(make(0x13, doc::Point{{1, 0, 0}}));
+  d.model.upsert(make(0x11, line(0, 0.1, 10, 0.1)));
+  EXPECT_EQ(values(entities_at_point(d, std::nullopt, {1, 0.12}, 0.3)), (std::vector<std::uint64_t>{0x13, 0x10, 0x11}));
+  EXPECT_EQ(values(entities_at_point(d, std::nullopt, {2, -0.15}, 0.3)), (std::vector<std::uint64_t>{0x10, 0x12, 0x11}));
+  EXPECT_TRUE(entities_at_point(d, std::nullopt, {5, 7}, 0.3).empty());
+
+  EXPECT_EQ(entity_distance_to_point(d, make(1, text(0, 0, "T")), {0, 0}), INFINITY);
+  EXPECT_DOUBLE_EQ(entity_distance_to_point(d, make(1, circle(0, 0, 5)), {6, 0}), 1);
+}
+
+TEST(Picking, ABlockReferenceIsHitAtTheOutlineOfItsExtents) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "DIAG";
+  block->entities.upsert(make(0x50, line(0, 0, 100, 100)));
+  d.blocks["DIAG"] = block;
+  doc::Insert ins;
+  ins.block = "DIAG";
+  d.model.upsert(make(0x60, ins));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 100, 20, 0.5)->value, 0x60u);  // nothing drawn there
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 70, 20, 0.5));
+}
+
 TEST(Picking, HiddenLayersAreNotPickedButLockedOnesAre) {
   doc::Drawing d = doc::new_drawing();
   d.layers.push_back(doc::Layer{.name = "Off", .on = false});

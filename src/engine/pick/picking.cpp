@@ -1,6 +1,7 @@
 // Picking: candidate walk in reverse draw order with a box prefilter and exact hits.
 #include "engine/pick/picking.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "doc/drawing.h"
@@ -55,7 +56,8 @@ bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double apertu
 
 bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
   if (e.kind.is<doc::Insert>()) {
-    for (const Chain& c : pick::entity_to_polylines(d, e, aperture / 4, false)) {
+    // The outline of its extents counts, so that a sparse block can be picked at its frame.
+    for (const Chain& c : pick::entity_to_polylines(d, e, aperture / 4, true)) {
       if (c.size() == 1 && geom::length(c[0] - p) <= aperture) return true;
       for (std::size_t i = 0; i + 1 < c.size(); ++i)
         if (geom::segment_distance(c[i], c[i + 1], p) <= aperture) return true;
@@ -93,6 +95,30 @@ std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef s
     }
   }
   return solid ? solid : text;
+}
+
+std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space, Vec2 p, double r) {
+  std::vector<doc::Handle> out;
+  const doc::EntityStore* store = doc::space_entities(d, space);
+  if (!store) return out;
+  SharedSpatialIndex index = spatial_index_for_space(d, space);
+  const geom::Extents pick_box{{p.x - r, p.y - r}, {p.x + r, p.y + r}};
+  const geom::Extents search = grown(pick_box, point_marker_half_size(d) + r);
+  std::optional<std::size_t> first[3];
+  for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {
+    const doc::Entity& e = *c.entity;
+    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box) || !entity_hit_within_aperture(d, e, p, r))
+      continue;
+    auto& slot = first[pick_hit_class(d, e, p)];
+    if (!slot) slot = out.size();
+    out.push_back(e.handle);
+  }
+  for (const auto& f : first)
+    if (f) {
+      std::rotate(out.begin(), out.begin() + std::ptrdiff_t(*f), out.begin() + std::ptrdiff_t(*f) + 1);
+      break;
+    }
+  return out;
 }
 
 std::optional<doc::Handle> pick_at_point_prefer_outlines(const doc::Drawing& d, SpaceRef space, double x, double y,

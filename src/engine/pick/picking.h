@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "doc/handle.h"
 #include "engine/spatial/spatial_cache.h"
@@ -37,13 +38,19 @@ bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate,
                         const geom::Extents& pick_box);
 
 /// Whether the entity is drawn within the aperture of the point (block references by
-/// their drawn content only).
+/// their drawn content and the outline of their extents).
 bool entity_hit_within_aperture(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture);
 
 /// The nearest entity of the space under the point; walks candidates topmost first.
 std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& drawing, SpaceRef space,
                                                const CachedSpatialIndex* index, double x, double y, double aperture,
                                                const PickFilter& filter, bool second_pass);
+
+/// Every shown entity of the space hit within the tolerance of the point, in draw order,
+/// except that the preferred one comes first: the first point entity, else the first
+/// ordinary hit, else the first text merely near the point.
+std::vector<doc::Handle> entities_at_point(const doc::Drawing& drawing, SpaceRef space, geom::Vec2 p,
+                                           double tolerance);
 
 /// Outlines first (texts, solids, traces, tables and tolerances refused), then everything.
 std::optional<doc::Handle> pick_at_point_prefer_outlines(const doc::Drawing& drawing, SpaceRef space, double x,

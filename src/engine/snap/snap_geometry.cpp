@@ -11,6 +11,7 @@
 #include "doc/entity/table_layout.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
+#include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/spatial/shown.h"
 #include "geom/arc.h"
@@ -167,9 +168,8 @@ bool curve_touches_box(const Curve& curve, const geom::Extents& rect, double mar
 
 std::optional<Vec2> curve_midpoint_by_length(const Curve& curve, double t0, double t1) {
   const auto at = [&](double t) -> Vec2 {
-    if (const auto* e = std::get_if<geom::EllipseGeom>(&curve))
-      return e->center + e->major_axis * std::cos(t) + Vec2{-e->major_axis.y, e->major_axis.x} * (e->ratio * std::sin(t));
-    if (const auto* s = std::get_if<geom::Spline>(&curve)) return geom::spline_point_at(*s, t);
+    if (const auto* e = std::get_if<geom::EllipseGeom>(&curve)) return ellipse_point_eval(e->center, e->major_axis, e->ratio, t);
+    if (const auto* s = std::get_if<geom::Spline>(&curve)) return spline_point_eval(*s, t);
     return {NAN, NAN};
   };
   std::array<double, 513> cum{};
@@ -222,8 +222,7 @@ void curve_snap_points(SnapCollector& c, doc::KindTag kind, const Curve& curve) 
           const double raw = g.end_param - g.start_param;
           const double s = geom::normalize_angle(raw);
           const bool full = full_turn(s) || raw >= kTau;
-          const Vec2 minor = Vec2{-g.major_axis.y, g.major_axis.x} * g.ratio;
-          const auto pt = [&](double t) { return g.center + g.major_axis * std::cos(t) + minor * std::sin(t); };
+          const auto pt = [&](double t) { return ellipse_point_eval(g.center, g.major_axis, g.ratio, t); };
           add(c, kOsnapCenter, g.center);
           add_edge(c, kOsnapCenter, g.center,
                    geom::length(geom::ellipse_closest_point(g, c.cursor, geom::length(g.major_axis) * 1e-3) - c.cursor));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
 #include "geom/arc.h"
 #include "geom/curve_geometry.h"
@@ -133,15 +134,15 @@ std::vector<Vec2> curve_roots_from_point(const Curve& curve, double t0, double t
   if (!ell && !spl) return out;
   double dlo = t0, dhi = t1;
   if (spl) std::tie(dlo, dhi) = geom::spline_domain(*spl);
+  const Vec2 minor = ell ? Vec2{-ell->major_axis.y, ell->major_axis.x} * ell->ratio : Vec2{};
+  const double h = (dhi - dlo) * 1e-7;
   const auto C = [&](double t) -> Vec2 {
-    if (ell) return ell->center + ell->major_axis * std::cos(t) + Vec2{-ell->major_axis.y, ell->major_axis.x} * (ell->ratio * std::sin(t));
-    return geom::spline_point_at(*spl, t);
+    if (ell) return ellipse_point_eval(ell->center, ell->major_axis, ell->ratio, t);
+    return spline_point_eval(*spl, t);
   };
   const auto D = [&](double t) -> Vec2 {
-    if (ell) return ell->major_axis * -std::sin(t) + Vec2{-ell->major_axis.y, ell->major_axis.x} * (ell->ratio * std::cos(t));
-    const double h = (dhi - dlo) * 1e-7, a = std::max(t - h, dlo), b = std::min(t + h, dhi);
-    if (!(b > a)) return {0, 0};
-    return (C(b) - C(a)) / (b - a);
+    if (ell) return ellipse_derivative_eval(minor, ell->major_axis, t);
+    return spline_derivative_eval(*spl, h, dlo, dhi, t);
   };
   const auto cond = [&](double t) {
     const Vec2 v = C(t) - P, d = D(t);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/snap/curve_eval.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "geom/arc.h"
@@ -22,7 +23,7 @@ bool has(std::uint32_t modes, std::uint32_t bit) { return (modes & bit) && !(mod
 double tol(Vec2 p) { return (geom::length(p) + 1) * 1e-9; }
 
 Vec2 ellipse_at(const TrackEllipse& e, double t) {
-  return e.center + e.major * std::cos(t) + Vec2{-e.major.y, e.major.x} * (e.ratio * std::sin(t));
+  return ellipse_point_eval(e.center, e.major, e.ratio, t);
 }
 
 bool outside_arc(double angle, double start, double end) {
@@ -136,7 +137,7 @@ std::optional<Vec2> track_geom_nearest_point(const TrackGeom& g, Vec2 p) {
           double t = std::atan2(geom::cross(u, d) / std::max(v.ratio * a, 1e-9), geom::dot(u, d) / a);
           const Vec2 minor{-v.major.y * v.ratio, v.major.x * v.ratio};
           for (int i = 0; i < 8; ++i) {
-            const Vec2 P = ellipse_at(v, t), D = v.major * -std::sin(t) + minor * std::cos(t);
+            const Vec2 P = ellipse_at(v, t), D = ellipse_derivative_eval(minor, v.major, t);
             const double f = geom::dot(D, P - p), fp = geom::dot(D, D) - geom::dot(P - v.center, P - p);
             if (std::fabs(fp) < 1e-300) break;
             const double nt = t - f / fp;

@@ -41,11 +41,5 @@ std::optional<std::string> today_date_text();
 std::string polar_angles_text(const std::vector<double>& radians);
 /// Up to ten angles in degrees split at ';' (empty pieces skipped), returned in radians.
 std::optional<std::vector<double>> parse_polar_angles(std::string_view text);
-struct UndoHistory;
-/// UNDOCTL of a history: 1 All, 0 None, 3 One; +4 Auto, +8 while a group is open,
-/// OR 16 when zoom and pan combine, OR 32 when layer changes combine.
-std::int64_t undoctl_bits(const UndoHistory& history);
-/// The undo control bits of a document.
-std::int64_t undoctl_value(const DocumentSlot& document);
 
 }  // namespace quodra::engine

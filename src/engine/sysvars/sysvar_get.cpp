@@ -14,6 +14,7 @@
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
 #include "engine/sysvars/sysvar_access.h"
+#include "engine/undo/undo_steps.h"
 #include "engine/sysvars/sysvar_tables.h"
 #include "engine/undo/undo_history.h"
 #include "engine/units/julian_date.h"
@@ -154,7 +155,7 @@ std::optional<json> document_value(const Session& session, std::string_view n) {
   if (n == "DWGTITLED") return flag(doc && doc->path);
   if (n == "DBMOD") return flag(doc && doc->modified());
   if (n == "BLOCKEDITOR") return flag(doc && doc->block_editor_open);
-  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undoctl_value(*doc))) : std::nullopt;
+  if (n == "UNDOCTL") return doc ? std::optional<json>(json(undo_control_bits(doc->undo))) : std::nullopt;
   if (n == "UNDOMARKS") return doc ? std::optional<json>(json(doc->undo.marks.size())) : std::nullopt;
   if (n == "VIEWCTR" || n == "VIEWSIZE") {
     if (!doc) return std::nullopt;
@@ -274,17 +275,6 @@ std::string polar_angles_text(const std::vector<double>& radians) {
   }
   return out;
 }
-
-std::int64_t undoctl_bits(const UndoHistory& h) {
-  std::int64_t v = h.control == UndoControl::All ? 1 : h.control == UndoControl::None ? 0 : 3;
-  if (h.auto_group) v += 4;
-  if (h.open_group) v += 8;
-  if (h.combine) v |= 16;
-  if (h.layer) v |= 32;
-  return v;
-}
-
-std::int64_t undoctl_value(const DocumentSlot& slot) { return undoctl_bits(slot.undo); }
 
 std::optional<json> get_system_variable(const Session& session, std::string_view raw) {
   const std::string n = normalize_sysvar_name(raw);

@@ -18,65 +18,10 @@
 #include "engine/units/unit_parse.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
-#include "geom/ellipse.h"
 
 namespace quodra::engine {
 
 namespace {
-
-constexpr std::size_t kMaxMarks = 20000;
-
-double piece_length(const geom::Segment& s) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&s)) return geom::length(l->end - l->start);
-  const auto& a = std::get<geom::ArcSegment>(s).arc;
-  double sweep = geom::normalize_angle(a.end_angle - a.start_angle);
-  if (sweep <= 1e-14) sweep = geom::kTau;
-  return a.radius * sweep;
-}
-
-std::vector<geom::Segment> chain(const std::vector<geom::Vec2>& pts, bool closed) {
-  std::vector<geom::Segment> out;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) out.push_back(geom::LineGeom{pts[i], pts[i + 1]});
-  if (closed && pts.size() > 1) out.push_back(geom::LineGeom{pts.back(), pts.front()});
-  return out;
-}
-
-std::optional<CurvePath> path_of(const doc::EntityKind& k) {
-  if (const auto* l = k.get_if<doc::Line>()) return CurvePath{{geom::LineGeom{{l->a.x, l->a.y}, {l->b.x, l->b.y}}}, false};
-  if (const auto* c = k.get_if<doc::Circle>()) {
-    geom::Vec2 cc{c->center.x, c->center.y};
-    return CurvePath{{geom::ArcSegment{{cc, c->radius, 0, geom::kPi}, true},
-                      geom::ArcSegment{{cc, c->radius, geom::kPi, 0}, true}},
-                     true};
-  }
-  if (const auto* a = k.get_if<doc::Arc>())
-    return CurvePath{{geom::ArcSegment{{{a->center.x, a->center.y}, std::abs(a->radius), geom::normalize_angle(a->start),
-                                        geom::normalize_angle(a->end)},
-                                       true}},
-                     false};
-  if (const auto* e = k.get_if<doc::Ellipse>()) {
-    geom::EllipseGeom g{{e->center.x, e->center.y}, {e->major.x, e->major.y}, e->ratio, e->start, e->end};
-    double sweep = geom::normalize_angle(e->end - e->start);
-    bool full = std::abs(sweep - geom::kTau) <= 1e-9 || sweep <= 1e-14;
-    if (full) sweep = geom::kTau;
-    double a = geom::length(g.major_axis);
-    if (!(a > 0)) return std::nullopt;
-    // Chords within 0.0001 of the major axis length: the step angle of a circle of that radius.
-    double step = 2 * std::acos(std::max(0.0, 1 - 0.0001));
-    std::size_t n = std::min<std::size_t>(4096, static_cast<std::size_t>(std::ceil(sweep / step)) + 1);
-    std::vector<geom::Vec2> pts;
-    for (std::size_t i = 0; i <= n; ++i) pts.push_back(geom::ellipse_point(g, e->start + sweep * double(i) / double(n)));
-    return CurvePath{chain(pts, false), full};
-  }
-  if (const auto* pl = k.get_if<doc::LwPolyline>())
-    return CurvePath{geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed}), pl->closed};
-  if (const auto* p3 = k.get_if<doc::Polyline3d>()) {
-    std::vector<geom::Vec2> pts;
-    for (const geom::Vec3& v : p3->points) pts.push_back({v.x, v.y});
-    return CurvePath{chain(pts, p3->closed), p3->closed};
-  }
-  return std::nullopt;
-}
 
 double path_parameter_at_point(const CurvePath& path, geom::Vec2 p) {
   double best = std::numeric_limits<double>::infinity(), t = 0;
@@ -145,20 +90,6 @@ HandlerResult place_marks(Session& session, const std::vector<geom::PathPoint>& 
 
 }  // namespace
 
-std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle) {
-  auto e = require_current_entity(session, handle);
-  if (!e) return std::unexpected(e.error());
-  std::optional<CurvePath> p = path_of(e->kind);
-  if (!p || p->segments.empty()) return std::unexpected(CommandError::message("Cannot divide/measure that object."));
-  return *p;
-}
-
-double path_length(const CurvePath& path) {
-  double t = 0;
-  for (const geom::Segment& s : path.segments) t += piece_length(s);
-  return t;
-}
-
 CurvePath reversed_path(const CurvePath& path) {
   CurvePath out{{}, path.closed};
   for (auto it = path.segments.rbegin(); it != path.segments.rend(); ++it) {
@@ -182,7 +113,7 @@ HandlerResult divide_api(Session& session, const Json& args) {
   if (n < 2 || n > 32767) return std::unexpected(invalid_params("divide", "segments must be 2..32767"));
   auto block = block_arg(session, args);
   if (!block) return std::unexpected(block.error());
-  auto path = divisible_path(session, *handle);
+  auto path = divide_measure_segments(session, *handle);
   if (!path) return std::unexpected(path.error());
   double len = path_length(*path);
   std::vector<geom::PathPoint> placements;
@@ -196,10 +127,10 @@ HandlerResult measure_api(Session& session, const Json& args) {
   if (!handle) return std::unexpected(invalid_params("measure", "`handle` is required"));
   auto length = require_number_arg(args, "length", "measure");
   if (!length) return std::unexpected(length.error());
-  auto path = divisible_path(session, *handle);
+  auto path = divide_measure_segments(session, *handle);
   if (!path) return std::unexpected(path.error());
   double total = path_length(*path);
-  if (!(*length > 0) || total / *length > double(kMaxMarks))
+  if (!(*length > 0) || total / *length > double(kMaxIntervalPoints))
     return std::unexpected(invalid_params("measure", "length must be positive (and not tiny)"));
   auto block = block_arg(session, args);
   if (!block) return std::unexpected(block.error());
@@ -216,10 +147,7 @@ HandlerResult measure_api(Session& session, const Json& args) {
     }
     if (from_end) *path = reversed_path(*path);
   }
-  std::vector<geom::PathPoint> placements;
-  for (std::size_t k = 1; double(k) * *length < total - 1e-9 && placements.size() < kMaxMarks; ++k)
-    if (auto p = geom::segments_point_at_length(path->segments, double(k) * *length)) placements.push_back(*p);
-  return place_marks(session, placements, *block, arg_bool(args, "align", true));
+  return place_marks(session, points_at_intervals(path->segments, *length), *block, arg_bool(args, "align", true));
 }
 
 Prompt DivideMeasureCommand::prompt(Session&) {
@@ -271,7 +199,7 @@ StepResult DivideMeasureCommand::input(Session& session, const CommandInput& in)
       if (!pt && !std::holds_alternative<CommandInput::Pick>(in.v)) return step_error("Invalid input.");
       std::optional<doc::Handle> h = object_under_input(session, in);
       if (!h) return step_error("*Invalid selection*");
-      if (auto path = divisible_path(session, *h); !path) return std::unexpected(path.error());
+      if (auto path = divide_measure_segments(session, *h); !path) return std::unexpected(path.error());
       geom::Vec2 at = pt ? geom::Vec2{pt->x, pt->y} : std::get<CommandInput::Pick>(in.v).pick.point;
       picked_ = std::pair{*h, at};
       step_ = StepKind::Amount;

@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/helpers/curve_helpers.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 
 namespace quodra::engine {
 
-/// A curve as straight and circular segments in its own direction.
-struct CurvePath {
-  std::vector<geom::Segment> segments;
-  bool closed = false;
-};
-
-/// The path of a line, circle, arc, ellipse, polyline or 3D polyline; "Cannot
-/// divide/measure that object." for other kinds.
-std::expected<CurvePath, CommandError> divisible_path(const Session& session, doc::Handle handle);
-double path_length(const CurvePath& path);
 CurvePath reversed_path(const CurvePath& path);
 
 /// {handle, segments, block?, align?} → {"handles": [...]}.

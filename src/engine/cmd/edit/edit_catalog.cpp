@@ -1,7 +1,9 @@
-// Catalog list of the edit family: undo and redo, clipboard, selection.
+// Catalog list of the edit family: undo and redo, clipboard, selection, and the
+// object-list edits (reverse, change space, flatten).
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/edit/clipboard.h"
+#include "engine/cmd/edit/object_list.h"
 #include "engine/cmd/edit/selection_commands.h"
 #include "engine/cmd/edit/undo_commands.h"
 #include "engine/cmd/edit/edit_family.h"
@@ -99,6 +101,13 @@ std::vector<CommandSpec> edit_command_specs() {
       {std::nullopt, "select", "Select", false, {},
        "{handles: [hex]} | {window: [[x,y],[x,y]], crossing?: bool} | {at: [x,y]} | {clear: true} | {add?: bool}",
        new_select_command, require_document, select_api, false},
+      {std::nullopt, "reverse", "Reverse", false, {}, "{handles?} → {reversed}", new_reverse_command,
+       require_document, reverse_api, true},
+      {std::nullopt, "chspace", "Change Space", false, {},
+       "{handles?, to?: layout, viewport?: handle} → {moved, to}", new_chspace_command, require_document,
+       chspace_api, true},
+      {std::nullopt, "flatten", "Flatten Objects", false, {}, "{handles?} → {flattened}", new_flatten_command,
+       require_document, flatten_api, true},
   };
   std::vector<CommandSpec> out;
   for (const EditEntry& e : entries) out.push_back(catalog_entry(e));

@@ -8,6 +8,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> edit_command_specs();  // undo and redo, clipboard, select
+std::vector<CommandSpec> edit_command_specs();  // undo and redo, clipboard, select, reverse/chspace/flatten
 
 }  // namespace quodra::engine

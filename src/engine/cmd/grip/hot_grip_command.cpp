@@ -78,9 +78,8 @@ std::expected<double, CommandError> parse_reference_value(bool angle, const Angl
     return *a;
   }
   auto d = parse_distance(text);
-  if (!d || !std::isfinite(*d) || !(*d > 1e-12))
-    return std::unexpected(CommandError::message("Requires a positive number."));
-  return *d;
+  if (!d) return std::unexpected(CommandError::message("Requires a positive number."));
+  return positive_number(*d);
 }
 
 Vec2 point_of(const CommandInput& in) {
@@ -335,8 +334,10 @@ StepResult HotGripCommand::main_text(Session& session, std::string_view text) {
   }
   if (mode_ == GripMode::Scale) {
     auto s = parse_distance(text);
-    if (!s || !std::isfinite(*s) || !(*s > 1e-12)) return fail("Requires a positive number.");
-    return apply_transform_edit(session, scale_about(base_point_, *s));
+    if (!s) return fail("Requires a positive number.");
+    auto factor = positive_number(*s);
+    if (!factor) return std::unexpected(factor.error());
+    return apply_transform_edit(session, scale_about(base_point_, *factor));
   }
   return fail("Requires a point or an option keyword.");
 }
@@ -381,9 +382,9 @@ StepResult HotGripCommand::reference_input(Session& session, const CommandInput&
     auto v = parse_reference_value(angle, drawing_angles(session), *text);
     if (!v) return std::unexpected(v.error());
     if (angle) return apply_transform_edit(session, geom::rotation_about_point(base_point_, *v - reference_.x));
-    double f = *v / reference_.x;
-    if (!std::isfinite(f) || !(f > 1e-12)) return fail("Requires a positive number.");
-    return apply_transform_edit(session, scale_about(base_point_, f));
+    auto f = positive_number(*v / reference_.x);
+    if (!f) return std::unexpected(f.error());
+    return apply_transform_edit(session, scale_about(base_point_, *f));
   }
   if (is_enter(in)) step_ = GripStep::Main;
   return Step::Continue;

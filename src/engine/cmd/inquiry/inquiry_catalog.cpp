@@ -1,10 +1,11 @@
-// Catalog list of the inquiry commands: what a drawing holds.
+// Catalog list of the inquiry commands: what a drawing holds, and hiding objects.
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
+#include "engine/cmd/inquiry/hide_objects.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec()}; }
+std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec(), hideobjects_spec()}; }
 
 }  // namespace quodra::engine

@@ -8,6 +8,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> inquiry_command_specs();  // what a drawing holds
+std::vector<CommandSpec> inquiry_command_specs();  // what a drawing holds, hiding objects
 
 }  // namespace quodra::engine
