@@ -175,10 +175,11 @@ TEST(OptionsTest, ProfileRoundTripsWithTheDraftingSettings) {
   engine::Session session = engine::new_session();
   AppOptions o = default_app_options(false);
   const std::string text = options_to_json(o, session);
+  // Keys in byte order: "systemCursor" sorts before "sysvars".
   EXPECT_TRUE(text.starts_with(R"({"interfaceScale":1.0,"modelBackground":null,"paperBackground":null,)"
-                               R"("selectionColor":null,"snapMarkerSize":11.0,"sysvars":{)"))
+                               R"("selectionColor":null,"snapMarkerSize":11.0,"systemCursor":false,"sysvars":{)"))
       << text;
-  EXPECT_TRUE(text.ends_with(R"(},"systemCursor":false,"timeSensitiveRightClick":true,"version":1})")) << text;
+  EXPECT_TRUE(text.ends_with(R"(},"timeSensitiveRightClick":true,"version":1})")) << text;
 
   o.model_background = Rgb{1, 2, 3};
   o.interface_scale = 2;

@@ -24,7 +24,7 @@ TEST(UiStateTest, DefaultsRoundTripAndWriteAllMembersSorted) {
   EXPECT_EQ(j.size(), 31u);
   auto back = ui_state_from_json(j);
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(*back, d);
+  EXPECT_EQ(ui_state_to_json(*back), j);
   EXPECT_EQ(ui_state_from_json(json::object()).value(), d);
   const std::string text = base::json_text(j);
   EXPECT_TRUE(text.starts_with(R"({"animations":"system","collapsedGroups":[],"dialog":null,"docking":{)")) << text;
@@ -38,7 +38,8 @@ TEST(UiStateTest, DefaultsRoundTripAndWriteAllMembersSorted) {
   s.last_lisp_dir = "/lisp";
   s.history_lines = 40;
   switch_workspace(s, WorkspaceKind::Ribbon);
-  EXPECT_EQ(ui_state_from_json(json::parse(ui_state_to_json(s).dump())).value(), s);
+  // Compared as written: a workspace is always written as version 2.
+  EXPECT_EQ(ui_state_to_json(ui_state_from_json(json::parse(ui_state_to_json(s).dump())).value()), ui_state_to_json(s));
 }
 
 TEST(UiStateTest, ReadingRulesAndErrors) {
@@ -114,7 +115,8 @@ TEST(UiStateTest, WorkspaceAndArrangementForms) {
             "invalid length 7, expected fewer elements in array");
   EXPECT_EQ(arrangement_to_json(std::nullopt), nullptr);
   std::vector<std::string> keys;
-  for (auto& [k, v] : arrangement_to_json(default_arrangement(WorkspaceKind::Toolsets)).items()) keys.push_back(k);
+  const json arrangement = arrangement_to_json(default_arrangement(WorkspaceKind::Toolsets));
+  for (auto it = arrangement.begin(); it != arrangement.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"docking", "inWindowMenu", "showPalettes", "showRibbon", "showToolbar",
                                             "showToolsets"}));
 
@@ -191,8 +193,8 @@ TEST(UiStateTest, RemoteChangeMergesChecksAndInstalls) {
   ASSERT_TRUE(r) << r.error();
   UiState expected = default_ui_state();
   expected.show_status_bar = false;
-  EXPECT_EQ(s, expected);
-  EXPECT_EQ(r->size(), 31u);
+  EXPECT_EQ(ui_state_to_json(s), ui_state_to_json(expected));
+  EXPECT_EQ(*r, ui_state_to_json(s));
 
   EXPECT_TRUE(ui_set(s, json{{"ribbonTab", "Layout"}}));
   EXPECT_TRUE(ui_set(s, json{{"toolsetTab", "Other"}}));  // accepted here, refused by the workspace file

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/files/atomic_write.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "ui/settings/workspace_file.h"
 
@@ -70,7 +71,7 @@ TEST(WorkspaceFileTest, FirstStartSavesPrivatelyAndRestoresWhatWasSaved) {
   UiState expected = s;
   expected.recent_files.clear();  // kept with the preferences, not here
   expected.dialog.reset();        // a dialog is never reopened at start
-  EXPECT_EQ(*again.state, expected);
+  EXPECT_EQ(ui_state_to_json(*again.state), ui_state_to_json(expected));
   // Restored as written: saving the same state writes nothing.
   EXPECT_FALSE(save_workspace(again.file, *again.state, t0).error);
   EXPECT_FALSE(again.file.last_write);
@@ -182,6 +183,29 @@ TEST(WorkspaceFileTest, AFailingWriteIsReportedOnceAndTriedAgainAtExit) {
   // A record the file refuses is reported and not written.
   s.history_lines = 13;
   EXPECT_EQ(save_workspace(r.file, s, t0 + 10s).error, "historyLines must be between 0 and 12");
+}
+
+TEST(WorkspaceFileTest, AnInterruptedWriteLeavesTheOldFileWhole) {
+  engine::TempDir tmp;
+  RestoredWorkspace r = restore_workspace(tmp.path);
+  UiState s = default_ui_state();
+  s.show_toolbar = false;
+  ASSERT_FALSE(save_workspace(r.file, s, t0).error);
+  const std::string old = slurp(*r.file.path);
+
+  s.show_palettes = false;
+  engine::set_atomic_write_fault(engine::AtomicWriteFault::AfterPartialWrite);
+  SaveOutcome out = save_workspace(r.file, s, t0 + 1s);
+  engine::set_atomic_write_fault(std::nullopt);
+  ASSERT_TRUE(out.error);
+  EXPECT_TRUE(out.error->starts_with(r.file.path->string() + ": could not save workspace: ")) << *out.error;
+  EXPECT_EQ(slurp(*r.file.path), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);  // no temporary left
+  // Not retried every frame while nothing changes; the exit tries once more.
+  EXPECT_EQ(save_workspace(r.file, s, t0 + 2s).error, out.error);
+  std::optional<std::string> reported = out.error;
+  EXPECT_FALSE(persist_workspace(r.file, reported, s, t0 + 3s, true).notice);
+  EXPECT_NE(slurp(*r.file.path).find("\"showPalettes\": false"), std::string::npos);
 }
 
 TEST(WorkspaceFileTest, WithoutSettingsFolderNothingIsReadOrWritten) {
