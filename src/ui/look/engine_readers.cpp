@@ -140,6 +140,13 @@ Read<T> finish(const Status& s, T& value) {
   return std::move(value);
 }
 
+template <class T>
+Read<std::vector<T>> read_list(const json& v, Read<T> (*reader)(const json&)) {
+  std::vector<T> out;
+  const Status status = list(v, out, reader);
+  return finish(status, out);
+}
+
 }  // namespace
 
 Read<geom::Vec2> read_vec2(const json& v) {
@@ -158,11 +165,7 @@ Read<Glyph> read_glyph(const json& v) {
   return finish(status, g);
 }
 
-Read<std::vector<Glyph>> read_glyphs(const json& v) {
-  std::vector<Glyph> out;
-  const Status status = list(v, out, read_glyph);
-  return finish(status, out);
-}
+Read<std::vector<Glyph>> read_glyphs(const json& v) { return read_list(v, read_glyph); }
 
 Read<ObjectDof> read_object_dof(const json& v) {
   ObjectDof o;
@@ -187,11 +190,7 @@ Read<Row> read_row(const json& v) {
   return finish(status, r);
 }
 
-Read<std::vector<Row>> read_rows(const json& v) {
-  std::vector<Row> out;
-  const Status status = list(v, out, read_row);
-  return finish(status, out);
-}
+Read<std::vector<Row>> read_rows(const json& v) { return read_list(v, read_row); }
 
 Read<SpaceMouseSettings> read_spacemouse_settings(const json& v) {
   SpaceMouseSettings s;
