@@ -132,10 +132,19 @@ Field field(std::string_view name, T& slot, bool required = false) {
   return Field{name, required, [&slot](const json& v) { return to(v, slot); }};
 }
 
+// The record once its read has run (callers pass the status first: it must be computed
+// before the record is moved out).
 template <class T>
-Read<T> finish(Status s, T value) {
+Read<T> finish(const Status& s, T& value) {
   if (!s) return std::unexpected(s.error());
-  return value;
+  return std::move(value);
+}
+
+template <class T>
+Read<std::vector<T>> read_list(const json& v, Read<T> (*reader)(const json&)) {
+  std::vector<T> out;
+  const Status status = list(v, out, reader);
+  return finish(status, out);
 }
 
 }  // namespace
@@ -143,7 +152,8 @@ Read<T> finish(Status s, T value) {
 Read<geom::Vec2> read_vec2(const json& v) {
   geom::Vec2 p;
   const Field fields[] = {field("x", p.x, true), field("y", p.y, true)};
-  return finish(read_record(v, "struct Vec2", fields), p);
+  const Status status = read_record(v, "struct Vec2", fields);
+  return finish(status, p);
 }
 
 Read<Glyph> read_glyph(const json& v) {
@@ -151,44 +161,43 @@ Read<Glyph> read_glyph(const json& v) {
   const Field fields[] = {field("id", g.id),         field("kind", g.kind),       field("dimensional", g.dimensional),
                           field("handles", g.handles), field("anchors", g.anchors), field("name", g.name),
                           field("expr", g.expr),     field("value", g.value),     field("satisfied", g.satisfied)};
-  return finish(read_record(v, "struct Glyph", fields), std::move(g));
+  const Status status = read_record(v, "struct Glyph", fields);
+  return finish(status, g);
 }
 
-Read<std::vector<Glyph>> read_glyphs(const json& v) {
-  std::vector<Glyph> out;
-  return finish(list(v, out, read_glyph), std::move(out));
-}
+Read<std::vector<Glyph>> read_glyphs(const json& v) { return read_list(v, read_glyph); }
 
 Read<ObjectDof> read_object_dof(const json& v) {
   ObjectDof o;
   const Field fields[] = {field("handle", o.handle), field("dof", o.dof), field("status", o.status)};
-  return finish(read_record(v, "struct ObjectDof", fields), std::move(o));
+  const Status status = read_record(v, "struct ObjectDof", fields);
+  return finish(status, o);
 }
 
 Read<Dof> read_dof(const json& v) {
   Dof d;
   const Field fields[] = {field("dof", d.dof), field("status", d.status),
                           Field{"objects", false, [&d](const json& e) { return list(e, d.objects, read_object_dof); }}};
-  return finish(read_record(v, "struct Dof", fields), std::move(d));
+  const Status status = read_record(v, "struct Dof", fields);
+  return finish(status, d);
 }
 
 Read<Row> read_row(const json& v) {
   Row r;
   const Field fields[] = {field("name", r.name),   field("expr", r.expr), field("value", r.value),
                           field("error", r.error), field("kind", r.kind), field("description", r.description)};
-  return finish(read_record(v, "struct Row", fields), std::move(r));
+  const Status status = read_record(v, "struct Row", fields);
+  return finish(status, r);
 }
 
-Read<std::vector<Row>> read_rows(const json& v) {
-  std::vector<Row> out;
-  return finish(list(v, out, read_row), std::move(out));
-}
+Read<std::vector<Row>> read_rows(const json& v) { return read_list(v, read_row); }
 
 Read<SpaceMouseSettings> read_spacemouse_settings(const json& v) {
   SpaceMouseSettings s;
   const Field fields[] = {field("enabled", s.enabled), field("panSpeed", s.pan_speed),
                           field("zoomSpeed", s.zoom_speed), field("reverseZoom", s.reverse_zoom)};
-  return finish(read_record(v, "struct Settings", fields), s);
+  const Status status = read_record(v, "struct Settings", fields);
+  return finish(status, s);
 }
 
 Read<SpaceMouseSettings> checked_spacemouse_settings(const json& v) {

@@ -54,10 +54,13 @@ TEST_F(ThemeTest, BuiltinPalettesCarryTheirTables) {
   };
   for (const Spot& s : spots) EXPECT_EQ(builtin_palette(s.kind)[s.index], s.colour) << s.index;
   // Only the colours the table marks carry an alpha below 255.
-  for (PaletteKind k : {PaletteKind::Light, PaletteKind::Dark, PaletteKind::Forest})
+  for (PaletteKind k : {PaletteKind::Light, PaletteKind::Dark, PaletteKind::Forest}) {
     for (std::size_t i = 0; i < kPaletteSize; ++i) {
-      if (i != 40 && i != 45) EXPECT_EQ(builtin_palette(k)[i].a, 255) << i;
+      if (i != 40 && i != 45) {
+        EXPECT_EQ(builtin_palette(k)[i].a, 255) << i;
+      }
     }
+  }
 }
 
 TEST_F(ThemeTest, SystemThemeShowsLightOrForest) {

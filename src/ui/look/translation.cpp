@@ -216,25 +216,25 @@ std::string tr_fill(std::string_view text,
   return tr_fill(text, FillValues(values.begin(), values.size()));
 }
 
+std::string_view choose_plural(const InterfaceCatalog* catalog, PluralRule rule, std::uint64_t count,
+                               std::string_view singular, std::string_view plural) {
+  const std::string_view english = count == 1 ? singular : plural;
+  const std::string* entry = catalog != nullptr ? catalog->find("@plural", singular) : nullptr;
+  if (entry == nullptr) return english;
+  std::string_view forms = *entry;
+  for (std::size_t i = rule(count); i > 0; --i) {
+    const std::size_t bar = forms.find('|');
+    if (bar == std::string_view::npos) return english;
+    forms.remove_prefix(bar + 1);
+  }
+  return forms.substr(0, forms.find('|'));
+}
+
 std::string tr_plural(std::uint64_t count, std::string_view singular, std::string_view plural) {
   const std::string_view code = t_language;
   const LanguageInfo* row = language_info(code);
-  const std::size_t form = (row != nullptr ? row->plural : plural_one_other)(count);
-  std::string_view chosen = count == 1 ? singular : plural;
-  if (const InterfaceCatalog* cat = language_catalog(code)) {
-    if (const std::string* t = cat->find("@plural", singular)) {
-      std::string_view forms = *t;
-      for (std::size_t i = 0;; ++i) {
-        const std::size_t bar = forms.find('|');
-        if (i == form) {
-          chosen = forms.substr(0, bar);
-          break;
-        }
-        if (bar == std::string_view::npos) break;
-        forms.remove_prefix(bar + 1);
-      }
-    }
-  }
+  const std::string_view chosen =
+      choose_plural(language_catalog(code), row != nullptr ? row->plural : plural_one_other, count, singular, plural);
   const std::string digits = std::to_string(count);
   const std::pair<std::string_view, std::string_view> n{"n", digits};
   return tr_fill(chosen, FillValues(&n, 1));

@@ -116,6 +116,11 @@ std::string fill_placeholders(std::string_view text, FillValues values);
 /// `tr`, then `fill_placeholders`.
 std::string tr_fill(std::string_view text, FillValues values);
 std::string tr_fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+/// The form for the count from a catalogue's "@plural" entry of the singular (its forms
+/// split at '|', picked by the rule); the English singular (count 1) or plural when the
+/// catalogue, the entry or that form is missing.
+std::string_view choose_plural(const InterfaceCatalog* catalog, PluralRule rule, std::uint64_t count,
+                               std::string_view singular, std::string_view plural);
 /// The plural form of the thread's language for the count, {n} filled with it; English
 /// singular or plural when the catalogue has no usable form.
 std::string tr_plural(std::uint64_t count, std::string_view singular, std::string_view plural);

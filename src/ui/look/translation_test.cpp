@@ -104,6 +104,20 @@ TEST(Translation, PluralFallsBackToEnglishForms) {
   EXPECT_EQ(current_interface_language(), "en");
 }
 
+TEST(Translation, PluralFormsComeFromTheCatalogueEntryWhenItHasThem) {
+  const CatalogParse uk = parse_catalog(
+      "@plural\t{n} file\t{n} файл|{n} файли|{n} файлів\n"
+      "@plural\t{n} line\t{n} лінія|{n} лінії\n");  // a form short
+  const std::string_view s = "{n} file", p = "{n} files";
+  struct Case { std::uint64_t n; std::string_view expected; };
+  for (const Case& c : {Case{1, "{n} файл"}, Case{22, "{n} файли"}, Case{25, "{n} файлів"}, Case{11, "{n} файлів"}})
+    EXPECT_EQ(choose_plural(&uk.catalog, plural_east_slavic, c.n, s, p), c.expected) << c.n;
+  EXPECT_EQ(choose_plural(&uk.catalog, plural_east_slavic, 5, "{n} line", "{n} lines"), "{n} lines");
+  EXPECT_EQ(choose_plural(&uk.catalog, plural_east_slavic, 2, "{n} line", "{n} lines"), "{n} лінії");
+  EXPECT_EQ(choose_plural(&uk.catalog, plural_east_slavic, 1, "{n} dog", "{n} dogs"), "{n} dog");
+  EXPECT_EQ(choose_plural(nullptr, plural_single, 3, s, p), p);
+}
+
 TEST(Translation, LanguageIsPerThread) {
   ScopedInterfaceLanguage de("de");
   std::string other;

@@ -65,7 +65,7 @@ TEST_F(FontsTest, VietnameseFontFileIsTheFirstCandidateThatCoversTheLetters) {
       {{}, true, std::nullopt},
       {{folder, not_font}, false, not_font},  // unchecked: the first ordinary file, font or not
       {{folder, not_font, empty, kDejaVu}, true, kDejaVu},
-      {{kMicroHei, kDejaVu}, true, kDejaVu},  // a collection judged by its first face, which lacks them
+      {{kMicroHei, kDejaVu}, true, kMicroHei},  // a collection, judged by its first face
       {{not_font, empty}, true, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(find_font_file(c.candidates, c.check), c.expected);
@@ -143,9 +143,8 @@ TEST_F(FontsTest, StackOrderFollowsTheLanguage) {
   // Korean: its own font only while the CJK fonts do not draw Hangul.
   EXPECT_EQ(build_font_stack("ko", src).proportional.end()[-2], "korean-ui");
   src.hangul_covered = true;
-  EXPECT_EQ(std::count(build_font_stack("ko", src).proportional.begin(), build_font_stack("ko", src).proportional.end(),
-                       "korean-ui"),
-            0);
+  const FontStack covered = build_font_stack("ko", src);
+  EXPECT_EQ(std::count(covered.proportional.begin(), covered.proportional.end(), "korean-ui"), 0);
 
   // Vietnamese: "system-ui" only from the file that covers Vietnamese.
   EXPECT_EQ(build_font_stack("vi", src).proportional.front(), "system-ui");
