@@ -150,7 +150,7 @@ TEST(SelectSimilar, MatchesByTypeAndTheModeProperties) {
       {"frozen layer never", entity(doc::Line{}, "F"), entity(doc::Line{}, "F"), 0, false},
   };
   for (const Case& c : cases) {
-    const doc::Entity refs[] = {entity(doc::Circle{}), c.reference};
+    const doc::Entity refs[] = {entity(doc::XLine{}), c.reference};
     EXPECT_EQ(select_similar_matches(d, refs, c.mode, c.candidate), c.match) << c.what;
   }
   doc::Entity hidden = entity(doc::Line{});
