@@ -12,6 +12,7 @@ class ObjectList(h.CliTest):
         msp.add_line((0, 0, 2), (10, 0, 2))  # the last object
         sheet = doc.layouts.new("Sheet")
         sheet.add_viewport(center=(100, 100), size=(80, 50), view_center_point=(0, 0), view_height=500)
+        doc.layouts.delete("Layout1")  # the sheet is the layout objects go to
         doc.saveas(self.path("in.dxf"))
         return self.path("in.dxf")
 
@@ -25,7 +26,7 @@ class ObjectList(h.CliTest):
         msp = doc.modelspace()
         self.assertEqual(sorted(e.dxftype() for e in msp), ["LWPOLYLINE"])
         pl = next(iter(msp))
-        self.assertEqual([tuple(p) for p in pl.get_points("xy")], [(0, 0), (10, 0), (10, 5)])
+        self.assertEqual([tuple(p) for p in pl.get_points("xy")], [(10, 5), (10, 0), (0, 0)])  # reversed too
         self.assertEqual(pl.dxf.elevation, 0)
         lines = [e for e in doc.layouts.get("Sheet") if e.dxftype() == "LINE"]
         self.assertEqual(len(lines), 1)

@@ -40,7 +40,7 @@ double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& enti
                             double tolerance);
 
 /// The smallest distance from the point to the entity's curves (distances that are not
-/// a number passed over); +inf when it has none, as texts.
+/// a number passed over); +inf when it has none.
 double entity_distance_to_point(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p);
 
 /// Distance from (x, y) to one curve; infinite lines count whole, rays included.

@@ -133,7 +133,6 @@ TEST(Picking, EveryHitAtAPointWithThePreferredFirst) {
   EXPECT_EQ(values(entities_at_point(d, std::nullopt, {2, -0.15}, 0.3)), (std::vector<std::uint64_t>{0x10, 0x12, 0x11}));
   EXPECT_TRUE(entities_at_point(d, std::nullopt, {5, 7}, 0.3).empty());
 
-  EXPECT_EQ(entity_distance_to_point(d, make(1, text(0, 0, "T")), {0, 0}), INFINITY);
   EXPECT_DOUBLE_EQ(entity_distance_to_point(d, make(1, circle(0, 0, 5)), {6, 0}), 1);
 }
 

@@ -44,13 +44,15 @@ StepResult ObjectSelectionCommand::start(Session& session) {
 
 StepResult ObjectSelectionCommand::input(Session& session, const CommandInput& in) {
   if (act_on_each_pick_) {
-    if (const auto* picked = std::get_if<CommandInput::Handles>(&in.v)) {
-      if (picked->handles.empty()) {
+    std::optional<std::vector<doc::Handle>> picked;
+    if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) picked = h->handles;
+    if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) picked = std::vector<doc::Handle>{p->pick.handle};
+    if (picked) {
+      if (picked->empty()) {
         session_echo(session, "0 found");
         return Step::Continue;
       }
-      if (auto r = run_command_on_handles(session, command_id_, picked->handles); !r)
-        return std::unexpected(r.error());
+      if (auto r = run_command_on_handles(session, command_id_, *picked); !r) return std::unexpected(r.error());
       set_selection(session, {});
       return Step::Continue;
     }

@@ -82,9 +82,11 @@ TEST_F(SelectThenRun, ActOnEachPick) {
   EXPECT_EQ(c.input(s, CommandInput::handles({Handle{9}})), Step::Continue);
   EXPECT_EQ(s.history.size(), echoes);  // a "message" that is not a text shows nothing
   EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(c.input(s, CommandInput{CommandInput::Pick{{Handle{4}, {0, 0}}}}), Step::Continue);  // a single pick too
+  EXPECT_EQ(calls.back(), (Json{{"handles", {"4"}}}));
   EXPECT_EQ(c.input(s, CommandInput::handles({})), Step::Continue);
   EXPECT_EQ(echo(), "0 found");
-  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(c.input(s, CommandInput::enter()), Step::Done);
 
   ObjectSelectionCommand unknown("nope", "NOPE");
@@ -150,7 +152,7 @@ TEST(SelectSimilar, MatchesByTypeAndTheModeProperties) {
       {"frozen layer never", entity(doc::Line{}, "F"), entity(doc::Line{}, "F"), 0, false},
   };
   for (const Case& c : cases) {
-    const doc::Entity refs[] = {entity(doc::Circle{}), c.reference};
+    const doc::Entity refs[] = {entity(doc::XLine{}), c.reference};
     EXPECT_EQ(select_similar_matches(d, refs, c.mode, c.candidate), c.match) << c.what;
   }
   doc::Entity hidden = entity(doc::Line{});

@@ -255,9 +255,9 @@ std::expected<SpaceMove, CommandError> change_space_objects(Session& session, co
     doc::Entity copy = **stored;
     doc::transform_entity(copy.kind, t);
     doc::Drawing& w = doc::drawing_make_mut(working);
-    doc::remove_entity_by_handle(w, h);
     doc::EntityStore* store = doc::space_entities_mut(w, target);
-    if (!store) continue;
+    if (!store) break;
+    doc::remove_entity_by_handle(w, h);
     doc::store_upsert_entity(*store, std::move(copy));
     ++move.moved;
   }

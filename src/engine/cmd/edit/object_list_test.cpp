@@ -17,7 +17,10 @@ using geom::Vec3;
 
 struct ObjectListFixture : ::testing::Test {
   Session s = new_session();
-  void SetUp() override { new_drawing_document(s, false); }
+  void SetUp() override {
+    new_drawing_document(s, false);
+    d().layouts.clear();  // each test adds the layouts it needs
+  }
   DocumentSlot& doc() { return *s.current_document(); }
   doc::Drawing& d() { return doc::drawing_make_mut(doc().drawing); }
   Handle add(doc::EntityKind k, std::string layer = "0", const doc::Space& space = doc::Space::model()) {
