@@ -1,5 +1,7 @@
 #include "desktop_app.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "logging.h"
 #include "services.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/frame_ui.h"
@@ -58,6 +61,28 @@ struct Wakeup {
   }
 };
 Wakeup g_wakeup;
+
+// SIGTERM, SIGINT and SIGHUP ask the window to close, through the same close flow as
+// the window's own close button. They are taken by one thread with sigwait, so that no
+// handler runs inside the window system's calls.
+std::atomic<bool> g_close_signal{false};
+
+void watch_close_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  // Blocked here, before the program starts its other threads, which inherit the mask.
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    ui::set_current_thread_name("signals");
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      g_close_signal = true;
+      g_wakeup.now();
+    }
+  }).detach();
+}
 
 // The frame's events as the window shell delivered them.
 std::vector<ui::RawEvent> g_events;
@@ -238,14 +263,24 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
+  // The new program starts with no signal blocked (this one's close signals are).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+  const bool started = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data()) == 0;
+  posix_spawnattr_destroy(&attributes);
+  return started;
 }
 
 LoopResult run_window_loop(StartupState startup) {
   glfwSetErrorCallback([](int code, const char* text) {
     log(Level::Warn, "quodra::graphics", fmt::format("window system error {}: {}", code, text ? text : ""));
   });
+  watch_close_signals();  // before the graphics driver starts its threads
   if (!glfwInit()) return {LoopFailure::EventLoop, "the window system could not be reached"};
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -313,6 +348,7 @@ LoopResult run_window_loop(StartupState startup) {
         std::this_thread::sleep_until(next_frame);
         next_frame = std::chrono::steady_clock::now() + kMinFrameInterval;
       }
+      if (g_close_signal.exchange(false)) state.close_requested = true;
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
