@@ -176,6 +176,14 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.window.minimized_or_hidden = [window] {
     return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
   };
+  if (startup.env.config_dir) {
+    auto loaded = ui::KeyValueStore::load(*startup.env.config_dir / std::string(ui::kStoreFileName));
+    if (loaded.notice) {
+      log(Level::Warn, kTarget, *loaded.notice);
+      ui::set_status_message(app, *loaded.notice);
+    }
+    app.store = std::move(loaded.store);
+  }
   install_shell_services(app, startup.env);
 
   if (!startup.env.config_dir || !startup.state_dir) {
@@ -224,6 +232,13 @@ void DesktopApp::ui() {
 
 void DesktopApp::save() {
   if (state_->services.save_state) state_->services.save_state(*state_);
+  if (!state_->store) return;
+  if (auto written = state_->store->flush(); !written) {
+    if (written.error() != last_store_error_) log(Level::Warn, kTarget, fmt::format("settings not saved: {}", written.error()));
+    last_store_error_ = written.error();
+  } else {
+    last_store_error_.clear();
+  }
 }
 
 void DesktopApp::on_exit() {

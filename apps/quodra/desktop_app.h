@@ -51,7 +51,7 @@ class DesktopApp {
  private:
   std::unique_ptr<ui::AppState> state_;
   GLFWwindow* window_;
-  std::optional<std::string> last_workspace_error_;
+  std::string last_store_error_;
 };
 
 enum class LoopFailure { None, App, Window, EventLoop, Gpu };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/session/session.h"
+#include "ui/shell/key_value_store.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_request.h"
 
@@ -46,7 +47,7 @@ struct ShellServices {
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   // Stored state (the application's key-value store).
-  std::function<void(AppState&)> save_state;
+  std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;
 };
 
@@ -141,6 +142,8 @@ struct AppState {
 
   /// Set up by the autosave hooks; the fault step and the exit use it.
   std::unique_ptr<engine::Autosaver> autosave;
+  /// The texts kept between runs under their keys; none without a settings folder.
+  std::optional<KeyValueStore> store;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 
