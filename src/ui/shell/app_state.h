@@ -97,8 +97,7 @@ struct AppState {
   std::shared_ptr<UiRequestQueue> ui_request_queue;
   std::vector<std::pair<std::uint64_t, UiRequest>> deferred_control_requests;
   std::optional<WaitingControlRequest> waiting_control_request;
-  bool inside_control_request = false;
-  bool script_mode = false;
+  bool inside_control_request = false;  ///< true only while a control request runs
 
   // Input carried across frames.
   std::uint64_t input_batch = 0;
