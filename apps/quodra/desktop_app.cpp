@@ -196,8 +196,11 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.ui_request_queue = std::make_shared<ui::UiRequestQueue>();
   if (startup.args.control) (void)start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
 
-  if (startup.args.sample) (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object());
-  for (const std::string& file : startup.args.files) open_launch_file(app, file);
+  // Each under the frame guard: a drawing that breaks its reader becomes a fault notice,
+  // and the others still open.
+  if (startup.args.sample)
+    ui::guarded_logic_frame(app, [&] { (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object()); });
+  for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { open_launch_file(app, file); });
   if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
     engine::new_drawing_document(app.session, app.session.settings.measureinit);
 }
