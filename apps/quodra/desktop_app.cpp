@@ -317,6 +317,7 @@ LoopResult run_window_loop(StartupState startup) {
     glfwTerminate();
     return {LoopFailure::Gpu, why};
   }
+  log(Level::Debug, "quodra::graphics", fmt::format("window created {:.0f} ms after start", ui::program_ms()));
   glfwSetWindowSizeLimits(window, kMinInnerWidth, kMinInnerHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(startup.present_without_vsync ? 0 : 1);
@@ -333,6 +334,7 @@ LoopResult run_window_loop(StartupState startup) {
   LoopResult result;
   {
     DesktopApp app(std::move(startup), window);
+    log(Level::Debug, kTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
     glfwSetWindowUserPointer(window, &app);
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
