@@ -264,15 +264,20 @@ std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const En
   return std::nullopt;
 }
 
+std::vector<std::string> environment_without_msaa(char** environment) {
+  std::vector<std::string> out;
+  for (char** e = environment; e && *e; ++e)
+    if (!std::string_view(*e).starts_with("VANTEL_MSAA=")) out.emplace_back(*e);
+  out.emplace_back("VANTEL_MSAA=0");
+  return out;
+}
+
 bool restart_without_msaa(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return false;
   log(Level::Warn, kTarget, "the graphics card refused the window with smoothing: starting again with VANTEL_MSAA=0");
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("VANTEL_MSAA=")) env_text.emplace_back(*e);
-  env_text.emplace_back("VANTEL_MSAA=0");
+  std::vector<std::string> env_text = environment_without_msaa(environ);
   std::vector<char*> envp, argv;
   std::string program = self.string();
   argv.push_back(program.data());
