@@ -112,6 +112,12 @@ void install_input_callbacks(GLFWwindow* w) {
   glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) { g_events.push_back(ui::FocusEvent{focused != 0}); });
   glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) { g_events.push_back(ui::PointerMoveEvent{x, y}); });
   glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
+  glfwSetDropCallback(w, [](GLFWwindow* win, int count, const char** paths) {
+    auto* app = static_cast<DesktopApp*>(glfwGetWindowUserPointer(win));
+    if (!app) return;
+    for (int i = 0; i < count; ++i) app->state().dropped_files.emplace_back(paths[i]);
+    g_wakeup.now();
+  });
   glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
 }
 
@@ -151,13 +157,6 @@ void make_private_folder(const std::filesystem::path& folder, std::string_view w
   std::error_code ec;
   if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
   if (ec) log(Level::Warn, kTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
-}
-
-// Without the documents service a launch file opens at once, through the catalog.
-void open_launch_file(ui::AppState& app, const std::string& path) {
-  if (app.services.open_path) return app.services.open_path(app, path);
-  auto r = ui::run_command_from_ui(app, "open", nlohmann::json{{"path", path}});
-  if (!r) ui::set_status_message(app, r.error());
 }
 
 }  // namespace
@@ -200,7 +199,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   // and the others still open.
   if (startup.args.sample)
     ui::guarded_logic_frame(app, [&] { (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object()); });
-  for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { open_launch_file(app, file); });
+  for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { ui::open_file_from_ui(app, file); });
   if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
     engine::new_drawing_document(app.session, app.session.settings.measureinit);
 }

@@ -110,6 +110,8 @@ struct AppState {
   std::optional<Modifiers> replay_event;
 
   std::optional<AssistantTurn> assistant_turn;
+  /// Files dropped on the window since the last frame, in the order dropped.
+  std::vector<std::string> dropped_files;
 
   // Closing.
   bool close_requested = false;  ///< the user asked the window to close in this frame

@@ -57,6 +57,12 @@ bool is_save_command(std::string_view id) {
   return false;
 }
 
+void open_file_from_ui(AppState& app, const std::string& path) {
+  if (app.services.open_path) return app.services.open_path(app, path);
+  auto r = run_command_from_ui(app, "open", nlohmann::json{{"path", path}});
+  if (!r) set_status_message(app, r.error());
+}
+
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message) {
   if (is_save_command(id) && message != "A save is still running.") app.save_failure_text = std::string(message);
 }

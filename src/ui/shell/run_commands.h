@@ -33,6 +33,11 @@ struct UiCommandAnswer {
 };
 UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
 
+/// Opens a file named at launch or dropped on the window: through the documents service
+/// when it is there, else at once through the catalog's `open` (its failure becomes the
+/// status message).
+void open_file_from_ui(AppState& app, const std::string& path);
+
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message);
 void set_status_message(AppState& app, std::string text);
 /// To the command-line history and the status line.
