@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/session/session.h"
 #include "ui/shell/key_value_store.h"
 #include "ui/shell/raw_input.h"
+#include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
 
 namespace quodra::engine {
@@ -44,6 +46,9 @@ struct ShellServices {
   std::function<void(AppState&)> file_tabs;     ///< the document tabs bar
   std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
+  /// the shell's own table and then to the session.
+  std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   // Stored state (the application's key-value store).

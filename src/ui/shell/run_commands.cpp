@@ -77,8 +77,10 @@ void report_message(AppState& app, std::string text) {
   set_status_message(app, std::move(text));
 }
 
-UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue&) {
+UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params) {
   using K = UiCommandAnswer::Kind;
+  if (app.services.ui_command)
+    if (UiCommandAnswer answer = app.services.ui_command(app, id, params); answer.kind != K::NotUi) return answer;
   const UiCommand* entry = find_ui_command(id);
   if (!entry && id != "scrivel") return {};
   InterfaceFlags& f = app.flags;
