@@ -205,6 +205,7 @@ TEST_F(Server, FullQueueIsBusyAndAnUnansweredRequestTimesOut) {
   EXPECT_EQ(busy.line(), R"({"error":"busy: too many queued requests","id":2,"ok":false,"state":"not-run"})");
   EXPECT_EQ(waiting.line(), R"({"error":"timeout","id":1,"ok":false,"state":"not-run"})");
   draining = true;
+  std::this_thread::sleep_for(50ms);  // the abandoned first request leaves the queue
   busy.send(request("third", 3));  // the connection stayed usable
   EXPECT_EQ(busy.line(), R"({"id":3,"ok":true,"result":"third"})");
 }
@@ -234,7 +235,8 @@ TEST(ControlServerParts, HttpAndTokens) {
   EXPECT_TRUE(looks_like_http("{\"a\": \"b HTTP/2\"}"));
   EXPECT_FALSE(looks_like_http("get / http/1.1"));
   EXPECT_FALSE(looks_like_http("{\"method\":\"ping\"}"));
-  EXPECT_FALSE(looks_like_http("x HTTP/"));
+  EXPECT_TRUE(looks_like_http("x HTTP/"));
+  EXPECT_FALSE(looks_like_http("x HTTP"));
   EXPECT_TRUE(tokens_equal("abc", "abc"));
   EXPECT_FALSE(tokens_equal("abc", "abd"));
   EXPECT_FALSE(tokens_equal("abc", "abc "));

@@ -2,7 +2,9 @@
 first frame on screen quickly; a refused command line prints the usage, status 2."""
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 
 from desktop_harness import Desktop, mode, run
 
@@ -20,8 +22,48 @@ def test_window_and_log(program):
         print(f"     first frame on screen {ms:.0f} ms after start")
         inspect = d.call("drawing.inspect")
         assert inspect["ok"], inspect
+        d.proc.terminate()  # a close request, like the window's close button
+        assert d.proc.wait(10) == 0
     finally:
         d.cleanup()
+
+
+DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
+    f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
+
+
+def test_launch_files(program):
+    """A damaged drawing named at launch does not keep the good one from opening."""
+    root = tempfile.mkdtemp(prefix="quodra-files-")
+    good, bad = os.path.join(root, "two.dxf"), os.path.join(root, "bad.dxf")
+    open(good, "w").write(DXF_TWO_LINES)
+    open(bad, "w").write("garbage\n")
+    d = Desktop(program, [good, bad])
+    try:
+        d.window()
+        inspect = d.call("drawing.inspect")
+        assert inspect["ok"] and inspect["result"]["entityCount"] == 2, inspect
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_second_instance_on_the_same_port(program):
+    """The second program cannot take the control port: it says so and runs on without it."""
+    first = Desktop(program)
+    try:
+        first.window()
+        assert first.call("ping")["result"] == "pong"
+        second = Desktop(program, ["--control", str(first.port)], control=False)
+        try:
+            log = second.wait_for_log(f"control server failed to bind 127.0.0.1:{first.port}")
+            second.wait_for_log("first frame on screen")
+            second.check_alive()
+            assert first.call("ping")["result"] == "pong"
+        finally:
+            second.cleanup()
+    finally:
+        first.cleanup()
 
 
 def test_refused_arguments(program):
@@ -44,4 +86,5 @@ def test_no_settings_folder(program):
 
 
 if __name__ == "__main__":
-    run([test_refused_arguments, test_window_and_log, test_no_settings_folder])
+    run([test_refused_arguments, test_window_and_log, test_launch_files, test_second_instance_on_the_same_port,
+         test_no_settings_folder])

@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/session/session.h"
+#include "ui/shell/key_value_store.h"
 #include "ui/shell/raw_input.h"
+#include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
 
 namespace quodra::engine {
@@ -43,10 +46,13 @@ struct ShellServices {
   std::function<void(AppState&)> file_tabs;     ///< the document tabs bar
   std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
+  /// the shell's own table and then to the session.
+  std::function<UiCommandAnswer(AppState&, std::string_view id, const base::JsonValue& params)> ui_command;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   // Stored state (the application's key-value store).
-  std::function<void(AppState&)> save_state;
+  std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;
 };
 
@@ -96,8 +102,7 @@ struct AppState {
   std::shared_ptr<UiRequestQueue> ui_request_queue;
   std::vector<std::pair<std::uint64_t, UiRequest>> deferred_control_requests;
   std::optional<WaitingControlRequest> waiting_control_request;
-  bool inside_control_request = false;
-  bool script_mode = false;
+  bool inside_control_request = false;  ///< true only while a control request runs
 
   // Input carried across frames.
   std::uint64_t input_batch = 0;
@@ -110,6 +115,8 @@ struct AppState {
   std::optional<Modifiers> replay_event;
 
   std::optional<AssistantTurn> assistant_turn;
+  /// Files dropped on the window since the last frame, in the order dropped.
+  std::vector<std::string> dropped_files;
 
   // Closing.
   bool close_requested = false;  ///< the user asked the window to close in this frame
@@ -141,6 +148,8 @@ struct AppState {
 
   /// Set up by the autosave hooks; the fault step and the exit use it.
   std::unique_ptr<engine::Autosaver> autosave;
+  /// The texts kept between runs under their keys; none without a settings folder.
+  std::optional<KeyValueStore> store;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 

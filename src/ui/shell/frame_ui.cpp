@@ -80,7 +80,14 @@ void central_placeholder(AppState& app, Area area) {
 }  // namespace
 
 void app_ui_frame(AppState& app) {
-  if (app.pass_index == 0 && app.services.frame_setup) app.services.frame_setup(app);
+  if (app.pass_index == 0) {
+    if (app.services.frame_setup) app.services.frame_setup(app);
+    // Files dropped while the assistant works are not opened.
+    std::vector<std::string> dropped = std::exchange(app.dropped_files, {});
+    if (!app.assistant_turn)
+      for (const std::string& path : dropped)
+        if (!path.empty()) open_file_from_ui(app, path);
+  }
   const double start = program_ms();
   if (app.fault_armed_for_ui) {
     app.fault_armed_for_ui = false;

@@ -38,12 +38,12 @@ nlohmann::json clone_json_value(const nlohmann::json& value) {
 }
 
 std::expected<std::uint8_t, std::string> json_value_to_u8(const nlohmann::json& v) {
-  if (v.is_number_unsigned()) {
-    if (v.get<std::uint64_t>() <= 255) return std::uint8_t(v.get<std::uint64_t>());
-  } else if (!v.is_number_integer()) {
+  if (!v.is_number_integer())  // also true for unsigned integers; false for reals
     return std::unexpected(fmt::format("invalid type: {}, expected u8", doc::json_value_found(v)));
-  }
-  return std::unexpected(fmt::format("invalid value: {}, expected u8", doc::json_value_found(v)));
+  const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 255
+                                           : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 255;
+  if (!fits) return std::unexpected(fmt::format("invalid value: {}, expected u8", doc::json_value_found(v)));
+  return std::uint8_t(v.get<std::int64_t>());
 }
 
 std::expected<doc::Color, std::string> read_color_json(const nlohmann::json& value) {

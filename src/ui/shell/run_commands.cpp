@@ -57,6 +57,12 @@ bool is_save_command(std::string_view id) {
   return false;
 }
 
+void open_file_from_ui(AppState& app, const std::string& path) {
+  if (app.services.open_path) return app.services.open_path(app, path);
+  auto r = run_command_from_ui(app, "open", nlohmann::json{{"path", path}});
+  if (!r) set_status_message(app, r.error());
+}
+
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message) {
   if (is_save_command(id) && message != "A save is still running.") app.save_failure_text = std::string(message);
 }
@@ -71,8 +77,10 @@ void report_message(AppState& app, std::string text) {
   set_status_message(app, std::move(text));
 }
 
-UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue&) {
+UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params) {
   using K = UiCommandAnswer::Kind;
+  if (app.services.ui_command)
+    if (UiCommandAnswer answer = app.services.ui_command(app, id, params); answer.kind != K::NotUi) return answer;
   const UiCommand* entry = find_ui_command(id);
   if (!entry && id != "scrivel") return {};
   InterfaceFlags& f = app.flags;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/json_value.h"
+#include "ui/shell/ui_command_answer.h"
 
 namespace quodra::ui {
 
@@ -26,12 +27,13 @@ void start_command_from_ui(AppState& app, std::string_view id);
 std::expected<void, std::string> submit_command_line(AppState& app, std::string_view line,
                                                      std::optional<std::string> fallback = std::nullopt);
 
-/// The interface's own handling of an id: not one of its commands, done, or an error.
-struct UiCommandAnswer {
-  enum class Kind { NotUi, Done, Error } kind = Kind::NotUi;
-  std::string error;
-};
+/// The interface's own handling of an id: the services' handler first, then the shell's.
 UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue& params);
+
+/// Opens a file named at launch or dropped on the window: through the documents service
+/// when it is there, else at once through the catalog's `open` (its failure becomes the
+/// status message).
+void open_file_from_ui(AppState& app, const std::string& path);
 
 void remember_save_failure(AppState& app, std::string_view id, std::string_view message);
 void set_status_message(AppState& app, std::string text);

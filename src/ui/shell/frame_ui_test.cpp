@@ -1,0 +1,77 @@
+#include "ui/shell/frame_ui.h"
+
+#include <imgui.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "engine/cmd/file/file_ops.h"
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
+
+namespace quodra::ui {
+namespace {
+
+// One frame of the interface toolkit without a window.
+struct HeadlessFrame {
+  HeadlessFrame() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1200, 800);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGui::NewFrame();
+  }
+  ~HeadlessFrame() {
+    ImGui::EndFrame();
+    ImGui::DestroyContext();
+  }
+};
+
+constexpr const char* kOneLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+
+TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
+  engine::install_builtin_file_formats();
+  engine::TempDir dir;
+  const std::string file = (dir.path / "dropped.dxf").string();
+  std::ofstream(file) << kOneLine;
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->assistant_turn = AssistantTurn{app->session.documents.front().id, false};
+  app->dropped_files = {file};
+  {
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+  }
+  EXPECT_NE(app->session.current_document()->title, "dropped.dxf");
+  EXPECT_TRUE(app->dropped_files.empty());
+
+  app->assistant_turn.reset();
+  app->dropped_files = {file, ""};
+  {
+    HeadlessFrame frame;
+    app_ui_frame(*app);
+  }
+  ASSERT_TRUE(app->session.current_document());
+  EXPECT_FALSE(app->status_message) << *app->status_message;
+  EXPECT_EQ(app->session.current_document()->title, "dropped.dxf");
+  EXPECT_EQ(app->session.current_document()->drawing->model.count(), 1u);
+  EXPECT_EQ(app->frames_shown, 2u);
+}
+
+TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {
+  auto app = new_app_state(engine::new_session());
+  app->fault_armed_for_ui = true;
+  HeadlessFrame frame;
+  EXPECT_THROW(app_ui_frame(*app), Fault);
+  EXPECT_NO_THROW(app_ui_frame(*app));
+}
+
+}  // namespace
+}  // namespace quodra::ui
