@@ -1,6 +1,5 @@
-// The interface's side of autosave: the service started at creation, its periodic step
-// run every frame, the recovery copies of earlier runs offered at start, and the
-// exit step that keeps or removes this run's copies.
+// The interface's side of autosave: the service started at creation and the recovery
+// copies of earlier runs offered at start.
 #include <nlohmann/json.hpp>
 
 #include "engine/files/autosave_service.h"
@@ -20,29 +19,31 @@ std::vector<RecoveryOffer> list_offers(const engine::Autosaver& service) {
 
 }  // namespace
 
-void start_autosave(Documents& docs, const std::filesystem::path& default_folder) {
+void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
+                    const std::filesystem::path& default_folder) {
   if (engine::save_file_path().empty()) engine::set_save_file_path(default_folder.string());
-  auto service = std::make_unique<engine::Autosaver>();
+  auto started = std::make_unique<engine::Autosaver>();
   if (const std::string folder = engine::save_file_path(); !folder.empty()) engine::remove_orphan_locks(folder);
-  docs.recovery_offers = list_offers(*service);
-  docs.autosaver = std::move(service);
+  docs.recovery_offers = list_offers(*started);
+  service = std::move(started);
 }
 
-std::size_t refresh_recovery_offers(Documents& docs) {
-  if (docs.autosaver) docs.recovery_offers = list_offers(*docs.autosaver);
+std::size_t refresh_recovery_offers(Documents& docs, const engine::Autosaver* service) {
+  if (service) docs.recovery_offers = list_offers(*service);
   return docs.recovery_offers.size();
 }
 
-std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, std::size_t index) {
+std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
+                                               std::size_t index) {
   if (index >= docs.recovery_offers.size()) return std::unexpected(std::string("no such recovery file"));
   const RecoveryOffer offer = docs.recovery_offers[index];
   auto result =
       host.run_command("recover", nlohmann::json{{"path", offer.path}, {"copy", true}, {"title", offer.drawing}});
   if (!result) return std::unexpected(result.error());
   docs.recovery_offers.erase(docs.recovery_offers.begin() + static_cast<std::ptrdiff_t>(index));
-  if (result->is_object() && docs.autosaver)
+  if (result->is_object() && service)
     if (auto it = result->find("uid"); it != result->end() && it->is_number_unsigned())
-      engine::adopt_autosave_file(*docs.autosaver, host.session().documents, it->get<std::uint64_t>(), offer.path);
+      engine::adopt_autosave_file(*service, host.session().documents, it->get<std::uint64_t>(), offer.path);
   host.hide_start_page();
   host.zoom_extents_next_frame();
   return {};
@@ -53,29 +54,6 @@ void discard_recovery_offer(Documents& docs, std::size_t index) {
   const std::string path = docs.recovery_offers[index].path;
   docs.recovery_offers.erase(docs.recovery_offers.begin() + static_cast<std::ptrdiff_t>(index));
   engine::delete_autosave_file(path);
-}
-
-std::optional<std::chrono::nanoseconds> autosave_frame_step(Documents& docs, const engine::Session& session) {
-  if (!docs.autosaver) return std::nullopt;
-  return engine::autosave_tick(*docs.autosaver, session.documents);
-}
-
-std::optional<std::size_t> autosave_after_fault(Documents& docs, const engine::Session& session) {
-  if (!docs.autosaver) return std::nullopt;
-  try {
-    return engine::autosave_on_fault(*docs.autosaver, session.documents);
-  } catch (...) {
-    return 0;
-  }
-}
-
-void finish_autosave(Documents& docs, const engine::Session& session, bool fault_stopped) {
-  if (!docs.autosaver) return;
-  if ((docs.autosaver->emergency || fault_stopped) && unsaved_document_count(session) > 0)
-    engine::autosave_exit_keep_files(*docs.autosaver);
-  else
-    engine::autosave_exit_clean(*docs.autosaver);
-  docs.autosaver.reset();
 }
 
 }  // namespace quodra::ui

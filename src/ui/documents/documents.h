@@ -98,8 +98,7 @@ struct Documents {
   bool close_retry = false;
   bool close_now = false;
   bool close_confirmed = false;
-  // Autosave.
-  std::unique_ptr<engine::Autosaver> autosaver;
+  // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
 
   Documents();
@@ -146,23 +145,21 @@ void switch_to_document(DocumentsHost& host, std::size_t index);
 /// The document the close prompt asks about, when it is still open.
 const engine::DocumentSlot* close_prompt_document(const Documents& docs, DocumentsHost& host);
 
-// Autosave and recovery.
+// Autosave and recovery. The service itself belongs to the application object, whose
+// frame runs its periodic step, its fault step and its exit step.
 /// Starts the service in the SAVEFILEPATH folder (set to `default_folder` when empty)
 /// and lists the recovery copies earlier runs left.
-void start_autosave(Documents& docs, const std::filesystem::path& default_folder);
-std::size_t refresh_recovery_offers(Documents& docs);
-/// Opens an offer as an unsaved copy titled with its drawing's name.
-std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, std::size_t index);
+void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
+                    const std::filesystem::path& default_folder);
+/// Lists the folder again (nothing changes without a service); the number of offers.
+std::size_t refresh_recovery_offers(Documents& docs, const engine::Autosaver* service);
+/// Opens an offer as an unsaved copy titled with its drawing's name; the service then
+/// keeps that copy as the reopened drawing's autosave file.
+std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
+                                               std::size_t index);
 void discard_recovery_offer(Documents& docs, std::size_t index);
-/// The periodic step, every frame: the delay after which it wants to run again.
-std::optional<std::chrono::nanoseconds> autosave_frame_step(Documents& docs, const engine::Session& session);
-/// After a caught fault: the number of recovery copies written, none without a service.
-std::optional<std::size_t> autosave_after_fault(Documents& docs, const engine::Session& session);
-/// At the end of the run: recovery copies stay for the next start when an emergency
-/// autosave or a fault stop left drawings with unsaved changes; else they go.
-void finish_autosave(Documents& docs, const engine::Session& session, bool fault_stopped);
 
 /// The Drawing Recovery window: the offers with Open and Discard, while `open` is set.
-void draw_recovery_dialog(Documents& docs, DocumentsHost& host, bool& open);
+void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open);
 
 }  // namespace quodra::ui

@@ -305,27 +305,29 @@ struct AutosaveFolder {
 TEST(Autosave, FolderSettingAndSchedule) {
   AutosaveFolder f;
   Documents docs;
-  start_autosave(docs, f.dir.path / "autosave");
+  std::unique_ptr<engine::Autosaver> service;
+  start_autosave(docs, service, f.dir.path / "autosave");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
-  ASSERT_TRUE(docs.autosaver);
+  ASSERT_TRUE(service);
   EXPECT_TRUE(docs.recovery_offers.empty());
+  EXPECT_EQ(refresh_recovery_offers(docs, nullptr), 0u);
   // A folder chosen earlier stays.
   Documents again;
-  start_autosave(again, f.dir.path / "elsewhere");
+  std::unique_ptr<engine::Autosaver> other;
+  start_autosave(again, other, f.dir.path / "elsewhere");
   EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
 
+  // The frame's periodic step: nothing due until a drawing changes, then SAVETIME after.
   FakeHost host;
   engine::set_save_time_minutes(1);
-  EXPECT_FALSE(autosave_frame_step(docs, host.s));  // nothing changed: nothing due
+  EXPECT_FALSE(engine::autosave_tick(*service, host.s.documents));
   host.add("Plan", std::nullopt, true);
-  auto delay = autosave_frame_step(docs, host.s);
+  auto delay = engine::autosave_tick(*service, host.s.documents);
   ASSERT_TRUE(delay);
   EXPECT_GT(*delay, std::chrono::seconds(55));
   EXPECT_LE(*delay, std::chrono::seconds(60));
   engine::set_save_time_minutes(0);
-  EXPECT_FALSE(autosave_frame_step(docs, host.s));
-  Documents off;
-  EXPECT_EQ(autosave_after_fault(off, host.s), std::nullopt);
+  EXPECT_FALSE(engine::autosave_tick(*service, host.s.documents));
 }
 
 TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
@@ -337,15 +339,16 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
     // exit step, as a killed program does.
     FakeHost host;
     Documents docs;
-    start_autosave(docs, folder);
+    std::unique_ptr<engine::Autosaver> service;
+    start_autosave(docs, service, folder);
     const std::string path = write_dxf_file(f.dir.path / "Plan.dxf", engine::build_bracket_sample());
     ASSERT_TRUE(host.run_command("open", json{{"path", path}}));
     engine::DocumentSlot& d = host.s.documents[0];
     d.drawing = std::make_shared<doc::Drawing>(*d.drawing);  // an unsaved edit
     entities = d.drawing->model.count();
     ASSERT_GT(entities, 0u);
-    EXPECT_EQ(autosave_after_fault(docs, host.s), 1u);
-    docs.autosaver->locks.clear();  // the kernel lets go of a dead process's locks
+    EXPECT_EQ(engine::autosave_on_fault(*service, host.s.documents), 1u);
+    service->locks.clear();  // the kernel lets go of a dead process's locks
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the next run's tag differs
   // An older run's copy beside it, to be discarded.
@@ -353,15 +356,16 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
   std::ofstream(old) << "0\nEOF\n";
   FakeHost host;
   Documents docs;
-  start_autosave(docs, folder);
+  std::unique_ptr<engine::Autosaver> service;
+  start_autosave(docs, service, folder);
   ASSERT_EQ(docs.recovery_offers.size(), 2u);
   const std::size_t old_at = docs.recovery_offers[0].drawing == "Old" ? 0 : 1;
   discard_recovery_offer(docs, old_at);
   EXPECT_FALSE(fs::exists(old));
   ASSERT_EQ(docs.recovery_offers.size(), 1u);
   EXPECT_EQ(docs.recovery_offers[0].drawing, "Plan.dxf");
-  EXPECT_EQ(recover_offer(docs, host, 3).error(), "no such recovery file");
-  ASSERT_TRUE(recover_offer(docs, host, 0));
+  EXPECT_EQ(recover_offer(docs, host, service.get(), 3).error(), "no such recovery file");
+  ASSERT_TRUE(recover_offer(docs, host, service.get(), 0));
   EXPECT_TRUE(docs.recovery_offers.empty());
   ASSERT_EQ(host.s.documents.size(), 1u);
   const engine::DocumentSlot& d = host.s.documents[0];
@@ -369,7 +373,7 @@ TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
   EXPECT_FALSE(d.path);
   EXPECT_EQ(d.drawing->model.count(), entities);
   // The reopened copy is this run's autosave file now, so it is offered no more.
-  EXPECT_EQ(refresh_recovery_offers(docs), 0u);
+  EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 0u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ std::string local_time_text(std::uint64_t seconds) {
 
 }  // namespace
 
-void draw_recovery_dialog(Documents& docs, DocumentsHost& host, bool& open) {
+void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open) {
   if (!open) return;
   ImGui::SetNextWindowSize(ImVec2(560, 300), ImGuiCond_Appearing);
   if (!ImGui::Begin("Drawing Recovery###qz_drawing_recovery", &open, ImGuiWindowFlags_NoCollapse)) {
@@ -47,7 +47,7 @@ void draw_recovery_dialog(Documents& docs, DocumentsHost& host, bool& open) {
   }
   ImGui::End();
   if (to_open) {
-    if (auto opened = recover_offer(docs, host, *to_open); !opened) host.report_message(opened.error());
+    if (auto opened = recover_offer(docs, host, service, *to_open); !opened) host.report_message(opened.error());
   } else if (to_discard) {
     discard_recovery_offer(docs, *to_discard);
   }
