@@ -259,7 +259,10 @@ Json cmdline_state_json(engine::Session& s) {
 }
 
 CallResult HeadlessSession::call(std::string_view method, const Json& params) {
-  engine::Session& s = session_;
+  return run_control_method(session_, method, params);
+}
+
+CallResult run_control_method(engine::Session& s, std::string_view method, const Json& params) {
   if (method == "ping") return Json("pong");
   if (method == "command" || method == "engine.execute") {
     const Json* command = member(params, "command");

@@ -35,6 +35,10 @@ class HeadlessSession final : public ToolTarget {
   engine::Session session_;
 };
 
+/// The control methods on any session: the headless session's answers, and the
+/// desktop program's for the methods that need no window.
+CallResult run_control_method(engine::Session& session, std::string_view method, const Json& params);
+
 /// A new session holding one new drawing: metric as MEASUREINIT says, its Standard text
 /// style on "arial.ttf".
 std::unique_ptr<HeadlessSession> new_headless_session();

@@ -1,0 +1,358 @@
+#include "desktop_app.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "control_server.h"
+#include "engine/files/autosave_service.h"
+#include "engine/session/operations.h"
+#include "logging.h"
+#include "services.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/faults.h"
+#include "ui/shell/frame_logic.h"
+#include "ui/shell/frame_ui.h"
+#include "ui/shell/run_commands.h"
+#include "window_placement.h"
+
+extern char** environ;
+
+namespace quodra::app {
+
+namespace {
+
+constexpr std::string_view kTarget = "quodra";
+constexpr auto kSaveInterval = std::chrono::seconds(30);
+// At most 240 frames a second when presenting without vertical sync.
+constexpr auto kMinFrameInterval = std::chrono::nanoseconds(4166666);
+
+// Repaint requests from any thread wake the loop.
+struct Wakeup {
+  std::atomic<bool> repaint{true};
+  std::mutex mutex;
+  std::optional<std::chrono::steady_clock::time_point> repaint_at;
+
+  void now() {
+    repaint = true;
+    glfwPostEmptyEvent();
+  }
+  void after(std::chrono::nanoseconds delay) {
+    std::lock_guard lock(mutex);
+    auto at = std::chrono::steady_clock::now() + delay;
+    if (!repaint_at || at < *repaint_at) repaint_at = at;
+  }
+};
+Wakeup g_wakeup;
+
+// The frame's events as the window shell delivered them.
+std::vector<ui::RawEvent> g_events;
+
+ui::Modifiers modifiers_of(int mods) {
+  return {bool(mods & GLFW_MOD_CONTROL), bool(mods & GLFW_MOD_SHIFT), bool(mods & GLFW_MOD_ALT),
+          bool(mods & GLFW_MOD_SUPER), bool(mods & GLFW_MOD_CAPS_LOCK)};
+}
+
+int mods_of(const ui::Modifiers& m) {
+  return (m.ctrl ? GLFW_MOD_CONTROL : 0) | (m.shift ? GLFW_MOD_SHIFT : 0) | (m.alt ? GLFW_MOD_ALT : 0) |
+         (m.super ? GLFW_MOD_SUPER : 0) | (m.caps ? GLFW_MOD_CAPS_LOCK : 0);
+}
+
+void install_input_callbacks(GLFWwindow* w) {
+  glfwSetKeyCallback(w, [](GLFWwindow*, int key, int scancode, int action, int mods) {
+    ui::KeyRole role = key == GLFW_KEY_TAB ? ui::KeyRole::Tab : key == GLFW_KEY_ESCAPE ? ui::KeyRole::Escape : ui::KeyRole::Other;
+    g_events.push_back(ui::KeyEvent{key, scancode, role, action != GLFW_RELEASE, action == GLFW_REPEAT, modifiers_of(mods)});
+  });
+  glfwSetCharCallback(w, [](GLFWwindow*, unsigned int c) { g_events.push_back(ui::TextEvent{char32_t(c)}); });
+  glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int mods) {
+    double x = 0, y = 0;
+    glfwGetCursorPos(win, &x, &y);
+    g_events.push_back(ui::PointerButtonEvent{x, y, button, action == GLFW_PRESS, modifiers_of(mods)});
+  });
+  glfwSetScrollCallback(w, [](GLFWwindow*, double dx, double dy) { g_events.push_back(ui::ScrollEvent{dx, dy}); });
+  glfwSetWindowFocusCallback(w, [](GLFWwindow*, int focused) { g_events.push_back(ui::FocusEvent{focused != 0}); });
+  glfwSetCursorPosCallback(w, [](GLFWwindow*, double x, double y) { g_events.push_back(ui::PointerMoveEvent{x, y}); });
+  glfwSetCursorEnterCallback(w, ImGui_ImplGlfw_CursorEnterCallback);
+  glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
+}
+
+// The hook's events go on to the toolkit through its backend.
+void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
+  for (const ui::RawEvent& e : events) {
+    if (auto* k = std::get_if<ui::KeyEvent>(&e))
+      ImGui_ImplGlfw_KeyCallback(w, k->key, k->scancode, k->pressed ? (k->repeat ? GLFW_REPEAT : GLFW_PRESS) : GLFW_RELEASE,
+                                 mods_of(k->modifiers));
+    else if (auto* t = std::get_if<ui::TextEvent>(&e))
+      ImGui_ImplGlfw_CharCallback(w, unsigned(t->code_point));
+    else if (auto* b = std::get_if<ui::PointerButtonEvent>(&e))
+      ImGui_ImplGlfw_MouseButtonCallback(w, b->button, b->pressed ? GLFW_PRESS : GLFW_RELEASE, mods_of(b->modifiers));
+    else if (auto* s = std::get_if<ui::ScrollEvent>(&e))
+      ImGui_ImplGlfw_ScrollCallback(w, s->dx, s->dy);
+    else if (auto* f = std::get_if<ui::FocusEvent>(&e))
+      ImGui_ImplGlfw_WindowFocusCallback(w, f->focused ? 1 : 0);
+  }
+}
+
+void place_window(GLFWwindow* w) {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return;
+  IntRect work;
+  glfwGetMonitorWorkarea(monitor, &work.x, &work.y, &work.width, &work.height);
+  if (work.width <= 0 || work.height <= 0) return;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(w, &left, &top, &right, &bottom);
+  float sx = 1, sy = 1;
+  glfwGetMonitorContentScale(monitor, &sx, &sy);
+  Placement p = place_main_window(work, left + right, top + bottom, sx > 0 ? sx : 1.0);
+  glfwSetWindowSize(w, int(p.inner_width), int(p.inner_height));
+  glfwSetWindowPos(w, p.outer_x + left, p.outer_y + top);
+}
+
+void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
+  std::error_code ec;
+  if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
+  if (ec) log(Level::Warn, kTarget, fmt::format("no {} {}: {}", what, folder.string(), ec.message()));
+}
+
+// Without the documents service a launch file opens at once, through the catalog.
+void open_launch_file(ui::AppState& app, const std::string& path) {
+  if (app.services.open_path) return app.services.open_path(app, path);
+  auto r = ui::run_command_from_ui(app, "open", nlohmann::json{{"path", path}});
+  if (!r) ui::set_status_message(app, r.error());
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(window) {
+  if (window) place_window(window);
+  state_ = ui::new_app_state(engine::new_session());
+  ui::AppState& app = *state_;
+  app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
+  app.state_folder = startup.state_dir;
+  app.window.request_repaint = [] { g_wakeup.now(); };
+  app.window.request_repaint_after = [](std::chrono::nanoseconds d) { g_wakeup.after(d); };
+  app.window.close_window = [window] {
+    if (window) glfwSetWindowShouldClose(window, GLFW_TRUE);
+  };
+  app.window.minimized_or_hidden = [window] {
+    return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
+  };
+  install_shell_services(app, startup.env);
+
+  if (!startup.env.config_dir || !startup.state_dir) {
+    ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");
+  } else {
+    make_private_folder(*startup.env.config_dir / "support", "LISP support folder");
+    make_private_folder(*startup.env.config_dir / "routines", "routines folder");
+  }
+
+  app.ui_request_queue = std::make_shared<ui::UiRequestQueue>();
+  if (startup.args.control) (void)start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
+
+  if (startup.args.sample) (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object());
+  for (const std::string& file : startup.args.files) open_launch_file(app, file);
+  if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
+    engine::new_drawing_document(app.session, app.session.settings.measureinit);
+}
+
+DesktopApp::~DesktopApp() {
+  if (state_ && state_->ui_request_queue) state_->ui_request_queue->close();
+}
+
+void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus) {
+  ui::raw_input_hook(*state_, events, widget_has_focus);
+}
+
+void DesktopApp::logic() {
+  ui::guarded_logic_frame(*state_, [this] { ui::app_logic_frame(*state_); });
+  // A stopped interface runs no logic; the window still closes when asked.
+  if (state_->fault_stopped && state_->close_requested) state_->close_now = true;
+  if (state_->close_now) {
+    state_->close_now = false;
+    if (window_) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+  }
+}
+
+void DesktopApp::ui() {
+  ui::guarded_ui_frame(*state_, [this] { ui::app_ui_frame(*state_); },
+                       [this] {
+                         if (state_->fault_stopped)
+                           ui::show_fault_close_screen(*state_);
+                         else
+                           ui::show_fault_notice(*state_);
+                       });
+}
+
+void DesktopApp::save() {
+  if (state_->services.save_state) state_->services.save_state(*state_);
+}
+
+void DesktopApp::on_exit() {
+  ui::AppState& app = *state_;
+  if (app.services.on_exit) app.services.on_exit(app);
+  if (app.autosave) {
+    if ((app.autosave->emergency || app.fault_stopped) && ui::unsaved_document_count(app.session) > 0)
+      engine::autosave_exit_keep_files(*app.autosave);
+    else
+      engine::autosave_exit_clean(*app.autosave);
+  }
+}
+
+std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const EnvSettings& settings) {
+  if (!settings.config_dir) return std::nullopt;
+  if (env("VANTEL_CONFIG_DIR")) return settings.config_dir;
+  if (auto xdg = env("XDG_STATE_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
+    return std::filesystem::path(*xdg) / "quodra";
+  if (auto home = env("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local/state/quodra";
+  return std::nullopt;
+}
+
+bool restart_without_msaa(const std::vector<std::string>& args) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return false;
+  log(Level::Warn, kTarget, "the graphics card refused the window with smoothing: starting again with VANTEL_MSAA=0");
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("VANTEL_MSAA=")) env_text.emplace_back(*e);
+  env_text.emplace_back("VANTEL_MSAA=0");
+  std::vector<char*> envp, argv;
+  std::string program = self.string();
+  argv.push_back(program.data());
+  std::vector<std::string> arg_copy = args;
+  for (std::string& a : arg_copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+}
+
+LoopResult run_window_loop(StartupState startup) {
+  glfwSetErrorCallback([](int code, const char* text) {
+    log(Level::Warn, "quodra::graphics", fmt::format("window system error {}: {}", code, text ? text : ""));
+  });
+  if (!glfwInit()) return {LoopFailure::EventLoop, "the window system could not be reached"};
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, startup.sample_count > 1 ? startup.sample_count : 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 8);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra");
+  GLFWwindow* window = glfwCreateWindow(1600, 1000, "Quodra", nullptr, nullptr);
+  if (!window) {
+    const char* text = nullptr;
+    glfwGetError(&text);
+    std::string why = text ? text : "no OpenGL 3.3 context";
+    glfwTerminate();
+    return {LoopFailure::Gpu, why};
+  }
+  glfwSetWindowSizeLimits(window, kMinInnerWidth, kMinInnerHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(startup.present_without_vsync ? 0 : 1);
+  const bool pace = startup.present_without_vsync;
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // the interface keeps what it needs itself
+  ImGui::StyleColorsDark();
+  ImGui_ImplGlfw_InitForOpenGL(window, false);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  install_input_callbacks(window);
+
+  LoopResult result;
+  {
+    DesktopApp app(std::move(startup), window);
+    ui::AppState& state = app.state();
+    glfwSetWindowUserPointer(window, &app);
+    glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
+      // The close goes through the interface's close flow; the frame decides.
+      auto* a = static_cast<DesktopApp*>(glfwGetWindowUserPointer(w));
+      a->state().close_requested = true;
+      glfwSetWindowShouldClose(w, GLFW_FALSE);
+      g_wakeup.now();
+    });
+    auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
+    auto next_frame = std::chrono::steady_clock::now();
+    bool first_frame = true;
+    while (!glfwWindowShouldClose(window)) {
+      const bool busy = g_wakeup.repaint.exchange(false) || state.keep_painting;
+      if (busy) {
+        glfwPollEvents();
+      } else {
+        auto until = next_save;
+        {
+          std::lock_guard lock(g_wakeup.mutex);
+          if (g_wakeup.repaint_at && *g_wakeup.repaint_at < until) until = *g_wakeup.repaint_at;
+        }
+        double wait = std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+        glfwWaitEventsTimeout(std::clamp(wait, 0.0, 30.0));
+      }
+      {
+        std::lock_guard lock(g_wakeup.mutex);
+        if (g_wakeup.repaint_at && *g_wakeup.repaint_at <= std::chrono::steady_clock::now()) g_wakeup.repaint_at.reset();
+      }
+      if (pace) {
+        std::this_thread::sleep_until(next_frame);
+        next_frame = std::chrono::steady_clock::now() + kMinFrameInterval;
+      }
+      std::vector<ui::RawEvent> events = std::move(g_events);
+      g_events.clear();
+      app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
+      deliver_events(window, events);
+
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+      state.pass_index = 0;
+      app.logic();
+      app.ui();
+      ImGui::Render();
+      int w = 0, h = 0;
+      glfwGetFramebufferSize(window, &w, &h);
+      glViewport(0, 0, w, h);
+      glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      glfwSwapBuffers(window);
+      if (state.cancel_close) state.cancel_close = false;
+      if (first_frame) {
+        first_frame = false;
+        log(Level::Info, kTarget, fmt::format("first frame on screen {:.0f} ms after start", ui::program_ms()));
+      }
+      // The toolkit settles hovering and layout over a few frames after any input.
+      if (!events.empty()) g_wakeup.repaint = true;
+      if (std::chrono::steady_clock::now() >= next_save) {
+        app.save();
+        next_save = std::chrono::steady_clock::now() + kSaveInterval;
+      }
+    }
+    app.save();
+    app.on_exit();
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return result;
+}
+
+}  // namespace quodra::app

@@ -1,0 +1,74 @@
+// The desktop program's application object and its window loop: the window with its
+// graphics set-up, the interface state around the editing session, and the slots the
+// loop calls every frame (raw input, logic, interface), at intervals (save) and at the
+// end (exit).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "env_settings.h"
+#include "launch_args.h"
+#include "ui/shell/raw_input.h"
+
+struct GLFWwindow;
+
+namespace quodra::ui {
+struct AppState;
+}
+
+namespace quodra::app {
+
+/// What the start-up hands to the application's creation.
+struct StartupState {
+  LaunchArgs args;
+  EnvSettings env;
+  std::optional<std::filesystem::path> state_dir;  ///< logs, crash reports, autosave
+  bool present_without_vsync = true;
+  int sample_count = 4;
+};
+
+class DesktopApp {
+ public:
+  DesktopApp(StartupState startup, GLFWwindow* window);
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  ui::AppState& state() { return *state_; }
+
+  // The slots, in the order the loop calls them.
+  void raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_has_focus);
+  void logic();
+  void ui();
+  void save();
+  void on_exit();
+
+ private:
+  std::unique_ptr<ui::AppState> state_;
+  GLFWwindow* window_;
+  std::optional<std::string> last_workspace_error_;
+};
+
+enum class LoopFailure { None, App, Window, EventLoop, Gpu };
+struct LoopResult {
+  LoopFailure failure = LoopFailure::None;
+  std::string text;
+};
+
+/// Opens the window and runs frames until it closes.
+LoopResult run_window_loop(StartupState startup);
+
+/// The state folder: inside the settings folder when VANTEL_CONFIG_DIR names one,
+/// $XDG_STATE_HOME/quodra (else ~/.local/state/quodra) when it is unset, none when the
+/// settings folder is off.
+std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const EnvSettings& settings);
+
+/// Starts the program again with the same arguments and VANTEL_MSAA=0, without waiting.
+bool restart_without_msaa(const std::vector<std::string>& args);
+
+}  // namespace quodra::app

@@ -1,0 +1,80 @@
+#include "desktop_main.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "desktop_app.h"
+#include "engine/cmd/families.h"
+#include "engine/cmd/file/file_ops.h"
+#include "engine/files/settings_folder.h"
+#include "logging.h"
+#include "text/font_settings.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
+
+namespace quodra::app {
+
+namespace {
+
+constexpr std::string_view kTarget = "quodra";
+
+std::optional<std::string> env_value(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+}  // namespace
+
+int desktop_main(int argc, char** argv) {
+  ui::mark_program_start();
+  std::signal(SIGPIPE, SIG_IGN);
+  std::shared_ptr<LogSink> sink = init_logging();
+  install_panic_hook();
+  ui::install_terminate_handler();
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The self-update helper is not part of this build: its first word is refused below
+  // like any unknown option.
+  auto parsed = parse_launch_args(args, env_value);
+  if (!parsed) {
+    std::FILE* out = parsed.error().status == 0 ? stdout : stderr;
+    std::fputs(parsed.error().text.c_str(), out);
+    std::fflush(out);
+    return parsed.error().status;
+  }
+  EnvSettings env = read_env_settings(env_value);
+  std::optional<std::filesystem::path> state_dir = state_folder(env_value, env);
+
+  if (sink) {
+    if (!state_dir) {
+      sink->stop();
+      log(Level::Warn, kTarget, "no log file: no settings directory (an empty VANTEL_CONFIG_DIR turns it off)");
+    } else if (auto path = sink->open_file(*state_dir / "logs"); !path) {
+      log(Level::Warn, kTarget, fmt::format("no log file: {}", path.error()));
+    } else {
+      log(Level::Info, kTarget,
+          fmt::format("quodra {} (linux x86_64), log file {}", program_version_text(), path->string()));
+    }
+  }
+
+  engine::install_command_families();
+  // The drawing formats by extension; the documents service installs its own first.
+  engine::install_builtin_file_formats();
+
+  engine::set_settings_folder(env.config_dir);
+  if (state_dir) ui::install_crash_report_hook(*state_dir / "crash-reports");
+  text::set_font_alt(env.font_alt ? *env.font_alt : "Arial");
+  if (env.font_fallback) text::set_font_fallback(*env.font_fallback);
+
+  StartupState startup{std::move(*parsed), env, state_dir, !env.vsync.value_or(false), env.msaa ? 4 : 1};
+  LoopResult result = run_window_loop(std::move(startup));
+  if (result.failure == LoopFailure::None) return 0;
+  if (result.failure == LoopFailure::Gpu && env.msaa && restart_without_msaa(args)) return 0;
+  std::fputs(fmt::format("Error: {}\n", result.text).c_str(), stderr);
+  return 1;
+}
+
+}  // namespace quodra::app

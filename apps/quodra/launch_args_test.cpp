@@ -1,0 +1,97 @@
+#include "launch_args.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "env_settings.h"
+#include "window_placement.h"
+
+namespace quodra::app {
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> vars) {
+  return [vars](const char* name) -> std::optional<std::string> {
+    auto it = vars.find(name);
+    return it == vars.end() ? std::nullopt : std::optional(it->second);
+  };
+}
+
+TEST(LaunchArgs, FilesPortAndSample) {
+  auto a = parse_launch_args({"a.dxf", "--sample", "--", "-b.dwg"}, env_of({}));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->files, (std::vector<std::string>{"a.dxf", "-b.dwg"}));
+  EXPECT_TRUE(a->sample);
+  EXPECT_FALSE(a->control);
+
+  auto none = parse_launch_args({}, env_of({}));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->files.empty());
+  EXPECT_FALSE(none->sample);
+
+  EXPECT_EQ(parse_launch_args({"--control", "7979"}, env_of({}))->control, 7979);
+  EXPECT_EQ(parse_launch_args({"--control=7979"}, env_of({}))->control, 7979);
+  EXPECT_EQ(parse_launch_args({}, env_of({{"VANTEL_CONTROL_PORT", "7979"}}))->control, 7979);
+  EXPECT_EQ(parse_launch_args({"--control", "1"}, env_of({{"VANTEL_CONTROL_PORT", "2"}}))->control, 1);
+  EXPECT_FALSE(parse_launch_args({}, env_of({{"VANTEL_CONTROL_PORT", "  "}}))->control);
+}
+
+TEST(LaunchArgs, Ports) {
+  for (auto [text, port] : {std::pair{" 80 ", 80}, std::pair{"+443", 443}, std::pair{"0", 0}, std::pair{"65535", 65535}})
+    EXPECT_EQ(parse_port(text), std::uint16_t(port)) << text;
+  for (std::string_view bad : {"-1", "65536", "99999999999999999999", "http", "", "+", "-", "++1", "1 2"})
+    EXPECT_EQ(parse_port(bad).error(), "expected a port, 0-65535") << bad;
+}
+
+TEST(LaunchArgs, RefusalsPrintTheUsageWithStatusTwo) {
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"-x"}, {"--finish-update"}, {"a.dxf", "--finish-update"}, {"--control"}, {"--control", "x"},
+           {"--control", "1", "--control", "2"}}) {
+    auto r = parse_launch_args(args, env_of({}));
+    ASSERT_FALSE(r) << args[0];
+    EXPECT_EQ(r.error().status, 2);
+    EXPECT_NE(r.error().text.find("Usage: quodra"), std::string::npos);
+  }
+  auto bad_port = parse_launch_args({"--control", "65536"}, env_of({}));
+  EXPECT_NE(bad_port.error().text.find("expected a port, 0-65535"), std::string::npos);
+  auto bad_env = parse_launch_args({}, env_of({{"VANTEL_CONTROL_PORT", "abc"}}));
+  ASSERT_FALSE(bad_env);
+  EXPECT_EQ(bad_env.error().status, 2);
+}
+
+TEST(LaunchArgs, HelpAndVersion) {
+  auto help = parse_launch_args({"--help"}, env_of({}));
+  ASSERT_FALSE(help);
+  EXPECT_EQ(help.error().status, 0);
+  EXPECT_NE(help.error().text.find("\n  VANTEL_CONFIG_DIR         the settings folder"), std::string::npos);
+  EXPECT_NE(help.error().text.find("--control <PORT>"), std::string::npos);
+  auto version = parse_launch_args({"-V"}, env_of({}));
+  EXPECT_EQ(version.error().status, 0);
+  EXPECT_TRUE(version.error().text.starts_with("quodra 1.0.12 ("));
+}
+
+TEST(EnvSettings, Reading) {
+  EnvSettings blank = read_env_settings(env_of({{"VANTEL_CONFIG_DIR", "   "}, {"VANTEL_MSAA", "1"}}));
+  EXPECT_FALSE(blank.config_dir);
+  EXPECT_FALSE(blank.msaa);
+  EnvSettings set = read_env_settings(env_of({{"VANTEL_CONFIG_DIR", "/x"}, {"VANTEL_VSYNC", "0"}, {"VANTEL_MSAA", "2"}}));
+  EXPECT_EQ(set.config_dir, std::filesystem::path("/x"));
+  EXPECT_EQ(set.vsync, false);
+  EXPECT_TRUE(set.msaa);
+  EXPECT_FALSE(read_env_settings(env_of({{"VANTEL_MSAA", " 0 "}})).msaa);
+}
+
+TEST(WindowPlacement, CentredAtMostOfTheWorkArea) {
+  Placement p = place_main_window({0, 0, 1920, 1040}, 16, 39, 1.0);
+  EXPECT_EQ(p.inner_width, 1616u);
+  EXPECT_EQ(p.inner_height, 845u);
+  EXPECT_EQ(p.outer_x, (1920 - 1632) / 2);
+  EXPECT_EQ(p.outer_y, (1040 - 884) / 2);
+  Placement small = place_main_window({0, 0, 700, 600}, 0, 0, 1.5);
+  EXPECT_EQ(small.inner_width, 960u);
+  EXPECT_EQ(small.inner_height, 840u);
+  EXPECT_EQ(small.outer_x, -130);
+}
+
+}  // namespace
+}  // namespace quodra::app

@@ -1,0 +1,3 @@
+#include "desktop_main.h"
+
+int main(int argc, char** argv) { return quodra::app::desktop_main(argc, argv); }

@@ -1,0 +1,15 @@
+// Where the interface's services (documents and tabs, autosave, stored preferences,
+// theme, fonts and translation) are wired into the frame.
+#pragma once
+
+#include "env_settings.h"
+
+namespace quodra::ui {
+struct AppState;
+}
+
+namespace quodra::app {
+
+void install_shell_services(ui::AppState& app, const EnvSettings& env);
+
+}  // namespace quodra::app

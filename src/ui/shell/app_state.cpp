@@ -1,0 +1,43 @@
+#include "ui/shell/app_state.h"
+
+#include "engine/files/autosave_service.h"
+
+namespace quodra::ui {
+
+namespace {
+std::chrono::steady_clock::time_point& start_clock() {
+  static std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  return start;
+}
+}  // namespace
+
+AppState::AppState() = default;
+AppState::~AppState() = default;
+
+std::unique_ptr<AppState> new_app_state(engine::Session session) {
+  auto app = std::make_unique<AppState>();
+  app->session = std::move(session);
+  return app;
+}
+
+void mark_program_start() { (void)start_clock(); }
+
+double program_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_clock()).count();
+}
+
+bool session_busy(const engine::Session& session) { return session.lisp_running || session.running.has_value(); }
+
+bool document_has_unsaved_changes(const engine::DocumentSlot& slot) { return slot.drawing != slot.saved_drawing; }
+
+std::size_t unsaved_document_count(const engine::Session& session) {
+  std::size_t n = 0;
+  for (const engine::DocumentSlot& slot : session.documents) n += document_has_unsaved_changes(slot) ? 1 : 0;
+  return n;
+}
+
+void request_repaint(AppState& app) {
+  if (app.window.request_repaint) app.window.request_repaint();
+}
+
+}  // namespace quodra::ui

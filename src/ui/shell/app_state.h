@@ -1,0 +1,167 @@
+// The interface state of the desktop program: the editing session with every open
+// drawing, and what the per-frame logic and the interface build keep between frames.
+// One UI thread owns it; other threads reach it only through the UI request queue.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/session/session.h"
+#include "ui/shell/raw_input.h"
+#include "ui/shell/ui_request.h"
+
+namespace quodra::engine {
+struct Autosaver;
+}
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// The services other parts of the interface plug into the frame. Each is optional;
+/// the frame runs without it.
+struct ShellServices {
+  // Frame logic, in the order the frame calls them.
+  std::function<void(AppState&)> finish_background_work;  ///< background saves and reads finishing
+  std::function<void(AppState&)> add_loaded_drawings;     ///< drawings read on worker threads join the session
+  std::function<void(AppState&)> autosave_hook;           ///< recovery copies on schedule
+  /// The window's close was asked for: true when it must stay open (a prompt opened, or
+  /// work runs and the close is retried).
+  std::function<bool(AppState&)> on_close_requested;
+  std::function<bool(const AppState&)> background_save_running;
+  std::function<bool(const AppState&)> loaded_drawings_pending;
+  // Interface build.
+  std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme at frame start
+  std::function<void(AppState&)> file_tabs;     ///< the document tabs bar
+  std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
+  std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// Opens a file named at launch or dropped on the window.
+  std::function<void(AppState&, const std::string& path)> open_path;
+  // Stored state (the application's key-value store).
+  std::function<void(AppState&)> save_state;
+  std::function<void(AppState&)> on_exit;
+};
+
+/// What the interface switches on and off; the stored preferences replace these.
+struct InterfaceFlags {
+  bool show_command_line = true;
+  bool show_file_tabs = true;
+  bool show_status_bar = true;
+  bool show_toolsets = false;
+  bool in_window_menu = true;
+  bool show_ucs_icon = true;
+  bool ribbon_workspace = true;
+};
+
+struct AssistantTurn {
+  std::uint64_t document_id = 0;
+  bool stop_requested = false;
+};
+
+/// A control request whose reply waits until the session is idle: `finish` builds it.
+struct WaitingControlRequest {
+  std::optional<base::JsonValue> finished;
+  std::function<base::JsonValue(AppState&)> finish;
+  ReplySender reply;
+};
+
+/// How the frame reaches the window shell; the program fills it, tests leave it empty.
+struct WindowLink {
+  std::function<void()> request_repaint;  ///< any thread
+  std::function<void(std::chrono::nanoseconds)> request_repaint_after;
+  std::function<void()> close_window;
+  std::function<bool()> minimized_or_hidden;
+};
+
+struct AppState {
+  AppState();
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  engine::Session session;
+  ShellServices services;
+  WindowLink window;
+  InterfaceFlags flags;
+
+  // Control requests.
+  std::shared_ptr<UiRequestQueue> ui_request_queue;
+  std::vector<std::pair<std::uint64_t, UiRequest>> deferred_control_requests;
+  std::optional<WaitingControlRequest> waiting_control_request;
+  bool inside_control_request = false;
+  bool script_mode = false;
+
+  // Input carried across frames.
+  std::uint64_t input_batch = 0;
+  std::deque<std::pair<std::uint64_t, RawEvent>> held_input;
+  bool held_input_released = false;
+  std::vector<RawEvent> menu_events;
+  bool menu_events_fed = false;
+  std::vector<RawEvent> injected_events;
+  std::optional<Modifiers> pending_modifiers;
+  std::optional<Modifiers> replay_event;
+
+  std::optional<AssistantTurn> assistant_turn;
+
+  // Closing.
+  bool close_requested = false;  ///< the user asked the window to close in this frame
+  bool cancel_close = false;     ///< the frame's answer: keep the window open
+  bool close_retry = false;
+  bool close_now = false;
+  bool close_confirmed = false;
+  bool exit_after_close_flow = false;
+
+  // Frame bookkeeping.
+  std::uint32_t pass_index = 0;
+  double ui_build_ms = 0;
+  std::uint64_t frames_shown = 0;
+  bool keep_painting = false;  ///< work is pending: the loop must not sleep
+
+  // Outcomes shown to the user.
+  std::optional<std::string> save_failure_text;
+  std::optional<std::string> status_message;
+  double status_message_ms = 0;
+
+  // Faults.
+  std::optional<std::string> fault_message;
+  std::optional<std::string> fault_details;
+  std::optional<std::filesystem::path> fault_report_path;
+  std::uint32_t fault_count = 0;
+  std::optional<double> last_fault_time_ms;
+  std::uint64_t fault_autosaved = 0;
+  bool fault_stopped = false;
+
+  /// Set up by the autosave hooks; the fault step and the exit use it.
+  std::unique_ptr<engine::Autosaver> autosave;
+  /// Where logs, crash reports and recovery copies live; none without a settings folder.
+  std::optional<std::filesystem::path> state_folder;
+
+  /// Test builds of the control channel may arm a fault for the next frame's build
+  /// (only when the program was started with its test switch).
+  bool test_faults_enabled = false;
+  bool fault_armed_for_ui = false;
+};
+
+/// The interface state around a fresh session (interactive-interface flag set).
+std::unique_ptr<AppState> new_app_state(engine::Session session);
+
+/// Milliseconds since the program's start clock; `mark_program_start` sets it early.
+void mark_program_start();
+double program_ms();
+
+/// True while a LISP evaluation runs or an interactive command is active.
+bool session_busy(const engine::Session& session);
+bool document_has_unsaved_changes(const engine::DocumentSlot& slot);
+std::size_t unsaved_document_count(const engine::Session& session);
+
+void request_repaint(AppState& app);
+
+}  // namespace quodra::ui

@@ -1,0 +1,156 @@
+#include "ui/shell/frame_logic.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/files/autosave_service.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/control_dispatch.h"
+
+namespace quodra::ui {
+
+namespace {
+
+bool background_save_running(const AppState& app) {
+  return app.services.background_save_running && app.services.background_save_running(app);
+}
+
+bool closing(const AppState& app) { return app.close_retry || app.exit_after_close_flow; }
+
+// Refusals of the assistant's calls once its turn is over or its drawing is not current.
+bool assistant_stopped(const AppState& app) {
+  const std::optional<AssistantTurn>& turn = app.assistant_turn;
+  if (!turn || turn->stop_requested) return true;
+  const engine::DocumentSlot* doc = app.session.current_document();
+  return !doc || doc->id != turn->document_id;
+}
+
+bool must_wait(const AppState& app, std::uint64_t batch) {
+  return app.waiting_control_request || session_busy(app.session) || background_save_running(app) ||
+         app.held_input_released || (!app.held_input.empty() && app.held_input.front().first <= batch);
+}
+
+void run_now(AppState& app, UiRequest request) {
+  if (!request.take()) return;
+  if (!app.waiting_control_request && !session_busy(app.session)) app.session.first_error.reset();
+  const bool script_mode = app.script_mode, inside = app.inside_control_request;
+  app.script_mode = true;
+  app.inside_control_request = true;
+  ControlOutcome outcome;
+  try {
+    outcome = run_control_request(app, request);
+  } catch (...) {
+    app.script_mode = script_mode;
+    app.inside_control_request = inside;
+    request.reply.send(nlohmann::json{
+        {"error", "Quodra hit an internal error while it ran this request"}, {"ok", false}, {"state", "may-have-run"}});
+    throw;
+  }
+  app.script_mode = script_mode;
+  app.inside_control_request = inside;
+  if (auto* now = std::get_if<ReplyNow>(&outcome)) {
+    request.reply.send(std::move(now->answer));
+  } else {
+    // A newer pending reply replaces an older one, which is released unanswered.
+    app.waiting_control_request = WaitingControlRequest{std::nullopt, std::move(std::get<ReplyWhenIdle>(outcome).finish),
+                                                        std::move(request.reply)};
+  }
+  request_repaint(app);
+}
+
+void control_requests(AppState& app) {
+  finish_waiting_control_request(app);
+  std::vector<std::pair<std::uint64_t, UiRequest>> looking = std::move(app.deferred_control_requests);
+  app.deferred_control_requests.clear();
+  const std::uint64_t batch = app.input_batch;
+  while (std::optional<UiRequest> r = app.ui_request_queue->try_receive()) looking.emplace_back(batch, std::move(*r));
+
+  std::vector<std::pair<std::uint64_t, UiRequest>> deferred;
+  // A fault inside one request must not lose the ones behind it: they go back first.
+  struct PutBack {
+    AppState& app;
+    std::vector<std::pair<std::uint64_t, UiRequest>>& deferred;
+    std::vector<std::pair<std::uint64_t, UiRequest>>& looking;
+    std::size_t next = 0;
+    ~PutBack() {
+      for (auto& entry : deferred)
+        if (!entry.second.abandoned()) app.deferred_control_requests.push_back(std::move(entry));
+      for (std::size_t i = next; i < looking.size(); ++i)
+        if (!looking[i].second.abandoned()) app.deferred_control_requests.push_back(std::move(looking[i]));
+    }
+  } put_back{app, deferred, looking};
+
+  for (std::size_t i = 0; i < looking.size(); ++i) {
+    put_back.next = i + 1;
+    auto& [req_batch, request] = looking[i];
+    if (request.from_assistant && assistant_stopped(app)) {
+      if (request.take()) request.reply.send(nlohmann::json{{"error", "Stopped by the user"}, {"ok", false}});
+      continue;
+    }
+    const bool changes = control_request_changes_state(request.method);
+    if (closing(app) && changes) {
+      if (request.take())
+        request.reply.send(nlohmann::json{{"error", "the window is closing"}, {"ok", false}, {"state", "not-run"}});
+      continue;
+    }
+    if (changes && must_wait(app, req_batch)) {
+      deferred.emplace_back(req_batch, std::move(request));
+      continue;
+    }
+    run_now(app, std::move(request));
+  }
+}
+
+}  // namespace
+
+void finish_waiting_control_request(AppState& app) {
+  if (!app.waiting_control_request) return;
+  WaitingControlRequest waiting = std::move(*app.waiting_control_request);
+  app.waiting_control_request.reset();
+  if (session_busy(app.session) && !waiting.finished) {
+    app.waiting_control_request = std::move(waiting);
+    return;
+  }
+  base::JsonValue reply = waiting.finished ? std::move(*waiting.finished) : waiting.finish(app);
+  waiting.reply.send(std::move(reply));
+}
+
+void app_logic_frame(AppState& app) {
+  if (app.ui_request_queue) control_requests(app);
+  if (app.services.finish_background_work) app.services.finish_background_work(app);
+  if (!app.assistant_turn && !background_save_running(app) && app.services.add_loaded_drawings &&
+      (app.exit_after_close_flow || (!session_busy(app.session) && !app.waiting_control_request)))
+    app.services.add_loaded_drawings(app);
+  if (app.services.autosave_hook) app.services.autosave_hook(app);
+  if (app.pass_index != 0) return;
+
+  if (app.replay_event) request_repaint(app);
+  if (app.close_requested) {
+    app.close_requested = false;
+    bool stay = app.services.on_close_requested && app.services.on_close_requested(app);
+    if (stay)
+      app.cancel_close = true;
+    else
+      app.close_now = app.close_confirmed = true;
+  }
+  // LISP slices run here once the interpreter exists.
+  if (app.autosave)
+    if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
+      app.window.request_repaint_after(*delay);
+
+  const bool loaded_pending = app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app);
+  app.keep_painting = !app.menu_events.empty() || app.menu_events_fed || session_busy(app.session) ||
+                      app.waiting_control_request || !app.held_input.empty() || app.held_input_released ||
+                      loaded_pending || background_save_running(app);
+  if (app.keep_painting) request_repaint(app);
+
+  if (app.close_retry && !background_save_running(app) &&
+      ((!session_busy(app.session) && !app.waiting_control_request) || app.assistant_turn ||
+       app.exit_after_close_flow)) {
+    app.close_retry = false;
+    if (!(app.services.on_close_requested && app.services.on_close_requested(app)))
+      app.close_now = app.close_confirmed = true;
+  }
+  if (app.close_now && app.assistant_turn) app.assistant_turn->stop_requested = true;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,14 @@
+// The logic step of each frame, run on the UI thread before the interface is built:
+// control requests from other threads, work finishing in the background, autosave and
+// the deferred closing of the window.
+#pragma once
+
+namespace quodra::ui {
+
+struct AppState;
+
+void app_logic_frame(AppState& app);
+/// Sends the reply of a control request that waited for the session to become idle.
+void finish_waiting_control_request(AppState& app);
+
+}  // namespace quodra::ui

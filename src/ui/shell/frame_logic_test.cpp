@@ -1,0 +1,102 @@
+#include "ui/shell/frame_logic.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
+#include "ui/shell/faults.h"
+
+namespace quodra::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+struct Fixture : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  Fixture() {
+    engine::new_drawing_document(app->session, true);
+    app->ui_request_queue = std::make_shared<UiRequestQueue>();
+  }
+  ReplyWaiter post(std::string method, Json params = Json::object(), bool from_assistant = false) {
+    auto [request, waiter] = new_ui_request(std::move(method), std::move(params), from_assistant);
+    EXPECT_EQ(app->ui_request_queue->post(std::move(request)), PostResult::Posted);
+    return std::move(waiter);
+  }
+  static std::optional<Json> answer(ReplyWaiter& w) {
+    auto a = w.slot->try_take();
+    return a ? std::optional(a->get()) : std::nullopt;
+  }
+};
+
+TEST_F(Fixture, ChangingRequestWaitsWhileACommandRunsReadingOneRunsAtOnce) {
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  ReplyWaiter change = post("engine.execute", Json{{"command", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
+  ReplyWaiter read = post("cmdline.state");
+  app_logic_frame(*app);
+  EXPECT_FALSE(answer(change));
+  std::optional<Json> state = answer(read);
+  ASSERT_TRUE(state);
+  EXPECT_EQ((*state)["ok"], true);
+  EXPECT_EQ(app->deferred_control_requests.size(), 1u);
+
+  engine::cancel_command(app->session);
+  app_logic_frame(*app);
+  std::optional<Json> done = answer(change);
+  ASSERT_TRUE(done);
+  EXPECT_EQ((*done)["ok"], true) << done->dump();
+  EXPECT_TRUE(app->deferred_control_requests.empty());
+}
+
+TEST_F(Fixture, AnAbandonedDeferredRequestNeverRuns) {
+  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  ReplyWaiter w = post("engine.execute", Json{{"command", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
+  app_logic_frame(*app);
+  Json timeout = wait_for_ui_reply(std::move(w), 1ms).get();
+  EXPECT_EQ(timeout["state"], "not-run");
+  app_logic_frame(*app);
+  EXPECT_TRUE(app->deferred_control_requests.empty());
+  engine::cancel_command(app->session);
+  app_logic_frame(*app);
+  EXPECT_EQ(app->session.documents.front().drawing->model.count(), 0u);
+}
+
+TEST_F(Fixture, RefusalsOfTheAssistantAndOfAClosingWindow) {
+  ReplyWaiter assistant = post("ping", Json::object(), true);
+  app->close_retry = true;
+  ReplyWaiter change = post("engine.execute", Json{{"command", "line"}});
+  ReplyWaiter read = post("ping");
+  app_logic_frame(*app);
+  EXPECT_EQ(answer(assistant)->dump(), R"({"error":"Stopped by the user","ok":false})");
+  EXPECT_EQ(answer(change)->dump(), R"({"error":"the window is closing","ok":false,"state":"not-run"})");
+  EXPECT_EQ((*answer(read))["result"], "pong");
+}
+
+TEST_F(Fixture, AFaultInsideARequestAnswersItAndBecomesAFault) {
+  FailureHook previous = take_failure_hook();
+  set_failure_hook([](const FailureInfo&) {});
+  app->test_faults_enabled = true;
+  ReplyWaiter failing = post("test.fault", Json{{"where", "request"}});
+  ReplyWaiter behind = post("ping");
+  guarded_logic_frame(*app, [&] { app_logic_frame(*app); });
+  set_failure_hook(previous);
+  EXPECT_EQ(answer(failing)->dump(),
+            R"({"error":"Quodra hit an internal error while it ran this request","ok":false,"state":"may-have-run"})");
+  EXPECT_EQ(app->fault_message, "injected fault inside a control request");
+  EXPECT_FALSE(answer(behind));  // kept for the next frame
+  app_logic_frame(*app);
+  EXPECT_EQ((*answer(behind))["result"], "pong");
+}
+
+TEST_F(Fixture, TheFaultSwitchIsOffUnlessTheProgramTurnedItOn) {
+  ReplyWaiter w = post("test.fault", Json{{"where", "request"}});
+  app_logic_frame(*app);
+  EXPECT_EQ((*answer(w))["ok"], false);
+  EXPECT_FALSE(app->fault_message);
+}
+
+}  // namespace
+}  // namespace quodra::ui

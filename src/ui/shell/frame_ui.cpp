@@ -1,0 +1,104 @@
+#include "ui/shell/frame_ui.h"
+
+#include <imgui.h>
+
+#include <fmt/format.h>
+
+#include "doc/drawing.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing;
+
+void menu_entry(AppState& app, std::string_view id) {
+  const UiCommand* c = find_ui_command(id);
+  if (!c) return;
+  std::string label(c->title);
+  std::optional<bool> checked = ui_command_checked_state(app, id);
+  std::string shortcut(c->shortcut);
+  if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false),
+                      ui_command_enabled(app, id)))
+    start_command_from_ui(app, id);
+}
+
+void menu_bar(AppState& app) {
+  if (!ImGui::BeginMainMenuBar()) return;
+  if (ImGui::BeginMenu("File")) {
+    menu_entry(app, "ui.sample");
+    ImGui::Separator();
+    menu_entry(app, "ui.quit");
+    ImGui::EndMenu();
+  }
+  if (ImGui::BeginMenu("Window")) {
+    for (std::string_view id : {"ui.toggle.filetabs", "ui.toggle.statusbar", "ui.toggle.cmdline"}) menu_entry(app, id);
+    ImGui::EndMenu();
+  }
+  ImGui::EndMainMenuBar();
+}
+
+// The work area between the top bars and the status bar.
+struct Area {
+  ImVec2 pos, size;
+};
+
+Area status_bar(AppState& app, Area area) {
+  if (!app.flags.show_status_bar) return area;
+  const float h = ImGui::GetFrameHeight() + 4;
+  ImGui::SetNextWindowPos(ImVec2(area.pos.x, area.pos.y + area.size.y - h));
+  ImGui::SetNextWindowSize(ImVec2(area.size.x, h));
+  if (ImGui::Begin("##qz_status", nullptr, kBarFlags)) {
+    if (app.status_message) ImGui::TextUnformatted(app.status_message->c_str());
+  }
+  ImGui::End();
+  area.size.y -= h;
+  return area;
+}
+
+// Shown until the canvas takes the central area: the current drawing's name and size.
+void central_placeholder(AppState& app, Area area) {
+  ImGui::SetNextWindowPos(area.pos);
+  ImGui::SetNextWindowSize(area.size);
+  if (ImGui::Begin("##qz_central", nullptr, kBarFlags)) {
+    if (const engine::DocumentSlot* doc = app.session.current_document()) {
+      ImGui::Text("%s", doc->title.c_str());
+      ImGui::Text("%zu entities in model space", doc->drawing ? doc->drawing->model.count() : std::size_t(0));
+    } else {
+      ImGui::TextUnformatted("No drawing is open.");
+    }
+  }
+  ImGui::End();
+}
+
+}  // namespace
+
+void app_ui_frame(AppState& app) {
+  if (app.pass_index == 0 && app.services.frame_setup) app.services.frame_setup(app);
+  const double start = program_ms();
+  if (app.fault_armed_for_ui) {
+    app.fault_armed_for_ui = false;
+    throw Fault("injected fault in the interface build");
+  }
+  if (app.flags.in_window_menu) menu_bar(app);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  Area area{vp->WorkPos, vp->WorkSize};
+  area = status_bar(app, area);
+  if (app.flags.show_file_tabs && app.services.file_tabs) app.services.file_tabs(app);
+  if (app.services.central_area)
+    app.services.central_area(app);
+  else
+    central_placeholder(app, area);
+  if (app.services.prompts) app.services.prompts(app);
+  app.ui_build_ms = program_ms() - start;
+  if (app.pass_index == 0) app.menu_events_fed = false;
+  if (app.frames_shown < UINT64_MAX) ++app.frames_shown;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,124 @@
+#include "ui/shell/raw_input.h"
+
+#include <algorithm>
+
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+bool is_key_release(const RawEvent& e) {
+  auto* k = std::get_if<KeyEvent>(&e);
+  return k && !k->pressed;
+}
+
+bool is_user_input(const RawEvent& e) {
+  return std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e) ||
+         std::holds_alternative<PointerButtonEvent>(e) || std::holds_alternative<ScrollEvent>(e);
+}
+
+bool is_escape_press(const RawEvent& e) {
+  auto* k = std::get_if<KeyEvent>(&e);
+  return k && k->pressed && k->role == KeyRole::Escape;
+}
+
+// One step of the menus' queued events: up to and including the first key release.
+void feed_menu_step(AppState& app, std::vector<RawEvent>& events) {
+  auto end = std::find_if(app.menu_events.begin(), app.menu_events.end(), is_key_release);
+  if (end != app.menu_events.end()) ++end;
+  if (app.menu_events.begin() == end) return;
+  const RawEvent& first = app.menu_events.front();
+  if (auto* move = std::get_if<PointerMoveEvent>(&first)) {
+    events.push_back(PointerMoveEvent{move->x, move->y});
+    events.push_back(ModifierEvent{});
+  } else if (auto* button = std::get_if<PointerButtonEvent>(&first)) {
+    events.push_back(PointerMoveEvent{button->x, button->y});
+    events.push_back(ModifierEvent{button->modifiers});
+  }
+  events.insert(events.end(), app.menu_events.begin(), end);
+  app.menu_events.erase(app.menu_events.begin(), end);
+  app.menu_events_fed = true;
+}
+
+}  // namespace
+
+// An interactive command alone holds nothing back: the user answers its prompts.
+bool input_must_wait(const AppState& app) {
+  bool saving = app.services.background_save_running && app.services.background_save_running(app);
+  bool control_wait = (app.waiting_control_request.has_value() || !app.deferred_control_requests.empty()) &&
+                      !app.assistant_turn && !app.exit_after_close_flow;
+  return saving || app.session.lisp_running || control_wait;
+}
+
+void hold_input(AppState& app, std::vector<RawEvent>& events) {
+  if (app.input_batch < UINT64_MAX) ++app.input_batch;
+  app.held_input_released = false;
+  if (input_must_wait(app)) {
+    std::vector<RawEvent> kept;
+    bool escape = false;
+    for (RawEvent& e : events) {
+      if (!is_user_input(e)) {
+        kept.push_back(std::move(e));
+      } else if (is_escape_press(e) && !app.held_input.empty()) {
+        escape = true;
+      } else if (app.held_input.size() < kMaxHeldInput) {
+        app.held_input.emplace_back(app.input_batch, std::move(e));
+      }
+    }
+    events = std::move(kept);
+    if (escape) {
+      app.held_input.clear();
+      engine::cancel_command(app.session);
+    }
+    return;
+  }
+  if (app.held_input.empty()) return;
+  std::vector<RawEvent> released;
+  released.reserve(app.held_input.size() + events.size());
+  for (auto& [batch, e] : app.held_input) released.push_back(std::move(e));
+  app.held_input.clear();
+  released.insert(released.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+  events = std::move(released);
+  app.held_input_released = true;
+}
+
+void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus) {
+  if (!app.injected_events.empty()) {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (auto* m = std::get_if<ModifierEvent>(&*it)) {
+        app.replay_event = m->modifiers;
+        break;
+      }
+    if (app.pending_modifiers) events.push_back(ModifierEvent{*std::exchange(app.pending_modifiers, std::nullopt)});
+    events.insert(events.end(), app.injected_events.begin(), app.injected_events.end());
+    app.injected_events.clear();
+  } else if (app.replay_event) {
+    events.insert(events.begin(), ModifierEvent{*std::exchange(app.replay_event, std::nullopt)});
+  }
+  if (!app.menu_events_fed && !app.menu_events.empty()) feed_menu_step(app, events);
+  hold_input(app, events);
+  if (widget_has_focus) return;
+  std::vector<RawEvent> out;
+  out.reserve(events.size());
+  for (RawEvent& e : events) {
+    auto* k = std::get_if<KeyEvent>(&e);
+    if (k && k->role == KeyRole::Tab) {
+      if (k->pressed) out.push_back(TextEvent{U'\t'});
+      continue;
+    }
+    out.push_back(std::move(e));
+  }
+  events = std::move(out);
+}
+
+void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,
+                           Modifiers current) {
+  app.injected_events.insert(app.injected_events.end(), events.begin(), events.end());
+  if (modifiers) app.pending_modifiers = modifiers;
+  if (!app.replay_event) app.replay_event = current;
+  request_repaint(app);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,73 @@
+// The frame's raw input as the window shell delivered it, before the interface toolkit
+// sees it: the events by role, and the hook that edits them (injected and menu events,
+// input held back while work runs, Tab as text when no field has focus).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct Modifiers {
+  bool ctrl = false, shift = false, alt = false, super = false, caps = false;
+  friend bool operator==(const Modifiers&, const Modifiers&) = default;
+};
+
+/// Keys the hook treats specially; the toolkit's own code travels beside.
+enum class KeyRole : std::uint8_t { Other, Tab, Escape };
+
+struct ModifierEvent {
+  Modifiers modifiers;
+};
+struct PointerMoveEvent {
+  double x = 0, y = 0;
+};
+struct PointerButtonEvent {
+  double x = 0, y = 0;
+  int button = 0;
+  bool pressed = false;
+  Modifiers modifiers;
+};
+struct KeyEvent {
+  int key = 0;  ///< the window shell's key code
+  int scancode = 0;
+  KeyRole role = KeyRole::Other;
+  bool pressed = false;
+  bool repeat = false;
+  Modifiers modifiers;
+};
+struct TextEvent {
+  char32_t code_point = 0;
+};
+struct ScrollEvent {
+  double dx = 0, dy = 0;
+};
+struct FocusEvent {
+  bool focused = false;
+};
+using RawEvent =
+    std::variant<ModifierEvent, PointerMoveEvent, PointerButtonEvent, KeyEvent, TextEvent, ScrollEvent, FocusEvent>;
+
+/// Edits the frame's events in place: injected and replayed modifier state, one step of
+/// the menus' events, holding back user input while work runs, and (when no widget has
+/// keyboard focus) each Tab press as the text character U+0009.
+void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_has_focus);
+
+/// Events handed back by the dock surface, fed into the next frame in full.
+void queue_injected_events(AppState& app, std::vector<RawEvent> events, std::optional<Modifiers> modifiers,
+                           Modifiers current);
+
+/// Counts the batch and holds user input while work runs; releases it later in order.
+void hold_input(AppState& app, std::vector<RawEvent>& events);
+/// True while held input must stay held: a background save, a LISP evaluation, or a
+/// control request waiting (with no assistant turn and no close flow).
+bool input_must_wait(const AppState& app);
+
+inline constexpr std::size_t kMaxHeldInput = 10000;
+
+}  // namespace quodra::ui

@@ -1,0 +1,196 @@
+#include "ui/shell/run_commands.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/sample/bracket_sample.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+bool assistant_working(const AppState& app) { return app.assistant_turn && !nested_command_flag(); }
+
+void push_lines(engine::Session& s, std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    engine::session_echo(s, line);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+// Stops the assistant's turn (its drawing is about to close or lose the focus).
+void stop_assistant_turn(AppState& app) {
+  if (app.assistant_turn) app.assistant_turn->stop_requested = true;
+}
+
+std::optional<std::size_t> index_argument(const AppState& app, const nlohmann::json& params) {
+  if (!params.is_object() || !params.contains("index") || !params["index"].is_number_unsigned()) return std::nullopt;
+  std::size_t i = params["index"].get<std::size_t>();
+  return i < app.session.documents.size() ? std::optional(i) : std::nullopt;
+}
+
+bool turn_document_at(const AppState& app, std::size_t index) {
+  return app.assistant_turn && app.session.documents[index].id == app.assistant_turn->document_id;
+}
+
+void toggle(AppState& app, bool& flag) {
+  flag = !flag;
+  request_repaint(app);
+}
+
+}  // namespace
+
+bool is_save_command(std::string_view id) {
+  std::string_view t = base::trim_unicode(id);
+  for (std::string_view s : {"qsave", "save", "saveas", "ui.saveas"})
+    if (base::ascii_iequal(t, s)) return true;
+  return false;
+}
+
+void remember_save_failure(AppState& app, std::string_view id, std::string_view message) {
+  if (is_save_command(id) && message != "A save is still running.") app.save_failure_text = std::string(message);
+}
+
+void set_status_message(AppState& app, std::string text) {
+  app.status_message = std::move(text);
+  app.status_message_ms = program_ms();
+}
+
+void report_message(AppState& app, std::string text) {
+  engine::session_echo(app.session, text);
+  set_status_message(app, std::move(text));
+}
+
+UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base::JsonValue&) {
+  using K = UiCommandAnswer::Kind;
+  const UiCommand* entry = find_ui_command(id);
+  if (!entry && id != "scrivel") return {};
+  InterfaceFlags& f = app.flags;
+  if (id == "ui.noop") return {K::Done, {}};
+  if (id == "ui.quit" || id == "ui.window.close") {
+    app.close_requested = true;
+    request_repaint(app);
+    return {K::Done, {}};
+  }
+  if (id == "ui.sample") {
+    auto drawing = std::make_shared<const doc::Drawing>(engine::build_bracket_sample());
+    engine::add_document(app.session, std::move(drawing), "Sample", std::nullopt);
+    request_repaint(app);
+    return {K::Done, {}};
+  }
+  if (id == "ui.toggle.cmdline") return toggle(app, f.show_command_line), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.filetabs") return toggle(app, f.show_file_tabs), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.statusbar") return toggle(app, f.show_status_bar), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.toolsets") return toggle(app, f.show_toolsets), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.ucsicon") return toggle(app, f.show_ucs_icon), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.menubar" || id == "menubar") return toggle(app, f.in_window_menu), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.workspace.ribbon" || id == "ui.workspace.toolsets") {
+    f.ribbon_workspace = id == "ui.workspace.ribbon";
+    return {K::Done, {}};
+  }
+  return {K::Error, fmt::format("`{}` is not available yet", id)};
+}
+
+std::expected<base::JsonValue, std::string> run_command_from_ui(AppState& app, std::string_view id,
+                                                                const base::JsonValue& params) {
+  const nlohmann::json& p = params.get();
+  const bool nested = nested_command_flag();
+  if (assistant_working(app)) {
+    if (id == "closeall") stop_assistant_turn(app);
+    if (id == "close") {
+      std::optional<std::size_t> i = index_argument(app, p);
+      if (i ? turn_document_at(app, *i) : (app.session.has_document() && turn_document_at(app, app.session.current)))
+        stop_assistant_turn(app);
+    }
+    if (id == "document.switch")
+      if (std::optional<std::size_t> i = index_argument(app, p); i && !turn_document_at(app, *i))
+        stop_assistant_turn(app);
+    if (!is_ui_command_id(id) && !is_view_command_id(id)) return std::unexpected(std::string(kAssistantWorking));
+  }
+  if (!nested) {
+    UiCommandAnswer answer = handle_ui_command(app, id, params);
+    if (answer.kind == UiCommandAnswer::Kind::Done) return base::JsonValue();
+    if (answer.kind == UiCommandAnswer::Kind::Error) {
+      engine::session_echo(app.session, answer.error);
+      if (p.is_null()) remember_save_failure(app, id, answer.error);
+      return std::unexpected(answer.error);
+    }
+  }
+  engine::HandlerResult r = engine::run_command_handler(app.session, id, p.is_null() ? nlohmann::json::object() : p);
+  if (!r) {
+    std::string text = r.error().text();
+    if (p.is_null()) remember_save_failure(app, id, text);
+    engine::session_echo(app.session, text);
+    return std::unexpected(std::move(text));
+  }
+  if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
+    push_lines(app.session, (*r)["message"].get<std::string>());
+  return base::JsonValue(std::move(*r));
+}
+
+void start_command_from_ui(AppState& app, std::string_view id) {
+  if (assistant_working(app) && !is_ui_command_id(id)) return;
+  if (!nested_command_flag()) {
+    UiCommandAnswer answer = handle_ui_command(app, id, base::JsonValue());
+    if (answer.kind == UiCommandAnswer::Kind::Done) return;
+    if (answer.kind == UiCommandAnswer::Kind::Error) {
+      remember_save_failure(app, id, answer.error);
+      report_message(app, answer.error);
+      return;
+    }
+  }
+  if (engine::Outcome r = engine::start_command(app.session, id); !r) {
+    std::string text = r.error().text();
+    remember_save_failure(app, id, text);
+    engine::session_echo(app.session, text);
+  }
+}
+
+std::expected<void, std::string> submit_command_line(AppState& app, std::string_view line,
+                                                     std::optional<std::string> fallback) {
+  if (assistant_working(app)) return std::unexpected(std::string(kAssistantWorking));
+  std::string_view trimmed = base::trim_unicode(line);
+  const bool waiting_for_input = engine::active_prompt(app.session).has_value() && app.session.running.has_value();
+  std::string first_word;
+  if (!waiting_for_input && !trimmed.empty()) {
+    std::size_t end = 0;
+    while (end < trimmed.size()) {
+      std::size_t at = end;
+      if (base::is_unicode_space(base::next_code_point(trimmed, at))) break;
+      end = at;
+    }
+    first_word = base::ascii_to_lower(trimmed.substr(0, end));
+    std::string_view rest = base::trim_unicode(trimmed.substr(end));
+    if ((rest.empty() || !rest.starts_with('{')) && !nested_command_flag()) {
+      UiCommandAnswer answer = handle_ui_command(app, first_word, base::JsonValue());
+      if (answer.kind == UiCommandAnswer::Kind::Done) return {};
+      if (answer.kind == UiCommandAnswer::Kind::Error) {
+        remember_save_failure(app, first_word, answer.error);
+        report_message(app, answer.error);
+        return std::unexpected(answer.error);
+      }
+    }
+  }
+  std::string_view cut = line;
+  while (cut.ends_with('\n') || cut.ends_with('\r')) cut.remove_suffix(1);
+  engine::Outcome r = engine::submit_typed_line(app.session, waiting_for_input ? cut : base::trim_unicode(cut));
+  if (r) return {};
+  if (fallback && std::holds_alternative<engine::CommandError::UnknownCommand>(r.error().v))
+    return submit_command_line(app, *fallback, std::nullopt);
+  std::string text = r.error().text();
+  remember_save_failure(app, first_word, text);
+  engine::session_echo(app.session, text);
+  return std::unexpected(std::move(text));
+}
+
+}  // namespace quodra::ui

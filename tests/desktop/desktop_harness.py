@@ -1,0 +1,136 @@
+"""Runs the desktop program as a user would, under the virtual display that xvfb-run
+gives the test: a private settings folder and runtime folder per run, the window found
+by its title with xdotool, screenshots with ImageMagick's import, and the control
+channel spoken over its socket with the token the program wrote."""
+import json
+import os
+import shutil
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Desktop:
+    def __init__(self, program, args=(), env=None, control=True):
+        self.program = program
+        self.root = tempfile.mkdtemp(prefix="quodra-e2e-")
+        self.config = os.path.join(self.root, "config")
+        self.runtime = os.path.join(self.root, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
+        self.port = free_port() if control else None
+        self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime)
+        self.env.update(env or {})
+        argv = [program] + list(args)
+        if control:
+            argv += ["--control", str(self.port)]
+        self.started = time.monotonic()
+        self.proc = subprocess.Popen(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.token = None
+
+    def window(self, timeout=15):
+        """The id of the window whose title holds "Quodra"."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.check_alive()
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Quodra"], capture_output=True, text=True)
+            ids = r.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise AssertionError("no window titled Quodra appeared")
+
+    def check_alive(self):
+        if self.proc.poll() is not None:
+            out, err = self.proc.communicate()
+            raise AssertionError(f"quodra ended with status {self.proc.returncode}:\n{err}")
+
+    def log_path(self):
+        return os.path.join(self.config, "logs", "quodra.log")
+
+    def wait_for_log(self, text, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                with open(self.log_path(), encoding="utf-8") as f:
+                    log = f.read()
+                if text in log:
+                    return log
+            except FileNotFoundError:
+                pass
+            time.sleep(0.1)
+        raise AssertionError(f"the log never said {text!r}")
+
+    def call(self, method, params=None, timeout=20):
+        if self.token is None:
+            path = os.path.join(self.runtime, "quodra", f"vantel-control-{self.port}.token")
+            deadline = time.monotonic() + timeout
+            while not os.path.exists(path):
+                self.check_alive()
+                if time.monotonic() > deadline:
+                    raise AssertionError("no control token file")
+                time.sleep(0.1)
+            self.token = open(path).read().strip()
+        with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
+            line = json.dumps({"method": method, "params": params or {}, "id": 1, "token": self.token}) + "\n"
+            s.sendall(line.encode())
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+        return json.loads(data)
+
+    def screenshot(self, name):
+        path = os.path.join(self.root, name)
+        subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+        return path
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.communicate()
+
+    def cleanup(self):
+        self.stop()
+        if os.environ.get("QUODRA_E2E_KEEP"):
+            print("kept", self.root)
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def pixels_differing(a, b):
+    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    return int(float(r.stderr.split()[0]))
+
+
+def mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+def run(tests):
+    program = sys.argv[1]
+    failed = 0
+    for test in tests:
+        start = time.monotonic()
+        try:
+            test(program)
+            print(f"ok   {test.__name__} ({time.monotonic() - start:.1f} s)")
+        except Exception as e:  # one report per test, then the next one
+            failed += 1
+            print(f"FAIL {test.__name__}: {e}")
+    sys.exit(1 if failed else 0)
