@@ -8,6 +8,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "ui/documents/documents.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -75,7 +76,7 @@ void advance_close_flow(Documents& docs, DocumentsHost& host) {
     if (flow.queue.empty()) {
       const bool exit_after = flow.exit_after;
       end_flow(docs);
-      if (exit_after) docs.close_now = docs.close_confirmed = true;
+      if (exit_after) host.close_window_now();
       return;
     }
     const std::uint64_t id = flow.queue.front();
@@ -173,11 +174,11 @@ bool on_close_requested(Documents& docs, DocumentsHost& host) {
   }
   host.drop_held_input();
   if (host.background_save_running() || work_running(docs, host)) {
-    docs.close_retry = true;
+    host.retry_close_later();
     return true;
   }
   if (!commit_edited_text_first(host)) return true;
-  if (docs.close_confirmed) return false;
+  if (host.close_confirmed()) return false;
   const engine::Session& session = host.session();
   if (unsaved_document_count(session) == 0) return false;
   if (!docs.close_flow) {
@@ -194,12 +195,6 @@ bool on_close_requested(Documents& docs, DocumentsHost& host) {
     if (std::ranges::find(docs.close_flow->queue, id) == docs.close_flow->queue.end())
       docs.close_flow->queue.push_back(id);
   return true;
-}
-
-void retry_close(Documents& docs, DocumentsHost& host) {
-  if (!docs.close_retry || host.background_save_running() || work_running(docs, host)) return;
-  docs.close_retry = false;
-  if (!on_close_requested(docs, host)) docs.close_now = docs.close_confirmed = true;
 }
 
 void after_background_save(Documents& docs, DocumentsHost& host) {

@@ -66,6 +66,12 @@ class DocumentsHost {
   /// Answers a waiting control request whose work has ended.
   virtual void finish_waiting_control_request() {}
   virtual void repaint() {}
+  // The window's close, which the frame carries out.
+  /// The window's close was refused while work runs: the frame asks again when it ends.
+  virtual void retry_close_later() {}
+  /// The window closes at the end of this frame; later close requests skip the check.
+  virtual void close_window_now() {}
+  virtual bool close_confirmed() const { return false; }
 };
 
 enum class CloseAnswer { Save, DontSave, Cancel };
@@ -95,9 +101,6 @@ struct Documents {
   // Closing.
   std::optional<CloseFlow> close_flow;
   std::optional<std::vector<std::uint64_t>> deferred_close;
-  bool close_retry = false;
-  bool close_now = false;
-  bool close_confirmed = false;
   // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
 
@@ -106,10 +109,6 @@ struct Documents {
   Documents(Documents&&) noexcept;
   Documents& operator=(Documents&&) noexcept;
 };
-
-/// Unsaved changes: the drawing differs from the one last saved.
-bool document_has_unsaved_changes(const engine::DocumentSlot& document);
-std::size_t unsaved_document_count(const engine::Session& session);
 
 // Opening files.
 /// Two path texts name the same file: equal texts, equal components, or the same
@@ -136,8 +135,6 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
 void resume_close_after_save(Documents& docs, DocumentsHost& host);
 /// The window's close request; true keeps the window open for now.
 bool on_close_requested(Documents& docs, DocumentsHost& host);
-/// Once a frame: a refused window close is tried again when the work has ended.
-void retry_close(Documents& docs, DocumentsHost& host);
 /// A background save ended: a close request put off meanwhile starts, and a close
 /// that waited for the save goes on.
 void after_background_save(Documents& docs, DocumentsHost& host);

@@ -34,6 +34,7 @@ struct FakeHost : DocumentsHost {
   std::string status;
   std::vector<std::string> commands;
   bool busy = false, saving = false;
+  bool close_retry = false, close_now = false;
   int held_drops = 0;
 
   engine::Session& session() override { return s; }
@@ -53,6 +54,9 @@ struct FakeHost : DocumentsHost {
   bool work_running() override { return busy || DocumentsHost::work_running(); }
   bool background_save_running() const override { return saving; }
   void drop_held_input() override { ++held_drops; }
+  void retry_close_later() override { close_retry = true; }
+  void close_window_now() override { close_now = true; }
+  bool close_confirmed() const override { return close_now; }
 
   std::uint64_t add(std::string title, std::optional<std::string> path = std::nullopt, bool modified = false) {
     const std::size_t i =
@@ -224,7 +228,7 @@ TEST(CloseFlow, OnlyModifiedDocumentsAreAskedAbout) {
     answer_close_prompt(docs, host, c.answer);
     EXPECT_EQ(host.titles(), c.left);
     EXPECT_FALSE(docs.close_flow);
-    EXPECT_FALSE(docs.close_now);
+    EXPECT_FALSE(host.close_now);
   }
 }
 
@@ -260,19 +264,17 @@ TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
   host.add("dirty", std::nullopt, true);
   host.busy = true;
   EXPECT_TRUE(on_close_requested(docs, host));
-  EXPECT_TRUE(docs.close_retry);
-  retry_close(docs, host);
-  EXPECT_TRUE(docs.close_retry);  // still busy
+  EXPECT_TRUE(host.close_retry);  // the frame asks again once the work has ended
+  EXPECT_FALSE(docs.close_flow);
   host.busy = false;
-  retry_close(docs, host);
-  EXPECT_FALSE(docs.close_retry);
+  EXPECT_TRUE(on_close_requested(docs, host));
   ASSERT_TRUE(docs.close_flow);
   EXPECT_TRUE(docs.close_flow->exit_after);
   EXPECT_EQ(host.titles(), (std::vector<std::string>{"dirty"}));
   answer_close_prompt(docs, host, CloseAnswer::DontSave);
-  EXPECT_TRUE(docs.close_now);
-  EXPECT_TRUE(docs.close_confirmed);
+  EXPECT_TRUE(host.close_now);
   EXPECT_TRUE(host.titles().empty());
+  EXPECT_FALSE(on_close_requested(docs, host));
 }
 
 TEST(CloseFlow, ARequestDuringABackgroundSaveRunsWhenItEnds) {

@@ -193,7 +193,7 @@ bool FileDialogs::start(FileDialogRequest request) {
   answer_ = std::move(receiver);
   child_ = std::make_unique<Child>();
   child_->pid = pid;
-  child_->waiter = std::thread([pid, out_fd, sender = std::move(sender)]() mutable {
+  child_->waiter = std::thread([pid, out_fd, wake = wake_, sender = std::move(sender)]() mutable {
     std::string out;
     char buf[4096];
     while (out.size() < (1u << 20)) {
@@ -208,6 +208,7 @@ bool FileDialogs::start(FileDialogRequest request) {
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.empty()) sender.send(base::utf8_lossy(out));
     else sender.send(std::nullopt);
+    if (wake) wake();
   });
   running_ = true;
   return true;

@@ -68,6 +68,8 @@ class FileDialogs {
 
   /// False while another dialog is open.
   bool start(FileDialogRequest request);
+  /// Called on the dialog program's thread once its answer is there (to wake the frame).
+  void on_answer(std::function<void()> wake) { wake_ = std::move(wake); }
   bool open() const { return running_ || in_window_.has_value(); }
   bool in_window() const { return in_window_.has_value(); }
   /// The answer once it has come: the outer optional says whether it has, the inner
@@ -90,6 +92,7 @@ class FileDialogs {
   };
   struct Child;
   std::optional<std::string> program_;
+  std::function<void()> wake_;
   bool running_ = false;
   std::unique_ptr<Child> child_;
   std::optional<OneShot<std::optional<std::string>>::Receiver> answer_;

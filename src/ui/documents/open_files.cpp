@@ -41,14 +41,6 @@ bool DocumentsHost::work_running() {
   return s.lisp_running || s.running.has_value();
 }
 
-bool document_has_unsaved_changes(const engine::DocumentSlot& document) { return document.modified(); }
-
-std::size_t unsaved_document_count(const engine::Session& session) {
-  std::size_t n = 0;
-  for (const engine::DocumentSlot& d : session.documents) n += document_has_unsaved_changes(d) ? 1 : 0;
-  return n;
-}
-
 bool same_path_components(const std::string& a, const std::string& b) {
   return same_text_or_components(a, b) || engine::paths_refer_to_same_file(a, b);
 }

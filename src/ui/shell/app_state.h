@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,12 @@ struct ShellServices {
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme at frame start
-  std::function<void(AppState&)> file_tabs;     ///< the document tabs bar
+  /// The document tabs bar at the top of the work area (x, y, width); its height.
+  std::function<float(AppState&, float x, float y, float width)> file_tabs;
   std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
+  /// An interface command answered by a service (true: it took it), asked first.
+  std::function<bool(AppState&, std::string_view id)> ui_command;
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   // Stored state (the application's key-value store).

@@ -75,6 +75,7 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
   using K = UiCommandAnswer::Kind;
   const UiCommand* entry = find_ui_command(id);
   if (!entry && id != "scrivel") return {};
+  if (app.services.ui_command && app.services.ui_command(app, id)) return {K::Done, {}};
   InterfaceFlags& f = app.flags;
   if (id == "ui.noop") return {K::Done, {}};
   if (id == "ui.quit" || id == "ui.window.close") {
