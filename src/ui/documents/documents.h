@@ -1,9 +1,10 @@
 // The open documents as the interface handles them: opening paths (in the background),
 // the close flow with its save prompts, and the autosave hooks with the recovery
-// offers. The state lives in `Documents`, a member of the application object; what
+// offers. The state lives in `Documents`, kept by the frame's document services; what
 // belongs to the rest of the interface (running commands, the command line, the status
-// line, the recent drawings, the assistant, background saves) is reached through
-// `DocumentsHost`, which the application object implements.
+// line, the recent drawings, the assistant, background saves, the window's close) is
+// reached through `DocumentsHost`, which the services implement over the application
+// object and tests implement over a bare session.
 #pragma once
 
 #include <chrono>
@@ -48,8 +49,6 @@ class DocumentsHost {
   virtual void hide_start_page() {}
   /// The canvas zooms to the new drawing's extents in its next frame.
   virtual void zoom_extents_next_frame() {}
-  /// A dialog to open in the next frame, by name.
-  virtual void open_dialog(std::string) {}
   virtual bool background_save_running() const { return false; }
   /// A save-with-loss confirmation waits for the user.
   virtual bool save_loss_prompt_pending() const { return false; }
@@ -103,11 +102,6 @@ struct Documents {
   std::optional<std::vector<std::uint64_t>> deferred_close;
   // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
-
-  Documents();
-  ~Documents();
-  Documents(Documents&&) noexcept;
-  Documents& operator=(Documents&&) noexcept;
 };
 
 // Opening files.

@@ -6,7 +6,6 @@
 #include "base/ascii.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/open_drawing.h"
-#include "engine/files/autosave_service.h"
 #include "engine/files/file_access.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
@@ -30,11 +29,6 @@ bool same_text_or_components(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-Documents::Documents() = default;
-Documents::~Documents() = default;
-Documents::Documents(Documents&&) noexcept = default;
-Documents& Documents::operator=(Documents&&) noexcept = default;
 
 bool DocumentsHost::work_running() {
   const engine::Session& s = session();
