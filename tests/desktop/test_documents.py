@@ -2,6 +2,7 @@
 program killed with unsaved edits offers the autosaved drawing at the next start, with
 the content it had."""
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -51,9 +52,13 @@ def make_drawings(root, program):
 
 
 def test_two_drawings_open_as_tabs(program):
+    """A damaged drawing named between them keeps neither from opening; its reader's
+    message reaches the command line."""
     root = tempfile.mkdtemp(prefix="quodra-docs-")
     a, b = make_drawings(root, program)
-    d = Desktop(program, [a, b])
+    damaged = os.path.join(root, "damaged.dwg")
+    open(damaged, "wb").write(b"AC1032" + bytes(200))
+    d = Desktop(program, [a, damaged, b])
     try:
         d.window()
         assert d.call("ping")["result"] == "pong"
@@ -63,6 +68,8 @@ def test_two_drawings_open_as_tabs(program):
             assert execute(d, "document.switch", {"index": i})["ok"]
             inspect = d.call("drawing.inspect")["result"]
             assert inspect["counts"] == {"Line": 2}, inspect
+        history = json.dumps(d.call("cmdline.state")["result"])
+        assert "damaged.dwg" in history and "DWG" in history, history
     finally:
         d.cleanup()
         shutil.rmtree(root, ignore_errors=True)

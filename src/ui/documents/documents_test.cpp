@@ -144,7 +144,8 @@ TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
   // The damaged drawing does not keep the others from opening, in the order named.
   EXPECT_EQ(host.titles(), (std::vector<std::string>{"a.dxf", "b.dxf"}));
   ASSERT_EQ(docs.open_failures.texts.size(), 1u);
-  EXPECT_NE(docs.open_failures.texts[0].find("DWG"), std::string::npos) << docs.open_failures.texts[0];
+  EXPECT_NE(docs.open_failures.texts[0].find(damaged + ": DWG"), std::string::npos) << docs.open_failures.texts[0];
+  EXPECT_EQ(host.history.back(), docs.open_failures.texts[0]);
   EXPECT_EQ(host.recent, (std::vector<std::string>{b, a}));
 
   // An open drawing is switched to, also when named another way.
