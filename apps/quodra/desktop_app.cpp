@@ -1,5 +1,7 @@
 #include "desktop_app.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "logging.h"
 #include "services.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/frame_ui.h"
@@ -58,6 +61,28 @@ struct Wakeup {
   }
 };
 Wakeup g_wakeup;
+
+// SIGTERM, SIGINT and SIGHUP ask the window to close, through the same close flow as
+// the window's own close button. They are taken by one thread with sigwait, so that no
+// handler runs inside the window system's calls.
+std::atomic<bool> g_close_signal{false};
+
+void watch_close_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, s);
+  // Blocked here, before the program starts its other threads, which inherit the mask.
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    ui::set_current_thread_name("signals");
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      g_close_signal = true;
+      g_wakeup.now();
+    }
+  }).detach();
+}
 
 // The frame's events as the window shell delivered them.
 std::vector<ui::RawEvent> g_events;
@@ -151,6 +176,14 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.window.minimized_or_hidden = [window] {
     return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
   };
+  if (startup.env.config_dir) {
+    auto loaded = ui::KeyValueStore::load(*startup.env.config_dir / std::string(ui::kStoreFileName));
+    if (loaded.notice) {
+      log(Level::Warn, kTarget, *loaded.notice);
+      ui::set_status_message(app, *loaded.notice);
+    }
+    app.store = std::move(loaded.store);
+  }
   install_shell_services(app, startup.env);
 
   if (!startup.env.config_dir || !startup.state_dir) {
@@ -163,8 +196,11 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.ui_request_queue = std::make_shared<ui::UiRequestQueue>();
   if (startup.args.control) (void)start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
 
-  if (startup.args.sample) (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object());
-  for (const std::string& file : startup.args.files) open_launch_file(app, file);
+  // Each under the frame guard: a drawing that breaks its reader becomes a fault notice,
+  // and the others still open.
+  if (startup.args.sample)
+    ui::guarded_logic_frame(app, [&] { (void)ui::run_command_from_ui(app, "ui.sample", nlohmann::json::object()); });
+  for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { open_launch_file(app, file); });
   if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
     engine::new_drawing_document(app.session, app.session.settings.measureinit);
 }
@@ -199,6 +235,13 @@ void DesktopApp::ui() {
 
 void DesktopApp::save() {
   if (state_->services.save_state) state_->services.save_state(*state_);
+  if (!state_->store) return;
+  if (auto written = state_->store->flush(); !written) {
+    if (written.error() != last_store_error_) log(Level::Warn, kTarget, fmt::format("settings not saved: {}", written.error()));
+    last_store_error_ = written.error();
+  } else {
+    last_store_error_.clear();
+  }
 }
 
 void DesktopApp::on_exit() {
@@ -221,15 +264,20 @@ std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const En
   return std::nullopt;
 }
 
+std::vector<std::string> environment_without_msaa(char** environment) {
+  std::vector<std::string> out;
+  for (char** e = environment; e && *e; ++e)
+    if (!std::string_view(*e).starts_with("VANTEL_MSAA=")) out.emplace_back(*e);
+  out.emplace_back("VANTEL_MSAA=0");
+  return out;
+}
+
 bool restart_without_msaa(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return false;
   log(Level::Warn, kTarget, "the graphics card refused the window with smoothing: starting again with VANTEL_MSAA=0");
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e)
-    if (!std::string_view(*e).starts_with("VANTEL_MSAA=")) env_text.emplace_back(*e);
-  env_text.emplace_back("VANTEL_MSAA=0");
+  std::vector<std::string> env_text = environment_without_msaa(environ);
   std::vector<char*> envp, argv;
   std::string program = self.string();
   argv.push_back(program.data());
@@ -238,14 +286,24 @@ bool restart_without_msaa(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   for (std::string& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
+  // The new program starts with no signal blocked (this one's close signals are).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0;
+  const bool started = ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), envp.data()) == 0;
+  posix_spawnattr_destroy(&attributes);
+  return started;
 }
 
 LoopResult run_window_loop(StartupState startup) {
   glfwSetErrorCallback([](int code, const char* text) {
     log(Level::Warn, "quodra::graphics", fmt::format("window system error {}: {}", code, text ? text : ""));
   });
+  watch_close_signals();  // before the graphics driver starts its threads
   if (!glfwInit()) return {LoopFailure::EventLoop, "the window system could not be reached"};
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -264,6 +322,7 @@ LoopResult run_window_loop(StartupState startup) {
     glfwTerminate();
     return {LoopFailure::Gpu, why};
   }
+  log(Level::Debug, "quodra::graphics", fmt::format("window created {:.0f} ms after start", ui::program_ms()));
   glfwSetWindowSizeLimits(window, kMinInnerWidth, kMinInnerHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(startup.present_without_vsync ? 0 : 1);
@@ -280,6 +339,7 @@ LoopResult run_window_loop(StartupState startup) {
   LoopResult result;
   {
     DesktopApp app(std::move(startup), window);
+    log(Level::Debug, kTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
     glfwSetWindowUserPointer(window, &app);
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
@@ -313,6 +373,7 @@ LoopResult run_window_loop(StartupState startup) {
         std::this_thread::sleep_until(next_frame);
         next_frame = std::chrono::steady_clock::now() + kMinFrameInterval;
       }
+      if (g_close_signal.exchange(false)) state.close_requested = true;
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);

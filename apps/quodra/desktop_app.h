@@ -51,7 +51,7 @@ class DesktopApp {
  private:
   std::unique_ptr<ui::AppState> state_;
   GLFWwindow* window_;
-  std::optional<std::string> last_workspace_error_;
+  std::string last_store_error_;
 };
 
 enum class LoopFailure { None, App, Window, EventLoop, Gpu };
@@ -68,6 +68,8 @@ LoopResult run_window_loop(StartupState startup);
 /// settings folder is off.
 std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const EnvSettings& settings);
 
+/// The environment of the restarted program: this one's with VANTEL_MSAA set to 0.
+std::vector<std::string> environment_without_msaa(char** environment);
 /// Starts the program again with the same arguments and VANTEL_MSAA=0, without waiting.
 bool restart_without_msaa(const std::vector<std::string>& args);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_app.h"
 #include "env_settings.h"
 #include "window_placement.h"
 
@@ -79,6 +80,14 @@ TEST(EnvSettings, Reading) {
   EXPECT_EQ(set.vsync, false);
   EXPECT_TRUE(set.msaa);
   EXPECT_FALSE(read_env_settings(env_of({{"VANTEL_MSAA", " 0 "}})).msaa);
+}
+
+TEST(Restart, EnvironmentTurnsMultisamplingOff) {
+  std::string a = "HOME=/h", b = "VANTEL_MSAA=4", c = "VANTEL_MSAAX=1";
+  char* env[] = {a.data(), b.data(), c.data(), nullptr};
+  EXPECT_EQ(environment_without_msaa(env), (std::vector<std::string>{"HOME=/h", "VANTEL_MSAAX=1", "VANTEL_MSAA=0"}));
+  // The restarted program reads it as off and never restarts again.
+  EXPECT_FALSE(read_env_settings(env_of({{"VANTEL_MSAA", "0"}})).msaa);
 }
 
 TEST(WindowPlacement, CentredAtMostOfTheWorkArea) {

@@ -226,15 +226,10 @@ void route_engine_records(Level max) {
 std::string format_log_line(std::int64_t unix_ms, Level level, std::string_view thread, std::string_view target,
                             std::string_view message) {
   if (unix_ms < 0) unix_ms = 0;
-  std::int64_t seconds = unix_ms / 1000, days = seconds / 86400, rest = seconds % 86400;
-  std::int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = yoe + era * 400, doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  std::int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
+  const ui::UtcTime t = ui::utc_time(unix_ms / 1000);
   if (message.ends_with('\n')) message.remove_suffix(1);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z {:<5} [{}] {}: {}\n", y, m, d, rest / 3600,
-                     rest % 3600 / 60, rest % 60, unix_ms % 1000, level_text(level), thread, target, message);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z {:<5} [{}] {}: {}\n", t.year, t.month, t.day, t.hour,
+                     t.minute, t.second, unix_ms % 1000, level_text(level), thread, target, message);
 }
 
 std::shared_ptr<LogSink> init_logging() {

@@ -23,6 +23,8 @@ def test_window_and_log(program):
         print(f"     first frame on screen {ms:.0f} ms after start")
         inspect = d.call("drawing.inspect")
         assert inspect["ok"], inspect
+        d.proc.terminate()  # a close request, like the window's close button
+        assert d.proc.wait(10) == 0
     finally:
         d.cleanup()
 

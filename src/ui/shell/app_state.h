@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/session/session.h"
+#include "ui/shell/key_value_store.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_request.h"
 
@@ -50,7 +51,7 @@ struct ShellServices {
   /// Opens a file named at launch or dropped on the window.
   std::function<void(AppState&, const std::string& path)> open_path;
   // Stored state (the application's key-value store).
-  std::function<void(AppState&)> save_state;
+  std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;
 };
 
@@ -100,8 +101,7 @@ struct AppState {
   std::shared_ptr<UiRequestQueue> ui_request_queue;
   std::vector<std::pair<std::uint64_t, UiRequest>> deferred_control_requests;
   std::optional<WaitingControlRequest> waiting_control_request;
-  bool inside_control_request = false;
-  bool script_mode = false;
+  bool inside_control_request = false;  ///< true only while a control request runs
 
   // Input carried across frames.
   std::uint64_t input_batch = 0;
@@ -145,6 +145,8 @@ struct AppState {
 
   /// Set up by the autosave hooks; the fault step and the exit use it.
   std::unique_ptr<engine::Autosaver> autosave;
+  /// The texts kept between runs under their keys; none without a settings folder.
+  std::optional<KeyValueStore> store;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 

@@ -132,15 +132,8 @@ ReportRecord& record() {
 }
 
 std::string utc_minute_text(std::int64_t seconds) {
-  if (seconds < 0) seconds = 0;
-  std::int64_t days = seconds / 86400, rest = seconds % 86400;
-  // Civil date from days since 1970-01-01 (proleptic Gregorian).
-  std::int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = yoe + era * 400, doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-  std::int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02} UTC", y, m, d, rest / 3600, rest % 3600 / 60);
+  UtcTime t = utc_time(seconds);
+  return fmt::format("{:04}-{:02}-{:02} {:02}:{:02} UTC", t.year, t.month, t.day, t.hour, t.minute);
 }
 
 std::string capture_backtrace() {
@@ -154,6 +147,23 @@ std::string capture_backtrace() {
 }
 
 }  // namespace
+
+UtcTime utc_time(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  const std::int64_t days = seconds / 86400, rest = seconds % 86400;
+  // Days since 1970-01-01 to a civil date, counting in 400-year eras from 0000-03-01.
+  const std::int64_t z = days + 719468, era = z / 146097, doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  UtcTime t;
+  t.day = int(doy - (153 * mp + 2) / 5 + 1);
+  t.month = int(mp < 10 ? mp + 3 : mp - 9);
+  t.year = yoe + era * 400 + (t.month <= 2 ? 1 : 0);
+  t.hour = int(rest / 3600);
+  t.minute = int(rest % 3600 / 60);
+  t.second = int(rest % 60);
+  return t;
+}
 
 std::string crash_report_message(const FailurePayload& payload) {
   if (auto* f = std::get_if<FixedText>(&payload)) return std::string(f->text);

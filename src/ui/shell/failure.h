@@ -94,6 +94,14 @@ std::optional<std::filesystem::path> current_thread_crash_report();
 /// Tests only: forget the count of reports written in this run.
 void reset_crash_report_count_for_tests();
 
+/// A time in UTC from seconds since 1970 (earlier times count as 1970-01-01 00:00:00),
+/// in the proleptic Gregorian calendar.
+struct UtcTime {
+  std::int64_t year = 1970;
+  int month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+UtcTime utc_time(std::int64_t unix_seconds);
+
 /// The program's version text used in reports.
 inline constexpr std::string_view kAppVersion = "1.0.12";
 

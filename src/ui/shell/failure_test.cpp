@@ -48,6 +48,17 @@ TEST(CrashReport, Text) {
             "Message: boom\n\n0: frame\n\n");
 }
 
+TEST(CrashReport, UtcTime) {
+  UtcTime leap = utc_time(1709164800 + 3600 * 23 + 59 * 60 + 58);  // 2024-02-29 23:59:58
+  EXPECT_EQ(leap.year, 2024);
+  EXPECT_EQ(leap.month, 2);
+  EXPECT_EQ(leap.day, 29);
+  EXPECT_EQ(leap.hour, 23);
+  EXPECT_EQ(leap.second, 58);
+  EXPECT_EQ(utc_time(-100).year, 1970);
+  EXPECT_EQ(utc_time(951782400).month, 2);  // 2000-02-29, a leap century
+}
+
 TEST(CrashReport, FileChoice) {
   engine::TempDir dir;
   const auto folder = dir.path;

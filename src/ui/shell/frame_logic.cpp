@@ -32,20 +32,17 @@ bool must_wait(const AppState& app, std::uint64_t batch) {
 void run_now(AppState& app, UiRequest request) {
   if (!request.take()) return;
   if (!app.waiting_control_request && !session_busy(app.session)) app.session.first_error.reset();
-  const bool script_mode = app.script_mode, inside = app.inside_control_request;
-  app.script_mode = true;
+  const bool inside = app.inside_control_request;
   app.inside_control_request = true;
   ControlOutcome outcome;
   try {
     outcome = run_control_request(app, request);
   } catch (...) {
-    app.script_mode = script_mode;
     app.inside_control_request = inside;
     request.reply.send(nlohmann::json{
         {"error", "Quodra hit an internal error while it ran this request"}, {"ok", false}, {"state", "may-have-run"}});
     throw;
   }
-  app.script_mode = script_mode;
   app.inside_control_request = inside;
   if (auto* now = std::get_if<ReplyNow>(&outcome)) {
     request.reply.send(std::move(now->answer));
@@ -138,7 +135,9 @@ void app_logic_frame(AppState& app) {
       app.window.request_repaint_after(*delay);
 
   const bool loaded_pending = app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app);
-  app.keep_painting = !app.menu_events.empty() || app.menu_events_fed || session_busy(app.session) ||
+  // A command waiting for the user needs no frames of its own: the user's input brings
+  // them. A running evaluation does.
+  app.keep_painting = !app.menu_events.empty() || app.menu_events_fed || app.session.lisp_running ||
                       app.waiting_control_request || !app.held_input.empty() || app.held_input_released ||
                       loaded_pending || background_save_running(app);
   if (app.keep_painting) request_repaint(app);

@@ -44,11 +44,11 @@ void feed_menu_step(AppState& app, std::vector<RawEvent>& events) {
 
 }  // namespace
 
-// An interactive command alone holds nothing back: the user answers its prompts.
+// An interactive command holds nothing back, nor does a control request deferred until
+// it ends: the user answers the command's prompts, and the request runs after it.
 bool input_must_wait(const AppState& app) {
   bool saving = app.services.background_save_running && app.services.background_save_running(app);
-  bool control_wait = (app.waiting_control_request.has_value() || !app.deferred_control_requests.empty()) &&
-                      !app.assistant_turn && !app.exit_after_close_flow;
+  bool control_wait = app.waiting_control_request.has_value() && !app.assistant_turn && !app.exit_after_close_flow;
   return saving || app.session.lisp_running || control_wait;
 }
 
