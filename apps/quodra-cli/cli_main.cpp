@@ -3,7 +3,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "drawing_codec.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "engine/session/session.h"
@@ -66,7 +66,7 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
     }
     return status;
   }
-  install_drawing_hooks();
+  engine::install_drawing_hooks();
   CliCommand& command = *parsed;
   std::visit(Overload{[](const ConvertArgs& a) { apply_cli_settings(a.settings); },
                       [](const RunArgs& a) { apply_cli_settings(a.settings); },

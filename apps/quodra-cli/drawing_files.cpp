@@ -109,6 +109,15 @@ std::expected<std::optional<ExportRect>, CliError> export_framing(const engine::
   return window_of_view(session, *now);
 }
 
+std::expected<std::string, engine::DrawingFileError> encode_drawing_for_path(const doc::Drawing& drawing,
+                                                                             const std::string& path,
+                                                                             const std::optional<ExportRect>& window) {
+  const engine::FileKind kind = engine::file_kind_from_extension(path);
+  if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt)
+    return engine::encode_dwg(drawing, engine::drawing_version_index(drawing));
+  return engine::export_drawing_by_kind(drawing, path, window);
+}
+
 CliResult write_output_file(const std::string& path, std::string_view bytes) {
   std::error_code ec;
   std::filesystem::path target = std::filesystem::absolute(path, ec);

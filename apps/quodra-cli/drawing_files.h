@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_codec.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "output.h"
 
 namespace quodra::engine {
@@ -16,7 +16,17 @@ struct Session;
 
 namespace quodra::cli {
 
+using engine::ExportRect;
+using engine::read_drawing_file;
+
 enum class FramingMode { Default, FitExtents, Current, Window };
+
+/// The bytes of an output file for the path: a DWG or DWT in the drawing's own
+/// version, which is what the lost-objects note is computed for; other kinds as the
+/// engine exports them.
+std::expected<std::string, engine::DrawingFileError> encode_drawing_for_path(const doc::Drawing& drawing,
+                                                                             const std::string& path,
+                                                                             const std::optional<ExportRect>& window);
 
 /// The model-space view of one open drawing when the records were made.
 struct ModelViewRecord {

@@ -17,8 +17,11 @@ CliResult cli_sample(const SampleArgs& args, OutputContext& ctx);
 
 }  // namespace quodra::cli
 
-namespace quodra::cli {
+namespace quodra::engine {
 struct ExportRect;
+}
+namespace quodra::cli {
+using engine::ExportRect;
 enum class FramingMode;
 /// The framing mode of --window / --view, filling the window of the Window mode.
 FramingMode framing_mode(const FramingArgs& framing, std::optional<ExportRect>& window);

@@ -8,7 +8,7 @@
 
 #include "desktop_app.h"
 #include "engine/cmd/families.h"
-#include "engine/cmd/file/file_ops.h"
+#include "engine/cmd/file/drawing_codec.h"
 #include "engine/files/settings_folder.h"
 #include "logging.h"
 #include "text/font_settings.h"
@@ -61,8 +61,8 @@ int desktop_main(int argc, char** argv) {
   }
 
   engine::install_command_families();
-  // The drawing formats by extension; the documents service installs its own first.
-  engine::install_builtin_file_formats();
+  // The drawing formats by extension, the same ones quodra-cli installs.
+  engine::install_drawing_hooks();
 
   engine::set_settings_folder(env.config_dir);
   if (state_dir) ui::install_crash_report_hook(*state_dir / "crash-reports");

@@ -1,14 +1,14 @@
 #include "services.h"
 
+#include "ui/documents/document_services.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::app {
 
-void install_shell_services(ui::AppState&, const EnvSettings&) {
-  // Each service fills its slots of app.services here:
-  //  - documents: open_path, add_loaded_drawings, finish_background_work,
-  //    background_save_running, loaded_drawings_pending, file_tabs, central_area,
-  //    prompts, on_close_requested, and the autosave hook (app.autosave, recovery offer);
+void install_shell_services(ui::AppState& app, const EnvSettings&) {
+  // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
+  ui::install_document_services(app);
+  // Each other service fills its slots of app.services here:
   //  - preferences: save_state, on_exit (workspace), and their load at start;
   //  - look: frame_setup (fonts, translation and theme at frame start).
 }

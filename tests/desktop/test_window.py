@@ -5,6 +5,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 
 from desktop_harness import Desktop, mode, run
 
@@ -41,7 +42,13 @@ def test_launch_files(program):
     d = Desktop(program, [good, bad])
     try:
         d.window()
-        inspect = d.call("drawing.inspect")
+        # The drawings are read in the background while the window is already up.
+        deadline = time.monotonic() + 20
+        while True:
+            inspect = d.call("drawing.inspect")
+            if (inspect["ok"] and inspect["result"]["entityCount"] == 2) or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
         assert inspect["ok"] and inspect["result"]["entityCount"] == 2, inspect
     finally:
         d.cleanup()

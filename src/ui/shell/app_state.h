@@ -43,7 +43,8 @@ struct ShellServices {
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme at frame start
-  std::function<void(AppState&)> file_tabs;     ///< the document tabs bar
+  /// The document tabs bar at the top of the work area (x, y, width); its height.
+  std::function<float(AppState&, float x, float y, float width)> file_tabs;
   std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
   /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to

@@ -32,6 +32,7 @@ void menu_entry(AppState& app, std::string_view id) {
 void menu_bar(AppState& app) {
   if (!ImGui::BeginMainMenuBar()) return;
   if (ImGui::BeginMenu("File")) {
+    menu_entry(app, "ui.open");
     menu_entry(app, "ui.sample");
     ImGui::Separator();
     menu_entry(app, "ui.quit");
@@ -97,7 +98,11 @@ void app_ui_frame(AppState& app) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
   area = status_bar(app, area);
-  if (app.flags.show_file_tabs && app.services.file_tabs) app.services.file_tabs(app);
+  if (app.flags.show_file_tabs && app.services.file_tabs) {
+    const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
+    area.pos.y += h;
+    area.size.y -= h;
+  }
   if (app.services.central_area)
     app.services.central_area(app);
   else

@@ -11,6 +11,7 @@
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
+#include "engine/forms/recovery_file_json.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 
@@ -121,10 +122,7 @@ HandlerResult recover_handler(Session& session, const Json& args) {
 namespace {
 
 Json files_json(const std::vector<RecoverableAutosave>& files) {
-  Json list = Json::array();
-  for (const RecoverableAutosave& f : files)
-    list.push_back(Json{{"bytes", f.bytes}, {"drawing", f.drawing}, {"modified", f.modified}, {"path", f.path}});
-  return Json{{"files", std::move(list)}};
+  return Json{{"files", recovery_files_to_json_value(files)}};
 }
 
 std::vector<RecoverableAutosave> recoverable_files() {

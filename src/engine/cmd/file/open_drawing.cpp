@@ -104,7 +104,12 @@ std::expected<LoadedDrawing, std::string> read_drawing_for_interface(const std::
     auto bytes = read_named_file(path);
     if (!bytes) return std::unexpected(bytes.error().text());
     auto loaded = read_loaded_drawing_taken(std::move(*bytes), path, path);
-    if (!loaded) return std::unexpected(loaded.error().text());
+    if (!loaded) {
+      // Several drawings may be opening at once: the failure names its file.
+      CommandError e = std::move(loaded.error());
+      if (auto* p = std::get_if<CommandError::InvalidParams>(&e.v)) p->message = path + ": " + p->message;
+      return std::unexpected(e.text());
+    }
     return std::move(*loaded);
   } catch (...) {
     return std::unexpected(CommandError::invalid_params("open", path + ": the file could not be read").text());

@@ -1,0 +1,191 @@
+// Reading and encoding drawing files by their kind. DWG goes through the engine's DWG
+// doors: the reader in a child process, the writer through DXF text.
+#include "engine/cmd/file/drawing_codec.h"
+
+#include <cctype>
+
+#include "dxf/drawing_version.h"
+#include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/proxy_data.h"
+#include "engine/files/file_access.h"
+#include "engine/files/file_hooks.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/export/export.h"
+
+namespace quodra::engine {
+
+namespace {
+
+bool has_dwg_signature(std::string_view bytes) {
+  return bytes.size() >= 7 && bytes.substr(0, 4) == "AC10" && std::isdigit(static_cast<unsigned char>(bytes[4])) &&
+         std::isdigit(static_cast<unsigned char>(bytes[5]));
+}
+
+std::expected<doc::Drawing, DrawingFileError> read_dxf(std::string_view bytes, std::string* taken) {
+  auto d = taken ? io::read_dxf_bytes(std::move(*taken)) : io::read_dxf_document(bytes);
+  if (!d) return std::unexpected(DrawingFileError::message(d.error().message));
+  return std::move(*d);
+}
+
+constexpr std::uint32_t kImageWidth = 2400, kImageHeight = 1600;
+
+DrawingFileError from_io(const io::OutputError& e) {
+  if (const auto* u = std::get_if<io::UnsupportedFileType>(&e.error)) return DrawingFileError::unsupported_type(u->kind);
+  return DrawingFileError::message(e.message());
+}
+
+std::expected<std::string, DrawingFileError> bytes_of(io::OutputBytes r) {
+  if (!r) return std::unexpected(from_io(r.error()));
+  return std::string(r->begin(), r->end());
+}
+
+std::string ext_of(const std::string& path) { return lower_extension(path); }
+
+DrawingFileError binary_refused(const std::string& path) {
+  return DrawingFileError::message("binary output is for DXF files, not `" + ext_of(path) + "`");
+}
+
+std::expected<std::string, DrawingFileError> encode_dxf(const doc::Drawing& drawing, std::uint8_t version, bool binary) {
+  auto bytes = io::write_dxf(drawing, io::DxfWriteOptions{dxf::DrawingVersion(version > 5 ? 5 : version), binary});
+  if (!bytes) return std::unexpected(DrawingFileError::message(bytes.error()));
+  return std::move(*bytes);
+}
+
+// Without a chosen version a DWG is written no older than 2004, and no older than 2013
+// when the drawing holds proxy data, which older versions can't keep.
+std::uint8_t raised_dwg_version(const doc::Drawing& drawing, std::uint8_t version) {
+  if (drawing_has_proxy_data(drawing)) return version < 4 ? 4 : version;
+  return version < 1 ? 1 : version;
+}
+
+}  // namespace
+
+std::expected<std::string, DrawingFileError> encode_dwg(const doc::Drawing& drawing, std::uint8_t version) {
+  auto bytes = write_dwg_bytes(drawing, version > 5 ? 5 : version);
+  if (!bytes) return std::unexpected(DrawingFileError::message(bytes.error()));
+  return std::move(*bytes);
+}
+
+std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view bytes, const std::string& path,
+                                                                std::string* taken) {
+  if (has_dwg_signature(bytes)) {
+    auto d = read_dwg_bytes(bytes);
+    if (!d) return std::unexpected(DrawingFileError::message(d.error()));
+    return std::move(*d);
+  }
+  switch (file_kind_from_extension(path)) {
+    case FileKind::Svg:
+    case FileKind::Svgz:
+      return std::unexpected(DrawingFileError::message("SVG import is not available in this build"));
+    case FileKind::Dxf:
+      return read_dxf(bytes, taken);
+    default:
+      // A DXF file under another name still opens; what is not DXF either is refused
+      // by its type, the DXF reader's complaint meaning nothing for such a file.
+      if (bytes.size() > 4)
+        if (auto d = read_dxf(bytes, taken)) return d;
+      return std::unexpected(DrawingFileError::unsupported_type(ext_of(path)));
+  }
+}
+
+std::expected<std::string, DrawingFileError> write_drawing_file(const doc::Drawing& drawing, const std::string& path,
+                                                                DrawingWriteOptions options) {
+  const std::uint8_t own = drawing_version_index(drawing);
+  const std::uint8_t version = options.version == 255 ? own : options.version;
+  switch (file_kind_from_extension(path)) {
+    case FileKind::Dxf:
+      return encode_dxf(drawing, version, options.binary != 0);
+    case FileKind::Dwg:
+      if (options.binary) return std::unexpected(binary_refused(path));
+      return encode_dwg(drawing, options.version == 255 ? raised_dwg_version(drawing, own) : version);
+    default:
+      if (options.binary) return std::unexpected(binary_refused(path));
+      return export_drawing_by_kind(drawing, path, std::nullopt);
+  }
+}
+
+std::expected<std::string, DrawingFileError> write_drawing_own_version(const doc::Drawing& drawing,
+                                                                       const std::string& path) {
+  switch (file_kind_from_extension(path)) {
+    case FileKind::Dxf:
+    case FileKind::Dwg:
+      return write_drawing_file(drawing, path, DrawingWriteOptions{});
+    default:
+      return export_drawing_by_kind(drawing, path, std::nullopt);
+  }
+}
+
+std::expected<std::string, DrawingFileError> export_drawing_by_kind(const doc::Drawing& drawing,
+                                                                    const std::string& path,
+                                                                    const std::optional<ExportRect>& window) {
+  const FileKind kind = file_kind_from_extension(path);
+  // A template is a DWG file in the drawing's own version.
+  if (kind == FileKind::Dwt) return encode_dwg(drawing, raised_dwg_version(drawing, drawing_version_index(drawing)));
+  std::optional<io::ExportWindow> iw;
+  if (window && (kind == FileKind::Svg || kind == FileKind::Png || kind == FileKind::Pdf)) {
+    if (auto ok = io::validate_export_window(window->x0, window->y0, window->x1, window->y1); !ok)
+      return std::unexpected(DrawingFileError::message(ok.error()));
+    iw = io::ExportWindow{window->x0, window->y0, window->x1, window->y1};
+  }
+  switch (kind) {
+    case FileKind::Dxf:
+    case FileKind::Dwg:
+      return write_drawing_own_version(drawing, path);
+    case FileKind::Png:
+      return bytes_of(io::export_png_bytes(drawing, std::nullopt, kImageWidth, kImageHeight, iw));
+    case FileKind::Svg:
+      return io::export_svg_text(drawing, std::nullopt, iw, true);
+    case FileKind::Pdf: {
+      io::ExportOptions options;
+      options.window = iw;
+      return bytes_of(io::export_pdf_bytes(drawing, std::nullopt, options));
+    }
+    default:
+      return std::unexpected(DrawingFileError::unsupported_type(ext_of(path)));
+  }
+}
+
+void install_drawing_hooks() {
+  FileHooks hooks;
+  hooks.open = [](std::string_view bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
+    auto d = read_drawing_file(bytes, path);
+    if (!d) return std::unexpected(d.error().message_text());
+    return std::move(*d);
+  };
+  hooks.open_taken = [](std::string bytes, const std::string& path) -> std::expected<doc::Drawing, std::string> {
+    auto d = read_drawing_file(bytes, path, &bytes);
+    if (!d) return std::unexpected(d.error().message_text());
+    return std::move(*d);
+  };
+  hooks.export_file = [](const doc::Drawing& d, const std::string& path) -> std::expected<std::string, std::string> {
+    auto b = export_drawing_by_kind(d, path, std::nullopt);
+    if (!b) return std::unexpected(b.error().message_text());
+    return std::move(*b);
+  };
+  hooks.plot = [](const doc::Drawing& d, std::string_view request) -> std::expected<std::string, std::string> {
+    auto b = bytes_of(io::run_plot(d, std::nullopt, request));
+    if (!b) return std::unexpected(b.error().message_text());
+    return std::move(*b);
+  };
+  install_file_hooks(std::move(hooks));
+  install_save_hook([](const doc::Drawing& d, const std::string& path,
+                       SaveOptions o) -> std::expected<std::string, std::string> {
+    auto b = write_drawing_file(d, path, DrawingWriteOptions{o.binary ? std::uint8_t(1) : std::uint8_t(0), o.version});
+    if (!b) return std::unexpected(b.error().message_text());
+    return std::move(*b);
+  });
+  DxfTextHooks text;
+  text.write_dxf_text = [](const doc::Drawing& d) {
+    auto b = encode_dxf(d, static_cast<std::uint8_t>(dxf::DrawingVersion::R2018), false);
+    return b ? *b : std::string();
+  };
+  text.read_dxf_text = [](std::string_view t) -> std::expected<doc::Drawing, std::string> {
+    auto d = io::read_dxf_document(t);
+    if (!d) return std::unexpected(d.error().message);
+    return std::move(*d);
+  };
+  install_dxf_text_hooks(std::move(text));
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,109 @@
+// Drawing files by their extension: which reader a file's name and first bytes pick,
+// the version a DWG is written in, and the refusals of kinds that can't be written.
+#include <gtest/gtest.h>
+
+#include "doc/header_vars.h"
+#include "engine/cmd/file/drawing_codec.h"
+
+namespace quodra::engine {
+namespace {
+
+doc::Drawing drawing_at(std::optional<std::string> acadver) {
+  doc::Drawing d = doc::new_drawing();
+  if (acadver) doc::set_header_text(d.header, "ACADVER", *acadver);
+  else doc::remove_header_var(d.header, "ACADVER");
+  return d;
+}
+
+std::string dxf_bytes() { return *write_drawing_file(drawing_at("AC1032"), "a.dxf", {}); }
+
+TEST(DrawingCodec, NamesWithoutAKnownExtensionAreWrittenAndReadAsDxf) {
+  const std::string dxf = dxf_bytes();
+  ASSERT_NE(dxf.find("SECTION"), std::string::npos);
+  for (const char* path : {"PLAN.DXF", "plan.Dxf", "plan", "plan.", "/work/.dxf", "dir.v2/plan"}) {
+    auto bytes = write_drawing_file(drawing_at("AC1032"), path, {});
+    ASSERT_TRUE(bytes) << path << ": " << bytes.error().message_text();
+    EXPECT_EQ(*bytes, dxf) << path;
+    auto back = read_drawing_file(*bytes, path);
+    EXPECT_TRUE(back) << path << ": " << back.error().message_text();
+  }
+}
+
+TEST(DrawingCodec, ContentDecidesBetweenDwgAndDxfWhateverTheName) {
+  const std::string dwg = *write_drawing_file(drawing_at("AC1032"), "a.dwg", {});
+  ASSERT_TRUE(dwg.starts_with("AC1032"));
+  for (const char* path : {"x.dxf", "x.svg", "x.png"}) EXPECT_TRUE(read_drawing_file(dwg, path)) << path;
+  const std::string dxf = dxf_bytes();
+  for (const char* path : {"x.dwg", "x.png", "x.pdf"}) EXPECT_TRUE(read_drawing_file(dxf, path)) << path;
+
+  struct Refused {
+    std::string bytes, path, message;
+  };
+  for (const Refused& r : {Refused{"\x89PNG\r\n\x1a\n not a drawing at all", "x.png", "unsupported file type `png`"},
+                           Refused{"%PDF", "x.pdf", "unsupported file type `pdf`"},
+                           Refused{"junk", "x.DWG", "unsupported file type `dwg`"},
+                           Refused{"0\nSECTION\n", "noext.", "unsupported file type ``"}}) {
+    auto d = read_drawing_file(r.bytes, r.path);
+    ASSERT_FALSE(d) << r.path;
+    if (r.path == "noext.") {
+      // A name ending in "." is DXF, so the reader's own message stands.
+      EXPECT_FALSE(d.error().unsupported) << d.error().message_text();
+    } else {
+      EXPECT_EQ(d.error().message_text(), r.message);
+    }
+  }
+}
+
+TEST(DrawingCodec, DwgVersionOnSave) {
+  struct Case {
+    std::optional<std::string> acadver;
+    std::uint8_t version;
+    const char* written;
+  };
+  for (const Case& c : {Case{"AC1015", 255, "AC1018"}, Case{"AC1015", 0, "AC1015"}, Case{"AC1024", 255, "AC1024"},
+                        Case{std::nullopt, 255, "AC1032"}, Case{"AC1040", 255, "AC1032"}, Case{"AC1032", 2, "AC1021"}}) {
+    auto bytes = write_drawing_file(drawing_at(c.acadver), "x.dwg", DrawingWriteOptions{0, c.version});
+    ASSERT_TRUE(bytes) << bytes.error().message_text();
+    EXPECT_EQ(bytes->substr(0, 6), c.written) << c.acadver.value_or("none") << " at " << int(c.version);
+  }
+  // A template is a DWG in the drawing's own version whatever version was chosen.
+  auto dwt = write_drawing_file(drawing_at("AC1024"), "x.dwt", DrawingWriteOptions{0, 0});
+  ASSERT_TRUE(dwt);
+  EXPECT_TRUE(dwt->starts_with("AC1024"));
+}
+
+TEST(DrawingCodec, RefusalsOfSaveAndExport) {
+  const doc::Drawing d = drawing_at("AC1032");
+  for (const char* ext : {"dwg", "dwt", "svg"}) {
+    auto bytes = write_drawing_file(d, std::string("x.") + ext, DrawingWriteOptions{1, 255});
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().message_text(), std::string("binary output is for DXF files, not `") + ext + "`");
+  }
+  EXPECT_EQ(write_drawing_file(d, "x.svgz", {}).error().message_text(), "unsupported file type `svgz`");
+  EXPECT_EQ(export_drawing_by_kind(d, "x.SVGZ", std::nullopt).error().message_text(), "unsupported file type `svgz`");
+  EXPECT_EQ(export_drawing_by_kind(d, "x.txt", std::nullopt).error().message_text(), "unsupported file type `txt`");
+  EXPECT_FALSE(export_drawing_by_kind(d, "x.pdf", ExportRect{0, 0, 0, 0}));
+  auto binary = write_drawing_file(d, "x.dxf", DrawingWriteOptions{1, 255});
+  ASSERT_TRUE(binary);
+  EXPECT_TRUE(binary->starts_with("AutoCAD Binary DXF"));
+}
+
+TEST(DrawingCodec, ExportsByKind) {
+  const doc::Drawing d = drawing_at("AC1032");
+  auto png = export_drawing_by_kind(d, "x.png", std::nullopt);
+  ASSERT_TRUE(png) << png.error().message_text();
+  ASSERT_GE(png->size(), 24u);
+  auto be32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t((*png)[at])) << 24 | std::uint32_t(std::uint8_t((*png)[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t((*png)[at + 2])) << 8 | std::uint32_t(std::uint8_t((*png)[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 2400u);
+  EXPECT_EQ(be32(20), 1600u);
+  EXPECT_TRUE(export_drawing_by_kind(d, "x.pdf", std::nullopt)->starts_with("%PDF"));
+  EXPECT_NE(export_drawing_by_kind(d, "x.svg", std::nullopt)->find("<svg"), std::string::npos);
+  // A second save of what was saved gives the same bytes.
+  EXPECT_EQ(*export_drawing_by_kind(d, "x.dxf", std::nullopt), *export_drawing_by_kind(d, "y.dxf", std::nullopt));
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,243 @@
+#include "ui/documents/document_services.h"
+
+#include <imgui.h>
+
+#include <memory>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/files/autosave_service.h"
+#include "engine/log/engine_log.h"
+#include "engine/session/session.h"
+#include "ui/documents/documents.h"
+#include "ui/documents/file_dialogs.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/frame_logic.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing;
+
+// What the application object gives the documents.
+class AppHost final : public DocumentsHost {
+ public:
+  AppHost(AppState& app, std::vector<std::string>& recent) : app_(app), recent_(recent) {}
+  engine::Session& session() override { return app_.session; }
+  std::expected<nlohmann::json, std::string> run_command(std::string_view id, const nlohmann::json& params) override {
+    auto r = run_command_from_ui(app_, id, base::JsonValue(params));
+    if (!r) return std::unexpected(std::move(r.error()));
+    return r->get();
+  }
+  void report_message(const std::string& text) override { ui::report_message(app_, text); }
+  void push_command_log(const std::string& text) override { engine::session_echo(app_.session, text); }
+  void set_status_message(const std::string& text) override { ui::set_status_message(app_, text); }
+  std::vector<std::string>& recent_files() override { return recent_; }
+  bool background_save_running() const override {
+    return app_.services.background_save_running && app_.services.background_save_running(app_);
+  }
+  bool work_running() override { return session_busy(app_.session) || app_.waiting_control_request.has_value(); }
+  bool assistant_turn_active() const override { return app_.assistant_turn.has_value(); }
+  std::optional<std::uint64_t> assistant_document() const override {
+    if (!app_.assistant_turn) return std::nullopt;
+    return app_.assistant_turn->document_id;
+  }
+  void stop_assistant_turn() override {
+    if (app_.assistant_turn) app_.assistant_turn->stop_requested = true;
+  }
+  void drop_held_input() override { app_.held_input.clear(); }
+  void finish_waiting_control_request() override { ui::finish_waiting_control_request(app_); }
+  void repaint() override { request_repaint(app_); }
+  void retry_close_later() override { app_.close_retry = true; }
+  void close_window_now() override { app_.close_now = app_.close_confirmed = true; }
+  bool close_confirmed() const override { return app_.close_confirmed; }
+
+ private:
+  AppState& app_;
+  std::vector<std::string>& recent_;
+};
+
+struct Wiring {
+  Documents docs;
+  std::vector<std::string> recent;
+  FileDialogs dialogs;
+  enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
+  bool recovery_open = false;
+  // The document the tab bar showed as current in the last frame.
+  std::optional<std::uint64_t> shown_current;
+};
+
+// The frame's closing waits for a flow that ends by closing the window.
+void sync_close_state(AppState& app, const Wiring& w) {
+  app.exit_after_close_flow = w.docs.close_flow && w.docs.close_flow->exit_after;
+}
+
+void take_dialog_answer(AppState& app, Wiring& w) {
+  auto answer = w.dialogs.poll();
+  if (!answer || !*answer) return;
+  AppHost host(app, w.recent);
+  if (w.purpose == Wiring::Purpose::Open) {
+    open_path_in_app(w.docs, host, **answer);
+    return;
+  }
+  auto saved = host.run_command("saveas", nlohmann::json{{"path", **answer}});
+  if (!saved) remember_save_failure(app, "saveas", saved.error());
+}
+
+bool answer_ui_command(AppState& app, Wiring& w, std::string_view id) {
+  if (id == "ui.open") {
+    w.purpose = Wiring::Purpose::Open;
+    if (!w.dialogs.start(open_drawing_dialog())) report_message(app, "A file dialog is already open.");
+    return true;
+  }
+  if (id == "ui.saveas") {
+    const engine::DocumentSlot* doc = app.session.current_document();
+    if (!doc) {
+      report_message(app, "Save As: no drawing to save");
+      return true;
+    }
+    w.purpose = Wiring::Purpose::SaveAs;
+    if (!w.dialogs.start(save_drawing_as_dialog(doc->path.value_or(doc->title))))
+      report_message(app, "A file dialog is already open.");
+    return true;
+  }
+  return false;
+}
+
+float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
+  engine::Session& s = app.session;
+  const float height = ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().WindowPadding.y;
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::SetNextWindowSize(ImVec2(width, height));
+  std::optional<std::size_t> switch_to;
+  std::optional<std::uint64_t> close_id;
+  const std::optional<std::uint64_t> current =
+      s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
+  // A change of the current document from elsewhere selects its tab; until the bar shows
+  // it, the bar's own selection is not a click.
+  const bool moved_elsewhere = current != w.shown_current;
+  if (ImGui::Begin("##qz_file_tabs", nullptr, kBarFlags)) {
+    if (ImGui::BeginTabBar("qz_file_tab_bar", ImGuiTabBarFlags_FittingPolicyScroll | ImGuiTabBarFlags_NoTooltip)) {
+      for (std::size_t i = 0; i < s.documents.size(); ++i) {
+        const engine::DocumentSlot& d = s.documents[i];
+        const std::string label = fmt::format("{}{}###qz_tab_{}", d.title, d.modified() ? " *" : "", d.id);
+        bool open = true;
+        const ImGuiTabItemFlags flags = moved_elsewhere && i == s.current ? ImGuiTabItemFlags_SetSelected : 0;
+        if (ImGui::BeginTabItem(label.c_str(), &open, flags)) {
+          if (!moved_elsewhere && i != s.current) switch_to = i;
+          ImGui::EndTabItem();
+        }
+        if (!open) close_id = d.id;
+      }
+      ImGui::EndTabBar();
+    }
+  }
+  ImGui::End();
+  AppHost host(app, w.recent);
+  if (switch_to) switch_to_document(host, *switch_to);
+  if (close_id) request_close(w.docs, host, {*close_id});
+  w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
+  sync_close_state(app, w);
+  return height;
+}
+
+void close_prompt(AppState& app, Wiring& w) {
+  if (!w.docs.close_flow || w.docs.close_flow->awaiting_save) return;
+  AppHost host(app, w.recent);
+  const engine::DocumentSlot* doc = close_prompt_document(w.docs, host);
+  if (!doc) {
+    advance_close_flow(w.docs, host);
+    return;
+  }
+  std::optional<CloseAnswer> answer;
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (ImGui::Begin("Quodra###qz_close_prompt", nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::Text("Save changes to %s before closing?", doc->title.c_str());
+    if (ImGui::Button("Save")) answer = CloseAnswer::Save;
+    ImGui::SameLine();
+    if (ImGui::Button("Don't Save")) answer = CloseAnswer::DontSave;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+  }
+  ImGui::End();
+  if (answer) answer_close_prompt(w.docs, host, *answer);
+}
+
+void open_failures_notice(Wiring& w) {
+  OpenFailures& f = w.docs.open_failures;
+  if (f.texts.empty()) return;
+  bool open = true;
+  ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
+  if (ImGui::Begin("Some drawings could not be opened###qz_open_failed", &open, ImGuiWindowFlags_NoCollapse)) {
+    for (const std::string& t : f.texts) ImGui::TextWrapped("%s", t.c_str());
+    if (f.overflow) ImGui::Text("and %llu more", static_cast<unsigned long long>(f.overflow));
+    if (ImGui::Button("OK")) open = false;
+  }
+  ImGui::End();
+  if (!open) f = OpenFailures{};
+}
+
+void prompts(AppState& app, Wiring& w) {
+  close_prompt(app, w);
+  open_failures_notice(w);
+  AppHost host(app, w.recent);
+  draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
+  w.dialogs.draw();
+  sync_close_state(app, w);
+}
+
+}  // namespace
+
+void install_document_services(AppState& app) {
+  auto w = std::make_shared<Wiring>();
+  w->dialogs.on_answer([repaint = app.window.request_repaint] {
+    if (repaint) repaint();
+  });
+  ShellServices& s = app.services;
+  s.open_path = [w](AppState& a, const std::string& path) {
+    AppHost host(a, w->recent);
+    open_path_in_app(w->docs, host, path);
+    request_repaint(a);
+  };
+  s.finish_background_work = [w](AppState& a) {
+    take_dialog_answer(a, *w);
+    AppHost host(a, w->recent);
+    after_background_save(w->docs, host);
+    sync_close_state(a, *w);
+  };
+  s.add_loaded_drawings = [w](AppState& a) {
+    AppHost host(a, w->recent);
+    if (add_loaded_drawings(w->docs, host) > 0) request_repaint(a);
+  };
+  s.loaded_drawings_pending = [w](const AppState&) { return !w->docs.loaded_drawings.empty(); };
+  s.on_close_requested = [w](AppState& a) {
+    AppHost host(a, w->recent);
+    const bool stay = on_close_requested(w->docs, host);
+    sync_close_state(a, *w);
+    return stay;
+  };
+  s.file_tabs = [w](AppState& a, float x, float y, float width) { return file_tabs(a, *w, x, y, width); };
+  s.prompts = [w](AppState& a) { prompts(a, *w); };
+  s.ui_command = [w](AppState& a, std::string_view id, const base::JsonValue&) {
+    return answer_ui_command(a, *w, id) ? UiCommandAnswer{UiCommandAnswer::Kind::Done, {}} : UiCommandAnswer{};
+  };
+
+  if (!app.state_folder) return;
+  start_autosave(w->docs, app.autosave, *app.state_folder / "autosave");
+  if (const std::size_t n = w->docs.recovery_offers.size(); n > 0) {
+    w->recovery_open = true;
+    if (engine::log_enabled(engine::LogLevel::Info))
+      engine::log_record(engine::LogLevel::Info, "vantel_ui",
+                         fmt::format("Drawing Recovery offers {} recovery {}", n, n == 1 ? "copy" : "copies"));
+  }
+}
+
+}  // namespace quodra::ui

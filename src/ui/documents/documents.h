@@ -1,0 +1,156 @@
+// The open documents as the interface handles them: opening paths (in the background),
+// the close flow with its save prompts, and the autosave hooks with the recovery
+// offers. The state lives in `Documents`, kept by the frame's document services; what
+// belongs to the rest of the interface (running commands, the command line, the status
+// line, the recent drawings, the assistant, background saves, the window's close) is
+// reached through `DocumentsHost`, which the services implement over the application
+// object and tests implement over a bare session.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/files/autosave_files.h"
+#include "ui/documents/background_reads.h"
+
+namespace quodra::engine {
+struct Session;
+struct DocumentSlot;
+struct Autosaver;
+}  // namespace quodra::engine
+
+namespace quodra::ui {
+
+class DocumentsHost {
+ public:
+  virtual ~DocumentsHost() = default;
+  virtual engine::Session& session() = 0;
+  /// Runs a command as the interface's buttons do; the JSON result or the failure text.
+  virtual std::expected<nlohmann::json, std::string> run_command(std::string_view id, const nlohmann::json& params) = 0;
+  /// The command-line history and the status line.
+  virtual void report_message(const std::string& text) = 0;
+  /// The command-line history only.
+  virtual void push_command_log(const std::string& text) = 0;
+  virtual void set_status_message(const std::string& text) = 0;
+  /// The preference list of recent drawings, most recent first.
+  virtual std::vector<std::string>& recent_files() = 0;
+  /// A drawing was opened or switched to: the start page gives way to it.
+  virtual void hide_start_page() {}
+  /// The canvas zooms to the new drawing's extents in its next frame.
+  virtual void zoom_extents_next_frame() {}
+  virtual bool background_save_running() const { return false; }
+  /// A save-with-loss confirmation waits for the user.
+  virtual bool save_loss_prompt_pending() const { return false; }
+  /// The session is busy (a LISP evaluation or an interactive command) or a control
+  /// request waits for it.
+  virtual bool work_running();
+  virtual bool assistant_turn_active() const { return false; }
+  virtual std::optional<std::uint64_t> assistant_document() const { return std::nullopt; }
+  virtual void stop_assistant_turn() {}
+  /// Empties the input held back while work runs.
+  virtual void drop_held_input() {}
+  /// Empties the command line's typed text and the list kept with it.
+  virtual void discard_typed_input() {}
+  /// Answers a waiting control request whose work has ended.
+  virtual void finish_waiting_control_request() {}
+  virtual void repaint() {}
+  // The window's close, which the frame carries out.
+  /// The window's close was refused while work runs: the frame asks again when it ends.
+  virtual void retry_close_later() {}
+  /// The window closes at the end of this frame; later close requests skip the check.
+  virtual void close_window_now() {}
+  virtual bool close_confirmed() const { return false; }
+};
+
+enum class CloseAnswer { Save, DontSave, Cancel };
+
+/// The close in progress: documents by id, since indexes shift as documents close.
+struct CloseFlow {
+  enum class Step { Running, Asking };
+  Step step = Step::Running;
+  std::uint64_t asking = 0;  // the document the close prompt asks about (step Asking)
+  std::optional<std::uint64_t> awaiting_save;
+  std::deque<std::uint64_t> queue;
+  bool exit_after = false;
+};
+
+struct OpenFailures {
+  std::vector<std::string> texts;  // at most 8
+  std::uint64_t overflow = 0;
+};
+
+using RecoveryOffer = engine::RecoverableAutosave;
+
+struct Documents {
+  // Opening.
+  std::vector<std::pair<std::string, bool>> lisp_loads_waiting;  // at most 16
+  PendingReads loaded_drawings;
+  OpenFailures open_failures;
+  // Closing.
+  std::optional<CloseFlow> close_flow;
+  std::optional<std::vector<std::uint64_t>> deferred_close;
+  // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
+  std::vector<RecoveryOffer> recovery_offers;
+};
+
+// Opening files.
+/// Two path texts name the same file: equal texts, equal components, or the same
+/// canonical path (a path that can't be resolved matches only by text or components).
+bool same_path_components(const std::string& a, const std::string& b);
+/// Puts a path first in the recent drawings, once, keeping at most nine.
+void push_recent_file(std::vector<std::string>& recent, const std::string& path);
+/// An AutoLISP file waits for the user's consent; an open drawing is switched to; a
+/// drawing being read is not read twice; anything else is read in the background.
+void open_path_in_app(Documents& docs, DocumentsHost& host, const std::string& path, DrawingReader reader = {});
+/// After a drawing was added (a JSON object) or failed (the text).
+void report_open_result(Documents& docs, DocumentsHost& host, const std::expected<nlohmann::json, std::string>& outcome);
+/// Once a frame: the finished reads become documents or failures. The number taken.
+std::size_t add_loaded_drawings(Documents& docs, DocumentsHost& host);
+
+// Closing.
+void request_close(Documents& docs, DocumentsHost& host, std::vector<std::uint64_t> ids);
+void close_document(Documents& docs, DocumentsHost& host, std::optional<std::size_t> index);
+void close_all_documents(Documents& docs, DocumentsHost& host);
+void close_other_documents(Documents& docs, DocumentsHost& host, std::size_t index);
+void advance_close_flow(Documents& docs, DocumentsHost& host);
+void close_document_now(Documents& docs, DocumentsHost& host, std::size_t index);
+void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answer);
+void resume_close_after_save(Documents& docs, DocumentsHost& host);
+/// The window's close request; true keeps the window open for now.
+bool on_close_requested(Documents& docs, DocumentsHost& host);
+/// A background save ended: a close request put off meanwhile starts, and a close
+/// that waited for the save goes on.
+void after_background_save(Documents& docs, DocumentsHost& host);
+void switch_to_document(DocumentsHost& host, std::size_t index);
+/// The document the close prompt asks about, when it is still open.
+const engine::DocumentSlot* close_prompt_document(const Documents& docs, DocumentsHost& host);
+
+// Autosave and recovery. The service itself belongs to the application object, whose
+// frame runs its periodic step, its fault step and its exit step.
+/// Starts the service in the SAVEFILEPATH folder (set to `default_folder` when empty)
+/// and lists the recovery copies earlier runs left.
+void start_autosave(Documents& docs, std::unique_ptr<engine::Autosaver>& service,
+                    const std::filesystem::path& default_folder);
+/// Lists the folder again (nothing changes without a service); the number of offers.
+std::size_t refresh_recovery_offers(Documents& docs, const engine::Autosaver* service);
+/// Opens an offer as an unsaved copy titled with its drawing's name; the service then
+/// keeps that copy as the reopened drawing's autosave file.
+std::expected<void, std::string> recover_offer(Documents& docs, DocumentsHost& host, engine::Autosaver* service,
+                                               std::size_t index);
+void discard_recovery_offer(Documents& docs, std::size_t index);
+
+/// The Drawing Recovery window: the offers with Open and Discard, while `open` is set.
+void draw_recovery_dialog(Documents& docs, DocumentsHost& host, engine::Autosaver* service, bool& open);
+
+}  // namespace quodra::ui

@@ -1,0 +1,383 @@
+// The documents of the interface without a window: opening paths, background reads
+// taken by a poll, the close flow's decisions with unsaved changes, and autosave with
+// the recovery offered at the next start.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "doc/drawing.h"
+#include "engine/cmd/file/drawing_codec.h"
+#include "engine/files/autosave_files.h"
+#include "engine/files/autosave_service.h"
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/sample/bracket_sample.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/sysvars/sysvar_tables.h"
+#include "ui/documents/documents.h"
+
+namespace quodra::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+[[maybe_unused]] const bool hooks_installed = (engine::install_drawing_hooks(), true);
+
+struct FakeHost : DocumentsHost {
+  engine::Session s = engine::new_session();
+  std::vector<std::string> history, recent;
+  std::string status;
+  std::vector<std::string> commands;
+  bool busy = false, saving = false;
+  bool close_retry = false, close_now = false;
+  int held_drops = 0;
+
+  engine::Session& session() override { return s; }
+  std::expected<json, std::string> run_command(std::string_view id, const json& params) override {
+    commands.push_back(std::string(id));
+    auto r = engine::run_command_handler(s, id, params);
+    if (!r) return std::unexpected(r.error().text());
+    return std::move(*r);
+  }
+  void report_message(const std::string& t) override {
+    history.push_back(t);
+    status = t;
+  }
+  void push_command_log(const std::string& t) override { history.push_back(t); }
+  void set_status_message(const std::string& t) override { status = t; }
+  std::vector<std::string>& recent_files() override { return recent; }
+  bool work_running() override { return busy || DocumentsHost::work_running(); }
+  bool background_save_running() const override { return saving; }
+  void drop_held_input() override { ++held_drops; }
+  void retry_close_later() override { close_retry = true; }
+  void close_window_now() override { close_now = true; }
+  bool close_confirmed() const override { return close_now; }
+
+  std::uint64_t add(std::string title, std::optional<std::string> path = std::nullopt, bool modified = false) {
+    const std::size_t i =
+        engine::add_document(s, std::make_shared<doc::Drawing>(doc::new_drawing()), std::move(title), std::move(path));
+    if (modified) s.documents[i].drawing = std::make_shared<doc::Drawing>(*s.documents[i].drawing);
+    return s.documents[i].id;
+  }
+  std::vector<std::string> titles() const {
+    std::vector<std::string> out;
+    for (const auto& d : s.documents) out.push_back(d.title);
+    return out;
+  }
+};
+
+std::string write_dxf_file(const fs::path& path, doc::Drawing d = doc::new_drawing()) {
+  auto bytes = engine::write_drawing_file(d, path.string(), {});
+  std::ofstream(path, std::ios::binary) << *bytes;
+  return path.string();
+}
+
+// Waits (boundedly) until every read in the queue has finished.
+std::vector<FinishedRead> take_all(PendingReads& queue) {
+  std::vector<FinishedRead> all;
+  for (int i = 0; i < 2000 && !queue.empty(); ++i) {
+    for (FinishedRead& f : take_finished_reads(queue)) all.push_back(std::move(f));
+    if (!queue.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return all;
+}
+
+TEST(BackgroundReads, FinishedReadsLeaveInQueueOrderAndRunningOnesStay) {
+  PendingReads queue;
+  EXPECT_TRUE(take_finished_reads(queue).empty());
+  std::promise<void> release_a, release_b;
+  auto gate_a = release_a.get_future().share(), gate_b = release_b.get_future().share();
+  auto reader = [&](std::shared_future<void> gate) {
+    return [gate](const std::string& path) -> ReadOutcome {
+      gate.wait();
+      return std::unexpected("read " + path);
+    };
+  };
+  start_background_read(queue, "a.dxf", reader(gate_a));
+  start_background_read(queue, "b.dxf", reader(gate_b));
+  EXPECT_TRUE(take_finished_reads(queue).empty());
+  EXPECT_EQ(queue.size(), 2u);
+  release_b.set_value();
+  std::vector<FinishedRead> got;
+  for (int i = 0; i < 2000 && got.empty(); ++i) {
+    got = take_finished_reads(queue);
+    if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].path, "b.dxf");
+  EXPECT_EQ(got[0].outcome.error(), "read b.dxf");
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.front().path, "a.dxf");
+  release_a.set_value();
+  got = take_all(queue);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].path, "a.dxf");
+
+  // A worker that ends without an outcome still yields one.
+  start_background_read(queue, "c.dxf", [](const std::string&) -> ReadOutcome { throw 1; });
+  got = take_all(queue);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].outcome.error(), "open: c.dxf: the file could not be read");
+}
+
+TEST(OpenFiles, DrawingsOpenInTheBackgroundAndFailuresAreReported) {
+  engine::TempDir dir;
+  FakeHost host;
+  Documents docs;
+  const std::string a = write_dxf_file(dir.path / "a.dxf");
+  const std::string damaged = (dir.path / "damaged.dwg").string();
+  std::ofstream(damaged, std::ios::binary) << "AC1032" << std::string(100, '\0');
+  const std::string b = write_dxf_file(dir.path / "b.dxf");
+  for (const std::string& p : {a, damaged, b}) open_path_in_app(docs, host, p);
+  open_path_in_app(docs, host, a);
+  EXPECT_EQ(host.history.back(), a + " is already being opened.");
+  EXPECT_EQ(docs.loaded_drawings.size(), 3u);
+  for (int i = 0; i < 2000 && !docs.loaded_drawings.empty(); ++i) {
+    add_loaded_drawings(docs, host);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The damaged drawing does not keep the others from opening, in the order named.
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"a.dxf", "b.dxf"}));
+  ASSERT_EQ(docs.open_failures.texts.size(), 1u);
+  EXPECT_NE(docs.open_failures.texts[0].find(damaged + ": DWG"), std::string::npos) << docs.open_failures.texts[0];
+  EXPECT_EQ(host.history.back(), docs.open_failures.texts[0]);
+  EXPECT_EQ(host.recent, (std::vector<std::string>{b, a}));
+
+  // An open drawing is switched to, also when named another way.
+  host.history.clear();
+  const std::string other_way = (dir.path / "sub" / ".." / "a.dxf").string();
+  fs::create_directories(dir.path / "sub");
+  open_path_in_app(docs, host, other_way);
+  EXPECT_EQ(host.s.current, 0u);
+  EXPECT_EQ(host.status, other_way + " is already open.");
+  EXPECT_TRUE(docs.loaded_drawings.empty());
+  EXPECT_EQ(host.recent.front(), a);
+}
+
+TEST(OpenFiles, AutolispFilesWaitOnceAndAtMostSixteen) {
+  FakeHost host;
+  Documents docs;
+  open_path_in_app(docs, host, "/r/x.lsp");
+  open_path_in_app(docs, host, "/r/./x.LSP");
+  open_path_in_app(docs, host, "/r/x.lsp");
+  EXPECT_EQ(docs.lisp_loads_waiting.size(), 2u);  // "x.LSP" is another name on this system
+  for (int i = 0; i < 14; ++i) open_path_in_app(docs, host, "/r/f" + std::to_string(i) + ".lsp");
+  EXPECT_EQ(docs.lisp_loads_waiting.size(), 16u);
+  EXPECT_TRUE(host.history.empty());
+  open_path_in_app(docs, host, "/r/last.lsp");
+  EXPECT_EQ(docs.lisp_loads_waiting.size(), 16u);
+  EXPECT_EQ(host.history.back(), "/r/last.lsp was not loaded: too many AutoLISP files are waiting for an answer.");
+  EXPECT_TRUE(docs.loaded_drawings.empty());
+}
+
+TEST(OpenFiles, RecentFilesAndOpenResults) {
+  std::vector<std::string> recent;
+  for (int i = 0; i < 10; ++i) push_recent_file(recent, std::to_string(i));
+  push_recent_file(recent, "5");
+  EXPECT_EQ(recent, (std::vector<std::string>{"5", "9", "8", "7", "6", "4", "3", "2", "1"}));
+
+  FakeHost host;
+  Documents docs;
+  for (int i = 0; i < 10; ++i) report_open_result(docs, host, std::unexpected("bad " + std::to_string(i)));
+  EXPECT_EQ(docs.open_failures.texts.size(), 8u);
+  EXPECT_EQ(docs.open_failures.overflow, 2u);
+  EXPECT_EQ(host.status, "bad 9");
+  host.add("P", "/p/P.dxf");
+  report_open_result(docs, host, json{{"index", 0}, {"warnings", {"first", "second"}}});
+  EXPECT_EQ(host.status, "first");
+  EXPECT_EQ(host.recent.front(), "/p/P.dxf");
+}
+
+TEST(SamePath, TextComponentsOrCanonicalFile) {
+  engine::TempDir dir;
+  const std::string f = write_dxf_file(dir.path / "f.dxf");
+  EXPECT_TRUE(same_path_components(f, (dir.path / "." / "f.dxf").string()));
+  EXPECT_TRUE(same_path_components("/no/such/a//b", "/no/such/a/b"));
+  EXPECT_FALSE(same_path_components("/no/such/a", "/no/such/b"));
+  EXPECT_FALSE(same_path_components(f, (dir.path / "g.dxf").string()));
+}
+
+TEST(CloseFlow, OnlyModifiedDocumentsAreAskedAbout) {
+  struct Case {
+    CloseAnswer answer;
+    std::vector<std::string> left;
+  };
+  for (const Case& c : {Case{CloseAnswer::DontSave, {}}, Case{CloseAnswer::Cancel, {"B", "C"}}}) {
+    FakeHost host;
+    Documents docs;
+    host.add("A");
+    const std::uint64_t b = host.add("B", std::nullopt, true);
+    host.add("C");
+    host.s.current = 0;
+    close_all_documents(docs, host);
+    // A closed at once; the prompt asks about B, which became current.
+    EXPECT_EQ(host.titles(), (std::vector<std::string>{"B", "C"}));
+    ASSERT_TRUE(docs.close_flow);
+    EXPECT_EQ(docs.close_flow->step, CloseFlow::Step::Asking);
+    EXPECT_EQ(docs.close_flow->asking, b);
+    ASSERT_NE(close_prompt_document(docs, host), nullptr);
+    EXPECT_EQ(close_prompt_document(docs, host)->title, "B");
+    EXPECT_EQ(host.s.current, 0u);
+    // A second request while the flow runs is dropped.
+    close_document(docs, host, 1);
+    EXPECT_EQ(host.titles().size(), 2u);
+    answer_close_prompt(docs, host, c.answer);
+    EXPECT_EQ(host.titles(), c.left);
+    EXPECT_FALSE(docs.close_flow);
+    EXPECT_FALSE(host.close_now);
+  }
+}
+
+TEST(CloseFlow, SaveFromThePromptClosesOnlyWhatWasSaved) {
+  engine::TempDir dir;
+  FakeHost host;
+  Documents docs;
+  const std::string path = write_dxf_file(dir.path / "saved.dxf");
+  host.add("saved.dxf", path, true);
+  host.add("untitled", std::nullopt, true);
+  close_all_documents(docs, host);
+  answer_close_prompt(docs, host, CloseAnswer::Save);
+  // The first was saved and closed; the second was asked about next.
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"untitled"}));
+  ASSERT_TRUE(docs.close_flow);
+  answer_close_prompt(docs, host, CloseAnswer::Save);
+  EXPECT_FALSE(docs.close_flow);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"untitled"}));
+  ASSERT_FALSE(host.history.empty());
+  EXPECT_TRUE(host.history.back().starts_with("untitled was not saved (")) << host.history.back();
+  EXPECT_TRUE(host.history.back().ends_with("); it stays open.")) << host.history.back();
+
+  close_document(docs, host, 5);
+  EXPECT_EQ(host.history.back(), "Close: no drawing to close");
+}
+
+TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
+  FakeHost host;
+  Documents docs;
+  host.add("clean");
+  EXPECT_FALSE(on_close_requested(docs, host));  // nothing unsaved: close without asking
+
+  host.add("dirty", std::nullopt, true);
+  host.busy = true;
+  EXPECT_TRUE(on_close_requested(docs, host));
+  EXPECT_TRUE(host.close_retry);  // the frame asks again once the work has ended
+  EXPECT_FALSE(docs.close_flow);
+  host.busy = false;
+  EXPECT_TRUE(on_close_requested(docs, host));
+  ASSERT_TRUE(docs.close_flow);
+  EXPECT_TRUE(docs.close_flow->exit_after);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"dirty"}));
+  answer_close_prompt(docs, host, CloseAnswer::DontSave);
+  EXPECT_TRUE(host.close_now);
+  EXPECT_TRUE(host.titles().empty());
+  EXPECT_FALSE(on_close_requested(docs, host));
+}
+
+TEST(CloseFlow, ARequestDuringABackgroundSaveRunsWhenItEnds) {
+  FakeHost host;
+  Documents docs;
+  const std::uint64_t a = host.add("A");
+  const std::uint64_t b = host.add("B");
+  host.saving = true;
+  request_close(docs, host, {a});
+  request_close(docs, host, {b});  // only the first is kept
+  EXPECT_EQ(host.titles().size(), 2u);
+  EXPECT_FALSE(docs.close_flow);
+  host.saving = false;
+  after_background_save(docs, host);
+  EXPECT_EQ(host.titles(), (std::vector<std::string>{"B"}));
+  EXPECT_FALSE(docs.deferred_close);
+}
+
+struct AutosaveFolder {
+  engine::TempDir dir;
+  std::string saved_path = engine::save_file_path();
+  std::uint32_t saved_minutes = engine::save_time_minutes();
+  AutosaveFolder() { engine::set_save_file_path(""); }
+  ~AutosaveFolder() {
+    engine::set_save_file_path(saved_path);
+    engine::set_save_time_minutes(saved_minutes);
+  }
+};
+
+TEST(Autosave, FolderSettingAndSchedule) {
+  AutosaveFolder f;
+  Documents docs;
+  std::unique_ptr<engine::Autosaver> service;
+  start_autosave(docs, service, f.dir.path / "autosave");
+  EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
+  ASSERT_TRUE(service);
+  EXPECT_TRUE(docs.recovery_offers.empty());
+  EXPECT_EQ(refresh_recovery_offers(docs, nullptr), 0u);
+  // A folder chosen earlier stays.
+  Documents again;
+  std::unique_ptr<engine::Autosaver> other;
+  start_autosave(again, other, f.dir.path / "elsewhere");
+  EXPECT_EQ(engine::save_file_path(), (f.dir.path / "autosave").string());
+
+  // The frame's periodic step: nothing due until a drawing changes, then SAVETIME after.
+  FakeHost host;
+  engine::set_save_time_minutes(1);
+  EXPECT_FALSE(engine::autosave_tick(*service, host.s.documents));
+  host.add("Plan", std::nullopt, true);
+  auto delay = engine::autosave_tick(*service, host.s.documents);
+  ASSERT_TRUE(delay);
+  EXPECT_GT(*delay, std::chrono::seconds(55));
+  EXPECT_LE(*delay, std::chrono::seconds(60));
+  engine::set_save_time_minutes(0);
+  EXPECT_FALSE(engine::autosave_tick(*service, host.s.documents));
+}
+
+TEST(Autosave, AKilledRunsCopyIsOfferedAndOpensWithItsContent) {
+  AutosaveFolder f;
+  const fs::path folder = f.dir.path / "autosave";
+  std::uint64_t entities = 0;
+  {
+    // The first run: an unsaved drawing is autosaved, then the run ends without its
+    // exit step, as a killed program does.
+    FakeHost host;
+    Documents docs;
+    std::unique_ptr<engine::Autosaver> service;
+    start_autosave(docs, service, folder);
+    const std::string path = write_dxf_file(f.dir.path / "Plan.dxf", engine::build_bracket_sample());
+    ASSERT_TRUE(host.run_command("open", json{{"path", path}}));
+    engine::DocumentSlot& d = host.s.documents[0];
+    d.drawing = std::make_shared<doc::Drawing>(*d.drawing);  // an unsaved edit
+    entities = d.drawing->model.count();
+    ASSERT_GT(entities, 0u);
+    EXPECT_EQ(engine::autosave_on_fault(*service, host.s.documents), 1u);
+    service->locks.clear();  // the kernel lets go of a dead process's locks
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the next run's tag differs
+  // An older run's copy beside it, to be discarded.
+  const fs::path old = folder / engine::autosave_file_name("Old", "4000000-1", 7);
+  std::ofstream(old) << "0\nEOF\n";
+  FakeHost host;
+  Documents docs;
+  std::unique_ptr<engine::Autosaver> service;
+  start_autosave(docs, service, folder);
+  ASSERT_EQ(docs.recovery_offers.size(), 2u);
+  const std::size_t old_at = docs.recovery_offers[0].drawing == "Old" ? 0 : 1;
+  discard_recovery_offer(docs, old_at);
+  EXPECT_FALSE(fs::exists(old));
+  ASSERT_EQ(docs.recovery_offers.size(), 1u);
+  EXPECT_EQ(docs.recovery_offers[0].drawing, "Plan.dxf");
+  EXPECT_EQ(recover_offer(docs, host, service.get(), 3).error(), "no such recovery file");
+  ASSERT_TRUE(recover_offer(docs, host, service.get(), 0));
+  EXPECT_TRUE(docs.recovery_offers.empty());
+  ASSERT_EQ(host.s.documents.size(), 1u);
+  const engine::DocumentSlot& d = host.s.documents[0];
+  EXPECT_EQ(d.title, "Plan.dxf");
+  EXPECT_FALSE(d.path);
+  EXPECT_EQ(d.drawing->model.count(), entities);
+  // The reopened copy is this run's autosave file now, so it is offered no more.
+  EXPECT_EQ(refresh_recovery_offers(docs, service.get()), 0u);
+}
+
+}  // namespace
+}  // namespace quodra::ui

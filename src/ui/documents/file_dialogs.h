@@ -1,0 +1,103 @@
+// The file dialogs of the interface: the filters of each dialog, shown by the system's
+// dialog program (zenity) when there is one, else by a dialog inside the window. Both
+// answer through `poll`, so that no frame waits for the user.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/documents/one_shot.h"
+
+namespace quodra::ui {
+
+/// A label shown to the user and extensions without dots ("*" matches every file).
+struct FileFilter {
+  std::string label;
+  std::vector<std::string> extensions;
+  friend bool operator==(const FileFilter&, const FileFilter&) = default;
+};
+
+enum class FileDialogKind { Open, Save };
+
+/// What one dialog shows; labels and title already translated.
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::Open;
+  std::string title;               // empty: the dialog's own
+  std::vector<FileFilter> filters;  // the first one is preselected
+  std::string file_name;           // proposed name of a save dialog
+  std::string folder;              // starting folder; empty: the system's default place
+};
+
+/// The input of the single-kind save dialog.
+struct SaveRequest {
+  std::string suggested_path;
+  std::string title;
+  std::string label;
+  std::vector<std::string> extensions;
+};
+
+/// Interface texts in the current language; extensions are never translated.
+using Translate = std::function<std::string(std::string_view)>;
+
+FileDialogRequest open_drawing_dialog(const Translate& tr = {});
+/// The eight save formats, those matching the suggested name's extension first.
+FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const Translate& tr = {});
+FileDialogRequest open_routine_dialog(std::string_view start_folder, const Translate& tr = {});
+FileDialogRequest open_survey_points_dialog(const Translate& tr = {});
+FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr = {});
+
+/// The argument vector (after the program) that shows the request with zenity.
+std::vector<std::string> zenity_arguments(const FileDialogRequest& request);
+/// The zenity program by absolute path from PATH, none when absent.
+std::optional<std::string> find_zenity();
+
+/// One dialog at a time: the chosen path, or none when cancelled, arrives through
+/// `poll`. Without zenity (or when it can't start) the dialog is drawn in the window by
+/// `draw` until the user answers.
+class FileDialogs {
+ public:
+  /// `program`: the dialog program to run, none for the in-window dialog only.
+  explicit FileDialogs(std::optional<std::string> program = find_zenity());
+  ~FileDialogs();
+  FileDialogs(const FileDialogs&) = delete;
+  FileDialogs& operator=(const FileDialogs&) = delete;
+
+  /// False while another dialog is open.
+  bool start(FileDialogRequest request);
+  /// Called on the dialog program's thread once its answer is there (to wake the frame).
+  void on_answer(std::function<void()> wake) { wake_ = std::move(wake); }
+  bool open() const { return running_ || in_window_.has_value(); }
+  bool in_window() const { return in_window_.has_value(); }
+  /// The answer once it has come: the outer optional says whether it has, the inner
+  /// one whether a path was chosen.
+  std::optional<std::optional<std::string>> poll();
+  /// The in-window dialog, every frame while it is open (needs a toolkit frame).
+  void draw();
+  /// The in-window dialog's answers.
+  void choose(std::string path);
+  void cancel();
+  /// The in-window dialog's request and its path field.
+  const FileDialogRequest* in_window_request() const { return in_window_ ? &in_window_->request : nullptr; }
+
+ private:
+  struct InWindow {
+    FileDialogRequest request;
+    std::string path_field;
+    std::string browsing;  // the folder listed
+    std::size_t filter = 0;
+  };
+  struct Child;
+  std::optional<std::string> program_;
+  std::function<void()> wake_;
+  bool running_ = false;
+  std::unique_ptr<Child> child_;
+  std::optional<OneShot<std::optional<std::string>>::Receiver> answer_;
+  std::optional<InWindow> in_window_;
+  std::optional<std::optional<std::string>> in_window_answer_;
+};
+
+}  // namespace quodra::ui
