@@ -176,12 +176,11 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
   };
   if (startup.env.config_dir) {
-    auto loaded = ui::KeyValueStore::load(*startup.env.config_dir / std::string(ui::kStoreFileName));
-    if (loaded.notice) {
-      log(Level::Warn, kTarget, *loaded.notice);
-      ui::set_status_message(app, *loaded.notice);
+    app.store = ui::AppStorage::open(startup.env.config_dir);
+    if (const auto& notice = app.store->notice()) {
+      log(Level::Warn, kTarget, *notice);
+      ui::set_status_message(app, *notice);
     }
-    app.store = std::move(loaded.store);
   }
   install_shell_services(app, startup.env);
 
@@ -254,7 +253,7 @@ void DesktopApp::on_exit() {
   }
 }
 
-std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const EnvSettings& settings) {
+std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const ui::EnvSettings& settings) {
   if (!settings.config_dir) return std::nullopt;
   if (env("VANTEL_CONFIG_DIR")) return settings.config_dir;
   if (auto xdg = env("XDG_STATE_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())

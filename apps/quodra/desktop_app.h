@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "env_settings.h"
+#include "ui/settings/env_settings.h"
 #include "launch_args.h"
 #include "ui/shell/raw_input.h"
 
@@ -26,7 +26,7 @@ namespace quodra::app {
 /// What the start-up hands to the application's creation.
 struct StartupState {
   LaunchArgs args;
-  EnvSettings env;
+  ui::EnvSettings env;
   std::optional<std::filesystem::path> state_dir;  ///< logs, crash reports, autosave
   bool present_without_vsync = true;
   int sample_count = 4;
@@ -66,7 +66,7 @@ LoopResult run_window_loop(StartupState startup);
 /// The state folder: inside the settings folder when VANTEL_CONFIG_DIR names one,
 /// $XDG_STATE_HOME/quodra (else ~/.local/state/quodra) when it is unset, none when the
 /// settings folder is off.
-std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const EnvSettings& settings);
+std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const ui::EnvSettings& settings);
 
 /// The environment of the restarted program: this one's with VANTEL_MSAA set to 0.
 std::vector<std::string> environment_without_msaa(char** environment);

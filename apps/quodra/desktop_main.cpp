@@ -9,10 +9,9 @@
 #include "desktop_app.h"
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
-#include "engine/files/settings_folder.h"
 #include "logging.h"
-#include "text/font_settings.h"
 #include "ui/shell/app_state.h"
+#include "ui/settings/env_settings.h"
 #include "ui/shell/failure.h"
 
 namespace quodra::app {
@@ -45,7 +44,7 @@ int desktop_main(int argc, char** argv) {
     std::fflush(out);
     return parsed.error().status;
   }
-  EnvSettings env = read_env_settings(env_value);
+  const ui::EnvSettings env = ui::read_env_settings();
   std::optional<std::filesystem::path> state_dir = state_folder(env_value, env);
 
   if (sink) {
@@ -64,12 +63,10 @@ int desktop_main(int argc, char** argv) {
   // The drawing formats by extension, the same ones quodra-cli installs.
   engine::install_drawing_hooks();
 
-  engine::set_settings_folder(env.config_dir);
+  ui::apply_env_settings(env);
   if (state_dir) ui::install_crash_report_hook(*state_dir / "crash-reports");
-  text::set_font_alt(env.font_alt ? *env.font_alt : "Arial");
-  if (env.font_fallback) text::set_font_fallback(*env.font_fallback);
 
-  StartupState startup{std::move(*parsed), env, state_dir, !env.vsync.value_or(false), env.msaa ? 4 : 1};
+  StartupState startup{std::move(*parsed), env, state_dir, env.vsync != ui::Switch::On, env.msaa ? 4 : 1};
   LoopResult result = run_window_loop(std::move(startup));
   if (result.failure == LoopFailure::None) return 0;
   if (result.failure == LoopFailure::Gpu && env.msaa && restart_without_msaa(args)) return 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.h"
+#include "ui/settings/env_settings.h"
 
 #ifndef QUODRA_SOURCE_REVISION
 #define QUODRA_SOURCE_REVISION "0000000000000000000000000000000000000000"
@@ -14,17 +15,6 @@ namespace {
 
 constexpr std::string_view kPortError = "expected a port, 0-65535";
 
-constexpr std::pair<std::string_view, std::string_view> kEnvironment[] = {
-    {"VANTEL_CONFIG_DIR", "the settings folder (logs, autosave, workspace, plotters); empty means no settings folder"},
-    {"VANTEL_LOCALE", "the interface language, instead of the system's"},
-    {"VANTEL_VSYNC", "1 presents with vsync, 0 without it (default: without on Linux and BSD)"},
-    {"VANTEL_WAYLAND", "1 keeps the native Wayland backend instead of XWayland; 0 or unset is off"},
-    {"VANTEL_NO_NATIVE_MENU", "macOS: 1 keeps the menus inside the window; 0 or unset is off"},
-    {"VANTEL_SYSTEM_CURSOR", "1 uses the system cursor instead of the drawn crosshair; 0 or unset is off"},
-    {"VANTEL_FONTALT", "the font that replaces a missing one"},
-    {"VANTEL_FONTFALLBACK", "the fonts tried, in order, for characters a font lacks"},
-    {"VANTEL_MSAA", "0 or 1 turns off the smoothing of edges (multisampling) on the drawing canvas"},
-};
 
 LaunchExit refusal(std::string message) {
   return {fmt::format("error: {}\n\n{}\nFor more information, try '--help'.\n", message, launch_usage()), 2};
@@ -46,9 +36,8 @@ std::string launch_help() {
       "      --sample          Open with the sample drawing\n"
       "  -h, --help            Print help\n"
       "  -V, --version         Print version\n"
-      "\nEnvironment:";
-  for (auto [name, text] : kEnvironment) out += fmt::format("\n  {:<26}{}", name, text);
-  return out + "\n";
+      "\n";
+  return out + ui::env_var_help() + "\n";
 }
 
 std::expected<std::uint16_t, std::string> parse_port(std::string_view text) {

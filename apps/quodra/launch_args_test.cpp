@@ -1,11 +1,12 @@
 #include "launch_args.h"
 
+#include <cstdlib>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "desktop_app.h"
-#include "env_settings.h"
+#include "ui/settings/env_settings.h"
 #include "window_placement.h"
 
 namespace quodra::app {
@@ -71,23 +72,14 @@ TEST(LaunchArgs, HelpAndVersion) {
   EXPECT_TRUE(version.error().text.starts_with("quodra 1.0.12 ("));
 }
 
-TEST(EnvSettings, Reading) {
-  EnvSettings blank = read_env_settings(env_of({{"VANTEL_CONFIG_DIR", "   "}, {"VANTEL_MSAA", "1"}}));
-  EXPECT_FALSE(blank.config_dir);
-  EXPECT_FALSE(blank.msaa);
-  EnvSettings set = read_env_settings(env_of({{"VANTEL_CONFIG_DIR", "/x"}, {"VANTEL_VSYNC", "0"}, {"VANTEL_MSAA", "2"}}));
-  EXPECT_EQ(set.config_dir, std::filesystem::path("/x"));
-  EXPECT_EQ(set.vsync, false);
-  EXPECT_TRUE(set.msaa);
-  EXPECT_FALSE(read_env_settings(env_of({{"VANTEL_MSAA", " 0 "}})).msaa);
-}
-
 TEST(Restart, EnvironmentTurnsMultisamplingOff) {
   std::string a = "HOME=/h", b = "VANTEL_MSAA=4", c = "VANTEL_MSAAX=1";
   char* env[] = {a.data(), b.data(), c.data(), nullptr};
   EXPECT_EQ(environment_without_msaa(env), (std::vector<std::string>{"HOME=/h", "VANTEL_MSAAX=1", "VANTEL_MSAA=0"}));
   // The restarted program reads it as off and never restarts again.
-  EXPECT_FALSE(read_env_settings(env_of({{"VANTEL_MSAA", "0"}})).msaa);
+  setenv("VANTEL_MSAA", "0", 1);
+  EXPECT_FALSE(ui::read_env_settings().msaa);
+  unsetenv("VANTEL_MSAA");
 }
 
 TEST(WindowPlacement, CentredAtMostOfTheWorkArea) {

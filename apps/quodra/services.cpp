@@ -5,7 +5,7 @@
 
 namespace quodra::app {
 
-void install_shell_services(ui::AppState& app, const EnvSettings&) {
+void install_shell_services(ui::AppState& app, const ui::EnvSettings&) {
   // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
   ui::install_document_services(app);
   // Each other service fills its slots of app.services here:

@@ -2,7 +2,7 @@
 // theme, fonts and translation) are wired into the frame.
 #pragma once
 
-#include "env_settings.h"
+#include "ui/settings/env_settings.h"
 
 namespace quodra::ui {
 struct AppState;
@@ -10,6 +10,6 @@ struct AppState;
 
 namespace quodra::app {
 
-void install_shell_services(ui::AppState& app, const EnvSettings& env);
+void install_shell_services(ui::AppState& app, const ui::EnvSettings& env);
 
 }  // namespace quodra::app

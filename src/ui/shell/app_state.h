@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/session/session.h"
-#include "ui/shell/key_value_store.h"
+#include "ui/settings/app_storage.h"
 #include "ui/shell/raw_input.h"
 #include "ui/shell/ui_command_answer.h"
 #include "ui/shell/ui_request.h"
@@ -150,7 +150,7 @@ struct AppState {
   /// Set up by the autosave hooks; the fault step and the exit use it.
   std::unique_ptr<engine::Autosaver> autosave;
   /// The texts kept between runs under their keys; none without a settings folder.
-  std::optional<KeyValueStore> store;
+  std::optional<AppStorage> store;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 
