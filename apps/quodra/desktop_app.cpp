@@ -377,6 +377,9 @@ LoopResult run_window_loop(StartupState startup) {
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
       deliver_events(window, events);
 
+      // Language, theme and fonts change between frames only: the font atlas is fixed
+      // while a frame is built.
+      if (state.services.frame_setup) state.services.frame_setup(state);
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
       ImGui::NewFrame();

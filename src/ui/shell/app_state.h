@@ -42,7 +42,7 @@ struct ShellServices {
   std::function<bool(const AppState&)> background_save_running;
   std::function<bool(const AppState&)> loaded_drawings_pending;
   // Interface build.
-  std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme at frame start
+  std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins
   /// The document tabs bar at the top of the work area (x, y, width); its height.
   std::function<float(AppState&, float x, float y, float width)> file_tabs;
   std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)

@@ -82,7 +82,6 @@ void central_placeholder(AppState& app, Area area) {
 
 void app_ui_frame(AppState& app) {
   if (app.pass_index == 0) {
-    if (app.services.frame_setup) app.services.frame_setup(app);
     // Files dropped while the assistant works are not opened.
     std::vector<std::string> dropped = std::exchange(app.dropped_files, {});
     if (!app.assistant_turn)
