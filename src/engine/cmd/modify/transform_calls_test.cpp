@@ -215,6 +215,20 @@ TEST_F(TransformCalls, AssociatedObjectsFollowTheirBoundary) {
   // Moving the hatch with its boundary moves it once.
   ASSERT_TRUE(call("move", {{"handles", {hex(boundary), hex(filled)}}, {"delta", {-10, 0}}}));
   EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{0, 0}));
+
+  // A copy made with its boundary follows the boundary's copy; one made alone follows
+  // nothing, so moving the original boundary leaves both copies where they are.
+  auto both = call("copy", {{"handles", {hex(boundary), hex(filled)}}, {"delta", {0, 20}}});
+  auto alone = call("copy", {{"handles", {hex(filled)}}, {"delta", {0, 40}}});
+  ASSERT_TRUE(both && alone);
+  const auto* with = entity(handle_of((*both)["handles"][1]))->kind.get_if<doc::Hatch>();
+  EXPECT_EQ(with->loops[0].sources, std::vector<Handle>{handle_of((*both)["handles"][0])});
+  const auto* without = entity(handle_of((*alone)["handles"][0]))->kind.get_if<doc::Hatch>();
+  EXPECT_FALSE(without->associative);
+  ASSERT_TRUE(call("move", {{"handles", {hex(boundary)}}, {"delta", {5, 0}}}));
+  EXPECT_EQ(entity(handle_of((*both)["handles"][1]))->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p,
+            (geom::Vec2{0, 20}));
+  EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{5, 0}));
 }
 
 }  // namespace
