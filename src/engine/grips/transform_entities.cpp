@@ -92,29 +92,51 @@ std::vector<Place> locate_all(const doc::Drawing& d, const std::vector<doc::Hand
   std::vector<ChunkPositions> positions;
   positions.reserve(stores.size());
   for (const doc::EntityStore* s : stores) positions.emplace_back(*s);
+  // The place of a handle found through the handle index.
+  auto indexed = [&](doc::Handle h) {
+    Place p;
+    for (std::size_t s = 0; s < stores.size(); ++s) {
+      std::optional<doc::HandleSlot> slot = stores[s]->shard(doc::shard_of_handle(h))->find(h);
+      if (!slot) continue;
+      p.store = std::uint32_t(s);
+      const auto& chunks = stores[s]->chunks();
+      std::optional<std::uint32_t> pos = positions[s].find(slot->chunk_id, chunks.size());
+      if (!pos) break;
+      const auto& list = chunks[*pos]->entities;
+      p.chunk = *pos;
+      if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) {
+        p.slot = slot->slot_hint;
+      } else {
+        for (std::size_t k = 0; k < list.size(); ++k)
+          if (list[k]->handle == h) p.slot = std::uint32_t(k);
+      }
+      break;
+    }
+    return p;
+  };
+  // Selections mostly run in draw order (select all, windows): the next handle is
+  // first looked for right after the previous one, which spares the index lookup.
+  auto next_to = [&](const Place& prev, doc::Handle h) -> std::optional<Place> {
+    if (prev.store == kUnreached || prev.slot == kUnreached) return std::nullopt;
+    const auto& chunks = stores[prev.store]->chunks();
+    Place p = prev;
+    if (++p.slot >= chunks[p.chunk]->entities.size()) {
+      if (++p.chunk >= chunks.size()) return std::nullopt;
+      p.slot = 0;
+    }
+    if (chunks[p.chunk]->entities[p.slot]->handle != h) return std::nullopt;
+    return p;
+  };
   std::vector<Place> out(handles.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, handles.size(), 4096), [&](const auto& range) {
+    Place prev;
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
-      const doc::Handle h = handles[i];
-      for (std::size_t s = 0; s < stores.size(); ++s) {
-        std::optional<doc::HandleSlot> slot = stores[s]->shard(doc::shard_of_handle(h))->find(h);
-        if (!slot) continue;
-        Place& p = out[i];
-        p.store = std::uint32_t(s);
-        const auto& chunks = stores[s]->chunks();
-        std::optional<std::uint32_t> pos = positions[s].find(slot->chunk_id, chunks.size());
-        if (!pos) break;
-        const auto& list = chunks[*pos]->entities;
-        p.chunk = *pos;
-        if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) {
-          p.slot = slot->slot_hint;
-        } else {
-          for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k]->handle == h) p.slot = std::uint32_t(k);
-        }
-        if (p.slot != kUnreached) p.kept_as_read = kept_as_read(*list[p.slot]) != nullptr;
-        break;
-      }
+      std::optional<Place> p = next_to(prev, handles[i]);
+      out[i] = p ? *p : indexed(handles[i]);
+      Place& q = out[i];
+      if (q.store != kUnreached && q.slot != kUnreached)
+        q.kept_as_read = kept_as_read(*stores[q.store]->chunks()[q.chunk]->entities[q.slot]) != nullptr;
+      prev = q;
     }
   });
   return out;
@@ -280,6 +302,8 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
   std::optional<CommandError> failure;
   std::uint64_t left = 0;
   std::vector<std::string> left_kinds;
+  std::uint64_t last_key = ~std::uint64_t(0);
+  std::size_t last_group = 0;
   out.reserve(handles.size());
   for (std::size_t i = 0; i < handles.size(); ++i) {
     const Place& p = places[i];
@@ -294,9 +318,14 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       note_kind(left_kinds, kept_as_read(**stored_entity_in_spaces(*working, handles[i]))->dxf_type);
       continue;
     }
-    auto [it, fresh] = group_of.try_emplace((std::uint64_t(p.store) << 32) | p.chunk, groups.size());
-    if (fresh) groups.push_back(ChunkEdits{p.store, p.chunk, {}});
-    groups[it->second].slots.push_back(p.slot);
+    const std::uint64_t key = (std::uint64_t(p.store) << 32) | p.chunk;
+    if (key != last_key) {  // runs of one chunk need one lookup
+      auto [it, fresh] = group_of.try_emplace(key, groups.size());
+      if (fresh) groups.push_back(ChunkEdits{p.store, p.chunk, {}});
+      last_key = key;
+      last_group = it->second;
+    }
+    groups[last_group].slots.push_back(p.slot);
     out.push_back(handles[i]);
   }
   if (!groups.empty()) {

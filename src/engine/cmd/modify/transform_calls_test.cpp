@@ -169,6 +169,11 @@ TEST_F(TransformCalls, EmptyOrUnknownHandlesChangeNothing) {
   EXPECT_EQ(*call("rotate", {{"handles", Json::array()}, {"base", {0, 0}}, {"angle", 1}}),
             (Json{{"handles", Json::array()}}));
   EXPECT_EQ(doc().change_counter, counter);
+  // An object kept only as read cannot follow a transform: it is left out, and said so.
+  Handle mesh = add(doc::Unknown{"MESH", {}});
+  EXPECT_EQ(*call("move", {{"handles", {hex(mesh)}}, {"delta", {1, 1}}}), (Json{{"moved", 0}}));
+  EXPECT_EQ(last_echo(), "1 object (MESH) cannot be transformed and stays where it was.");
+  EXPECT_EQ(*call("copy", {{"handles", {hex(mesh)}}, {"delta", {1, 1}}}), (Json{{"handles", Json::array()}}));
   // The selection is what a call without handles works on.
   set_selection(s, {l});
   EXPECT_EQ(*call("erase", Json::object()), (Json{{"erased", 1}}));
