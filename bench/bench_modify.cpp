@@ -9,6 +9,7 @@
 #include <tbb/global_control.h>
 
 #include "doc/drawing.h"
+#include "engine/grips/transform_entities.h"
 #include "engine/session/operations.h"
 #include "engine/spatial/spatial_cache.h"
 
@@ -63,7 +64,7 @@ std::size_t undo_only_bytes(const engine::DocumentSlot& doc) {
 }
 
 void BM_MoveSelectedLines(benchmark::State& state) {
-  tbb::global_control cores(tbb::global_control::max_allowed_parallelism, 8);
+  tbb::global_control cores(tbb::global_control::max_allowed_parallelism, state.range(1));
   MoveSetup setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
   const nlohmann::json args = {{"delta", {3.5, -2.25}}};
   std::size_t steps = 0, held = 0;
@@ -82,7 +83,23 @@ void BM_MoveSelectedLines(benchmark::State& state) {
   state.counters["undo_steps"] = double(steps);
   state.counters["undo_over_moved"] = double(held) / double(state.range(0) * sizeof(doc::Entity));
 }
-BENCHMARK(BM_MoveSelectedLines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Arguments: lines, worker threads.
+BENCHMARK(BM_MoveSelectedLines)->Args({1000000, 8})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The transform service alone, without the structured call's after-change check.
+void BM_DisplaceService(benchmark::State& state) {
+  tbb::global_control cores(tbb::global_control::max_allowed_parallelism, 8);
+  MoveSetup setup(static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
+  const std::vector<doc::Handle> handles = setup.s.current_document()->selection;
+  for (auto _ : state) {
+    state.PauseTiming();
+    setup.reset();
+    state.ResumeTiming();
+    auto r = engine::displace_entities(setup.s, handles, {3.5, -2.25, 0}, false);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DisplaceService)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The picking index asked for after a move of some of the lines: the chunks that did
 // not change keep their boxes and the tree is patched. (A move of every line rebuilds

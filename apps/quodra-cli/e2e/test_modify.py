@@ -23,7 +23,7 @@ class ModifyTest(h.CliTest):
         draw = "line\\n1,0\\n2,0\\n\\n"
         cases = [
             ("move\\nall\\n\\n0,0\\n3,4", [(4, 4, 5, 4)]),
-            ("move\\nall\\n\\n3,4\\n", [(4, 4, 5, 4)]),
+            ("move\\nall\\n\\n3,4\\n\\n", [(4, 4, 5, 4)]),
             ("copy\\nall\\n\\n0,0\\n0,1\\n0,2\\n", [(1, 0, 2, 0), (1, 1, 2, 1), (1, 2, 2, 2)]),
             ("rotate\\nall\\n\\n0,0\\n90", [(0, 1, 0, 2)]),
             ("scale\\nall\\n\\n0,0\\n3", [(3, 0, 6, 0)]),

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "doc/entity/record_pool.h"
 
@@ -30,18 +32,20 @@ struct FreeBlock {
 
 class BlockPool {
  public:
-  // Up to kBatch blocks as a list; null when no memory is left.
+  // A list of blocks (a batch given back, or up to kBatch new ones); null when no
+  // memory is left.
   FreeBlock* take(std::size_t& n) {
     std::lock_guard lock(m_);
+    if (!free_.empty()) {
+      // Whole lists are handed on as they came back: no walk through cold blocks while
+      // other threads wait for the lock.
+      auto [head, count] = free_.back();
+      free_.pop_back();
+      n = count;
+      return head;
+    }
     FreeBlock* head = nullptr;
     n = 0;
-    while (free_ && n < kBatch) {
-      FreeBlock* b = free_;
-      free_ = b->next;
-      b->next = head;
-      head = b;
-      ++n;
-    }
     while (n < kBatch) {
       if (end_ - cur_ < std::ptrdiff_t(kBlock) && !new_slab()) break;
       auto* b = reinterpret_cast<FreeBlock*>(cur_);
@@ -53,10 +57,10 @@ class BlockPool {
     return head;
   }
 
-  void give(FreeBlock* head, FreeBlock* tail) {
+  // A null-terminated list of n blocks.
+  void give(FreeBlock* head, std::size_t n) {
     std::lock_guard lock(m_);
-    tail->next = free_;
-    free_ = head;
+    free_.emplace_back(head, n);
   }
 
  private:
@@ -78,7 +82,7 @@ class BlockPool {
   }
 
   std::mutex m_;
-  FreeBlock* free_ = nullptr;
+  std::vector<std::pair<FreeBlock*, std::size_t>> free_;
   char* cur_ = nullptr;
   char* end_ = nullptr;
 };
@@ -96,9 +100,7 @@ struct ThreadBlocks {
 
   ~ThreadBlocks() {
     if (!head) return;
-    FreeBlock* tail = head;
-    while (tail->next) tail = tail->next;
-    pool().give(head, tail);
+    pool().give(head, n);
     head = nullptr;
     n = 0;
   }
@@ -121,7 +123,8 @@ struct ThreadBlocks {
     FreeBlock* tail = head;
     for (std::size_t i = 1; i < kBatch; ++i) tail = tail->next;
     FreeBlock* rest = tail->next;
-    pool().give(head, tail);
+    tail->next = nullptr;
+    pool().give(head, kBatch);
     head = rest;
     n -= kBatch;
   }

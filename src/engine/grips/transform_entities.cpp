@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <tbb/parallel_for.h>
 
@@ -64,35 +66,77 @@ struct Place {
   std::uint32_t store = kUnreached;
   std::uint32_t chunk = 0;
   std::uint32_t slot = kUnreached;
+  bool kept_as_read = false;  // an object of a kind only kept as read (see below)
 };
+
+// Objects of kinds the drawing only keeps as they were read (their data is not
+// understood) cannot follow a transform: they are left out, and the command line says
+// so rather than report them moved.
+const doc::Unknown* kept_as_read(const doc::Entity& e) { return e.kind.get_if<doc::Unknown>(); }
+
+void report_kept_as_read(Session& session, std::uint64_t count, const std::vector<std::string>& kinds) {
+  if (count == 0) return;
+  std::string names;
+  for (const std::string& k : kinds) names += (names.empty() ? "" : ", ") + k;
+  session_echo(session, count == 1 ? fmt::format("1 object ({}) cannot be transformed and stays where it was.", names)
+                                   : fmt::format("{} objects ({}) cannot be transformed and stay where they were.",
+                                                 count, names));
+}
+
+void note_kind(std::vector<std::string>& kinds, const std::string& kind) {
+  if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end() && kinds.size() < 8) kinds.push_back(kind);
+}
 
 std::vector<Place> locate_all(const doc::Drawing& d, const std::vector<doc::Handle>& handles) {
   const std::vector<const doc::EntityStore*> stores = space_stores(d);
   std::vector<ChunkPositions> positions;
   positions.reserve(stores.size());
   for (const doc::EntityStore* s : stores) positions.emplace_back(*s);
+  // The place of a handle found through the handle index.
+  auto indexed = [&](doc::Handle h) {
+    Place p;
+    for (std::size_t s = 0; s < stores.size(); ++s) {
+      std::optional<doc::HandleSlot> slot = stores[s]->shard(doc::shard_of_handle(h))->find(h);
+      if (!slot) continue;
+      p.store = std::uint32_t(s);
+      const auto& chunks = stores[s]->chunks();
+      std::optional<std::uint32_t> pos = positions[s].find(slot->chunk_id, chunks.size());
+      if (!pos) break;
+      const auto& list = chunks[*pos]->entities;
+      p.chunk = *pos;
+      if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) {
+        p.slot = slot->slot_hint;
+      } else {
+        for (std::size_t k = 0; k < list.size(); ++k)
+          if (list[k]->handle == h) p.slot = std::uint32_t(k);
+      }
+      break;
+    }
+    return p;
+  };
+  // Selections mostly run in draw order (select all, windows): the next handle is
+  // first looked for right after the previous one, which spares the index lookup.
+  auto next_to = [&](const Place& prev, doc::Handle h) -> std::optional<Place> {
+    if (prev.store == kUnreached || prev.slot == kUnreached) return std::nullopt;
+    const auto& chunks = stores[prev.store]->chunks();
+    Place p = prev;
+    if (++p.slot >= chunks[p.chunk]->entities.size()) {
+      if (++p.chunk >= chunks.size()) return std::nullopt;
+      p.slot = 0;
+    }
+    if (chunks[p.chunk]->entities[p.slot]->handle != h) return std::nullopt;
+    return p;
+  };
   std::vector<Place> out(handles.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, handles.size(), 4096), [&](const auto& range) {
+    Place prev;
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
-      const doc::Handle h = handles[i];
-      for (std::size_t s = 0; s < stores.size(); ++s) {
-        std::optional<doc::HandleSlot> slot = stores[s]->shard(doc::shard_of_handle(h))->find(h);
-        if (!slot) continue;
-        Place& p = out[i];
-        p.store = std::uint32_t(s);
-        const auto& chunks = stores[s]->chunks();
-        std::optional<std::uint32_t> pos = positions[s].find(slot->chunk_id, chunks.size());
-        if (!pos) break;
-        const auto& list = chunks[*pos]->entities;
-        p.chunk = *pos;
-        if (slot->slot_hint < list.size() && list[slot->slot_hint]->handle == h) {
-          p.slot = slot->slot_hint;
-        } else {
-          for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k]->handle == h) p.slot = std::uint32_t(k);
-        }
-        break;
-      }
+      std::optional<Place> p = next_to(prev, handles[i]);
+      out[i] = p ? *p : indexed(handles[i]);
+      Place& q = out[i];
+      if (q.store != kUnreached && q.slot != kUnreached)
+        q.kept_as_read = kept_as_read(*stores[q.store]->chunks()[q.chunk]->entities[q.slot]) != nullptr;
+      prev = q;
     }
   });
   return out;
@@ -176,6 +220,44 @@ void follow_associated(const Session& session, doc::Drawing& d, const std::vecto
   }
 }
 
+// A copied associative hatch or dimension follows the copies of its boundary objects
+// when they were copied with it; otherwise the copy keeps no association, so that it
+// never follows objects it was not made from.
+void rebind_copied_associations(doc::Drawing& d, const std::vector<doc::Handle>& made,
+                                const std::unordered_map<std::uint64_t, doc::Handle>& copies) {
+  auto rebound = [&](doc::Handle& h) {
+    auto it = copies.find(h.value);
+    if (it == copies.end()) return false;
+    h = it->second;
+    return true;
+  };
+  for (doc::Handle h : made) {
+    const doc::SharedEntity* e = stored_entity_in_spaces(d, h);
+    if (!e || !*e) continue;
+    const auto* hatch = (*e)->kind.get_if<doc::Hatch>();
+    const auto* dim = (*e)->kind.get_if<doc::Dimension>();
+    if (!(hatch && hatch->associative) && !(dim && !dim->assoc.empty())) continue;
+    auto edited = doc::entity_for_edit(d, h);
+    if (!edited) continue;
+    if (auto* hh = (*edited)->kind.get_if<doc::Hatch>()) {
+      bool all = true;
+      for (doc::HatchLoop& loop : hh->loops)
+        for (doc::Handle& source : loop.sources) all = rebound(source) && all;
+      if (!all) {
+        hh->associative = false;
+        for (doc::HatchLoop& loop : hh->loops) loop.sources.clear();
+      }
+    } else if (auto* dd = (*edited)->kind.get_if<doc::Dimension>()) {
+      bool all = true;
+      for (doc::DimAssoc& a : dd->assoc) {
+        all = rebound(a.handle) && all;
+        if (auto* x = std::get_if<doc::DimSnap::Intersection>(&a.snap.v)) all = rebound(x->other) && all;
+      }
+      if (!all) dd->assoc.clear();
+    }
+  }
+}
+
 // The shared walk of the three editing operations: copies get `edit` after they are
 // made, objects in place get it where they are stored.
 std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session, const std::vector<doc::Handle>& handles,
@@ -186,15 +268,30 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
   DrawingPtr working = doc->drawing;
   if (copy) {
     doc::Drawing* d = nullptr;
+    std::unordered_map<std::uint64_t, doc::Handle> copies;
+    std::uint64_t left = 0;
+    std::vector<std::string> left_kinds;
     for (doc::Handle h : handles) {
       const doc::SharedEntity* found = stored_entity_in_spaces(*working, h);
       if (!found || !*found) continue;
+      if (const doc::Unknown* u = kept_as_read(**found)) {
+        ++left;
+        note_kind(left_kinds, u->dxf_type);
+        continue;
+      }
       doc::Entity copied = **found;
       edit(copied);
       if (!d) d = &doc::drawing_make_mut(working);
-      if (auto nh = add_entity_copy(*d, copied, std::move(copied.kind))) out.push_back(*nh);
+      if (auto nh = add_entity_copy(*d, copied, std::move(copied.kind))) {
+        out.push_back(*nh);
+        copies[h.value] = *nh;
+      }
     }
-    if (d) doc->drawing = std::move(working);
+    if (d) {
+      rebind_copied_associations(*d, out, copies);
+      doc->drawing = std::move(working);
+    }
+    report_kept_as_read(session, left, left_kinds);
     return out;
   }
 
@@ -203,6 +300,10 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
   std::unordered_map<std::uint64_t, std::size_t> group_of;
   std::vector<ChunkEdits> groups;
   std::optional<CommandError> failure;
+  std::uint64_t left = 0;
+  std::vector<std::string> left_kinds;
+  std::uint64_t last_key = ~std::uint64_t(0);
+  std::size_t last_group = 0;
   out.reserve(handles.size());
   for (std::size_t i = 0; i < handles.size(); ++i) {
     const Place& p = places[i];
@@ -212,9 +313,19 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
       break;
     }
     if (check_locks && entity_edit_locked(session, handles[i])) continue;
-    auto [it, fresh] = group_of.try_emplace((std::uint64_t(p.store) << 32) | p.chunk, groups.size());
-    if (fresh) groups.push_back(ChunkEdits{p.store, p.chunk, {}});
-    groups[it->second].slots.push_back(p.slot);
+    if (p.kept_as_read) {
+      ++left;
+      note_kind(left_kinds, kept_as_read(**stored_entity_in_spaces(*working, handles[i]))->dxf_type);
+      continue;
+    }
+    const std::uint64_t key = (std::uint64_t(p.store) << 32) | p.chunk;
+    if (key != last_key) {  // runs of one chunk need one lookup
+      auto [it, fresh] = group_of.try_emplace(key, groups.size());
+      if (fresh) groups.push_back(ChunkEdits{p.store, p.chunk, {}});
+      last_key = key;
+      last_group = it->second;
+    }
+    groups[last_group].slots.push_back(p.slot);
     out.push_back(handles[i]);
   }
   if (!groups.empty()) {
@@ -223,6 +334,7 @@ std::expected<std::vector<doc::Handle>, CommandError> edit_walk(Session& session
     follow_associated(session, d, out, check_locks, edit);
     doc->drawing = std::move(working);
   }
+  report_kept_as_read(session, left, left_kinds);
   if (failure) return std::unexpected(*failure);
   return out;
 }

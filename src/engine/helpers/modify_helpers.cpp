@@ -14,15 +14,7 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr std::string_view kCloseMessage = "Close works on a single arc or elliptical arc.";
-
-double angle_mod(double a) {
-  if (!std::isfinite(a)) return 0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0 : r;
-}
 
 CommandError fixed(std::string_view text) { return CommandError::message(std::string(text)); }
 
@@ -64,15 +56,15 @@ geom::Vec2 direction_toward_pick(geom::Vec2 c, geom::Vec2 p0, geom::Vec2 p1, geo
 
 doc::Arc fillet_arc_from_tangent_points(geom::Vec2 p1, geom::Vec2 p2, geom::Vec2 c, std::optional<geom::Vec2> t1,
                                         std::optional<geom::Vec2> t2, double r) {
-  const double a1 = angle_mod(std::atan2(p1.y - c.y, p1.x - c.x));
-  const double a2 = angle_mod(std::atan2(p2.y - c.y, p2.x - c.x));
+  const double a1 = geom::normalize_angle(std::atan2(p1.y - c.y, p1.x - c.x));
+  const double a2 = geom::normalize_angle(std::atan2(p2.y - c.y, p2.x - c.x));
   bool from_p1;
   if (t1) {
     from_p1 = geom::cross(p1 - c, *t1) > 0;
   } else if (t2) {
     from_p1 = geom::cross(p2 - c, *t2) < 0;
   } else {
-    const double s = angle_mod(a2 - a1);
+    const double s = geom::normalize_angle(a2 - a1);
     from_p1 = s > 1e-14 && s <= M_PI;
   }
   return doc::Arc{{c.x, c.y, 0}, std::abs(r), from_p1 ? a1 : a2, from_p1 ? a2 : a1};
@@ -119,9 +111,9 @@ std::expected<doc::Handle, CommandError> close_arc(Session& session, const std::
     closed = doc::Circle{arc->center, arc->radius};
   } else if (const auto* el = (*found)->kind.get_if<doc::Ellipse>()) {
     const double sweep = el->end - el->start;
-    const double s = angle_mod(sweep);
-    if (std::isfinite(sweep) && s > 1e-14 && std::abs(kTwoPi - s) >= 1e-9)
-      closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, kTwoPi};
+    const double s = geom::normalize_angle(sweep);
+    if (std::isfinite(sweep) && s > 1e-14 && std::abs(geom::kTau - s) >= 1e-9)
+      closed = doc::Ellipse{{el->center.x, el->center.y, 0}, {el->major.x, el->major.y, 0}, el->ratio, 0, geom::kTau};
   }
   if (!closed) return std::unexpected(fixed(kCloseMessage));
   if (entity_edit_locked(session, h)) return std::unexpected(fixed("An object is on a locked layer."));

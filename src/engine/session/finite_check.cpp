@@ -1,7 +1,12 @@
 // Finds a changed object whose numbers or extents are no longer finite.
 #include "engine/session/finite_check.h"
 
+#include <atomic>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
@@ -16,8 +21,10 @@ using namespace quodra::doc;
 
 // Finite numbers may still overflow where they are measured (a centre plus a radius):
 // the measure leaves such points out and counts them.
-bool extents_finite(const Drawing& drawing, const Entity& e) {
-  doc::BlockExtentsCache pass;
+// One pass serves a run of objects (it keeps what it learnt of blocks and layers); only
+// its count of points left out is started again for each.
+bool extents_finite(const Drawing& drawing, const Entity& e, doc::BlockExtentsCache& pass) {
+  pass.left_out = 0;
   const geom::Extents box = doc::entity_extents_at_scale(drawing, e, 0, false, pass);
   if (pass.left_out != 0) return false;
   if (box.is_empty()) return true;  // nothing to measure
@@ -49,17 +56,45 @@ std::optional<Handle> scan_space(const EntityStore* before, const EntityStore& a
 std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> after_chunks,
                                                const std::unordered_set<const EntityChunk*>& before_chunks,
                                                const EntityStore* before_store, const Drawing& after) {
-  for (const SharedChunk& chunk : after_chunks) {
-    if (before_chunks.contains(chunk.get())) continue;
-    for (const SharedEntity& e : chunk->entities) {
-      if (before_store) {
-        const SharedEntity* old = before_store->find(e->handle);
-        if (old && *old == e) continue;  // the same record: unchanged
+  // A chunk made private by an edit keeps its id: the record at the same place in the
+  // chunk of that id before is the one to compare with, before the index is asked.
+  std::unordered_map<std::uint32_t, const EntityChunk*> before_by_id;
+  if (before_store)
+    for (const SharedChunk& c : before_store->chunks()) before_by_id.emplace(c->id, c.get());
+  auto unchanged = [&](const EntityChunk* before, const EntityChunk& chunk, std::size_t i) {
+    if (!before_store) return false;
+    const SharedEntity& e = chunk.entities[i];
+    if (before && i < before->entities.size() && before->entities[i]->handle == e->handle)
+      return before->entities[i] == e;
+    const SharedEntity* old = before_store->find(e->handle);
+    return old && *old == e;
+  };
+  // Chunks are checked in parallel; the first bad object in draw order is the answer.
+  constexpr std::size_t kNone = ~std::size_t(0);
+  std::atomic<std::size_t> first_chunk{kNone};
+  std::vector<std::optional<Handle>> bad(after_chunks.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, after_chunks.size(), 1), [&](const auto& range) {
+    doc::BlockExtentsCache pass;
+    for (std::size_t c = range.begin(); c != range.end(); ++c) {
+      if (c > first_chunk.load(std::memory_order_relaxed)) return;
+      const EntityChunk& chunk = *after_chunks[c];
+      if (before_chunks.contains(&chunk)) continue;
+      auto same_id = before_by_id.find(chunk.id);
+      const EntityChunk* before = same_id == before_by_id.end() ? nullptr : same_id->second;
+      for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
+        if (unchanged(before, chunk, i)) continue;
+        const Entity& e = *chunk.entities[i];
+        if (entity_is_finite(e) && extents_finite(after, e, pass)) continue;
+        bad[c] = e.handle;
+        std::size_t seen = first_chunk.load();
+        while (c < seen && !first_chunk.compare_exchange_weak(seen, c)) {
+        }
+        break;
       }
-      if (!entity_is_finite(*e) || !extents_finite(after, *e)) return e->handle;
     }
-  }
-  return std::nullopt;
+  });
+  const std::size_t c = first_chunk.load();
+  return c == kNone ? std::nullopt : bad[c];
 }
 
 std::optional<Handle> first_bad_changed_block(const std::map<std::string, SharedBlock>& after_blocks,

@@ -24,20 +24,12 @@ namespace quodra::engine {
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr std::size_t kMaxOps = 10000;
 constexpr std::size_t kMaxUndo = 1000;
 constexpr std::size_t kPreviewLimit = 500;
 
 CommandError op_error(std::size_t index, std::string_view message) {
   return invalid_params("mocoro", fmt::format("`ops[{}]`: {}", index, message));
-}
-
-double normalized(double a) {
-  if (!std::isfinite(a)) return 0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0 : r;
 }
 
 geom::Affine2 op_transform(const MocoroOp& op, geom::Vec2 b) {
@@ -205,7 +197,7 @@ class MocoroCommand final : public InteractiveCommand {
         case State::Copy: return apply(session, MocoroOp{MocoroOp::Copy{p}});
         case State::Base: return apply(session, MocoroOp{MocoroOp::Base{p}});
         case State::Rotate:
-          return apply(session, MocoroOp{MocoroOp::Rotate{normalized(std::atan2(p.y - base_.y, p.x - base_.x))}});
+          return apply(session, MocoroOp{MocoroOp::Rotate{geom::normalize_angle(std::atan2(p.y - base_.y, p.x - base_.x))}});
         case State::Scale: {
           const double f = geom::length(p - base_);
           if (!std::isfinite(f) || !(f > 1e-12)) return std::unexpected(requires_positive_number_error());
@@ -307,7 +299,7 @@ class MocoroCommand final : public InteractiveCommand {
     switch (state_) {
       case State::Move:
       case State::Copy: return geom::Affine2::translation(c.x - base_.x, c.y - base_.y);
-      case State::Rotate: return geom::rotation_about_point(base_, normalized(std::atan2(c.y - base_.y, c.x - base_.x)));
+      case State::Rotate: return geom::rotation_about_point(base_, geom::normalize_angle(std::atan2(c.y - base_.y, c.x - base_.x)));
       case State::Scale: {
         const double f = std::hypot(base_.x - c.x, base_.y - c.y);
         if (!std::isfinite(f) || !(f > 1e-12)) return std::nullopt;

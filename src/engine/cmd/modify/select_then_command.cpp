@@ -23,17 +23,9 @@ namespace quodra::engine {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr std::size_t kPreviewLimit = 500;
 
-double normalized(double a) {
-  if (!std::isfinite(a)) return 0;
-  double r = std::fmod(a, kTwoPi);
-  if (r < 0) r += kTwoPi;
-  return r >= kTwoPi ? 0 : r;
-}
-
-double angle_to(geom::Vec2 from, geom::Vec2 to) { return normalized(std::atan2(to.y - from.y, to.x - from.x)); }
+double angle_to(geom::Vec2 from, geom::Vec2 to) { return geom::normalize_angle(std::atan2(to.y - from.y, to.x - from.x)); }
 
 CommandError points_differ_error() { return CommandError::message("The two points must differ."); }
 

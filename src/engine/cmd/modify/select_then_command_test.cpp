@@ -72,20 +72,20 @@ TEST_F(SelectThen, EachCommandEditsOnceAndRecordsOneStep) {
 TEST_F(SelectThen, PromptsShowTheirDefaults) {
   Handle l = line(1, 0, 2, 0);
   type({"rotate", "@pick", "", "0,0"}, {l});
-  EXPECT_EQ(prompt(), "Specify rotation angle [Copy/Reference] <0>: ");
+  EXPECT_EQ(prompt(), "Specify rotation angle or [Copy/Reference] <0>:");
   type({"30"});
   type({"scale", "@pick", "", "0,0"}, {l});
-  EXPECT_EQ(prompt(), "Specify scale factor [Copy/Reference] <1.0000>: ");
+  EXPECT_EQ(prompt(), "Specify scale factor or [Copy/Reference] <1.0000>:");
   type({"2"});
   // The last angle and factor are the next run's defaults, taken on Enter.
   type({"rotate", "@pick", "", "0,0"}, {l});
-  EXPECT_EQ(prompt(), "Specify rotation angle [Copy/Reference] <30>: ");
+  EXPECT_EQ(prompt(), "Specify rotation angle or [Copy/Reference] <30>:");
   type({""});
   type({"scale", "@pick", "", "0,0", ""}, {l});
   expect_line(l, {2 * std::cos(M_PI / 3) * 2, 2 * std::sin(M_PI / 3) * 2, 0},
               {4 * std::cos(M_PI / 3) * 2, 4 * std::sin(M_PI / 3) * 2, 0});
   type({"move", "@pick", ""}, {l});
-  EXPECT_EQ(prompt(), "Specify base point [Displacement] <Displacement>: ");
+  EXPECT_EQ(prompt(), "Specify base point or [Displacement] <Displacement>:");
 }
 
 TEST_F(SelectThen, BadAnswersAskAgainAndChangeNothing) {
@@ -111,10 +111,15 @@ TEST_F(SelectThen, BadAnswersAskAgainAndChangeNothing) {
     EXPECT_TRUE(s.running) << c.name;
     EXPECT_EQ(last_echo(), c.message) << c.name;
     cancel_command(s);
+    set_selection(s, {});
   }
-  // A scale point on the base point and MIRROR's Enter end without an edit.
+  // A scale point on the base point, MIRROR's Enter and Enter at an empty selection end
+  // without an edit (MIRROR keeps the picked objects selected).
   type({"scale", "@pick", "", "0,0", "0,0"}, {l});
+  EXPECT_TRUE(doc().selection.empty());
   type({"mirror", "@pick", "", "0,0", ""}, {l});
+  EXPECT_FALSE(s.running);
+  set_selection(s, {});
   type({"erase", ""});
   EXPECT_FALSE(s.running);
   EXPECT_EQ(doc().drawing, before);
@@ -135,7 +140,7 @@ TEST_F(SelectThen, PickFirstSelectionIsTakenAtStart) {
   Handle other = line(5, 5, 6, 5);
   set_selection(s, {other});
   type({"move"});
-  EXPECT_EQ(prompt(), "Specify base point [Displacement] <Displacement>: ");
+  EXPECT_EQ(prompt(), "Specify base point or [Displacement] <Displacement>:");
   type({"0,0", "1,0"});
   expect_line(other, {6, 5, 0}, {7, 5, 0});
 }
@@ -157,7 +162,7 @@ TEST_F(SelectThen, CopyRepeatsUntilEnterAsOneStep) {
   const std::size_t steps = doc().undo.steps.size();
   type({"copy", "@pick", "", "0,0", "0,1", "0,2"}, {l});
   EXPECT_TRUE(s.running);
-  EXPECT_EQ(prompt(), "Specify second point [Array/Exit/Undo]: ");
+  EXPECT_EQ(prompt(), "Specify second point or [Array/Exit/Undo]:");
   type({""});
   EXPECT_FALSE(s.running);
   EXPECT_EQ(doc().drawing->model.count(), count + 2);

@@ -169,6 +169,11 @@ TEST_F(TransformCalls, EmptyOrUnknownHandlesChangeNothing) {
   EXPECT_EQ(*call("rotate", {{"handles", Json::array()}, {"base", {0, 0}}, {"angle", 1}}),
             (Json{{"handles", Json::array()}}));
   EXPECT_EQ(doc().change_counter, counter);
+  // An object kept only as read cannot follow a transform: it is left out, and said so.
+  Handle mesh = add(doc::Unknown{"MESH", {}});
+  EXPECT_EQ(*call("move", {{"handles", {hex(mesh)}}, {"delta", {1, 1}}}), (Json{{"moved", 0}}));
+  EXPECT_EQ(last_echo(), "1 object (MESH) cannot be transformed and stays where it was.");
+  EXPECT_EQ(*call("copy", {{"handles", {hex(mesh)}}, {"delta", {1, 1}}}), (Json{{"handles", Json::array()}}));
   // The selection is what a call without handles works on.
   set_selection(s, {l});
   EXPECT_EQ(*call("erase", Json::object()), (Json{{"erased", 1}}));
@@ -215,6 +220,20 @@ TEST_F(TransformCalls, AssociatedObjectsFollowTheirBoundary) {
   // Moving the hatch with its boundary moves it once.
   ASSERT_TRUE(call("move", {{"handles", {hex(boundary), hex(filled)}}, {"delta", {-10, 0}}}));
   EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{0, 0}));
+
+  // A copy made with its boundary follows the boundary's copy; one made alone follows
+  // nothing, so moving the original boundary leaves both copies where they are.
+  auto both = call("copy", {{"handles", {hex(boundary), hex(filled)}}, {"delta", {0, 20}}});
+  auto alone = call("copy", {{"handles", {hex(filled)}}, {"delta", {0, 40}}});
+  ASSERT_TRUE(both && alone);
+  const auto* with = entity(handle_of((*both)["handles"][1]))->kind.get_if<doc::Hatch>();
+  EXPECT_EQ(with->loops[0].sources, std::vector<Handle>{handle_of((*both)["handles"][0])});
+  const auto* without = entity(handle_of((*alone)["handles"][0]))->kind.get_if<doc::Hatch>();
+  EXPECT_FALSE(without->associative);
+  ASSERT_TRUE(call("move", {{"handles", {hex(boundary)}}, {"delta", {5, 0}}}));
+  EXPECT_EQ(entity(handle_of((*both)["handles"][1]))->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p,
+            (geom::Vec2{0, 20}));
+  EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{5, 0}));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ The objects are matched by handle. Each kind is compared by its geometric values
 defining points in world coordinates, lengths, and angles taken as directions. Curves
 whose parametrisation may legitimately differ (ellipses, hatch boundaries) are compared
 by points along them. The saved drawing must also pass ezdxf's audit without errors.
-Kinds that ezdxf cannot transform are reported and left out."""
+Objects on locked layers, and of the kinds kept only as read, must stay where they are. A mirrored text keeps reading left to
+right (ezdxf writes it mirrored), so text directions are compared under the other
+transforms only. Kinds that ezdxf cannot transform are reported and left out."""
 import json
 import math
 import os
@@ -17,6 +19,7 @@ import tempfile
 
 import ezdxf
 from ezdxf.math import Matrix44, Vec3
+from ezdxf import bbox as ezbbox
 from ezdxf import path as ezpath
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
@@ -34,6 +37,10 @@ FILES = [
 ]
 
 U = Vec3(1, 2, 0).normalize()
+
+# Kinds this program keeps only as they were read: it cannot transform them, says so on
+# the command line, and leaves them where they are.
+KEPT_AS_READ = {"MESH", "SHAPE", "PDFUNDERLAY"}
 
 
 def reflection():
@@ -56,13 +63,17 @@ POINTS = {
     "TEXT": ["insert"], "ATTDEF": ["insert"], "MTEXT": ["insert"], "INSERT": ["insert"],
     "SOLID": ["vtx0", "vtx1", "vtx2", "vtx3"], "TRACE": ["vtx0", "vtx1", "vtx2", "vtx3"],
     "3DFACE": ["vtx0", "vtx1", "vtx2", "vtx3"], "RAY": ["start"], "XLINE": ["start"],
-    "IMAGE": ["insert"], "WIPEOUT": ["insert"], "TOLERANCE": ["insert"],
-    "DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
+    "IMAGE": ["insert"], "TOLERANCE": ["insert"],
+    "DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5", "text_midpoint"],
     "ARC_DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
     "LARGE_RADIAL_DIMENSION": ["defpoint", "defpoint2", "defpoint3", "defpoint4", "defpoint5"],
 }
-DIRECTIONS = {"RAY": ["unit_vector"], "XLINE": ["unit_vector"], "TOLERANCE": ["x_axis_vector"],
-              "IMAGE": ["u_pixel", "v_pixel"], "WIPEOUT": ["u_pixel", "v_pixel"]}
+# Vectors whose length means something (a pixel's size), and axes that give a direction only.
+VECTORS = {"IMAGE": ["u_pixel", "v_pixel"]}
+AXES = {"RAY": ["unit_vector"], "XLINE": ["unit_vector"], "TOLERANCE": ["x_axis_vector"]}
+# Points that DXF keeps in the object's own coordinate system.
+OCS_POINTS = {"DIMENSION": ["defpoint5", "text_midpoint"], "ARC_DIMENSION": ["text_midpoint"],
+              "LARGE_RADIAL_DIMENSION": ["text_midpoint"]}
 LENGTHS = {"CIRCLE": ["radius"], "ARC": ["radius"], "TEXT": ["height"], "ATTDEF": ["height"],
            "MTEXT": ["char_height"]}
 
@@ -70,6 +81,7 @@ LENGTHS = {"CIRCLE": ["radius"], "ARC": ["radius"], "TEXT": ["height"], "ATTDEF"
 class Checker:
     def __init__(self, scale):
         self.tol = 1e-6 * max(1.0, scale)
+        self.step = 1e-3 * max(1.0, scale)
         self.failures = []
 
     def fail(self, where, text):
@@ -84,11 +96,11 @@ class Checker:
         if abs(a - b) > self.tol:
             self.fail(where, f"{a} != ezdxf {b}")
 
-    def direction(self, where, a, b):
+    def direction(self, where, a, b, with_length=False):
         a, b = Vec3(a), Vec3(b)
         if a.magnitude == 0 or b.magnitude == 0 or (a.normalize() - b.normalize()).magnitude > 1e-6:
             self.fail(where, f"direction {a} != ezdxf {b}")
-        elif abs(a.magnitude - b.magnitude) > 1e-6 * max(1.0, b.magnitude):
+        elif with_length and abs(a.magnitude - b.magnitude) > 1e-6 * max(1.0, b.magnitude):
             self.fail(where, f"length of {a} != ezdxf {b}")
 
     def polyline(self, where, ours, theirs):
@@ -116,7 +128,8 @@ def wcs_points(e, names):
             continue
         p = e.dxf.get(n)
         # Text, circle, arc and solid points are stored in the object's own system.
-        if e.dxftype() in ("TEXT", "ATTDEF", "CIRCLE", "ARC", "SOLID", "TRACE", "INSERT"):
+        if e.dxftype() in ("TEXT", "ATTDEF", "CIRCLE", "ARC", "SOLID", "TRACE", "INSERT") or \
+                n in OCS_POINTS.get(e.dxftype(), []):
             p = ocs.to_wcs(p)
         out.append((n, p))
     return out
@@ -129,17 +142,29 @@ def flattened(e, step):
         return None
 
 
-def compare(ck, ours, theirs, where):
+def compare(ck, ours, theirs, where, mirrored):
     kind = theirs.dxftype()
-    for (n, a), (_, b) in zip(wcs_points(ours, POINTS.get(kind, [])), wcs_points(theirs, POINTS.get(kind, []))):
+    if isinstance(theirs, Placed):
+        ck.point(f"{where} insert", ours.dxf.insert, theirs.insert)
+        return
+    names = POINTS.get(kind, [])
+    if "DIMENSION" in kind and not theirs.dxf.get("dimtype", 0) & 128:
+        # A text the program places itself is placed anew from the moved points.
+        names = [n for n in names if n != "text_midpoint"]
+    for (n, a), (_, b) in zip(wcs_points(ours, names), wcs_points(theirs, names)):
         ck.point(f"{where} {n}", a, b)
-    for n in DIRECTIONS.get(kind, []):
+    for n in VECTORS.get(kind, []):
         if theirs.dxf.hasattr(n):
+            ck.direction(f"{where} {n}", ours.dxf.get(n), theirs.dxf.get(n), with_length=True)
+    for n in AXES.get(kind, []):
+        if theirs.dxf.hasattr(n) and not (mirrored and kind == "TOLERANCE"):
             ck.direction(f"{where} {n}", ours.dxf.get(n), theirs.dxf.get(n))
     for n in LENGTHS.get(kind, []):
         if theirs.dxf.hasattr(n):
             ck.length(f"{where} {n}", ours.dxf.get(n), theirs.dxf.get(n))
-    if kind in ("TEXT", "ATTDEF", "MTEXT", "INSERT"):
+    # A mirrored text keeps reading left to right here, where ezdxf writes it mirrored:
+    # its direction is compared only under the other transforms.
+    if kind in ("TEXT", "ATTDEF", "MTEXT", "INSERT") and not (mirrored and kind != "INSERT"):
         # The direction of the text or block's x axis in world coordinates.
         def x_axis(e):
             if kind == "MTEXT":
@@ -161,12 +186,22 @@ def compare(ck, ours, theirs, where):
     if kind == "SPLINE":
         ck.polyline(f"{where} control", list(ours.control_points), list(theirs.control_points))
         ck.polyline(f"{where} fit", list(ours.fit_points), list(theirs.fit_points))
-    if kind == "LEADER":
+    if kind == "LEADER" or kind == "MESH":
         ck.polyline(where, list(ours.vertices), list(theirs.vertices))
+    if kind == "MLINE":
+        ck.polyline(where, [v.location for v in ours.vertices], [v.location for v in theirs.vertices])
+    if kind == "MULTILEADER":
+        def leader_points(e):
+            return [p for leader in e.context.leaders for line in leader.lines for p in line.vertices]
+        ck.point(f"{where} base point", ours.context.base_point, theirs.context.base_point)
+        ck.polyline(f"{where} leader", leader_points(ours), leader_points(theirs))
     if kind in ("ARC", "ELLIPSE", "CIRCLE", "LWPOLYLINE"):
         a, b = flattened(ours, ck.step), flattened(theirs, ck.step)
         if a is not None and b is not None:
             ck.samples(f"{where} outline", a, b)
+    if kind == "WIPEOUT":
+        # The frame may be stored differently; the clipped outline is what is drawn.
+        ck.samples(f"{where} outline", list(ours.boundary_path_wcs()), list(theirs.boundary_path_wcs()))
     if kind == "HATCH":
         a = [list(p.flattening(ck.step)) for p in ezpath.from_hatch(ours)]
         b = [list(p.flattening(ck.step)) for p in ezpath.from_hatch(theirs)]
@@ -177,11 +212,39 @@ def compare(ck, ours, theirs, where):
 
 
 def run(cli, source, op, args, handles, out):
-    call = dict(args, handles=handles)
-    p = subprocess.run([cli, "run", source, "--cmd", f"{op} {json.dumps(call)}", "--save", out],
-                       capture_output=True, timeout=300)
+    command = ["--cmd", f"{op} {json.dumps(dict(args, handles=handles))}"] if op else []
+    p = subprocess.run([cli, "run", source, *command, "--save", out], capture_output=True, timeout=300)
     if p.returncode != 0:
         raise RuntimeError(f"{op} on {source}: {p.stderr.decode(errors='replace')}")
+
+
+def transformed(doc, m, locked, skipped):
+    """The model-space objects by handle, transformed by ezdxf (those on locked layers
+    left where they are); kinds ezdxf cannot transform are noted and left out."""
+    out = {}
+    for e in doc.modelspace():
+        insert = e.dxf.insert if e.dxf.hasattr("insert") else None  # before a transform that may fail half-way
+        try:
+            if e.dxf.layer.lower() not in locked and e.dxftype() not in KEPT_AS_READ:
+                e.transform(m)
+        except (NotImplementedError, AttributeError, ezdxf.math.NonUniformScalingError) as x:
+            skipped.setdefault(e.dxftype(), type(x).__name__)
+            # Where ezdxf cannot transform the object, its insertion point still can be.
+            if insert is not None:
+                still = e.dxf.layer.lower() in locked or e.dxftype() in KEPT_AS_READ
+                out[e.dxf.handle] = Placed(e.dxftype(), insert if still else m.transform(insert))
+            continue
+        out[e.dxf.handle] = e
+    return out
+
+
+class Placed:
+    """An object ezdxf cannot transform, known by its transformed insertion point."""
+    def __init__(self, kind, insert):
+        self.kind, self.insert = kind, insert
+
+    def dxftype(self):
+        return self.kind
 
 
 def main():
@@ -194,8 +257,13 @@ def main():
             original = ezdxf.readfile(source)
             msp = list(original.modelspace())
             handles = [e.dxf.handle for e in msp]
-            ext = ezdxf.bbox.extents(msp, fast=True)
+            ext = ezbbox.extents(msp, fast=True)
             size = max(ext.size.x, ext.size.y) if ext.has_data else 1.0
+            # What a plain open and save already changes (a dimension's text placed anew,
+            # a wipeout's frame fitted to its outline) is not the transform's doing: a
+            # value may match ezdxf's transform of the original or of that plain save.
+            plain = os.path.join(tmp, "plain.dxf")
+            run(cli, source, None, None, None, plain)
             for op, args, m in OPS:
                 out = os.path.join(tmp, f"{op}.dxf")
                 run(cli, source, op, args, handles, out)
@@ -204,20 +272,29 @@ def main():
                 for err in auditor.errors:
                     failures.append(f"{rel} {op}: audit: {err.message}")
                 ours = {e.dxf.handle: e for e in ours_doc.modelspace()}
-                theirs_doc = ezdxf.readfile(source)
+                mirrored = m.determinant() < 0
+                locked = {l.dxf.name.lower() for l in original.layers if l.is_locked()}
+                references = [transformed(ezdxf.readfile(f), m, locked, skipped) for f in (source, plain)]
                 ck = Checker(size * 2.5 + 30)
-                ck.step = 1e-3 * (size * 2.5 + 30)
-                for e in theirs_doc.modelspace():
+                for handle, e in references[0].items():
                     kind = e.dxftype()
-                    try:
-                        e.transform(m)
-                    except (NotImplementedError, ezdxf.math.NonUniformScalingError) as x:
-                        skipped.setdefault(kind, type(x).__name__)
+                    where = f"{rel} {op} {kind} {handle}"
+                    if handle not in ours:
+                        ck.fail(where, "missing from the saved drawing")
                         continue
-                    if e.dxf.handle not in ours:
-                        ck.fail(f"{rel} {op} {kind} {e.dxf.handle}", "missing from the saved drawing")
+                    mine = ours[handle]
+                    if mine.dxftype() != kind:
+                        # Read as another kind (a polyface mesh as faces, for one).
+                        skipped.setdefault(kind, f"read as {mine.dxftype()}")
                         continue
-                    compare(ck, ours[e.dxf.handle], e, f"{rel} {op} {kind} {e.dxf.handle}")
+                    tries = []
+                    for ref in references:
+                        if handle in ref and ref[handle].dxftype() == kind:
+                            one = Checker(size * 2.5 + 30)
+                            compare(one, mine, ref[handle], where, mirrored)
+                            tries.append(one.failures)
+                    if tries and all(tries):
+                        ck.failures.extend(tries[0])
                     compared[kind] = compared.get(kind, 0) + 1
                 failures.extend(ck.failures)
     print("compared:", ", ".join(f"{k} {v}" for k, v in sorted(compared.items())))
