@@ -10,6 +10,7 @@
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/modify/modify_family.h"
+README.md#include "engine/cmd/text/text_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
@@ -39,6 +40,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(compare_command_specs());
   append(exchange_command_specs());
   append(inquiry_command_specs());
+  append(text_command_specs());
   // Drafting settings family: the system-variable commands.
   append(sysvar_command_specs());
   // The "options" entry follows the drafting settings family.

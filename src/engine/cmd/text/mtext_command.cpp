@@ -1,0 +1,137 @@
+// The interactive MTEXT command.
+#include "engine/cmd/text/mtext_command.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/curve_kinds.h"
+#include "engine/cmd/text/mtext_options.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\\P" : "") + lines[i];
+  return out;
+}
+
+}  // namespace
+
+doc::MText MTextCommand::build(std::string contents) const {
+  return build_mtext_geometry(settings_, *first_, opposite_, std::move(contents));
+}
+
+StepResult MTextCommand::start(Session& session) {
+  settings_ = current_mtext_settings(session);
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::TextStyle* style = doc::text_style_by_name(*slot->drawing, settings_.style);
+  session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {:.4f}  Annotative:  {}",
+                                    settings_.style, settings_.height, style && style->annotative ? "Yes" : "No"));
+  return Step::Continue;
+}
+
+Prompt MTextCommand::prompt(Session&) {
+  if (option_step_ && first_) return mtext_option_prompt(*option_step_, settings_, *first_);
+  if (first_ && !has_box()) {
+    Prompt p = prompt_with_keywords(new_prompt("Specify opposite corner", true, false, false, false, true),
+                                    {"Height", "Justify", "Line spacing", "Rotation", "Style", "Width", "Columns"});
+    p.base_point = first_;
+    p.rectangle = true;
+    return p;
+  }
+  if (first_) {
+    Prompt p = new_prompt(lines_.empty() ? "Enter text (use \\P for new paragraphs)"
+                                         : "Enter next line of text (empty line to finish)",
+                          false, false, true, false, true);
+    p.literal_text = true;
+    return p;
+  }
+  return new_prompt("Specify first corner", true, false, false, false, true);
+}
+
+StepResult MTextCommand::input(Session& session, const CommandInput& in) {
+  const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  const auto* point = std::get_if<CommandInput::Point>(&in.v);
+  if (option_step_ && first_) {
+    auto next = mtext_option_input(*option_step_, session, in, settings_, *first_);
+    if (!next) return std::unexpected(next.error());
+    option_step_ = *next < kMTextCornerStep ? std::optional<std::uint8_t>(*next) : std::nullopt;
+    return Step::Continue;
+  }
+  if (!first_) {
+    if (enter) return Step::Done;
+    if (point) first_ = geom::Vec2{point->x, point->y};
+    return Step::Continue;
+  }
+  if (!has_box()) {
+    if (enter) return Step::Done;
+    if (point) {
+      opposite_ = geom::Vec2{point->x, point->y};
+      const double dx = point->x - first_->x, dy = point->y - first_->y, r = settings_.rotation;
+      defined_height_ = std::fabs(dy * std::cos(r) - dx * std::sin(r));
+    } else if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+      option_step_ = mtext_option_keyword(k->text);
+      if (!option_step_) return std::unexpected(CommandError::message("Invalid option keyword."));
+    }
+    return Step::Continue;
+  }
+  const auto* text = std::get_if<CommandInput::Text>(&in.v);
+  if (text && !text->text.empty()) {
+    lines_.push_back(text->text);
+    return Step::Continue;
+  }
+  if (!enter && !text) return Step::Continue;
+  if (lines_.empty()) return Step::Done;
+  auto h = add_entity_to_current_space(session, build(joined(lines_)));
+  if (!h) {
+    lines_.pop_back();
+    return std::unexpected(h.error());
+  }
+  return Step::Done;
+}
+
+std::vector<doc::EntityKind> MTextCommand::preview(Session&, geom::Vec2 p) {
+  if (!first_ || has_box() || option_step_) return {};
+  const double r = settings_.rotation, c = std::cos(r), s = std::sin(r);
+  const geom::Vec2 d{p.x - first_->x, p.y - first_->y};
+  const double m = d.x * c + d.y * s, o = -d.x * s + d.y * c;
+  const geom::Vec2 a = *first_, b{a.x + m * c, a.y + m * s}, e{b.x - o * s, b.y + o * c}, f{a.x - o * s, a.y + o * c};
+  doc::LwPolyline box;
+  box.closed = true;
+  for (geom::Vec2 v : {a, b, e, f}) box.vertices.push_back(geom::PolyVertex{v, 0.0, 0.0, 0.0});
+  return {box};
+}
+
+std::optional<TextFrame> MTextCommand::text_frame(Session&) {
+  if (!taking_text()) return std::nullopt;
+  const doc::MText m = build({});
+  return TextFrame{{m.insert.x, m.insert.y}, m.width, defined_height_.value_or(0.0)};
+}
+
+std::optional<TextEditorState> MTextCommand::text_editor(Session&) {
+  if (!taking_text()) return std::nullopt;
+  TextEditorState state;
+  state.geometry = build(joined(lines_));
+  state.multiline = true;
+  return state;
+}
+
+StepResult MTextCommand::text_input(Session& session, std::string_view text, std::optional<double> height) {
+  if (!taking_text()) return std::unexpected(CommandError::message("This command takes no text."));
+  if (text.empty()) return Step::Done;
+  doc::MText m = build(std::string(text));
+  if (height && std::isfinite(*height) && *height > 0.0) m.height = *height;
+  auto h = add_entity_to_current_space(session, std::move(m));
+  if (!h) return std::unexpected(h.error());
+  return Step::Done;
+}
+
+}  // namespace quodra::engine

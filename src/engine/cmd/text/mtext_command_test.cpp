@@ -1,0 +1,104 @@
+// MTEXT typed at the command line: corners, option steps, lines and the in-place editor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/text/mtext_options.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+Session typed(const std::vector<std::string>& lines) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  for (const std::string& line : lines) (void)submit_typed_line(s, line);
+  return s;
+}
+
+std::vector<doc::MText> mtexts(const Session& s) {
+  std::vector<doc::MText> out;
+  s.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
+    if (const auto* m = e.kind.get_if<doc::MText>()) out.push_back(*m);
+  });
+  return out;
+}
+
+TEST(MTextCommand, BoxLinesAndOptions) {
+  const Session s = typed({"mtext", "0,0", "j", "br", "h", "5", "10,-4", "one", "two", ""});
+  ASSERT_EQ(mtexts(s).size(), 1u);
+  const doc::MText m = mtexts(s)[0];
+  EXPECT_EQ(m.contents, "one\\Ptwo");
+  EXPECT_EQ(m.attach, 9);
+  EXPECT_EQ(m.height, 5);
+  EXPECT_EQ(m.insert.x, 10);
+  EXPECT_EQ(m.width, 10);
+  EXPECT_EQ(std::get<double>(*doc::header_var(s.current_document()->drawing->header, "TEXTSIZE")), 5);
+
+  EXPECT_TRUE(mtexts(typed({"mtext", "0,0", ""})).empty());
+  EXPECT_TRUE(mtexts(typed({"mtext", "", "line"})).empty());
+
+  Session editor = typed({"mtext", "0,0", "10,-4"});
+  set_pending_edited_text(editor, "{\\C1;a}\\Pb");
+  ASSERT_TRUE(commit_edited_text(editor).value_or(false));
+  ASSERT_EQ(mtexts(editor).size(), 1u);
+  EXPECT_EQ(mtexts(editor)[0].contents, "{\\C1;a}\\Pb");
+}
+
+TEST(MTextOptions, StepsAndMessages) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  MTextSettings st;
+  st.height = 3;
+  const geom::Vec2 o{0, 0};
+  auto text = [](std::string t) { return CommandInput::text(std::move(t)); };
+  auto run = [&](std::uint8_t step, const CommandInput& in) -> std::string {
+    auto r = mtext_option_input(step, s, in, st, o);
+    return r ? std::to_string(*r) : r.error().text();
+  };
+  EXPECT_EQ(run(0, text("0")), "Requires a positive height.");
+  EXPECT_EQ(run(0, CommandInput::point(3, 4)), "12");
+  EXPECT_EQ(st.height, 5);
+  st.height = 3;
+  EXPECT_EQ(run(1, text("mc")), "12");
+  EXPECT_EQ(st.attach, 5);
+  EXPECT_EQ(run(1, text("XX")), "Invalid option keyword.");
+  EXPECT_EQ(run(2, text("AT LEAST")), "3");
+  EXPECT_EQ(run(2, CommandInput::enter()), "3");
+  EXPECT_EQ(run(3, text("5")), "12");
+  EXPECT_DOUBLE_EQ(st.line_spacing, 1);
+  EXPECT_EQ(run(3, text("2x")), "12");
+  EXPECT_EQ(st.line_spacing, 2);
+  EXPECT_EQ(run(3, text("5x")), "Requires a factor between 0.25x and 4x, or a distance.");
+  EXPECT_EQ(run(3, text("4.0000000005x")), "12");
+  EXPECT_EQ(run(4, CommandInput::point(0, -1)), "12");
+  EXPECT_DOUBLE_EQ(st.rotation, 1.5 * std::numbers::pi);
+  st.rotation = std::numbers::pi / 2;
+  EXPECT_EQ(mtext_option_prompt(4, st, o).default_keyword, "90");
+  st.rotation = 0;
+  EXPECT_EQ(run(5, text("standard")), "12");
+  EXPECT_EQ(st.style, "Standard");
+  EXPECT_EQ(run(5, text("Missing")), "Cannot find text style \"Missing\".");
+  EXPECT_EQ(run(6, text("-1")), "Requires a non-negative width.");
+  EXPECT_EQ(run(7, text("static")), "8");
+  ASSERT_TRUE(st.columns);
+  EXPECT_EQ(st.columns->gutter, 3);
+  EXPECT_EQ(mtext_option_prompt(8, st, o).text, "Specify total width");
+  EXPECT_EQ(run(8, text("100")), "9");
+  EXPECT_EQ(run(9, text("2.5")), "Requires a whole number of columns from 1 to 100.");
+  EXPECT_EQ(run(9, text("3")), "10");
+  EXPECT_EQ(run(10, text("60")), "The columns and gutters don't fit in the total width.");
+  EXPECT_EQ(run(10, text("5")), "11");
+  EXPECT_EQ(st.width, 30);
+  EXPECT_EQ(run(11, CommandInput::enter()), "Requires a positive value.");
+  EXPECT_EQ(format_trimmed_number(90.00001), "90");
+  EXPECT_EQ(mtext_option_keyword("Line spacing"), 2);
+  EXPECT_EQ(mtext_option_keyword("height"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,65 @@
+// Text editing helpers.
+#include "engine/cmd/text/text_edit_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quodra::engine {
+
+std::string single_line_text(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+  }
+  return out;
+}
+
+doc::EntityKind set_text_contents(const doc::EntityKind& kind, std::string_view contents,
+                                  std::optional<double> height) {
+  doc::EntityKind out = kind;
+  const bool use_height = height && std::isfinite(*height) && *height > 0.0;
+  if (auto* t = out.get_if<doc::Text>()) {
+    t->value = single_line_text(contents);
+    if (use_height) t->height = *height;
+  } else if (auto* m = out.get_if<doc::MText>()) {
+    m->contents = std::string(contents);
+    if (use_height) m->height = *height;
+  }
+  return out;
+}
+
+std::optional<std::array<geom::Vec2, 4>> mtext_frame_corners(const doc::EntityKind& kind,
+                                                             std::optional<double> box_height) {
+  const auto* m = kind.get_if<doc::MText>();
+  if (!m || !box_height) return std::nullopt;
+  const double w = m->width, h = *box_height, r = m->rotation;
+  if (!std::isfinite(w) || !std::isfinite(h) || !std::isfinite(r) || !std::isfinite(m->insert.x) ||
+      !std::isfinite(m->insert.y))
+    return std::nullopt;
+  const int attach = std::clamp<int>(m->attach, 1, 9);
+  const int col = (attach - 1) % 3, row = (attach - 1) / 3;
+  const double dx = col * w / 2, dy = row * h / 2;
+  const double c = std::cos(r), s = std::sin(r);
+  auto place = [&](double x, double y) { return geom::Vec2{m->insert.x + x * c - y * s, m->insert.y + x * s + y * c}; };
+  return std::array<geom::Vec2, 4>{place(-dx, dy), place(w - dx, dy), place(w - dx, dy - h), place(-dx, dy - h)};
+}
+
+double direction_angle(geom::Vec2 from, geom::Vec2 to) {
+  constexpr double kTwoPi = 2 * std::numbers::pi;
+  double a = std::atan2(to.y - from.y, to.x - from.x);
+  if (a < 0.0) a += kTwoPi;
+  return std::isfinite(a) && a < kTwoPi ? a : 0.0;
+}
+
+doc::Entity strip_annotation_scales(const doc::Entity& entity) {
+  const bool annotative_kind = entity.kind.is<doc::Text>() || entity.kind.is<doc::MText>() ||
+                               entity.kind.is<doc::Insert>() || entity.kind.is<doc::Dimension>() ||
+                               entity.kind.is<doc::MLeader>() || entity.kind.is<doc::Hatch>();
+  doc::Entity out = entity;
+  if (annotative_kind) out.common.anno_scales.clear();
+  return out;
+}
+
+}  // namespace quodra::engine

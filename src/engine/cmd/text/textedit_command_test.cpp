@@ -1,0 +1,92 @@
+// TEXTEDIT typed at the command line and through the in-place editor, and the helpers.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/text/text_edit_helpers.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+struct Fixture {
+  Session s = new_session();
+  doc::Handle text;
+  Fixture() {
+    new_drawing_document(s, false);
+    HandlerResult r = run_command_handler(s, "text", {{"at", {0, 0}}, {"text", "old"}, {"height", 1}});
+    text = doc::Handle{std::stoull(r.value().at("handle").get<std::string>(), nullptr, 16)};
+  }
+  void type(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) (void)submit_typed_line(s, line);
+  }
+  const doc::Text* value() const {
+    const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, text);
+    return e ? (*e)->kind.get_if<doc::Text>() : nullptr;
+  }
+};
+
+TEST(TexteditCommand, EditsUndoesAndFinishesAsOneStep) {
+  Fixture f;
+  const std::size_t steps = f.s.current_document()->undo.steps.size();
+  f.type({"textedit", "1,0.5", "new"});
+  ASSERT_TRUE(f.value());
+  EXPECT_EQ(f.value()->value, "new");
+  f.type({"1,0.5", ""});
+  EXPECT_EQ(f.value()->value, "new");
+  f.type({"u"});
+  EXPECT_EQ(f.value()->value, "old");
+  f.type({"u", "m", "s", "1,0.5", "last"});
+  EXPECT_EQ(f.value()->value, "last");
+  EXPECT_FALSE(f.s.running);
+  EXPECT_EQ(f.s.current_document()->undo.steps.size(), steps + 1);
+}
+
+TEST(TexteditCommand, InPlaceDeleteAndUndo) {
+  Fixture f;
+  f.type({"textedit", "1,0.5"});
+  set_pending_edited_text(f.s, "two\r\nlines");
+  ASSERT_TRUE(commit_edited_text(f.s).value_or(false));
+  EXPECT_EQ(f.value()->value, "two lines");
+  f.type({"1,0.5"});
+  set_pending_edited_text(f.s, "");
+  ASSERT_TRUE(commit_edited_text(f.s).value_or(false));
+  EXPECT_FALSE(f.value());
+  f.type({"u"});
+  ASSERT_TRUE(f.value());
+  EXPECT_EQ(f.value()->value, "two lines");
+  f.type({"10,10"});
+  EXPECT_NE(f.s.history.back().find("*Invalid selection*"), std::string::npos);
+}
+
+TEST(TextEditHelpers, Cases) {
+  EXPECT_EQ(single_line_text("a\r\nb\nc\rd"), "a b c d");
+  doc::Text t;
+  t.height = 2;
+  const doc::EntityKind edited = set_text_contents(t, "x\ny", 0.0);
+  EXPECT_EQ(edited.get_if<doc::Text>()->value, "x y");
+  EXPECT_EQ(edited.get_if<doc::Text>()->height, 2);
+  EXPECT_EQ(set_text_contents(doc::Line{}, "x", 3.0), doc::EntityKind(doc::Line{}));
+
+  doc::MText m;
+  m.width = 10;
+  m.attach = 5;
+  const auto corners = mtext_frame_corners(m, 4.0);
+  ASSERT_TRUE(corners);
+  EXPECT_EQ((*corners)[0], (geom::Vec2{-5, 2}));
+  EXPECT_EQ((*corners)[2], (geom::Vec2{5, -2}));
+  EXPECT_FALSE(mtext_frame_corners(m, std::nullopt));
+
+  doc::Entity e;
+  e.kind = doc::Insert{};
+  e.common.anno_scales.push_back({});
+  EXPECT_TRUE(strip_annotation_scales(e).common.anno_scales.empty());
+  e.kind = doc::Line{};
+  EXPECT_FALSE(strip_annotation_scales(e).common.anno_scales.empty());
+}
+
+}  // namespace
+}  // namespace quodra::engine

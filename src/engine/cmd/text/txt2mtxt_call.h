@@ -1,0 +1,42 @@
+// Text to MText: merging selected texts into one MText in reading order, or turning
+// each Text into an MText of its own that looks the same, and the structured call.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "doc/entity/text_kinds.h"
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+struct Txt2MtxtOptions {
+  bool combine = true;
+  bool sort_top_down = true;
+  bool word_wrap = false;
+};
+
+struct Txt2MtxtOutcome {
+  std::vector<doc::Handle> created;
+  std::uint64_t locked_count = 0;
+};
+
+/// The Text's value escaped for contents, in a group with height, width and oblique
+/// codes where it differs from an MText of the base height.
+std::string text_piece_contents(const doc::Text& text, double base_height);
+/// The MText that replaces a Text converted on its own: same place, alignment and look.
+doc::MText text_to_mtext(const doc::Text& text);
+/// The one operation that changes the drawing; in combining mode all or nothing.
+std::expected<Txt2MtxtOutcome, CommandError> merge_texts_to_mtext(Session& session,
+                                                                  const std::vector<doc::Handle>& handles,
+                                                                  Txt2MtxtOptions options);
+/// Whether a goes before b when texts are stacked top-down, then left to right.
+bool text_merge_order(const doc::EntityKind& a, const doc::EntityKind& b);
+
+/// {handles?, combine?, sort?: "topdown" | "selection", wrap?} -> {handles, message?}.
+HandlerResult txt2mtxt_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

@@ -1,0 +1,128 @@
+// Text to MText: merging in reading order, one by one, the pieces and the call.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/shared_drawing_edits.h"
+#include "engine/cmd/text/txt2mtxt_call.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+doc::Text text_at(double x, double y, std::string value, double height = 2.5) {
+  doc::Text t;
+  t.insert = {x, y, 0};
+  t.value = std::move(value);
+  t.height = height;
+  return t;
+}
+
+struct Fixture {
+  Session s = new_session();
+  Fixture() { new_drawing_document(s, false); }
+  doc::Handle add(doc::EntityKind k, std::string layer = "0") {
+    doc::Common c;
+    c.layer = std::move(layer);
+    return doc::add_entity_to_space(s.current_document()->drawing, doc::Space::model(), c, std::move(k)).value();
+  }
+  const doc::Entity* get(doc::Handle h) const {
+    const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, h);
+    return e ? e->get() : nullptr;
+  }
+  Json handles(std::initializer_list<doc::Handle> hs) const {
+    Json a = Json::array();
+    for (doc::Handle h : hs) a.push_back(fmt::format("{:X}", h.value));
+    return a;
+  }
+};
+
+TEST(Txt2Mtxt, PiecesAndSingleConversion) {
+  doc::Text t = text_at(0, 0, "a\\b{c}\nd", 5);
+  EXPECT_EQ(text_piece_contents(t, 2.5), "{\\H5;a\\\\b\\{c\\}\\Pd}");
+  EXPECT_EQ(text_piece_contents(t, 5), "a\\\\b\\{c\\}\\Pd");
+  t.width_factor = 0.8;
+  t.oblique = 1.0;
+  EXPECT_EQ(text_piece_contents(t, 5), "{\\W0.8;\\Q57.29577951308232;a\\\\b\\{c\\}\\Pd}");
+
+  doc::Text right = text_at(1, 1, "r");
+  right.halign = doc::TextHAlign::Right;
+  right.align_pt = doc::Vec3{7, 8, 0};
+  const doc::MText m = text_to_mtext(right);
+  EXPECT_EQ(m.attach, 9);
+  EXPECT_EQ(m.insert, (doc::Vec3{7, 8, 0}));
+  right.halign = doc::TextHAlign::Middle;
+  right.valign = doc::TextVAlign::Top;
+  EXPECT_EQ(text_to_mtext(right).attach, 5);
+  right.halign = doc::TextHAlign::Fit;
+  EXPECT_EQ(text_to_mtext(right).insert, (doc::Vec3{1, 1, 0}));
+  EXPECT_EQ(text_to_mtext(right).attach, 1);
+}
+
+TEST(Txt2Mtxt, CombinesInReadingOrder) {
+  Fixture f;
+  const doc::Handle low = f.add(text_at(0, 10, "low"));
+  const doc::Handle right = f.add(text_at(5, 20, "right"));
+  const doc::Handle left = f.add(text_at(0, 20, "left", 5));
+  const doc::Handle row = f.add(text_at(0, 9.9999999, "row"));
+  HandlerResult r = run_command_handler(f.s, "txt2mtxt", {{"handles", f.handles({low, right, left, row, low})}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->at("handles"), f.handles({left}));
+  const doc::MText* m = f.get(left)->kind.get_if<doc::MText>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->contents, "left\\P{\\H2.5;right}\\P{\\H2.5;low}\\P{\\H2.5;row}");
+  EXPECT_EQ(m->height, 5);
+  EXPECT_EQ(m->attach, 1);
+  EXPECT_EQ(m->width, 0);
+  EXPECT_FALSE(f.get(low));
+  EXPECT_FALSE(f.get(right));
+
+  Fixture w;
+  const doc::Handle a = w.add(text_at(0, 30, "A")), b = w.add(text_at(0, 20, "BB")), c = w.add(text_at(0, 10, "C"));
+  r = run_command_handler(w.s, "txt2mtxt", {{"handles", w.handles({c, b, a})}, {"wrap", true}, {"sort", "selection"}});
+  ASSERT_TRUE(r) << r.error().text();
+  const doc::MText* wrapped = w.get(c)->kind.get_if<doc::MText>();
+  ASSERT_TRUE(wrapped);
+  EXPECT_EQ(wrapped->contents, "C BB A");
+  EXPECT_GT(wrapped->width, 0);
+}
+
+TEST(Txt2Mtxt, OneByOneLockedAndMessages) {
+  Fixture f;
+  doc::Layer locked;
+  locked.name = "Locked";
+  locked.locked = true;
+  doc::drawing_make_mut(f.s.current_document()->drawing).layers.push_back(locked);
+  const doc::Handle t1 = f.add(text_at(0, 0, "one"));
+  const doc::Handle t2 = f.add(text_at(0, 5, "two"), "locked");
+  doc::MText mt;
+  mt.contents = "m";
+  const doc::Handle m = f.add(mt, "Locked");
+  const std::uint64_t before = f.s.current_document()->change_counter;
+
+  HandlerResult r = run_command_handler(f.s, "txt2mtxt", {{"handles", f.handles({m})}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "1 object(s) on a locked layer.");
+  r = run_command_handler(f.s, "txt2mtxt", {{"handles", f.handles({m})}, {"combine", false}});
+  EXPECT_EQ(r ? "" : r.error().text(), "No text objects selected.");
+  r = run_command_handler(f.s, "txt2mtxt", {{"sort", "down"}});
+  EXPECT_EQ(r ? "" : r.error().text(),
+            "invalid parameters for `txt2mtxt`: `sort` must be \"topdown\" or \"selection\", got \"down\"");
+  EXPECT_EQ(f.s.current_document()->change_counter, before);
+
+  set_selection(f.s, {t1, t2});
+  r = run_command_handler(f.s, "txt2mtxt", {{"combine", false}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->at("message"), "1 object(s) on a locked layer.");
+  EXPECT_TRUE(f.get(t1)->kind.is<doc::MText>());
+  EXPECT_TRUE(f.get(t2)->kind.is<doc::Text>());
+  EXPECT_TRUE(f.s.current_document()->selection.empty());
+  EXPECT_EQ(f.s.current_document()->change_counter, before + 1);
+}
+
+}  // namespace
+}  // namespace quodra::engine
