@@ -10,7 +10,7 @@
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/modify/modify_family.h"
-README.md#include "engine/cmd/text/text_family.h"
+#include "engine/cmd/text/text_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
