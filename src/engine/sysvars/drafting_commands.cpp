@@ -67,7 +67,8 @@ HandlerResult osnap_api(Session& session, const Json& args) {
   std::uint32_t& mode = session.settings.osmode;
   if (args.is_object() && !args.empty()) {
     const auto osmode = args.find("osmode"), modes = args.find("modes");
-    if (osmode != args.end() && osmode->is_number_unsigned()) mode = static_cast<std::uint32_t>(osmode->get<std::uint64_t>() & 32767);
+    if (osmode != args.end() && osmode->is_number_integer() && osmode->get<std::int64_t>() >= 0)
+      mode = static_cast<std::uint32_t>(osmode->get<std::int64_t>() & 32767);
     if (modes != args.end() && modes->is_array()) {
       mode = 0;
       for (const Json& m : *modes) {
@@ -106,8 +107,8 @@ HandlerResult dsettings_api(Session& session, const Json& args) {
           return std::unexpected(r.error());
     if (auto it = args.find("polarang"); it != args.end() && it->is_number() && it->get<double>() > 0)
       session.settings.polarang = it->get<double>() * 0.017453292519943295;
-    if (auto it = args.find("gridmajor"); it != args.end() && it->is_number_unsigned())
-      session.settings.gridmajor = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(it->get<std::uint64_t>(), 1, 100));
+    if (auto it = args.find("gridmajor"); it != args.end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+      session.settings.gridmajor = static_cast<std::uint32_t>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 1, 100));
   }
   redraw(session);
   return drafting_settings_json(session);

@@ -89,7 +89,12 @@ class LayerOptionsCommand final : public InteractiveCommand {
   }
 
   Prompt prompt(Session& session) override {
-    auto text = [](std::string_view t) { return new_prompt(t, false, false, true, false, true); };
+    // Layer names, lists and descriptions may hold blanks: the whole line is the answer.
+    auto text = [](std::string_view t) {
+      Prompt p = new_prompt(t, false, false, true, false, true);
+      p.literal_text = true;
+      return p;
+    };
     switch (state_) {
       case State::Idle: {
         std::vector<std::string> kw{"?",     "Make", "Set",   "New",  "Rename",       "ON",     "OFF",

@@ -121,8 +121,8 @@ std::expected<void, CommandError> apply_layer_properties(doc::Layer& l, const Js
     if (!w) return std::unexpected(layer_error("bad lineweight"));
     l.lineweight = *w;
   }
-  if (auto it = args.find("transparency"); it != args.end() && it->is_number_unsigned())
-    l.transparency = static_cast<std::uint8_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 90));
+  if (auto it = args.find("transparency"); it != args.end() && it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    l.transparency = static_cast<std::uint8_t>(std::min<std::int64_t>(it->get<std::int64_t>(), 90));
   flag("newVpFreeze", l.vp_freeze_new);
   if (auto d = arg_str(args, "description")) l.description = std::string(*d);
   return {};

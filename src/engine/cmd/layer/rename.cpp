@@ -233,7 +233,9 @@ class RenameCommand final : public InteractiveCommand {
       for (const RenameType& t : kRenameTypes) kw.emplace_back(t.keyword);
       return prompt_with_keywords(new_prompt("Enter object type to rename", false, false, false, false, true), kw);
     }
-    return new_prompt(fmt::format("Enter {} {} name", old_ ? "new" : "old", type_->noun), false, false, true, false, true);
+    Prompt p = new_prompt(fmt::format("Enter {} {} name", old_ ? "new" : "old", type_->noun), false, false, true, false, true);
+    p.literal_text = true;  // names may hold blanks
+    return p;
   }
   StepResult input(Session& session, const CommandInput& in) override {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
