@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxNames = 10000;
 
-DocumentSlot* open_document(Session& session) {
-  DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? doc : nullptr;
-}
-
 std::vector<std::string> folded_set(const std::vector<std::string>& names) {
   std::vector<std::string> out;
   for (const std::string& n : names) out.push_back(base::ascii_to_lower(n));

@@ -65,12 +65,6 @@ std::vector<std::string> split_pieces(std::string_view text) {
   return out;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
-  return out;
-}
-
 std::optional<double> number_text(std::string_view t) {
   t = base::trim_unicode(t);
   double v = 0;
@@ -305,7 +299,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
         if (text == "?") {
           std::vector<std::string> names;
           for (const doc::Linetype& lt : d->linetypes) names.push_back(lt.name);
-          session_echo(session, "Loaded linetypes: " + joined(names));
+          session_echo(session, "Loaded linetypes: " + joined_names(names));
           state_ = State::Linetype;
           return Step::Continue;
         }
@@ -356,7 +350,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
       case State::PlotStyle: {
         const auto names = current_plot_style_names(session).value_or(std::vector<std::string>{"Normal"});
         if (text == "?") {
-          session_echo(session, "Plot styles: " + joined(names));
+          session_echo(session, "Plot styles: " + joined_names(names));
           state_ = State::PlotStyle;
           return Step::Continue;
         }

@@ -129,7 +129,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
         if (k == "Name") stage_ = stage_ == 0 ? 1 : 3;
         else if (k == "Undo" && stage_ == 0) {
           chosen_.pop_back();
-          session_echo(session, fmt::format("Selected layers: {}.", joined(chosen_)));
+          session_echo(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
         } else if (word)
           session_echo(session, "*Invalid selection*");
         return Step::Continue;
@@ -166,12 +166,6 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
   }
 
  private:
-  static std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
-    return out;
-  }
-
   static std::vector<std::string> picked_layer_names(const doc::Drawing& d, const std::vector<doc::Handle>& handles) {
     std::vector<std::string> out;
     for (doc::Handle h : handles) {
@@ -211,7 +205,7 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
     }
     if (std::none_of(chosen_.begin(), chosen_.end(), [&](const std::string& n) { return layer_name_equal(n, l->name); }))
       chosen_.push_back(l->name);
-    session_echo(session, fmt::format("Selected layers: {}.", joined(chosen_)));
+    session_echo(session, fmt::format("Selected layers: {}.", joined_names(chosen_)));
   }
 
   void set_target(Session& session, std::string_view text) {

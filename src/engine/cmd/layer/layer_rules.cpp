@@ -233,6 +233,17 @@ std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawin
   return std::move(*layers);
 }
 
+DocumentSlot* open_document(Session& session) {
+  DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? doc : nullptr;
+}
+
+std::string joined_names(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
+  return out;
+}
+
 void echo_result_message(Session& session, const Json& result) {
   if (!result.is_object()) return;
   auto it = result.find("message");

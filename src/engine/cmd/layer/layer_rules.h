@@ -17,6 +17,8 @@
 
 namespace quodra::engine {
 
+struct DocumentSlot;
+
 /// At most 255 bytes, not empty or blank, no control characters (C0, DEL, C1) and none
 /// of < > / \ : ; ? * | , = " `. The name is never trimmed.
 bool is_valid_layer_name(std::string_view name);
@@ -67,6 +69,11 @@ void remove_layers_from_viewports(doc::Drawing& d, const std::vector<std::string
 void save_previous_layer_state(doc::Drawing& d);
 /// The layer table kept in a header variable as JSON; none when missing or damaged.
 std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawing& d, std::string_view var);
+
+/// The current document when it holds a drawing.
+DocumentSlot* open_document(Session& session);
+/// The names joined by ", ".
+std::string joined_names(const std::vector<std::string>& names);
 
 /// The message of a `message` result echoed line by line; other results print nothing.
 void echo_result_message(Session& session, const Json& result);

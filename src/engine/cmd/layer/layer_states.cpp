@@ -20,11 +20,6 @@ namespace quodra::engine {
 
 namespace {
 
-DocumentSlot* open_document(Session& session) {
-  DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? doc : nullptr;
-}
-
 std::expected<std::string_view, CommandError> name_arg(const Json& args, std::string_view id, std::string_view key) {
   auto name = arg_str(args, key);
   if (!name) return std::unexpected(invalid_params(id, fmt::format("`{}` is required", key)));

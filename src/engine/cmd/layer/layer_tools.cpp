@@ -20,11 +20,6 @@ namespace quodra::engine {
 
 namespace {
 
-DocumentSlot* open_document(Session& session) {
-  DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? doc : nullptr;
-}
-
 // The layers of the call's objects (model space, then each layout), sorted by bytes,
 // exact repeats dropped.
 std::expected<std::vector<std::string>, CommandError> object_layer_names(Session& session, const Json& args) {
@@ -80,12 +75,6 @@ HandlerResult move_to_layer(Session& session, const Json& args, std::string_view
   return Json{{"changed", unlocked->handles.size()}, {"locked", unlocked->locked}};
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
-  return out;
-}
-
 }  // namespace
 
 HandlerResult layerp_api(Session& session, const Json&) {
@@ -108,7 +97,7 @@ HandlerResult layiso_api(Session& session, const Json& args) {
     if (std::none_of(names->begin(), names->end(), [&](const std::string& n) { return layer_name_equal(n, l.name); }))
       l.on = false;
   doc::set_header_text(d.header, "CLAYER", names->front());
-  return Json{{"message", fmt::format("Layer(s) {} have been isolated.", joined(*names))}};
+  return Json{{"message", fmt::format("Layer(s) {} have been isolated.", joined_names(*names))}};
 }
 
 HandlerResult layuniso_api(Session& session, const Json&) {
