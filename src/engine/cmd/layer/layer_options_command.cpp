@@ -214,7 +214,7 @@ class LayerOptionsCommand final : public InteractiveCommand {
   // Echoes a structured call's failure; the option menu goes on either way.
   static void run(Session& session, std::string_view id, const Json& args) {
     auto r = run_catalog_handler(session, id, args);
-    if (!r) session_echo(session, command_error_text(r.error()));
+    if (!r) session_echo(session, step_error_text(r.error()));
     else echo_result_message(session, *r);
   }
 

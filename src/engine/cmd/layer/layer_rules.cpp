@@ -244,28 +244,13 @@ std::string joined_names(const std::vector<std::string>& names) {
   return out;
 }
 
-void echo_result_message(Session& session, const Json& result) {
-  if (!result.is_object()) return;
-  auto it = result.find("message");
-  if (it == result.end() || !it->is_string()) return;
-  std::string_view m = it->get_ref<const std::string&>();
-  while (true) {
-    const std::size_t nl = m.find('\n');
-    std::string_view line = m.substr(0, nl);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    session_echo(session, line);
-    if (nl == std::string_view::npos) break;
-    m.remove_prefix(nl + 1);
-  }
-}
-
 HandlerResult run_catalog_handler(Session& session, std::string_view id, const Json& args) {
   const CommandSpec* entry = find_command(command_catalog(), id);
   if (!entry || !entry->handler) return std::unexpected(CommandError::unknown_command(std::string(id)));
   return entry->handler(session, args);
 }
 
-std::string command_error_text(const CommandError& error) {
+std::string step_error_text(const CommandError& error) {
   if (const auto* p = std::get_if<CommandError::InvalidParams>(&error.v)) return p->message;
   return error.text();
 }

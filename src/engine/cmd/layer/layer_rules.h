@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
+#include "engine/helpers/result_echo.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -75,11 +76,9 @@ DocumentSlot* open_document(Session& session);
 /// The names joined by ", ".
 std::string joined_names(const std::vector<std::string>& names);
 
-/// The message of a `message` result echoed line by line; other results print nothing.
-void echo_result_message(Session& session, const Json& result);
 /// The catalog entry's handler on the arguments; "unknown command" when there is none.
 HandlerResult run_catalog_handler(Session& session, std::string_view id, const Json& args);
 /// The message alone for invalid parameters, the full text otherwise.
-std::string command_error_text(const CommandError& error);
+std::string step_error_text(const CommandError& error);
 
 }  // namespace quodra::engine

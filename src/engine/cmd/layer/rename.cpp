@@ -271,7 +271,7 @@ class RenameCommand final : public InteractiveCommand {
       return Step::Done;
     }
     auto r = rename_api(session, Json{{"table", type_->table}, {"from", *old_}, {"to", text}});
-    if (!r) return std::unexpected(CommandError::message(command_error_text(r.error())));
+    if (!r) return std::unexpected(CommandError::message(step_error_text(r.error())));
     return Step::Done;
   }
 
