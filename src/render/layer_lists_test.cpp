@@ -1,5 +1,6 @@
 // Per-layer lists merge to the same list as a whole render, and a layer switch redraws
-// only its own group (and the group of objects that draw block content).
+// only its own group (and the group of objects that draw block content); layers that
+// do not plot stay off sheets and exports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,26 @@ TEST(LayerDisplayLists, MergeKeepsDrawOrderAndRedrawsOnlyWhatChanged) {
   (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {5, 5, 0}});
   EXPECT_EQ(lists.update(d, o), 7u);
   expect_same(lists.compose(), render_view_serial(d, std::nullopt, o, false));
+}
+
+}  // namespace
+}  // namespace quodra::render
+
+namespace quodra::render {
+namespace {
+
+TEST(LayersThatDoNotPlot, StayOffSheetsAndExportsButShowOnTheCanvas) {
+  doc::Drawing d = doc::new_drawing();  // Defpoints does not plot
+  for (const char* layer : {"0", "Defpoints"}) {
+    doc::Common c;
+    c.layer = layer;
+    (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  }
+  RenderOptions canvas, exported;
+  exported.unplotted_layers = false;
+  EXPECT_EQ(render_view(d, std::nullopt, canvas, false).primitives.size(), 2u);
+  EXPECT_EQ(render_view(d, std::nullopt, exported, false).primitives.size(), 1u);
+  EXPECT_EQ(render_view(d, std::nullopt, canvas, true).primitives.size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ import json, os, subprocess, sys, tempfile, unittest
 
 import ezdxf
 
-CLI = sys.argv.pop(1)
+CLI = os.path.abspath(sys.argv.pop(1))
 
 
 def run_cli(*args, cwd):
@@ -58,7 +58,7 @@ class LayersReadByEzdxf(unittest.TestCase):
         for i, (script, read, expected) in enumerate(cases):
             with self.subTest(script=script):
                 out = os.path.join(self.dir, f"l{i}.dxf")
-                run_cli("run", self.base, "--script", ("-layer\nnew\nA\n" + script + "\n").replace("\n", "\\n"),
+                run_cli("run", self.base, "--script=" + ("-layer\nnew\nA\n" + script + "\n").replace("\n", "\\n"),
                         "--save", out, cwd=self.dir)
                 doc = ezdxf.readfile(out)
                 name = "Outer" if "rename" in script else "A"
@@ -66,7 +66,7 @@ class LayersReadByEzdxf(unittest.TestCase):
 
     def test_layer_states_travel_in_the_drawing(self):
         out = os.path.join(self.dir, "states.dxf")
-        run_cli("run", "--script", "-layer\\nnew\\nWalls\\ncolor\\n3\\nWalls\\n\\n",
+        run_cli("run", "--script=-layer\\nnew\\nWalls\\ncolor\\n3\\nWalls\\n\\n",
                 "--cmd", 'layerstate.save {"name":"Plan"}',
                 "--cmd", 'layer.set {"name":"Walls","on":false}',
                 "--cmd", 'layerstate.save {"name":"Walls off"}', "--save", out, cwd=self.dir)
@@ -88,30 +88,35 @@ class LayersReadByEzdxf(unittest.TestCase):
                 "--cmd", 'hatch {"handles":["{last}"],"pattern":"SOLID"}',
                 "--cmd", 'layer.current {"name":"Blue"}', "--cmd", 'rectang {"p1":[100,0],"p2":[150,50]}',
                 "--cmd", 'hatch {"handles":["{last}"],"pattern":"SOLID"}',
-                "--script", "-layer\\nfreeze\\nRed\\n\\n", "--save", out, cwd=self.dir)
+                "--script=-layer\\nfreeze\\nRed\\n\\n", "--save", out, cwd=self.dir)
+        red, blue = self.printed_pixels("frozen.dxf")
+        self.assertGreater(blue, 50, "the thawed layer should print")
+        self.assertEqual(red, 0, "the frozen layer printed")
+        # The same drawing with the layer thawed again prints it: the check can see red.
+        run_cli("run", out, "--script=-layer\\nthaw\\nRed\\n\\n", "--save", os.path.join(self.dir, "thawed.dxf"),
+                cwd=self.dir)
+        self.assertGreater(self.printed_pixels("thawed.dxf")[0], 50)
+
+    def printed_pixels(self, name):
+        """(red, blue) pixel counts of the independent program's PDF of the drawing."""
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=self.dir)
-        r = subprocess.run(["librecad", "dxf2pdf", "-a", "frozen.dxf"], cwd=self.dir, env=env,
+        r = subprocess.run(["librecad", "dxf2pdf", "-a", name], cwd=self.dir, env=env,
                            capture_output=True, text=True, timeout=120)
-        pdf = os.path.join(self.dir, "frozen.pdf")
+        stem = os.path.splitext(name)[0]
+        pdf = os.path.join(self.dir, stem + ".pdf")
         self.assertTrue(os.path.exists(pdf), r.stdout + r.stderr)
-        subprocess.run(["pdftoppm", "-r", "30", "-ppm", pdf, os.path.join(self.dir, "page")], check=True)
-        ppm = [f for f in os.listdir(self.dir) if f.startswith("page") and f.endswith(".ppm")][0]
-        data = open(os.path.join(self.dir, ppm), "rb").read()
-        # Binary PPM: three header lines, then RGB bytes.
-        header_end = 0
+        subprocess.run(["pdftoppm", "-r", "30", "-singlefile", pdf, os.path.join(self.dir, stem)], check=True)
+        data = open(os.path.join(self.dir, stem + ".ppm"), "rb").read()
+        header_end = 0  # binary PPM: three header lines, then RGB bytes
         for _ in range(3):
             header_end = data.index(b"\n", header_end) + 1
         pixels = data[header_end:]
         red = blue = 0
         for i in range(0, len(pixels) - 2, 3):
             r_, g_, b_ = pixels[i], pixels[i + 1], pixels[i + 2]
-            if r_ > 180 and g_ < 90 and b_ < 90:
-                red += 1
-            if b_ > 180 and r_ < 90 and g_ < 90:
-                blue += 1
-        self.assertGreater(blue, 50, "the thawed layer should print")
-        self.assertEqual(red, 0, "the frozen layer printed")
-
+            red += r_ > 180 and g_ < 90 and b_ < 90
+            blue += b_ > 180 and r_ < 90 and g_ < 90
+        return red, blue
 
 if __name__ == "__main__":
     unittest.main()
