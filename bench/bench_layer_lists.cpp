@@ -46,7 +46,7 @@ void BM_FreezeOneLayerOf100(benchmark::State& state) {
     l.frozen = true;
     state.ResumeTiming();
     redrawn = lists.update(d, o);
-    render::DisplayList shown = lists.compose();
+    const render::DisplayList& shown = lists.shown();
     benchmark::DoNotOptimize(shown.primitives.data());
     primitives = shown.primitives.size();
   }

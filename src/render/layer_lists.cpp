@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <queue>
 #include <span>
 #include <unordered_map>
 
@@ -39,6 +38,7 @@ bool LayerDisplayLists::same_context(const doc::Drawing& d) const {
 
 void LayerDisplayLists::regroup(const doc::Drawing& d) {
   groups_.clear();
+  owner_.clear();
   chunks_.assign(d.model.chunks().begin(), d.model.chunks().end());
   std::unordered_map<std::string, std::size_t> by_layer;
   groups_.emplace_back();  // the composite group
@@ -57,6 +57,7 @@ void LayerDisplayLists::regroup(const doc::Drawing& d) {
       }
       groups_[g].entities.push_back(e.get());
       groups_[g].entity_seq.push_back(seq++);
+      owner_.push_back(static_cast<std::uint32_t>(g));
     }
   auto context = std::make_shared<doc::Drawing>(d);
   context->layers.clear();
@@ -110,10 +111,14 @@ std::size_t LayerDisplayLists::update(const doc::Drawing& d, const RenderOptions
   if (all || d.layers != layers_seen_) dirty.push_back(&groups_[0]);
   layers_seen_ = d.layers;
   for (Group* g : dirty) draw(*g, d, options);
+  std::vector<std::uint32_t> changed;
+  for (Group* g : dirty) changed.push_back(static_cast<std::uint32_t>(g - groups_.data()));
+  if (all || changed.size() > 8 || shown_points_ > 2 * live_points()) compose_all();
+  else if (!changed.empty()) recompose(changed);
   return dirty.size();
 }
 
-DisplayList LayerDisplayLists::compose() const {
+void LayerDisplayLists::compose_all() {
   DisplayList out;
   std::size_t prims = 0, verts = 0, fills = 0;
   for (const Group& g : groups_) {
@@ -121,39 +126,111 @@ DisplayList LayerDisplayLists::compose() const {
     verts += g.list.vertices.size();
     fills += g.list.fill_vertices.size();
   }
+  // The points go in whole, group after group; only the primitives are put back in
+  // draw order, and they index the points wherever those lie.
   out.primitives.reserve(prims);
   out.vertices.reserve(verts);
   out.fill_vertices.reserve(fills);
-  using Head = std::pair<std::uint32_t, std::uint32_t>;  // (draw position, group)
-  std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+  std::vector<std::uint32_t> vertex_base(groups_.size()), fill_base(groups_.size());
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const DisplayList& l = groups_[i].list;
+    vertex_base[i] = static_cast<std::uint32_t>(out.vertices.size());
+    fill_base[i] = static_cast<std::uint32_t>(out.fill_vertices.size());
+    out.vertices.insert(out.vertices.end(), l.vertices.begin(), l.vertices.end());
+    out.fill_vertices.insert(out.fill_vertices.end(), l.fill_vertices.begin(), l.fill_vertices.end());
+    if (!l.extents.is_empty()) {
+      out.extents.add(l.extents.min);
+      out.extents.add(l.extents.max);
+    }
+    out.block_instances = saturating_add(out.block_instances, l.block_instances);
+  }
+  shown_seq_.clear();
+  shown_group_.clear();
   std::vector<std::size_t> at(groups_.size(), 0);
-  for (std::uint32_t i = 0; i < groups_.size(); ++i)
-    if (!groups_[i].primitive_seq.empty()) heads.emplace(groups_[i].primitive_seq[0], i);
-  while (!heads.empty()) {
-    const auto [seq, gi] = heads.top();
-    heads.pop();
+  for (std::uint32_t seq = 0; seq < owner_.size(); ++seq) {
+    const std::uint32_t gi = owner_[seq];
     const Group& g = groups_[gi];
-    std::size_t& k = at[gi];
-    // Take every primitive of this entity at once.
-    while (k < g.primitive_seq.size() && g.primitive_seq[k] == seq) {
-      DisplayPrimitive p = g.list.primitives[k++];
-      const auto& src = uses_fill_vertices(p.kind) ? g.list.fill_vertices : g.list.vertices;
-      auto& dst = uses_fill_vertices(p.kind) ? out.fill_vertices : out.vertices;
-      const std::uint32_t first = static_cast<std::uint32_t>(dst.size());
-      dst.insert(dst.end(), src.begin() + p.first, src.begin() + p.first + p.count);
-      p.first = first;
+    for (std::size_t& k = at[gi]; k < g.primitive_seq.size() && g.primitive_seq[k] == seq; ++k) {
+      DisplayPrimitive p = g.list.primitives[k];
+      p.first += uses_fill_vertices(p.kind) ? fill_base[gi] : vertex_base[gi];
       out.primitives.push_back(p);
+      shown_seq_.push_back(seq);
+      shown_group_.push_back(gi);
     }
-    if (k < g.primitive_seq.size()) heads.emplace(g.primitive_seq[k], gi);
   }
-  for (const Group& g : groups_) {
+  shown_ = std::move(out);
+  shown_points_ = shown_.vertices.size() + shown_.fill_vertices.size();
+}
+
+std::size_t LayerDisplayLists::live_points() const {
+  std::size_t n = 0;
+  for (const Group& g : groups_) n += g.list.vertices.size() + g.list.fill_vertices.size();
+  return n;
+}
+
+// Only the changed groups' primitives are taken out and put back in draw order; their
+// new points are appended, and the old ones stay unused until the next full merge.
+void LayerDisplayLists::recompose(const std::vector<std::uint32_t>& changed) {
+  std::vector<char> is_changed(groups_.size(), 0);
+  struct Source {
+    std::uint32_t group;
+    std::size_t next = 0;
+    std::uint32_t vertex_base, fill_base;
+  };
+  std::vector<Source> sources;
+  for (std::uint32_t gi : changed) {
+    is_changed[gi] = 1;
+    const DisplayList& l = groups_[gi].list;
+    sources.push_back({gi, 0, static_cast<std::uint32_t>(shown_.vertices.size()),
+                       static_cast<std::uint32_t>(shown_.fill_vertices.size())});
+    shown_.vertices.insert(shown_.vertices.end(), l.vertices.begin(), l.vertices.end());
+    shown_.fill_vertices.insert(shown_.fill_vertices.end(), l.fill_vertices.begin(), l.fill_vertices.end());
+  }
+  std::vector<DisplayPrimitive> prims;
+  std::vector<std::uint32_t> seqs, owners;
+  prims.reserve(shown_.primitives.size());
+  seqs.reserve(shown_.primitives.size());
+  owners.reserve(shown_.primitives.size());
+  // Emits the changed groups' primitives drawn before `limit`.
+  auto flush = [&](std::uint64_t limit) {
+    for (bool any = true; any;) {
+      any = false;
+      Source* best = nullptr;
+      for (Source& src : sources) {
+        const Group& g = groups_[src.group];
+        if (src.next < g.primitive_seq.size() && g.primitive_seq[src.next] < limit &&
+            (!best || g.primitive_seq[src.next] < groups_[best->group].primitive_seq[best->next]))
+          best = &src;
+      }
+      if (!best) break;
+      any = true;
+      const Group& g = groups_[best->group];
+      DisplayPrimitive p = g.list.primitives[best->next];
+      p.first += uses_fill_vertices(p.kind) ? best->fill_base : best->vertex_base;
+      prims.push_back(p);
+      seqs.push_back(g.primitive_seq[best->next]);
+      owners.push_back(best->group);
+      ++best->next;
+    }
+  };
+  for (std::size_t i = 0; i < shown_.primitives.size(); ++i) {
+    if (is_changed[shown_group_[i]]) continue;
+    flush(shown_seq_[i]);
+    prims.push_back(shown_.primitives[i]);
+    seqs.push_back(shown_seq_[i]);
+    owners.push_back(shown_group_[i]);
+  }
+  flush(~0ull);
+  shown_.primitives = std::move(prims);
+  shown_seq_ = std::move(seqs);
+  shown_group_ = std::move(owners);
+  shown_.extents = {};
+  for (const Group& g : groups_)
     if (!g.list.extents.is_empty()) {
-      out.extents.add(g.list.extents.min);
-      out.extents.add(g.list.extents.max);
+      shown_.extents.add(g.list.extents.min);
+      shown_.extents.add(g.list.extents.max);
     }
-    out.block_instances = saturating_add(out.block_instances, g.list.block_instances);
-  }
-  return out;
+  shown_points_ = shown_.vertices.size() + shown_.fill_vertices.size();
 }
 
 }  // namespace quodra::render

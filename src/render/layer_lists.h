@@ -25,9 +25,10 @@ class LayerDisplayLists {
   std::size_t update(const doc::Drawing& drawing, const RenderOptions& options);
 
   /// The lists of every group merged in draw order: the list render_view gives for
-  /// model space (text boxes, glyph records and plot-style work are not kept here; the
-  /// lists are for the canvas).
-  DisplayList compose() const;
+  /// model space, up to where its points lie in the point arrays (text boxes, glyph
+  /// records and plot-style work are not kept here; the lists are for the canvas).
+  /// Kept up to date by `update`, which re-merges only the groups it drew again.
+  const DisplayList& shown() const { return shown_; }
 
   std::size_t group_count() const { return groups_.size(); }
 
@@ -43,11 +44,18 @@ class LayerDisplayLists {
   bool same_context(const doc::Drawing& d) const;
   void regroup(const doc::Drawing& d);
   void draw(Group& g, const doc::Drawing& d, const RenderOptions& options) const;
+  void compose_all();
+  void recompose(const std::vector<std::uint32_t>& changed);
+  std::size_t live_points() const;
 
   std::vector<Group> groups_;
+  std::vector<std::uint32_t> owner_;  // the group of each object, in draw order
   std::vector<doc::SharedChunk> chunks_;  // keeps the grouped entities alive
   std::shared_ptr<const doc::Drawing> context_;  // the drawing as last drawn, minus its layers
   std::vector<doc::Layer> layers_seen_;
+  DisplayList shown_;
+  std::vector<std::uint32_t> shown_seq_, shown_group_;  // draw position and group of each shown primitive
+  std::size_t shown_points_ = 0;
 };
 
 }  // namespace quodra::render

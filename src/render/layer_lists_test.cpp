@@ -46,7 +46,7 @@ TEST(LayerDisplayLists, MergeKeepsDrawOrderAndRedrawsOnlyWhatChanged) {
   RenderOptions o;
   LayerDisplayLists lists;
   EXPECT_EQ(lists.update(d, o), 6u);  // five layers and the block-content group
-  expect_same(lists.compose(), render_view_serial(d, std::nullopt, o, false));
+  expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
   EXPECT_EQ(lists.update(d, o), 0u);
 
   auto layer = [&](const char* name) -> doc::Layer& {
@@ -54,16 +54,16 @@ TEST(LayerDisplayLists, MergeKeepsDrawOrderAndRedrawsOnlyWhatChanged) {
   };
   layer("L1").frozen = true;
   EXPECT_EQ(lists.update(d, o), 2u);
-  expect_same(lists.compose(), render_view_serial(d, std::nullopt, o, false));
+  expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
   layer("L3").on = false;  // which also holds block content
   layer("L1").frozen = false;
   EXPECT_EQ(lists.update(d, o), 3u);
-  expect_same(lists.compose(), render_view_serial(d, std::nullopt, o, false));
+  expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
 
   // Any other change draws everything again.
   (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {5, 5, 0}});
   EXPECT_EQ(lists.update(d, o), 7u);
-  expect_same(lists.compose(), render_view_serial(d, std::nullopt, o, false));
+  expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
 }
 
 }  // namespace
