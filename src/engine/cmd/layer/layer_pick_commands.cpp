@@ -82,6 +82,11 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
   std::string_view name() const override { return merge_ ? "LAYMRG" : "LAYDEL"; }
 
   Prompt prompt(Session&) override {
+    auto names = [](std::string_view text) {
+      Prompt p = new_prompt(text, false, false, true, false, true);
+      p.literal_text = true;  // layer names may hold blanks
+      return p;
+    };
     auto picks = [](std::string_view text, std::vector<std::string> kw) {
       return prompt_with_keywords(new_prompt(text, false, false, false, true, true), kw);
     };
@@ -89,9 +94,9 @@ class LayerDeleteMergeCommand final : public InteractiveCommand {
       case 0:
         return picks(merge_ ? "Select object on layer to merge" : "Select object on layer to delete",
                      chosen_.empty() ? std::vector<std::string>{"Name"} : std::vector<std::string>{"Name", "Undo"});
-      case 1: return new_prompt("Enter layer name", false, false, true, false, true);
+      case 1: return names("Enter layer name");
       case 2: return picks("Select object on target layer", {"Name"});
-      case 3: return new_prompt("Enter target layer name", false, false, true, false, true);
+      case 3: return names("Enter target layer name");
       default:
         return prompt_with_default(prompt_with_keywords(new_prompt("", false, false, false, false, true), {"Yes", "No"}),
                                    "No");

@@ -3,6 +3,7 @@
 // states and their files, and -LAYER typed option by option.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -379,6 +380,27 @@ TEST(LayerCommands, RenameNamedObjects) {
   // Typed: the kind, an old name that must exist, then the new one.
   ASSERT_TRUE(run_script(f.s, "-rename\nla\ndoors\nOpenings\n"));
   EXPECT_EQ(f.layer("Openings")->name, "Openings");
+}
+
+TEST(LayerCommands, ClassicAnswersThatAreRefusedAndLayerDelete) {
+  Fixture f;
+  auto type = [&](std::string_view line) { (void)submit_typed_line(f.s, line); };
+  auto saw = [&](std::string_view text) {
+    return std::any_of(f.s.history.begin(), f.s.history.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  const std::string lines[] = {"-layer", "color", "300", "1", "Nowhere", "new", std::string(256, 'x'), ""};
+  for (const std::string& line : lines) type(line);
+  EXPECT_TRUE(saw("Enter a color name or a number from 1 to 255."));
+  EXPECT_TRUE(saw("Cannot find layer \"Nowhere\"."));
+  EXPECT_TRUE(saw("invalid layer name"));
+  EXPECT_EQ(f.s.current_document()->drawing, before);
+
+  for (const char* line : {"laydel", "n", "Doors, Empty", "", "y"}) type(line);
+  EXPECT_TRUE(saw("Cannot delete the current layer \"Doors\"."));
+  EXPECT_TRUE(saw("You are about to delete layer \"Empty\" and every object on it from this drawing."));
+  EXPECT_EQ(f.layer("Empty"), nullptr);
+  EXPECT_NE(f.layer("Doors"), nullptr);
 }
 
 }  // namespace
