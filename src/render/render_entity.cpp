@@ -1,9 +1,11 @@
-// Entity entry: hidden objects, stop flag, budget, reference-edit fade, plot layers.
+// Entity entry: hidden objects, stop flag, budget, layers that do not plot, reference-edit
+// fade, plot layers.
 #include "render/render_entity.h"
 
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "render/draw_entity.h"
 #include "render/entity_style.h"
 #include "render/plot_styles.h"
@@ -23,6 +25,11 @@ void render_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& e
   if (!d.hidden_handles.empty() && d.hidden_handles.count(entity.handle.value)) return;
   if (ctx.options->stop && ctx.options->stop->load(std::memory_order_relaxed)) return;
   if (size_measure(ctx) > ctx.options->point_budget) return;
+  if (ctx.plot_output || !ctx.options->unplotted_layers) {
+    // Objects on a layer that does not plot (Defpoints among them) stay off the sheet.
+    const doc::Layer* layer = doc::layer_by_name(d, effective_layer(ds, entity.common));
+    if (layer && !layer->plot) return;
+  }
   const auto saved_style = ctx.named_style;
   const auto saved_transparency = ctx.transparency;
   ctx.named_style.reset();

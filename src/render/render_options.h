@@ -35,6 +35,9 @@ struct RenderOptions {
   bool linetypes = true;
   bool text_boxes = false;
   bool transparency = true;
+  /// Objects on layers whose plot flag is off are drawn (the canvas); exports and plots
+  /// leave them out, as plot output always does.
+  bool unplotted_layers = true;
 };
 
 /// The request completed from the header: relative point sizes get a reference length

@@ -9,11 +9,13 @@
 #include "engine/cmd/grip/grip_family.h"
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/text/text_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
+#include "engine/sysvars/drafting_commands.h"
 #include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/sysvar_commands.h"
 
@@ -41,7 +43,9 @@ std::vector<CommandSpec> all_command_specs() {
   append(exchange_command_specs());
   append(inquiry_command_specs());
   append(text_command_specs());
-  // Drafting settings family: the system-variable commands.
+  append(layer_command_specs());
+  // Drafting settings family: the drafting aids, then the system-variable commands.
+  append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
   // The "options" entry follows the drafting settings family.
   append(options_command_specs());

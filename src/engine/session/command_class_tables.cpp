@@ -62,10 +62,10 @@ const std::array<std::string_view, 402> kOrdinaryIds = {
     "zoom.out", "zoom.previous", "zoom.realtime", "zoom.window",
 };
 
-const std::array<std::string_view, 41> kFileAccessIds = {
+const std::array<std::string_view, 43> kFileAccessIds = {
     "-plottermanager", "-xref", "aliasedit", "appload", "attach", "compare", "convertctb", "dataextraction",
     "datalink", "datalinkupdate", "document.bytes", "drawingrecovery", "eattext", "export", "exportpdf",
-    "hatch.patterns", "import", "layout.saveas", "open", "pdfbook", "plot", "plottermanager", "psetupin",
+    "hatch.patterns", "import", "layerstate.export", "layerstate.import", "layout.saveas", "open", "pdfbook", "plot", "plottermanager", "psetupin",
     "publish", "qsave", "recover", "reinit", "routine.delete", "routine.keep", "routine.rename", "saveas",
     "script", "share", "stylesmanager", "surveyexport", "surveyimport", "tableexport", "wblock", "xattach",
     "xopen", "xref",

@@ -182,6 +182,7 @@ render::RenderOptions plot_render_options(double tolerance, const PlotRendering&
   o.linetypes = true;
   o.text_boxes = false;
   o.transparency = r.transparency;
+  o.unplotted_layers = false;
   return o;
 }
 

@@ -146,4 +146,17 @@ std::expected<LayerStatesPayload, std::string> decode_layer_states_payload(std::
   return p;
 }
 
+std::expected<std::vector<doc::Layer>, std::string> decode_layer_list(std::string_view text) {
+  auto root = parse_payload_json(text, kPayloadTextCap);
+  if (!root) return std::unexpected(root.error());
+  if (!root->is_array()) return std::unexpected("a layer table must be an array");
+  std::vector<doc::Layer> out;
+  for (const auto& jl : *root) {
+    auto l = layer_from_json(jl);
+    if (!l) return std::unexpected(l.error());
+    out.push_back(std::move(*l));
+  }
+  return out;
+}
+
 }  // namespace quodra::io

@@ -12,6 +12,7 @@
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/forms/recovery_file_json.h"
+#include "engine/helpers/result_echo.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 
@@ -49,21 +50,6 @@ void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bo
   if (auto written = write_file_atomic(log, text); !written && log_enabled(LogLevel::Warning))
     log_record(LogLevel::Warning, "vantel_engine::cmd::audit",
                "$AUDITCTL: could not write audit log " + log.string() + ": " + written.error().message);
-}
-
-void echo_result_message(Session& session, const Json& result) {
-  if (!result.is_object()) return;
-  auto it = result.find("message");
-  if (it == result.end() || !it->is_string()) return;
-  std::string_view text = it->get_ref<const std::string&>();
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    session_echo(session, line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
 }
 
 HandlerResult audit_handler(Session& session, const Json& args) {

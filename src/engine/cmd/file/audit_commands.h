@@ -16,8 +16,6 @@ HandlerResult drawing_recovery_handler(Session& session, const Json& args);
 
 /// Writes "{drawing}.adt" beside the current document's file; failures are logged.
 void write_audit_log(Session& session, const std::vector<AuditIssue>& issues, bool fixed);
-/// Echoes the `message` text of an object result line by line.
-void echo_result_message(Session& session, const Json& result);
 
 std::expected<CommandPtr, CommandError> make_audit_command(Session& session);
 std::expected<CommandPtr, CommandError> make_recover_command(Session& session);

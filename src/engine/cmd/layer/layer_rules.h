@@ -1,0 +1,84 @@
+// The rules every layer command shares: the layer-name rule, name look-ups (ASCII case
+// folded only), the current layer, the property keys of a structured call, the stores
+// a layer edit must reach, and the previous-layer snapshot kept in the header.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/drawing.h"
+#include "engine/helpers/result_echo.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+struct DocumentSlot;
+
+/// At most 255 bytes, not empty or blank, no control characters (C0, DEL, C1) and none
+/// of < > / \ : ; ? * | , = " `. The name is never trimmed.
+bool is_valid_layer_name(std::string_view name);
+bool is_forbidden_layer_name_char(char32_t c);
+
+/// Same length and equal after folding A-Z to a-z.
+bool layer_name_equal(std::string_view a, std::string_view b);
+/// "0" exactly, or Defpoints in any ASCII case.
+bool is_protected_layer_name(std::string_view name);
+
+/// The first record in table order whose name is equal; null when none.
+doc::Layer* find_layer(doc::Drawing& d, std::string_view name);
+const doc::Layer* find_layer(const doc::Drawing& d, std::string_view name);
+
+/// CLAYER as text; "0" when it is missing or not text.
+std::string current_layer_of(const doc::Drawing& d);
+
+/// A JSON number of millimetres (×100, rounded, held to 0..211), or a text: ByLayer,
+/// ByBlock, Default, or millimetres with an optional "mm". None when invalid.
+std::optional<doc::Lineweight> parse_lineweight_arg(const nlohmann::json& value);
+
+/// Applies the property keys of a structured call to the record, in their fixed order,
+/// stopping at the first refusal (errors are those of the command `layer`).
+std::expected<void, CommandError> apply_layer_properties(doc::Layer& layer, const nlohmann::json& args);
+
+/// The stored name of the loaded linetype `linetype` names, none without the key.
+std::expected<std::optional<std::string>, CommandError> layer_linetype_arg(const doc::Drawing& d,
+                                                                          std::string_view command,
+                                                                          const nlohmann::json& args);
+
+/// Every entity store a layer edit reaches, writable: model space, the layouts' paper
+/// spaces, and (when the Block Editor holds them aside) the set-aside model and layouts.
+/// Blocks are not included: callers take only the blocks they change.
+void for_each_space_store(doc::Drawing& d, const std::function<void(doc::EntityStore&)>& fn);
+void for_each_space_store(const doc::Drawing& d, const std::function<void(const doc::EntityStore&)>& fn);
+
+/// The entities on a folded layer-name set are given `to` as their layer, in every
+/// space and every block (blocks of external references only when `xrefs`); blocks
+/// without such an entity stay shared. Returns how many changed.
+std::uint64_t move_entities_to_layer(doc::Drawing& d, const std::vector<std::string>& folded_names,
+                                     std::string_view to, bool xrefs);
+
+/// Drops the entries of the folded names from the three per-layer lists of every
+/// paper-space viewport.
+void remove_layers_from_viewports(doc::Drawing& d, const std::vector<std::string>& folded_names);
+
+/// Writes VANTEL_LAYERP from the layer table.
+void save_previous_layer_state(doc::Drawing& d);
+/// The layer table kept in a header variable as JSON; none when missing or damaged.
+std::optional<std::vector<doc::Layer>> layer_table_from_header(const doc::Drawing& d, std::string_view var);
+
+/// The current document when it holds a drawing.
+DocumentSlot* open_document(Session& session);
+/// The names joined by ", ".
+std::string joined_names(const std::vector<std::string>& names);
+
+/// The catalog entry's handler on the arguments; "unknown command" when there is none.
+HandlerResult run_catalog_handler(Session& session, std::string_view id, const Json& args);
+/// The message alone for invalid parameters, the full text otherwise.
+std::string step_error_text(const CommandError& error);
+
+}  // namespace quodra::engine

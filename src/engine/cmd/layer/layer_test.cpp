@@ -1,0 +1,407 @@
+// The layer family through the catalog: refusals that leave the drawing alone, renames
+// that reach every object, delete and merge, the tools with their snapshots, layer
+// states and their files, and -LAYER typed option by option.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+struct Fixture {
+  Session s = new_session();
+  doc::Handle wall, door, in_block, viewport;
+
+  Fixture() {
+    new_drawing_document(s, false);
+    doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+    for (const char* n : {"Walls", "Doors", "Empty"}) d.layers.push_back(doc::new_layer(n));
+    auto line = [&](const char* layer) {
+      doc::Common c;
+      c.layer = layer;
+      return *doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 0, 0}, {1, 1, 0}});
+    };
+    wall = line("WALLS");
+    door = line("Doors");
+    auto block = std::make_shared<doc::BlockDefinition>();
+    block->name = "B";
+    doc::Common c;
+    c.layer = "walls";
+    in_block = *doc::take_handle(d);
+    doc::store_upsert_entity(block->entities, doc::Entity{in_block, c, doc::Line{{0, 0, 0}, {2, 0, 0}}});
+    d.blocks["B"] = block;
+    doc::DrawingLayout layout;
+    layout.name = "Sheet";
+    d.layouts.push_back(std::move(layout));
+    doc::Viewport vp;
+    vp.frozen_layers = {"Walls", "Doors"};
+    vp.layer_colors = {{"walls", doc::Color::index(1)}};
+    viewport = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp);
+    doc::set_header_text(d.header, "CLAYER", "Doors");
+  }
+  const doc::Drawing& d() const { return *s.current_document()->drawing; }
+  std::uint64_t counter() const { return s.current_document()->change_counter; }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  const doc::Layer* layer(std::string_view n) const { return doc::layer_by_name(d(), n); }
+  const doc::Entity& entity(doc::Handle h) const { return **doc::entity_by_handle(d(), h); }
+};
+
+std::string answer(const HandlerResult& r) {
+  if (!r) return "error: " + r.error().text();
+  return r->is_object() && r->contains("message") ? (*r)["message"].get<std::string>() : r->dump();
+}
+
+TEST(LayerCommands, RefusalsLeaveTheDrawingAsItWas) {
+  Fixture f;
+  struct Case {
+    const char* id;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"layer.new", {{"name", std::string(256, 'x')}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "   "}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "a\tb"}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "a\xC2\x85" "b"}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "a<b"}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "a`b"}}, "invalid parameters for `layer.new`: invalid layer name"},
+      {"layer.new", {{"name", "WALLS"}}, "invalid parameters for `layer.new`: layer `WALLS` already exists"},
+      {"layer.new", {{"name", "N"}, {"color", 0}}, "invalid parameters for `layer`: bad colour"},
+      {"layer.new", {{"name", "N"}, {"color", "bylayer"}},
+       "invalid parameters for `layer`: a layer colour must be an index or true colour"},
+      {"layer.new", {{"name", "N"}, {"lineweight", "thick"}}, "invalid parameters for `layer`: bad lineweight"},
+      {"layer.new", {{"name", "N"}, {"linetype", "ByLayer"}},
+       "invalid parameters for `layer.new`: a layer linetype cannot be ByLayer or ByBlock"},
+      {"layer.new", {{"name", "N"}, {"linetype", "Nowhere"}},
+       "invalid parameters for `layer.new`: linetype `Nowhere` is not loaded (load it with LINETYPE)"},
+      {"layer.new", {{"name", 3}}, "invalid parameters for `layer.new`: `name` is required"},
+      {"layer.set", {{"name", "ghost"}}, "invalid parameters for `layer.set`: no layer `ghost`"},
+      {"layer.set", {{"name", "doors"}, {"frozen", true}, {"newName", "D2"}},
+       "invalid parameters for `layer.set`: cannot freeze the current layer"},
+      {"layer.set", {{"name", "0"}, {"newName", "Zero"}}, "invalid parameters for `layer.set`: cannot rename layer 0 or Defpoints"},
+      {"layer.set", {{"name", "Walls"}, {"newName", "Doors"}}, "invalid parameters for `layer.set`: layer `Doors` already exists"},
+      {"layer.set", {{"name", "Walls"}, {"newName", "a/b"}}, "invalid parameters for `layer.set`: invalid layer name"},
+      {"layer.set", {{"name", "Walls"}, {"plotStyle", " bylayer "}},
+       "invalid parameters for `layer`: a layer's plot style is a style name (such as Normal)"},
+      {"layer.delete", {{"name", "0"}}, "invalid parameters for `layer.delete`: cannot delete layer 0, Defpoints or the current layer"},
+      {"layer.delete", {{"name", "DOORS"}}, "invalid parameters for `layer.delete`: cannot delete layer 0, Defpoints or the current layer"},
+      {"layer.delete", {{"name", "Walls"}}, "invalid parameters for `layer.delete`: layer has objects on it"},
+      {"laydel", {{"names", {"Empty", "ghost"}}}, "invalid parameters for `laydel`: no layer `ghost`"},
+      {"laydel", {{"names", Json::array()}}, "invalid parameters for `laydel`: `names` is required"},
+      {"laydel", {{"name", "DEFPOINTS"}}, "invalid parameters for `laydel`: Cannot delete layer \"Defpoints\" (layer 0 and Defpoints always stay)."},
+      {"laydel", {{"name", "Xref|Walls"}}, "invalid parameters for `laydel`: no layer `Xref|Walls`"},
+      {"laydel", {{"name", "0"}}, "invalid parameters for `laydel`: Cannot delete layer \"0\" (layer 0 and Defpoints always stay)."},
+      {"laydel", {{"name", "doors"}}, "invalid parameters for `laydel`: Cannot delete the current layer \"Doors\"."},
+      {"laymrg", {{"from", "Walls"}}, "invalid parameters for `laymrg`: `to` is required"},
+      {"laymrg", {{"from", "Walls"}, {"to", " walls "}}, "invalid parameters for `laymrg`: cannot merge layer \"Walls\" into itself"},
+      {"layerstate.restore", {{"name", "none"}}, "invalid parameters for `layerstate.restore`: no such layer state"},
+      {"layerstate.rename", {{"from", "x"}}, "invalid parameters for `layerstate.rename`: `to` is required"},
+      {"layerp", Json::object(), "invalid parameters for `layerp`: No previous layer state."},
+      {"layuniso", Json::object(), "invalid parameters for `layuniso`: No isolated layers."},
+      {"layiso", {{"handles", Json::array()}}, "invalid parameters for `layiso`: select objects on the layers to isolate"},
+      {"laymch", {{"handles", Json::array()}}, "invalid parameters for `laymch`: `layer` is required"},
+  };
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  const std::uint64_t counter = f.counter();
+  for (const Case& c : cases) {
+    EXPECT_EQ(answer(f.call(c.id, c.args)), "error: " + c.error) << c.id << " " << c.args.dump();
+    EXPECT_EQ(f.s.current_document()->drawing, before) << c.id;
+  }
+  EXPECT_EQ(f.counter(), counter);
+}
+
+TEST(LayerCommands, NewLayerProperties) {
+  Fixture f;
+  struct Case {
+    Json args;
+    doc::Layer expect;
+  };
+  auto l = [](const char* name) { return doc::new_layer(name); };
+  doc::Layer a = l("A"), b = l(" B"), c = l("C"), dd = l("D"), e = l("E");
+  a.lineweight = doc::Lineweight::mm100(25);
+  b.lineweight = doc::Lineweight::mm100(25);
+  b.color = doc::Color::rgb(10, 20, 30);
+  c.lineweight = doc::Lineweight::mm100(211);
+  c.transparency = 90;
+  c.color = doc::Color::index(1);
+  dd.lineweight = doc::Lineweight::by_layer();
+  dd.plot = false;
+  dd.on = false;
+  e.frozen = true;
+  e.locked = true;
+  e.description = "hatching";
+  e.linetype = "Continuous";
+  const Case cases[] = {
+      {{{"name", "A"}, {"lineweight", 0.25}}, a},
+      {{{"name", " B"}, {"lineweight", " 0.25 MM"}, {"color", "10,20,30"}}, b},
+      {{{"name", "C"}, {"lineweight", 3}, {"transparency", 120}, {"color", "1"}}, c},
+      {{{"name", "D"}, {"lineweight", "ByLayer"}, {"plot", false}, {"on", false}, {"transparency", 12.5}}, dd},
+      {{{"name", "E"}, {"frozen", true}, {"locked", true}, {"description", "hatching"}, {"linetype", "continuous"}}, e},
+  };
+  for (const Case& cs : cases) {
+    ASSERT_TRUE(f.call("layer.new", cs.args)) << cs.args.dump();
+    EXPECT_EQ(f.d().layers.back(), cs.expect) << cs.args.dump();
+  }
+  EXPECT_TRUE(f.call("layer.new", {{"name", std::string(255, 'n')}, {"current", true}, {"frozen", true}}));
+  EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), std::string(255, 'n'));
+}
+
+TEST(LayerCommands, RenameReachesObjectsBlocksViewportsAndTheCurrentLayer) {
+  Fixture f;
+  ASSERT_TRUE(f.call("layer.set", {{"name", "walls"}, {"newName", "WALLS"}, {"color", 3}}));
+  EXPECT_EQ(f.layer("walls")->name, "WALLS");
+  EXPECT_EQ(f.layer("walls")->color, doc::Color::index(3));
+  EXPECT_EQ(doc::block_by_name(f.d(), "B")->entities.chunks()[0]->entities[0]->common.layer, "WALLS");
+  ASSERT_TRUE(f.call("layer.set", {{"name", "walls"}, {"newName", "Structure"}}));
+  EXPECT_EQ(f.entity(f.wall).common.layer, "Structure");
+  const auto& vp = *f.entity(f.viewport).kind.get_if<doc::Viewport>();
+  EXPECT_EQ(vp.frozen_layers, (std::vector<std::string>{"Structure", "Doors"}));
+  EXPECT_EQ(vp.layer_colors[0].first, "Structure");
+  ASSERT_TRUE(f.call("layer.set", {{"name", "doors"}, {"newName", "Openings"}}));
+  EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), "Openings");
+}
+
+TEST(LayerCommands, DeleteAndMerge) {
+  Fixture f;
+  ASSERT_TRUE(f.call("layer.current", {{"name", "0"}}));
+  set_selection(f.s, {f.door});
+  auto r = f.call("laydel", {{"names", {"walls", " Walls ", 7}}, {"name", "WALLS"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(answer(r), "Deleted layer \"Walls\" and 2 objects.");
+  EXPECT_EQ((*r)["deleted"], Json::array({"Walls"}));
+  EXPECT_EQ(f.layer("Walls"), nullptr);
+  EXPECT_EQ(doc::entity_by_handle(f.d(), f.wall), nullptr);
+  EXPECT_TRUE(doc::block_by_name(f.d(), "B")->entities.count() == 0);
+  EXPECT_EQ(f.entity(f.viewport).kind.get_if<doc::Viewport>()->frozen_layers, std::vector<std::string>{"Doors"});
+  EXPECT_TRUE(f.s.current_document()->selection.empty());
+
+  ASSERT_TRUE(f.call("layer.current", {{"name", "doors"}}));
+  ASSERT_TRUE(f.call("layer.set", {{"name", "Empty"}, {"frozen", true}}));
+  r = f.call("laymrg", {{"from", "Doors"}, {"to", "empty"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(answer(r), "Merged layer \"Doors\" into \"Empty\": 1 object moved.\nLayer \"Empty\" is now current.");
+  EXPECT_EQ(f.entity(f.door).common.layer, "Empty");
+  EXPECT_FALSE(f.layer("Empty")->frozen);
+  EXPECT_EQ(f.layer("Doors"), nullptr);
+  EXPECT_TRUE(f.entity(f.viewport).kind.get_if<doc::Viewport>()->frozen_layers.empty());
+  EXPECT_EQ(answer(f.call("layer.delete", {{"name", "0"}})),
+            "error: invalid parameters for `layer.delete`: cannot delete layer 0, Defpoints or the current layer");
+}
+
+TEST(LayerCommands, ToolsAndThePreviousLayerTable) {
+  Fixture f;
+  auto hex = [](doc::Handle h) { return fmt::format("{:X}", h.value); };
+  // Freezing the current layer's object leaves it thawed; the other one freezes.
+  auto r = f.call("layfrz", {{"handles", {hex(f.wall), hex(f.door)}}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["layers"], Json::array({"Doors", "WALLS"}));
+  EXPECT_TRUE(f.layer("Walls")->frozen);
+  EXPECT_FALSE(f.layer("Doors")->frozen);
+  ASSERT_TRUE(f.call("layon", Json::object()));
+  ASSERT_TRUE(f.call("layerp", Json::object()));
+  EXPECT_TRUE(f.layer("Walls")->frozen);
+  ASSERT_TRUE(f.call("laythw", Json::object()));
+  EXPECT_EQ(answer(f.call("layiso", {{"handles", {hex(f.door)}}})), "Layer(s) Doors have been isolated.");
+  EXPECT_FALSE(f.layer("Walls")->on);
+  EXPECT_FALSE(f.layer("0")->on);
+  EXPECT_TRUE(f.layer("Doors")->on);
+  ASSERT_TRUE(f.call("layer.new", {{"name", "Late"}}));
+  ASSERT_TRUE(f.call("layuniso", Json::object()));
+  EXPECT_TRUE(f.layer("Walls")->on);
+  EXPECT_EQ(f.layer("Late"), nullptr);
+  ASSERT_TRUE(f.call("laylck", {{"handles", {hex(f.wall)}}}));
+  r = f.call("laymch", {{"handles", {hex(f.wall), hex(f.door)}}, {"layer", "Fresh"}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, (Json{{"changed", 1}, {"locked", 1}}));
+  EXPECT_EQ(f.entity(f.door).common.layer, "Fresh");
+  EXPECT_NE(f.layer("Fresh"), nullptr);
+  EXPECT_EQ(answer(f.call("laymcur", {{"handles", {hex(f.door)}}})), "Fresh is now the current layer.");
+  ASSERT_TRUE(f.call("layer.set", {{"name", "Walls"}, {"frozen", true}}));
+  ASSERT_TRUE(f.call("layer.current", {{"name", "walls"}}));
+  EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), "Walls");
+  ASSERT_TRUE(f.call("layerp", Json::object()));
+  EXPECT_FALSE(f.layer("Walls")->frozen);
+}
+
+TEST(LayerCommands, LayerStatesAndTheirFiles) {
+  Fixture f;
+  ASSERT_TRUE(f.call("layer.set", {{"name", "Walls"}, {"color", "#102030"}, {"on", false}}));
+  ASSERT_TRUE(f.call("layerstate.save", {{"name", "Plan"}}));
+  ASSERT_TRUE(f.call("layerstate.save", {{"name", "plan"}}));
+  ASSERT_TRUE(f.call("layer.set", {{"name", "Walls"}, {"newName", "WALLS"}, {"on", true}}));
+  ASSERT_TRUE(f.call("layerstate.restore", {{"name", "Plan"}}));
+  EXPECT_EQ(f.layer("walls")->name, "Walls");
+  EXPECT_FALSE(f.layer("walls")->on);
+  EXPECT_EQ(answer(f.call("layerstate.list", Json::object())), "Plan, plan");
+  EXPECT_EQ(answer(f.call("layerstate.rename", {{"from", "plan"}, {"to", "Plan"}})),
+            "error: invalid parameters for `layerstate.rename`: layer state `Plan` already exists");
+  EXPECT_EQ(answer(f.call("layerstate.rename", {{"from", "plan"}, {"to", " a/b "}})),
+            "error: invalid parameters for `layerstate.rename`: invalid name");
+  ASSERT_TRUE(f.call("layerstate.rename", {{"from", "plan"}, {"to", "  Section "}}));
+  EXPECT_EQ(f.d().layer_states[1].name, "Section");
+
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("quodra-layerstates-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "plan.json").string();
+  EXPECT_EQ(answer(f.call("layerstate.export", {{"path", file}, {"name", "Plan"}})),
+            "1 layer state(s) written to " + file + ".");
+  ASSERT_TRUE(f.call("layerstate.delete", {{"name", "Plan"}}));
+  ASSERT_TRUE(f.call("layer.set", {{"name", "Walls"}, {"on", true}}));
+  EXPECT_EQ(answer(f.call("layerstate.import", {{"path", file}})), "1 layer state(s) imported.");
+  ASSERT_TRUE(f.call("layerstate.restore", {{"name", "Plan"}}));
+  EXPECT_FALSE(f.layer("Walls")->on);
+  EXPECT_EQ(f.layer("Walls")->color, doc::Color::rgb(0x10, 0x20, 0x30));
+
+  // Damaged files: the message names the file and the fault; nothing changes.
+  const std::pair<const char*, std::string> damaged[] = {
+      {"truncated.json", R"({"version":1,"states":[{"name":"X","layers":[{"name":"A")"},
+      {"wrongtype.json", R"({"version":1,"states":[{"name":"X","layers":[{"name":"A","on":"yes"}]}]})"},
+      {"badname.json", R"({"version":1,"states":[{"name":"X","layers":[{"name":"a*b"}]}]})"},
+      {"future.json", R"({"version":7,"states":[]})"},
+      {"deep.json", std::string(5000, '[')},
+  };
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  for (const auto& [name, text] : damaged) {
+    std::ofstream(dir / name) << text;
+    const std::string path = (dir / name).string();
+    const std::string got = answer(f.call("layerstate.import", {{"path", path}}));
+    EXPECT_TRUE(got.starts_with("error: The layer-state file " + path + " could not be read: ")) << got;
+  }
+  EXPECT_TRUE(answer(f.call("layerstate.import", {{"path", (dir / "missing.json").string()}})).starts_with("error: "));
+  EXPECT_EQ(f.s.current_document()->drawing, before);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(LayerCommands, ListingReportsUseAndTheCurrentLayer) {
+  Fixture f;
+  auto r = f.call("layer", Json::object());
+  ASSERT_TRUE(r);
+  std::map<std::string, Json> by_name;
+  for (const Json& l : (*r)["layers"]) by_name[l["name"]] = l;
+  EXPECT_TRUE(by_name["Walls"]["used"].get<bool>());  // used only inside a block and as WALLS
+  EXPECT_FALSE(by_name["Empty"]["used"].get<bool>());
+  EXPECT_TRUE(by_name["Doors"]["current"].get<bool>());
+  EXPECT_EQ(by_name["0"]["color"], "White");
+  EXPECT_EQ(by_name["0"]["colorRgb"], "#ffffff");
+  EXPECT_EQ((*r)["states"], Json::array());
+  EXPECT_EQ(answer(f.call("layerstate.list", Json::object())), "No saved layer states.");
+}
+
+TEST(LayerCommands, ClassicLayerTypedOptionByOption) {
+  Fixture f;
+  const std::uint64_t counter = f.counter();
+  const char* script =
+      "-layer\n"
+      "new\nA, B ,\n"
+      "color\n1\nA,B\n"
+      "color\nt\n10,20,30\nB\n"
+      "ltype\nnowhere\n"
+      "lweight\n0.3mm\nA\n"
+      "tr\n40\nA\n"
+      "p\nn\nB\n"
+      "freeze\nDoors,A\n"
+      "off\nDoors\ny\n"
+      "lock\nB\n"
+      "d\nExterior walls\nA\n"
+      "rename\nA\nOuter\n"
+      "make\nFresh\n"
+      "\n";
+  ASSERT_TRUE(run_script(f.s, script)) << "script failed";
+  const doc::Layer* a = f.layer("Outer");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->color, doc::Color::index(1));
+  EXPECT_EQ(a->lineweight, doc::Lineweight::mm100(30));
+  EXPECT_EQ(a->transparency, 40);
+  EXPECT_TRUE(a->frozen);
+  EXPECT_EQ(a->description, "Exterior walls");
+  const doc::Layer* b = f.layer("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->color, doc::Color::rgb(10, 20, 30));
+  EXPECT_FALSE(b->plot);
+  EXPECT_TRUE(b->locked);
+  EXPECT_FALSE(f.layer("Doors")->frozen);  // the current layer is never frozen
+  EXPECT_FALSE(f.layer("Doors")->on);      // turned off after Yes
+  EXPECT_EQ(doc::header_text_or(f.d().header, "CLAYER", ""), "Fresh");
+  EXPECT_GT(f.counter(), counter);
+  // The whole command is one undo step.
+  ASSERT_TRUE(run_script(f.s, "u\n"));
+  EXPECT_EQ(f.layer("Outer"), nullptr);
+  EXPECT_EQ(f.layer("B"), nullptr);
+}
+
+TEST(LayerCommands, RenameNamedObjects) {
+  Fixture f;
+  {
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    doc::Insert ins;
+    ins.block = "b";
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, ins);
+    doc::set_header_text(d.header, "INSNAME", "B");
+    d.views.push_back(doc::NamedView{"Front", std::nullopt, std::nullopt, {0, 0}, 1, 1, 0});
+  }
+  struct Case {
+    Json args;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {{{"table", "block"}, {"from", " B"}, {"to", "Door"}}, "error: invalid parameters for `rename`: no such block"},
+      {{{"table", "block"}, {"from", "B"}, {"to", "*D"}}, "error: invalid parameters for `rename`: invalid block name"},
+      {{{"table", "block"}, {"from", "b"}, {"to", " Door "}}, "null"},
+      {{{"table", "tablestyle"}, {"from", "standard"}, {"to", "T"}},
+       "error: invalid parameters for `rename`: the Standard style cannot be renamed"},
+      {{{"table", "view"}, {"from", "nowhere"}, {"to", "Front"}}, "error: invalid parameters for `rename`: `Front` already exists"},
+      {{{"table", "view"}, {"from", "front"}, {"to", "Elevation"}}, "null"},
+      {{{"table", "LAYER"}, {"from", "walls"}, {"to", "Structure"}}, "null"},
+      {{{"table", "material"}, {"from", "a"}, {"to", "b"}}, "error: invalid parameters for `rename`: unsupported table"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(answer(f.call("rename", c.args)), c.answer) << c.args.dump();
+  EXPECT_NE(doc::block_by_name(f.d(), "Door"), nullptr);
+  EXPECT_EQ(doc::block_by_name(f.d(), "Door")->name, "Door");
+  EXPECT_EQ(doc::header_text_or(f.d().header, "INSNAME", ""), "Door");
+  bool renamed_reference = false;
+  for (const auto& chunk : f.d().model.chunks())
+    for (const auto& e : chunk->entities)
+      if (const auto* i = e->kind.get_if<doc::Insert>()) renamed_reference = i->block == "Door";
+  EXPECT_TRUE(renamed_reference);
+  EXPECT_EQ(f.d().views[0].name, "Elevation");
+  EXPECT_EQ(f.entity(f.wall).common.layer, "Structure");
+
+  // Typed: the kind, an old name that must exist, then the new one.
+  ASSERT_TRUE(run_script(f.s, "-rename\nla\ndoors\nOpenings\n"));
+  EXPECT_EQ(f.layer("Openings")->name, "Openings");
+}
+
+TEST(LayerCommands, ClassicAnswersThatAreRefusedAndLayerDelete) {
+  Fixture f;
+  auto type = [&](std::string_view line) { (void)submit_typed_line(f.s, line); };
+  auto saw = [&](std::string_view text) {
+    return std::any_of(f.s.history.begin(), f.s.history.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  const std::string lines[] = {"-layer", "color", "300", "1", "Nowhere", "new", std::string(256, 'x'), ""};
+  for (const std::string& line : lines) type(line);
+  EXPECT_TRUE(saw("Enter a color name or a number from 1 to 255."));
+  EXPECT_TRUE(saw("Cannot find layer \"Nowhere\"."));
+  EXPECT_TRUE(saw("invalid layer name"));
+  EXPECT_EQ(f.s.current_document()->drawing, before);
+
+  for (const char* line : {"laydel", "n", "Doors, Empty", "", "y"}) type(line);
+  EXPECT_TRUE(saw("Cannot delete the current layer \"Doors\"."));
+  EXPECT_TRUE(saw("You are about to delete layer \"Empty\" and every object on it from this drawing."));
+  EXPECT_EQ(f.layer("Empty"), nullptr);
+  EXPECT_NE(f.layer("Doors"), nullptr);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,332 @@
+// Tiled viewports of the Model tab: the live tiling is the drawing's "*Active"
+// configuration, whose first tile is the current one and shows the document's model
+// view; saved configurations sit beside it in the same table.
+#include "engine/cmd/view/vports.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/view/view_commands.h"
+#include "engine/names/wildcard.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Tiles = std::vector<doc::VportTile>;
+
+bool is_active(const doc::ViewportConfig& c) { return base::ascii_iequal(c.name, "*Active"); }
+
+CommandError vports_error(std::string message) { return invalid_params("-vports", std::move(message)); }
+
+// The live tiles with the current one first; it shows the document's model view.
+Tiles current_tiles(const Session& session, const DocumentSlot& doc) {
+  SpaceView shown;
+  for (const SpaceView& v : doc.views)
+    if (!v.layout) shown = v;
+  Tiles tiles;
+  for (const doc::ViewportConfig& c : doc.drawing->vports)
+    if (is_active(c) && c.tiles.size() >= 2) {
+      tiles = c.tiles;
+      break;
+    }
+  if (tiles.empty()) tiles.push_back({{0, 0}, {1, 1}, shown.center, shown.height, 1});
+  tiles[0].center = shown.center;
+  tiles[0].height = shown.height;
+  const double w = std::max(session.canvas_width, 1.0), h = std::max(session.canvas_height, 1.0);
+  const double W = w / std::max(tiles[0].upper_right.x - tiles[0].lower_left.x, 1e-6);
+  const double H = h / std::max(tiles[0].upper_right.y - tiles[0].lower_left.y, 1e-6);
+  for (doc::VportTile& t : tiles)
+    t.aspect = std::max(((t.upper_right.x - t.lower_left.x) * W) / std::max((t.upper_right.y - t.lower_left.y) * H, 1e-6), 1e-6);
+  return tiles;
+}
+
+std::expected<void, CommandError> require_model_tab(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (doc && doc->drawing && doc->current_layout)
+    return std::unexpected(CommandError::message("Tiled viewports are for the Model tab; use MVIEW in a layout."));
+  return {};
+}
+
+// Makes the tiles live with tile k current (moved to the front).
+std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std::size_t k) {
+  if (tiles.empty()) return std::unexpected(CommandError::message("A viewport configuration needs a viewport."));
+  k = std::min(k, tiles.size() - 1);
+  std::rotate(tiles.begin(), tiles.begin() + static_cast<std::ptrdiff_t>(k), tiles.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+  std::erase_if(d.vports, is_active);
+  if (tiles.size() >= 2) d.vports.insert(d.vports.begin(), doc::ViewportConfig{"*Active", tiles});
+  if (!doc->current_layout && std::isfinite(tiles[0].center.x) && std::isfinite(tiles[0].center.y) &&
+      std::isfinite(tiles[0].height) && tiles[0].height > 1e-12)
+    set_current_view(*doc, tiles[0].center, tiles[0].height);
+  ++doc->change_counter;
+  return {};
+}
+
+Json point_json(geom::Vec2 p) {
+  auto f = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  return Json::array({f(p.x), f(p.y)});
+}
+
+HandlerResult tiles_result(Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  Json out = Json::array();
+  const Tiles tiles = current_tiles(session, *doc);
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    out.push_back(Json{{"index", i + 1},
+                       {"min", point_json(tiles[i].lower_left)},
+                       {"max", point_json(tiles[i].upper_right)},
+                       {"center", point_json(tiles[i].center)},
+                       {"height", std::isfinite(tiles[i].height) ? Json(tiles[i].height) : Json(nullptr)},
+                       {"current", i == 0}});
+  return Json{{"tiles", std::move(out)}};
+}
+
+std::expected<std::optional<std::size_t>, CommandError> tile_number_arg(const Json& args, std::string_view key,
+                                                                       std::size_t n) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  std::int64_t v = 0;
+  if (it->is_number_integer()) v = it->get<std::int64_t>();
+  else if (it->is_string()) {
+    std::string_view t = base::trim_unicode(it->get_ref<const std::string&>());
+    if (t.starts_with('+')) t.remove_prefix(1);
+    const bool digits = !t.empty() && t.size() < 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    v = digits ? std::stoll(std::string(t)) : 0;
+  }
+  if (v < 1 || static_cast<std::uint64_t>(v) > n)
+    return std::unexpected(vports_error(fmt::format("`{}` must be a viewport number from 1 to {}", key, n)));
+  return static_cast<std::size_t>(v - 1);
+}
+
+using Rect = std::pair<geom::Vec2, geom::Vec2>;
+
+std::optional<std::vector<Rect>> split_tile(Rect r, int n, std::string arrangement) {
+  const double x0 = r.first.x, y0 = r.first.y, x1 = r.second.x, y1 = r.second.y;
+  const double xm = (x0 + x1) / 2, ym = (y0 + y1) / 2, xa = x0 + (x1 - x0) / 3, xb = x0 + 2 * (x1 - x0) / 3,
+               ya = y0 + (y1 - y0) / 3, yb = y0 + 2 * (y1 - y0) / 3;
+  auto R = [](double a, double b, double c, double d) { return Rect{{a, b}, {c, d}}; };
+  auto is = [&](const char* full, const char* shortcut) { return arrangement == full || arrangement == shortcut; };
+  if (n == 4) return std::vector<Rect>{R(x0, ym, xm, y1), R(xm, ym, x1, y1), R(x0, y0, xm, ym), R(xm, y0, x1, ym)};
+  if (n == 2) {
+    if (arrangement.empty() || is("vertical", "v")) return std::vector<Rect>{R(x0, y0, xm, y1), R(xm, y0, x1, y1)};
+    if (is("horizontal", "h")) return std::vector<Rect>{R(x0, ym, x1, y1), R(x0, y0, x1, ym)};
+    return std::nullopt;
+  }
+  if (arrangement.empty() || is("right", "r")) return std::vector<Rect>{R(xm, y0, x1, y1), R(x0, ym, xm, y1), R(x0, y0, xm, ym)};
+  if (is("left", "l")) return std::vector<Rect>{R(x0, y0, xm, y1), R(xm, ym, x1, y1), R(xm, y0, x1, ym)};
+  if (is("above", "a")) return std::vector<Rect>{R(x0, ym, x1, y1), R(x0, y0, xm, ym), R(xm, y0, x1, ym)};
+  if (is("below", "b")) return std::vector<Rect>{R(x0, y0, x1, ym), R(x0, ym, xm, y1), R(xm, ym, x1, y1)};
+  if (is("vertical", "v")) return std::vector<Rect>{R(x0, y0, xa, y1), R(xa, y0, xb, y1), R(xb, y0, x1, y1)};
+  if (is("horizontal", "h")) return std::vector<Rect>{R(x0, yb, x1, y1), R(x0, ya, x1, yb), R(x0, y0, x1, ya)};
+  return std::nullopt;
+}
+
+HandlerResult divide(Session& session, const Json& args, Tiles tiles, int n) {
+  const doc::VportTile current = tiles[0];
+  const bool display = base::ascii_iequal(arg_str(args, "applyTo").value_or(""), "display");
+  const std::string given(arg_str(args, "arrangement").value_or(""));
+  const Rect region = display ? Rect{{0, 0}, {1, 1}} : Rect{current.lower_left, current.upper_right};
+  auto rects = split_tile(region, n, base::ascii_to_lower(base::trim_unicode(given)));
+  if (!rects) return std::unexpected(vports_error(fmt::format("unknown arrangement `{}` for {} viewports", given, n)));
+  for (const Rect& r : *rects)
+    if (r.second.x - r.first.x < 0.015624 || r.second.y - r.first.y < 0.015624)
+      return std::unexpected(CommandError::message("The current viewport is too small to divide."));
+  Tiles out;
+  if (!display) out.assign(tiles.begin() + 1, tiles.end());
+  if (out.size() + rects->size() > 64) return std::unexpected(CommandError::message("At most 64 viewports can be shown."));
+  const std::size_t first_new = out.size();
+  for (const Rect& r : *rects) out.push_back({r.first, r.second, current.center, current.height, current.aspect});
+  if (auto a = apply_tiles(session, std::move(out), first_new); !a) return std::unexpected(a.error());
+  return tiles_result(session);
+}
+
+HandlerResult join(Session& session, const Json& args, const Tiles& tiles) {
+  auto d = tile_number_arg(args, "dominant", tiles.size());
+  if (!d) return std::unexpected(d.error());
+  auto j = tile_number_arg(args, "join", tiles.size());
+  if (!j) return std::unexpected(j.error());
+  if (!*j) return std::unexpected(vports_error("`join` (the viewport to join) is required"));
+  const std::size_t dom = d->value_or(0), other = **j;
+  if (dom == other) return std::unexpected(CommandError::message("Select a different viewport to join."));
+  const doc::VportTile &a = tiles[dom], &b = tiles[other];
+  auto near = [](double x, double y) { return std::abs(x - y) <= 1e-6; };
+  const bool side = near(a.lower_left.y, b.lower_left.y) && near(a.upper_right.y, b.upper_right.y) &&
+                    (near(a.upper_right.x, b.lower_left.x) || near(b.upper_right.x, a.lower_left.x));
+  const bool stack = near(a.lower_left.x, b.lower_left.x) && near(a.upper_right.x, b.upper_right.x) &&
+                     (near(a.upper_right.y, b.lower_left.y) || near(b.upper_right.y, a.lower_left.y));
+  if (!side && !stack) return std::unexpected(CommandError::message("The selected viewports do not form a rectangle."));
+  Tiles out;
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (i != dom && i != other) out.push_back(tiles[i]);
+  doc::VportTile u = a;
+  u.lower_left = {std::min(a.lower_left.x, b.lower_left.x), std::min(a.lower_left.y, b.lower_left.y)};
+  u.upper_right = {std::max(a.upper_right.x, b.upper_right.x), std::max(a.upper_right.y, b.upper_right.y)};
+  out.push_back(u);
+  if (auto r = apply_tiles(session, std::move(out), tiles.size() - 2); !r) return std::unexpected(r.error());
+  return tiles_result(session);
+}
+
+bool is_valid_vports_name(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name.front() == '*') return false;
+  return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
+}
+
+std::vector<std::string> name_patterns(const Json& args) {
+  std::vector<std::string> out;
+  if (!args.is_object()) return {"*"};
+  auto it = args.find("names");
+  if (it != args.end() && it->is_string()) {
+    std::string_view s = it->get_ref<const std::string&>();
+    for (std::size_t comma; ; s.remove_prefix(comma + 1)) {
+      comma = s.find(',');
+      if (auto p = base::trim_unicode(s.substr(0, comma)); !p.empty()) out.emplace_back(p);
+      if (comma == std::string_view::npos) break;
+    }
+  } else if (it != args.end() && it->is_array()) {
+    for (const Json& e : *it)
+      if (e.is_string() && !base::trim_unicode(e.get_ref<const std::string&>()).empty())
+        out.emplace_back(base::trim_unicode(e.get_ref<const std::string&>()));
+  }
+  if (out.empty()) out.push_back("*");
+  return out;
+}
+
+bool matches(const std::vector<std::string>& patterns, std::string_view name) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); });
+}
+
+HandlerResult save(Session& session, const Json& args, const Tiles& tiles) {
+  const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
+  if (!is_valid_vports_name(name))
+    return std::unexpected(CommandError::message(fmt::format("\"{}\" is not a valid viewport configuration name.", name)));
+  doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
+  const bool replaced = std::erase_if(d.vports, [&](const doc::ViewportConfig& c) {
+                          return !is_active(c) && base::ascii_iequal(c.name, name);
+                        }) > 0;
+  d.vports.push_back({name, tiles});
+  ++session.current_document()->change_counter;
+  return Json{{"name", name},
+              {"message", fmt::format("Viewport configuration \"{}\" {}.", name, replaced ? "replaced" : "saved")}};
+}
+
+HandlerResult restore(Session& session, const Json& args) {
+  const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
+  const auto& configs = session.current_document()->drawing->vports;
+  auto it = std::find_if(configs.begin(), configs.end(), [&](const doc::ViewportConfig& c) {
+    return !is_active(c) && base::ascii_iequal(c.name, name);
+  });
+  if (it == configs.end())
+    return std::unexpected(CommandError::message(fmt::format("Could not find viewport configuration \"{}\".", name)));
+  if (auto r = apply_tiles(session, it->tiles, 0); !r) return std::unexpected(r.error());
+  return tiles_result(session);
+}
+
+HandlerResult remove(Session& session, const Json& args) {
+  const auto patterns = name_patterns(args);
+  const auto& configs = session.current_document()->drawing->vports;
+  Json deleted = Json::array();
+  for (const doc::ViewportConfig& c : configs)
+    if (!is_active(c) && matches(patterns, c.name)) deleted.push_back(c.name);
+  if (deleted.empty()) return std::unexpected(CommandError::message("No matching viewport configurations found."));
+  std::erase_if(doc::drawing_make_mut(session.current_document()->drawing).vports,
+                [&](const doc::ViewportConfig& c) { return !is_active(c) && matches(patterns, c.name); });
+  ++session.current_document()->change_counter;
+  return Json{{"deleted", deleted}, {"message", fmt::format("{} viewport configuration(s) deleted.", deleted.size())}};
+}
+
+HandlerResult list(Session& session, const Json& args) {
+  auto r = tiles_result(session);
+  if (!r) return r;
+  const auto patterns = name_patterns(args);
+  Json configurations = Json::array();
+  std::string message = fmt::format("Current configuration: {} viewport(s)\nSaved configurations:", (*r)["tiles"].size());
+  for (const doc::ViewportConfig& c : session.current_document()->drawing->vports)
+    if (!is_active(c) && matches(patterns, c.name)) {
+      configurations.push_back(Json{{"name", c.name}, {"viewports", c.tiles.size()}});
+      message += fmt::format("\n  {} ({} viewport(s))", c.name, c.tiles.size());
+    }
+  if (configurations.empty()) message += "\n  (none)";
+  (*r)["configurations"] = std::move(configurations);
+  (*r)["message"] = message;
+  return r;
+}
+
+}  // namespace
+
+HandlerResult vports_api(Session& session, const Json& args) {
+  std::string option = "list";
+  if (args.is_object())
+    if (auto it = args.find("option"); it != args.end()) {
+      if (it->is_string()) option = base::ascii_to_lower(base::trim_unicode(it->get_ref<const std::string&>()));
+      else if (it->is_number()) option = it->is_number_integer() ? std::to_string(it->get<std::int64_t>()) : it->dump();
+    }
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const Tiles tiles = current_tiles(session, *doc);
+  if (option == "list" || option == "?") return list(session, args);
+  if (option == "delete" || option == "d") return remove(session, args);
+  const bool known = option == "single" || option == "si" || option == "1" || option == "2" || option == "3" ||
+                     option == "4" || option == "join" || option == "j" || option == "save" || option == "s" ||
+                     option == "restore" || option == "r";
+  if (!known) return std::unexpected(vports_error("option must be single, 2, 3, 4, join, save, restore, delete or list"));
+  if (auto m = require_model_tab(session); !m) return std::unexpected(m.error());
+  if (option == "single" || option == "si" || option == "1") {
+    doc::VportTile one = tiles[0];
+    one.lower_left = {0, 0};
+    one.upper_right = {1, 1};
+    if (auto r = apply_tiles(session, {one}, 0); !r) return std::unexpected(r.error());
+    return tiles_result(session);
+  }
+  if (option == "2" || option == "3" || option == "4") return divide(session, args, tiles, option[0] - '0');
+  if (option == "join" || option == "j") return join(session, args, tiles);
+  if (option == "save" || option == "s") return save(session, args, tiles);
+  return restore(session, args);
+}
+
+HandlerResult vports_activate_api(Session& session, const Json& args) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  if (!args.is_object() || !args.contains("index") || args["index"].is_null())
+    return std::unexpected(invalid_params("vports.activate", "`index` is required"));
+  const Tiles tiles = current_tiles(session, *doc);
+  auto i = tile_number_arg(args, "index", tiles.size());
+  if (!i) return std::unexpected(i.error());
+  if (tiles.size() < 2) return std::unexpected(CommandError::message("No such viewport."));
+  if (auto r = apply_tiles(session, tiles, **i); !r) return std::unexpected(r.error());
+  return tiles_result(session);
+}
+
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+
+std::vector<CommandSpec> vports_command_specs() {
+  CommandSpec tile = view_entry(
+      "-vports", "Viewports", {}, {},
+      "{option: single|2|3|4|join|save|restore|delete|list, arrangement?: horizontal|vertical (2) | "
+      "horizontal|vertical|above|below|left|right (3; default right), applyTo?: current|display (default current: "
+      "split the current tile), name? (save/restore), names? (delete/list; wildcards), dominant?, join? (tile numbers "
+      "from 1; dominant defaults to the current tile)} (model space; in a layout: MVIEW)",
+      &vports_api, false);
+  tile.edits_drawing = true;
+  std::vector<CommandSpec> out;
+  out.push_back(std::move(tile));
+  out.push_back(view_entry("vports.activate", "Set Current Viewport", {}, {}, "{index: tile number from 1}",
+                           &vports_activate_api, false));
+  return out;
+}
+
+}  // namespace quodra::engine
