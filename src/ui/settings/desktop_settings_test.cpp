@@ -1,0 +1,58 @@
+// One run's settings: a first start, a restart that finds what the last run kept, and
+// a damaged store.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/session/session.h"
+#include "ui/settings/desktop_settings.h"
+
+namespace quodra::ui {
+namespace {
+
+DesktopSettings start(const std::filesystem::path& folder, engine::Session& session) {
+  EnvSettings env;
+  env.config_dir = folder;
+  return start_desktop_settings(env, restore_workspace(folder), session);
+}
+
+TEST(DesktopSettingsTest, FirstStartThenRestart) {
+  engine::TempDir tmp;
+  engine::Session session = engine::new_session();
+  DesktopSettings first = start(tmp.path, session);
+  EXPECT_TRUE(first.start_notices.empty());
+  EXPECT_EQ(first.ui.workspace, WorkspaceKind::Ribbon);  // a first start opens the ribbon workspace
+
+  switch_workspace(first.ui, WorkspaceKind::Toolsets);
+  first.prefs.workspace_chosen = true;
+  first.ui.show_status_bar = false;
+  first.ui.theme = ThemePref::Light;
+  first.options.interface_scale = 1.5f;
+  EXPECT_FALSE(first.save(session));
+  EXPECT_FALSE(first.persist_workspace(MonotonicTime() + std::chrono::hours(1), true).notice);
+
+  engine::Session next = engine::new_session();
+  DesktopSettings second = start(tmp.path, next);
+  EXPECT_EQ(second.ui.workspace, WorkspaceKind::Toolsets);
+  EXPECT_TRUE(second.prefs.workspace_from_file);
+  EXPECT_FALSE(second.ui.show_status_bar);
+  EXPECT_EQ(second.ui.theme, ThemePref::Light);
+  EXPECT_EQ(second.options.interface_scale, 1.5f);
+}
+
+TEST(DesktopSettingsTest, DamagedFilesAreNamedAtStart) {
+  engine::TempDir tmp;
+  std::ofstream(tmp.path / "ui-storage.json") << "{oops";
+  std::ofstream(tmp.path / "workspace.json") << "[";
+  engine::Session session = engine::new_session();
+  DesktopSettings s = start(tmp.path, session);
+  ASSERT_EQ(s.start_notices.size(), 2u);
+  EXPECT_TRUE(s.start_notices[0].starts_with("Workspace could not be restored; its file was left unchanged."));
+  EXPECT_TRUE(s.start_stderr[0].starts_with("Quodra workspace: Workspace could not be restored"));
+  EXPECT_TRUE(s.start_notices[1].starts_with("Preferences could not be read; their file was left unchanged."));
+  EXPECT_FALSE(s.save(session));
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,69 @@
+// The desktop program's own options (canvas colours, snap marker size, interface scale,
+// cursor, right-click timing), their setter with its checks, and the stored profile
+// that keeps them, with the session's drafting settings, between runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ui/settings/ui_state.h"
+
+namespace quodra::engine {
+struct Session;
+}
+
+namespace quodra::ui {
+
+/// The key of the stored profile in the application's storage.
+inline constexpr std::string_view kProfileKey = "vantel.profile";
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+/// "#rrggbb" in lower case.
+std::string color_text(Rgb c);
+/// Leading '#' characters skipped, white space at both ends ignored, digits in either case.
+std::optional<Rgb> color_from_text(std::string_view text);
+
+struct AppOptions {
+  bool system_cursor = false;
+  std::optional<Rgb> model_background;
+  std::optional<Rgb> paper_background;
+  std::optional<Rgb> selection_color;
+  float snap_marker_size = 11.0f;
+  bool time_sensitive_right_click = true;
+  float interface_scale = 1.0f;
+  friend bool operator==(const AppOptions&, const AppOptions&) = default;
+};
+
+/// The defaults; the system cursor is what VANTEL_SYSTEM_CURSOR gave at start.
+AppOptions default_app_options(bool system_cursor_at_start);
+
+/// The values a setter call has accepted so far, applied together by the caller.
+struct PendingOptions {
+  AppOptions options;
+  std::optional<ThemePref> theme;
+  bool system_cursor_at_start = false;  ///< what "reset" puts back
+};
+
+/// Checks the value and stores it in `pending`; gives the message when it is refused.
+/// The key "reset" puts the options back to their defaults.
+std::optional<std::string> set_option(std::string_view key, const nlohmann::json& value, PendingOptions& pending);
+
+/// The stored profile: compact JSON, keys in byte order, with the session's drafting
+/// settings under "sysvars".
+std::string options_to_json(const AppOptions& options, const engine::Session& session);
+
+/// Applies a stored profile once at start: its drafting settings first, then each
+/// option that passes the setter's check. A text over 64 KiB, not JSON or not an
+/// object changes nothing. A stored false never turns off a system cursor that the
+/// environment turned on.
+void restore_options(AppOptions& options, engine::Session& session, std::string_view text);
+
+}  // namespace quodra::ui
