@@ -1,0 +1,91 @@
+// Small pieces of the interface that several screens call: the reference-edit bar over
+// the canvas, the transient notice, the Quick Select starting state, its object-type
+// list entries and the filters of the linetype and block lists.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quodra::doc {
+struct BlockDefinition;
+}
+namespace quodra::engine {
+struct Session;
+}
+
+namespace quodra::ui {
+
+/// What a button of the reference-edit bar asks for in this frame.
+struct RefEditBarResult {
+  enum class Action : std::uint8_t { None, Run, Start };
+  Action action = Action::None;
+  std::string command_id;
+};
+
+/// The canvas rectangle in interface points.
+struct CanvasRect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// How the bar starts and runs commands: the interface's own entry points (the run gets
+/// an empty JSON object as its parameters).
+struct CommandStarters {
+  std::function<void(std::string_view id)> start_command;
+  std::function<void(std::string_view id)> run_command;
+};
+
+/// The bar's contents: the block name, "Working set: {n}" and the four buttons; buttons
+/// do nothing while `blocked`.
+RefEditBarResult reference_edit_bar_content(bool blocked, std::string_view block_name, std::size_t working_set);
+
+/// Carries out a pressed button unless `blocked`: "start" buttons start their command;
+/// "run" buttons first cancel a running command, then run theirs.
+void carry_out_reference_edit_action(engine::Session& session, bool blocked, const RefEditBarResult& result,
+                                     const CommandStarters& starters);
+
+/// Shows the floating bar while the current drawing is reference-edited, top centre at
+/// 8 points below the canvas's top, and carries out a pressed button. `blocked`: the
+/// assistant works on the drawing and this work is not the assistant's. Needs a toolkit
+/// frame.
+void show_reference_edit_bar(engine::Session& session, bool blocked, CanvasRect canvas,
+                             const CommandStarters& starters);
+
+/// The transient notice: at most one, shown for `kNoticeMillis` from its time.
+struct Notice {
+  std::optional<std::string> text;
+  double set_at_ms = 0.0;  // interface clock
+};
+inline constexpr double kNoticeMillis = 5000.0;
+/// Replaces the notice, timed now.
+const Notice& post_notice(Notice& notice, std::string_view text);
+/// Whether the notice still shows at `now_ms` of the interface clock.
+bool notice_visible(const Notice& notice, double now_ms);
+
+struct QuickSelectState {
+  std::string object_type = "Multiple";
+  std::string property = "color";
+  std::string op = "=";
+  std::string value;
+  bool apply_to_selection = false;
+  std::optional<std::vector<std::pair<std::string, std::uint64_t>>> type_counts;
+};
+QuickSelectState default_quick_select_state();
+
+/// (type, count) from {"type": text, "count": n}: the count is 0 unless a non-negative
+/// integer; none without a text "type" or for anything but an object.
+std::optional<std::pair<std::string, std::uint64_t>> read_type_count(const nlohmann::json& v);
+
+/// False for "ByLayer" and "ByBlock" in any ASCII case.
+bool is_listed_linetype(std::string_view name);
+/// Whether the Block Editor can open the block: not anonymous, not an external reference
+/// or part of one ("|" in the name), not named with a leading '*'.
+bool is_listed_block(const doc::BlockDefinition& block);
+
+}  // namespace quodra::ui

@@ -1,0 +1,126 @@
+#include "ui/look/interface_helpers.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/block_definition.h"
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(InterfaceHelpers, TypeCountsReadFromTheEngineList) {
+  using R = std::optional<std::pair<std::string, std::uint64_t>>;
+  const std::pair<const char*, R> cases[] = {
+      {R"({"type": "Line", "count": 3})", R{{"Line", 3}}},
+      {R"({"type": "Line"})", R{{"Line", 0}}},
+      {R"({"type": "Line", "count": -1})", R{{"Line", 0}}},
+      {R"({"type": "Line", "count": 2.5})", R{{"Line", 0}}},
+      {R"({"count": 3})", std::nullopt},
+      {R"("Line")", std::nullopt},
+      {R"({"type": 7})", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read_type_count(nlohmann::json::parse(text)), expected) << text;
+}
+
+TEST(InterfaceHelpers, ListFilters) {
+  for (const char* name : {"BYLAYER", "ByBlock", "bylayer"}) EXPECT_FALSE(is_listed_linetype(name)) << name;
+  for (const char* name : {"Continuous", "", "ByLayer2"}) EXPECT_TRUE(is_listed_linetype(name)) << name;
+
+  auto block = [](std::string name, bool anonymous, bool xref) {
+    doc::BlockDefinition b = doc::new_block_definition(std::move(name));
+    b.anonymous = anonymous;
+    if (xref) b.xref_path = "site.dwg";
+    return b;
+  };
+  struct Case { doc::BlockDefinition b; bool listed; };
+  const Case cases[] = {
+      {block("Door", false, false), true},       {block("*U12", false, false), false},
+      {block("*U12", true, false), false},       {block("SITE|Door", false, false), false},
+      {block("SITE", false, true), false},       {block("", false, false), true},
+      {block("", false, true), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_listed_block(c.b), c.listed) << c.b.name;
+}
+
+TEST(InterfaceHelpers, NoticeIsReplacedAndShownForFiveSeconds) {
+  Notice n;
+  EXPECT_FALSE(notice_visible(n, 0.0));
+  post_notice(n, "first");
+  const double t = post_notice(n, "second").set_at_ms;
+  EXPECT_EQ(n.text, "second");
+  EXPECT_TRUE(notice_visible(n, t + 4999.0));
+  EXPECT_FALSE(notice_visible(n, t + 5000.0));
+}
+
+TEST(InterfaceHelpers, QuickSelectStartsWithAllTypesByColour) {
+  const QuickSelectState q = default_quick_select_state();
+  EXPECT_EQ(q.object_type, "Multiple");
+  EXPECT_EQ(q.property, "color");
+  EXPECT_EQ(q.op, "=");
+  EXPECT_TRUE(q.value.empty());
+  EXPECT_FALSE(q.apply_to_selection);
+  EXPECT_FALSE(q.type_counts.has_value());
+}
+
+struct Calls {
+  std::vector<std::string> log;
+  CommandStarters starters() {
+    return {[this](std::string_view id) { log.push_back("start " + std::string(id)); },
+            [this](std::string_view id) { log.push_back("run " + std::string(id)); }};
+  }
+};
+
+TEST(InterfaceHelpers, BarButtonsStartOrRunAfterCancellingTheRunningCommand) {
+  engine::Session s = engine::new_session();
+  engine::new_drawing_document(s, false);
+  using A = RefEditBarResult::Action;
+  Calls calls;
+  carry_out_reference_edit_action(s, false, {A::Start, "refset.add"}, calls.starters());
+  carry_out_reference_edit_action(s, true, {A::Run, "refclose.save"}, calls.starters());  // blocked
+  carry_out_reference_edit_action(s, false, {A::None, ""}, calls.starters());
+  ASSERT_TRUE(engine::start_command(s, "line").has_value());
+  ASSERT_TRUE(s.running.has_value());
+  carry_out_reference_edit_action(s, false, {A::Run, "refclose.save"}, calls.starters());
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"start refset.add", "run refclose.save"}));
+}
+
+TEST(InterfaceHelpers, BarShowsOnlyWhileTheDrawingIsReferenceEdited) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(800, 600);
+  io.IniFilename = nullptr;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+
+  engine::Session s = engine::new_session();
+  Calls calls;
+  auto frame = [&] {
+    ImGui::NewFrame();
+    show_reference_edit_bar(s, false, {0, 20, 800, 600}, calls.starters());
+    ImGui::Render();
+    ImGuiWindow* bar = ImGui::FindWindowByName("vantel-edit-reference-bar");
+    return bar != nullptr && bar->Active;
+  };
+  EXPECT_FALSE(frame());  // no document
+  engine::new_drawing_document(s, false);
+  EXPECT_FALSE(frame());  // not reference-edited
+  auto edited = std::make_shared<doc::Drawing>(*s.current_document()->drawing);
+  edited->reference_edit = doc::ReferenceEdit{};
+  edited->reference_edit->block_name = "Door";
+  s.current_document()->drawing = edited;
+  EXPECT_TRUE(frame());
+  EXPECT_TRUE(frame());
+  EXPECT_TRUE(calls.log.empty());
+  ImGui::DestroyContext(ctx);
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,255 @@
+// The start-up values: each a function-local static, computed by its first caller under
+// the initialisation lock the language gives every static.
+#include "ui/look/startup_resources.h"
+
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "base/utf8.h"
+#include "ui/look/font_faces.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kDefaultRepository = "quodra/quodra";
+constexpr std::string_view kPublisher = "Quodra";
+// No signing key is published for this build yet: without a key the updater takes no
+// release, and the repository override stays off.
+constexpr std::string_view kTrustedKeys =
+    "# Quodra release signing keys, one minisign public key per line.\n";
+
+std::optional<text::SystemFontFile> best_for_language(std::string_view lang) {
+  auto found = text::system_font_files("sans-serif", lang, 1);
+  if (found.empty()) return std::nullopt;
+  return found.front();
+}
+
+bool is_hangul(char32_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7FF);
+}
+
+bool face_covers(const text::FontFace& face, std::span<const char32_t> chars) {
+  for (char32_t c : chars)
+    if (!text::face_covers_char(face, c)) return false;
+  return true;
+}
+
+std::shared_ptr<spdlog::logger> update_logger() {
+  static constexpr const char* kTarget = "vantel_ui::update";
+  auto logger = spdlog::get(kTarget);
+  if (!logger) {
+    try {
+      logger = spdlog::default_logger()->clone(kTarget);
+      spdlog::register_logger(logger);
+    } catch (const spdlog::spdlog_ex&) {
+      logger = spdlog::get(kTarget);  // another thread registered it first
+    }
+  }
+  return logger;
+}
+
+}  // namespace
+
+const std::vector<std::string>& interface_font_files() {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    for (const text::SystemFontFile& f : text::system_font_files("sans-serif", {}, 2)) out.push_back(f.path);
+    return out;
+  }();
+  return files;
+}
+
+const std::optional<std::string>& vietnamese_font_file() {
+  static const std::optional<std::string> file = find_font_file(interface_font_files(), true);
+  return file;
+}
+
+const std::optional<text::SystemFontFile>& japanese_font_file() {
+  static const auto file = best_for_language("ja");
+  return file;
+}
+
+const std::optional<text::SystemFontFile>& chinese_font_file() {
+  static const auto file = best_for_language("zh-cn");
+  return file;
+}
+
+const std::optional<text::SystemFontFile>& first_fallback_font_file() {
+  static const auto file = best_for_language("ar");
+  return file;
+}
+
+const std::optional<text::FontFace>& korean_interface_font() {
+  static const std::optional<text::FontFace> font = []() -> std::optional<text::FontFace> {
+    for (const text::EmbeddedFont& f : usable_embedded_faces()) {
+      if (!face_has_any_script(f, {"Hang", "Kore"})) continue;
+      auto data = text::make_font_data(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
+      if (auto face = font_first_face(data)) return face;
+    }
+    if (const auto sys = best_for_language("ko")) {
+      if (auto data = read_file_limited(sys->path, kFontReadLimit)) {
+        const std::vector<text::FontFace> faces = text::font_file_faces(*data);
+        for (const text::FontFace& f : faces)
+          if (f.index == sys->index) return f;
+      }
+    }
+    return std::nullopt;
+  }();
+  return font;
+}
+
+const std::vector<char32_t>& hangul_characters() {
+  static const std::vector<char32_t> chars = [] {
+    std::set<char32_t> seen;
+    std::string text = "한국어";
+    if (const LanguageInfo* ko = language_info("ko")) text += ko->catalogue;
+    for (char32_t c : base::utf8_to_u32(text))
+      if (is_hangul(c)) seen.insert(c);
+    return std::vector<char32_t>(seen.begin(), seen.end());
+  }();
+  return chars;
+}
+
+bool hangul_covered_by_cjk_fallback() {
+  static const bool covered = [] {
+    const std::vector<char32_t>& chars = hangul_characters();
+    if (const auto& zh = chinese_font_file()) {
+      if (auto data = read_file_limited(zh->path, kFontReadLimit))
+        if (auto face = font_first_face(*data); face && face_covers(*face, chars)) return true;
+    }
+    for (const text::EmbeddedFont& f : usable_embedded_faces()) {
+      if (f.style != "Regular" || !face_has_any_script(f, {"Jpan", "Hans", "Hant"})) continue;
+      auto data = text::make_font_data(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end()));
+      const auto face = font_first_face(data);
+      return face.has_value() && face_covers(*face, chars);  // only the first such face is tried
+    }
+    return false;
+  }();
+  return covered;
+}
+
+// ---------------------------------------------------------------------------------------
+
+UpdateDescriptor default_update_descriptor() {
+  UpdateDescriptor d;
+  d.program_id = "quodra";
+  d.display_name = "Quodra";
+  d.description = "Computer-aided design and drafting";
+  d.repository = kDefaultRepository;
+  d.publisher = kPublisher;
+  d.trusted_keys = kTrustedKeys;
+  d.accent = std::array<std::uint8_t, 3>{36, 107, 71};
+  return d;
+}
+
+std::size_t trusted_key_count(std::string_view keys) {
+  std::size_t n = 0;
+  while (!keys.empty()) {
+    const std::size_t nl = keys.find('\n');
+    const std::string_view line = base::trim_unicode(keys.substr(0, nl));
+    if (!line.empty() && line.front() != '#') ++n;
+    if (nl == std::string_view::npos) break;
+    keys.remove_prefix(nl + 1);
+  }
+  return n;
+}
+
+bool is_repository_name(std::string_view text) {
+  if (text.size() > 100) return false;
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos || text.find('/', slash + 1) != std::string_view::npos) return false;
+  for (std::string_view part : {text.substr(0, slash), text.substr(slash + 1)}) {
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_';
+      if (!ok) return false;
+    }
+  }
+  return true;
+}
+
+UpdateDescriptor apply_repository_override(const UpdateDescriptor& base,
+                                           const std::optional<std::string>& override_text) {
+  UpdateDescriptor d = base;
+  if (override_text && trusted_key_count(d.trusted_keys) > 0 && is_repository_name(*override_text))
+    d.repository = *override_text;
+  return d;
+}
+
+const std::optional<std::string>& update_repository_override() {
+  static const std::optional<std::string> value = []() -> std::optional<std::string> {
+    const char* v = std::getenv("QUODRA_UPDATE_REPO");
+    if (v == nullptr || !base::is_valid_utf8(v)) return std::nullopt;
+    return std::string(v);
+  }();
+  return value;
+}
+
+const UpdateDescriptor& update_descriptor() {
+  static const UpdateDescriptor d = [] {
+    const auto& over = update_repository_override();
+    UpdateDescriptor out = apply_repository_override(default_update_descriptor(), over);
+    if (auto log = update_logger()) {
+      if (out.repository == kDefaultRepository && over)
+        log->warn("QUODRA_UPDATE_REPO ignored: it needs an update key and the form owner/name");
+      else if (out.repository != kDefaultRepository)
+        log->info("update check reads {} (QUODRA_UPDATE_REPO)", out.repository);
+    }
+    return out;
+  }();
+  return d;
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::expected<std::string, std::string> create_screenshot_folder() {
+  static std::atomic<unsigned> counter{0};
+  std::string root;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r != nullptr && r[0] == '/') {
+    struct stat st {};
+    if (::lstat(r, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) root = r;
+  }
+  if (root.empty()) {
+    std::error_code ec;
+    root = fs::temp_directory_path(ec).string();
+    if (ec || root.empty()) root = "/tmp";
+  }
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    const std::string path = root + "/quodra-screenshots-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(static_cast<std::uint64_t>(interface_clock_ms())) + "-" +
+                             std::to_string(counter.fetch_add(1));
+    // mkdir refuses a name that exists (a link included), so the folder is ours alone.
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+  }
+  return std::unexpected(std::string("could not create a private screenshot directory"));
+}
+
+const std::expected<std::string, std::string>& screenshot_folder() {
+  static const std::expected<std::string, std::string> folder = create_screenshot_folder();
+  return folder;
+}
+
+std::chrono::steady_clock::time_point interface_clock_origin() {
+  static const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+  return origin;
+}
+
+double interface_clock_ms() {
+  const auto origin = interface_clock_origin();
+  const auto now = std::chrono::steady_clock::now();
+  if (now < origin) return 0.0;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - origin).count();
+  return static_cast<double>(ns / 1000000000) * 1000.0 + static_cast<double>(ns % 1000000000) / 1e6;
+}
+
+}  // namespace quodra::ui

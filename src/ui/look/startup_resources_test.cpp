@@ -1,0 +1,65 @@
+#include "ui/look/startup_resources.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace quodra::ui {
+namespace {
+
+TEST(StartupResources, RepositoryOverrideNeedsAKeyAndTheOwnerNameForm) {
+  const std::pair<std::string, bool> names[] = {
+      {"owner/name", true},       {"a-b.c_d/x.y", true}, {"noslash", false}, {"a/b/c", false}, {"/name", false},
+      {"owner/", false},          {"./name", false},     {"owner/..", false}, {"ow ner/name", false},
+      {"owner/näme", false},      {std::string(50, 'a') + "/" + std::string(49, 'b'), true},
+      {std::string(50, 'a') + "/" + std::string(50, 'b'), false},
+  };
+  for (const auto& [name, ok] : names) EXPECT_EQ(is_repository_name(name), ok) << name;
+
+  UpdateDescriptor with_key = default_update_descriptor();
+  with_key.trusted_keys = "# comment\nRWQkeyline\n\n";
+  EXPECT_EQ(trusted_key_count(with_key.trusted_keys), 1u);
+  EXPECT_EQ(apply_repository_override(with_key, "me/fork").repository, "me/fork");
+  EXPECT_EQ(apply_repository_override(with_key, "me/fork/x").repository, with_key.repository);
+  EXPECT_EQ(apply_repository_override(with_key, std::nullopt).repository, with_key.repository);
+  // Without a trusted key nothing may redirect the update check.
+  const UpdateDescriptor built = default_update_descriptor();
+  EXPECT_EQ(trusted_key_count(built.trusted_keys), 0u);
+  EXPECT_EQ(apply_repository_override(built, "me/fork").repository, built.repository);
+  EXPECT_EQ(built.program_id, "quodra");
+}
+
+TEST(StartupResources, ScreenshotFoldersArePrivateAndNew) {
+  const auto a = create_screenshot_folder();
+  const auto b = create_screenshot_folder();
+  ASSERT_TRUE(a.has_value()) << a.error();
+  ASSERT_TRUE(b.has_value()) << b.error();
+  EXPECT_NE(*a, *b);
+  struct stat st {};
+  ASSERT_EQ(::stat(a->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(screenshot_folder(), screenshot_folder());
+  std::filesystem::remove(*a);
+  std::filesystem::remove(*b);
+}
+
+TEST(StartupResources, InterfaceClockCountsFromItsFirstUse) {
+  const double first = interface_clock_ms();
+  EXPECT_GE(first, 0.0);
+  EXPECT_GE(interface_clock_ms(), first);
+  EXPECT_EQ(interface_clock_origin(), interface_clock_origin());
+}
+
+TEST(StartupResources, FontOrdersAreStable) {
+  std::vector<std::string> fonts{"Shippori Mincho", "BIZ UDPGothic", "BIZ UDMincho", "Noto Sans", "sans lower"};
+  order_fonts_gothic_sans_first(fonts, [](const std::string& f) { return std::string_view(f); });
+  EXPECT_EQ(fonts, (std::vector<std::string>{"BIZ UDPGothic", "Noto Sans", "Shippori Mincho", "BIZ UDMincho",
+                                             "sans lower"}));
+  order_fonts_hans_first(fonts, [](const std::string& f) { return f.starts_with("BIZ UDM"); });
+  EXPECT_EQ(fonts.front(), "BIZ UDMincho");
+  EXPECT_EQ(fonts[1], "BIZ UDPGothic");
+}
+
+}  // namespace
+}  // namespace quodra::ui

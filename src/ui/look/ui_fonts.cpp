@@ -1,0 +1,243 @@
+// The interface font stack and its installation into the toolkit's atlas.
+#include "ui/look/ui_fonts.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "ui/look/startup_resources.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+namespace {
+
+// Latin with its extensions (Vietnamese included), Greek, Cyrillic, punctuation and the
+// symbols drawings and the interface use; Arabic, Chinese and Korean join for their
+// interface languages, so that the atlas stays small for the others.
+constexpr ImWchar kBaseRanges[] = {
+    0x0020, 0x024F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF,
+    0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x218F, 0x2190, 0x21FF, 0x2200, 0x22FF,
+    0x2300, 0x23FF, 0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0};
+constexpr ImWchar kArabicRanges[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
+constexpr ImWchar kDiameter = 0x2300;
+
+struct Installed {
+  FontStack stack;  // keeps the bytes the atlas refers to
+  ImVector<ImWchar> ranges;
+};
+
+std::mutex& installed_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<const ImFontAtlas*, std::unique_ptr<Installed>>& installed() {
+  static std::map<const ImFontAtlas*, std::unique_ptr<Installed>> m;
+  return m;
+}
+
+// Reads a file and keeps it only when the face at `index` parses.
+bool add_file_entry(std::vector<FontEntry>& out, std::string name, const std::string& path, std::uint32_t index) {
+  auto data = read_file_limited(path, kFontReadLimit);
+  if (!data) return false;
+  const auto faces = text::font_file_faces(*data);
+  if (std::none_of(faces.begin(), faces.end(), [&](const text::FontFace& f) { return f.index == index; }))
+    return false;
+  out.push_back(FontEntry{std::move(name), std::span<const std::uint8_t>(**data), *data, index});
+  return true;
+}
+
+void build_ranges(ImVector<ImWchar>& out, std::string_view code) {
+  ImFontGlyphRangesBuilder builder;
+  builder.AddRanges(kBaseRanges);
+  for (const LanguageInfo& row : LANGUAGES) {
+    const std::string name(row.native_name);
+    builder.AddText(name.c_str());
+  }
+  if (const LanguageInfo* row = language_info(code)) {
+    const std::string catalogue(row->catalogue);
+    builder.AddText(catalogue.c_str());
+  }
+  ImFontAtlas ranges_source;  // the range tables are static data of the toolkit
+  if (code == "ar") builder.AddRanges(kArabicRanges);
+  if (code == "zh") builder.AddRanges(ranges_source.GetGlyphRangesChineseSimplifiedCommon());
+  if (code == "ko") builder.AddRanges(ranges_source.GetGlyphRangesKorean());
+  builder.BuildRanges(&out);
+}
+
+ImFont* add_family(ImFontAtlas& atlas, const FontStack& stack, const std::vector<std::string>& family, float size,
+                   const ImWchar* ranges) {
+  ImFont* font = nullptr;
+  for (const std::string& name : family) {
+    ImFontConfig cfg;
+    cfg.MergeMode = font != nullptr;
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.SizePixels = size;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name.c_str());
+    ImFont* added = nullptr;
+    if (name == kToolkitFaceName) {
+      added = atlas.AddFontDefault(&cfg);
+    } else {
+      const auto it = std::find_if(stack.entries.begin(), stack.entries.end(),
+                                   [&](const FontEntry& e) { return e.name == name; });
+      if (it == stack.entries.end() || it->bytes.empty()) continue;
+      cfg.FontNo = static_cast<int>(it->index);
+      // The toolkit only reads the bytes: it neither writes nor frees them.
+      added = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(it->bytes.data()),
+                                         static_cast<int>(it->bytes.size()), size, &cfg, ranges);
+    }
+    if (font == nullptr) font = added;
+  }
+  if (font == nullptr) {
+    ImFontConfig cfg;
+    cfg.SizePixels = size;
+    font = atlas.AddFontDefault(&cfg);
+  }
+  return font;
+}
+
+// The diameter sign drawn by the program itself: a ring crossed by a slash, the same in
+// every font (several fonts lack it or draw it as an empty set).
+void paint_diameter(ImFontAtlas& atlas, int rect_id) {
+  const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(rect_id);
+  if (!r->IsPacked()) return;
+  unsigned char* alpha = atlas.TexPixelsAlpha8;
+  const int stride = atlas.TexWidth;
+  const int s = r->Width;
+  const float c = s * 0.5f;
+  const float radius = c - 1.5f;
+  const float t = std::max(1.0f, s / 10.0f);
+  for (int y = 0; y < r->Height; ++y) {
+    for (int x = 0; x < s; ++x) {
+      const float px = x + 0.5f - c, py = y + 0.5f - c;
+      const float d = std::sqrt(px * px + py * py);
+      float a = std::clamp(t * 0.5f + 0.5f - std::fabs(d - radius), 0.0f, 1.0f);
+      if (d <= radius + t) a = std::max(a, std::clamp(t * 0.5f + 0.5f - std::fabs(px + py) / 1.41421356f, 0.0f, 1.0f));
+      const unsigned char v = static_cast<unsigned char>(std::lround(a * 255.0f));
+      const std::size_t at = static_cast<std::size_t>(r->Y + y) * stride + (r->X + x);
+      if (alpha != nullptr) alpha[at] = v;
+      if (atlas.TexPixelsRGBA32 != nullptr) atlas.TexPixelsRGBA32[at] = IM_COL32(255, 255, 255, v);
+    }
+  }
+}
+
+}  // namespace
+
+FontSources installed_font_sources() {
+  FontSources s;
+  s.interface_fonts = interface_font_files();
+  s.vietnamese = vietnamese_font_file();
+  s.japanese = japanese_font_file();
+  s.chinese = chinese_font_file();
+  s.arabic = first_fallback_font_file();
+  s.embedded = usable_embedded_faces();
+  s.korean = korean_interface_font();
+  s.hangul_covered = hangul_covered_by_cjk_fallback();
+  return s;
+}
+
+FontStack build_font_stack(std::string_view code, const FontSources& sources) {
+  FontStack stack;
+  stack.monospace.emplace_back(kToolkitFaceName);
+
+  for (const std::string& path : sources.interface_fonts) {
+    if (code == "vi" && (!sources.vietnamese || *sources.vietnamese != path)) continue;
+    if (!add_file_entry(stack.entries, "system-ui", path, 0)) continue;
+    stack.proportional.insert(stack.proportional.begin(), "system-ui");
+    auto toolkit = std::find(stack.monospace.begin(), stack.monospace.end(), kToolkitFaceName);
+    stack.monospace.insert(toolkit == stack.monospace.end() ? stack.monospace.begin() : toolkit + 1, "system-ui");
+    break;
+  }
+
+  std::vector<FontEntry> extra;
+  std::vector<text::SystemFontFile> cjk;
+  if (code != "zh" && sources.japanese) cjk.push_back(*sources.japanese);
+  if (sources.chinese && (cjk.empty() || cjk.front().path != sources.chinese->path)) cjk.push_back(*sources.chinese);
+  for (const text::SystemFontFile& f : cjk)
+    add_file_entry(extra, "system-cjk-" + std::to_string(extra.size()), f.path, f.index);
+  if (code == "ar" && sources.arabic) add_file_entry(extra, "system-arabic", sources.arabic->path, sources.arabic->index);
+
+  std::vector<text::EmbeddedFont> embedded;
+  for (const text::EmbeddedFont& f : sources.embedded)
+    if (f.style == "Regular" && face_has_any_script(f, {"Jpan", "Hans", "Hant"})) embedded.push_back(f);
+  order_fonts_gothic_sans_first(embedded, [](const text::EmbeddedFont& f) { return f.family; });
+  if (code == "zh")
+    order_fonts_hans_first(embedded, [](const text::EmbeddedFont& f) { return face_has_any_script(f, {"Hans"}); });
+  if (code == "ar")
+    for (const text::EmbeddedFont& f : sources.embedded)
+      if (f.style == "Regular" && face_has_any_script(f, {"Arab"})) embedded.push_back(f);
+  register_embedded_faces(embedded, extra);
+
+  if (code == "ko" && !sources.hangul_covered && sources.korean && sources.korean->data)
+    extra.push_back(FontEntry{"korean-ui", std::span<const std::uint8_t>(*sources.korean->data),
+                              sources.korean->data, sources.korean->index});
+
+  for (FontEntry& e : extra) {
+    std::erase_if(stack.entries, [&](const FontEntry& have) { return have.name == e.name; });
+    stack.proportional.push_back(e.name);
+    stack.monospace.push_back(e.name);
+    stack.entries.push_back(std::move(e));
+  }
+  if (std::find(stack.proportional.begin(), stack.proportional.end(), kToolkitFaceName) == stack.proportional.end())
+    stack.proportional.emplace_back(kToolkitFaceName);
+  return stack;
+}
+
+bool install_font_stack(ImFontAtlas& atlas, const FontStack& stack, std::string_view code) {
+  if (atlas.Locked) return false;
+  std::lock_guard lock(installed_mutex());
+  auto next = std::make_unique<Installed>();
+  next->stack = stack;
+  build_ranges(next->ranges, code);
+  atlas.Clear();
+  ImFont* proportional =
+      add_family(atlas, next->stack, next->stack.proportional, kProportionalFontSize, next->ranges.Data);
+  add_family(atlas, next->stack, next->stack.monospace, kMonospaceFontSize, next->ranges.Data);
+  const int size = static_cast<int>(std::ceil(kProportionalFontSize * 0.75f));
+  const int diameter = atlas.AddCustomRectFontGlyph(
+      proportional, kDiameter, size, size, kProportionalFontSize * 0.8f,
+      ImVec2(kProportionalFontSize * 0.05f, std::round(kProportionalFontSize * 0.8f) - size));
+  bool ok = atlas.Build();
+  if (ok) {
+    paint_diameter(atlas, diameter);
+  } else {
+    atlas.Clear();
+    atlas.AddFontDefault();
+    atlas.Build();
+  }
+  // Installed only now: the previous stack's bytes were in use until the atlas was cleared.
+  installed()[&atlas] = std::move(next);
+  return ok;
+}
+
+bool load_ui_fonts(std::string_view code) {
+  return install_font_stack(*ImGui::GetIO().Fonts, build_font_stack(code, installed_font_sources()), code);
+}
+
+bool ensure_ui_fonts(std::string_view code) {
+  thread_local std::optional<std::string> loaded;
+  if (loaded && *loaded == code) return false;
+  load_ui_fonts(code);
+  loaded = std::string(code);
+  return true;
+}
+
+ImFont* ui_monospace_font() {
+  if (ImGui::GetCurrentContext() == nullptr) return nullptr;
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  return atlas->Fonts.Size > 1 ? atlas->Fonts[1] : nullptr;
+}
+
+bool vietnamese_ui_font_ready(std::string_view code) {
+  const auto& vi = vietnamese_font_file();
+  if (!vi) return false;
+  if (code == "vi") return true;
+  const auto& primary = interface_font_files();
+  return !primary.empty() && primary.front() == *vi;
+}
+
+}  // namespace quodra::ui

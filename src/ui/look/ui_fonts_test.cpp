@@ -1,0 +1,205 @@
+#include "ui/look/ui_fonts.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ui/look/font_faces.h"
+#include "ui/look/startup_resources.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+namespace {
+namespace fs = std::filesystem;
+
+// The Debian fonts the project's setup installs.
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string kMicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+class FontsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kDejaVu) || !fs::exists(kMicroHei)) GTEST_SKIP() << "fonts-dejavu-core and fonts-wqy-microhei needed";
+    dir_ = fs::temp_directory_path() / ("quodra-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name, std::string_view bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  static text::FontData load(const std::string& path) { return *read_file_limited(path, kFontReadLimit); }
+  fs::path dir_;
+};
+
+std::vector<std::string> names(const FontStack& s) {
+  std::vector<std::string> out;
+  for (const FontEntry& e : s.entries) out.push_back(e.name);
+  return out;
+}
+
+TEST_F(FontsTest, ReadsAreCappedAndRefuseEmptyOrMissingFiles) {
+  const std::string ten = file("ten.bin", "0123456789");
+  EXPECT_FALSE(read_file_limited(file("empty.bin", ""), 100).has_value());
+  EXPECT_FALSE(read_file_limited((dir_ / "missing").string(), 100).has_value());
+  EXPECT_FALSE(read_file_limited(ten, 9).has_value());
+  ASSERT_TRUE(read_file_limited(ten, 10).has_value());
+  EXPECT_EQ((*read_file_limited(ten, 10))->size(), 10u);
+  EXPECT_FALSE(read_file_limited(dir_.string(), 100).has_value());
+}
+
+TEST_F(FontsTest, VietnameseFontFileIsTheFirstCandidateThatCoversTheLetters) {
+  const std::string not_font = file("plain.ttf", "not a font at all");
+  const std::string empty = file("empty.ttf", "");
+  fs::create_directories(dir_ / "folder.ttf");
+  const std::string folder = (dir_ / "folder.ttf").string();
+  using V = std::vector<std::string>;
+  struct Case { V candidates; bool check; std::optional<std::string> expected; };
+  const Case cases[] = {
+      {{}, true, std::nullopt},
+      {{folder, not_font}, false, not_font},  // unchecked: the first ordinary file, font or not
+      {{folder, not_font, empty, kDejaVu}, true, kDejaVu},
+      {{kMicroHei, kDejaVu}, true, kMicroHei},  // a collection, judged by its first face
+      {{not_font, empty}, true, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_font_file(c.candidates, c.check), c.expected);
+  EXPECT_EQ(vietnamese_check_set().size(), 96u);
+  EXPECT_EQ(vietnamese_check_set().back(), U'\u0110');
+}
+
+TEST_F(FontsTest, FirstCoveringFacePassesOverWhatCannotShowTheCharacters) {
+  const auto garbage = text::make_font_data(std::vector<std::uint8_t>(64, 7));
+  const auto dejavu = load(kDejaVu);
+  const auto microhei = load(kMicroHei);
+  const std::vector<char32_t> latin{U'A', U'z'};
+  const std::vector<char32_t> hangul{U'한', U'국', U'어'};
+  EXPECT_FALSE(first_covering_face({}, latin).has_value());
+  EXPECT_EQ(first_covering_face({{garbage, 0}, {dejavu, 0}}, latin), (text::FontFace{dejavu, 0}));
+  EXPECT_FALSE(first_covering_face({{dejavu, 1}}, latin).has_value());  // a single font has face 0 only
+  EXPECT_EQ(first_covering_face({{dejavu, 0}, {microhei, 0}}, hangul), (text::FontFace{microhei, 0}));
+  EXPECT_FALSE(first_covering_face({{microhei, 40}}, latin).has_value());
+}
+
+TEST_F(FontsTest, EmbeddedFacesAreNamedForTheToolkit) {
+  EXPECT_EQ(embedded_face_font_name("BIZ UDPGothic", "Bold"), "velder-bizudpgothic-bold");
+  EXPECT_EQ(embedded_face_font_name("Noto Sans Arabic", "Regular"), "velder-notosansarabic-regular");
+  const std::vector<std::uint8_t> bytes{1, 2, 3};
+  std::vector<FontEntry> out;
+  register_embedded_faces(std::vector<text::EmbeddedFont>{{"A B", "Regular", "Latn", bytes}}, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].name, "velder-ab-regular");
+  EXPECT_EQ(out[0].bytes.data(), bytes.data());  // referred to, not copied
+}
+
+TEST_F(FontsTest, StackOrderFollowsTheLanguage) {
+  const auto dejavu = load(kDejaVu);
+  const std::span<const std::uint8_t> any(*dejavu);
+  const std::string missing = (dir_ / "missing.ttf").string();
+  FontSources src;
+  src.interface_fonts = {missing, kDejaVu};
+  src.vietnamese = kDejaVu;
+  src.japanese = text::SystemFontFile{kMicroHei, 0};
+  src.chinese = text::SystemFontFile{kDejaVu, 0};
+  src.arabic = text::SystemFontFile{kDejaVu, 0};
+  src.embedded = {{"Shippori Mincho", "Regular", "Jpan,Latn", any},
+                  {"BIZ UDPGothic", "Regular", "Jpan,Latn", any},
+                  {"BIZ UDPGothic", "Bold", "Jpan,Latn", any},
+                  {"BIZ UDMincho", "Regular", "Jpan,Latn", any},
+                  {"Noto Sans Arabic", "Regular", "Arab", any},
+                  {"Han Sans", "Regular", "Hans", any}};
+  src.korean = text::FontFace{dejavu, 0};
+  using V = std::vector<std::string>;
+  const V cjk_embedded{"velder-bizudpgothic-regular", "velder-hansans-regular", "velder-shipporimincho-regular",
+                       "velder-bizudmincho-regular"};
+
+  const FontStack en = build_font_stack("en", src);
+  V en_prop{"system-ui", "system-cjk-0", "system-cjk-1"};
+  en_prop.insert(en_prop.end(), cjk_embedded.begin(), cjk_embedded.end());
+  en_prop.emplace_back(kToolkitFaceName);
+  EXPECT_EQ(en.proportional, en_prop);
+  ASSERT_GE(en.monospace.size(), 2u);
+  EXPECT_EQ(en.monospace[0], kToolkitFaceName);
+  EXPECT_EQ(en.monospace[1], "system-ui");
+
+  // Chinese: no Japanese font, and the Simplified Chinese faces first.
+  const FontStack zh = build_font_stack("zh", src);
+  EXPECT_EQ(zh.proportional[1], "system-cjk-0");
+  EXPECT_EQ(zh.proportional[2], "velder-hansans-regular");
+  EXPECT_EQ(std::count(zh.proportional.begin(), zh.proportional.end(), "system-cjk-1"), 0);
+
+  // Arabic: the Arabic system font, then the CJK faces, then the embedded Arabic face.
+  const FontStack ar = build_font_stack("ar", src);
+  V ar_tail{"system-arabic"};
+  ar_tail.insert(ar_tail.end(), cjk_embedded.begin(), cjk_embedded.end());
+  ar_tail.insert(ar_tail.end(), {"velder-notosansarabic-regular", std::string(kToolkitFaceName)});
+  EXPECT_TRUE(std::equal(ar_tail.rbegin(), ar_tail.rend(), ar.proportional.rbegin()));
+
+  // Korean: its own font only while the CJK fonts do not draw Hangul.
+  EXPECT_EQ(build_font_stack("ko", src).proportional.end()[-2], "korean-ui");
+  src.hangul_covered = true;
+  const FontStack covered = build_font_stack("ko", src);
+  EXPECT_EQ(std::count(covered.proportional.begin(), covered.proportional.end(), "korean-ui"), 0);
+
+  // Vietnamese: "system-ui" only from the file that covers Vietnamese.
+  EXPECT_EQ(build_font_stack("vi", src).proportional.front(), "system-ui");
+  src.vietnamese.reset();
+  EXPECT_NE(build_font_stack("vi", src).proportional.front(), "system-ui");
+
+  // One file found as both Japanese and Chinese font is added once.
+  src.chinese = src.japanese;
+  src.embedded.clear();
+  EXPECT_EQ(names(build_font_stack("en", src)), (V{"system-ui", "system-cjk-0"}));
+
+  // Files that do not read or hold no font are left out.
+  src.interface_fonts = {file("empty.ttf", ""), file("bad.ttf", "nope")};
+  src.japanese = text::SystemFontFile{file("big.ttc", "x"), 0};
+  src.chinese.reset();
+  const FontStack bare = build_font_stack("en", src);
+  EXPECT_TRUE(bare.entries.empty());
+  EXPECT_EQ(bare.proportional, V{std::string(kToolkitFaceName)});
+}
+
+TEST_F(FontsTest, StackInstallsIntoAHeadlessAtlas) {
+  ImGuiContext* ctx = ImGui::CreateContext();
+  FontSources src;
+  src.interface_fonts = {kDejaVu};
+  src.chinese = text::SystemFontFile{kMicroHei, 0};
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  for (int round = 0; round < 2; ++round) {  // a second load gives the same fonts
+    ASSERT_TRUE(install_font_stack(atlas, build_font_stack("zh", src), "zh"));
+    ASSERT_EQ(atlas.Fonts.Size, 2);
+    ImFont* prop = atlas.Fonts[0];
+    EXPECT_EQ(prop->FontSize, kProportionalFontSize);
+    EXPECT_EQ(atlas.Fonts[1]->FontSize, kMonospaceFontSize);
+    for (ImWchar c : {ImWchar('A'), ImWchar(0x1EA0), ImWchar(0x4E2D), ImWchar(0x2300), ImWchar(0x0414)})
+      EXPECT_NE(prop->FindGlyphNoFallback(c), nullptr) << std::hex << c;
+    EXPECT_NE(atlas.Fonts[1]->FindGlyphNoFallback(0x4E2D), nullptr);
+  }
+  ImGui::DestroyContext(ctx);
+}
+
+TEST_F(FontsTest, StartUpValuesFindTheInstalledFonts) {
+  ASSERT_TRUE(japanese_font_file().has_value());
+  EXPECT_EQ(japanese_font_file()->path, kMicroHei);
+  ASSERT_TRUE(chinese_font_file().has_value());
+  EXPECT_EQ(chinese_font_file()->path, kMicroHei);
+  ASSERT_TRUE(first_fallback_font_file().has_value());
+  EXPECT_EQ(hangul_characters(), (std::vector<char32_t>{U'국', U'어', U'한'}));
+  EXPECT_TRUE(hangul_covered_by_cjk_fallback());  // the Chinese font draws Hangul too
+  EXPECT_TRUE(korean_interface_font().has_value());
+  for (std::string_view code : {"zh", "ko", "ar", "de"}) EXPECT_TRUE(language_displayable(code)) << code;
+  ASSERT_FALSE(interface_font_files().empty());
+  if (vietnamese_font_file()) {
+    EXPECT_TRUE(vietnamese_ui_font_ready("vi"));
+    EXPECT_TRUE(language_displayable("vi"));
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
