@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <span>
@@ -191,23 +190,6 @@ Read<Row> read_row(const json& v) {
 }
 
 Read<std::vector<Row>> read_rows(const json& v) { return read_list(v, read_row); }
-
-Read<SpaceMouseSettings> read_spacemouse_settings(const json& v) {
-  SpaceMouseSettings s;
-  const Field fields[] = {field("enabled", s.enabled), field("panSpeed", s.pan_speed),
-                          field("zoomSpeed", s.zoom_speed), field("reverseZoom", s.reverse_zoom)};
-  const Status status = read_record(v, "struct Settings", fields);
-  return finish(status, s);
-}
-
-Read<SpaceMouseSettings> checked_spacemouse_settings(const json& v) {
-  auto s = read_spacemouse_settings(v);
-  if (!s) return s;
-  auto in_range = [](double x) { return std::isfinite(x) && x >= 0.1 && x <= 3.0; };
-  if (!in_range(s->pan_speed) || !in_range(s->zoom_speed))
-    return std::unexpected(std::string("3D mouse sensitivity must be between 0.1 and 3.0"));
-  return s;
-}
 
 Read<doc::DimStyle> read_dim_style(const json& v) {
   doc::DimStyle style = doc::standard_dim_style();

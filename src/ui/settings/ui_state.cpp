@@ -2,6 +2,7 @@
 #include "ui/settings/ui_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -164,7 +165,7 @@ Json spacemouse_settings_to_json(const SpaceMouseSettings& s) {
 }
 
 std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(const Json& v) {
-  return jr::read_record(v, SPACEMOUSE_KEYS, "SpaceMouseSettings", SpaceMouseSettings{},
+  return jr::read_record(v, SPACEMOUSE_KEYS, "Settings", SpaceMouseSettings{},
                          [](SpaceMouseSettings& s, std::size_t i, const Json& x) -> Read<void> {
                            switch (i) {
                              case 0: return read_flag(x, s.enabled);
@@ -173,6 +174,15 @@ std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(con
                              default: return read_flag(x, s.reverse_zoom);
                            }
                          });
+}
+
+std::expected<SpaceMouseSettings, std::string> checked_spacemouse_settings(const Json& v) {
+  auto s = spacemouse_settings_from_json(v);
+  if (!s) return s;
+  auto in_range = [](double x) { return std::isfinite(x) && x >= 0.1 && x <= 3.0; };
+  if (!in_range(s->pan_speed) || !in_range(s->zoom_speed))
+    return std::unexpected(std::string("3D mouse sensitivity must be between 0.1 and 3.0"));
+  return s;
 }
 
 std::expected<WorkspaceKind, std::string> workspace_kind_from_json(const Json& v) {

@@ -134,6 +134,9 @@ nlohmann::json arrangement_to_json(const std::optional<Arrangement>& a);
 std::expected<Arrangement, std::string> arrangement_from_json(const nlohmann::json& v);
 nlohmann::json spacemouse_settings_to_json(const SpaceMouseSettings& s);
 std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(const nlohmann::json& v);
+/// The settings the 3D mouse may use: read, and both speeds finite and within 0.1 to 3.0
+/// ("3D mouse sensitivity must be between 0.1 and 3.0" otherwise).
+std::expected<SpaceMouseSettings, std::string> checked_spacemouse_settings(const nlohmann::json& v);
 
 /// All 31 members; objects keep their keys in byte order.
 nlohmann::json ui_state_to_json(const UiState& s);
