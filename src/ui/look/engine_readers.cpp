@@ -44,8 +44,7 @@ Status read_record(const json& v, std::string_view expected, std::span<const Fie
       }
     }
   } else if (v.is_array()) {
-    if (v.size() > fields.size())
-      return std::unexpected(invalid_length(v.size(), fmt_elements(expected, fields.size())));
+    if (v.size() > fields.size()) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (auto r = fields[i].read(v[i]); !r) return r;
       seen[i] = true;
@@ -219,8 +218,7 @@ Read<doc::DimStyle> read_dim_style(const json& v) {
     return style;
   }
   if (v.is_array()) {
-    if (v.size() > doc::kDimStyleFieldCount)
-      return std::unexpected(invalid_length(v.size(), fmt_elements("struct DimStyle", doc::kDimStyleFieldCount)));
+    if (v.size() > doc::kDimStyleFieldCount) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
     for (std::size_t i = 0; i < v.size(); ++i)
       if (auto r = set(doc::dim_style_field_key_at(i), v[i]); !r) return std::unexpected(r.error());
     return style;

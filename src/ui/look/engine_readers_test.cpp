@@ -40,6 +40,7 @@ TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
       {err(read_vec2), R"({"z": 1})", "missing field `x`"},
       {err(read_vec2), R"("1,2")", "invalid type: string \"1,2\", expected struct Vec2"},
       {err(read_vec2), R"([1])", "invalid length 1, expected struct Vec2 with 2 elements"},
+      {err(read_vec2), R"([1, 2, 3])", "invalid length 3, expected fewer elements in array"},
       {err(read_glyph), R"({"id": -1})", "invalid value: integer `-1`, expected u32"},
       {err(read_glyph), R"({"id": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {err(read_glyph), R"({"id": 2.0})", "invalid type: floating point `2.0`, expected u32"},
