@@ -31,7 +31,7 @@ TEST(UiStateTest, DefaultsRoundTripAndWriteAllMembersSorted) {
 
   // A changed record survives the trip too, the other arrangement and options included.
   UiState s = d;
-  s.theme = ThemePref::Dark;
+  s.theme = Theme::Dark;
   s.interface_language = InterfaceLanguage::PtBr;
   s.recent_files = {"/a.dwg", "/b.dxf"};
   s.dialog = "block";
@@ -81,7 +81,7 @@ TEST(UiStateTest, ReadingRulesAndErrors) {
   // Only what was given changes; a repeated member keeps its later value.
   UiState s = ui_state_from_json(json::parse(R"({"theme": "dark", "theme": "light"})")).value();
   UiState expected = default_ui_state();
-  expected.theme = ThemePref::Light;
+  expected.theme = Theme::Light;
   EXPECT_EQ(s, expected);
   s = ui_state_from_json(json::parse(R"([{}, "de"])")).value();
   EXPECT_EQ(s.interface_language, InterfaceLanguage::De);
