@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <span>
@@ -45,8 +44,7 @@ Status read_record(const json& v, std::string_view expected, std::span<const Fie
       }
     }
   } else if (v.is_array()) {
-    if (v.size() > fields.size())
-      return std::unexpected(invalid_length(v.size(), fmt_elements(expected, fields.size())));
+    if (v.size() > fields.size()) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (auto r = fields[i].read(v[i]); !r) return r;
       seen[i] = true;
@@ -192,23 +190,6 @@ Read<Row> read_row(const json& v) {
 
 Read<std::vector<Row>> read_rows(const json& v) { return read_list(v, read_row); }
 
-Read<SpaceMouseSettings> read_spacemouse_settings(const json& v) {
-  SpaceMouseSettings s;
-  const Field fields[] = {field("enabled", s.enabled), field("panSpeed", s.pan_speed),
-                          field("zoomSpeed", s.zoom_speed), field("reverseZoom", s.reverse_zoom)};
-  const Status status = read_record(v, "struct Settings", fields);
-  return finish(status, s);
-}
-
-Read<SpaceMouseSettings> checked_spacemouse_settings(const json& v) {
-  auto s = read_spacemouse_settings(v);
-  if (!s) return s;
-  auto in_range = [](double x) { return std::isfinite(x) && x >= 0.1 && x <= 3.0; };
-  if (!in_range(s->pan_speed) || !in_range(s->zoom_speed))
-    return std::unexpected(std::string("3D mouse sensitivity must be between 0.1 and 3.0"));
-  return s;
-}
-
 Read<doc::DimStyle> read_dim_style(const json& v) {
   doc::DimStyle style = doc::standard_dim_style();
   // Each member is checked against the kind of its standard value, so the type rules
@@ -237,8 +218,7 @@ Read<doc::DimStyle> read_dim_style(const json& v) {
     return style;
   }
   if (v.is_array()) {
-    if (v.size() > doc::kDimStyleFieldCount)
-      return std::unexpected(invalid_length(v.size(), fmt_elements("struct DimStyle", doc::kDimStyleFieldCount)));
+    if (v.size() > doc::kDimStyleFieldCount) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
     for (std::size_t i = 0; i < v.size(); ++i)
       if (auto r = set(doc::dim_style_field_key_at(i), v[i]); !r) return std::unexpected(r.error());
     return style;

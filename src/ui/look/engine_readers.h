@@ -1,6 +1,6 @@
 // The interface's readers of records the engine returns as JSON (constraint glyphs and
-// degrees of freedom, parameter rows) and of JSON the interface keeps (3D-mouse settings,
-// dimension styles, colours). Objects are read by member name, unknown members skipped;
+// degrees of freedom, parameter rows) and of JSON the interface keeps (dimension styles,
+// colours). Objects are read by member name, unknown members skipped;
 // arrays by position. A failed read gives one message and no record.
 #pragma once
 
@@ -55,15 +55,6 @@ struct Row {
   std::string description;
 };
 
-/// 3D-mouse navigation settings.
-struct SpaceMouseSettings {
-  bool enabled = true;
-  double pan_speed = 0.8;
-  double zoom_speed = 1.6;
-  bool reverse_zoom = false;
-  friend bool operator==(const SpaceMouseSettings&, const SpaceMouseSettings&) = default;
-};
-
 template <class T>
 using Read = std::expected<T, std::string>;
 
@@ -74,14 +65,9 @@ Read<ObjectDof> read_object_dof(const nlohmann::json& v);
 Read<Dof> read_dof(const nlohmann::json& v);
 Read<Row> read_row(const nlohmann::json& v);
 Read<std::vector<Row>> read_rows(const nlohmann::json& v);
-Read<SpaceMouseSettings> read_spacemouse_settings(const nlohmann::json& v);
 /// Every member optional, missing ones from the standard style; null is refused.
 Read<doc::DimStyle> read_dim_style(const nlohmann::json& v);
 /// The keyed {"kind", "value"} or positional [kind, value] form.
 Read<doc::Color> read_color(const nlohmann::json& v);
-
-/// The settings to use: read, and both speeds finite and within 0.1 to 3.0 ("3D mouse
-/// sensitivity must be between 0.1 and 3.0" otherwise).
-Read<SpaceMouseSettings> checked_spacemouse_settings(const nlohmann::json& v);
 
 }  // namespace quodra::ui::engine_records

@@ -23,7 +23,6 @@ TEST(EngineReaders, EmptyObjectsGiveTheDefaults) {
   ASSERT_TRUE(d.has_value());
   EXPECT_TRUE(!d->dof && d->status.empty() && d->objects.empty());
   ASSERT_TRUE(read_object_dof(empty).has_value());
-  EXPECT_EQ(read_spacemouse_settings(empty), (SpaceMouseSettings{}));
   EXPECT_EQ(read_dim_style(empty), doc::standard_dim_style());
 }
 
@@ -41,6 +40,7 @@ TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
       {err(read_vec2), R"({"z": 1})", "missing field `x`"},
       {err(read_vec2), R"("1,2")", "invalid type: string \"1,2\", expected struct Vec2"},
       {err(read_vec2), R"([1])", "invalid length 1, expected struct Vec2 with 2 elements"},
+      {err(read_vec2), R"([1, 2, 3])", "invalid length 3, expected fewer elements in array"},
       {err(read_glyph), R"({"id": -1})", "invalid value: integer `-1`, expected u32"},
       {err(read_glyph), R"({"id": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {err(read_glyph), R"({"id": 2.0})", "invalid type: floating point `2.0`, expected u32"},
@@ -50,8 +50,6 @@ TEST(EngineReaders, BadValuesAreRefusedWithTheReadersMessages) {
       {err(read_dof), R"({"objects": [{"dof": "x"}]})", "invalid type: string \"x\", expected u64"},
       {err(read_row), R"({"value": "3"})", "invalid type: string \"3\", expected f64"},
       {err(read_row), R"({"name": 3})", "invalid type: integer `3`, expected a string"},
-      {err(read_spacemouse_settings), R"({"enabled": 1})", "invalid type: integer `1`, expected a boolean"},
-      {err(read_spacemouse_settings), R"(true)", "invalid type: boolean `true`, expected struct Settings"},
       {err(read_dim_style), R"({"decimals": 256})", "invalid value: integer `256`, expected u8"},
       {err(read_dim_style), R"({"decimals": -1})", "invalid value: integer `-1`, expected u8"},
       {err(read_dim_style), R"({"decimals": 2.5})", "invalid type: floating point `2.5`, expected u8"},
@@ -107,19 +105,6 @@ TEST(EngineReaders, RecordsReadByNameOrPosition) {
   EXPECT_EQ(positional->name, "Pos");
   EXPECT_EQ(positional->scale, 3.0);
   EXPECT_EQ(read_color(json::parse(R"(["index", 3])")), doc::Color::index(3));
-}
-
-TEST(EngineReaders, SpaceMouseSpeedsMustBeSensible) {
-  const auto pan = checked_spacemouse_settings(json::parse(R"({"panSpeed": 2})"));
-  ASSERT_TRUE(pan.has_value());
-  EXPECT_EQ(*pan, (SpaceMouseSettings{true, 2.0, 1.6, false}));
-  const std::string sensitivity = "3D mouse sensitivity must be between 0.1 and 3.0";
-  ASSERT_TRUE(read_spacemouse_settings(json::parse(R"({"zoomSpeed": 5})")).has_value());
-  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"zoomSpeed": 5})")).error(), sensitivity);
-  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"panSpeed": 0.05})")).error(), sensitivity);
-  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"panSpeed": "fast"})")).error(),
-            "invalid type: string \"fast\", expected f64");
-  EXPECT_TRUE(checked_spacemouse_settings(json::parse(R"([false, 0.1, 3.0, true])")).has_value());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 
 namespace quodra::ui {
 namespace {
@@ -84,22 +85,10 @@ ImVec4 vec(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a
 }  // namespace
 
 std::optional<Theme> theme_from_name(std::string_view name) {
-  const std::string_view t = base::trim_ascii(name);
-  if (base::ascii_iequal(t, "system")) return Theme::System;
-  if (base::ascii_iequal(t, "light")) return Theme::Light;
-  if (base::ascii_iequal(t, "dark")) return Theme::Dark;
-  if (base::ascii_iequal(t, "forest")) return Theme::Forest;
+  const std::string_view t = base::trim_unicode(name);
+  for (std::size_t i = 0; i < THEME_NAMES.size(); ++i)
+    if (base::ascii_iequal(t, THEME_NAMES[i])) return static_cast<Theme>(i);
   return std::nullopt;
-}
-
-std::string_view theme_name(Theme theme) {
-  switch (theme) {
-    case Theme::System: return "system";
-    case Theme::Light: return "light";
-    case Theme::Dark: return "dark";
-    case Theme::Forest: return "forest";
-  }
-  return "system";
 }
 
 const Palette& builtin_palette(PaletteKind kind) {

@@ -14,10 +14,12 @@ namespace quodra::ui {
 
 /// The stored `theme` setting.
 enum class Theme : std::uint8_t { System = 0, Light = 1, Dark = 2, Forest = 3 };
+/// The stored names, in value order.
+inline constexpr std::array<std::string_view, 4> THEME_NAMES = {"system", "light", "dark", "forest"};
 /// Trimmed, ASCII case ignored: "system", "light", "dark" or "forest"; none otherwise.
 std::optional<Theme> theme_from_name(std::string_view name);
 /// "system", "light", "dark" or "forest".
-std::string_view theme_name(Theme theme);
+constexpr std::string_view theme_name(Theme theme) { return THEME_NAMES[static_cast<std::size_t>(theme)]; }
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;

@@ -27,7 +27,7 @@ TEST(DesktopSettingsTest, FirstStartThenRestart) {
   switch_workspace(first.ui, WorkspaceKind::Toolsets);
   first.prefs.workspace_chosen = true;
   first.ui.show_status_bar = false;
-  first.ui.theme = ThemePref::Light;
+  first.ui.theme = Theme::Light;
   first.options.interface_scale = 1.5f;
   EXPECT_FALSE(first.save(session));
   EXPECT_FALSE(first.persist_workspace(MonotonicTime() + std::chrono::hours(1), true).notice);
@@ -37,7 +37,7 @@ TEST(DesktopSettingsTest, FirstStartThenRestart) {
   EXPECT_EQ(second.ui.workspace, WorkspaceKind::Toolsets);
   EXPECT_TRUE(second.prefs.workspace_from_file);
   EXPECT_FALSE(second.ui.show_status_bar);
-  EXPECT_EQ(second.ui.theme, ThemePref::Light);
+  EXPECT_EQ(second.ui.theme, Theme::Light);
   EXPECT_EQ(second.options.interface_scale, 1.5f);
 }
 

@@ -4,24 +4,21 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "ui/look/startup_resources.h"
+#include "ui/look/translation.h"
 
 namespace quodra::ui {
 
 namespace {
 
-// The own names of the languages, by value (Auto's is translated at run time).
-constexpr std::array<std::string_view, 20> NATIVE_NAMES = {
-    "",         "English", "Ελληνικά", "Українська", "Português (Brasil)", "Deutsch", "Español",
-    "Čeština",  "Русский", "Français", "简体中文",   "Italiano",           "한국어",  "Svenska",
-    "العربية", "Magyar",  "Türkçe",   "Bahasa Malaysia", "Bosanski",     "Tiếng Việt"};
-
-// The part of a locale name before its first "-", "_", "." or "@".
-std::string_view primary_subtag(std::string_view locale) { return locale.substr(0, locale.find_first_of("-_.@")); }
+// The own name of a language other than Auto, from the translation's table.
+std::string_view own_name(InterfaceLanguage language) {
+  return LANGUAGES[static_cast<std::size_t>(language) - 1].native_name;
+}
 
 std::string lower_code_points(std::string_view text) {
   std::string out;
@@ -40,71 +37,50 @@ std::optional<std::size_t> iequal_index(std::string_view text, const std::array<
 }  // namespace
 
 std::optional<InterfaceLanguage> language_from_code(std::string_view code) {
-  auto at = std::find(LANGUAGE_CODES.begin(), LANGUAGE_CODES.end(), code);
-  if (at == LANGUAGE_CODES.end()) return std::nullopt;
-  return static_cast<InterfaceLanguage>(at - LANGUAGE_CODES.begin());
+  const std::span<const std::string_view> codes = language_codes();
+  auto at = std::find(codes.begin(), codes.end(), code);
+  if (at == codes.end()) return std::nullopt;
+  return static_cast<InterfaceLanguage>(at - codes.begin());
 }
 
-std::string_view language_code_of(InterfaceLanguage language, std::span<const std::string> system_languages) {
+std::string_view language_code_of(InterfaceLanguage language, std::span<const std::string> locale_candidates) {
   if (language != InterfaceLanguage::Auto) return language_code(language);
-  for (const std::string& locale : system_languages) {
-    std::string_view wanted = primary_subtag(locale);
-    if (wanted.empty()) continue;
-    for (std::size_t i = 1; i < LANGUAGE_CODES.size(); ++i)
-      if (base::ascii_iequal(primary_subtag(LANGUAGE_CODES[i]), wanted)) return LANGUAGE_CODES[i];
-  }
+  for (const std::string& locale : locale_candidates)
+    if (auto code = match_locale(locale)) return *code;
   return "en";
 }
 
-std::vector<std::string> system_languages() {
-  std::vector<std::string> out;
-  auto add = [&](std::string_view name) {
-    if (!name.empty() && name != "C" && name != "POSIX" && !name.starts_with("C.")) out.emplace_back(name);
-  };
-  if (const char* list = std::getenv("LANGUAGE")) {
-    std::string_view rest = list;
-    while (!rest.empty()) {
-      std::size_t colon = rest.find(':');
-      add(rest.substr(0, colon));
-      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    }
-  }
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var)) add(v);
-  return out;
+LanguageShowing language_showing() {
+  return {hangul_covered_by_cjk_fallback(), current_interface_language() == "ko", korean_interface_font().has_value(),
+          vietnamese_font_file().has_value()};
 }
 
 std::string_view language_native_name(InterfaceLanguage language, const LanguageShowing& showing) {
   switch (language) {
-    case InterfaceLanguage::Auto: return showing.auto_text;
+    case InterfaceLanguage::Auto: return tr(std::string_view("Auto (system language)"));
     case InterfaceLanguage::Ko:
       if (showing.hangul_covered_by_cjk_fallback || (showing.current_is_korean && showing.korean_interface_font))
-        return NATIVE_NAMES[12];
+        return own_name(language);
       return "Korean";
-    case InterfaceLanguage::Vi: return showing.vietnamese_drawable ? NATIVE_NAMES[19] : "Vietnamese";
-    default: return NATIVE_NAMES[static_cast<std::size_t>(language)];
+    case InterfaceLanguage::Vi: return showing.vietnamese_drawable ? own_name(language) : "Vietnamese";
+    default: return own_name(language);
   }
 }
 
 std::string language_codes_text() {
+  const std::span<const std::string_view> codes = language_codes();
   std::string out;
-  for (std::size_t i = 0; i + 1 < LANGUAGE_CODES.size(); ++i) out += (i ? ", " : "") + std::string(LANGUAGE_CODES[i]);
-  return out + " or " + std::string(LANGUAGE_CODES.back());
+  for (std::size_t i = 0; i + 1 < codes.size(); ++i) out += (i ? ", " : "") + std::string(codes[i]);
+  return out + " or " + std::string(codes.back());
 }
 
 std::array<InterfaceLanguage, 20> language_menu_order() {
   std::array<InterfaceLanguage, 20> order{};
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<InterfaceLanguage>(i);
   std::stable_sort(order.begin() + 2, order.end(), [](InterfaceLanguage a, InterfaceLanguage b) {
-    return lower_code_points(NATIVE_NAMES[static_cast<std::size_t>(a)]) <
-           lower_code_points(NATIVE_NAMES[static_cast<std::size_t>(b)]);
+    return lower_code_points(own_name(a)) < lower_code_points(own_name(b));
   });
   return order;
-}
-
-std::optional<ThemePref> theme_from_name(std::string_view text) {
-  auto i = iequal_index(text, THEME_PREF_NAMES);
-  return i ? std::optional(static_cast<ThemePref>(*i)) : std::nullopt;
 }
 
 std::optional<AnimationPref> animations_from_name(std::string_view text) {

@@ -1,6 +1,6 @@
 // The interface language settings (codes, the names they are shown by, the order of
 // the language menu, the language "auto" stands for) and the lenient readers of other
-// setting names people type or store: theme, animations, save format, workspace kind,
+// setting names people type or store: animations, save format, workspace kind,
 // and the file name Save As proposes.
 #pragma once
 
@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ui/settings/ui_state.h"
 
@@ -18,26 +17,24 @@ namespace quodra::ui {
 /// Exactly one of the twenty codes ("auto", "en", …, "pt-BR", …), letter case included.
 std::optional<InterfaceLanguage> language_from_code(std::string_view code);
 
-/// The code of a language; for Auto the first of the system's preferred languages
-/// (locale names such as "fr_CA.UTF-8" or "de-DE") whose primary subtag names a
-/// language of the interface, else "en".
-std::string_view language_code_of(InterfaceLanguage language, std::span<const std::string> system_languages);
+/// The code of a language; for Auto the first of the locale candidates (names such as
+/// "fr_CA.UTF-8" or "de-DE", as `interface_locale_candidates` gives them) that
+/// `match_locale` accepts, else "en".
+std::string_view language_code_of(InterfaceLanguage language, std::span<const std::string> locale_candidates);
 
-/// The system's preferred languages: LANGUAGE (a colon-separated list), then LC_ALL,
-/// LC_MESSAGES and LANG, in that order, without "C" and "POSIX".
-std::vector<std::string> system_languages();
-
-/// What decides how a language is shown; the interface's fonts and translation know.
+/// What decides how a language is shown; the interface's fonts know.
 struct LanguageShowing {
-  std::string_view auto_text = "Auto (system language)";  ///< "Auto (system language)" in the current language
   bool hangul_covered_by_cjk_fallback = false;
   bool current_is_korean = false;
   bool korean_interface_font = false;
   bool vietnamese_drawable = false;
 };
+/// The showing the installed fonts and this thread's interface language give.
+LanguageShowing language_showing();
 
-/// The language's own name ("Deutsch", "한국어"); Korean and Vietnamese fall back to
-/// their English names when the interface cannot draw them.
+/// The language's own name ("Deutsch", "한국어"), Auto's in the thread's interface
+/// language; Korean and Vietnamese fall back to their English names when the interface
+/// cannot draw them.
 std::string_view language_native_name(InterfaceLanguage language, const LanguageShowing& showing);
 
 /// "auto, en, el, …, ms, bs or vi".
@@ -46,8 +43,6 @@ std::string language_codes_text();
 /// Auto, English, then the other languages by their lower-cased own names.
 std::array<InterfaceLanguage, 20> language_menu_order();
 
-/// Trimmed, ASCII case ignored: "system", "light", "dark", "forest".
-std::optional<ThemePref> theme_from_name(std::string_view text);
 /// Trimmed, ASCII case ignored: "system", "on", "off".
 std::optional<AnimationPref> animations_from_name(std::string_view text);
 /// Trimmed, leading dots dropped, then "dxf" or "dwg" ignoring ASCII case.

@@ -1,6 +1,7 @@
 // Interface languages and the readers of setting names.
 #include <gtest/gtest.h>
 
+#include "ui/look/translation.h"
 #include "ui/settings/languages.h"
 
 namespace quodra::ui {
@@ -10,8 +11,11 @@ TEST(LanguagesTest, CodesAndTheSystemLanguage) {
   EXPECT_EQ(language_from_code("pt-BR"), InterfaceLanguage::PtBr);
   EXPECT_EQ(language_from_code("auto"), InterfaceLanguage::Auto);
   for (const char* bad : {"PT-BR", "pt-br", " en", ""}) EXPECT_FALSE(language_from_code(bad)) << bad;
-  for (std::size_t i = 0; i < LANGUAGE_CODES.size(); ++i)
-    EXPECT_EQ(language_from_code(LANGUAGE_CODES[i]), static_cast<InterfaceLanguage>(i));
+  ASSERT_EQ(language_codes().size(), 20u);
+  for (std::size_t i = 0; i < language_codes().size(); ++i)
+    EXPECT_EQ(language_from_code(language_codes()[i]), static_cast<InterfaceLanguage>(i));
+  EXPECT_EQ(language_code(InterfaceLanguage::PtBr), "pt-BR");
+  EXPECT_EQ(language_code(InterfaceLanguage::Vi), "vi");
 
   struct Case {
     std::vector<std::string> system;
@@ -33,10 +37,16 @@ TEST(LanguagesTest, NamesAndMenuOrder) {
   EXPECT_EQ(language_native_name(InterfaceLanguage::Vi, plain), "Vietnamese");
   EXPECT_EQ(language_native_name(InterfaceLanguage::Auto, plain), "Auto (system language)");
   EXPECT_EQ(language_native_name(InterfaceLanguage::Cs, plain), "Čeština");
-  LanguageShowing korean{"Auto", false, true, true, true};
+  LanguageShowing korean{false, true, true, true};
   EXPECT_EQ(language_native_name(InterfaceLanguage::Ko, korean), "한국어");
   EXPECT_EQ(language_native_name(InterfaceLanguage::Vi, korean), "Tiếng Việt");
-  EXPECT_EQ(language_native_name(InterfaceLanguage::Ko, LanguageShowing{"", false, true, false, false}), "Korean");
+  EXPECT_EQ(language_native_name(InterfaceLanguage::Ko, LanguageShowing{false, true, false, false}), "Korean");
+
+  {
+    ScopedInterfaceLanguage korean_thread("ko");
+    EXPECT_TRUE(language_showing().current_is_korean);
+  }
+  EXPECT_FALSE(language_showing().current_is_korean);
 
   std::string order;
   for (InterfaceLanguage l : language_menu_order()) order += std::string(language_code(l)) + " ";
@@ -47,7 +57,7 @@ TEST(LanguagesTest, SettingNameReaders) {
   EXPECT_EQ(save_format_from_name(" .DWG"), SaveFormat::Dwg);
   EXPECT_EQ(save_format_from_name("..dxf "), SaveFormat::Dxf);
   for (const char* bad : {"dxf2", "", "dw g", "."}) EXPECT_FALSE(save_format_from_name(bad)) << bad;
-  EXPECT_EQ(theme_from_name(" Forest "), ThemePref::Forest);
+  EXPECT_EQ(theme_from_name(" Forest "), Theme::Forest);
   EXPECT_FALSE(theme_from_name("forests"));
   EXPECT_EQ(animations_from_name("ON"), AnimationPref::On);
 

@@ -48,7 +48,7 @@ AppOptions default_app_options(bool system_cursor_at_start);
 /// The values a setter call has accepted so far, applied together by the caller.
 struct PendingOptions {
   AppOptions options;
-  std::optional<ThemePref> theme;
+  std::optional<Theme> theme;
   bool system_cursor_at_start = false;  ///< what "reset" puts back
 };
 

@@ -66,7 +66,7 @@ std::string save_prefs(const UiState& ui, const AppPrefs& app) {
               {"saveFormat", ui.save_format == SaveFormat::Dxf ? "dxf" : "dwg"},
               {"saveFormatDefault", "dwg"},
               {"saveVersion", ui.save_version},
-              {"theme", name_of(ui.theme)},
+              {"theme", theme_name(ui.theme)},
               {"themeDefault", "forest"}};
   if (!assistant_is_default(app))
     doc["assistant"] = {{"consent", CONSENT_NAMES[static_cast<std::size_t>(app.assistant_consent)]},
@@ -96,7 +96,7 @@ void load_ui_state(UiState& ui, AppPrefs& app, std::string_view text) {
   // A stored theme or save format counts only when it was chosen against this
   // version's default; older versions stored their own default as a choice.
   const std::string* theme_default = text_member(doc, "themeDefault");
-  if (theme_default && theme_from_name(*theme_default) == ThemePref::Forest)
+  if (theme_default && theme_from_name(*theme_default) == Theme::Forest)
     if (const std::string* t = text_member(doc, "theme"))
       if (auto theme = theme_from_name(*t)) ui.theme = *theme;
   if (const std::string* a = text_member(doc, "animations"))

@@ -37,7 +37,7 @@ TEST(PrefsTest, DefaultsWriteTheAlwaysMembersOnlyAndReadBackUnchanged) {
 
   // Everything the document carries survives a save and a load.
   Loaded s;
-  s.ui.theme = ThemePref::Dark;
+  s.ui.theme = Theme::Dark;
   s.ui.animations = AnimationPref::Off;
   s.ui.interface_language = InterfaceLanguage::Vi;
   s.ui.save_format = SaveFormat::Dxf;
@@ -62,23 +62,23 @@ TEST(PrefsTest, DefaultsWriteTheAlwaysMembersOnlyAndReadBackUnchanged) {
 TEST(PrefsTest, EachMemberIsReadOnItsOwn) {
   struct Case {
     const char* doc;
-    ThemePref theme;
+    Theme theme;
     SaveFormat format;
     const char* version;
     InterfaceLanguage language;
   } cases[] = {
-      {R"({"theme":"dark"})", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"theme":"dark","themeDefault":"forest"})", ThemePref::Dark, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"theme":"dark","themeDefault":"light"})", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"saveFormat":"dxf"})", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"saveFormat":"DXF","saveFormatDefault":"dwg"})", ThemePref::Forest, SaveFormat::Dxf, "2018", InterfaceLanguage::Auto},
-      {R"({"saveVersion":"R2013"})", ThemePref::Forest, SaveFormat::Dwg, "2013", InterfaceLanguage::Auto},
-      {R"({"saveVersion":"2019"})", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"interfaceLanguage":"DE"})", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {R"({"interfaceLanguage":"pt-BR","theme":5,"themeDefault":"forest"})", ThemePref::Forest, SaveFormat::Dwg, "2018",
+      {R"({"theme":"dark"})", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"theme":"dark","themeDefault":"forest"})", Theme::Dark, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"theme":"dark","themeDefault":"light"})", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"saveFormat":"dxf"})", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"saveFormat":"DXF","saveFormatDefault":"dwg"})", Theme::Forest, SaveFormat::Dxf, "2018", InterfaceLanguage::Auto},
+      {R"({"saveVersion":"R2013"})", Theme::Forest, SaveFormat::Dwg, "2013", InterfaceLanguage::Auto},
+      {R"({"saveVersion":"2019"})", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"interfaceLanguage":"DE"})", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {R"({"interfaceLanguage":"pt-BR","theme":5,"themeDefault":"forest"})", Theme::Forest, SaveFormat::Dwg, "2018",
        InterfaceLanguage::PtBr},
-      {"not json", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
-      {"[1]", ThemePref::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {"not json", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
+      {"[1]", Theme::Forest, SaveFormat::Dwg, "2018", InterfaceLanguage::Auto},
   };
   for (const Case& c : cases) {
     Loaded l = load(c.doc);

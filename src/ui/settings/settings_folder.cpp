@@ -92,7 +92,7 @@ std::expected<std::optional<std::string>, std::string> read_settings_file(const 
 }
 
 std::expected<InterfaceLanguage, std::string> preference_from_json(const nlohmann::json& v) {
-  auto i = jr::read_unit_enum(v, LANGUAGE_CODES);
+  auto i = jr::read_unit_enum(v, language_codes());
   if (!i) return std::unexpected(i.error());
   return static_cast<InterfaceLanguage>(*i);
 }

@@ -2,9 +2,11 @@
 #include "ui/settings/ui_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "ui/look/translation.h"
 #include "ui/settings/json_read.h"
 
 namespace quodra::ui {
@@ -22,8 +24,8 @@ constexpr std::array<std::string_view, 4> SPACEMOUSE_KEYS = {"enabled", "panSpee
 
 Json empty_layout() { return Json{{"floating", Json::array()}, {"root", nullptr}}; }
 
-template <class E, std::size_t N>
-Read<E> read_enum(const Json& v, const std::array<std::string_view, N>& names) {
+template <class E>
+Read<E> read_enum(const Json& v, std::span<const std::string_view> names) {
   auto i = jr::read_unit_enum(v, names);
   if (!i) return std::unexpected(i.error());
   return static_cast<E>(*i);
@@ -75,6 +77,21 @@ const std::array<std::string_view, 31> UI_STATE_KEYS = {
 
 bool is_ribbon_tab(std::string_view name) {
   return std::find(RIBBON_TABS.begin(), RIBBON_TABS.end(), name) != RIBBON_TABS.end();
+}
+
+std::span<const std::string_view> language_codes() {
+  static const std::vector<std::string_view> codes = [] {
+    std::vector<std::string_view> out{"auto"};
+    for (const LanguageInfo& row : LANGUAGES) out.push_back(row.code);
+    return out;
+  }();
+  return codes;
+}
+
+std::string_view language_code(InterfaceLanguage v) {
+  const std::span<const std::string_view> codes = language_codes();
+  const auto i = static_cast<std::size_t>(v);
+  return i < codes.size() ? codes[i] : codes.front();
 }
 
 Workspace::Workspace() : layout(empty_layout()), hidden(Json::array()) {}
@@ -164,7 +181,7 @@ Json spacemouse_settings_to_json(const SpaceMouseSettings& s) {
 }
 
 std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(const Json& v) {
-  return jr::read_record(v, SPACEMOUSE_KEYS, "SpaceMouseSettings", SpaceMouseSettings{},
+  return jr::read_record(v, SPACEMOUSE_KEYS, "Settings", SpaceMouseSettings{},
                          [](SpaceMouseSettings& s, std::size_t i, const Json& x) -> Read<void> {
                            switch (i) {
                              case 0: return read_flag(x, s.enabled);
@@ -175,13 +192,22 @@ std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(con
                          });
 }
 
+std::expected<SpaceMouseSettings, std::string> checked_spacemouse_settings(const Json& v) {
+  auto s = spacemouse_settings_from_json(v);
+  if (!s) return s;
+  auto in_range = [](double x) { return std::isfinite(x) && x >= 0.1 && x <= 3.0; };
+  if (!in_range(s->pan_speed) || !in_range(s->zoom_speed))
+    return std::unexpected(std::string("3D mouse sensitivity must be between 0.1 and 3.0"));
+  return s;
+}
+
 std::expected<WorkspaceKind, std::string> workspace_kind_from_json(const Json& v) {
   return read_enum<WorkspaceKind>(v, WORKSPACE_KIND_NAMES);
 }
 std::expected<SaveFormat, std::string> save_format_from_json(const Json& v) {
   return read_enum<SaveFormat>(v, SAVE_FORMAT_NAMES);
 }
-std::expected<ThemePref, std::string> theme_from_json(const Json& v) { return read_enum<ThemePref>(v, THEME_PREF_NAMES); }
+std::expected<Theme, std::string> theme_from_json(const Json& v) { return read_enum<Theme>(v, THEME_NAMES); }
 std::expected<AnimationPref, std::string> animation_from_json(const Json& v) {
   return read_enum<AnimationPref>(v, ANIMATION_PREF_NAMES);
 }
@@ -209,7 +235,7 @@ Json ui_state_to_json(const UiState& s) {
   j["startTab"] = s.start_tab;
   j["dialog"] = opt(s.dialog);
   j["historyLines"] = s.history_lines;
-  j["theme"] = name_of(s.theme);
+  j["theme"] = theme_name(s.theme);
   j["animations"] = name_of(s.animations);
   j["saveFormat"] = name_of(s.save_format);
   j["saveVersion"] = s.save_version;
@@ -227,7 +253,7 @@ std::expected<UiState, std::string> ui_state_from_json(const Json& v) {
   return jr::read_record(v, UI_STATE_KEYS, "UiState", default_ui_state(), [](UiState& s, std::size_t i, const Json& x) -> Read<void> {
     switch (i) {
       case 0: return store(workspace_from_json(x), s.docking);
-      case 1: return store(read_enum<InterfaceLanguage>(x, LANGUAGE_CODES), s.interface_language);
+      case 1: return store(read_enum<InterfaceLanguage>(x, language_codes()), s.interface_language);
       case 2: return read_flag(x, s.show_toolsets);
       case 3: return read_flag(x, s.show_palettes);
       case 4: return read_flag(x, s.show_toolbar);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,33 +16,32 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/json_value.h"
+#include "ui/look/theme.h"
 
 namespace quodra::ui {
 
 enum class WorkspaceKind : std::uint8_t { Ribbon, Toolsets };
 enum class SaveFormat : std::uint8_t { Dxf, Dwg };
-enum class ThemePref : std::uint8_t { System, Light, Dark, Forest };
 enum class AnimationPref : std::uint8_t { System, On, Off };
-/// The interface language setting; Auto follows the system's languages.
+/// The interface language setting: Auto follows the system's languages, every other
+/// value is a row of the translation's LANGUAGES (value n is row n - 1).
 enum class InterfaceLanguage : std::uint8_t { Auto, En, El, Uk, PtBr, De, Es, Cs, Ru, Fr, Zh, It, Ko, Sv, Ar, Hu, Tr, Ms, Bs, Vi };
 
 /// The stored names, in value order.
 inline constexpr std::array<std::string_view, 2> WORKSPACE_KIND_NAMES = {"ribbon", "toolsets"};
 inline constexpr std::array<std::string_view, 2> SAVE_FORMAT_NAMES = {"dxf", "dwg"};
-inline constexpr std::array<std::string_view, 4> THEME_PREF_NAMES = {"system", "light", "dark", "forest"};
 inline constexpr std::array<std::string_view, 3> ANIMATION_PREF_NAMES = {"system", "on", "off"};
-inline constexpr std::array<std::string_view, 20> LANGUAGE_CODES = {
-    "auto", "en", "el", "uk", "pt-BR", "de", "es", "cs", "ru", "fr",
-    "zh",   "it", "ko", "sv", "ar",    "hu", "tr", "ms", "bs", "vi"};
 /// The ribbon's tabs; "Layout" shows only in layouts and is last.
 inline constexpr std::array<std::string_view, 9> RIBBON_TABS = {"Home",   "Insert", "Annotate", "Parametric", "View",
                                                                "Manage", "Output", "Survey",   "Layout"};
 
 constexpr std::string_view name_of(WorkspaceKind v) { return WORKSPACE_KIND_NAMES[static_cast<std::size_t>(v)]; }
 constexpr std::string_view name_of(SaveFormat v) { return SAVE_FORMAT_NAMES[static_cast<std::size_t>(v)]; }
-constexpr std::string_view name_of(ThemePref v) { return THEME_PREF_NAMES[static_cast<std::size_t>(v)]; }
 constexpr std::string_view name_of(AnimationPref v) { return ANIMATION_PREF_NAMES[static_cast<std::size_t>(v)]; }
-constexpr std::string_view language_code(InterfaceLanguage v) { return LANGUAGE_CODES[static_cast<std::size_t>(v)]; }
+/// "auto", then the codes of LANGUAGES: the stored names of the language setting, in
+/// value order.
+std::span<const std::string_view> language_codes();
+std::string_view language_code(InterfaceLanguage v);
 bool is_ribbon_tab(std::string_view name);
 
 /// One dock workspace. The docking model that arranges panels reads `layout`, `hidden`
@@ -98,7 +98,7 @@ struct UiState {
   bool start_tab = false;
   std::optional<std::string> dialog;
   std::uint64_t history_lines = 3;
-  ThemePref theme = ThemePref::Forest;
+  Theme theme = Theme::Forest;
   AnimationPref animations = AnimationPref::System;
   SaveFormat save_format = SaveFormat::Dwg;
   std::string save_version = "2018";
@@ -134,6 +134,9 @@ nlohmann::json arrangement_to_json(const std::optional<Arrangement>& a);
 std::expected<Arrangement, std::string> arrangement_from_json(const nlohmann::json& v);
 nlohmann::json spacemouse_settings_to_json(const SpaceMouseSettings& s);
 std::expected<SpaceMouseSettings, std::string> spacemouse_settings_from_json(const nlohmann::json& v);
+/// The settings the 3D mouse may use: read, and both speeds finite and within 0.1 to 3.0
+/// ("3D mouse sensitivity must be between 0.1 and 3.0" otherwise).
+std::expected<SpaceMouseSettings, std::string> checked_spacemouse_settings(const nlohmann::json& v);
 
 /// All 31 members; objects keep their keys in byte order.
 nlohmann::json ui_state_to_json(const UiState& s);
@@ -143,7 +146,7 @@ std::expected<UiState, std::string> ui_state_from_json(const nlohmann::json& v);
 
 std::expected<WorkspaceKind, std::string> workspace_kind_from_json(const nlohmann::json& v);
 std::expected<SaveFormat, std::string> save_format_from_json(const nlohmann::json& v);
-std::expected<ThemePref, std::string> theme_from_json(const nlohmann::json& v);
+std::expected<Theme, std::string> theme_from_json(const nlohmann::json& v);
 std::expected<AnimationPref, std::string> animation_from_json(const nlohmann::json& v);
 
 /// Makes `kind` the active workspace kind: the arrangement in use is kept as the other

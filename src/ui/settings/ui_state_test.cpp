@@ -31,7 +31,7 @@ TEST(UiStateTest, DefaultsRoundTripAndWriteAllMembersSorted) {
 
   // A changed record survives the trip too, the other arrangement and options included.
   UiState s = d;
-  s.theme = ThemePref::Dark;
+  s.theme = Theme::Dark;
   s.interface_language = InterfaceLanguage::PtBr;
   s.recent_files = {"/a.dwg", "/b.dxf"};
   s.dialog = "block";
@@ -81,7 +81,7 @@ TEST(UiStateTest, ReadingRulesAndErrors) {
   // Only what was given changes; a repeated member keeps its later value.
   UiState s = ui_state_from_json(json::parse(R"({"theme": "dark", "theme": "light"})")).value();
   UiState expected = default_ui_state();
-  expected.theme = ThemePref::Light;
+  expected.theme = Theme::Light;
   EXPECT_EQ(s, expected);
   s = ui_state_from_json(json::parse(R"([{}, "de"])")).value();
   EXPECT_EQ(s.interface_language, InterfaceLanguage::De);
@@ -124,6 +124,26 @@ TEST(UiStateTest, WorkspaceAndArrangementForms) {
   EXPECT_EQ(m.pan_speed, 2.0);
   EXPECT_EQ(m.zoom_speed, 1.6);
   EXPECT_FALSE(spacemouse_settings_from_json(json::parse("[false]")).value().enabled);
+}
+
+TEST(UiStateTest, SpaceMouseSettingsReadAndChecked) {
+  EXPECT_EQ(spacemouse_settings_from_json(json::object()), SpaceMouseSettings{});
+  for (auto [text, error] : std::initializer_list<std::pair<const char*, const char*>>{
+           {R"({"enabled": 1})", "invalid type: integer `1`, expected a boolean"},
+           {"true", "invalid type: boolean `true`, expected struct Settings"},
+           {"[true, 1, 1, true, 5]", "invalid length 5, expected fewer elements in array"}})
+    EXPECT_EQ(spacemouse_settings_from_json(json::parse(text)).error(), error) << text;
+
+  const auto pan = checked_spacemouse_settings(json::parse(R"({"panSpeed": 2})"));
+  ASSERT_TRUE(pan.has_value());
+  EXPECT_EQ(*pan, (SpaceMouseSettings{true, 2.0, 1.6, false}));
+  const std::string sensitivity = "3D mouse sensitivity must be between 0.1 and 3.0";
+  ASSERT_TRUE(spacemouse_settings_from_json(json::parse(R"({"zoomSpeed": 5})")).has_value());
+  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"zoomSpeed": 5})")).error(), sensitivity);
+  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"panSpeed": 0.05})")).error(), sensitivity);
+  EXPECT_EQ(checked_spacemouse_settings(json::parse(R"({"panSpeed": "fast"})")).error(),
+            "invalid type: string \"fast\", expected f64");
+  EXPECT_TRUE(checked_spacemouse_settings(json::parse(R"([false, 0.1, 3.0, true])")).has_value());
 }
 
 TEST(UiStateTest, EnumAndSplitReaders) {
