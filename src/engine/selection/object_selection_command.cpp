@@ -9,11 +9,11 @@ namespace quodra::engine {
 
 HandlerResult run_command_on_handles(Session& session, std::string_view command_id,
                                      const std::vector<doc::Handle>& handles) {
-  const CommandSpec* spec = find_command(*session.catalog, command_id);
-  if (!spec || !spec->handler) return std::unexpected(CommandError::unknown_command(std::string(command_id)));
+  const CommandSpec* entry = find_command(*session.catalog, command_id);
+  if (!entry || !entry->handler) return std::unexpected(CommandError::unknown_command(std::string(command_id)));
   Json list = Json::array();
   for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
-  HandlerResult r = spec->handler(session, Json{{"handles", std::move(list)}});
+  HandlerResult r = entry->handler(session, Json{{"handles", std::move(list)}});
   if (r && r->is_object()) {
     auto m = r->find("message");
     if (m != r->end() && m->is_string()) session_echo(session, m->get<std::string>());

@@ -211,7 +211,7 @@ class IsoCommand final : public InteractiveCommand {
 std::expected<CommandPtr, CommandError> isodraft_factory(Session&) { return CommandPtr(std::make_unique<IsoCommand>(false)); }
 std::expected<CommandPtr, CommandError> isoplane_factory(Session&) { return CommandPtr(std::make_unique<IsoCommand>(true)); }
 
-CommandSpec spec(std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
+CommandSpec catalog_entry(std::optional<std::string_view> shortcut, std::string_view id, std::string_view title,
                  std::string_view args, CommandHandler handler, bool transparent) {
   CommandSpec e;
   e.shortcut = shortcut;
@@ -229,32 +229,32 @@ CommandSpec spec(std::optional<std::string_view> shortcut, std::string_view id, 
 std::vector<CommandSpec> drafting_toggle_command_specs() {
   constexpr std::string_view kOn = "{on?: bool}";
   std::vector<CommandSpec> e;
-  e.push_back(spec("F8", "ortho", "Ortho Mode", kOn, &ortho_api, true));
-  e.push_back(spec("F7", "grid", "Grid Display", kOn, &toggle_api<&Settings::gridmode, kGrid>, true));
-  e.push_back(spec("F9", "snap", "Snap Mode", kOn, &toggle_api<&Settings::snapmode, kSnap>, true));
-  e.push_back(spec("F10", "polar", "Polar Tracking", kOn, &polar_api, true));
-  e.push_back(spec("F11", "otrack", "Object Snap Tracking", kOn, &toggle_api<&Settings::otrack, kOtrack>, true));
-  e.push_back(spec("F12", "dynmode", "Dynamic Input", kOn, &toggle_api<&Settings::dynmode, kDyn>, true));
-  e.push_back(spec(std::nullopt, "lwdisplay", "Show/Hide Lineweight", kOn, &toggle_api<&Settings::lwdisplay, kLw>, true));
-  CommandSpec iso = spec(std::nullopt, "isodraft", "Isometric Drafting",
+  e.push_back(catalog_entry("F8", "ortho", "Ortho Mode", kOn, &ortho_api, true));
+  e.push_back(catalog_entry("F7", "grid", "Grid Display", kOn, &toggle_api<&Settings::gridmode, kGrid>, true));
+  e.push_back(catalog_entry("F9", "snap", "Snap Mode", kOn, &toggle_api<&Settings::snapmode, kSnap>, true));
+  e.push_back(catalog_entry("F10", "polar", "Polar Tracking", kOn, &polar_api, true));
+  e.push_back(catalog_entry("F11", "otrack", "Object Snap Tracking", kOn, &toggle_api<&Settings::otrack, kOtrack>, true));
+  e.push_back(catalog_entry("F12", "dynmode", "Dynamic Input", kOn, &toggle_api<&Settings::dynmode, kDyn>, true));
+  e.push_back(catalog_entry(std::nullopt, "lwdisplay", "Show/Hide Lineweight", kOn, &toggle_api<&Settings::lwdisplay, kLw>, true));
+  CommandSpec iso = catalog_entry(std::nullopt, "isodraft", "Isometric Drafting",
                          "{on?: bool, plane?: \"left\"|\"top\"|\"right\"|\"orthographic\"} (neither: toggle)",
                          &isodraft_api, true);
   iso.factory = &isodraft_factory;
   e.push_back(std::move(iso));
-  CommandSpec plane = spec("F5", "isoplane", "Isometric Plane", "{plane?: \"left\"|\"top\"|\"right\"} (none: the next plane)",
+  CommandSpec plane = catalog_entry("F5", "isoplane", "Isometric Plane", "{plane?: \"left\"|\"top\"|\"right\"} (none: the next plane)",
                            &isoplane_api, true);
   plane.factory = &isoplane_factory;
   e.push_back(std::move(plane));
-  e.push_back(spec(std::nullopt, "transparencydisplay", "Show/Hide Transparency", kOn,
+  e.push_back(catalog_entry(std::nullopt, "transparencydisplay", "Show/Hide Transparency", kOn,
                    &toggle_api<&Settings::transparencyDisplay, kTransparency>, false));
-  e.push_back(spec(std::nullopt, "qpmode", "Quick Properties", kOn, &toggle_api<&Settings::qpmode, kQp>, true));
-  e.push_back(spec(std::nullopt, "selectioncycling", "Selection Cycling", kOn,
+  e.push_back(catalog_entry(std::nullopt, "qpmode", "Quick Properties", kOn, &toggle_api<&Settings::qpmode, kQp>, true));
+  e.push_back(catalog_entry(std::nullopt, "selectioncycling", "Selection Cycling", kOn,
                    &toggle_api<&Settings::selectionCycling, kCycling>, false));
-  CommandSpec os = spec("F3", "osnap", "Object Snap", "{on?: bool, modes?: [\"end\",\"mid\",...] | osmode?: n}",
+  CommandSpec os = catalog_entry("F3", "osnap", "Object Snap", "{on?: bool, modes?: [\"end\",\"mid\",...] | osmode?: n}",
                         &osnap_api, true);
   os.aliases = {"os", "ddosnap"};
   e.push_back(std::move(os));
-  CommandSpec ds = spec(std::nullopt, "dsettings", "Drafting Settings...",
+  CommandSpec ds = catalog_entry(std::nullopt, "dsettings", "Drafting Settings...",
                         "{snapunit?: [x,y], gridunit?: [x,y], polarang? (degrees), gridmajor?}", &dsettings_api, false);
   ds.menu_path = {"Tools", "Drafting Settings..."};
   ds.aliases = {"ds", "se"};

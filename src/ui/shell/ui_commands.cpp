@@ -113,8 +113,8 @@ bool ui_command_enabled(const AppState& app, std::string_view id) {
   if (id.empty()) return allowed;
   if (!allowed && !is_ui_command_id(id)) return false;
   if (find_ui_command(id)) return true;
-  const engine::CommandSpec* spec = engine::find_command(*app.session.catalog, id);
-  return spec && (!spec->precondition || !spec->precondition(app.session));
+  const engine::CommandSpec* entry = engine::find_command(*app.session.catalog, id);
+  return entry && (!entry->precondition || !entry->precondition(app.session));
 }
 
 std::optional<bool> ui_command_checked_state(const AppState& app, std::string_view id) {
