@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "engine/session/operations.h"
 #include "logging.h"
 #include "services.h"
+#include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
@@ -175,14 +177,18 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.window.minimized_or_hidden = [window] {
     return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
   };
-  if (startup.env.config_dir) {
-    app.store = ui::AppStorage::open(startup.env.config_dir);
-    if (const auto& notice = app.store->notice()) {
-      log(Level::Warn, kTarget, *notice);
-      ui::set_status_message(app, *notice);
-    }
+  // The stored preferences and the workspace; without a settings folder they live in
+  // memory for this run.
+  app.store = ui::AppStorage::open(startup.env.config_dir);
+  settings_ = std::make_shared<ui::DesktopSettings>(ui::start_desktop_settings(
+      startup.env, ui::restore_workspace(startup.env.config_dir), app.session, *app.store));
+  for (const std::string& line : settings_->start_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& notice : settings_->start_notices) {
+    log(Level::Warn, kTarget, notice);
+    ui::set_status_message(app, notice);
   }
-  install_shell_services(app, startup.env);
+  flags_from_settings(*settings_, app.flags);
+  install_shell_services(app, startup.env, settings_);
 
   if (!startup.env.config_dir || !startup.state_dir) {
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");
@@ -211,8 +217,17 @@ void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_h
   ui::raw_input_hook(*state_, events, widget_has_focus);
 }
 
+void DesktopApp::persist_workspace(bool at_exit) {
+  flags_into_settings(state_->flags, *settings_);
+  const ui::WorkspaceReport report = settings_->persist_workspace(std::chrono::steady_clock::now(), at_exit);
+  if (report.stderr_line) std::fprintf(stderr, "%s\n", report.stderr_line->c_str());
+  if (report.notice) ui::set_status_message(*state_, *report.notice);
+  if (report.repaint_after && state_->window.request_repaint_after) state_->window.request_repaint_after(*report.repaint_after);
+}
+
 void DesktopApp::logic() {
   ui::guarded_logic_frame(*state_, [this] { ui::app_logic_frame(*state_); });
+  persist_workspace(false);
   // A stopped interface runs no logic; the window still closes when asked.
   if (state_->fault_stopped && state_->close_requested) state_->close_now = true;
   if (state_->close_now) {
@@ -244,6 +259,7 @@ void DesktopApp::save() {
 
 void DesktopApp::on_exit() {
   ui::AppState& app = *state_;
+  persist_workspace(true);
   if (app.services.on_exit) app.services.on_exit(app);
   if (app.autosave) {
     if ((app.autosave->emergency || app.fault_stopped) && ui::unsaved_document_count(app.session) > 0)

@@ -19,7 +19,8 @@ struct GLFWwindow;
 
 namespace quodra::ui {
 struct AppState;
-}
+struct DesktopSettings;
+}  // namespace quodra::ui
 
 namespace quodra::app {
 
@@ -49,7 +50,10 @@ class DesktopApp {
   void on_exit();
 
  private:
+  void persist_workspace(bool at_exit);
+
   std::unique_ptr<ui::AppState> state_;
+  std::shared_ptr<ui::DesktopSettings> settings_;
   GLFWwindow* window_;
   std::string last_store_error_;
 };

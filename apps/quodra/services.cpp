@@ -2,33 +2,87 @@
 
 #include <backends/imgui_impl_opengl3.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/translation.h"
+#include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::app {
 
-void install_shell_services(ui::AppState& app, const ui::EnvSettings&) {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, ui::Theme>, 4> kThemeCommands = {{
+    {"ui.theme.system", ui::Theme::System},
+    {"ui.theme.forest", ui::Theme::Forest},
+    {"ui.theme.light", ui::Theme::Light},
+    {"ui.theme.dark", ui::Theme::Dark},
+}};
+
+}  // namespace
+
+void flags_from_settings(const ui::DesktopSettings& settings, ui::InterfaceFlags& flags) {
+  const ui::UiState& s = settings.ui;
+  flags.show_command_line = s.show_command_line;
+  flags.show_file_tabs = s.show_file_tabs;
+  flags.show_status_bar = s.show_status_bar;
+  flags.show_toolsets = s.show_toolsets;
+  // The ribbon is not drawn yet: while it would show, its commands stay within reach in
+  // the menu bar.
+  flags.in_window_menu = s.in_window_menu || s.show_ribbon;
+  flags.show_ucs_icon = s.show_ucs_icon;
+  flags.ribbon_workspace = s.workspace == ui::WorkspaceKind::Ribbon;
+}
+
+void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& settings) {
+  ui::UiState& s = settings.ui;
+  s.show_command_line = flags.show_command_line;
+  s.show_file_tabs = flags.show_file_tabs;
+  s.show_status_bar = flags.show_status_bar;
+  s.show_toolsets = flags.show_toolsets;
+  if (!s.show_ribbon) s.in_window_menu = flags.in_window_menu;
+  s.show_ucs_icon = flags.show_ucs_icon;
+  const ui::WorkspaceKind kind = flags.ribbon_workspace ? ui::WorkspaceKind::Ribbon : ui::WorkspaceKind::Toolsets;
+  if (s.workspace != kind) ui::switch_workspace(s, kind);
+}
+
+void install_shell_services(ui::AppState& app, const ui::EnvSettings&, std::shared_ptr<ui::DesktopSettings> settings) {
   // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
-  ui::install_document_services(app);
-  // Language, theme and fonts, set before each frame. The stored preferences do not
-  // reach them yet: the defaults (the system's language, the system's theme) hold.
-  // The renderer makes its font texture at its first frame; later font changes upload
-  // it again.
-  app.services.frame_setup = [candidates = ui::interface_locale_candidates(), first = true](ui::AppState&) mutable {
-    const bool reloaded = ui::begin_frame_look(ui::LookSettings{}, candidates).fonts_reloaded;
+  ui::install_document_services(app, &settings->ui.recent_files);
+  // Language, theme and fonts, set before each frame from the stored preferences. The
+  // renderer makes its font texture at its first frame; later font changes upload it
+  // again.
+  app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(), first = true](ui::AppState&) mutable {
+    ui::LookSettings look;
+    look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
+    look.theme = settings->ui.theme;
+    const bool reloaded = ui::begin_frame_look(look, candidates).fonts_reloaded;
     if (reloaded && !first) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
     first = false;
   };
-  // Still to fill here: the stored preferences and the workspace (save_state, on_exit,
-  // and their load at start).
+  // The theme commands change the stored record; what they do not answer goes to the
+  // documents.
+  app.services.ui_command = [settings, documents = std::move(app.services.ui_command)](
+                                ui::AppState& a, std::string_view id, const base::JsonValue& params) {
+    for (const auto& [command, theme] : kThemeCommands) {
+      if (id != command) continue;
+      settings->ui.theme = theme;
+      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
+    }
+    return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
+  };
+  app.services.save_state = [settings](ui::AppState& a) {
+    flags_into_settings(a.flags, *settings);
+    if (a.store) settings->store(a.session, *a.store);
+  };
 }
 
 }  // namespace quodra::app

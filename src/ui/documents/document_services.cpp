@@ -64,7 +64,8 @@ class AppHost final : public DocumentsHost {
 
 struct Wiring {
   Documents docs;
-  std::vector<std::string> recent;
+  std::vector<std::string> own_recent;
+  std::vector<std::string>* recent = &own_recent;  ///< the stored preferences' list when given
   FileDialogs dialogs;
   enum class Purpose { Open, SaveAs } purpose = Purpose::Open;
   bool recovery_open = false;
@@ -80,7 +81,7 @@ void sync_close_state(AppState& app, const Wiring& w) {
 void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer || !*answer) return;
-  AppHost host(app, w.recent);
+  AppHost host(app, *w.recent);
   if (w.purpose == Wiring::Purpose::Open) {
     open_path_in_app(w.docs, host, **answer);
     return;
@@ -138,7 +139,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
     }
   }
   ImGui::End();
-  AppHost host(app, w.recent);
+  AppHost host(app, *w.recent);
   if (switch_to) switch_to_document(host, *switch_to);
   if (close_id) request_close(w.docs, host, {*close_id});
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
@@ -148,7 +149,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 
 void close_prompt(AppState& app, Wiring& w) {
   if (!w.docs.close_flow || w.docs.close_flow->awaiting_save) return;
-  AppHost host(app, w.recent);
+  AppHost host(app, *w.recent);
   const engine::DocumentSlot* doc = close_prompt_document(w.docs, host);
   if (!doc) {
     advance_close_flow(w.docs, host);
@@ -188,7 +189,7 @@ void open_failures_notice(Wiring& w) {
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
   open_failures_notice(w);
-  AppHost host(app, w.recent);
+  AppHost host(app, *w.recent);
   draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
   w.dialogs.draw();
   sync_close_state(app, w);
@@ -196,30 +197,31 @@ void prompts(AppState& app, Wiring& w) {
 
 }  // namespace
 
-void install_document_services(AppState& app) {
+void install_document_services(AppState& app, std::vector<std::string>* recent_files) {
   auto w = std::make_shared<Wiring>();
+  if (recent_files) w->recent = recent_files;
   w->dialogs.on_answer([repaint = app.window.request_repaint] {
     if (repaint) repaint();
   });
   ShellServices& s = app.services;
   s.open_path = [w](AppState& a, const std::string& path) {
-    AppHost host(a, w->recent);
+    AppHost host(a, *w->recent);
     open_path_in_app(w->docs, host, path);
     request_repaint(a);
   };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
-    AppHost host(a, w->recent);
+    AppHost host(a, *w->recent);
     after_background_save(w->docs, host);
     sync_close_state(a, *w);
   };
   s.add_loaded_drawings = [w](AppState& a) {
-    AppHost host(a, w->recent);
+    AppHost host(a, *w->recent);
     if (add_loaded_drawings(w->docs, host) > 0) request_repaint(a);
   };
   s.loaded_drawings_pending = [w](const AppState&) { return !w->docs.loaded_drawings.empty(); };
   s.on_close_requested = [w](AppState& a) {
-    AppHost host(a, w->recent);
+    AppHost host(a, *w->recent);
     const bool stay = on_close_requested(w->docs, host);
     sync_close_state(a, *w);
     return stay;

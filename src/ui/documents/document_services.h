@@ -3,12 +3,17 @@
 // prompt, the file dialogs and the autosave hooks with the recovery offer at start.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace quodra::ui {
 
 struct AppState;
 
 /// Once, when the application object is made and before the launch files are opened.
-/// Starts autosave in the state folder's "autosave" folder when there is one.
-void install_document_services(AppState& app);
+/// Starts autosave in the state folder's "autosave" folder when there is one. Opened
+/// drawings go to the front of `recent_files` (which must outlive the services); without
+/// it the list lives with the services.
+void install_document_services(AppState& app, std::vector<std::string>* recent_files = nullptr);
 
 }  // namespace quodra::ui

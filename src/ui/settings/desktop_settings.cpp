@@ -3,9 +3,9 @@
 
 namespace quodra::ui {
 
-DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session) {
+DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
+                                       const AppStorage& storage) {
   DesktopSettings s;
-  s.storage = AppStorage::open(env.config_dir);
   s.system_cursor_at_start = env.system_cursor == Switch::On;
   s.options = default_app_options(s.system_cursor_at_start);
   s.workspace_file = std::move(restored.file);
@@ -13,18 +13,18 @@ DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace
     s.start_stderr.push_back(workspace_restore_stderr_line(*restored.message));
     s.start_notices.push_back(*restored.message);
   }
-  if (s.storage.notice()) {
-    s.start_stderr.push_back("Quodra preferences: " + *s.storage.notice());
-    s.start_notices.push_back(*s.storage.notice());
+  if (storage.notice()) {
+    s.start_stderr.push_back("Quodra preferences: " + *storage.notice());
+    s.start_notices.push_back(*storage.notice());
   }
 
-  const std::optional<std::string> stored_prefs = s.storage.get(kPrefsKey);
+  const std::optional<std::string> stored_prefs = storage.get(kPrefsKey);
   s.prefs.workspace_from_file = restored.state.has_value();
   if (restored.state)
     s.ui = std::move(*restored.state);
   else if (!stored_prefs)
     apply_workspace_kind(s.ui, WorkspaceKind::Ribbon);  // a first start
-  if (auto profile = s.storage.get(kProfileKey)) restore_options(s.options, session, *profile);
+  if (auto profile = storage.get(kProfileKey)) restore_options(s.options, session, *profile);
   if (stored_prefs) load_ui_state(s.ui, s.prefs, *stored_prefs);
   return s;
 }
@@ -33,11 +33,9 @@ WorkspaceReport DesktopSettings::persist_workspace(MonotonicTime now, bool at_ex
   return ui::persist_workspace(workspace_file, last_workspace_error, ui, now, at_exit);
 }
 
-std::optional<std::string> DesktopSettings::save(const engine::Session& session) {
+void DesktopSettings::store(const engine::Session& session, AppStorage& storage) const {
   storage.set(kProfileKey, options_to_json(options, session));
   storage.set(kPrefsKey, save_prefs(ui, prefs));
-  if (auto written = storage.flush(); !written) return "Preferences could not be saved: " + written.error();
-  return std::nullopt;
 }
 
 }  // namespace quodra::ui

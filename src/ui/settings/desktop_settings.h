@@ -7,10 +7,12 @@
 //   apply_env_settings(env);                         // settings folder, fonts
 //   RestoredWorkspace restored = restore_workspace(env.config_dir);   // before the window
 //   ... create the window and the session ...
-//   DesktopSettings settings = start_desktop_settings(env, std::move(restored), session);
+//   AppStorage store = AppStorage::open(env.config_dir);   // the program's one store
+//   DesktopSettings settings = start_desktop_settings(env, std::move(restored), session, store);
 //   for each notice in settings.start_notices: show it; each line of start_stderr: print it
 //   every frame, after the logic:  WorkspaceReport r = settings.persist_workspace(now, false);
-//   every 30 s and at exit:        settings.save(session);   (at exit also persist_workspace(now, true))
+//   every 30 s and at exit:        settings.store(session, store); store.flush();
+//                                  (at exit also persist_workspace(now, true))
 #pragma once
 
 #include <optional>
@@ -36,20 +38,21 @@ struct DesktopSettings {
   bool system_cursor_at_start = false;
   WorkspaceFile workspace_file;
   std::optional<std::string> last_workspace_error;
-  AppStorage storage;
   /// What to tell the user once the window is up, and the lines for standard error.
   std::vector<std::string> start_notices;
   std::vector<std::string> start_stderr;
 
   /// Saves workspace.json when due (see persist_workspace in workspace_file.h).
   WorkspaceReport persist_workspace(MonotonicTime now, bool at_exit);
-  /// Stores the profile and the preferences and writes the store; the error to show.
-  std::optional<std::string> save(const engine::Session& session);
+  /// Puts the profile and the preferences into the store; its flush writes them.
+  void store(const engine::Session& session, AppStorage& storage) const;
 };
 
 /// Installs the restored arrangement (or, on a first start, the ribbon workspace),
 /// applies the stored profile to the options and the session's drafting settings, then
-/// the stored preferences.
-DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session);
+/// the stored preferences. The store is the program's own (other parts keep their keys in
+/// it too), so one writer owns the file.
+DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
+                                       const AppStorage& storage);
 
 }  // namespace quodra::ui

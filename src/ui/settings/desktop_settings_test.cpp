@@ -11,16 +11,30 @@
 namespace quodra::ui {
 namespace {
 
-DesktopSettings start(const std::filesystem::path& folder, engine::Session& session) {
+struct OneRun {
+  AppStorage store;
+  DesktopSettings settings;
+};
+
+OneRun start(const std::filesystem::path& folder, engine::Session& session) {
   EnvSettings env;
   env.config_dir = folder;
-  return start_desktop_settings(env, restore_workspace(folder), session);
+  AppStorage store = AppStorage::open(folder);
+  DesktopSettings settings = start_desktop_settings(env, restore_workspace(folder), session, store);
+  return {std::move(store), std::move(settings)};
+}
+
+// What the program does on its regular saves: the settings' keys, then one write.
+bool save(OneRun& run, const engine::Session& session) {
+  run.settings.store(session, run.store);
+  return run.store.flush().has_value();
 }
 
 TEST(DesktopSettingsTest, FirstStartThenRestart) {
   engine::TempDir tmp;
   engine::Session session = engine::new_session();
-  DesktopSettings first = start(tmp.path, session);
+  OneRun run = start(tmp.path, session);
+  DesktopSettings& first = run.settings;
   EXPECT_TRUE(first.start_notices.empty());
   EXPECT_EQ(first.ui.workspace, WorkspaceKind::Ribbon);  // a first start opens the ribbon workspace
 
@@ -29,11 +43,11 @@ TEST(DesktopSettingsTest, FirstStartThenRestart) {
   first.ui.show_status_bar = false;
   first.ui.theme = Theme::Light;
   first.options.interface_scale = 1.5f;
-  EXPECT_FALSE(first.save(session));
+  EXPECT_TRUE(save(run, session));
   EXPECT_FALSE(first.persist_workspace(MonotonicTime() + std::chrono::hours(1), true).notice);
 
   engine::Session next = engine::new_session();
-  DesktopSettings second = start(tmp.path, next);
+  DesktopSettings second = start(tmp.path, next).settings;
   EXPECT_EQ(second.ui.workspace, WorkspaceKind::Toolsets);
   EXPECT_TRUE(second.prefs.workspace_from_file);
   EXPECT_FALSE(second.ui.show_status_bar);
@@ -46,12 +60,16 @@ TEST(DesktopSettingsTest, DamagedFilesAreNamedAtStart) {
   std::ofstream(tmp.path / "ui-storage.json") << "{oops";
   std::ofstream(tmp.path / "workspace.json") << "[";
   engine::Session session = engine::new_session();
-  DesktopSettings s = start(tmp.path, session);
+  OneRun run = start(tmp.path, session);
+  const DesktopSettings& s = run.settings;
   ASSERT_EQ(s.start_notices.size(), 2u);
   EXPECT_TRUE(s.start_notices[0].starts_with("Workspace could not be restored; its file was left unchanged."));
   EXPECT_TRUE(s.start_stderr[0].starts_with("Quodra workspace: Workspace could not be restored"));
   EXPECT_TRUE(s.start_notices[1].starts_with("Preferences could not be read; their file was left unchanged."));
-  EXPECT_FALSE(s.save(session));
+  // The damaged store is kept as the user left it: the save writes nothing over it.
+  EXPECT_TRUE(save(run, session));
+  std::ifstream kept(tmp.path / "ui-storage.json");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{oops");
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The interface switches a user sets survive a restart: they travel from the frame into
+// the stored record on a save and back into the frame at the next start.
+#include <gtest/gtest.h>
+
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/session/session.h"
+#include "services.h"
+#include "ui/settings/desktop_settings.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::app {
+namespace {
+
+ui::DesktopSettings start(const std::filesystem::path& folder, ui::AppStorage& store, engine::Session& session) {
+  ui::EnvSettings env;
+  env.config_dir = folder;
+  return ui::start_desktop_settings(env, ui::restore_workspace(folder), session, store);
+}
+
+TEST(StoredInterfaceFlags, ASwitchTurnedOffStaysOffAfterARestart) {
+  engine::TempDir tmp;
+  engine::Session session = engine::new_session();
+  {
+    ui::AppStorage store = ui::AppStorage::open(tmp.path);
+    ui::DesktopSettings settings = start(tmp.path, store, session);
+    ui::InterfaceFlags flags;
+    flags_from_settings(settings, flags);
+    EXPECT_TRUE(flags.ribbon_workspace);  // a first start
+    flags.show_status_bar = false;
+    flags.ribbon_workspace = false;
+    flags_into_settings(flags, settings);
+    settings.store(session, store);
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(settings.persist_workspace(std::chrono::steady_clock::now(), true).notice);
+  }
+  ui::AppStorage store = ui::AppStorage::open(tmp.path);
+  ui::DesktopSettings again = start(tmp.path, store, session);
+  ui::InterfaceFlags flags;
+  flags_from_settings(again, flags);
+  EXPECT_FALSE(flags.show_status_bar);
+  EXPECT_FALSE(flags.ribbon_workspace);
+  EXPECT_TRUE(flags.show_command_line);
+}
+
+}  // namespace
+}  // namespace quodra::app
