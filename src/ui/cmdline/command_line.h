@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/shell/raw_input.h"
@@ -61,6 +62,8 @@ struct CommandLineState {
   bool ime_enabled = false;
   unsigned history_rows = 3;  ///< inline history rows, 0 to 12
   DynamicInputState dynamic_input;
+  /// The cursor in drawing units as the last frame saw it over the canvas.
+  std::optional<std::pair<double, double>> cursor_world;
   /// The frame's input as the window delivered it, waiting for the command line's turn.
   std::vector<RawEvent> frame_events;
 };
@@ -89,6 +92,12 @@ struct CanvasPlace {
 };
 void command_line_panel(AppState& app, const CanvasPlace& place);
 
+/// Applies one frame's key and text events to the line: editing, recall, option chips,
+/// Escape, Tab and Enter (a blank acts as Enter unless the prompt takes free text).
+/// Nothing is handled while `keyboard_free` is false (a widget has the keyboard) or the
+/// assistant works on the drawing.
+void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free);
+
 // Entries for the control channel and tests: the same roads a user's typing takes.
 
 /// Appends typed text to the line as keystrokes would (a blank acts as Enter where it
@@ -111,6 +120,7 @@ struct CommandLineView {
   std::vector<std::string> history;  ///< every history line, oldest first
   bool history_expanded = false;
   bool prompt_shown = false;
+  bool verbatim = false;  ///< the prompt text is shown alone, as the command wrote it
 };
 CommandLineView command_line_view(AppState& app);
 
