@@ -28,7 +28,8 @@ def test_typed_line(program):
     try:
         window = d.window()
         d.wait_for_log("first frame on screen")
-        xdotool("windowactivate", "--sync", window)
+        # No window manager runs under the virtual display: the focus is given directly.
+        xdotool("windowfocus", "--sync", window)
         xdotool("mousemove", "--window", window, "800", "400")
         # Typed words that start nothing are dropped by Escape before the real line.
         xdotool("type", "--delay", "20", "zzz")

@@ -41,7 +41,7 @@ struct CommandLineCommands {
     }
     if (id == "ui.cmdline.lines") {
       const nlohmann::json& p = params.get();
-      if (!p.is_object() || !p.contains("lines") || !p["lines"].is_number_unsigned())
+      if (!p.is_object() || !p.contains("lines") || !p["lines"].is_number_integer() || p["lines"].get<std::int64_t>() < 0)
         return {K::Error, "ui.cmdline.lines needs `lines`, a whole number from 0 to 12"};
       state->history_rows = unsigned(std::min<std::uint64_t>(p["lines"].get<std::uint64_t>(), kMaxHistoryRows));
       request_repaint(app);
@@ -238,7 +238,9 @@ CommandLineState& command_line_state(AppState& app) {
 }
 
 void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {
+  // Only this frame's: keys of a frame whose command line never ran are not replayed later.
   std::vector<RawEvent>& kept = command_line_state(app).frame_events;
+  kept.clear();
   for (const RawEvent& e : events)
     if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e)) kept.push_back(e);
 }
@@ -343,7 +345,7 @@ std::expected<void, std::string> command_line_press(AppState& app, std::string_v
                          "`; the command line takes enter, escape, tab, up, down, backspace, delete and space");
 }
 
-CommandLineView command_line_view(AppState& app) {
+CommandLineView command_line_prompt_view(AppState& app) {
   CommandLineState& cl = command_line_state(app);
   engine::Session& s = app.session;
   CommandLineView v;
@@ -361,8 +363,13 @@ CommandLineView command_line_view(AppState& app) {
     }
   }
   v.line = cl.line;
-  v.history = s.history;
   v.history_expanded = cl.history_expanded;
+  return v;
+}
+
+CommandLineView command_line_view(AppState& app) {
+  CommandLineView v = command_line_prompt_view(app);
+  v.history = app.session.history;
   return v;
 }
 

@@ -123,5 +123,7 @@ struct CommandLineView {
   bool verbatim = false;  ///< the prompt text is shown alone, as the command wrote it
 };
 CommandLineView command_line_view(AppState& app);
+/// The same without the history, for painting every frame.
+CommandLineView command_line_prompt_view(AppState& app);
 
 }  // namespace quodra::ui

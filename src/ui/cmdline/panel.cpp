@@ -128,7 +128,7 @@ void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, 
   dl->AddRect(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), col(pal, colour::kBarStroke), 3, 0, 1);
   draw_text(dl, 12, b.min_x + 8, mid, col(pal, colour::kSecondary), ">_");
   dl->PushClipRect(v2(b.min_x + 26, b.min_y), v2(l.toggle_rect.min_x, b.max_y), true);
-  const CommandLineView view = command_line_view(app);
+  const CommandLineView view = command_line_prompt_view(app);
   float x = b.min_x + 30;
   for (const PromptPiece& piece : prompt_pieces(view)) {
     using R = PromptPiece::Role;
