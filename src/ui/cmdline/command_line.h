@@ -80,15 +80,15 @@ void keep_command_line_events(AppState& app, std::span<const RawEvent> events);
 
 /// The command line over the bottom of the canvas rectangle (window coordinates):
 /// handles the frame's keys, paints the bar, history and suggestions, and the
-/// dynamic-input fields at the cursor (a position in window coordinates) when given.
+/// dynamic-input fields at the cursor when the view is known.
+struct CanvasView {
+  std::pair<double, double> center{0, 0};  ///< drawing units at the canvas centre
+  double scale = 0;                        ///< window points per drawing unit
+};
 struct CanvasPlace {
   CmdRect canvas;
-  std::optional<std::pair<float, float>> cursor;  ///< window coordinates
-  /// The cursor in drawing units and the drawing-to-window mapping; without them the
-  /// dynamic-input fields are not shown.
-  std::optional<std::pair<double, double>> cursor_world;
-  double world_to_screen_scale = 0;  ///< window points per drawing unit
-  std::pair<double, double> view_center{0, 0};  ///< drawing units at the canvas centre
+  std::optional<std::pair<float, float>> cursor;  ///< window coordinates, over the canvas
+  std::optional<CanvasView> view;
 };
 void command_line_panel(AppState& app, const CanvasPlace& place);
 

@@ -190,12 +190,17 @@ void paint_suggestions(AppState& app, CommandLineState& cl, const CommandLineLay
   }
 }
 
+// The canvas view without twist: drawing y up, window y down.
 struct ScreenMap {
-  const CanvasPlace& place;
+  const CmdRect& canvas;
+  CanvasView view;
+  float cx() const { return (canvas.min_x + canvas.max_x) / 2; }
+  float cy() const { return (canvas.min_y + canvas.max_y) / 2; }
   ImVec2 operator()(geom::Vec2 w) const {
-    const float cx = (place.canvas.min_x + place.canvas.max_x) / 2, cy = (place.canvas.min_y + place.canvas.max_y) / 2;
-    return v2(cx + float((w.x - place.view_center.first) * place.world_to_screen_scale),
-              cy - float((w.y - place.view_center.second) * place.world_to_screen_scale));
+    return v2(cx() + float((w.x - view.center.first) * view.scale), cy() - float((w.y - view.center.second) * view.scale));
+  }
+  geom::Vec2 world(float x, float y) const {
+    return {view.center.first + (x - cx()) / view.scale, view.center.second - (y - cy()) / view.scale};
   }
 };
 
@@ -224,7 +229,7 @@ void paint_field_box(ImDrawList* dl, const Palette& pal, ImVec2 at, const std::s
 
 void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace& place, const Palette& pal,
                          ImDrawList* dl) {
-  if (!place.cursor_world || !(place.world_to_screen_scale > 0)) return;
+  if (!place.cursor || !place.view || !(place.view->scale > 0)) return;
   const std::vector<DynamicField> fields = dynamic_input_fields(app.session, cl.dynamic_input);
   if (fields.empty()) return;
   std::int64_t lunits = 2, luprec = 4;
@@ -232,9 +237,9 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
     lunits = doc::header_int_or(doc->drawing->header, "LUNITS", 2);
     luprec = doc::header_int_or(doc->drawing->header, "LUPREC", 4);
   }
-  const ScreenMap to_screen{place};
-  const geom::Vec2 c{place.cursor_world->first, place.cursor_world->second};
-  const ImVec2 cs = to_screen(c);
+  const ScreenMap to_screen{place.canvas, *place.view};
+  const ImVec2 cs = v2(place.cursor->first, place.cursor->second);
+  const geom::Vec2 c = to_screen.world(cs.x, cs.y);
   dl->PushClipRect(v2(place.canvas.min_x, place.canvas.min_y), v2(place.canvas.max_x, place.canvas.max_y), true);
   int distances = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -292,7 +297,10 @@ void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace&
 
 void command_line_panel(AppState& app, const CanvasPlace& place) {
   CommandLineState& cl = command_line_state(app);
-  if (place.cursor_world) cl.cursor_world = place.cursor_world;
+  if (place.cursor && place.view && place.view->scale > 0) {
+    const geom::Vec2 c = ScreenMap{place.canvas, *place.view}.world(place.cursor->first, place.cursor->second);
+    cl.cursor_world = std::pair{c.x, c.y};
+  }
   const std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
   command_line_keys(app, events, !ImGui::GetIO().WantTextInput);
 

@@ -70,15 +70,10 @@ void command_line_area(AppState& app, Area area) {
   CanvasPlace place;
   place.canvas = {area.pos.x, area.pos.y, area.pos.x + area.size.x, area.pos.y + area.size.y};
   const ImVec2 mouse = ImGui::GetMousePos();
-  if (ImGui::IsMousePosValid() && place.canvas.contains(mouse.x, mouse.y)) {
-    place.cursor = std::pair{mouse.x, mouse.y};
-    if (const engine::DocumentSlot* doc = app.session.current_document(); doc && area.size.y > 0) {
-      const engine::SpaceView view = engine::current_view(*doc);
-      place.world_to_screen_scale = area.size.y / view.height;
-      place.view_center = {view.center.x, view.center.y};
-      place.cursor_world = std::pair{view.center.x + (mouse.x - area.pos.x - area.size.x / 2) / place.world_to_screen_scale,
-                                     view.center.y - (mouse.y - area.pos.y - area.size.y / 2) / place.world_to_screen_scale};
-    }
+  if (ImGui::IsMousePosValid() && place.canvas.contains(mouse.x, mouse.y)) place.cursor = std::pair{mouse.x, mouse.y};
+  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && area.size.y > 0) {
+    const engine::SpaceView view = engine::current_view(*doc);
+    place.view = CanvasView{{view.center.x, view.center.y}, area.size.y / view.height};
   }
   command_line_panel(app, place);
 }
