@@ -222,8 +222,6 @@ void normal_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
   if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) press_key(app, cl, *k);
 }
 
-std::vector<std::string> no_routines() { return {}; }
-
 }  // namespace
 
 CommandLineState& command_line_state(AppState& app) {
@@ -286,7 +284,7 @@ void command_line_tab(AppState& app) {
     }
   }
   if (cl.line.empty() || cl.line.find(' ') != std::string::npos) return;
-  std::vector<Suggestion> found = command_suggestions(*s.catalog, cl.line, no_routines());
+  std::vector<Suggestion> found = command_suggestions(*s.catalog, cl.line, {});
   if (!found.empty()) cl.line = found.front().insert;
 }
 
@@ -310,7 +308,7 @@ void command_line_enter(AppState& app) {
   if (!text.empty()) {
     std::optional<std::string> completion;
     if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
-      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, no_routines());
+      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, {});
       if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
     }
     (void)submit_command_line(app, text, completion);

@@ -32,11 +32,10 @@ struct OptionChips {
 };
 
 /// The values typed into the dynamic-input fields, kept while the prompt's base point
-/// (or numeric reference) stays the same.
+/// stays the same.
 struct DynamicInputState {
-  std::optional<std::pair<double, double>> point_context;    ///< base point the fields were built for
-  std::optional<std::pair<double, double>> numeric_context;  ///< reference pair of a numeric prompt
-  std::vector<std::pair<std::size_t, std::string>> locked;   ///< (field index, text), one per field
+  std::optional<std::pair<double, double>> point_context;   ///< base point the fields were built for
+  std::vector<std::pair<std::size_t, std::string>> locked;  ///< (field index, text), one per field
   std::size_t current = 0;
 };
 

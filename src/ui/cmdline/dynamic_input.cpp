@@ -28,7 +28,6 @@ std::optional<std::pair<double, double>> base_of(const engine::Prompt& p) {
 void clear_fields(DynamicInputState& s) {
   s.locked.clear();
   s.point_context.reset();
-  s.numeric_context.reset();
   s.current = 0;
 }
 
@@ -84,11 +83,9 @@ std::vector<DynamicField> dynamic_input_fields(engine::Session& session, Dynamic
   std::optional<engine::Prompt> p;
   if (dynamic_input_active(session)) p = engine::active_prompt(session);
   const auto point_context = p ? base_of(*p) : std::nullopt;
-  // Prompts carry no reference values of their own, so no numeric context arises.
-  if (point_context != state.point_context || state.numeric_context) {
+  if (point_context != state.point_context) {
     state.locked.clear();
     state.point_context = point_context;
-    state.numeric_context.reset();
   }
   if (!point_context) return {};
   std::vector<DynamicField> fields = point_input_fields(*p);

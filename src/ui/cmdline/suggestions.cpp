@@ -30,14 +30,6 @@ Suggestion command_row(const engine::CommandSpec& spec, std::string label) {
 
 }  // namespace
 
-std::vector<std::string> names_with_prefix(std::span<const std::string> names, std::string_view typed) {
-  std::vector<std::string> out;
-  if (typed.empty() || typed.find(' ') != std::string_view::npos) return out;
-  for (const std::string& n : names)
-    if (iprefix(n, typed)) out.push_back(n);
-  return out;
-}
-
 std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std::string_view typed,
                                             std::span<const std::string> routines) {
   std::vector<Suggestion> out;

@@ -28,7 +28,4 @@ inline constexpr std::size_t kMaxSuggestions = 8;
 std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std::string_view typed,
                                             std::span<const std::string> routines);
 
-/// The names that begin with the typed word, ASCII case ignored (what callers pass as routines).
-std::vector<std::string> names_with_prefix(std::span<const std::string> names, std::string_view typed);
-
 }  // namespace quodra::ui
