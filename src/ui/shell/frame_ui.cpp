@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -63,6 +65,19 @@ Area status_bar(AppState& app, Area area) {
   return area;
 }
 
+// The command line floats over the bottom of the work area, over the drawing.
+void command_line_area(AppState& app, Area area) {
+  CanvasPlace place;
+  place.canvas = {area.pos.x, area.pos.y, area.pos.x + area.size.x, area.pos.y + area.size.y};
+  const ImVec2 mouse = ImGui::GetMousePos();
+  if (ImGui::IsMousePosValid() && place.canvas.contains(mouse.x, mouse.y)) place.cursor = std::pair{mouse.x, mouse.y};
+  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && area.size.y > 0) {
+    const engine::SpaceView view = engine::current_view(*doc);
+    place.view = CanvasView{{view.center.x, view.center.y}, area.size.y / view.height};
+  }
+  command_line_panel(app, place);
+}
+
 // Shown until the canvas takes the central area: the current drawing's name and size.
 void central_placeholder(AppState& app, Area area) {
   ImGui::SetNextWindowPos(area.pos);
@@ -106,6 +121,7 @@ void app_ui_frame(AppState& app) {
     app.services.central_area(app);
   else
     central_placeholder(app, area);
+  command_line_area(app, area);
   if (app.services.prompts) app.services.prompts(app);
   app.ui_build_ms = program_ms() - start;
   if (app.pass_index == 0) app.menu_events_fed = false;

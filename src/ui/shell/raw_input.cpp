@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -99,6 +100,7 @@ void raw_input_hook(AppState& app, std::vector<RawEvent>& events, bool widget_ha
   }
   if (!app.menu_events_fed && !app.menu_events.empty()) feed_menu_step(app, events);
   hold_input(app, events);
+  keep_command_line_events(app, events);
   if (widget_has_focus) return;
   std::vector<RawEvent> out;
   out.reserve(events.size());

@@ -1,0 +1,374 @@
+// The command line's state, its keyboard handling and the entries that type into it.
+#include "ui/cmdline/command_line.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/session/operations.h"
+#include "engine/session/typed_point.h"
+#include "engine/units/unit_parse.h"
+#include "ui/cmdline/dynamic_input.h"
+#include "ui/cmdline/suggestions.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The command line's state lives with the interface command handler it installs (it
+// answers the history toggle and the row count), so it ends with the application
+// state. The table only finds it again; an expired entry means a new application.
+struct CommandLineCommands {
+  std::shared_ptr<CommandLineState> state;
+  std::function<UiCommandAnswer(AppState&, std::string_view, const base::JsonValue&)> next;
+
+  UiCommandAnswer operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
+    using K = UiCommandAnswer::Kind;
+    if (id == "ui.toggle.history") {
+      state->history_expanded = !state->history_expanded;
+      request_repaint(app);
+      return {K::Done, {}};
+    }
+    if (id == "ui.cmdline.lines") {
+      const nlohmann::json& p = params.get();
+      if (!p.is_object() || !p.contains("lines") || !p["lines"].is_number_integer() || p["lines"].get<std::int64_t>() < 0)
+        return {K::Error, "ui.cmdline.lines needs `lines`, a whole number from 0 to 12"};
+      state->history_rows = unsigned(std::min<std::uint64_t>(p["lines"].get<std::uint64_t>(), kMaxHistoryRows));
+      request_repaint(app);
+      return {K::Done, {}};
+    }
+    return next ? next(app, id, params) : UiCommandAnswer{};
+  }
+};
+
+std::map<const AppState*, std::weak_ptr<CommandLineState>>& state_table() {
+  static std::map<const AppState*, std::weak_ptr<CommandLineState>> table;
+  return table;
+}
+
+bool assistant_blocks(const AppState& app) { return app.assistant_turn && !nested_command_flag(); }
+
+bool prompt_shown(engine::Session& s) { return engine::active_prompt(s).has_value(); }
+
+// A blank is text only where the prompt takes free text and no point or number.
+bool space_is_text(engine::Session& s) {
+  std::optional<engine::Prompt> p = engine::active_prompt(s);
+  return p && p->text_input && !p->point && !p->number;
+}
+
+bool chips_may_stay(const engine::Session& s) {
+  return s.settings.dynmode && s.settings.dynprompt && s.tracking.acquired.empty();
+}
+
+std::vector<std::string> prompt_keywords(engine::Session& s) {
+  std::optional<engine::Prompt> p = engine::active_prompt(s);
+  return p ? p->keywords : std::vector<std::string>{};
+}
+
+void pop_last_char(std::string& line) {
+  if (line.empty()) return;
+  std::size_t i = line.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) --i;
+  line.resize(i);
+}
+
+void set_selection_snapshot(CommandLineState& cl, std::vector<std::uint64_t> handles) {
+  if (handles != cl.selection_snapshot) cl.typed_since_selection = false;
+  cl.selection_snapshot = std::move(handles);
+}
+
+void remember_recent_answer(CommandLineState& cl, std::string_view text) {
+  const std::string t(base::trim_unicode(text));
+  if (t.empty()) return;
+  std::erase(cl.recent_answers, t);
+  cl.recent_answers.push_back(t);
+  if (cl.recent_answers.size() > kRecentAnswerLimit) cl.recent_answers.erase(cl.recent_answers.begin());
+}
+
+bool is_number_only(std::string_view t) {
+  if (t.starts_with('@') || t.starts_with('#') || t.starts_with('*')) t.remove_prefix(1);
+  return !t.empty() && t.find(',') == std::string_view::npos && engine::parse_distance(t).has_value();
+}
+
+void type_text(AppState& app, CommandLineState& cl, std::string_view text) {
+  if (text == "\t") return command_line_tab(app);
+  if (text == " " && !space_is_text(app.session)) return command_line_enter(app);
+  cl.preedit.clear();
+  cl.line += text;
+}
+
+void next_chip(OptionChips& c) {
+  const std::size_t n = c.keywords.size();
+  if (n == 0) return;
+  c.highlighted = (c.highlighted % n) + 1;
+  if (c.highlighted == n) c.highlighted = 0;
+}
+
+void previous_chip(OptionChips& c) {
+  const std::size_t n = c.keywords.size();
+  if (n == 0) return;
+  const std::size_t i = c.highlighted % n;
+  c.highlighted = ((i == 0 ? n : i) - 1) % n;
+}
+
+bool no_modifier(const Modifiers& m) { return !m.alt && !m.ctrl && !m.shift; }
+
+void press_key(AppState& app, CommandLineState& cl, const KeyEvent& k) {
+  engine::Session& s = app.session;
+  switch (k.key) {
+    case GLFW_KEY_DOWN:
+      if (!no_modifier(k.modifiers)) return;
+      if (cl.option_chips) return next_chip(*cl.option_chips);
+      if (cl.recall) {
+        if (*cl.recall + 1 < cl.recall_list.size()) {
+          cl.line = cl.recall_list[++*cl.recall];
+        } else {
+          cl.recall.reset();
+          cl.line.clear();
+        }
+        return;
+      }
+      if (chips_may_stay(s))
+        if (std::vector<std::string> kw = prompt_keywords(s); !kw.empty()) cl.option_chips = OptionChips{std::move(kw), 0};
+      return;
+    case GLFW_KEY_UP:
+      if (!no_modifier(k.modifiers) || cl.recall_list.empty()) return;
+      cl.recall = cl.recall ? std::min(*cl.recall, cl.recall_list.size()) - (*cl.recall > 0 ? 1 : 0)
+                            : cl.recall_list.size() - 1;
+      cl.line = cl.recall_list[*cl.recall];
+      return;
+    case GLFW_KEY_ESCAPE:
+      cl.line.clear();
+      cl.preedit.clear();
+      engine::handle_escape(s);
+      return;
+    case GLFW_KEY_TAB:
+      return command_line_tab(app);
+    case GLFW_KEY_BACKSPACE:
+      return pop_last_char(cl.line);
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+      return command_line_enter(app);
+    case GLFW_KEY_DELETE:
+      if (cl.line.empty() && !s.running) (void)run_command_from_ui(app, "erase.selection", nlohmann::json::object());
+      return;
+    default:
+      return;
+  }
+}
+
+void submit_option_chip(AppState& app, CommandLineState& cl, const std::string& keyword) {
+  cl.option_chips.reset();
+  cl.line.clear();
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::keyword(keyword)); !r)
+    engine::session_echo(app.session, r.error().text());
+}
+
+void submit_highlighted_chip(AppState& app, CommandLineState& cl) {
+  const OptionChips& c = *cl.option_chips;
+  if (c.highlighted < c.keywords.size()) {
+    std::string keyword = c.keywords[c.highlighted];
+    submit_option_chip(app, cl, keyword);
+  }
+}
+
+// One event while chips are offered; false when it goes on to the normal handling.
+bool chip_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
+  if (const auto* t = std::get_if<TextEvent>(&e)) {
+    if (t->code_point == U' ' && !space_is_text(app.session)) {
+      submit_highlighted_chip(app, cl);
+      return true;
+    }
+    cl.option_chips.reset();
+    return false;
+  }
+  const auto* k = std::get_if<KeyEvent>(&e);
+  if (!k || !k->pressed) return false;
+  if (k->key == GLFW_KEY_UP && no_modifier(k->modifiers)) {
+    previous_chip(*cl.option_chips);
+    return true;
+  }
+  if (k->key == GLFW_KEY_ESCAPE) {
+    cl.option_chips.reset();
+    return true;
+  }
+  if (k->key == GLFW_KEY_ENTER || k->key == GLFW_KEY_KP_ENTER) {
+    submit_highlighted_chip(app, cl);
+    return true;
+  }
+  if (k->key == GLFW_KEY_DOWN || k->key == GLFW_KEY_SPACE || k->key == GLFW_KEY_UP) return false;
+  // Modifier keys alone do not close the chips.
+  if (k->key >= GLFW_KEY_LEFT_SHIFT && k->key <= GLFW_KEY_RIGHT_SUPER) return false;
+  cl.option_chips.reset();
+  return false;
+}
+
+void normal_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
+  if (const auto* t = std::get_if<TextEvent>(&e)) {
+    std::string text;
+    base::append_utf8(text, t->code_point);
+    return type_text(app, cl, text);
+  }
+  if (const auto* k = std::get_if<KeyEvent>(&e); k && k->pressed) press_key(app, cl, *k);
+}
+
+}  // namespace
+
+CommandLineState& command_line_state(AppState& app) {
+  auto& table = state_table();
+  if (auto it = table.find(&app); it != table.end())
+    if (std::shared_ptr<CommandLineState> s = it->second.lock()) return *s;
+  std::erase_if(table, [](const auto& e) { return e.second.expired(); });
+  auto state = std::make_shared<CommandLineState>();
+  app.services.ui_command = CommandLineCommands{state, std::move(app.services.ui_command)};
+  table[&app] = state;
+  return *state;
+}
+
+void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {
+  // Only this frame's: keys of a frame whose command line never ran are not replayed later.
+  std::vector<RawEvent>& kept = command_line_state(app).frame_events;
+  kept.clear();
+  for (const RawEvent& e : events)
+    if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e)) kept.push_back(e);
+}
+
+void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free) {
+  CommandLineState& cl = command_line_state(app);
+  engine::Session& s = app.session;
+  if (!keyboard_free || assistant_blocks(app)) {
+    cl.preedit.clear();
+    cl.ime_enabled = false;
+    return;
+  }
+  std::vector<std::uint64_t> handles;
+  for (doc::Handle h : engine::selection_handles(s)) handles.push_back(h.value);
+  set_selection_snapshot(cl, std::move(handles));
+  if (space_is_text(s)) {
+    if (!cl.ime_enabled) ++cl.ime_sessions;
+    cl.ime_enabled = true;
+  } else {
+    cl.preedit.clear();
+    cl.ime_enabled = false;
+  }
+  if (cl.option_chips && (!chips_may_stay(s) || cl.option_chips->keywords != prompt_keywords(s))) cl.option_chips.reset();
+  for (const RawEvent& e : events) {
+    if (!cl.option_chips || !chip_event(app, cl, e)) normal_event(app, cl, e);
+    if (!cl.line.empty()) cl.typed_since_selection = true;
+  }
+}
+
+void command_line_tab(AppState& app) {
+  CommandLineState& cl = command_line_state(app);
+  engine::Session& s = app.session;
+  if (dynamic_input_tab(s, cl)) return;
+  if (dynamic_input_active(s)) {
+    const std::string_view t = base::trim_unicode(cl.line);
+    if (is_number_only(t)) {
+      cl.line += ',';
+      return;
+    }
+    if (engine::is_point_text(t, s.last_point)) {
+      cl.locked_text = cl.line;
+      return;
+    }
+  }
+  if (cl.line.empty() || cl.line.find(' ') != std::string::npos) return;
+  std::vector<Suggestion> found = command_suggestions(*s.catalog, cl.line, {});
+  if (!found.empty()) cl.line = found.front().insert;
+}
+
+void command_line_enter(AppState& app) {
+  CommandLineState& cl = command_line_state(app);
+  engine::Session& s = app.session;
+  cl.preedit.clear();
+  std::optional<geom::Vec2> cursor;
+  if (cl.cursor_world) cursor = geom::Vec2{cl.cursor_world->first, cl.cursor_world->second};
+  if (dynamic_input_enter(s, cl, cursor)) return;
+  const std::string text = std::exchange(cl.line, {});
+  cl.locked_text.reset();
+  cl.recall.reset();
+  const std::string_view trimmed = base::trim_unicode(text);
+  const bool shown = prompt_shown(s);
+  if (!trimmed.empty() && !shown) {
+    cl.recall_list.push_back(text);
+    if (cl.recall_list.size() > kRecallLimit) cl.recall_list.erase(cl.recall_list.begin());
+  }
+  if (shown) remember_recent_answer(cl, text);
+  if (!text.empty()) {
+    std::optional<std::string> completion;
+    if (!shown && !trimmed.empty() && trimmed.find(' ') == std::string_view::npos) {
+      std::vector<Suggestion> found = command_suggestions(*s.catalog, trimmed, {});
+      if (!found.empty()) completion = base::ascii_to_lower(found.front().insert);
+    }
+    (void)submit_command_line(app, text, completion);
+    return;
+  }
+  if (engine::Outcome r = engine::submit_input(s, engine::CommandInput::enter()); !r)
+    engine::session_echo(s, r.error().text());
+}
+
+void command_line_type(AppState& app, std::string_view text) {
+  std::vector<RawEvent> events;
+  std::size_t i = 0;
+  while (i < text.size()) events.push_back(TextEvent{base::next_code_point(text, i)});
+  command_line_keys(app, events, true);
+}
+
+std::expected<void, std::string> command_line_press(AppState& app, std::string_view key) {
+  static const std::pair<std::string_view, int> kKeys[] = {
+      {"enter", GLFW_KEY_ENTER},    {"return", GLFW_KEY_ENTER}, {"escape", GLFW_KEY_ESCAPE},
+      {"esc", GLFW_KEY_ESCAPE},     {"tab", GLFW_KEY_TAB},      {"up", GLFW_KEY_UP},
+      {"down", GLFW_KEY_DOWN},      {"backspace", GLFW_KEY_BACKSPACE}, {"delete", GLFW_KEY_DELETE},
+  };
+  const std::string name = base::ascii_to_lower(base::trim_unicode(key));
+  if (name == "space") return command_line_type(app, " "), std::expected<void, std::string>{};
+  for (const auto& [n, code] : kKeys)
+    if (n == name) {
+      const RawEvent e = KeyEvent{code, 0, KeyRole::Other, true, false, {}};
+      command_line_keys(app, std::span(&e, 1), true);
+      return {};
+    }
+  return std::unexpected("unknown key `" + std::string(key) +
+                         "`; the command line takes enter, escape, tab, up, down, backspace, delete and space");
+}
+
+CommandLineView command_line_prompt_view(AppState& app) {
+  CommandLineState& cl = command_line_state(app);
+  engine::Session& s = app.session;
+  CommandLineView v;
+  if (std::optional<engine::Prompt> p = engine::active_prompt(s)) {
+    v.prompt_shown = true;
+    if (s.running && s.running->name != "grip") {
+      std::optional<std::string> label = s.running->command->label();
+      v.label = label ? *label : base::ascii_to_upper(s.running->name);
+    }
+    v.verbatim = p->verbatim;
+    v.prompt = p->verbatim ? engine::prompt_line_text(*p) : p->text;
+    if (!p->verbatim) {
+      v.keywords = p->keywords;
+      v.default_keyword = p->default_keyword;
+    }
+  }
+  v.line = cl.line;
+  v.history_expanded = cl.history_expanded;
+  return v;
+}
+
+CommandLineView command_line_view(AppState& app) {
+  CommandLineView v = command_line_prompt_view(app);
+  v.history = app.session.history;
+  return v;
+}
+
+}  // namespace quodra::ui

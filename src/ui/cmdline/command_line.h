@@ -1,0 +1,128 @@
+// The command line floating over the canvas: its state kept between frames, the
+// per-frame entry of the interface build, and the entries through which the control
+// channel types into it and reads it back as a user would see it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/shell/raw_input.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct CmdRect {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  bool contains(float x, float y) const { return x >= min_x && x < max_x && y >= min_y && y < max_y; }
+  friend bool operator==(const CmdRect&, const CmdRect&) = default;
+};
+
+/// Keyword options of the current prompt offered as chips, one highlighted.
+struct OptionChips {
+  std::vector<std::string> keywords;
+  std::size_t highlighted = 0;
+};
+
+/// The values typed into the dynamic-input fields, kept while the prompt's base point
+/// stays the same.
+struct DynamicInputState {
+  std::optional<std::pair<double, double>> point_context;   ///< base point the fields were built for
+  std::vector<std::pair<std::size_t, std::string>> locked;  ///< (field index, text), one per field
+  std::size_t current = 0;
+};
+
+/// What the command line keeps between frames. `line` is only ever appended to or cut
+/// at its end: there is no caret inside it.
+struct CommandLineState {
+  std::optional<std::size_t> recall;  ///< index into recall_list while stepping through it
+  bool resizing = false;
+  float resize_start_y = 0;
+  unsigned resize_start_rows = 0;
+  std::string line;
+  std::vector<std::uint64_t> selection_snapshot;
+  std::vector<std::string> recall_list;     ///< idle-prompt lines, oldest first, at most 200
+  std::vector<std::string> recent_answers;  ///< distinct answers to prompts, oldest first, at most 8
+  std::string preedit;
+  std::optional<OptionChips> option_chips;
+  std::optional<std::string> locked_text;
+  unsigned ime_sessions = 0;
+  bool rects_valid = false;
+  CmdRect bar_rect, caret_rect;
+  bool typed_since_selection = false;
+  bool history_expanded = false;
+  bool ime_enabled = false;
+  unsigned history_rows = 3;  ///< inline history rows, 0 to 12
+  DynamicInputState dynamic_input;
+  /// The cursor in drawing units as the last frame saw it over the canvas.
+  std::optional<std::pair<double, double>> cursor_world;
+  /// The frame's input as the window delivered it, waiting for the command line's turn.
+  std::vector<RawEvent> frame_events;
+};
+
+inline constexpr std::size_t kRecallLimit = 200;
+inline constexpr std::size_t kRecentAnswerLimit = 8;
+inline constexpr unsigned kMaxHistoryRows = 12;
+
+/// The command line of this application state, made on first use.
+CommandLineState& command_line_state(AppState& app);
+
+/// Keeps the frame's input events for the command line (the raw-input hook calls it).
+void keep_command_line_events(AppState& app, std::span<const RawEvent> events);
+
+/// The command line over the bottom of the canvas rectangle (window coordinates):
+/// handles the frame's keys, paints the bar, history and suggestions, and the
+/// dynamic-input fields at the cursor when the view is known.
+struct CanvasView {
+  std::pair<double, double> center{0, 0};  ///< drawing units at the canvas centre
+  double scale = 0;                        ///< window points per drawing unit
+};
+struct CanvasPlace {
+  CmdRect canvas;
+  std::optional<std::pair<float, float>> cursor;  ///< window coordinates, over the canvas
+  std::optional<CanvasView> view;
+};
+void command_line_panel(AppState& app, const CanvasPlace& place);
+
+/// Applies one frame's key and text events to the line: editing, recall, option chips,
+/// Escape, Tab and Enter (a blank acts as Enter unless the prompt takes free text).
+/// Nothing is handled while `keyboard_free` is false (a widget has the keyboard) or the
+/// assistant works on the drawing.
+void command_line_keys(AppState& app, std::span<const RawEvent> events, bool keyboard_free);
+
+// Entries for the control channel and tests: the same roads a user's typing takes.
+
+/// Appends typed text to the line as keystrokes would (a blank acts as Enter where it
+/// does at the keyboard, a tab as Tab).
+void command_line_type(AppState& app, std::string_view text);
+/// Presses a named key: "enter", "escape", "tab", "up", "down", "backspace", "delete",
+/// "space". Unknown names are refused with a message.
+std::expected<void, std::string> command_line_press(AppState& app, std::string_view key);
+/// Enter on the typed line: recall, completion of a partial command word, submission.
+void command_line_enter(AppState& app);
+void command_line_tab(AppState& app);
+
+/// What the user sees on the command line.
+struct CommandLineView {
+  std::string label;   ///< the running command's label, empty when idle
+  std::string prompt;  ///< the prompt text ("Command:" style idle text is not added)
+  std::vector<std::string> keywords;
+  std::optional<std::string> default_keyword;
+  std::string line;     ///< typed and not yet submitted
+  std::vector<std::string> history;  ///< every history line, oldest first
+  bool history_expanded = false;
+  bool prompt_shown = false;
+  bool verbatim = false;  ///< the prompt text is shown alone, as the command wrote it
+};
+CommandLineView command_line_view(AppState& app);
+/// The same without the history, for painting every frame.
+CommandLineView command_line_prompt_view(AppState& app);
+
+}  // namespace quodra::ui

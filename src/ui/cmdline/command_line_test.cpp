@@ -1,0 +1,191 @@
+#include "ui/cmdline/command_line.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quodra::ui {
+namespace {
+
+struct CommandLineTest : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  CommandLineState& cl = command_line_state(*app);
+
+  CommandLineTest() { engine::new_drawing_document(app->session, true); }
+
+  void type(std::string_view text) { command_line_type(*app, text); }
+  void press(std::string_view key) { ASSERT_TRUE(command_line_press(*app, key)); }
+  std::size_t entities() const { return app->session.current_document()->drawing->model.count(); }
+  doc::Handle first_handle() const {
+    doc::Handle h;
+    app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) { h = e.handle; });
+    return h;
+  }
+  std::string running() const { return app->session.running ? app->session.running->name : ""; }
+};
+
+TEST_F(CommandLineTest, TypedLineWithBlanksAsEnterDrawsALine) {
+  type("LINE 0,0 10,10");
+  press("enter");
+  EXPECT_EQ(entities(), 1u);
+  EXPECT_EQ(running(), "line");
+  press("enter");
+  EXPECT_EQ(running(), "");
+  // An alias reaches its command the same way.
+  type("l 0,0 5,0 ");
+  type(" ");
+  EXPECT_EQ(entities(), 2u);
+  EXPECT_EQ(running(), "");
+  EXPECT_EQ(cl.recall_list, (std::vector<std::string>{"LINE", "l"}));
+}
+
+TEST_F(CommandLineTest, RecallStepsThroughEarlierLines) {
+  for (std::string_view word : {"zzfirst", "zzsecond"}) {
+    type(word);
+    press("enter");
+  }
+  const std::pair<std::string_view, std::string_view> steps[] = {
+      {"up", "zzsecond"}, {"up", "zzfirst"}, {"up", "zzfirst"}, {"down", "zzsecond"}, {"down", ""}};
+  for (const auto& [key, line] : steps) {
+    press(key);
+    EXPECT_EQ(cl.line, line) << key;
+  }
+  EXPECT_FALSE(cl.recall.has_value());
+}
+
+TEST_F(CommandLineTest, RecallKeepsTheNewest200IdleLines) {
+  for (int i = 0; i < 205; ++i) {
+    type("zz" + std::to_string(i));
+    press("enter");
+  }
+  type("   ");  // blanks alone at the idle prompt are Enters, not lines
+  ASSERT_EQ(cl.recall_list.size(), kRecallLimit);
+  EXPECT_EQ(cl.recall_list.front(), "zz5");
+  EXPECT_EQ(cl.recall_list.back(), "zz204");
+  // Answers to a prompt are not recalled.
+  type("line ");
+  type("1,1 ");
+  EXPECT_EQ(cl.recall_list.back(), "line");
+  EXPECT_EQ(cl.recent_answers, (std::vector<std::string>{"1,1"}));
+}
+
+TEST_F(CommandLineTest, TabCompletesAndEnterFallsBackToTheFirstSuggestion) {
+  type("circl");
+  press("tab");
+  EXPECT_EQ(cl.line, "CIRCLE");
+  cl.line = "circl x";
+  press("tab");
+  EXPECT_EQ(cl.line, "circl x");
+  cl.line.clear();
+  type("circl");
+  press("enter");
+  EXPECT_EQ(running(), "circle");
+  press("escape");
+  EXPECT_EQ(running(), "");
+}
+
+TEST_F(CommandLineTest, EditingKeys) {
+  type("ab\xE2\x82\xAC");  // the euro sign is three bytes
+  press("backspace");
+  EXPECT_EQ(cl.line, "ab");
+  press("escape");
+  EXPECT_EQ(cl.line, "");
+  press("backspace");
+  EXPECT_EQ(cl.line, "");
+  EXPECT_FALSE(command_line_press(*app, "f13").has_value());
+}
+
+TEST_F(CommandLineTest, BlankIsTextOnlyAtATextPrompt) {
+  type("script ");
+  ASSERT_EQ(running(), "script");
+  type("my file");
+  EXPECT_EQ(cl.line, "my file");
+  press("escape");
+  EXPECT_EQ(running(), "");
+}
+
+TEST_F(CommandLineTest, OptionChipsCycleAndSubmit) {
+  type("circle ");
+  ASSERT_EQ(running(), "circle");
+  press("down");
+  ASSERT_TRUE(cl.option_chips);
+  ASSERT_EQ(cl.option_chips->keywords.size(), 3u);
+  press("up");
+  EXPECT_EQ(cl.option_chips->highlighted, 2u);
+  press("down");
+  EXPECT_EQ(cl.option_chips->highlighted, 0u);
+  const std::string first = cl.option_chips->keywords[0];
+  const std::string before = engine::prompt_line(app->session);
+  press("enter");
+  EXPECT_FALSE(cl.option_chips);
+  EXPECT_EQ(running(), "circle");
+  EXPECT_NE(engine::prompt_line(app->session), before) << first;
+  // Escape closes the chips and leaves the command running.
+  press("down");
+  if (cl.option_chips) {
+    press("escape");
+    EXPECT_FALSE(cl.option_chips);
+    EXPECT_EQ(running(), "circle");
+  }
+}
+
+TEST_F(CommandLineTest, DeleteWithAnEmptyLineErasesTheSelection) {
+  type("line 0,0 1,1  ");
+  ASSERT_EQ(entities(), 1u);
+  engine::set_selection(app->session, {first_handle()});
+  type("x");
+  press("delete");  // a typed line keeps the selection
+  EXPECT_EQ(entities(), 1u);
+  press("escape");
+  engine::set_selection(app->session, {first_handle()});
+  press("delete");
+  EXPECT_EQ(entities(), 0u);
+}
+
+TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
+  const RawEvent text = TextEvent{U'z'};
+  command_line_keys(*app, std::span(&text, 1), false);
+  EXPECT_EQ(cl.line, "");
+  app->assistant_turn = AssistantTurn{};
+  command_line_keys(*app, std::span(&text, 1), true);
+  EXPECT_EQ(cl.line, "");
+  app->assistant_turn.reset();
+  // The raw-input hook keeps key and text events in their order for the frame.
+  std::vector<RawEvent> events = {TextEvent{U'a'}, KeyEvent{GLFW_KEY_BACKSPACE, 0, KeyRole::Other, true, false, {}},
+                                  KeyEvent{GLFW_KEY_BACKSPACE, 0, KeyRole::Other, false, false, {}},
+                                  PointerMoveEvent{1, 1}, TextEvent{U'b'}};
+  keep_command_line_events(*app, events);
+  EXPECT_EQ(cl.frame_events.size(), 4u);
+  command_line_keys(*app, cl.frame_events, true);
+  EXPECT_EQ(cl.line, "b");
+}
+
+TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
+  ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object()));
+  EXPECT_TRUE(command_line_view(*app).history_expanded);
+  ASSERT_TRUE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", 40}}));
+  EXPECT_EQ(cl.history_rows, kMaxHistoryRows);
+  EXPECT_FALSE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", -1}}));
+}
+
+TEST_F(CommandLineTest, ViewShowsLabelPromptKeywordsAndDefault) {
+  type("circle ");
+  CommandLineView v = command_line_view(*app);
+  EXPECT_TRUE(v.prompt_shown);
+  EXPECT_EQ(v.label, "CIRCLE");
+  EXPECT_FALSE(v.prompt.empty());
+  EXPECT_EQ(v.keywords.size(), 3u);
+  type("ab");
+  EXPECT_EQ(command_line_view(*app).line, "ab");
+}
+
+}  // namespace
+}  // namespace quodra::ui

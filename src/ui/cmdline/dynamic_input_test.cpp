@@ -1,0 +1,138 @@
+#include "ui/cmdline/dynamic_input.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+constexpr double kEps = 1e-9;  // exact arithmetic on small values, up to rounding
+
+TEST(DynamicFields, ValuesReadByKind) {
+  const engine::AngleSettings degrees{};
+  struct Case {
+    std::uint8_t kind;
+    std::string_view text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {0, "10", 10.0},       {0, " 2.5 ", 2.5},     {0, "10,10", std::nullopt}, {0, "", std::nullopt},
+      {1, "3", 3.0},         {2, "90", std::numbers::pi / 2}, {2, "abc", std::nullopt},
+      {3, "-30", -std::numbers::pi / 6}, {4, "1e999", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<double> v = field_value(DynamicField{{0, 0}, 0, c.kind}, degrees, c.text);
+    ASSERT_EQ(v.has_value(), c.value.has_value()) << int(c.kind) << " " << c.text;
+    if (v) {
+      EXPECT_NEAR(*v, *c.value, kEps) << c.text;
+    }
+  }
+}
+
+TEST(DynamicFields, LockedValuesFixThePoint) {
+  const std::vector<DynamicField> fields = {{{1, 1}, 0, 0}, {{1, 1}, 0, 2}};
+  struct Case {
+    std::vector<std::pair<std::size_t, double>> pairs;
+    geom::Vec2 cursor, expected;
+  };
+  const Case cases[] = {
+      // Distance and direction: the point on the ray at that distance.
+      {{{0, 10}, {1, std::numbers::pi / 2}}, {50, 50}, {1, 11}},
+      // A distance alone: the cursor's direction at that distance.
+      {{{0, 5}}, {1, 101}, {1, 6}},
+      // A direction alone: the cursor projected onto the ray.
+      {{{1, 0}}, {4, 9}, {4, 1}},
+  };
+  for (const Case& c : cases) {
+    geom::Vec2 p = point_from_fields(fields, c.pairs, c.cursor);
+    EXPECT_NEAR(p.x, c.expected.x, kEps);
+    EXPECT_NEAR(p.y, c.expected.y, kEps);
+  }
+}
+
+TEST(DynamicFields, PointPromptsOnly) {
+  engine::Prompt point = engine::new_prompt("Specify next point", true, false, false, false, true);
+  engine::Prompt select = engine::new_prompt("Select objects", true, false, false, true, false);
+  engine::Prompt select_text = engine::new_prompt("Select a corner", true, false, false, false, false);
+  engine::Prompt text = engine::new_prompt("Enter text", false, false, true, false, false);
+  EXPECT_TRUE(prompt_takes_points(point));
+  EXPECT_FALSE(prompt_takes_points(select));
+  EXPECT_FALSE(prompt_takes_points(select_text));
+  select_text.verbatim = true;
+  EXPECT_TRUE(prompt_takes_points(select_text));
+  EXPECT_FALSE(prompt_takes_points(text));
+  EXPECT_TRUE(point_input_fields(point).empty());  // no base point, no fields
+  point.base_point = geom::Vec2{2, 3};
+  EXPECT_EQ(point_input_fields(point).size(), 2u);
+}
+
+TEST(DynamicFields, AngleText) {
+  for (auto [radians, text] : {std::pair{std::numbers::pi / 4, "45.0\u00B0"}, {-1e-9, "0.0\u00B0"},
+                               {0.12345 * std::numbers::pi / 180 * 100, "12.3\u00B0"}})
+    EXPECT_EQ(dynamic_angle_text(radians), text);
+}
+
+struct DynamicInputTest : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  CommandLineState& cl = command_line_state(*app);
+  DynamicInputTest() {
+    engine::new_drawing_document(app->session, true);
+    command_line_type(*app, "line 2,3 ");
+  }
+  const DynamicInputState& fields() const { return cl.dynamic_input; }
+  void press(std::string_view key) { ASSERT_TRUE(command_line_press(*app, key)); }
+  std::vector<geom::Vec2> line_ends() const {
+    std::vector<geom::Vec2> out;
+    app->session.current_document()->drawing->model.for_each([&](const doc::Entity& e) {
+      if (const auto* l = e.kind.get_if<doc::Line>()) out = {{l->a.x, l->a.y}, {l->b.x, l->b.y}};
+    });
+    return out;
+  }
+};
+
+TEST_F(DynamicInputTest, TabLocksAndEnterCommitsThePoint) {
+  command_line_type(*app, "10");
+  press("tab");
+  EXPECT_EQ(cl.line, "");
+  ASSERT_EQ(fields().locked.size(), 1u);
+  EXPECT_EQ(fields().current, 1u);
+  command_line_type(*app, "90");
+  press("enter");
+  std::vector<geom::Vec2> ends = line_ends();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[1].x, 2, kEps);
+  EXPECT_NEAR(ends[1].y, 13, kEps);
+  // The next point has a new base point: nothing stays locked.
+  EXPECT_TRUE(fields().locked.empty());
+  dynamic_input_fields(app->session, cl.dynamic_input);
+  EXPECT_TRUE(fields().locked.empty());
+}
+
+TEST_F(DynamicInputTest, TabWithUnreadableTextMovesOnAndWraps) {
+  command_line_type(*app, "abc");
+  press("tab");
+  EXPECT_EQ(cl.line, "abc");
+  EXPECT_TRUE(fields().locked.empty());
+  EXPECT_EQ(fields().current, 1u);
+  press("tab");
+  EXPECT_EQ(fields().current, 0u);
+  // Text no field reads goes to the command as typed: here a coordinate.
+  cl.line = "5,5";
+  press("enter");
+  std::vector<geom::Vec2> ends = line_ends();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[1].x, 5, kEps);
+  // An empty Enter with nothing locked ends the command.
+  press("enter");
+  EXPECT_FALSE(app->session.running);
+}
+
+}  // namespace
+}  // namespace quodra::ui

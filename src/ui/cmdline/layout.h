@@ -1,0 +1,46 @@
+// Where the command line's parts go over the canvas, and the text pieces of its prompt:
+// plain values, so that the painter and the tests share them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/cmdline/command_line.h"
+
+namespace quodra::ui {
+
+/// The rectangles of one frame, in window points (y down).
+struct CommandLineLayout {
+  CmdRect bar;
+  unsigned rows = 0;  ///< inline history rows shown
+  CmdRect rows_rect;
+  bool expanded = false;
+  CmdRect expanded_rect;
+  CmdRect toggle_rect;
+  CmdRect grip_rect;
+  std::optional<CmdRect> popup_rect;
+  CmdRect area_rect;
+};
+
+inline constexpr float kHistoryRowHeight = 16;
+inline constexpr float kSuggestionRowHeight = 20;
+
+CommandLineLayout command_line_layout(const CmdRect& canvas, std::size_t history_lines, unsigned row_setting,
+                                      bool history_expanded, std::size_t suggestions);
+
+/// Rows shown while the history edge is dragged from start_y to y.
+unsigned resized_history_rows(float start_y, float y, unsigned start_rows);
+
+/// One piece of the prompt as the bar shows it.
+struct PromptPiece {
+  enum class Role { Label, Text, Keyword, Placeholder } role = Role::Text;
+  std::string text;
+  std::size_t keyword = 0;  ///< index among the prompt's keywords, for Keyword pieces
+};
+/// The label, prompt, keywords and default, ending with the ": " (or gap) before the
+/// typed text; the placeholder when idle with nothing typed.
+std::vector<PromptPiece> prompt_pieces(const CommandLineView& view);
+
+}  // namespace quodra::ui

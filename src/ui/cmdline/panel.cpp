@@ -1,0 +1,338 @@
+// The command line's painting and pointer handling: the bar with the prompt and the
+// typed text, the history rows or the expanded history, the suggestions popup, and the
+// dynamic-input fields beside the cursor.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/session/operations.h"
+#include "engine/units/unit_format.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/cmdline/dynamic_input.h"
+#include "ui/cmdline/layout.h"
+#include "ui/cmdline/suggestions.h"
+#include "ui/look/theme.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+namespace colour {
+constexpr std::size_t kText = 20, kSecondary = 21, kWeak = 22, kAccent = 26, kBarFill = 40, kRowsFill = 45,
+                      kBarStroke = 46, kKeyword = 47, kHover = 48, kPopupFill = 49, kSelected = 50,
+                      kExpandedStroke = 14, kFieldFill = 9;
+}
+
+constexpr float kPromptSize = 12.5f, kSmallSize = 11.5f;
+
+ImU32 col(const Palette& p, std::size_t i) { return IM_COL32(p[i].r, p[i].g, p[i].b, p[i].a); }
+ImVec2 v2(float x, float y) { return ImVec2(x, y); }
+
+float text_width(float size, std::string_view t) {
+  return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, t.data(), t.data() + t.size()).x;
+}
+
+// Text drawn with its left end at x, vertically centred on y.
+float draw_text(ImDrawList* dl, float size, float x, float y, ImU32 c, std::string_view t) {
+  dl->AddText(ImGui::GetFont(), size, v2(x, y - size / 2), c, t.data(), t.data() + t.size());
+  return x + text_width(size, t);
+}
+
+// An invisible hit area; true on a primary click (press and release on it).
+bool hit(const char* id, int index, const CmdRect& r) {
+  if (r.max_x <= r.min_x || r.max_y <= r.min_y) return false;
+  ImGui::SetCursorScreenPos(v2(r.min_x, r.min_y));
+  ImGui::PushID(index);
+  const bool clicked = ImGui::InvisibleButton(id, v2(r.max_x - r.min_x, r.max_y - r.min_y));
+  ImGui::PopID();
+  return clicked;
+}
+
+bool prompt_is_shown(AppState& app) { return engine::active_prompt(app.session).has_value(); }
+
+void pointer(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const CmdRect& canvas) {
+  const ImGuiIO& io = ImGui::GetIO();
+  // The history edge: a drag changes the number of inline rows through the row command.
+  if (!l.expanded) {
+    hit("grip", 0, l.grip_rect);
+    if (ImGui::IsItemActivated()) {
+      cl.resizing = true;
+      cl.resize_start_y = io.MousePos.y;
+      const auto room = unsigned(std::floor(std::max(0.0f, l.bar.min_y - canvas.min_y - 8) / kHistoryRowHeight));
+      cl.resize_start_rows = std::min({cl.history_rows, room, kMaxHistoryRows});
+    }
+    if (ImGui::IsItemHovered() || cl.resizing) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+  }
+  if (cl.resizing) {
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Left) && ImGui::IsMousePosValid()) {
+      const unsigned rows = resized_history_rows(cl.resize_start_y, io.MousePos.y, cl.resize_start_rows);
+      if (rows != cl.history_rows) (void)run_command_from_ui(app, "ui.cmdline.lines", nlohmann::json{{"lines", rows}});
+    } else {
+      cl.resizing = false;
+    }
+  }
+  bool toggle = hit("toggle", 0, l.toggle_rect);
+  if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (l.rows > 0) {
+    toggle = hit("rows", 0, l.rows_rect) || toggle;
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  if (toggle) (void)run_command_from_ui(app, "ui.toggle.history", nlohmann::json::object());
+}
+
+void paint_history(AppState& app, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl) {
+  const std::vector<std::string>& history = app.session.history;
+  if (l.expanded) {
+    const CmdRect& r = l.expanded_rect;
+    dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kBarFill), 3);
+    dl->AddRect(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kExpandedStroke), 3, 0, 1);
+    ImGui::SetCursorScreenPos(v2(r.min_x + 8, r.min_y + 3));
+    ImGui::PushStyleColor(ImGuiCol_Text, col(pal, colour::kSecondary));
+    if (ImGui::BeginChild("cmd_history", v2(r.max_x - r.min_x - 16, r.max_y - r.min_y - 6), false)) {
+      ImGuiListClipper clipper;
+      clipper.Begin(int(history.size()), kHistoryRowHeight);
+      while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) ImGui::TextUnformatted(history[i].c_str());
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    return;
+  }
+  if (l.rows == 0) return;
+  const CmdRect& r = l.rows_rect;
+  dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kRowsFill), 3);
+  const std::size_t first = history.size() - l.rows;
+  for (unsigned i = 0; i < l.rows; ++i) {
+    const std::string& line = history[first + i];
+    dl->AddText(ImGui::GetFont(), kSmallSize, v2(r.min_x + 8, r.min_y + 1 + kHistoryRowHeight * i),
+                col(pal, colour::kSecondary), line.c_str());
+  }
+}
+
+void paint_bar(AppState& app, CommandLineState& cl, const CommandLineLayout& l, const Palette& pal, ImDrawList* dl,
+               bool blocked) {
+  const CmdRect& b = l.bar;
+  const float mid = (b.min_y + b.max_y) / 2;
+  dl->AddRectFilled(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), col(pal, colour::kBarFill), 3);
+  dl->AddRect(v2(b.min_x, b.min_y), v2(b.max_x, b.max_y), col(pal, colour::kBarStroke), 3, 0, 1);
+  draw_text(dl, 12, b.min_x + 8, mid, col(pal, colour::kSecondary), ">_");
+  dl->PushClipRect(v2(b.min_x + 26, b.min_y), v2(l.toggle_rect.min_x, b.max_y), true);
+  const CommandLineView view = command_line_prompt_view(app);
+  float x = b.min_x + 30;
+  for (const PromptPiece& piece : prompt_pieces(view)) {
+    using R = PromptPiece::Role;
+    if (piece.role == R::Keyword) {
+      const float w = text_width(kPromptSize, piece.text);
+      const CmdRect r{x, b.min_y + 3, x + w, b.min_y + 21};
+      const bool clicked = hit("kw", int(piece.keyword), r);
+      if (ImGui::IsItemHovered()) dl->AddRectFilled(v2(r.min_x, r.min_y), v2(r.max_x, r.max_y), col(pal, colour::kHover), 2);
+      x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kKeyword), piece.text);
+      if (clicked && !blocked) (void)engine::submit_input(app.session, engine::CommandInput::keyword(piece.text));
+      continue;
+    }
+    const std::size_t c = piece.role == R::Label || piece.role == R::Placeholder ? colour::kWeak : colour::kText;
+    x = draw_text(dl, kPromptSize, x, mid, col(pal, c), piece.text);
+  }
+  if (view.verbatim && !view.prompt.ends_with(' ')) x += 4;
+  x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kText), cl.line);
+  if (!cl.preedit.empty()) {
+    const float start = x;
+    x = draw_text(dl, kPromptSize, x, mid, col(pal, colour::kText), cl.preedit);
+    dl->AddLine(v2(start, b.max_y - 7), v2(x, b.max_y - 7), col(pal, colour::kAccent), 1);
+  }
+  const float caret = x + 1;
+  if (!blocked && int(std::floor(2 * ImGui::GetTime())) % 2 == 0)
+    dl->AddLine(v2(caret, b.min_y + 5), v2(caret, b.max_y - 5), col(pal, colour::kText), 1);
+  dl->PopClipRect();
+  cl.rects_valid = true;
+  cl.bar_rect = b;
+  cl.caret_rect = {caret, b.min_y + 5, caret + 1, b.min_y + 19};
+  // The history button: a chevron that points to where the history opens.
+  const float cx = b.max_x - 14, s = 4, dir = cl.history_expanded ? 1 : -1;
+  dl->AddTriangleFilled(v2(cx - s, mid - dir * s / 2), v2(cx + s, mid - dir * s / 2), v2(cx, mid + dir * s / 2),
+                        col(pal, colour::kSecondary));
+}
+
+void paint_suggestions(AppState& app, CommandLineState& cl, const CommandLineLayout& l,
+                       const std::vector<Suggestion>& rows, const Palette& pal, ImDrawList* dl, bool blocked) {
+  if (!l.popup_rect) return;
+  const CmdRect& p = *l.popup_rect;
+  dl->AddRectFilled(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), col(pal, colour::kPopupFill), 3);
+  dl->AddRect(v2(p.min_x, p.min_y), v2(p.max_x, p.max_y), col(pal, colour::kBarStroke), 3, 0, 1);
+  std::optional<std::string> start;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    const CmdRect r{p.min_x, p.min_y + kSuggestionRowHeight * j, p.max_x, p.min_y + kSuggestionRowHeight * (j + 1)};
+    const bool clicked = hit("sug", int(j), r);
+    const bool hovered = ImGui::IsItemHovered();
+    if (j == 0 || hovered)
+      dl->AddRectFilled(v2(r.min_x + 1, r.min_y + 1), v2(r.max_x - 1, r.max_y - 1),
+                        col(pal, hovered ? colour::kHover : colour::kSelected), 2);
+    const float mid = (r.min_y + r.max_y) / 2;
+    draw_text(dl, kPromptSize, r.min_x + 8, mid, col(pal, colour::kText), rows[j].label);
+    const std::string& d = rows[j].description;
+    draw_text(dl, kSmallSize, r.max_x - 8 - text_width(kSmallSize, d), mid, col(pal, colour::kWeak), d);
+    if (clicked && !blocked) start = base::ascii_to_lower(rows[j].insert);
+  }
+  if (start) {
+    cl.line.clear();
+    start_command_from_ui(app, *start);
+  }
+}
+
+// The canvas view without twist: drawing y up, window y down.
+struct ScreenMap {
+  const CmdRect& canvas;
+  CanvasView view;
+  float cx() const { return (canvas.min_x + canvas.max_x) / 2; }
+  float cy() const { return (canvas.min_y + canvas.max_y) / 2; }
+  ImVec2 operator()(geom::Vec2 w) const {
+    return v2(cx() + float((w.x - view.center.first) * view.scale), cy() - float((w.y - view.center.second) * view.scale));
+  }
+  geom::Vec2 world(float x, float y) const {
+    return {view.center.first + (x - cx()) / view.scale, view.center.second - (y - cy()) / view.scale};
+  }
+};
+
+double normalised(double a) {
+  const double turn = 2 * std::numbers::pi;
+  a = std::fmod(a, turn);
+  return a < 0 ? a + turn : a;
+}
+
+void paint_field_box(ImDrawList* dl, const Palette& pal, ImVec2 at, const std::string& text, bool current, bool locked,
+                     bool typed) {
+  const float tw = text_width(kSmallSize, text);
+  const float w = std::max(tw + 10 + (locked ? 11 : 0), 40.0f), h = kSmallSize + 6;
+  const ImVec2 a = v2(at.x - w / 2, at.y - h / 2), b = v2(at.x + w / 2, at.y + h / 2);
+  dl->AddRectFilled(a, b, col(pal, colour::kFieldFill), 2);
+  dl->AddRect(a, b, col(pal, current ? colour::kAccent : colour::kWeak), 2, 0, current ? 1.5f : 1.0f);
+  const float end = draw_text(dl, kSmallSize, a.x + 5, at.y, col(pal, typed || locked ? colour::kText : colour::kWeak), text);
+  if (current) dl->AddLine(v2(end + 1, at.y - kSmallSize / 2), v2(end + 1, at.y + kSmallSize / 2), col(pal, colour::kText), 1);
+  if (locked) {
+    const ImVec2 body = v2(b.x - 10, at.y - 1);
+    dl->AddRectFilled(body, v2(body.x + 7, body.y + 5), col(pal, colour::kAccent));
+    dl->PathArcTo(v2(body.x + 3.5f, body.y), 2.5f, float(std::numbers::pi), float(2 * std::numbers::pi));
+    dl->PathStroke(col(pal, colour::kAccent), 0, 1.2f);
+  }
+}
+
+void paint_dynamic_input(AppState& app, CommandLineState& cl, const CanvasPlace& place, const Palette& pal,
+                         ImDrawList* dl) {
+  if (!place.cursor || !place.view || !(place.view->scale > 0)) return;
+  const std::vector<DynamicField> fields = dynamic_input_fields(app.session, cl.dynamic_input);
+  if (fields.empty()) return;
+  std::int64_t lunits = 2, luprec = 4;
+  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && doc->drawing) {
+    lunits = doc::header_int_or(doc->drawing->header, "LUNITS", 2);
+    luprec = doc::header_int_or(doc->drawing->header, "LUPREC", 4);
+  }
+  const ScreenMap to_screen{place.canvas, *place.view};
+  const ImVec2 cs = v2(place.cursor->first, place.cursor->second);
+  const geom::Vec2 c = to_screen.world(cs.x, cs.y);
+  dl->PushClipRect(v2(place.canvas.min_x, place.canvas.min_y), v2(place.canvas.max_x, place.canvas.max_y), true);
+  int distances = 0;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const DynamicField& f = fields[i];
+    const bool current = i == cl.dynamic_input.current;
+    const auto locked = std::find_if(cl.dynamic_input.locked.begin(), cl.dynamic_input.locked.end(),
+                                     [&](const auto& e) { return e.first == i; });
+    const bool is_locked = locked != cl.dynamic_input.locked.end();
+    const bool typed = current && !cl.line.empty();
+    const double d = std::hypot(c.x - f.anchor.x, c.y - f.anchor.y);
+    const double direction = normalised(std::atan2(c.y - f.anchor.y, c.x - f.anchor.x));
+    const bool angle_kind = f.kind == 2 || f.kind == 3;
+    std::string text;
+    if (typed) {
+      text = cl.line;
+    } else if (is_locked) {
+      text = locked->second;
+    } else if (f.kind == 2) {
+      text = dynamic_angle_text(direction);
+    } else if (f.kind == 3) {
+      double a = normalised(direction - f.reference);
+      text = dynamic_angle_text(a > std::numbers::pi ? a - 2 * std::numbers::pi : a);
+    } else {
+      text = engine::format_distance(f.kind == 1 ? d - f.reference : d, lunits, luprec);
+    }
+    const ImVec2 as = to_screen(f.anchor);
+    const ImVec2 v = v2(cs.x - as.x, cs.y - as.y);
+    const float len = std::hypot(v.x, v.y);
+    ImVec2 label;
+    if (!angle_kind) {
+      ++distances;
+      const ImVec2 n = len <= 0.001f ? v2(0, -1) : v2(v.y / len, -v.x / len);
+      const ImVec2 o = v2(24.0f * distances * n.x, 24.0f * distances * n.y);
+      dl->AddLine(v2(as.x + o.x, as.y + o.y), v2(cs.x + o.x, cs.y + o.y), col(pal, colour::kSecondary), 1);
+      for (ImVec2 p : {as, cs})
+        dl->AddLine(v2(p.x + 0.2f * o.x, p.y + 0.2f * o.y), v2(p.x + 1.1f * o.x, p.y + 1.1f * o.y), col(pal, colour::kWeak), 1);
+      const float t = distances == 1 ? 0.5f : 0.75f;
+      label = v2(as.x + o.x + t * v.x, as.y + o.y + t * v.y);
+    } else {
+      const float radius = std::clamp(len, 24.0f, 70.0f) * 0.6f * (f.kind == 2 ? 1.0f : 2.2f);
+      // Screen y runs down: drawing angles turn the other way on screen.
+      const double from = f.kind == 2 ? 0.0 : f.reference;
+      double sweep = std::remainder(direction - from, 2 * std::numbers::pi);
+      dl->PathArcTo(as, radius, float(-from), float(-(from + sweep)), 24);
+      dl->PathStroke(col(pal, colour::kSecondary), 0, 1);
+      const double mid = from + sweep / 2;
+      label = v2(as.x + float(std::cos(mid)) * (radius + 24), as.y - float(std::sin(mid)) * (radius + 24));
+    }
+    paint_field_box(dl, pal, label, text, current, is_locked, typed);
+  }
+  dl->PopClipRect();
+}
+
+}  // namespace
+
+void command_line_panel(AppState& app, const CanvasPlace& place) {
+  CommandLineState& cl = command_line_state(app);
+  if (place.cursor && place.view && place.view->scale > 0) {
+    const geom::Vec2 c = ScreenMap{place.canvas, *place.view}.world(place.cursor->first, place.cursor->second);
+    cl.cursor_world = std::pair{c.x, c.y};
+  }
+  const std::vector<RawEvent> events = std::exchange(cl.frame_events, {});
+  command_line_keys(app, events, !ImGui::GetIO().WantTextInput);
+
+  const bool blocked = app.assistant_turn && !nested_command_flag();
+  const bool idle = !prompt_is_shown(app);
+  std::vector<Suggestion> rows;
+  if (idle) rows = command_suggestions(*app.session.catalog, cl.line, {});
+  const Palette pal = theme_palette();
+  CommandLineLayout l =
+      command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded, rows.size());
+  const CmdRect& a = l.area_rect;
+  if (app.flags.show_command_line && a.max_x > a.min_x) {
+    ImGui::SetNextWindowPos(v2(a.min_x, a.min_y));
+    ImGui::SetNextWindowSize(v2(a.max_x - a.min_x, a.max_y - a.min_y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, v2(0, 0));
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##cmdline", nullptr, kFlags)) {
+      pointer(app, cl, l, place.canvas);
+      // The row command may have changed the rows: lay out again before painting.
+      l = command_line_layout(place.canvas, app.session.history.size(), cl.history_rows, cl.history_expanded,
+                              rows.size());
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      paint_history(app, l, pal, dl);
+      paint_bar(app, cl, l, pal, dl, blocked);
+      paint_suggestions(app, cl, l, rows, pal, dl, blocked);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+  }
+  paint_dynamic_input(app, cl, place, pal, ImGui::GetForegroundDrawList());
+}
+
+}  // namespace quodra::ui

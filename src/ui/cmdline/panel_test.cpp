@@ -1,0 +1,78 @@
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/cmdline/layout.h"
+#include "ui/cmdline/suggestions.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+// The interface toolkit without a window: each step is one frame with the pointer at a
+// place, the primary button held or not.
+struct PanelTest : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  CanvasPlace place;
+
+  PanelTest() {
+    engine::new_drawing_document(app->session, true);
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1200, 800);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    place.canvas = {0, 0, 1200, 800};
+  }
+  ~PanelTest() override { ImGui::DestroyContext(); }
+
+  void frame(float x, float y, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    command_line_panel(*app, place);
+    ImGui::EndFrame();
+  }
+  void click(float x, float y) {
+    frame(x, y, false);
+    frame(x, y, true);
+    frame(x, y, false);
+  }
+  CommandLineLayout layout(std::size_t suggestions) {
+    const CommandLineState& cl = command_line_state(*app);
+    return command_line_layout(place.canvas, app->session.history.size(), cl.history_rows, cl.history_expanded,
+                               suggestions);
+  }
+};
+
+TEST_F(PanelTest, ClickingASuggestionStartsItUnlessTheAssistantWorks) {
+  command_line_type(*app, "circl");
+  const std::size_t k = command_suggestions(*app->session.catalog, "circl", {}).size();
+  ASSERT_GT(k, 0u);
+  const CmdRect popup = *layout(k).popup_rect;
+  app->assistant_turn = AssistantTurn{};
+  click(popup.min_x + 40, popup.min_y + 10);
+  EXPECT_FALSE(app->session.running);
+  EXPECT_EQ(command_line_state(*app).line, "circl");
+  app->assistant_turn.reset();
+  click(popup.min_x + 40, popup.min_y + 10);
+  ASSERT_TRUE(app->session.running);
+  EXPECT_EQ(app->session.running->name, "circle");
+  EXPECT_EQ(command_line_state(*app).line, "");
+}
+
+TEST_F(PanelTest, TheHistoryButtonExpandsTheHistory) {
+  const CmdRect toggle = layout(0).toggle_rect;
+  click((toggle.min_x + toggle.max_x) / 2, (toggle.min_y + toggle.max_y) / 2);
+  EXPECT_TRUE(command_line_state(*app).history_expanded);
+  EXPECT_TRUE(command_line_state(*app).rects_valid);
+}
+
+}  // namespace
+}  // namespace quodra::ui
