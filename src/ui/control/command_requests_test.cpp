@@ -70,7 +70,7 @@ TEST_F(ControlFixture, AScriptAnswersItsOutputOrOnlyItsError) {
   EXPECT_TRUE(done["result"]["output"].is_array());
   EXPECT_EQ(done["result"]["state"]["running"], nullptr);
   EXPECT_EQ(model_count(), 1u);
-  Json failed = call("cmdline.script", {{"text", "line\n0,0\nnot a point\n"}});
+  Json failed = call("cmdline.script", {{"text", "circle\n0,0\n5\nnosuchcommand\n"}});
   EXPECT_EQ(failed["ok"], false) << failed.dump();
   EXPECT_FALSE(failed.contains("result"));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
 #include "engine/session/operations.h"
 #include "ui/control/control_dispatch.h"
 #include "ui/shell/app_state.h"

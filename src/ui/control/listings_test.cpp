@@ -103,7 +103,9 @@ TEST(KeyFromControlName, NamesAndAliases) {
   for (const Case& c : cases) {
     std::optional<ControlKey> key = key_from_control_name(c.name);
     EXPECT_EQ(key.has_value(), c.role.has_value()) << c.name;
-    if (key && c.role) EXPECT_EQ(key->role, *c.role) << c.name;
+    if (key && c.role) {
+      EXPECT_EQ(key->role, *c.role) << c.name;
+    }
   }
   EXPECT_EQ(key_from_control_name("RETURN")->key, key_from_control_name("Enter")->key);
   EXPECT_EQ(key_from_control_name("A")->key, key_from_control_name("a")->key);
