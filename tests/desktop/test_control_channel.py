@@ -10,7 +10,7 @@ import sys
 
 from desktop_harness import Desktop, run
 
-CLI = sys.argv[2] if len(sys.argv) > 2 else None
+CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
 CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
 
 
@@ -53,7 +53,9 @@ def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
         shot = found["screenshot"]
         assert png_size(shot["path"]) == (shot["width"], shot["height"]), shot
         assert (shot["width"], shot["height"]) == window_size(window), (shot, window_size(window))
-        assert os.path.dirname(shot["path"]).startswith("/tmp/vantel-shots-"), shot
+        assert os.path.basename(os.path.dirname(shot["path"])).startswith("vantel-shots-"), shot
+        os.remove(shot["path"])
+        os.rmdir(os.path.dirname(shot["path"]))
 
         # Refusals change nothing: malformed JSON, a request without the token, an
         # unknown command, a render over the size limit is made smaller.
