@@ -64,6 +64,20 @@ TEST_F(ControlFixture, ExecuteTakesTheCommandOrTheIdAndMenuInvokeStartsIt) {
   EXPECT_TRUE(invoked.contains("history"));
 }
 
+// An interactive command waiting for the user does not hold requests back: they answer
+// its prompts, and a structured call runs beside it.
+TEST_F(ControlFixture, RequestsRunWhileACommandWaitsForTheUser) {
+  call("cmdline.input", {{"text", "line"}});
+  Json executed = call("engine.execute", {{"command", "circle"}, {"params", {{"center", {0, 0}}, {"radius", 2}}}});
+  EXPECT_EQ(executed["ok"], true) << executed.dump();
+  EXPECT_EQ(executed["state"]["running"], "line");
+  call("cmdline.input", {{"text", "0,0"}});
+  call("cmdline.input", {{"text", "1,0"}});
+  call("cmdline.key", {{"key", "enter"}});
+  EXPECT_FALSE(app->session.running);
+  EXPECT_EQ(model_count(), 2u);
+}
+
 TEST_F(ControlFixture, AScriptAnswersItsOutputOrOnlyItsError) {
   Json done = call("cmdline.script", {{"text", "line\n0,0\n2,2\n\n"}});
   ASSERT_EQ(done["ok"], true) << done.dump();

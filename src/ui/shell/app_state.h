@@ -92,7 +92,7 @@ struct WindowLink {
   std::function<void(std::chrono::nanoseconds)> request_repaint_after;
   std::function<void()> close_window;
   std::function<bool()> minimized_or_hidden;
-  std::function<std::pair<float, float>()> inner_size;  ///< points; none without a window
+  std::function<std::pair<float, float>()> inner_size;  ///< points; empty without a window
   std::function<void(float width, float height)> set_inner_size;
   std::function<void()> focus_window;
 };
