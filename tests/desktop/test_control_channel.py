@@ -7,6 +7,7 @@ import socket
 import struct
 import subprocess
 import sys
+import time
 
 from desktop_harness import Desktop, run
 
@@ -33,11 +34,30 @@ def raw_line(port, line):
     return json.loads(data)
 
 
-def window_size(window):
+def window_geometry(window):
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
                          check=True).stdout
     values = dict(line.split("=", 1) for line in out.split())
-    return int(values["WIDTH"]), int(values["HEIGHT"])
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def window_size(window):
+    return window_geometry(window)[2:]
+
+
+def pointer_location():
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
+
+
+def wait_for_pointer(x, y, timeout=5):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if pointer_location() == (x, y):
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
@@ -66,6 +86,12 @@ def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
         assert d.call("engine.execute", {"command": "nosuchcommand"})["ok"] is False
         big = d.call("ui.render", {"width": 100000, "height": 16})["result"]
         assert (big["width"], big["height"]) == (8192, 16), big
+
+        # Synthetic pointer moves reach the window system's pointer, kept inside the window.
+        left, top, width, height = window_geometry(window)
+        for asked, expected in (((100, 50), (100, 50)), ((99999, -5), (width - 1, 0))):
+            assert d.call("ui.move", {"x": asked[0], "y": asked[1]})["ok"] is True
+            assert wait_for_pointer(left + expected[0], top + expected[1]), (asked, pointer_location())
         state = d.call("ping")["state"]
         assert state["documents"][0]["entities"] == 1, state
     finally:
