@@ -65,6 +65,11 @@ base::JsonValue command_list_json(AppState& app, bool from_assistant) {
   return list;
 }
 
+void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused) {
+  links.observed.clear();
+  links.focused_id = focused;
+}
+
 void observe_control(ControlLinks& links, ObservedElement e) {
   for (float v : {e.left, e.top, e.width, e.height})
     if (!std::isfinite(v)) return;

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxObservedLabel = 512;
 /// clients, the interface's own commands.
 base::JsonValue command_list_json(AppState& app, bool from_assistant);
 
+/// Starts the record of a frame: the controls of the frame before go, the keyboard focus
+/// is the given control's (none when no control has it). The interface build calls it
+/// before it draws its controls.
+void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused);
 /// Records one drawn control: nothing for a rectangle that is empty or not finite; the
 /// label cut to its first 512 characters; a record of the same id replaced, a new one
 /// appended while fewer than kMaxObserved are held.

@@ -72,6 +72,10 @@ TEST_F(ControlFixture, ObservedElementsAndTheirFilter) {
   std::string long_label(600, 'x');
   observe_control(links, {long_label, 1, "text", 0, 0, 1, 1});
   EXPECT_EQ(links.observed.back().label.size(), kMaxObservedLabel);
+
+  start_observed_frame(links, 1);
+  EXPECT_TRUE(links.observed.empty());
+  EXPECT_EQ(links.focused_id, 1u);
 }
 
 TEST_F(ControlFixture, MenuTree) {
