@@ -26,6 +26,7 @@
 #include "engine/session/operations.h"
 #include "logging.h"
 #include "services.h"
+#include "ui/control/screenshot_files.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
@@ -123,6 +124,8 @@ void install_input_callbacks(GLFWwindow* w) {
   glfwSetMonitorCallback(ImGui_ImplGlfw_MonitorCallback);
 }
 
+void move_pointer_to(GLFWwindow* w, double x, double y);
+
 // The hook's events go on to the toolkit through its backend.
 void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
   for (const ui::RawEvent& e : events) {
@@ -137,7 +140,35 @@ void deliver_events(GLFWwindow* w, const std::vector<ui::RawEvent>& events) {
       ImGui_ImplGlfw_ScrollCallback(w, s->dx, s->dy);
     else if (auto* f = std::get_if<ui::FocusEvent>(&e))
       ImGui_ImplGlfw_WindowFocusCallback(w, f->focused ? 1 : 0);
+    else if (auto* m = std::get_if<ui::PointerMoveEvent>(&e))
+      move_pointer_to(w, m->x, m->y);
   }
+}
+
+// The toolkit reads the pointer from the window system each frame, so a move that did
+// not come from it (a control client's) moves the window system's pointer.
+void move_pointer_to(GLFWwindow* w, double x, double y) {
+  double now_x = 0, now_y = 0;
+  glfwGetCursorPos(w, &now_x, &now_y);
+  if (now_x != x || now_y != y) glfwSetCursorPos(w, x, y);
+}
+
+// The frame just drawn, read back from the framebuffer: rows from the top, RGBA.
+std::optional<ui::CapturedPicture> capture_frame(GLFWwindow* w, std::vector<std::uint8_t>& pixels) {
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(w, &width, &height);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const std::size_t row = std::size_t(width) * 4;
+  pixels.assign(row * std::size_t(height), 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (glGetError() != GL_NO_ERROR) return std::nullopt;
+  for (std::size_t top = 0, bottom = std::size_t(height) - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * row), pixels.begin() + std::ptrdiff_t((top + 1) * row),
+                     pixels.begin() + std::ptrdiff_t(bottom * row));
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the window is opaque on screen
+  return ui::CapturedPicture{std::uint64_t(width), std::uint64_t(height), pixels};
 }
 
 void place_window(GLFWwindow* w) {
@@ -177,6 +208,15 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   app.window.minimized_or_hidden = [window] {
     return window && (glfwGetWindowAttrib(window, GLFW_ICONIFIED) || !glfwGetWindowAttrib(window, GLFW_VISIBLE));
   };
+  if (window) {
+    app.window.inner_size = [window] {
+      int w = 0, h = 0;
+      glfwGetWindowSize(window, &w, &h);
+      return std::pair<float, float>{float(w), float(h)};
+    };
+    app.window.set_inner_size = [window](float w, float h) { glfwSetWindowSize(window, int(w), int(h)); };
+    app.window.focus_window = [window] { glfwFocusWindow(window); };
+  }
   // The stored preferences and the workspace; without a settings folder they live in
   // memory for this run.
   app.store = ui::AppStorage::open(startup.env.config_dir);
@@ -366,6 +406,7 @@ LoopResult run_window_loop(StartupState startup) {
     auto next_save = std::chrono::steady_clock::now() + kSaveInterval;
     auto next_frame = std::chrono::steady_clock::now();
     bool first_frame = true;
+    std::vector<std::uint8_t> screenshot_pixels;
     while (!glfwWindowShouldClose(window)) {
       const bool busy = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (busy) {
@@ -409,6 +450,7 @@ LoopResult run_window_loop(StartupState startup) {
       glClearColor(8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+      ui::answer_screenshots(state, [&] { return capture_frame(window, screenshot_pixels); });
       glfwSwapBuffers(window);
       if (state.cancel_close) state.cancel_close = false;
       if (first_frame) {

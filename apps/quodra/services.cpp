@@ -1,6 +1,7 @@
 #include "services.h"
 
 #include <backends/imgui_impl_opengl3.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <string>
@@ -78,6 +79,17 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings&, std::shar
       return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
+  };
+  // The control channel reads and replaces the record in its stored form.
+  app.services.ui_state_json = [settings](const ui::AppState& a) {
+    flags_into_settings(a.flags, *settings);
+    return base::JsonValue(ui::ui_state_to_json(settings->ui));
+  };
+  app.services.apply_ui_state = [settings](ui::AppState& a, const base::JsonValue& state) -> std::expected<void, std::string> {
+    flags_into_settings(a.flags, *settings);
+    if (auto installed = ui::ui_set(settings->ui, state.get()); !installed) return std::unexpected(installed.error());
+    flags_from_settings(*settings, a.flags);
+    return {};
   };
   app.services.save_state = [settings](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);

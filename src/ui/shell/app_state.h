@@ -3,9 +3,11 @@
 // One UI thread owns it; other threads reach it only through the UI request queue.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +57,10 @@ struct ShellServices {
   // Stored state (the application's key-value store).
   std::function<void(AppState&)> save_state;  ///< puts its keys into `store`
   std::function<void(AppState&)> on_exit;
+  // Interface settings as their settings file stores them: read, and replaced (the
+  // refusal's text when the new state is not accepted).
+  std::function<base::JsonValue(const AppState&)> ui_state_json;
+  std::function<std::expected<void, std::string>(AppState&, const base::JsonValue&)> apply_ui_state;
 };
 
 /// What the interface switches on and off; the stored preferences replace these.
@@ -86,6 +92,54 @@ struct WindowLink {
   std::function<void(std::chrono::nanoseconds)> request_repaint_after;
   std::function<void()> close_window;
   std::function<bool()> minimized_or_hidden;
+  std::function<std::pair<float, float>()> inner_size;  ///< points; empty without a window
+  std::function<void(float width, float height)> set_inner_size;
+  std::function<void()> focus_window;
+};
+
+/// One interface control as drawn in the last frame, for the control channel's listing.
+struct ObservedElement {
+  std::string label;
+  std::uint64_t id = 0;  ///< the toolkit's id
+  std::string role;
+  float left = 0, top = 0, width = 0, height = 0;
+  bool enabled = true;
+  bool visible = true;
+  std::optional<bool> selected;
+};
+
+/// A screenshot asked for over the control channel, taken at the end of the next frame.
+struct PendingScreenshot {
+  std::optional<std::string> path;
+  std::uint64_t request = 0;
+  ReplySender reply;
+};
+
+/// What the control channel reads from the canvas and the command line, which fill the
+/// slots; every request still has a sound answer while a slot is empty.
+struct ControlLinks {
+  /// The canvas rectangle in window points: left, top, width, height; none before the
+  /// canvas was laid out.
+  std::function<std::optional<std::array<float, 4>>()> canvas_rect;
+  /// Window points to drawing coordinates and back; none while the canvas has no view.
+  std::function<std::optional<geom::Vec2>(geom::Vec2)> screen_to_world;
+  std::function<std::optional<geom::Vec2>(geom::Vec2)> world_to_screen;
+  /// Puts the canvas's cursor at a drawing point and clears its snap marker.
+  std::function<void(geom::Vec2)> set_cursor_point;
+  /// The canvas's members of the inspection report: "cursor", "snap", "tracking" and the
+  /// canvas's "perf" members ("buildMs", "drawMs", "meshMs", "building", "renderer",
+  /// "prims"); absent ones are null.
+  std::function<base::JsonValue()> canvas_report;
+  /// The text typed in the command-line box and not yet submitted.
+  std::function<std::string()> cmdline_buffer;
+  std::function<bool()> history_expanded;
+
+  /// The controls drawn in the last frame (at most kMaxObserved; a control recorded
+  /// twice keeps its last record) and the id of the one that holds keyboard focus.
+  std::vector<ObservedElement> observed;
+  std::optional<std::uint64_t> focused_id;
+  std::vector<PendingScreenshot> screenshots;
+  std::uint64_t screenshot_requests = 0;
 };
 
 struct AppState {
@@ -104,6 +158,7 @@ struct AppState {
   std::vector<std::pair<std::uint64_t, UiRequest>> deferred_control_requests;
   std::optional<WaitingControlRequest> waiting_control_request;
   bool inside_control_request = false;  ///< true only while a control request runs
+  ControlLinks control;
 
   // Input carried across frames.
   std::uint64_t input_batch = 0;

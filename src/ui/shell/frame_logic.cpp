@@ -4,7 +4,7 @@
 
 #include "engine/files/autosave_service.h"
 #include "ui/shell/app_state.h"
-#include "ui/shell/control_dispatch.h"
+#include "ui/control/control_dispatch.h"
 
 namespace quodra::ui {
 
@@ -25,13 +25,13 @@ bool assistant_stopped(const AppState& app) {
 }
 
 bool must_wait(const AppState& app, std::uint64_t batch) {
-  return app.waiting_control_request || session_busy(app.session) || background_save_running(app) ||
+  return app.waiting_control_request || control_session_busy(app.session) || background_save_running(app) ||
          app.held_input_released || (!app.held_input.empty() && app.held_input.front().first <= batch);
 }
 
 void run_now(AppState& app, UiRequest request) {
   if (!request.take()) return;
-  if (!app.waiting_control_request && !session_busy(app.session)) app.session.first_error.reset();
+  if (!app.waiting_control_request && !control_session_busy(app.session)) app.session.first_error.reset();
   const bool inside = app.inside_control_request;
   app.inside_control_request = true;
   ControlOutcome outcome;
@@ -46,6 +46,9 @@ void run_now(AppState& app, UiRequest request) {
   app.inside_control_request = inside;
   if (auto* now = std::get_if<ReplyNow>(&outcome)) {
     request.reply.send(std::move(now->answer));
+  } else if (auto* shot = std::get_if<TakeScreenshot>(&outcome)) {
+    app.control.screenshots.push_back(
+        PendingScreenshot{std::move(shot->path), ++app.control.screenshot_requests, std::move(request.reply)});
   } else {
     // A newer pending reply replaces an older one, which is released unanswered.
     app.waiting_control_request = WaitingControlRequest{std::nullopt, std::move(std::get<ReplyWhenIdle>(outcome).finish),
@@ -83,7 +86,7 @@ void control_requests(AppState& app) {
       if (request.take()) request.reply.send(nlohmann::json{{"error", "Stopped by the user"}, {"ok", false}});
       continue;
     }
-    const bool changes = control_request_changes_state(request.method);
+    const bool changes = control_request_mutates(request.method, request.params);
     if (closing(app) && changes) {
       if (request.take())
         request.reply.send(nlohmann::json{{"error", "the window is closing"}, {"ok", false}, {"state", "not-run"}});
@@ -103,7 +106,7 @@ void finish_waiting_control_request(AppState& app) {
   if (!app.waiting_control_request) return;
   WaitingControlRequest waiting = std::move(*app.waiting_control_request);
   app.waiting_control_request.reset();
-  if (session_busy(app.session) && !waiting.finished) {
+  if (control_session_busy(app.session) && !waiting.finished) {
     app.waiting_control_request = std::move(waiting);
     return;
   }

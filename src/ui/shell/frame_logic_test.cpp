@@ -32,8 +32,10 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, ChangingRequestWaitsWhileACommandRunsReadingOneRunsAtOnce) {
-  ASSERT_TRUE(engine::start_command(app->session, "line"));
+// Busy: an evaluation runs. An interactive command waiting for the user is not busy:
+// the requests answer its prompts.
+TEST_F(Fixture, ChangingRequestWaitsWhileTheSessionIsBusyReadingOneRunsAtOnce) {
+  app->session.lisp_running = true;
   ReplyWaiter change = post("engine.execute", Json{{"command", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
   ReplyWaiter read = post("cmdline.state");
   app_logic_frame(*app);
@@ -43,7 +45,7 @@ TEST_F(Fixture, ChangingRequestWaitsWhileACommandRunsReadingOneRunsAtOnce) {
   EXPECT_EQ((*state)["ok"], true);
   EXPECT_EQ(app->deferred_control_requests.size(), 1u);
 
-  engine::cancel_command(app->session);
+  app->session.lisp_running = false;
   app_logic_frame(*app);
   std::optional<Json> done = answer(change);
   ASSERT_TRUE(done);
@@ -52,14 +54,14 @@ TEST_F(Fixture, ChangingRequestWaitsWhileACommandRunsReadingOneRunsAtOnce) {
 }
 
 TEST_F(Fixture, AnAbandonedDeferredRequestNeverRuns) {
-  ASSERT_TRUE(engine::start_command(app->session, "line"));
+  app->session.lisp_running = true;
   ReplyWaiter w = post("engine.execute", Json{{"command", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
   app_logic_frame(*app);
   Json timeout = wait_for_ui_reply(std::move(w), 1ms).get();
   EXPECT_EQ(timeout["state"], "not-run");
   app_logic_frame(*app);
   EXPECT_TRUE(app->deferred_control_requests.empty());
-  engine::cancel_command(app->session);
+  app->session.lisp_running = false;
   app_logic_frame(*app);
   EXPECT_EQ(app->session.documents.front().drawing->model.count(), 0u);
 }
@@ -72,7 +74,9 @@ TEST_F(Fixture, RefusalsOfTheAssistantAndOfAClosingWindow) {
   app_logic_frame(*app);
   EXPECT_EQ(answer(assistant)->dump(), R"({"error":"Stopped by the user","ok":false})");
   EXPECT_EQ(answer(change)->dump(), R"({"error":"the window is closing","ok":false,"state":"not-run"})");
-  EXPECT_EQ((*answer(read))["result"], "pong");
+  Json pong = *answer(read);
+  EXPECT_EQ(pong["result"], "pong");
+  EXPECT_EQ(pong["state"]["documents"].size(), 1u);  // every answer carries the session's state
 }
 
 TEST_F(Fixture, AFaultInsideARequestAnswersItAndBecomesAFault) {

@@ -1,4 +1,4 @@
-#include "ui/shell/control_answers.h"
+#include "ui/control/control_answers.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

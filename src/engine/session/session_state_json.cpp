@@ -1,0 +1,76 @@
+#include "engine/session/session_state_json.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/session/settings.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json point(const geom::Vec2& p) { return Json::array({p.x, p.y}); }
+
+std::size_t entity_count(const doc::Drawing& d) {
+  std::size_t n = d.model.count();
+  for (const doc::DrawingLayout& layout : d.layouts) n += layout.entities.count();
+  return n;
+}
+
+}  // namespace
+
+#define QUODRA_SETTINGS_FIELDS(X)                                                                                   \
+  X(osmode) X(orthomode) X(polarmode) X(tempoverrides) X(polarang) X(gridmode) X(snapmode) X(snapang) X(osnaphatch) \
+  X(gridmajor) X(zoomfactor) X(measureinit) X(viewLayerSnapshot) X(dynmode) X(dyndigrip) X(dyndivis)                \
+  X(dynpiCartesian) X(dynpiAbsolute) X(dynprompt) X(lwdisplay) X(transparencyDisplay) X(plotTransparencyOverride)   \
+  X(plotoffset) X(selectionCycling) X(selectionCyclingDisplay) X(selectsimilarmode) X(otrack) X(autosnap)           \
+  X(trackpath) X(pickbox) X(aperture) X(pickfirst) X(acadlspasdoc) X(cmdecho) X(filedia) X(pickadd) X(pickdrag)     \
+  X(pickstyle) X(gripsize) X(cursorsize) X(maxarray) X(offsetgaptype) X(isodraft) X(isoplane) X(annoallvisible)     \
+  X(annoautoscale) X(qpmode) X(highlight) X(selectioneffect) X(selectionpreview) X(previeweffect) X(previewfilter)  \
+  X(grips) X(gripobjlimit) X(selectionarea) X(windowareacolor) X(crossingareacolor) X(selectionareaopacity)         \
+  X(polarFlags) X(polarsnap) X(polardist) X(trimextendmode) X(edgemode) X(projmode) X(offseterase) X(blockeditlock) \
+  X(pstylepolicy) X(defplstyle) X(deflplstyle) X(dblclkedit) X(mtextfit) X(xfadectl) X(auditctl) X(attreq)          \
+  X(polaraddang)
+
+Json settings_json(const Settings& s) {
+  Json o = Json::object();
+#define QUODRA_SETTINGS_MEMBER(name) o[#name] = s.name;
+  QUODRA_SETTINGS_FIELDS(QUODRA_SETTINGS_MEMBER)
+#undef QUODRA_SETTINGS_MEMBER
+  o["snapunit"] = point(s.snapunit);
+  o["gridunit"] = point(s.gridunit);
+  return o;
+}
+
+Json session_state_json(Session& session) {
+  Json documents = Json::array();
+  for (std::size_t i = 0; i < session.documents.size(); ++i) {
+    const DocumentSlot& slot = session.documents[i];
+    Json d = Json::object();
+    d["index"] = i;
+    d["title"] = slot.title;
+    d["path"] = slot.path ? Json(*slot.path) : Json(nullptr);
+    d["dirty"] = slot.modified();
+    d["entities"] = slot.drawing ? entity_count(*slot.drawing) : 0;
+    d["active"] = i == session.current;
+    d["revision"] = slot.change_counter;
+    d["blockEditor"] = nullptr;  // the Block Editor keeps no name of its block yet
+    documents.push_back(std::move(d));
+  }
+  Json selection = Json::array();
+  for (doc::Handle h : selection_handles(session)) selection.push_back(fmt::format("{:X}", h.value));
+  Json o = Json::object();
+  o["documents"] = std::move(documents);
+  o["prompt"] = prompt_line(session);
+  o["running"] = session.running ? Json(session.running->name) : Json(nullptr);
+  o["selection"] = std::move(selection);
+  o["settings"] = settings_json(drafting_grid_settings(session));
+  return o;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,20 @@
+// The short description of the session that every reply of the control channel
+// carries: the open drawings, the prompt, the running command, the selection and the
+// drafting settings in effect.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quodra::engine {
+
+struct Session;
+struct Settings;
+
+/// {"documents", "prompt", "running", "selection", "settings"}; reads the session only
+/// (the prompt line is asked of the session, which is why it is not const).
+nlohmann::json session_state_json(Session& session);
+/// The settings record as JSON, one member per field under the field's name; points
+/// as [x, y].
+nlohmann::json settings_json(const Settings& settings);
+
+}  // namespace quodra::engine

@@ -1,0 +1,144 @@
+#include "ui/control/command_requests.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "engine/files/guarded_files.h"
+#include "engine/session/operations.h"
+#include "mcp/headless_session.h"
+#include "ui/control/control_answers.h"
+#include "ui/control/control_params.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json output_since(const AppState& app, std::size_t start) {
+  const std::vector<std::string>& h = app.session.history;
+  Json out = Json::array();
+  for (std::size_t i = std::min(start, h.size()); i < h.size(); ++i) out.push_back(h[i]);
+  return out;
+}
+
+std::optional<std::string> first_of(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return a ? a : b;
+}
+
+std::optional<std::string> error_of(std::expected<void, std::string> r) {
+  if (r) return std::nullopt;
+  return std::move(r.error());
+}
+
+}  // namespace
+
+base::JsonValue cmdline_state_json(AppState& app) {
+  engine::AssistantScope full(false);  // the headless form leaves the history out for the assistant
+  Json o = mcp::cmdline_state_json(app.session);
+  o["buffer"] = app.control.cmdline_buffer ? app.control.cmdline_buffer() : std::string();
+  o["historyExpanded"] = app.control.history_expanded && app.control.history_expanded();
+  return o;
+}
+
+base::JsonValue cmdline_state_brief(AppState& app, bool from_assistant) {
+  base::JsonValue state = cmdline_state_json(app);
+  if (from_assistant) {
+    state.get().erase("buffer");
+    state.get().erase("history");
+  }
+  return state;
+}
+
+base::JsonValue finish_control_reply(AppState& app, const PendingControlReply& pending,
+                                     const std::optional<std::string>& late_error) {
+  const bool assistant = pending.from_assistant;
+  return std::visit(
+      [&](const auto& r) -> base::JsonValue {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, PendingControlReply::Execute>) {
+          if (!r.result) return control_error_reply(r.result.error());
+          if (late_error) return control_error_reply(*late_error);
+          return control_reply_ok(*r.result);
+        } else if constexpr (std::is_same_v<T, PendingControlReply::Input>) {
+          std::optional<std::string> error = first_of(r.error, late_error);
+          if (assistant && error &&
+              (error->find(kAssistantRefusal) != std::string::npos ||
+               error->find(engine::kAssistantFileRefusal) != std::string::npos))
+            return control_error_reply(*error);
+          base::JsonValue state = cmdline_state_brief(app, assistant);
+          state.get()["output"] = output_since(app, r.history_start);
+          if (error) state.get()["error"] = *error;
+          return control_reply_ok(std::move(state));
+        } else if constexpr (std::is_same_v<T, PendingControlReply::Script>) {
+          if (std::optional<std::string> error = first_of(r.error, late_error)) return control_error_reply(*error);
+          return control_reply_ok(Json{{"output", output_since(app, r.history_start)},
+                                       {"state", cmdline_state_json(app).get()}});
+        } else if constexpr (std::is_same_v<T, PendingControlReply::Pointer>) {
+          if (std::optional<std::string> error = first_of(r.error, late_error)) return control_error_reply(*error);
+          return control_reply_ok(Json{{"world", Json::array({finite_or_null(r.x), finite_or_null(r.y)})},
+                                       {"state", cmdline_state_brief(app, assistant).get()}});
+        } else {
+          return control_reply_ok(cmdline_state_json(app));
+        }
+      },
+      pending.kind);
+}
+
+ControlOutcome run_or_defer_input(AppState& app, PendingControlReply pending, bool busy_at_start) {
+  if (!busy_at_start && control_session_busy(app.session))
+    return ReplyWhenIdle{[pending = std::move(pending)](AppState& a) {
+      return finish_control_reply(a, pending, a.session.first_error);
+    }};
+  return ReplyNow{finish_control_reply(app, pending, std::nullopt)};
+}
+
+ControlOutcome cmdline_input(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
+  const std::size_t start = app.session.history.size();
+  std::optional<std::string> error =
+      error_of(submit_command_line(app, param_str(params.get(), "text").value_or(std::string())));
+  return run_or_defer_input(app, {PendingControlReply::Input{error, start}, from_assistant}, busy_at_start);
+}
+
+ControlOutcome cmdline_key(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
+  const std::size_t start = app.session.history.size();
+  const std::string key = base::ascii_to_lower(param_str(params.get(), "key").value_or("enter"));
+  std::optional<std::string> error;
+  if (key == "esc" || key == "escape") {
+    engine::handle_escape(app.session);
+  } else if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r) {
+    error = r.error().text();
+    engine::session_echo(app.session, *error);
+  }
+  return run_or_defer_input(app, {PendingControlReply::Input{error, start}, from_assistant}, busy_at_start);
+}
+
+ControlOutcome cmdline_script(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
+  const std::size_t start = app.session.history.size();
+  std::optional<std::string> error;
+  if (engine::Outcome r = engine::run_script(app.session, param_str(params.get(), "text").value_or(std::string())); !r)
+    error = r.error().text();
+  return run_or_defer_input(app, {PendingControlReply::Script{error, start}, from_assistant}, busy_at_start);
+}
+
+ControlOutcome engine_execute(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
+  const Json& p = params.get();
+  std::optional<std::string> id = param_str(p, "command");
+  if (!id) id = param_str(p, "id");
+  if (!id) return ReplyNow{control_error_reply("missing `command`")};
+  const Json* args = param_member(p, "params");
+  auto result = run_command_from_ui(app, *id, args ? *args : Json::object());
+  return run_or_defer_input(app, {PendingControlReply::Execute{std::move(result)}, from_assistant}, busy_at_start);
+}
+
+ControlOutcome menu_invoke(AppState& app, const base::JsonValue& params, bool from_assistant, bool busy_at_start) {
+  std::optional<std::string> id = param_str(params.get(), "command");
+  if (!id) id = param_str(params.get(), "id");
+  if (!id) return ReplyNow{control_error_reply("missing `command`")};
+  start_command_from_ui(app, *id);
+  return run_or_defer_input(app, {PendingControlReply::MenuInvoke{}, from_assistant}, busy_at_start);
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,115 @@
+#include "ui/control/command_requests.h"
+
+#include "ui/control/control_test_support.h"
+
+namespace quodra::ui {
+namespace {
+
+using testing::ControlFixture;
+using testing::Json;
+
+TEST_F(ControlFixture, TypedLinesAnswerThePromptAndWhatTheyPrinted) {
+  Json started = call("cmdline.input", {{"text", "line"}})["result"];
+  EXPECT_EQ(started["running"], "line");
+  EXPECT_EQ(started["prompt"], engine::prompt_line(app->session));
+  EXPECT_TRUE(started["accept"]["point"].get<bool>());
+  EXPECT_FALSE(started["output"].empty());
+  call("cmdline.input", {{"text", "0,0"}});
+  call("cmdline.input", {{"text", "100,100"}});
+  Json ended = call("cmdline.input", {{"text", ""}})["result"];  // an empty line is Enter
+  EXPECT_EQ(ended["running"], nullptr);
+  EXPECT_EQ(ended["keywords"], Json::array());
+  EXPECT_EQ(ended["accept"], nullptr);
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_FALSE(ended.contains("error"));
+  EXPECT_LE(ended["history"].size(), 20u);
+
+  Json refused = call("cmdline.input", {{"text", "nosuchcommand"}});
+  EXPECT_EQ(refused["ok"], true);  // the user's client sees the error inside the result
+  EXPECT_TRUE(refused["result"]["error"].is_string());
+  EXPECT_EQ(refused["result"]["output"].back(), refused["result"]["error"]);
+}
+
+TEST_F(ControlFixture, KeysEnterAndEscape) {
+  call("cmdline.input", {{"text", "line"}});
+  Json escaped = call("cmdline.key", {{"key", "ESCAPE"}})["result"];
+  EXPECT_EQ(escaped["running"], nullptr);
+  EXPECT_FALSE(escaped.contains("error"));
+
+  call("cmdline.input", {{"text", "line"}});
+  call("cmdline.input", {{"text", "0,0"}});
+  call("cmdline.input", {{"text", "3,4"}});
+  EXPECT_EQ(call("cmdline.key", {{"key", "tab"}})["result"]["running"], nullptr);  // any other key is Enter
+  EXPECT_EQ(model_count(), 1u);
+}
+
+TEST_F(ControlFixture, TheAssistantSeesTheBriefStateAndItsRefusalsAsErrors) {
+  Json brief = call("cmdline.input", {{"text", "line"}}, true);
+  EXPECT_EQ(brief["ok"], true);
+  EXPECT_FALSE(brief["result"].contains("history"));
+  EXPECT_FALSE(brief["result"].contains("buffer"));
+  call("cmdline.key", {{"key", "esc"}}, true);
+  Json refused = call("cmdline.input", {{"text", "qsave"}}, true);
+  EXPECT_EQ(refused["ok"], false) << refused.dump();
+}
+
+TEST_F(ControlFixture, ExecuteTakesTheCommandOrTheIdAndMenuInvokeStartsIt) {
+  Json by_id = call("engine.execute", {{"id", "line"}, {"params", {{"points", {{0, 0}, {1, 1}}}}}});
+  EXPECT_EQ(by_id["ok"], true) << by_id.dump();
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(call("engine.execute", {{"command", "nosuchcommand"}})["error"], "unknown command `nosuchcommand`");
+  EXPECT_EQ(call("ui.menu.invoke", Json::object())["error"], "missing `command`");
+  Json invoked = call("ui.menu.invoke", {{"command", "circle"}})["result"];
+  EXPECT_EQ(invoked["running"], "circle");
+  EXPECT_TRUE(invoked.contains("history"));
+}
+
+// An interactive command waiting for the user does not hold requests back: they answer
+// its prompts, and a structured call runs beside it.
+TEST_F(ControlFixture, RequestsRunWhileACommandWaitsForTheUser) {
+  call("cmdline.input", {{"text", "line"}});
+  Json executed = call("engine.execute", {{"command", "circle"}, {"params", {{"center", {0, 0}}, {"radius", 2}}}});
+  EXPECT_EQ(executed["ok"], true) << executed.dump();
+  EXPECT_EQ(executed["state"]["running"], "line");
+  call("cmdline.input", {{"text", "0,0"}});
+  call("cmdline.input", {{"text", "1,0"}});
+  call("cmdline.key", {{"key", "enter"}});
+  EXPECT_FALSE(app->session.running);
+  EXPECT_EQ(model_count(), 2u);
+}
+
+TEST_F(ControlFixture, AScriptAnswersItsOutputOrOnlyItsError) {
+  Json done = call("cmdline.script", {{"text", "line\n0,0\n2,2\n\n"}});
+  ASSERT_EQ(done["ok"], true) << done.dump();
+  EXPECT_TRUE(done["result"]["output"].is_array());
+  EXPECT_EQ(done["result"]["state"]["running"], nullptr);
+  EXPECT_EQ(model_count(), 1u);
+  Json failed = call("cmdline.script", {{"text", "circle\n0,0\n5\nnosuchcommand\n"}});
+  EXPECT_EQ(failed["ok"], false) << failed.dump();
+  EXPECT_FALSE(failed.contains("result"));
+}
+
+TEST_F(ControlFixture, TheStateUsesTheCommandLinePanelWhenThereIsOne) {
+  EXPECT_EQ(call("cmdline.state")["result"]["buffer"], "");
+  app->control.cmdline_buffer = [] { return std::string("cir"); };
+  app->control.history_expanded = [] { return true; };
+  Json state = call("cmdline.state")["result"];
+  EXPECT_EQ(state["buffer"], "cir");
+  EXPECT_EQ(state["historyExpanded"], true);
+}
+
+// Busy: input the session queued still waits. Such a request answers once it has run,
+// unless the session was busy already when the request began.
+TEST_F(ControlFixture, TheWaitRule) {
+  PendingControlReply record{PendingControlReply::Script{std::nullopt, 0}, false};
+  app->session.lisp_running = true;
+  EXPECT_TRUE(std::holds_alternative<ReplyNow>(run_or_defer_input(*app, record, true)));
+  ControlOutcome later = run_or_defer_input(*app, record, false);
+  ASSERT_TRUE(std::holds_alternative<ReplyWhenIdle>(later));
+  app->session.lisp_running = false;
+  app->session.first_error = "stopped at line 2";
+  EXPECT_EQ(std::get<ReplyWhenIdle>(later).finish(*app).get()["error"], "stopped at line 2");
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,90 @@
+#include "ui/control/inspect_report.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "engine/session/session_state_json.h"
+#include "ui/control/control_params.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string theme_in_effect(const Json& ui) {
+  std::optional<std::string> theme = param_str(ui, "theme");
+  return theme == "light" || theme == "dark" ? *theme : "forest";
+}
+
+Json focus_json(const AppState& app) {
+  const std::optional<std::uint64_t>& id = app.control.focused_id;
+  Json f{{"id", nullptr}, {"label", nullptr}, {"role", nullptr}, {"keyboardInput", id.has_value()}};
+  if (!id) return f;
+  f["id"] = fmt::format("{:016x}", *id);
+  for (const ObservedElement& e : app.control.observed)
+    if (e.id == *id) {
+      f["label"] = e.label;
+      f["role"] = e.role;
+      break;
+    }
+  return f;
+}
+
+// A member of the canvas's report, or the fallback while the canvas gives none.
+Json canvas_member(const Json& canvas, const char* key, Json fallback) {
+  const Json* v = param_member(canvas, key);
+  return v ? *v : fallback;
+}
+
+Json finite_array(std::initializer_list<double> values) {
+  Json a = Json::array();
+  for (double v : values) a.push_back(finite_or_null(v));
+  return a;
+}
+
+}  // namespace
+
+base::JsonValue ui_inspect_report(AppState& app) {
+  Json ui = app.services.ui_state_json ? app.services.ui_state_json(app).get() : Json(nullptr);
+  Json canvas = app.control.canvas_report ? app.control.canvas_report().get() : Json::object();
+  Json r = Json::object();
+  r["ui"] = ui;
+  r["theme"] = theme_in_effect(ui);
+  r["animations"] = param_str(ui, "animations") == "on";
+  r["focus"] = focus_json(app);
+  r["canvasRect"] = nullptr;
+  if (app.control.canvas_rect)
+    if (std::optional<std::array<float, 4>> rect = app.control.canvas_rect())
+      r["canvasRect"] = finite_array({(*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3]});
+  r["window"] = nullptr;
+  if (app.window.inner_size) {
+    auto [w, h] = app.window.inner_size();
+    r["window"] = finite_array({w, h});
+  }
+  r["view"] = nullptr;
+  if (const engine::DocumentSlot* doc = app.session.current_document()) {
+    engine::SpaceView v = engine::current_view(*doc);
+    r["view"] = Json{{"center", finite_array({v.center.x, v.center.y})}, {"height", finite_or_null(v.height)}};
+  }
+  r["cursor"] = canvas_member(canvas, "cursor", nullptr);
+  r["snap"] = canvas_member(canvas, "snap", nullptr);
+  r["tracking"] = canvas_member(canvas, "tracking",
+                                Json{{"acquired", Json::array()}, {"track", nullptr}, {"tooltip", Json::array()}});
+  r["session"] = engine::session_state_json(app.session);
+  r["closePrompt"] = nullptr;
+  r["perf"] = Json{{"frameMs", finite_or_null(app.ui_build_ms)},
+                   {"buildMs", canvas_member(canvas, "buildMs", nullptr)},
+                   {"drawMs", canvas_member(canvas, "drawMs", nullptr)},
+                   {"meshMs", canvas_member(canvas, "meshMs", nullptr)},
+                   {"building", canvas_member(canvas, "building", false)},
+                   {"renderer", canvas_member(canvas, "renderer", "cpu")},
+                   {"prims", canvas_member(canvas, "prims", nullptr)},
+                   {"uiFrames", app.frames_shown},
+                   {"passIndex", app.pass_index}};
+  return r;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,152 @@
+#include "ui/control/listings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "mcp/command_info.h"
+#include "ui/control/control_params.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kTopMenus[] = {"File",   "Edit",      "View",   "Insert", "Format", "Tools",
+                                          "Draw",   "Dimension", "Modify", "Survey", "Window", "Help"};
+
+// The first `count` code points of a text (all of it when it is shorter).
+std::string first_code_points(const std::string& text, std::size_t count) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at < text.size(); ++n) base::next_code_point(text, at);
+  return text.substr(0, at);
+}
+
+void add_item(std::vector<MenuNode>& top, std::span<const std::string_view> path, MenuNode item) {
+  if (path.size() < 1) return;
+  std::vector<MenuNode>* level = &top;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    auto it = std::find_if(level->begin(), level->end(),
+                           [&](const MenuNode& n) { return n.command.empty() && n.label == path[i]; });
+    if (it == level->end()) {
+      if (i == 0) return;  // only the menu bar's own menus
+      level->push_back(MenuNode{std::string(path[i]), {}, std::nullopt, true, {}});
+      it = level->end() - 1;
+    }
+    level = &it->children;
+  }
+  item.label = std::string(path.back());
+  level->push_back(std::move(item));
+}
+
+}  // namespace
+
+base::JsonValue command_list_json(AppState& app, bool from_assistant) {
+  Json list = mcp::command_catalog_json(app.session, from_assistant);
+  if (from_assistant) return list;
+  for (const UiCommand& c : UI_COMMANDS) {
+    Json menu = Json::array();
+    for (std::string_view label : c.menu_path)
+      if (!label.empty()) menu.push_back(label);
+    list.push_back(Json{{"id", c.id},
+                        {"label", c.title},
+                        {"menu", std::move(menu)},
+                        {"shortcut", c.shortcut.empty() ? Json(nullptr) : Json(c.shortcut)},
+                        {"enabled", true},
+                        {"ui", true}});
+  }
+  return list;
+}
+
+void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused) {
+  links.observed.clear();
+  links.focused_id = focused;
+}
+
+void observe_control(ControlLinks& links, ObservedElement e) {
+  for (float v : {e.left, e.top, e.width, e.height})
+    if (!std::isfinite(v)) return;
+  if (!(e.width > 0) || !(e.height > 0)) return;
+  if (e.label.size() > kMaxObservedLabel) e.label = first_code_points(e.label, kMaxObservedLabel);
+  auto same = std::find_if(links.observed.begin(), links.observed.end(),
+                           [&](const ObservedElement& o) { return o.id == e.id; });
+  if (same != links.observed.end())
+    *same = std::move(e);
+  else if (links.observed.size() < kMaxObserved)
+    links.observed.push_back(std::move(e));
+}
+
+bool element_matches_filter(const base::JsonValue& filter, std::optional<std::uint64_t> focused,
+                            const ObservedElement& e) {
+  const Json& f = filter.get();
+  if (auto label = param_str(f, "label"); label && *label != e.label) return false;
+  if (auto role = param_str(f, "role"); role && *role != e.role) return false;
+  if (const Json* want = param_member(f, "focused"); want && want->is_boolean())
+    return (focused && *focused == e.id) == want->get<bool>();
+  return true;
+}
+
+base::JsonValue observed_element_json(const ObservedElement& e, std::optional<std::uint64_t> focused) {
+  return Json{{"id", fmt::format("{:016x}", e.id)},
+              {"label", e.label},
+              {"role", e.role},
+              {"rect", Json::array({finite_or_null(e.left), finite_or_null(e.top), finite_or_null(e.width),
+                                    finite_or_null(e.height)})},
+              {"enabled", e.enabled},
+              {"visible", e.visible},
+              {"selected", e.selected ? Json(*e.selected) : Json(nullptr)},
+              {"focused", focused && *focused == e.id}};
+}
+
+base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter) {
+  Json out = Json::array();
+  for (const ObservedElement& e : app.control.observed)
+    if (element_matches_filter(filter, app.control.focused_id, e))
+      out.push_back(observed_element_json(e, app.control.focused_id).get());
+  return out;
+}
+
+std::vector<MenuNode> build_menu_tree(const AppState& app) {
+  std::vector<MenuNode> top;
+  for (std::string_view name : kTopMenus) top.push_back(MenuNode{std::string(name), {}, std::nullopt, true, {}});
+  for (const engine::CommandSpec& c : app.session.catalog->entries) {
+    MenuNode item{{}, std::string(c.id), c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt,
+                  ui_command_enabled(app, c.id), {}};
+    add_item(top, c.menu_path, std::move(item));
+  }
+  for (const UiCommand& c : UI_COMMANDS) {
+    std::size_t n = 0;
+    while (n < c.menu_path.size() && !c.menu_path[n].empty()) ++n;
+    MenuNode item{{}, std::string(c.id), c.shortcut.empty() ? std::nullopt : std::optional<std::string>(c.shortcut),
+                  ui_command_enabled(app, c.id), {}};
+    add_item(top, std::span(c.menu_path.data(), n), std::move(item));
+  }
+  return top;
+}
+
+base::JsonValue menu_item_json(const MenuNode& node) {
+  if (node.command.empty()) {
+    Json children = Json::array();
+    for (const MenuNode& child : node.children) children.push_back(menu_item_json(child).get());
+    return Json{{"label", node.label}, {"children", std::move(children)}};
+  }
+  return Json{{"label", node.label},
+              {"command", node.command},
+              {"shortcut", node.shortcut ? Json(*node.shortcut) : Json(nullptr)},
+              {"enabled", node.enabled}};
+}
+
+base::JsonValue menu_list_json(const AppState& app) {
+  Json out = Json::array();
+  for (const MenuNode& node : build_menu_tree(app)) out.push_back(menu_item_json(node).get());
+  return out;
+}
+
+}  // namespace quodra::ui

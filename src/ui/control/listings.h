@@ -1,0 +1,54 @@
+// What a control client can discover: every command with whether it can run now, the
+// interface controls drawn in the last frame, and the menu tree.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/json_value.h"
+
+namespace quodra::ui {
+
+struct AppState;
+struct ControlLinks;
+struct ObservedElement;
+
+inline constexpr std::size_t kMaxObserved = 2048;
+inline constexpr std::size_t kMaxObservedLabel = 512;
+
+/// The catalog's commands (for the assistant only those it may run), then, for other
+/// clients, the interface's own commands.
+base::JsonValue command_list_json(AppState& app, bool from_assistant);
+
+/// Starts the record of a frame: the controls of the frame before go, the keyboard focus
+/// is the given control's (none when no control has it). The interface build calls it
+/// before it draws its controls.
+void start_observed_frame(ControlLinks& links, std::optional<std::uint64_t> focused);
+/// Records one drawn control: nothing for a rectangle that is empty or not finite; the
+/// label cut to its first 512 characters; a record of the same id replaced, a new one
+/// appended while fewer than kMaxObserved are held.
+void observe_control(ControlLinks& links, ObservedElement element);
+bool element_matches_filter(const base::JsonValue& filter, std::optional<std::uint64_t> focused,
+                            const ObservedElement& element);
+base::JsonValue observed_element_json(const ObservedElement& element, std::optional<std::uint64_t> focused);
+/// The observed controls that pass the filter, in the order recorded.
+base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter);
+
+struct MenuNode {
+  std::string label;
+  std::string command;  ///< empty for a submenu
+  std::optional<std::string> shortcut;
+  bool enabled = true;
+  std::vector<MenuNode> children;
+};
+/// The menu bar's menus (File, Edit, View, Insert, Format, Tools, Draw, Dimension,
+/// Modify, Survey, Window, Help), filled from the menu paths of the catalog's commands
+/// and of the interface's own commands.
+std::vector<MenuNode> build_menu_tree(const AppState& app);
+base::JsonValue menu_item_json(const MenuNode& node);
+base::JsonValue menu_list_json(const AppState& app);
+
+}  // namespace quodra::ui

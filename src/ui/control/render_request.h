@@ -1,0 +1,27 @@
+// "ui.render": the active drawing's current space drawn into a PNG without the window,
+// framed on its extents, the current view or a window in drawing units, answered as
+// Base64 text and, for clients other than the assistant, written to a file as well.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/json_value.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// No side of the picture is smaller or larger than these.
+inline constexpr std::uint32_t kMinRenderSide = 16, kMaxRenderSide = 8192;
+
+std::expected<base::JsonValue, std::string> render_request(AppState& app, const base::JsonValue& params,
+                                                           bool from_assistant);
+/// {"bytes", "height", "path" (when written), "pngBase64", "width"}.
+base::JsonValue render_reply_json(std::span<const std::uint8_t> png, std::uint32_t width, std::uint32_t height,
+                                  const std::optional<std::string>& written_path);
+
+}  // namespace quodra::ui

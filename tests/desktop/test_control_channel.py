@@ -1,0 +1,102 @@
+"""The control channel of the running program driven by an MCP client through quodra-cli's
+bridge: a line typed at its command line is in the drawing, and the screenshot is a PNG
+of the window's size."""
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+from desktop_harness import Desktop, run
+
+CLI = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+CLIENT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mcp-client")
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", head[:8]
+    return struct.unpack(">II", head[16:24])
+
+
+def raw_line(port, line):
+    with socket.create_connection(("127.0.0.1", port), timeout=20) as s:
+        s.sendall(line)
+        data = b""
+        while not data.endswith(b"\n"):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    return json.loads(data)
+
+
+def window_geometry(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def window_size(window):
+    return window_geometry(window)[2:]
+
+
+def pointer_location():
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True, check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"])
+
+
+def wait_for_pointer(x, y, timeout=5):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if pointer_location() == (x, y):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def test_mcp_client_draws_lists_and_takes_a_screenshot(program):
+    d = Desktop(program)
+    try:
+        window = d.window()
+        d.call("ping")  # the token file is there
+        r = subprocess.run(["node", os.path.join(CLIENT_DIR, "desktop_control.mjs"), CLI, f"127.0.0.1:{d.port}"],
+                           cwd=CLIENT_DIR, env=d.env, capture_output=True, text=True, timeout=60)
+        assert r.returncode == 0, r.stderr + r.stdout
+        found = json.loads(r.stdout.strip().splitlines()[-1])
+        assert found["counts"] == {"Line": 1}, found
+        shot = found["screenshot"]
+        assert png_size(shot["path"]) == (shot["width"], shot["height"]), shot
+        assert (shot["width"], shot["height"]) == window_size(window), (shot, window_size(window))
+        assert os.path.basename(os.path.dirname(shot["path"])).startswith("vantel-shots-"), shot
+        os.remove(shot["path"])
+        os.rmdir(os.path.dirname(shot["path"]))
+
+        # Refusals change nothing: malformed JSON, a request without the token, an
+        # unknown command, a render over the size limit is made smaller.
+        assert raw_line(d.port, b'{"method": "engine.execute",\n')["error"].startswith("bad JSON"), "malformed"
+        untokened = raw_line(d.port, json.dumps({"id": 1, "method": "engine.execute", "params": {
+            "command": "line", "params": {"points": [[0, 0], [5, 5]]}}}).encode() + b"\n")
+        assert untokened["error"].startswith("unauthorized"), untokened
+        assert d.call("engine.execute", {"command": "nosuchcommand"})["ok"] is False
+        big = d.call("ui.render", {"width": 100000, "height": 16})["result"]
+        assert (big["width"], big["height"]) == (8192, 16), big
+
+        # Synthetic pointer moves reach the window system's pointer, kept inside the window.
+        left, top, width, height = window_geometry(window)
+        for asked, expected in (((100, 50), (100, 50)), ((99999, -5), (width - 1, 0))):
+            assert d.call("ui.move", {"x": asked[0], "y": asked[1]})["ok"] is True
+            assert wait_for_pointer(left + expected[0], top + expected[1]), (asked, pointer_location())
+        state = d.call("ping")["state"]
+        assert state["documents"][0]["entities"] == 1, state
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_mcp_client_draws_lists_and_takes_a_screenshot])
