@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/cmdline/command_line.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/translation.h"
@@ -80,7 +81,10 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings&, std::shar
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
   };
-  // The control channel reads and replaces the record in its stored form.
+  // The control channel reads what the command line holds, and reads and replaces the
+  // interface record in its stored form.
+  app.control.cmdline_buffer = [&app] { return ui::command_line_state(app).line; };
+  app.control.history_expanded = [&app] { return ui::command_line_state(app).history_expanded; };
   app.services.ui_state_json = [settings](const ui::AppState& a) {
     flags_into_settings(a.flags, *settings);
     return base::JsonValue(ui::ui_state_to_json(settings->ui));

@@ -5,7 +5,6 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -50,11 +49,6 @@ struct CommandLineCommands {
     return next ? next(app, id, params) : UiCommandAnswer{};
   }
 };
-
-std::map<const AppState*, std::weak_ptr<CommandLineState>>& state_table() {
-  static std::map<const AppState*, std::weak_ptr<CommandLineState>> table;
-  return table;
-}
 
 bool assistant_blocks(const AppState& app) { return app.assistant_turn && !nested_command_flag(); }
 
@@ -225,14 +219,11 @@ void normal_event(AppState& app, CommandLineState& cl, const RawEvent& e) {
 }  // namespace
 
 CommandLineState& command_line_state(AppState& app) {
-  auto& table = state_table();
-  if (auto it = table.find(&app); it != table.end())
-    if (std::shared_ptr<CommandLineState> s = it->second.lock()) return *s;
-  std::erase_if(table, [](const auto& e) { return e.second.expired(); });
-  auto state = std::make_shared<CommandLineState>();
-  app.services.ui_command = CommandLineCommands{state, std::move(app.services.ui_command)};
-  table[&app] = state;
-  return *state;
+  if (!app.command_line) {
+    app.command_line = std::make_shared<CommandLineState>();
+    app.services.ui_command = CommandLineCommands{app.command_line, std::move(app.services.ui_command)};
+  }
+  return *app.command_line;
 }
 
 void keep_command_line_events(AppState& app, std::span<const RawEvent> events) {

@@ -30,6 +30,7 @@ struct Autosaver;
 namespace quodra::ui {
 
 struct AppState;
+struct CommandLineState;
 
 /// The services other parts of the interface plug into the frame. Each is optional;
 /// the frame runs without it.
@@ -206,6 +207,8 @@ struct AppState {
   std::unique_ptr<engine::Autosaver> autosave;
   /// The texts kept between runs under their keys; none without a settings folder.
   std::optional<AppStorage> store;
+  /// The command line over the canvas, made when first used.
+  std::shared_ptr<CommandLineState> command_line;
   /// Where logs, crash reports and recovery copies live; none without a settings folder.
   std::optional<std::filesystem::path> state_folder;
 
