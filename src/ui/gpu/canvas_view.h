@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "geom/types.h"
 
@@ -30,9 +31,10 @@ std::array<float, 2> world_to_window(const ViewTransform& view, const PixelRect&
 /// The axis-aligned drawing rectangle the view's rectangle shows (with a twist, the box
 /// of its four corners); empty when nothing finite results.
 geom::Extents visible_world_rect(const ViewTransform& view, const PixelRect& rect);
-/// The window segment that stands for an infinite line (or a ray from `base`) through
-/// the view: long enough to cross the visible rectangle from any base point.
-std::array<std::array<float, 2>, 2> infinite_line_segment(const ViewTransform& view, const PixelRect& rect,
-                                                          geom::Vec2 base, geom::Vec2 direction, bool ray);
+/// The window segment that shows an infinite line (or a ray from `base`) through the
+/// view, clipped to the rectangle grown by 2 pixels; none when it misses it.
+std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const ViewTransform& view,
+                                                                         const PixelRect& rect, geom::Vec2 base,
+                                                                         geom::Vec2 direction, bool ray);
 
 }  // namespace quodra::ui::gpu

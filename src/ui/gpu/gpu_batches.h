@@ -71,6 +71,9 @@ Rgb contrast_colour(const Rgb& background);
 /// The premultiplied colour a primitive is shown in over the background (contrast
 /// flag and transparency applied).
 Rgba primitive_display_colour(const render::DisplayPrimitive& p, const Rgb& background);
+/// The same colour not premultiplied, for the interface painter (which blends by alpha
+/// itself).
+Rgba primitive_straight_colour(const render::DisplayPrimitive& p, const Rgb& background);
 /// The width in window pixels a stroke of that lineweight (millimetres) is shown at:
 /// 1 unless lineweights are shown, else width × 3.78 clamped to 1..12.
 float shown_line_width(float width_mm, bool show_lineweights);

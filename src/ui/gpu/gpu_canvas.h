@@ -152,6 +152,7 @@ class GpuCanvas {
  private:
   GpuCanvas(std::unique_ptr<Gl> gl, std::shared_ptr<GpuDeviceMonitor> monitor);
   void add_callback(ImDrawList& draw_list, DrawCall call);
+  void draw_now(const DrawCall& call, const FramebufferInfo& framebuffer);
 
   std::unique_ptr<Gl> gl_;
   std::shared_ptr<GpuDeviceMonitor> monitor_;
@@ -165,8 +166,9 @@ class GpuCanvas {
   std::shared_ptr<GpuBatchSlot> preview_slot_ = std::make_shared<GpuBatchSlot>();
   std::optional<std::uint64_t> preview_key_;
   geom::Vec2 preview_origin_;
-  // Draw calls handed to ImGui live until the frame after next.
-  std::vector<std::unique_ptr<DrawCall>> frame_calls_, previous_calls_;
+  // Draw calls handed to ImGui live until the next frame, when ImGui has drawn them.
+  struct QueuedCall;
+  std::vector<std::unique_ptr<QueuedCall>> frame_calls_;
   int calls_frame_ = -1;
 };
 

@@ -19,6 +19,9 @@ struct GpuNotice {
   bool lost = false;
 };
 
+/// An info line under the renderer's log target.
+void log_gpu_info(std::string_view line);
+
 /// Shared by the renderer and the shell; every operation takes the one lock.
 class GpuDeviceMonitor {
  public:
