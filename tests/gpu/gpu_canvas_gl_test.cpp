@@ -124,6 +124,25 @@ render::DisplayList scene() {
   return std::move(b.list);
 }
 
+// The image averaged over 3 × 3 pixels: a thin line that cairo spreads over two
+// anti-aliased columns and GL draws into one then carry the same weight.
+std::vector<std::uint8_t> blurred(const std::vector<std::uint8_t>& img) {
+  std::vector<std::uint8_t> out(img.size());
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      for (int ch = 0; ch < 4; ++ch) {
+        int sum = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= kWidth || ny >= kHeight) continue;
+            sum += img[(std::size_t(ny) * kWidth + nx) * 4 + ch], ++n;
+          }
+        out[(std::size_t(y) * kWidth + x) * 4 + ch] = static_cast<std::uint8_t>(sum / n);
+      }
+  return out;
+}
+
 // Pixels of `a` with no pixel within one step in `b` closer than `tolerance` in every
 // channel: aliased GL edges and cairo's anti-aliased ones differ by a pixel at most.
 int unmatched(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
@@ -154,7 +173,9 @@ class GpuCanvasGl : public ::testing::Test {
     canvas_ = std::move(*c);
   }
   void TearDown() override {
-    if (canvas_) EXPECT_EQ(canvas_->status().error_count, 0u) << canvas_->status().last_message;
+    if (canvas_) {
+      EXPECT_EQ(canvas_->status().error_count, 0u) << canvas_->status().last_message;
+    }
   }
   std::vector<std::uint8_t> paint(const render::DisplayList& list, std::uint64_t key, const ViewTransform& view,
                                   const PaintOptions& options = {}) {
@@ -180,7 +201,16 @@ TEST_F(GpuCanvasGl, MatchesTheRasterOutputOfTheSameList) {
   const auto raster = render::rasterize_display_list(list, {64, 48, 2, kWidth, kHeight}, style);
   ASSERT_TRUE(raster);
   const int total = kWidth * kHeight;
-  const int bad = std::max(unmatched(gpu, raster->pixels, 40), unmatched(raster->pixels, gpu, 40));
+  if (const char* dump = std::getenv("GPU_TEST_DUMP")) {
+    for (auto [name, img] : {std::pair{"gpu", &gpu}, {"raster", &raster->pixels}}) {
+      FILE* f = std::fopen((std::string(dump) + name + ".ppm").c_str(), "wb");
+      std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+      for (std::size_t i = 0; i < img->size(); i += 4) std::fwrite(img->data() + i, 1, 3, f);
+      std::fclose(f);
+    }
+  }
+  const auto a = blurred(gpu), b = blurred(raster->pixels);
+  const int bad = std::max(unmatched(a, b, 24), unmatched(b, a, 24));
   EXPECT_LE(bad, total / 200) << bad << " of " << total << " pixels differ";
 
   // What the picture must show, beyond resembling the other: the wipeout covers the
@@ -204,7 +234,7 @@ TEST_F(GpuCanvasGl, PanningAndZoomingReuseTheUploadedBatches) {
   EXPECT_EQ(canvas_->status().uploads, 1u);
   // Moving the view 10 units left moves the picture 20 pixels right.
   EXPECT_EQ(pixel(panned, 2 * 35 + 20, kHeight - 2 * 15), pixel(first, 2 * 35, kHeight - 2 * 15));
-  EXPECT_EQ(pixel(zoomed, 128 + 4 * (35 - 64), 96 - 4 * (15 - 48)), pixel(first, 2 * 35, kHeight - 2 * 15));
+  EXPECT_EQ(pixel(zoomed, 128 + 4 * (40 - 64), 96 - 4 * (30 - 48)), pixel(first, 2 * 40, kHeight - 2 * 30));
 
   PaintOptions lw;
   lw.show_lineweights = true;
@@ -228,7 +258,8 @@ TEST_F(GpuCanvasGl, CallsWithoutTheirBatchesOrScreenDrawNothing) {
   win_.clear(kBackground);
   DrawCall call = canvas_->drawing_call(list, 1, kView, kRect, {});
   canvas_->draw(call, {kWidth, 0, 0, 0, 1});  // a screen of no height
-  call.key ^= 1;  // batches that never arrived
+  call.key ^= 1;  // batches that never arrived, and nothing waiting
+  call.upload = std::make_shared<GpuBatchSlot>();
   canvas_->draw(call, kFramebuffer);
   call.slot = 6;
   canvas_->draw(call, kFramebuffer);

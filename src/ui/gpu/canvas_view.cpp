@@ -1,6 +1,8 @@
 // Drawing points to window pixels and back, with the view's twist.
 #include "ui/gpu/canvas_view.h"
 
+#include <imgui.h>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -90,6 +92,11 @@ std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const V
                                 static_cast<float>(a[1] + (b[1] - a[1]) * t)};
   };
   return std::array{at(t0), at(t1)};
+}
+
+void add_window_line(ImDrawList& draw_list, std::array<float, 2> a, std::array<float, 2> b, std::uint32_t colour,
+                     float width) {
+  draw_list.AddLine({a[0] - 0.5f, a[1] - 0.5f}, {b[0] - 0.5f, b[1] - 0.5f}, colour, width);
 }
 
 }  // namespace quodra::ui::gpu

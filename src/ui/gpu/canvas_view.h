@@ -8,6 +8,8 @@
 
 #include "geom/types.h"
 
+struct ImDrawList;
+
 namespace quodra::ui::gpu {
 
 /// A rectangle in window pixels (the interface's coordinates, y down; the framebuffer
@@ -36,5 +38,11 @@ geom::Extents visible_world_rect(const ViewTransform& view, const PixelRect& rec
 std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const ViewTransform& view,
                                                                          const PixelRect& rect, geom::Vec2 base,
                                                                          geom::Vec2 direction, bool ray);
+
+/// A line segment of the interface painter between two window points. ImGui takes a
+/// line's coordinates as pixel indices (it adds half a pixel to reach their centres),
+/// while ours run continuously with pixel k spanning [k, k + 1).
+void add_window_line(ImDrawList& draw_list, std::array<float, 2> a, std::array<float, 2> b, std::uint32_t colour,
+                     float width);
 
 }  // namespace quodra::ui::gpu

@@ -56,7 +56,7 @@ void paint_display_list(ImDrawList& dl, const ViewTransform& view, const PixelRe
       case render::PrimitiveKind::Ray: {
         if (pts.size() < 2) break;
         if (auto seg = infinite_line_segment(view, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray))
-          dl.AddLine({(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}, c, 1.0f);
+          add_window_line(dl, (*seg)[0], (*seg)[1], c, 1.0f);
         break;
       }
       case render::PrimitiveKind::Stroke: {
@@ -73,7 +73,7 @@ void paint_display_list(ImDrawList& dl, const ViewTransform& view, const PixelRe
         const float w = shown_line_width(p.width, show_lineweights);
         path.clear();
         for (geom::Vec2 q : pts) path.push_back(to_screen(q));
-        if (path.size() == 2) dl.AddLine(path[0], path[1], c, w);
+        if (path.size() == 2) add_window_line(dl, {path[0].x, path[0].y}, {path[1].x, path[1].y}, c, w);
         else dl.AddPolyline(path.data(), static_cast<int>(path.size()), c, ImDrawFlags_None, w);
         break;
       }

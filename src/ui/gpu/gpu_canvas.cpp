@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <fmt/format.h>
 
@@ -313,7 +314,7 @@ struct GpuCanvas::Gl {
   std::array<ViewSlot, kSlots> slots;
   int stencil_bits = 0, samples = 1;
   bool srgb_target = false;
-  bool reset_status = false;  // the context can report that it was lost
+  PFNGLGETGRAPHICSRESETSTATUSPROC reset_status = nullptr;  // when the context can report a loss
   bool lost = false;
   std::string version, renderer;
   std::uint64_t uploads = 0, uploaded_bytes = 0;
@@ -327,7 +328,7 @@ struct GpuCanvas::Gl {
       monitor.record_gpu_error(std::string("GL ") + gl_error_name(e) + " " + where);
     }
     if (!reset_status || lost) return;
-    const GLenum status = glGetGraphicsResetStatusARB();
+    const GLenum status = reset_status();
     if (status == GL_NO_ERROR) return;
     lost = true;
     const char* reason = status == GL_GUILTY_CONTEXT_RESET_ARB     ? "guilty"
@@ -494,8 +495,12 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   gl->srgb_target = encoding == GL_SRGB;
   glGetIntegerv(GL_SAMPLES, &gl->samples);
   gl->samples = std::max(gl->samples, 1);
-  gl->reset_status = major * 10 + minor >= 45 || has_extension("GL_ARB_robustness") ||
-                     has_extension("GL_KHR_robustness");
+  // Not every libGL exports the robustness entry point: it is looked up in the context.
+  if (major * 10 + minor >= 45 || has_extension("GL_KHR_robustness"))
+    gl->reset_status = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatus"));
+  else if (has_extension("GL_ARB_robustness"))
+    gl->reset_status =
+        reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatusARB"));
   gl->check(*monitor, "while creating the canvas renderer");
   log_gpu_info(fmt::format("gpu canvas: {}, stencil {}, {} samples", gl->renderer,
                            gl->stencil_bits > 0 ? fmt::format("{} bits", gl->stencil_bits) : std::string("None"),
@@ -553,8 +558,7 @@ void GpuCanvas::paint(ImDrawList& draw_list, const render::DisplayList& list, st
                                            p.kind == render::PrimitiveKind::Ray);
     if (!seg) continue;
     const Rgba c = primitive_straight_colour(p, options.background);
-    draw_list.AddLine({(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}, IM_COL32(c[0], c[1], c[2], c[3]),
-                      1.0f);
+    add_window_line(draw_list, (*seg)[0], (*seg)[1], IM_COL32(c[0], c[1], c[2], c[3]), 1.0f);
   }
 }
 
