@@ -21,19 +21,22 @@ using ui::gpu::GpuCanvas;
 
 constexpr int kWidth = 1600, kHeight = 1000;
 
+// Rendered as the canvas renders the whole drawing in view: curves to half a pixel.
+render::DisplayList canvas_list(const doc::Drawing& d) {
+  render::RenderOptions o;
+  const double pixel = 10000.0 / kHeight;
+  o.pixel_size = pixel;
+  o.curve_tolerance = 0.5 * pixel;
+  return render::render_view(d, std::nullopt, o, false);
+}
+
 const render::DisplayList& mixed100k() {
-  static const render::DisplayList l = [] {
-    const doc::Drawing d = io::sample_mixed_drawing(100'000);
-    return render::render_view(d, std::nullopt, render::RenderOptions{}, false);
-  }();
+  static const render::DisplayList l = canvas_list(io::sample_mixed_drawing(100'000));
   return l;
 }
 
 const render::DisplayList& lines1m() {
-  static const render::DisplayList l = [] {
-    const doc::Drawing d = io::sample_lines_drawing(1'000'000);
-    return render::render_view(d, std::nullopt, render::RenderOptions{}, false);
-  }();
+  static const render::DisplayList l = canvas_list(io::sample_lines_drawing(1'000'000));
   return l;
 }
 
@@ -92,6 +95,11 @@ void BM_GpuBatchBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(p.batches.lines.data());
   }
   state.counters["MB"] = double(bytes) / 1e6;
+  state.counters["primitives"] = double(l.primitives.size());
+  const ui::gpu::PreparedDrawing p = ui::gpu::prepare_drawing(l, 1, view, kRect, {});
+  state.counters["lineVertices"] = double(p.batches.line_vertices());
+  state.counters["fillVertices"] = double(p.batches.fill_vertices());
+  state.counters["segments"] = double(p.batches.segments.size());
 }
 BENCHMARK(BM_GpuBatchBuild)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -105,11 +113,12 @@ void BM_GpuUploadAndPaint(benchmark::State& state) {
   const render::DisplayList& l = list_for(state.range(0));
   const ui::gpu::ViewTransform view = fit(l);
   std::uint64_t key = 1000 * (state.range(0) + 1);
+  const std::uint64_t bytes_before = t.canvas->status().uploaded_bytes;
   for (auto _ : state) {
     t.canvas->draw(t.canvas->drawing_call(l, ++key, view, kRect, {}), kFramebuffer);
     glFinish();
   }
-  state.counters["uploadedMB"] = double(t.canvas->status().uploaded_bytes) / 1e6 / double(state.iterations());
+  state.counters["uploadedMB"] = double(t.canvas->status().uploaded_bytes - bytes_before) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_GpuUploadAndPaint)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
 
