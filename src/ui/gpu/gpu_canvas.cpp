@@ -567,12 +567,8 @@ void GpuCanvas::paint_drag_preview(ImDrawList& draw_list, std::uint64_t preview_
                                    const ViewTransform& view, const PixelRect& rect, const Rgb& background) {
   if (preview_key_ != preview_key) {
     const render::DisplayList list = make_preview ? make_preview() : render::DisplayList{};
-    const geom::Extents& e = list.extents;
-    preview_origin_ = e.is_empty() ? geom::Vec2{0, 0}
-                                   : geom::Vec2{(e.min.x < 0) != (e.max.x < 0) ? e.min.x / 2 + e.max.x / 2
-                                                                               : e.min.x + (e.max.x - e.min.x) / 2,
-                                                (e.min.y < 0) != (e.max.y < 0) ? e.min.y / 2 + e.max.y / 2
-                                                                               : e.min.y + (e.max.y - e.min.y) / 2};
+    preview_origin_ =
+        list.extents.is_empty() ? geom::Vec2{0, 0} : geom::point_midpoint(list.extents.min, list.extents.max);
     put_into(*preview_slot_, build_gpu_batches(list, preview_origin_, background, false, std::nullopt));
     preview_key_ = preview_key;
   }
