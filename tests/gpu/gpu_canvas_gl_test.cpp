@@ -352,7 +352,8 @@ TEST_F(GpuCanvasGl, LinesBeyondOneBufferAreDrawnFromBoth) {
 }
 
 // The ImGui road: the callback draws inside ImGui's OpenGL backend, construction lines
-// go through the draw list, and a drag moves the preview without building it again.
+// go through the draw list, a drag moves the preview without building it again, and a
+// highlight outline is drawn from its own slot.
 TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -364,7 +365,7 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   drawing.add(PrimitiveKind::Fill, {{10, 10}, {30, 10}, {10, 30}}, {255, 0, 0})
       .add(PrimitiveKind::Xline, {{0, 80.25}, {1, 0}}, {0, 255, 0});
   preview.add(PrimitiveKind::Fill, {{40, 40}, {50, 40}, {50, 50}, {40, 40}, {50, 50}, {40, 50}}, {0, 0, 255});
-  int previews_built = 0;
+  int previews_built = 0, highlights_built = 0;
   auto frame = [&](double drag_x) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -377,6 +378,14 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
           return preview.list;
         },
         geom::Affine2::translation(drag_x, 0), kView, kRect, kBackground);
+    canvas_->paint_batches(
+        dl, 2, 5,
+        [&] {
+          ++highlights_built;
+          const std::vector<std::size_t> first{0};
+          return build_highlight_batches(drawing.list, first, {20, 20}, {255, 255, 255, 255}, 2.0f, true);
+        },
+        {20, 20}, kView, kRect);
     ImGui::Render();
     win_.clear(kBackground);
     glViewport(0, 0, kWidth, kHeight);
@@ -386,6 +395,8 @@ TEST_F(GpuCanvasGl, PaintsThroughImGuiWithTheDragPreview) {
   frame(0);
   const auto moved = frame(30);
   EXPECT_EQ(previews_built, 1);
+  EXPECT_EQ(highlights_built, 1);
+  EXPECT_EQ(pixel(moved, 2 * 20, kHeight - 2 * 10 - 1), (std::array<int, 3>{255, 255, 255}));  // the outline
   EXPECT_EQ(pixel(moved, 2 * 15, kHeight - 2 * 15), (std::array<int, 3>{255, 0, 0}));
   EXPECT_EQ(pixel(moved, 2 * 75, kHeight - 2 * 45), (std::array<int, 3>{0, 0, 255}));   // moved by 30
   EXPECT_EQ(pixel(moved, 2 * 45, kHeight - 2 * 45), (std::array<int, 3>{33, 40, 48}));  // no longer here
