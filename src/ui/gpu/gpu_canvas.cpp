@@ -1,11 +1,12 @@
 // The GL side of the canvas renderer: two programs (thin lines and fills, instanced
-// quads for wide strokes and points) sharing one fragment stage, seven draw states
-// (plain, clip-mask writing and clipped, for each kind), six view slots each with its
-// uniform block and its uploaded batches, and the ImGui draw callback.
+// quads for wide strokes and points) sharing one fragment stage, three draw modes
+// (plain, writing the clip mask, clipped to it), six view slots each with its uniform
+// block and its uploaded batches, and the ImGui draw callback.
 //
-// GL functions are called directly through libGL with GL_GLEXT_PROTOTYPES: on Linux
-// the library exports every core entry point and dispatches to the current context,
-// so no loader is needed beside the one ImGui's backend keeps for itself.
+// GL functions are called directly with GL_GLEXT_PROTOTYPES: the system's GL library
+// exports the core entry points and dispatches them to the current context, so no
+// loader is needed beside the one ImGui's backend keeps for itself. The robustness
+// query, which that library may not export, is looked up through GLFW.
 #define GL_GLEXT_PROTOTYPES 1
 #include "ui/gpu/gpu_canvas.h"
 
