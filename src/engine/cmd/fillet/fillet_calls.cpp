@@ -2,6 +2,7 @@
 // as the typed command.
 #include "engine/cmd/fillet/fillet_calls.h"
 
+#include <cctype>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -21,7 +22,13 @@ constexpr double kDegree = 0.017453292519943295;
 std::optional<doc::Handle> handle_member(const Json& args, std::string_view key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
-  return it == args.end() ? std::nullopt : json_handle(*it);
+  if (it == args.end()) return std::nullopt;
+  if (!it->is_string()) return json_handle(*it);
+  // Callers write handles as they see them, white space and a leading plus included.
+  std::string_view text = it->get_ref<const std::string&>();
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return doc::parse_hex_handle(text);
 }
 
 geom::Vec2 point_member(const Json& args, std::string_view key) { return arg_point(args, key).value_or(geom::Vec2{0, 0}); }
