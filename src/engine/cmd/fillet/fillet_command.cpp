@@ -73,7 +73,7 @@ class FilletCommand final : public InteractiveCommand {
     }
     Prompt p;
     if (polyline_)
-      p = new_prompt("Select 2D polyline", true, false, false, false, false);
+      p = new_prompt("Select 2D polyline", true, false, false, false, true);
     else if (first_)
       p = prompt_with_keywords(
           new_prompt(chamfer_ ? "Select second line or shift-select to apply corner"

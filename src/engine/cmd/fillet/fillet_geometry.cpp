@@ -1,5 +1,6 @@
 // The fillet of two lines, arcs or circles, the chamfer distance rule and the pieces
 // both share: carriers, tangent points and cutting an object back to one.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

@@ -1,6 +1,8 @@
 // The fillet or chamfer of two picked objects: polylines go to the polyline corner, two
 // lines meet here, and every other fillet goes to the fillet of curves.
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/fillet/fillet_ops.h"
@@ -73,7 +75,10 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(S
   std::optional<LineCorner> chamfer_corner;
   double a = 0, b = 0;
   if (chamfer) {
-    if (!as_line(e1) || !as_line(e2)) return std::unexpected(chamfer_line_ends(*slot->drawing, {}).error());
+    if (!as_line(e1) || !as_line(e2))
+      return std::unexpected(CommandError::message(
+          "CHAMFER works on lines (and polylines with the Polyline option); it cannot chamfer arcs, circles, "
+          "ellipses or splines."));
     auto lc = line_corner(*as_line(e1), p1, *as_line(e2), p2);
     if (!lc) return std::unexpected(lc.error());
     auto d = chamfer_angle_distances(*chamfer, lc->u1, lc->u2);

@@ -1,5 +1,6 @@
 // Fillets and chamfers of 2D polylines: every corner at once, two segments of one
 // polyline, and an end segment with a line.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
