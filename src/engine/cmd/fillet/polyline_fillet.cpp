@@ -73,24 +73,28 @@ void drop_misfits(const std::vector<PolyVertex>& v, bool closed, Cuts& cuts) {
   }
 }
 
-// Each cut vertex becomes its entry and exit point; bulge_of gives the entry's bulge.
+// Cuts that fit are made: each cut vertex becomes its entry and exit point (bulge_of
+// gives the entry's bulge), and the polyline is written back even when nothing changed.
 template <class Bulge>
-std::pair<std::vector<PolyVertex>, std::size_t> rebuild(const std::vector<PolyVertex>& v, const Cuts& cuts,
-                                                        Bulge bulge_of) {
+std::expected<std::size_t, CommandError> rewrite_corners(Session& session, doc::Handle handle, doc::LwPolyline pl,
+                                                         Cuts cuts, Bulge bulge_of) {
+  const std::vector<PolyVertex> v = std::move(pl.vertices);
+  pl.vertices.clear();
+  drop_misfits(v, pl.closed, cuts);
   const std::size_t n = v.size();
-  std::vector<PolyVertex> out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (cuts[i].first <= 1e-12 && cuts[i].second <= 1e-12) {
-      out.push_back(v[i]);
+      pl.vertices.push_back(v[i]);
       continue;
     }
     const Vec2 u = unit_beyond(v[(i + n - 1) % n].p - v[i].p), w = unit_beyond(v[(i + 1) % n].p - v[i].p);
-    out.push_back({v[i].p + u * cuts[i].first, bulge_of(i), v[i].start_width, v[i].end_width});
-    out.push_back({v[i].p + w * cuts[i].second, 0.0, v[i].start_width, v[i].end_width});
+    pl.vertices.push_back({v[i].p + u * cuts[i].first, bulge_of(i), v[i].start_width, v[i].end_width});
+    pl.vertices.push_back({v[i].p + w * cuts[i].second, 0.0, v[i].start_width, v[i].end_width});
     ++count;
   }
-  return {std::move(out), count};
+  if (auto r = store_polyline(session, handle, std::move(pl)); !r) return std::unexpected(r.error());
+  return count;
 }
 
 // ---- two segments of one polyline, or an end segment and a line ----
@@ -318,12 +322,8 @@ std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::
     cuts[i] = {s, s};
     turn[i] = std::atan2(c->u.y * c->w.x - c->u.x * c->w.y, -geom::dot(c->u, c->w));
   }
-  drop_misfits(v, pl->closed, cuts);
-  auto [vertices, count] = rebuild(v, cuts, [&](std::size_t i) { return std::tan(turn[i] / 4); });
-  doc::LwPolyline out = *pl;
-  out.vertices = std::move(vertices);
-  if (auto r = store_polyline(session, handle, std::move(out)); !r) return std::unexpected(r.error());
-  return count;
+  return rewrite_corners(session, handle, std::move(*pl), std::move(cuts),
+                         [&](std::size_t i) { return std::tan(turn[i] / 4); });
 }
 
 std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc::Handle handle,
@@ -339,12 +339,7 @@ std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc:
     if (!c || geom::dot(c->u, c->w) < -0.999999999) continue;
     if (auto d = chamfer_angle_distances(spec, c->u, c->w)) cuts[i] = *d;
   }
-  drop_misfits(v, pl->closed, cuts);
-  auto [vertices, count] = rebuild(v, cuts, [](std::size_t) { return 0.0; });
-  doc::LwPolyline out = *pl;
-  out.vertices = std::move(vertices);
-  if (auto r = store_polyline(session, handle, std::move(out)); !r) return std::unexpected(r.error());
-  return count;
+  return rewrite_corners(session, handle, std::move(*pl), std::move(cuts), [](std::size_t) { return 0.0; });
 }
 
 std::optional<std::expected<std::optional<doc::Handle>, CommandError>> fillet_chamfer_polyline(
