@@ -1,10 +1,11 @@
 // The fillet of two objects when an ellipse or a spline takes part: the tangent circle
 // is found numerically and each object cut back (or lengthened) to where it touches.
+#include "engine/cmd/fillet/curve_fillet.h"
+
 #include <cmath>
 #include <limits>
 
 #include "doc/shared_drawing_edits.h"
-#include "engine/cmd/fillet/curve_fillet.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/helpers/modify_helpers.h"
 #include "engine/session/session.h"
@@ -28,8 +29,9 @@ std::optional<FilletTrim> cut_ellipse(const doc::Ellipse& el, Vec2 pick, double 
   const Vec2 m = xy(el.major);
   const Vec2 n{-m.y * el.ratio, m.x * el.ratio};
   const double h = geom::normalize_angle(t);
-  const Vec2 j = geom::length(m * -std::sin(h) + n * std::cos(h)) > 1e-9 ? geom::unit_or_zero(m * -std::sin(h) + n * std::cos(h))
-                                                                        : Vec2{0, 0};
+  const Vec2 j = geom::length(m * -std::sin(h) + n * std::cos(h)) > 1e-9
+                     ? geom::unit_or_zero(m * -std::sin(h) + n * std::cos(h))
+                     : Vec2{0, 0};
   const double s = el.start, e = el.end;
   const double l = geom::normalize_angle(h - s);
   double ns = s, ne = e;
@@ -73,7 +75,8 @@ std::optional<geom::ContactCurve> fillet_curve_from_entity(const doc::EntityKind
     if (geom::length(xy(l->b) - xy(l->a)) > 1e-12) return geom::ContactLine{xy(l->a), xy(l->b)};
   if (const auto* c = k.get_if<doc::Circle>()) return geom::CircleGeom{xy(c->center), std::abs(c->radius)};
   if (const auto* a = k.get_if<doc::Arc>()) return geom::CircleGeom{xy(a->center), std::abs(a->radius)};
-  if (const auto* e = k.get_if<doc::Ellipse>()) return geom::EllipseGeom{xy(e->center), xy(e->major), e->ratio, 0, geom::kTau};
+  if (const auto* e = k.get_if<doc::Ellipse>())
+    return geom::EllipseGeom{xy(e->center), xy(e->major), e->ratio, 0, geom::kTau};
   if (const auto* s = k.get_if<doc::Spline>())
     if (geom::spline_is_valid(*s)) return *s;
   return std::nullopt;
@@ -86,9 +89,8 @@ std::optional<FilletTrim> cut_curve_at_fillet(const doc::EntityKind& k, Vec2 pic
 }
 
 std::expected<std::optional<doc::Handle>, CommandError> fillet_spline_or_ellipse(Session& session, doc::Handle h1,
-                                                                                 Vec2 pick1, doc::Handle h2,
-                                                                                 Vec2 pick2, double radius,
-                                                                                 const doc::Entity& e1,
+                                                                                 Vec2 pick1, doc::Handle h2, Vec2 pick2,
+                                                                                 double radius, const doc::Entity& e1,
                                                                                  const doc::Entity& e2) {
   if (h1 == h2) return std::unexpected(CommandError::message("Cannot fillet an object to itself."));
   if (!std::isfinite(radius) || radius < 0)
@@ -118,8 +120,8 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_spline_or_ellipse
       if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, *cut->geometry); !r)
         return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
   if (radius == 0) return std::optional<doc::Handle>{};
-  const doc::Arc arc =
-      fillet_arc_from_tangent_points(best->point_a, best->point_b, best->center, cut1->direction, cut2->direction, radius);
+  const doc::Arc arc = fillet_arc_from_tangent_points(best->point_a, best->point_b, best->center, cut1->direction,
+                                                      cut2->direction, radius);
   auto added = add_piece_like(session, e1, arc);
   if (!added) return std::unexpected(added.error());
   return std::optional<doc::Handle>{*added};

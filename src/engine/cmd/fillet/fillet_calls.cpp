@@ -31,7 +31,9 @@ std::optional<doc::Handle> handle_member(const Json& args, std::string_view key)
   return doc::parse_hex_handle(text);
 }
 
-geom::Vec2 point_member(const Json& args, std::string_view key) { return arg_point(args, key).value_or(geom::Vec2{0, 0}); }
+geom::Vec2 point_member(const Json& args, std::string_view key) {
+  return arg_point(args, key).value_or(geom::Vec2{0, 0});
+}
 
 bool polyline_mode(const Json& args) {
   auto it = args.find("polyline");
@@ -66,7 +68,7 @@ Json handle_or_null(const std::optional<doc::Handle>& h) { return h ? Json(doc::
 
 }  // namespace
 
-ChamferSpec ChamferSettings::spec() const {
+ChamferSpec ChamferSettings::setting() const {
   if (mode == 1) return {ChamferSpec::LengthAngle{first, second}};
   return {ChamferSpec::Distances{first, second}};
 }
@@ -120,7 +122,7 @@ HandlerResult fillet_api(Session& session, const Json& args) {
 }
 
 HandlerResult chamfer_api(Session& session, const Json& args) {
-  std::optional<ChamferSpec> spec;
+  std::optional<ChamferSpec> setting;
   if (args.is_object() && (has_number(args, "length") || has_number(args, "angle"))) {
     const CommandError together =
         invalid_params_str("chamfer", "`length` (>= 0) and `angle` (degrees, 0 to 180) go together");
@@ -128,27 +130,27 @@ HandlerResult chamfer_api(Session& session, const Json& args) {
     const double length = args.at("length").get<double>(), angle = args.at("angle").get<double>();
     if (!std::isfinite(length) || length < 0 || !std::isfinite(angle) || angle < 0 || angle >= 180)
       return std::unexpected(together);
-    spec = ChamferSpec{ChamferSpec::LengthAngle{length, angle * kDegree}};
+    setting = ChamferSpec{ChamferSpec::LengthAngle{length, angle * kDegree}};
   } else {
     const doc::HeaderMap* header = header_of(session);
     if (!header) return std::unexpected(CommandError::no_active_document());
     const double d1 = json_arg_f64_or(args, "d1", doc::header_real_or(*header, "CHAMFERA", 0));
     const double d2 = json_arg_f64_or(args, "d2", d1);
     if (d1 < 0 || d2 < 0) return std::unexpected(invalid_params_str("chamfer", "`d1` and `d2` must be >= 0"));
-    spec = ChamferSpec{ChamferSpec::Distances{d1, d2}};
+    setting = ChamferSpec{ChamferSpec::Distances{d1, d2}};
   }
   if (!args.is_object() || args.empty()) return std::unexpected(invalid_params_str("chamfer", "`h1` is required"));
   if (polyline_mode(args)) {
     auto h = polyline_handle("chamfer", args);
     if (!h) return std::unexpected(h.error());
-    auto n = chamfer_polyline(session, *h, *spec);
+    auto n = chamfer_polyline(session, *h, *setting);
     if (!n) return std::unexpected(n.error());
     return Json{{"chamfered", *n}};
   }
   auto hs = pair_handles("chamfer", args);
   if (!hs) return std::unexpected(hs.error());
   auto made = fillet_or_chamfer_pair(session, hs->first, point_member(args, "p1"), hs->second, point_member(args, "p2"),
-                                     0.0, spec, arg_bool(args, "trim", true));
+                                     0.0, setting, arg_bool(args, "trim", true));
   if (!made) return std::unexpected(made.error());
   return Json{{"line", handle_or_null(*made)}};
 }

@@ -15,7 +15,7 @@ namespace quodra::engine {
 struct ChamferSettings {
   std::uint8_t mode = 0;
   double first = 0.0, second = 0.0;
-  ChamferSpec spec() const;
+  ChamferSpec setting() const;
 };
 std::expected<ChamferSettings, CommandError> chamfer_settings(const Session& session);
 

@@ -51,7 +51,7 @@ class FilletCommand final : public InteractiveCommand {
   Prompt prompt(Session& session) override {
     session_ = &session;
     if (value_ != Value::None) {
-      const char* text = !chamfer_ ? "Specify fillet radius"
+      const char* text = !chamfer_                ? "Specify fillet radius"
                          : value_ == Value::First ? "Specify first chamfer distance"
                                                   : "Specify second chamfer distance";
       return prompt_with_default(new_prompt(text, false, true, true, false, true),
@@ -63,13 +63,15 @@ class FilletCommand final : public InteractiveCommand {
       case Option::TrimMethod:
         return with_keywords("Enter trim method", {"Distance", "Angle"}, angle_method() ? "Angle" : "Distance");
       case Option::ChamferLength:
-        return prompt_with_default(new_prompt("Specify chamfer length on the first line", false, true, true, false, true),
-                                   four(real("CHAMFERC")));
+        return prompt_with_default(
+            new_prompt("Specify chamfer length on the first line", false, true, true, false, true),
+            four(real("CHAMFERC")));
       case Option::ChamferAngle:
         return prompt_with_default(
             new_prompt("Specify chamfer angle from the first line", false, true, true, false, true),
             angle_text(real("CHAMFERD")));
-      case Option::None: break;
+      case Option::None:
+        break;
     }
     Prompt p;
     if (polyline_)
@@ -95,7 +97,8 @@ class FilletCommand final : public InteractiveCommand {
     if (option_ != Option::None) return option_input(in);
     if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return keyword(session, k->text);
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
-    if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v)) return picked(session, pick->pick.handle, pick->pick.point);
+    if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v))
+      return picked(session, pick->pick.handle, pick->pick.point);
     if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) {
       std::optional<doc::Handle> hit = pick_object_at_point(session, pt->x, pt->y);
       if (!hit) {
@@ -116,13 +119,15 @@ class FilletCommand final : public InteractiveCommand {
   bool angle_method() const { return header() && doc::header_int_or(*header(), "CHAMMODE", 0) == 1; }
   std::string angle_text(double radians) const {
     const doc::HeaderMap* h = header();
-    return format_angle(radians, h ? doc::header_int_or(*h, "AUNITS", 0) : 0, h ? doc::header_int_or(*h, "AUPREC", 0) : 0);
+    return format_angle(radians, h ? doc::header_int_or(*h, "AUNITS", 0) : 0,
+                        h ? doc::header_int_or(*h, "AUPREC", 0) : 0);
   }
   void store(std::string_view name, doc::HeaderValue value) {
     doc::set_header_var(doc::drawing_make_mut(session_->current_document()->drawing).header, name, std::move(value));
   }
   static Prompt with_keywords(std::string_view text, std::vector<std::string> keywords, std::string_view fallback) {
-    return prompt_with_default(prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords), fallback);
+    return prompt_with_default(prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords),
+                               fallback);
   }
 
   StepResult value_input(const CommandInput& in) {
@@ -150,9 +155,12 @@ class FilletCommand final : public InteractiveCommand {
 
   StepResult option_input(const CommandInput& in) {
     std::string text;
-    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) text = k->text;
-    else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) text = t->text;
-    else if (!std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
+    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v))
+      text = k->text;
+    else if (const auto* t = std::get_if<CommandInput::Text>(&in.v))
+      text = t->text;
+    else if (!std::holds_alternative<CommandInput::Enter>(in.v))
+      return Step::Continue;
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const Option was = option_;
     option_ = Option::None;
@@ -185,7 +193,8 @@ class FilletCommand final : public InteractiveCommand {
         store("CHAMFERD", a->radians);
         return Step::Continue;
       }
-      case Option::None: break;
+      case Option::None:
+        break;
     }
     return Step::Continue;
   }
@@ -241,7 +250,7 @@ class FilletCommand final : public InteractiveCommand {
       if (chamfer_) {
         auto settings = chamfer_settings(session);
         if (!settings) return std::unexpected(settings.error());
-        n = chamfer_polyline(session, h, settings->spec());
+        n = chamfer_polyline(session, h, settings->setting());
       } else {
         n = fillet_polyline(session, h, real("FILLETRAD"));
       }
@@ -254,14 +263,14 @@ class FilletCommand final : public InteractiveCommand {
       set_selection(session, {h});
       return Step::Continue;
     }
-    std::optional<ChamferSpec> spec;
+    std::optional<ChamferSpec> setting;
     if (chamfer_) {
       auto settings = chamfer_settings(session);
       if (!settings) return std::unexpected(settings.error());
-      spec = settings->spec();
+      setting = settings->setting();
     }
     DrawingPtr before = slot->drawing;
-    auto made = fillet_or_chamfer_pair(session, first_->first, first_->second, h, at, real("FILLETRAD"), spec,
+    auto made = fillet_or_chamfer_pair(session, first_->first, first_->second, h, at, real("FILLETRAD"), setting,
                                        trim_mode(session));
     if (!made) {
       session_echo(session, made.error().text());
@@ -292,7 +301,11 @@ class FilletCommand final : public InteractiveCommand {
 
 }  // namespace
 
-std::expected<CommandPtr, CommandError> fillet_command_factory(Session&) { return std::make_unique<FilletCommand>(false); }
-std::expected<CommandPtr, CommandError> chamfer_command_factory(Session&) { return std::make_unique<FilletCommand>(true); }
+std::expected<CommandPtr, CommandError> fillet_command_factory(Session&) {
+  return std::make_unique<FilletCommand>(false);
+}
+std::expected<CommandPtr, CommandError> chamfer_command_factory(Session&) {
+  return std::make_unique<FilletCommand>(true);
+}
 
 }  // namespace quodra::engine

@@ -69,10 +69,10 @@ std::vector<Vec2> base_crossings(const FilletBase& a, const FilletBase& b) {
 
 CommandError locked_object_error() { return CommandError::message("The object is on a locked layer."); }
 
-std::expected<std::pair<double, double>, CommandError> chamfer_angle_distances(const ChamferSpec& spec, Vec2 u,
+std::expected<std::pair<double, double>, CommandError> chamfer_angle_distances(const ChamferSpec& setting, Vec2 u,
                                                                                Vec2 v) {
-  if (const auto* d = std::get_if<ChamferSpec::Distances>(&spec.v)) return std::pair{d->d1, d->d2};
-  const auto& la = std::get<ChamferSpec::LengthAngle>(spec.v);
+  if (const auto* d = std::get_if<ChamferSpec::Distances>(&setting.v)) return std::pair{d->d1, d->d2};
+  const auto& la = std::get<ChamferSpec::LengthAngle>(setting.v);
   const double theta = std::acos(std::clamp(geom::dot(u, v), -1.0, 1.0));
   const double gamma = la.angle + theta;
   const CommandError misfit = CommandError::message("The chamfer angle does not fit this corner.");

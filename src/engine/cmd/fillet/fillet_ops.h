@@ -33,7 +33,7 @@ struct ChamferSpec {
 /// The cut-back distances at a corner whose sides leave it along the unit vectors u
 /// (first object) and v; "The chamfer angle does not fit this corner." when the angle
 /// leaves no triangle.
-std::expected<std::pair<double, double>, CommandError> chamfer_angle_distances(const ChamferSpec& spec, geom::Vec2 u,
+std::expected<std::pair<double, double>, CommandError> chamfer_angle_distances(const ChamferSpec& setting, geom::Vec2 u,
                                                                                geom::Vec2 v);
 
 /// The carrier of a picked object for a fillet: an infinite line, a whole circle, or
@@ -75,17 +75,15 @@ std::optional<geom::Vec2> nearest_to_picks(const std::vector<geom::Vec2>& candid
 /// space with its properties. Radius 0 (up to 1e-12) joins them at the corner. The
 /// new arc's handle, none without an arc.
 std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Session& session, doc::Handle h1,
-                                                                           geom::Vec2 p1, doc::Handle h2,
-                                                                           geom::Vec2 p2, double radius);
+                                                                           geom::Vec2 p1, doc::Handle h2, geom::Vec2 p2,
+                                                                           double radius);
 
 /// The fillet (no chamfer) or chamfer of two picked objects, polylines included; with
 /// trim off both objects keep their geometry and only the arc or bevel is added. The
 /// handle of the new arc or line, none when nothing was added.
-std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(Session& session, doc::Handle h1,
-                                                                               geom::Vec2 p1, doc::Handle h2,
-                                                                               geom::Vec2 p2, double radius,
-                                                                               const std::optional<ChamferSpec>& chamfer,
-                                                                               bool trim);
+std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
+    Session& session, doc::Handle h1, geom::Vec2 p1, doc::Handle h2, geom::Vec2 p2, double radius,
+    const std::optional<ChamferSpec>& chamfer, bool trim);
 
 /// Rounds every corner between two straight segments of a 2D polyline; corners whose
 /// setbacks do not fit stay sharp. The number of corners filleted.
@@ -94,7 +92,7 @@ std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::
 /// Bevels every corner between two straight segments of a 2D polyline; corners where
 /// the chamfer does not fit stay. The number of corners chamfered.
 std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc::Handle handle,
-                                                          const ChamferSpec& spec);
+                                                          const ChamferSpec& setting);
 
 /// Pairs in which a 2D polyline takes part: two segments of one polyline, or an end
 /// segment and a line. None when neither object is a polyline.

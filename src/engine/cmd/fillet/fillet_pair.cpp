@@ -58,11 +58,9 @@ bool fits(const LineCorner& lc, double a, double b) {
 
 }  // namespace
 
-std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(Session& session, doc::Handle h1,
-                                                                               Vec2 p1, doc::Handle h2, Vec2 p2,
-                                                                               double radius,
-                                                                               const std::optional<ChamferSpec>& chamfer,
-                                                                               bool trim) {
+std::expected<std::optional<doc::Handle>, CommandError> fillet_or_chamfer_pair(
+    Session& session, doc::Handle h1, Vec2 p1, doc::Handle h2, Vec2 p2, double radius,
+    const std::optional<ChamferSpec>& chamfer, bool trim) {
   if (auto r = fillet_chamfer_polyline(session, h1, p1, h2, p2, radius, chamfer, trim)) return *r;
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());

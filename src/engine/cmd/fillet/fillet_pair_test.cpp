@@ -168,7 +168,7 @@ TEST_F(Pair, AnArcIsLengthenedToATangentPointBeyondItsEnd) {
 
 TEST(ChamferRule, DistancesFromALengthAndAngle) {
   struct Case {
-    ChamferSpec spec;
+    ChamferSpec setting;
     geom::Vec2 u, v;
     std::optional<std::pair<double, double>> want;
   };
@@ -181,7 +181,7 @@ TEST(ChamferRule, DistancesFromALengthAndAngle) {
       {{ChamferSpec::LengthAngle{2, 10 * deg}}, {1, 0}, {-1, 0}, std::nullopt},
   };
   for (const Case& c : cases) {
-    auto r = chamfer_angle_distances(c.spec, c.u, c.v);
+    auto r = chamfer_angle_distances(c.setting, c.u, c.v);
     ASSERT_EQ(r.has_value(), c.want.has_value());
     if (!r) {
       EXPECT_EQ(r.error().text(), "The chamfer angle does not fit this corner.");

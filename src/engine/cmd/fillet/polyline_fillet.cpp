@@ -122,7 +122,8 @@ std::optional<std::size_t> nearest_piece(const std::vector<Piece>& pieces, Vec2 
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     double d;
     if (const auto* l = std::get_if<geom::LineGeom>(&pieces[i].seg)) {
-      const Vec2 q = geom::dot(l->end - l->start, l->end - l->start) <= 1e-18 ? l->start : geom::line_closest_point(*l, p);
+      const Vec2 q =
+          geom::dot(l->end - l->start, l->end - l->start) <= 1e-18 ? l->start : geom::line_closest_point(*l, p);
       d = geom::length(p - q);
     } else {
       d = geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(pieces[i].seg).arc, p));
@@ -148,7 +149,8 @@ std::expected<CornerCut, CommandError> corner_cut(Vec2 corner, Vec2 d1, double l
     std::tie(c1, c2) = *d;
   } else if (radius > 1e-12) {
     const double h = std::acos(std::clamp(geom::dot(d1, d2), -1.0, 1.0)) / 2;
-    if (h < 1e-9 || std::abs(M_PI / 2 - h) < 1e-9) return std::unexpected(fail("The segments are parallel or in line."));
+    if (h < 1e-9 || std::abs(M_PI / 2 - h) < 1e-9)
+      return std::unexpected(fail("The segments are parallel or in line."));
     c1 = c2 = radius / std::tan(h);
     bulge = std::tan(std::atan2(d1.y * d2.x - d1.x * d2.y, -geom::dot(d1, d2)) / 4);
   }
@@ -186,7 +188,8 @@ PairResult add_corner_piece(Session& session, doc::Handle source, const CornerCu
   if (!e) return std::unexpected(e.error());
   std::optional<doc::EntityKind> piece;
   if (auto arc = geom::arc_from_bulge(cut.t1, cut.t2, cut.bulge))
-    piece = doc::Arc{{arc->arc.center.x, arc->arc.center.y, 0}, arc->arc.radius, arc->arc.start_angle, arc->arc.end_angle};
+    piece =
+        doc::Arc{{arc->arc.center.x, arc->arc.center.y, 0}, arc->arc.radius, arc->arc.start_angle, arc->arc.end_angle};
   else if (geom::length(cut.t1 - cut.t2) > 1e-12)
     piece = doc::Line{{cut.t1.x, cut.t1.y, 0}, {cut.t2.x, cut.t2.y, 0}};
   if (!piece) return std::optional<doc::Handle>{};
@@ -210,11 +213,16 @@ PairResult fillet_polyline_segments(Session& session, doc::Handle handle, const 
   };
   std::size_t first, second;
   bool adjacent = true;
-  if (ahead(*i1, 1) == i2) first = *i1, second = *i2;
-  else if (ahead(*i2, 1) == i1) first = *i2, second = *i1;
-  else if (ahead(*i1, 2) == i2) first = *i1, second = *i2, adjacent = false;
-  else if (ahead(*i2, 2) == i1) first = *i2, second = *i1, adjacent = false;
-  else return std::unexpected(fail("The segments must be adjacent or separated by one segment."));
+  if (ahead(*i1, 1) == i2)
+    first = *i1, second = *i2;
+  else if (ahead(*i2, 1) == i1)
+    first = *i2, second = *i1;
+  else if (ahead(*i1, 2) == i2)
+    first = *i1, second = *i2, adjacent = false;
+  else if (ahead(*i2, 2) == i1)
+    first = *i2, second = *i1, adjacent = false;
+  else
+    return std::unexpected(fail("The segments must be adjacent or separated by one segment."));
   const geom::LineGeom* a = straight(pieces[first]);
   const geom::LineGeom* b = straight(pieces[second]);
   if (!a || !b) return std::unexpected(fail("Fillet and chamfer work on straight polyline segments."));
@@ -327,7 +335,7 @@ std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::
 }
 
 std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc::Handle handle,
-                                                          const ChamferSpec& spec) {
+                                                          const ChamferSpec& setting) {
   auto pl = editable_polyline(session, handle);
   if (!pl) return std::unexpected(pl.error());
   const std::vector<PolyVertex>& v = pl->vertices;
@@ -337,7 +345,7 @@ std::expected<std::size_t, CommandError> chamfer_polyline(Session& session, doc:
   for (std::size_t i : corner_indices(*pl)) {
     const std::optional<Corner> c = straight_corner(v, i);
     if (!c || geom::dot(c->u, c->w) < -0.999999999) continue;
-    if (auto d = chamfer_angle_distances(spec, c->u, c->w)) cuts[i] = *d;
+    if (auto d = chamfer_angle_distances(setting, c->u, c->w)) cuts[i] = *d;
   }
   return rewrite_corners(session, handle, std::move(*pl), std::move(cuts), [](std::size_t) { return 0.0; });
 }
@@ -361,10 +369,12 @@ std::optional<std::expected<std::optional<doc::Handle>, CommandError>> fillet_ch
   auto xy = [](const geom::Vec3& p) { return Vec2{p.x, p.y}; };
   if (pl1) {
     if (h1 == h2) return fillet_polyline_segments(session, h1, *pl1, p1, p2, radius, chamfer, trim);
-    if (l2) return fillet_polyline_line(session, *pl1, h1, p1, xy(l2->a), xy(l2->b), h2, p2, true, radius, chamfer, trim);
+    if (l2)
+      return fillet_polyline_line(session, *pl1, h1, p1, xy(l2->a), xy(l2->b), h2, p2, true, radius, chamfer, trim);
     return std::unexpected(pairing);
   }
-  if (l1) return fillet_polyline_line(session, *pl2, h2, p2, xy(l1->a), xy(l1->b), h1, p1, false, radius, chamfer, trim);
+  if (l1)
+    return fillet_polyline_line(session, *pl2, h2, p2, xy(l1->a), xy(l1->b), h1, p1, false, radius, chamfer, trim);
   return std::unexpected(pairing);
 }
 
