@@ -63,6 +63,18 @@ TEST_F(Curves, SplineIsCutBackToItsContact) {
   EXPECT_NEAR(geom::length(geom::spline_point_at(cut, hi) - c), 1, 1e-6);
 }
 
+TEST_F(Curves, TrimOffOnlyAddsTheArc) {
+  Handle e = add(doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0, M_PI});
+  Handle l = line(-20, 8, 20, 8);
+  const doc::Ellipse was = kind_of<doc::Ellipse>(e);
+  auto r = call("fillet", {{"h1", hex(e)}, {"p1", {-3, 4.9}}, {"h2", hex(l)}, {"p2", {-10, 8}}, {"radius", 1.5},
+                           {"trim", false}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(kind_of<doc::Ellipse>(e), was);
+  EXPECT_EQ(kind_of<doc::Line>(l).b.x, 20);
+  EXPECT_NEAR(kind_of<doc::Arc>(handle_of((*r)["arc"])).radius, 1.5, 1e-12);
+}
+
 TEST_F(Curves, RefusalsLeaveTheDrawingAsItWas) {
   Handle e = add(doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau});
   Handle far = line(100, 0, 100, 10);
