@@ -316,6 +316,7 @@ PairResult fillet_polyline_line(Session& session, const doc::LwPolyline& pl, doc
 std::expected<std::size_t, CommandError> fillet_polyline(Session& session, doc::Handle handle, double radius) {
   auto pl = editable_polyline(session, handle);
   if (!pl) return std::unexpected(pl.error());
+  if (!std::isfinite(radius) || radius < 0) return std::unexpected(fail("The fillet radius must be zero or more."));
   const std::vector<PolyVertex>& v = pl->vertices;
   const std::size_t n = v.size();
   if (n < 3) return 0;

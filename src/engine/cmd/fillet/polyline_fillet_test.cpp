@@ -171,6 +171,10 @@ TEST_F(Poly, RefusalsLeaveTheDrawingAsItWas) {
   auto r = call("fillet", {{"handle", hex(circle)}, {"polyline", true}, {"radius", 1}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "Select a 2D polyline.");
+  r = call("fillet", {{"handle", hex(square)}, {"polyline", true}, {"radius", -1}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "The fillet radius must be zero or more.");
+  EXPECT_EQ(doc().drawing, before);
 }
 
 }  // namespace
