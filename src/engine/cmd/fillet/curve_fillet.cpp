@@ -29,9 +29,8 @@ std::optional<FilletTrim> cut_ellipse(const doc::Ellipse& el, Vec2 pick, double 
   const Vec2 m = xy(el.major);
   const Vec2 n{-m.y * el.ratio, m.x * el.ratio};
   const double h = geom::normalize_angle(t);
-  const Vec2 j = geom::length(m * -std::sin(h) + n * std::cos(h)) > 1e-9
-                     ? geom::unit_or_zero(m * -std::sin(h) + n * std::cos(h))
-                     : Vec2{0, 0};
+  const Vec2 along = m * -std::sin(h) + n * std::cos(h);
+  const Vec2 j = geom::length(along) > 1e-9 ? geom::unit_or_zero(along) : Vec2{0, 0};
   const double s = el.start, e = el.end;
   const double l = geom::normalize_angle(h - s);
   double ns = s, ne = e;
@@ -45,7 +44,9 @@ std::optional<FilletTrim> cut_ellipse(const doc::Ellipse& el, Vec2 pick, double 
       r = geom::normalize_angle(std::atan2(y / std::max(mlen * el.ratio, 1e-9), x / mlen));
     }
     const double u = geom::normalize_angle(r - s);
-    keep_start = u <= (l <= 1e-14 ? geom::kTau + 1e-12 : l + 1e-12) || geom::kTau - u < 1e-12;
+    // A contact on the start itself keeps the whole arc: cutting it there would leave
+    // an arc from the start to the start, which reads as the whole ellipse.
+    keep_start = l > 1e-14 && (u <= l + 1e-12 || geom::kTau - u < 1e-12);
   } else {
     double grow_end = geom::normalize_angle(h - e), grow_start = geom::normalize_angle(s - h);
     if (grow_end <= 1e-14) grow_end = geom::kTau;
@@ -62,7 +63,9 @@ std::optional<FilletTrim> cut_spline(const geom::Spline& sp, Vec2 pick, double t
   const double a = sp.degree < sp.knots.size() ? sp.knots[sp.degree] : 0.0;
   const double b = sp.control.size() < sp.knots.size() ? sp.knots[sp.control.size()] : 1.0;
   const Vec2 d = geom::spline_tangent_at(sp, t);
-  const bool keep_start = t >= geom::spline_closest_parameter(sp, pick);
+  // A contact on an end of the domain keeps the rest of the spline, not an empty piece.
+  const bool keep_start =
+      t >= b - 1e-12 || (t > a + 1e-12 && t >= geom::spline_closest_parameter(sp, pick));
   std::optional<geom::Spline> part = keep_start ? geom::spline_sub_curve(sp, a, t) : geom::spline_sub_curve(sp, t, b);
   if (!part) return std::nullopt;
   return FilletTrim{doc::EntityKind(std::move(*part)), keep_start ? d : d * -1.0};

@@ -120,6 +120,7 @@ TEST(CurveCut, EllipticalArcsKeepThePickedSideOrGrow) {
       {"kept from the start to the contact", M_PI / 2, M_PI / 4, 0, M_PI / 2, {-1, 0}},
       {"kept from the contact to the end", M_PI / 2, 3 * M_PI / 4, M_PI / 2, M_PI, {1, 0}},
       {"grown at the end just past it", 3.3, M_PI / 2, 0, 3.3, {0, 0}},
+      {"a contact on the start keeps the whole arc", 0, M_PI / 4, 0, M_PI, {0, -1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
