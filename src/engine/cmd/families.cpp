@@ -6,6 +6,7 @@
 #include "engine/cmd/edit/edit_family.h"
 #include "engine/cmd/exchange/exchange_family.h"
 #include "engine/cmd/file/file_family.h"
+#include "engine/cmd/fillet/fillet_family.h"
 #include "engine/cmd/grip/grip_family.h"
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
@@ -33,6 +34,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(audit_command_specs());
   append(edit_command_specs());
   append(modify_command_specs());
+  append(fillet_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
