@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "doc/drawing.h"
+#include "ui/canvas/canvas.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -63,21 +64,6 @@ Area status_bar(AppState& app, Area area) {
   return area;
 }
 
-// Shown until the canvas takes the central area: the current drawing's name and size.
-void central_placeholder(AppState& app, Area area) {
-  ImGui::SetNextWindowPos(area.pos);
-  ImGui::SetNextWindowSize(area.size);
-  if (ImGui::Begin("##qz_central", nullptr, kBarFlags)) {
-    if (const engine::DocumentSlot* doc = app.session.current_document()) {
-      ImGui::Text("%s", doc->title.c_str());
-      ImGui::Text("%zu entities in model space", doc->drawing ? doc->drawing->model.count() : std::size_t(0));
-    } else {
-      ImGui::TextUnformatted("No drawing is open.");
-    }
-  }
-  ImGui::End();
-}
-
 }  // namespace
 
 void app_ui_frame(AppState& app) {
@@ -105,7 +91,7 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     app.services.central_area(app);
   else
-    central_placeholder(app, area);
+    canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   if (app.services.prompts) app.services.prompts(app);
   app.ui_build_ms = program_ms() - start;
   if (app.pass_index == 0) app.menu_events_fed = false;
