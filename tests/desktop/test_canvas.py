@@ -1,0 +1,100 @@
+"""The canvas shows the drawing and follows the mouse as a user drives it: the wheel
+zooms at the cursor, a middle-button drag pans, a middle double click fits the drawing
+again, and a click on a line selects it."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from desktop_harness import Desktop, pixels_differing, run
+
+# A square of four lines with a cross inside it, 0..100 in both directions.
+LINES = [(0, 0, 100, 0), (100, 0, 100, 100), (100, 100, 0, 100), (0, 100, 0, 0), (0, 0, 100, 100), (0, 100, 100, 0)]
+DXF = "0\nSECTION\n2\nENTITIES\n" + "".join(
+    f"0\nLINE\n8\n0\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{d}\n" for a, b, c, d in LINES) + "0\nENDSEC\n0\nEOF\n"
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True)
+
+
+def geometry(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def shot(d, window, name):
+    time.sleep(0.6)  # a few frames for the view and any background rebuild to settle
+    path = os.path.join(d.root, name)
+    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
+    return path
+
+
+def open_square(program):
+    root = tempfile.mkdtemp(prefix="quodra-canvas-")
+    path = os.path.join(root, "square.dxf")
+    open(path, "w").write(DXF)
+    d = Desktop(program, [path])
+    window = d.window()
+    deadline = time.monotonic() + 20
+    while True:
+        inspect = d.call("drawing.inspect")
+        if (inspect["ok"] and inspect["result"]["entityCount"] == len(LINES)) or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    assert inspect["ok"] and inspect["result"]["entityCount"] == len(LINES), inspect
+    return d, window, root
+
+
+def test_wheel_zoom_and_middle_pan(program):
+    d, window, root = open_square(program)
+    try:
+        x, y, w, h = geometry(window)
+        cx, cy = x + w // 2, y + h // 2
+        xdotool("mousemove", cx, cy)
+        fitted = shot(d, window, "fitted.png")
+        for _ in range(4):
+            xdotool("click", 4)  # wheel away from the user: zoom in at the cursor
+        zoomed = shot(d, window, "zoomed.png")
+        assert pixels_differing(fitted, zoomed) > 500, "the wheel did not change the view"
+
+        xdotool("mousedown", 2)
+        for step in range(1, 11):
+            xdotool("mousemove", cx + 15 * step, cy + 8 * step)
+        xdotool("mouseup", 2)
+        xdotool("mousemove", cx, cy)
+        panned = shot(d, window, "panned.png")
+        assert pixels_differing(zoomed, panned) > 500, "the middle-button drag did not pan"
+
+        xdotool("click", "--repeat", 2, "--delay", 80, 2)  # a middle double click fits the drawing again
+        refitted = shot(d, window, "refitted.png")
+        assert pixels_differing(fitted, refitted) < pixels_differing(fitted, panned), "no zoom to extents"
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def test_click_selects_a_line(program):
+    d, window, root = open_square(program)
+    try:
+        x, y, w, h = geometry(window)
+        cx, cy = x + w // 2, y + h // 2
+        # The cross's lines meet at the canvas centre, where the drawing was fitted;
+        # a little up and right of it lies only the rising diagonal.
+        xdotool("mousemove", cx + 20, cy - 20)
+        before = shot(d, window, "before.png")
+        xdotool("click", 1)
+        after = shot(d, window, "after.png")
+        assert pixels_differing(before, after) > 50, "a click on a line did not highlight it"
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_wheel_zoom_and_middle_pan, test_click_selects_a_line])
