@@ -1,0 +1,735 @@
+// The GL side of the canvas renderer: two programs (thin lines and fills, instanced
+// quads for wide strokes and points) sharing one fragment stage, seven draw states
+// (plain, clip-mask writing and clipped, for each kind), six view slots each with its
+// uniform block and its uploaded batches, and the ImGui draw callback.
+//
+// GL functions are called directly through libGL with GL_GLEXT_PROTOTYPES: on Linux
+// the library exports every core entry point and dispatches to the current context,
+// so no loader is needed beside the one ImGui's backend keeps for itself.
+#define GL_GLEXT_PROTOTYPES 1
+#include "ui/gpu/gpu_canvas.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "ui/gpu/change_key.h"
+
+namespace quodra::ui::gpu {
+
+namespace {
+
+constexpr std::size_t kSlots = 6;
+constexpr std::uint32_t kDrawingSlot = 0, kPreviewSlot = 1;
+constexpr int kMaxErrorsDrained = 32;
+
+const char* kCommonGlsl = R"(#version 330 core
+layout(std140) uniform View {
+  vec4 a;  // offset x, y; device pixels per unit; 1 = linear output
+  vec4 b;  // canvas centre x, y (device pixels); screen width, height
+  vec4 c;  // device pixels per point; dash period (points)
+  vec4 d;  // linear part a, b, c, d: x' = a x + c y, y' = b x + d y
+  vec4 e;  // translation x, y
+};
+vec2 to_px(vec2 p) {
+  vec2 q = vec2(d.x * p.x + d.z * p.y, d.y * p.x + d.w * p.y) + e.xy;
+  vec2 w = (q + a.xy) * a.z;
+  return vec2(b.x + w.x, b.y - w.y);
+}
+vec4 px_to_clip(vec2 px) { return vec4(px.x / b.z * 2.0 - 1.0, 1.0 - px.y / b.w * 2.0, 0.0, 1.0); }
+vec4 out_color(vec4 col) {
+  if (a.w <= 0.5) return col;
+  vec3 s = col.rgb / max(col.a, 0.0001);
+  vec3 lin = mix(pow((s + 0.055) / 1.055, vec3(2.4)), s / 12.92, lessThanEqual(s, vec3(0.04045)));
+  return vec4(lin * col.a, col.a);
+}
+)";
+
+const char* kLineVs = R"(
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 color;
+out vec4 v_color;
+out float v_along;
+void main() {
+  gl_Position = px_to_clip(to_px(position));
+  v_color = out_color(color);
+  v_along = 0.0;
+}
+)";
+
+const char* kQuadVs = R"(
+layout(location = 0) in vec2 qa;
+layout(location = 1) in vec2 qb;
+layout(location = 2) in vec4 color;
+layout(location = 3) in float width;
+layout(location = 4) in float start;
+out vec4 v_color;
+out float v_along;
+void main() {
+  vec2 pa = to_px(qa), pb = to_px(qb);
+  vec2 dv = pb - pa;
+  float len = length(dv);
+  vec2 dir = len > 0.0001 ? dv / len : vec2(1.0, 0.0);
+  vec2 n = vec2(-dir.y, dir.x);
+  float hw = 0.5 * width * c.x;
+  int i = gl_VertexID;
+  float t = (i == 1 || i == 4 || i == 5) ? 1.0 : 0.0;
+  float s = (i == 2 || i == 3 || i == 5) ? 1.0 : -1.0;
+  vec2 point = mix(pa - dir * hw, pb + dir * hw, t) + n * hw * s;
+  gl_Position = px_to_clip(point);
+  v_color = out_color(color);
+  v_along = start * a.z + mix(-hw, len + hw, t);
+}
+)";
+
+const char* kFs = R"(
+in vec4 v_color;
+in float v_along;
+out vec4 frag;
+void main() {
+  // Dashes: 6 tenths of every period on, the rest off.
+  if (c.y > 0.0 && fract(v_along / (c.y * c.x)) > 0.6) discard;
+  frag = v_color;
+}
+)";
+
+struct ViewUniform {
+  float a[4], b[4], c[4], d[4], e[4];
+};
+static_assert(sizeof(ViewUniform) == 80);
+
+struct Chunk {
+  GLuint vbo = 0, vao = 0;
+  std::uint32_t count = 0;
+};
+
+struct ViewSlot {
+  GLuint ubo = 0;
+  std::vector<Chunk> lines, fills, quads;
+  std::vector<BatchSegment> segments;
+  std::optional<std::uint64_t> key;
+};
+
+enum class Kind : std::uint8_t { Lines, Fills, Quads };
+
+std::string gl_text(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+std::expected<GLuint, std::string> compile(GLenum stage, const char* body) {
+  GLuint sh = glCreateShader(stage);
+  const char* parts[2] = {kCommonGlsl, body};
+  glShaderSource(sh, 2, parts, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (ok) return sh;
+  char log[1024] = {};
+  glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+  glDeleteShader(sh);
+  return std::unexpected(std::string("canvas shader does not compile: ") + log);
+}
+
+std::expected<GLuint, std::string> link(const char* vs_body) {
+  auto vs = compile(GL_VERTEX_SHADER, vs_body);
+  if (!vs) return std::unexpected(vs.error());
+  auto fs = compile(GL_FRAGMENT_SHADER, kFs);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return std::unexpected(fs.error());
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, *vs);
+  glAttachShader(prog, *fs);
+  glLinkProgram(prog);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    glDeleteProgram(prog);
+    return std::unexpected(std::string("canvas shader does not link: ") + log);
+  }
+  const GLuint block = glGetUniformBlockIndex(prog, "View");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
+  return prog;
+}
+
+const char* gl_error_name(GLenum e) {
+  switch (e) {
+    case GL_INVALID_ENUM: return "invalid enum";
+    case GL_INVALID_VALUE: return "invalid value";
+    case GL_INVALID_OPERATION: return "invalid operation";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "invalid framebuffer operation";
+    case GL_OUT_OF_MEMORY: return "out of memory";
+    default: return "error";
+  }
+}
+
+void release(std::vector<Chunk>& chunks) {
+  for (Chunk& c : chunks) {
+    glDeleteVertexArrays(1, &c.vao);
+    glDeleteBuffers(1, &c.vbo);
+  }
+  chunks.clear();
+}
+
+void point_line_attributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kLineVertexBytes, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kLineVertexBytes, reinterpret_cast<void*>(8));
+}
+
+// Quads are drawn from an instance offset by re-pointing the attributes: instanced
+// draws with a base instance need a later GL than 3.3.
+void point_quad_attributes(std::size_t first_instance) {
+  const std::size_t base = first_instance * kQuadInstanceBytes;
+  struct Attr {
+    GLint size;
+    GLenum type;
+    GLboolean norm;
+    std::size_t offset;
+  };
+  const Attr attrs[5] = {{2, GL_FLOAT, GL_FALSE, 0},
+                         {2, GL_FLOAT, GL_FALSE, 8},
+                         {4, GL_UNSIGNED_BYTE, GL_TRUE, 16},
+                         {1, GL_FLOAT, GL_FALSE, 20},
+                         {1, GL_FLOAT, GL_FALSE, 24}};
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, attrs[i].size, attrs[i].type, attrs[i].norm, kQuadInstanceBytes,
+                          reinterpret_cast<void*>(base + attrs[i].offset));
+    glVertexAttribDivisor(i, 1);
+  }
+}
+
+// The GL state a draw changes, put back afterwards so ImGui's backend and anything
+// else drawing into the frame see what they left.
+struct SavedState {
+  GLint viewport[4], scissor[4], program, vao, array_buffer, ubo0, blend_src_rgb, blend_dst_rgb, blend_src_a,
+      blend_dst_a, blend_eq_rgb, blend_eq_a, stencil_func, stencil_ref, stencil_value_mask, stencil_write_mask,
+      stencil_fail, stencil_zfail, stencil_zpass, clear_stencil;
+  GLboolean scissor_on, blend_on, depth_on, cull_on, stencil_on, color_mask[4];
+  SavedState() {
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &ubo0);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &blend_src_rgb);
+    glGetIntegerv(GL_BLEND_DST_RGB, &blend_dst_rgb);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend_src_a);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &blend_dst_a);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &blend_eq_rgb);
+    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &blend_eq_a);
+    glGetIntegerv(GL_STENCIL_FUNC, &stencil_func);
+    glGetIntegerv(GL_STENCIL_REF, &stencil_ref);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &stencil_value_mask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil_write_mask);
+    glGetIntegerv(GL_STENCIL_FAIL, &stencil_fail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &stencil_zfail);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &stencil_zpass);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clear_stencil);
+    glGetBooleanv(GL_COLOR_WRITEMASK, color_mask);
+    scissor_on = glIsEnabled(GL_SCISSOR_TEST);
+    blend_on = glIsEnabled(GL_BLEND);
+    depth_on = glIsEnabled(GL_DEPTH_TEST);
+    cull_on = glIsEnabled(GL_CULL_FACE);
+    stencil_on = glIsEnabled(GL_STENCIL_TEST);
+  }
+  ~SavedState() {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, array_buffer);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo0);
+    glBlendEquationSeparate(blend_eq_rgb, blend_eq_a);
+    glBlendFuncSeparate(blend_src_rgb, blend_dst_rgb, blend_src_a, blend_dst_a);
+    glStencilFunc(stencil_func, stencil_ref, stencil_value_mask);
+    glStencilMask(stencil_write_mask);
+    glStencilOp(stencil_fail, stencil_zfail, stencil_zpass);
+    glClearStencil(clear_stencil);
+    glColorMask(color_mask[0], color_mask[1], color_mask[2], color_mask[3]);
+    auto set = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+    set(GL_SCISSOR_TEST, scissor_on);
+    set(GL_BLEND, blend_on);
+    set(GL_DEPTH_TEST, depth_on);
+    set(GL_CULL_FACE, cull_on);
+    set(GL_STENCIL_TEST, stencil_on);
+  }
+};
+
+bool has_extension(std::string_view name) {
+  GLint n = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+  for (GLint i = 0; i < n; ++i)
+    if (const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        e && name == reinterpret_cast<const char*>(e))
+      return true;
+  return false;
+}
+
+std::array<float, 4> rotation(double twist) {
+  if (!std::isfinite(twist) || twist == 0) return {1, 0, 0, 1};
+  const double c = std::cos(twist), s = std::sin(twist);
+  return {float(c), float(s), float(-s), float(c)};
+}
+
+// R·v − v for the rotation by the twist: what keeps the rotation centred on the view
+// centre when the batches are stored relative to another origin.
+std::array<double, 2> rotated_minus(double twist, double x, double y) {
+  if (!std::isfinite(twist) || twist == 0) return {0, 0};
+  const double c = std::cos(twist), s = std::sin(twist);
+  return {c * x - s * y - x, s * x + c * y - y};
+}
+
+double elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+void put_into(GpuBatchSlot& slot, GpuBatches batches) {
+  std::lock_guard lock(slot.mutex);
+  slot.batches = std::move(batches);
+}
+
+}  // namespace
+
+struct GpuCanvas::Gl {
+  GLuint line_program = 0, quad_program = 0;
+  std::array<ViewSlot, kSlots> slots;
+  int stencil_bits = 0, samples = 1;
+  bool srgb_target = false;
+  PFNGLGETGRAPHICSRESETSTATUSPROC reset_status = nullptr;  // when the context can report a loss
+  bool lost = false;
+  std::string version, renderer;
+  std::uint64_t uploads = 0, uploaded_bytes = 0;
+
+  // Errors are drained before and after every draw, so the count holds every error
+  // of the context, wherever in the frame it arose.
+  void check(GpuDeviceMonitor& monitor, const char* where) {
+    for (int i = 0; i < kMaxErrorsDrained; ++i) {
+      const GLenum e = glGetError();
+      if (e == GL_NO_ERROR) break;
+      monitor.record_gpu_error(std::string("GL ") + gl_error_name(e) + " " + where);
+    }
+    if (!reset_status || lost) return;
+    const GLenum status = reset_status();
+    if (status == GL_NO_ERROR) return;
+    lost = true;
+    const char* reason = status == GL_GUILTY_CONTEXT_RESET_ARB     ? "guilty"
+                         : status == GL_INNOCENT_CONTEXT_RESET_ARB ? "innocent"
+                                                                   : "unknown";
+    monitor.record_device_lost(reason, "the GL context was reset");
+  }
+
+  std::vector<Chunk> upload(const std::vector<std::uint8_t>& bytes, std::size_t max_bytes, std::size_t element,
+                            Kind kind) {
+    std::vector<Chunk> out;
+    for (const ChunkRange& r : plan_chunks(bytes.size(), max_bytes, element)) {
+      Chunk c;
+      c.count = r.count;
+      glGenVertexArrays(1, &c.vao);
+      glGenBuffers(1, &c.vbo);
+      glBindVertexArray(c.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.count * element), bytes.data() + r.offset,
+                   GL_STATIC_DRAW);
+      if (kind != Kind::Quads) point_line_attributes();
+      uploaded_bytes += r.count * element;
+      out.push_back(c);
+    }
+    return out;
+  }
+
+  void install(ViewSlot& slot, GpuBatches batches, std::uint64_t key) {
+    release(slot.lines);
+    release(slot.fills);
+    release(slot.quads);
+    slot.lines = upload(batches.lines, kMaxLineChunkBytes, kLineVertexBytes, Kind::Lines);
+    slot.fills = upload(batches.fills, kMaxLineChunkBytes, kLineVertexBytes, Kind::Fills);
+    slot.quads = upload(batches.quads, kMaxQuadChunkBytes, kQuadInstanceBytes, Kind::Quads);
+    slot.segments = std::move(batches.segments);
+    slot.key = key;
+    ++uploads;
+  }
+
+  // Draws elements [begin, end) of one list, chunk by chunk.
+  void draw_range(const std::vector<Chunk>& chunks, Kind kind, GLenum mode, std::uint64_t begin, std::uint64_t end) {
+    if (begin >= end) return;
+    glUseProgram(kind == Kind::Quads ? quad_program : line_program);
+    std::uint64_t at = 0;
+    for (const Chunk& c : chunks) {
+      const std::uint64_t lo = std::max(begin, at), hi = std::min(end, at + c.count);
+      if (lo < hi) {
+        glBindVertexArray(c.vao);
+        if (kind == Kind::Quads) {
+          glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+          point_quad_attributes(lo - at);
+          glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(hi - lo));
+        } else {
+          glDrawArrays(mode, static_cast<GLint>(lo - at), static_cast<GLsizei>(hi - lo));
+        }
+      }
+      at += c.count;
+      if (at >= end) break;
+    }
+  }
+
+  ~Gl() {
+    for (ViewSlot& s : slots) {
+      release(s.lines);
+      release(s.fills);
+      release(s.quads);
+      glDeleteBuffers(1, &s.ubo);
+    }
+    glDeleteProgram(line_program);
+    glDeleteProgram(quad_program);
+  }
+};
+
+struct GpuCanvas::QueuedCall {
+  GpuCanvas* canvas = nullptr;
+  DrawCall call;
+};
+
+std::uint64_t batch_cache_key(std::uint64_t list_key, geom::Vec2 origin, const PaintOptions& o) {
+  ChangeKey k;
+  k.u64(list_key).f64(origin.x).f64(origin.y).u8(o.background[0]).u8(o.background[1]).u8(o.background[2]);
+  k.u8(o.show_lineweights ? 1 : 0);
+  if (o.leave_out) k.u64(1).u64(*o.leave_out);
+  else k.u64(0);
+  return k.finish();
+}
+
+std::int32_t preview_zoom_level(double scale) {
+  const double z = std::round(std::log2(std::max(scale, 1e-300)));
+  if (std::isnan(z)) return 0;
+  return static_cast<std::int32_t>(std::clamp(z, double{INT32_MIN}, double{INT32_MAX}));
+}
+
+namespace {
+
+geom::Vec2 drawing_origin(const render::DisplayList& list, const ViewTransform& view, const PixelRect& rect) {
+  const double visible_height = rect.height() / std::max(view.scale, 1e-300);
+  return canvas_vertex_origin(list.extents, {view.center_x, view.center_y}, visible_height);
+}
+
+std::vector<std::size_t> infinite_line_indices(const render::DisplayList& list, std::optional<std::uint64_t> leave_out) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < list.primitives.size(); ++i) {
+    const render::DisplayPrimitive& p = list.primitives[i];
+    if ((p.kind == render::PrimitiveKind::Xline || p.kind == render::PrimitiveKind::Ray) &&
+        !(leave_out && p.entity == *leave_out))
+      out.push_back(i);
+  }
+  return out;
+}
+
+}  // namespace
+
+PreparedDrawing prepare_drawing(const render::DisplayList& list, std::uint64_t list_key, const ViewTransform& view,
+                                const PixelRect& rect, const PaintOptions& options) {
+  const auto start = std::chrono::steady_clock::now();
+  PreparedDrawing out;
+  out.origin = drawing_origin(list, view, rect);
+  out.key = batch_cache_key(list_key, out.origin, options);
+  out.batches = build_gpu_batches(list, out.origin, options.background, options.show_lineweights, options.leave_out);
+  out.infinite_lines = infinite_line_indices(list, options.leave_out);
+  out.build_ms = elapsed_ms(start);
+  return out;
+}
+
+std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::shared_ptr<GpuDeviceMonitor> monitor) {
+  if (!monitor) monitor = std::make_shared<GpuDeviceMonitor>();
+  if (!glGetString(GL_VERSION)) return std::unexpected(std::string("no current GL context"));
+  GLint major = 0, minor = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  if (major * 10 + minor < 33)
+    return std::unexpected("the canvas needs OpenGL 3.3; the context offers " + gl_text(GL_VERSION));
+  auto gl = std::make_unique<Gl>();
+  gl->version = gl_text(GL_VERSION);
+  gl->renderer = gl_text(GL_RENDERER);
+  auto lines = link(kLineVs);
+  if (!lines) return std::unexpected(lines.error());
+  gl->line_program = *lines;
+  auto quads = link(kQuadVs);
+  if (!quads) return std::unexpected(quads.error());
+  gl->quad_program = *quads;
+  GLint prev_ubo = 0;
+  glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &prev_ubo);
+  for (ViewSlot& s : gl->slots) {
+    glGenBuffers(1, &s.ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, s.ubo);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(ViewUniform), nullptr, GL_DYNAMIC_DRAW);
+  }
+  glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(prev_ubo));
+  GLint draw_fbo = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
+  const GLenum stencil_attachment = draw_fbo == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+  const GLenum colour_attachment = draw_fbo == 0 ? GL_BACK_LEFT : GL_COLOR_ATTACHMENT0;
+  GLint type = GL_NONE;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencil_attachment,
+                                        GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (type != GL_NONE)
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencil_attachment,
+                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &gl->stencil_bits);
+  GLint encoding = GL_LINEAR;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, colour_attachment,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+  gl->srgb_target = encoding == GL_SRGB;
+  glGetIntegerv(GL_SAMPLES, &gl->samples);
+  gl->samples = std::max(gl->samples, 1);
+  // Not every libGL exports the robustness entry point: it is looked up in the context.
+  if (major * 10 + minor >= 45 || has_extension("GL_KHR_robustness"))
+    gl->reset_status = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatus"));
+  else if (has_extension("GL_ARB_robustness"))
+    gl->reset_status =
+        reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(glfwGetProcAddress("glGetGraphicsResetStatusARB"));
+  gl->check(*monitor, "while creating the canvas renderer");
+  log_gpu_info(fmt::format("gpu canvas: {}, stencil {}, {} samples", gl->renderer,
+                           gl->stencil_bits > 0 ? fmt::format("{} bits", gl->stencil_bits) : std::string("None"),
+                           gl->samples));
+  return std::unique_ptr<GpuCanvas>(new GpuCanvas(std::move(gl), std::move(monitor)));
+}
+
+GpuCanvas::GpuCanvas(std::unique_ptr<Gl> gl, std::shared_ptr<GpuDeviceMonitor> monitor)
+    : gl_(std::move(gl)), monitor_(std::move(monitor)) {}
+
+GpuCanvas::~GpuCanvas() = default;
+
+void GpuCanvas::install_drawing(PreparedDrawing prepared) {
+  put_into(*drawing_slot_, std::move(prepared.batches));
+  drawing_key_ = prepared.key;
+  drawing_origin_ = prepared.origin;
+  infinite_lines_ = std::move(prepared.infinite_lines);
+  last_build_ms_ = prepared.build_ms;
+}
+
+DrawCall GpuCanvas::drawing_call(const render::DisplayList& list, std::uint64_t list_key, const ViewTransform& view,
+                                 const PixelRect& rect, const PaintOptions& options) {
+  const geom::Vec2 origin = drawing_origin(list, view, rect);
+  const std::uint64_t key = batch_cache_key(list_key, origin, options);
+  if (drawing_key_ != key) install_drawing(prepare_drawing(list, list_key, view, rect, options));
+  DrawCall call;
+  call.upload = drawing_slot_;
+  call.key = *drawing_key_;
+  call.u[0] = static_cast<float>(drawing_origin_.x - view.center_x);
+  call.u[1] = static_cast<float>(drawing_origin_.y - view.center_y);
+  call.centre[0] = (rect.min_x + rect.max_x) / 2;
+  call.centre[1] = (rect.min_y + rect.max_y) / 2;
+  call.slot = kDrawingSlot;
+  const auto r = rotation(view.twist);
+  std::copy(r.begin(), r.end(), call.linear);
+  const auto off = rotated_minus(view.twist, call.u[0], call.u[1]);
+  call.offset[0] = static_cast<float>(off[0]);
+  call.offset[1] = static_cast<float>(off[1]);
+  call.scale = static_cast<float>(view.scale);
+  call.clip = rect;
+  return call;
+}
+
+void GpuCanvas::paint(ImDrawList& draw_list, const render::DisplayList& list, std::uint64_t list_key,
+                      const ViewTransform& view, const PixelRect& rect, const PaintOptions& options) {
+  add_callback(draw_list, drawing_call(list, list_key, view, rect, options));
+  // Construction lines and rays depend on the view, so they stay out of the batches and
+  // are drawn over them every frame.
+  for (std::size_t i : infinite_lines_) {
+    if (i >= list.primitives.size()) continue;
+    const render::DisplayPrimitive& p = list.primitives[i];
+    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray) continue;
+    if (std::uint64_t{p.first} + p.count > list.vertices.size() || p.count < 2) continue;
+    const auto seg = infinite_line_segment(view, rect, list.vertices[p.first], list.vertices[p.first + 1],
+                                           p.kind == render::PrimitiveKind::Ray);
+    if (!seg) continue;
+    const Rgba c = primitive_straight_colour(p, options.background);
+    add_window_line(draw_list, (*seg)[0], (*seg)[1], IM_COL32(c[0], c[1], c[2], c[3]), 1.0f);
+  }
+}
+
+void GpuCanvas::paint_drag_preview(ImDrawList& draw_list, std::uint64_t preview_key,
+                                   const std::function<render::DisplayList()>& make_preview, const geom::Affine2& drag,
+                                   const ViewTransform& view, const PixelRect& rect, const Rgb& background) {
+  if (preview_key_ != preview_key) {
+    const render::DisplayList list = make_preview ? make_preview() : render::DisplayList{};
+    const geom::Extents& e = list.extents;
+    preview_origin_ = e.is_empty() ? geom::Vec2{0, 0}
+                                   : geom::Vec2{(e.min.x < 0) != (e.max.x < 0) ? e.min.x / 2 + e.max.x / 2
+                                                                               : e.min.x + (e.max.x - e.min.x) / 2,
+                                                (e.min.y < 0) != (e.max.y < 0) ? e.min.y / 2 + e.max.y / 2
+                                                                               : e.min.y + (e.max.y - e.min.y) / 2};
+    put_into(*preview_slot_, build_gpu_batches(list, preview_origin_, background, false, std::nullopt));
+    preview_key_ = preview_key;
+  }
+  const geom::Vec2 o = preview_origin_;
+  DrawCall call;
+  call.upload = preview_slot_;
+  call.key = preview_key;
+  call.u[0] = static_cast<float>(o.x - view.center_x);
+  call.u[1] = static_cast<float>(o.y - view.center_y);
+  call.centre[0] = (rect.min_x + rect.max_x) / 2;
+  call.centre[1] = (rect.min_y + rect.max_y) / 2;
+  call.slot = kPreviewSlot;
+  // L = R·A; offset = R·(t + A·o − o) + (R·u − u).
+  const auto r = rotation(view.twist);
+  const double la = r[0] * drag.a + r[2] * drag.b, lb = r[1] * drag.a + r[3] * drag.b;
+  const double lc = r[0] * drag.c + r[2] * drag.d, ld = r[1] * drag.c + r[3] * drag.d;
+  call.linear[0] = float(la), call.linear[1] = float(lb), call.linear[2] = float(lc), call.linear[3] = float(ld);
+  const geom::Vec2 moved = drag.apply(o);
+  const double tx = moved.x - o.x, ty = moved.y - o.y;
+  const auto ru = rotated_minus(view.twist, call.u[0], call.u[1]);
+  call.offset[0] = static_cast<float>(r[0] * tx + r[2] * ty + ru[0]);
+  call.offset[1] = static_cast<float>(r[1] * tx + r[3] * ty + ru[1]);
+  call.scale = static_cast<float>(view.scale);
+  call.clip = rect;
+  add_callback(draw_list, std::move(call));
+}
+
+void GpuCanvas::add_callback(ImDrawList& draw_list, DrawCall call) {
+  const int frame = ImGui::GetCurrentContext() ? ImGui::GetFrameCount() : 0;
+  if (frame != calls_frame_) frame_calls_.clear(), calls_frame_ = frame;  // last frame's are drawn
+  frame_calls_.push_back(std::make_unique<QueuedCall>(QueuedCall{this, std::move(call)}));
+  draw_list.AddCallback(
+      [](const ImDrawList*, const ImDrawCmd* cmd) {
+        const auto* q = static_cast<const QueuedCall*>(cmd->UserCallbackData);
+        const ImDrawData* data = ImGui::GetDrawData();
+        if (!data) return;
+        FramebufferInfo fb;
+        fb.pixels_per_point = data->FramebufferScale.x;
+        fb.width = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+        fb.height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+        fb.origin_x = data->DisplayPos.x;
+        fb.origin_y = data->DisplayPos.y;
+        DrawCall c = q->call;
+        c.clip.min_x = std::max(c.clip.min_x, cmd->ClipRect.x);
+        c.clip.min_y = std::max(c.clip.min_y, cmd->ClipRect.y);
+        c.clip.max_x = std::min(c.clip.max_x, cmd->ClipRect.z);
+        c.clip.max_y = std::min(c.clip.max_y, cmd->ClipRect.w);
+        q->canvas->draw(c, fb);
+      },
+      frame_calls_.back().get());
+  draw_list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
+void GpuCanvas::draw(const DrawCall& call, const FramebufferInfo& fb) {
+  gl_->check(*monitor_, "before the canvas draw");
+  if (call.slot >= kSlots || fb.width <= 0 || fb.height <= 0) return;
+  {
+    const SavedState saved;
+    draw_now(call, fb);
+  }
+  gl_->check(*monitor_, "in the canvas draw");
+}
+
+void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
+  Gl& gl = *gl_;
+  ViewSlot& slot = gl.slots[call.slot];
+  if (slot.key != call.key && call.upload) {
+    std::optional<GpuBatches> waiting;
+    {
+      std::lock_guard lock(call.upload->mutex);
+      waiting = std::exchange(call.upload->batches, std::nullopt);
+    }
+    if (waiting) gl.install(slot, std::move(*waiting), call.key);
+  }
+  if (slot.key != call.key) return;  // its batches have not arrived yet
+  if (call.clip_mode != 0 && gl.stencil_bits == 0) return;
+
+  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
+  const bool linear = gl.srgb_target && glIsEnabled(GL_FRAMEBUFFER_SRGB);
+  const ViewUniform v{{call.u[0], call.u[1], call.scale * p, linear ? 1.0f : 0.0f},
+                      {(call.centre[0] - fb.origin_x) * p, (call.centre[1] - fb.origin_y) * p, float(fb.width),
+                       float(fb.height)},
+                      {p, call.dash_period, 0, 0},
+                      {call.linear[0], call.linear[1], call.linear[2], call.linear[3]},
+                      {call.offset[0], call.offset[1], 0, 0}};
+  glBindBuffer(GL_UNIFORM_BUFFER, slot.ubo);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof v, &v);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
+
+  // The scissor box in device pixels, GL's rows counted from the bottom.
+  const float x0 = std::floor((call.clip.min_x - fb.origin_x) * p), x1 = std::ceil((call.clip.max_x - fb.origin_x) * p);
+  const float y0 = std::floor((call.clip.min_y - fb.origin_y) * p), y1 = std::ceil((call.clip.max_y - fb.origin_y) * p);
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  glViewport(0, 0, fb.width, fb.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(x0), static_cast<GLint>(fb.height - y1), static_cast<GLsizei>(x1 - x0),
+            static_cast<GLsizei>(y1 - y0));
+  glEnable(GL_BLEND);
+  glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  switch (call.clip_mode) {
+    case 0: glDisable(GL_STENCIL_TEST); break;
+    case 1:
+      // The mask starts clear inside the rectangle each time it is drawn: nothing else
+      // in the frame clears the stencil buffer.
+      glStencilMask(1);
+      glClearStencil(0);
+      glClear(GL_STENCIL_BUFFER_BIT);
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_ALWAYS, 1, 1);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      break;
+    default:
+      glEnable(GL_STENCIL_TEST);
+      glStencilFunc(GL_EQUAL, 1, 1);
+      glStencilMask(0);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      break;
+  }
+
+  auto total = [](const std::vector<Chunk>& chunks) {
+    std::uint64_t n = 0;
+    for (const Chunk& c : chunks) n += c.count;
+    return n;
+  };
+  const bool mask_only = call.clip_mode == 1;
+  std::vector<BatchSegment> segments = slot.segments;
+  segments.push_back({total(slot.fills), mask_only ? 0 : total(slot.lines), mask_only ? 0 : total(slot.quads)});
+  BatchSegment from;
+  for (const BatchSegment& to : segments) {
+    gl.draw_range(slot.fills, Kind::Fills, GL_TRIANGLES, from.fills, to.fills);
+    gl.draw_range(slot.lines, Kind::Lines, GL_LINES, from.lines, to.lines);
+    gl.draw_range(slot.quads, Kind::Quads, GL_TRIANGLES, from.quads, to.quads);
+    from = {std::max(from.fills, to.fills), std::max(from.lines, to.lines), std::max(from.quads, to.quads)};
+  }
+}
+
+GpuStatus GpuCanvas::status() const {
+  GpuStatus s;
+  s.gl_version = gl_->version;
+  s.gl_renderer = gl_->renderer;
+  s.stencil_bits = gl_->stencil_bits;
+  s.samples = gl_->samples;
+  s.linear_output = gl_->srgb_target;
+  s.clip_supported = gl_->stencil_bits > 0;
+  const GpuNotice n = monitor_->snapshot();
+  s.error_count = n.error_count;
+  s.lost = n.lost;
+  s.last_message = n.message;
+  s.last_build_ms = last_build_ms_;
+  s.uploads = gl_->uploads;
+  s.uploaded_bytes = gl_->uploaded_bytes;
+  s.drawing_key = drawing_key_;
+  return s;
+}
+
+}  // namespace quodra::ui::gpu
