@@ -81,12 +81,12 @@ def test_wheel_zoom_and_middle_pan(program):
         xdotool("mouseup", 2)
         xdotool("mousemove", cx, cy)
         panned = shot(d, window, "panned.png")
-        assert pixels_differing(zoomed, panned) > 500, "the middle-button drag did not pan"
         panned_view = inspect(d)["view"]
         assert panned_view["height"] == zoomed_view["height"], (zoomed_view, panned_view)
         # Dragged right and down: the drawing follows, so the centre moves left and up.
         assert panned_view["center"][0] < zoomed_view["center"][0], (zoomed_view, panned_view)
         assert panned_view["center"][1] > zoomed_view["center"][1], (zoomed_view, panned_view)
+        assert pixels_differing(zoomed, panned) > 500, "the middle-button drag did not pan"
 
         xdotool("click", "--repeat", 2, "--delay", 80, 2)  # a middle double click fits the drawing again
         refitted = shot(d, window, "refitted.png")

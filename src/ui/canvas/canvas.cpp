@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,7 +17,8 @@
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
-#include "ui/canvas/canvas_paint.h"
+#include "engine/log/engine_log.h"
+#include "ui/gpu/display_list_paint.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 
@@ -109,6 +112,8 @@ void navigate(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       cs.primary_pan = false;
     }
   }
+  // A drag whose button came up ends without following the pointer any further.
+  if (cs.pan.active && !io.MouseDown[cs.pan.button]) cs.pan = {};
   if (cs.pan.active) {
     const bool primary = cs.pan.button == ImGuiMouseButton_Left;
     cs.primary_pan = primary;
@@ -117,7 +122,6 @@ void navigate(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       if (dx != 0 || dy != 0) (void)engine::pan_view_by_pixels(s, dx, dy);
     }
     cs.pan.last = mouse;
-    if (!io.MouseDown[cs.pan.button]) cs.pan = {};
   }
   if (engine::realtime_zoom_mode(s) && io.MouseDown[ImGuiMouseButton_Left] && cs.left_press_on_canvas &&
       io.MouseDelta.y != 0.0f)
@@ -241,6 +245,44 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   deliver_click(app, cs, t, *mouse);
 }
 
+gpu::ViewTransform view_of(const CanvasTransform& t) { return {t.center_x, t.center_y, t.scale, t.twist}; }
+gpu::PixelRect rect_of(const CanvasTransform& t) { return {t.min_x, t.min_y, t.max_x, t.max_y}; }
+gpu::Rgb rgb(Rgba c) { return {c.r, c.g, c.b}; }
+
+// The drawing's list: through the GPU renderer when there is one, else as interface
+// shapes; batches made on the rebuild thread are put in place first.
+void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, const gpu::PaintOptions& options) {
+  if (!cs.display.list) return;
+  if (!cs.gpu) {
+    gpu::paint_display_list(draw, view_of(t), rect_of(t), *cs.display.list, options.background, options.show_lineweights,
+                            std::nullopt);
+    return;
+  }
+  if (cs.display.batches) {
+    cs.gpu->install_drawing(std::move(*cs.display.batches));
+    cs.display.batches.reset();
+  }
+  cs.gpu->paint(draw, *cs.display.list, cs.display.serial, view_of(t), rect_of(t), options);
+}
+
+// A list of overlay geometry in one colour (highlights), or in its own colours.
+void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background,
+                   std::optional<Rgba> colour = std::nullopt) {
+  if (list.primitives.empty()) return;
+  if (!colour) {
+    gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
+    return;
+  }
+  render::DisplayList tinted = list;
+  for (render::DisplayPrimitive& p : tinted.primitives) {
+    p.red = colour->r, p.green = colour->g, p.blue = colour->b;
+    p.color_flags = 0;
+    p.transparency = 0;
+    p.width = std::fmax(p.width, 0.5f);
+  }
+  gpu::paint_display_list(draw, view_of(t), rect_of(t), tinted, rgb(background), true, std::nullopt);
+}
+
 void update_selection_window(AppState& app, CanvasState& cs, const CanvasTransform& t, std::optional<ScreenPoint> mouse) {
   cs.selection_window.reset();
   if (!app.session.window_corner || !mouse) return;
@@ -260,13 +302,20 @@ void paint(AppState& app, CanvasState& cs, const CanvasTransform& t, std::option
     const auto t0 = std::chrono::steady_clock::now();
     const render::Rect shown = visible_world_rect(t);
     const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
+    const gpu::PaintOptions options{rgb(background), s.settings.lwdisplay, std::nullopt};
+    cs.display.prepare = nullptr;
+    if (cs.gpu)
+      cs.display.prepare = [view = view_of(t), rect = rect_of(t), options](const render::DisplayList& list,
+                                                                            std::uint64_t serial) {
+        return gpu::prepare_drawing(list, serial, view, rect, options);
+      };
     rebuild_canvas_display_list(cs.display, s, t, std::span(&main, 1), app.window.request_repaint);
-    if (cs.display.list) paint_canvas_display_list(draw, *cs.display.list, t, {background});
+    paint_drawing(cs, *draw, t, options);
 
     std::vector<doc::Handle> highlighted = slot->selection;
     if (s.running) highlighted = s.running->command->highlighted(s);
     rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
-    paint_canvas_display_list(draw, cs.selection_list.list, t, {background, palette[palette_index::kSelection], 2.0f});
+    paint_overlay(*draw, t, cs.selection_list.list, background, palette[palette_index::kSelection]);
 
     if (s.running && cs.cursor_point) {
       std::vector<doc::Entity> preview;
@@ -281,7 +330,7 @@ void paint(AppState& app, CanvasState& cs, const CanvasTransform& t, std::option
         render::RenderOptions o;
         o.pixel_size = 0.5 / t.scale;
         o.curve_tolerance = 0.5 / t.scale;
-        paint_canvas_display_list(draw, render_entity_slice(*slot->drawing, preview, o), t, {background});
+        paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, o), background);
       }
     }
     if (!s.running && slot->selection.size() <= kMaxGripObjects && s.settings.grips != 0) {
@@ -388,6 +437,17 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   s.ctrl_held = io.KeyCtrl;
   if (!input_suppressed(app)) cs.shift_held = io.KeyShift;
 
+  // The renderer needs the window's GL context, which test frames do not have.
+  if (!cs.gpu_tried && glfwGetCurrentContext()) {
+    cs.gpu_tried = true;
+    if (auto made = gpu::GpuCanvas::create()) {
+      cs.gpu = std::move(*made);
+    } else {
+      cs.gpu_failure = made.error();
+      engine::log_record(engine::LogLevel::Warning, "quodra::ui::canvas",
+                         "canvas: no GPU renderer (" + made.error() + "); painting through the interface painter");
+    }
+  }
   engine::DocumentSlot* slot = s.current_document();
   if (!slot || !slot->drawing) {
     cs.transform.reset();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/snap/snap_points.h"
@@ -12,6 +14,7 @@
 #include "ui/canvas/canvas_view.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
+#include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::ui {
 
@@ -61,6 +64,11 @@ struct CanvasState {
   CanvasDisplayState display;
   SelectionListCache selection_list;
   double paint_ms = 0;
+  /// The GPU renderer, made once a GL context is current; without it the drawing is
+  /// painted through the interface painter.
+  std::unique_ptr<gpu::GpuCanvas> gpu;
+  bool gpu_tried = false;
+  std::optional<std::string> gpu_failure;
 };
 
 /// The application's canvas state, made at the first call.

@@ -85,13 +85,15 @@ TEST(CanvasWidget, MiddleDragCarriesTheDrawing) {
   const WorldPoint grabbed = c.under(500, 400);
   c.button(2, true);
   for (int i = 1; i <= 5; ++i) c.move(500 + 30 * i, 400 - 10 * i);
+  // Released, then moved on before the next frame: the drawing stays where it was let go.
+  ImGui::GetIO().MousePos = {100, 100};
   c.button(2, false);
   const WorldPoint now = c.under(650, 350);
   EXPECT_NEAR(now.x, grabbed.x, 1e-9);
   EXPECT_NEAR(now.y, grabbed.y, 1e-9);
   // Once released, moving the pointer no longer pans.
   const engine::SpaceView v = engine::current_view(c.doc());
-  c.move(100, 100);
+  c.move(300, 200);
   EXPECT_EQ(engine::current_view(c.doc()).center, v.center);
 }
 

@@ -1,6 +1,5 @@
 #include "ui/canvas/display_rebuild.h"
 
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -13,7 +12,7 @@
 #include "engine/views/document_views.h"
 #include "render/render_view.h"
 #include "ui/canvas/entity_lists.h"
-#include "ui/canvas/list_keys.h"
+#include "ui/gpu/change_key.h"
 #include "ui/shell/failure.h"
 
 namespace quodra::ui {
@@ -52,13 +51,12 @@ bool inside(const render::Rect& r, const std::optional<render::Rect>& window) {
 
 // Changes exactly when the floating viewport that work goes through, or its view, does.
 std::uint64_t viewport_hash(const engine::DocumentSlot& slot) {
-  KeyHasher h;
+  gpu::ChangeKey h;
   if (auto vp = engine::active_viewport(slot)) {
-    h.add(1).add(vp->first.value);
-    h.add(std::bit_cast<std::uint64_t>(vp->second.view_center.x)).add(std::bit_cast<std::uint64_t>(vp->second.view_center.y));
-    h.add(std::bit_cast<std::uint64_t>(vp->second.view_height));
+    h.u64(1).u64(vp->first.value);
+    h.f64(vp->second.view_center.x).f64(vp->second.view_center.y).f64(vp->second.view_height);
   } else {
-    h.add(0);
+    h.u64(0);
   }
   return h.finish();
 }
@@ -124,6 +122,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
       if (state.list && state.job->key.same_identity(key) && state.job->key.viewport_hash == key.viewport_hash) {
         ++state.generation;
         state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
+        state.serial = state.job->serial;
+        state.batches = std::move(result->batches);
         state.key = state.job->key;
         state.window = state.job->window;
         state.build_ms = result->render_ms;
@@ -177,12 +177,17 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     auto channel = std::make_shared<RebuildChannel>();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     options.stop = cancel;
-    auto work = [drawing = slot->drawing, layout, options, channel, cancel, render = state.render, repaint] {
+    const std::uint64_t serial = ++state.last_serial;
+    auto work = [drawing = slot->drawing, layout, options, channel, cancel, render = state.render,
+                 prepare = state.prepare, serial, repaint] {
       std::optional<RebuildResult> result;
       try {
         const Clock::time_point t0 = Clock::now();
         render::DisplayList list = render(*drawing, layout, options);
-        if (!cancel->load()) result = RebuildResult{std::move(list), ms_since(t0)};
+        const double render_ms = ms_since(t0);
+        std::optional<gpu::PreparedDrawing> batches;
+        if (prepare && !cancel->load()) batches = prepare(list, serial);
+        if (!cancel->load()) result = RebuildResult{std::move(list), render_ms, std::move(batches)};
       } catch (...) {
         // The channel closes without a result: the UI thread rebuilds.
       }
@@ -196,7 +201,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     };
     std::string error;
     if (state.spawn(std::move(work), error)) {
-      state.job = RebuildJob{key, options.window, std::move(channel), std::move(cancel)};
+      state.job = RebuildJob{key, serial, options.window, std::move(channel), std::move(cancel)};
       state.last_way = RebuildWay::Background;
       return;
     }
@@ -207,6 +212,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
 
   const Clock::time_point t0 = Clock::now();
   state.list = std::make_shared<const render::DisplayList>(state.render(*slot->drawing, layout, options));
+  state.serial = ++state.last_serial;
+  state.batches.reset();  // the GPU renderer builds them for this list itself
   state.key = key;
   state.window = options.window;
   ++state.generation;

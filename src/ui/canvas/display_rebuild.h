@@ -15,6 +15,7 @@
 #include "render/display_list.h"
 #include "render/render_options.h"
 #include "ui/canvas/canvas_view.h"
+#include "ui/gpu/gpu_canvas.h"
 
 namespace quodra::engine {
 struct Session;
@@ -51,6 +52,7 @@ struct DisplayListKey {
 struct RebuildResult {
   render::DisplayList list;
   double render_ms = 0;
+  std::optional<gpu::PreparedDrawing> batches;  ///< made on the rebuild thread too
 };
 
 /// The one-shot channel of a background rebuild: a result, or closed without one when
@@ -63,6 +65,7 @@ struct RebuildChannel {
 
 struct RebuildJob {
   DisplayListKey key;
+  std::uint64_t serial = 0;  ///< of the list it will install
   std::optional<render::Rect> window;  ///< none: the whole drawing
   std::shared_ptr<RebuildChannel> channel;
   std::shared_ptr<std::atomic<bool>> cancel;
@@ -75,18 +78,26 @@ using RenderFunction = std::function<render::DisplayList(const doc::Drawing&, st
                                                          const render::RenderOptions&)>;
 /// Starts a detached thread running the work; false when no thread could be started.
 using SpawnFunction = std::function<bool(std::function<void()> work, std::string& error)>;
+/// The GPU batches of a list, made on the rebuild thread while the GPU renderer paints.
+using PrepareFunction = std::function<gpu::PreparedDrawing(const render::DisplayList&, std::uint64_t serial)>;
 
 struct CanvasDisplayState {
   std::shared_ptr<const render::DisplayList> list;  ///< the list being painted
+  std::uint64_t serial = 0;  ///< identifies the list for the caches built from it
+  std::uint64_t last_serial = 0;
   DisplayListKey key;
   std::optional<render::Rect> window;
   std::uint64_t generation = 0;  ///< counts installed lists
   double build_ms = 0;
   std::optional<RebuildJob> job;  ///< at most one
   RebuildWay last_way = RebuildWay::UpToDate;
-  // How lists are rendered and threads started; tests put their own in.
+  /// The batches that came with the installed list, for the GPU renderer to take.
+  std::optional<gpu::PreparedDrawing> batches;
+  // How lists are rendered and threads started; tests put their own in. `prepare` is
+  // set while the GPU renderer paints.
   RenderFunction render;
   SpawnFunction spawn;
+  PrepareFunction prepare;
 };
 
 /// ⌊log2(max(units per point, 1e-300))⌋, NaN as 0, clamped to the 32-bit range.

@@ -109,6 +109,24 @@ TEST(CanvasRebuild, FailuresFallBackToTheUiThread) {
   EXPECT_TRUE(f.state.list);
 }
 
+TEST(CanvasRebuild, BackgroundRebuildsBringTheirGpuBatches) {
+  Fixture f;
+  f.state.prepare = [](const render::DisplayList&, std::uint64_t serial) {
+    gpu::PreparedDrawing p;
+    p.key = serial;
+    return p;
+  };
+  f.frame(0, 0);
+  EXPECT_FALSE(f.state.batches);  // the renderer makes its own for a list built in its frame
+  const std::uint64_t first = f.state.serial;
+  f.frame(40, 0);
+  f.run_jobs();
+  f.frame(40, 0);
+  EXPECT_NE(f.state.serial, first);
+  ASSERT_TRUE(f.state.batches);
+  EXPECT_EQ(f.state.batches->key, f.state.serial);
+}
+
 TEST(CanvasRebuild, NoDocumentDoesNothing) {
   Fixture f;
   f.session.current = 3;

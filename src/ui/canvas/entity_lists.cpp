@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <bit>
 #include <memory>
 
 #include "engine/session/session.h"
 #include "render/render_context.h"
 #include "render/render_entity.h"
-#include "ui/canvas/list_keys.h"
+#include "ui/gpu/change_key.h"
 
 namespace quodra::ui {
 
@@ -81,10 +80,10 @@ void rebuild_selection_display_list(SelectionListCache& cache, const engine::Doc
                                     std::span<const doc::Handle> handles, double scale) {
   if (!slot.drawing) return;
   const double c = std::ldexp(0.5, zoom_level(scale));
-  KeyHasher h;
-  h.add(slot.id).add(slot.change_counter).add(std::uint64_t(reinterpret_cast<std::uintptr_t>(slot.drawing.get())));
-  h.add(std::bit_cast<std::uint64_t>(c)).add(std::uint64_t(handles.size()));
-  for (doc::Handle handle : handles) h.add(handle.value);
+  gpu::ChangeKey h;
+  h.u64(slot.id).u64(slot.change_counter).u64(std::uint64_t(reinterpret_cast<std::uintptr_t>(slot.drawing.get())));
+  h.f64(c).u64(handles.size());
+  for (doc::Handle handle : handles) h.u64(handle.value);
   const std::uint64_t key = h.finish();
   if (cache.valid && cache.key == key) return;
   render::RenderOptions o;
