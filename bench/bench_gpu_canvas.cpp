@@ -8,7 +8,9 @@
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "io/dxf_write/sample_drawings.h"
 #include "render/render_view.h"
@@ -21,28 +23,35 @@ using ui::gpu::GpuCanvas;
 
 constexpr int kWidth = 1600, kHeight = 1000;
 
-const render::DisplayList& mixed100k() {
-  static const render::DisplayList l = [] {
-    const doc::Drawing d = io::sample_mixed_drawing(100'000);
-    return render::render_view(d, std::nullopt, render::RenderOptions{}, false);
-  }();
-  return l;
+// The drawings span 10,000 units. At zoom z the view shows 1/z of that height, and the
+// list holds what the canvas covers then: the view grown by half a view on every side,
+// curves to half a pixel.
+ui::gpu::ViewTransform view_at(std::int64_t zoom) {
+  return {5000, 5000, double(kHeight) / 10000.0 * 0.95 * double(zoom), 0};
 }
 
-const render::DisplayList& lines1m() {
-  static const render::DisplayList l = [] {
-    const doc::Drawing d = io::sample_lines_drawing(1'000'000);
-    return render::render_view(d, std::nullopt, render::RenderOptions{}, false);
-  }();
-  return l;
+render::DisplayList canvas_list(const doc::Drawing& d, std::int64_t zoom) {
+  const ui::gpu::ViewTransform v = view_at(zoom);
+  render::RenderOptions o;
+  o.pixel_size = 1 / v.scale;
+  o.curve_tolerance = 0.5 / v.scale;
+  const double hw = kWidth / v.scale, hh = kHeight / v.scale;
+  if (zoom > 1) o.window = render::Rect{v.center_x - hw, v.center_y - hh, v.center_x + hw, v.center_y + hh};
+  return render::render_view(d, std::nullopt, o, false);
 }
 
-const render::DisplayList& list_for(std::int64_t which) { return which ? lines1m() : mixed100k(); }
+const doc::Drawing& drawing(std::int64_t lines) {
+  static const doc::Drawing mixed = io::sample_mixed_drawing(100'000);
+  static const doc::Drawing many = io::sample_lines_drawing(1'000'000);
+  return lines ? many : mixed;
+}
 
-ui::gpu::ViewTransform fit(const render::DisplayList& l) {
-  const auto& e = l.extents;
-  const double scale = std::min(kWidth / (e.max.x - e.min.x), kHeight / (e.max.y - e.min.y)) * 0.95;
-  return {(e.min.x + e.max.x) / 2, (e.min.y + e.max.y) / 2, scale, 0};
+// Keyed by the drawing and the zoom: each list is rendered once.
+const render::DisplayList& list_for(std::int64_t lines, std::int64_t zoom = 1) {
+  static std::map<std::pair<std::int64_t, std::int64_t>, render::DisplayList> lists;
+  auto [it, fresh] = lists.try_emplace({lines, zoom});
+  if (fresh) it->second = canvas_list(drawing(lines), zoom);
+  return it->second;
 }
 
 // A hidden window drawing into a framebuffer object of the canvas's size.
@@ -84,7 +93,7 @@ constexpr ui::gpu::FramebufferInfo kFramebuffer{kWidth, kHeight, 0, 0, 1};
 
 void BM_GpuBatchBuild(benchmark::State& state) {
   const render::DisplayList& l = list_for(state.range(0));
-  const ui::gpu::ViewTransform view = fit(l);
+  const ui::gpu::ViewTransform view = view_at(1);
   std::size_t bytes = 0;
   for (auto _ : state) {
     ui::gpu::PreparedDrawing p = ui::gpu::prepare_drawing(l, 1, view, kRect, {});
@@ -92,6 +101,11 @@ void BM_GpuBatchBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(p.batches.lines.data());
   }
   state.counters["MB"] = double(bytes) / 1e6;
+  state.counters["primitives"] = double(l.primitives.size());
+  const ui::gpu::PreparedDrawing p = ui::gpu::prepare_drawing(l, 1, view, kRect, {});
+  state.counters["lineVertices"] = double(p.batches.line_vertices());
+  state.counters["fillVertices"] = double(p.batches.fill_vertices());
+  state.counters["segments"] = double(p.batches.segments.size());
 }
 BENCHMARK(BM_GpuBatchBuild)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,32 +117,34 @@ void BM_GpuUploadAndPaint(benchmark::State& state) {
     return;
   }
   const render::DisplayList& l = list_for(state.range(0));
-  const ui::gpu::ViewTransform view = fit(l);
-  std::uint64_t key = 1000 * (state.range(0) + 1);
+  const ui::gpu::ViewTransform view = view_at(1);
+  std::uint64_t key = 1000 * (state.range(0) + 1);  // keys of its own
+  const std::uint64_t bytes_before = t.canvas->status().uploaded_bytes;
   for (auto _ : state) {
     t.canvas->draw(t.canvas->drawing_call(l, ++key, view, kRect, {}), kFramebuffer);
     glFinish();
   }
-  state.counters["uploadedMB"] = double(t.canvas->status().uploaded_bytes) / 1e6 / double(state.iterations());
+  state.counters["uploadedMB"] = double(t.canvas->status().uploaded_bytes - bytes_before) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_GpuUploadAndPaint)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The frame of a pan or a zoom: the batches are uploaded, only the view moves.
+// The frame of a pan or a zoom: the batches are uploaded, only the view moves (by a few
+// pixels and by a tenth of the scale).
 void BM_GpuPanFrameFromCache(benchmark::State& state) {
   GlTarget& t = gl_target();
   if (!t.canvas) {
     state.SkipWithError("no GL 3.3 context: run under xvfb-run");
     return;
   }
-  const render::DisplayList& l = list_for(state.range(0));
-  ui::gpu::ViewTransform view = fit(l);
-  const std::uint64_t key = 7 + state.range(0);
+  const render::DisplayList& l = list_for(state.range(0), state.range(1));
+  ui::gpu::ViewTransform view = view_at(state.range(1));
+  const std::uint64_t key = 7 + state.range(0) * 100 + state.range(1);
   t.canvas->draw(t.canvas->drawing_call(l, key, view, kRect, {}), kFramebuffer);
   glFinish();
   const std::uint64_t uploads = t.canvas->status().uploads;
   int frame = 0;
   for (auto _ : state) {
-    view.center_x += (frame % 2 ? -1 : 1) * 5.0;
+    view.center_x += (frame % 2 ? -1 : 1) * 5.0 / view.scale;
     view.scale *= frame++ % 3 == 0 ? 1.1 : 1 / 1.1;
     glClear(GL_COLOR_BUFFER_BIT);
     t.canvas->draw(t.canvas->drawing_call(l, key, view, kRect, {}), kFramebuffer);
@@ -136,6 +152,10 @@ void BM_GpuPanFrameFromCache(benchmark::State& state) {
   }
   if (t.canvas->status().uploads != uploads) state.SkipWithError("a pan frame uploaded vertices");
 }
-BENCHMARK(BM_GpuPanFrameFromCache)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GpuPanFrameFromCache)
+    ->ArgsProduct({{0, 1}, {1, 8}})
+    ->ArgNames({"lines1m", "zoom"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

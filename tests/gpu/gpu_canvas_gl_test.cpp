@@ -166,8 +166,18 @@ int unmatched(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t
 
 class GpuCanvasGl : public ::testing::Test {
  protected:
+  // One window for the whole suite: creating a context again and again under a virtual
+  // display only adds chances to fail that are not the renderer's.
+  static void SetUpTestSuite() { window_ = new GlWindow; }
+  static void TearDownTestSuite() {
+    delete window_;
+    window_ = nullptr;
+  }
   void SetUp() override {
-    if (!win_.window) GTEST_SKIP() << "no GL 3.3 context (run under a virtual display)";
+    if (!window_->window) {
+      if (std::getenv("DISPLAY")) FAIL() << "no GL 3.3 context on this display";
+      GTEST_SKIP() << "no display: run under xvfb-run";
+    }
     auto c = GpuCanvas::create();
     ASSERT_TRUE(c) << c.error();
     canvas_ = std::move(*c);
@@ -184,9 +194,12 @@ class GpuCanvasGl : public ::testing::Test {
     return win_.read();
   }
 
-  GlWindow win_;
+  static GlWindow* window_;
+  GlWindow& win_ = *window_;
   std::unique_ptr<GpuCanvas> canvas_;
 };
+
+GlWindow* GpuCanvasGl::window_ = nullptr;
 
 TEST_F(GpuCanvasGl, MatchesTheRasterOutputOfTheSameList) {
   const render::DisplayList list = scene();

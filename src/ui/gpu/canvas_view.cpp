@@ -13,13 +13,6 @@ namespace {
 
 double twist_of(const ViewTransform& v) { return std::isfinite(v.twist) ? v.twist : 0.0; }
 
-double span_or_max(double lo, double hi) {
-  const double d = hi - lo;
-  return std::isfinite(d) ? d : std::numeric_limits<double>::max();
-}
-
-double middle(double lo, double hi) { return (lo < 0) != (hi < 0) ? lo / 2 + hi / 2 : lo + (hi - lo) / 2; }
-
 }  // namespace
 
 std::array<double, 2> world_to_window_exact(const ViewTransform& view, const PixelRect& rect, geom::Vec2 p) {
@@ -59,8 +52,8 @@ std::optional<std::array<std::array<float, 2>, 2>> infinite_line_segment(const V
   geom::Vec2 centre{0, 0};
   double reach = 0;
   if (!v.is_empty()) {
-    centre = {middle(v.min.x, v.max.x), middle(v.min.y, v.max.y)};
-    reach = 2 * (span_or_max(v.min.x, v.max.x) + span_or_max(v.min.y, v.max.y));
+    centre = geom::point_midpoint(v.min, v.max);
+    reach = 2 * (geom::bbox_width(v) + geom::bbox_height(v));
     if (!std::isfinite(reach)) reach = std::numeric_limits<double>::max();
   }
   double length = std::hypot(base.x - centre.x, base.y - centre.y) + reach;

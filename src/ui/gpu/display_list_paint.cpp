@@ -24,13 +24,6 @@ bool inside(const geom::Extents& v, geom::Vec2 p) {
   return p.x >= v.min.x && p.x <= v.max.x && p.y >= v.min.y && p.y <= v.max.y;
 }
 
-double span_or_max(double lo, double hi) {
-  const double d = hi - lo;
-  return std::isfinite(d) ? d : std::numeric_limits<double>::max();
-}
-
-double middle(double lo, double hi) { return (lo < 0) != (hi < 0) ? lo / 2 + hi / 2 : lo + (hi - lo) / 2; }
-
 ImU32 im_colour(const Rgba& c) { return IM_COL32(c[0], c[1], c[2], c[3]); }
 
 }  // namespace
@@ -65,8 +58,8 @@ void paint_display_list(ImDrawList& dl, const ViewTransform& view, const PixelRe
         for (geom::Vec2 q : pts) box.add(q);
         if (box.is_empty() || !meets(box, visible)) break;
         // A stroke smaller than a pixel is one dot: nothing of its shape would show.
-        if (span_or_max(box.min.x, box.max.x) < pixel && span_or_max(box.min.y, box.max.y) < pixel) {
-          const ImVec2 m = to_screen({middle(box.min.x, box.max.x), middle(box.min.y, box.max.y)});
+        if (geom::bbox_width(box) < pixel && geom::bbox_height(box) < pixel) {
+          const ImVec2 m = to_screen(geom::point_midpoint(box.min, box.max));
           dl.AddRectFilled({m.x - 0.5f, m.y - 0.5f}, {m.x + 0.5f, m.y + 0.5f}, c);
           break;
         }

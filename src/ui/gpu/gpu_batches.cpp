@@ -46,15 +46,6 @@ bool boxes_meet(const geom::Extents& a, const geom::Extents& b) {
   return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
 }
 
-double span_or_max(double lo, double hi) {
-  const double d = hi - lo;
-  return std::isfinite(d) ? d : std::numeric_limits<double>::max();
-}
-
-// Half the sum when the ends have opposite signs (it cannot overflow then), else the
-// low end plus half the size.
-double middle(double lo, double hi) { return (lo < 0) != (hi < 0) ? lo / 2 + hi / 2 : lo + (hi - lo) / 2; }
-
 Rgba times(const Rgba& c, double f) {
   Rgba out;
   for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(std::clamp(c[i] * f + 0.5, 0.0, 255.0));
@@ -207,13 +198,13 @@ GpuBatches build_gpu_batches(const render::DisplayList& list, geom::Vec2 origin,
 
 geom::Vec2 canvas_vertex_origin(const geom::Extents& e, geom::Vec2 centre, double visible_height) {
   if (!(e.min.x <= e.max.x) || !(e.min.y <= e.max.y)) return {0, 0};
-  const double w = span_or_max(e.min.x, e.max.x), h = span_or_max(e.min.y, e.max.y);
+  const double w = geom::bbox_width(e), h = geom::bbox_height(e);
   const double c = visible_height;
   if (std::isfinite(centre.x) && std::isfinite(centre.y) && c > 0 && std::max(w, h) > 2000 * c) {
     const double cell = 64 * c;
     return {std::round(centre.x / cell) * cell, std::round(centre.y / cell) * cell};
   }
-  return {middle(e.min.x, e.max.x), middle(e.min.y, e.max.y)};
+  return geom::point_midpoint(e.min, e.max);
 }
 
 std::vector<std::vector<geom::Vec2>> fill_outline_loops(std::span<const geom::Vec2> tri) {

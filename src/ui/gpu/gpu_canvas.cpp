@@ -29,7 +29,7 @@ namespace quodra::ui::gpu {
 namespace {
 
 constexpr std::size_t kSlots = 6;
-constexpr std::uint32_t kDrawingSlot = 0, kPreviewSlot = 1;
+constexpr std::uint32_t kDrawingSlot = 0, kPreviewSlot = 1, kFirstOtherSlot = 2;
 constexpr int kMaxErrorsDrained = 32;
 
 const char* kCommonGlsl = R"(#version 330 core
@@ -521,27 +521,42 @@ void GpuCanvas::install_drawing(PreparedDrawing prepared) {
   last_build_ms_ = prepared.build_ms;
 }
 
+namespace {
+
+// The call that shows batches stored relative to `origin` moved by `moved` (drawing
+// units): with R the rotation by the twist and u = origin − view centre, L = R·A and
+// offset = R·(t + A·origin − origin) + (R·u − u).
+DrawCall call_for(std::shared_ptr<GpuBatchSlot> upload, std::uint64_t key, std::uint32_t slot, geom::Vec2 origin,
+                  const ViewTransform& view, const PixelRect& rect, const geom::Affine2& moved) {
+  DrawCall call;
+  call.upload = std::move(upload);
+  call.key = key;
+  call.slot = slot;
+  call.u[0] = static_cast<float>(origin.x - view.center_x);
+  call.u[1] = static_cast<float>(origin.y - view.center_y);
+  call.centre[0] = (rect.min_x + rect.max_x) / 2;
+  call.centre[1] = (rect.min_y + rect.max_y) / 2;
+  const auto r = rotation(view.twist);
+  call.linear[0] = float(r[0] * moved.a + r[2] * moved.b), call.linear[1] = float(r[1] * moved.a + r[3] * moved.b);
+  call.linear[2] = float(r[0] * moved.c + r[2] * moved.d), call.linear[3] = float(r[1] * moved.c + r[3] * moved.d);
+  const geom::Vec2 o = moved.apply(origin);
+  const double tx = o.x - origin.x, ty = o.y - origin.y;
+  const auto ru = rotated_minus(view.twist, call.u[0], call.u[1]);
+  call.offset[0] = static_cast<float>(r[0] * tx + r[2] * ty + ru[0]);
+  call.offset[1] = static_cast<float>(r[1] * tx + r[3] * ty + ru[1]);
+  call.scale = static_cast<float>(view.scale);
+  call.clip = rect;
+  return call;
+}
+
+}  // namespace
+
 DrawCall GpuCanvas::drawing_call(const render::DisplayList& list, std::uint64_t list_key, const ViewTransform& view,
                                  const PixelRect& rect, const PaintOptions& options) {
   const geom::Vec2 origin = drawing_origin(list, view, rect);
   const std::uint64_t key = batch_cache_key(list_key, origin, options);
   if (drawing_key_ != key) install_drawing(prepare_drawing(list, list_key, view, rect, options));
-  DrawCall call;
-  call.upload = drawing_slot_;
-  call.key = *drawing_key_;
-  call.u[0] = static_cast<float>(drawing_origin_.x - view.center_x);
-  call.u[1] = static_cast<float>(drawing_origin_.y - view.center_y);
-  call.centre[0] = (rect.min_x + rect.max_x) / 2;
-  call.centre[1] = (rect.min_y + rect.max_y) / 2;
-  call.slot = kDrawingSlot;
-  const auto r = rotation(view.twist);
-  std::copy(r.begin(), r.end(), call.linear);
-  const auto off = rotated_minus(view.twist, call.u[0], call.u[1]);
-  call.offset[0] = static_cast<float>(off[0]);
-  call.offset[1] = static_cast<float>(off[1]);
-  call.scale = static_cast<float>(view.scale);
-  call.clip = rect;
-  return call;
+  return call_for(drawing_slot_, *drawing_key_, kDrawingSlot, drawing_origin_, view, rect, geom::Affine2::identity());
 }
 
 void GpuCanvas::paint(ImDrawList& draw_list, const render::DisplayList& list, std::uint64_t list_key,
@@ -567,36 +582,26 @@ void GpuCanvas::paint_drag_preview(ImDrawList& draw_list, std::uint64_t preview_
                                    const ViewTransform& view, const PixelRect& rect, const Rgb& background) {
   if (preview_key_ != preview_key) {
     const render::DisplayList list = make_preview ? make_preview() : render::DisplayList{};
-    const geom::Extents& e = list.extents;
-    preview_origin_ = e.is_empty() ? geom::Vec2{0, 0}
-                                   : geom::Vec2{(e.min.x < 0) != (e.max.x < 0) ? e.min.x / 2 + e.max.x / 2
-                                                                               : e.min.x + (e.max.x - e.min.x) / 2,
-                                                (e.min.y < 0) != (e.max.y < 0) ? e.min.y / 2 + e.max.y / 2
-                                                                               : e.min.y + (e.max.y - e.min.y) / 2};
+    preview_origin_ =
+        list.extents.is_empty() ? geom::Vec2{0, 0} : geom::point_midpoint(list.extents.min, list.extents.max);
     put_into(*preview_slot_, build_gpu_batches(list, preview_origin_, background, false, std::nullopt));
     preview_key_ = preview_key;
   }
-  const geom::Vec2 o = preview_origin_;
-  DrawCall call;
-  call.upload = preview_slot_;
-  call.key = preview_key;
-  call.u[0] = static_cast<float>(o.x - view.center_x);
-  call.u[1] = static_cast<float>(o.y - view.center_y);
-  call.centre[0] = (rect.min_x + rect.max_x) / 2;
-  call.centre[1] = (rect.min_y + rect.max_y) / 2;
-  call.slot = kPreviewSlot;
-  // L = R·A; offset = R·(t + A·o − o) + (R·u − u).
-  const auto r = rotation(view.twist);
-  const double la = r[0] * drag.a + r[2] * drag.b, lb = r[1] * drag.a + r[3] * drag.b;
-  const double lc = r[0] * drag.c + r[2] * drag.d, ld = r[1] * drag.c + r[3] * drag.d;
-  call.linear[0] = float(la), call.linear[1] = float(lb), call.linear[2] = float(lc), call.linear[3] = float(ld);
-  const geom::Vec2 moved = drag.apply(o);
-  const double tx = moved.x - o.x, ty = moved.y - o.y;
-  const auto ru = rotated_minus(view.twist, call.u[0], call.u[1]);
-  call.offset[0] = static_cast<float>(r[0] * tx + r[2] * ty + ru[0]);
-  call.offset[1] = static_cast<float>(r[1] * tx + r[3] * ty + ru[1]);
-  call.scale = static_cast<float>(view.scale);
-  call.clip = rect;
+  add_callback(draw_list, call_for(preview_slot_, preview_key, kPreviewSlot, preview_origin_, view, rect, drag));
+}
+
+void GpuCanvas::paint_batches(ImDrawList& draw_list, std::uint32_t slot, std::uint64_t key,
+                              const std::function<GpuBatches()>& make, geom::Vec2 origin, const ViewTransform& view,
+                              const PixelRect& rect, float dash_period, std::uint8_t clip_mode) {
+  if (slot < kFirstOtherSlot || slot >= kSlots) return;
+  const std::size_t i = slot - kFirstOtherSlot;
+  if (other_keys_[i] != key) {
+    put_into(*other_slots_[i], make ? make() : GpuBatches{});
+    other_keys_[i] = key;
+  }
+  DrawCall call = call_for(other_slots_[i], key, slot, origin, view, rect, geom::Affine2::identity());
+  call.dash_period = dash_period;
+  call.clip_mode = clip_mode;
   add_callback(draw_list, std::move(call));
 }
 

@@ -11,6 +11,7 @@
 // the callback restores the GL state it changes and asks the backend to reset its own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -74,7 +75,7 @@ struct DrawCall {
   std::uint64_t key = 0;
   float u[2] = {0, 0};        // batch origin − view centre, drawing units
   float centre[2] = {0, 0};   // the rectangle's centre, window pixels
-  std::uint32_t slot = 0;     // 0 the drawing, 1 the drag preview, 2 highlights
+  std::uint32_t slot = 0;     // 0 the drawing, 1 the drag preview, 2 to 5 other draws
   float linear[4] = {1, 0, 0, 1};  // columns (a, b) and (c, d)
   float offset[2] = {0, 0};
   float scale = 1;            // window pixels per drawing unit
@@ -131,6 +132,14 @@ class GpuCanvas {
                           const std::function<render::DisplayList()>& make_preview, const geom::Affine2& drag,
                           const ViewTransform& view, const PixelRect& rect, const Rgb& background);
 
+  /// Any other GPU draw (highlights, a viewport's contents and its clip shape) in slots
+  /// 2 to 5: `make` builds batches stored relative to `origin` and is called only when
+  /// `key` differs from the last key given for that slot. Clip mode 1 writes the clip
+  /// mask inside `rect`, mode 2 then draws only inside it. Other slots are ignored.
+  void paint_batches(ImDrawList& draw_list, std::uint32_t slot, std::uint64_t key,
+                     const std::function<GpuBatches()>& make, geom::Vec2 origin, const ViewTransform& view,
+                     const PixelRect& rect, float dash_period = 0, std::uint8_t clip_mode = 0);
+
   /// Puts batches built by `prepare_drawing` in place, so the next `paint` with the same
   /// key builds nothing.
   void install_drawing(PreparedDrawing prepared);
@@ -166,6 +175,11 @@ class GpuCanvas {
   std::shared_ptr<GpuBatchSlot> preview_slot_ = std::make_shared<GpuBatchSlot>();
   std::optional<std::uint64_t> preview_key_;
   geom::Vec2 preview_origin_;
+  // Slots 2 to 5.
+  std::array<std::shared_ptr<GpuBatchSlot>, 4> other_slots_{
+      std::make_shared<GpuBatchSlot>(), std::make_shared<GpuBatchSlot>(), std::make_shared<GpuBatchSlot>(),
+      std::make_shared<GpuBatchSlot>()};
+  std::array<std::optional<std::uint64_t>, 4> other_keys_;
   // Draw calls handed to ImGui live until the next frame, when ImGui has drawn them.
   struct QueuedCall;
   std::vector<std::unique_ptr<QueuedCall>> frame_calls_;
