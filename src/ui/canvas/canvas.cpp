@@ -442,6 +442,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     cs.gpu_tried = true;
     if (auto made = gpu::GpuCanvas::create()) {
       cs.gpu = std::move(*made);
+      const gpu::GpuStatus status = cs.gpu->status();
+      engine::log_record(engine::LogLevel::Info, "quodra::ui::canvas",
+                         "canvas: painting with OpenGL " + status.gl_version + " on " + status.gl_renderer);
     } else {
       cs.gpu_failure = made.error();
       engine::log_record(engine::LogLevel::Warning, "quodra::ui::canvas",
