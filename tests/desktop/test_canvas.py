@@ -49,11 +49,11 @@ def open_square(program):
     window = d.window()
     deadline = time.monotonic() + 20
     while True:
-        inspect = d.call("drawing.inspect")
-        if (inspect["ok"] and inspect["result"]["entityCount"] == len(LINES)) or time.monotonic() > deadline:
+        reply = d.call("drawing.inspect")
+        if (reply["ok"] and reply["result"]["entityCount"] == len(LINES)) or time.monotonic() > deadline:
             break
         time.sleep(0.2)
-    assert inspect["ok"] and inspect["result"]["entityCount"] == len(LINES), inspect
+    assert reply["ok"] and reply["result"]["entityCount"] == len(LINES), reply
     return d, window, root
 
 
