@@ -42,13 +42,20 @@ ui::CanvasTransform zoomed(const engine::Session& s, double zoom) {
 }
 
 void frame(ui::CanvasDisplayState& state, const engine::Session& s, const ui::CanvasTransform& t) {
+  // The rebuild thread also makes the GPU batches, as it does while the renderer paints.
+  state.prepare = [view = ui::gpu::ViewTransform{t.center_x, t.center_y, t.scale, t.twist},
+                   rect = ui::gpu::PixelRect{t.min_x, t.min_y, t.max_x, t.max_y}](const render::DisplayList& list,
+                                                                                  std::uint64_t serial) {
+    return ui::gpu::prepare_drawing(list, serial, view, rect, ui::gpu::PaintOptions{});
+  };
   const render::Rect r = ui::visible_world_rect(t);
   const ui::ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / t.scale};
   ui::rebuild_canvas_display_list(state, s, t, std::span(&region, 1), {});
 }
 
 // Zooming in and out by four: each step crosses zoom levels, so each is a background
-// rebuild of the same content. Timed from the zoom until the new list is installed.
+// rebuild of the same content. Timed from the zoom until the new list and its GPU
+// batches are installed.
 void BM_CanvasRebuildAfterZoom(benchmark::State& state) {
   engine::Session& s = bench_session();
   ui::CanvasDisplayState display;
