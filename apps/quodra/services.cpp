@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/canvas/canvas_control.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
@@ -81,8 +82,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings&, std::shar
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};
   };
-  // The control channel reads what the command line holds, and reads and replaces the
-  // interface record in its stored form.
+  // The control channel reads the canvas and what the command line holds, and reads and
+  // replaces the interface record in its stored form.
+  ui::link_canvas_to_control(app);
   app.control.cmdline_buffer = [&app] { return ui::command_line_state(app).line; };
   app.control.history_expanded = [&app] { return ui::command_line_state(app).history_expanded; };
   app.services.ui_state_json = [settings](const ui::AppState& a) {

@@ -31,6 +31,7 @@ namespace quodra::ui {
 
 struct AppState;
 struct CommandLineState;
+struct CanvasState;  // ui/canvas/canvas.h
 
 /// The services other parts of the interface plug into the frame. Each is optional;
 /// the frame runs without it.
@@ -172,6 +173,9 @@ struct AppState {
   std::optional<Modifiers> replay_event;
 
   std::optional<AssistantTurn> assistant_turn;
+  /// The drawing canvas: its view mapping, pointer state and display lists; made by its
+  /// first frame.
+  std::shared_ptr<CanvasState> canvas;
   /// Files dropped on the window since the last frame, in the order dropped.
   std::vector<std::string> dropped_files;
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "doc/drawing.h"
-#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
@@ -65,32 +65,16 @@ Area status_bar(AppState& app, Area area) {
   return area;
 }
 
-// The command line floats over the bottom of the work area, over the drawing.
+// The command line floats over the bottom of the work area, over the drawing; its
+// dynamic-input fields follow the canvas's view and cursor.
 void command_line_area(AppState& app, Area area) {
   CanvasPlace place;
   place.canvas = {area.pos.x, area.pos.y, area.pos.x + area.size.x, area.pos.y + area.size.y};
   const ImVec2 mouse = ImGui::GetMousePos();
   if (ImGui::IsMousePosValid() && place.canvas.contains(mouse.x, mouse.y)) place.cursor = std::pair{mouse.x, mouse.y};
-  if (const engine::DocumentSlot* doc = app.session.current_document(); doc && area.size.y > 0) {
-    const engine::SpaceView view = engine::current_view(*doc);
-    place.view = CanvasView{{view.center.x, view.center.y}, area.size.y / view.height};
-  }
+  if (const std::optional<CanvasTransform>& t = canvas_state(app).transform; t && t->scale > 0)
+    place.view = CanvasView{{t->center_x, t->center_y}, t->scale};
   command_line_panel(app, place);
-}
-
-// Shown until the canvas takes the central area: the current drawing's name and size.
-void central_placeholder(AppState& app, Area area) {
-  ImGui::SetNextWindowPos(area.pos);
-  ImGui::SetNextWindowSize(area.size);
-  if (ImGui::Begin("##qz_central", nullptr, kBarFlags)) {
-    if (const engine::DocumentSlot* doc = app.session.current_document()) {
-      ImGui::Text("%s", doc->title.c_str());
-      ImGui::Text("%zu entities in model space", doc->drawing ? doc->drawing->model.count() : std::size_t(0));
-    } else {
-      ImGui::TextUnformatted("No drawing is open.");
-    }
-  }
-  ImGui::End();
 }
 
 }  // namespace
@@ -120,7 +104,7 @@ void app_ui_frame(AppState& app) {
   if (app.services.central_area)
     app.services.central_area(app);
   else
-    central_placeholder(app, area);
+    canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   command_line_area(app, area);
   if (app.services.prompts) app.services.prompts(app);
   app.ui_build_ms = program_ms() - start;

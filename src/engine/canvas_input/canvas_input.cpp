@@ -1,0 +1,165 @@
+#include "engine/canvas_input/canvas_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/number_syntax.h"
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
+#include "engine/session/group_expansion.h"
+#include "engine/session/operations.h"
+#include "engine/views/document_views.h"
+#include "engine/views/view_requests.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kRealtimePanPrompt =
+    "Drag to move the view; press Esc or Enter to exit, or right-click for options";
+constexpr std::string_view kRealtimeZoomPrompt = "Drag up to zoom in or down to zoom out; press Esc or Enter to exit";
+
+// Work through a floating viewport selects in model space.
+std::optional<std::string> selection_space(const DocumentSlot& slot) {
+  if (active_viewport(slot)) return std::nullopt;
+  return slot.current_layout;
+}
+
+double twist_of(const DocumentSlot& slot) {
+  const double a = current_view_twist(slot);
+  return std::isfinite(a) ? a : 0.0;
+}
+
+}  // namespace
+
+bool canvas_click_selects(Session& session) {
+  if (session.window_corner) return false;
+  if (!session.running) {
+    const std::optional<Prompt> request = active_prompt(session);
+    return !(request && request->request && request->point);
+  }
+  if (session.selection_mode) return false;
+  const std::optional<Prompt> prompt = active_prompt(session);
+  return prompt && prompt->select;
+}
+
+bool begin_window_corner(Session& session, double x, double y) {
+  if (!session.settings.pickdrag || !std::isfinite(x) || !std::isfinite(y)) return false;
+  if (session.running) {
+    const std::optional<Prompt> prompt = active_prompt(session);
+    if (!prompt || !prompt->select) return false;
+  }
+  session.window_corner = geom::Vec2{x, y};
+  return true;
+}
+
+void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot) return;
+  found = expand_selection_by_groups(session, std::move(found));
+  std::vector<doc::Handle> selection = slot->selection;
+  const bool take_out = session.settings.pickadd && remove;
+  if (take_out) {
+    std::erase_if(selection, [&](doc::Handle h) { return std::ranges::find(found, h) != found.end(); });
+  } else if (!session.settings.pickadd && !remove) {
+    selection = std::move(found);
+  } else {
+    selection.insert(selection.end(), found.begin(), found.end());
+  }
+  set_selection(session, std::move(selection));
+}
+
+std::expected<void, CommandError> finish_window_selection(Session& session, double x, double y, bool remove) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) {
+    session.window_corner.reset();
+    return std::unexpected(CommandError::no_active_document());
+  }
+  if (!session.window_corner) {
+    if (std::optional<doc::Handle> hit = pick_object_at_point(session, x, y))
+      click_select_objects(session, {*hit}, remove);
+    else if (std::isfinite(x) && std::isfinite(y))
+      session.window_corner = geom::Vec2{x, y};
+    return {};
+  }
+  const geom::Vec2 first = *session.window_corner;
+  session.window_corner.reset();
+  const double a = twist_of(*slot);
+  // Left of the first corner on the screen, whatever the view's twist.
+  const bool crossing = std::sin(a) * (y - first.y) > std::cos(a) * (x - first.x);
+  const std::optional<std::string> space = selection_space(*slot);
+  const SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
+  click_select_objects(session, select_by_window(*slot->drawing, ref, first.x, first.y, x, y, crossing, a), remove);
+  return {};
+}
+
+std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y) {
+  if (!canvas_click_selects(session)) return {};
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return {};
+  const double aperture =
+      pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
+  const std::optional<std::string> space = selection_space(*slot);
+  return entities_at_point(*slot->drawing, space ? SpaceRef(*space) : std::nullopt, {x, y}, aperture);
+}
+
+std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return {};
+  DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  const SpaceView view = current_view(*slot);
+  const double units = view.height / std::max(session.canvas_height, 1.0);
+  const double u = dx * units, v = -dy * units;
+  // The screen movement turned into the drawing the way screen points are.
+  const double a = twist_of(*slot);
+  const double c = std::cos(a), s = std::sin(a);
+  const geom::Vec2 move = a == 0.0 ? geom::Vec2{u, v} : geom::Vec2{u * c + v * s, v * c - u * s};
+  const geom::Vec2 center = view.center - move;
+  if (std::isfinite(center.x) && std::isfinite(center.y) && view.height > 1e-12)
+    set_current_view(*slot, center, view.height);
+  return {};
+}
+
+bool realtime_pan_mode(Session& session) {
+  if (!session.running || session.running->name != "pan") return false;
+  const std::optional<Prompt> prompt = active_prompt(session);
+  return prompt && prompt->text == kRealtimePanPrompt;
+}
+
+bool realtime_zoom_mode(Session& session) {
+  if (!session.running || !session.running->name.starts_with("zoom")) return false;
+  const std::optional<Prompt> prompt = active_prompt(session);
+  return prompt && prompt->text == kRealtimeZoomPrompt;
+}
+
+std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy) {
+  if (!std::isfinite(dy) || !realtime_zoom_mode(session)) return {};
+  DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  const SpaceView view = current_view(*slot);
+  const double t = std::clamp(-dy / std::max(session.canvas_height * 0.5, 1.0), -16.0, 16.0);
+  const double height = std::clamp(view.height / std::exp2(t), 1e-9, 1e12);
+  if (std::isfinite(height)) set_current_view(*slot, view.center, height);
+  return {};
+}
+
+double angbase_value(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return 0.0;
+  const doc::HeaderValue* v = doc::header_var(slot->drawing->header, "ANGBASE");
+  if (!v) return 0.0;
+  double value = 0.0;
+  if (auto* i = std::get_if<std::int64_t>(v))
+    value = double(*i);
+  else if (auto* r = std::get_if<double>(v))
+    value = *r;
+  else if (auto* t = std::get_if<std::string>(v))
+    value = base::parse_real(base::trim_ascii(*t)).value_or(0.0);
+  return std::isfinite(value) ? value : 0.0;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,58 @@
+// What the canvas asks of the session for its pointer input: selection by a click or by
+// a window or crossing rectangle, the objects under the cursor, panning by a pointer
+// movement, the vertical drag of realtime zoom and the drawing's angle base.
+#pragma once
+
+#include <expected>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// Whether a click on the canvas selects objects now (rather than giving a point): no
+/// window corner waits; with no command running (and no point request of a routine);
+/// with a command, only at an object-selection prompt outside a selection mode.
+bool canvas_click_selects(Session& session);
+
+/// A press that may start a drag window: with PICKDRAG on and a finite point, and while
+/// a command runs only at an object-selection prompt, the point becomes the first
+/// corner. False and nothing changed otherwise.
+bool begin_window_corner(Session& session, double x, double y);
+
+/// A click, or the release of a drag window, with no command running. Without a first
+/// corner: the object under the point is clicked, or empty space opens a window there.
+/// With one: the window closes — a crossing when the second corner lies left of the
+/// first on the screen, a window otherwise — and the found objects (with their groups)
+/// are selected by the PICKADD rules. `remove` is the Shift key.
+std::expected<void, CommandError> finish_window_selection(Session& session, double x, double y, bool remove);
+
+/// Selects one object (with its groups) by the PICKADD rules: with PICKADD on a plain
+/// click adds, a click with `remove` takes out; with it off a plain click replaces and
+/// one with `remove` adds.
+void click_select_objects(Session& session, std::vector<doc::Handle> found, bool remove);
+
+/// The objects under the point within the pick aperture in the current space, the
+/// preferred one first; empty unless a click selects now.
+std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y);
+
+/// Moves the view by a pointer movement in canvas points: the drawing follows the
+/// pointer. Ignored for non-finite movements.
+std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx, double dy);
+
+/// The realtime zoom drag: only in ZOOM's realtime mode; dragging up by half the
+/// canvas height halves the view height.
+std::expected<void, CommandError> realtime_zoom_drag(Session& session, double dy);
+
+/// True in PAN's realtime mode and in ZOOM's, recognised from the running command.
+bool realtime_pan_mode(Session& session);
+bool realtime_zoom_mode(Session& session);
+
+/// The drawing's ANGBASE in degrees: a number as it is, a text read as a number, 0 for
+/// anything else or without a drawing.
+double angbase_value(const Session& session);
+
+}  // namespace quodra::engine

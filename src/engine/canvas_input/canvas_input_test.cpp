@@ -1,0 +1,223 @@
+// The session side of canvas input: window and crossing selection with the PICKADD
+// rules, panning and realtime zoom from pointer movements, the angle base, and where
+// the cursor resolves under grid snap and point modifiers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/cursor_point.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+class PromptOnly : public InteractiveCommand {
+ public:
+  explicit PromptOnly(Prompt p) : prompt_(std::move(p)) {}
+  std::string_view name() const override { return "TEST"; }
+  Prompt prompt(Session&) override { return prompt_; }
+  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+
+ private:
+  Prompt prompt_;
+};
+
+struct Fixture {
+  Session session = new_session();
+  DocumentSlot* doc = nullptr;
+
+  Fixture() {
+    new_drawing_document(session, false);
+    doc = session.current_document();
+    session.canvas_height = 800;
+    session.canvas_width = 1000;
+    set_current_view(*doc, {0, 0}, 100);
+  }
+  Handle add_line(double x0, double y0, double x1, double y1) {
+    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+    return *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
+  }
+  void set_header(std::string_view name, doc::HeaderValue v) {
+    doc::set_header_var(doc::drawing_make_mut(doc->drawing).header, name, std::move(v));
+  }
+  void run(std::string name, Prompt prompt) {
+    session.running = RunningCommand{std::move(name), {}, std::make_unique<PromptOnly>(std::move(prompt)), doc->drawing};
+  }
+};
+
+TEST(CanvasSelection, WindowAndCrossingFollowTheDragDirection) {
+  Fixture f;
+  const Handle inside = f.add_line(1, 1, 4, 4);
+  const Handle across = f.add_line(3, 3, 20, 3);
+  struct Case {
+    double first_x, second_x;
+    std::vector<Handle> selected;
+  };
+  for (const Case& c : {Case{0, 10, {inside}}, Case{10, 0, {inside, across}}}) {
+    f.doc->selection.clear();
+    ASSERT_TRUE(finish_window_selection(f.session, c.first_x, 0, false));  // empty space: first corner
+    ASSERT_TRUE(f.session.window_corner);
+    ASSERT_TRUE(finish_window_selection(f.session, c.second_x, 10, false));
+    EXPECT_FALSE(f.session.window_corner);
+    EXPECT_EQ(f.doc->selection, c.selected) << c.first_x << " to " << c.second_x;
+  }
+}
+
+TEST(CanvasSelection, CrossingIsJudgedOnTheScreenInATwistedView) {
+  Fixture f;
+  const Handle inside = f.add_line(1, 1, 4, 4);
+  const Handle across = f.add_line(3, 3, 3, 20);
+  // Turned by a quarter, the drawing's +y is the screen's left: a drag towards +x and
+  // +y ends left of where it began, a crossing.
+  f.set_header("VIEWTWIST", std::numbers::pi / 2);
+  ASSERT_TRUE(finish_window_selection(f.session, 0, 0, false));
+  ASSERT_TRUE(finish_window_selection(f.session, 10, 10, false));
+  EXPECT_EQ(f.doc->selection, (std::vector<Handle>{inside, across}));
+}
+
+TEST(CanvasSelection, PickaddRulesForClicks) {
+  struct Case {
+    bool pickadd, shift;
+    std::vector<int> after;  // of lines 0 and 1, line 0 selected before, line 1 clicked
+  };
+  for (const Case& c : {Case{true, false, {0, 1}}, Case{true, true, {0}}, Case{false, false, {1}},
+                        Case{false, true, {0, 1}}}) {
+    Fixture f;
+    const Handle lines[] = {f.add_line(0, 0, 10, 0), f.add_line(0, 20, 10, 20)};
+    f.session.settings.pickadd = c.pickadd;
+    f.doc->selection = {lines[0]};
+    ASSERT_TRUE(finish_window_selection(f.session, 5, 20, c.shift));
+    std::vector<Handle> want;
+    for (int i : c.after) want.push_back(lines[i]);
+    EXPECT_EQ(f.doc->selection, want) << c.pickadd << c.shift;
+  }
+  // Shift with PICKADD on takes a selected object out.
+  Fixture f;
+  const Handle l = f.add_line(0, 0, 10, 0);
+  f.doc->selection = {l};
+  ASSERT_TRUE(finish_window_selection(f.session, 5, 0, true));
+  EXPECT_TRUE(f.doc->selection.empty());
+}
+
+TEST(CanvasSelection, DragWindowNeedsPickdragAndASelectionPrompt) {
+  Fixture f;
+  f.session.settings.pickdrag = false;
+  EXPECT_FALSE(begin_window_corner(f.session, 1, 1));
+  f.session.settings.pickdrag = true;
+  EXPECT_FALSE(begin_window_corner(f.session, std::numeric_limits<double>::quiet_NaN(), 1));
+  f.run("line", new_prompt("Specify first point", true, false, false, false, false));
+  EXPECT_FALSE(begin_window_corner(f.session, 1, 1));
+  EXPECT_FALSE(canvas_click_selects(f.session));
+  f.run("erase", new_prompt("Select objects", true, false, false, true, true));
+  EXPECT_TRUE(canvas_click_selects(f.session));
+  EXPECT_TRUE(begin_window_corner(f.session, 1, 1));
+  EXPECT_FALSE(canvas_click_selects(f.session));  // the corner waits for its release
+}
+
+TEST(CanvasNavigation, PanFollowsThePointerAlsoWhenTwisted) {
+  for (double twist : {0.0, 0.7}) {
+    Fixture f;
+    f.set_header("VIEWTWIST", twist);
+    // 100 units over 800 points: a drag of 80 points right carries the drawing 10 units
+    // along the screen's right, so the centre moves 10 units the other way.
+    ASSERT_TRUE(pan_view_by_pixels(f.session, 80, 0));
+    const geom::Vec2 c = current_view(*f.doc).center;
+    EXPECT_NEAR(c.x, -10 * std::cos(twist), 1e-9);
+    EXPECT_NEAR(c.y, 10 * std::sin(twist), 1e-9);
+    EXPECT_DOUBLE_EQ(current_view(*f.doc).height, 100);
+  }
+  Fixture f;
+  ASSERT_TRUE(pan_view_by_pixels(f.session, std::numeric_limits<double>::infinity(), 0));
+  EXPECT_EQ(current_view(*f.doc).center, (geom::Vec2{0, 0}));
+  f.session.current = 5;
+  EXPECT_FALSE(pan_view_by_pixels(f.session, 1, 1));
+}
+
+TEST(CanvasNavigation, RealtimeZoomDrag) {
+  const std::string prompt = "Drag up to zoom in or down to zoom out; press Esc or Enter to exit";
+  struct Case {
+    double dy, height;
+  };
+  for (const Case& c : {Case{-800, 25}, Case{-400, 50}, Case{400, 200}, Case{-1e9, 100 / 65536.0}}) {
+    Fixture f;
+    f.run("zoom", new_prompt(prompt, true, false, false, false, true));
+    ASSERT_TRUE(realtime_zoom_drag(f.session, c.dy));
+    EXPECT_DOUBLE_EQ(current_view(*f.doc).height, c.height) << c.dy;
+  }
+  Fixture f;
+  f.run("zoom", new_prompt("Specify corner of window", true, false, false, false, true));
+  ASSERT_TRUE(realtime_zoom_drag(f.session, -800));
+  EXPECT_DOUBLE_EQ(current_view(*f.doc).height, 100);
+}
+
+TEST(CanvasInput, AngleBase) {
+  struct Case {
+    doc::HeaderValue value;
+    double degrees;
+  };
+  for (const Case& c : {Case{std::int64_t{30}, 30}, Case{45.5, 45.5}, Case{std::string(" 90 "), 90},
+                        Case{std::string("east"), 0}, Case{geom::Vec3{1, 2, 3}, 0}}) {
+    Fixture f;
+    f.set_header("ANGBASE", c.value);
+    EXPECT_DOUBLE_EQ(angbase_value(f.session), c.degrees);
+  }
+}
+
+TEST(CursorPoint, GridSnapAndUnsnappedCursors) {
+  Fixture f;
+  f.session.settings.osmode = 0;
+  f.session.settings.otrack = false;
+  f.session.settings.polarmode = false;
+  f.session.settings.snapmode = true;
+  const CursorContext ctx{.aperture = 1, .track_size = 1};
+  EXPECT_EQ(resolve_cursor_point(f.session, {2.4, 3.6}, ctx).point, (geom::Vec2{2.5, 3.5}));  // 0.5 without SNAPUNIT
+  f.set_header("SNAPUNIT", geom::Vec3{1, 1, 0});
+  EXPECT_EQ(resolve_cursor_point(f.session, {2.4, 3.6}, ctx).point, (geom::Vec2{2, 4}));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(resolve_cursor_point(f.session, {nan, 1}, ctx).point.x));
+  f.session.settings.snapmode = false;
+  EXPECT_EQ(resolve_cursor_point(f.session, {2.4, 3.6}, ctx).point, (geom::Vec2{2.4, 3.6}));
+}
+
+TEST(CursorPoint, GridTurnedAboutItsBase) {
+  const double a = std::numbers::pi / 4;
+  const geom::Vec2 p = grid_snap_point({1.0, 0.9}, {0, 0}, a, {1, 1});
+  // Lattice points along the turned axes: (cos a, sin a) is one of them.
+  EXPECT_NEAR(p.x, std::cos(a), 1e-12);
+  EXPECT_NEAR(p.y, std::sin(a), 1e-12);
+  EXPECT_EQ(grid_snap_point({1.3, 1.7}, {0, 0}, 0, {0, 1}), (geom::Vec2{1.3, 2}));
+}
+
+TEST(CursorPoint, PointModifiersConstrainTheCursor) {
+  Fixture f;
+  f.session.settings.osmode = 0;
+  f.session.settings.otrack = false;
+  f.session.settings.polarmode = false;
+  const CursorContext ctx{.aperture = 1, .track_size = 1};
+  f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::AngleOverride, .base = {0, 0}, .dir = {1, 0}}};
+  EXPECT_EQ(resolve_cursor_point(f.session, {5, 7}, ctx).point, (geom::Vec2{5, 0}));
+  f.session.point_modifiers = {PointModifier{.kind = PointModifier::Kind::Tracking, .stored = geom::Vec2{1, 1}}};
+  EXPECT_EQ(resolve_cursor_point(f.session, {5, 2}, ctx).point, (geom::Vec2{5, 1}));
+  EXPECT_EQ(resolve_cursor_point(f.session, {2, 5}, ctx).point, (geom::Vec2{1, 5}));
+}
+
+TEST(CursorPoint, ObjectSnapWinsOverGridSnap) {
+  Fixture f;
+  f.add_line(0.3, 0.3, 10.3, 0.3);
+  f.session.settings.osmode = 1;  // endpoints
+  f.session.settings.snapmode = true;
+  const ResolvedCursor r = resolve_cursor_point(f.session, {0.4, 0.35}, CursorContext{.aperture = 0.5, .track_size = 0.5});
+  EXPECT_NE(r.snap.where, SnapWhere::None);
+  EXPECT_NEAR(r.point.x, 0.3, 1e-12);
+  EXPECT_NEAR(r.point.y, 0.3, 1e-12);
+}
+
+}  // namespace
+}  // namespace quodra::engine

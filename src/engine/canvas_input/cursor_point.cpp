@@ -1,0 +1,166 @@
+#include "engine/canvas_input/cursor_point.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "doc/drawing.h"
+#include "engine/canvas_input/canvas_input.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/snap/ortho_grid.h"
+#include "engine/snap/osnap_modes.h"
+#include "engine/spatial/spatial_cache.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Kind = PointModifier::Kind;
+
+// A point constraint a stacked point modifier puts on the cursor.
+struct Constraint {
+  enum class Type : std::uint8_t { None, Ortho, Line } type = Type::None;
+  geom::Vec2 point, dir;
+
+  geom::Vec2 apply(geom::Vec2 p) const {
+    switch (type) {
+      case Type::Ortho:
+        return std::abs(p.x - point.x) >= std::abs(p.y - point.y) ? geom::Vec2{p.x, point.y} : geom::Vec2{point.x, p.y};
+      case Type::Line: return point + dir * geom::dot(p - point, dir);
+      case Type::None: break;
+    }
+    return p;
+  }
+};
+
+// The relative angle polar tracking measures from when the input continues the last
+// segment the user gave.
+std::optional<double> last_segment_angle(const Session& session, const CursorContext& context) {
+  if (!context.base || !session.last_segment) return std::nullopt;
+  const auto [from, to] = *session.last_segment;
+  const double tolerance = (std::hypot(to.x, to.y) + 1.0) * 1e-9;
+  if (std::hypot(context.base->x - to.x, context.base->y - to.y) > tolerance) return std::nullopt;
+  const double a = std::atan2(to.y - from.y, to.x - from.x);
+  return normalize_angle(std::isfinite(a) ? a : 0.0);
+}
+
+}  // namespace
+
+geom::Vec2 grid_snap_point(geom::Vec2 p, geom::Vec2 base, double angle, geom::Vec2 unit) {
+  if (!std::isfinite(angle)) angle = 0.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  const geom::Vec2 d = p - base;
+  double u = d.x * c + d.y * s, v = d.y * c - d.x * s;
+  if (unit.x > 1e-12) u = std::round(u / unit.x) * unit.x;
+  if (unit.y > 1e-12) v = std::round(v / unit.y) * unit.y;
+  const geom::Vec2 out = base + geom::Vec2{u * c - v * s, u * s + v * c};
+  return std::isfinite(out.x) && std::isfinite(out.y) ? out : p;
+}
+
+ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const CursorContext& context) {
+  ResolvedCursor out;
+  out.point = cursor;
+  Settings settings = effective_drafting_settings(session);
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing || !std::isfinite(cursor.x) || !std::isfinite(cursor.y)) return out;
+  const doc::Drawing& drawing = *slot->drawing;
+
+  // Point modifiers, the top one first: a snap override replaces the running snaps, and
+  // the first entry below the overrides may hold the point to a line.
+  std::uint32_t modes = settings.osmode;
+  std::optional<std::uint32_t> override_modes;
+  Constraint constraint;
+  for (auto it = session.point_modifiers.rbegin(); it != session.point_modifiers.rend(); ++it) {
+    if (it->kind == Kind::SnapOverride || it->kind == Kind::SnapSecond) {
+      if (it == session.point_modifiers.rbegin()) override_modes = it->modes;
+      continue;
+    }
+    if (it->kind == Kind::Tracking && it->stored)
+      constraint = {Constraint::Type::Ortho, *it->stored, {}};
+    else if (it->kind == Kind::AngleOverride)
+      constraint = {Constraint::Type::Line, it->base, it->dir};
+    break;
+  }
+  if (override_modes) modes = *override_modes;
+
+  const std::optional<double> relative = last_segment_angle(session, context);
+  TrackingConfig config = tracking_config(settings, angbase_value(session) * std::numbers::pi / 180.0,
+                                          relative.has_value(), relative.value_or(0.0));
+  const std::uint32_t aligned_only = override_modes ? (*override_modes & (kOsnapExtension | kOsnapParallel)) : 0;
+  if (aligned_only) {
+    config.otrack = false;
+    config.polar_angles.clear();
+  }
+  config.modes = modes;
+  const std::uint32_t snap_modes = modes | (settings.osnaphatch ? kOsnapHatch : 0u);
+
+  SnapViewContext view;
+  view.space = current_space(session);
+  const SpaceRef space = view.space ? SpaceRef(*view.space) : std::nullopt;
+  const SharedSpatialIndex index = spatial_index_for_space(drawing, space);
+  const std::optional<Prompt> prompt = active_prompt(session);
+  const geom::Vec2 last{session.last_point.x, session.last_point.y};
+  CursorSnap snap = osnap_at_cursor(drawing, view, index.get(), cursor.x, cursor.y, context.aperture, snap_modes,
+                                    context.base ? std::optional(last) : std::nullopt,
+                                    prompt && prompt->deferred_snap);
+  const bool snapped = snap.result.where != SnapWhere::None;
+
+  if (config.otrack && std::isfinite(context.aperture) && context.aperture > 0) {
+    const std::optional<SnapResult> found = snapped ? std::optional(snap.result) : std::nullopt;
+    std::optional<AcquiredPoint> candidate =
+        snap.curves ? acquisition_candidate(cursor, found, context.aperture, config, context.base.has_value(), *snap.curves)
+                    : acquisition_candidate_near_cursor(drawing, view, cursor, found, context.aperture, config,
+                                                        context.base.has_value());
+    out.acquiring = update_acquisition(session.tracking, candidate, context.time, config.shift_acquire, context.acquire);
+  }
+
+  if (snapped) {
+    session.tracking.last_result.reset();
+    out.snap = snap.result;
+    out.point = constraint.apply(snap.result.point);
+    return out;
+  }
+
+  geom::Vec2 p = cursor;
+  if (settings.snapmode && !settings.polarsnap) {
+    if (settings.isodraft) {
+      p = iso_grid_snap(drawing, settings, p).first;
+    } else {
+      const auto [snap_base, angle] = snap_base_angle(drawing);
+      p = grid_snap_point(p, snap_base, angle, settings.snapunit);
+    }
+  }
+  if (constraint.type != Constraint::Type::None) {
+    session.tracking.last_result.reset();
+    out.point = constraint.apply(p);
+    return out;
+  }
+  std::optional<TrackingResult> aligned =
+      track_cursor(session.tracking, drawing, view, p, context.aperture, context.track_size, config, context.base);
+  if (aligned && aligned_only) {
+    const PathKind wanted = (aligned_only & kOsnapExtension) ? PathKind::Extension : PathKind::Parallel;
+    bool any = false;
+    for (const TrackingPath& path : aligned->paths) any = any || path.kind == wanted;
+    if (!any) {
+      session.tracking.last_result.reset();
+      aligned.reset();
+    }
+  }
+  if (!aligned) {
+    if (context.base && settings.orthomode && !context.no_ortho) p = ortho_point_with_iso_step(settings, *context.base, p);
+    out.point = p;
+    return out;
+  }
+  if (settings.snapmode && settings.polarsnap) {
+    const double step = settings.polardist > 0 ? settings.polardist : settings.snapunit.x;
+    if (std::optional<TrackingResult> stepped = polar_snap_on_path(*aligned, step)) {
+      aligned = std::move(stepped);
+      session.tracking.last_result = aligned;
+    }
+  }
+  out.point = aligned->point;
+  out.alignment = std::move(aligned);
+  return out;
+}
+
+}  // namespace quodra::engine

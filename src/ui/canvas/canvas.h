@@ -1,0 +1,90 @@
+// The drawing canvas: lays out the canvas rectangle, maps it to the drawing, turns the
+// pointer, wheel and modifier keys into view changes and session input (points, picks,
+// selection windows, grip clicks), and paints the drawing with its overlays.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/snap/snap_points.h"
+#include "engine/snap/tracking.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/canvas/display_rebuild.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/gpu/gpu_canvas.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// The pan drag of the middle button (or of the primary one in realtime PAN).
+struct PanDrag {
+  bool active = false;
+  int button = 2;
+  std::optional<ScreenPoint> last;
+};
+
+/// A primary press that gives a command its first point once dragged beyond 16 points.
+struct PendingPress {
+  engine::SnapResult snap;
+  ScreenPoint at;
+  WorldPoint point;
+  bool started = false;
+};
+
+/// The rubber rectangle of a selection window on screen: a window (objects entirely
+/// inside) or a crossing (objects inside or touching).
+struct SelectionWindowShape {
+  ScreenPoint from, to;
+  bool crossing = false;
+};
+
+struct CanvasState {
+  /// None until a frame with an open drawing was laid out; rewritten every frame.
+  std::optional<CanvasTransform> transform;
+  double width = 1, height = 1;  ///< canvas size in points, each at least 1
+  bool zoom_extents_pending = false;
+  bool scroll_pans = false;
+  PanDrag pan;
+  bool primary_pan = false;
+  bool ctrl_held = false, shift_held = false;
+  std::optional<WorldPoint> cursor_point;
+  WorldPoint last_cursor_point;
+  engine::SnapResult snap_marker;  ///< where None: nothing snapped
+  std::optional<engine::TrackingResult> alignment;
+  std::optional<PendingPress> press;
+  bool left_press_on_canvas = false;
+  bool left_drag_seen = false;
+  bool drag_window = false;
+  std::optional<SelectionWindowShape> selection_window;
+  std::vector<std::uint64_t> fitted_documents;  ///< documents already zoomed to extents
+  CanvasDisplayState display;
+  SelectionListCache selection_list;
+  double paint_ms = 0;
+  /// The GPU renderer, made once a GL context is current; without it the drawing is
+  /// painted through the interface painter.
+  std::unique_ptr<gpu::GpuCanvas> gpu;
+  bool gpu_tried = false;
+  std::optional<std::string> gpu_failure;
+};
+
+/// The application's canvas state, made at the first call.
+CanvasState& canvas_state(AppState& app);
+
+/// Draws and handles the canvas in the rectangle (UI points) for one frame.
+void canvas_widget(AppState& app, float x, float y, float width, float height);
+
+/// Whether a click on the canvas gives the running command a point now.
+bool canvas_takes_points(AppState& app);
+/// One drawing point to the session, with the object snap found there (Ctrl during
+/// grip editing asks for a copy first); errors go to the command-line history.
+void feed_canvas_point(AppState& app, double x, double y, const engine::SnapResult& snap);
+
+/// The view change of a wheel movement in points: exp(k / 60 × w / 300) with k the
+/// ZOOMFACTOR held to [3, 100]; 1 for a non-finite movement.
+double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor);
+
+}  // namespace quodra::ui

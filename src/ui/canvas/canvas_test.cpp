@@ -1,0 +1,167 @@
+// The canvas widget frame by frame under a window-less toolkit: the wheel zooms about
+// the pointer, a middle drag carries the drawing with the pointer, a middle double
+// click fits the drawing, clicks select or give points, drags open windows.
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+constexpr float kX = 0, kY = 20, kW = 1000, kH = 800;
+
+struct Canvas {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+
+  Canvas() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1000, 820);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    engine::new_drawing_document(app->session, false);
+    frame();  // lays out and fits the (empty) drawing
+  }
+  ~Canvas() { ImGui::DestroyContext(); }
+
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+  doc::Handle add_line(double x0, double y0, double x1, double y1) {
+    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
+    const doc::Handle h =
+        *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
+    ++doc().change_counter;
+    return h;
+  }
+  void frame(float wheel = 0, float seconds = 1.0f / 60) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = seconds;
+    io.MouseWheel = wheel;
+    ImGui::NewFrame();
+    canvas_widget(*app, kX, kY, kW, kH);
+    ImGui::Render();
+  }
+  void move(float x, float y) {
+    ImGui::GetIO().MousePos = {x, y};
+    frame();
+  }
+  void button(int b, bool down) {
+    ImGui::GetIO().MouseDown[b] = down;
+    frame();
+  }
+  void click(float x, float y, int b = 0) {
+    move(x, y);
+    button(b, true);
+    button(b, false);
+    frame(0, 1.0f);  // past the double-click time before the next click
+  }
+  WorldPoint under(float x, float y) { return screen_to_world(*canvas_state(*app).transform, x, y); }
+};
+
+TEST(CanvasWidget, WheelZoomKeepsThePointUnderThePointer) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.move(700, 300);
+  const WorldPoint before = c.under(700, 300);
+  c.frame(1.0f);  // one notch away from the user: zoom in
+  const engine::SpaceView v = engine::current_view(c.doc());
+  EXPECT_NEAR(v.height, 100 / wheel_zoom_factor(50, 60), 1e-9);
+  c.frame();
+  const WorldPoint after = c.under(700, 300);
+  EXPECT_NEAR(after.x, before.x, 1e-9);
+  EXPECT_NEAR(after.y, before.y, 1e-9);
+}
+
+TEST(CanvasWidget, MiddleDragCarriesTheDrawing) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.move(500, 400);
+  const WorldPoint grabbed = c.under(500, 400);
+  c.button(2, true);
+  for (int i = 1; i <= 5; ++i) c.move(500 + 30 * i, 400 - 10 * i);
+  // Released, then moved on before the next frame: the drawing stays where it was let go.
+  ImGui::GetIO().MousePos = {100, 100};
+  c.button(2, false);
+  const WorldPoint now = c.under(650, 350);
+  EXPECT_NEAR(now.x, grabbed.x, 1e-9);
+  EXPECT_NEAR(now.y, grabbed.y, 1e-9);
+  // Once released, moving the pointer no longer pans.
+  const engine::SpaceView v = engine::current_view(c.doc());
+  c.move(300, 200);
+  EXPECT_EQ(engine::current_view(c.doc()).center, v.center);
+}
+
+TEST(CanvasWidget, MiddleDoubleClickFitsTheDrawing) {
+  Canvas c;
+  c.add_line(1000, 1000, 1010, 1000);
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.move(500, 400);
+  c.button(2, true);
+  c.button(2, false);
+  c.button(2, true);
+  c.button(2, false);
+  EXPECT_NEAR(engine::current_view(c.doc()).center.x, 1005, 1e-6);
+}
+
+TEST(CanvasWidget, ClicksAndDragsSelect) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);
+  const doc::Handle b = c.add_line(20, 20, 30, 30);
+  c.click(500, 420);
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{a});
+
+  // A drag from right to left is a crossing: it takes the line it only touches.
+  c.doc().selection.clear();
+  c.move(700, 150);  // right of and above the second line's upper end
+  c.button(0, true);
+  c.move(680, 200);
+  c.move(620, 250);  // over the middle of the second line, left of where the drag began
+  const CanvasState& s = canvas_state(*c.app);
+  ASSERT_TRUE(s.selection_window);
+  EXPECT_TRUE(s.selection_window->crossing);
+  c.button(0, false);
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{b});
+  EXPECT_FALSE(c.app->session.window_corner);
+}
+
+TEST(CanvasWidget, ClicksGivePointsToTheRunningCommand) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.app->session.settings.osmode = 0;
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  const std::size_t before = c.doc().drawing->model.count();
+  c.click(500, 420);  // (0, 0)
+  c.click(580, 340);  // (10, 10)
+  EXPECT_EQ(c.doc().drawing->model.count(), before + 1);
+  // A press dragged beyond 16 points gives its point at the press.
+  c.move(500, 420);
+  c.button(0, true);
+  c.move(510, 420);  // 10 points: still a click
+  EXPECT_EQ(c.doc().drawing->model.count(), before + 1);
+  c.move(520, 420);
+  EXPECT_EQ(c.doc().drawing->model.count(), before + 2);
+  c.button(0, false);
+}
+
+TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);
+  c.app->assistant_turn = AssistantTurn{c.doc().id, false};
+  c.click(500, 420);
+  EXPECT_TRUE(c.doc().selection.empty());
+  EXPECT_FALSE(canvas_state(*c.app).cursor_point);
+  c.app->inside_control_request = true;  // a control request's click still counts
+  c.click(500, 420);
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{a});
+}
+
+}  // namespace
+}  // namespace quodra::ui

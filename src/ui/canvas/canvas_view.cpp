@@ -1,0 +1,61 @@
+#include "ui/canvas/canvas_view.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quodra::ui {
+
+namespace {
+
+double twist_of(const CanvasTransform& t) { return std::isfinite(t.twist) ? t.twist : 0.0; }
+
+ScreenPoint rect_center(const CanvasTransform& t) { return {(t.min_x + t.max_x) / 2.0f, (t.min_y + t.max_y) / 2.0f}; }
+
+}  // namespace
+
+WorldPoint screen_to_world(const CanvasTransform& t, float x, float y) {
+  const ScreenPoint e = rect_center(t);
+  double u = double(x - e.x) / t.scale;
+  double v = double(-(y - e.y)) / t.scale;
+  if (const double a = twist_of(t); a != 0.0) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double ru = u * c + v * s, rv = v * c - u * s;
+    u = ru, v = rv;
+  }
+  return {t.center_x + u, t.center_y + v};
+}
+
+ScreenPoint world_to_screen(const CanvasTransform& t, double x, double y) {
+  const ScreenPoint e = rect_center(t);
+  double du = x - t.center_x, dv = y - t.center_y;
+  if (const double a = twist_of(t); a != 0.0) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double ru = du * c - dv * s, rv = dv * c + du * s;
+    du = ru, dv = rv;
+  }
+  return {float(e.x + du * t.scale), float(e.y - dv * t.scale)};
+}
+
+render::Rect visible_world_rect(const CanvasTransform& t) {
+  if (twist_of(t) == 0.0) {
+    const ScreenPoint e = rect_center(t);
+    const double x0 = t.center_x + (t.min_x - e.x) / t.scale, y0 = t.center_y - (t.max_y - e.y) / t.scale;
+    const double x1 = t.center_x + (t.max_x - e.x) / t.scale, y1 = t.center_y - (t.min_y - e.y) / t.scale;
+    return {std::fmin(x0, x1), std::fmin(y0, y1), std::fmax(x0, x1), std::fmax(y0, y1)};
+  }
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  render::Rect r{inf, inf, -inf, -inf};
+  for (const auto& [x, y] : {std::pair{t.min_x, t.min_y}, {t.max_x, t.min_y}, {t.max_x, t.max_y}, {t.min_x, t.max_y}}) {
+    const WorldPoint w = screen_to_world(t, x, y);
+    if (!std::isfinite(w.x) || !std::isfinite(w.y)) continue;
+    r.min_x = std::fmin(r.min_x, w.x), r.min_y = std::fmin(r.min_y, w.y);
+    r.max_x = std::fmax(r.max_x, w.x), r.max_y = std::fmax(r.max_y, w.y);
+  }
+  return r;
+}
+
+bool typed_text_unchanged(const TypedInputState& state) {
+  return state.remembered && *state.remembered == state.buffer;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,224 @@
+#include "ui/canvas/display_rebuild.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "engine/log/engine_log.h"
+#include "engine/session/session.h"
+#include "engine/views/document_views.h"
+#include "render/render_view.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/gpu/change_key.h"
+#include "ui/shell/failure.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::string_view kListTarget = "quodra::ui::canvas::list";
+constexpr std::string_view kRebuildTarget = "quodra::ui::canvas::rebuild";
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+render::DisplayList default_render(const doc::Drawing& d, std::optional<std::string_view> layout,
+                                   const render::RenderOptions& o) {
+  return render::render_view(d, layout, o, false);
+}
+
+bool default_spawn(std::function<void()> work, std::string& error) {
+  try {
+    std::thread([work = std::move(work)] {
+      set_current_thread_name("vantel-regen");
+      work();
+    }).detach();
+    return true;
+  } catch (const std::system_error& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+bool inside(const render::Rect& r, const std::optional<render::Rect>& window) {
+  return !window || (r.min_x >= window->min_x && r.max_x <= window->max_x && r.min_y >= window->min_y &&
+                     r.max_y <= window->max_y);
+}
+
+// Changes exactly when the floating viewport that work goes through, or its view, does.
+std::uint64_t viewport_hash(const engine::DocumentSlot& slot) {
+  gpu::ChangeKey h;
+  if (auto vp = engine::active_viewport(slot)) {
+    h.u64(1).u64(vp->first.value);
+    h.f64(vp->second.view_center.x).f64(vp->second.view_center.y).f64(vp->second.view_height);
+  } else {
+    h.u64(0);
+  }
+  return h.finish();
+}
+
+void clear_job(CanvasDisplayState& state) {
+  if (!state.job) return;
+  state.job->cancel->store(true);
+  state.job.reset();
+}
+
+}  // namespace
+
+std::int32_t level_of_units(double units_per_point) { return floor_log2_level(units_per_point); }
+
+std::optional<render::Rect> coverage_window(std::span<const ViewRegion> regions) {
+  if (regions.empty()) return std::nullopt;
+  constexpr double big = std::numeric_limits<double>::max();
+  render::Rect out{big, big, -big, -big};
+  for (const ViewRegion& r : regions) {
+    if (!(r.min_x <= r.max_x) || !(r.min_y <= r.max_y)) return std::nullopt;
+    double w = r.max_x - r.min_x, h = r.max_y - r.min_y;
+    if (std::isinf(w)) w = big;
+    if (std::isinf(h)) h = big;
+    const double margin = std::fmax(w, h) / 2;
+    if (!std::isfinite(margin)) return std::nullopt;
+    out.min_x = std::fmin(out.min_x, r.min_x - margin), out.min_y = std::fmin(out.min_y, r.min_y - margin);
+    out.max_x = std::fmax(out.max_x, r.max_x + margin), out.max_y = std::fmax(out.max_y, r.max_y + margin);
+  }
+  return out;
+}
+
+void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Session& session,
+                                 const CanvasTransform& transform, std::span<const ViewRegion> regions,
+                                 std::function<void()> repaint) {
+  const engine::DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return;
+  if (!state.render) state.render = default_render;
+  if (!state.spawn) state.spawn = default_spawn;
+
+  DisplayListKey key;
+  key.document_id = slot->id;
+  key.revision = slot->change_counter;
+  key.display_generation = slot->display_generation;
+  key.drawing = slot->drawing.get();
+  key.main_level = zoom_level(transform.scale);
+  key.finest_level = key.main_level;
+  for (const ViewRegion& r : regions) key.finest_level = std::min(key.finest_level, level_of_units(r.units_per_point));
+  key.show_lineweights = session.settings.lwdisplay;
+  key.show_transparency = session.settings.transparencyDisplay;
+  key.viewport_hash = viewport_hash(*slot);
+
+  // A finished background job: installed when it still shows this content.
+  if (state.job) {
+    std::optional<RebuildResult> result;
+    bool closed = false;
+    {
+      std::lock_guard lock(state.job->channel->mutex);
+      result = std::move(state.job->channel->result);
+      state.job->channel->result.reset();
+      closed = state.job->channel->closed;
+    }
+    if (result) {
+      if (state.list && state.job->key.same_identity(key) && state.job->key.viewport_hash == key.viewport_hash) {
+        ++state.generation;
+        state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
+        state.serial = state.job->serial;
+        state.batches = std::move(result->batches);
+        state.key = state.job->key;
+        state.window = state.job->window;
+        state.build_ms = result->render_ms;
+      }
+      clear_job(state);
+    } else if (closed) {
+      engine::log_record(engine::LogLevel::Warning, kListTarget,
+                         "canvas: a background rebuild failed; rebuilding on the UI thread");
+      clear_job(state);
+      state.list.reset();
+    }
+  }
+
+  std::optional<render::Rect> united;
+  for (const ViewRegion& r : regions) {
+    if (!(r.min_x <= r.max_x) || !(r.min_y <= r.max_y)) continue;
+    if (!united) {
+      united = render::Rect{r.min_x, r.min_y, r.max_x, r.max_y};
+      continue;
+    }
+    united->min_x = std::fmin(united->min_x, r.min_x), united->min_y = std::fmin(united->min_y, r.min_y);
+    united->max_x = std::fmax(united->max_x, r.max_x), united->max_y = std::fmax(united->max_y, r.max_y);
+  }
+  auto covers = [&](const std::optional<render::Rect>& window) { return !united || inside(*united, window); };
+
+  if (state.list && state.key == key && covers(state.window)) {
+    state.last_way = RebuildWay::UpToDate;
+    return;
+  }
+  bool background = false;
+  if (state.list && state.key.same_identity(key)) {
+    if (state.job && state.job->key == key && covers(state.job->window)) {
+      state.last_way = RebuildWay::Waiting;
+      return;
+    }
+    clear_job(state);
+    background = state.key.viewport_hash == key.viewport_hash;
+  } else {
+    clear_job(state);
+  }
+
+  render::RenderOptions options;
+  options.window = coverage_window(regions);
+  options.pixel_size = std::ldexp(0.5, key.main_level);
+  options.curve_tolerance = std::ldexp(0.5, key.finest_level);
+  options.lineweights = key.show_lineweights;
+  options.transparency = key.show_transparency;
+  const std::optional<std::string> layout = slot->current_layout;
+
+  if (background) {
+    auto channel = std::make_shared<RebuildChannel>();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    options.stop = cancel;
+    const std::uint64_t serial = ++state.last_serial;
+    auto work = [drawing = slot->drawing, layout, options, channel, cancel, render = state.render,
+                 prepare = state.prepare, serial, repaint] {
+      std::optional<RebuildResult> result;
+      try {
+        const Clock::time_point t0 = Clock::now();
+        render::DisplayList list = render(*drawing, layout, options);
+        const double render_ms = ms_since(t0);
+        std::optional<gpu::PreparedDrawing> batches;
+        if (prepare && !cancel->load()) batches = prepare(list, serial);
+        if (!cancel->load()) result = RebuildResult{std::move(list), render_ms, std::move(batches)};
+      } catch (...) {
+        // The channel closes without a result: the UI thread rebuilds.
+      }
+      const bool wake = result || !cancel->load();
+      {
+        std::lock_guard lock(channel->mutex);
+        channel->result = std::move(result);
+        channel->closed = true;
+      }
+      if (wake && repaint) repaint();
+    };
+    std::string error;
+    if (state.spawn(std::move(work), error)) {
+      state.job = RebuildJob{key, serial, options.window, std::move(channel), std::move(cancel)};
+      state.last_way = RebuildWay::Background;
+      return;
+    }
+    engine::log_record(engine::LogLevel::Warning, kRebuildTarget,
+                       "canvas: could not start a regen thread (" + error + "); rebuilding on the UI thread");
+    options.stop.reset();
+  }
+
+  const Clock::time_point t0 = Clock::now();
+  state.list = std::make_shared<const render::DisplayList>(state.render(*slot->drawing, layout, options));
+  state.serial = ++state.last_serial;
+  state.batches.reset();  // the GPU renderer builds them for this list itself
+  state.key = key;
+  state.window = options.window;
+  ++state.generation;
+  state.build_ms = ms_since(t0);
+  state.last_way = RebuildWay::Synchronous;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,181 @@
+// When the canvas list is rebuilt, and where: edits on the UI thread in their frame,
+// view moves in the background with the old list kept, stale and failed jobs.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/display_rebuild.h"
+#include "ui/canvas/entity_lists.h"
+
+namespace quodra::ui {
+namespace {
+
+struct Fixture {
+  engine::Session session = engine::new_session();
+  CanvasDisplayState state;
+  std::vector<std::function<void()>> jobs;  // background work, run when the test says
+  bool spawn_fails = false;
+  bool render_throws = false;
+  int renders = 0;
+
+  Fixture() {
+    engine::new_drawing_document(session, false);
+    add_line(0, 0, 10, 10);
+    state.spawn = [this](std::function<void()> work, std::string& error) {
+      if (spawn_fails) {
+        error = "no threads";
+        return false;
+      }
+      jobs.push_back(std::move(work));
+      return true;
+    };
+    state.render = [this](const doc::Drawing& d, std::optional<std::string_view>, const render::RenderOptions&) {
+      ++renders;
+      if (render_throws) throw std::runtime_error("broken");
+      render::DisplayList l;
+      l.primitives.resize(d.model.count());
+      return l;
+    };
+  }
+  void add_line(double x0, double y0, double x1, double y1) {
+    engine::DocumentSlot& slot = *session.current_document();
+    (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
+                          doc::Line{{x0, y0, 0}, {x1, y1, 0}});
+    ++slot.change_counter;
+  }
+  // A 100 × 100 point canvas showing a 10-unit square about the centre.
+  RebuildWay frame(double cx, double cy, double scale = 10) {
+    CanvasTransform t{0, 0, 100, 100, cx, cy, scale, 0};
+    const render::Rect r = visible_world_rect(t);
+    const ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / scale};
+    rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
+    return state.last_way;
+  }
+  void run_jobs() {
+    for (auto& j : std::exchange(jobs, {})) j();
+  }
+};
+
+TEST(CanvasRebuild, ViewMovesRebuildInTheBackground) {
+  Fixture f;
+  EXPECT_EQ(f.frame(0, 0), RebuildWay::Synchronous);
+  EXPECT_EQ(f.state.generation, 1u);
+  const auto first = f.state.list;
+  EXPECT_EQ(f.frame(0, 0), RebuildWay::UpToDate);
+  // The list covers twice the view: a pan of half the view's side needs nothing.
+  EXPECT_EQ(f.frame(5, 0), RebuildWay::UpToDate);
+  EXPECT_EQ(f.frame(20, 0), RebuildWay::Background);
+  EXPECT_EQ(f.state.list, first);  // still painted meanwhile
+  EXPECT_EQ(f.frame(20, 0), RebuildWay::Waiting);
+  f.run_jobs();
+  EXPECT_EQ(f.frame(20, 0), RebuildWay::UpToDate);
+  EXPECT_NE(f.state.list, first);
+  EXPECT_EQ(f.state.generation, 2u);
+  // Zooming in by two crosses a level: the same content, in the background.
+  EXPECT_EQ(f.frame(20, 0, 20), RebuildWay::Background);
+  EXPECT_EQ(f.frame(20, 0, 25), RebuildWay::Waiting);  // the same level, inside what the job covers
+}
+
+TEST(CanvasRebuild, ContentChangesRebuildInTheirFrame) {
+  Fixture f;
+  f.frame(0, 0);
+  EXPECT_EQ(f.frame(30, 0), RebuildWay::Background);
+  f.add_line(1, 1, 2, 2);
+  EXPECT_EQ(f.frame(30, 0), RebuildWay::Synchronous);
+  EXPECT_EQ(f.state.list->primitives.size(), 2u);
+  EXPECT_FALSE(f.state.job);
+  // The cancelled job's late answer changes nothing.
+  const auto shown = f.state.list;
+  f.run_jobs();
+  EXPECT_EQ(f.frame(30, 0), RebuildWay::UpToDate);
+  EXPECT_EQ(f.state.list, shown);
+  f.session.settings.lwdisplay = true;
+  EXPECT_EQ(f.frame(30, 0), RebuildWay::Synchronous);
+}
+
+TEST(CanvasRebuild, FailuresFallBackToTheUiThread) {
+  Fixture f;
+  f.frame(0, 0);
+  f.spawn_fails = true;
+  EXPECT_EQ(f.frame(50, 0), RebuildWay::Synchronous);
+  f.spawn_fails = false;
+  EXPECT_EQ(f.frame(100, 0), RebuildWay::Background);
+  f.render_throws = true;
+  f.run_jobs();
+  f.render_throws = false;
+  EXPECT_EQ(f.frame(100, 0), RebuildWay::Synchronous);
+  EXPECT_TRUE(f.state.list);
+}
+
+TEST(CanvasRebuild, BackgroundRebuildsBringTheirGpuBatches) {
+  Fixture f;
+  f.state.prepare = [](const render::DisplayList&, std::uint64_t serial) {
+    gpu::PreparedDrawing p;
+    p.key = serial;
+    return p;
+  };
+  f.frame(0, 0);
+  EXPECT_FALSE(f.state.batches);  // the renderer makes its own for a list built in its frame
+  const std::uint64_t first = f.state.serial;
+  f.frame(40, 0);
+  f.run_jobs();
+  f.frame(40, 0);
+  EXPECT_NE(f.state.serial, first);
+  ASSERT_TRUE(f.state.batches);
+  EXPECT_EQ(f.state.batches->key, f.state.serial);
+}
+
+TEST(CanvasRebuild, NoDocumentDoesNothing) {
+  Fixture f;
+  f.session.current = 3;
+  f.frame(0, 0);
+  EXPECT_FALSE(f.state.list);
+  EXPECT_EQ(f.renders, 0);
+}
+
+TEST(CanvasRebuild, CoverageWindowAndLevels) {
+  const ViewRegion regions[] = {{0, 0, 10, 4, 1}, {20, 0, 22, 2, 0.25}};
+  const std::optional<render::Rect> w = coverage_window(regions);
+  ASSERT_TRUE(w);
+  EXPECT_DOUBLE_EQ(w->min_x, -5);
+  EXPECT_DOUBLE_EQ(w->max_x, 23);
+  EXPECT_DOUBLE_EQ(w->min_y, -5);
+  EXPECT_DOUBLE_EQ(w->max_y, 9);
+  const ViewRegion inverted[] = {{0, 0, 10, 4, 1}, {5, 5, 4, 6, 1}};
+  EXPECT_FALSE(coverage_window(inverted));
+  EXPECT_FALSE(coverage_window({}));
+  struct Case {
+    double units;
+    std::int32_t level;
+  };
+  for (const Case& c : {Case{1, 0}, Case{0.5, -1}, Case{0.75, -1}, Case{3, 1}, Case{0, -997},
+                        Case{std::nan(""), 0}, Case{1e308 * 10, std::numeric_limits<std::int32_t>::max()}})
+    EXPECT_EQ(level_of_units(c.units), c.level) << c.units;
+  EXPECT_EQ(zoom_level(0.0), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(SelectionList, RebuiltOnlyWhenItsInputsChange) {
+  engine::Session s = engine::new_session();
+  engine::new_drawing_document(s, false);
+  engine::DocumentSlot& slot = *s.current_document();
+  doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
+  const doc::Handle a = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}});
+  const doc::Handle b = *doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Circle{{0, 0, 0}, 1});
+  SelectionListCache cache;
+  struct Step {
+    std::vector<doc::Handle> handles;
+    double scale;
+    std::uint64_t generation;
+  };
+  for (const Step& step : {Step{{}, 10, 1}, Step{{a}, 10, 2}, Step{{a}, 15, 2}, Step{{a}, 20, 3}, Step{{a, b}, 20, 4},
+                           Step{{b, a}, 20, 5}, Step{{b, a, doc::Handle{0xdead}}, 20, 6}}) {
+    rebuild_selection_display_list(cache, slot, step.handles, step.scale);
+    EXPECT_EQ(cache.generation, step.generation) << step.handles.size() << " at " << step.scale;
+  }
+  EXPECT_EQ(cache.list.primitives.empty(), false);
+}
+
+}  // namespace
+}  // namespace quodra::ui

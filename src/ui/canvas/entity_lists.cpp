@@ -1,0 +1,100 @@
+#include "ui/canvas/entity_lists.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "engine/session/session.h"
+#include "render/render_context.h"
+#include "render/render_entity.h"
+#include "ui/gpu/change_key.h"
+
+namespace quodra::ui {
+
+namespace {
+
+render::DisplayList render_refs(const doc::Drawing& drawing, const std::vector<const doc::Entity*>& entities,
+                                const render::RenderOptions& options) {
+  bool points = false;
+  for (const doc::Entity* e : entities) points = points || e->kind.is<doc::Point>();
+  auto completed = std::make_shared<const render::RenderOptions>(
+      points ? render::make_render_options(drawing, std::nullopt, options) : options);
+  render::RenderContext ctx = render::new_render_context(std::move(completed), false);
+  for (const doc::Entity* e : entities)
+    render::render_entity(ctx, render::top_level_draw_state(drawing, e->handle.value), *e);
+  return std::move(ctx.list);
+}
+
+const doc::Entity* find_in(const doc::EntityStore& store, doc::Handle h) {
+  const doc::SharedEntity* e = store.find(h);
+  return e ? e->get() : nullptr;
+}
+
+}  // namespace
+
+render::DisplayList render_entity_slice(const doc::Drawing& drawing, std::span<const doc::Entity> entities,
+                                        const render::RenderOptions& options) {
+  std::vector<const doc::Entity*> refs;
+  refs.reserve(entities.size());
+  for (const doc::Entity& e : entities) refs.push_back(&e);
+  return render_refs(drawing, refs, options);
+}
+
+render::DisplayList render_entities_by_handle(const doc::Drawing& drawing, std::span<const doc::Handle> handles,
+                                              const render::RenderOptions& options) {
+  std::vector<const doc::Entity*> refs;
+  for (doc::Handle h : handles) {
+    const doc::Entity* e = find_in(drawing.model, h);
+    for (std::size_t i = 0; !e && i < drawing.layouts.size(); ++i) e = find_in(drawing.layouts[i].entities, h);
+    if (e) refs.push_back(e);
+  }
+  return render_refs(drawing, refs, options);
+}
+
+render::DisplayList render_model_entities_by_handle(const doc::Drawing& drawing, std::span<const doc::Handle> handles,
+                                                    const render::RenderOptions& options) {
+  std::vector<const doc::Entity*> refs;
+  for (doc::Handle h : handles)
+    if (const doc::Entity* e = find_in(drawing.model, h)) refs.push_back(e);
+  return render_refs(drawing, refs, options);
+}
+
+render::DisplayList render_store_entities(const doc::Drawing& drawing, const doc::EntityStore& store,
+                                          const render::RenderOptions& options) {
+  std::vector<const doc::Entity*> refs;
+  refs.reserve(store.count());
+  store.for_each([&](const doc::Entity& e) { refs.push_back(&e); });
+  return render_refs(drawing, refs, options);
+}
+
+std::int32_t floor_log2_level(double value) {
+  if (std::isnan(value)) return 0;
+  const double l = std::floor(std::log2(std::fmax(value, 1e-300)));
+  constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  return std::int32_t(std::fmin(std::fmax(l, lo), hi));
+}
+
+std::int32_t zoom_level(double scale) { return floor_log2_level(1.0 / scale); }
+
+void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
+                                    std::span<const doc::Handle> handles, double scale) {
+  if (!slot.drawing) return;
+  const double c = std::ldexp(0.5, zoom_level(scale));
+  gpu::ChangeKey h;
+  h.u64(slot.id).u64(slot.change_counter).u64(std::uint64_t(reinterpret_cast<std::uintptr_t>(slot.drawing.get())));
+  h.f64(c).u64(handles.size());
+  for (doc::Handle handle : handles) h.u64(handle.value);
+  const std::uint64_t key = h.finish();
+  if (cache.valid && cache.key == key) return;
+  render::RenderOptions o;
+  o.pixel_size = c;
+  o.curve_tolerance = 2 * c;
+  o.lineweights = false;
+  o.transparency = false;
+  cache.list = render_model_entities_by_handle(*slot.drawing, handles, o);
+  cache.valid = true;
+  cache.key = key;
+  ++cache.generation;
+}
+
+}  // namespace quodra::ui

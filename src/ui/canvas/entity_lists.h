@@ -1,0 +1,51 @@
+// Display lists of chosen entities rather than of a whole view: a command's preview
+// geometry, the highlighted selection, entities shown in previews; and the selection's
+// list kept between frames.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "render/display_list.h"
+#include "render/render_options.h"
+
+namespace quodra::engine {
+struct DocumentSlot;
+}
+
+namespace quodra::ui {
+
+/// Each entity is drawn at the top level of the drawing (identity transform, ByBlock as
+/// colour 7 and Continuous). A set that holds a point uses the drawing's point style.
+render::DisplayList render_entity_slice(const doc::Drawing& drawing, std::span<const doc::Entity> entities,
+                                        const render::RenderOptions& options);
+/// Handles looked up in model space, then in each layout in order; missing ones skipped.
+render::DisplayList render_entities_by_handle(const doc::Drawing& drawing, std::span<const doc::Handle> handles,
+                                              const render::RenderOptions& options);
+/// Handles looked up in model space only.
+render::DisplayList render_model_entities_by_handle(const doc::Drawing& drawing, std::span<const doc::Handle> handles,
+                                                    const render::RenderOptions& options);
+render::DisplayList render_store_entities(const doc::Drawing& drawing, const doc::EntityStore& store,
+                                          const render::RenderOptions& options);
+
+/// The selection's display list, rebuilt only when the selection (in order), the
+/// document, its revision or the zoom level by powers of two changes.
+struct SelectionListCache {
+  bool valid = false;
+  std::uint64_t key = 0;
+  render::DisplayList list;
+  std::uint64_t generation = 0;
+};
+
+/// ⌊log2(1 / scale)⌋ for a scale in points per drawing unit (NaN gives 0; clamped to
+/// the 32-bit range): lists built at one level serve every zoom within it.
+std::int32_t zoom_level(double scale);
+/// ⌊log2(max(value, 1e-300))⌋ with the same rules.
+std::int32_t floor_log2_level(double value);
+
+void rebuild_selection_display_list(SelectionListCache& cache, const engine::DocumentSlot& slot,
+                                    std::span<const doc::Handle> handles, double scale);
+
+}  // namespace quodra::ui
