@@ -1,0 +1,196 @@
+// TRIM and EXTEND on a drawing: the structured calls, the typed command and one undo
+// step each.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+struct TrimFixture : ::testing::Test {
+  Session s = new_session();
+  void SetUp() override { new_drawing_document(s, false); }
+  DocumentSlot& slot() { return *s.current_document(); }
+  const doc::Drawing& drawing() { return *slot().drawing; }
+  Handle add(doc::EntityKind k, std::string layer = "0") {
+    doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+    doc::Common c = doc::default_common();
+    c.layer = std::move(layer);
+    c.color = doc::Color::index(3);
+    return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
+  }
+  Handle line(double ax, double ay, double bx, double by, std::string layer = "0") {
+    return add(doc::Line{{ax, ay, 0}, {bx, by, 0}}, std::move(layer));
+  }
+  const doc::Entity* entity(Handle h) {
+    const doc::SharedEntity* e = doc::entity_by_handle(drawing(), h);
+    return e ? e->get() : nullptr;
+  }
+  doc::Line line_of(Handle h) { return *entity(h)->kind.get_if<doc::Line>(); }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  static std::string hex(Handle h) { return doc::handle_hex(h); }
+  std::vector<Handle> draw_order() {
+    std::vector<Handle> out;
+    drawing().model.for_each([&](const doc::Entity& e) { out.push_back(e.handle); });
+    return out;
+  }
+  void type(std::string_view line) { submit_typed_line(s, line); }
+  void pick(double x, double y) { submit_input(s, CommandInput::point(x, y)); }
+};
+
+TEST_F(TrimFixture, MiddleOutOfALineMakesANewPieceRightBehindIt) {
+  const Handle target = line(0, 0, 10, 0);
+  line(3, -5, 3, 5);
+  line(6, -5, 6, 5);
+  const Handle after = line(20, 20, 30, 30);
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  d.groups.push_back({"G", "", {target}, true});
+  d.groups.push_back({"H", "", {after}, true});
+  const std::size_t undo_before = slot().undo.steps.size();
+
+  auto r = call("trim", {{"handle", hex(target)}, {"pick", {5, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  EXPECT_EQ((*r)["handles"][0], hex(target));
+  const Handle piece = *doc::parse_hex_handle((*r)["handles"][1].get<std::string>());
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 3);
+  EXPECT_DOUBLE_EQ(line_of(piece).a.x, 6);
+  EXPECT_EQ(entity(piece)->common.color, doc::Color::index(3));
+  const auto order = draw_order();
+  const auto at = std::ranges::find(order, target) - order.begin();
+  EXPECT_EQ(order[at + 1], piece);
+  EXPECT_EQ(drawing().groups[0].members, (std::vector<Handle>{target, piece}));
+  EXPECT_EQ(drawing().groups[1].members, (std::vector<Handle>{after}));
+  EXPECT_EQ(slot().undo.steps.size(), undo_before + 1);
+}
+
+TEST_F(TrimFixture, RefusalsLeaveTheDrawingAsItWas) {
+  const Handle locked = line(0, 0, 10, 0, "Walls");
+  const Handle lonely = line(0, 20, 10, 20);
+  line(5, -5, 5, 5);
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  for (doc::Layer& l : d.layers)
+    if (l.name == "Walls") l.locked = true;
+  const DrawingPtr before = slot().drawing;
+  struct Case {
+    std::string id;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"trim", {{"handle", hex(locked)}, {"pick", {2, 0}}}, "The object is on a locked layer."},
+      {"extend", {{"handle", hex(locked)}, {"pick", {2, 0}}}, "The object is on a locked layer."},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}}, "Object does not intersect a cutting edge."},
+      {"extend", {{"handle", hex(lonely)}, {"pick", {9, 20}}}, "Object does not intersect an edge."},
+      {"trim", {{"handle", "FFFF"}, {"pick", {2, 0}}}, "no such object"},
+      {"trim", {{"handle", hex(lonely)}}, "`pick` ([x, y]) is required"},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"mode", "quick_mode"}}, "`mode` must be \"quick\" or \"standard\""},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"edgeMode", 1}}, "`edgeMode` must be \"extend\" or \"none\""},
+      {"trim", {{"fence", {{0, 0}}}}, "`fence` needs two or more points [[x,y], ...]"},
+      {"trim", {{"crossing", {{0, 0}}}}, "`crossing` needs two corners [[x,y], [x,y]]"},
+      {"trim", {{"fence", {{100, 100}, {200, 100}}}}, "No objects found."},
+  };
+  for (const Case& c : cases) {
+    auto r = call(c.id, c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << r.error().text();
+    EXPECT_EQ(slot().drawing, before) << c.args.dump();
+  }
+}
+
+TEST_F(TrimFixture, ModesAndEdgeLists) {
+  const Handle lonely = line(0, 20, 10, 20);
+  auto quick = call("trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"mode", " Quick "}});
+  ASSERT_TRUE(quick) << quick.error().text();
+  EXPECT_EQ((*quick)["handles"], Json::array());
+  EXPECT_EQ(entity(lonely), nullptr);
+
+  // Only the listed edges cut; implied extension lets a short edge cut too.
+  const Handle target = line(0, 0, 10, 0);
+  const Handle near = line(3, -1, 3, 1);
+  const Handle shorty = line(7, 1, 7, 2);
+  auto listed = call("trim", {{"handle", hex(target)}, {"pick", {9, 0}}, {"edges", {hex(near), "zz", 5}}});
+  ASSERT_TRUE(listed) << listed.error().text();
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 3);
+  const Handle other = line(0, -10, 10, -10);
+  auto implied = call("trim", {{"handle", hex(other)}, {"pick", {9, -10}}, {"edges", {hex(shorty)}}, {"edgeMode", "Extend"}});
+  ASSERT_TRUE(implied) << implied.error().text();
+  EXPECT_DOUBLE_EQ(line_of(other).b.x, 7);
+}
+
+TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
+  const Handle target = line(0, 0, 5, 0);
+  line(10, -5, 10, 5);
+  auto r = call("extend", {{"handle", hex(target)}, {"pick", {4, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_TRUE(r->is_null());
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  EXPECT_EQ(entity(target)->common.color, doc::Color::index(3));
+}
+
+TEST_F(TrimFixture, FenceAndCrossingBatches) {
+  const Handle a = line(0, 0, 10, 0);
+  const Handle b = line(0, 2, 10, 2);
+  line(5, -5, 5, 5);
+  auto fence = call("trim", {{"fence", {{8, -1}, {8, 3}}}});
+  ASSERT_TRUE(fence) << fence.error().text();
+  EXPECT_EQ((*fence)["trimmed"], 2);
+  EXPECT_DOUBLE_EQ(line_of(a).b.x, 5);
+  EXPECT_DOUBLE_EQ(line_of(b).b.x, 5);
+
+  const Handle c = line(0, -20, 4, -20);
+  line(9, -25, 9, -15);
+  auto crossing = call("extend", {{"crossing", {{3, -21}, {4.5, -19}}}});
+  ASSERT_TRUE(crossing) << crossing.error().text();
+  EXPECT_GE((*crossing)["extended"].get<int>(), 1);
+  EXPECT_DOUBLE_EQ(line_of(c).b.x, 9);
+}
+
+TEST_F(TrimFixture, TypedStandardTrimWithEdgesAndItsUndo) {
+  s.settings.trimextendmode = false;
+  const Handle target = line(0, 0, 10, 0);
+  const Handle edge = line(5, -5, 5, 5);
+  line(8, -5, 8, 5);  // not chosen as an edge
+  type("trim");
+  EXPECT_NE(prompt_line(s).find("Select objects or"), std::string::npos);
+  submit_input(s, CommandInput::handles({edge}));
+  submit_input(s, CommandInput::enter());
+  EXPECT_NE(prompt_line(s).find("Select object to trim"), std::string::npos);
+  pick(9, 0);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 5);
+  type("u");
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  type("u");
+  EXPECT_EQ(s.history.back(), "Nothing to undo.");
+  pick(9, 0);
+  submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 5);
+}
+
+TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
+  s.settings.trimextendmode = true;
+  const Handle target = line(0, 0, 5, 0);
+  line(10, -5, 10, 5);
+  type("extend");
+  EXPECT_NE(prompt_line(s).find("Select object to extend"), std::string::npos);
+  type("p");
+  type("x");
+  EXPECT_EQ(s.history.back(), "Invalid option keyword.");
+  type(" VIEW ");
+  EXPECT_EQ(s.settings.projmode, 2);
+  pick(4.5, 0);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,162 @@
+#include "engine/edges/cut_edges.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/edges/edge_pieces.h"
+#include "engine/edges/search_region.h"
+#include "engine/pick/candidates.h"
+#include "engine/session/session.h"
+#include "engine/spatial/shown.h"
+#include "engine/spatial/spatial_cache.h"
+#include "geom/ellipse.h"
+#include "render/entity_extents.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Extents;
+using geom::Segment;
+
+// Spaces below this size are scanned rather than indexed for one pick.
+constexpr std::size_t kIndexedSpace = 4096;
+
+struct HandleHash {
+  std::size_t operator()(doc::Handle h) const { return std::hash<std::uint64_t>{}(h.value); }
+};
+
+Extents index_box_extents(const IndexBox& b) { return {{b.min_x, b.min_y}, {b.max_x, b.max_y}}; }
+
+SearchRegion picked_region(const doc::Drawing& drawing, const doc::Entity& picked, bool extend) {
+  SearchRegion region;
+  if (picked.kind.is<doc::Ray>() || picked.kind.is<doc::XLine>()) return region;
+  const Extents box = render::entity_extents(drawing, picked);
+  if (!box_valid(box) || !geom::is_finite(box.min) || !geom::is_finite(box.max)) return region;
+  region.kind = SearchRegion::Kind::RaysUnbounded;
+  region.boxes.push_back(widen_by_margin(box));
+  if (!extend) return region;
+  const double margin = standard_box_margin(box);
+  auto add_box = [&](Extents b) {
+    if (box_valid(b)) region.boxes.push_back({{b.min.x - margin, b.min.y - margin}, {b.max.x + margin, b.max.y + margin}});
+  };
+  if (const auto* e = picked.kind.get_if<doc::Ellipse>()) {
+    add_box(geom::ellipse_bounds({e->center.xy(), e->major.xy(), e->ratio, 0.0, geom::kTau}));
+  } else if (picked.kind.is<doc::Line>() || picked.kind.is<doc::Arc>() || picked.kind.is<doc::LwPolyline>()) {
+    if (auto segs = extension_segments(picked)) {
+      for (const Segment& s : *segs) {
+        if (const auto* l = std::get_if<geom::LineGeom>(&s))
+          region.segments.push_back(*l);
+        else
+          add_box(segment_box(s));
+      }
+    }
+    if (const auto* pl = picked.kind.get_if<doc::LwPolyline>())
+      for (const geom::LineGeom& r : polyline_end_rays(*pl)) region.segments.push_back(r);
+  }
+  return region;
+}
+
+// The picked object's own pieces, made long at its open ends, for refining the
+// crossings with sampled edge curves.
+std::optional<std::vector<Segment>> picked_pieces(const doc::Entity& picked) {
+  const doc::EntityKind& k = picked.kind;
+  if (!(k.is<doc::Line>() || k.is<doc::Circle>() || k.is<doc::Arc>() || k.is<doc::LwPolyline>())) return std::nullopt;
+  if (auto ext = extension_segments(picked)) return ext;
+  std::vector<EdgePiece> own;
+  flatten_entity_pieces(picked, nullptr, own);
+  std::vector<Segment> out;
+  for (EdgePiece& p : own) out.push_back(std::move(p.segment));
+  return out;
+}
+
+// With PROJMODE 0: a picked object lying flat at one elevation keeps only the edges at
+// that elevation (or of unknown elevation); sloped edges are kept.
+void keep_same_elevation(const doc::Entity& picked, std::vector<EdgePiece>& pieces) {
+  const PieceElevation own = entity_elevation(picked);
+  const auto* flat = std::get_if<ElevationFlat>(&own);
+  if (!flat) return;
+  const double z0 = flat->z;
+  std::erase_if(pieces, [&](const EdgePiece& p) {
+    const auto* f = std::get_if<ElevationFlat>(&p.elevation);
+    return f && std::fabs(z0 - f->z) > (std::max(std::fabs(z0), std::fabs(f->z)) + 1) * 1e-6;
+  });
+}
+
+}  // namespace
+
+std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, const TrimEdges& edges,
+                                                           const doc::Entity& picked, bool extend) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& drawing = *slot->drawing;
+  const std::optional<std::string> layout = current_space(session);
+  const doc::EntityStore* store =
+      doc::space_entities(drawing, layout ? std::optional<std::string_view>(*layout) : std::nullopt);
+  if (!store) return std::unexpected(CommandError::no_active_document());
+  const SpaceRef space = layout ? SpaceRef(*layout) : SpaceRef();
+
+  std::optional<std::unordered_set<doc::Handle, HandleHash>> allowed;
+  if (edges.edges && !edges.edges->empty()) allowed.emplace(edges.edges->begin(), edges.edges->end());
+
+  SharedSpatialIndex index = cached_index_if_current(drawing, space);
+  if (!index && store->count() >= kIndexedSpace) index = spatial_index_if_large(drawing, space);
+
+  SearchRegion region = picked_region(drawing, picked, extend);
+  if (index && region.kind != SearchRegion::Kind::None) {
+    region.kind = SearchRegion::Kind::RaysBounded;
+    region.bounds = indexed_extents(*index);
+  }
+  const std::optional<std::vector<Segment>> own = picked_pieces(picked);
+  const std::vector<Segment>* refine = own ? &*own : nullptr;
+
+  std::vector<EdgePiece> pieces;
+  std::unordered_set<doc::Handle, HandleHash> gathered;
+  auto admitted = [&](const doc::Entity& e) {
+    return e.handle != picked.handle && doc::entity_is_shown(drawing, e) && (!allowed || allowed->contains(e.handle));
+  };
+
+  if (edges.extend_edges) {
+    store->for_each([&](const doc::Entity& e) {
+      if (!admitted(e) || pieces.size() >= kMaxEdgePieces) return;
+      std::optional<std::vector<Segment>> ext = extension_segments(e);
+      if (!ext) return;
+      gathered.insert(e.handle);
+      const PieceElevation z = entity_elevation(e);
+      for (Segment& s : *ext)
+        if (pieces.size() < kMaxEdgePieces && region_hits_segment(region, s)) pieces.push_back({std::move(s), z});
+    });
+  }
+
+  const std::vector<Candidate> candidates =
+      space_candidates(*store, index.get(), region_bounds(region), true, false);
+  for (const Candidate& c : candidates) {
+    if (pieces.size() >= kMaxEdgePieces) break;
+    const doc::Entity& e = *c.entity;
+    if (!admitted(e) || gathered.contains(e.handle)) continue;
+    if (region.kind != SearchRegion::Kind::None) {
+      if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>()) {
+        std::vector<EdgePiece> line;
+        flatten_entity_pieces(e, nullptr, line);
+        if (std::ranges::none_of(line, [&](const EdgePiece& p) { return region_hits_segment(region, p.segment); }))
+          continue;
+      } else {
+        const Extents box = c.raw ? index_box_extents(*c.raw) : render::entity_extents(drawing, e);
+        if (!region_hits_box(region, box)) continue;
+      }
+    }
+    flatten_entity_pieces(e, refine, pieces);
+  }
+
+  if (session.settings.projmode == 0) keep_same_elevation(picked, pieces);
+  EdgeSegments out;
+  out.reserve(pieces.size());
+  for (EdgePiece& p : pieces) out.push_back(std::move(p.segment));
+  return out;
+}
+
+}  // namespace quodra::engine
