@@ -58,6 +58,13 @@ void sort_and_merge(std::vector<double>& cuts) {
   cuts = std::move(kept);
 }
 
+// On a closed curve the angles just below a full turn and just above 0 are the same
+// point: a curve touched once must not count as cut twice.
+void sort_and_merge_cyclic(std::vector<double>& cuts) {
+  sort_and_merge(cuts);
+  if (cuts.size() >= 2 && cuts.front() + kTau - cuts.back() < 1e-9) cuts.pop_back();
+}
+
 doc::Vec3 flat(Vec2 p) { return {p.x, p.y, 0.0}; }
 
 std::expected<TrimPieces, CommandError> trim_line(const doc::Line& line, const EdgeSegments& edges, Vec2 pick) {
@@ -122,7 +129,7 @@ std::expected<TrimPieces, CommandError> trim_circle(const doc::Circle& circle, c
   std::vector<double> cuts;
   for (const Segment& e : edges)
     for (Vec2 x : geom::segment_intersections(circle_piece(c, r), e, false)) cuts.push_back(angle_about(c, x));
-  sort_and_merge(cuts);
+  sort_and_merge_cyclic(cuts);
   if (cuts.size() < 2) return std::unexpected(fail("Circle must intersect cutting edges at two or more points."));
   const auto span = cyclic_span(cuts, angle_about(c, pick), false);
   if (!span) return TrimPieces{};
@@ -153,7 +160,7 @@ std::expected<TrimPieces, CommandError> trim_ellipse(const doc::Ellipse& el, con
       out.emplace_back(doc::Ellipse{centre, major, el.ratio, geom::normalize_angle(el.start + st->second), el.end});
     return out;
   }
-  sort_and_merge(cuts);
+  sort_and_merge_cyclic(cuts);
   if (cuts.size() < 2) return std::unexpected(fail("Ellipse must intersect cutting edges at two or more points."));
   geom::EllipseGeom whole = g;
   whole.start_param = 0.0;

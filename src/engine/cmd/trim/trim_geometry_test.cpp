@@ -61,14 +61,15 @@ TEST(TrimGeometry, FailuresNameTheMissingCrossing) {
       {line, vertical_at({10}), "Object does not intersect a cutting edge."},  // only at its end
       {line, vertical_at({20}), "Object does not intersect a cutting edge."},
       {circle, vertical_at({5}), "Circle must intersect cutting edges at two or more points."},
-      {doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau}, vertical_at({10}),
+      {doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau}, vertical_at({-20}),
        "Ellipse must intersect cutting edges at two or more points."},
-      {geom::spline_from_control_points({{0, 0}, {1, 1}, {2, 0}}, 3), vertical_at({1}), "Invalid spline."},
+      {geom::Spline{3, {0, 0, 0, 0, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {}, {}, false, {}}, vertical_at({1}),
+       "Invalid spline."},
       {doc::Point{{1, 1, 0}}, vertical_at({1}), "Cannot trim that object."},
   };
   for (const Case& c : cases) {
     auto r = trim_geometry_at_pick(c.geometry, c.edges, {1, 0});
-    ASSERT_FALSE(r);
+    ASSERT_FALSE(r) << c.message;
     EXPECT_EQ(r.error().text(), c.message);
   }
 }
@@ -86,13 +87,24 @@ TEST(TrimGeometry, CircleLosesThePickedSpan) {
 
 TEST(TrimGeometry, ArcPickedBeyondItsEndLosesTheLastStretch) {
   const doc::Arc arc{{0, 0, 0}, 5, 0, kPi};
-  auto r = trim_geometry_at_pick(arc, vertical_at({0}), {5, -1});  // below, past the start
+  auto r = trim_geometry_at_pick(arc, vertical_at({0}), {5, -1});  // in the gap below the half circle
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 1u);
-  EXPECT_NEAR(r->front().get_if<doc::Arc>()->start, kPi / 2, 1e-9);
-  auto end_side = trim_geometry_at_pick(arc, vertical_at({0}), {-5, -0.1});
-  ASSERT_TRUE(end_side);
-  EXPECT_NEAR(end_side->front().get_if<doc::Arc>()->end, kPi / 2, 1e-9);
+  EXPECT_NEAR(r->front().get_if<doc::Arc>()->start, 0, 1e-9);
+  EXPECT_NEAR(r->front().get_if<doc::Arc>()->end, kPi / 2, 1e-9);
+  auto start_side = trim_geometry_at_pick(arc, vertical_at({0}), {4, 3});
+  ASSERT_TRUE(start_side);
+  EXPECT_NEAR(start_side->front().get_if<doc::Arc>()->start, kPi / 2, 1e-9);
+  EXPECT_NEAR(start_side->front().get_if<doc::Arc>()->end, kPi, 1e-9);
+}
+
+TEST(TrimGeometry, ClosedCurveMetAtItsSeamCountsTheMeetingOnce) {
+  // An edge that ends on the full ellipse at parameter 0 meets it once, not at 0 and
+  // again at a full turn.
+  const doc::Ellipse e{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau};
+  auto r = trim_geometry_at_pick(e, EdgeSegments{LineGeom{{10, 0}, {12, 1}}}, {7, 3});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "Ellipse must intersect cutting edges at two or more points.");
 }
 
 TEST(TrimGeometry, FullEllipseLosesOnlyThePickedSpan) {

@@ -184,7 +184,7 @@ TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
   type("p");
   type("x");
   EXPECT_EQ(s.history.back(), "Invalid option keyword.");
-  type(" VIEW ");
+  submit_input(s, CommandInput::text(" VIEW "));
   EXPECT_EQ(s.settings.projmode, 2);
   pick(4.5, 0);
   EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
