@@ -7,6 +7,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/edges/dimension_frame.h"
 #include "engine/edges/edge_pieces.h"
 #include "engine/edges/search_region.h"
 #include "engine/pick/candidates.h"
@@ -57,6 +58,9 @@ SearchRegion picked_region(const doc::Drawing& drawing, const doc::Entity& picke
     }
     if (const auto* pl = picked.kind.get_if<doc::LwPolyline>())
       for (const geom::LineGeom& r : polyline_end_rays(*pl)) region.segments.push_back(r);
+  } else if (const auto* dim = picked.kind.get_if<doc::Dimension>()) {
+    if (auto rays = dimension_extension_rays(*dim))
+      for (const auto& [p, v] : *rays) region.rays.push_back({p, v});
   }
   return region;
 }

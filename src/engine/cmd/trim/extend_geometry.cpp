@@ -6,6 +6,7 @@
 
 #include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_geometry.h"
+#include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
 #include "geom/ellipse.h"
@@ -212,6 +213,29 @@ std::expected<doc::EntityKind, CommandError> extend_spline(const geom::Spline& s
   return doc::EntityKind(std::move(*out));
 }
 
+// The end nearer the pick grows by the shorter of the reaches of its definition point
+// and of its dimension-line end.
+std::expected<doc::EntityKind, CommandError> extend_dimension(const doc::Dimension& dim, const EdgeSegments& edges,
+                                                              Vec2 pick) {
+  auto f = dimension_frame(dim);
+  if (!f) return std::unexpected(f.error());
+  const bool second = geom::dot(pick - dim.p13.xy(), f->direction) >= f->measurement / 2;
+  const Vec2 dir = second ? f->direction : -f->direction;
+  std::optional<double> grow;
+  for (Vec2 from : {second ? dim.p14.xy() : dim.p13.xy(), second ? f->second_end : f->first_end})
+    for (double s : line_edge_distances(from, dir, edges))
+      if (s > 1e-9 && (!grow || s < *grow)) grow = s;
+  if (!grow) return std::unexpected(no_edge_error());
+  doc::Dimension out = dim;
+  doc::Vec3& q = second ? out.p14 : out.p13;
+  q.x += dir.x * *grow;
+  q.y += dir.y * *grow;
+  const std::string moved = second ? "p14" : "p13";
+  std::erase_if(out.assoc, [&](const doc::DimAssoc& a) { return a.point == moved; });
+  out.block.reset();  // drawn again with the new measurement
+  return doc::EntityKind(std::move(out));
+}
+
 }  // namespace
 
 std::expected<doc::EntityKind, CommandError> extend_geometry_at_pick(const doc::EntityKind& geometry,
@@ -223,6 +247,7 @@ std::expected<doc::EntityKind, CommandError> extend_geometry_at_pick(const doc::
   else if (const auto* p = geometry.get_if<doc::LwPolyline>()) r = extend_polyline(*p, edges, pick);
   else if (const auto* p3 = geometry.get_if<doc::Polyline3d>()) r = extend_polyline3d(*p3, edges, pick);
   else if (const auto* s = geometry.get_if<geom::Spline>()) r = extend_spline(*s, edges, pick);
+  else if (const auto* dim = geometry.get_if<doc::Dimension>()) r = extend_dimension(*dim, edges, pick);
   if (!r) return r;
   return keep_piece_elevation(std::move(*r), geometry);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/cmd/trim/trim_curve_support.h"
+#include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
 #include "engine/helpers/modify_helpers.h"
 #include "geom/arc.h"
@@ -440,6 +441,40 @@ std::expected<TrimPieces, CommandError> trim_ray_or_xline(const doc::RayLine& r,
   return out;
 }
 
+// The measured span shrinks to the crossing nearest the pick; only one end may go.
+std::expected<TrimPieces, CommandError> trim_dimension(const doc::Dimension& dim, const EdgeSegments& edges,
+                                                       Vec2 pick) {
+  auto f = dimension_frame(dim);
+  if (!f) return std::unexpected(f.error());
+  const Vec2 d = f->direction, p13 = dim.p13.xy(), p14 = dim.p14.xy();
+  const double m = f->measurement;
+  std::vector<double> cuts;
+  for (Vec2 start : {p14 - d * m, f->first_end, p13})
+    for (const Segment& e : edges)
+      for (Vec2 x : geom::segment_intersections(LineGeom{start, start + d * m}, e, false))
+        if (const double s = geom::dot(x - start, d); s > 1e-9 && s < m - 1e-9) cuts.push_back(s);
+  std::ranges::sort(cuts);
+  const double p = std::clamp(geom::dot(pick - p13, d), 0.0, m);
+  std::optional<double> below, above;
+  for (double c : cuts) {
+    if (c < p) below = c;
+    if (c > p && !above) above = c;
+  }
+  if (below && above)
+    return std::unexpected(
+        fail("A dimension can only be trimmed at one of its ends: pick the part beyond the last cutting edge."));
+  if (!below && !above) return std::unexpected(no_cut_error());
+  doc::Dimension out = dim;
+  const std::string moved = above ? "p13" : "p14";
+  doc::Vec3& q = above ? out.p13 : out.p14;
+  const double shift = above ? *above : *below - m;
+  q.x += d.x * shift;
+  q.y += d.y * shift;
+  std::erase_if(out.assoc, [&](const doc::DimAssoc& a) { return a.point == moved; });
+  out.block.reset();  // drawn again with the new measurement
+  return TrimPieces{std::move(out)};
+}
+
 }  // namespace
 
 CommandError no_cut_error() { return CommandError::message("Object does not intersect a cutting edge."); }
@@ -511,6 +546,7 @@ std::expected<TrimPieces, CommandError> trim_geometry_at_pick(const doc::EntityK
   else if (const auto* p3 = geometry.get_if<doc::Polyline3d>()) r = trim_polyline3d(*p3, edges, pick);
   else if (const auto* ray = geometry.get_if<doc::Ray>()) r = trim_ray_or_xline(*ray, true, edges, pick);
   else if (const auto* x = geometry.get_if<doc::XLine>()) r = trim_ray_or_xline(*x, false, edges, pick);
+  else if (const auto* dim = geometry.get_if<doc::Dimension>()) r = trim_dimension(*dim, edges, pick);
   if (!r) return r;
   for (doc::EntityKind& piece : *r) piece = keep_piece_elevation(std::move(piece), geometry);
   return r;

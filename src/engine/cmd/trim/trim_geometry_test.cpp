@@ -255,5 +255,41 @@ TEST(ExtendGeometry, Refusals) {
   }
 }
 
+doc::Dimension linear_dimension() {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Linear{0.0};
+  d.p13 = {0, 0, 0};
+  d.p14 = {10, 0, 0};
+  d.defpt = {10, 5, 0};
+  d.assoc = {{"p13", doc::Handle{0x30}, {}}, {"p14", doc::Handle{0x31}, {}}};
+  d.block = "*D1";
+  return d;
+}
+
+TEST(DimensionTrimExtend, OneEndMovesAndForgetsItsAssociation) {
+  auto first = trim_geometry_at_pick(linear_dimension(), vertical_at({4}), {2, 5});
+  ASSERT_TRUE(first) << first.error().text();
+  const auto& d = *(*first)[0].get_if<doc::Dimension>();
+  EXPECT_DOUBLE_EQ(d.p13.x, 4);
+  ASSERT_EQ(d.assoc.size(), 1u);
+  EXPECT_EQ(d.assoc[0].point, "p14");
+  EXPECT_FALSE(d.block);
+  auto second = trim_geometry_at_pick(linear_dimension(), vertical_at({4}), {7, 5});
+  ASSERT_TRUE(second);
+  EXPECT_DOUBLE_EQ((*second)[0].get_if<doc::Dimension>()->p14.x, 4);
+
+  auto both = trim_geometry_at_pick(linear_dimension(), vertical_at({3, 6}), {5, 5});
+  ASSERT_FALSE(both);
+  EXPECT_EQ(both.error().text(),
+            "A dimension can only be trimmed at one of its ends: pick the part beyond the last cutting edge.");
+
+  // Picked at its middle, the second end grows; only the dimension line's reach meets
+  // this boundary.
+  auto grown = extend_geometry_at_pick(linear_dimension(), EdgeSegments{LineGeom{{15, 3}, {15, 8}}}, {5, 5});
+  ASSERT_TRUE(grown) << grown.error().text();
+  EXPECT_DOUBLE_EQ(grown->get_if<doc::Dimension>()->p14.x, 15);
+  EXPECT_DOUBLE_EQ(grown->get_if<doc::Dimension>()->p13.x, 0);
+}
+
 }  // namespace
 }  // namespace quodra::engine
