@@ -119,7 +119,7 @@ class TrimExtendReadByEzdxf(unittest.TestCase):
             ("arc by line", arc_line, "trim", (-4, 3), 1),
             ("circle by line", circle_line, "trim", (4, 2), 2),
             ("polyline by line", poly_line, "trim", (6, 5.5), 1),
-            ("arc by circle", circle_circle, "trim", (3.6, 3.6), 1),
+            ("arc by circle", circle_circle, "trim", (3.6, 3.6), 2),
             ("line extended to line", short_line, "extend", (2.5, 0.8), 1),
             ("arc extended to line", arc_far_line, "extend", (4.9, 0.3), 1),
         ]
@@ -141,8 +141,8 @@ class TrimExtendReadByEzdxf(unittest.TestCase):
                 moved = [p for e in pieces for p in ends(e)
                          if tuple(round(c, 9) for c in p) not in before]
                 self.assertEqual(len(moved), expected, moved)
-                crossings = edge_crossings(cut, result.entitydb[target.dxf.handle]
-                                           if target.dxftype() != "CIRCLE" else target)
+                # A trimmed circle is an arc on the same circle.
+                crossings = edge_crossings(cut, result.entitydb[target.dxf.handle])
                 for p in moved:
                     self.assertTrue(on_edge(p, cut), p)
                     self.assertTrue(any((p - q).magnitude <= TOL for q in crossings), (p, crossings))
