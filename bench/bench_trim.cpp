@@ -48,6 +48,7 @@ void run_picks(benchmark::State& state, bool listed) {
   const engine::TrimEdges edges{listed ? std::optional(t.edges) : std::nullopt, false};
   for (auto _ : state) {
     auto r = engine::trim_object_at_pick(t.session, t.target, {1501, 1500}, edges);
+    if (!r || r->size() != 1) state.SkipWithError("the pick did not trim the line at its edge");
     benchmark::DoNotOptimize(r);
     state.PauseTiming();
     slot.drawing = before;

@@ -10,7 +10,9 @@
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/edge_pieces.h"
 #include "engine/edges/search_region.h"
+#include "doc/entity/entity_curves.h"
 #include "engine/pick/candidates.h"
+#include "engine/pick/hit_geometry.h"
 #include "engine/session/session.h"
 #include "engine/spatial/shown.h"
 #include "engine/spatial/spatial_cache.h"
@@ -91,6 +93,67 @@ void keep_same_elevation(const doc::Entity& picked, std::vector<EdgePiece>& piec
   });
 }
 
+// Work allowed for the content of one block reference, and for all of them in one
+// gathering: a unit per array cell and per block entity flattened.
+constexpr std::size_t kBlockBudget = 20000;
+constexpr std::size_t kAllBlocksBudget = 1000000;
+constexpr int kMaxBlockDepth = 16;
+
+Extents transform_box(const Extents& b, const geom::Affine2& t) {
+  Extents out;
+  if (b.is_empty()) return out;
+  for (geom::Vec2 c : {b.min, geom::Vec2{b.max.x, b.min.y}, b.max, geom::Vec2{b.min.x, b.max.y}}) out.add(t.apply(c));
+  return out;
+}
+
+// The block's entities placed by `t` as edges, nested references expanded; entities
+// whose placed box misses the region are passed over.
+void add_block_pieces(const doc::Drawing& d, const doc::SharedBlock& block, const geom::Affine2& t, int depth,
+                      const SearchRegion& region, const std::vector<Segment>* picked, std::size_t& budget,
+                      std::vector<EdgePiece>& out) {
+  if (!block || depth >= kMaxBlockDepth) return;
+  block->entities.for_each([&](const doc::Entity& inner) {
+    if (budget == 0 || out.size() >= kMaxEdgePieces) return;
+    if (inner.kind.is<doc::AttDef>() || !inner.common.visible) return;
+    if (inner.common.layer != "0" && !doc::entity_is_shown(d, inner)) return;
+    if (const auto* ins = inner.kind.get_if<doc::Insert>()) {
+      const doc::SharedBlock nested = doc::block_by_name(d, ins->block);
+      for_each_insert_transform(d, *ins, [&](const geom::Affine2& cell) {
+        if (budget == 0) return false;
+        --budget;
+        add_block_pieces(d, nested, geom::affine2_compose(t, cell), depth + 1, region, picked, budget, out);
+        return true;
+      });
+      return;
+    }
+    if (region.kind != SearchRegion::Kind::None && !region_hits_box(region, transform_box(render::entity_extents(d, inner), t)))
+      return;
+    --budget;
+    std::vector<geom::Curve> curves = doc::entity_curves(inner.kind);
+    for (geom::Curve& c : curves) c = geom::transform_curve_affine(c, t);
+    flatten_curves(curves, ElevationAny{}, picked, out);
+  });
+}
+
+// A block reference (each cell of its array) or a dimension's drawn block as edges.
+void add_reference_pieces(const doc::Drawing& d, const doc::Entity& e, const SearchRegion& region,
+                          const std::vector<Segment>* picked, std::size_t& all_blocks, std::vector<EdgePiece>& out) {
+  std::size_t budget = std::min(all_blocks, kBlockBudget);
+  const std::size_t given = budget;
+  if (const auto* ins = e.kind.get_if<doc::Insert>()) {
+    const doc::SharedBlock block = doc::block_by_name(d, ins->block);
+    for_each_insert_transform(d, *ins, [&](const geom::Affine2& cell) {
+      if (budget == 0 || out.size() >= kMaxEdgePieces) return false;
+      --budget;
+      add_block_pieces(d, block, cell, 0, region, picked, budget, out);
+      return true;
+    });
+  } else if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) {
+    add_block_pieces(d, doc::block_by_name(d, *dim->block), geom::Affine2::identity(), 0, region, picked, budget, out);
+  }
+  all_blocks -= given - budget;
+}
+
 }  // namespace
 
 std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, const TrimEdges& edges,
@@ -136,6 +199,7 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
     });
   }
 
+  std::size_t all_blocks = kAllBlocksBudget;
   const std::vector<Candidate> candidates =
       space_candidates(*store, index.get(), region_bounds(region), true, false);
   for (const Candidate& c : candidates) {
@@ -153,7 +217,10 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
         if (!region_hits_box(region, box)) continue;
       }
     }
-    flatten_entity_pieces(e, refine, pieces);
+    if (e.kind.is<doc::Insert>() || e.kind.is<doc::Dimension>())
+      add_reference_pieces(drawing, e, region, refine, all_blocks, pieces);
+    else
+      flatten_entity_pieces(e, refine, pieces);
   }
 
   if (session.settings.projmode == 0) keep_same_elevation(picked, pieces);

@@ -143,8 +143,12 @@ std::vector<Segment> curve_chords(const geom::EllipseGeom& e) {
 }
 
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<Segment>* picked, std::vector<EdgePiece>& out) {
-  const PieceElevation z = entity_elevation(entity);
-  for (const doc::CurveGeom& curve : doc::entity_curves(entity.kind)) {
+  flatten_curves(doc::entity_curves(entity.kind), entity_elevation(entity), picked, out);
+}
+
+void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation& z, const std::vector<Segment>* picked,
+                    std::vector<EdgePiece>& out) {
+  for (const doc::CurveGeom& curve : curves) {
     if (out.size() >= kMaxEdgePieces) return;
     std::visit(
         [&](const auto& c) {

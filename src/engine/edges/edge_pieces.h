@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "geom/curve.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -40,8 +41,11 @@ PieceElevation entity_elevation(const doc::Entity& entity);
 /// The ellipse (or elliptical arc) as chords through 720 points per turn.
 std::vector<geom::Segment> curve_chords(const geom::EllipseGeom& ellipse);
 
-/// Appends the flat pieces of the object, until `out` holds kMaxEdgePieces. With
+/// Appends the flat pieces of the curves, until `out` holds kMaxEdgePieces. With
 /// `picked`, sampled curves give only short pieces at their crossings with them.
+void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation& elevation,
+                    const std::vector<geom::Segment>* picked, std::vector<EdgePiece>& out);
+/// The same for the curves of one object, at its elevation.
 void flatten_entity_pieces(const doc::Entity& entity, const std::vector<geom::Segment>* picked,
                            std::vector<EdgePiece>& out);
 

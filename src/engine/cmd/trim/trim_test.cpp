@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "doc/block_definition.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -123,6 +125,29 @@ TEST_F(TrimFixture, ModesAndEdgeLists) {
   auto implied = call("trim", {{"handle", hex(other)}, {"pick", {9, -10}}, {"edges", {hex(shorty)}}, {"edgeMode", "Extend"}});
   ASSERT_TRUE(implied) << implied.error().text();
   EXPECT_DOUBLE_EQ(line_of(other).b.x, 7);
+}
+
+TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
+  // A block holding one short vertical line at x = 1, inserted at x = 2 twice as large,
+  // in two columns 4 apart: the edges stand at x = 4 and x = 8.
+  doc::BlockDefinition block;
+  block.name = "POST";
+  doc::store_upsert_entity(block.entities, doc::Entity{doc::Handle{0x9000}, doc::default_common(),
+                                                        doc::Line{{1, -1, 0}, {1, 1, 0}}});
+  doc::drawing_make_mut(slot().drawing).blocks["POST"] = std::make_shared<const doc::BlockDefinition>(std::move(block));
+  doc::Insert ins;
+  ins.block = "POST";
+  ins.insert = {2, 0, 0};
+  ins.scale = {2, 2, 1};
+  ins.cols = 2;
+  ins.col_spacing = 4;
+  add(ins);
+  const Handle target = line(0, 0, 10, 0);
+  auto r = call("trim", {{"handle", hex(target)}, {"pick", {6, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 4);
+  EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
 TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
