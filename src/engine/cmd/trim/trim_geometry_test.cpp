@@ -255,6 +255,38 @@ TEST(ExtendGeometry, Refusals) {
   }
 }
 
+double hatch_area(const doc::Hatch& h) {
+  double a = 0;
+  for (const doc::HatchLoop& l : h.loops) a += std::fabs(geom::polyline_area({l.vertices, true}));
+  return a;
+}
+
+TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
+  doc::Hatch h;
+  doc::HatchLoop outer;
+  outer.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+  doc::HatchLoop hole;
+  hole.vertices = {{{6, 4}}, {{8, 4}}, {{8, 6}}, {{6, 6}}};
+  hole.outer = false;
+  h.loops = {outer, hole};
+  // The right part (beyond x = 4, less the hole) goes: 40 stays.
+  auto r = trim_geometry_at_pick(h, vertical_at({4}), {5, 5});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_NEAR(hatch_area(*(*r)[0].get_if<doc::Hatch>()), 40, 1e-6);
+  // The left part goes: the right part with its hole stays (60 − 4).
+  auto left = trim_geometry_at_pick(h, vertical_at({4}), {2, 5});
+  ASSERT_TRUE(left);
+  const auto& kept = *(*left)[0].get_if<doc::Hatch>();
+  EXPECT_EQ(kept.loops.size(), 2u);
+  EXPECT_NEAR(std::fabs(geom::polyline_area({kept.loops[0].vertices, true})) +
+                  std::fabs(geom::polyline_area({kept.loops[1].vertices, true})),
+              64, 1e-6);  // outer 60 and hole 4, which still leaves 56 hatched
+  auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+}
+
 doc::Dimension linear_dimension() {
   doc::Dimension d;
   d.kind.v = doc::DimKind::Linear{0.0};
