@@ -2,7 +2,8 @@
 """Drawings written by an independent DXF writer are trimmed and extended with
 quodra-cli (argv[1]); the saved results are read back by that library: every new end
 lies on a crossing of the object with its cutting (or boundary) edge, recomputed with
-ezdxf.math, and every saved file passes ezdxf's audit."""
+ezdxf.math; a trimmed hatch keeps the area that shapely computes for its clipped
+boundary; and every saved file passes ezdxf's audit."""
 import json
 import math
 import os
@@ -13,6 +14,8 @@ import unittest
 
 import ezdxf
 from ezdxf.math import ConstructionCircle, ConstructionLine, Vec2, intersection_line_line_2d
+from shapely.geometry import LineString, Point, Polygon
+from shapely.ops import polygonize, unary_union
 
 CLI = os.path.abspath(sys.argv.pop(1))
 TOL = 1e-6
@@ -146,6 +149,44 @@ class TrimExtendReadByEzdxf(unittest.TestCase):
                 for p in moved:
                     self.assertTrue(on_edge(p, cut), p)
                     self.assertTrue(any((p - q).magnitude <= TOL for q in crossings), (p, crossings))
+
+    def test_trimmed_hatch_keeps_the_clipped_area(self):
+        # (hatch loops, cutting lines, pick)
+        cases = [
+            ([[(0, 0), (10, 0), (10, 10), (0, 10)]], [((4, -5), (4, 15))], (7, 5)),
+            ([[(0, 0), (10, 0), (10, 10), (0, 10)], [(6, 4), (8, 4), (8, 6), (6, 6)]], [((4, -5), (4, 15))], (2, 5)),
+            ([[(0, 0), (12, 0), (6, 9)]], [((-2, 3), (14, 5)), ((5, -1), (7, 12))], (7.5, 5.5)),
+        ]
+        for i, (loops, cuts, pick) in enumerate(cases):
+            with self.subTest(i=i):
+                doc = ezdxf.new("R2018")
+                msp = doc.modelspace()
+                hatch = msp.add_hatch(color=3)
+                for loop in loops:
+                    hatch.paths.add_polyline_path(loop, is_closed=True)
+                edges = [msp.add_line(a, b) for a, b in cuts]
+                base = os.path.join(self.dir, f"hatch{i}.dxf")
+                out = os.path.join(self.dir, f"hatch_out{i}.dxf")
+                doc.saveas(base)
+                args = {"handle": hatch.dxf.handle, "pick": list(pick), "edges": [e.dxf.handle for e in edges]}
+                run_cli("run", base, "--cmd", f"trim {json.dumps(args)}", "--save", out, cwd=self.dir)
+                result, errors = audit_clean(out)
+                self.assertEqual(errors, [])
+
+                area = Polygon(loops[0])
+                for hole in loops[1:]:
+                    area = area.difference(Polygon(hole))
+                lines = [LineString(l + [l[0]]) for l in loops] + [LineString(c) for c in cuts]
+                faces = [f for f in polygonize(unary_union(lines)) if f.contains(Point(pick))]
+                picked = min(faces, key=lambda f: f.area)
+                expected = area.difference(picked).area
+
+                trimmed = result.entitydb[hatch.dxf.handle]
+                rings = [Polygon([v[:2] for v in p.vertices]) for p in trimmed.paths]
+                got = rings[0]
+                for r in rings[1:]:
+                    got = got.symmetric_difference(r)
+                self.assertAlmostEqual(got.area, expected, places=6)
 
 
 if __name__ == "__main__":
