@@ -298,6 +298,83 @@ std::expected<BatchResult, CommandError> trim_extend_by_crossing(Session& sessio
   return trim_extend_at_points(session, batch, extend, edges, quick, tol);
 }
 
+std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, const doc::EntityKind& geometry,
+                                               const std::vector<doc::EntityKind>& others, double tol) {
+  std::vector<doc::EntityKind> out;
+  if (!(tol > 0) || !std::isfinite(tol)) return out;
+  auto chains_of = [&](const doc::EntityKind& k) {
+    return pick::entity_to_polylines(drawing, doc::Entity{doc::Handle{0}, doc::default_common(), k}, tol, false);
+  };
+  struct Cover {
+    Vec2 a, b;
+    bool open_start = false, open_end = false;
+  };
+  std::vector<Cover> covers;
+  std::vector<Vec2> splits;
+  for (const doc::EntityKind& o : others)
+    for (const Chain& c : chains_of(o)) {
+      if (c.size() < 2) continue;
+      const bool open = geom::length(c.front() - c.back()) > 0;
+      if (open) {
+        splits.push_back(c.front());
+        splits.push_back(c.back());
+      }
+      for (std::size_t i = 0; i + 1 < c.size(); ++i)
+        covers.push_back({c[i], c[i + 1], open && i == 0, open && i + 2 == c.size()});
+    }
+  const std::vector<Chain> own = chains_of(geometry);
+  std::size_t points = 0;
+  for (const Chain& c : own) points += c.size();
+  if (!covers.empty() && points > 4000000 / covers.size()) return out;
+  const double r = 3 * tol;
+  auto covered = [&](Vec2 m) {
+    for (const Cover& c : covers) {
+      const Vec2 d = c.b - c.a;
+      const double len2 = geom::dot(d, d);
+      const double t = len2 <= 1e-18 ? 0.0 : geom::dot(m - c.a, d) / len2;
+      if ((t < 0 && c.open_start) || (t > 1 && c.open_end)) continue;
+      if (geom::length(m - (c.a + d * std::clamp(t, 0.0, 1.0))) <= r) return true;
+    }
+    return false;
+  };
+  std::vector<Vec2> chain;
+  auto emit = [&] {
+    if (chain.size() >= 2) {
+      doc::LwPolyline pl;
+      for (Vec2 p : chain) pl.vertices.push_back({p, 0.0, 0.0, 0.0});
+      out.emplace_back(std::move(pl));
+    }
+    chain.clear();
+  };
+  for (const Chain& c : own)
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+      const Vec2 s0 = c[i], s1 = c[i + 1], d = s1 - s0;
+      const double len2 = geom::dot(d, d);
+      std::vector<double> ts{0.0};
+      if (len2 > 1e-18)
+        for (Vec2 q : splits) {
+          const double t = geom::dot(q - s0, d) / len2;
+          if (t > 0 && t < 1 && geom::length(q - (s0 + d * t)) <= r) ts.push_back(t);
+        }
+      std::ranges::sort(ts);
+      ts.push_back(1.0);
+      for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+        const Vec2 a = s0 + d * ts[k], b = s0 + d * ts[k + 1];
+        if (!(geom::length(b - a) > 0)) continue;
+        if (covered((a + b) * 0.5)) {
+          emit();
+        } else if (!chain.empty() && chain.back() == a) {
+          chain.push_back(b);
+        } else {
+          emit();
+          chain = {a, b};
+        }
+      }
+    }
+  emit();
+  return out;
+}
+
 HandlerResult trim_api(Session& session, const Json& args) { return trim_extend_api(session, args, false); }
 HandlerResult extend_api(Session& session, const Json& args) { return trim_extend_api(session, args, true); }
 

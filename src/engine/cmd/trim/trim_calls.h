@@ -7,8 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "doc/entity/entity.h"
 #include "engine/edges/cut_edges.h"
 #include "engine/session/catalog.h"
+
+namespace quodra::doc {
+struct Drawing;
+}
 
 namespace quodra::engine {
 
@@ -33,6 +38,11 @@ std::expected<BatchResult, CommandError> trim_extend_by_fence(Session& session, 
 std::expected<BatchResult, CommandError> trim_extend_by_crossing(Session& session, geom::Vec2 p1, geom::Vec2 p2,
                                                                  double angle, bool extend, const TrimEdges& edges,
                                                                  bool quick);
+
+/// The parts of the geometry's outline (flattened at `tol`) that lie on none of the
+/// others, as open polylines: what a trim removes, or what an extend adds.
+std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, const doc::EntityKind& geometry,
+                                               const std::vector<doc::EntityKind>& others, double tol);
 
 /// {handle, pick | fence | crossing, edges?, edgeMode?, mode?}.
 HandlerResult trim_api(Session& session, const Json& args);

@@ -15,6 +15,7 @@
 #include "engine/cmd/trim/trim_entry.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/pick/picking.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/views/view_requests.h"
 
@@ -214,14 +215,13 @@ class TrimExtendCommand final : public InteractiveCommand {
         box.vertices.push_back({q, 0.0, 0.0, 0.0});
       return {box};
     }
-    if (state_ == State::Pick && extend_) {
-      // The object under the cursor as the extend would leave it.
-      const std::optional<doc::Handle> h = pick_object_at_point(session, cursor.x, cursor.y);
-      if (!h || entity_edit_locked(session, *h)) return {};
-      auto grown = extended_geometry(session, *h, cursor, edge_set(session));
-      if (grown) return {std::move(*grown)};
-    }
+    if (state_ == State::Pick && extend_) return outcome_preview(session, cursor);
     return {};
+  }
+
+  std::vector<doc::EntityKind> hover_preview(Session& session) override {
+    if (state_ != State::Pick || extend_) return {};
+    return outcome_preview(session, session.cursor_point);
   }
 
   std::vector<doc::Handle> highlighted(Session&) override {
@@ -231,6 +231,31 @@ class TrimExtendCommand final : public InteractiveCommand {
 
  private:
   static bool quick(const Session& s) { return s.settings.trimextendmode; }
+
+  // What a pick at the cursor would add (extend) or take away (trim), drawn half a
+  // pixel fine; nothing over objects that cannot be edited.
+  std::vector<doc::EntityKind> outcome_preview(Session& session, Vec2 cursor) {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return {};
+    const std::optional<doc::Handle> h = pick_object_at_point(session, cursor.x, cursor.y);
+    if (!h || entity_edit_locked(session, *h)) return {};
+    const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, *h);
+    if (!e) return {};
+    const doc::EntityKind original = (*e)->kind;
+    const doc::Drawing& d = *slot->drawing;
+    const double tol = current_view(*slot).height / std::max(session.canvas_height, 1.0) * 0.5;
+    if (extend_) {
+      auto grown = extended_geometry(session, *h, cursor, edge_set(session));
+      if (!grown) return {};
+      return uncovered_outline(d, *grown, {original}, tol);
+    }
+    auto kept = trimmed_pieces(session, *h, cursor, edge_set(session));
+    if (!kept) {
+      if (!quick(session) || !is_no_intersection_error(kept.error())) return {};
+      kept = TrimPieces{};
+    }
+    return uncovered_outline(d, original, *kept, tol);
+  }
 
   TrimEdges edge_set(const Session& session) const {
     return TrimEdges{quick(session) ? std::nullopt : edges_, !quick(session) && session.settings.edgemode};

@@ -84,6 +84,15 @@ std::expected<void, CommandError> extend_object_at_pick(Session& session, doc::H
   return {};
 }
 
+std::expected<TrimPieces, CommandError> trimmed_pieces(Session& session, doc::Handle handle, geom::Vec2 pick,
+                                                       const TrimEdges& edges) {
+  auto copy = editable_copy(session, handle);
+  if (!copy) return std::unexpected(copy.error());
+  auto segments = gather_cut_edges(session, edges, *copy, false);
+  if (!segments) return std::unexpected(segments.error());
+  return trim_geometry_at_pick(copy->kind, *segments, pick);
+}
+
 std::expected<doc::EntityKind, CommandError> extended_geometry(Session& session, doc::Handle handle, geom::Vec2 pick,
                                                                const TrimEdges& edges) {
   auto copy = editable_copy(session, handle);

@@ -32,6 +32,11 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object_at_pick(Sessio
 std::expected<void, CommandError> extend_object_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick,
                                                         const TrimEdges& edges);
 
+/// The pieces a trim at the pick would leave, without changing the drawing (for the
+/// preview).
+std::expected<TrimPieces, CommandError> trimmed_pieces(Session& session, doc::Handle handle, geom::Vec2 pick,
+                                                       const TrimEdges& edges);
+
 /// The geometry the object would have after an extend at the pick, without changing
 /// the drawing (for the preview).
 std::expected<doc::EntityKind, CommandError> extended_geometry(Session& session, doc::Handle handle, geom::Vec2 pick,

@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_store.h"
 #include "engine/session/operations.h"
+#include "engine/cmd/trim/trim_calls.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -215,6 +216,40 @@ TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
   EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
   submit_input(s, CommandInput::enter());
   EXPECT_FALSE(s.running);
+}
+
+TEST_F(TrimFixture, UncoveredOutlineIsWhatAnEditAddsOrRemoves) {
+  const doc::Line before{{0, 0, 0}, {10, 0, 0}}, after{{0, 0, 0}, {12, 0, 0}};
+  const auto added = uncovered_outline(drawing(), after, {before}, 0.01);
+  ASSERT_EQ(added.size(), 1u);
+  const auto& v = added[0].get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_DOUBLE_EQ(v[0].p.x, 10);
+  EXPECT_DOUBLE_EQ(v[1].p.x, 12);
+  EXPECT_TRUE(uncovered_outline(drawing(), after, {before}, 0).empty());
+}
+
+TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
+  s.settings.trimextendmode = true;
+  const Handle target = line(0, 0, 10, 0);
+  line(3, -5, 3, 5);
+  line(6, -5, 6, 5);
+  line(0, 20, 10, 20, "Fixed");
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  for (doc::Layer& l : d.layers)
+    if (l.name == "Fixed") l.locked = true;
+  set_current_view(slot(), {5, 5}, 40);
+  type("trim");
+  ASSERT_TRUE(s.running);
+  s.cursor_point = {4.5, 0};
+  const auto removed = s.running->command->hover_preview(s);
+  ASSERT_EQ(removed.size(), 1u);
+  const auto& v = removed[0].get_if<doc::LwPolyline>()->vertices;
+  EXPECT_NEAR(v.front().p.x, 3, 1e-9);
+  EXPECT_NEAR(v.back().p.x, 6, 1e-9);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);  // nothing changed
+  s.cursor_point = {4.5, 20};
+  EXPECT_TRUE(s.running->command->hover_preview(s).empty());
 }
 
 }  // namespace
