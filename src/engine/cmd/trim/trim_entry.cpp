@@ -63,20 +63,14 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object_at_pick(Sessio
                                                                           geom::Vec2 pick, const TrimEdges& edges) {
   auto copy = editable_copy(session, handle);
   if (!copy) return std::unexpected(copy.error());
-  auto segments = gather_cut_edges(session, edges, *copy, false);
-  if (!segments) return std::unexpected(segments.error());
-  auto pieces = trim_geometry_at_pick(copy->kind, *segments, pick);
+  auto pieces = trimmed_pieces(session, handle, pick, edges);
   if (!pieces) return std::unexpected(pieces.error());
   return apply_trim_pieces(session, handle, copy->common, std::move(*pieces));
 }
 
 std::expected<void, CommandError> extend_object_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick,
                                                         const TrimEdges& edges) {
-  auto copy = editable_copy(session, handle);
-  if (!copy) return std::unexpected(copy.error());
-  auto segments = gather_cut_edges(session, edges, *copy, true);
-  if (!segments) return std::unexpected(segments.error());
-  auto grown = extend_geometry_at_pick(copy->kind, *segments, pick);
+  auto grown = extended_geometry(session, handle, pick, edges);
   if (!grown) return std::unexpected(grown.error());
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
   if (auto r = doc::set_entity_geometry(d, handle, std::move(*grown)); !r)
