@@ -8,6 +8,7 @@
 
 #include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_hatch.h"
+#include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
 #include "engine/helpers/modify_helpers.h"
@@ -549,6 +550,7 @@ std::expected<TrimPieces, CommandError> trim_geometry_at_pick(const doc::EntityK
   else if (const auto* x = geometry.get_if<doc::XLine>()) r = trim_ray_or_xline(*x, false, edges, pick);
   else if (const auto* dim = geometry.get_if<doc::Dimension>()) r = trim_dimension(*dim, edges, pick);
   else if (const auto* h = geometry.get_if<doc::Hatch>()) r = trim_hatch_at_pick(*h, edges, pick);
+  else if (const auto* ml = geometry.get_if<doc::MLine>()) r = trim_mline_at_pick(*ml, edges, pick);
   if (!r) return r;
   for (doc::EntityKind& piece : *r) piece = keep_piece_elevation(std::move(piece), geometry);
   return r;

@@ -5,6 +5,7 @@
 
 #include "engine/cmd/trim/trim_geometry.h"
 #include "engine/edges/search_region.h"
+#include "doc/entity/mline_geometry.h"
 #include "geom/bulge.h"
 #include "geom/spline_construction.h"
 
@@ -285,6 +286,43 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+}
+
+TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {
+  // Two elements at ±0.5 along y = 0; a slanted edge crosses them at different x.
+  const doc::MLine ml = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}}, false,
+                                       doc::MLineJustification::Zero, 1.0);
+  const EdgeSegments slanted{LineGeom{{4, -1}, {6, 1}}};  // crosses y = -0.5 at 4.5, y = 0.5 at 5.5
+  auto r = trim_geometry_at_pick(ml, slanted, {8, 0});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ(r->size(), 1u);
+  const auto& kept = *(*r)[0].get_if<doc::MLine>();
+  ASSERT_EQ(kept.vertices.size(), 2u);
+  EXPECT_NEAR(kept.vertices[1].p.x, 5.5, 1e-9);  // square caps: the largest crossing
+  EXPECT_TRUE(kept.no_end_caps);
+  // The element that crosses earlier is hidden from its crossing on.
+  std::vector<geom::Segment> curves = doc::mline_curves(kept);
+  double reach = 0;
+  for (const geom::Segment& c : curves)
+    if (const auto* l = std::get_if<LineGeom>(&c))
+      if (std::fabs(l->start.y + 0.5) < 1e-9) reach = std::max({reach, l->start.x, l->end.x});
+  EXPECT_NEAR(reach, 4.5, 1e-9);
+
+  // A closed one crossed once through both elements opens there without caps.
+  const doc::MLine loop = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true,
+                                         doc::MLineJustification::Zero, 1.0);
+  auto opened = trim_geometry_at_pick(loop, EdgeSegments{LineGeom{{5, -2}, {5, 2}}}, {10, 5});
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_EQ(opened->size(), 1u);
+  const auto& open = *(*opened)[0].get_if<doc::MLine>();
+  EXPECT_FALSE(open.closed);
+  EXPECT_TRUE(open.no_start_caps && open.no_end_caps);
+  EXPECT_NEAR(open.vertices.front().p.x, 5, 1e-5);
+  EXPECT_NEAR(open.vertices.back().p.x, 5, 1e-5);
+
+  auto partial = trim_geometry_at_pick(ml, EdgeSegments{LineGeom{{5, 0}, {5, 2}}}, {8, 0});
+  ASSERT_FALSE(partial);
+  EXPECT_EQ(partial.error().text(), "The cutting edges must cross every line of the multiline.");
 }
 
 doc::Dimension linear_dimension() {
