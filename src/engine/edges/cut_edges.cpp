@@ -17,6 +17,7 @@
 #include "engine/spatial/shown.h"
 #include "engine/spatial/spatial_cache.h"
 #include "geom/ellipse.h"
+#include "geom/spline_eval.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine {
@@ -60,6 +61,14 @@ SearchRegion picked_region(const doc::Drawing& drawing, const doc::Entity& picke
     }
     if (const auto* pl = picked.kind.get_if<doc::LwPolyline>())
       for (const geom::LineGeom& r : polyline_end_rays(*pl)) region.segments.push_back(r);
+  } else if (const auto* sp = picked.kind.get_if<geom::Spline>(); sp && !sp->closed && geom::spline_is_valid(*sp)) {
+    const auto [t0, t1] = geom::spline_domain(*sp);
+    const geom::Vec2 p1 = geom::spline_point_at(*sp, t1, t0, t1), p0 = geom::spline_point_at(*sp, t0, t0, t1);
+    region.segments.push_back({p1, p1 + geom::spline_tangent_at(*sp, t1) * kExtensionLength});
+    region.segments.push_back({p0, p0 - geom::spline_tangent_at(*sp, t0) * kExtensionLength});
+  } else if (picked.kind.is<doc::Polyline3d>() || picked.kind.is<doc::MLine>()) {
+    // Their ends grow along their end segments, which no box around them bounds.
+    return SearchRegion{};
   } else if (const auto* dim = picked.kind.get_if<doc::Dimension>()) {
     if (auto rays = dimension_extension_rays(*dim))
       for (const auto& [p, v] : *rays) region.rays.push_back({p, v});

@@ -6,6 +6,7 @@
 
 #include "engine/cmd/trim/trim_curve_support.h"
 #include "engine/cmd/trim/trim_geometry.h"
+#include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
 #include "geom/arc.h"
@@ -248,6 +249,7 @@ std::expected<doc::EntityKind, CommandError> extend_geometry_at_pick(const doc::
   else if (const auto* p3 = geometry.get_if<doc::Polyline3d>()) r = extend_polyline3d(*p3, edges, pick);
   else if (const auto* s = geometry.get_if<geom::Spline>()) r = extend_spline(*s, edges, pick);
   else if (const auto* dim = geometry.get_if<doc::Dimension>()) r = extend_dimension(*dim, edges, pick);
+  else if (const auto* ml = geometry.get_if<doc::MLine>()) r = extend_mline_at_pick(*ml, edges, pick);
   if (!r) return r;
   return keep_piece_elevation(std::move(*r), geometry);
 }

@@ -320,6 +320,21 @@ TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {
   EXPECT_NEAR(open.vertices.front().p.x, 5, 1e-5);
   EXPECT_NEAR(open.vertices.back().p.x, 5, 1e-5);
 
+  // Extended toward a slanted boundary, each element stops at its own hit and the
+  // vertex line reaches the farther one.
+  auto grown = extend_geometry_at_pick(ml, EdgeSegments{LineGeom{{14, -1}, {16, 1}}}, {9, 0});
+  ASSERT_TRUE(grown) << grown.error().text();
+  const auto& longer = *grown->get_if<doc::MLine>();
+  EXPECT_NEAR(longer.vertices.back().p.x, 15.5, 1e-9);
+  double low_reach = 0;
+  for (const geom::Segment& c : doc::mline_curves(longer))
+    if (const auto* l = std::get_if<LineGeom>(&c))
+      if (std::fabs(l->start.y + 0.5) < 1e-9) low_reach = std::max({low_reach, l->start.x, l->end.x});
+  EXPECT_NEAR(low_reach, 14.5, 1e-9);
+  auto closed_extend = extend_geometry_at_pick(loop, slanted, {1, 0});
+  ASSERT_FALSE(closed_extend);
+  EXPECT_EQ(closed_extend.error().text(), "Cannot extend a closed multiline.");
+
   auto partial = trim_geometry_at_pick(ml, EdgeSegments{LineGeom{{5, 0}, {5, 2}}}, {8, 0});
   ASSERT_FALSE(partial);
   EXPECT_EQ(partial.error().text(), "The cutting edges must cross every line of the multiline.");

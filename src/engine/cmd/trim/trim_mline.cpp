@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "doc/entity/mline_geometry.h"
+#include "engine/cmd/trim/trim_curve_support.h"
 #include "geom/intersect.h"
 
 namespace quodra::engine {
@@ -317,6 +318,64 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(con
   }
   if (auto p = build_piece(v, ml, path, &starts, &ends)) out.emplace_back(std::move(*p));
   return out;
+}
+
+std::expected<doc::EntityKind, CommandError> extend_mline_at_pick(const doc::MLine& ml, const EdgeSegments& edges,
+                                                                  Vec2 pick) {
+  if (ml.closed) return std::unexpected(CommandError::message("Cannot extend a closed multiline."));
+  const std::optional<View> view = trim_view(ml);
+  if (!view) return std::unexpected(CommandError::message("Cannot extend that object."));
+  const View& vw = *view;
+  const std::size_t n = vw.p.size(), E = vw.off.size();
+  const bool at_last = geom::length(pick - vw.p[n - 1]) < geom::length(pick - vw.p[0]);
+  const std::size_t a = at_last ? n - 2 : 0, b = a + 1;
+  const double seg_len = geom::length(vw.p[b] - vw.p[a]);
+  if (seg_len <= 1e-12) return std::unexpected(CommandError::message("The multiline's end segment has no length."));
+  const Vec2 v = (vw.p[b] - vw.p[a]) / seg_len, g = at_last ? v : -v;
+  doc::MLine out = ml;
+  std::vector<Vec2> hits(E);
+  double w = at_last ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < E; ++i) {
+    const Vec2 S = vw.p[a] + vw.miter[a] * vw.off[i], T = vw.p[b] + vw.miter[b] * vw.off[i];
+    const double len = geom::length(T - S);
+    const Vec2 e = len > 1e-12 ? (T - S) / len : v;
+    const auto shown = visible_intervals(len, ml.vertices[a].cuts, i);
+    const double c = at_last ? (shown.empty() ? 0.0 : shown.back().second) : (shown.empty() ? len : shown.front().first);
+    const Vec2 from = S + e * c;
+    std::optional<double> reach;
+    for (double d : line_edge_distances(from, g, edges))
+      if (d > 1e-9 && (!reach || d < *reach)) reach = d;
+    if (!reach) return std::unexpected(no_edge_error());
+    hits[i] = from + g * *reach;
+    const double h = geom::dot(v, hits[i] - vw.p[a]);
+    std::erase_if(out.vertices[a].cuts, [&](const doc::MLineCut& gap) {
+      return gap.element == i && (at_last ? std::min(gap.start, gap.end) >= c - 1e-9 : std::max(gap.start, gap.end) <= c + 1e-9);
+    });
+    w = at_last ? std::max(w, h + cot(ml.def.end_caps.angle) * vw.off[i]) : std::min(w, h - cot(ml.def.start_caps.angle) * vw.off[i]);
+  }
+  if (!std::isfinite(w) || (at_last ? !(w > 1e-9) : !(w < seg_len - 1e-9))) return std::unexpected(no_edge_error());
+  const Vec2 moved = vw.p[a] + v * w;
+  doc::MLineVertex& grow = out.vertices[at_last ? b : a];
+  grow.p.x = moved.x;
+  grow.p.y = moved.y;
+  const std::optional<View> nv = trim_view(out);
+  if (!nv) return std::unexpected(no_edge_error());
+  for (std::size_t i = 0; i < E; ++i) {
+    const Vec2 S = nv->p[a] + nv->miter[a] * nv->off[i], T = nv->p[b] + nv->miter[b] * nv->off[i];
+    const double len = geom::length(T - S);
+    const Vec2 e = len > 1e-12 ? (T - S) / len : v;
+    if (!at_last) {
+      const double shift = geom::dot(e, (vw.p[a] + vw.miter[a] * vw.off[i]) - S);
+      for (doc::MLineCut& gap : out.vertices[a].cuts)
+        if (gap.element == i) gap.start += shift, gap.end += shift;
+    }
+    if (len <= 1e-12) continue;
+    if (at_last)
+      push_gap(out.vertices[a], i, std::max(0.0, geom::dot(e, hits[i] - S)), len);
+    else
+      push_gap(out.vertices[a], i, 0, std::min(len, geom::dot(e, hits[i] - S)));
+  }
+  return doc::EntityKind(std::move(out));
 }
 
 }  // namespace quodra::engine

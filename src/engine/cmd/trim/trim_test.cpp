@@ -161,6 +161,17 @@ TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
   EXPECT_EQ(entity(target)->common.color, doc::Color::index(3));
 }
 
+TEST_F(TrimFixture, EndsGrowToBoundariesFarOutsideTheirBox) {
+  const Handle poly3d = add(doc::Polyline3d{{{0, 0, 0}, {1, 0, 1}}, false});
+  const Handle spline = add(geom::Spline{1, {0, 0, 1, 1}, {{0, 5}, {1, 5}}, {}, {}, false, {}});
+  line(50, -10, 50, 10);
+  ASSERT_TRUE(call("extend", {{"handle", hex(poly3d)}, {"pick", {0.9, 0}}}));
+  EXPECT_DOUBLE_EQ(entity(poly3d)->kind.get_if<doc::Polyline3d>()->points.back().z, 50);
+  auto r = call("extend", {{"handle", hex(spline)}, {"pick", {0.9, 5}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_NEAR(entity(spline)->kind.get_if<geom::Spline>()->control.back().x, 50, 1e-9);
+}
+
 TEST_F(TrimFixture, FenceAndCrossingBatches) {
   const Handle a = line(0, 0, 10, 0);
   const Handle b = line(0, 2, 10, 2);
