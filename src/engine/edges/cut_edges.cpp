@@ -9,6 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/edge_pieces.h"
+#include "geom/intersect.h"
 #include "engine/edges/search_region.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/pick/candidates.h"
@@ -89,17 +90,56 @@ std::optional<std::vector<Segment>> picked_pieces(const doc::Entity& picked) {
   return out;
 }
 
-// With PROJMODE 0: a picked object lying flat at one elevation keeps only the edges at
-// that elevation (or of unknown elevation); sloped edges are kept.
-void keep_same_elevation(const doc::Entity& picked, std::vector<EdgePiece>& pieces) {
+double elevation_at(const PieceElevation& z, geom::Vec2 p) {
+  if (const auto* f = std::get_if<ElevationFlat>(&z)) return f->z;
+  const auto& s = std::get<ElevationSloped>(z);
+  const geom::Vec2 d = s.to.xy() - s.from.xy();
+  const double len2 = geom::dot(d, d);
+  const double t = len2 <= 1e-18 ? 0.0 : geom::dot(p - s.from.xy(), d) / len2;
+  return s.from.z + t * (s.to.z - s.from.z);
+}
+
+bool same_elevation(double a, double b) { return std::fabs(a - b) <= (std::max(std::fabs(a), std::fabs(b)) + 1) * 1e-6; }
+
+// With PROJMODE 0 edges count only where they meet the picked object in space: a flat
+// picked object keeps the flat edges at its own elevation; otherwise an edge is kept
+// where it crosses the picked object at the same height (whole when every crossing
+// agrees, as short stubs around the agreeing ones when some do not). Edges and picked
+// objects of unknown elevation are kept.
+void keep_same_elevation(const doc::Entity& picked, const std::vector<Segment>& picked_pieces,
+                         std::vector<EdgePiece>& pieces) {
   const PieceElevation own = entity_elevation(picked);
-  const auto* flat = std::get_if<ElevationFlat>(&own);
-  if (!flat) return;
-  const double z0 = flat->z;
-  std::erase_if(pieces, [&](const EdgePiece& p) {
-    const auto* f = std::get_if<ElevationFlat>(&p.elevation);
-    return f && std::fabs(z0 - f->z) > (std::max(std::fabs(z0), std::fabs(f->z)) + 1) * 1e-6;
-  });
+  if (std::holds_alternative<ElevationAny>(own)) return;
+  const auto* level = std::get_if<ElevationFlat>(&own);
+  std::vector<EdgePiece> kept;
+  for (EdgePiece& p : pieces) {
+    if (std::holds_alternative<ElevationAny>(p.elevation)) {
+      kept.push_back(std::move(p));
+      continue;
+    }
+    const auto* flat = std::get_if<ElevationFlat>(&p.elevation);
+    if (level && flat) {
+      if (same_elevation(level->z, flat->z)) kept.push_back(std::move(p));
+      continue;
+    }
+    std::vector<geom::Vec2> agree;
+    bool disagree = false;
+    for (const Segment& own_piece : picked_pieces)
+      for (geom::Vec2 x : geom::segment_intersections(own_piece, p.segment, true)) {
+        if (!point_on_segment(p.segment, x) || !point_on_segment(own_piece, x)) continue;
+        if (same_elevation(elevation_at(own, x), elevation_at(p.elevation, x)))
+          agree.push_back(x);
+        else
+          disagree = true;
+      }
+    if (agree.empty()) continue;
+    if (!disagree) {
+      kept.push_back(std::move(p));
+      continue;
+    }
+    for (geom::Vec2 x : agree) kept.push_back({edge_stub_at_point(p.segment, x), p.elevation});
+  }
+  pieces = std::move(kept);
 }
 
 // Work allowed for the content of one block reference, and for all of them in one
@@ -232,7 +272,13 @@ std::expected<EdgeSegments, CommandError> gather_cut_edges(Session& session, con
       flatten_entity_pieces(e, refine, pieces);
   }
 
-  if (session.settings.projmode == 0) keep_same_elevation(picked, pieces);
+  if (session.settings.projmode == 0) {
+    std::vector<EdgePiece> own_pieces;
+    flatten_entity_pieces(picked, nullptr, own_pieces);
+    std::vector<Segment> own_segments;
+    for (EdgePiece& p : own_pieces) own_segments.push_back(std::move(p.segment));
+    keep_same_elevation(picked, own ? *own : own_segments, pieces);
+  }
   EdgeSegments out;
   out.reserve(pieces.size());
   for (EdgePiece& p : pieces) out.push_back(std::move(p.segment));

@@ -151,6 +151,26 @@ TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
   EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
 }
 
+TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
+  s.settings.projmode = 0;
+  const Handle flat = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  add(doc::Line{{3, -1, 0}, {3, 1, 0}});     // below it
+  add(doc::Line{{6, -1, 5}, {6, 1, 5}});     // at its height
+  add(doc::Line{{8, -1, 0}, {8, 1, 10}});    // a slope through its height at y = 0
+  auto r = call("trim", {{"handle", hex(flat)}, {"pick", {4, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_DOUBLE_EQ(line_of(flat).b.x, 10);
+  ASSERT_EQ((*r)["handles"].size(), 1u);
+  EXPECT_DOUBLE_EQ(line_of(flat).a.x, 6);
+  auto sloped = call("trim", {{"handle", hex(flat)}, {"pick", {9, 0}}});
+  ASSERT_TRUE(sloped) << sloped.error().text();
+  EXPECT_DOUBLE_EQ(line_of(flat).b.x, 8);
+  s.settings.projmode = 1;  // in plan the edge below cuts as well
+  const Handle plan = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  ASSERT_TRUE(call("trim", {{"handle", hex(plan)}, {"pick", {2, 0}}}));
+  EXPECT_DOUBLE_EQ(line_of(plan).a.x, 3);
+}
+
 TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
   const Handle target = line(0, 0, 5, 0);
   line(10, -5, 10, 5);
