@@ -54,25 +54,6 @@ std::optional<View> trim_view(const doc::MLine& ml) {
   return v;
 }
 
-// The visible stretches [from, to] of an element on a segment of that length.
-std::vector<std::pair<double, double>> visible_intervals(double length, const std::vector<doc::MLineCut>& gaps,
-                                                         std::size_t element) {
-  std::vector<std::pair<double, double>> hidden, out;
-  for (const doc::MLineCut& g : gaps)
-    if (g.element == element && std::isfinite(g.start) && std::isfinite(g.end)) {
-      const double lo = std::max(std::min(g.start, g.end), 0.0), hi = std::min(std::max(g.start, g.end), length);
-      if (lo < hi) hidden.emplace_back(lo, hi);
-    }
-  std::ranges::sort(hidden);
-  double f = 0;
-  for (const auto& [h, g] : hidden) {
-    if (h > f + 1e-12) out.emplace_back(f, h);
-    f = std::max(f, g);
-  }
-  if (length > f + 1e-12) out.emplace_back(f, length);
-  return out;
-}
-
 std::vector<Piece> element_pieces(const View& v, const doc::MLine& ml, std::size_t a, std::size_t b) {
   std::vector<Piece> out;
   if (a >= v.p.size() || b >= v.p.size()) return out;
@@ -81,7 +62,7 @@ std::vector<Piece> element_pieces(const View& v, const doc::MLine& ml, std::size
     const double len = geom::length(t - s);
     if (len <= 1e-12) continue;
     const Vec2 d = (t - s) / len;
-    for (const auto& [f, to] : visible_intervals(len, ml.vertices[a].cuts, i)) out.push_back({s + d * f, i, s + d * to});
+    for (const auto& [f, to] : doc::visible_stretches(ml.vertices[a].cuts, i, len)) out.push_back({s + d * f, i, s + d * to});
   }
   return out;
 }
@@ -339,7 +320,7 @@ std::expected<doc::EntityKind, CommandError> extend_mline_at_pick(const doc::MLi
     const Vec2 S = vw.p[a] + vw.miter[a] * vw.off[i], T = vw.p[b] + vw.miter[b] * vw.off[i];
     const double len = geom::length(T - S);
     const Vec2 e = len > 1e-12 ? (T - S) / len : v;
-    const auto shown = visible_intervals(len, ml.vertices[a].cuts, i);
+    const auto shown = doc::visible_stretches(ml.vertices[a].cuts, i, len);
     const double c = at_last ? (shown.empty() ? 0.0 : shown.back().second) : (shown.empty() ? len : shown.front().first);
     const Vec2 from = S + e * c;
     std::optional<double> reach;
