@@ -20,7 +20,11 @@ std::vector<Vec2> vertex_points(const MLine& ml) {
 
 bool finite(Vec2 p) { return geom::is_finite(p); }
 
-// The visible stretches of [0, len] outside the cuts of one element, as distances.
+// Angle of p about c in [0, 2π); a non-finite angle counts as 0.
+double angle_about(Vec2 p, Vec2 c) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
+
+}  // namespace
+
 std::vector<std::pair<double, double>> visible_stretches(const std::vector<MLineCut>& cuts, std::uint64_t element,
                                                          double len) {
   std::vector<std::pair<double, double>> hidden;
@@ -39,11 +43,6 @@ std::vector<std::pair<double, double>> visible_stretches(const std::vector<MLine
   if (len > v + 1e-12) out.emplace_back(v, len);
   return out;
 }
-
-// Angle of p about c in [0, 2π); a non-finite angle counts as 0.
-double angle_about(Vec2 p, Vec2 c) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
-
-}  // namespace
 
 MLine new_mline(const MLineStyle& style, const std::vector<Vec2>& points, bool closed,
                 MLineJustification justification, double scale) {

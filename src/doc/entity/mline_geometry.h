@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "doc/entity/fill_kinds.h"
@@ -32,6 +33,10 @@ struct MLineGeometry {
 /// A multiline with its own copy of the style, vertices at z = 0 without cuts, caps shown.
 MLine new_mline(const MLineStyle& style, const std::vector<Vec2>& points, bool closed,
                 MLineJustification justification, double scale);
+
+/// The visible stretches of [0, len] outside the cuts of one element, as distances.
+std::vector<std::pair<double, double>> visible_stretches(const std::vector<MLineCut>& cuts, std::uint64_t element,
+                                                         double len);
 
 /// One unit direction per segment ((0, 0) for one of length 1e-9 or less); a closed
 /// multiline's closing segment comes last.

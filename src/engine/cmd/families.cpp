@@ -13,6 +13,7 @@
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/text/text_family.h"
+#include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
@@ -35,6 +36,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(edit_command_specs());
   append(modify_command_specs());
   append(fillet_command_specs());
+  append(trim_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());

@@ -1,0 +1,34 @@
+// Catalog entries of TRIM and EXTEND: the typed command and the structured call.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/trim/trim_calls.h"
+#include "engine/cmd/trim/trim_command.h"
+#include "engine/cmd/trim/trim_family.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+std::vector<CommandSpec> trim_command_specs() {
+  return {
+      CommandSpec{.id = "trim",
+                  .title = "Trim",
+                  .menu_path = {"Modify", "Trim"},
+                  .argument_text = "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: "
+                                   "[hex], edgeMode?: \"extend\"|\"none\", mode?: \"quick\"|\"standard\"}",
+                  .factory = trim_command_factory,
+                  .precondition = require_document,
+                  .handler = trim_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "extend",
+                  .title = "Extend",
+                  .menu_path = {"Modify", "Extend"},
+                  .argument_text = "{handle, pick: [x,y] | fence: [[x,y],...] | crossing: [[x,y],[x,y]], edges?: "
+                                   "[hex], edgeMode?: \"extend\"|\"none\"}",
+                  .factory = extend_command_factory,
+                  .precondition = require_document,
+                  .handler = extend_api,
+                  .edits_drawing = true},
+  };
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,380 @@
+// Trimming and extending single geometries against fixed edges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/cmd/trim/trim_geometry.h"
+#include "engine/edges/search_region.h"
+#include "doc/entity/mline_geometry.h"
+#include "geom/bulge.h"
+#include "geom/spline_construction.h"
+
+namespace quodra::engine {
+namespace {
+
+using geom::LineGeom;
+using geom::Vec2;
+
+constexpr double kPi = geom::kPi;
+
+EdgeSegments vertical_at(std::initializer_list<double> xs) {
+  EdgeSegments out;
+  for (double x : xs) out.emplace_back(LineGeom{{x, -100}, {x, 100}});
+  return out;
+}
+
+TEST(TrimGeometry, LineKeepsThePartsAwayFromThePick) {
+  const doc::Line line{{0, 0, 0}, {10, 0, 0}};
+  struct Case {
+    EdgeSegments edges;
+    Vec2 pick;
+    std::vector<std::pair<double, double>> kept;  // x ranges
+  };
+  const Case cases[] = {
+      {vertical_at({4}), {7, 0}, {{0, 4}}},
+      {vertical_at({4}), {12, 0}, {{0, 4}}},  // beyond the end counts as the end
+      {vertical_at({4}), {1, 0}, {{4, 10}}},
+      {vertical_at({3, 6}), {5, 0}, {{0, 3}, {6, 10}}},
+      {vertical_at({2, 3, 6}), {5, 0}, {{0, 3}, {6, 10}}},
+  };
+  for (const Case& c : cases) {
+    auto r = trim_geometry_at_pick(line, c.edges, c.pick);
+    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_EQ(r->size(), c.kept.size());
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      const auto& piece = *(*r)[i].get_if<doc::Line>();
+      EXPECT_DOUBLE_EQ(piece.a.x, c.kept[i].first);
+      EXPECT_DOUBLE_EQ(piece.b.x, c.kept[i].second);
+    }
+  }
+}
+
+TEST(TrimGeometry, FailuresNameTheMissingCrossing) {
+  const doc::Line line{{0, 0, 0}, {10, 0, 0}};
+  const doc::Circle circle{{0, 0, 0}, 5};
+  struct Case {
+    doc::EntityKind geometry;
+    EdgeSegments edges;
+    std::string message;
+  };
+  const Case cases[] = {
+      {line, {}, "Object does not intersect a cutting edge."},
+      {line, vertical_at({10}), "Object does not intersect a cutting edge."},  // only at its end
+      {line, vertical_at({20}), "Object does not intersect a cutting edge."},
+      {circle, vertical_at({5}), "Circle must intersect cutting edges at two or more points."},
+      {doc::Ellipse{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau}, vertical_at({-20}),
+       "Ellipse must intersect cutting edges at two or more points."},
+      {geom::Spline{3, {0, 0, 0, 0, 1, 1}, {{0, 0}, {1, 1}, {2, 0}}, {}, {}, false, {}}, vertical_at({1}),
+       "Invalid spline."},
+      {doc::Point{{1, 1, 0}}, vertical_at({1}), "Cannot trim that object."},
+  };
+  for (const Case& c : cases) {
+    auto r = trim_geometry_at_pick(c.geometry, c.edges, {1, 0});
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error().text(), c.message);
+  }
+}
+
+TEST(TrimGeometry, CircleLosesThePickedSpan) {
+  auto r = trim_geometry_at_pick(doc::Circle{{0, 0, 2}, 5}, vertical_at({3}), {5, 0});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  const auto& arc = *(*r)[0].get_if<doc::Arc>();
+  // The arc left runs from the upper crossing counter-clockwise round to the lower one.
+  EXPECT_NEAR(arc.start, std::atan2(4, 3), 1e-9);
+  EXPECT_NEAR(arc.end, geom::kTau - std::atan2(4, 3), 1e-9);
+  EXPECT_EQ(arc.center.z, 2);
+}
+
+TEST(TrimGeometry, ArcPickedBeyondItsEndLosesTheLastStretch) {
+  const doc::Arc arc{{0, 0, 0}, 5, 0, kPi};
+  auto r = trim_geometry_at_pick(arc, vertical_at({0}), {5, -1});  // in the gap below the half circle
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_NEAR(r->front().get_if<doc::Arc>()->start, 0, 1e-9);
+  EXPECT_NEAR(r->front().get_if<doc::Arc>()->end, kPi / 2, 1e-9);
+  auto start_side = trim_geometry_at_pick(arc, vertical_at({0}), {4, 3});
+  ASSERT_TRUE(start_side);
+  EXPECT_NEAR(start_side->front().get_if<doc::Arc>()->start, kPi / 2, 1e-9);
+  EXPECT_NEAR(start_side->front().get_if<doc::Arc>()->end, kPi, 1e-9);
+}
+
+TEST(TrimGeometry, ClosedCurveMetAtItsSeamCountsTheMeetingOnce) {
+  // An edge that ends on the full ellipse at parameter 0 meets it once, not at 0 and
+  // again at a full turn.
+  const doc::Ellipse e{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau};
+  auto r = trim_geometry_at_pick(e, EdgeSegments{LineGeom{{10, 0}, {12, 1}}}, {7, 3});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), "Ellipse must intersect cutting edges at two or more points.");
+}
+
+TEST(TrimGeometry, FullEllipseLosesOnlyThePickedSpan) {
+  const doc::Ellipse e{{0, 0, 0}, {10, 0, 0}, 0.5, 0, geom::kTau};
+  auto r = trim_geometry_at_pick(e, vertical_at({-5, 5}), {10, 0});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  const auto& piece = *(*r)[0].get_if<doc::Ellipse>();
+  // Crossings at cos t = ±0.5: the piece runs from t = π/3 to 5π/3 the long way.
+  EXPECT_NEAR(piece.start, kPi / 3, 1e-9);
+  EXPECT_NEAR(piece.end, 5 * kPi / 3, 1e-9);
+}
+
+TEST(TrimGeometry, SlopedLineKeepsItsSlope) {
+  auto r = trim_geometry_at_pick(doc::Line{{0, 0, 5}, {10, 0, 15}}, vertical_at({5}), {8, 0});
+  ASSERT_TRUE(r);
+  EXPECT_DOUBLE_EQ(r->front().get_if<doc::Line>()->b.z, 10);
+}
+
+TEST(TrimGeometry, OpenSplineEndsOnTheEdge) {
+  const geom::Spline s = geom::spline_from_control_points({{0, 0}, {3, 4}, {6, -4}, {9, 0}}, 3);
+  auto r = trim_geometry_at_pick(s, vertical_at({4.5}), {8, 0});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 1u);
+  const auto& piece = *(*r)[0].get_if<geom::Spline>();
+  EXPECT_NEAR(piece.control.back().x, 4.5, 1e-9);
+}
+
+doc::LwPolyline square(double size) {
+  doc::LwPolyline p;
+  p.vertices = {{{0, 0}}, {{size, 0}}, {{size, size}}, {{0, size}}};
+  p.closed = true;
+  return p;
+}
+
+TEST(TrimGeometry, Polylines) {
+  doc::LwPolyline open;
+  open.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}};
+  auto one = trim_geometry_at_pick(open, EdgeSegments{LineGeom{{-1, 5}, {11, 5}}}, {10, 8});
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1u);
+  const auto& kept = *(*one)[0].get_if<doc::LwPolyline>();
+  ASSERT_EQ(kept.vertices.size(), 3u);
+  EXPECT_EQ(kept.vertices.back().p, (Vec2{10, 5}));
+
+  // A crossing on the inner vertex, found on both of its segments, counts once.
+  auto at_vertex = trim_geometry_at_pick(open, EdgeSegments{LineGeom{{5, 5}, {15, -5}}}, {2, 0});
+  ASSERT_TRUE(at_vertex);
+  ASSERT_EQ(at_vertex->size(), 1u);
+  EXPECT_EQ((*at_vertex)[0].get_if<doc::LwPolyline>()->vertices.front().p, (Vec2{10, 0}));
+
+  // A closed polyline crossed twice keeps the far part, across its first vertex.
+  auto closed = trim_geometry_at_pick(square(10), vertical_at({5}), {10, 5});
+  ASSERT_TRUE(closed);
+  ASSERT_EQ(closed->size(), 1u);
+  const auto& loop = *(*closed)[0].get_if<doc::LwPolyline>();
+  EXPECT_FALSE(loop.closed);
+  EXPECT_EQ(loop.vertices.front().p, (Vec2{5, 10}));
+  EXPECT_EQ(loop.vertices.back().p, (Vec2{5, 0}));
+  EXPECT_NEAR(geom::polyline_length({loop.vertices, false}), 20, 1e-9);
+
+  // Crossed once, it opens there and keeps all its length.
+  auto opened = trim_geometry_at_pick(square(10), EdgeSegments{LineGeom{{5, -1}, {5, 1}}}, {10, 5});
+  ASSERT_TRUE(opened);
+  EXPECT_NEAR(geom::polyline_length({(*opened)[0].get_if<doc::LwPolyline>()->vertices, false}), 40, 1e-9);
+}
+
+TEST(TrimGeometry, PolylineArcAndTaperAreCutProportionally) {
+  doc::LwPolyline p;
+  p.vertices = {{{0, 0}, 1.0, 0, 2}, {{10, 0}}};  // a half circle below the chord, tapering 0 to 2
+  auto r = trim_geometry_at_pick(p, vertical_at({5}), {9, -3});
+  ASSERT_TRUE(r);
+  const auto& v = (*r)[0].get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0].bulge, std::tan(kPi / 2 / 4), 1e-9);
+  EXPECT_NEAR(v[0].end_width, 1, 1e-9);
+  EXPECT_NEAR(v[1].p.x, 5, 1e-9);
+  EXPECT_NEAR(v[1].p.y, -5, 1e-9);
+}
+
+TEST(TrimGeometry, RaysAndConstructionLines) {
+  doc::Ray ray;
+  ray.base = {0, 0, 0};
+  ray.dir = {1, 0, 0};
+  auto r = trim_geometry_at_pick(ray, vertical_at({3, 6}), {4, 0});
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->size(), 2u);
+  EXPECT_TRUE((*r)[0].is<doc::Line>());
+  EXPECT_DOUBLE_EQ((*r)[1].get_if<doc::Ray>()->base.x, 6);
+  doc::XLine x;
+  x.base = {0, 0, 0};
+  x.dir = {1, 0, 0};
+  auto two = trim_geometry_at_pick(x, vertical_at({3, 6}), {4, 0});
+  ASSERT_TRUE(two);
+  ASSERT_EQ(two->size(), 2u);
+  EXPECT_DOUBLE_EQ((*two)[0].get_if<doc::Ray>()->dir.x, -1);
+}
+
+TEST(ExtendGeometry, EndsGrowToTheNearestEdgeAhead) {
+  // The edge behind the growing end does not count.
+  auto line = extend_geometry_at_pick(doc::Line{{0, 0, 0}, {10, 0, 10}}, vertical_at({5, 20, 30}), {9, 0});
+  ASSERT_TRUE(line);
+  const auto& l = *line->get_if<doc::Line>();
+  EXPECT_DOUBLE_EQ(l.b.x, 20);
+  EXPECT_DOUBLE_EQ(l.b.z, 20);
+  EXPECT_DOUBLE_EQ(l.a.x, 0);
+
+  auto arc = extend_geometry_at_pick(doc::Arc{{0, 0, 0}, 5, 0, kPi / 2}, EdgeSegments{LineGeom{{0, 0}, {10, -10}}},
+                                     {5, 0.1});
+  ASSERT_TRUE(arc);
+  EXPECT_NEAR(arc->get_if<doc::Arc>()->start, 7 * kPi / 4, 1e-9);
+
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}, 0, 2, 1}, {{1, 0}}};
+  auto tapered = extend_geometry_at_pick(pl, vertical_at({3}), {0.9, 0});
+  ASSERT_TRUE(tapered);
+  const auto& v = tapered->get_if<doc::LwPolyline>()->vertices;
+  EXPECT_DOUBLE_EQ(v[1].p.x, 3);
+  EXPECT_DOUBLE_EQ(v[0].end_width, 0);  // extrapolated 2 → -1, never below 0
+}
+
+TEST(ExtendGeometry, PolylineArcSegmentGrowsAlongItsCircle) {
+  doc::LwPolyline pl;
+  pl.vertices = {{{5, 0}, std::tan(kPi / 8)}, {{0, 5}}};  // a quarter arc about the origin
+  auto r = extend_geometry_at_pick(pl, EdgeSegments{LineGeom{{0, 0}, {-10, 0}}}, {0, 5});
+  ASSERT_TRUE(r);
+  const auto& v = r->get_if<doc::LwPolyline>()->vertices;
+  EXPECT_NEAR(v[1].p.x, -5, 1e-9);
+  EXPECT_NEAR(v[1].p.y, 0, 1e-9);
+  EXPECT_NEAR(v[0].bulge, 1, 1e-9);
+}
+
+TEST(ExtendGeometry, Refusals) {
+  struct Case {
+    doc::EntityKind geometry;
+    std::string message;
+  };
+  const Case cases[] = {
+      {doc::Line{{0, 0, 0}, {1, 0, 0}}, "Object does not intersect an edge."},
+      {doc::Circle{{0, 0, 0}, 1}, "Cannot extend that object."},
+      {doc::Ellipse{{0, 0, 0}, {2, 0, 0}, 0.5, 0, geom::kTau}, "Cannot extend a closed ellipse."},
+      {square(1), "Cannot extend that object."},
+  };
+  for (const Case& c : cases) {
+    auto r = extend_geometry_at_pick(c.geometry, EdgeSegments{LineGeom{{0, 5}, {1, 5}}}, {1, 0});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), c.message);
+  }
+}
+
+double hatch_area(const doc::Hatch& h) {
+  double a = 0;
+  for (const doc::HatchLoop& l : h.loops) a += std::fabs(geom::polyline_area({l.vertices, true}));
+  return a;
+}
+
+TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
+  doc::Hatch h;
+  doc::HatchLoop outer;
+  outer.vertices = {{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}};
+  doc::HatchLoop hole;
+  hole.vertices = {{{6, 4}}, {{8, 4}}, {{8, 6}}, {{6, 6}}};
+  hole.outer = false;
+  h.loops = {outer, hole};
+  // The right part (beyond x = 4, less the hole) goes: 40 stays.
+  auto r = trim_geometry_at_pick(h, vertical_at({4}), {5, 5});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_NEAR(hatch_area(*(*r)[0].get_if<doc::Hatch>()), 40, 1e-6);
+  // The left part goes: the right part with its hole stays (60 − 4).
+  auto left = trim_geometry_at_pick(h, vertical_at({4}), {2, 5});
+  ASSERT_TRUE(left);
+  const auto& kept = *(*left)[0].get_if<doc::Hatch>();
+  EXPECT_EQ(kept.loops.size(), 2u);
+  EXPECT_NEAR(std::fabs(geom::polyline_area({kept.loops[0].vertices, true})) +
+                  std::fabs(geom::polyline_area({kept.loops[1].vertices, true})),
+              64, 1e-6);  // outer 60 and hole 4, which still leaves 56 hatched
+  auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+}
+
+TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {
+  // Two elements at ±0.5 along y = 0; a slanted edge crosses them at different x.
+  const doc::MLine ml = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}}, false,
+                                       doc::MLineJustification::Zero, 1.0);
+  const EdgeSegments slanted{LineGeom{{4, -1}, {6, 1}}};  // crosses y = -0.5 at 4.5, y = 0.5 at 5.5
+  auto r = trim_geometry_at_pick(ml, slanted, {8, 0});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ(r->size(), 1u);
+  const auto& kept = *(*r)[0].get_if<doc::MLine>();
+  ASSERT_EQ(kept.vertices.size(), 2u);
+  EXPECT_NEAR(kept.vertices[1].p.x, 5.5, 1e-9);  // square caps: the largest crossing
+  EXPECT_TRUE(kept.no_end_caps);
+  // The element that crosses earlier is hidden from its crossing on.
+  std::vector<geom::Segment> curves = doc::mline_curves(kept);
+  double reach = 0;
+  for (const geom::Segment& c : curves)
+    if (const auto* l = std::get_if<LineGeom>(&c))
+      if (std::fabs(l->start.y + 0.5) < 1e-9) reach = std::max({reach, l->start.x, l->end.x});
+  EXPECT_NEAR(reach, 4.5, 1e-9);
+
+  // A closed one crossed once through both elements opens there without caps.
+  const doc::MLine loop = doc::new_mline(doc::standard_mline_style(), {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true,
+                                         doc::MLineJustification::Zero, 1.0);
+  auto opened = trim_geometry_at_pick(loop, EdgeSegments{LineGeom{{5, -2}, {5, 2}}}, {10, 5});
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_EQ(opened->size(), 1u);
+  const auto& open = *(*opened)[0].get_if<doc::MLine>();
+  EXPECT_FALSE(open.closed);
+  EXPECT_TRUE(open.no_start_caps && open.no_end_caps);
+  EXPECT_NEAR(open.vertices.front().p.x, 5, 1e-5);
+  EXPECT_NEAR(open.vertices.back().p.x, 5, 1e-5);
+
+  // Extended toward a slanted boundary, each element stops at its own hit and the
+  // vertex line reaches the farther one.
+  auto grown = extend_geometry_at_pick(ml, EdgeSegments{LineGeom{{14, -1}, {16, 1}}}, {9, 0});
+  ASSERT_TRUE(grown) << grown.error().text();
+  const auto& longer = *grown->get_if<doc::MLine>();
+  EXPECT_NEAR(longer.vertices.back().p.x, 15.5, 1e-9);
+  double low_reach = 0;
+  for (const geom::Segment& c : doc::mline_curves(longer))
+    if (const auto* l = std::get_if<LineGeom>(&c))
+      if (std::fabs(l->start.y + 0.5) < 1e-9) low_reach = std::max({low_reach, l->start.x, l->end.x});
+  EXPECT_NEAR(low_reach, 14.5, 1e-9);
+  auto closed_extend = extend_geometry_at_pick(loop, slanted, {1, 0});
+  ASSERT_FALSE(closed_extend);
+  EXPECT_EQ(closed_extend.error().text(), "Cannot extend a closed multiline.");
+
+  auto partial = trim_geometry_at_pick(ml, EdgeSegments{LineGeom{{5, 0}, {5, 2}}}, {8, 0});
+  ASSERT_FALSE(partial);
+  EXPECT_EQ(partial.error().text(), "The cutting edges must cross every line of the multiline.");
+}
+
+doc::Dimension linear_dimension() {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Linear{0.0};
+  d.p13 = {0, 0, 0};
+  d.p14 = {10, 0, 0};
+  d.defpt = {10, 5, 0};
+  d.assoc = {{"p13", doc::Handle{0x30}, {}}, {"p14", doc::Handle{0x31}, {}}};
+  d.block = "*D1";
+  return d;
+}
+
+TEST(DimensionTrimExtend, OneEndMovesAndForgetsItsAssociation) {
+  auto first = trim_geometry_at_pick(linear_dimension(), vertical_at({4}), {2, 5});
+  ASSERT_TRUE(first) << first.error().text();
+  const auto& d = *(*first)[0].get_if<doc::Dimension>();
+  EXPECT_DOUBLE_EQ(d.p13.x, 4);
+  ASSERT_EQ(d.assoc.size(), 1u);
+  EXPECT_EQ(d.assoc[0].point, "p14");
+  EXPECT_FALSE(d.block);
+  auto second = trim_geometry_at_pick(linear_dimension(), vertical_at({4}), {7, 5});
+  ASSERT_TRUE(second);
+  EXPECT_DOUBLE_EQ((*second)[0].get_if<doc::Dimension>()->p14.x, 4);
+
+  auto both = trim_geometry_at_pick(linear_dimension(), vertical_at({3, 6}), {5, 5});
+  ASSERT_FALSE(both);
+  EXPECT_EQ(both.error().text(),
+            "A dimension can only be trimmed at one of its ends: pick the part beyond the last cutting edge.");
+
+  // Picked at its middle, the second end grows; only the dimension line's reach meets
+  // this boundary.
+  auto grown = extend_geometry_at_pick(linear_dimension(), EdgeSegments{LineGeom{{15, 3}, {15, 8}}}, {5, 5});
+  ASSERT_TRUE(grown) << grown.error().text();
+  EXPECT_DOUBLE_EQ(grown->get_if<doc::Dimension>()->p14.x, 15);
+  EXPECT_DOUBLE_EQ(grown->get_if<doc::Dimension>()->p13.x, 0);
+}
+
+}  // namespace
+}  // namespace quodra::engine

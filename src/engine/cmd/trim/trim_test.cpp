@@ -1,0 +1,287 @@
+// TRIM and EXTEND on a drawing: the structured calls, the typed command and one undo
+// step each.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "doc/block_definition.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_store.h"
+#include "engine/session/operations.h"
+#include "engine/cmd/trim/trim_calls.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+
+struct TrimFixture : ::testing::Test {
+  Session s = new_session();
+  void SetUp() override { new_drawing_document(s, false); }
+  DocumentSlot& slot() { return *s.current_document(); }
+  const doc::Drawing& drawing() { return *slot().drawing; }
+  Handle add(doc::EntityKind k, std::string layer = "0") {
+    doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+    doc::Common c = doc::default_common();
+    c.layer = std::move(layer);
+    c.color = doc::Color::index(3);
+    return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
+  }
+  Handle line(double ax, double ay, double bx, double by, std::string layer = "0") {
+    return add(doc::Line{{ax, ay, 0}, {bx, by, 0}}, std::move(layer));
+  }
+  const doc::Entity* entity(Handle h) {
+    const doc::SharedEntity* e = doc::entity_by_handle(drawing(), h);
+    return e ? e->get() : nullptr;
+  }
+  doc::Line line_of(Handle h) { return *entity(h)->kind.get_if<doc::Line>(); }
+  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
+  static std::string hex(Handle h) { return doc::handle_hex(h); }
+  std::vector<Handle> draw_order() {
+    std::vector<Handle> out;
+    drawing().model.for_each([&](const doc::Entity& e) { out.push_back(e.handle); });
+    return out;
+  }
+  void type(std::string_view line) { submit_typed_line(s, line); }
+  void pick(double x, double y) { submit_input(s, CommandInput::point(x, y)); }
+};
+
+TEST_F(TrimFixture, MiddleOutOfALineMakesANewPieceRightBehindIt) {
+  const Handle target = line(0, 0, 10, 0);
+  line(3, -5, 3, 5);
+  line(6, -5, 6, 5);
+  const Handle after = line(20, 20, 30, 30);
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  d.groups.push_back({"G", "", {target}, true});
+  d.groups.push_back({"H", "", {after}, true});
+  const std::size_t undo_before = slot().undo.steps.size();
+
+  auto r = call("trim", {{"handle", hex(target)}, {"pick", {5, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  EXPECT_EQ((*r)["handles"][0], hex(target));
+  const Handle piece = *doc::parse_hex_handle((*r)["handles"][1].get<std::string>());
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 3);
+  EXPECT_DOUBLE_EQ(line_of(piece).a.x, 6);
+  EXPECT_EQ(entity(piece)->common.color, doc::Color::index(3));
+  const auto order = draw_order();
+  const auto at = std::ranges::find(order, target) - order.begin();
+  EXPECT_EQ(order[at + 1], piece);
+  EXPECT_EQ(drawing().groups[0].members, (std::vector<Handle>{target, piece}));
+  EXPECT_EQ(drawing().groups[1].members, (std::vector<Handle>{after}));
+  EXPECT_EQ(slot().undo.steps.size(), undo_before + 1);
+}
+
+TEST_F(TrimFixture, RefusalsLeaveTheDrawingAsItWas) {
+  const Handle locked = line(0, 0, 10, 0, "Walls");
+  const Handle lonely = line(0, 20, 10, 20);
+  line(5, -5, 5, 5);
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  for (doc::Layer& l : d.layers)
+    if (l.name == "Walls") l.locked = true;
+  const DrawingPtr before = slot().drawing;
+  struct Case {
+    std::string id;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"trim", {{"handle", hex(locked)}, {"pick", {2, 0}}}, "The object is on a locked layer."},
+      {"extend", {{"handle", hex(locked)}, {"pick", {2, 0}}}, "The object is on a locked layer."},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}}, "Object does not intersect a cutting edge."},
+      {"extend", {{"handle", hex(lonely)}, {"pick", {9, 20}}}, "Object does not intersect an edge."},
+      {"trim", {{"handle", "FFFF"}, {"pick", {2, 0}}}, "no such object"},
+      {"trim", {{"handle", hex(lonely)}}, "`pick` ([x, y]) is required"},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"mode", "quick_mode"}}, "`mode` must be \"quick\" or \"standard\""},
+      {"trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"edgeMode", 1}}, "`edgeMode` must be \"extend\" or \"none\""},
+      {"trim", {{"fence", {{0, 0}}}}, "`fence` needs two or more points [[x,y], ...]"},
+      {"trim", {{"crossing", {{0, 0}}}}, "`crossing` needs two corners [[x,y], [x,y]]"},
+      {"trim", {{"fence", {{100, 100}, {200, 100}}}}, "No objects found."},
+  };
+  for (const Case& c : cases) {
+    auto r = call(c.id, c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << r.error().text();
+    EXPECT_EQ(slot().drawing, before) << c.args.dump();
+  }
+}
+
+TEST_F(TrimFixture, ModesAndEdgeLists) {
+  const Handle lonely = line(0, 20, 10, 20);
+  auto quick = call("trim", {{"handle", hex(lonely)}, {"pick", {2, 20}}, {"mode", " Quick "}});
+  ASSERT_TRUE(quick) << quick.error().text();
+  EXPECT_EQ((*quick)["handles"], Json::array());
+  EXPECT_EQ(entity(lonely), nullptr);
+
+  // Only the listed edges cut; implied extension lets a short edge cut too.
+  const Handle target = line(0, 0, 10, 0);
+  const Handle near = line(3, -1, 3, 1);
+  const Handle shorty = line(7, 1, 7, 2);
+  auto listed = call("trim", {{"handle", hex(target)}, {"pick", {9, 0}}, {"edges", {hex(near), "zz", 5}}});
+  ASSERT_TRUE(listed) << listed.error().text();
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 3);
+  const Handle other = line(0, -10, 10, -10);
+  auto implied = call("trim", {{"handle", hex(other)}, {"pick", {9, -10}}, {"edges", {hex(shorty)}}, {"edgeMode", "Extend"}});
+  ASSERT_TRUE(implied) << implied.error().text();
+  EXPECT_DOUBLE_EQ(line_of(other).b.x, 7);
+}
+
+TEST_F(TrimFixture, BlockReferencesCutThroughEveryCellOfTheirArray) {
+  // A block holding one short vertical line at x = 1, inserted at x = 2 twice as large,
+  // in two columns 4 apart: the edges stand at x = 4 and x = 8.
+  doc::BlockDefinition block;
+  block.name = "POST";
+  doc::store_upsert_entity(block.entities, doc::Entity{doc::Handle{0x9000}, doc::default_common(),
+                                                        doc::Line{{1, -1, 0}, {1, 1, 0}}});
+  doc::drawing_make_mut(slot().drawing).blocks["POST"] = std::make_shared<const doc::BlockDefinition>(std::move(block));
+  doc::Insert ins;
+  ins.block = "POST";
+  ins.insert = {2, 0, 0};
+  ins.scale = {2, 2, 1};
+  ins.cols = 2;
+  ins.col_spacing = 4;
+  add(ins);
+  const Handle target = line(0, 0, 10, 0);
+  auto r = call("trim", {{"handle", hex(target)}, {"pick", {6, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 2u);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 4);
+  EXPECT_DOUBLE_EQ(line_of(*doc::parse_hex_handle((*r)["handles"][1].get<std::string>())).a.x, 8);
+}
+
+TEST_F(TrimFixture, TrueThreeDimensionalTrimMeetsOnlyEdgesAtTheSameHeight) {
+  s.settings.projmode = 0;
+  const Handle flat = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  add(doc::Line{{3, -1, 0}, {3, 1, 0}});     // below it
+  add(doc::Line{{6, -1, 5}, {6, 1, 5}});     // at its height
+  add(doc::Line{{8, -1, 0}, {8, 1, 10}});    // a slope through its height at y = 0
+  auto r = call("trim", {{"handle", hex(flat)}, {"pick", {4, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_DOUBLE_EQ(line_of(flat).b.x, 10);
+  ASSERT_EQ((*r)["handles"].size(), 1u);
+  EXPECT_DOUBLE_EQ(line_of(flat).a.x, 6);
+  auto sloped = call("trim", {{"handle", hex(flat)}, {"pick", {9, 0}}});
+  ASSERT_TRUE(sloped) << sloped.error().text();
+  EXPECT_DOUBLE_EQ(line_of(flat).b.x, 8);
+  s.settings.projmode = 1;  // in plan the edge below cuts as well
+  const Handle plan = add(doc::Line{{0, 0, 5}, {10, 0, 5}});
+  ASSERT_TRUE(call("trim", {{"handle", hex(plan)}, {"pick", {2, 0}}}));
+  EXPECT_DOUBLE_EQ(line_of(plan).a.x, 3);
+}
+
+TEST_F(TrimFixture, ExtendKeepsTheObjectAndReturnsNull) {
+  const Handle target = line(0, 0, 5, 0);
+  line(10, -5, 10, 5);
+  auto r = call("extend", {{"handle", hex(target)}, {"pick", {4, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_TRUE(r->is_null());
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  EXPECT_EQ(entity(target)->common.color, doc::Color::index(3));
+}
+
+TEST_F(TrimFixture, EndsGrowToBoundariesFarOutsideTheirBox) {
+  const Handle poly3d = add(doc::Polyline3d{{{0, 0, 0}, {1, 0, 1}}, false});
+  const Handle spline = add(geom::Spline{1, {0, 0, 1, 1}, {{0, 5}, {1, 5}}, {}, {}, false, {}});
+  line(50, -10, 50, 10);
+  ASSERT_TRUE(call("extend", {{"handle", hex(poly3d)}, {"pick", {0.9, 0}}}));
+  EXPECT_DOUBLE_EQ(entity(poly3d)->kind.get_if<doc::Polyline3d>()->points.back().z, 50);
+  auto r = call("extend", {{"handle", hex(spline)}, {"pick", {0.9, 5}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_NEAR(entity(spline)->kind.get_if<geom::Spline>()->control.back().x, 50, 1e-9);
+}
+
+TEST_F(TrimFixture, FenceAndCrossingBatches) {
+  const Handle a = line(0, 0, 10, 0);
+  const Handle b = line(0, 2, 10, 2);
+  line(5, -5, 5, 5);
+  auto fence = call("trim", {{"fence", {{8, -1}, {8, 3}}}});
+  ASSERT_TRUE(fence) << fence.error().text();
+  EXPECT_EQ((*fence)["trimmed"], 2);
+  EXPECT_DOUBLE_EQ(line_of(a).b.x, 5);
+  EXPECT_DOUBLE_EQ(line_of(b).b.x, 5);
+
+  const Handle c = line(0, -20, 4, -20);
+  line(9, -25, 9, -15);
+  auto crossing = call("extend", {{"crossing", {{3, -21}, {4.5, -19}}}});
+  ASSERT_TRUE(crossing) << crossing.error().text();
+  EXPECT_GE((*crossing)["extended"].get<int>(), 1);
+  EXPECT_DOUBLE_EQ(line_of(c).b.x, 9);
+}
+
+TEST_F(TrimFixture, TypedStandardTrimWithEdgesAndItsUndo) {
+  s.settings.trimextendmode = false;
+  const Handle target = line(0, 0, 10, 0);
+  const Handle edge = line(5, -5, 5, 5);
+  line(8, -5, 8, 5);  // not chosen as an edge
+  type("trim");
+  EXPECT_NE(prompt_line(s).find("Select objects or"), std::string::npos);
+  submit_input(s, CommandInput::handles({edge}));
+  submit_input(s, CommandInput::enter());
+  EXPECT_NE(prompt_line(s).find("Select object to trim"), std::string::npos);
+  pick(9, 0);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 5);
+  type("u");
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  type("u");
+  EXPECT_EQ(s.history.back(), "Nothing to undo.");
+  pick(9, 0);
+  submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 5);
+}
+
+TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
+  s.settings.trimextendmode = true;
+  const Handle target = line(0, 0, 5, 0);
+  line(10, -5, 10, 5);
+  type("extend");
+  EXPECT_NE(prompt_line(s).find("Select object to extend"), std::string::npos);
+  type("p");
+  type("x");
+  EXPECT_EQ(s.history.back(), "Invalid option keyword.");
+  submit_input(s, CommandInput::text(" VIEW "));
+  EXPECT_EQ(s.settings.projmode, 2);
+  pick(4.5, 0);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);
+  submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+}
+
+TEST_F(TrimFixture, UncoveredOutlineIsWhatAnEditAddsOrRemoves) {
+  const doc::Line before{{0, 0, 0}, {10, 0, 0}}, after{{0, 0, 0}, {12, 0, 0}};
+  const auto added = uncovered_outline(drawing(), after, {before}, 0.01);
+  ASSERT_EQ(added.size(), 1u);
+  const auto& v = added[0].get_if<doc::LwPolyline>()->vertices;
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_DOUBLE_EQ(v[0].p.x, 10);
+  EXPECT_DOUBLE_EQ(v[1].p.x, 12);
+  EXPECT_TRUE(uncovered_outline(drawing(), after, {before}, 0).empty());
+}
+
+TEST_F(TrimFixture, HoverShowsWhatATrimWouldRemove) {
+  s.settings.trimextendmode = true;
+  const Handle target = line(0, 0, 10, 0);
+  line(3, -5, 3, 5);
+  line(6, -5, 6, 5);
+  line(0, 20, 10, 20, "Fixed");
+  doc::Drawing& d = doc::drawing_make_mut(slot().drawing);
+  for (doc::Layer& l : d.layers)
+    if (l.name == "Fixed") l.locked = true;
+  set_current_view(slot(), {5, 5}, 40);
+  type("trim");
+  ASSERT_TRUE(s.running);
+  s.cursor_point = {4.5, 0};
+  const auto removed = s.running->command->hover_preview(s);
+  ASSERT_EQ(removed.size(), 1u);
+  const auto& v = removed[0].get_if<doc::LwPolyline>()->vertices;
+  EXPECT_NEAR(v.front().p.x, 3, 1e-9);
+  EXPECT_NEAR(v.back().p.x, 6, 1e-9);
+  EXPECT_DOUBLE_EQ(line_of(target).b.x, 10);  // nothing changed
+  s.cursor_point = {4.5, 20};
+  EXPECT_TRUE(s.running->command->hover_preview(s).empty());
+}
+
+}  // namespace
+}  // namespace quodra::engine

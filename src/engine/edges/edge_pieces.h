@@ -1,0 +1,52 @@
+// Drawing objects turned into flat line and arc pieces tagged with their elevation, as
+// trim and extend meet them. Curves that are neither lines nor arcs (ellipses, splines)
+// are sampled; where a picked piece crosses them, only a short piece through the
+// refined crossing is kept, so that a cut lands on the curve and not on a chord.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "geom/curve.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+/// Where a piece lies in z: unknown, at one elevation, or on a slope between two points.
+struct ElevationAny {};
+struct ElevationFlat {
+  double z = 0.0;
+};
+struct ElevationSloped {
+  geom::Vec3 from;
+  geom::Vec3 to;
+};
+using PieceElevation = std::variant<ElevationAny, ElevationFlat, ElevationSloped>;
+
+struct EdgePiece {
+  geom::Segment segment;
+  PieceElevation elevation;
+};
+
+/// No gathering holds more pieces than this.
+inline constexpr std::size_t kMaxEdgePieces = 200000;
+
+/// The elevation of an object as a whole: a line's slope, a circle's, arc's or
+/// ellipse's centre, a polyline's elevation; unknown for the rest.
+PieceElevation entity_elevation(const doc::Entity& entity);
+
+/// The ellipse (or elliptical arc) as chords through 720 points per turn.
+std::vector<geom::Segment> curve_chords(const geom::EllipseGeom& ellipse);
+
+/// Appends the flat pieces of the curves, until `out` holds kMaxEdgePieces. With
+/// `picked`, sampled curves give only short pieces at their crossings with them.
+void flatten_curves(const std::vector<geom::Curve>& curves, const PieceElevation& elevation,
+                    const std::vector<geom::Segment>* picked, std::vector<EdgePiece>& out);
+/// The same for the curves of one object, at its elevation.
+void flatten_entity_pieces(const doc::Entity& entity, const std::vector<geom::Segment>* picked,
+                           std::vector<EdgePiece>& out);
+
+}  // namespace quodra::engine

@@ -1,0 +1,85 @@
+// The search region of trim and extend, and the extended forms of objects.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/edges/search_region.h"
+
+namespace quodra::engine {
+namespace {
+
+using geom::Extents;
+using geom::LineGeom;
+using geom::Vec2;
+
+TEST(SearchRegion, BoxesSegmentsAndRays) {
+  SearchRegion boxed;
+  boxed.kind = SearchRegion::Kind::RaysUnbounded;
+  boxed.boxes.push_back({{0, 0}, {10, 10}});
+  EXPECT_TRUE(region_hits_box(boxed, {{10, 2}, {12, 3}}));  // touching along an edge
+  EXPECT_FALSE(region_hits_box(boxed, {{11, 2}, {12, 3}}));
+  const LineGeom beside{{12, -5}, {12, 15}};
+  EXPECT_FALSE(region_hits_segment(boxed, beside));
+  SearchRegion with_ray = boxed;
+  with_ray.rays.push_back({{0, 0}, {1, 0}});
+  EXPECT_TRUE(region_hits_segment(with_ray, beside));
+  EXPECT_TRUE(std::isinf(region_bounds(with_ray).max.x));
+
+  SearchRegion bounded = with_ray;
+  bounded.kind = SearchRegion::Kind::RaysBounded;
+  bounded.bounds = {{0, 0}, {100, 100}};
+  const Extents b = region_bounds(bounded);
+  EXPECT_LE(b.max.x, 100 + 1e-5);
+  EXPECT_GE(b.max.x, 100);
+  EXPECT_TRUE(region_hits_box(SearchRegion{}, {{1e300, 1e300}, {1e300, 1e300}}));  // no region: everything
+}
+
+TEST(SearchRegion, RayClipping) {
+  const Extents box{{0, 0}, {10, 10}};
+  auto inside = clip_ray_to_box({5, 5}, {1, 0}, box);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->start, (Vec2{5, 5}));
+  EXPECT_EQ(inside->end, (Vec2{10, 5}));
+  EXPECT_FALSE(clip_ray_to_box({-5, 5}, {-1, 0}, box));
+  auto still = clip_ray_to_box({5, 5}, {0, 0}, box);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->start, still->end);
+}
+
+TEST(SearchRegion, PointOnSegmentAndStubs) {
+  const geom::Segment line = LineGeom{{0, 0}, {10, 0}};
+  struct Case {
+    double x;
+    bool on;
+  };
+  for (const Case c : {Case{-1e-8, true}, Case{10.00000001, true}, Case{-2e-8, false}})
+    EXPECT_EQ(point_on_segment(line, {c.x, 0}), c.on) << c.x;
+  const geom::Segment arc = geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi / 2}, true};
+  EXPECT_TRUE(point_on_segment(arc, {std::cos(-1e-10), std::sin(-1e-10)}));
+  EXPECT_FALSE(point_on_segment(arc, {std::cos(geom::kPi / 2 + 0.01), std::sin(geom::kPi / 2 + 0.01)}));
+  const auto stub = std::get<LineGeom>(edge_stub_at_point(line, {5, 0}));
+  EXPECT_NEAR(stub.start.x, 4.99999, 1e-12);
+  EXPECT_NEAR(stub.end.x, 5.00001, 1e-12);
+}
+
+TEST(SearchRegion, ExtendedForms) {
+  doc::LwPolyline pl;
+  pl.vertices = {{{0, 0}, 1.0}, {{2, 0}, 0.0}, {{5, 0}}};  // a half circle, then a line
+  const doc::Entity e{doc::Handle{1}, doc::default_common(), pl};
+  auto segs = extension_segments(e);
+  ASSERT_TRUE(segs);
+  ASSERT_EQ(segs->size(), 2u);
+  const auto& circle = std::get<geom::ArcSegment>(segs->front()).arc;
+  EXPECT_EQ(circle.start_angle, 0);
+  EXPECT_EQ(circle.end_angle, kFullCircleEnd);
+  EXPECT_DOUBLE_EQ(std::get<LineGeom>(segs->back()).end.x, 5 + kExtensionLength);
+  EXPECT_EQ(polyline_end_rays(pl).size(), 1u);
+  doc::LwPolyline straight;
+  straight.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}};
+  EXPECT_TRUE(polyline_end_rays(straight).empty());
+  pl.closed = true;
+  EXPECT_FALSE(extension_segments(doc::Entity{doc::Handle{1}, doc::default_common(), pl}));
+}
+
+}  // namespace
+}  // namespace quodra::engine
