@@ -1,0 +1,138 @@
+# Associative arrays made through `quodra-cli run`, read back by an independent DXF
+# reader: the drawing audits clean, each array is one INSERT of an anonymous block of
+# item INSERTs showing a source block, the parameters kept with the block read as
+# JSON, and the item positions computed here from those parameters are the ones the
+# file holds, in the drawing's frame as well.
+import json, math, os, subprocess, sys, tempfile, unittest
+
+import ezdxf
+
+CLI = os.path.abspath(sys.argv.pop(1))
+
+
+def run_cli(*args, cwd):
+    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
+    return r
+
+
+def array_params(doc, block_name):
+    record = doc.block_records.get(block_name)
+    tags = record.get_xdata("VANTEL")
+    values = [t.value for t in tags]
+    start = values.index("ARRAY")
+    assert values[start + 1] == "{"
+    end = values.index("}", start)
+    return json.loads("".join(values[start + 2:end]))
+
+
+def item_offsets(p):
+    """Items (i, j, level, x, y, z, rotation in degrees) from the parameters alone."""
+    kind, out = p["kind"], []
+    if kind["type"] == "rect":
+        a = kind["axisAngle"]
+        for k in range(p["levels"]):
+            for j in range(kind["rows"]):
+                for i in range(kind["cols"]):
+                    x, y = i * kind["colSpacing"], j * kind["rowSpacing"]
+                    out.append((i, j, k, x * math.cos(a) - y * math.sin(a), x * math.sin(a) + y * math.cos(a),
+                                j * kind["rowElevation"] + k * p["levelSpacing"], 0.0))
+        return out
+    tx, ty = kind["center"]["x"], kind["center"]["y"]
+    full = abs(abs(kind["fill"]) - 360) * math.pi / 180 < 1e-9
+    d = kind["items"] if full else kind["items"] - 1
+    step = math.radians(kind["fill"]) / max(d, 1)
+    r = math.hypot(tx, ty)
+    ux, uy = (-tx / r, -ty / r) if r > 1e-9 else (1.0, 0.0)
+    for k in range(p["levels"]):
+        for j in range(kind["rows"]):
+            for i in range(kind["items"]):
+                a = i * step
+                ax, ay = -tx + j * kind["rowSpacing"] * ux, -ty + j * kind["rowSpacing"] * uy
+                out.append((i, j, k, tx + ax * math.cos(a) - ay * math.sin(a), ty + ax * math.sin(a) + ay * math.cos(a),
+                            j * kind["rowElevation"] + k * p["levelSpacing"], math.degrees(a) if kind["rotate"] else 0.0))
+    return out
+
+
+def same_angle(a, b):
+    d = (a - b) % 360.0
+    return min(d, 360.0 - d) < 1e-7
+
+
+class ArraysReadByEzdxf(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def check_array(self, doc, insert, source_line):
+        params = array_params(doc, insert.dxf.name)
+        items = list(doc.blocks.get(insert.dxf.name))
+        expected = item_offsets(params)
+        self.assertEqual(len(items), len(expected))
+        for ref, (i, j, k, x, y, z, rot) in zip(items, expected):
+            self.assertEqual(ref.dxftype(), "INSERT")
+            self.assertEqual(ref.dxf.name, params["source"])
+            self.assertAlmostEqual(ref.dxf.insert.x, x, delta=1e-9)
+            self.assertAlmostEqual(ref.dxf.insert.y, y, delta=1e-9)
+            self.assertAlmostEqual(ref.dxf.insert.z, z, delta=1e-9)
+            self.assertTrue(same_angle(ref.dxf.rotation, rot), (ref.dxf.rotation, rot))
+        source = list(doc.blocks.get(params["source"]))
+        self.assertEqual([e.dxftype() for e in source], ["LINE"])
+        # Item (0, 0, 0) shows the source objects where they stood.
+        first = list(items[0].virtual_entities())[0]
+        placed = [insert.matrix44().transform(p) for p in (first.dxf.start, first.dxf.end)]
+        for got, want in zip(placed, source_line):
+            self.assertAlmostEqual(got.x, want[0], delta=1e-9)
+            self.assertAlmostEqual(got.y, want[1], delta=1e-9)
+        return params, items
+
+    def test_rectangular_and_polar_arrays(self):
+        out = os.path.join(self.dir, "arrays.dxf")
+        run_cli("run",
+                "--cmd", 'line {"p1":[1,1],"p2":[3,2]}',
+                "--cmd", 'arrayrect {"handles":["{last}"],"rows":3,"cols":4,"levels":2,"colSpacing":5,'
+                         '"rowSpacing":-2.5,"axisAngle":30,"rowElevation":0.5,"levelSpacing":7}',
+                "--cmd", 'line {"p1":[10,0],"p2":[12,0]}',
+                "--cmd", 'arraypolar {"handles":["{last}"],"center":[0,0],"count":5,"angle":180,"rows":2,'
+                         '"rowSpacing":1.5}',
+                "--save", out, cwd=self.dir)
+        doc = ezdxf.readfile(out)
+        auditor = doc.audit()
+        self.assertEqual(len(auditor.errors), 0, [str(e) for e in auditor.errors])
+        inserts = [e for e in doc.modelspace() if e.dxftype() == "INSERT"]
+        self.assertEqual(len(inserts), 2)
+        self.assertEqual([e.dxftype() for e in doc.modelspace()], ["INSERT", "INSERT"])
+        rect, rect_items = self.check_array(doc, inserts[0], [(1, 1), (3, 2)])
+        self.assertEqual(rect["kind"]["type"], "rect")
+        self.assertEqual(len(rect_items), 24)
+        polar, polar_items = self.check_array(doc, inserts[1], [(10, 0), (12, 0)])
+        self.assertEqual(polar["kind"]["type"], "polar")
+        # The last item of the first row lies half a turn round the centre.
+        end = polar_items[4]
+        corner = inserts[1].matrix44().transform(end.dxf.insert)
+        base = inserts[1].dxf.insert
+        self.assertAlmostEqual(corner.x, -base.x, delta=1e-9)
+        self.assertAlmostEqual(corner.y, -base.y, delta=1e-9)
+
+    def test_edited_array_reread(self):
+        out = os.path.join(self.dir, "edited.dxf")
+        run_cli("run",
+                "--cmd", 'line {"p1":[0,0],"p2":[1,0]}',
+                "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}',
+                "--cmd", 'arrayedit {"handle":"{last}","cols":5,"colSpacing":3}',
+                "--save", out, cwd=self.dir)
+        doc = ezdxf.readfile(out)
+        self.assertEqual(len(doc.audit().errors), 0)
+        insert = [e for e in doc.modelspace() if e.dxftype() == "INSERT"][0]
+        params, items = self.check_array(doc, insert, [(0, 0), (1, 0)])
+        self.assertEqual((params["kind"]["cols"], len(items)), (5, 10))
+        # The blocks of the array before the edit are gone.
+        self.assertEqual(len([b for b in doc.blocks if b.name.startswith("*U")]), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()
