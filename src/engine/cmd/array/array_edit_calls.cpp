@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_engine.h"
 #include "engine/session/session.h"
@@ -101,8 +102,6 @@ HandlerResult arrayedit_handler(Session& session, const Json& args) {
     return array_by_handle(*slot->drawing, *handle);
   };
   // Refused before anything changes, so that such a call never half applies.
-  if (member(args, "replace"))
-    return std::unexpected(CommandError::message("Replacing array items is not available yet."));
   if (member(args, "source"))
     return std::unexpected(CommandError::message("Editing an array's source objects is not available yet."));
   auto found = current();
@@ -114,6 +113,36 @@ HandlerResult arrayedit_handler(Session& session, const Json& args) {
     auto a = current();
     if (!a) return std::unexpected(a.error());
     a->params.replaced.clear();
+    if (auto ok = rebuild_array(session, *handle, std::move(a->params), std::nullopt); !ok)
+      return std::unexpected(ok.error());
+  }
+  if (const Json* r = member(args, "replace")) {
+    auto objects = args_handles(session, *r);
+    if (!objects) return std::unexpected(objects.error());
+    // The item numbers are read before the block is made, so that a bad list leaves
+    // no stray block behind.
+    const Json* list = r->is_object() ? member(*r, "items") : nullptr;
+    const bool as_source = list && list->is_string() && base::ascii_iequal(list->get<std::string>(), "source");
+    std::vector<ArrayItem> targets;
+    if (list && list->is_array()) {
+      for (std::size_t i = 0; i < list->size() && i < doc::kMaxArrayItems; ++i) {
+        std::optional<ArrayItem> item = json_item_triple((*list)[i]);
+        if (!item)
+          return std::unexpected(invalid_params_str(kName, "`replace.items` holds [i, j, level] item numbers"));
+        targets.push_back(*item);
+      }
+    } else if (!as_source) {
+      return std::unexpected(
+          invalid_params_str(kName, "`replace.items` must be a list of [i, j, level] or \"source\""));
+    }
+    std::optional<geom::Vec2> base = arg_point(*r, "base");
+    if (!base) base = box_middle(objects_extents(*session.current_document()->drawing, *objects));
+    auto block = replacement_block_from_objects(session, *handle, *objects, *base);
+    if (!block) return std::unexpected(block.error());
+    auto a = current();
+    if (!a) return std::unexpected(a.error());
+    if (as_source) a->params.source = *block;
+    for (const ArrayItem& t : targets) a->params.replaced.push_back({t.i, t.j, t.level, *block});
     if (auto ok = rebuild_array(session, *handle, std::move(a->params), std::nullopt); !ok)
       return std::unexpected(ok.error());
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -76,12 +77,6 @@ std::expected<std::string, CommandError> add_anonymous_block(doc::Drawing& d, st
   def.array = std::move(params);
   d.blocks[*name] = std::make_shared<const doc::BlockDefinition>(std::move(def));
   return *name;
-}
-
-doc::Drawing* current_drawing_mut(Session& session) {
-  DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return nullptr;
-  return &doc::drawing_make_mut(slot->drawing);
 }
 
 std::expected<geom::Affine2, CommandError> affine_inverse(const geom::Affine2& t) {
@@ -448,6 +443,84 @@ std::expected<void, CommandError> set_array_base_point(Session& session, doc::Ha
   const geom::Vec2 moved = t.apply_vector(dlt);
   return rebuild_array(session, handle, std::move(params),
                        geom::Vec2{found->insert.insert.x + moved.x, found->insert.insert.y + moved.y});
+}
+
+std::expected<std::string, CommandError> replacement_block_from_objects(Session& session, doc::Handle array,
+                                                                        const std::vector<doc::Handle>& handles,
+                                                                        geom::Vec2 base) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  auto found = array_by_handle(*slot->drawing, array);
+  if (!found) return std::unexpected(found.error());
+  auto inv = affine_inverse(array_placement(*found));
+  if (!inv) return std::unexpected(inv.error());
+  std::vector<doc::Entity> copies;
+  for (doc::Handle h : handles) {
+    if (h == array) continue;
+    if (const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h); e && *e) copies.push_back(**e);
+  }
+  if (copies.empty()) return std::unexpected(msg("Select objects other than the array."));
+  const std::vector<std::string> own{found->insert.block, found->params.source};
+  for (const doc::Entity& c : copies)
+    if (reference_reaches_blocks(*slot->drawing, c, own))
+      return std::unexpected(msg("An array's items can't contain the array itself."));
+  std::map<std::string, std::uint32_t> memo;
+  if (array_nesting_depth(*slot->drawing, copies, memo, 0) + 2 > kNestingLimit)
+    return std::unexpected(
+        msg(fmt::format("The objects nest block references too deeply (more than {} levels).", kNestingLimit)));
+  DrawingPtr before = slot->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  for (doc::Entity& c : copies) {
+    auto h = doc::take_handle(d);
+    if (!h) {
+      slot->drawing = before;
+      return std::unexpected(msg(h.error().message()));
+    }
+    c.handle = *h;
+    doc::transform_entity(c.kind, *inv);
+  }
+  auto name = add_anonymous_block(d, std::move(copies), std::nullopt);
+  if (!name) {
+    slot->drawing = before;
+    return std::unexpected(name.error());
+  }
+  const geom::Vec2 local = inv->apply(base);
+  doc::make_block_unique(d.blocks[*name]).base_point = {local.x, local.y, 0};
+  return *name;
+}
+
+bool reference_reaches_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names) {
+  const auto* ins = e.kind.get_if<doc::Insert>();
+  if (!ins) return false;
+  std::vector<std::pair<std::string, std::uint32_t>> stack{{ins->block, 0}};
+  std::set<std::string> visited;
+  while (!stack.empty()) {
+    auto [name, depth] = std::move(stack.back());
+    stack.pop_back();
+    for (const std::string& n : names)
+      if (base::ascii_iequal(n, name)) return true;
+    if (depth > kNestingLimit || !visited.insert(base::ascii_to_upper(name)).second) continue;
+    if (doc::SharedBlock b = doc::block_by_name(d, name))
+      b->entities.for_each([&](const doc::Entity& x) {
+        if (const auto* r = x.kind.get_if<doc::Insert>()) stack.emplace_back(r->block, depth + 1);
+      });
+  }
+  return false;
+}
+
+std::optional<ArrayItem> json_item_triple(const nlohmann::json& v) {
+  auto number = [](const nlohmann::json& x) -> std::optional<std::uint32_t> {
+    if (!x.is_number_integer() || x.get<std::int64_t>() < 0 || x.get<std::uint64_t>() > 4294967295u) return std::nullopt;
+    return std::uint32_t(x.get<std::uint64_t>());
+  };
+  if (!v.is_array() || v.empty()) return std::nullopt;
+  std::optional<std::uint32_t> i = number(v[0]);
+  if (!i) return std::nullopt;
+  ArrayItem it;
+  it.i = *i;
+  it.j = v.size() > 1 ? number(v[1]).value_or(0) : 0;
+  it.level = v.size() > 2 ? number(v[2]).value_or(0) : 0;
+  return it;
 }
 
 void purge_unused_anonymous_blocks(doc::Drawing& d, const std::vector<std::string>& names) {

@@ -97,6 +97,20 @@ std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle ha
 /// Moves the array's base point to a drawing point, the first item's objects staying put.
 std::expected<void, CommandError> set_array_base_point(Session& session, doc::Handle handle, geom::Vec2 point);
 
+/// A new anonymous block of copies of the objects (the array itself left out) in the
+/// array block's frame, its base point the given drawing point; the block's name. The
+/// drawing is unchanged on refusal.
+std::expected<std::string, CommandError> replacement_block_from_objects(Session& session, doc::Handle array,
+                                                                        const std::vector<doc::Handle>& handles,
+                                                                        geom::Vec2 base);
+
+/// True when a block reference shows one of the blocks, directly or through nesting.
+bool reference_reaches_blocks(const doc::Drawing& d, const doc::Entity& e, const std::vector<std::string>& names);
+
+/// Item numbers [i, j?, level?] from JSON: i an unsigned 32-bit integer, the others 0
+/// unless they are such integers.
+std::optional<ArrayItem> json_item_triple(const nlohmann::json& value);
+
 /// Removes the named anonymous blocks that no entity, block or array refers to.
 void purge_unused_anonymous_blocks(doc::Drawing& d, const std::vector<std::string>& names);
 

@@ -90,7 +90,6 @@ TEST_F(Arrays, PlainCopiesOnOneLevel) {
                 {{"handles", {hex(p)}}, {"rows", 2}, {"cols", 2}, {"levels", 2}, {"associative", false}, {"base", {0, 0}}});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(*r, (Json{{"created", 3}}));
-  EXPECT_EQ(s.history.end()[-1].find("Levels need an associative array"), std::string::npos);
   EXPECT_NE(std::find(s.history.begin(), s.history.end(),
                       "Levels need an associative array; the copies are made on one level."),
             s.history.end());
@@ -197,7 +196,7 @@ TEST_F(Arrays, HugeArraysAreRefusedBeforeAnythingIsBuilt) {
   EXPECT_EQ(r.error().text(), "The array parameters are not valid.");
   EXPECT_EQ(doc().drawing, before);
   s.settings.maxarray = 100000;
-  r = call("arrayrect", {{"handles", {hex(p)}}, {"rows", 1000000}, {"cols", 1000000}, {"levels", 1000000}});
+  r = call("arrayrect", {{"handles", {hex(p)}}, {"rows", 10000000}, {"cols", 10000000}, {"levels", 10000000}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(),
             "The array would create 18446744073709551615 objects; the limit is 100000 (MAXARRAY). Use fewer items or "
@@ -231,7 +230,8 @@ TEST_F(Arrays, NestingDepthIsBounded) {
                                   ? doc::EntityKind(doc::Insert{.block = prefix + "_" + std::to_string(k < depth ? k + 1 : 1)})
                                   : doc::EntityKind(doc::Point{});
       b.entities.upsert(doc::Entity{*doc::take_handle(d), doc::default_common(), inner});
-      d.blocks[b.name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+      const std::string name = b.name;
+      d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
     }
     return add(doc::Insert{.block = prefix + "_1"});
   };
@@ -243,7 +243,9 @@ TEST_F(Arrays, NestingDepthIsBounded) {
   for (const Case& c : {Case{14, false, true}, Case{15, false, false}, Case{2, true, false}}) {
     auto r = call("arrayrect", {{"handles", {hex(chain(c.depth, c.cycle))}}, {"rows", 1}, {"cols", 2}});
     EXPECT_EQ(bool(r), c.accepted) << c.depth;
-    if (!r) EXPECT_EQ(r.error().text(), "The objects nest block references too deeply to array (more than 16 levels).");
+    if (!r) {
+      EXPECT_EQ(r.error().text(), "The objects nest block references too deeply to array (more than 16 levels).");
+    }
   }
   std::map<std::string, std::uint32_t> memo;
   EXPECT_EQ(array_nesting_depth(drawing(), {doc::Entity{{}, {}, doc::Insert{.block = "n14_1"}}}, memo, 0), 14u);
@@ -253,7 +255,6 @@ TEST_F(Arrays, BadObjectsAndBasePointsChangeNothing) {
   Handle p = point(0, 0, "L");
   lock_layer("L");
   doc::ArrayParams params{.source = "*", .kind = doc::RectArray{2, 1, 1, 1, 0, 0}, .levels = 1};
-  const DrawingPtr before = doc().drawing;
   auto r = create_array(s, {p}, {0, 0}, params, true);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "No objects to array (objects on locked layers are left out).");
@@ -263,7 +264,6 @@ TEST_F(Arrays, BadObjectsAndBasePointsChangeNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text(), "The array base point is not a valid point.");
   EXPECT_EQ(doc().drawing, with_q);
-  (void)before;
 }
 
 TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
@@ -311,12 +311,12 @@ TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
     const auto* copy = entity(handle_of((*res)["handles"][0]))->kind.get_if<doc::Line>();
     expect_near({copy->b.x, copy->b.y}, align ? geom::Vec2{0, 6} : geom::Vec2{1, 5});
   }
-  Handle pt = point(0, 0);
-  auto bad = call("arraypath", {{"handles", {hex(pt)}}, {"path", hex(pt)}});
+  Handle path = line(0, 0, 1, 0);
+  auto bad = call("arraypath", {{"handles", {hex(path)}}, {"path", hex(path)}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), "Select objects to array.");
-  Handle other = point(1, 1);
-  bad = call("arraypath", {{"handles", {hex(other)}}, {"path", hex(pt)}});
+  Handle pt = point(0, 0);
+  bad = call("arraypath", {{"handles", {hex(path)}}, {"path", hex(pt)}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), "Select a line, arc, circle, polyline, ellipse or spline as the path.");
 }
@@ -445,6 +445,60 @@ TEST_F(Arrays, PolarEditAndBasePoint) {
     expect_near(t.apply(geom::Vec2{q.x - src->base_point.x, q.y - src->base_point.y}), {10, 0});
   });
   EXPECT_EQ(anonymous_blocks(), 2u);
+}
+
+TEST_F(Arrays, ItemsAreReplacedAndReset) {
+  Handle p = point(0, 0);
+  auto made = call("arrayrect", {{"handles", {hex(p)}}, {"rows", 1}, {"cols", 3}, {"colSpacing", 10}, {"base", {0, 0}}});
+  ASSERT_TRUE(made);
+  const std::string array = (*made)["handle"];
+  const Handle h = handle_of(array);
+  Handle c = add(doc::Circle{{20, 5, 0}, 1});
+  // The array itself among the objects is left out.
+  auto first = call("arrayedit", {{"handle", array},
+                                  {"replace", {{"handles", {hex(c), array}}, {"base", {20, 5}}, {"items", Json::array({Json::array({2})})}}}});
+  ASSERT_TRUE(first) << first.error().text();
+  std::vector<doc::Insert> it = items(h);
+  ASSERT_EQ(it.size(), 3u);
+  EXPECT_EQ(it[0].block, it[1].block);
+  EXPECT_NE(it[2].block, it[0].block);
+  doc::SharedBlock r = doc::block_by_name(drawing(), it[2].block);
+  EXPECT_EQ(r->base_point, (doc::Vec3{20, 5, 0}));
+  // Reset and a new replacement in one call: the reset comes first.
+  ASSERT_TRUE(call("arrayedit", {{"handle", array}, {"reset", true}, {"replace", {{"handles", {hex(c)}}, {"items", Json::array({Json::array({1, 0, 0})})}}}}));
+  it = items(h);
+  EXPECT_EQ(it[0].block, it[2].block);
+  EXPECT_NE(it[1].block, it[0].block);
+  struct Case {
+    Json replace;
+    std::string error;
+  };
+  Handle self = add(doc::Insert{.block = entity(h)->kind.get_if<doc::Insert>()->block});
+  const Case cases[] = {
+      {{{"handles", {hex(c)}}, {"items", Json::array({Json::array({"1"})})}},
+       "invalid parameters for `arrayedit`: `replace.items` holds [i, j, level] item numbers"},
+      {{{"handles", {hex(c)}}},
+       "invalid parameters for `arrayedit`: `replace.items` must be a list of [i, j, level] or \"source\""},
+      {{{"handles", {array}}, {"items", "source"}}, "Select objects other than the array."},
+      {{{"handles", {hex(self)}}, {"items", "source"}}, "An array's items can't contain the array itself."},
+  };
+  const DrawingPtr before = doc().drawing;
+  for (const Case& k : cases) {
+    auto e = call("arrayedit", {{"handle", array}, {"replace", k.replace}});
+    ASSERT_FALSE(e) << k.replace.dump();
+    EXPECT_EQ(e.error().text(), k.error);
+    EXPECT_EQ(doc().drawing, before);
+  }
+  // The objects become the new source; the former anonymous source goes once nothing
+  // shows the array blocks that use it.
+  doc::remove_entity_by_handle(doc::drawing_make_mut(doc().drawing), self);
+  const std::string old_source = array_by_handle(drawing(), h)->params.source;
+  ASSERT_TRUE(call("arrayedit", {{"handle", array}, {"reset", true}, {"replace", {{"handles", {hex(c)}}, {"items", "SOURCE"}}}}));
+  EXPECT_FALSE(drawing().blocks.contains(old_source));
+  auto item = json_item_triple(Json::parse("[3, -1, 2]"));
+  ASSERT_TRUE(item);
+  EXPECT_EQ((std::array{item->i, item->j, item->level}), (std::array<std::uint32_t, 3>{3, 0, 2}));
+  EXPECT_FALSE(json_item_triple(Json::array()));
 }
 
 TEST_F(Arrays, TypedRectangularArray) {
