@@ -51,8 +51,12 @@ std::vector<CommandSpec> array_command_specs() {
       array_entry("arrayedit", "Edit Array", {"Modify", "Object", "Array"}, {},
                   "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "
                   "levelSpacing?, items?, angle? (fill, degrees), angleBetween?, rotate?: bool, center? ([x, y]), "
-                  "base? ([x, y], the new base point), reset?: bool}",
+                  "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the objects' "
+                  "centre), items: [[i, j, level]…] | \"source\"}, source?: {item? ([i, j, level], default [0, 0, 0])} "
+                  "(places the source objects for editing; ARRAYCLOSE ends)}",
                   nullptr, arrayedit_handler),
+      array_entry("arrayclose", "Close Array Editing", {}, {}, "{save?: bool (default true)}",
+                  arrayclose_command_factory, arrayclose_handler),
   };
 }
 

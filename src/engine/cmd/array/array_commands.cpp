@@ -11,6 +11,7 @@
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_calls.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_source_edit.h"
 #include "engine/helpers/array_transforms.h"
 #include "engine/helpers/curve_helpers.h"
 #include "engine/pick/picking.h"
@@ -755,7 +756,37 @@ class ArrayCommand final : public InteractiveCommand {
   CommandPtr delegate_;
 };
 
+class ArrayCloseCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "ARRAYCLOSE"; }
+
+  StepResult start(Session& session) override {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    // Nothing to ask then: the command says so and ends at once.
+    if (!find_open_source_edit(*slot->drawing)) {
+      session_echo(session, "No array is being edited.");
+      return Step::Done;
+    }
+    return Step::Continue;
+  }
+
+  Prompt prompt(Session&) override { return ask("Save changes to array?", false, false, {"Yes", "No"}, "Yes"); }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    std::optional<bool> save = read_yes_no_answer(in, true);
+    if (!save) return std::unexpected(msg("Requires Yes or No."));
+    auto r = close_source_edit(session, *save);
+    if (!r) return std::unexpected(r.error());
+    return Step::Done;
+  }
+};
+
 }  // namespace
+
+std::expected<CommandPtr, CommandError> arrayclose_command_factory(Session&) {
+  return std::make_unique<ArrayCloseCommand>();
+}
 
 std::expected<CommandPtr, CommandError> arrayrect_command_factory(Session&) {
   return std::make_unique<ArrayRectCommand>();

@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/cmd/array/array_source_edit.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -101,9 +102,7 @@ HandlerResult arrayedit_handler(Session& session, const Json& args) {
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     return array_by_handle(*slot->drawing, *handle);
   };
-  // Refused before anything changes, so that such a call never half applies.
-  if (member(args, "source"))
-    return std::unexpected(CommandError::message("Editing an array's source objects is not available yet."));
+  if (auto ok = refuse_while_source_edit_open(session); !ok) return std::unexpected(ok.error());
   auto found = current();
   if (!found) return std::unexpected(found.error());
   auto inverse = array_placement_inverse(*found);
@@ -156,7 +155,25 @@ HandlerResult arrayedit_handler(Session& session, const Json& args) {
   if (!(changed == a->params))
     if (auto ok = rebuild_array(session, *handle, std::move(changed), std::nullopt); !ok)
       return std::unexpected(ok.error());
+  if (const Json* src = member(args, "source")) {
+    ArrayItem item;
+    if (src->is_object() && src->contains("item")) {
+      std::optional<ArrayItem> read = json_item_triple(src->at("item"));
+      if (!read) return std::unexpected(invalid_params_str(kName, "`source.item` is [i, j, level]"));
+      item = *read;
+    }
+    auto copies = start_source_edit(session, *handle, item);
+    if (!copies) return std::unexpected(copies.error());
+    Json list = Json::array();
+    for (doc::Handle h : *copies) list.push_back(doc::handle_hex(h));
+    return Json{{"handle", doc::handle_hex(*handle)}, {"source", std::move(list)}};
+  }
   return Json{{"handle", doc::handle_hex(*handle)}};
+}
+
+HandlerResult arrayclose_handler(Session& session, const Json& args) {
+  const bool save = !(args.is_object() && args.contains("save") && args.at("save").is_boolean()) || args.at("save").get<bool>();
+  return close_source_edit(session, save);
 }
 
 }  // namespace quodra::engine

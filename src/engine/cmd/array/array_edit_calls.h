@@ -1,5 +1,6 @@
-// The structured edit of an associative array: reset of replaced items, a new base
-// point and changed counts, spacings and angles, each a rebuild of the array.
+// The structured edit of an associative array: reset of replaced items, items replaced
+// by other objects, a new base point and changed counts, spacings and angles, each a
+// rebuild of the array; the opening and closing of a source edit.
 #pragma once
 
 #include "doc/array_params.h"
@@ -14,5 +15,7 @@ std::expected<void, CommandError> apply_arrayedit_params(doc::ArrayParams& p, co
                                                         const geom::Affine2& inverse_placement);
 
 HandlerResult arrayedit_handler(Session& session, const Json& args);
+/// Ends the open source edit: {save?: bool (default true)} → {"saved": bool}.
+HandlerResult arrayclose_handler(Session& session, const Json& args);
 
 }  // namespace quodra::engine

@@ -79,7 +79,7 @@ std::expected<std::string, CommandError> add_anonymous_block(doc::Drawing& d, st
   return *name;
 }
 
-std::expected<geom::Affine2, CommandError> affine_inverse(const geom::Affine2& t) {
+std::expected<geom::Affine2, CommandError> affine_inverse_of(const geom::Affine2& t) {
   const double det = t.det();
   if (!std::isfinite(det) || !(std::fabs(det) >= 1e-300)) return std::unexpected(msg("The array's scale is zero."));
   geom::Affine2 r{t.d / det, -t.b / det, -t.c / det, t.a / det, 0, 0};
@@ -150,6 +150,8 @@ std::expected<std::uint64_t, CommandError> copy_for_each_transform(Session& sess
 }
 
 }  // namespace
+
+std::uint64_t array_item_count(const doc::ArrayParams& p) { return saturating_mul(items_per_level(p), p.levels); }
 
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   std::uint64_t r = 0;
@@ -363,7 +365,15 @@ geom::Affine2 array_placement(const ArrayReference& a) {
 }
 
 std::expected<geom::Affine2, CommandError> array_placement_inverse(const ArrayReference& a) {
-  return affine_inverse(array_placement(a));
+  return affine_inverse_of(array_placement(a));
+}
+
+std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t) { return affine_inverse_of(t); }
+
+std::expected<geom::Affine2, CommandError> array_item_transform(const doc::ArrayParams& p, const ArrayItem& n) {
+  for (const ArrayItem& it : array_item_offsets(p))
+    if (it.i == n.i && it.j == n.j && it.level == n.level) return array_item_affine(it);
+  return std::unexpected(msg("The array has no such item."));
 }
 
 std::expected<void, CommandError> rebuild_array(Session& session, doc::Handle handle, doc::ArrayParams params,
@@ -420,7 +430,7 @@ std::expected<void, CommandError> set_array_base_point(Session& session, doc::Ha
   auto found = array_by_handle(*slot->drawing, handle);
   if (!found) return std::unexpected(found.error());
   const geom::Affine2 t = array_placement(*found);
-  auto inv = affine_inverse(t);
+  auto inv = affine_inverse_of(t);
   if (!inv) return std::unexpected(inv.error());
   const geom::Vec2 local = inv->apply(point);
   const geom::Vec2 dlt{local.x - found->block->base_point.x, local.y - found->block->base_point.y};
@@ -452,7 +462,7 @@ std::expected<std::string, CommandError> replacement_block_from_objects(Session&
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   auto found = array_by_handle(*slot->drawing, array);
   if (!found) return std::unexpected(found.error());
-  auto inv = affine_inverse(array_placement(*found));
+  auto inv = affine_inverse_of(array_placement(*found));
   if (!inv) return std::unexpected(inv.error());
   std::vector<doc::Entity> copies;
   for (doc::Handle h : handles) {

@@ -45,6 +45,9 @@ geom::Affine2 array_item_affine(const ArrayItem& item);
 /// plain copies and previews use.
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base);
 
+/// Items of all levels of valid parameters.
+std::uint64_t array_item_count(const doc::ArrayParams& p);
+
 /// The product of the counts, saturating at the largest 64-bit value.
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b);
 
@@ -87,6 +90,13 @@ std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& 
 /// scale is zero." when singular).
 geom::Affine2 array_placement(const ArrayReference& a);
 std::expected<geom::Affine2, CommandError> array_placement_inverse(const ArrayReference& a);
+
+/// The inverse of a placement; "The array's scale is zero." when singular.
+std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t);
+
+/// The transform that places item (i, j, level) in the array block's frame; "The array
+/// has no such item." for numbers the array does not have.
+std::expected<geom::Affine2, CommandError> array_item_transform(const doc::ArrayParams& p, const ArrayItem& numbers);
 
 /// Rebuilds the array from changed parameters: a new array block, the reference (same
 /// handle) pointed at it and optionally moved, and the former anonymous blocks that

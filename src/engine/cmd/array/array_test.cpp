@@ -501,6 +501,65 @@ TEST_F(Arrays, ItemsAreReplacedAndReset) {
   EXPECT_FALSE(json_item_triple(Json::array()));
 }
 
+TEST_F(Arrays, SourceEditSavesIntoEveryItemOrDiscards) {
+  Handle l = line(0, 0, 1, 0);
+  auto made = call("arrayrect", {{"handles", {hex(l)}}, {"rows", 1}, {"cols", 3}, {"colSpacing", 10}, {"base", {0, 0}}});
+  ASSERT_TRUE(made);
+  const std::string array = (*made)["handle"];
+  const Handle h = handle_of(array);
+  auto opened = call("arrayedit", {{"handle", array}, {"source", {{"item", {2}}}}});
+  ASSERT_TRUE(opened) << opened.error().text();
+  ASSERT_EQ((*opened)["source"].size(), 1u);
+  const Handle copy = handle_of((*opened)["source"][0]);
+  EXPECT_EQ(*entity(copy)->kind.get_if<doc::Line>(), (doc::Line{{20, 0, 0}, {21, 0, 0}}));
+  EXPECT_EQ(doc().selection, std::vector<Handle>{copy});
+  // While the edit is open every array edit is refused.
+  for (const Json& args : {Json{{"handle", array}, {"cols", 2}}, Json{{"handle", array}, {"source", Json::object()}}}) {
+    auto refused = call("arrayedit", args);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "An array's source objects are being edited; enter ARRAYCLOSE first.");
+  }
+  // A line drawn during the edit joins the source; the copy is lengthened.
+  line(20, 1, 21, 1);
+  doc::drawing_make_mut(doc().drawing).model.edit(copy)->kind = doc::Line{{20, 0, 0}, {23, 0, 0}};
+  auto saved = call("arrayclose", Json::object());
+  ASSERT_TRUE(saved) << saved.error().text();
+  EXPECT_EQ(*saved, (Json{{"saved", true}}));
+  EXPECT_EQ(model_count(), 1u);  // only the array
+  auto a = array_by_handle(drawing(), h);
+  doc::SharedBlock src = doc::block_by_name(drawing(), a->params.source);
+  std::vector<doc::Line> lines;
+  src->entities.for_each([&](const doc::Entity& e) { lines.push_back(*e.kind.get_if<doc::Line>()); });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (doc::Line{{0, 0, 0}, {3, 0, 0}}));
+  EXPECT_EQ(lines[1], (doc::Line{{0, 1, 0}, {1, 1, 0}}));
+  EXPECT_EQ(anonymous_blocks(), 2u);
+  auto none = call("arrayclose", Json::object());
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().text(), "No array is being edited.");
+
+  // Saving nothing is refused and the edit stays; typed ARRAYCLOSE then discards it.
+  opened = call("arrayedit", {{"handle", array}, {"source", Json::object()}});
+  ASSERT_TRUE(opened);
+  for (const Json& c : (*opened)["source"]) doc::remove_entity_by_handle(doc::drawing_make_mut(doc().drawing), handle_of(c));
+  auto empty = call("arrayclose", {{"save", "no"}});
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().text(),
+            "The source would have no objects; enter ARRAYCLOSE No to discard the changes, or erase the array.");
+  line(5, 5, 6, 6);
+  type("arrayclose");
+  type("maybe");
+  EXPECT_EQ(last_echo(), "Requires Yes or No.");
+  type("n");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "The changes to the array were discarded.");
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(array_by_handle(drawing(), h)->params.source, a->params.source);
+  type("arrayclose");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "No array is being edited.");
+}
+
 TEST_F(Arrays, TypedRectangularArray) {
   Handle p = point(0, 0);
   set_selection(s, {p});

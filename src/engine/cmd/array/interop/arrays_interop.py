@@ -93,10 +93,10 @@ class ArraysReadByEzdxf(unittest.TestCase):
     def test_rectangular_and_polar_arrays(self):
         out = os.path.join(self.dir, "arrays.dxf")
         run_cli("run",
-                "--cmd", 'line {"p1":[1,1],"p2":[3,2]}',
+                "--cmd", 'line {"points":[[1,1],[3,2]]}',
                 "--cmd", 'arrayrect {"handles":["{last}"],"rows":3,"cols":4,"levels":2,"colSpacing":5,'
                          '"rowSpacing":-2.5,"axisAngle":30,"rowElevation":0.5,"levelSpacing":7}',
-                "--cmd", 'line {"p1":[10,0],"p2":[12,0]}',
+                "--cmd", 'line {"points":[[10,0],[12,0]]}',
                 "--cmd", 'arraypolar {"handles":["{last}"],"center":[0,0],"count":5,"angle":180,"rows":2,'
                          '"rowSpacing":1.5}',
                 "--save", out, cwd=self.dir)
@@ -121,7 +121,7 @@ class ArraysReadByEzdxf(unittest.TestCase):
     def test_edited_array_reread(self):
         out = os.path.join(self.dir, "edited.dxf")
         run_cli("run",
-                "--cmd", 'line {"p1":[0,0],"p2":[1,0]}',
+                "--cmd", 'line {"points":[[0,0],[1,0]]}',
                 "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}',
                 "--cmd", 'arrayedit {"handle":"{last}","cols":5,"colSpacing":3}',
                 "--save", out, cwd=self.dir)
@@ -132,6 +132,15 @@ class ArraysReadByEzdxf(unittest.TestCase):
         self.assertEqual((params["kind"]["cols"], len(items)), (5, 10))
         # The blocks of the array before the edit are gone.
         self.assertEqual(len([b for b in doc.blocks if b.name.startswith("*U")]), 2)
+        # Reopened, the array is still associative and can be edited again.
+        again = os.path.join(self.dir, "again.dxf")
+        run_cli("run", out, "--cmd", 'arrayedit {"handle":"%s","rows":3}' % insert.dxf.handle, "--save", again,
+                cwd=self.dir)
+        doc = ezdxf.readfile(again)
+        self.assertEqual(len(doc.audit().errors), 0)
+        insert = [e for e in doc.modelspace() if e.dxftype() == "INSERT"][0]
+        params, items = self.check_array(doc, insert, [(0, 0), (1, 0)])
+        self.assertEqual((params["kind"]["rows"], len(items)), (3, 15))
 
 
 if __name__ == "__main__":
