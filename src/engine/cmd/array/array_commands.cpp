@@ -85,6 +85,48 @@ StepResult row_elevation_input(Session& session, const CommandInput& in, double&
   return Step::Continue;
 }
 
+// The answers of the count, distance and total steps and the option table of the
+// options step, shared by the rectangular and the polar command: each stores the answer
+// and moves to the next step.
+template <class S>
+struct StepAnswers {
+  Session& session;
+  const CommandInput& in;
+  S& step;
+  geom::Vec2 reference;  // a picked point stands for its distance from here
+  std::size_t objects;
+
+  StepResult count(std::uint64_t& field, std::uint64_t a, std::uint64_t b, S next) const {
+    return apply_answer(read_count_answer(in, field, count_limit(session, a, b, objects)), [&](std::uint64_t v) {
+      field = v;
+      step = next;
+    });
+  }
+  StepResult distance(double& field, S next) const {
+    return apply_answer(read_distance_answer(reference, in, field), [&](double v) {
+      field = v;
+      step = next;
+    });
+  }
+  // The distance from the first to the last of `count`, stored as a spacing.
+  StepResult total(double& field, std::uint64_t count, S next) const {
+    const double gaps = double(count > 0 ? count - 1 : 0);
+    return apply_answer(read_distance_answer(reference, in, field * gaps), [&](double v) {
+      field = v / std::max(gaps, 1.0);
+      step = next;
+    });
+  }
+  StepResult option(const std::string* k, std::initializer_list<std::pair<std::string_view, S>> options) const {
+    if (k)
+      for (const auto& [text, next] : options)
+        if (*k == text) {
+          step = next;
+          return Step::Continue;
+        }
+    return std::unexpected(msg("Invalid option keyword."));
+  }
+};
+
 // The objects chosen so far and the selection sub-machine, shared by the commands.
 struct Selecting {
   ObjectSelection selection;
@@ -189,42 +231,14 @@ class ArrayRectCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     const std::string* k = keyword_of(in);
-    const std::size_t n = sel_.handles.size();
-    auto count = [&](std::uint64_t& field, std::uint64_t a, std::uint64_t b, S next) {
-      return apply_answer(read_count_answer(in, field, count_limit(session, a, b, n)), [&](std::uint64_t v) {
-        field = v;
-        step_ = next;
-      });
-    };
-    auto distance = [&](double& field, S next) {
-      return apply_answer(read_distance_answer(base_, in, field), [&](double v) {
-        field = v;
-        step_ = next;
-      });
-    };
-    auto total = [&](double& field, std::uint64_t c, S next) {
-      const double div = double(std::max<std::uint64_t>(c > 0 ? c - 1 : 0, 1));
-      const double shown = field * double(c > 0 ? c - 1 : 0);
-      return apply_answer(read_distance_answer(base_, in, shown), [&](double v) {
-        field = v / div;
-        step_ = next;
-      });
-    };
+    const StepAnswers<S> answer{session, in, step_, base_, sel_.handles.size()};
     switch (step_) {
       case S::Options: {
         if (point_of(in)) return std::unexpected(msg(kNoGrips));
         if (is_enter(in) || (k && *k == "eXit")) return finish(session);
-        static const std::pair<std::string_view, S> kOptions[] = {
-            {"ASsociative", S::Associativity}, {"Base point", S::BasePoint}, {"COUnt", S::CountColumns},
-            {"Spacing", S::SpacingColumns},     {"COLumns", S::Columns},       {"Rows", S::Rows},
-            {"Levels", S::Levels}};
-        if (k)
-          for (const auto& [text, next] : kOptions)
-            if (*k == text) {
-              step_ = next;
-              return Step::Continue;
-            }
-        return std::unexpected(msg("Invalid option keyword."));
+        return answer.option(k, {{"ASsociative", S::Associativity}, {"Base point", S::BasePoint},
+                                 {"COUnt", S::CountColumns}, {"Spacing", S::SpacingColumns},
+                                 {"COLumns", S::Columns}, {"Rows", S::Rows}, {"Levels", S::Levels}});
       }
       case S::Associativity: {
         std::optional<bool> yes = read_yes_no_answer(in, associative_);
@@ -244,16 +258,16 @@ class ArrayRectCommand final : public InteractiveCommand {
           session_echo(session, kNoKeyPoints);
         }
         return Step::Continue;
-      case S::CountColumns: return count(cols_, rows_, levels_, S::CountRows);
-      case S::CountRows: return count(rows_, cols_, levels_, S::Options);
+      case S::CountColumns: return answer.count(cols_, rows_, levels_, S::CountRows);
+      case S::CountRows: return answer.count(rows_, cols_, levels_, S::Options);
       case S::SpacingColumns:
         if (k) {
           corner_set_ = false;
           step_ = S::UnitCell;
           return Step::Continue;
         }
-        return distance(col_spacing_, S::SpacingRows);
-      case S::SpacingRows: return distance(row_spacing_, S::Options);
+        return answer.distance(col_spacing_, S::SpacingRows);
+      case S::SpacingRows: return answer.distance(row_spacing_, S::Options);
       case S::UnitCell:
         if (const auto* p = point_of(in)) {
           if (!corner_set_) {
@@ -273,39 +287,39 @@ class ArrayRectCommand final : public InteractiveCommand {
           step_ = S::Options;
         }
         return Step::Continue;
-      case S::Columns: return count(cols_, rows_, levels_, S::ColumnSpacing);
+      case S::Columns: return answer.count(cols_, rows_, levels_, S::ColumnSpacing);
       case S::ColumnSpacing:
         if (k) {
           step_ = S::ColumnTotal;
           return Step::Continue;
         }
-        return distance(col_spacing_, S::Options);
-      case S::ColumnTotal: return total(col_spacing_, cols_, S::Options);
-      case S::Rows: return count(rows_, cols_, levels_, S::RowSpacing);
+        return answer.distance(col_spacing_, S::Options);
+      case S::ColumnTotal: return answer.total(col_spacing_, cols_, S::Options);
+      case S::Rows: return answer.count(rows_, cols_, levels_, S::RowSpacing);
       case S::RowSpacing:
         if (k) {
           step_ = S::RowTotal;
           return Step::Continue;
         }
-        return distance(row_spacing_, S::RowElevation);
-      case S::RowTotal: return total(row_spacing_, rows_, S::RowElevation);
+        return answer.distance(row_spacing_, S::RowElevation);
+      case S::RowTotal: return answer.total(row_spacing_, rows_, S::RowElevation);
       case S::RowElevation: {
         bool advance = false;
         StepResult r = row_elevation_input(session, in, row_elevation_, associative_, advance);
         if (advance) step_ = S::Options;
         return r;
       }
-      case S::Levels: return count(levels_, cols_, rows_, S::LevelSpacing);
+      case S::Levels: return answer.count(levels_, cols_, rows_, S::LevelSpacing);
       case S::LevelSpacing: {
         if (k) {
           step_ = S::LevelTotal;
           return Step::Continue;
         }
-        StepResult r = distance(level_spacing_, S::Options);
+        StepResult r = answer.distance(level_spacing_, S::Options);
         if (r && step_ == S::Options && !associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
         return r;
       }
-      case S::LevelTotal: return total(level_spacing_, levels_, S::Options);
+      case S::LevelTotal: return answer.total(level_spacing_, levels_, S::Options);
     }
     return Step::Continue;
   }
@@ -453,28 +467,9 @@ class ArrayPolarCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     const std::string* k = keyword_of(in);
-    const std::size_t n = sel_.handles.size();
     const DocumentSlot* slot = session.current_document();
     const std::int64_t aunits = slot && slot->drawing ? angle_settings(slot->drawing->header).aunits : 0;
-    auto count = [&](std::uint64_t& field, std::uint64_t a, std::uint64_t b, S next) {
-      return apply_answer(read_count_answer(in, field, count_limit(session, a, b, n)), [&](std::uint64_t v) {
-        field = v;
-        step_ = next;
-      });
-    };
-    auto distance = [&](double& field, S next) {
-      return apply_answer(read_distance_answer(center_, in, field), [&](double v) {
-        field = v;
-        step_ = next;
-      });
-    };
-    auto total = [&](double& field, std::uint64_t c, S next) {
-      const double div = double(std::max<std::uint64_t>(c > 0 ? c - 1 : 0, 1));
-      return apply_answer(read_distance_answer(center_, in, field * double(c > 0 ? c - 1 : 0)), [&](double v) {
-        field = v / div;
-        step_ = next;
-      });
-    };
+    const StepAnswers<S> answer{session, in, step_, center_, sel_.handles.size()};
     auto base_point = [&](S next) -> StepResult {
       if (const auto* p = point_of(in)) {
         base_point_ = geom::Vec2{p->x, p->y};
@@ -508,17 +503,10 @@ class ArrayPolarCommand final : public InteractiveCommand {
       case S::Options: {
         if (point_of(in)) return std::unexpected(msg(kNoGrips));
         if (is_enter(in) || (k && *k == "eXit")) return finish(session);
-        static const std::pair<std::string_view, S> kOptions[] = {
-            {"ASsociative", S::Associativity}, {"Base point", S::BasePoint}, {"Items", S::Items},
-            {"Angle between", S::AngleBetween}, {"Fill angle", S::FillAngle}, {"ROWs", S::Rows},
-            {"Levels", S::Levels},              {"ROTate items", S::RotateItems}};
-        if (k)
-          for (const auto& [text, next] : kOptions)
-            if (*k == text) {
-              step_ = next;
-              return Step::Continue;
-            }
-        return std::unexpected(msg("Invalid option keyword."));
+        return answer.option(k, {{"ASsociative", S::Associativity}, {"Base point", S::BasePoint},
+                                 {"Items", S::Items}, {"Angle between", S::AngleBetween},
+                                 {"Fill angle", S::FillAngle}, {"ROWs", S::Rows}, {"Levels", S::Levels},
+                                 {"ROTate items", S::RotateItems}});
       }
       case S::Associativity:
       case S::RotateItems: {
@@ -529,7 +517,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
         step_ = S::Options;
         return Step::Continue;
       }
-      case S::Items: return count(items_, rows_, levels_, S::Options);
+      case S::Items: return answer.count(items_, rows_, levels_, S::Options);
       case S::AngleBetween: {
         if (is_enter(in)) {
           step_ = S::Options;
@@ -554,31 +542,31 @@ class ArrayPolarCommand final : public InteractiveCommand {
         step_ = S::Options;
         return Step::Continue;
       }
-      case S::Rows: return count(rows_, items_, levels_, S::RowSpacing);
+      case S::Rows: return answer.count(rows_, items_, levels_, S::RowSpacing);
       case S::RowSpacing:
         if (k) {
           step_ = S::RowTotal;
           return Step::Continue;
         }
-        return distance(row_spacing_, S::RowElevation);
-      case S::RowTotal: return total(row_spacing_, rows_, S::RowElevation);
+        return answer.distance(row_spacing_, S::RowElevation);
+      case S::RowTotal: return answer.total(row_spacing_, rows_, S::RowElevation);
       case S::RowElevation: {
         bool advance = false;
         StepResult r = row_elevation_input(session, in, row_elevation_, associative_, advance);
         if (advance) step_ = S::Options;
         return r;
       }
-      case S::Levels: return count(levels_, items_, rows_, S::LevelSpacing);
+      case S::Levels: return answer.count(levels_, items_, rows_, S::LevelSpacing);
       case S::LevelSpacing: {
         if (k) {
           step_ = S::LevelTotal;
           return Step::Continue;
         }
-        StepResult r = distance(level_spacing_, S::Options);
+        StepResult r = answer.distance(level_spacing_, S::Options);
         if (r && step_ == S::Options && !associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
         return r;
       }
-      case S::LevelTotal: return total(level_spacing_, levels_, S::Options);
+      case S::LevelTotal: return answer.total(level_spacing_, levels_, S::Options);
     }
     return Step::Continue;
   }

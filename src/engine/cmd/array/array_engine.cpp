@@ -45,6 +45,43 @@ std::uint64_t items_per_level(const doc::ArrayParams& p) {
   return std::uint64_t(q.items) * q.rows;
 }
 
+// Calls f for each item of valid parameters on the first `levels` levels, in item order.
+template <class F>
+void for_each_array_item(const doc::ArrayParams& p, std::uint32_t levels, F&& f) {
+  levels = std::min(levels, p.levels);
+  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
+    for (std::uint32_t k = 0; k < levels; ++k)
+      for (std::uint32_t j = 0; j < r->rows; ++j)
+        for (std::uint32_t i = 0; i < r->cols; ++i)
+          f(ArrayItem{i, j, k, rotate({i * r->col_spacing, j * r->row_spacing}, r->axis_angle),
+                      j * r->row_elevation + k * p.level_spacing, 0.0});
+    return;
+  }
+  const auto& q = std::get<doc::PolarArray>(p.kind);
+  const geom::Vec2 t = q.center;
+  const std::uint64_t d = full_circle(q.fill) ? q.items : (q.items == 0 ? 0 : q.items - 1);
+  const double step = q.fill * kDegree / double(std::max<std::uint64_t>(d, 1));
+  const double r = std::hypot(t.x, t.y);
+  const geom::Vec2 u = r > 1e-9 ? geom::Vec2{-t.x / r, -t.y / r} : geom::Vec2{1, 0};
+  for (std::uint32_t k = 0; k < levels; ++k)
+    for (std::uint32_t j = 0; j < q.rows; ++j)
+      for (std::uint32_t i = 0; i < q.items; ++i) {
+        const double a = i * step;
+        const geom::Vec2 arm{-t.x + j * q.row_spacing * u.x, -t.y + j * q.row_spacing * u.y};
+        const geom::Vec2 turned = rotate(arm, a);
+        f(ArrayItem{i, j, k, {t.x + turned.x, t.y + turned.y}, j * q.row_elevation + k * p.level_spacing,
+                    q.rotate ? a : 0.0});
+      }
+}
+
+// The copy of plain arrays: the turn about the base point, then the move by the offset.
+geom::Affine2 plain_copy_transform(const ArrayItem& it, geom::Vec2 base) {
+  geom::Affine2 t = geom::rotation_about_point(base, it.rotation);
+  t.e += it.offset.x;
+  t.f += it.offset.y;
+  return t;
+}
+
 // The item block references of the array block, in item order, each with a new handle.
 std::expected<std::vector<doc::Entity>, CommandError> build_array_items(doc::Drawing& d, const doc::ArrayParams& p) {
   std::vector<ArrayItem> items = array_item_offsets(p);
@@ -112,15 +149,15 @@ bool block_in_use(const doc::Drawing& d, std::string_view name) {
   return found;
 }
 
-// Plain copies of simple objects are made in one pass over the drawing; associative
-// hatches and dimensions (whose copies follow copied boundaries) and objects kept only
-// as read go through the transform service one transform at a time.
-std::expected<std::uint64_t, CommandError> copy_for_each_transform(Session& session,
-                                                                   const std::vector<doc::Handle>& handles,
-                                                                   const std::vector<geom::Affine2>& transforms) {
+// Plain copies of simple objects are made in one pass over the drawing, item by item;
+// associative hatches and dimensions (whose copies follow copied boundaries) and
+// objects kept only as read go through the transform service one transform at a time.
+std::expected<std::uint64_t, CommandError> plain_copies(Session& session, const std::vector<doc::Handle>& handles,
+                                                        const doc::ArrayParams& params, geom::Vec2 base) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::vector<doc::SharedEntity> sources;
+  std::vector<doc::Space> spaces;
   for (doc::Handle h : handles) {
     const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, h);
     if (!e || !*e) continue;
@@ -128,23 +165,32 @@ std::expected<std::uint64_t, CommandError> copy_for_each_transform(Session& sess
     const auto* hatch = k.get_if<doc::Hatch>();
     const auto* dim = k.get_if<doc::Dimension>();
     if (k.is<doc::Unknown>() || (hatch && hatch->associative) || (dim && !dim->assoc.empty()))
-      return copy_objects_for_each_transform(session, handles, transforms);
+      return copy_objects_for_each_transform(session, handles, array_item_transforms(params, base));
     sources.push_back(*e);
+    spaces.push_back(*doc::space_of_entity(*slot->drawing, h));
   }
-  if (sources.empty() || transforms.empty()) return 0;
+  if (sources.empty() || !doc::array_params_valid(params) || array_item_count(params) < 2) return 0;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
+  std::vector<doc::EntityStore*> stores;
+  for (const doc::Space& sp : spaces) stores.push_back(doc::space_entities_mut(d, sp));
   std::uint64_t made = 0;
-  for (const geom::Affine2& t : transforms)
-    for (const doc::SharedEntity& src : sources) {
-      doc::EntityKind k = src->kind;
-      doc::transform_entity(k, t);
-      if (!add_entity_copy(d, *src, std::move(k))) {
-        slot->drawing = std::move(working);
-        return made;
+  bool full = false;
+  for_each_array_item(params, 1, [&](const ArrayItem& it) {
+    if (full || (it.i == 0 && it.j == 0)) return;
+    const geom::Affine2 t = plain_copy_transform(it, base);
+    for (std::size_t n = 0; n < sources.size() && !full; ++n) {
+      auto h = doc::take_handle(d);
+      if (!h) {
+        full = true;
+        break;
       }
+      doc::Entity copy{*h, sources[n]->common, sources[n]->kind};
+      doc::transform_entity(copy.kind, t);
+      stores[n]->upsert(std::move(copy));
       ++made;
     }
+  });
   slot->drawing = std::move(working);
   return made;
 }
@@ -167,31 +213,8 @@ CommandError maxarray_error(std::uint64_t n, std::uint64_t limit) {
 std::vector<ArrayItem> array_item_offsets(const doc::ArrayParams& p) {
   std::vector<ArrayItem> out;
   if (!doc::array_params_valid(p)) return out;
-  out.reserve(std::size_t(items_per_level(p) * p.levels));
-  if (const auto* r = std::get_if<doc::RectArray>(&p.kind)) {
-    for (std::uint32_t k = 0; k < p.levels; ++k)
-      for (std::uint32_t j = 0; j < r->rows; ++j)
-        for (std::uint32_t i = 0; i < r->cols; ++i)
-          out.push_back({i, j, k, rotate({i * r->col_spacing, j * r->row_spacing}, r->axis_angle),
-                         j * r->row_elevation + k * p.level_spacing, 0.0});
-    return out;
-  }
-  const auto& q = std::get<doc::PolarArray>(p.kind);
-  const geom::Vec2 t = q.center;
-  const bool full = full_circle(q.fill);
-  const std::uint64_t d = full ? q.items : (q.items == 0 ? 0 : q.items - 1);
-  const double step = q.fill * kDegree / double(std::max<std::uint64_t>(d, 1));
-  const double r = std::hypot(t.x, t.y);
-  const geom::Vec2 u = r > 1e-9 ? geom::Vec2{-t.x / r, -t.y / r} : geom::Vec2{1, 0};
-  for (std::uint32_t k = 0; k < p.levels; ++k)
-    for (std::uint32_t j = 0; j < q.rows; ++j)
-      for (std::uint32_t i = 0; i < q.items; ++i) {
-        const double a = i * step;
-        const geom::Vec2 arm{-t.x + j * q.row_spacing * u.x, -t.y + j * q.row_spacing * u.y};
-        const geom::Vec2 turned = rotate(arm, a);
-        out.push_back({i, j, k, {t.x + turned.x, t.y + turned.y}, j * q.row_elevation + k * p.level_spacing,
-                       q.rotate ? a : 0.0});
-      }
+  out.reserve(std::size_t(array_item_count(p)));
+  for_each_array_item(p, p.levels, [&](const ArrayItem& it) { out.push_back(it); });
   return out;
 }
 
@@ -204,13 +227,10 @@ geom::Affine2 array_item_affine(const ArrayItem& item) {
 
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base) {
   std::vector<geom::Affine2> out;
-  for (const ArrayItem& it : array_item_offsets(p)) {
-    if (it.level != 0 || (it.i == 0 && it.j == 0)) continue;
-    geom::Affine2 t = geom::rotation_about_point(base, it.rotation);
-    t.e += it.offset.x;
-    t.f += it.offset.y;
-    out.push_back(t);
-  }
+  if (!doc::array_params_valid(p)) return out;
+  for_each_array_item(p, 1, [&](const ArrayItem& it) {
+    if (it.i != 0 || it.j != 0) out.push_back(plain_copy_transform(it, base));
+  });
   return out;
 }
 
@@ -273,7 +293,7 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   const std::uint64_t total = saturating_mul(n == 0 ? 0 : n - 1, handles.size());
   if (!associative) {
     if (params.levels > 1) session_echo(session, "Levels need an associative array; the copies are made on one level.");
-    auto made = copy_for_each_transform(session, handles, array_item_transforms(params, base));
+    auto made = plain_copies(session, handles, params, base);
     if (!made) return std::unexpected(made.error());
     return nlohmann::json{{"created", *made}};
   }
