@@ -2,7 +2,8 @@
 # reader: the drawing audits clean, each array is one INSERT of an anonymous block of
 # item INSERTs showing a source block, the parameters kept with the block read as
 # JSON, and the item positions computed here from those parameters are the ones the
-# file holds, in the drawing's frame as well.
+# file holds, in the drawing's frame as well. An array another program wrote keeps its
+# blocks, INSERT and association records through a save.
 import json, math, os, subprocess, sys, tempfile, unittest
 
 import ezdxf
@@ -141,6 +142,33 @@ class ArraysReadByEzdxf(unittest.TestCase):
         insert = [e for e in doc.modelspace() if e.dxftype() == "INSERT"][0]
         params, items = self.check_array(doc, insert, [(0, 0), (1, 0)])
         self.assertEqual((params["kind"]["rows"], len(items)), (3, 15))
+
+    def test_foreign_array_kept_through_a_save(self):
+        # An array as another program keeps it: an INSERT of an anonymous block of item
+        # INSERTs, with association data under the root dictionary that refers to it.
+        base = os.path.join(self.dir, "foreign.dxf")
+        doc = ezdxf.new("R2018")
+        source = doc.blocks.new_anonymous_block("U")
+        source.add_line((0, 0), (1, 0))
+        items = doc.blocks.new_anonymous_block("U")
+        for x in (0, 2, 4):
+            items.add_blockref(source.name, (x, 0))
+        insert = doc.modelspace().add_blockref(items.name, (5, 5))
+        network = doc.rootdict.add_new_dict("ACAD_ASSOCNETWORK")
+        network.add_xrecord("ARRAY").reset([(1, "rectangular"), (90, 3), (330, insert.dxf.handle)])
+        doc.saveas(base)
+        out = os.path.join(self.dir, "foreign_saved.dxf")
+        # Its parameters are not ours to edit: the edit is refused, and a save keeps it all.
+        r = subprocess.run([CLI, "run", base, "--cmd", 'arrayedit {"handle":"%s","cols":2}' % insert.dxf.handle],
+                           cwd=self.dir, capture_output=True, text=True, timeout=120)
+        self.assertIn("The object is not an associative array.", r.stdout + r.stderr)
+        run_cli("run", base, "--save", out, cwd=self.dir)
+        saved = ezdxf.readfile(out)
+        self.assertEqual(len(saved.audit().errors), 0)
+        [ref] = [e for e in saved.modelspace() if e.dxftype() == "INSERT"]
+        self.assertEqual([tuple(e.dxf.insert)[:2] for e in saved.blocks.get(ref.dxf.name)], [(0, 0), (2, 0), (4, 0)])
+        record = saved.rootdict.get("ACAD_ASSOCNETWORK").get("ARRAY")
+        self.assertEqual([(t.code, t.value) for t in record.tags], [(1, "rectangular"), (90, 3), (330, ref.dxf.handle)])
 
 
 if __name__ == "__main__":
