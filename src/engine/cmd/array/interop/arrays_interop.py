@@ -143,6 +143,37 @@ class ArraysReadByEzdxf(unittest.TestCase):
         params, items = self.check_array(doc, insert, [(0, 0), (1, 0)])
         self.assertEqual((params["kind"]["rows"], len(items)), (3, 15))
 
+    def test_array_through_dwg(self):
+        # A DWG names anonymous blocks anew; the array still finds its source and its
+        # replaced item after the round trip.
+        dwg = os.path.join(self.dir, "arrays.dwg")
+        # The same commands in a new drawing give the same handles: learn the array's.
+        made = run_cli("run", "--cmd", 'line {"points":[[0,0],[1,0]]}',
+                       "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}', cwd=self.dir)
+        array = [json.loads(l) for l in made.stdout.splitlines() if l.startswith("{")][1]["handle"]
+        run_cli("run",
+                "--cmd", 'line {"points":[[0,0],[1,0]]}',
+                "--cmd", 'arrayrect {"handles":["{last}"],"rows":2,"cols":2}',
+                "--cmd", 'circle {"center":[9,9],"radius":1}',
+                "--cmd", 'arrayedit {"handle":"%s","replace":{"handles":["{last}"],"items":[[1,1,0]]}}' % array,
+                "--save", dwg, cwd=self.dir)
+        out = os.path.join(self.dir, "from_dwg.dxf")
+        doc = ezdxf.readfile(self.first_save(dwg))
+        handle = [e for e in doc.modelspace() if e.dxftype() == "INSERT"][0].dxf.handle
+        run_cli("run", dwg, "--cmd", 'arrayedit {"handle":"%s","cols":3}' % handle, "--save", out, cwd=self.dir)
+        doc = ezdxf.readfile(out)
+        self.assertEqual(len(doc.audit().errors), 0)
+        insert = [e for e in doc.modelspace() if e.dxftype() == "INSERT"][0]
+        names = [e.dxf.name for e in doc.blocks.get(insert.dxf.name)]
+        self.assertEqual(len(names), 6)
+        self.assertEqual(len(set(names)), 2)
+        self.assertNotEqual(names[4], names[0])  # item (1, 1) stays replaced
+
+    def first_save(self, dwg):
+        out = os.path.join(self.dir, "dwg_as_dxf.dxf")
+        run_cli("run", dwg, "--save", out, cwd=self.dir)
+        return out
+
     def test_foreign_array_kept_through_a_save(self):
         # An array as another program keeps it: an INSERT of an anonymous block of item
         # INSERTs, with association data under the root dictionary that refers to it.
