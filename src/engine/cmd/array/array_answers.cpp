@@ -66,10 +66,8 @@ geom::Vec2 polar_base_point(const Session& session, const std::vector<doc::Handl
   const doc::SharedEntity* e = stored_entity_in_spaces(*slot->drawing, handles.front());
   if (!e || !*e) return fallback;
   const geom::Extents box = doc::entity_extents(*slot->drawing, **e);
-  if (box.is_empty()) return {0, 0};
-  auto mid = [](double lo, double hi) { return (lo < 0) == (hi < 0) ? (hi - lo) / 2 + lo : hi / 2 + lo / 2; };
-  const geom::Vec2 m{mid(box.min.x, box.max.x), mid(box.min.y, box.max.y)};
-  return std::isfinite(m.x) && std::isfinite(m.y) ? m : fallback;
+  // A non-empty box always has a finite middle; an empty one gives the origin.
+  return box_middle(box);
 }
 
 std::uint64_t count_limit(const Session& session, std::uint64_t other_a, std::uint64_t other_b, std::size_t objects) {

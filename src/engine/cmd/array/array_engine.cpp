@@ -116,15 +116,6 @@ std::expected<std::string, CommandError> add_anonymous_block(doc::Drawing& d, st
   return *name;
 }
 
-std::expected<geom::Affine2, CommandError> affine_inverse_of(const geom::Affine2& t) {
-  const double det = t.det();
-  if (!std::isfinite(det) || !(std::fabs(det) >= 1e-300)) return std::unexpected(msg("The array's scale is zero."));
-  geom::Affine2 r{t.d / det, -t.b / det, -t.c / det, t.a / det, 0, 0};
-  const geom::Vec2 o = r.apply_vector({t.e, t.f});
-  r.e = -o.x;
-  r.f = -o.y;
-  return r;
-}
 
 bool refers_to(const doc::Entity& e, std::string_view name) {
   if (const auto* ins = e.kind.get_if<doc::Insert>()) return base::ascii_iequal(ins->block, name);
@@ -218,12 +209,7 @@ std::vector<ArrayItem> array_item_offsets(const doc::ArrayParams& p) {
   return out;
 }
 
-geom::Affine2 array_item_affine(const ArrayItem& item) {
-  geom::Affine2 t = geom::rotation_about_point({0, 0}, item.rotation);
-  t.e += item.offset.x;
-  t.f += item.offset.y;
-  return t;
-}
+geom::Affine2 array_item_affine(const ArrayItem& item) { return plain_copy_transform(item, {0, 0}); }
 
 std::vector<geom::Affine2> array_item_transforms(const doc::ArrayParams& p, geom::Vec2 base) {
   std::vector<geom::Affine2> out;
@@ -385,10 +371,18 @@ geom::Affine2 array_placement(const ArrayReference& a) {
 }
 
 std::expected<geom::Affine2, CommandError> array_placement_inverse(const ArrayReference& a) {
-  return affine_inverse_of(array_placement(a));
+  return invert_placement(array_placement(a));
 }
 
-std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t) { return affine_inverse_of(t); }
+std::expected<geom::Affine2, CommandError> invert_placement(const geom::Affine2& t) {
+  const double det = t.det();
+  if (!std::isfinite(det) || !(std::fabs(det) >= 1e-300)) return std::unexpected(msg("The array's scale is zero."));
+  geom::Affine2 r{t.d / det, -t.b / det, -t.c / det, t.a / det, 0, 0};
+  const geom::Vec2 o = r.apply_vector({t.e, t.f});
+  r.e = -o.x;
+  r.f = -o.y;
+  return r;
+}
 
 std::expected<geom::Affine2, CommandError> array_item_transform(const doc::ArrayParams& p, const ArrayItem& n) {
   for (const ArrayItem& it : array_item_offsets(p))
@@ -450,7 +444,7 @@ std::expected<void, CommandError> set_array_base_point(Session& session, doc::Ha
   auto found = array_by_handle(*slot->drawing, handle);
   if (!found) return std::unexpected(found.error());
   const geom::Affine2 t = array_placement(*found);
-  auto inv = affine_inverse_of(t);
+  auto inv = invert_placement(t);
   if (!inv) return std::unexpected(inv.error());
   const geom::Vec2 local = inv->apply(point);
   const geom::Vec2 dlt{local.x - found->block->base_point.x, local.y - found->block->base_point.y};
@@ -482,7 +476,7 @@ std::expected<std::string, CommandError> replacement_block_from_objects(Session&
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   auto found = array_by_handle(*slot->drawing, array);
   if (!found) return std::unexpected(found.error());
-  auto inv = affine_inverse_of(array_placement(*found));
+  auto inv = invert_placement(array_placement(*found));
   if (!inv) return std::unexpected(inv.error());
   std::vector<doc::Entity> copies;
   for (doc::Handle h : handles) {
