@@ -54,7 +54,7 @@ std::vector<CommandSpec> array_command_specs() {
                   "base? ([x, y], the new base point), reset?: bool, replace?: {handles, base? ([x, y], default the objects' "
                   "centre), items: [[i, j, level]…] | \"source\"}, source?: {item? ([i, j, level], default [0, 0, 0])} "
                   "(places the source objects for editing; ARRAYCLOSE ends)}",
-                  nullptr, arrayedit_handler),
+                  arrayedit_command_factory, arrayedit_handler),
       array_entry("arrayclose", "Close Array Editing", {}, {}, "{save?: bool (default true)}",
                   arrayclose_command_factory, arrayclose_handler),
   };

@@ -560,6 +560,52 @@ TEST_F(Arrays, SourceEditSavesIntoEveryItemOrDiscards) {
   EXPECT_EQ(last_echo(), "No array is being edited.");
 }
 
+TEST_F(Arrays, TypedArrayEdit) {
+  Handle l = line(0, 0, 1, 0);
+  auto made = call("arrayrect", {{"handles", {hex(l)}}, {"rows", 1}, {"cols", 4}, {"colSpacing", 10}, {"base", {0, 0}}});
+  ASSERT_TRUE(made);
+  const Handle h = handle_of((*made)["handle"]);
+  Handle other = line(0, 50, 1, 50);
+  type("arrayedit");
+  input(CommandInput::handles({other}));
+  EXPECT_EQ(last_echo(), "The object is not an associative array.");
+  input(CommandInput::handles({other, h}));
+  EXPECT_NE(prompt_line(s).find("Enter an option"), std::string::npos);
+  type("c");
+  EXPECT_NE(prompt_line(s).find("<4>"), std::string::npos);
+  type("5");
+  EXPECT_NE(prompt_line(s).find("<10.0000>"), std::string::npos);
+  type("t");
+  EXPECT_NE(prompt_line(s).find("<40.0000>"), std::string::npos);
+  type("60");
+  std::vector<doc::Insert> it = items(h);
+  ASSERT_EQ(it.size(), 5u);
+  EXPECT_EQ(it[4].insert, (doc::Vec3{60, 0, 0}));
+  // REPlace: one object, its centre as base point, then a pick on item 2.
+  Handle c = add(doc::Circle{{100, 100, 0}, 1});
+  type("rep");
+  input(CommandInput::handles({c}));
+  input(CommandInput::enter());
+  input(CommandInput::enter());
+  input(CommandInput::point(70, 70));
+  EXPECT_EQ(last_echo(), "No array item there; select an item of the array.");
+  input(CommandInput::point(30.5, 0));
+  input(CommandInput::enter());
+  it = items(h);
+  EXPECT_NE(it[2].block, it[0].block);
+  type("res");
+  EXPECT_EQ(last_echo(), "Replaced items were restored.");
+  EXPECT_EQ(items(h)[2].block, items(h)[0].block);
+  // Source editing at item 1 ends the command; a second ARRAYEDIT is refused at start.
+  type("s");
+  input(CommandInput::point(15.5, 0));
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(model_count(), 4u);  // the array, the other line, the circle and the copy
+  set_selection(s, {});
+  type("arrayedit");
+  EXPECT_EQ(last_echo(), "An array's source objects are being edited; enter ARRAYCLOSE first.");
+}
+
 TEST_F(Arrays, TypedRectangularArray) {
   Handle p = point(0, 0);
   set_selection(s, {p});
