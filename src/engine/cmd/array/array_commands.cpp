@@ -116,6 +116,12 @@ struct StepAnswers {
       step = next;
     });
   }
+  // A spacing, or with the option ("Total") the step that asks for the total instead.
+  StepResult spacing(const std::string* k, double& field, S total_step, S next) const {
+    if (!k) return distance(field, next);
+    step = total_step;
+    return Step::Continue;
+  }
   StepResult option(const std::string* k, std::initializer_list<std::pair<std::string_view, S>> options) const {
     if (k)
       for (const auto& [text, next] : options)
@@ -288,20 +294,10 @@ class ArrayRectCommand final : public InteractiveCommand {
         }
         return Step::Continue;
       case S::Columns: return answer.count(cols_, rows_, levels_, S::ColumnSpacing);
-      case S::ColumnSpacing:
-        if (k) {
-          step_ = S::ColumnTotal;
-          return Step::Continue;
-        }
-        return answer.distance(col_spacing_, S::Options);
+      case S::ColumnSpacing: return answer.spacing(k, col_spacing_, S::ColumnTotal, S::Options);
       case S::ColumnTotal: return answer.total(col_spacing_, cols_, S::Options);
       case S::Rows: return answer.count(rows_, cols_, levels_, S::RowSpacing);
-      case S::RowSpacing:
-        if (k) {
-          step_ = S::RowTotal;
-          return Step::Continue;
-        }
-        return answer.distance(row_spacing_, S::RowElevation);
+      case S::RowSpacing: return answer.spacing(k, row_spacing_, S::RowTotal, S::RowElevation);
       case S::RowTotal: return answer.total(row_spacing_, rows_, S::RowElevation);
       case S::RowElevation: {
         bool advance = false;
@@ -311,11 +307,7 @@ class ArrayRectCommand final : public InteractiveCommand {
       }
       case S::Levels: return answer.count(levels_, cols_, rows_, S::LevelSpacing);
       case S::LevelSpacing: {
-        if (k) {
-          step_ = S::LevelTotal;
-          return Step::Continue;
-        }
-        StepResult r = answer.distance(level_spacing_, S::Options);
+        StepResult r = answer.spacing(k, level_spacing_, S::LevelTotal, S::Options);
         if (r && step_ == S::Options && !associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
         return r;
       }
@@ -543,12 +535,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       case S::Rows: return answer.count(rows_, items_, levels_, S::RowSpacing);
-      case S::RowSpacing:
-        if (k) {
-          step_ = S::RowTotal;
-          return Step::Continue;
-        }
-        return answer.distance(row_spacing_, S::RowElevation);
+      case S::RowSpacing: return answer.spacing(k, row_spacing_, S::RowTotal, S::RowElevation);
       case S::RowTotal: return answer.total(row_spacing_, rows_, S::RowElevation);
       case S::RowElevation: {
         bool advance = false;
@@ -558,11 +545,7 @@ class ArrayPolarCommand final : public InteractiveCommand {
       }
       case S::Levels: return answer.count(levels_, items_, rows_, S::LevelSpacing);
       case S::LevelSpacing: {
-        if (k) {
-          step_ = S::LevelTotal;
-          return Step::Continue;
-        }
-        StepResult r = answer.distance(level_spacing_, S::Options);
+        StepResult r = answer.spacing(k, level_spacing_, S::LevelTotal, S::Options);
         if (r && step_ == S::Options && !associative_ && levels_ >= 2) session_echo(session, kLevelsWarning);
         return r;
       }
