@@ -1,6 +1,7 @@
 // The families' lists joined in the catalog's order.
 #include "engine/cmd/families.h"
 
+#include "engine/cmd/array/array_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
@@ -37,6 +38,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(modify_command_specs());
   append(fillet_command_specs());
   append(trim_command_specs());
+  append(array_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());

@@ -8,6 +8,7 @@
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
 
@@ -404,6 +405,15 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     w.integer(70, b.def->units);
     w.integer(280, b.def->explodable ? 1 : 0);
     w.integer(281, b.def->scale_uniformly ? 1 : 0);
+    // An associative array's parameters travel with its block, so that a reread array
+    // can still be edited.
+    if (b.def->array) {
+      w.text(1001, "VANTEL");
+      w.text(1000, "ARRAY");
+      w.text(1002, "{");
+      for (const std::string& piece : split_xdata_pieces(doc::array_params_to_json(*b.def->array))) w.text(1000, piece);
+      w.text(1002, "}");
+    }
   }
   for (const GeneratedBlock& b : ctx.generated_blocks) record(b.record_handle, b.name, "0");
   w.text(0, "ENDTAB");
