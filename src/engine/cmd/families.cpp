@@ -2,6 +2,7 @@
 #include "engine/cmd/families.h"
 
 #include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
 #include "engine/cmd/exchange/exchange_family.h"
@@ -33,6 +34,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(audit_command_specs());
   append(edit_command_specs());
   append(modify_command_specs());
+  append(curve_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
