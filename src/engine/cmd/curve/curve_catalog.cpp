@@ -1,6 +1,7 @@
 // Catalog list of the curve edits: each typed command and its structured form.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
@@ -30,6 +31,11 @@ std::vector<CommandSpec> curve_command_specs() {
       modify_entry("offset", "Offset", {"o"},
                    "{handle, distance, side: [x,y] | through: [x,y], erase?: bool, layer?: \"source\"|\"current\"}",
                    offset_command_factory, offset_api),
+      modify_entry("break", "Break", {"br"}, "{handle, p1, p2}", break_command_factory, break_api),
+      modify_entry("breakatpoint", "Break At Point", {}, "{handle, at}", nullptr, breakatpoint_api),
+      modify_entry("join", "Join", {"j"},
+                   "{handles?, close?: bool (a single arc becomes its circle, an elliptical arc its full ellipse)}",
+                   join_command_factory, join_api),
   };
 }
 
