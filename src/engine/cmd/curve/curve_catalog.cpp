@@ -3,8 +3,10 @@
 
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_family.h"
+#include "engine/cmd/curve/lengthen.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
+#include "engine/cmd/curve/stretch.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -28,6 +30,9 @@ CommandSpec modify_entry(std::string_view id, std::string_view title, std::vecto
 
 std::vector<CommandSpec> curve_command_specs() {
   return {
+      modify_entry("stretch", "Stretch", {"s"},
+                   "{window: [[x,y],[x,y]] | polygon: [[x,y],...] | fence: [[x,y],...], delta: [dx,dy]}",
+                   stretch_command_factory, stretch_api),
       modify_entry("offset", "Offset", {"o"},
                    "{handle, distance, side: [x,y] | through: [x,y], erase?: bool, layer?: \"source\"|\"current\"}",
                    offset_command_factory, offset_api),
@@ -36,6 +41,16 @@ std::vector<CommandSpec> curve_command_specs() {
       modify_entry("join", "Join", {"j"},
                    "{handles?, close?: bool (a single arc becomes its circle, an elliptical arc its full ellipse)}",
                    join_command_factory, join_api),
+      CommandSpec{.id = "lengthen",
+                  .title = "Lengthen",
+                  .menu_path = {"Modify", "Lengthen"},
+                  .aliases = {"len"},
+                  .argument_text = "{handle, pick?: [x,y] (end), delta? | deltaAngle? (deg) | percent? | total? | "
+                                   "totalAngle? (deg) | to?: [x,y]} ({handle} alone measures)",
+                  .factory = lengthen_command_factory,
+                  .precondition = require_document,
+                  .handler = lengthen_api,
+                  .edits_drawing = true},
   };
 }
 
