@@ -1,6 +1,7 @@
 // Catalog list of the curve edits: each typed command and its structured form.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/curve/blend.h"
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/curve/lengthen.h"
@@ -50,6 +51,15 @@ std::vector<CommandSpec> curve_command_specs() {
                   .factory = lengthen_command_factory,
                   .precondition = require_document,
                   .handler = lengthen_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "blend",
+                  .title = "Blend",
+                  .menu_path = {"Modify", "Blend"},
+                  .aliases = {"blendcurves"},
+                  .argument_text = "{h1, p1, h2, p2, continuity?: tangent|smooth}",
+                  .factory = blend_command_factory,
+                  .precondition = require_document,
+                  .handler = blend_api,
                   .edits_drawing = true},
   };
 }

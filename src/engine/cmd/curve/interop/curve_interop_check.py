@@ -24,6 +24,8 @@ def flat_points(e, distance):
     if e.dxftype() == "LWPOLYLINE":
         with e.points("xy") as pts:
             return [tuple(p) for p in pts], e.closed
+    if e.dxftype() == "LINE":
+        return [tuple(e.dxf.start)[:2], tuple(e.dxf.end)[:2]], False
     return [(v.x, v.y) for v in e.flattening(distance * 1e-7)], False
 
 
@@ -61,8 +63,9 @@ class OffsetsLieAtTheDistance(unittest.TestCase):
                 pts, closed = flat_points(copies[0], d)
                 self.assertTrue(closed)
                 want = Polygon(outline).buffer(grow, join_style=2, mitre_limit=1e6).exterior
-                got = Polygon(pts).exterior
-                self.assertLessEqual(got.hausdorff_distance(want), REL * size, (pts, list(want.coords)))
+                # Compared as open chains: rings give no reliable distance in this library.
+                got = LineString(list(Polygon(pts).exterior.coords))
+                self.assertLessEqual(got.hausdorff_distance(LineString(list(want.coords))), REL * size, (pts, list(want.coords)))
 
     def test_every_curve_copy_lies_at_the_distance(self):
         # (builder, source as shapely geometry, offset arguments, distance, tolerance)
@@ -74,7 +77,7 @@ class OffsetsLieAtTheDistance(unittest.TestCase):
             (lambda m: m.add_circle((5, 5), 4), Point(5, 5).buffer(4, 4096).exterior, '"through":[5,12]', 3.0, 1e-6),
             (lambda m: m.add_arc((0, 0), 10, 10, 80), None, '"distance":2,"side":[0,0]', 2.0, 1e-6),
             (lambda m: m.add_ellipse((0, 0), (8, 0), 0.5), None, '"distance":1,"side":[0,20]', 1.0, 1e-4),
-            (lambda m: m.add_spline([(0, 0), (5, 6), (12, -2), (20, 4)]), None, '"distance":0.75,"side":[5,20]', 0.75,
+            (lambda m: m.add_open_spline([(0, 0), (5, 6), (12, -2), (20, 4)]), None, '"distance":0.75,"side":[5,20]', 0.75,
              1e-4),
         ]
         for build, shape, args, d, tol in cases:
@@ -113,8 +116,8 @@ class LengthsAfterLengthen(unittest.TestCase):
             (lambda m: m.add_arc((0, 0), 3, 10, 100), '"total":6', lambda l: 6.0, 1e-12),
             (lambda m: m.add_lwpolyline([(0, 0), (3, 0), (3, 4), (8, 4)]), '"total":14', lambda l: 14.0, 1e-12),
             (lambda m: m.add_ellipse((0, 0), (6, 0), 0.5, 0.3, 2.0), '"delta":1.25', lambda l: l + 1.25, 1e-6),
-            (lambda m: m.add_spline([(0, 0), (4, 5), (9, -1), (14, 3)]), '"delta":-3', lambda l: l - 3, 1e-6),
-            (lambda m: m.add_spline([(0, 0), (4, 5), (9, -1), (14, 3)]), '"delta":2,"pick":[0,0]', lambda l: l + 2,
+            (lambda m: m.add_open_spline([(0, 0), (4, 5), (9, -1), (14, 3)]), '"delta":-3', lambda l: l - 3, 1e-6),
+            (lambda m: m.add_open_spline([(0, 0), (4, 5), (9, -1), (14, 3)]), '"delta":2,"pick":[0,0]', lambda l: l + 2,
              1e-6),
         ]
         with tempfile.TemporaryDirectory() as tmp:
