@@ -1,6 +1,6 @@
 // BLEND by structured call and at the command line.
 #include "engine/cmd/curve/blend.h"
-#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/cmd/curve/curve_test_support.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -8,7 +8,7 @@ namespace {
 
 using doc::Handle;
 
-struct Blend : testing::ModifyFixture {};
+struct Blend : testing::CurveFixture {};
 
 TEST_F(Blend, TangentAndSmoothSplinesLeaveEachEndAlongItsCurve) {
   Handle a = line(0, 0, 10, 0), b = line(20, 5, 30, 5);
@@ -39,13 +39,7 @@ TEST_F(Blend, TangentAndSmoothSplinesLeaveEachEndAlongItsCurve) {
        "Select an open line, arc, polyline, ellipse arc or spline."},
       {{{"h1", hex(a)}, {"h2", hex(line(10, 0, 10, 9))}, {"p1", {10, 0}}, {"p2", {10, 1}}}, "The ends coincide."},
   };
-  for (const Case& c : cases) {
-    const DrawingPtr before = doc().drawing;
-    auto bad = call("blend", c.args);
-    ASSERT_FALSE(bad) << c.args.dump();
-    EXPECT_NE(bad.error().text().find(c.message), std::string::npos) << bad.error().text();
-    EXPECT_EQ(doc().drawing, before);
-  }
+  for (const Case& c : cases) expect_refused("blend", c.args, c.message);
 }
 
 TEST_F(Blend, TypedContinuityAndPicks) {
@@ -56,7 +50,7 @@ TEST_F(Blend, TypedContinuityAndPicks) {
   (void)submit_typed_line(s, "s");
   const std::size_t count = doc().drawing->model.count();
   (void)submit_input(s, CommandInput{CommandInput::Pick{{a, {1, 0}}}});
-  EXPECT_EQ(active_prompt(s)->text, "Select second point");
+  EXPECT_EQ(prompt(), "Select second point");
   (void)submit_input(s, CommandInput{CommandInput::Pick{{b, {29, 5}}}});
   EXPECT_FALSE(s.running);
   EXPECT_EQ(doc().drawing->model.count(), count + 1);

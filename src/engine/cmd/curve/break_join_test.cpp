@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "engine/cmd/curve/break_join.h"
-#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/cmd/curve/curve_test_support.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -12,7 +12,7 @@ namespace {
 using doc::Handle;
 constexpr double kPi = std::numbers::pi;
 
-struct BreakJoin : testing::ModifyFixture {
+struct BreakJoin : testing::CurveFixture {
   std::vector<doc::EntityKind> kinds(const HandlerResult& r) {
     std::vector<doc::EntityKind> out;
     EXPECT_TRUE(r) << (r ? "" : r.error().text());
@@ -25,10 +25,6 @@ struct BreakJoin : testing::ModifyFixture {
     for (geom::Vec2 p : pts) pl.vertices.push_back({p});
     pl.closed = closed;
     return pl;
-  }
-  std::string prompt() {
-    std::optional<Prompt> p = active_prompt(s);
-    return p ? p->text : "";
   }
 };
 
@@ -105,13 +101,7 @@ TEST_F(BreakJoin, BreakPolylinesAndRefusals) {
       {"breakatpoint", {{"handle", hex(locked)}, {"at", {0.5, 0}}}, "The object is on a locked layer."},
       {"breakatpoint", {{"handle", "FFFFF"}, {"at", {0.5, 0}}}, "no such object"},
   };
-  for (const Case& c : cases) {
-    const DrawingPtr before = doc().drawing;
-    auto r = call(c.id, c.args);
-    ASSERT_FALSE(r) << c.args.dump();
-    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << r.error().text();
-    EXPECT_EQ(doc().drawing, before);
-  }
+  for (const Case& c : cases) expect_refused(c.id, c.args, c.message);
 }
 
 TEST_F(BreakJoin, TypedBreakWithAnotherFirstPoint) {
@@ -163,13 +153,9 @@ TEST_F(BreakJoin, JoinChainsTouchingPiecesIntoOnePolyline) {
       {{line(0, 0, 2, 0), line(1, 0, 1, 1)}, "Objects are not connected."},
   };
   for (const Case& k : cases) {
-    const DrawingPtr before = doc().drawing;
     Json hs = Json::array();
     for (Handle h : k.handles) hs.push_back(hex(h));
-    auto bad = call("join", {{"handles", hs}});
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().text().find(k.message) != std::string::npos, true) << bad.error().text();
-    EXPECT_EQ(doc().drawing, before);
+    expect_refused("join", {{"handles", hs}}, k.message);
   }
   Handle closing = add(doc::Arc{{0, 0, 0}, 2, 0, 1});
   r = call("join", {{"handle", hex(closing)}, {"close", true}});
@@ -193,12 +179,7 @@ TEST_F(BreakJoin, JoinWithASplineMakesOneSpline) {
   const auto& joined = *entity(spline)->kind.get_if<doc::Spline>();
   EXPECT_FALSE(joined.closed);
   // Not touching: refused, nothing changed.
-  Handle far = line(50, 50, 60, 60);
-  const DrawingPtr before = doc().drawing;
-  auto bad = call("join", {{"handles", {hex(spline), hex(far)}}});
-  ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().text().find("Objects are not connected end to end."), std::string::npos);
-  EXPECT_EQ(doc().drawing, before);
+  expect_refused("join", {{"handles", {hex(spline), hex(line(50, 50, 60, 60))}}}, "Objects are not connected end to end.");
 }
 
 TEST_F(BreakJoin, PolylineViewOfACurve) {

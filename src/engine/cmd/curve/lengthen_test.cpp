@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "engine/cmd/curve/lengthen.h"
-#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/cmd/curve/curve_test_support.h"
 #include "engine/helpers/curve_helpers.h"
 #include "engine/session/session.h"
 #include "geom/spline_join.h"
@@ -100,7 +100,7 @@ TEST(LengthenRule, EllipticalArcsAndSplinesReachTheNewLength) {
   }
 }
 
-struct Lengthen : testing::ModifyFixture {};
+struct Lengthen : testing::CurveFixture {};
 
 TEST_F(Lengthen, StructuredCallMeasuresOrChanges) {
   Handle l = line(0, 0, 10, 0);
@@ -147,7 +147,7 @@ TEST_F(Lengthen, TypedDeltaUndoAndDynamic) {
   (void)submit_typed_line(s, "lengthen");
   (void)submit_typed_line(s, "dy");
   (void)submit_typed_line(s, "1,0");
-  EXPECT_EQ(active_prompt(s)->text, "Specify new end point");
+  EXPECT_EQ(prompt(), "Specify new end point");
   (void)submit_typed_line(s, "-4,3");
   EXPECT_EQ(line_of(a), (doc::Line{{-4, 0, 0}, {10, 0, 0}}));
   (void)submit_input(s, CommandInput::enter());

@@ -3,7 +3,7 @@
 
 #include "doc/header_vars.h"
 #include "engine/cmd/curve/offset_engine.h"
-#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/cmd/curve/curve_test_support.h"
 #include "engine/helpers/offset_helpers.h"
 #include "engine/session/session.h"
 #include "geom/ellipse.h"
@@ -14,16 +14,12 @@ namespace {
 
 using doc::Handle;
 
-struct Offset : testing::ModifyFixture {
+struct Offset : testing::CurveFixture {
   Handle only_copy(const HandlerResult& r) {
     EXPECT_TRUE(r) << (r ? "" : r.error().text());
     if (!r) return {};
     EXPECT_EQ((*r)["handles"].size(), 1u);
     return handle_of((*r)["handle"]);
-  }
-  std::string prompt() {
-    std::optional<Prompt> p = active_prompt(s);
-    return p ? p->text : "";
   }
 };
 
@@ -77,13 +73,7 @@ TEST_F(Offset, RefusalsLeaveTheDrawingAlone) {
       {{{"handle", c}, {"distance", 5}, {"side", {1, 0}}}, "cannot offset that object"},
       {{{"handle", c}, {"distance", 1}, {"side", {1, 0}}, {"layer", "Current"}}, "`layer` is \"source\" or \"current\""},
   };
-  for (const Case& k : cases) {
-    const DrawingPtr before = doc().drawing;
-    auto r = call("offset", k.args);
-    ASSERT_FALSE(r) << k.args.dump();
-    EXPECT_NE(r.error().text().find(k.message), std::string::npos) << r.error().text();
-    EXPECT_EQ(doc().drawing, before) << k.args.dump();
-  }
+  for (const Case& k : cases) expect_refused("offset", k.args, k.message);
 }
 
 TEST_F(Offset, ThroughPointErasureLayerAndThickness) {

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "engine/cmd/curve/stretch.h"
-#include "engine/cmd/modify/modify_test_support.h"
+#include "engine/cmd/curve/curve_test_support.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -62,7 +62,7 @@ TEST(StretchRule, PointsInsideMoveTheRestStays) {
   EXPECT_FALSE(region_contains({R::Polygon{{{0, 0}, {4, 0}, {0, 4}}}}, {3, 3}));
 }
 
-struct Stretch : testing::ModifyFixture {};
+struct Stretch : testing::CurveFixture {};
 
 TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
   Handle l = line(0, 0, 10, 0);
@@ -86,13 +86,7 @@ TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
       {{{"polygon", {{0, 0}, {1, 1}}}, {"delta", {1, 0}}}, "`polygon` needs 3 to 10000 finite points"},
       {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "window needs 2 corners"},
   };
-  for (const Case& c : cases) {
-    const DrawingPtr before = doc().drawing;
-    auto bad = call("stretch", c.args);
-    ASSERT_FALSE(bad) << c.args.dump();
-    EXPECT_NE(bad.error().text().find(c.message), std::string::npos) << bad.error().text();
-    EXPECT_EQ(doc().drawing, before);
-  }
+  for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
 }
 
 TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
@@ -105,7 +99,7 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_input(s, CommandInput::enter());
   (void)submit_input(s, CommandInput::handles({picked}));
   (void)submit_input(s, CommandInput::enter());
-  EXPECT_EQ(active_prompt(s)->text, "Specify base point");
+  EXPECT_EQ(prompt(), "Specify base point");
   (void)submit_typed_line(s, "0,0");
   (void)submit_typed_line(s, "2,3");
   EXPECT_FALSE(s.running);
