@@ -8,20 +8,25 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "geom/offset/offset_polyline.h"
 
 namespace {
 
 using namespace quodra;
 
+// A gently waving line: every corner turns, none folds back within the distance.
+doc::LwPolyline waving_line(int n) {
+  doc::LwPolyline pl;
+  pl.vertices.reserve(n);
+  for (int i = 0; i < n; ++i) pl.vertices.push_back({{i * 1.0, 20.0 * std::sin(i * 0.05)}});
+  return pl;
+}
+
 void BM_OffsetLongPolyline(benchmark::State& state) {
   engine::Session s = engine::new_session();
   engine::new_drawing_document(s, false);
   engine::DocumentSlot& doc = *s.current_document();
-  doc::LwPolyline pl;
-  const int n = static_cast<int>(state.range(0));
-  pl.vertices.reserve(n);
-  // A gently waving line: every corner turns, none folds back within the distance.
-  for (int i = 0; i < n; ++i) pl.vertices.push_back({{i * 1.0, 20.0 * std::sin(i * 0.05)}});
+  const doc::LwPolyline pl = waving_line(static_cast<int>(state.range(0)));
   const doc::Handle h =
       *doc::add_entity(doc::drawing_make_mut(doc.drawing), doc::Space::model(), doc::default_common(), pl);
   const engine::DrawingPtr original = doc.drawing;
@@ -37,5 +42,13 @@ void BM_OffsetLongPolyline(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OffsetLongPolyline)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The kernel's offset of the same polyline alone, to tell its share from the command's.
+void BM_OffsetLongPolylineKernel(benchmark::State& state) {
+  const doc::LwPolyline pl = waving_line(static_cast<int>(state.range(0)));
+  const geom::BulgePolyline source{pl.vertices, false};
+  for (auto _ : state) benchmark::DoNotOptimize(geom::offset_polyline(source, 0.5, geom::OffsetGapType::Extend));
+}
+BENCHMARK(BM_OffsetLongPolylineKernel)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

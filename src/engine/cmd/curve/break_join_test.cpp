@@ -182,6 +182,17 @@ TEST_F(BreakJoin, JoinWithASplineMakesOneSpline) {
   expect_refused("join", {{"handles", {hex(spline), hex(line(50, 50, 60, 60))}}}, "Objects are not connected end to end.");
 }
 
+TEST_F(BreakJoin, TypedJoinIsOneUndoStep) {
+  Handle a = line(0, 0, 1, 0), b = line(1, 0, 1, 1);
+  (void)submit_typed_line(s, "join");
+  (void)submit_input(s, CommandInput::handles({a, b}));
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_FALSE(s.running);
+  EXPECT_FALSE(entity(a));
+  EXPECT_EQ(doc().drawing->model.count(), 1u);
+  EXPECT_EQ(doc().undo.steps.size(), 1u);
+}
+
 TEST_F(BreakJoin, PolylineViewOfACurve) {
   auto arc = entity_as_polyline(doc::Arc{{0, 0, 0}, 1, 0, kPi / 2});
   ASSERT_TRUE(arc);
