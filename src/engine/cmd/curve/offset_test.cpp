@@ -74,6 +74,12 @@ TEST_F(Offset, RefusalsLeaveTheDrawingAlone) {
       {{{"handle", c}, {"distance", 1}, {"side", {1, 0}}, {"layer", "Current"}}, "`layer` is \"source\" or \"current\""},
   };
   for (const Case& k : cases) expect_refused("offset", k.args, k.message);
+  // A current layout that is gone: nothing is placed, so nothing is erased either.
+  const std::string l = hex(line(0, 0, 10, 0));
+  doc().current_layout = "Gone";
+  expect_refused("offset", {{"handle", c}, {"distance", 1}, {"side", {9, 0}}, {"erase", true}},
+                 "The current layout no longer exists.");
+  expect_refused("breakatpoint", {{"handle", l}, {"at", {5, 0}}}, "The current layout no longer exists.");
 }
 
 TEST_F(Offset, ThroughPointErasureLayerAndThickness) {
