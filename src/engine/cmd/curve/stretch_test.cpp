@@ -106,6 +106,22 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   EXPECT_EQ(line_of(l), (doc::Line{{0, 0, 0}, {12, 3, 0}}));
   EXPECT_EQ(line_of(picked), (doc::Line{{2, 23, 0}, {12, 23, 0}}));
   EXPECT_EQ(doc().undo.steps.size(), 1u);
+
+  // A window dragged leftwards from empty space crosses and selects the line; one dragged
+  // rightwards selects nothing here, but its region still moves the line's start.
+  ASSERT_TRUE(set_current_view(doc(), {5, 0}, 20));
+  Handle m = line(0, -5, 10, -5);
+  (void)submit_typed_line(s, "stretch");
+  (void)submit_typed_line(s, "11,-4");
+  EXPECT_EQ(prompt(), "Specify opposite corner");
+  (void)submit_typed_line(s, "9,-6");
+  (void)submit_typed_line(s, "-1,-6");
+  (void)submit_typed_line(s, "1,-4");
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "d");
+  (void)submit_typed_line(s, "1,0");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(m), (doc::Line{{1, -5, 0}, {11, -5, 0}}));
 }
 
 }  // namespace
