@@ -10,7 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/curve/offset_engine.h"
-#include "engine/cmd/curve/spline_join.h"
+#include "engine/helpers/join_into_spline.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/modify_helpers.h"
 #include "engine/helpers/offset_helpers.h"

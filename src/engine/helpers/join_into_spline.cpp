@@ -1,5 +1,5 @@
 // The spline join: pieces of every curve kind chained end to end and joined.
-#include "engine/cmd/curve/spline_join.h"
+#include "engine/helpers/join_into_spline.h"
 
 #include <algorithm>
 #include <cmath>
