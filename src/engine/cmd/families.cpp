@@ -3,6 +3,7 @@
 
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
 #include "engine/cmd/exchange/exchange_family.h"
@@ -39,6 +40,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(fillet_command_specs());
   append(trim_command_specs());
   append(array_command_specs());
+  append(curve_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());

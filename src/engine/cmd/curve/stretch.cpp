@@ -1,0 +1,491 @@
+// Stretch by region: the per-kind point rule, the structured call and STRETCH.
+#include "engine/cmd/curve/stretch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "doc/entity/grips.h"
+#include "doc/entity/transform.h"
+#include "doc/entity_edits.h"
+#include "engine/args/call_args.h"
+#include "engine/grips/transform_entities.h"
+#include "engine/helpers/arg_helpers.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
+#include "engine/session/session.h"
+#include "engine/spatial/shown.h"
+#include "geom/arc.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+constexpr std::size_t kMaxRegionPoints = 10000;
+
+bool inside(const std::vector<StretchRegion>& regions, Vec2 p) {
+  return std::any_of(regions.begin(), regions.end(), [&](const StretchRegion& r) { return region_contains(r, p); });
+}
+
+void move_if_inside(geom::Vec3& p, const std::vector<StretchRegion>& regions, Vec2 d) {
+  if (inside(regions, p.xy())) {
+    p.x += d.x;
+    p.y += d.y;
+  }
+}
+
+// The bulge that keeps a piece's height while its chord goes from `old_chord` to
+// `new_chord`.
+double rescaled_bulge(double b, double old_chord, double new_chord) {
+  if (!(new_chord > 1e-12)) return 0;
+  if (!std::isfinite(old_chord)) return b;
+  return b * old_chord / new_chord;
+}
+
+void stretch_arc(doc::Arc& arc, const std::vector<StretchRegion>& regions, Vec2 d) {
+  const Vec2 c = arc.center.xy();
+  const double r = std::abs(arc.radius);
+  const double s = geom::normalize_angle(arc.start), e = geom::normalize_angle(arc.end);
+  const Vec2 S = c + Vec2{std::cos(s), std::sin(s)} * r, E = c + Vec2{std::cos(e), std::sin(e)} * r;
+  const bool si = inside(regions, S), ei = inside(regions, E);
+  if (si && ei) {
+    arc.center.x += d.x;
+    arc.center.y += d.y;
+    return;
+  }
+  if (!si && !ei) return;
+  const Vec2 S2 = si ? S + d : S, E2 = ei ? E + d : E;
+  const double m = geom::normalize_angle(e - s);
+  const double t = m > 1e-14 ? std::tan(m / 4) : std::tan(geom::kPi / 2);
+  const double bulge = rescaled_bulge(t, geom::length(S - E), geom::length(S2 - E2));
+  std::optional<geom::ArcSegment> a = geom::arc_from_bulge(S2, E2, bulge);
+  if (!a) return;
+  arc.center.x = a->arc.center.x;
+  arc.center.y = a->arc.center.y;
+  arc.radius = a->arc.radius;
+  arc.start = a->arc.start_angle;
+  arc.end = a->arc.end_angle;
+}
+
+void stretch_polyline(doc::LwPolyline& pl, const std::vector<StretchRegion>& regions, Vec2 d) {
+  std::vector<Vec2> before;
+  before.reserve(pl.vertices.size());
+  for (geom::PolyVertex& v : pl.vertices) {
+    before.push_back(v.p);
+    if (inside(regions, v.p)) v.p = v.p + d;
+  }
+  const std::size_t n = pl.vertices.size();
+  const std::size_t segments = n == 0 ? 0 : pl.closed ? n : n - 1;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const std::size_t j = (i + 1) % n;
+    double& b = pl.vertices[i].bulge;
+    if (b != 0)
+      b = rescaled_bulge(b, geom::length(before[i] - before[j]), geom::length(pl.vertices[i].p - pl.vertices[j].p));
+  }
+}
+
+void move_whole_if_first_grip_inside(doc::EntityKind& g, const std::vector<StretchRegion>& regions, Vec2 d) {
+  const std::vector<Vec2> grips = doc::entity_grip_points(g);
+  if (!grips.empty() && inside(regions, grips.front())) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+}
+
+}  // namespace
+
+bool region_contains(const StretchRegion& region, Vec2 p) {
+  if (const auto* r = std::get_if<StretchRegion::Rect>(&region.v))
+    return r->min.x <= p.x && p.x <= r->max.x && r->min.y <= p.y && p.y <= r->max.y;
+  const std::vector<Vec2>& pts = std::get<StretchRegion::Polygon>(region.v).points;
+  const std::size_t n = pts.size();
+  if (n < 3) return false;
+  bool odd = false;
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Vec2 a = pts[i], b = pts[j];
+    if ((p.y < a.y) != (p.y < b.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) odd = !odd;
+  }
+  return odd;
+}
+
+void stretch_entity_points(doc::EntityKind& g, const std::vector<StretchRegion>& regions, Vec2 d) {
+  if (auto* dim = g.get_if<doc::Dimension>()) {
+    for (geom::Vec3* p : {&dim->p13, &dim->p14, &dim->defpt, &dim->text_mid}) move_if_inside(*p, regions, d);
+    dim->block.reset();  // its picture is built again from the moved points
+    return;
+  }
+  if (regions.empty()) return;
+  if (auto* l = g.get_if<doc::Line>()) {
+    move_if_inside(l->a, regions, d);
+    move_if_inside(l->b, regions, d);
+  } else if (auto* a = g.get_if<doc::Arc>()) {
+    stretch_arc(*a, regions, d);
+  } else if (auto* pl = g.get_if<doc::LwPolyline>()) {
+    stretch_polyline(*pl, regions, d);
+  } else if (auto* s = g.get_if<doc::Spline>(); s && s->fit.empty()) {
+    for (Vec2& c : s->control)
+      if (inside(regions, c)) c = c + d;
+  } else if (auto* m = g.get_if<doc::MLine>()) {
+    for (doc::MLineVertex& v : m->vertices) move_if_inside(v.p, regions, d);
+  } else if (auto* so = g.get_if<doc::Solid>()) {
+    for (geom::Vec3& c : so->corners) move_if_inside(c, regions, d);
+  } else if (auto* tr = g.get_if<doc::Trace>()) {
+    for (geom::Vec3& c : tr->corners) move_if_inside(c, regions, d);
+  } else {
+    move_whole_if_first_grip_inside(g, regions, d);
+  }
+}
+
+void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                              const StretchRegion& region, std::vector<doc::Handle>& handles) {
+  const doc::EntityStore* store = doc::space_entities(drawing, layout);
+  if (!store) return;
+  store->for_each([&](const doc::Entity& e) {
+    const auto* m = e.kind.get_if<doc::MLine>();
+    if (!m || !entity_is_shown(drawing, e) || std::find(handles.begin(), handles.end(), e.handle) != handles.end())
+      return;
+    if (std::any_of(m->vertices.begin(), m->vertices.end(),
+                    [&](const doc::MLineVertex& v) { return region_contains(region, v.p.xy()); }))
+      handles.push_back(e.handle);
+  });
+}
+
+namespace {
+
+constexpr std::string_view kName = "stretch";
+
+// A list of points under the key: none when absent or not a list of points; a refusal
+// when it has too few or too many.
+std::expected<std::optional<std::vector<Vec2>>, CommandError> bounded_points(const Json& args, std::string_view key,
+                                                                           std::size_t min) {
+  std::optional<std::vector<Vec2>> pts = arg_points(args, key);
+  if (!pts) return std::nullopt;
+  if (pts->size() < min || pts->size() > kMaxRegionPoints)
+    return std::unexpected(
+        invalid_params(kName, fmt::format("`{}` needs {} to {} finite points", key, min, kMaxRegionPoints)));
+  return pts;
+}
+
+}  // namespace
+
+// The objects of the region, stretched.
+static std::expected<std::size_t, CommandError> stretch_region(Session& session, const StretchRegion& region,
+                                                        std::vector<doc::Handle> handles, Vec2 delta) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const std::optional<std::string> layout = current_space(session);
+  add_multilines_in_region(*slot->drawing, layout, region, handles);
+  std::erase_if(handles, [&](doc::Handle h) { return entity_edit_locked(session, h); });
+  DrawingPtr working = slot->drawing;
+  doc::Drawing& d = doc::drawing_make_mut(working);
+  const std::vector<StretchRegion> regions{region};
+  for (doc::Handle h : handles) {
+    const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+    if (!e || !*e) return std::unexpected(CommandError::message(fmt::format("no such entity {}", doc::handle_hex(h))));
+    doc::EntityKind g = (*e)->kind;
+    stretch_entity_points(g, regions, delta);
+    if (g == (*e)->kind) continue;
+    if (auto r = doc::set_entity_geometry(d, h, std::move(g)); !r)
+      return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+  }
+  slot->drawing = std::move(working);
+  return handles.size();
+}
+
+HandlerResult stretch_api(Session& session, const Json& args) {
+  auto disp = displacement_arg(kName, args);
+  if (!disp) return std::unexpected(disp.error());
+  if (disp->z != 0)
+    return std::unexpected(invalid_params_str(
+        kName, "takes a displacement in X and Y only, not Z; to change heights use `move`, `change` with `elevation`, "
+               "or `properties.set` with a point's `position` [x, y, z]"));
+  const Vec2 delta{disp->x, disp->y};
+  const std::optional<std::string> layout = current_space(session);
+  const SpaceRef space = layout ? SpaceRef(*layout) : std::nullopt;
+  auto fence = bounded_points(args, "fence", 2);
+  if (!fence) return std::unexpected(fence.error());
+  const DocumentSlot* slot = session.current_document();
+  if (*fence) {
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    auto moved = copy_entities_transformed(session, select_entities_by_fence(*slot->drawing, space, **fence),
+                                           geom::Affine2{1, 0, 0, 1, delta.x, delta.y}, false);
+    if (!moved) return std::unexpected(moved.error());
+    return Json{{"stretched", moved->size()}};
+  }
+  auto polygon = bounded_points(args, "polygon", 3);
+  if (!polygon) return std::unexpected(polygon.error());
+  StretchRegion region;
+  std::vector<doc::Handle> handles;
+  if (*polygon) {
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    handles = select_by_polygon(*slot->drawing, space, **polygon, true);
+    region.v = StretchRegion::Polygon{std::move(**polygon)};
+  } else {
+    std::optional<std::vector<Vec2>> window = arg_points(args, "window");
+    if (!window)
+      return std::unexpected(invalid_params_str(kName, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"));
+    if (window->size() < 2) return std::unexpected(invalid_params_str(kName, "window needs 2 corners"));
+    const Vec2 a = (*window)[0], b = (*window)[1];
+    const StretchRegion::Rect rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    geom::Extents box;
+    box.add(rect.min);
+    box.add(rect.max);
+    handles = select_entities_in_box(*slot->drawing, space, box, true);
+    region.v = rect;
+  }
+  auto n = stretch_region(session, region, std::move(handles), delta);
+  if (!n) return std::unexpected(n.error());
+  return Json{{"stretched", *n}};
+}
+
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+
+namespace {
+
+// STRETCH: its own selection loop, which remembers the regions that selected objects
+// and which objects were picked to move whole.
+class StretchCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "STRETCH"; }
+
+  StepResult start(Session& session) override {
+    set_selection(session, {});
+    session_echo(session, "Select objects to stretch by crossing-window or crossing-polygon...");
+    return Step::Continue;
+  }
+
+  Prompt prompt(Session&) override {
+    switch (phase_) {
+      case Phase::Select:
+        if (polygon_) return new_prompt(polygon_->empty() ? "First polygon point" : "Specify endpoint of line or [Undo]",
+                                        true, false, true, false, true);
+        if (corner_) {
+          Prompt p = new_prompt("Specify opposite corner", true, false, false, false, false);
+          p.base_point = corner_;
+          p.rectangle = true;
+          return p;
+        }
+        return new_prompt(remove_ ? "Remove objects" : "Select objects", true, false, true, false, true);
+      case Phase::Base:
+        return prompt_with_default(
+            prompt_with_keywords(new_prompt("Specify base point", true, false, false, false, true), {"Displacement"}),
+            "Displacement");
+      case Phase::Displacement:
+        return prompt_with_default(new_prompt("Specify displacement", true, false, false, false, true), "0,0");
+      case Phase::Second: {
+        Prompt p = new_prompt("Specify second point or <use first point as displacement>", true, false, false, false,
+                              true);
+        p.base_point = base_;
+        return p;
+      }
+    }
+    return new_prompt("", false, false, false, false, true);
+  }
+
+  StepResult input(Session& session, const CommandInput& in) override {
+    const auto* point = std::get_if<CommandInput::Point>(&in.v);
+    const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+    switch (phase_) {
+      case Phase::Select: return select_input(session, in);
+      case Phase::Base:
+        if (point) {
+          base_ = {point->x, point->y};
+          phase_ = Phase::Second;
+        } else if (enter || keyword_is(in, "Displacement")) {
+          phase_ = Phase::Displacement;
+        }
+        return Step::Continue;
+      case Phase::Displacement:
+        if (point) return apply(session, {point->x, point->y});
+        return enter ? StepResult(Step::Done) : StepResult(Step::Continue);
+      case Phase::Second:
+        if (point) return apply(session, Vec2{point->x, point->y} - base_);
+        if (enter) return apply(session, base_);
+        return Step::Continue;
+    }
+    return Step::Continue;
+  }
+
+  std::vector<doc::EntityKind> preview(Session& session, Vec2 c) override {
+    if (phase_ != Phase::Second || !geom::is_finite(c)) return {};
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return {};
+    const Vec2 d = c - base_;
+    std::vector<doc::EntityKind> out;
+    for (doc::Handle h : selected_) {
+      if (out.size() >= kPreviewLimit) break;
+      const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
+      if (!e || !*e) continue;
+      doc::EntityKind g = (*e)->kind;
+      if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+      else stretch_entity_points(g, regions_, d);
+      out.push_back(std::move(g));
+    }
+    out.push_back(doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}});
+    return out;
+  }
+
+ private:
+  enum class Phase : std::uint8_t { Select, Base, Displacement, Second };
+  static constexpr std::size_t kPreviewLimit = 500;
+
+  static bool keyword_is(const CommandInput& in, std::string_view word) {
+    const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+    return k && k->text == word;
+  }
+
+  bool whole(doc::Handle h) const { return std::find(moved_whole_.begin(), moved_whole_.end(), h) != moved_whole_.end(); }
+
+  void take(Session& session, const std::vector<doc::Handle>& handles, bool mark_whole) {
+    std::size_t n = 0;
+    for (doc::Handle h : handles) {
+      const bool known = std::find(selected_.begin(), selected_.end(), h) != selected_.end();
+      if (remove_) {
+        if (known) ++n;
+        std::erase(selected_, h);
+        std::erase(moved_whole_, h);
+      } else if (!known) {
+        ++n;
+        selected_.push_back(h);
+        if (mark_whole) moved_whole_.push_back(h);
+      }
+    }
+    session_echo(session, remove_ ? fmt::format("{} removed, {} total", n, selected_.size())
+                                  : fmt::format("{} found, {} total", n, selected_.size()));
+    set_selection(session, selected_);
+  }
+
+  // A region that selected objects: in add mode it is kept for the stretch.
+  void take_region(Session& session, const doc::Drawing& d, StretchRegion region, std::vector<doc::Handle> handles,
+                   bool crossing) {
+    if (!remove_) {
+      if (crossing) add_multilines_in_region(d, current_space(session), region, handles);
+      regions_.push_back(std::move(region));
+    }
+    take(session, handles, false);
+  }
+
+  StepResult select_input(Session& session, const CommandInput& in) {
+    const DocumentSlot* slot = session.current_document();
+    const std::optional<std::string> layout = current_space(session);
+    const SpaceRef space = layout ? SpaceRef(*layout) : std::nullopt;
+    const auto* point = std::get_if<CommandInput::Point>(&in.v);
+    if (polygon_) {
+      if (point && geom::is_finite({point->x, point->y}) && polygon_->size() < kMaxRegionPoints) {
+        polygon_->push_back({point->x, point->y});
+        return Step::Continue;
+      }
+      if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+        if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+        std::vector<Vec2> pts = std::move(*polygon_);
+        polygon_.reset();
+        if (pts.size() >= 3)
+          take_region(session, *slot->drawing, {StretchRegion::Polygon{pts}},
+                      select_by_polygon(*slot->drawing, space, pts, polygon_crossing_), polygon_crossing_);
+        return Step::Continue;
+      }
+      if (word(in) == "u" || word(in) == "undo") {
+        if (!polygon_->empty()) polygon_->pop_back();
+        return Step::Continue;
+      }
+      polygon_.reset();
+    }
+    if (point) {
+      if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+      const Vec2 p{point->x, point->y};
+      if (corner_) {
+        const Vec2 f = *corner_;
+        corner_.reset();
+        const bool crossing = p.x < f.x;
+        const StretchRegion::Rect rect{{std::min(f.x, p.x), std::min(f.y, p.y)}, {std::max(f.x, p.x), std::max(f.y, p.y)}};
+        geom::Extents box;
+        box.add(rect.min);
+        box.add(rect.max);
+        take_region(session, *slot->drawing, {rect}, select_entities_in_box(*slot->drawing, space, box, crossing),
+                    crossing);
+        return Step::Continue;
+      }
+      if (std::optional<doc::Handle> h = pick_object_at_point(session, p.x, p.y)) take(session, {*h}, true);
+      else corner_ = p;
+      return Step::Continue;
+    }
+    if (const auto* hs = std::get_if<CommandInput::Handles>(&in.v)) {
+      take(session, hs->handles, true);
+      return Step::Continue;
+    }
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      if (corner_) {
+        corner_.reset();
+        return Step::Continue;
+      }
+      if (selected_.empty()) return Step::Done;
+      phase_ = Phase::Base;
+      return Step::Continue;
+    }
+    const std::string w = word(in);
+    if (w.empty()) return Step::Continue;
+    if (w == "cp" || w == "cpolygon" || w == "wp" || w == "wpolygon") {
+      polygon_.emplace();
+      polygon_crossing_ = w[0] == 'c';
+    } else if (w == "a" || w == "add") {
+      remove_ = false;
+    } else if (w == "r" || w == "remove") {
+      remove_ = true;
+    } else {
+      session_echo(session, "*Invalid selection*");
+    }
+    return Step::Continue;
+  }
+
+  // A typed keyword or text, trimmed, lower-cased and without one leading "_".
+  static std::string word(const CommandInput& in) {
+    std::string t;
+    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) t = k->text;
+    else if (const auto* x = std::get_if<CommandInput::Text>(&in.v)) t = x->text;
+    const auto first = t.find_first_not_of(" \t"), last = t.find_last_not_of(" \t");
+    t = first == std::string::npos ? "" : t.substr(first, last - first + 1);
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!t.empty() && t.front() == '_') t.erase(0, 1);
+    return t;
+  }
+
+  StepResult apply(Session& session, Vec2 d) {
+    DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    DrawingPtr working = slot->drawing;
+    doc::Drawing& dr = doc::drawing_make_mut(working);
+    for (doc::Handle h : selected_) {
+      if (entity_edit_locked(session, h)) continue;
+      const doc::SharedEntity* e = doc::entity_by_handle(dr, h);
+      if (!e || !*e) continue;
+      doc::EntityKind g = (*e)->kind;
+      if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+      else stretch_entity_points(g, regions_, d);
+      if (g == (*e)->kind) continue;
+      if (auto r = doc::set_entity_geometry(dr, h, std::move(g)); !r)
+        return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
+    }
+    slot->drawing = std::move(working);
+    set_selection(session, {});
+    return Step::Done;
+  }
+
+  std::optional<Vec2> corner_;
+  Vec2 base_;
+  std::vector<doc::Handle> selected_, moved_whole_;
+  std::vector<StretchRegion> regions_;
+  std::optional<std::vector<Vec2>> polygon_;
+  bool polygon_crossing_ = true;
+  bool remove_ = false;
+  Phase phase_ = Phase::Select;
+};
+
+}  // namespace
+
+std::expected<CommandPtr, CommandError> stretch_command_factory(Session&) { return std::make_unique<StretchCommand>(); }
+
+}  // namespace quodra::engine

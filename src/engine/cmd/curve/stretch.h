@@ -1,0 +1,42 @@
+// Stretching: the defining points of objects that lie inside crossing regions move by
+// a displacement, the others stay; and the structured `stretch` call and STRETCH.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+/// A crossing rectangle (bounds included) or a polygon (even-odd, at least 3 points).
+struct StretchRegion {
+  struct Rect {
+    geom::Vec2 min, max;
+  };
+  struct Polygon {
+    std::vector<geom::Vec2> points;
+  };
+  std::variant<Rect, Polygon> v;
+};
+
+bool region_contains(const StretchRegion& region, geom::Vec2 p);
+
+/// Moves the points of the geometry that lie inside one of the regions by the
+/// displacement; objects stretched by kind, the rest moved whole when their first grip
+/// is inside.
+void stretch_entity_points(doc::EntityKind& geometry, const std::vector<StretchRegion>& regions, geom::Vec2 delta);
+
+/// Appends the shown multilines of the space with a vertex inside the region.
+void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
+                              const StretchRegion& region, std::vector<doc::Handle>& handles);
+
+HandlerResult stretch_api(Session& session, const Json& args);
+std::expected<CommandPtr, CommandError> stretch_command_factory(Session& session);
+
+}  // namespace quodra::engine

@@ -1,0 +1,128 @@
+// Stretching by region: the per-kind rule, the structured call and STRETCH.
+#include <cmath>
+#include <numbers>
+
+#include "engine/cmd/curve/stretch.h"
+#include "engine/cmd/curve/curve_test_support.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+using doc::Handle;
+using R = StretchRegion;
+constexpr double kPi = std::numbers::pi;
+
+TEST(StretchRule, PointsInsideMoveTheRestStays) {
+  const std::vector<R> box{{R::Rect{{5, -1}, {20, 1}}}};
+  const geom::Vec2 d{3, 0};
+  doc::LwPolyline bent;
+  bent.vertices = {{{0, 0}, 0.5}, {{10, 0}}, {{10, 10}}};
+  doc::LwPolyline bent_after = bent;
+  bent_after.vertices[1].p = {13, 0};
+  bent_after.vertices[0].bulge = 0.5 * 10 / 13;
+  geom::Spline fitted;
+  fitted.fit = {{0, 0}, {10, 0}};
+  fitted.control = {{0, 0}, {10, 0}};
+  doc::Dimension dim;
+  dim.block = "*D1";
+  doc::Dimension dim_after = dim;
+  dim_after.block.reset();
+  struct Case {
+    doc::EntityKind before, after;
+  };
+  const Case cases[] = {
+      {doc::Line{{0, 0, 0}, {10, 0, 4}}, doc::Line{{0, 0, 0}, {13, 0, 4}}},
+      {doc::Line{{6, 0, 0}, {10, 0, 0}}, doc::Line{{9, 0, 0}, {13, 0, 0}}},
+      {doc::Line{{0, 5, 0}, {10, 5, 0}}, doc::Line{{0, 5, 0}, {10, 5, 0}}},
+      {bent, bent_after},
+      // The first fit point is outside: the fitted spline stays.
+      {fitted, fitted},
+      // A dimension outside every region still loses its picture.
+      {dim, dim_after},
+      {doc::Circle{{6, 0, 0}, 1}, doc::Circle{{9, 0, 0}, 1}},
+  };
+  for (const Case& c : cases) {
+    doc::EntityKind g = c.before;
+    stretch_entity_points(g, box, d);
+    EXPECT_EQ(g, c.after);
+  }
+  // An arc whose end moves runs from the kept start to the moved end.
+  doc::EntityKind arc = doc::Arc{{0, 0, 0}, 2, 0, kPi / 2};
+  stretch_entity_points(arc, {{R::Rect{{-1, 1}, {1, 3}}}}, {-2, 0});
+  const auto& a = *arc.get_if<doc::Arc>();
+  EXPECT_NEAR(a.radius * std::cos(a.start) + a.center.x, 2, 1e-9);
+  EXPECT_NEAR(a.radius * std::cos(a.end) + a.center.x, -2, 1e-9);
+  EXPECT_NEAR(a.radius * std::sin(a.end) + a.center.y, 2, 1e-9);
+  EXPECT_NEAR(a.radius - std::sqrt(a.radius * a.radius - 5.0), 2 - std::sqrt(2.0), 1e-9);
+
+  EXPECT_TRUE(region_contains({R::Rect{{0, 0}, {1, 1}}}, {0.5, 0}));
+  EXPECT_FALSE(region_contains({R::Polygon{{{0, 0}, {1, 1}}}}, {0.5, 0.5}));
+  EXPECT_TRUE(region_contains({R::Polygon{{{0, 0}, {4, 0}, {0, 4}}}}, {1, 1}));
+  EXPECT_FALSE(region_contains({R::Polygon{{{0, 0}, {4, 0}, {0, 4}}}}, {3, 3}));
+}
+
+struct Stretch : testing::CurveFixture {};
+
+TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
+  Handle l = line(0, 0, 10, 0);
+  Handle far = line(0, 50, 10, 50);
+  auto r = call("stretch", {{"window", {{8, -1}, {12, 1}}}, {"delta", {5, 0, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["stretched"], 1);
+  EXPECT_EQ(line_of(l), (doc::Line{{0, 0, 0}, {15, 0, 0}}));
+  r = call("stretch", {{"fence", {{5, 45}, {5, 55}}}, {"window", {{-100, -100}, {100, 100}}}, {"delta", {0, 1}}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["stretched"], 1);
+  EXPECT_EQ(line_of(far), (doc::Line{{0, 51, 0}, {10, 51, 0}}));
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"window", {{0, 0}, {1, 1}}}, {"delta", {1, 2, 3}}}, "not Z"},
+      {{{"fence", "x"}, {"delta", {1, 0}}}, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"},
+      {{{"fence", {{0, 0}}}, {"delta", {1, 0}}}, "`fence` needs 2 to 10000 finite points"},
+      {{{"polygon", {{0, 0}, {1, 1}}}, {"delta", {1, 0}}}, "`polygon` needs 3 to 10000 finite points"},
+      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "window needs 2 corners"},
+  };
+  for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
+}
+
+TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
+  Handle l = line(0, 0, 10, 0);
+  Handle picked = line(0, 20, 10, 20);
+  (void)submit_typed_line(s, "stretch");
+  // A crossing polygon round the line's end.
+  (void)submit_typed_line(s, "cp");
+  for (std::string_view p : {"8,-1", "12,-1", "12,1", "8,1"}) (void)submit_typed_line(s, p);
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_input(s, CommandInput::handles({picked}));
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_EQ(prompt(), "Specify base point");
+  (void)submit_typed_line(s, "0,0");
+  (void)submit_typed_line(s, "2,3");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(l), (doc::Line{{0, 0, 0}, {12, 3, 0}}));
+  EXPECT_EQ(line_of(picked), (doc::Line{{2, 23, 0}, {12, 23, 0}}));
+  EXPECT_EQ(doc().undo.steps.size(), 1u);
+
+  // A window dragged leftwards from empty space crosses and selects the line; one dragged
+  // rightwards selects nothing here, but its region still moves the line's start.
+  ASSERT_TRUE(set_current_view(doc(), {5, 0}, 20));
+  Handle m = line(0, -5, 10, -5);
+  (void)submit_typed_line(s, "stretch");
+  (void)submit_typed_line(s, "11,-4");
+  EXPECT_EQ(prompt(), "Specify opposite corner");
+  (void)submit_typed_line(s, "9,-6");
+  (void)submit_typed_line(s, "-1,-6");
+  (void)submit_typed_line(s, "1,-4");
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "d");
+  (void)submit_typed_line(s, "1,0");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(line_of(m), (doc::Line{{1, -5, 0}, {11, -5, 0}}));
+}
+
+}  // namespace
+}  // namespace quodra::engine
