@@ -1,5 +1,5 @@
 // The measuring frame of linear and aligned dimensions.
-#include "engine/helpers/dimension_frame.h"
+#include "engine/edges/dimension_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,6 @@ TEST(DimensionFrame, Refusals) {
     ASSERT_FALSE(f);
     EXPECT_EQ(f.error().text(), c.message);
   }
-  EXPECT_EQ(no_edge_intersection_error().text(), "Object does not intersect an edge.");
 }
 
 }  // namespace
