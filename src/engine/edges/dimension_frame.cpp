@@ -25,7 +25,18 @@ std::expected<DimensionFrame, CommandError> dimension_frame(const doc::Dimension
     m = -m;
   }
   if (!std::isfinite(m) || m <= 1e-9) return std::unexpected(nothing);
-  auto foot = [&](geom::Vec2 q) { return defpt + d * geom::dot(q - defpt, d); };
+  // Oblique extension lines meet the dimension line along their own direction; one
+  // along the measuring direction never meets it and counts as none.
+  std::optional<geom::Vec2> e;
+  if (dim.marks.oblique) {
+    const geom::Vec2 o{std::cos(*dim.marks.oblique), std::sin(*dim.marks.oblique)};
+    if (geom::is_finite(o) && std::abs(d.y * o.x - d.x * o.y) > 1e-6) e = o;
+  }
+  auto foot = [&](geom::Vec2 q) {
+    if (!e) return defpt + d * geom::dot(q - defpt, d);
+    const double t = ((defpt.x - q.x) * d.y - (defpt.y - q.y) * d.x) / (d.y * e->x - d.x * e->y);
+    return q + *e * t;
+  };
   DimensionFrame f{d, foot(p13), foot(p14), m};
   if (!geom::is_finite(f.first_end) || !geom::is_finite(f.second_end)) return std::unexpected(nothing);
   return f;
