@@ -4,6 +4,7 @@ quodra-cli (argv[1]); the saved results are read back by that library: every new
 lies on a crossing of the object with its cutting (or boundary) edge, recomputed with
 ezdxf.math; a trimmed hatch keeps the area that shapely computes for its clipped
 boundary; and every saved file passes ezdxf's audit."""
+import glob
 import json
 import math
 import os
@@ -75,6 +76,13 @@ def run_cli(*args, cwd):
         raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
     return r
 
+def not_printed_by_librecad(paths, cwd):
+    """The saved files another DXF program could not print: LibreCAD's dxf2pdf makes a
+    PDF beside each one it opens."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=cwd)
+    subprocess.run(["librecad", "dxf2pdf", "-a", *paths], cwd=cwd, env=env, capture_output=True, timeout=300)
+    return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
+
 
 def audit_clean(path):
     doc = ezdxf.readfile(path)
@@ -88,7 +96,12 @@ class TrimExtendReadByEzdxf(unittest.TestCase):
         self.dir = self.tmp.name
 
     def tearDown(self):
-        self.tmp.cleanup()
+        try:
+            saved = sorted(glob.glob(os.path.join(self.dir, "*out*.dxf")))
+            if saved:
+                self.assertEqual(not_printed_by_librecad(saved, self.dir), [])
+        finally:
+            self.tmp.cleanup()
 
     def test_new_ends_lie_on_their_edges(self):
         # (name, build(msp) -> (target, edge), command, pick, new ends expected)
