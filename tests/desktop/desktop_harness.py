@@ -19,6 +19,16 @@ def free_port():
         return s.getsockname()[1]
 
 
+def wait_for_display(timeout=10):
+    """Waits until the virtual display answers, so that a program started on it does not
+    meet a server still coming up."""
+    deadline = time.monotonic() + timeout
+    while subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True).returncode != 0:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the display {os.environ.get('DISPLAY')} never answered")
+        time.sleep(0.1)
+
+
 class Desktop:
     def __init__(self, program, args=(), env=None, control=True):
         self.program = program
@@ -29,6 +39,7 @@ class Desktop:
         self.port = free_port() if control else None
         self.env = dict(os.environ, VANTEL_CONFIG_DIR=self.config, XDG_RUNTIME_DIR=self.runtime)
         self.env.update(env or {})
+        wait_for_display()
         argv = [program] + list(args)
         if control:
             argv += ["--control", str(self.port)]
