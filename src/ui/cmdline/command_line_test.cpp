@@ -9,6 +9,7 @@
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -171,6 +172,7 @@ TEST_F(CommandLineTest, KeysWaitWhileAWidgetHasTheKeyboardOrTheAssistantWorks) {
 TEST_F(CommandLineTest, HistoryToggleAndRowsGoThroughTheirCommands) {
   ASSERT_TRUE(run_command_from_ui(*app, "ui.toggle.history", nlohmann::json::object()));
   EXPECT_TRUE(command_line_view(*app).history_expanded);
+  EXPECT_EQ(ui_command_checked_state(*app, "ui.toggle.history"), true);  // the menu's check mark
   ASSERT_TRUE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", 40}}));
   EXPECT_EQ(cl.history_rows, kMaxHistoryRows);
   EXPECT_FALSE(run_command_from_ui(*app, "ui.cmdline.lines", nlohmann::json{{"lines", -1}}));

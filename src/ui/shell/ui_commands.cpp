@@ -1,6 +1,7 @@
 #include "ui/shell/ui_commands.h"
 
 #include "engine/session/catalog.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -127,9 +128,10 @@ std::optional<bool> ui_command_checked_state(const AppState& app, std::string_vi
   if (id == "ui.toggle.statusbar") return f.show_status_bar;
   if (id == "ui.workspace.ribbon") return f.ribbon_workspace;
   if (id == "ui.workspace.toolsets") return !f.ribbon_workspace;
+  if (id == "ui.toggle.history") return app.command_line && app.command_line->history_expanded;
   // Palettes live in the dock layout, which has none open yet.
   if (id == "xref" || id == "ui.panel.layers" || id == "ui.panel.razivoduz" || id == "ui.panel.assistant" ||
-      id == "ui.panel.properties" || id == "ui.toggle.history")
+      id == "ui.panel.properties")
     return false;
   return std::nullopt;
 }
