@@ -24,8 +24,8 @@ bool shorter_then_bytes(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-Suggestion command_row(const engine::CommandSpec& spec, std::string label) {
-  return {base::ascii_to_upper(spec.id), std::move(label), std::string(tr(spec.title))};
+Suggestion command_row(const engine::CommandSpec& entry, std::string label) {
+  return {base::ascii_to_upper(entry.id), std::move(label), std::string(tr(entry.title))};
 }
 
 }  // namespace
@@ -38,42 +38,43 @@ std::vector<Suggestion> command_suggestions(const engine::Catalog& catalog, std:
   std::set<std::string_view> offered;
 
   const std::string exact_id = engine::resolve_command_alias(catalog, t);
-  if (const engine::CommandSpec* spec = engine::find_command(catalog, exact_id);
-      spec && spec->id.find('.') == std::string_view::npos) {
-    std::string label = spec->id == t ? base::ascii_to_upper(spec->id)
-                                      : base::ascii_to_upper(t) + " (" + base::ascii_to_upper(spec->id) + ")";
-    out.push_back(command_row(*spec, std::move(label)));
-    offered.insert(spec->id);
+  if (const engine::CommandSpec* entry = engine::find_command(catalog, exact_id);
+      entry && entry->id.find('.') == std::string_view::npos) {
+    std::string label = entry->id == t ? base::ascii_to_upper(entry->id)
+                                       : base::ascii_to_upper(t) + " (" + base::ascii_to_upper(entry->id) + ")";
+    out.push_back(command_row(*entry, std::move(label)));
+    offered.insert(entry->id);
   }
 
   std::vector<const engine::CommandSpec*> by_id;
-  for (const engine::CommandSpec& spec : catalog.entries)
-    if (spec.id.find('.') == std::string_view::npos && !offered.contains(spec.id) && spec.id.starts_with(t))
-      by_id.push_back(&spec);
+  for (const engine::CommandSpec& entry : catalog.entries)
+    if (entry.id.find('.') == std::string_view::npos && !offered.contains(entry.id) && entry.id.starts_with(t))
+      by_id.push_back(&entry);
   std::stable_sort(by_id.begin(), by_id.end(),
                    [](const auto* a, const auto* b) { return shorter_then_bytes(a->id, b->id); });
-  for (const engine::CommandSpec* spec : by_id)
-    if (offered.insert(spec->id).second) out.push_back(command_row(*spec, base::ascii_to_upper(spec->id)));
+  for (const engine::CommandSpec* entry : by_id)
+    if (offered.insert(entry->id).second) out.push_back(command_row(*entry, base::ascii_to_upper(entry->id)));
 
   struct AliasMatch {
     std::string_view alias;
-    const engine::CommandSpec* spec;
+    const engine::CommandSpec* entry;
   };
   std::vector<AliasMatch> by_alias;
-  for (const engine::CommandSpec& spec : catalog.entries) {
-    if (spec.id.find('.') != std::string_view::npos || offered.contains(spec.id)) continue;
+  for (const engine::CommandSpec& entry : catalog.entries) {
+    if (entry.id.find('.') != std::string_view::npos || offered.contains(entry.id)) continue;
     std::optional<std::string_view> best;
-    for (std::string_view a : spec.aliases)
+    for (std::string_view a : entry.aliases)
       if (a.starts_with(t) && (!best || shorter_then_bytes(a, *best))) best = a;
-    if (best) by_alias.push_back({*best, &spec});
+    if (best) by_alias.push_back({*best, &entry});
   }
   std::stable_sort(by_alias.begin(), by_alias.end(), [](const AliasMatch& a, const AliasMatch& b) {
     if (a.alias != b.alias) return shorter_then_bytes(a.alias, b.alias);
-    return shorter_then_bytes(a.spec->id, b.spec->id);
+    return shorter_then_bytes(a.entry->id, b.entry->id);
   });
   for (const AliasMatch& m : by_alias)
-    if (offered.insert(m.spec->id).second)
-      out.push_back(command_row(*m.spec, base::ascii_to_upper(m.alias) + " (" + base::ascii_to_upper(m.spec->id) + ")"));
+    if (offered.insert(m.entry->id).second)
+      out.push_back(
+          command_row(*m.entry, base::ascii_to_upper(m.alias) + " (" + base::ascii_to_upper(m.entry->id) + ")"));
 
   std::vector<std::string_view> names;
   for (const std::string& n : routines) {

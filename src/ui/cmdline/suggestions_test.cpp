@@ -7,7 +7,7 @@
 namespace quodra::ui {
 namespace {
 
-engine::CommandSpec spec(std::string_view id, std::vector<std::string_view> aliases = {}) {
+engine::CommandSpec entry(std::string_view id, std::vector<std::string_view> aliases = {}) {
   engine::CommandSpec s;
   s.id = id;
   s.title = id;
@@ -17,17 +17,17 @@ engine::CommandSpec spec(std::string_view id, std::vector<std::string_view> alia
 
 const engine::Catalog& fixture() {
   static const engine::Catalog c = engine::make_catalog({
-      spec("line", {"l"}),
-      spec("layer", {"la"}),
-      spec("lengthen", {"len"}),
-      spec("list", {"li", "ls"}),
-      spec("linetype", {"lt"}),
-      spec("layout"),
-      spec("lineweight", {"lw", "lineweight2"}),
-      spec("lisp"),
-      spec("zoom.window"),
-      spec("plot", {"print", "lz"}),
-      spec("pline", {"pl", "lpl"}),
+      entry("line", {"l"}),
+      entry("layer", {"la"}),
+      entry("lengthen", {"len"}),
+      entry("list", {"li", "ls"}),
+      entry("linetype", {"lt"}),
+      entry("layout"),
+      entry("lineweight", {"lw", "lineweight2"}),
+      entry("lisp"),
+      entry("zoom.window"),
+      entry("plot", {"print", "lz"}),
+      entry("pline", {"pl", "lpl"}),
   });
   return c;
 }

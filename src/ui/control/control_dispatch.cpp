@@ -10,7 +10,7 @@
 #include "ui/control/command_requests.h"
 #include "ui/control/control_answers.h"
 #include "ui/control/control_params.h"
-#include "ui/control/inspect_report.h"
+#include "ui/control/interface_report.h"
 #include "ui/control/listings.h"
 #include "ui/control/render_request.h"
 #include "ui/control/synthetic_input.h"

@@ -1,4 +1,4 @@
-#include "ui/control/inspect_report.h"
+#include "ui/control/interface_report.h"
 
 #include "ui/control/control_test_support.h"
 
