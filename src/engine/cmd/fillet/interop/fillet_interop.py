@@ -3,11 +3,14 @@
 # end (a line at its foot, a circle at the right centre distance, an ellipse or spline
 # at its nearest point), chamfer lines cut the asked distances from the corner, polyline
 # corners become tangent arcs, and every saved file passes the reader's audit.
-import glob
 import json, math, os, subprocess, sys, tempfile, unittest
 
 import ezdxf
 from ezdxf.math import Vec2
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 TOL = 1e-6
@@ -18,13 +21,6 @@ def run_cli(*args, cwd):
     if r.returncode != 0:
         raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
     return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
-
-def not_printed_by_librecad(paths, cwd):
-    """The saved files another DXF program could not print: LibreCAD's dxf2pdf makes a
-    PDF beside each one it opens."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=cwd)
-    subprocess.run(["librecad", "dxf2pdf", "-a", *paths], cwd=cwd, env=env, capture_output=True, timeout=300)
-    return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
 
 
 def line_distance(p, a, b):
@@ -43,9 +39,7 @@ class FilletsReadByEzdxf(unittest.TestCase):
 
     def tearDown(self):
         try:
-            saved = sorted(glob.glob(os.path.join(self.dir, "*out*.dxf")))
-            if saved:
-                self.assertEqual(not_printed_by_librecad(saved, self.dir), [])
+            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
         finally:
             self.tmp.cleanup()
 

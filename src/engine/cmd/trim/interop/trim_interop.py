@@ -4,7 +4,6 @@ quodra-cli (argv[1]); the saved results are read back by that library: every new
 lies on a crossing of the object with its cutting (or boundary) edge, recomputed with
 ezdxf.math; a trimmed hatch keeps the area that shapely computes for its clipped
 boundary; and every saved file passes ezdxf's audit."""
-import glob
 import json
 import math
 import os
@@ -17,6 +16,10 @@ import ezdxf
 from ezdxf.math import ConstructionCircle, ConstructionLine, Vec2, intersection_line_line_2d
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 TOL = 1e-6
@@ -76,13 +79,6 @@ def run_cli(*args, cwd):
         raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
     return r
 
-def not_printed_by_librecad(paths, cwd):
-    """The saved files another DXF program could not print: LibreCAD's dxf2pdf makes a
-    PDF beside each one it opens."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=cwd)
-    subprocess.run(["librecad", "dxf2pdf", "-a", *paths], cwd=cwd, env=env, capture_output=True, timeout=300)
-    return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
-
 
 def audit_clean(path):
     doc = ezdxf.readfile(path)
@@ -97,9 +93,7 @@ class TrimExtendReadByEzdxf(unittest.TestCase):
 
     def tearDown(self):
         try:
-            saved = sorted(glob.glob(os.path.join(self.dir, "*out*.dxf")))
-            if saved:
-                self.assertEqual(not_printed_by_librecad(saved, self.dir), [])
+            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
         finally:
             self.tmp.cleanup()
 

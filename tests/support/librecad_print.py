@@ -1,0 +1,19 @@
+# Whether another DXF program can print the files a script test saved: LibreCAD's
+# dxf2pdf, run once over all of them, writes a PDF beside each file it opens.
+import glob
+import os
+import subprocess
+
+
+def unprinted(folder, pattern):
+    """The names of the files in `folder` matching `pattern` that got no PDF (all of
+    them after the last one it printed when the program hangs)."""
+    paths = sorted(glob.glob(os.path.join(folder, pattern)))
+    if not paths:
+        return []
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
+    try:
+        subprocess.run(["librecad", "dxf2pdf", "-a", *paths], cwd=folder, env=env, capture_output=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        pass  # it hangs on a file it cannot read: the files left without a PDF say which
+    return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
