@@ -1,6 +1,6 @@
 // RENAME: one named object of the drawing gets a new name, and every place that names
 // it follows: layers through layer.set, blocks with their references, linetypes,
-// text and dimension styles, table and multileader styles, views and UCSs.
+// text and dimension styles, plot styles, table and multileader styles, views and UCSs.
 #include "engine/cmd/layer/rename.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/dim_style.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/session/operations.h"
@@ -131,6 +132,174 @@ HandlerResult rename_record(Session& session, std::vector<Record> doc::Drawing::
   return Json(old);  // the caller rewrites the references it knows of
 }
 
+// No character the drawing file formats forbid in a symbol name, 1 to 255 bytes.
+bool is_valid_style_name(std::string_view name) {
+  name = base::trim_unicode(name);
+  return !name.empty() && name.size() <= 255 && name.find_first_of("/<>\\:;?*|,=~\"`") == std::string_view::npos;
+}
+
+template <typename Record>
+const Record* record_named(const std::vector<Record>& records, std::string_view name) {
+  auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return iequal(r.name, name); });
+  return it == records.end() ? nullptr : &*it;
+}
+
+// Every text style name the entity holds: texts, multiline texts, attribute definitions,
+// the attributes of a block reference, a dimension's textStyle override and a
+// multileader's text. `fn` takes the name (a string, const for a const entity).
+template <typename E, typename Fn>
+void for_each_text_style_ref(E& e, Fn&& fn) {
+  auto attrib = [&](auto& a) {
+    fn(a.text.style);
+    if (a.multiline) fn(a.multiline->mtext.style);
+  };
+  if (auto* t = e.kind.template get_if<doc::Text>()) fn(t->style);
+  else if (auto* m = e.kind.template get_if<doc::MText>()) fn(m->style);
+  else if (auto* a = e.kind.template get_if<doc::AttDef>()) attrib(*a);
+  else if (auto* i = e.kind.template get_if<doc::Insert>()) {
+    for (auto& at : i->attribs) attrib(at);
+  } else if (auto* l = e.kind.template get_if<doc::MLeader>()) {
+    if (l->text) fn(l->text->style);
+  } else if (auto* d = e.kind.template get_if<doc::Dimension>(); d && d->overrides) {
+    for (auto& [key, value] : *d->overrides)
+      if (doc::dim_style_field_name(key) == std::optional<std::string_view>("textStyle") && value.get().is_string()) {
+        std::string name(base::trim_unicode(value.get().template get<std::string>()));
+        const std::string before = name;
+        fn(name);
+        if constexpr (!std::is_const_v<E>)
+          if (name != before) value.get() = name;
+      }
+  }
+}
+
+HandlerResult rename_text_style(Session& session, std::string_view from, std::string_view to_arg) {
+  const std::string to(base::trim_unicode(to_arg));
+  if (to.empty()) return std::unexpected(refuse("`to` is required"));
+  if (!is_valid_style_name(to)) return std::unexpected(refuse("bad style name"));
+  const doc::Drawing* d0 = readable(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  if (iequal(from, "Standard")) return std::unexpected(refuse("the Standard style cannot be renamed"));
+  if (!iequal(to, from) && record_named(d0->text_styles, to))
+    return std::unexpected(refuse(fmt::format("a text style `{}` already exists", to)));
+  const doc::TextStyle* found = record_named(d0->text_styles, from);
+  if (!found) return std::unexpected(refuse("no such style"));
+  const std::size_t index = static_cast<std::size_t>(found - d0->text_styles.data());
+  doc::Drawing& d = *writable(session);
+  d.text_styles[index].name = to;
+  rename_header(d, "TEXTSTYLE", "Standard", from, to);
+  auto follow = [&](std::string& name) {
+    if (iequal(name, from)) name = to;
+  };
+  for (doc::DimStyle& s : d.dim_styles) follow(s.text_style);
+  for (doc::MLeaderStyle& s : d.mleader_styles) follow(s.text_style);
+  for (doc::TableStyle& s : d.table_styles)
+    for (doc::CellStyle& c : s.cell_styles) follow(c.text_style);
+  rewrite_entity_references(
+      d,
+      [&](const doc::Entity& e) {
+        bool uses = false;
+        for_each_text_style_ref(e, [&](const std::string& n) { uses = uses || iequal(n, from); });
+        return uses;
+      },
+      [&](doc::Entity& e) { for_each_text_style_ref(e, follow); });
+  return Json(nullptr);
+}
+
+HandlerResult rename_dim_style(Session& session, std::string_view from, std::string_view to_arg) {
+  const std::string to(base::trim_unicode(to_arg));
+  if (to.empty()) return std::unexpected(refuse("`to` is required"));
+  if (!is_valid_style_name(to)) return std::unexpected(refuse("bad style name"));
+  const doc::Drawing* d0 = readable(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  if (iequal(from, "Standard")) return std::unexpected(refuse("the Standard style cannot be renamed"));
+  if (!iequal(to, from) && record_named(d0->dim_styles, to))
+    return std::unexpected(refuse(fmt::format("a dimension style `{}` already exists", to)));
+  const doc::DimStyle* found = record_named(d0->dim_styles, from);
+  if (!found) return std::unexpected(refuse("no such dimension style"));
+  const std::size_t index = static_cast<std::size_t>(found - d0->dim_styles.data());
+  doc::Drawing& d = *writable(session);
+  d.dim_styles[index].name = to;
+  rename_header(d, "DIMSTYLE", "Standard", from, to);
+  auto style_of = [](auto& kind) -> std::string* {
+    if (auto* x = kind.template get_if<doc::Dimension>()) return &x->style;
+    if (auto* x = kind.template get_if<doc::Leader>()) return &x->style;
+    if (auto* x = kind.template get_if<doc::Tolerance>()) return &x->style;
+    return nullptr;
+  };
+  rewrite_entity_references(
+      d,
+      [&](const doc::Entity& e) {
+        const std::string* s = style_of(e.kind);
+        return s && iequal(*s, from);
+      },
+      [&](doc::Entity& e) { *style_of(e.kind) = to; });
+  return Json(nullptr);
+}
+
+bool is_special_plot_style(std::string_view name) {
+  return name.empty() || iequal(name, "ByLayer") || iequal(name, "ByBlock") || iequal(name, "ByColor");
+}
+
+// The stored plot style names, then the names in use that are not stored (exactly).
+std::vector<std::string> known_plot_style_names(const doc::Drawing& d) {
+  std::vector<std::string> out = d.plot_style_names;
+  auto add = [&](std::string_view raw) {
+    const std::string_view name = base::trim_unicode(raw);
+    if (!is_special_plot_style(name) && std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+  };
+  add(doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer"));
+  for (const doc::Layer& l : d.layers) add(l.plot_style);
+  auto store = [&](const doc::EntityStore& s) {
+    for (const auto& chunk : s.chunks())
+      for (const auto& e : chunk->entities) {
+        add(e->common.plot_style);
+        if (const auto* vp = e->kind.get_if<doc::Viewport>())
+          for (const auto& [layer, style] : vp->layer_plot_styles) add(style);
+      }
+  };
+  for_each_space_store(d, store);
+  for (const auto& [name, block] : d.blocks)
+    if (block) store(block->entities);
+  return out;
+}
+
+HandlerResult rename_plot_style(Session& session, std::string_view from_arg, std::string_view to_arg) {
+  const std::string to(base::trim_unicode(to_arg));
+  const std::string_view from = base::trim_unicode(from_arg);
+  if (!is_valid_symbol_name(to) || is_special_plot_style(to)) return std::unexpected(refuse("invalid plot style name"));
+  if (iequal(from, "Normal")) return std::unexpected(refuse("the Normal plot style cannot be renamed"));
+  const doc::Drawing* d0 = readable(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  const std::vector<std::string> known = known_plot_style_names(*d0);
+  auto old_it = std::find_if(known.begin(), known.end(), [&](const std::string& n) { return iequal(n, from); });
+  if (old_it == known.end()) return std::unexpected(refuse(fmt::format("no plot style `{}`", from)));
+  const std::string old = *old_it;
+  if (!iequal(to, old) && std::any_of(known.begin(), known.end(), [&](const std::string& n) { return iequal(n, to); }))
+    return std::unexpected(refuse(fmt::format("a plot style `{}` already exists", to)));
+  doc::Drawing& d = *writable(session);
+  auto follow = [&](std::string& name) {
+    if (iequal(base::trim_unicode(name), old)) name = to;
+  };
+  for (std::string& n : d.plot_style_names) follow(n);
+  for (doc::Layer& l : d.layers) follow(l.plot_style);
+  std::string current(doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer"));
+  if (iequal(base::trim_unicode(current), old)) doc::set_header_text(d.header, "CPLOTSTYLE", to);
+  rewrite_entity_references(
+      d,
+      [&](const doc::Entity& e) {
+        if (iequal(base::trim_unicode(e.common.plot_style), old)) return true;
+        const auto* vp = e.kind.get_if<doc::Viewport>();
+        return vp && std::any_of(vp->layer_plot_styles.begin(), vp->layer_plot_styles.end(),
+                                 [&](const auto& p) { return iequal(base::trim_unicode(p.second), old); });
+      },
+      [&](doc::Entity& e) {
+        follow(e.common.plot_style);
+        if (auto* vp = e.kind.get_if<doc::Viewport>())
+          for (auto& p : vp->layer_plot_styles) follow(p.second);
+      });
+  return Json(nullptr);
+}
+
 }  // namespace
 
 HandlerResult rename_api(Session& session, const Json& args) {
@@ -188,8 +357,9 @@ HandlerResult rename_api(Session& session, const Json& args) {
                               [&](doc::Entity& e) { e.common.linetype = std::string(new_name); });
     return Json(nullptr);
   }
-  if (table == "style" || table == "dimstyle" || table == "plotstyle")
-    return std::unexpected(refuse(fmt::format("renaming a {} is not available yet", table)));
+  if (table == "style" || table == "textstyle") return rename_text_style(session, *from, *to);
+  if (table == "dimstyle") return rename_dim_style(session, *from, *to);
+  if (table == "plotstyle") return rename_plot_style(session, *from, *to);
   return std::unexpected(refuse("unsupported table"));
 }
 
@@ -221,6 +391,10 @@ bool named_object_exists(const doc::Drawing& d, std::string_view table, std::str
   if (table == "dimstyle") return in(d.dim_styles);
   if (table == "tablestyle") return in(d.table_styles);
   if (table == "mleaderstyle") return in(d.mleader_styles);
+  if (table == "plotstyle") {
+    const auto known = known_plot_style_names(d);
+    return std::any_of(known.begin(), known.end(), [&](const std::string& n) { return iequal(n, name); });
+  }
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 namespace quodra::engine {
 
-/// {table: layer|linetype|block|mleaderstyle|tablestyle|view|ucs, from, to} → null.
+/// {table: layer|linetype|style|dimstyle|block|mleaderstyle|tablestyle|view|ucs|plotstyle, from, to} → null.
 HandlerResult rename_api(Session& session, const Json& args);
 /// A new -RENAME command at its first prompt (the kind of object).
 std::expected<CommandPtr, CommandError> rename_command_factory(Session& session);

@@ -14,6 +14,7 @@
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/view/view_commands.h"
+#include "engine/cmd/view/vports_command.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
 
@@ -93,8 +94,10 @@ HandlerResult tiles_result(Session& session) {
   return Json{{"tiles", std::move(out)}};
 }
 
-std::expected<std::optional<std::size_t>, CommandError> tile_number_arg(const Json& args, std::string_view key,
-                                                                       std::size_t n) {
+}  // namespace
+
+std::expected<std::optional<std::size_t>, CommandError> vports_tile_number(const Json& args, std::string_view key,
+                                                                          std::size_t n) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
   if (it == args.end() || it->is_null()) return std::nullopt;
@@ -110,6 +113,8 @@ std::expected<std::optional<std::size_t>, CommandError> tile_number_arg(const Js
     return std::unexpected(vports_error(fmt::format("`{}` must be a viewport number from 1 to {}", key, n)));
   return static_cast<std::size_t>(v - 1);
 }
+
+namespace {
 
 using Rect = std::pair<geom::Vec2, geom::Vec2>;
 
@@ -154,9 +159,9 @@ HandlerResult divide(Session& session, const Json& args, Tiles tiles, int n) {
 }
 
 HandlerResult join(Session& session, const Json& args, const Tiles& tiles) {
-  auto d = tile_number_arg(args, "dominant", tiles.size());
+  auto d = vports_tile_number(args, "dominant", tiles.size());
   if (!d) return std::unexpected(d.error());
-  auto j = tile_number_arg(args, "join", tiles.size());
+  auto j = vports_tile_number(args, "join", tiles.size());
   if (!j) return std::unexpected(j.error());
   if (!*j) return std::unexpected(vports_error("`join` (the viewport to join) is required"));
   const std::size_t dom = d->value_or(0), other = **j;
@@ -179,33 +184,43 @@ HandlerResult join(Session& session, const Json& args, const Tiles& tiles) {
   return tiles_result(session);
 }
 
-bool is_valid_vports_name(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name.front() == '*') return false;
-  return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
+bool same_saved_name(const doc::ViewportConfig& c, std::string_view name) {
+  return !is_active(c) && base::ascii_iequal(c.name, name);
 }
 
+const doc::ViewportConfig* saved_by_name(const doc::Drawing& d, std::string_view name) {
+  auto it = std::find_if(d.vports.begin(), d.vports.end(), [&](const auto& c) { return same_saved_name(c, name); });
+  return it == d.vports.end() ? nullptr : &*it;
+}
+
+// The `names` patterns (or `name` when `names` is absent): a text split at commas or an
+// array of texts, each trimmed, empty ones dropped, at most 1000.
 std::vector<std::string> name_patterns(const Json& args) {
   std::vector<std::string> out;
-  if (!args.is_object()) return {"*"};
+  if (!args.is_object()) return out;
   auto it = args.find("names");
-  if (it != args.end() && it->is_string()) {
+  if (it == args.end()) it = args.find("name");
+  if (it == args.end()) return out;
+  auto keep = [&](std::string_view piece) {
+    if (auto p = base::trim_unicode(piece); !p.empty() && out.size() < 1000) out.emplace_back(p);
+  };
+  if (it->is_string()) {
     std::string_view s = it->get_ref<const std::string&>();
     for (std::size_t comma; ; s.remove_prefix(comma + 1)) {
       comma = s.find(',');
-      if (auto p = base::trim_unicode(s.substr(0, comma)); !p.empty()) out.emplace_back(p);
+      keep(s.substr(0, comma));
       if (comma == std::string_view::npos) break;
     }
-  } else if (it != args.end() && it->is_array()) {
+  } else if (it->is_array()) {
     for (const Json& e : *it)
-      if (e.is_string() && !base::trim_unicode(e.get_ref<const std::string&>()).empty())
-        out.emplace_back(base::trim_unicode(e.get_ref<const std::string&>()));
+      if (e.is_string()) keep(e.get_ref<const std::string&>());
   }
-  if (out.empty()) out.push_back("*");
   return out;
 }
 
-bool matches(const std::vector<std::string>& patterns, std::string_view name) {
-  return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); });
+bool matches(const std::vector<std::string>& patterns, const doc::ViewportConfig& c) {
+  return !is_active(c) &&
+         std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, c.name); });
 }
 
 HandlerResult save(Session& session, const Json& args, const Tiles& tiles) {
@@ -213,50 +228,52 @@ HandlerResult save(Session& session, const Json& args, const Tiles& tiles) {
   if (!is_valid_vports_name(name))
     return std::unexpected(CommandError::message(fmt::format("\"{}\" is not a valid viewport configuration name.", name)));
   doc::Drawing& d = doc::drawing_make_mut(session.current_document()->drawing);
-  const bool replaced = std::erase_if(d.vports, [&](const doc::ViewportConfig& c) {
-                          return !is_active(c) && base::ascii_iequal(c.name, name);
-                        }) > 0;
+  std::erase_if(d.vports, [&](const doc::ViewportConfig& c) { return same_saved_name(c, name); });
   d.vports.push_back({name, tiles});
   ++session.current_document()->change_counter;
-  return Json{{"name", name},
-              {"message", fmt::format("Viewport configuration \"{}\" {}.", name, replaced ? "replaced" : "saved")}};
+  return Json{{"name", name}, {"message", fmt::format("Viewport configuration \"{}\" saved.", name)}};
 }
 
 HandlerResult restore(Session& session, const Json& args) {
   const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
-  const auto& configs = session.current_document()->drawing->vports;
-  auto it = std::find_if(configs.begin(), configs.end(), [&](const doc::ViewportConfig& c) {
-    return !is_active(c) && base::ascii_iequal(c.name, name);
-  });
-  if (it == configs.end())
+  const doc::ViewportConfig* found = saved_by_name(*session.current_document()->drawing, name);
+  if (!found)
     return std::unexpected(CommandError::message(fmt::format("Could not find viewport configuration \"{}\".", name)));
-  if (auto r = apply_tiles(session, it->tiles, 0); !r) return std::unexpected(r.error());
+  if (auto r = apply_tiles(session, found->tiles, 0); !r) return std::unexpected(r.error());
   return tiles_result(session);
 }
 
 HandlerResult remove(Session& session, const Json& args) {
   const auto patterns = name_patterns(args);
-  const auto& configs = session.current_document()->drawing->vports;
-  Json deleted = Json::array();
-  for (const doc::ViewportConfig& c : configs)
-    if (!is_active(c) && matches(patterns, c.name)) deleted.push_back(c.name);
-  if (deleted.empty()) return std::unexpected(CommandError::message("No matching viewport configurations found."));
-  std::erase_if(doc::drawing_make_mut(session.current_document()->drawing).vports,
-                [&](const doc::ViewportConfig& c) { return !is_active(c) && matches(patterns, c.name); });
+  if (patterns.empty()) return std::unexpected(vports_error("`names` is required"));
+  std::vector<std::string> names;
+  for (const doc::ViewportConfig& c : session.current_document()->drawing->vports)
+    if (matches(patterns, c)) names.push_back(c.name);
+  if (names.empty()) return std::unexpected(CommandError::message("No matching viewport configurations found."));
+  std::erase_if(doc::drawing_make_mut(session.current_document()->drawing).vports, [&](const doc::ViewportConfig& c) {
+    return !is_active(c) && std::find(names.begin(), names.end(), c.name) != names.end();
+  });
   ++session.current_document()->change_counter;
-  return Json{{"deleted", deleted}, {"message", fmt::format("{} viewport configuration(s) deleted.", deleted.size())}};
+  const std::size_t n = names.size();
+  return Json{{"deleted", std::move(names)}, {"message", fmt::format("{} viewport configuration(s) deleted.", n)}};
 }
 
 HandlerResult list(Session& session, const Json& args) {
   auto r = tiles_result(session);
   if (!r) return r;
-  const auto patterns = name_patterns(args);
+  auto patterns = name_patterns(args);
+  if (patterns.empty()) patterns.push_back("*");
+  std::string message = "Current configuration:";
+  const Tiles tiles = current_tiles(session, *session.current_document());
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    message += fmt::format("\n  {}{}  {:.4f},{:.4f}  {:.4f},{:.4f}", i + 1, i == 0 ? '*' : ' ', tiles[i].lower_left.x,
+                           tiles[i].lower_left.y, tiles[i].upper_right.x, tiles[i].upper_right.y);
+  message += "\nSaved configurations:";
   Json configurations = Json::array();
-  std::string message = fmt::format("Current configuration: {} viewport(s)\nSaved configurations:", (*r)["tiles"].size());
   for (const doc::ViewportConfig& c : session.current_document()->drawing->vports)
-    if (!is_active(c) && matches(patterns, c.name)) {
+    if (matches(patterns, c)) {
       configurations.push_back(Json{{"name", c.name}, {"viewports", c.tiles.size()}});
-      message += fmt::format("\n  {} ({} viewport(s))", c.name, c.tiles.size());
+      message += fmt::format("\n  {}: {} viewport(s)", c.name, c.tiles.size());
     }
   if (configurations.empty()) message += "\n  (none)";
   (*r)["configurations"] = std::move(configurations);
@@ -264,7 +281,29 @@ HandlerResult list(Session& session, const Json& args) {
   return r;
 }
 
+// A tile-count option goes to the layout viewport command while a paper layout shows or
+// when a layout is named.
+std::optional<HandlerResult> hand_tile_count_to_mview(Session& session, const Json& args, std::string_view option) {
+  const bool count = option == "single" || option == "si" || option == "1" || option == "2" || option == "3" ||
+                     option == "4";
+  const DocumentSlot* doc = session.current_document();
+  const bool paper = doc && doc->drawing && doc->current_layout;
+  if (!count || !(paper || (args.is_object() && args.contains("layout")))) return std::nullopt;
+  const CommandSpec* mview = find_command(command_catalog(), "mview");
+  if (!mview || !mview->handler) return HandlerResult(std::unexpected(CommandError::unknown_command("mview")));
+  Json call = args.is_object() ? args : Json::object();
+  call.erase("option");
+  call["count"] = option[0] >= '2' && option[0] <= '4' ? option[0] - '0' : 1;
+  return mview->handler(session, call);
+}
+
 }  // namespace
+
+bool is_valid_vports_name(std::string_view name) {
+  const std::size_t chars = base::utf8_to_u32(name).size();
+  if (chars < 1 || chars > 255 || name.front() == '*') return false;
+  return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
+}
 
 HandlerResult vports_api(Session& session, const Json& args) {
   std::string option = "list";
@@ -273,6 +312,7 @@ HandlerResult vports_api(Session& session, const Json& args) {
       if (it->is_string()) option = base::ascii_to_lower(base::trim_unicode(it->get_ref<const std::string&>()));
       else if (it->is_number()) option = it->is_number_integer() ? std::to_string(it->get<std::int64_t>()) : it->dump();
     }
+  if (auto handed = hand_tile_count_to_mview(session, args, option)) return std::move(*handed);
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const Tiles tiles = current_tiles(session, *doc);
@@ -302,11 +342,97 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
   if (!args.is_object() || !args.contains("index") || args["index"].is_null())
     return std::unexpected(invalid_params("vports.activate", "`index` is required"));
   const Tiles tiles = current_tiles(session, *doc);
-  auto i = tile_number_arg(args, "index", tiles.size());
+  auto i = vports_tile_number(args, "index", tiles.size());
   if (!i) return std::unexpected(i.error());
   if (tiles.size() < 2) return std::unexpected(CommandError::message("No such viewport."));
   if (auto r = apply_tiles(session, tiles, **i); !r) return std::unexpected(r.error());
   return tiles_result(session);
+}
+
+namespace {
+
+// The first saved configuration whose tiles each have a live tile with the same corners.
+Json matching_vports_name(const doc::Drawing& d, const Tiles& live) {
+  auto near = [](geom::Vec2 a, geom::Vec2 b) { return std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6; };
+  for (const doc::ViewportConfig& c : d.vports) {
+    if (is_active(c) || c.tiles.size() != live.size()) continue;
+    const bool same = std::all_of(c.tiles.begin(), c.tiles.end(), [&](const doc::VportTile& t) {
+      return std::any_of(live.begin(), live.end(), [&](const doc::VportTile& l) {
+        return near(t.lower_left, l.lower_left) && near(t.upper_right, l.upper_right);
+      });
+    });
+    if (same) return c.name;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HandlerResult vports_named_api(Session& session, const Json& args) {
+  bool remove = false;
+  if (args.is_object())
+    if (auto it = args.find("delete"); it != args.end() && !it->is_null()) {
+      if (!it->is_boolean()) return std::unexpected(invalid_params("vports.named", "`delete` must be true or false"));
+      remove = it->get<bool>();
+    }
+  const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& d = *doc->drawing;
+  if (name.empty()) {
+    Json configurations = Json::array();
+    for (const doc::ViewportConfig& c : d.vports)
+      if (!is_active(c)) configurations.push_back(Json{{"name", c.name}, {"viewports", c.tiles.size()}});
+    return Json{{"current", matching_vports_name(d, current_tiles(session, *doc))},
+                {"configurations", std::move(configurations)}};
+  }
+  const doc::ViewportConfig* found = saved_by_name(d, name);
+  if (!found)
+    return std::unexpected(CommandError::message(
+        fmt::format("Could not find viewport configuration \"{}\".", base::first_chars(name, 64))));
+  const std::string stored = found->name;
+  if (remove) {
+    std::erase_if(doc::drawing_make_mut(doc->drawing).vports,
+                  [&](const doc::ViewportConfig& c) { return !is_active(c) && c.name == stored; });
+    ++doc->change_counter;
+    return Json{{"deleted", stored}, {"message", fmt::format("Viewport configuration \"{}\" deleted.", stored)}};
+  }
+  if (!doc->current_layout && !args.contains("layout")) return vports_api(session, Json{{"option", "restore"}, {"name", stored}});
+  const CommandSpec* mview = find_command(command_catalog(), "mview");
+  if (!mview || !mview->handler) return std::unexpected(CommandError::unknown_command("mview"));
+  Json call = args;
+  call.erase("delete");
+  call["option"] = "restore";
+  call["name"] = stored;
+  return mview->handler(session, call);
+}
+
+HandlerResult vports_count_api(Session& session, const Json& args, int count) {
+  Json call = args.is_object() ? args : Json::object();
+  call["option"] = count <= 1 ? std::string("single") : std::to_string(count);
+  return vports_api(session, call);
+}
+
+std::size_t vports_tile_count(Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? current_tiles(session, *doc).size() : 0;
+}
+
+std::vector<std::string> vports_configuration_names(const Session& session) {
+  std::vector<std::string> out;
+  if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
+    for (const doc::ViewportConfig& c : doc->drawing->vports)
+      if (!is_active(c)) out.push_back(c.name);
+  return out;
+}
+
+std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session, std::string_view name) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::nullopt;
+  name = base::trim_unicode(name);
+  if (base::ascii_iequal(name, "*Active")) return current_tiles(session, *doc);
+  if (const doc::ViewportConfig* c = saved_by_name(*doc->drawing, name)) return c->tiles;
+  return std::nullopt;
 }
 
 }  // namespace quodra::engine
@@ -320,12 +446,20 @@ std::vector<CommandSpec> vports_command_specs() {
       "horizontal|vertical|above|below|left|right (3; default right), applyTo?: current|display (default current: "
       "split the current tile), name? (save/restore), names? (delete/list; wildcards), dominant?, join? (tile numbers "
       "from 1; dominant defaults to the current tile)} (model space; in a layout: MVIEW)",
-      &vports_api, false);
+      &vports_api, false, &vports_factory);
   tile.edits_drawing = true;
+  CommandSpec named = view_entry(
+      "vports.named", "Named Viewports...", {"View", "Viewports", "Named Viewports..."}, {},
+      "{name?: a saved viewport configuration, delete?: bool, p1?, p2?, layout?} (no name: → {current, "
+      "configurations: [{name, viewports}]}; the Model tab shows the configuration's tiles, a layout gets one "
+      "viewport per tile over p1-p2 or the printable area; typed or from the menu: the Named Viewports dialog)",
+      &vports_named_api, false, &vports_named_factory);
+  named.edits_drawing = true;
   std::vector<CommandSpec> out;
   out.push_back(std::move(tile));
   out.push_back(view_entry("vports.activate", "Set Current Viewport", {}, {}, "{index: tile number from 1}",
                            &vports_activate_api, false));
+  out.push_back(std::move(named));
   return out;
 }
 

@@ -1,8 +1,12 @@
 // Tiled viewports of the Model tab and their saved configurations.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "doc/drawing.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -12,8 +16,26 @@ namespace quodra::engine {
 HandlerResult vports_api(Session& session, const Json& args);
 /// {index: tile number from 1}
 HandlerResult vports_activate_api(Session& session, const Json& args);
+/// {name?, delete?, p1?, p2?, layout?}: lists, restores or deletes a saved configuration.
+HandlerResult vports_named_api(Session& session, const Json& args);
+/// vports_api with the option replaced by the count ("single" for 1 or less).
+HandlerResult vports_count_api(Session& session, const Json& args, int count);
 
-/// -vports and vports.activate.
+/// The tile number under `key` (1..n) as an index; none when absent or null.
+std::expected<std::optional<std::size_t>, CommandError> vports_tile_number(const Json& args, std::string_view key,
+                                                                          std::size_t n);
+/// The number of live tiles of the current document (0 without one).
+std::size_t vports_tile_count(Session& session);
+
+/// 1 to 255 characters, not beginning with '*', none of < > / \ " : ; ? * | , = `.
+bool is_valid_vports_name(std::string_view name);
+/// The saved configurations' names in table order, the live tiling left out.
+std::vector<std::string> vports_configuration_names(const Session& session);
+/// The tiles saved under the name (ASCII case ignored; "*Active": the live tiles).
+std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session,
+                                                                          std::string_view name);
+
+/// -vports, vports.activate and vports.named.
 std::vector<CommandSpec> vports_command_specs();
 
 }  // namespace quodra::engine

@@ -1,10 +1,11 @@
 // Tiled viewports: dividing, joining, making a tile current, saving and restoring
-// configurations, and the refusals that leave the drawing alone.
+// configurations, the refusals that leave the drawing alone, and VPORTS typed.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/cmd/view/vports.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -14,6 +15,8 @@ struct Fixture {
   Session s = new_session();
   Fixture() { new_drawing_document(s, false); }
   HandlerResult call(const Json& args) { return run_command_handler(s, "-vports", args); }
+  HandlerResult named(const Json& args) { return run_command_handler(s, "vports.named", args); }
+  std::vector<std::string> names() { return vports_configuration_names(s); }
   std::string text(const HandlerResult& r) { return r ? r->dump() : "error: " + r.error().text(); }
   std::vector<std::pair<geom::Vec2, geom::Vec2>> rects() {
     std::vector<std::pair<geom::Vec2, geom::Vec2>> out;
@@ -65,6 +68,109 @@ TEST(Vports, RefusalsLeaveTheDrawingAsItWas) {
   EXPECT_EQ(f.text(run_command_handler(f.s, "vports.activate", {{"index", 3}})),
             "error: invalid parameters for `-vports`: `index` must be a viewport number from 1 to 2");
   EXPECT_EQ(f.s.current_document()->drawing, before);
+}
+
+TEST(Vports, SavedConfigurationsByName) {
+  Fixture f;
+  ASSERT_TRUE(f.call({{"option", "2"}}));
+  ASSERT_TRUE(f.call({{"option", "save"}, {"name", "  Two  "}}));
+  ASSERT_TRUE(f.call({{"option", "s"}, {"name", "Other"}}));
+  // The same name in another letter case replaces the entry and moves it last.
+  EXPECT_EQ((*f.call({{"option", "save"}, {"name", "TWO"}}))["message"], "Viewport configuration \"TWO\" saved.");
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"Other", "TWO"}));
+  for (const std::string bad : {"*x", "a;b", "", std::string(256, 'n')})
+    EXPECT_EQ(f.text(f.call({{"option", "save"}, {"name", bad}})),
+              "error: \"" + bad + "\" is not a valid viewport configuration name.");
+  EXPECT_TRUE(is_valid_vports_name(std::string(255, 'n')));
+  EXPECT_TRUE(is_valid_vports_name("Süd"));
+  EXPECT_EQ(f.text(f.call({{"option", "restore"}, {"name", "*Active"}})),
+            "error: Could not find viewport configuration \"*Active\".");
+  EXPECT_EQ((*f.call({{"option", "list"}, {"names", "t*"}}))["message"],
+            "Current configuration:\n"
+            "  1*  0.0000,0.0000  0.5000,1.0000\n"
+            "  2   0.5000,0.0000  1.0000,1.0000\n"
+            "Saved configurations:\n"
+            "  TWO: 2 viewport(s)");
+  // vports.named: the listing names the configuration that shows.
+  EXPECT_EQ(*f.named(Json::object()), Json::parse(R"({"current":"Other","configurations":[
+      {"name":"Other","viewports":2},{"name":"TWO","viewports":2}]})"));
+  ASSERT_TRUE(f.call({{"option", "single"}}));
+  EXPECT_TRUE((*f.named(Json::object()))["current"].is_null());
+  EXPECT_EQ((*f.named({{"name", "two"}}))["tiles"].size(), 2u);
+  EXPECT_EQ(viewport_configuration_by_name(f.s, " *active ")->size(), 2u);
+  EXPECT_EQ(*f.named({{"name", "other"}, {"delete", true}}),
+            Json::parse(R"({"deleted":"Other","message":"Viewport configuration \"Other\" deleted."})"));
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"TWO"}));
+  // Deleting every saved configuration keeps the live tiling.
+  EXPECT_EQ((*f.call({{"option", "d"}, {"names", Json::array({"*", 3})}}))["deleted"], Json::array({"TWO"}));
+  EXPECT_EQ(f.rects().size(), 2u);
+  EXPECT_EQ((*f.call({{"option", "?"}}))["message"].get<std::string>().ends_with("Saved configurations:\n  (none)"), true);
+}
+
+TEST(Vports, NamedRefusalsChangeNothing) {
+  Fixture f;
+  ASSERT_TRUE(f.call({{"option", "2"}}));
+  ASSERT_TRUE(f.call({{"option", "save"}, {"name", "Two"}}));
+  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  const std::uint64_t counter = f.s.current_document()->change_counter;
+  EXPECT_EQ(f.text(f.call({{"option", "delete"}, {"names", " , "}})),
+            "error: invalid parameters for `-vports`: `names` is required");
+  EXPECT_EQ(f.text(f.call({{"option", "delete"}})), "error: invalid parameters for `-vports`: `names` is required");
+  EXPECT_EQ(f.text(f.named({{"name", "Two"}, {"delete", "yes"}})),
+            "error: invalid parameters for `vports.named`: `delete` must be true or false");
+  EXPECT_EQ(f.text(f.named({{"name", std::string(70, 'q')}})),
+            "error: Could not find viewport configuration \"" + std::string(64, 'q') + "\".");
+  EXPECT_EQ(f.s.current_document()->drawing, before);
+  EXPECT_EQ(f.s.current_document()->change_counter, counter);
+}
+
+// VPORTS typed at the command line: each line answers one prompt.
+TEST(Vports, TypedVportsCommand) {
+  Fixture f;
+  struct Case {
+    const char* line;
+    const char* echo;  // the last line echoed, when checked
+  };
+  const Case cases[] = {
+      {"-vports", "Command: VPORTS"},
+      {"1", "Invalid option keyword."},
+      {"list", "Invalid option keyword."},
+      {"", nullptr},  // Enter: three tiles, asking for the arrangement
+      {"", nullptr},  // Enter again: the right half and two left quarters
+      {"-vports", nullptr},
+      {"s", nullptr},
+      {"?", "  (none)"},
+      {"  Three  ", "Viewport configuration \"Three\" saved."},
+      {"-vports", nullptr},
+      {"2", nullptr},
+      {"Left", "invalid parameters for `-vports`: unknown arrangement `left` for 2 viewports"},
+      {"h", nullptr},
+      {"-vports", nullptr},
+      {"j", nullptr},
+      {"", nullptr},   // the current tile is dominant
+      {"9", "invalid parameters for `-vports`: `tile` must be a viewport number from 1 to 4"},
+      {"4", nullptr},
+      {"-vports", nullptr},
+      {"d", nullptr},
+      {"", nullptr},   // no names: nothing deleted
+      {"-vports", nullptr},
+      {"si", nullptr},
+      {"vports.named", nullptr},
+      {"three", nullptr},
+      {"-vports", nullptr},
+      {"?", nullptr},
+      {"", "  Three: 3 viewport(s)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(submit_typed_line(f.s, c.line).has_value()) << c.line;
+    if (c.echo) EXPECT_EQ(f.s.history.back(), c.echo) << c.line;
+  }
+  EXPECT_FALSE(f.s.running.has_value());
+  EXPECT_EQ(f.rects(), (std::vector<std::pair<geom::Vec2, geom::Vec2>>{{{0.5, 0}, {1, 1}}, {{0, 0.5}, {0.5, 1}}, {{0, 0}, {0.5, 0.5}}}));
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"Three"}));
+  // The restore was one undo step: undoing it brings back the single tile.
+  ASSERT_TRUE(run_script(f.s, "u\n"));
+  EXPECT_EQ(f.rects().size(), 1u);
 }
 
 }  // namespace
