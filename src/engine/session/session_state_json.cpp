@@ -24,6 +24,11 @@ std::size_t entity_count(const doc::Drawing& d) {
 
 }  // namespace
 
+std::string_view isoplane_to_json(std::uint8_t plane) {
+  constexpr std::string_view names[] = {"left", "top", "right"};
+  return names[plane <= 2 ? plane : 0];
+}
+
 #define QUODRA_SETTINGS_FIELDS(X)                                                                                   \
   X(osmode) X(orthomode) X(polarmode) X(tempoverrides) X(polarang) X(gridmode) X(snapmode) X(snapang) X(osnaphatch) \
   X(gridmajor) X(zoomfactor) X(measureinit) X(viewLayerSnapshot) X(dynmode) X(dyndigrip) X(dyndivis)                \
@@ -42,6 +47,7 @@ Json settings_json(const Settings& s) {
 #define QUODRA_SETTINGS_MEMBER(name) o[#name] = s.name;
   QUODRA_SETTINGS_FIELDS(QUODRA_SETTINGS_MEMBER)
 #undef QUODRA_SETTINGS_MEMBER
+  o["isoplane"] = isoplane_to_json(s.isoplane);
   o["snapunit"] = point(s.snapunit);
   o["gridunit"] = point(s.gridunit);
   return o;

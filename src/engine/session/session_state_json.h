@@ -3,6 +3,9 @@
 // drafting settings in effect.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace quodra::engine {
@@ -14,7 +17,9 @@ struct Settings;
 /// (the prompt line is asked of the session, which is why it is not const).
 nlohmann::json session_state_json(Session& session);
 /// The settings record as JSON, one member per field under the field's name; points
-/// as [x, y].
+/// as [x, y], the isometric plane by its name.
 nlohmann::json settings_json(const Settings& settings);
+/// "left", "top" or "right" for the isometric planes 0, 1 and 2.
+std::string_view isoplane_to_json(std::uint8_t plane);
 
 }  // namespace quodra::engine

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
+#include "engine/session/session_state_json.h"
 #include "engine/session/settings.h"
 #include "engine/sysvars/drafting_commands.h"
 
@@ -76,7 +77,9 @@ TEST(DraftingCommands, IsometricPlanesAndSettings) {
   EXPECT_EQ(s.settings.isoplane, 1);
   EXPECT_EQ(call(s, "isodraft", {{"plane", "front"}}),
             "error: invalid parameters for `isodraft`: `plane` is left, top, right or orthographic");
+  EXPECT_EQ(settings_json(s.settings)["isoplane"], "top");
   EXPECT_EQ(call(s, "isoplane", Json::object())["message"], "<Isoplane Right>");
+  EXPECT_EQ(settings_json(s.settings)["isoplane"], "right");
   EXPECT_EQ(call(s, "isoplane", Json::object())["message"], "<Isoplane Left>");
   EXPECT_EQ(call(s, "isoplane", {{"plane", "orthographic"}}),
             "error: invalid parameters for `isoplane`: `plane` is left, top or right");

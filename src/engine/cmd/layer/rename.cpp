@@ -220,11 +220,13 @@ HandlerResult rename_dim_style(Session& session, std::string_view from, std::str
   doc::Drawing& d = *writable(session);
   d.dim_styles[index].name = to;
   rename_header(d, "DIMSTYLE", "Standard", from, to);
-  auto style_of = [](auto& kind) -> std::string* {
+  auto style_of = [](auto& kind) -> auto* {
+    using Name = std::conditional_t<std::is_const_v<std::remove_reference_t<decltype(kind)>>, const std::string, std::string>;
+    Name* none = nullptr;
     if (auto* x = kind.template get_if<doc::Dimension>()) return &x->style;
     if (auto* x = kind.template get_if<doc::Leader>()) return &x->style;
     if (auto* x = kind.template get_if<doc::Tolerance>()) return &x->style;
-    return nullptr;
+    return none;
   };
   rewrite_entity_references(
       d,

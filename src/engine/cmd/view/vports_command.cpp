@@ -49,6 +49,13 @@ StepResult run_and_echo(Session& session, const Json& args) {
 
 Prompt text_prompt(std::string_view text) { return new_prompt(text, false, false, true, false, true); }
 
+// Configuration names may hold blanks: the whole line is the answer.
+Prompt name_prompt(std::string_view text) {
+  Prompt p = text_prompt(text);
+  p.literal_text = true;
+  return p;
+}
+
 class VportsCommand : public InteractiveCommand {
  public:
   explicit VportsCommand(std::optional<int> preset) : preset_(preset) {}
@@ -74,13 +81,13 @@ class VportsCommand : public InteractiveCommand {
                                                         {"Horizontal", "Vertical", "Above", "Below", "Left", "Right"}),
                                    "Right");
       case VportsStep::SaveName:
-        return prompt_with_keywords(text_prompt("Enter name for new viewport configuration"), {"?"});
+        return prompt_with_keywords(name_prompt("Enter name for new viewport configuration"), {"?"});
       case VportsStep::RestoreName:
-        return prompt_with_keywords(text_prompt("Enter name of viewport configuration to restore"), {"?"});
+        return prompt_with_keywords(name_prompt("Enter name of viewport configuration to restore"), {"?"});
       case VportsStep::DeleteNames:
-        return prompt_with_default(text_prompt("Enter name(s) of viewport configurations to delete"), "none");
+        return prompt_with_default(name_prompt("Enter name(s) of viewport configurations to delete"), "none");
       case VportsStep::ListNames:
-        return prompt_with_default(text_prompt("Enter name(s) of viewport configurations to list"), "*");
+        return prompt_with_default(name_prompt("Enter name(s) of viewport configurations to list"), "*");
       case VportsStep::Dominant:
         return prompt_with_default(new_prompt("Select dominant viewport", true, false, true, false, true),
                                    "current viewport");

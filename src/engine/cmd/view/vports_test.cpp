@@ -140,7 +140,7 @@ TEST(Vports, TypedVportsCommand) {
       {"-vports", nullptr},
       {"s", nullptr},
       {"?", "  (none)"},
-      {"  Three  ", "Viewport configuration \"Three\" saved."},
+      {"  Plan A  ", "Viewport configuration \"Plan A\" saved."},
       {"-vports", nullptr},
       {"2", nullptr},
       {"Left", "invalid parameters for `-vports`: unknown arrangement `left` for 2 viewports"},
@@ -156,10 +156,10 @@ TEST(Vports, TypedVportsCommand) {
       {"-vports", nullptr},
       {"si", nullptr},
       {"vports.named", nullptr},
-      {"three", nullptr},
+      {"plan a", nullptr},
       {"-vports", nullptr},
       {"?", nullptr},
-      {"", "  Three: 3 viewport(s)"},
+      {"", "  Plan A: 3 viewport(s)"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(submit_typed_line(f.s, c.line).has_value()) << c.line;
@@ -167,7 +167,7 @@ TEST(Vports, TypedVportsCommand) {
   }
   EXPECT_FALSE(f.s.running.has_value());
   EXPECT_EQ(f.rects(), (std::vector<std::pair<geom::Vec2, geom::Vec2>>{{{0.5, 0}, {1, 1}}, {{0, 0.5}, {0.5, 1}}, {{0, 0}, {0.5, 0.5}}}));
-  EXPECT_EQ(f.names(), (std::vector<std::string>{"Three"}));
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"Plan A"}));
   // The restore was one undo step: undoing it brings back the single tile.
   ASSERT_TRUE(run_script(f.s, "u\n"));
   EXPECT_EQ(f.rects().size(), 1u);
