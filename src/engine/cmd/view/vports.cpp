@@ -50,13 +50,6 @@ Tiles current_tiles(const Session& session, const DocumentSlot& doc) {
   return tiles;
 }
 
-std::expected<void, CommandError> require_model_tab(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  if (doc && doc->drawing && doc->current_layout)
-    return std::unexpected(CommandError::message("Tiled viewports are for the Model tab; use MVIEW in a layout."));
-  return {};
-}
-
 // Makes the tiles live with tile k current (moved to the front).
 std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std::size_t k) {
   if (tiles.empty()) return std::unexpected(CommandError::message("A viewport configuration needs a viewport."));
@@ -95,6 +88,13 @@ HandlerResult tiles_result(Session& session) {
 }
 
 }  // namespace
+
+std::expected<void, CommandError> require_model_tab(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (doc && doc->drawing && doc->current_layout)
+    return std::unexpected(CommandError::message("Tiled viewports are for the Model tab; use MVIEW in a layout."));
+  return {};
+}
 
 std::expected<std::optional<std::size_t>, CommandError> vports_tile_number(const Json& args, std::string_view key,
                                                                           std::size_t n) {
@@ -281,6 +281,13 @@ HandlerResult list(Session& session, const Json& args) {
   return r;
 }
 
+// The layout viewport command's structured handler, which takes over in a layout.
+HandlerResult call_mview(Session& session, const Json& args) {
+  const CommandSpec* mview = find_command(command_catalog(), "mview");
+  if (!mview || !mview->handler) return std::unexpected(CommandError::unknown_command("mview"));
+  return mview->handler(session, args);
+}
+
 // A tile-count option goes to the layout viewport command while a paper layout shows or
 // when a layout is named.
 std::optional<HandlerResult> hand_tile_count_to_mview(Session& session, const Json& args, std::string_view option) {
@@ -289,12 +296,10 @@ std::optional<HandlerResult> hand_tile_count_to_mview(Session& session, const Js
   const DocumentSlot* doc = session.current_document();
   const bool paper = doc && doc->drawing && doc->current_layout;
   if (!count || !(paper || (args.is_object() && args.contains("layout")))) return std::nullopt;
-  const CommandSpec* mview = find_command(command_catalog(), "mview");
-  if (!mview || !mview->handler) return HandlerResult(std::unexpected(CommandError::unknown_command("mview")));
   Json call = args.is_object() ? args : Json::object();
   call.erase("option");
   call["count"] = option[0] >= '2' && option[0] <= '4' ? option[0] - '0' : 1;
-  return mview->handler(session, call);
+  return call_mview(session, call);
 }
 
 }  // namespace
@@ -398,13 +403,11 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
     return Json{{"deleted", stored}, {"message", fmt::format("Viewport configuration \"{}\" deleted.", stored)}};
   }
   if (!doc->current_layout && !args.contains("layout")) return vports_api(session, Json{{"option", "restore"}, {"name", stored}});
-  const CommandSpec* mview = find_command(command_catalog(), "mview");
-  if (!mview || !mview->handler) return std::unexpected(CommandError::unknown_command("mview"));
   Json call = args;
   call.erase("delete");
   call["option"] = "restore";
   call["name"] = stored;
-  return mview->handler(session, call);
+  return call_mview(session, call);
 }
 
 HandlerResult vports_count_api(Session& session, const Json& args, int count) {

@@ -24,6 +24,8 @@ HandlerResult vports_count_api(Session& session, const Json& args, int count);
 /// The tile number under `key` (1..n) as an index; none when absent or null.
 std::expected<std::optional<std::size_t>, CommandError> vports_tile_number(const Json& args, std::string_view key,
                                                                           std::size_t n);
+/// Fails with the Model-tab message while a paper layout is current.
+std::expected<void, CommandError> require_model_tab(const Session& session);
 /// The number of live tiles of the current document (0 without one).
 std::size_t vports_tile_count(Session& session);
 

@@ -162,9 +162,7 @@ class VportsCommand : public InteractiveCommand {
     else if (w == "r" || w == "restore") step_ = VportsStep::RestoreName;
     else if (w == "s" || w == "save") step_ = VportsStep::SaveName;
     else if (w == "j" || w == "join") {
-      const DocumentSlot* doc = session.current_document();
-      if (doc && doc->drawing && doc->current_layout)
-        return std::unexpected(CommandError::message("Tiled viewports are for the Model tab; use MVIEW in a layout."));
+      if (auto m = require_model_tab(session); !m) return std::unexpected(m.error());
       step_ = VportsStep::Dominant;
     } else {
       return std::unexpected(CommandError::message("Invalid option keyword."));

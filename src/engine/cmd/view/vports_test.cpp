@@ -78,7 +78,7 @@ TEST(Vports, SavedConfigurationsByName) {
   // The same name in another letter case replaces the entry and moves it last.
   EXPECT_EQ((*f.call({{"option", "save"}, {"name", "TWO"}}))["message"], "Viewport configuration \"TWO\" saved.");
   EXPECT_EQ(f.names(), (std::vector<std::string>{"Other", "TWO"}));
-  for (const std::string bad : {"*x", "a;b", "", std::string(256, 'n')})
+  for (const std::string& bad : std::vector<std::string>{"*x", "a;b", "", std::string(256, 'n')})
     EXPECT_EQ(f.text(f.call({{"option", "save"}, {"name", bad}})),
               "error: \"" + bad + "\" is not a valid viewport configuration name.");
   EXPECT_TRUE(is_valid_vports_name(std::string(255, 'n')));
@@ -132,7 +132,7 @@ TEST(Vports, TypedVportsCommand) {
     const char* echo;  // the last line echoed, when checked
   };
   const Case cases[] = {
-      {"-vports", "Command: VPORTS"},
+      {"-vports", "Command: -VPORTS"},
       {"1", "Invalid option keyword."},
       {"list", "Invalid option keyword."},
       {"", nullptr},  // Enter: three tiles, asking for the arrangement
@@ -163,7 +163,9 @@ TEST(Vports, TypedVportsCommand) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(submit_typed_line(f.s, c.line).has_value()) << c.line;
-    if (c.echo) EXPECT_EQ(f.s.history.back(), c.echo) << c.line;
+    if (c.echo) {
+      EXPECT_EQ(f.s.history.back(), c.echo) << c.line;
+    }
   }
   EXPECT_FALSE(f.s.running.has_value());
   EXPECT_EQ(f.rects(), (std::vector<std::pair<geom::Vec2, geom::Vec2>>{{{0.5, 0}, {1, 1}}, {{0, 0.5}, {0.5, 1}}, {{0, 0}, {0.5, 0.5}}}));

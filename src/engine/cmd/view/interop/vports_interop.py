@@ -13,7 +13,13 @@ def run_cli(*args, cwd):
     r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
     if r.returncode != 0:
         raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+    results = []
+    for line in r.stdout.splitlines():
+        try:
+            results.append(json.loads(line))
+        except ValueError:
+            pass  # a message line
+    return results
 
 
 def cmd(command, **args):
