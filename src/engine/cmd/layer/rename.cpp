@@ -172,21 +172,36 @@ void for_each_text_style_ref(E& e, Fn&& fn) {
   }
 }
 
-HandlerResult rename_text_style(Session& session, std::string_view from, std::string_view to_arg) {
-  const std::string to(base::trim_unicode(to_arg));
+// Text and dimension styles: checks the new name (trimmed), refuses Standard, a clash
+// and an unknown style, then renames the record and the header variable naming the
+// current one. Answers the writable drawing and the new name.
+template <typename Style>
+std::expected<std::pair<doc::Drawing*, std::string>, CommandError> rename_style_record(
+    Session& session, std::vector<Style> doc::Drawing::*table, std::string_view header, std::string_view noun,
+    std::string_view missing, std::string_view from, std::string_view to_arg) {
+  std::string to(base::trim_unicode(to_arg));
   if (to.empty()) return std::unexpected(refuse("`to` is required"));
   if (!is_valid_style_name(to)) return std::unexpected(refuse("bad style name"));
   const doc::Drawing* d0 = readable(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());
   if (iequal(from, "Standard")) return std::unexpected(refuse("the Standard style cannot be renamed"));
-  if (!iequal(to, from) && record_named(d0->text_styles, to))
-    return std::unexpected(refuse(fmt::format("a text style `{}` already exists", to)));
-  const doc::TextStyle* found = record_named(d0->text_styles, from);
-  if (!found) return std::unexpected(refuse("no such style"));
-  const std::size_t index = static_cast<std::size_t>(found - d0->text_styles.data());
+  if (!iequal(to, from) && record_named(d0->*table, to))
+    return std::unexpected(refuse(fmt::format("a {} `{}` already exists", noun, to)));
+  const Style* found = record_named(d0->*table, from);
+  if (!found) return std::unexpected(refuse(std::string(missing)));
+  const std::size_t index = static_cast<std::size_t>(found - (d0->*table).data());
   doc::Drawing& d = *writable(session);
-  d.text_styles[index].name = to;
-  rename_header(d, "TEXTSTYLE", "Standard", from, to);
+  (d.*table)[index].name = to;
+  rename_header(d, header, "Standard", from, to);
+  return std::pair{&d, std::move(to)};
+}
+
+HandlerResult rename_text_style(Session& session, std::string_view from, std::string_view to_arg) {
+  auto renamed = rename_style_record(session, &doc::Drawing::text_styles, "TEXTSTYLE", "text style", "no such style",
+                                     from, to_arg);
+  if (!renamed) return std::unexpected(renamed.error());
+  doc::Drawing& d = *renamed->first;
+  const std::string& to = renamed->second;
   auto follow = [&](std::string& name) {
     if (iequal(name, from)) name = to;
   };
@@ -206,20 +221,11 @@ HandlerResult rename_text_style(Session& session, std::string_view from, std::st
 }
 
 HandlerResult rename_dim_style(Session& session, std::string_view from, std::string_view to_arg) {
-  const std::string to(base::trim_unicode(to_arg));
-  if (to.empty()) return std::unexpected(refuse("`to` is required"));
-  if (!is_valid_style_name(to)) return std::unexpected(refuse("bad style name"));
-  const doc::Drawing* d0 = readable(session);
-  if (!d0) return std::unexpected(CommandError::no_active_document());
-  if (iequal(from, "Standard")) return std::unexpected(refuse("the Standard style cannot be renamed"));
-  if (!iequal(to, from) && record_named(d0->dim_styles, to))
-    return std::unexpected(refuse(fmt::format("a dimension style `{}` already exists", to)));
-  const doc::DimStyle* found = record_named(d0->dim_styles, from);
-  if (!found) return std::unexpected(refuse("no such dimension style"));
-  const std::size_t index = static_cast<std::size_t>(found - d0->dim_styles.data());
-  doc::Drawing& d = *writable(session);
-  d.dim_styles[index].name = to;
-  rename_header(d, "DIMSTYLE", "Standard", from, to);
+  auto renamed = rename_style_record(session, &doc::Drawing::dim_styles, "DIMSTYLE", "dimension style",
+                                     "no such dimension style", from, to_arg);
+  if (!renamed) return std::unexpected(renamed.error());
+  doc::Drawing& d = *renamed->first;
+  const std::string& to = renamed->second;
   auto style_of = [](auto& kind) -> auto* {
     using Name = std::conditional_t<std::is_const_v<std::remove_reference_t<decltype(kind)>>, const std::string, std::string>;
     Name* none = nullptr;

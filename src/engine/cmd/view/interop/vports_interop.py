@@ -23,7 +23,8 @@ def run_cli(*args, cwd):
 
 
 def cmd(command, **args):
-    return ["--cmd", f"{command} {json.dumps(args)}"]
+    # One argument: "-vports …" would otherwise read as an option of its own.
+    return [f"--cmd={command} {json.dumps(args)}"]
 
 
 def corners(tiles):
@@ -43,8 +44,8 @@ class VportConfigurationsReadByEzdxf(unittest.TestCase):
             *cmd("-vports", option="2", arrangement="horizontal"),
             *cmd("-vports", option="list"),
             "--save", self.out, cwd=self.dir)
-        self.three = results[1]["tiles"]
-        self.live = results[4]["tiles"]
+        tilings = [r["tiles"] for r in results if isinstance(r, dict) and "tiles" in r]
+        self.three, self.live = tilings[0], tilings[-1]
 
     def tearDown(self):
         self.tmp.cleanup()
@@ -67,11 +68,12 @@ class VportConfigurationsReadByEzdxf(unittest.TestCase):
         self.assertEqual({(t["center"][0], t["center"][1], t["height"]) for t in self.three}, {(50, 40, 30)})
         auditor = doc.audit()
         self.assertEqual(len(auditor.errors), 0, [e.message for e in auditor.errors])
+        self.assertEqual(len(auditor.fixes), 0, [f.message for f in auditor.fixes])
 
     def test_configurations_survive_reopening(self):
         results = run_cli("run", self.out, *cmd("-vports", option="list"),
                           *cmd("-vports", option="restore", name="three"), cwd=self.dir)
-        listed, restored = results
+        listed, restored = [r for r in results if isinstance(r, dict)]
         self.assertEqual(listed["configurations"], [{"name": "Three", "viewports": 3}])
         self.assertEqual(corners(listed["tiles"]), corners(self.live))
         self.assertEqual(corners(restored["tiles"]), corners(self.three))
