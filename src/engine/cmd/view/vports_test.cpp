@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/view/vports.h"
+#include "engine/cmd/view/vports_command.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -122,6 +123,26 @@ TEST(Vports, NamedRefusalsChangeNothing) {
             "error: Could not find viewport configuration \"" + std::string(64, 'q') + "\".");
   EXPECT_EQ(f.s.current_document()->drawing, before);
   EXPECT_EQ(f.s.current_document()->change_counter, counter);
+
+  // In a paper layout the tile counts belong to the layout viewport command (absent
+  // here), saving is refused and listing still answers.
+  f.s.current_document()->current_layout = "Layout1";
+  EXPECT_EQ(f.text(f.call({{"option", "2"}, {"arrangement", "horizontal"}})), "error: unknown command `mview`");
+  EXPECT_EQ(f.text(f.call({{"option", "save"}, {"name", "P"}})),
+            "error: Tiled viewports are for the Model tab; use MVIEW in a layout.");
+  EXPECT_TRUE(f.call({{"option", " List "}}));
+  EXPECT_FALSE(new_vports_command(f.s, std::nullopt).has_value());
+  EXPECT_EQ(f.s.current_document()->drawing, before);
+}
+
+TEST(Vports, PresetCountsStartPastTheOptionPrompt) {
+  Fixture f;
+  CommandPtr two = *new_vports_command(f.s, 2);
+  ASSERT_EQ(two->start(f.s), Step::Continue);
+  EXPECT_EQ(two->prompt(f.s).keywords, (std::vector<std::string>{"Horizontal", "Vertical"}));
+  CommandPtr four = *new_vports_command(f.s, 4);
+  ASSERT_EQ(four->start(f.s), Step::Done);
+  EXPECT_EQ(f.rects().size(), 4u);
 }
 
 // VPORTS typed at the command line: each line answers one prompt.
