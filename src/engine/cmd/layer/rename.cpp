@@ -10,9 +10,10 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "doc/dim_style.h"
+#include "doc/store_walks.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/session/operations.h"
@@ -244,16 +245,13 @@ HandlerResult rename_dim_style(Session& session, std::string_view from, std::str
   return Json(nullptr);
 }
 
-bool is_special_plot_style(std::string_view name) {
-  return name.empty() || iequal(name, "ByLayer") || iequal(name, "ByBlock") || iequal(name, "ByColor");
-}
-
 // The stored plot style names, then the names in use that are not stored (exactly).
 std::vector<std::string> known_plot_style_names(const doc::Drawing& d) {
   std::vector<std::string> out = d.plot_style_names;
   auto add = [&](std::string_view raw) {
     const std::string_view name = base::trim_unicode(raw);
-    if (!is_special_plot_style(name) && std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+    if (!doc::is_special_plot_style_name(name) && std::find(out.begin(), out.end(), name) == out.end())
+      out.emplace_back(name);
   };
   add(doc::header_text_or(d.header, "CPLOTSTYLE", "ByLayer"));
   for (const doc::Layer& l : d.layers) add(l.plot_style);
@@ -274,7 +272,8 @@ std::vector<std::string> known_plot_style_names(const doc::Drawing& d) {
 HandlerResult rename_plot_style(Session& session, std::string_view from_arg, std::string_view to_arg) {
   const std::string to(base::trim_unicode(to_arg));
   const std::string_view from = base::trim_unicode(from_arg);
-  if (!is_valid_symbol_name(to) || is_special_plot_style(to)) return std::unexpected(refuse("invalid plot style name"));
+  if (!is_valid_symbol_name(to) || doc::is_special_plot_style_name(to))
+    return std::unexpected(refuse("invalid plot style name"));
   if (iequal(from, "Normal")) return std::unexpected(refuse("the Normal plot style cannot be renamed"));
   const doc::Drawing* d0 = readable(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());
