@@ -118,6 +118,8 @@ HandlerResult dsettings_api(Session& session, const Json& args) {
 enum class PlaneArg { Absent, Orthographic, Left, Top, Right };
 constexpr const char* kPlaneNames[] = {"Left", "Top", "Right"};
 
+}  // namespace
+
 std::optional<std::uint8_t> parse_iso_plane(std::string_view text) {
   const std::string t = base::ascii_to_lower(base::trim_unicode(text));
   if (t.empty()) return std::nullopt;
@@ -126,6 +128,8 @@ std::optional<std::uint8_t> parse_iso_plane(std::string_view text) {
       return i;
   return std::nullopt;
 }
+
+namespace {
 
 std::expected<PlaneArg, CommandError> read_plane_arg(std::string_view command, const Json& args) {
   const auto text = arg_str(args, "plane");

@@ -2,6 +2,9 @@
 // planes, object snap modes and the drafting-settings values.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/session/catalog.h"
@@ -12,5 +15,9 @@ namespace quodra::engine {
 /// transparencydisplay, qpmode, selectioncycling, osnap and dsettings, in that order;
 /// setvar, getvar and sysvars follow them in the catalog.
 std::vector<CommandSpec> drafting_toggle_command_specs();
+
+/// The isometric plane a word names, 0 left, 1 top, 2 right: a beginning of the plane's
+/// name, blanks around it and ASCII case ignored ("L", "to", "RIGHT").
+std::optional<std::uint8_t> parse_iso_plane(std::string_view text);
 
 }  // namespace quodra::engine

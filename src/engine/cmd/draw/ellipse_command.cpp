@@ -11,6 +11,7 @@
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/drafting_commands.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 
@@ -98,17 +99,18 @@ HandlerResult isocircle_api(Session& session, const Json& args) {
   const Json& iso = args.at("isocircle");
   std::uint8_t plane = session.settings.isoplane % 3;
   if (iso.is_object()) {
-    if (auto it = iso.find("plane"); it != iso.end()) {
-      std::string p = it->is_string() ? it->get<std::string>() : "";
-      if (p == "left") plane = 0;
-      else if (p == "top") plane = 1;
-      else if (p == "right") plane = 2;
-      else return std::unexpected(invalid_params("ellipse", "an isocircle's `plane` is left, top or right"));
+    // A plane named the way ISOPLANE takes it; anything else, orthographic included, is refused.
+    if (auto it = iso.find("plane"); it != iso.end() && it->is_string()) {
+      const auto p = parse_iso_plane(it->get_ref<const std::string&>());
+      if (!p) return std::unexpected(invalid_params("ellipse", "an isocircle's `plane` is left, top or right"));
+      plane = *p;
     }
   }
   std::optional<geom::Vec2> c = arg_point(iso, "center");
-  double r = json_arg_f64_or(iso, "radius", std::nan(""));
-  if (!std::isfinite(r)) r = json_arg_f64_or(iso, "diameter", std::nan("")) * 0.5;
+  // A diameter, when given, wins over a radius.
+  const bool by_diameter = iso.is_object() && iso.contains("diameter");
+  const double r = by_diameter ? json_arg_f64_or(iso, "diameter", std::nan("")) * 0.5
+                               : json_arg_f64_or(iso, "radius", std::nan(""));
   std::optional<EllipseValue> e = c ? isocircle(*c, r, plane) : std::nullopt;
   if (!e) return std::unexpected(invalid_params("ellipse", "the isocircle needs a finite center and a positive radius"));
   auto h = add(session, *e);
