@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/cmd/view/vports.h"
+#include "engine/helpers/result_echo.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
 
@@ -25,25 +26,10 @@ std::optional<std::string> input_text(const CommandInput& in) {
   return std::nullopt;
 }
 
-// Echoes each line of the result's message.
-void echo_message(Session& session, const Json& result) {
-  if (!result.is_object()) return;
-  auto it = result.find("message");
-  if (it == result.end() || !it->is_string()) return;
-  std::string_view text = it->get_ref<const std::string&>();
-  for (std::size_t lf; ; text.remove_prefix(lf + 1)) {
-    lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    session_echo(session, line);
-    if (lf == std::string_view::npos) break;
-  }
-}
-
 StepResult run_and_echo(Session& session, const Json& args) {
   auto r = vports_api(session, args);
   if (!r) return std::unexpected(r.error());
-  echo_message(session, *r);
+  echo_result_message(session, *r);
   return Step::Done;
 }
 
@@ -116,7 +102,7 @@ class VportsCommand : public InteractiveCommand {
         if (*text == "?") {
           auto r = vports_api(session, Json{{"option", "list"}});
           if (!r) return std::unexpected(r.error());
-          echo_message(session, *r);
+          echo_result_message(session, *r);
           return Step::Continue;
         }
         return run_and_echo(session, Json{{"option", step_ == VportsStep::SaveName ? "save" : "restore"}, {"name", *text}});
