@@ -13,6 +13,7 @@
 
 #include "doc/drawing.h"
 #include "doc/entity/sheet_kinds.h"
+#include "doc/entity/text_kinds.h"
 #include "geom/types.h"
 
 namespace quodra::render {
@@ -68,6 +69,10 @@ TableCellGrid table_cell_grid(const doc::Table& t);
 
 /// 0, then the running sums of the first min(size, cap) sizes (non-finite sizes count 0).
 std::vector<double> cumulative_offsets(const std::vector<double>& sizes, std::size_t cap);
+
+/// A placed cell text as the multiline text that shows it: at its position and height,
+/// attached by the cell's alignment, not wrapped, in the cell's text style.
+doc::MText table_text_mtext(const TableCellText& text);
 
 /// A layout kept between edits of one table: when only cell texts changed since the last
 /// layout (same sizes, merges, styles and table style), only those cells' texts are
