@@ -159,6 +159,37 @@ TEST(TableLayout, BrokenTableRepeatsItsHeadRows) {
   EXPECT_EQ(l.texts[4].text, "0");
 }
 
+TEST(TableLayout, KeptLayoutPlacesOnlyChangedTexts) {
+  doc::CellStyle data = style("Data");
+  data.fill = doc::Color::index(2);
+  const doc::Drawing d = drawing_with({data});
+  doc::Table t = table(50, 4);
+  for (std::size_t r = 0; r < 50; ++r)
+    for (std::size_t c = 0; c < 4; ++c) t.cells[r][c].text = std::to_string(r * 4 + c);
+  TableLayoutCache cache;
+  EXPECT_EQ(cache.layout(d, t), table_layout(d, t));
+  EXPECT_EQ(cache.last_relaid_texts(), 200u);
+  struct Step {
+    const char* what;
+    void (*edit)(doc::Table&);
+    std::size_t relaid;
+  };
+  const Step steps[] = {
+      {"one text", [](doc::Table& x) { x.cells[7][2].text = "changed"; }, 1},
+      {"a text emptied", [](doc::Table& x) { x.cells[3][1].text.clear(); }, 1},
+      {"a text filled again", [](doc::Table& x) { x.cells[3][1].text = "back"; }, 1},
+      {"a formula alone", [](doc::Table& x) { x.cells[0][0].formula = "=1"; }, 0},
+      {"a column wider", [](doc::Table& x) { x.col_widths[1] = 5; }, 200},
+      {"a merge", [](doc::Table& x) { x.cells[0][0].merged = std::pair{2u, 2u}; }, 197},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.edit(t);
+    EXPECT_EQ(cache.layout(d, t), table_layout(d, t));
+    EXPECT_EQ(cache.last_relaid_texts(), s.relaid);
+  }
+}
+
 struct Drawn {
   std::vector<DisplayPrimitive> strokes, fills;
 };
