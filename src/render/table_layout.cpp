@@ -16,12 +16,13 @@ namespace quodra::render {
 
 namespace {
 
-constexpr std::uint32_t kNoOwner = std::numeric_limits<std::uint32_t>::max();
+// No owning cell at a position, or no text for a placed cell.
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 struct PlacedCell {
   std::uint32_t row = 0, col = 0, rows = 1, cols = 1;
   std::uint32_t style = 0;
-  std::uint32_t text = kNoOwner;  // index into the layout's texts
+  std::uint32_t text = kNone;  // index into the layout's texts
 };
 
 // Everything one layout of an unbroken table worked out, kept by the cache so that a
@@ -65,7 +66,7 @@ std::optional<TableCellText> place_text(const CellLayout& l, const PlacedCell& p
 void place_texts(CellLayout& l, const doc::Table& t) {
   l.layout.texts.clear();
   for (PlacedCell& p : l.placed) {
-    p.text = kNoOwner;
+    p.text = kNone;
     if (auto text = place_text(l, p, t)) {
       p.text = static_cast<std::uint32_t>(l.layout.texts.size());
       l.layout.texts.push_back(std::move(*text));
@@ -97,11 +98,11 @@ std::optional<doc::CellBorder> border_between(const CellLayout& l, std::uint32_t
                                               doc::CellBorder doc::CellBorders::*inside,
                                               doc::CellBorder doc::CellBorders::*first_side,
                                               doc::CellBorder doc::CellBorders::*second_side) {
-  if (first == kNoOwner && second == kNoOwner) return std::nullopt;
+  if (first == kNone && second == kNone) return std::nullopt;
   if (first == second) return std::nullopt;
-  if (second == kNoOwner) return l.styles[l.placed[first].style].borders.*first_side;
+  if (second == kNone) return l.styles[l.placed[first].style].borders.*first_side;
   const doc::CellStyle& b = l.styles[l.placed[second].style];
-  if (first == kNoOwner) return b.borders.*second_side;
+  if (first == kNone) return b.borders.*second_side;
   const doc::CellStyle& a = l.styles[l.placed[first].style];
   if (l.placed[first].style == l.placed[second].style) return b.borders.*inside;
   doc::CellBorder out = b.borders.*second_side;
@@ -133,7 +134,7 @@ CellLayout lay_out(const doc::Drawing& d, const doc::Table& t) {
   l.scale = std::isfinite(q) && q > 0 ? q : 1.0;
 
   std::unordered_map<std::string, std::uint32_t> style_index;
-  std::vector<std::uint32_t> owner(rows * cols, kNoOwner);
+  std::vector<std::uint32_t> owner(rows * cols, kNone);
   for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t c = 0; c < cols; ++c) {
       if (grid.grid[r][c]) continue;
@@ -158,7 +159,7 @@ CellLayout lay_out(const doc::Drawing& d, const doc::Table& t) {
       const auto id = static_cast<std::uint32_t>(l.placed.size());
       for (std::size_t rr = r; rr < r + p.rows; ++rr)
         for (std::size_t cc = c; cc < c + p.cols; ++cc)
-          if (owner[rr * cols + cc] == kNoOwner) owner[rr * cols + cc] = id;
+          if (owner[rr * cols + cc] == kNone) owner[rr * cols + cc] = id;
       l.placed.push_back(p);
     }
 
@@ -174,7 +175,7 @@ CellLayout lay_out(const doc::Drawing& d, const doc::Table& t) {
   using B = doc::CellBorders;
   for (std::size_t b = 0; b <= rows; ++b)
     for (std::size_t c = 0; c < cols; ++c) {
-      const std::uint32_t above = b > 0 ? own(b - 1, c) : kNoOwner, below = b < rows ? own(b, c) : kNoOwner;
+      const std::uint32_t above = b > 0 ? own(b - 1, c) : kNone, below = b < rows ? own(b, c) : kNone;
       const auto border = border_between(l, above, below, &B::inside_h, &B::bottom, &B::top);
       if (!border || !border->visible) continue;
       const double y = l.iy - l.row_off[b];
@@ -183,7 +184,7 @@ CellLayout lay_out(const doc::Drawing& d, const doc::Table& t) {
     }
   for (std::size_t b = 0; b <= cols; ++b)
     for (std::size_t r = 0; r < rows; ++r) {
-      const std::uint32_t left = b > 0 ? own(r, b - 1) : kNoOwner, right = b < cols ? own(r, b) : kNoOwner;
+      const std::uint32_t left = b > 0 ? own(r, b - 1) : kNone, right = b < cols ? own(r, b) : kNone;
       const auto border = border_between(l, left, right, &B::inside_v, &B::right, &B::left);
       if (!border || !border->visible) continue;
       const double x = l.ix + l.col_off[b];
@@ -333,11 +334,12 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
     bool regroup = false;
     for (PlacedCell& p : s.cells.placed) {
       const doc::TableCell* now = cell_at(t, p.row, p.col);
+      if (!now) continue;  // no record here, in the kept table either: the shapes match
       std::string& was = s.table.cells[p.row][p.col].text;
-      if (!now || now->text == was) continue;
+      if (now->text == was) continue;
       ++relaid;
       was = now->text;
-      if (p.text != kNoOwner && !now->text.empty())
+      if (p.text != kNone && !now->text.empty())
         s.cells.layout.texts[p.text].text = now->text;
       else
         regroup = true;  // a text appears or goes: the list is rebuilt in cell order

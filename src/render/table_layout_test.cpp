@@ -166,9 +166,10 @@ TEST(TableLayout, KeptLayoutPlacesOnlyChangedTexts) {
   doc::Table t = table(50, 4);
   for (std::size_t r = 0; r < 50; ++r)
     for (std::size_t c = 0; c < 4; ++c) t.cells[r][c].text = std::to_string(r * 4 + c);
+  t.cells[10].resize(2);  // a short row: two cells without a record
   TableLayoutCache cache;
   EXPECT_EQ(cache.layout(d, t), table_layout(d, t));
-  EXPECT_EQ(cache.last_relaid_texts(), 200u);
+  EXPECT_EQ(cache.last_relaid_texts(), 198u);
   struct Step {
     const char* what;
     void (*edit)(doc::Table&);
@@ -179,8 +180,8 @@ TEST(TableLayout, KeptLayoutPlacesOnlyChangedTexts) {
       {"a text emptied", [](doc::Table& x) { x.cells[3][1].text.clear(); }, 1},
       {"a text filled again", [](doc::Table& x) { x.cells[3][1].text = "back"; }, 1},
       {"a formula alone", [](doc::Table& x) { x.cells[0][0].formula = "=1"; }, 0},
-      {"a column wider", [](doc::Table& x) { x.col_widths[1] = 5; }, 200},
-      {"a merge", [](doc::Table& x) { x.cells[0][0].merged = std::pair{2u, 2u}; }, 197},
+      {"a column wider", [](doc::Table& x) { x.col_widths[1] = 5; }, 198},
+      {"a merge", [](doc::Table& x) { x.cells[0][0].merged = std::pair{2u, 2u}; }, 195},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
