@@ -306,6 +306,11 @@ struct TableLayoutCache::State {
   bool broken = false;
 };
 
+TableLayoutCache::TableLayoutCache() = default;
+TableLayoutCache::~TableLayoutCache() = default;
+TableLayoutCache::TableLayoutCache(TableLayoutCache&&) noexcept = default;
+TableLayoutCache& TableLayoutCache::operator=(TableLayoutCache&&) noexcept = default;
+
 namespace {
 
 // Everything the layout reads except the cells' texts (and formulas, which it ignores).
@@ -348,7 +353,7 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
     last_relaid_ = relaid;
     return s.cells.layout;
   }
-  state_ = std::make_shared<State>();
+  state_ = std::make_unique<State>();
   state_->table = t;
   state_->style = std::move(style);
   state_->broken = doc::table_fragments(t).size() > 1;

@@ -83,6 +83,11 @@ doc::MText table_text_mtext(const TableCellText& text);
 /// placed again; any other change lays the table out anew.
 class TableLayoutCache {
  public:
+  TableLayoutCache();
+  ~TableLayoutCache();
+  TableLayoutCache(TableLayoutCache&&) noexcept;
+  TableLayoutCache& operator=(TableLayoutCache&&) noexcept;
+
   /// The layout of the table as it is now.
   const TableLayout& layout(const doc::Drawing& d, const doc::Table& t);
   /// Texts placed again by the last call, or every text when it laid the table out anew.
@@ -90,7 +95,7 @@ class TableLayoutCache {
 
  private:
   struct State;
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
   std::size_t last_relaid_ = 0;
 };
 
