@@ -211,7 +211,7 @@ class SplineditCommand final : public InteractiveCommand {
         }
         return walk(*s, enter ? "n" : w);
       case kStartTangent:
-      case kEndTangent: return tangent(session, *s, in, enter, w, point);
+      case kEndTangent: return tangent(session, *s, enter, w, point);
       case kTolerance: {
         const auto* t = typed(in);
         if (!t) return go(kFitMenu);
@@ -443,8 +443,7 @@ class SplineditCommand final : public InteractiveCommand {
     return Step::Continue;
   }
 
-  StepResult tangent(Session& session, const Spline& s, const CommandInput& in, bool enter, const std::string& w,
-                     std::optional<Vec2> point) {
+  StepResult tangent(Session& session, const Spline& s, bool enter, const std::string& w, std::optional<Vec2> point) {
     std::optional<Vec2> direction;
     if (point) {
       Vec2 from{0, 0};
@@ -453,7 +452,6 @@ class SplineditCommand final : public InteractiveCommand {
       if (!(geom::length(d) > 1e-12)) return std::unexpected(fail("The tangent needs a point away from the end point."));
       direction = d;
     } else if (!enter && !is(w, "s", "system default")) {
-      (void)in;
       return Step::Continue;
     }
     if (step_ == kStartTangent) {
