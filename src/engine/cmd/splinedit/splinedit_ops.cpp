@@ -177,7 +177,7 @@ Result fit_kink(const Spline& s, Vec2 at) {
   auto on = std::find_if(pts.begin(), pts.end(), [&](Vec2 p) { return geom::length(p - k) <= 1e-9; });
   if (on != pts.end()) {
     // Already a kink when the next point repeats this one; else the point is doubled.
-    if (on + 1 == pts.end() || !same_place(*(on + 1), *on)) pts.insert(on, *on);
+    if (const Vec2 here = *on; on + 1 == pts.end() || !same_place(*(on + 1), here)) pts.insert(on, here);
     return refit(pts, s.closed, s.fit_opts);
   }
   std::size_t j = *nearest_point_index(pts, k);

@@ -4,7 +4,8 @@ and read back by that library: degree, control points, weights and the closed fl
 as each edit makes them, and the curve that ezdxf.math evaluates from the saved record
 agrees with the points quodra itself evaluates (its conversion of the same spline to a
 polyline) to 1e-9 of the drawing's size. Objects aligned by one or two point pairs land
-where a transform computed here puts them. Every saved file passes ezdxf's audit."""
+where a transform computed here puts them. Every saved file passes ezdxf's audit, and
+the edited and aligned drawings print with LibreCAD."""
 import json
 import math
 import os
@@ -15,6 +16,10 @@ import unittest
 
 import ezdxf
 from ezdxf.math import BSpline, Vec3
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 
@@ -45,7 +50,10 @@ class SplineditReadByEzdxf(unittest.TestCase):
         self.dir = self.tmp.name
 
     def tearDown(self):
-        self.tmp.cleanup()
+        try:
+            self.assertEqual(librecad_print.unprinted(self.dir, "edited*.dxf"), [])
+        finally:
+            self.tmp.cleanup()
 
     def test_edited_splines(self):
         fit = [(0, 0), (2, 1.5), (4, -0.5), (6, 1), (8, 0)]
@@ -102,9 +110,13 @@ class SplineditReadByEzdxf(unittest.TestCase):
                 segments = min(7 * (n if n >= 3 else 2), 20000)
                 self.assertEqual(len(ours), segments if closed else segments + 1)
                 t0, t1 = knots[degree], knots[n]
+                # ezdxf rescales the knot vector onto its own range: map our parameters.
+                scaled = list(curve.knots())
+                a = (scaled[-1] - scaled[0]) / (knots[-1] - knots[0])
                 size = max(max(abs(c) for p in s.control_points for c in p), 1.0)
                 for k, p in enumerate(ours):
-                    q = curve.point(t0 + k * (t1 - t0) / segments)
+                    t = t0 + k * (t1 - t0) / segments
+                    q = curve.point(scaled[0] + a * (t - knots[0]))
                     self.assertLessEqual((p - q).magnitude, 1e-9 * size, (k, p, q))
 
 
@@ -114,7 +126,10 @@ class AlignReadByEzdxf(unittest.TestCase):
         self.dir = self.tmp.name
 
     def tearDown(self):
-        self.tmp.cleanup()
+        try:
+            self.assertEqual(librecad_print.unprinted(self.dir, "aout*.dxf"), [])
+        finally:
+            self.tmp.cleanup()
 
     def test_aligned_objects(self):
         def transform(s1, d1, s2=None, d2=None, scale=False):
