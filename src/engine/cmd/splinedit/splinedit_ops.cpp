@@ -64,8 +64,15 @@ std::expected<std::optional<Vec2>, CommandError> arg_direction(const Json& args,
   return Vec2{d->x / len, d->y / len};
 }
 
-Spline refit(std::span<const Vec2> points, bool closed, const geom::FitOptions& opts) {
-  return geom::spline_through_points(points, closed, opts);
+// The curve through the points. Repeats make kinks but no shape: too few distinct places
+// would give a record that no evaluation can read, so that is refused instead.
+Result refit(std::span<const Vec2> points, bool closed, const geom::FitOptions& opts) {
+  const std::size_t minimum = closed ? 3 : 2;
+  if (geom::dedupe_fit_points(points, closed).first.size() < minimum)
+    return std::unexpected(fail(fmt::format("A spline needs at least {} fit points.", minimum)));
+  Spline s = geom::spline_through_points(points, closed, opts);
+  if (!geom::spline_is_valid(s)) return std::unexpected(fail("The spline is invalid."));
+  return s;
 }
 
 Vec2 point_or_first(const Spline& s, double t) {

@@ -221,6 +221,47 @@ TEST(SplineditOps, ElevateOrder) {
   EXPECT_EQ(apply_ok(s, "elevate", {{"order", 4}}), s);  // the current order: unchanged, fit data kept
 }
 
+TEST(SplineditOps, DegenerateInputGivesAValidCurveOrAMessage) {
+  const Spline two = fitted({{0, 0}, {5, 0}});
+  const Spline line = geom::spline_from_control_points({{0, 0}, {5, 0}}, 1);
+  Spline broken = line;
+  broken.knots.pop_back();
+  struct Case {
+    const Spline* s;
+    const char* option;
+    Json args;
+  };
+  const Case cases[] = {
+      {&two, "refit", {{"fit", {{0, 0}, {0, 0}}}}},
+      {&two, "close", Json::object()},
+      {&two, "fitadd", {{"index", 0}, {"to", {0, 0}}}},
+      {&two, "kink", {{"at", {2, 0}}}},
+      {&two, "kink", {{"at", {1e6, -1e6}}}},
+      {&line, "vertexdelete", {{"index", 0}}},
+      {&line, "elevate", {{"order", 26}}},
+      {&line, "vertexadd", {{"at", {1e9, 1e9}}}},
+      {&line, "close", Json::object()},
+      {&broken, "polyline", Json::object()},
+      {&broken, "vertexadd", {{"at", {1, 1}}}},
+      {&broken, "elevate", {{"order", 3}}},
+      {&broken, "kink", {{"at", {1, 1}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.option << " " << c.args.dump());
+    auto r = splinedit_apply_option(*c.s, c.option, c.args);
+    if (!r) continue;
+    if (const Spline* sp = r->get_if<Spline>()) {
+      EXPECT_TRUE(geom::spline_is_valid(*sp));
+      for (Vec2 p : sp->control) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    }
+  }
+  // Points that leave one place only (a repeat is a kink, not a second place).
+  EXPECT_EQ(apply_error(two, "refit", {{"fit", {{0, 0}, {0, 0}}}}), "A spline needs at least 2 fit points.");
+  EXPECT_EQ(apply_error(fitted({{0, 0}, {5, 0}, {5, 0}}), "fitdelete", {{"index", 0}}),
+            "A spline needs at least 2 fit points.");
+  EXPECT_EQ(apply_error(two, "close", Json::object()), "A spline needs at least 3 fit points.");
+}
+
 TEST(SplineditOps, ArgumentErrors) {
   const Spline s = fitted(kFit);
   struct Case {
