@@ -194,7 +194,8 @@ Result fit_kink(const Spline& s, Vec2 at) {
     while (j < pts.size() && same_place(pts[j], base)) ++j;
   }
   const std::size_t n = pts.size();
-  j = s.closed ? std::min(j, n) : std::clamp<std::size_t>(j, 1, n - 1);
+  // An open curve keeps its first and last fit points as its ends.
+  j = s.closed ? std::min(j, n) : std::max<std::size_t>(std::min(j, n - 1), 1);
   pts.insert(pts.begin() + static_cast<std::ptrdiff_t>(std::min(j, n)), 2, k);
   return refit(pts, s.closed, s.fit_opts);
 }

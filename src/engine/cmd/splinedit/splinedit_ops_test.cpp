@@ -226,6 +226,8 @@ TEST(SplineditOps, DegenerateInputGivesAValidCurveOrAMessage) {
   const Spline line = geom::spline_from_control_points({{0, 0}, {5, 0}}, 1);
   Spline broken = line;
   broken.knots.pop_back();
+  Spline one_fit = line;  // as a damaged file may give it
+  one_fit.fit = {{1, 1}};
   struct Case {
     const Spline* s;
     const char* option;
@@ -245,6 +247,10 @@ TEST(SplineditOps, DegenerateInputGivesAValidCurveOrAMessage) {
       {&broken, "vertexadd", {{"at", {1, 1}}}},
       {&broken, "elevate", {{"order", 3}}},
       {&broken, "kink", {{"at", {1, 1}}}},
+      {&one_fit, "kink", {{"at", {3, 0}}}},
+      {&one_fit, "fitdelete", {{"index", 0}}},
+      {&one_fit, "open", Json::object()},
+      {&one_fit, "tangents", {{"start", {1, 0}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.option << " " << c.args.dump());
