@@ -491,7 +491,8 @@ class SplineditCommand final : public InteractiveCommand {
       doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
       for (AbsorbedEntity& a : join_records_.back().joined) {
         const doc::Space space = a.layout ? doc::Space::paper(*a.layout) : doc::Space::model();
-        if (doc::EntityStore* store = doc::space_entities_mut(d, space)) doc::store_upsert_entity(*store, std::move(a.entity));
+        if (doc::EntityStore* store = doc::space_entities_mut(d, space))
+          doc::store_upsert_entity(*store, std::move(a.entity));
       }
       join_records_.pop_back();
     }

@@ -85,7 +85,7 @@ double closest_param(const Spline& s, Vec2 p) {
   return geom::spline_domain(s).first;
 }
 
-std::vector<Vec2> without_closing_duplicate(std::vector<Vec2> points) {
+std::vector<Vec2> points_without_closing_duplicate(std::vector<Vec2> points) {
   if (points.size() > 2 && geom::length(points.back() - points.front()) <= 1e-9) points.pop_back();
   return points;
 }
@@ -104,11 +104,11 @@ std::expected<void, CommandError> fit_index_ok(const Spline& s, std::size_t inde
 
 Result open_spline(const Spline& s) {
   if (!s.closed) return s;
-  if (s.fit.size() >= 2) return refit(without_closing_duplicate(s.fit), false, s.fit_opts);
+  if (s.fit.size() >= 2) return refit(points_without_closing_duplicate(s.fit), false, s.fit_opts);
   // The logical control points: a periodic curve's wrapped copies would run the open
   // curve round its old closing span a second time.
   std::vector<Vec2> pts(s.control.begin(), s.control.begin() + static_cast<std::ptrdiff_t>(distinct_control_count(s)));
-  return geom::spline_from_control_points(without_closing_duplicate(std::move(pts)), s.degree);
+  return geom::spline_from_control_points(points_without_closing_duplicate(std::move(pts)), s.degree);
 }
 
 Result close_spline(const Spline& s) {
@@ -141,7 +141,7 @@ Result to_polyline(const Spline& s, const Json& args) {
   return pl;
 }
 
-Result fit_add(const Spline& s, std::size_t index, Vec2 to, bool before) {
+Result spline_fit_add(const Spline& s, std::size_t index, Vec2 to, bool before) {
   if (s.fit.empty()) return no_fit_data();
   if (index >= s.fit.size()) return std::unexpected(invalid("fit point index out of range"));
   if (s.fit.size() >= kMaxFit) return std::unexpected(fail("Too many fit points."));
@@ -155,7 +155,7 @@ Result fit_add(const Spline& s, std::size_t index, Vec2 to, bool before) {
   return refit(pts, s.closed, s.fit_opts);
 }
 
-Result fit_move(const Spline& s, std::size_t index, Vec2 to) {
+Result spline_fit_move(const Spline& s, std::size_t index, Vec2 to) {
   if (auto ok = fit_index_ok(s, index); !ok) return std::unexpected(ok.error());
   std::vector<Vec2> pts = s.fit;
   const Vec2 old = pts[index];
@@ -175,7 +175,7 @@ Result fit_delete(const Spline& s, std::size_t index) {
   return refit(pts, s.closed, s.fit_opts);
 }
 
-Result fit_kink(const Spline& s, Vec2 at) {
+Result spline_fit_kink(const Spline& s, Vec2 at) {
   if (s.fit.empty()) return no_fit_data();
   if (s.fit.size() > kMaxFit - 2) return std::unexpected(fail("Too many fit points."));
   const double t = closest_param(s, at);
@@ -200,7 +200,7 @@ Result fit_kink(const Spline& s, Vec2 at) {
   return refit(pts, s.closed, s.fit_opts);
 }
 
-Result set_end_tangents(const Spline& s, const Json& args) {
+Result spline_set_end_tangents(const Spline& s, const Json& args) {
   auto start = arg_direction(args, "start");
   if (!start) return std::unexpected(start.error());
   auto end = arg_direction(args, "end");
@@ -213,7 +213,7 @@ Result set_end_tangents(const Spline& s, const Json& args) {
   return refit(s.fit, false, opts);
 }
 
-Result set_fit_tolerance(const Spline& s, double tolerance) {
+Result spline_set_fit_tolerance(const Spline& s, double tolerance) {
   if (s.fit.empty()) return no_fit_data();
   if (!std::isfinite(tolerance) || tolerance < 0) return std::unexpected(fail("Requires a non-negative fit tolerance."));
   geom::FitOptions opts = s.fit_opts;
@@ -284,7 +284,7 @@ Result delete_control(const Spline& s, std::size_t index) {
   return r;
 }
 
-Result set_order(const Spline& s, std::size_t order) {
+Result spline_set_order(const Spline& s, std::size_t order) {
   if (order < s.degree + 1 || order > kMaxOrder)
     return std::unexpected(fail(fmt::format("Requires an order between {} and {}.", s.degree + 1, kMaxOrder)));
   if (order == s.degree + 1) return s;
@@ -380,28 +380,29 @@ Result splinedit_apply_option(const Spline& s, std::string_view option, const Js
   if (option == "purge") return without_fit(s);
   if (option == "polyline") return to_polyline(s, args);
   if (option == "fitadd") {
-    return index_to([&](std::size_t i, Vec2 to) { return fit_add(s, i, to, arg_bool(args, "before", false)); });
+    return index_to([&](std::size_t i, Vec2 to) { return spline_fit_add(s, i, to, arg_bool(args, "before", false)); });
   }
-  if (option == "fitmove") return index_to([&](std::size_t i, Vec2 to) { return fit_move(s, i, to); });
+  if (option == "fitmove") return index_to([&](std::size_t i, Vec2 to) { return spline_fit_move(s, i, to); });
   if (option == "fitdelete") {
     auto index = arg_index(args);
     if (!index) return std::unexpected(index.error());
     return fit_delete(s, *index);
   }
-  if (option == "kink") return at_point([&](Vec2 at) { return fit_kink(s, at); });
-  if (option == "tangents") return set_end_tangents(s, args);
+  if (option == "kink") return at_point([&](Vec2 at) { return spline_fit_kink(s, at); });
+  if (option == "tangents") return spline_set_end_tangents(s, args);
   if (option == "tolerance") {
     auto tol = require_number_arg(args, "tolerance", "splinedit");
     if (!tol) return std::unexpected(tol.error());
-    return set_fit_tolerance(s, *tol);
+    return spline_set_fit_tolerance(s, *tol);
   }
   if (option == "move") {
     return index_to([&](std::size_t i, Vec2 to) {
-      return s.fit.empty() ? lift(spline_move_control_point(s, i, to)) : fit_move(s, i, to);
+      return s.fit.empty() ? lift(spline_move_control_point(s, i, to)) : spline_fit_move(s, i, to);
     });
   }
   if (option == "vertexadd") return at_point([&](Vec2 at) { return lift(spline_add_control_point(s, at)); });
-  if (option == "vertexmove") return index_to([&](std::size_t i, Vec2 to) { return lift(spline_move_control_point(s, i, to)); });
+  if (option == "vertexmove")
+    return index_to([&](std::size_t i, Vec2 to) { return lift(spline_move_control_point(s, i, to)); });
   if (option == "vertexdelete") {
     auto index = arg_index(args);
     if (!index) return std::unexpected(index.error());
@@ -417,7 +418,7 @@ Result splinedit_apply_option(const Spline& s, std::string_view option, const Js
   if (option == "elevate") {
     auto order = arg_index(args, "order");
     if (!order) return std::unexpected(order.error());
-    return set_order(s, *order);
+    return spline_set_order(s, *order);
   }
   return std::unexpected(invalid("unknown option"));
 }

@@ -77,7 +77,8 @@ TEST(SplineditOps, FitEditsTreatACoincidentRunAsOnePoint) {
   EXPECT_EQ(apply_error(fitted({{0, 0}, {5, 0}}), "fitdelete", {{"index", 0}}), "A spline needs at least 2 fit points.");
   EXPECT_EQ(apply_error(fitted({{0, 0}, {5, 0}, {2, 4}}, true), "fitdelete", {{"index", 0}}),
             "A spline needs at least 3 fit points.");
-  EXPECT_EQ(apply_error(kinked, "fitmove", {{"index", 5}, {"to", {0, 0}}}), "invalid parameters for `splinedit`: fit point index out of range");
+  EXPECT_EQ(apply_error(kinked, "fitmove", {{"index", 5}, {"to", {0, 0}}}),
+            "invalid parameters for `splinedit`: fit point index out of range");
   EXPECT_EQ(apply_error(geom::spline_from_control_points(kFit, 3), "fitadd", {{"index", 0}, {"to", {0, 0}}}),
             "The spline has no fit data.");
 }
@@ -113,7 +114,8 @@ TEST(SplineditOps, RefitTangentsAndToleranceLimits) {
   EXPECT_FALSE(tangent.fit_opts.end_tangent);
   const Spline cleared = apply_ok(tangent, "tangents", {{"start", nullptr}, {"end", nullptr}});
   EXPECT_FALSE(cleared.fit_opts.start_tangent);
-  EXPECT_EQ(apply_error(s, "tangents", {{"start", {0, 0}}}), "invalid parameters for `splinedit`: `start` must be a direction [dx, dy]");
+  EXPECT_EQ(apply_error(s, "tangents", {{"start", {0, 0}}}),
+            "invalid parameters for `splinedit`: `start` must be a direction [dx, dy]");
   EXPECT_EQ(apply_error(fitted(kFit, true), "tangents", Json::object()), "A closed spline has no end tangents.");
 
   EXPECT_EQ(apply_ok(s, "tolerance", {{"tolerance", 0}}).fit_opts.tolerance, 0.0);
@@ -171,7 +173,8 @@ TEST(SplineditOps, ControlPointsOfAPeriodicCurveMoveWithTheirCopies) {
       EXPECT_EQ(r.control[k] == (Vec2{9, 9}), expected) << "vertex " << i << ", stored point " << k;
     }
   }
-  EXPECT_EQ(apply_error(s, "vertexmove", {{"index", 4}, {"to", {9, 9}}}), "invalid parameters for `splinedit`: control point index out of range");
+  EXPECT_EQ(apply_error(s, "vertexmove", {{"index", 4}, {"to", {9, 9}}}),
+            "invalid parameters for `splinedit`: control point index out of range");
   // A weight goes on every copy too.
   const Spline w = apply_ok(s, "weight", {{"index", 1}, {"weight", 3}});
   EXPECT_EQ(w.weights, (std::vector<double>{1, 3, 1, 1, 1, 3, 1}));
