@@ -164,6 +164,14 @@ TEST_F(Splinedit, CommandUndoTakesBackEditsOneByOne) {
   key("Undo");
   EXPECT_EQ(last_echo(), "All edits have been undone.");
   EXPECT_TRUE(running());
+  // The edits of one run are one step of the drawing's undo history.
+  key("Reverse");
+  key("Close");
+  enter();
+  EXPECT_FALSE(running());
+  ASSERT_NE(spline(a), original);
+  type("u");
+  EXPECT_EQ(spline(a), original);
 }
 
 TEST_F(Splinedit, CommandUndoOfAJoinPutsTheObjectsBack) {
@@ -200,8 +208,8 @@ TEST_F(Splinedit, FitDataStepsAddChainMoveWalkAndTangents) {
   enter();
   EXPECT_EQ(prompt_text(), "Enter a fit data option");
 
-  key("Move");
-  key("Previous");  // wraps from the first to the last
+  type("m");  // typed letters name the menu words
+  type("p");  // Previous wraps from the first to the last
   point(6, 3);
   EXPECT_EQ(spline(a).fit.back(), (Vec2{6, 3}));
   key("Next");  // wraps back to the first
@@ -212,7 +220,7 @@ TEST_F(Splinedit, FitDataStepsAddChainMoveWalkAndTangents) {
   point(4.1, 0);
   point(4, -2);
   EXPECT_EQ(spline(a).fit[4], (Vec2{4, -2}));
-  key("eXit");
+  type("x");
   EXPECT_EQ(prompt_text(), "Enter a fit data option");
 
   key("Tangents");
