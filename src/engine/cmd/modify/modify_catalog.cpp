@@ -1,8 +1,9 @@
-// Catalog list of the modify commands (erase, move, copy, rotate, scale, mirror, explode
-// and move/copy/rotate): each typed command selects first and then asks
+// Catalog list of the modify commands (erase, move, copy, rotate, scale, mirror, explode,
+// align and move/copy/rotate): each typed command selects first and then asks
 // for its points, and each has a structured form.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/modify/align_command.h"
 #include "engine/cmd/modify/explode_command.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/modify/mocoro.h"
@@ -46,6 +47,8 @@ std::vector<CommandSpec> modify_command_specs() {
                    scale_command_factory, scale_api),
       modify_entry("mirror", "Mirror", {"mi"}, "{handles?, p1, p2, erase?: bool}", mirror_command_factory, mirror_api),
       modify_entry("explode", "Explode", {"x"}, "{handles?}", explode_command_factory, explode_api),
+      modify_entry("align", "Align", {"al"}, "{handles?, s1, d1, s2?, d2?, scale?: bool}", align_command_factory,
+                   align_api),
       CommandSpec{.id = "mocoro",
                   .title = "Move/Copy/Rotate",
                   .menu_path = {"Tools", "Express Tools", "Move/Copy/Rotate"},

@@ -1,5 +1,5 @@
 // The catalog list of the modify commands (erase, move, copy, rotate, scale, mirror,
-// explode, mocoro),
+// explode, align, mocoro),
 // joined with the other families' in the catalog's fixed order (engine/cmd/families.cpp).
 #pragma once
 

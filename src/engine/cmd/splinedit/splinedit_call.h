@@ -1,0 +1,30 @@
+// The structured "splinedit" call: one spline of the current drawing edited by an
+// option, or other objects joined onto it.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+/// An object a join absorbed, with its space (none for model space, else the layout).
+struct AbsorbedEntity {
+  std::optional<std::string> layout;
+  doc::Entity entity;
+};
+
+/// Joins the other objects onto an open spline; the objects the join absorbed.
+std::expected<std::vector<AbsorbedEntity>, CommandError> splinedit_join(Session& session, doc::Handle spline,
+                                                                        bool closed,
+                                                                        const std::vector<doc::Handle>& others);
+
+/// {handles | handle (default: the selection; the first is edited), option, ...} →
+/// {handle} or, for "join", {handle, joined}.
+HandlerResult splinedit_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine
