@@ -24,7 +24,7 @@ std::vector<doc::Entity> entities_by_handles(const doc::Drawing& drawing, const 
 
 /// One spline piece of an object, with the object's handle.
 struct LabelledPiece {
-  doc::Handle handle = 0;
+  doc::Handle handle{};
   geom::Spline piece;
 };
 /// The spline pieces a join takes from each entity, in entity order.
