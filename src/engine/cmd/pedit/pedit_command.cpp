@@ -2,6 +2,7 @@
 // a set of lines, arcs and polylines in Multiple mode.
 #include "engine/cmd/pedit/pedit_command.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -223,10 +224,9 @@ class PeditCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
-    if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (std::holds_alternative<CommandInput::Keyword>(in.v)) {
       const std::optional<std::string> w = input_word(in);
       if (*w == "multiple" || *w == "m") return pedit_multi_start(r_, session);
-      (void)k;
       return std::unexpected(invalid_keyword());
     }
     return Step::Continue;

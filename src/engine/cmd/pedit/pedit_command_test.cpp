@@ -61,9 +61,15 @@ TEST_F(Typed, PickingAndTheMenu) {
   const Handle l2 = line(0, 20, 10, 20);
   type("pedit");
   click(5, 20);
+  ASSERT_EQ(prompt(), "Object selected is not a polyline. Do you want to turn it into one?") << last_echo();
   type("n");
   EXPECT_FALSE(s.running);
   EXPECT_TRUE(entity(l2)->kind.is<doc::Line>());
+  // The line is still selected: the next PEDIT asks about it at once.
+  type("pedit");
+  EXPECT_EQ(prompt(), "Object selected is not a polyline. Do you want to turn it into one?");
+  type("n");
+  preselect({});
   type("pedit");
   enter();
   EXPECT_FALSE(s.running);
@@ -71,6 +77,7 @@ TEST_F(Typed, PickingAndTheMenu) {
 
 TEST_F(Typed, FitUndoDecurveAndJoin) {
   const Handle h = poly({{0, 0}, {10, 0}, {10, 10}}, false, {0.5, 0});
+  const Handle a = line(10, 10, 0, 10), b = line(-5, 0, 0, 0), loose = line(50, 50, 60, 60);
   const doc::LwPolyline original = pl_of(h);
   type("pedit");
   click(5, -2.5);  // on the arc
@@ -86,7 +93,6 @@ TEST_F(Typed, FitUndoDecurveAndJoin) {
   EXPECT_EQ(points_of(h), (std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}}));
   EXPECT_EQ(pl_of(h).vertices[0].bulge, 0);
 
-  const Handle a = line(10, 10, 0, 10), b = line(-5, 0, 0, 0), loose = line(50, 50, 60, 60);
   type("j");
   enter();  // nothing selected: back to the menu
   EXPECT_EQ(prompt(), "Enter an option");
@@ -118,7 +124,7 @@ TEST_F(Typed, VertexEditing) {
   EXPECT_EQ(prompt(), "Enter a vertex editing option");
   // The mark: a cross at vertex 0, 16 pixels wide.
   const double h8 = current_view(doc()).height / s.canvas_height * 8;
-  std::vector<doc::EntityKind> marker = s.running->preview(s, {0, 0});
+  std::vector<doc::EntityKind> marker = s.running->command->preview(s, {0, 0});
   ASSERT_EQ(marker.size(), 2u);
   EXPECT_EQ(marker[0], (doc::EntityKind{doc::Line{{-h8, -h8, 0}, {h8, h8, 0}}}));
   type("p");  // previous from vertex 0 wraps to the last
@@ -129,7 +135,7 @@ TEST_F(Typed, VertexEditing) {
   enter();
   enter();  // vertex 2
   type("i");
-  EXPECT_EQ(s.running->preview(s, {3, 3}).size(), 3u);  // the cross and a rubber band
+  EXPECT_EQ(s.running->command->preview(s, {3, 3}).size(), 3u);  // the cross and a rubber band
   click(5, 12);
   EXPECT_EQ(points_of(h)[3], (Vec2{5, 12}));
   type("w");
@@ -164,7 +170,7 @@ TEST_F(Typed, VertexEditing) {
   type("e");
   enter();  // vertex 1
   type("s");
-  EXPECT_EQ(s.running->preview(s, {0, 0}).size(), 4u);  // both marks
+  EXPECT_EQ(s.running->command->preview(s, {0, 0}).size(), 4u);  // both marks
   enter();
   enter();
   type("g");

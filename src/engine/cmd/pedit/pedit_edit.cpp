@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/call_args.h"

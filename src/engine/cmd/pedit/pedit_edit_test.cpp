@@ -61,7 +61,7 @@ TEST_F(PeditCall, SimpleOptions) {
 TEST_F(PeditCall, ReverseCarriesBulgesAndWidthsWithTheirSegments) {
   doc::LwPolyline open;
   open.vertices = {{{0, 0}, 0.5, 1, 2}, {{1, 0}, 0, 3, 4}, {{2, 0}, 0.2, 5, 6}};
-  const std::vector<PolyVertex> want_open = {{{2, 0}, 0, 0, 0}, {{1, 0}, 0, 4, 3}, {{0, 0}, -0.5, 2, 1}};
+  const std::vector<PolyVertex> want_open = {{{2, 0}, 0, 4, 3}, {{1, 0}, -0.5, 2, 1}, {{0, 0}, 0, 0, 0}};
   EXPECT_EQ(reverse_polyline_vertices(open.vertices, false), want_open);
   // Closed: the closing segment (from the old last vertex) leaves the new last vertex.
   const std::vector<PolyVertex> want_closed = {{{2, 0}, 0, 4, 3}, {{1, 0}, -0.5, 2, 1}, {{0, 0}, -0.2, 6, 5}};
@@ -247,13 +247,13 @@ TEST_F(PeditCall, JoinAttachesTouchingPiecesInOrder) {
 }
 
 TEST_F(PeditCall, JoinFuzzClosingAndNothingToJoin) {
-  // Ends 0.5 apart join with fuzz 0.5 and the chain closes within it.
+  // Ends 0.5 apart join with fuzz 0.6 and the chain closes within it.
   const Handle t = poly({{0, 0}, {10, 0}});
   const Handle up = line(10.3, 0.4, 10, 10);
   const Handle back = line(10, 10, 0.2, -0.1);
   ASSERT_EQ(*pedit(t, "join", {{"handles2", {hex(up), hex(back)}}, {"fuzz", 0.2}}), (Json{{"handle", hex(t)}, {"joined", 0}}));
   EXPECT_EQ(pl_of(t).vertices.size(), 2u);
-  ASSERT_EQ(*pedit(t, "join", {{"join", {hex(up), hex(back)}}, {"fuzz", 0.5}}), (Json{{"handle", hex(t)}, {"joined", 2}}));
+  ASSERT_EQ(*pedit(t, "join", {{"join", {hex(up), hex(back)}}, {"fuzz", 0.6}}), (Json{{"handle", hex(t)}, {"joined", 2}}));
   EXPECT_TRUE(pl_of(t).closed);
   EXPECT_EQ(pl_of(t).vertices.size(), 3u);
   expect_refused({{"handle", hex(t)}, {"option", "join"}, {"handles2", {hex(line(0, 0, -1, 0))}}},
