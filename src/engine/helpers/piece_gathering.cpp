@@ -179,26 +179,31 @@ std::vector<doc::LwPolyline> open_polyline_pieces(const std::vector<std::optiona
 
 namespace {
 
-// Ends of the pieces bucketed by cells as wide as the tolerance: every end within the
-// tolerance of a point lies in the point's cell or one of its eight neighbours.
+// Ends of the pieces bucketed by cells twice as wide as the tolerance: every end within
+// the tolerance of a point lies in one of the (at most) two by two cells that the
+// point's tolerance square touches.
 class EndGrid {
  public:
-  explicit EndGrid(double tolerance) : cell_(tolerance > 0 ? tolerance : 1.0) {}
+  EndGrid(double tolerance, std::size_t ends) : tol_(tolerance), cell_(tolerance > 0 ? 2 * tolerance : 1.0) {
+    cells_.reserve(ends);
+  }
 
   void add(Vec2 p, std::size_t piece) { cells_[key(coord(p.x), coord(p.y))].push_back(piece); }
 
-  // The lowest live piece with an end within the tolerance of p; `alive` filters.
+  // The lowest live piece with an end within the tolerance of p: `live` answers 0 for a
+  // piece already taken (dropped from the cell), 1 for one too far, 2 for one near.
   template <class Live>
   std::optional<std::size_t> first_near(Vec2 p, Live&& live) {
     std::optional<std::size_t> best;
-    const std::int64_t cx = coord(p.x), cy = coord(p.y);
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells_.find(key(cx + dx, cy + dy));
+    const std::int64_t x0 = coord(p.x - tol_), x1 = coord(p.x + tol_);
+    const std::int64_t y0 = coord(p.y - tol_), y1 = coord(p.y + tol_);
+    for (std::int64_t x = x0; x <= x1; ++x)
+      for (std::int64_t y = y0; y <= y1; ++y) {
+        auto it = cells_.find(key(x, y));
         if (it == cells_.end()) continue;
         std::vector<std::size_t>& items = it->second;
         for (std::size_t i = 0; i < items.size();) {
-          const int state = live(items[i], p);  // 0 dead, 1 far, 2 near
+          const int state = live(items[i], p);
           if (state == 0) {
             items[i] = items.back();
             items.pop_back();
@@ -223,6 +228,7 @@ class EndGrid {
     return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(y) + 0x632BE59BD9B4E019ull);
   }
 
+  double tol_;
   double cell_;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
 };
@@ -233,7 +239,7 @@ std::vector<ChainStep> chain_pieces(const std::vector<PieceEnds>& pieces, Vec2 c
                                     double tolerance, StartSideOrder order) {
   std::vector<ChainStep> steps;
   if (!std::isfinite(tolerance) || tolerance < 0 || pieces.empty()) return steps;
-  EndGrid grid(tolerance);
+  EndGrid grid(tolerance, 2 * pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     grid.add(pieces[i].start, i);
     grid.add(pieces[i].end, i);

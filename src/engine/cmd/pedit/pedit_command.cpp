@@ -198,10 +198,24 @@ class PeditCommand final : public InteractiveCommand {
     return pl->vertices[r_.vertex_index].p;
   }
 
-  // The vertex count the marks walk over; 1 without a target polyline or vertices.
-  std::uint64_t walk_count(const Session& session) const {
+  // The word of a menu that walks a mark, Enter meaning Next; none: the input is ignored.
+  static std::expected<std::optional<std::string_view>, CommandError> walk_menu_word(
+      const CommandInput& in, std::initializer_list<std::pair<std::string_view, char>> menu) {
+    const std::optional<std::string> w = std::holds_alternative<CommandInput::Enter>(in.v) ? "n" : input_word(in);
+    if (!w) return std::nullopt;
+    const std::optional<std::string_view> word = menu_word(*w, menu);
+    if (!word) return std::unexpected(invalid_keyword());
+    return word;
+  }
+
+  // Next and Previous move a mark round the vertices, wrapping at either end for open
+  // and closed polylines alike; false for other words.
+  bool walk_mark(const Session& session, std::uint64_t& mark, std::string_view word) const {
+    if (word != "next" && word != "previous") return false;
     const std::optional<doc::LwPolyline> pl = pedit_target_polyline(r_.has_target, r_.target, session);
-    return pl && !pl->vertices.empty() ? pl->vertices.size() : 1;
+    const std::uint64_t n = pl && !pl->vertices.empty() ? pl->vertices.size() : 1;
+    mark = word == "next" ? (mark + 1) % n : (mark + n - 1) % n;
+    return true;
   }
 
   StepResult select_polyline(Session& session, const CommandInput& in) {
@@ -353,15 +367,12 @@ class PeditCommand final : public InteractiveCommand {
   // Vertex editing.
 
   StepResult vertex_options(Session& session, const CommandInput& in) {
-    std::optional<std::string> w = std::holds_alternative<CommandInput::Enter>(in.v) ? "n" : input_word(in);
-    if (!w) return Step::Continue;
-    const std::optional<std::string_view> word = menu_word(*w, kVertexOptions);
-    if (!word) return std::unexpected(invalid_keyword());
-    const std::uint64_t n = walk_count(session);
-    const std::string_view o = *word;
-    if (o == "next") r_.vertex_index = (r_.vertex_index + 1) % n;
-    else if (o == "previous") r_.vertex_index = (r_.vertex_index + n - 1) % n;
-    else if (o == "break" || o == "straighten") {
+    auto word = walk_menu_word(in, kVertexOptions);
+    if (!word) return std::unexpected(word.error());
+    if (!*word) return Step::Continue;
+    const std::string_view o = **word;
+    if (walk_mark(session, r_.vertex_index, o)) return Step::Continue;
+    if (o == "break" || o == "straighten") {
       r_.breaking = o == "break";
       r_.second_mark = r_.vertex_index;
       r_.state = S::MarkOptions;
@@ -419,14 +430,11 @@ class PeditCommand final : public InteractiveCommand {
   }
 
   StepResult mark_options(Session& session, const CommandInput& in) {
-    std::optional<std::string> w = std::holds_alternative<CommandInput::Enter>(in.v) ? "n" : input_word(in);
-    if (!w) return Step::Continue;
-    const std::optional<std::string_view> word = menu_word(*w, kMarkOptions);
-    if (!word) return std::unexpected(invalid_keyword());
-    const std::uint64_t n = walk_count(session);
-    if (*word == "next") r_.second_mark = (r_.second_mark + 1) % n;
-    else if (*word == "previous") r_.second_mark = (r_.second_mark + n - 1) % n;
-    else if (*word == "exit") r_.state = S::VertexOptions;
+    auto word = walk_menu_word(in, kMarkOptions);
+    if (!word) return std::unexpected(word.error());
+    if (!*word) return Step::Continue;
+    if (walk_mark(session, r_.second_mark, **word)) return Step::Continue;
+    if (**word == "exit") r_.state = S::VertexOptions;
     else if (r_.breaking) return break_at_marks(session);
     else return straighten_at_marks(session);
     return Step::Continue;
