@@ -17,6 +17,7 @@
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 #include "engine/session/drawing_ptr.h"
+#include "engine/session/operations.h"
 
 namespace quodra::engine {
 
@@ -83,8 +84,6 @@ struct PeditRecord {
   bool breaking = false;
   PeditState state = PeditState::SelectPolyline;
 };
-
-using Outcome = std::expected<void, CommandError>;
 
 StepResult pedit_multi_start(PeditRecord& rec, Session& session);
 StepResult pedit_multi_accept_selection(PeditRecord& rec, Session& session, const std::vector<doc::Handle>& handles);
