@@ -13,6 +13,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/pedit/pedit_edit.h"
 #include "engine/cmd/pedit/pedit_support.h"
+#include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/piece_gathering.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
@@ -261,9 +262,12 @@ class PeditCommand final : public InteractiveCommand {
     return Step::Continue;
   }
 
+  // Writes that do not go through the structured editing (a conversion, Decurve's
+  // saved vertices, Undo) refuse a locked object as it does.
   std::expected<void, CommandError> write(Session& session, doc::Handle h, doc::EntityKind g) {
     DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    if (entity_edit_locked(session, h)) return std::unexpected(fail("The object is on a locked layer."));
     if (auto r = doc::active_doc_set_entity_geometry(slot->drawing, h, std::move(g)); !r)
       return std::unexpected(CommandError::message(doc::doc_error_display(r.error())));
     return {};
@@ -318,7 +322,10 @@ class PeditCommand final : public InteractiveCommand {
     if (r_.saved_vertices && pl) {
       pl->vertices = *r_.saved_vertices;
       for (geom::PolyVertex& v : pl->vertices) v.bulge = 0;
-      if (auto w = write(session, r_.target, std::move(*pl)); !w) return std::unexpected(w.error());
+      if (auto w = write(session, r_.target, std::move(*pl)); !w) {
+        r_.undo_stack.pop_back();
+        return std::unexpected(w.error());
+      }
       return Step::Continue;
     }
     if (!r_.undo_stack.empty()) r_.undo_stack.pop_back();

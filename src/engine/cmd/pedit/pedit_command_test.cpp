@@ -75,6 +75,31 @@ TEST_F(Typed, PickingAndTheMenu) {
   EXPECT_FALSE(s.running);
 }
 
+TEST_F(Typed, ObjectsOnALockedLayerAreNotChanged) {
+  const Handle h = poly({{0, 0}, {10, 0}, {10, 10}}, false, {}, "L");
+  const Handle l = line(0, 20, 10, 20, "L");
+  lock_layer("L");
+  const DrawingPtr before = doc().drawing;
+  type("pedit");
+  click(5, 0);
+  for (const char* option : {"c", "d", "w"}) {
+    type(option);
+    if (std::string_view(option) == "w") type("1");
+    EXPECT_EQ(last_echo(), "The object is on a locked layer.") << option;
+  }
+  enter();
+  enter();
+  type("pedit");
+  click(5, 20);
+  enter();  // yes, turn it into a polyline
+  EXPECT_EQ(last_echo(), "The object is on a locked layer.");
+  (void)submit_input(s, CommandInput::cancel());
+  EXPECT_EQ(doc().drawing->model.count(), 2u);
+  EXPECT_EQ(pl_of(h).vertices.size(), 3u);
+  EXPECT_TRUE(entity(l)->kind.is<doc::Line>());
+  EXPECT_EQ(doc().drawing, before);
+}
+
 TEST_F(Typed, FitUndoDecurveAndJoin) {
   const Handle h = poly({{0, 0}, {10, 0}, {10, 10}}, false, {0.5, 0});
   const Handle a = line(10, 10, 0, 10), b = line(-5, 0, 0, 0), loose = line(50, 50, 60, 60);
