@@ -78,6 +78,7 @@ TEST_F(Typed, PickingAndTheMenu) {
 TEST_F(Typed, ObjectsOnALockedLayerAreNotChanged) {
   const Handle h = poly({{0, 0}, {10, 0}, {10, 10}}, false, {}, "L");
   const Handle l = line(0, 20, 10, 20, "L");
+  const Handle touching = line(10, 10, 0, 10);
   lock_layer("L");
   const DrawingPtr before = doc().drawing;
   type("pedit");
@@ -87,6 +88,11 @@ TEST_F(Typed, ObjectsOnALockedLayerAreNotChanged) {
     if (std::string_view(option) == "w") type("1");
     EXPECT_EQ(last_echo(), "The object is on a locked layer.") << option;
   }
+  enter();  // back from the width prompt
+  type("j");  // a join would absorb the touching line into the locked polyline
+  (void)submit_input(s, CommandInput::handles({touching}));
+  enter();
+  EXPECT_EQ(last_echo(), "The object is on a locked layer.");
   enter();
   enter();
   type("pedit");
@@ -94,7 +100,7 @@ TEST_F(Typed, ObjectsOnALockedLayerAreNotChanged) {
   enter();  // yes, turn it into a polyline
   EXPECT_EQ(last_echo(), "The object is on a locked layer.");
   (void)submit_input(s, CommandInput::cancel());
-  EXPECT_EQ(doc().drawing->model.count(), 2u);
+  EXPECT_TRUE(entity(touching));
   EXPECT_EQ(pl_of(h).vertices.size(), 3u);
   EXPECT_TRUE(entity(l)->kind.is<doc::Line>());
   EXPECT_EQ(doc().drawing, before);
