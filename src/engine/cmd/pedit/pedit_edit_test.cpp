@@ -166,6 +166,7 @@ TEST_F(PeditCall, LinesAndArcsBecomePolylinesUnlessForbidden) {
 TEST_F(PeditCall, RefusalsLeaveTheDrawingAsItWas) {
   const Handle h = poly({{0, 0}, {1, 0}, {1, 1}});
   const Handle circle = add(doc::Circle{{0, 0, 0}, 1});
+  const Handle poly3d = add(doc::Polyline3d{{{0, 0, 0}, {1, 0, 2}, {1, 1, 3}}, false});
   const Handle locked = poly({{0, 0}, {1, 0}}, false, {}, "L");
   lock_layer("L");
   const std::string hh = hex(h);
@@ -176,6 +177,7 @@ TEST_F(PeditCall, RefusalsLeaveTheDrawingAsItWas) {
       {{{"handle", hh}, {"option", ""}}, "unknown option"},
       {{{"handle", hh}, {"option", "ltypegens"}}, "unknown option"},
       {{{"handle", hex(circle)}, {"option", "close"}}, "Object selected is not a polyline."},
+      {{{"handle", hex(poly3d)}, {"option", "fit"}}, "Object selected is not a polyline."},
       {{{"handle", "FFFFF"}, {"option", "close"}}, "no such object"},
       {{{"handle", hex(locked)}, {"option", "close"}}, "The object is on a locked layer."},
       {{{"handle", hh}, {"option", "width"}}, "`width` (number) is required"},
