@@ -15,6 +15,7 @@
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
+#include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/text/text_family.h"
 #include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
@@ -43,6 +44,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(array_command_specs());
   append(curve_command_specs());
   append(splinedit_command_specs());
+  append(pedit_command_specs());
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/modify_helpers.h"
 #include "engine/helpers/offset_helpers.h"
+#include "engine/helpers/piece_gathering.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"
@@ -249,27 +251,6 @@ std::vector<geom::Segment> join_segments(const doc::EntityKind& g) {
   return {};
 }
 
-Vec2 seg_start(const geom::Segment& s) { return geom::segment_point_at(s, 0); }
-Vec2 seg_end(const geom::Segment& s) { return geom::segment_point_at(s, 1); }
-geom::Segment reversed(geom::Segment s) {
-  if (auto* l = std::get_if<geom::LineGeom>(&s)) std::swap(l->start, l->end);
-  else std::get<geom::ArcSegment>(s).ccw = !std::get<geom::ArcSegment>(s).ccw;
-  return s;
-}
-bool touch(Vec2 a, Vec2 b) { return geom::length(a - b) <= 1e-6; }
-
-std::vector<geom::PolyVertex> chain_vertices(const std::vector<geom::Segment>& chain, bool closed) {
-  std::vector<geom::PolyVertex> out;
-  for (const geom::Segment& s : chain) {
-    double bulge = 0;
-    if (const auto* a = std::get_if<geom::ArcSegment>(&s))
-      bulge = std::tan(geom::arc_sweep(a->arc.start_angle, a->arc.end_angle) / 4) * (a->ccw ? 1.0 : -1.0);
-    out.push_back({seg_start(s), bulge, 0, 0});
-  }
-  if (!closed && !chain.empty()) out.push_back({seg_end(chain.back()), 0, 0, 0});
-  return out;
-}
-
 }  // namespace
 
 HandlerResult break_api(Session& session, const Json& args) { return break_call(session, args, "break", "p1", true); }
@@ -299,30 +280,24 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
     }
   }
   if (pool.size() < 2) return std::unexpected(fail("Select at least two objects to join."));
-  std::vector<geom::Segment> chain{pool.front()};
+  std::vector<PieceEnds> ends;
+  for (std::size_t i = 1; i < pool.size(); ++i) ends.push_back({segment_start(pool[i]), segment_end(pool[i])});
+  std::deque<geom::Segment> chain{pool.front()};
   std::vector<doc::Handle> used{owner.front()};
-  pool.erase(pool.begin());
-  owner.erase(owner.begin());
-  for (bool grew = true; grew && !pool.empty();) {
-    grew = false;
-    const Vec2 p0 = seg_start(chain.front()), p1 = seg_end(chain.back());
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-      const Vec2 a = seg_start(pool[i]), b = seg_end(pool[i]);
-      if (touch(a, p1)) chain.push_back(pool[i]);
-      else if (touch(b, p1)) chain.push_back(reversed(pool[i]));
-      else if (touch(b, p0)) chain.insert(chain.begin(), pool[i]);
-      else if (touch(a, p0)) chain.insert(chain.begin(), reversed(pool[i]));
-      else continue;
-      used.push_back(owner[i]);
-      pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
-      owner.erase(owner.begin() + static_cast<std::ptrdiff_t>(i));
-      grew = true;
-      break;
+  for (const ChainStep& step : chain_pieces(ends, segment_start(pool.front()), segment_end(pool.front()), 1e-6,
+                                            StartSideOrder::EndFirst)) {
+    const geom::Segment& s = pool[step.piece + 1];
+    switch (step.attach) {
+      case Attach::Append: chain.push_back(s); break;
+      case Attach::AppendReversed: chain.push_back(reversed_segment(s)); break;
+      case Attach::Prepend: chain.push_front(s); break;
+      case Attach::PrependReversed: chain.push_front(reversed_segment(s)); break;
     }
+    used.push_back(owner[step.piece + 1]);
   }
   if (chain.size() < 2) return std::unexpected(fail("Objects are not connected."));
-  const bool closed = touch(seg_start(chain.front()), seg_end(chain.back()));
-  doc::LwPolyline joined{chain_vertices(chain, closed), closed, 0, 0, false};
+  const bool closed = geom::length(segment_start(chain.front()) - segment_end(chain.back())) <= 1e-6;
+  doc::LwPolyline joined{segments_to_polyline({chain.begin(), chain.end()}, closed), closed, 0, 0, false};
   std::expected<doc::Space, CommandError> space = receiving_space(session, *slot->drawing);
   if (!space) return std::unexpected(space.error());
   DrawingPtr working = slot->drawing;
@@ -348,12 +323,6 @@ HandlerResult join_api(Session& session, const Json& args) {
 
 std::expected<CommandPtr, CommandError> join_command_factory(Session&) {
   return std::make_unique<ObjectSelectionCommand>("join", "JOIN");
-}
-
-std::optional<doc::LwPolyline> entity_as_polyline(const doc::EntityKind& g) {
-  if (const auto* pl = g.get_if<doc::LwPolyline>()) return *pl;
-  if (!g.is<doc::Line>() && !g.is<doc::Arc>()) return std::nullopt;
-  return doc::LwPolyline{chain_vertices(join_segments(g), false), false, 0, 0, false};
 }
 
 }  // namespace quodra::engine

@@ -28,7 +28,4 @@ std::expected<doc::Handle, CommandError> join_entities(Session& session, const s
 HandlerResult join_api(Session& session, const Json& args);
 std::expected<CommandPtr, CommandError> join_command_factory(Session& session);
 
-/// A line, an arc or a polyline as a polyline; none for other kinds.
-std::optional<doc::LwPolyline> entity_as_polyline(const doc::EntityKind& geometry);
-
 }  // namespace quodra::engine
