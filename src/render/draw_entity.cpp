@@ -11,7 +11,6 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
-#include "doc/entity/table_layout.h"
 #include "doc/entity/geometry_steps.h"
 #include "doc/entity/mline_geometry.h"
 #include "doc/header_vars.h"
@@ -24,6 +23,7 @@
 #include "render/plot_styles.h"
 #include "render/render_entity.h"
 #include "render/style_font.h"
+#include "render/table_drawing.h"
 #include "render/tessellate.h"
 #include "render/text_boxes.h"
 #include "render/tolerance_frame.h"
@@ -526,11 +526,7 @@ class Drawer {
     emit_styled_polyline(ctx_, ds_, st_.color, width(), doc::close_point_ring(w.boundary));
   }
   void draw(const doc::Table& t) {
-    const std::vector<doc::TableFragment> fragments = doc::table_fragments(t);
-    for (const geom::LineGeom& l : doc::table_grid_lines(t, fragments))
-      emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{l.start, l.end});
-    for (const doc::PlacedTableCell& cell : doc::table_placed_cells(t, fragments))
-      if (auto m = doc::table_cell_mtext(t, cell)) mtext_of(*m, st_.color);
+    draw_table(ctx_, ds_, t, st_.color, width(), [&](const doc::MText& m, PackedColor c) { mtext_of(m, c); });
   }
   void draw(const doc::Tolerance& t) {
     const PlacedToleranceFrame placed = place_tolerance_frame(*ds_.drawing, t);

@@ -1,36 +1,40 @@
 // Anonymous block content of tables.
 #include "io/dxf_write/generated_blocks.h"
 
-#include "doc/entity/table_layout.h"
+#include "render/table_layout.h"
 
 namespace quodra::io {
 
 namespace {
 
-doc::Common by_block() {
+doc::Entity entity(doc::EntityKind k, doc::Color color, doc::Lineweight lineweight = doc::Lineweight::by_block()) {
   doc::Common c;
-  c.color = doc::Color::by_block();
+  c.color = color;
   c.linetype = "ByBlock";
-  c.lineweight = doc::Lineweight::by_block();
-  return c;
+  c.lineweight = lineweight;
+  return doc::Entity{doc::Handle{0}, std::move(c), std::move(k)};
 }
-
-doc::Entity entity(doc::EntityKind k) { return doc::Entity{doc::Handle{0}, by_block(), std::move(k)}; }
 
 }  // namespace
 
 std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t) {
-  (void)d;
   // The table's record places the block at its insertion point, so the block holds the
-  // grid in its own coordinates: the first fragment's top left corner at the origin.
-  std::vector<doc::TableFragment> fragments = doc::table_fragments(t);
-  const geom::Vec2 at = t.insert.xy();
-  for (doc::TableFragment& f : fragments) f.origin = f.origin - at;
+  // layout in its own coordinates: the first fragment's top left corner at the origin.
+  // It is the layout the renderer draws, so other programs show what we show.
+  doc::Table at_origin = t;
+  at_origin.insert = {0.0, 0.0, 0.0};
+  const render::TableLayout layout = render::table_layout(d, at_origin);
   std::vector<doc::Entity> out;
-  for (const geom::LineGeom& l : doc::table_grid_lines(t, fragments))
-    out.push_back(entity(doc::Line{{l.start.x, l.start.y, 0}, {l.end.x, l.end.y, 0}}));
-  for (const doc::PlacedTableCell& cell : doc::table_placed_cells(t, fragments))
-    if (auto m = doc::table_cell_mtext(t, cell)) out.push_back(entity(std::move(*m)));
+  out.reserve(layout.fills.size() + layout.borders.size() + layout.texts.size());
+  for (const render::TableFill& f : layout.fills) {
+    const auto& c = f.corners;
+    // A solid's third and fourth corners run back across: left top before right top.
+    doc::Solid s{{{{c[0].x, c[0].y, 0}, {c[1].x, c[1].y, 0}, {c[3].x, c[3].y, 0}, {c[2].x, c[2].y, 0}}}};
+    out.push_back(entity(s, f.color));
+  }
+  for (const render::TableBorderSegment& b : layout.borders)
+    out.push_back(entity(doc::Line{{b.start.x, b.start.y, 0}, {b.end.x, b.end.y, 0}}, b.color, b.lineweight));
+  for (const render::TableCellText& text : layout.texts) out.push_back(entity(render::table_text_mtext(text), text.color));
   return out;
 }
 

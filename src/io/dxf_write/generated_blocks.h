@@ -8,7 +8,7 @@
 
 namespace quodra::io {
 
-/// The cell grid and the cell texts of a table in the block's own coordinates: its top left
+/// The cell fills, borders and texts of a table in the block's own coordinates: its top left
 /// corner at the origin, where the table record's insertion point puts it.
 std::vector<doc::Entity> table_block_entities(const doc::Drawing& d, const doc::Table& t);
 

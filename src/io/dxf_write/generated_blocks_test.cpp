@@ -23,12 +23,15 @@ TEST(TableBlock, EveryFragmentInBlockCoordinates) {
     if (const auto* l = e.kind.get_if<doc::Line>()) lines.push_back(*l);
     if (const auto* m = e.kind.get_if<doc::MText>()) texts.push_back(*m);
   }
-  ASSERT_EQ(lines.size(), 10u);  // two fragments of one row and two columns
+  ASSERT_EQ(lines.size(), 10u);  // two fragments of one row and two columns, each row edge one line
   EXPECT_EQ(lines[0], (doc::Line{{0, 0, 0}, {5, 0, 0}}));
   EXPECT_EQ(lines[5], (doc::Line{{0, -1.5, 0}, {5, -1.5, 0}})) << "the second fragment, below by row and spacing";
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1].insert, (doc::Vec3{3.5, -2, 0}));
-  EXPECT_EQ(texts[1].width, 3);
+  // The Data cell style's middle left alignment, inside the cell margin, not wrapped.
+  EXPECT_NEAR(texts[1].insert.x, 2.06, 1e-12);
+  EXPECT_NEAR(texts[1].insert.y, -2, 1e-12);
+  EXPECT_EQ(texts[1].attach, 4);
+  EXPECT_EQ(texts[1].width, 0);
 }
 
 }  // namespace
