@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "doc/table/table_grid_formulas.h"
+#include "doc/table/reference_shift.h"
 
 namespace quodra::doc {
 
@@ -122,7 +122,7 @@ void insert_table_row(Table& t, std::size_t at, double height) {
   t.cells.insert(t.cells.begin() + static_cast<std::ptrdiff_t>(at), new_row(col_count(t)));
   if (at < t.row_styles.size()) t.row_styles.insert(t.row_styles.begin() + static_cast<std::ptrdiff_t>(at), std::string());
   apply_merge_regions(t, regions);
-  shift_table_formulas(t, GridChange::RowInserted, at);
+  shift_table_formula_references(t, TableEdit::InsertRow, at);
 }
 
 void delete_table_row(Table& t, std::size_t at) {
@@ -147,7 +147,7 @@ void delete_table_row(Table& t, std::size_t at) {
   if (at < t.row_styles.size()) t.row_styles.erase(t.row_styles.begin() + static_cast<std::ptrdiff_t>(at));
   if (at == 0) t.title = false;
   apply_merge_regions(t, regions);
-  shift_table_formulas(t, GridChange::RowDeleted, at);
+  shift_table_formula_references(t, TableEdit::DeleteRow, at);
 }
 
 void insert_table_column(Table& t, std::size_t at, double width) {
@@ -162,7 +162,7 @@ void insert_table_column(Table& t, std::size_t at, double width) {
   for (std::vector<TableCell>& row : t.cells)
     row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(at, row.size())), TableCell{});
   apply_merge_regions(t, regions);
-  shift_table_formulas(t, GridChange::ColumnInserted, at);
+  shift_table_formula_references(t, TableEdit::InsertColumn, at);
 }
 
 void delete_table_column(Table& t, std::size_t at) {
@@ -184,7 +184,7 @@ void delete_table_column(Table& t, std::size_t at) {
   for (std::vector<TableCell>& row : t.cells)
     if (row.size() > at) row.erase(row.begin() + static_cast<std::ptrdiff_t>(at));
   apply_merge_regions(t, regions);
-  shift_table_formulas(t, GridChange::ColumnDeleted, at);
+  shift_table_formula_references(t, TableEdit::DeleteColumn, at);
 }
 
 void merge_table_cells(Table& t, const MergeRegion& region) {

@@ -234,6 +234,44 @@ TEST_F(TableCalls, EachCallIsOneUndoStep) {
   EXPECT_EQ(table(h), made);
 }
 
+TEST_F(TableCalls, FormulasFollowEditsAndRecalculate) {
+  const std::string h = make({{"at", {0, 0}}, {"cells", {{"1", "2"}, {"3", ""}}}});
+  ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 1}, {"col", 1}, {"formula", "A1+B1+A2"}}));
+  EXPECT_EQ(table(h).cells[1][1].text, "6");
+  ASSERT_TRUE(call("table.insertrow", {{"handle", h}, {"row", 0}}));
+  ASSERT_TRUE(call("table.insertcol", {{"handle", h}, {"col", 0}}));
+  EXPECT_EQ(table(h).cells[2][2].formula, "=B2+C2+B3");
+  EXPECT_EQ(table(h).cells[2][2].text, "6");
+  ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 1}, {"col", 1}, {"text", "10"}}));
+  EXPECT_EQ(table(h).cells[2][2].text, "15");
+  ASSERT_TRUE(call("table.deleterow", {{"handle", h}, {"row", 1}}));
+  EXPECT_EQ(table(h).cells[1][2].text, "#REF");
+
+  const HandlerResult refused = call("table.set", {{"handle", h}, {"row", 0}, {"col", 0}, {"text", "=1+*2"}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), inv("table.set", "#SYNTAX: not a formula Quodra can evaluate: =1+*2"));
+  ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 0}, {"col", 0}, {"formula", "=A1"}}));
+  EXPECT_EQ(table(h).cells[0][0].text, "#CYCLE");
+}
+
+TEST_F(TableCalls, RecalcStoresOnlyChangedTables) {
+  doc::Table t = table(make({{"at", {0, 0}}, {"cells", {{"2", "3"}}}}));
+  t.cells[0][1].formula = "=A1*4";  // its text is stale
+  const doc::Handle second = add(doc::EntityKind(t));
+  const doc::Handle third = add(doc::EntityKind(t));
+  EXPECT_EQ(*call("table.recalc", {{"handle", doc::handle_hex(second)}}), (Json{{"changed", 1}}));
+  EXPECT_EQ(table(doc::handle_hex(second)).cells[0][1].text, "8");
+  EXPECT_EQ(table(doc::handle_hex(third)).cells[0][1].text, "3");
+  // A number is no handle here: every table is recalculated, and only the stale one changes.
+  EXPECT_EQ(*call("table.recalc", {{"handle", second.value}}), (Json{{"changed", 1}}));
+  EXPECT_EQ(table(doc::handle_hex(third)).cells[0][1].text, "8");
+  const DrawingPtr settled = doc().drawing;
+  const std::size_t steps = doc().undo.steps.size();
+  EXPECT_EQ(*call("table.recalc", Json::object()), (Json{{"changed", 0}}));
+  EXPECT_EQ(doc().drawing, settled);
+  EXPECT_EQ(doc().undo.steps.size(), steps);
+}
+
 TEST_F(TableCalls, RecalcCounts) {
   EXPECT_EQ(*call("table.recalc", Json::object()), (Json{{"changed", 0}}));
   grid(2, 2);

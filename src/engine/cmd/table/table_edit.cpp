@@ -7,7 +7,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/table/table_formula.h"
 #include "doc/table/table_grid.h"
+#include "doc/table/table_recalc.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/current_space_edits.h"
@@ -77,18 +79,17 @@ doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& ta
 }
 
 std::optional<std::string> formula_refusal(std::string_view formula) {
-  (void)formula;
-  return std::nullopt;
+  auto parsed = doc::parse_table_formula(formula);
+  if (parsed) return std::nullopt;
+  return std::string(doc::formula_error_text(parsed.error()));
 }
 
 bool recalculate_table_in(const doc::Drawing& drawing, doc::Table& table) {
-  const doc::TableStyle style = table_style_of(drawing, table);
-  (void)style;
-  return false;
+  return doc::recalculate_table_formulas(table, table_style_of(drawing, table));
 }
 
 HandlerResult edit_table(Session& session, const nlohmann::json& args, std::string_view command,
-                         const TableEdit& edit) {
+                         const TableCopyEdit& edit) {
   auto handle = table_handle_arg(session, args, command);
   if (!handle) return std::unexpected(handle.error());
   if (entity_edit_locked(session, *handle)) return std::unexpected(locked_layer_message(1));

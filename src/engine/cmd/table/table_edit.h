@@ -53,12 +53,12 @@ doc::TableStyle current_table_style(const Session& session);
 doc::TableStyle table_style_of(const doc::Drawing& drawing, const doc::Table& table);
 
 /// The edit a call makes on the normalised copy; a failure leaves the drawing unchanged.
-using TableEdit = std::function<std::expected<void, CommandError>(doc::Table&)>;
+using TableCopyEdit = std::function<std::expected<void, CommandError>(doc::Table&)>;
 
 /// Finds the table, refuses one that may not be edited, edits a normalised copy,
 /// recalculates its formulas and stores it: {"handle": ...}.
 HandlerResult edit_table(Session& session, const nlohmann::json& args, std::string_view command,
-                         const TableEdit& edit);
+                         const TableCopyEdit& edit);
 
 /// The error code ("#SYNTAX", "#LIMIT", ...) of a formula the formula language refuses.
 std::optional<std::string> formula_refusal(std::string_view formula);
