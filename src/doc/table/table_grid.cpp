@@ -26,7 +26,6 @@ bool overlaps(const MergeRegion& a, const MergeRegion& b) {
   return !(a_end_c <= b.col || b_end_c <= a.col || a_end_r <= b.row || b_end_r <= a.row);
 }
 
-std::size_t row_count(const Table& t) { return t.row_heights.size(); }
 std::size_t col_count(const Table& t) { return t.col_widths.size(); }
 
 }  // namespace

@@ -42,12 +42,6 @@ std::optional<double> positive_size(const Json& args, std::string_view key) {
   return std::isfinite(d) && d > 0 ? std::optional(d) : std::nullopt;
 }
 
-// A span count: a whole number, 0 counting as 1, default 1, at most `room`.
-std::size_t span_arg(const Json& args, std::string_view key, std::size_t room) {
-  const std::uint64_t n = std::max<std::uint64_t>(json_unsigned(args, key).value_or(1), 1);
-  return static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
-}
-
 std::vector<std::vector<std::string>> cells_arg(const Json& args) {
   std::vector<std::vector<std::string>> rows;
   const Json* cells = member(args, "cells");
@@ -243,7 +237,7 @@ std::expected<std::uint64_t, CommandError> recalculate_tables(Session& session,
 HandlerResult table_recalc_api(Session& session, const Json& args) {
   std::optional<std::vector<doc::Handle>> handles;
   if (const Json* h = member(args, "handle"); h && h->is_string())
-    if (auto one = doc::parse_hex_handle(h->get_ref<const std::string&>())) handles = std::vector{*one};
+    if (auto one = hex_handle_text(h->get_ref<const std::string&>())) handles = std::vector{*one};
   auto n = recalculate_tables(session, handles);
   if (!n) return std::unexpected(n.error());
   return Json{{"changed", *n}};

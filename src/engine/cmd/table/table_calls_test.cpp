@@ -27,7 +27,7 @@ TEST_F(TableCalls, CreateFromCellsTitleAndHeader) {
   EXPECT_EQ(bare.col_widths.size(), 1u);
   EXPECT_EQ(bare.insert, (doc::Vec3{1, 2, 0}));
 
-  const doc::Table& two = table(make({{"at", "3,4"}, {"cells", {{"a", "b"}, {"c"}}}}));
+  const doc::Table& two = table(make({{"at", "3,4"}, {"cells", Json::array({Json::array({"a", "b"}), Json::array({"c"})})}}));
   ASSERT_EQ(two.cells.size(), 2u);
   EXPECT_EQ(row_texts(two, 1), (std::vector<std::string>{"c", ""}));
 
@@ -47,7 +47,7 @@ TEST_F(TableCalls, CreateFromCellsTitleAndHeader) {
   EXPECT_EQ(row_texts(texts, 3)[0], "");
   EXPECT_EQ(row_texts(texts, 4)[199], "199");
   // A text that looks like a formula stays a text.
-  const doc::Table& eq = table(make({{"at", {0, 0}}, {"cells", {{"=A1"}}}}));
+  const doc::Table& eq = table(make({{"at", {0, 0}}, {"cells", Json::array({Json::array({"=A1"})})}}));
   EXPECT_EQ(eq.cells[0][0].text, "=A1");
   EXPECT_FALSE(eq.cells[0][0].formula);
 
@@ -68,7 +68,7 @@ TEST_F(TableCalls, CreateTakesTheCurrentTableStyle) {
   const doc::Table& big = table(make({{"at", {0, 0}}}));
   EXPECT_EQ(big.style, "Big");
   EXPECT_NEAR(big.row_heights[0], 5.0, 1e-12);
-  d.header["CTABLESTYLE"] = std::string("missing");
+  doc::drawing_make_mut(doc().drawing).header["CTABLESTYLE"] = std::string("missing");
   EXPECT_EQ(table(make({{"at", {0, 0}}})).style, "First");
 }
 
@@ -86,7 +86,7 @@ TEST_F(TableCalls, CreateRefusals) {
                         {{{"at", {0, 0}}, {"rows", 5000000000u}}, bounds},
                         {{{"at", {0, 0}}, {"rowHeight", -1}}, "`rowHeight` must be positive"},
                         {{{"at", {0, 0}}, {"colWidth", 0}}, "`colWidth` must be positive"},
-                        {{{"at", {0, 0}}, {"cells", {{long_text}}}},
+                        {{{"at", {0, 0}}, {"cells", Json::array({Json::array({long_text})})}},
                          "`cells`: a cell text may hold at most 65536 bytes"},
                         {{{"at", {0, 0}}, {"title", long_text}}, "`title`: a cell text may hold at most 65536 bytes"}})
     expect_refused("table", c.args, inv("table", c.message));
@@ -161,7 +161,7 @@ TEST_F(TableCalls, CellPositionsAndFormulaChecks) {
   expect_refused("table.set", at(2, 0), inv("table.set", "cell (2, 0) is outside the 2\u00d73 table"));
   expect_refused("table.set", at(0, 3), inv("table.set", "cell (0, 3) is outside the 2\u00d73 table"));
   Json long_text = at(0, 0);
-  long_text["text"] = std::string(kMaxTableCellTextBytes + 1, 'y');
+  long_text["text"] = std::string(65537, 'y');
   expect_refused("table.set", long_text, inv("table.set", "`text`: a cell text may hold at most 65536 bytes"));
   Json long_formula = at(0, 0);
   long_formula["formula"] = "1" + std::string(1100, '+');
@@ -235,7 +235,7 @@ TEST_F(TableCalls, EachCallIsOneUndoStep) {
 }
 
 TEST_F(TableCalls, FormulasFollowEditsAndRecalculate) {
-  const std::string h = make({{"at", {0, 0}}, {"cells", {{"1", "2"}, {"3", ""}}}});
+  const std::string h = make({{"at", {0, 0}}, {"cells", Json::array({Json::array({"1", "2"}), Json::array({"3", ""})})}});
   ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 1}, {"col", 1}, {"formula", "A1+B1+A2"}}));
   EXPECT_EQ(table(h).cells[1][1].text, "6");
   ASSERT_TRUE(call("table.insertrow", {{"handle", h}, {"row", 0}}));
@@ -255,7 +255,7 @@ TEST_F(TableCalls, FormulasFollowEditsAndRecalculate) {
 }
 
 TEST_F(TableCalls, RecalcStoresOnlyChangedTables) {
-  doc::Table t = table(make({{"at", {0, 0}}, {"cells", {{"2", "3"}}}}));
+  doc::Table t = table(make({{"at", {0, 0}}, {"cells", Json::array({Json::array({"2", "3"})})}}));
   t.cells[0][1].formula = "=A1*4";  // its text is stale
   const doc::Handle second = add(doc::EntityKind(t));
   const doc::Handle third = add(doc::EntityKind(t));

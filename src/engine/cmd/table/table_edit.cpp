@@ -1,9 +1,11 @@
 // Table arguments, the table style of a new table and the edit pipeline.
 #include "engine/cmd/table/table_edit.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
-#include "base/ascii.h"
+#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
@@ -36,11 +38,22 @@ std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::stri
   return std::nullopt;
 }
 
+std::optional<doc::Handle> hex_handle_text(std::string_view text) {
+  text = base::trim_unicode(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  return doc::parse_hex_handle(text);
+}
+
+std::size_t span_arg(const nlohmann::json& args, std::string_view key, std::size_t room) {
+  const std::uint64_t n = std::max<std::uint64_t>(json_unsigned(args, key).value_or(1), 1);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
+}
+
 std::expected<doc::Handle, CommandError> table_handle_arg(const Session& session, const nlohmann::json& args,
                                                           std::string_view command) {
   if (args.is_object())
     if (auto it = args.find("handle"); it != args.end() && !it->is_null()) {
-      if (auto h = json_handle(*it)) return *h;
+      if (auto h = it->is_string() ? hex_handle_text(it->get_ref<const std::string&>()) : json_handle(*it)) return *h;
       return std::unexpected(invalid_params(
           command, "`handle`: " + it->dump() + " is not an object handle (a hex string such as \"1A2\")"));
     }

@@ -33,6 +33,12 @@ inline constexpr std::size_t kMaxTableCellTextBytes = 65536;
 /// A member written as a non-negative whole number without fraction or exponent.
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::string_view key);
 
+/// A handle written in hexadecimal, blanks around it and one leading "+" allowed.
+std::optional<doc::Handle> hex_handle_text(std::string_view text);
+
+/// A span: a whole number, 0 counting as 1, absent or not a whole number 1; at most `room`.
+std::size_t span_arg(const nlohmann::json& args, std::string_view key, std::size_t room);
+
 /// The table the call names (`handle`, hexadecimal text or a whole number), else the
 /// first table of the current selection.
 std::expected<doc::Handle, CommandError> table_handle_arg(const Session& session, const nlohmann::json& args,

@@ -16,11 +16,6 @@ namespace {
 
 using Edit = std::expected<void, CommandError>;
 
-std::size_t span_arg(const Json& args, std::string_view key, std::size_t room) {
-  const std::uint64_t n = std::max<std::uint64_t>(json_unsigned(args, key).value_or(1), 1);
-  return static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
-}
-
 std::string joined(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;

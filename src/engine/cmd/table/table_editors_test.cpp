@@ -37,7 +37,7 @@ TEST_F(TableEditors, CellStylesOfRowsAndBlocks) {
   EXPECT_EQ(table(h).cells[3][1].style, "Note");
   EXPECT_EQ(table(h).cells[3][2].style, "Note");
 
-  const doc::DrawingPtr before = doc().drawing;
+  const DrawingPtr before = doc().drawing;
   struct Case {
     Json args;
     std::string name;
