@@ -13,7 +13,7 @@ import unittest
 
 import ezdxf
 from ezdxf.lldxf.loader import load_dxf_structure
-from ezdxf.lldxf.tagger import ascii_tags_loader
+from ezdxf.lldxf.tagger import ascii_tags_loader, tag_compiler
 
 CLI = os.path.abspath(sys.argv.pop(1))
 
@@ -30,18 +30,21 @@ def cmd(name, args):
 
 
 def table_groups(path, handle):
-    """The AcDbTable groups of the ACAD_TABLE with that handle, by ezdxf's tag loader."""
+    """The block name and the AcDbTable groups of the ACAD_TABLE with that handle, by
+    ezdxf's tag loader (ezdxf keeps no table content on its ACAD_TABLE entity)."""
     with open(path, encoding="utf-8") as f:
-        sections = load_dxf_structure(ascii_tags_loader(f))
+        sections = load_dxf_structure(tag_compiler(iter(ascii_tags_loader(f))))
     for entity in sections["ENTITIES"]:
         if entity[0].value == "ACAD_TABLE" and any(t.code == 5 and t.value.upper() == handle for t in entity):
             at = [i for i, t in enumerate(entity) if t.code == 100 and t.value == "AcDbTable"][0]
-            return [(t.code, t.value) for t in entity[at + 1:] if t.code < 1000]
+            block = [t.value for t in entity[:at] if t.code == 2][0]
+            return block, [(t.code, t.value) for t in entity[at + 1:] if t.code < 1000]
     raise AssertionError(f"no ACAD_TABLE {handle} in {path}")
 
 
 def grid_of(groups):
     """Row heights, column widths, cell texts and merged ranges from the table groups."""
+    counts = (next(v for c, v in groups if c == 91), next(v for c, v in groups if c == 92))
     heights = [v for c, v in groups if c == 141]
     widths = [v for c, v in groups if c == 142]
     cells, current = [], None
@@ -63,7 +66,7 @@ def grid_of(groups):
     rows = [cells[i:i + cols] for i in range(0, len(cells), cols)]
     texts = [[c["text"] for c in row] for row in rows]
     merges = {(r, c): cell["span"] for r, row in enumerate(rows) for c, cell in enumerate(row) if cell["merged"]}
-    return heights, widths, texts, merges
+    return counts, heights, widths, texts, merges
 
 
 class TableInterop(unittest.TestCase):
@@ -85,12 +88,12 @@ class TableInterop(unittest.TestCase):
         table = doc.entitydb.get(handle)
         self.assertIsNotNone(table)
         self.assertEqual(table.dxftype(), "ACAD_TABLE")
-        self.assertEqual(table.dxf.n_rows, len(heights))
-        self.assertEqual(table.dxf.n_cols, len(widths))
-        block = doc.blocks.get(table.dxf.geometry)
-        self.assertIsNotNone(block, table.dxf.geometry)
+        block_name, groups = table_groups(path, handle)
+        block = doc.blocks.get(block_name)
+        self.assertIsNotNone(block, block_name)
         self.assertTrue(len(block) > 0)
-        got_heights, got_widths, got_texts, got_merges = grid_of(table_groups(path, handle))
+        counts, got_heights, got_widths, got_texts, got_merges = grid_of(groups)
+        self.assertEqual(counts, (len(heights), len(widths)))
         for got, want in zip(got_heights, heights):
             self.assertAlmostEqual(got, want, places=9)
         for got, want in zip(got_widths, widths):
