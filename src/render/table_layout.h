@@ -24,6 +24,7 @@ using geom::Vec2;
 struct TableFill {
   std::array<Vec2, 4> corners;
   doc::Color color;
+  friend bool operator==(const TableFill&, const TableFill&) = default;
 };
 
 struct TableBorderSegment {
@@ -31,6 +32,7 @@ struct TableBorderSegment {
   Vec2 end;
   doc::Color color;
   doc::Lineweight lineweight;
+  friend bool operator==(const TableBorderSegment&, const TableBorderSegment&) = default;
 };
 
 struct TableCellText {
@@ -42,12 +44,14 @@ struct TableCellText {
   double height = 0.0;
   doc::Color color;
   std::uint8_t align = 1;  // 1 top left … 9 bottom right
+  friend bool operator==(const TableCellText&, const TableCellText&) = default;
 };
 
 struct TableLayout {
   std::vector<TableFill> fills;
   std::vector<TableBorderSegment> borders;
   std::vector<TableCellText> texts;
+  friend bool operator==(const TableLayout&, const TableLayout&) = default;
 };
 
 /// Rows and columns laid out at most, each; a layout covers at most kMaxLayoutCells.

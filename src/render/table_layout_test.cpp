@@ -1,0 +1,261 @@
+// Table layout and drawing: merges, border choice and joining, cell styles, scale,
+// fragments, the outline fallback, and the colours and widths the drawing gives.
+#include "render/table_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "doc/header_vars.h"
+#include "doc/table_style.h"
+#include "render/draw_entity.h"
+#include "render/table_drawing.h"
+
+namespace quodra::render {
+namespace {
+
+doc::Table table(std::size_t rows, std::size_t cols) {
+  doc::Table t;
+  t.insert = {10, 20, 0};
+  t.col_widths.assign(cols, 2.0);
+  t.row_heights.assign(rows, 1.0);
+  t.cells.assign(rows, std::vector<doc::TableCell>(cols));
+  t.title = t.header = false;
+  t.style = "T";
+  return t;
+}
+
+// A drawing whose table style "T" holds the given cell styles.
+doc::Drawing drawing_with(std::vector<doc::CellStyle> styles) {
+  doc::Drawing d = doc::new_drawing();
+  doc::TableStyle ts = doc::standard_table_style();
+  ts.name = "T";
+  for (doc::CellStyle& s : styles) doc::table_style_put_cell_style(ts, std::move(s));
+  d.table_styles.push_back(ts);
+  return d;
+}
+
+doc::CellStyle style(const char* name) {
+  doc::CellStyle s = doc::table_cell_style(doc::standard_table_style(), name);
+  s.name = name;
+  return s;
+}
+
+bool is_outline(const TableLayout& l) {
+  return l.borders.size() == 4 && l.fills.empty() && l.texts.empty() &&
+         l.borders[0].color == doc::Color::by_block() && l.borders[0].lineweight == doc::Lineweight::by_block();
+}
+
+TEST(TableLayout, EmptyFullAndOutline) {
+  const doc::Drawing d = drawing_with({});
+  doc::Table no_cols = table(3, 0), no_rows = table(0, 3);
+  for (const doc::Table* t : {&no_cols, &no_rows}) {
+    const TableLayout l = table_layout(d, *t);
+    EXPECT_TRUE(l.borders.empty() && l.fills.empty() && l.texts.empty());
+  }
+  // A million cells are laid out, each row and column edge joined into one segment; one
+  // more row degrades to the outline.
+  doc::Table full = table(1000, 1000);
+  full.cells.clear();
+  EXPECT_EQ(table_layout(d, full).borders.size(), 2002u);
+  full.row_heights.push_back(1.0);
+  const TableLayout outline = table_layout(d, full);
+  ASSERT_TRUE(is_outline(outline));
+  EXPECT_EQ(outline.borders[1].start, (Vec2{2010, 20}));
+  EXPECT_EQ(outline.borders[2].end, (Vec2{10, 20 - 1001}));
+
+  // Merges that overlap everywhere spend the marking budget: the outline again.
+  doc::Table tangled = table(100, 100);
+  for (auto& row : tangled.cells)
+    for (auto& c : row) c.merged = std::pair{100u, 100u};
+  EXPECT_TRUE(table_cell_grid(tangled).overflow);
+  EXPECT_TRUE(is_outline(table_layout(d, tangled)));
+}
+
+TEST(TableLayout, MergedCellSpansItsRegion) {
+  doc::CellStyle data = style("Data");
+  data.fill = doc::Color::index(3);
+  data.align = 5;
+  const doc::Drawing d = drawing_with({data});
+  doc::Table t = table(3, 3);
+  t.cells[0][0].merged = std::pair{2u, 2u};
+  t.cells[0][0].text = "wide";
+  t.cells[1][1].text = "hidden under the merge";
+  const TableLayout l = table_layout(d, t);
+  ASSERT_EQ(l.texts.size(), 1u);
+  EXPECT_EQ(l.texts[0].position, (Vec2{10 + 2, 20 - 1}));
+  EXPECT_EQ(l.texts[0].align, 5);
+  ASSERT_EQ(l.fills.size(), 6u);  // the merged cell and the five single ones
+  EXPECT_EQ(l.fills[0].corners[0], (Vec2{10, 18}));
+  EXPECT_EQ(l.fills[0].corners[2], (Vec2{14, 20}));
+  // No segment runs inside the merged region (10..14, 18..20).
+  for (const TableBorderSegment& b : l.borders) {
+    const Vec2 mid = (b.start + b.end) * 0.5;
+    EXPECT_FALSE(mid.x > 10 && mid.x < 14 && mid.y > 18 && mid.y < 20) << mid.x << "," << mid.y;
+  }
+}
+
+TEST(TableLayout, BordersBetweenCellsOfOneStyleAndOfTwo) {
+  doc::CellStyle data = style("Data"), head = style("Header");
+  data.borders.inside_h.color = doc::Color::index(1);
+  data.borders.top.color = doc::Color::index(2);
+  head.borders.bottom.color = doc::Color::index(4);
+  const doc::Drawing d = drawing_with({data, head});
+  doc::Table t = table(3, 1);
+  t.header = true;  // row 0 is a header row, rows 1 and 2 data
+  auto at_y = [&](const TableLayout& l, double y) -> const TableBorderSegment* {
+    for (const auto& b : l.borders)
+      if (b.start.y == y && b.end.y == y) return &b;
+    return nullptr;
+  };
+  TableLayout l = table_layout(d, t);
+  ASSERT_TRUE(at_y(l, 19) && at_y(l, 18));
+  EXPECT_EQ(at_y(l, 19)->color, doc::Color::index(2)) << "different styles: the lower cell's top";
+  EXPECT_EQ(at_y(l, 18)->color, doc::Color::index(1)) << "the same style: its inside border";
+  ASSERT_TRUE(at_y(l, 20));
+  EXPECT_EQ(at_y(l, 20)->color, doc::Color::by_block()) << "the table's edge: the header's top";
+
+  // Hidden on either side hides the border between two styles.
+  doc::CellStyle hidden_bottom = head;
+  hidden_bottom.borders.bottom.visible = false;
+  l = table_layout(drawing_with({data, hidden_bottom}), t);
+  EXPECT_FALSE(at_y(l, 19));
+  EXPECT_TRUE(at_y(l, 18));
+}
+
+TEST(TableLayout, CellStylesScaleAndRowStyles) {
+  doc::CellStyle title = style("Title");
+  title.align = 1;
+  const doc::Drawing d = drawing_with({title});
+  doc::Table t = table(2, 1);
+  t.title = true;
+  t.row_styles = {"   ", "TITLE"};
+  t.text_height = 0.36;  // twice the style's 0.18
+  t.cells[0][0].text = "a";
+  t.cells[1][0].text = "b";
+  t.cells[1][0].text_height = 0.1;
+  const TableLayout l = table_layout(d, t);
+  ASSERT_EQ(l.texts.size(), 2u);
+  // A blank row style falls back to Title by position; the margins double with the scale.
+  EXPECT_DOUBLE_EQ(l.texts[0].height, 2 * title.text_height);
+  EXPECT_DOUBLE_EQ(l.texts[0].position.x, 10 + 2 * title.margin_h);
+  EXPECT_DOUBLE_EQ(l.texts[0].position.y, 20 - 2 * title.margin_v);
+  EXPECT_DOUBLE_EQ(l.texts[1].height, 0.2) << "a cell's own height, scaled";
+  EXPECT_EQ(l.texts[1].align, 1) << "the row style, in another letter case";
+
+  t.text_height = 0;
+  EXPECT_DOUBLE_EQ(table_layout(d, t).texts[0].height, title.text_height) << "scale 1";
+}
+
+TEST(TableLayout, BrokenTableRepeatsItsHeadRows) {
+  const doc::Drawing d = drawing_with({});
+  doc::Table t = table(6, 1);
+  t.title = t.header = true;
+  for (std::size_t r = 0; r < 6; ++r) t.cells[r][0].text = std::to_string(r);
+  t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, true, false, 4, {}, 1, {}};
+  const TableLayout l = table_layout(d, t);
+  std::vector<std::size_t> rows;
+  for (const TableCellText& x : l.texts) rows.push_back(x.row);
+  EXPECT_EQ(rows, (std::vector<std::size_t>{0, 1, 2, 3, 0, 1, 4, 5}));
+  EXPECT_DOUBLE_EQ(l.texts[4].position.x, l.texts[0].position.x + 3) << "width 2 plus spacing 1";
+  EXPECT_EQ(l.texts[4].text, "0");
+}
+
+TEST(TableLayout, KeptLayoutPlacesOnlyChangedTexts) {
+  doc::CellStyle data = style("Data");
+  data.fill = doc::Color::index(2);
+  const doc::Drawing d = drawing_with({data});
+  doc::Table t = table(50, 4);
+  for (std::size_t r = 0; r < 50; ++r)
+    for (std::size_t c = 0; c < 4; ++c) t.cells[r][c].text = std::to_string(r * 4 + c);
+  TableLayoutCache cache;
+  EXPECT_EQ(cache.layout(d, t), table_layout(d, t));
+  EXPECT_EQ(cache.last_relaid_texts(), 200u);
+  struct Step {
+    const char* what;
+    void (*edit)(doc::Table&);
+    std::size_t relaid;
+  };
+  const Step steps[] = {
+      {"one text", [](doc::Table& x) { x.cells[7][2].text = "changed"; }, 1},
+      {"a text emptied", [](doc::Table& x) { x.cells[3][1].text.clear(); }, 1},
+      {"a text filled again", [](doc::Table& x) { x.cells[3][1].text = "back"; }, 1},
+      {"a formula alone", [](doc::Table& x) { x.cells[0][0].formula = "=1"; }, 0},
+      {"a column wider", [](doc::Table& x) { x.col_widths[1] = 5; }, 200},
+      {"a merge", [](doc::Table& x) { x.cells[0][0].merged = std::pair{2u, 2u}; }, 197},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.edit(t);
+    EXPECT_EQ(cache.layout(d, t), table_layout(d, t));
+    EXPECT_EQ(cache.last_relaid_texts(), s.relaid);
+  }
+}
+
+struct Drawn {
+  std::vector<DisplayPrimitive> strokes, fills;
+};
+
+Drawn draw(const doc::Drawing& d, const doc::Table& t, RenderOptions o = {}) {
+  o.lineweights = true;
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+  doc::Common common;
+  common.color = doc::Color::index(1);
+  common.lineweight = doc::Lineweight::mm100(50);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, common, t});
+  Drawn out;
+  for (const auto& p : ctx.list.primitives) (p.kind == PrimitiveKind::Fill ? out.fills : out.strokes).push_back(p);
+  return out;
+}
+
+TEST(TableDrawing, BorderWidthsFromTheirLineweights) {
+  struct Case {
+    std::optional<std::int64_t> lwdefault;
+    float width;
+  };
+  for (const Case c : {Case{25, 0.25f}, {211, 2.11f}, {212, 0.25f}, {-1, 0.25f}, {std::nullopt, 0.25f}}) {
+    doc::CellStyle data = style("Data");
+    data.borders.top.lineweight = doc::Lineweight::default_weight();
+    data.borders.left.lineweight = doc::Lineweight::mm100(70);
+    doc::Drawing d = drawing_with({data});
+    if (c.lwdefault) doc::set_header_var(d.header, "LWDEFAULT", doc::HeaderValue{*c.lwdefault});
+    const Drawn out = draw(d, table(1, 1));
+    ASSERT_EQ(out.strokes.size(), 4u);  // top, bottom, left, right
+    EXPECT_FLOAT_EQ(out.strokes[0].width, c.width);
+    EXPECT_FLOAT_EQ(out.strokes[1].width, 0.5f) << "ByBlock: the table's own";
+    EXPECT_FLOAT_EQ(out.strokes[2].width, 0.7f);
+  }
+}
+
+TEST(TableDrawing, PieceColoursFillsAndTexts) {
+  doc::CellStyle data = style("Data");
+  data.fill = doc::Color::by_block();
+  doc::CellStyle head = style("Header");
+  head.fill = doc::Color::index(7);
+  doc::Drawing d = drawing_with({data, head});
+  doc::Table t = table(2, 1);
+  t.header = true;
+  t.cells[1][0].text = "x";
+  Drawn out = draw(d, t);
+  ASSERT_GE(out.fills.size(), 2u);
+  EXPECT_EQ(out.fills[0].color_flags, 1) << "index 7 paints in the foreground";
+  EXPECT_EQ(out.fills[1].red, 255) << "ByBlock takes the table's red";
+  EXPECT_EQ(out.fills[1].color_flags, 0);
+
+  RenderOptions no_fills;
+  no_fills.fills = false;
+  out = draw(d, t, no_fills);
+  EXPECT_GT(out.strokes.size(), 5u) << "the five joined borders and the text";
+  EXPECT_TRUE(out.fills.empty());
+  RenderOptions no_text = no_fills;
+  no_text.text = false;
+  EXPECT_EQ(draw(d, t, no_text).strokes.size(), 5u) << "three row edges, two column edges";
+
+  doc::Table huge = table(1001, 1000);
+  huge.cells.clear();
+  out = draw(d, huge);
+  ASSERT_EQ(out.strokes.size(), 4u);
+  EXPECT_EQ(out.strokes[0].red, 255);
+  EXPECT_FLOAT_EQ(out.strokes[0].width, 0.5f);
+}
+
+}  // namespace
+}  // namespace quodra::render
