@@ -16,6 +16,7 @@
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
+#include "engine/cmd/table/table_family.h"
 #include "engine/cmd/text/text_family.h"
 #include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
@@ -55,6 +56,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(exchange_command_specs());
   append(inquiry_command_specs());
   append(text_command_specs());
+  append(table_command_specs());
   append(layer_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());

@@ -1,0 +1,63 @@
+// Unique block names for a drawing merge.
+#include "engine/names/unique_block_names.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "base/ascii.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+template <class Candidate>
+std::string next_free(BlockNameCounters& counters, std::pair<std::string, std::string> key, std::uint64_t count,
+                      const TakenBlockNames& taken, Candidate candidate) {
+  auto it = counters.find(key);
+  const std::uint64_t start = it == counters.end() ? 1 : it->second;
+  const std::uint64_t limit = count == kMax ? kMax : count + 1;
+  std::uint64_t n = start;
+  if (start <= limit) {
+    // Only a count smaller than the taken names can use every number up to the limit;
+    // then the first number past both is handed out untested.
+    n = std::max(start, count >= kMax - 1 ? kMax : count + 2);
+    for (std::uint64_t i = start;; ++i) {
+      if (!name_set_contains_upper(taken, candidate(i))) {
+        n = i;
+        break;
+      }
+      if (i == limit) break;
+    }
+  }
+  counters[std::move(key)] = n == kMax ? kMax : n + 1;
+  return candidate(n);
+}
+
+}  // namespace
+
+std::size_t BlockNameKeyHash::operator()(const std::pair<std::string, std::string>& k) const noexcept {
+  const std::size_t a = std::hash<std::string>{}(k.first), b = std::hash<std::string>{}(k.second);
+  return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+}
+
+bool name_set_contains_upper(const TakenBlockNames& taken, std::string_view name) {
+  return taken.contains(base::ascii_to_upper(name));
+}
+
+std::string unique_anonymous_dimension_block_name(BlockNameCounters& counters, std::uint64_t count,
+                                                  const TakenBlockNames& taken) {
+  return next_free(counters, {"block", "*D"}, count, taken,
+                   [](std::uint64_t n) { return "*D" + std::to_string(n); });
+}
+
+std::string unique_block_name(BlockNameCounters& counters, std::string_view base, std::uint64_t count,
+                              const TakenBlockNames& taken) {
+  return next_free(counters, {"block", base::ascii_to_upper(base)}, count, taken, [&](std::uint64_t n) {
+    return n == 1 ? std::string(base) : std::string(base) + "_" + std::to_string(n);
+  });
+}
+
+}  // namespace quodra::engine
