@@ -3,6 +3,7 @@
 // Tab shows, when the cycle ends, and the point modifiers holding the shown point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "doc/drawing.h"

@@ -652,7 +652,7 @@ struct FramePainter {
       const bool grip_time = !s().running || s().running->name == "grip";
       c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
       c.command_hover_preview = !hover_preview.empty();
-      c.preview_entities = s().running != nullptr;
+      c.preview_entities = s().running.has_value();
       c.selection_window = s().window_corner && mouse;
       c.cursor_point = cs.cursor_point.has_value();
       c.snap_marker = cs.snap_marker.where != engine::SnapWhere::None;
@@ -678,7 +678,6 @@ struct FramePainter {
         case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
         case PaintStep::PreviewEntities: paint_preview_entities(); break;
         case PaintStep::SelectionWindow: paint_selection_window(); break;
-        case PaintStep::Lasso: break;
         case PaintStep::TrackingMarks: paint_tracking_marks(); break;
         case PaintStep::SnapMarker: paint_snap_marker(); break;
         case PaintStep::ViewLabel: paint_view_label(); break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "engine/session/operations.h"
 #include <GLFW/glfw3.h>
 
