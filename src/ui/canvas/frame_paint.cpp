@@ -153,6 +153,14 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
   const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
   std::vector<ScreenPoint> path;
   auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
+  // A large selection is mostly off screen: its strokes and fills are dropped by their box.
+  const render::Rect shown = visible_world_rect(view);
+  auto off_screen = [&](std::span<const geom::Vec2> pts) {
+    geom::Extents box;
+    for (geom::Vec2 q : pts) box.add(q);
+    return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
+           box.min.y > shown.max_y;
+  };
   auto stroke = [&](bool closed) {
     if (path.size() < 2) return;
     if (style.dashed) {
@@ -169,6 +177,7 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
     if (std::uint64_t{p.first} + p.count > src.size()) continue;
     const std::span<const geom::Vec2> pts(src.data() + p.first, p.count);
     path.clear();
+    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray && off_screen(pts)) continue;
     switch (p.kind) {
       case render::PrimitiveKind::Xline:
       case render::PrimitiveKind::Ray:

@@ -69,10 +69,16 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
 TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   auto app = new_app_state(engine::new_session());
   engine::new_drawing_document(app->session, true);
-  for (int pass = 0; pass < 2; ++pass) {
-    HeadlessFrame frame;
+  // Frames of one toolkit context: the work area leaves room for the menu bar from the
+  // second frame on.
+  HeadlessFrame frame;
+  auto build = [&] {
     app_ui_frame(*app);
-  }
+    ImGui::Render();
+    ImGui::NewFrame();
+  };
+  build();
+  build();
   auto find = [&](std::string_view role, std::string_view label) -> const ObservedElement* {
     for (const ObservedElement& e : app->control.observed)
       if (e.role == role && e.label == label) return &e;
@@ -94,10 +100,7 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
   EXPECT_GE(canvas->top, bar->top + bar->height);  // the canvas lies below the menu bar
 
   app->flags.in_window_menu = false;
-  {
-    HeadlessFrame frame;
-    app_ui_frame(*app);
-  }
+  build();
   EXPECT_FALSE(find("menubar", "Menu Bar"));  // the record describes the last frame only
 }
 
