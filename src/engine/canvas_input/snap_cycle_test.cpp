@@ -100,7 +100,7 @@ TEST(SnapCycle, EachTabShowsTheNextCandidateUntilThePointerLeaves) {
   EXPECT_EQ(shown->point, list[1].point);
   EXPECT_EQ(shown->mode, list[1].mode);
   // Without a new Tab the same candidate stays; a second Tab shows the third.
-  EXPECT_EQ(cycle_snap_candidates(c.session, cycle, {0.31, 0.05}, 1.5)->point, list[1].point);
+  EXPECT_EQ(cycle_snap_candidates(c.session, cycle, pointer, 1.5)->point, list[1].point);
   cycle.requested = true;
   shown = cycle_snap_candidates(c.session, cycle, pointer, 1.5);
   ASSERT_TRUE(shown);

@@ -660,7 +660,14 @@ struct FramePainter {
     c.realtime_pan = realtime_pan;
     c.pointer_over_canvas = hovered && mouse;
     bool pointer_drawn = false;
+    // The paint time covers the drawing and its highlights, not the overlays after them.
+    bool timed = false;
+    auto stamp = [&] {
+      if (!std::exchange(timed, true))
+        cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (PaintStep step : canvas_paint_steps(c)) {
+      if (step >= PaintStep::Grips) stamp();
       switch (step) {
         case PaintStep::Background: background_fill(); break;
         case PaintStep::Paper: paint_paper(); break;
@@ -671,10 +678,7 @@ struct FramePainter {
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
         case PaintStep::SelectionHighlight: paint_selection_highlight(); break;
-        case PaintStep::Grips:
-          paint_grips();
-          cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-          break;
+        case PaintStep::Grips: paint_grips(); break;
         case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
         case PaintStep::PreviewEntities: paint_preview_entities(); break;
         case PaintStep::SelectionWindow: paint_selection_window(); break;
@@ -691,7 +695,7 @@ struct FramePainter {
           break;
       }
     }
-    if (!c.grips) cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stamp();
     // Over the canvas only its own cursor shows.
     if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     draw->PopClipRect();

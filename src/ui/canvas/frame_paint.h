@@ -18,10 +18,11 @@ struct ImDrawList;
 
 namespace quodra::ui {
 
+/// The steps in painting order.
 enum class PaintStep : std::uint8_t {
   Background,
-  DisplayList,
   Paper,              ///< a layout's sheet: surround, shadow, paper, printable area
+  DisplayList,
   HoverHighlight,
   SelectionHighlight,
   Grips,
