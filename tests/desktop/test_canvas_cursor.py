@@ -94,10 +94,11 @@ def test_endpoint_snap_marker(program):
         xdotool("mousemove", wx + sx, wy + sy)
         prompting = shot(d, window, "prompting.png")
         assert marker_pixels(prompting, sx, sy) > 20, "no endpoint marker at the line's start"
-        # Far from the line nothing is snapped: no marker there either.
-        xdotool("mousemove", wx + sx, wy + sy - 150)
+        # Far from the line and off every tracking path from its end, nothing is snapped.
+        ax, ay = sx + 97, sy - 143
+        xdotool("mousemove", wx + ax, wy + ay)
         away = shot(d, window, "away.png")
-        assert marker_pixels(away, sx, sy - 150) == 0, "a snap marker away from every object"
+        assert marker_pixels(away, ax, ay) == 0, "a snap marker away from every object"
         xdotool("key", "Escape")
         d.check_alive()
     finally:

@@ -153,8 +153,16 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
   }
   const WorldPoint v = screen_to_world(t, mouse->x, mouse->y);
   WorldPoint point = v;
-  if (!engine::realtime_pan_mode(s)) {
-    const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  const bool point_prompt = prompt && engine::is_point_prompt(*prompt);
+  if (!point_prompt) {
+    // Away from point prompts nothing snaps, and what tracking acquired is dropped.
+    s.tracking.acquired.clear();
+    s.tracking.hover.reset();
+    s.tracking.latch.reset();
+    s.tracking.last_result.reset();
+  }
+  if (point_prompt && !s.window_corner && !engine::realtime_pan_mode(s)) {
     engine::CursorContext ctx;
     if (prompt) ctx.base = prompt->base_point, ctx.no_ortho = prompt->no_ortho;
     ctx.aperture = std::fmax(s.settings.aperture, 1.0) / t.scale;
@@ -601,6 +609,8 @@ struct FramePainter {
     ScreenPoint at = *mouse;
     if (cs.snap_marker.where != engine::SnapWhere::None && (s().settings.autosnap & 2))
       at = world_to_screen(t, cs.snap_marker.point.x, cs.snap_marker.point.y);
+    // One-point strokes on pixel centres stay sharp.
+    at = {std::floor(at.x) + 0.5f, std::floor(at.y) + 0.5f};
     CrosshairParams p;
     p.x = at.x, p.y = at.y;
     p.view_height = t.max_y - t.min_y;

@@ -259,9 +259,12 @@ TEST(CanvasWidget, TabCyclesTheSnapAndTheClickTakesTheShownOne) {
   engine::Session& s = c.app->session;
   s.settings.osmode = engine::kOsnapEnd | engine::kOsnapMid | engine::kOsnapIntersection | engine::kOsnapNearest;
   s.settings.otrack = false;
-  ASSERT_TRUE(engine::start_command(s, "line"));
-  c.move(502, 419);  // a quarter unit right of the corner
   const CanvasState& cs = canvas_state(*c.app);
+  c.move(502, 419);  // a quarter unit right of the corner
+  EXPECT_EQ(cs.snap_marker.where, engine::SnapWhere::None);  // nothing snaps without a point prompt
+  ASSERT_TRUE(engine::start_command(s, "line"));
+  c.move(503, 419);
+  c.move(502, 419);
   ASSERT_NE(cs.snap_marker.where, engine::SnapWhere::None);
   const engine::SnapResult running = cs.snap_marker;
   c.press_tab();
