@@ -9,6 +9,7 @@ import tempfile
 import time
 
 from desktop_harness import Desktop, run
+from test_canvas import shot, xdotool
 
 # A line from the origin and a short one far below left, so that the fitted view has the
 # first line's start near its middle, a lone endpoint with nothing else near.
@@ -16,10 +17,6 @@ LINES = [(0, 0, 40, 10), (-60, -30, -40, -30)]
 DXF = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{a}\n20\n{b}\n11\n{c}\n21\n{e}\n" for a, b, c, e in LINES) + "0\nENDSEC\n0\nEOF\n"
 MARKER = (47, 208, 98)  # the snap marker colour of every built-in theme
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
 
 
 def window_origin(window):
@@ -65,13 +62,6 @@ def element(d, role):
     assert reply["ok"], reply
     assert len(reply["result"]) == 1, reply["result"]
     return reply["result"][0]
-
-
-def shot(d, window, name):
-    time.sleep(0.6)  # a few frames to settle
-    path = os.path.join(d.root, name)
-    subprocess.run(["import", "-window", window, path], check=True, capture_output=True)
-    return path
 
 
 def test_endpoint_snap_marker(program):

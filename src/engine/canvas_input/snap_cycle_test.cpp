@@ -7,23 +7,13 @@
 #include <cmath>
 
 #include "doc/drawing.h"
+#include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/canvas_input/snap_cycle.h"
 #include "engine/session/operations.h"
 #include "engine/snap/osnap_modes.h"
 
 namespace quodra::engine {
 namespace {
-
-class PromptOnly : public InteractiveCommand {
- public:
-  explicit PromptOnly(Prompt p) : prompt_(std::move(p)) {}
-  std::string_view name() const override { return "TEST"; }
-  Prompt prompt(Session&) override { return prompt_; }
-  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
-
- private:
-  Prompt prompt_;
-};
 
 // Two lines meeting at the origin, with a point prompt running.
 struct Corner {
@@ -46,7 +36,7 @@ struct Corner {
   void prompt(std::string text, bool exempt = false) {
     Prompt p = new_prompt(text, true, false, false, false, false);
     p.modifiers_at_select = exempt;
-    session.running = RunningCommand{"test", {}, std::make_unique<PromptOnly>(std::move(p)), doc->drawing};
+    testing::run_prompt(session, *doc, "test", std::move(p));
   }
 };
 
