@@ -472,6 +472,8 @@ struct FramePainter {
 
   void background_fill() { draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background)); }
 
+  // The drawing rectangle from a (lower left) to b (upper right), clockwise on screen
+  // as the painter's filled outlines want.
   std::array<ScreenPoint, 4> screen_quad(geom::Vec2 a, geom::Vec2 b) const {
     return {world_to_screen(t, a.x, a.y), world_to_screen(t, b.x, a.y), world_to_screen(t, b.x, b.y),
             world_to_screen(t, a.x, b.y)};
@@ -550,7 +552,8 @@ struct FramePainter {
     const bool crossing = window_is_crossing({a.x, a.y}, b, t.twist);
     cs.selection_window = SelectionWindowShape{world_to_screen(t, a.x, a.y), *mouse, crossing};
     // The window selects along the drawing's axes: in a twisted view it shows turned.
-    const std::array<ScreenPoint, 4> q = screen_quad(a, {b.x, b.y});
+    const std::array<ScreenPoint, 4> q =
+        screen_quad({std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fmax(a.x, b.x), std::fmax(a.y, b.y)});
     if (s().settings.selectionarea)
       fill_quad(q, selection_area_colour(crossing ? s().settings.crossingareacolor : s().settings.windowareacolor,
                                          s().settings.selectionareaopacity));
@@ -638,7 +641,10 @@ struct FramePainter {
     if (drawing) {
       const render::Rect shown = visible_world_rect(t);
       const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
-      const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
+      // A layout's drawing lies on its paper: its contrast colours are made for that.
+      const bool on_paper = cs.display.list && cs.display.list->sheet;
+      const Rgba under = on_paper ? palette[palette_index::kPaperBackground] : background;
+      const gpu::PaintOptions options{rgb(under), s().settings.lwdisplay, std::nullopt};
       cs.display.prepare = nullptr;
       if (cs.gpu)
         cs.display.prepare = [view = view_of(t), rect = rect_of(t), options](const render::DisplayList& list,
