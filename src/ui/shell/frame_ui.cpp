@@ -114,6 +114,8 @@ void app_ui_frame(AppState& app) {
   area = status_bar(app, area);
   if (app.flags.show_file_tabs && app.services.file_tabs) {
     const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
+    observe_area(app, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
+                 area.pos.y + h);
     area.pos.y += h;
     area.size.y -= h;
   }
