@@ -15,6 +15,12 @@ namespace quodra::engine {
 
 namespace {
 
+// The modes in the order the cycle offers their single-mode snaps.
+constexpr std::uint32_t kCycleModes[] = {kOsnapEnd,          kOsnapMid,        kOsnapCenter,      kOsnapGeometricCenter,
+                                         kOsnapNode,         kOsnapQuadrant,   kOsnapIntersection, kOsnapExtension,
+                                         kOsnapInsertion,    kOsnapPerpendicular, kOsnapTangent,  kOsnapNearest,
+                                         kOsnapApparent,     kOsnapParallel};
+
 double distance(geom::Vec2 a, geom::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 bool point_prompt_now(Session& session) {

@@ -16,9 +16,6 @@ namespace quodra::engine {
 struct Session;
 struct Prompt;
 
-/// The running modes in the order the cycle offers their single-mode snaps.
-inline constexpr std::uint32_t kCycleModes[] = {1, 2, 4, 1024, 8, 16, 32, 4096, 64, 128, 256, 512, 2048, 8192};
-
 /// A prompt that takes a point from the canvas: kind point, no object selection, and a
 /// text not beginning with "Select" unless the prompt allows points there.
 bool is_point_prompt(const Prompt& prompt);
