@@ -7,6 +7,8 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/session/operations.h"
 #include <GLFW/glfw3.h>
 
@@ -221,11 +223,32 @@ TEST(CanvasWidget, ShortRightClickIsEnterWhileACommandRuns) {
   ASSERT_TRUE(c.app->session.running);
   c.right_click(600, 300);
   EXPECT_FALSE(c.app->session.running);
+  // With Shift the right click is the object snap menu's, not Enter.
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  ImGui::GetIO().KeyShift = true;
+  c.right_click(600, 300);
+  ImGui::GetIO().KeyShift = false;
+  c.frame();
+  EXPECT_TRUE(c.app->session.running);
+  engine::cancel_command(c.app->session);
   // Idle, a right click changes nothing.
   const std::size_t count = c.doc().drawing->model.count();
   c.right_click(600, 300);
   EXPECT_FALSE(c.app->session.running);
   EXPECT_EQ(c.doc().drawing->model.count(), count);
+}
+
+TEST(CanvasWidget, RealtimePanShowsTheHand) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  engine::testing::run_prompt(
+      c.app->session, c.doc(), "pan",
+      engine::new_prompt("Drag to move the view; press Esc or Enter to exit, or right-click for options", true, false,
+                         false, false, true));
+  ASSERT_TRUE(engine::realtime_pan_mode(c.app->session));
+  c.move(300, 300);
+  EXPECT_EQ(canvas_state(*c.app).last_hand, (ScreenPoint{300, 300}));
 }
 
 TEST(CanvasWidget, HoverFindsTheObjectUnderThePointerOncePerMove) {
