@@ -10,6 +10,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/canvas_input/cursor_point.h"
 #include "engine/session/operations.h"
 
@@ -17,17 +18,6 @@ namespace quodra::engine {
 namespace {
 
 using doc::Handle;
-
-class PromptOnly : public InteractiveCommand {
- public:
-  explicit PromptOnly(Prompt p) : prompt_(std::move(p)) {}
-  std::string_view name() const override { return "TEST"; }
-  Prompt prompt(Session&) override { return prompt_; }
-  StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
-
- private:
-  Prompt prompt_;
-};
 
 struct Fixture {
   Session session = new_session();
@@ -48,7 +38,7 @@ struct Fixture {
     doc::set_header_var(doc::drawing_make_mut(doc->drawing).header, name, std::move(v));
   }
   void run(std::string name, Prompt prompt) {
-    session.running = RunningCommand{std::move(name), {}, std::make_unique<PromptOnly>(std::move(prompt)), doc->drawing};
+    testing::run_prompt(session, *doc, std::move(name), std::move(prompt));
   }
 };
 

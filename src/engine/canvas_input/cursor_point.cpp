@@ -17,22 +17,6 @@ namespace {
 
 using Kind = PointModifier::Kind;
 
-// A point constraint a stacked point modifier puts on the cursor.
-struct Constraint {
-  enum class Type : std::uint8_t { None, Ortho, Line } type = Type::None;
-  geom::Vec2 point, dir;
-
-  geom::Vec2 apply(geom::Vec2 p) const {
-    switch (type) {
-      case Type::Ortho:
-        return std::abs(p.x - point.x) >= std::abs(p.y - point.y) ? geom::Vec2{p.x, point.y} : geom::Vec2{point.x, p.y};
-      case Type::Line: return point + dir * geom::dot(p - point, dir);
-      case Type::None: break;
-    }
-    return p;
-  }
-};
-
 // The relative angle polar tracking measures from when the input continues the last
 // segment the user gave.
 std::optional<double> last_segment_angle(const Session& session, const CursorContext& context) {
@@ -45,6 +29,35 @@ std::optional<double> last_segment_angle(const Session& session, const CursorCon
 }
 
 }  // namespace
+
+geom::Vec2 PointConstraint::apply(geom::Vec2 p) const {
+  switch (type) {
+    case Type::Ortho:
+      return std::abs(p.x - point.x) >= std::abs(p.y - point.y) ? geom::Vec2{p.x, point.y} : geom::Vec2{point.x, p.y};
+    case Type::Line: return point + dir * geom::dot(p - point, dir);
+    case Type::None: break;
+  }
+  return p;
+}
+
+// Point modifiers are read from the top of the stack: the snap overrides there are
+// skipped, and the first entry below them may hold the point to a line.
+PointConstraint point_modifier_constraint(const Session& session) {
+  for (auto it = session.point_modifiers.rbegin(); it != session.point_modifiers.rend(); ++it) {
+    if (it->kind == Kind::SnapOverride || it->kind == Kind::SnapSecond) continue;
+    if (it->kind == Kind::Tracking && it->stored) return {PointConstraint::Type::Ortho, *it->stored, {}};
+    if (it->kind == Kind::AngleOverride) return {PointConstraint::Type::Line, it->base, it->dir};
+    break;
+  }
+  return {};
+}
+
+std::optional<std::uint32_t> snap_override_modes(const Session& session) {
+  if (session.point_modifiers.empty()) return std::nullopt;
+  const PointModifier& top = session.point_modifiers.back();
+  if (top.kind == Kind::SnapOverride || top.kind == Kind::SnapSecond) return top.modes;
+  return std::nullopt;
+}
 
 geom::Vec2 grid_snap_point(geom::Vec2 p, geom::Vec2 base, double angle, geom::Vec2 unit) {
   if (!std::isfinite(angle)) angle = 0.0;
@@ -65,22 +78,9 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
   if (!slot || !slot->drawing || !std::isfinite(cursor.x) || !std::isfinite(cursor.y)) return out;
   const doc::Drawing& drawing = *slot->drawing;
 
-  // Point modifiers, the top one first: a snap override replaces the running snaps, and
-  // the first entry below the overrides may hold the point to a line.
   std::uint32_t modes = settings.osmode;
-  std::optional<std::uint32_t> override_modes;
-  Constraint constraint;
-  for (auto it = session.point_modifiers.rbegin(); it != session.point_modifiers.rend(); ++it) {
-    if (it->kind == Kind::SnapOverride || it->kind == Kind::SnapSecond) {
-      if (it == session.point_modifiers.rbegin()) override_modes = it->modes;
-      continue;
-    }
-    if (it->kind == Kind::Tracking && it->stored)
-      constraint = {Constraint::Type::Ortho, *it->stored, {}};
-    else if (it->kind == Kind::AngleOverride)
-      constraint = {Constraint::Type::Line, it->base, it->dir};
-    break;
-  }
+  const std::optional<std::uint32_t> override_modes = snap_override_modes(session);
+  const PointConstraint constraint = point_modifier_constraint(session);
   if (override_modes) modes = *override_modes;
 
   const std::optional<double> relative = last_segment_angle(session, context);
@@ -130,7 +130,7 @@ ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const C
       p = grid_snap_point(p, snap_base, angle, settings.snapunit);
     }
   }
-  if (constraint.type != Constraint::Type::None) {
+  if (constraint.type != PointConstraint::Type::None) {
     session.tracking.last_result.reset();
     out.point = constraint.apply(p);
     return out;

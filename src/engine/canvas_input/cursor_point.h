@@ -3,6 +3,7 @@
 // grid snap, ortho), with what the canvas draws for it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/snap/snap_points.h"
@@ -33,6 +34,18 @@ struct ResolvedCursor {
 /// The point a click at the cursor would give. Non-finite cursors and sessions without
 /// a drawing give the cursor back unchanged.
 ResolvedCursor resolve_cursor_point(Session& session, geom::Vec2 cursor, const CursorContext& context);
+
+/// What the innermost point modifier (snap overrides skipped) does to a point: holds it
+/// to the axis of a stored tracking point (the larger difference wins) or projects it
+/// onto an angle override's line.
+struct PointConstraint {
+  enum class Type : std::uint8_t { None, Ortho, Line } type = Type::None;
+  geom::Vec2 point, dir;
+  geom::Vec2 apply(geom::Vec2 p) const;
+};
+PointConstraint point_modifier_constraint(const Session& session);
+/// The modes of a one-shot object snap on top of the point modifiers, if one is there.
+std::optional<std::uint32_t> snap_override_modes(const Session& session);
 
 /// Rounds to the snap grid of spacing `unit` turned by `angle` about `base`; a spacing
 /// not above 1e-12 leaves that axis alone and a non-finite result keeps the point.

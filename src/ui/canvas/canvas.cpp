@@ -8,16 +8,30 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
+#include <variant>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
+#include "doc/header_vars.h"
+#include "geom/bulge.h"
 #include "engine/canvas_input/canvas_input.h"
 #include "engine/canvas_input/cursor_point.h"
+#include "engine/canvas_input/selection_preview.h"
+#include "engine/pick/picking.h"
+#include "engine/session/current_properties.h"
+#include "engine/snap/ortho_grid.h"
+#include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
+#include "ui/canvas/cursor_marks.h"
+#include "ui/canvas/frame_paint.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
@@ -31,11 +45,8 @@ namespace {
 constexpr float kDragThreshold = 16.0f;
 // The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
 constexpr double kWheelLinePoints = 50.0;
-// Grips are drawn and hit for selections of at most this many objects.
-constexpr std::size_t kMaxGripObjects = 100;
-constexpr Rgba kWindowFill{0, 120, 255, 48}, kWindowEdge{0, 120, 255, 255};
-constexpr Rgba kCrossingFill{0, 200, 60, 48}, kCrossingEdge{0, 200, 60, 255};
-constexpr Rgba kGripColor{30, 90, 255, 255}, kSnapColor{255, 190, 0, 255};
+// A right press held this long, or moved this far (points), is not a short click.
+constexpr float kShortRightClickSeconds = 0.25f, kShortRightClickReach = 6.0f;
 
 ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -59,10 +70,10 @@ void log_error(AppState& app, const engine::CommandError& e) { engine::session_e
 // The grip of a selected object under the pointer, while no command runs.
 std::optional<std::pair<doc::Handle, std::size_t>> grip_under(AppState& app, const CanvasTransform& t, ScreenPoint at) {
   const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !slot->drawing || app.session.running || slot->selection.size() > kMaxGripObjects) return std::nullopt;
-  if (app.session.settings.grips == 0) return std::nullopt;
+  if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
+  const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
   const float reach = float(app.session.settings.gripsize) + 2.0f;
-  for (doc::Handle h : slot->selection) {
+  for (doc::Handle h : std::span(slot->selection).first(n)) {
     const doc::SharedEntity* e = slot->drawing->model.find(h);
     if (!e) continue;
     const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
@@ -142,8 +153,16 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
   }
   const WorldPoint v = screen_to_world(t, mouse->x, mouse->y);
   WorldPoint point = v;
-  if (!engine::realtime_pan_mode(s)) {
-    const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  const bool point_prompt = prompt && engine::is_point_prompt(*prompt);
+  if (!point_prompt) {
+    // Away from point prompts nothing snaps, and what tracking acquired is dropped.
+    s.tracking.acquired.clear();
+    s.tracking.hover.reset();
+    s.tracking.latch.reset();
+    s.tracking.last_result.reset();
+  }
+  if (point_prompt && !s.window_corner && !engine::realtime_pan_mode(s)) {
     engine::CursorContext ctx;
     if (prompt) ctx.base = prompt->base_point, ctx.no_ortho = prompt->no_ortho;
     ctx.aperture = std::fmax(s.settings.aperture, 1.0) / t.scale;
@@ -164,6 +183,107 @@ void track_cursor(AppState& app, CanvasState& cs, const CanvasTransform& t, bool
   cs.cursor_point = point;
   cs.last_cursor_point = point;
   s.cursor_point = {point.x, point.y};
+}
+
+// The object under a canvas point within the pick aperture, in the current space.
+std::optional<doc::Handle> object_under(engine::Session& s, const CanvasTransform& t, ScreenPoint at) {
+  const engine::DocumentSlot* slot = s.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  const WorldPoint p = screen_to_world(t, at.x, at.y);
+  const double aperture = engine::pick_aperture(s.settings.pickbox, double(t.max_y - t.min_y) / t.scale, s.canvas_height);
+  const std::optional<std::string> space = engine::current_space(s);
+  return engine::hit_test_point(*slot->drawing, space ? engine::SpaceRef(*space) : std::nullopt, p.x, p.y, aperture);
+}
+
+// A Tab pressed while nothing is typed and a snap is shown asks for the next snap
+// candidate; the command line does not see that Tab.
+void take_snap_cycle_request(AppState& app, CanvasState& cs) {
+  if (cs.snap_marker.where == engine::SnapWhere::None) return;
+  CommandLineState& cl = command_line_state(app);
+  if (!cl.line.empty()) return;
+  auto tab = [](const RawEvent& e) {
+    const auto* k = std::get_if<KeyEvent>(&e);
+    return k && k->key == GLFW_KEY_TAB && k->pressed;
+  };
+  if (std::ranges::none_of(cl.frame_events, tab)) return;
+  std::erase_if(cl.frame_events, tab);
+  cs.snap_cycle.requested = true;
+}
+
+// The snap candidate a Tab cycle shows replaces the running snap and the tracking.
+void apply_snap_cycle(AppState& app, CanvasState& cs, const CanvasTransform& t, std::optional<ScreenPoint> mouse) {
+  engine::Session& s = app.session;
+  if (!mouse || !cs.cursor_point || engine::realtime_pan_mode(s)) {
+    cs.snap_cycle.requested = false;
+    return;
+  }
+  const WorldPoint v = screen_to_world(t, mouse->x, mouse->y);
+  const double aperture = std::fmax(s.settings.aperture, 1.0) / t.scale;
+  std::optional<engine::SnapResult> shown = engine::cycle_snap_candidates(s, cs.snap_cycle, {v.x, v.y}, aperture);
+  if (!shown) return;
+  cs.alignment.reset();
+  s.tracking.last_result.reset();
+  cs.cursor_point = cs.last_cursor_point = WorldPoint{shown->point.x, shown->point.y};
+  s.cursor_point = shown->point;
+  s.hover_snap = *shown;
+  cs.snap_marker = std::move(*shown);
+}
+
+// Which object a click would pick, looked up again only when the pointer moved.
+void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered,
+                 std::optional<ScreenPoint> mouse) {
+  engine::Session& s = app.session;
+  if (!hovered || input_suppressed(app) || s.window_corner || !engine::selection_preview_allowed(s)) {
+    cs.hover = {};
+    return;
+  }
+  if (mouse == cs.hover.probed_at) return;
+  cs.hover = {std::nullopt, mouse};
+  if (!mouse) return;
+  const std::optional<doc::Handle> hit = object_under(s, t, *mouse);
+  if (hit && !engine::preview_filter_excludes(*s.current_document()->drawing, *hit, s.settings.previewfilter))
+    cs.hover.handle = hit;
+}
+
+// A short right click over the canvas is Enter while a command or a routine's request
+// waits for input; with Shift or Ctrl it belongs to the object snap menu.
+void right_click(AppState& app, bool hovered) {
+  const ImGuiIO& io = ImGui::GetIO();
+  engine::Session& s = app.session;
+  if (!hovered || input_suppressed(app) || !io.MouseReleased[ImGuiMouseButton_Right]) return;
+  if (io.KeyShift || io.KeyCtrl || engine::realtime_pan_mode(s)) return;
+  if (io.MouseDownDurationPrev[ImGuiMouseButton_Right] >= kShortRightClickSeconds ||
+      io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right] > kShortRightClickReach * kShortRightClickReach)
+    return;
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (s.running || (prompt && prompt->request)) (void)engine::submit_input(s, engine::CommandInput::enter());
+}
+
+// The editor a double click opens for the object under it, when the catalog has one:
+// texts and attribute definitions by the text editor, block references by the
+// attribute editor (with attributes to edit) or the block editor.
+std::optional<std::string_view> double_click_command(const doc::EntityKind& kind) {
+  if (kind.is<doc::Text>() || kind.is<doc::MText>() || kind.is<doc::AttDef>()) return "textedit";
+  if (const doc::Insert* insert = kind.get_if<doc::Insert>()) {
+    const bool editable =
+        std::ranges::any_of(insert->attribs, [](const doc::Attrib& a) { return !a.constant; });
+    return editable ? "attedit" : "bedit";
+  }
+  return std::nullopt;
+}
+
+void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) {
+  engine::Session& s = app.session;
+  if (!s.settings.dblclkedit) return;
+  const std::optional<doc::Handle> hit = object_under(s, t, at);
+  if (!hit) return;
+  const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, *hit);
+  const std::optional<std::string_view> id = e ? double_click_command((*e)->kind) : std::nullopt;
+  if (!id || !engine::find_command(*s.catalog, *id)) return;
+  start_command_from_ui(app, *id);
+  if (!s.running) return;
+  const WorldPoint p = screen_to_world(t, at.x, at.y);
+  if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }
 
 void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, ScreenPoint mouse) {
@@ -189,6 +309,19 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
   const bool middle = io.MouseDown[ImGuiMouseButton_Middle];
   const bool takes_points = canvas_takes_points(app);
   const bool realtime_pan = engine::realtime_pan_mode(s);
+
+  // A double click while no command runs is not a click: it closes an open window and
+  // opens the editor of the object under the pointer.
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (io.MouseDoubleClicked[ImGuiMouseButton_Left] && hovered && mouse && !suppressed && !s.running &&
+      !(prompt && prompt->request)) {
+    s.window_corner.reset();
+    cs.drag_window = false;
+    cs.press.reset();
+    cs.left_press_on_canvas = false;
+    double_click_edit(app, t, *mouse);
+    return;
+  }
 
   if (io.MouseClicked[ImGuiMouseButton_Left]) {
     cs.left_press_on_canvas = hovered && !suppressed;
@@ -266,108 +399,324 @@ void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, 
   cs.gpu->paint(draw, *cs.display.list, cs.display.serial, view_of(t), rect_of(t), options);
 }
 
-// A list of overlay geometry in one colour (highlights), or in its own colours.
-void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background,
-                   std::optional<Rgba> colour = std::nullopt) {
+// A preview list in its own colours.
+void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background) {
   if (list.primitives.empty()) return;
-  if (!colour) {
-    gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
-    return;
-  }
-  render::DisplayList tinted = list;
-  for (render::DisplayPrimitive& p : tinted.primitives) {
-    p.red = colour->r, p.green = colour->g, p.blue = colour->b;
-    p.color_flags = 0;
-    p.transparency = 0;
-    p.width = std::fmax(p.width, 0.5f);
-  }
-  gpu::paint_display_list(draw, view_of(t), rect_of(t), tinted, rgb(background), true, std::nullopt);
+  gpu::paint_display_list(draw, view_of(t), rect_of(t), list, rgb(background), false, std::nullopt);
 }
 
-void update_selection_window(AppState& app, CanvasState& cs, const CanvasTransform& t, std::optional<ScreenPoint> mouse) {
-  cs.selection_window.reset();
-  if (!app.session.window_corner || !mouse) return;
-  const ScreenPoint from = world_to_screen(t, app.session.window_corner->x, app.session.window_corner->y);
-  cs.selection_window = SelectionWindowShape{from, *mouse, mouse->x < from.x};
+render::RenderOptions preview_options(const CanvasTransform& t) {
+  render::RenderOptions o;
+  o.pixel_size = 0.5 / t.scale;
+  o.curve_tolerance = 0.5 / t.scale;
+  return o;
 }
 
-void paint(AppState& app, CanvasState& cs, const CanvasTransform& t, std::optional<ScreenPoint> mouse, bool hovered) {
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  const Palette palette = theme_palette();
-  const Rgba background = palette[palette_index::kModelBackground];
-  draw->PushClipRect({t.min_x, t.min_y}, {t.max_x, t.max_y}, true);
-  draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background));
-  engine::Session& s = app.session;
-  engine::DocumentSlot* slot = s.current_document();
-  if (slot && slot->drawing) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const render::Rect shown = visible_world_rect(t);
-    const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
-    const gpu::PaintOptions options{rgb(background), s.settings.lwdisplay, std::nullopt};
-    cs.display.prepare = nullptr;
-    if (cs.gpu)
-      cs.display.prepare = [view = view_of(t), rect = rect_of(t), options](const render::DisplayList& list,
-                                                                            std::uint64_t serial) {
-        return gpu::prepare_drawing(list, serial, view, rect, options);
-      };
-    rebuild_canvas_display_list(cs.display, s, t, std::span(&main, 1), app.window.request_repaint);
-    paint_drawing(cs, *draw, t, options);
+// The selection followed by what the running command highlights, without repeats.
+std::vector<doc::Handle> highlight_set(engine::Session& s, const engine::DocumentSlot& slot) {
+  std::vector<doc::Handle> out = slot.selection;
+  if (s.running)
+    for (doc::Handle h : s.running->command->highlighted(s))
+      if (std::ranges::find(out, h) == out.end()) out.push_back(h);
+  return out;
+}
 
-    std::vector<doc::Handle> highlighted = slot->selection;
-    if (s.running) highlighted = s.running->command->highlighted(s);
+std::vector<engine::GripRef> hot_grips(engine::Session& s) {
+  if (!s.running || s.running->name != "grip") return {};
+  if (auto* grip = dynamic_cast<engine::HotGripCommand*>(s.running->command.get())) return grip->hot_grips();
+  return {};
+}
+
+// Which grips of an entity are the half-size midpoint grips of polyline segments.
+std::vector<bool> midpoint_grips(const doc::EntityKind& kind, std::size_t count) {
+  std::vector<bool> out(count, false);
+  const doc::LwPolyline* pl = kind.get_if<doc::LwPolyline>();
+  if (!pl) return out;
+  const std::size_t segments = geom::polyline_segments({pl->vertices, pl->closed}).size();
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < pl->vertices.size() && at < count; ++i) {
+    ++at;  // the vertex
+    if (i < segments && at < count) out[at++] = true;
+  }
+  return out;
+}
+
+// The pick box shows where a click would pick objects now.
+bool pick_box_shown(engine::Session& s) {
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (!prompt) return (s.settings.selectionpreview & 1) && s.settings.pickfirst;
+  return (s.settings.selectionpreview & 2) && (prompt->select || prompt->single_object);
+}
+
+TrackingUnits tracking_units(const doc::Drawing& d) {
+  return {doc::header_int_or(d.header, "LUNITS", 2), doc::header_int_or(d.header, "LUPREC", 4),
+          doc::header_int_or(d.header, "AUNITS", 0), doc::header_int_or(d.header, "AUPREC", 0)};
+}
+
+// One frame's painting; each step runs only where canvas_paint_steps puts it.
+struct FramePainter {
+  AppState& app;
+  CanvasState& cs;
+  const CanvasTransform& t;
+  std::optional<ScreenPoint> mouse;
+  bool hovered = false;
+  ImDrawList* draw = nullptr;
+  Palette palette = theme_palette();
+  Rgba background = palette[palette_index::kModelBackground];
+  engine::DocumentSlot* slot = nullptr;
+  std::vector<doc::Handle> highlighted;
+  std::vector<doc::Entity> hover_preview;
+  std::optional<std::array<ScreenPoint, 4>> paper;  ///< the sheet's corners on screen
+
+  engine::Session& s() { return app.session; }
+
+  void background_fill() { draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(background)); }
+
+  // The drawing rectangle from a (lower left) to b (upper right), clockwise on screen
+  // as the painter's filled outlines want.
+  std::array<ScreenPoint, 4> screen_quad(geom::Vec2 a, geom::Vec2 b) const {
+    return {world_to_screen(t, a.x, a.y), world_to_screen(t, b.x, a.y), world_to_screen(t, b.x, b.y),
+            world_to_screen(t, a.x, b.y)};
+  }
+  void fill_quad(const std::array<ScreenPoint, 4>& q, Rgba c) {
+    const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};
+    draw->AddConvexPolyFilled(v, 4, packed(c));
+  }
+
+  void paint_paper() {
+    const render::SheetInfo& sheet = *cs.display.list->sheet;
+    draw->AddRectFilled({t.min_x, t.min_y}, {t.max_x, t.max_y}, packed(palette[55]));
+    const std::array<ScreenPoint, 4> q = screen_quad({0, 0}, sheet.size);
+    std::array<ScreenPoint, 4> shadow = q;
+    for (ScreenPoint& p : shadow) p.x += 5, p.y += 5;
+    fill_quad(shadow, {0, 0, 0, 110});
+    fill_quad(q, palette[palette_index::kPaperBackground]);
+    background = palette[palette_index::kPaperBackground];
+    paper = q;
+    const std::array<ScreenPoint, 4> area = screen_quad(sheet.area_min, sheet.area_max);
+    paint_dashed(*draw, {area.begin(), area.end()}, true, {150, 150, 150, 255}, 1.0f, 4, 4);
+  }
+
+  void paint_hover_highlight() {
+    rebuild_selection_display_list(cs.hover_list, *slot, std::span(&*cs.hover.handle, 1), t.scale);
+    paint_highlight(*draw, t, cs.hover_list.list, palette[29], hover_highlight_style(s().settings.previeweffect));
+  }
+
+  void paint_selection_highlight() {
     rebuild_selection_display_list(cs.selection_list, *slot, highlighted, t.scale);
-    paint_overlay(*draw, t, cs.selection_list.list, background, palette[palette_index::kSelection]);
+    paint_highlight(*draw, t, cs.selection_list.list, palette[palette_index::kSelection],
+                    selection_highlight_style(s().settings.selectioneffect));
+  }
 
-    if (s.running && cs.cursor_point) {
-      std::vector<doc::Entity> preview;
-      for (doc::EntityKind& k : s.running->command->preview(s, {cs.cursor_point->x, cs.cursor_point->y})) {
-        doc::Entity e;
-        e.kind = std::move(k);
-        preview.push_back(std::move(e));
+  void paint_grips() {
+    const std::vector<engine::GripRef> hot = hot_grips(s());
+    const float g = float(s().settings.gripsize);
+    const std::size_t n = grip_object_count(highlighted.size(), s().settings.gripobjlimit);
+    for (std::size_t k = 0; k < n; ++k) {
+      const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, highlighted[k]);
+      if (!e) continue;
+      const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
+      const std::vector<bool> mid = midpoint_grips((*e)->kind, grips.size());
+      for (std::size_t i = 0; i < grips.size(); ++i) {
+        const ScreenPoint q = world_to_screen(t, grips[i].x, grips[i].y);
+        if (!inside_rect(t, q)) continue;
+        const float h = mid[i] ? g / 2 : g;
+        const bool is_hot = std::ranges::find(hot, engine::GripRef{highlighted[k], i}) != hot.end();
+        const bool under = mouse && std::abs(mouse->x - q.x) <= h + 2 && std::abs(mouse->y - q.y) <= h + 2;
+        draw->AddRectFilled({q.x - h, q.y - h}, {q.x + h, q.y + h}, packed(grip_fill(palette, is_hot, under)));
+        draw->AddRect({q.x - h, q.y - h}, {q.x + h, q.y + h}, packed(kGripOutline), 0, 0, 1.0f);
       }
-      for (doc::Entity& e : s.running->command->preview_entities(s, {cs.cursor_point->x, cs.cursor_point->y}))
-        preview.push_back(std::move(e));
-      if (!preview.empty()) {
-        render::RenderOptions o;
-        o.pixel_size = 0.5 / t.scale;
-        o.curve_tolerance = 0.5 / t.scale;
-        paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, o), background);
+    }
+  }
+
+  void paint_command_hover_preview() {
+    const render::DisplayList list = render_entity_slice(*slot->drawing, hover_preview, preview_options(t));
+    paint_highlight(*draw, t, list, command_preview_colour(background), {3.0f, false});
+  }
+
+  void paint_preview_entities() {
+    std::vector<doc::Entity> preview;
+    const geom::Vec2 at{cs.cursor_point->x, cs.cursor_point->y};
+    for (doc::EntityKind& k : s().running->command->preview(s(), at)) {
+      doc::Entity e;
+      e.kind = std::move(k);
+      preview.push_back(std::move(e));
+    }
+    for (doc::Entity& e : s().running->command->preview_entities(s(), at)) preview.push_back(std::move(e));
+    if (!preview.empty()) paint_overlay(*draw, t, render_entity_slice(*slot->drawing, preview, preview_options(t)), background);
+  }
+
+  void paint_selection_window() {
+    const geom::Vec2 a = *s().window_corner;
+    const WorldPoint b = screen_to_world(t, mouse->x, mouse->y);
+    const bool crossing = window_is_crossing({a.x, a.y}, b, t.twist);
+    cs.selection_window = SelectionWindowShape{world_to_screen(t, a.x, a.y), *mouse, crossing};
+    // The window selects along the drawing's axes: in a twisted view it shows turned.
+    const std::array<ScreenPoint, 4> q =
+        screen_quad({std::fmin(a.x, b.x), std::fmin(a.y, b.y)}, {std::fmax(a.x, b.x), std::fmax(a.y, b.y)});
+    if (s().settings.selectionarea)
+      fill_quad(q, selection_area_colour(crossing ? s().settings.crossingareacolor : s().settings.windowareacolor,
+                                         s().settings.selectionareaopacity));
+    std::vector<ScreenPoint> outline(q.begin(), q.end());
+    if (crossing) {
+      paint_dashed(*draw, outline, true, palette[39], 1.0f, 5, 3);
+    } else {
+      const ImVec2 v[4] = {{q[0].x, q[0].y}, {q[1].x, q[1].y}, {q[2].x, q[2].y}, {q[3].x, q[3].y}};
+      draw->AddPolyline(v, 4, packed(palette[38]), ImDrawFlags_Closed, 1.0f);
+    }
+  }
+
+  void paint_tracking_marks() {
+    const std::vector<std::string> tooltip =
+        tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(*slot->drawing));
+    const double path_length = 4 * double(t.max_y - t.min_y) / t.scale;
+    paint_marks(*draw, tracking_marks(t, acquired_marks(s().tracking), cs.alignment, path_length,
+                                      s().settings.trackpath, tooltip, palette[33]));
+  }
+
+  void paint_snap_marker() {
+    const engine::SnapResult& snap = cs.snap_marker;
+    const ScreenPoint q = world_to_screen(t, snap.point.x, snap.point.y);
+    std::string label = snap.label.empty() ? std::string(engine::osnap_mode_name(snap.mode)) : snap.label;
+    paint_marks(*draw, snap_marker_marks(q.x, q.y, snap.mode, std::move(label), s().settings.autosnap,
+                                         snap_marker_size() / 2, palette[33]));
+  }
+
+  void paint_view_label() {
+    draw->AddText(ImGui::GetFont(), 11.5f, {t.min_x + 10, t.min_y + 8}, packed(palette[palette_index::kSecondaryText]),
+                  "+  |  Top  |  2D Wireframe");
+  }
+
+  // The crosshair's colour and the colour under it: over a layout's sheet they follow
+  // what lies under the pointer.
+  std::pair<Rgba, Rgba> cursor_colours() const {
+    if (!paper) return {palette[palette_index::kModelText], palette[palette_index::kModelBackground]};
+    const ImVec2 v[4] = {{(*paper)[0].x, (*paper)[0].y}, {(*paper)[1].x, (*paper)[1].y}, {(*paper)[2].x, (*paper)[2].y},
+                         {(*paper)[3].x, (*paper)[3].y}};
+    float lo_x = v[0].x, hi_x = v[0].x, lo_y = v[0].y, hi_y = v[0].y;
+    for (const ImVec2& p : v) lo_x = std::fmin(lo_x, p.x), hi_x = std::fmax(hi_x, p.x), lo_y = std::fmin(lo_y, p.y),
+                              hi_y = std::fmax(hi_y, p.y);
+    const bool on_paper = mouse->x >= lo_x && mouse->x <= hi_x && mouse->y >= lo_y && mouse->y <= hi_y;
+    const Rgba under = on_paper ? palette[palette_index::kPaperBackground] : palette[55];
+    return {cursor_colour_over(under), under};
+  }
+
+  void paint_pan_hand() {
+    const auto [colour, under] = cursor_colours();
+    paint_marks(*draw, pan_hand_marks(mouse->x, mouse->y, colour, under));
+    cs.last_hand = mouse;
+  }
+
+  void paint_crosshair() {
+    const auto [colour, under] = cursor_colours();
+    ScreenPoint at = *mouse;
+    if (cs.snap_marker.where != engine::SnapWhere::None && (s().settings.autosnap & 2))
+      at = world_to_screen(t, cs.snap_marker.point.x, cs.snap_marker.point.y);
+    // One-point strokes on pixel centres stay sharp.
+    at = {std::floor(at.x) + 0.5f, std::floor(at.y) + 0.5f};
+    CrosshairParams p;
+    p.x = at.x, p.y = at.y;
+    p.view_height = t.max_y - t.min_y;
+    p.cursorsize = s().settings.cursorsize;
+    p.pickbox = s().settings.pickbox;
+    p.show_pick_box = pick_box_shown(s());
+    if (slot && slot->drawing) p.snap_angle = engine::snap_base_angle(*slot->drawing).second;
+    p.twist = t.twist;
+    p.isodraft = s().settings.isodraft;
+    p.isoplane = s().settings.isoplane;
+    p.colour = colour;
+    paint_marks(*draw, crosshair_marks(p));
+  }
+
+  void run() {
+    draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect({t.min_x, t.min_y}, {t.max_x, t.max_y}, true);
+    slot = s().current_document();
+    cs.selection_window.reset();
+    const bool drawing = slot && slot->drawing;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool realtime_pan = engine::realtime_pan_mode(s());
+    FrameConditions c;
+    c.drawing = drawing;
+    if (drawing) {
+      const render::Rect shown = visible_world_rect(t);
+      const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
+      // A layout's drawing lies on its paper: its contrast colours are made for that.
+      const bool on_paper = cs.display.list && cs.display.list->sheet;
+      const Rgba under = on_paper ? palette[palette_index::kPaperBackground] : background;
+      const gpu::PaintOptions options{rgb(under), s().settings.lwdisplay, std::nullopt};
+      cs.display.prepare = nullptr;
+      if (cs.gpu)
+        cs.display.prepare = [view = view_of(t), rect = rect_of(t), options](const render::DisplayList& list,
+                                                                              std::uint64_t serial) {
+          return gpu::prepare_drawing(list, serial, view, rect, options);
+        };
+      rebuild_canvas_display_list(cs.display, s(), t, std::span(&main, 1), app.window.request_repaint);
+      highlighted = highlight_set(s(), *slot);
+      if (s().running && cs.cursor_point)
+        for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
+          doc::Entity e;
+          e.common = engine::current_properties(s());
+          e.kind = std::move(k);
+          hover_preview.push_back(std::move(e));
+        }
+      c.display_list = cs.display.list != nullptr;
+      c.paper = c.display_list && cs.display.list->sheet.has_value();
+      c.hover_highlight = cs.hover.handle && std::ranges::find(highlighted, *cs.hover.handle) == highlighted.end() &&
+                          hover_preview.empty();
+      c.selection_highlight = s().settings.highlight && !highlighted.empty();
+      const bool grip_time = !s().running || s().running->name == "grip";
+      c.grips = grip_time && s().settings.grips != 0 && grip_object_count(highlighted.size(), s().settings.gripobjlimit) > 0;
+      c.command_hover_preview = !hover_preview.empty();
+      c.preview_entities = s().running.has_value();
+      c.selection_window = s().window_corner && mouse;
+      c.cursor_point = cs.cursor_point.has_value();
+      c.snap_marker = cs.snap_marker.where != engine::SnapWhere::None;
+    }
+    c.realtime_pan = realtime_pan;
+    c.pointer_over_canvas = hovered && mouse;
+    bool pointer_drawn = false;
+    // The paint time covers the drawing and its highlights, not the overlays after them.
+    bool timed = false;
+    auto stamp = [&] {
+      if (!std::exchange(timed, true))
+        cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (PaintStep step : canvas_paint_steps(c)) {
+      if (step >= PaintStep::Grips) stamp();
+      switch (step) {
+        case PaintStep::Background: background_fill(); break;
+        case PaintStep::Paper: paint_paper(); break;
+        case PaintStep::DisplayList: {
+          const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
+          paint_drawing(cs, *draw, t, options);
+          break;
+        }
+        case PaintStep::HoverHighlight: paint_hover_highlight(); break;
+        case PaintStep::SelectionHighlight: paint_selection_highlight(); break;
+        case PaintStep::Grips: paint_grips(); break;
+        case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
+        case PaintStep::PreviewEntities: paint_preview_entities(); break;
+        case PaintStep::SelectionWindow: paint_selection_window(); break;
+        case PaintStep::TrackingMarks: paint_tracking_marks(); break;
+        case PaintStep::SnapMarker: paint_snap_marker(); break;
+        case PaintStep::ViewLabel: paint_view_label(); break;
+        case PaintStep::PanHand:
+          paint_pan_hand();
+          pointer_drawn = true;
+          break;
+        case PaintStep::Crosshair:
+          paint_crosshair();
+          pointer_drawn = true;
+          break;
       }
     }
-    if (!s.running && slot->selection.size() <= kMaxGripObjects && s.settings.grips != 0) {
-      const float g = float(s.settings.gripsize);
-      for (doc::Handle h : slot->selection)
-        if (const doc::SharedEntity* e = slot->drawing->model.find(h))
-          for (geom::Vec2 p : doc::entity_grip_points((*e)->kind)) {
-            const ScreenPoint q = world_to_screen(t, p.x, p.y);
-            draw->AddRectFilled({q.x - g, q.y - g}, {q.x + g, q.y + g}, packed(kGripColor));
-          }
-    }
-    cs.paint_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stamp();
+    // Over the canvas only its own cursor shows.
+    if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    draw->PopClipRect();
   }
-  if (cs.selection_window) {
-    const SelectionWindowShape& w = *cs.selection_window;
-    const ImVec2 a{std::fmin(w.from.x, w.to.x), std::fmin(w.from.y, w.to.y)};
-    const ImVec2 b{std::fmax(w.from.x, w.to.x), std::fmax(w.from.y, w.to.y)};
-    draw->AddRectFilled(a, b, packed(w.crossing ? kCrossingFill : kWindowFill));
-    draw->AddRect(a, b, packed(w.crossing ? kCrossingEdge : kWindowEdge));
-  }
-  if (hovered && mouse && cs.cursor_point) {
-    const ImU32 cursor = packed(palette[palette_index::kModelText]);
-    const ScreenPoint c = world_to_screen(t, cs.cursor_point->x, cs.cursor_point->y);
-    draw->AddLine({t.min_x, c.y}, {t.max_x, c.y}, cursor);
-    draw->AddLine({c.x, t.min_y}, {c.x, t.max_y}, cursor);
-    const float box = float(s.settings.pickbox);
-    draw->AddRect({c.x - box, c.y - box}, {c.x + box + 1, c.y + box + 1}, cursor);
-    if (cs.snap_marker.where != engine::SnapWhere::None) {
-      const ScreenPoint q = world_to_screen(t, cs.snap_marker.point.x, cs.snap_marker.point.y);
-      const float m = snap_marker_size() / 2;
-      draw->AddRect({q.x - m, q.y - m}, {q.x + m, q.y + m}, packed(kSnapColor), 0, 0, 2.0f);
-    }
-    ImGui::SetMouseCursor(ImGuiMouseCursor_None);
-  }
-  draw->PopClipRect();
-}
+};
 
 }  // namespace
 
@@ -428,6 +777,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
                              ImGuiButtonFlags_MouseButtonMiddle);
   const bool item_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  observe_last_item(app, "Canvas", "canvas");
 
   cs.width = std::fmax(double(width), 1.0);
   cs.height = std::fmax(double(height), 1.0);
@@ -486,7 +836,11 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   t = transform_for(*slot, x, y, width, height);
   cs.transform = t;
   track_cursor(app, cs, t, hovered, mouse);
+  take_snap_cycle_request(app, cs);
+  apply_snap_cycle(app, cs, t, mouse);
   interact(app, cs, t, hovered, mouse);
+  right_click(app, hovered);
+  probe_hover(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.
   if ((slot = s.current_document())) {
     t = transform_for(*slot, x, y, width, height);
@@ -496,8 +850,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // Escape for commands.
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
-  update_selection_window(app, cs, t, mouse);
-  paint(app, cs, t, mouse, hovered);
+  FramePainter{app, cs, t, mouse, hovered}.run();
   ImGui::End();
 }
 

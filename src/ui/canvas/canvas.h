@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/canvas_input/snap_cycle.h"
 #include "engine/snap/snap_points.h"
 #include "engine/snap/tracking.h"
 #include "ui/canvas/canvas_view.h"
@@ -42,6 +43,13 @@ struct SelectionWindowShape {
   bool crossing = false;
 };
 
+/// The object under the cursor that a click would pick, and where the pointer was when
+/// it was last looked up (a resting pointer is not probed again).
+struct HoverPick {
+  std::optional<doc::Handle> handle;
+  std::optional<ScreenPoint> probed_at;
+};
+
 struct CanvasState {
   /// None until a frame with an open drawing was laid out; rewritten every frame.
   std::optional<CanvasTransform> transform;
@@ -61,9 +69,14 @@ struct CanvasState {
   bool drag_window = false;
   std::optional<SelectionWindowShape> selection_window;
   std::vector<std::uint64_t> fitted_documents;  ///< documents already zoomed to extents
+  engine::SnapCycle snap_cycle;
+  HoverPick hover;
   CanvasDisplayState display;
   SelectionListCache selection_list;
+  SelectionListCache hover_list;
   double paint_ms = 0;
+  /// Where the pan hand was last drawn; set while realtime PAN shows it.
+  std::optional<ScreenPoint> last_hand;
   /// The GPU renderer, made once a GL context is current; without it the drawing is
   /// painted through the interface painter.
   std::unique_ptr<gpu::GpuCanvas> gpu;

@@ -6,8 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/canvas_input_testing.h"
 #include "engine/session/operations.h"
+#include <GLFW/glfw3.h>
+
+#include "engine/snap/osnap_modes.h"
 #include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::ui {
@@ -62,6 +69,23 @@ struct Canvas {
     frame(0, 1.0f);  // past the double-click time before the next click
   }
   WorldPoint under(float x, float y) { return screen_to_world(*canvas_state(*app).transform, x, y); }
+  void double_click(float x, float y) {
+    move(x, y);
+    for (int i = 0; i < 2; ++i) {
+      button(0, true);
+      button(0, false);
+    }
+    frame(0, 1.0f);
+  }
+  void right_click(float x, float y) {
+    move(x, y);
+    button(1, true);
+    button(1, false);
+  }
+  void press_tab() {
+    command_line_state(*app).frame_events.push_back(KeyEvent{GLFW_KEY_TAB, 0, KeyRole::Tab, true, false, {}});
+    frame();
+  }
 };
 
 TEST(CanvasWidget, WheelZoomKeepsThePointUnderThePointer) {
@@ -161,6 +185,123 @@ TEST(CanvasWidget, NothingWhileTheAssistantWorks) {
   c.app->inside_control_request = true;  // a control request's click still counts
   c.click(500, 420);
   EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{a});
+}
+
+TEST(CanvasWidget, DoubleClickOnATextOpensTheTextEditor) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points per unit, centre at (500, 420)
+  doc::Drawing& d = doc::drawing_make_mut(c.doc().drawing);
+  doc::Text text;
+  text.insert = {0, 0, 0};
+  text.height = 2;
+  text.value = "NOTE";
+  (void)*doc::add_entity(d, doc::Space::model(), doc::default_common(), text);
+  ++c.doc().change_counter;
+  c.double_click(504, 412);  // on the first letter
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(c.app->session.running->name, "textedit");
+  EXPECT_EQ(engine::active_prompt(c.app->session)->text, "Enter new text");
+  engine::cancel_command(c.app->session);
+
+  // With DBLCLKEDIT off, or on empty canvas, nothing starts and no window stays open.
+  c.app->session.settings.dblclkedit = false;
+  c.double_click(504, 412);
+  EXPECT_FALSE(c.app->session.running);
+  c.app->session.settings.dblclkedit = true;
+  c.double_click(800, 700);
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_FALSE(c.app->session.window_corner);
+}
+
+TEST(CanvasWidget, ShortRightClickIsEnterWhileACommandRuns) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.app->session.settings.osmode = 0;
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  c.click(580, 340);
+  ASSERT_TRUE(c.app->session.running);
+  c.right_click(600, 300);
+  EXPECT_FALSE(c.app->session.running);
+  // With Shift the right click is the object snap menu's, not Enter.
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  ImGui::GetIO().KeyShift = true;
+  c.right_click(600, 300);
+  ImGui::GetIO().KeyShift = false;
+  c.frame();
+  EXPECT_TRUE(c.app->session.running);
+  engine::cancel_command(c.app->session);
+  // Idle, a right click changes nothing.
+  const std::size_t count = c.doc().drawing->model.count();
+  c.right_click(600, 300);
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.doc().drawing->model.count(), count);
+}
+
+TEST(CanvasWidget, RealtimePanShowsTheHand) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  engine::testing::run_prompt(
+      c.app->session, c.doc(), "pan",
+      engine::new_prompt("Drag to move the view; press Esc or Enter to exit, or right-click for options", true, false,
+                         false, false, true));
+  ASSERT_TRUE(engine::realtime_pan_mode(c.app->session));
+  c.move(300, 300);
+  EXPECT_EQ(canvas_state(*c.app).last_hand, (ScreenPoint{300, 300}));
+}
+
+TEST(CanvasWidget, HoverFindsTheObjectUnderThePointerOncePerMove) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);
+  c.move(520, 420);
+  EXPECT_EQ(canvas_state(*c.app).hover.handle, a);
+  // A resting pointer is not probed again: the answer stays until it moves.
+  doc::remove_entity_by_handle(doc::drawing_make_mut(c.doc().drawing), a);
+  ++c.doc().change_counter;
+  c.frame();
+  EXPECT_EQ(canvas_state(*c.app).hover.handle, a);
+  c.move(521, 420);
+  EXPECT_FALSE(canvas_state(*c.app).hover.handle);
+  // Not while SELECTIONPREVIEW leaves the idle canvas out.
+  const doc::Handle b = c.add_line(-10, 0, 10, 0);
+  c.app->session.settings.selectionpreview = 2;
+  c.move(522, 420);
+  EXPECT_FALSE(canvas_state(*c.app).hover.handle);
+  c.app->session.settings.selectionpreview = 3;
+  c.move(523, 420);
+  EXPECT_EQ(canvas_state(*c.app).hover.handle, b);
+}
+
+TEST(CanvasWidget, TabCyclesTheSnapAndTheClickTakesTheShownOne) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);
+  c.add_line(0, 0, 10, 0);
+  c.add_line(0, 0, 0, 10);
+  engine::Session& s = c.app->session;
+  s.settings.osmode = engine::kOsnapEnd | engine::kOsnapMid | engine::kOsnapIntersection | engine::kOsnapNearest;
+  s.settings.otrack = false;
+  const CanvasState& cs = canvas_state(*c.app);
+  c.move(502, 419);  // a quarter unit right of the corner
+  EXPECT_EQ(cs.snap_marker.where, engine::SnapWhere::None);  // nothing snaps without a point prompt
+  ASSERT_TRUE(engine::start_command(s, "line"));
+  c.move(503, 419);
+  c.move(502, 419);
+  ASSERT_NE(cs.snap_marker.where, engine::SnapWhere::None);
+  const engine::SnapResult running = cs.snap_marker;
+  c.press_tab();
+  EXPECT_TRUE(command_line_state(*c.app).frame_events.empty());  // the command line never sees it
+  const engine::SnapResult second = cs.snap_marker;
+  EXPECT_TRUE(second.mode != running.mode || second.point != running.point);
+  c.frame();  // the cycle holds while the pointer rests
+  EXPECT_EQ(cs.snap_marker.point, second.point);
+  EXPECT_EQ(cs.snap_marker.mode, second.mode);
+  // Moving beyond the aperture ends the cycle.
+  c.move(560, 419);
+  c.move(502, 419);
+  EXPECT_EQ(cs.snap_marker.mode, running.mode);
+  EXPECT_EQ(cs.snap_marker.point, running.point);
 }
 
 }  // namespace

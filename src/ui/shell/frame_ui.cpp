@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -26,21 +27,31 @@ void menu_entry(AppState& app, std::string_view id) {
   std::string label(c->title);
   std::optional<bool> checked = ui_command_checked_state(app, id);
   std::string shortcut(c->shortcut);
-  if (ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false),
-                      ui_command_enabled(app, id)))
-    start_command_from_ui(app, id);
+  const bool enabled = ui_command_enabled(app, id);
+  const bool chosen =
+      ImGui::MenuItem(label.c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), checked.value_or(false), enabled);
+  observe_last_item(app, label, "menuitem", enabled, checked);
+  if (chosen) start_command_from_ui(app, id);
+}
+
+// A menu of the menu bar, recorded whether it is open or not.
+bool begin_menu(AppState& app, const char* label) {
+  const bool open = ImGui::BeginMenu(label);
+  observe_last_item(app, label, "menu", true, open);
+  return open;
 }
 
 void menu_bar(AppState& app) {
   if (!ImGui::BeginMainMenuBar()) return;
-  if (ImGui::BeginMenu("File")) {
+  observe_current_window(app, "Menu Bar", "menubar");
+  if (begin_menu(app, "File")) {
     menu_entry(app, "ui.open");
     menu_entry(app, "ui.sample");
     ImGui::Separator();
     menu_entry(app, "ui.quit");
     ImGui::EndMenu();
   }
-  if (ImGui::BeginMenu("Window")) {
+  if (begin_menu(app, "Window")) {
     for (std::string_view id : {"ui.toggle.filetabs", "ui.toggle.statusbar", "ui.toggle.cmdline"}) menu_entry(app, id);
     ImGui::EndMenu();
   }
@@ -58,6 +69,7 @@ Area status_bar(AppState& app, Area area) {
   ImGui::SetNextWindowPos(ImVec2(area.pos.x, area.pos.y + area.size.y - h));
   ImGui::SetNextWindowSize(ImVec2(area.size.x, h));
   if (ImGui::Begin("##qz_status", nullptr, kBarFlags)) {
+    observe_current_window(app, "Status Bar", "statusbar");
     if (app.status_message) ImGui::TextUnformatted(app.status_message->c_str());
   }
   ImGui::End();
@@ -75,6 +87,9 @@ void command_line_area(AppState& app, Area area) {
   if (const std::optional<CanvasTransform>& t = canvas_state(app).transform; t && t->scale > 0)
     place.view = CanvasView{{t->center_x, t->center_y}, t->scale};
   command_line_panel(app, place);
+  if (const CommandLineState& cl = command_line_state(app); cl.rects_valid && app.flags.show_command_line)
+    observe_area(app, "command_line", "Command Line", "textbox", cl.bar_rect.min_x, cl.bar_rect.min_y,
+                 cl.bar_rect.max_x, cl.bar_rect.max_y);
 }
 
 }  // namespace
@@ -88,6 +103,7 @@ void app_ui_frame(AppState& app) {
         if (!path.empty()) open_file_from_ui(app, path);
   }
   const double start = program_ms();
+  observe_frame_start(app);
   if (app.fault_armed_for_ui) {
     app.fault_armed_for_ui = false;
     throw Fault("injected fault in the interface build");
@@ -98,6 +114,8 @@ void app_ui_frame(AppState& app) {
   area = status_bar(app, area);
   if (app.flags.show_file_tabs && app.services.file_tabs) {
     const float h = app.services.file_tabs(app, area.pos.x, area.pos.y, area.size.x);
+    observe_area(app, "file_tabs", "File Tabs", "tabbar", area.pos.x, area.pos.y, area.pos.x + area.size.x,
+                 area.pos.y + h);
     area.pos.y += h;
     area.size.y -= h;
   }

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,44 @@ TEST(FrameUi, DroppedFilesOpenUnlessTheAssistantWorks) {
   EXPECT_EQ(app->session.current_document()->title, "dropped.dxf");
   EXPECT_EQ(app->session.current_document()->drawing->model.count(), 1u);
   EXPECT_EQ(app->frames_shown, 2u);
+}
+
+TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  // Frames of one toolkit context: the work area leaves room for the menu bar from the
+  // second frame on.
+  HeadlessFrame frame;
+  auto build = [&] {
+    app_ui_frame(*app);
+    ImGui::Render();
+    ImGui::NewFrame();
+  };
+  build();
+  build();
+  auto find = [&](std::string_view role, std::string_view label) -> const ObservedElement* {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.role == role && e.label == label) return &e;
+    return nullptr;
+  };
+  // Each control once although two frames were built; closed menus show no items.
+  for (auto [role, label] : {std::pair{"menubar", "Menu Bar"}, {"menu", "File"}, {"menu", "Window"},
+                             {"canvas", "Canvas"}, {"statusbar", "Status Bar"}, {"textbox", "Command Line"}}) {
+    const ObservedElement* e = find(role, label);
+    ASSERT_TRUE(e) << role << " " << label;
+    EXPECT_TRUE(e->visible) << label;
+    EXPECT_GT(e->width, 0) << label;
+    EXPECT_EQ(std::ranges::count_if(app->control.observed, [&](const ObservedElement& o) { return o.id == e->id; }), 1);
+  }
+  EXPECT_EQ(find("menu", "File")->selected, std::optional<bool>(false));
+  EXPECT_FALSE(find("menuitem", "Open..."));
+  const ObservedElement* canvas = find("canvas", "Canvas");
+  const ObservedElement* bar = find("menubar", "Menu Bar");
+  EXPECT_GE(canvas->top, bar->top + bar->height);  // the canvas lies below the menu bar
+
+  app->flags.in_window_menu = false;
+  build();
+  EXPECT_FALSE(find("menubar", "Menu Bar"));  // the record describes the last frame only
 }
 
 TEST(FrameUi, AnArmedFaultFailsTheNextBuildOnce) {

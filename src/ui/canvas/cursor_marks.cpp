@@ -1,0 +1,338 @@
+#include "ui/canvas/cursor_marks.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/snap/osnap_modes.h"
+#include "engine/units/unit_format.h"
+#include "ui/look/translation.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr Rgba kTipFill{255, 255, 225, 255}, kTipInk{0, 0, 0, 255};
+constexpr Rgba kTooltipFill{244, 244, 244, 255}, kTooltipInk{32, 32, 32, 255};
+// Tracking paths are dotted: one dot of this radius every kDotStep points.
+constexpr float kDotRadius = 1.0f, kDotStep = 6.0f;
+
+ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+ScreenPoint at(float x, float y) { return {x, y}; }
+
+void line(MarkList& m, std::vector<ScreenPoint> points, Rgba colour, float width, bool closed = false) {
+  m.strokes.push_back({std::move(points), closed, colour, width});
+}
+
+// A rounded rectangle as a convex outline, each corner in four steps.
+std::vector<ScreenPoint> rounded_rect(float x0, float y0, float x1, float y1, float r) {
+  std::vector<ScreenPoint> out;
+  const struct {
+    float cx, cy, from;
+  } corners[] = {{x1 - r, y0 + r, -0.5f}, {x1 - r, y1 - r, 0.0f}, {x0 + r, y1 - r, 0.5f}, {x0 + r, y0 + r, 1.0f}};
+  for (const auto& c : corners)
+    for (int i = 0; i <= 4; ++i) {
+      const double a = (c.from + i / 8.0) * kPi;
+      out.push_back(at(c.cx + r * float(std::cos(a)), c.cy + r * float(std::sin(a))));
+    }
+  return out;
+}
+
+// The outline of a segment widened by `r`: a half circle of eight steps at each end.
+std::vector<ScreenPoint> capsule(ScreenPoint a, ScreenPoint b, float r) {
+  const double base = std::atan2(double(b.y - a.y), double(b.x - a.x));
+  std::vector<ScreenPoint> out;
+  for (const auto& [c, from] : {std::pair{b, base - kPi / 2}, std::pair{a, base + kPi / 2}})
+    for (int i = 0; i <= 8; ++i) {
+      const double t = from + i * kPi / 8;
+      out.push_back(at(c.x + r * float(std::cos(t)), c.y + r * float(std::sin(t))));
+    }
+  return out;
+}
+
+// Dots every kDotStep points along a screen polyline, from its first point.
+void dotted(MarkList& m, const std::vector<ScreenPoint>& points, Rgba colour) {
+  float carry = 0;  // distance still to go before the next dot
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const ScreenPoint a = points[i], b = points[i + 1];
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!std::isfinite(len)) return;
+    float s = carry;
+    for (; s <= len; s += kDotStep) {
+      const float t = len > 0 ? s / len : 0;
+      m.circles.push_back({at(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t), kDotRadius, true, colour, 1});
+      if (m.circles.size() > 100000) return;
+    }
+    carry = s - len;
+  }
+}
+
+// The screen polyline of a path through the tracked point M, or nothing for a shape the
+// display does not know.
+std::vector<ScreenPoint> path_polyline(const CanvasTransform& view, const engine::TrackingPath& path, geom::Vec2 m,
+                                       double length, bool partial) {
+  auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
+  std::vector<ScreenPoint> out;
+  if (partial && (std::holds_alternative<engine::TrackRay>(path.geometry) ||
+                  std::holds_alternative<engine::TrackLine>(path.geometry)))
+    return {screen(path.origin), screen(m)};
+  if (const auto* r = std::get_if<engine::TrackRay>(&path.geometry)) {
+    const double v = std::clamp(geom::dot(m - r->origin, r->dir), 0.0, length);
+    return {screen(m - r->dir * v), screen(m + r->dir * length)};
+  }
+  if (const auto* l = std::get_if<engine::TrackLine>(&path.geometry))
+    return {screen(m - l->dir * length), screen(m + l->dir * length)};
+  auto arc = [&](auto point_at, double middle, double half) {
+    constexpr int kSteps = 96;
+    for (int i = 0; i <= kSteps; ++i) out.push_back(screen(point_at(middle - half + 2 * half * i / kSteps)));
+  };
+  if (const auto* c = std::get_if<engine::TrackCircle>(&path.geometry)) {
+    if (!(c->radius > 0)) return {};
+    const double middle = std::atan2(m.y - c->center.y, m.x - c->center.x);
+    arc([&](double a) { return c->center + geom::Vec2{std::cos(a), std::sin(a)} * c->radius; }, middle,
+        std::min(length / c->radius, kPi));
+  } else if (const auto* e = std::get_if<engine::TrackEllipse>(&path.geometry)) {
+    const double major = std::hypot(e->major.x, e->major.y);
+    if (!(major > 0) || !(e->ratio > 0)) return {};
+    const geom::Vec2 u = e->major * (1 / major), w{-u.y, u.x};
+    const geom::Vec2 d = m - e->center;
+    const double middle = std::atan2(geom::dot(d, w) / (major * e->ratio), geom::dot(d, u) / major);
+    arc([&](double t) { return e->center + u * (major * std::cos(t)) + w * (major * e->ratio * std::sin(t)); }, middle,
+        std::min(length / (std::min(e->ratio, 1.0) * major), kPi));
+  }
+  return out;
+}
+
+}  // namespace
+
+void paint_marks(ImDrawList& draw, const MarkList& marks) {
+  std::vector<ImVec2> points;
+  auto convert = [&](const std::vector<ScreenPoint>& from) {
+    points.clear();
+    for (ScreenPoint p : from) points.push_back({p.x, p.y});
+    return int(points.size());
+  };
+  for (const MarkFill& f : marks.fills)
+    if (f.points.size() >= 3) {
+      const int n = convert(f.points);
+      draw.AddConvexPolyFilled(points.data(), n, packed(f.colour));
+    }
+  for (const MarkStroke& s : marks.strokes)
+    if (s.points.size() >= 2) {
+      const int n = convert(s.points);
+      draw.AddPolyline(points.data(), n, packed(s.colour), s.closed ? ImDrawFlags_Closed : ImDrawFlags_None, s.width);
+    }
+  for (const MarkCircle& c : marks.circles) {
+    if (c.filled)
+      draw.AddCircleFilled({c.centre.x, c.centre.y}, c.radius, packed(c.colour), c.radius <= 1.5f ? 6 : 0);
+    else
+      draw.AddCircle({c.centre.x, c.centre.y}, c.radius, packed(c.colour), 0, c.width);
+  }
+  for (const MarkText& t : marks.texts) {
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(t.size, 1e9f, 0.0f, t.text.c_str());
+    draw.AddRectFilled({t.box.x, t.box.y}, {t.box.x + size.x + t.grow.x, t.box.y + size.y + t.grow.y}, packed(t.fill),
+                       2.0f);
+    draw.AddText(font, t.size, {t.text_at.x, t.text_at.y}, packed(t.ink), t.text.c_str());
+  }
+}
+
+MarkList crosshair_marks(const CrosshairParams& p) {
+  MarkList m;
+  const float h = std::fmax(p.view_height * float(p.cursorsize) / 100.0f, 12.0f);
+  const double box = p.pickbox * 1.5;
+  const bool box_shown = p.show_pick_box && std::isfinite(box) && box >= 1;
+  const float g = box_shown ? float(box) : 0.0f;
+  const double a = (std::isfinite(p.snap_angle) ? p.snap_angle : 0.0) + (std::isfinite(p.twist) ? p.twist : 0.0);
+  const double quarters = a / (kPi / 2);
+  const bool square = !p.isodraft && (!std::isfinite(quarters) || std::abs(quarters - std::round(quarters)) <= 1e-12);
+  const float x = p.x, y = p.y;
+  if (square) {
+    line(m, {at(x - h, y), at(x - g, y)}, p.colour, 1);
+    line(m, {at(x + g, y), at(x + h, y)}, p.colour, 1);
+    line(m, {at(x, y - h), at(x, y - g)}, p.colour, 1);
+    line(m, {at(x, y + g), at(x, y + h)}, p.colour, 1);
+  } else {
+    constexpr double deg = kPi / 180;
+    std::pair<double, double> axes{0, kPi / 2};
+    if (p.isodraft)
+      axes = p.isoplane == 1 ? std::pair{30 * deg, 150 * deg}
+             : p.isoplane == 2 ? std::pair{30 * deg, 90 * deg}
+                               : std::pair{90 * deg, 150 * deg};
+    for (double t : {axes.first + a, axes.second + a}) {
+      const float dx = float(std::cos(t)), dy = float(-std::sin(t));
+      line(m, {at(x + dx * g, y + dy * g), at(x + dx * h, y + dy * h)}, p.colour, 1);
+      line(m, {at(x - dx * g, y - dy * g), at(x - dx * h, y - dy * h)}, p.colour, 1);
+    }
+  }
+  if (box_shown) line(m, {at(x - g, y - g), at(x + g, y - g), at(x + g, y + g), at(x - g, y + g)}, p.colour, 1, true);
+  return m;
+}
+
+MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo) {
+  MarkList m;
+  if (!std::isfinite(x) || !std::isfinite(y)) return m;
+  struct Finger {
+    float x0, y0, x1, y1, w;
+  };
+  constexpr Finger fingers[] = {{-6.5f, -1, -6.5f, -17.25f, 1.5f},
+                                {-2.17f, -1, -2.17f, -18.75f, 1.5f},
+                                {2.17f, -1, 2.17f, -17.5f, 1.5f},
+                                {6.5f, -1, 6.5f, -14.25f, 1.5f},
+                                {-5, 4, -11.5f, -1.5f, 1.7f}};
+  m.fills.push_back({rounded_rect(x - 9.5f, y - 8.25f, x + 9.5f, y + 8.25f, 5.5f), halo});
+  for (const Finger& f : fingers)
+    m.fills.push_back({capsule(at(x + f.x0, y + f.y0), at(x + f.x1, y + f.y1), f.w + 1.5f), halo});
+  m.fills.push_back({rounded_rect(x - 8, y - 6.75f, x + 8, y + 6.75f, 4), colour});
+  for (const Finger& f : fingers) m.fills.push_back({capsule(at(x + f.x0, y + f.y0), at(x + f.x1, y + f.y1), f.w), colour});
+  return m;
+}
+
+SnapGlyph snap_glyph(std::uint32_t mode) {
+  using namespace engine;
+  switch (mode) {
+    case kOsnapEnd: return SnapGlyph::Square;
+    case kOsnapMid: return SnapGlyph::Triangle;
+    case kOsnapCenter:
+    case kOsnapGeometricCenter: return SnapGlyph::Circle;
+    case kOsnapNode: return SnapGlyph::Node;
+    case kOsnapQuadrant: return SnapGlyph::Diamond;
+    case kOsnapIntersection: return SnapGlyph::Cross;
+    case kOsnapApparent: return SnapGlyph::CrossSquare;
+    case kOsnapInsertion: return SnapGlyph::Insertion;
+    case kOsnapPerpendicular: return SnapGlyph::Perpendicular;
+    case kOsnapTangent: return SnapGlyph::Tangent;
+    default: return SnapGlyph::Hourglass;
+  }
+}
+
+MarkList snap_marker_marks(float x, float y, std::uint32_t mode, std::string label, std::uint32_t autosnap,
+                           float radius, Rgba colour) {
+  MarkList m;
+  const float r = radius;
+  auto stroke = [&](std::vector<ScreenPoint> points, bool closed = false) { line(m, std::move(points), colour, 2, closed); };
+  auto square = [&] { stroke({at(x - r, y - r), at(x + r, y - r), at(x + r, y + r), at(x - r, y + r)}, true); };
+  auto diagonals = [&] {
+    stroke({at(x - r, y - r), at(x + r, y + r)});
+    stroke({at(x + r, y - r), at(x - r, y + r)});
+  };
+  auto circle = [&](float rr) { m.circles.push_back({at(x, y), rr, false, colour, 2}); };
+  if (autosnap & 1) {
+    switch (snap_glyph(mode)) {
+      case SnapGlyph::Square: square(); break;
+      case SnapGlyph::Triangle: stroke({at(x, y - r), at(x + r, y + 0.8f * r), at(x - r, y + 0.8f * r)}, true); break;
+      case SnapGlyph::Circle: circle(r); break;
+      case SnapGlyph::Node:
+        circle(r);
+        diagonals();
+        break;
+      case SnapGlyph::Diamond: stroke({at(x, y - r), at(x + r, y), at(x, y + r), at(x - r, y)}, true); break;
+      case SnapGlyph::Cross: diagonals(); break;
+      case SnapGlyph::CrossSquare:
+        diagonals();
+        square();
+        break;
+      case SnapGlyph::Insertion:
+        stroke({at(x - r, y - r), at(x, y - r), at(x, y), at(x + r, y), at(x + r, y + r), at(x - r, y + r),
+                at(x - r, y - r)});
+        break;
+      case SnapGlyph::Perpendicular:
+        stroke({at(x - r, y - r), at(x - r, y + r), at(x + r, y + r)});
+        stroke({at(x - r, y), at(x, y), at(x, y + r)});
+        break;
+      case SnapGlyph::Tangent:
+        circle(0.8f * r);
+        stroke({at(x - r, y - r), at(x + r, y - r)});
+        break;
+      case SnapGlyph::Hourglass:
+        stroke({at(x - r, y - r), at(x + r, y - r), at(x - r, y + r), at(x + r, y + r), at(x - r, y - r)});
+        break;
+    }
+  }
+  if ((autosnap & 4) && !label.empty())
+    m.texts.push_back({std::string(tr(std::string_view(label))), at(x + 10, y + 10), at(6, 2), at(x + 13, y + 11),
+                       kTipFill, kTipInk, 11.5f});
+  return m;
+}
+
+std::vector<std::string> tracking_tooltip_lines(std::uint32_t autosnap,
+                                                const std::optional<engine::TrackingResult>& tracking,
+                                                const TrackingUnits& units) {
+  std::vector<std::string> out;
+  if (!(autosnap & 32) || !tracking) return out;
+  for (const engine::TrackingPath& path : tracking->paths) {
+    const geom::Vec2 d = tracking->point - path.origin;
+    const double length = std::hypot(d.x, d.y);
+    const std::string distance = engine::format_distance(length, units.lunits, units.luprec);
+    const std::string angle =
+        engine::format_angle(length > 0 ? std::atan2(d.y, d.x) : 0.0, units.aunits, units.auprec);
+    out.push_back(tr_fill("{name}: {distance} < {angle}",
+                          {{"name", tr(std::string_view(path.label))}, {"distance", distance}, {"angle", angle}}));
+  }
+  if (tracking->label) out.emplace_back(tr(std::string_view(*tracking->label)));
+  return out;
+}
+
+std::vector<AcquiredMark> acquired_marks(const engine::TrackingState& state) {
+  std::vector<AcquiredMark> out;
+  for (const engine::AcquiredPoint& a : state.acquired)
+    std::visit(
+        [&](const auto& p) {
+          using T = std::decay_t<decltype(p)>;
+          if constexpr (std::is_same_v<T, engine::AcquiredApparent>)
+            out.push_back({p.pick, false});
+          else
+            out.push_back({p.point, std::is_same_v<T, engine::AcquiredParallel>});
+        },
+        a);
+  return out;
+}
+
+MarkList tracking_marks(const CanvasTransform& view, const std::vector<AcquiredMark>& acquired,
+                        const std::optional<engine::TrackingResult>& tracking, double path_length,
+                        std::uint8_t trackpath, const std::vector<std::string>& tooltip, Rgba colour) {
+  MarkList m;
+  for (const AcquiredMark& a : acquired) {
+    const ScreenPoint p = world_to_screen(view, a.point.x, a.point.y);
+    if (a.parallel) {
+      line(m, {at(p.x - 5, p.y + 3), at(p.x - 1, p.y - 5)}, colour, 1);
+      line(m, {at(p.x + 1, p.y + 3), at(p.x + 5, p.y - 5)}, colour, 1);
+    } else {
+      line(m, {at(p.x - 4, p.y), at(p.x + 4, p.y)}, colour, 1);
+      line(m, {at(p.x, p.y - 4), at(p.x, p.y + 4)}, colour, 1);
+    }
+  }
+  if (!tracking) return m;
+  const double length = std::isfinite(path_length) ? std::fmax(path_length, 0.0) : 0.0;
+  for (const engine::TrackingPath& path : tracking->paths) {
+    const bool polar = path.kind == engine::PathKind::Polar;
+    const bool shown = polar ? trackpath <= 1 : trackpath <= 2;
+    if (!shown) continue;
+    dotted(m, path_polyline(view, path, tracking->point, length, !polar && trackpath == 1), colour);
+  }
+  const ScreenPoint q = world_to_screen(view, tracking->point.x, tracking->point.y);
+  const bool cross = tracking->paths.empty() ? tracking->label.has_value()
+                                             : !(tracking->paths.size() == 1 && !tracking->label);
+  if (cross) {
+    line(m, {at(q.x - 4, q.y - 4), at(q.x + 4, q.y + 4)}, colour, 1);
+    line(m, {at(q.x + 4, q.y - 4), at(q.x - 4, q.y + 4)}, colour, 1);
+  }
+  if (!tooltip.empty()) {
+    std::string text;
+    for (const std::string& l : tooltip) text += (text.empty() ? "" : ", ") + l;
+    m.texts.push_back({std::move(text), at(q.x + 16, q.y + 18), at(8, 4), at(q.x + 20, q.y + 20), kTooltipFill,
+                       kTooltipInk, 11.5f});
+  }
+  return m;
+}
+
+Rgba cursor_colour_over(Rgba under) {
+  const double luminance = (0.299 * under.r + 0.587 * under.g + 0.114 * under.b) / 255.0;
+  return luminance > 0.5 ? Rgba{32, 32, 32, 255} : Rgba{232, 232, 232, 255};
+}
+
+}  // namespace quodra::ui

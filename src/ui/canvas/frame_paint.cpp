@@ -1,0 +1,219 @@
+#include "ui/canvas/frame_paint.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <span>
+
+#include "doc/color_names.h"
+#include "ui/gpu/canvas_view.h"
+
+namespace quodra::ui {
+
+namespace {
+
+ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+
+std::uint8_t channel(double v) { return std::uint8_t(std::clamp(v, 0.0, 255.0)); }
+
+}  // namespace
+
+std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
+  using S = PaintStep;
+  std::vector<S> out{S::Background};
+  if (c.drawing) {
+    if (c.paper) out.push_back(S::Paper);
+    if (c.display_list) out.push_back(S::DisplayList);
+    if (c.hover_highlight) out.push_back(S::HoverHighlight);
+    if (c.selection_highlight) out.push_back(S::SelectionHighlight);
+    if (c.grips) out.push_back(S::Grips);
+    if (c.command_hover_preview) out.push_back(S::CommandHoverPreview);
+    if (c.preview_entities && c.cursor_point) out.push_back(S::PreviewEntities);
+    if (c.selection_window) out.push_back(S::SelectionWindow);
+    if (c.cursor_point && !c.realtime_pan) {
+      out.push_back(S::TrackingMarks);
+      if (c.snap_marker) out.push_back(S::SnapMarker);
+    }
+    out.push_back(S::ViewLabel);
+  }
+  if (c.pointer_over_canvas) out.push_back(c.realtime_pan ? S::PanHand : S::Crosshair);
+  return out;
+}
+
+std::size_t grip_object_count(std::size_t selected, std::uint32_t gripobjlimit) {
+  if (gripobjlimit != 0 && selected > gripobjlimit) return 0;
+  return std::min(selected, kMaxGripObjects);
+}
+
+Rgba grip_fill(const Palette& palette, bool hot, bool under_pointer) {
+  if (hot) return palette[31];
+  return under_pointer ? kGripHoverColour : palette[30];
+}
+
+Rgba command_preview_colour(Rgba background) {
+  auto darker = [](std::uint8_t v) { return channel(v * 0.75 + 0.5); };
+  return {darker(background.r), darker(background.g), darker(background.b), 191};
+}
+
+Rgba selection_area_colour(std::uint8_t aci, std::uint8_t opacity) {
+  const doc::Rgb c = doc::aci_palette()[aci];
+  const double k = opacity / 100.0;
+  return {c.r, c.g, c.b, channel(255 * k + 0.5)};
+}
+
+bool window_is_crossing(WorldPoint a, WorldPoint b, double twist) {
+  if (!std::isfinite(twist)) twist = 0;
+  // The view shows drawing directions turned by the twist; compare along its x axis.
+  const double ax = a.x * std::cos(twist) - a.y * std::sin(twist);
+  const double bx = b.x * std::cos(twist) - b.y * std::sin(twist);
+  return bx < ax;
+}
+
+HighlightStyle hover_highlight_style(std::uint8_t previeweffect) {
+  return {previeweffect != 0 ? 2.0f : 1.0f, previeweffect != 1};
+}
+
+HighlightStyle selection_highlight_style(std::uint8_t selectioneffect) { return {1.5f, selectioneffect == 0}; }
+
+std::vector<std::vector<std::uint32_t>> fill_outline_loops(const render::DisplayList& list,
+                                                           const render::DisplayPrimitive& fill) {
+  std::vector<std::vector<std::uint32_t>> loops;
+  if (std::uint64_t{fill.first} + fill.count > list.fill_vertices.size()) return loops;
+  // Triangle corners meet at equal coordinates, not equal indices: key vertices by point.
+  std::map<std::pair<double, double>, std::uint32_t> id_of;
+  std::vector<std::uint32_t> first_index;
+  auto id = [&](std::uint32_t index) {
+    const geom::Vec2 p = list.fill_vertices[index];
+    auto [it, added] = id_of.emplace(std::pair{p.x, p.y}, std::uint32_t(first_index.size()));
+    if (added) first_index.push_back(index);
+    return it->second;
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;  // (low, high) id → uses
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> directed;
+  for (std::uint32_t t = 0; t + 3 <= fill.count; t += 3) {
+    const std::uint32_t v[3] = {id(fill.first + t), id(fill.first + t + 1), id(fill.first + t + 2)};
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t a = v[k], b = v[(k + 1) % 3];
+      if (a == b) continue;
+      ++edges[{std::min(a, b), std::max(a, b)}];
+      directed.push_back({a, b});
+    }
+  }
+  std::multimap<std::uint32_t, std::uint32_t> next;
+  for (auto [a, b] : directed)
+    if (edges[{std::min(a, b), std::max(a, b)}] == 1) next.emplace(a, b);
+  while (!next.empty()) {
+    auto it = next.begin();
+    const std::uint32_t start = it->first;
+    std::vector<std::uint32_t> loop{first_index[start]};
+    std::uint32_t at = it->second;
+    next.erase(it);
+    while (at != start) {
+      loop.push_back(first_index[at]);
+      auto step = next.find(at);
+      if (step == next.end()) break;
+      at = step->second;
+      next.erase(step);
+    }
+    loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
+                  float on, float off) {
+  if (points.size() < 2 || !(on > 0) || !(off >= 0)) return;
+  const float period = on + off;
+  float phase = 0;  // distance into the current period
+  const std::size_t n = closed ? points.size() : points.size() - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ScreenPoint a = points[i], b = points[(i + 1) % points.size()];
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!std::isfinite(len) || len > 1e6f) continue;
+    float s = 0;
+    while (s < len) {
+      const float left = (phase < on ? on : period) - phase;
+      const float e = std::min(len, s + left);
+      if (phase < on) {
+        const float t0 = s / len, t1 = e / len;
+        draw.AddLine({a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0}, {a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1},
+                     packed(colour), width);
+      }
+      phase = std::fmod(phase + (e - s), period);
+      s = e;
+    }
+  }
+}
+
+void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
+                     const HighlightStyle& style) {
+  const gpu::ViewTransform v{view.center_x, view.center_y, view.scale, view.twist};
+  const gpu::PixelRect rect{view.min_x, view.min_y, view.max_x, view.max_y};
+  std::vector<ScreenPoint> path;
+  auto screen = [&](geom::Vec2 p) { return world_to_screen(view, p.x, p.y); };
+  // A large selection is mostly off screen: its strokes and fills are dropped by their box.
+  const render::Rect shown = visible_world_rect(view);
+  auto off_screen = [&](std::span<const geom::Vec2> pts) {
+    geom::Extents box;
+    for (geom::Vec2 q : pts) box.add(q);
+    return box.is_empty() || box.max.x < shown.min_x || box.min.x > shown.max_x || box.max.y < shown.min_y ||
+           box.min.y > shown.max_y;
+  };
+  auto stroke = [&](bool closed) {
+    if (path.size() < 2) return;
+    if (style.dashed) {
+      paint_dashed(draw, path, closed, colour, style.width, 6, 4);
+      return;
+    }
+    std::vector<ImVec2> im;
+    for (ScreenPoint p : path) im.push_back({p.x, p.y});
+    draw.AddPolyline(im.data(), int(im.size()), packed(colour), closed ? ImDrawFlags_Closed : ImDrawFlags_None,
+                     style.width);
+  };
+  for (const render::DisplayPrimitive& p : list.primitives) {
+    const auto& src = render::uses_fill_vertices(p.kind) ? list.fill_vertices : list.vertices;
+    if (std::uint64_t{p.first} + p.count > src.size()) continue;
+    const std::span<const geom::Vec2> pts(src.data() + p.first, p.count);
+    path.clear();
+    if (p.kind != render::PrimitiveKind::Xline && p.kind != render::PrimitiveKind::Ray && off_screen(pts)) continue;
+    switch (p.kind) {
+      case render::PrimitiveKind::Xline:
+      case render::PrimitiveKind::Ray:
+        if (pts.size() >= 2)
+          if (auto seg = gpu::infinite_line_segment(v, rect, pts[0], pts[1], p.kind == render::PrimitiveKind::Ray)) {
+            path = {{(*seg)[0][0], (*seg)[0][1]}, {(*seg)[1][0], (*seg)[1][1]}};
+            stroke(false);
+          }
+        break;
+      case render::PrimitiveKind::Stroke:
+        for (geom::Vec2 q : pts) path.push_back(screen(q));
+        stroke(false);
+        break;
+      case render::PrimitiveKind::Point:
+        for (geom::Vec2 q : pts) {
+          const ScreenPoint s = screen(q);
+          draw.AddRectFilled({s.x - 1.5f, s.y - 1.5f}, {s.x + 1.5f, s.y + 1.5f}, packed(colour));
+        }
+        break;
+      case render::PrimitiveKind::Fill:
+      case render::PrimitiveKind::Mask:
+        if (style.dashed) {
+          for (const std::vector<std::uint32_t>& loop : fill_outline_loops(list, p)) {
+            path.clear();
+            for (std::uint32_t i : loop) path.push_back(screen(list.fill_vertices[i]));
+            stroke(true);
+          }
+        } else {
+          for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {
+            const ScreenPoint a = screen(pts[t]), b = screen(pts[t + 1]), c = screen(pts[t + 2]);
+            draw.AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, packed(colour));
+          }
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace quodra::ui

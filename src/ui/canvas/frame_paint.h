@@ -1,0 +1,103 @@
+// The canvas frame's painting order and the rules of its own shapes: which layers a
+// frame paints and in what order (background, drawing, paper, highlights, grips,
+// previews, selection window, cursor marks, view label, pointer), grip limits and
+// colours, the preview band colour, the selection area colour and the window/crossing
+// decision in a twisted view, and highlight painting with the dashed effect.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "render/display_list.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/look/theme.h"
+
+struct ImDrawList;
+
+namespace quodra::ui {
+
+/// The steps in painting order.
+enum class PaintStep : std::uint8_t {
+  Background,
+  Paper,              ///< a layout's sheet: surround, shadow, paper, printable area
+  DisplayList,
+  HoverHighlight,
+  SelectionHighlight,
+  Grips,
+  CommandHoverPreview,
+  PreviewEntities,
+  SelectionWindow,
+  TrackingMarks,
+  SnapMarker,
+  ViewLabel,
+  PanHand,
+  Crosshair,
+};
+
+/// What the frame has to paint; every flag is the condition its step needs.
+struct FrameConditions {
+  bool drawing = false;           ///< a drawing is open
+  bool display_list = false;      ///< the canvas holds a display list
+  bool paper = false;             ///< that list carries a layout's sheet
+  bool hover_highlight = false;   ///< an object is hovered outside the highlight set, no hover preview
+  bool selection_highlight = false;  ///< HIGHLIGHT on and the highlight set not empty
+  bool grips = false;
+  bool command_hover_preview = false;
+  bool preview_entities = false;  ///< a command runs (drawn at the cursor point)
+  bool selection_window = false;
+  bool cursor_point = false;
+  bool snap_marker = false;
+  bool realtime_pan = false;
+  bool pointer_over_canvas = false;  ///< hovered, with a position, not over an overlay
+};
+
+/// The steps of one frame in painting order. Without a drawing only the background and
+/// the pointer are painted.
+std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c);
+
+/// Objects of a selection that get grips: none beyond GRIPOBJLIMIT (0: no limit), else
+/// at most the first 200.
+std::size_t grip_object_count(std::size_t selected, std::uint32_t gripobjlimit);
+inline constexpr std::size_t kMaxGripObjects = 200;
+
+/// A grip's fill: the hot grip colour wins, then the hover colour under the pointer.
+Rgba grip_fill(const Palette& palette, bool hot, bool under_pointer);
+inline constexpr Rgba kGripHoverColour{255, 127, 159, 255}, kGripOutline{16, 48, 128, 255};
+
+/// The command hover preview's band: each channel of the background × 0.75 + 0.5, alpha 191.
+Rgba command_preview_colour(Rgba background);
+
+/// The fill of a selection area: the standard colour `aci` at opacity / 100 (straight
+/// alpha, as the interface painter blends).
+Rgba selection_area_colour(std::uint8_t aci, std::uint8_t opacity);
+
+/// A selection window from corner a to cursor b is a crossing when b lies left of a in
+/// the view's axes (turned by the twist).
+bool window_is_crossing(WorldPoint a, WorldPoint b, double twist);
+
+/// How a highlight draws: the stroke width in points and the dashed effect (strokes 6
+/// on, 4 off; fills as their outline loops).
+struct HighlightStyle {
+  float width = 1.5f;
+  bool dashed = false;
+};
+HighlightStyle hover_highlight_style(std::uint8_t previeweffect);
+HighlightStyle selection_highlight_style(std::uint8_t selectioneffect);
+
+/// The boundary of a triangle fill: the edges used by one triangle only, as loops of
+/// fill-vertex indices joined end to end where they meet.
+std::vector<std::vector<std::uint32_t>> fill_outline_loops(const render::DisplayList& list,
+                                                           const render::DisplayPrimitive& fill);
+
+/// Draws the primitives in one colour with the style; construction lines and rays run
+/// across the canvas.
+void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,
+                     const HighlightStyle& style);
+
+/// A dashed polyline on screen (`on` and `off` in points), dashes anchored at its start.
+void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
+                  float on, float off);
+
+}  // namespace quodra::ui

@@ -1,0 +1,108 @@
+// The frame painter's order and conditions, and the rules of its own shapes: grip
+// limits and colours, the preview band, the selection area and the crossing decision,
+// highlight styles and the outline of a filled area.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+
+#include "ui/canvas/frame_paint.h"
+
+namespace quodra::ui {
+namespace {
+
+using S = PaintStep;
+
+TEST(FramePaint, StepsInTheirFixedOrder) {
+  FrameConditions all;
+  all.drawing = all.display_list = all.paper = all.hover_highlight = all.selection_highlight = all.grips = true;
+  all.command_hover_preview = all.preview_entities = all.selection_window = true;
+  all.cursor_point = all.snap_marker = all.pointer_over_canvas = true;
+  EXPECT_EQ(canvas_paint_steps(all),
+            (std::vector<S>{S::Background, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight, S::Grips,
+                            S::CommandHoverPreview, S::PreviewEntities, S::SelectionWindow, S::TrackingMarks,
+                            S::SnapMarker, S::ViewLabel, S::Crosshair}));
+
+  // Realtime PAN: no cursor marks, the hand instead of the crosshair.
+  FrameConditions pan = all;
+  pan.realtime_pan = true;
+  EXPECT_EQ(canvas_paint_steps(pan),
+            (std::vector<S>{S::Background, S::Paper, S::DisplayList, S::HoverHighlight, S::SelectionHighlight, S::Grips,
+                            S::CommandHoverPreview, S::PreviewEntities, S::SelectionWindow, S::ViewLabel,
+                            S::PanHand}));
+
+  // Without a drawing only the background and the pointer; previews need a cursor point.
+  FrameConditions none = all;
+  none.drawing = false;
+  EXPECT_EQ(canvas_paint_steps(none), (std::vector<S>{S::Background, S::Crosshair}));
+  FrameConditions off_canvas;
+  off_canvas.drawing = off_canvas.display_list = off_canvas.preview_entities = off_canvas.snap_marker = true;
+  EXPECT_EQ(canvas_paint_steps(off_canvas), (std::vector<S>{S::Background, S::DisplayList, S::ViewLabel}));
+}
+
+TEST(FramePaint, GripLimits) {
+  EXPECT_EQ(grip_object_count(500, 0), 200u);   // no limit: the first 200 only
+  EXPECT_EQ(grip_object_count(500, 100), 0u);   // over the limit: none
+  EXPECT_EQ(grip_object_count(100, 100), 100u);
+  EXPECT_EQ(grip_object_count(0, 100), 0u);
+  Palette p{};
+  p[30] = {1, 0, 0, 255};
+  p[31] = {2, 0, 0, 255};
+  EXPECT_EQ(grip_fill(p, true, true), p[31]);  // a hot grip keeps its colour under the pointer
+  EXPECT_EQ(grip_fill(p, false, true), kGripHoverColour);
+  EXPECT_EQ(grip_fill(p, false, false), p[30]);
+}
+
+TEST(FramePaint, ColoursOfPreviewsAndSelectionAreas) {
+  EXPECT_EQ(command_preview_colour({34, 40, 47, 255}), (Rgba{26, 30, 35, 191}));
+  EXPECT_EQ(command_preview_colour({255, 255, 255, 255}), (Rgba{191, 191, 191, 191}));
+  // Colour 5 is pure blue; a quarter opacity rounds to alpha 64.
+  EXPECT_EQ(selection_area_colour(5, 25), (Rgba{0, 0, 255, 64}));
+  EXPECT_EQ(selection_area_colour(5, 0).a, 0);
+  EXPECT_EQ(selection_area_colour(5, 100).a, 255);
+}
+
+TEST(FramePaint, CrossingIsLeftwardInTheView) {
+  EXPECT_FALSE(window_is_crossing({0, 0}, {5, -3}, 0));
+  EXPECT_FALSE(window_is_crossing({0, 0}, {0, 7}, 0));  // level counts as a window
+  EXPECT_TRUE(window_is_crossing({0, 0}, {-5, 3}, 0));
+  // Turned half round, the drawing's right shows on the left.
+  EXPECT_TRUE(window_is_crossing({0, 0}, {5, 0}, std::numbers::pi));
+  EXPECT_FALSE(window_is_crossing({0, 0}, {5, 0}, NAN));
+}
+
+TEST(FramePaint, HighlightStyles) {
+  struct Case {
+    std::uint8_t effect;
+    float width;
+    bool dashed;
+  };
+  for (Case c : {Case{0, 1.0f, true}, Case{1, 2.0f, false}, Case{2, 2.0f, true}}) {
+    const HighlightStyle h = hover_highlight_style(c.effect);
+    EXPECT_EQ(h.width, c.width) << int(c.effect);
+    EXPECT_EQ(h.dashed, c.dashed) << int(c.effect);
+  }
+  EXPECT_TRUE(selection_highlight_style(0).dashed);
+  EXPECT_FALSE(selection_highlight_style(1).dashed);
+  EXPECT_EQ(selection_highlight_style(1).width, 1.5f);
+}
+
+TEST(FramePaint, OutlineOfATriangulatedFill) {
+  // A square as two triangles sharing a diagonal, beside a lone triangle, each its own
+  // fill: the square's outline is its four sides, not the diagonal.
+  render::DisplayList list;
+  list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}, {5, 5}, {6, 5}, {5, 6}};
+  render::DisplayPrimitive square{.first = 0, .count = 6, .kind = render::PrimitiveKind::Fill};
+  const auto loops = fill_outline_loops(list, square);
+  ASSERT_EQ(loops.size(), 1u);
+  ASSERT_EQ(loops[0].size(), 4u);
+  std::vector<geom::Vec2> corners;
+  for (std::uint32_t i : loops[0]) corners.push_back(list.fill_vertices[i]);
+  for (geom::Vec2 p : {geom::Vec2{0, 0}, geom::Vec2{1, 0}, geom::Vec2{1, 1}, geom::Vec2{0, 1}})
+    EXPECT_NE(std::ranges::find(corners, p), corners.end());
+  render::DisplayPrimitive out_of_range{.first = 6, .count = 6, .kind = render::PrimitiveKind::Fill};
+  EXPECT_TRUE(fill_outline_loops(list, out_of_range).empty());
+}
+
+}  // namespace
+}  // namespace quodra::ui
