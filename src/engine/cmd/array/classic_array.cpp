@@ -48,7 +48,7 @@ geom::Vec2 polar_base(const Session& session, const std::vector<doc::Handle>& ha
 }
 
 std::expected<std::uint64_t, CommandError> whole_number_arg(const Json& args, std::string_view key) {
-  if (!args.is_object() || !args.contains(key)) return 1;
+  if (!args.is_object() || !args.contains(std::string(key))) return 1;
   const Json& v = args[std::string(key)];
   if (v.is_null()) return 1;
   if (v.is_number_unsigned() && v.get<std::uint64_t>() >= 1) return v.get<std::uint64_t>();
@@ -56,7 +56,7 @@ std::expected<std::uint64_t, CommandError> whole_number_arg(const Json& args, st
 }
 
 double number_or(const Json& args, std::string_view key, double fallback) {
-  if (!args.is_object() || !args.contains(key)) return fallback;
+  if (!args.is_object() || !args.contains(std::string(key))) return fallback;
   const Json& v = args[std::string(key)];
   if (!v.is_number()) return fallback;
   const double d = v.get<double>();
@@ -270,7 +270,7 @@ class ClassicArrayCommand final : public InteractiveCommand {
 
 std::optional<geom::Vec2> entity_group10_point(const doc::Drawing& drawing, const doc::Entity& entity) {
   io::DxfPairWriter w(drawing.handle_seed);
-  const io::DxfWriteContext ctx;
+  const io::DxfWriteContext ctx{};
   io::EntityWriteArgs args{w, drawing, ctx, "0"};
   io::write_entity_pairs(args, entity);
   const auto& pairs = w.pairs;

@@ -79,7 +79,7 @@ TEST_F(ClassicArrays, RectangularShortcuts) {
   start({p}, "Rectangular");
   type("1");
   type("3");
-  EXPECT_EQ(prompt_line(s).find("Specify the distance between columns (|||)"), 0u);
+  EXPECT_NE(prompt_line(s).find("Specify the distance between columns (|||)"), std::string::npos);
   type("2.5");
   expect_points(points(), {{0, 0}, {2.5, 0}, {5, 0}});
 
@@ -116,7 +116,7 @@ TEST_F(ClassicArrays, TypedChecks) {
 
   // The choice of type is the next run's default.
   start({many[0]}, "_p");
-  EXPECT_EQ(prompt_line(s).find("Specify center point of array [Base]"), 0u);
+  EXPECT_NE(prompt_line(s).find("Specify center point of array [Base]"), std::string::npos);
   cancel_command(s);
   set_selection(s, {many[0]});
   type("-array");

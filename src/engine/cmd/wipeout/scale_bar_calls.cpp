@@ -65,9 +65,16 @@ std::optional<double> read_scale_text(std::string_view text) {
   return v;
 }
 
+std::string scale_bar_text_style(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  const doc::HeaderValue* v = slot && slot->drawing ? doc::header_var(slot->drawing->header, "TEXTSTYLE") : nullptr;
+  const auto* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string("Standard");
+}
+
 std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::string_view key,
                                                       std::string_view command) {
-  const Json* v = args.is_object() && args.contains(key) ? &args[std::string(key)] : nullptr;
+  const Json* v = args.is_object() && args.contains(std::string(key)) ? &args[std::string(key)] : nullptr;
   if (!v || v->is_null())
     return std::unexpected(invalid_params(command, fmt::format("`{}` (the drawing scale 1:n) is required", key)));
   std::optional<double> n;
@@ -98,11 +105,7 @@ HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBar
   const doc::SharedDrawing before = slot->drawing;
   std::optional<std::string> layout = current_space(session);
   const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
-  const std::string style = [&] {
-    const doc::HeaderValue* v = doc::header_var(slot->drawing->header, "TEXTSTYLE");
-    const auto* s = v ? std::get_if<std::string>(v) : nullptr;
-    return s ? *s : std::string("Standard");
-  }();
+  const std::string style = scale_bar_text_style(session);
   doc::ensure_layer(doc::drawing_make_mut(slot->drawing), kScaleBarLayer);
   Json handles = Json::array();
   for (doc::EntityKind& geometry : scale_bar_item_geometry(*items, style)) {

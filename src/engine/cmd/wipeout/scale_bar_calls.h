@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(g
 /// describes it: {handles, length, divisions, message, warning?}. Nothing is added on
 /// failure.
 HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBarSpec& spec);
+
+/// The current drawing's TEXTSTYLE when it holds a text, else "Standard": the style of
+/// the bar's figures and caption.
+std::string scale_bar_text_style(const Session& session);
 
 /// {at, scale, length?, divisions?}, checked in that order, then draw_scale_bar.
 HandlerResult scale_bar_api(Session& session, const Json& args);

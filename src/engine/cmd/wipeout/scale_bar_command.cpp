@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "doc/header_vars.h"
 #include "engine/cmd/wipeout/scale_bar_calls.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -114,11 +113,7 @@ std::vector<doc::EntityKind> ScalebarCommand::preview(Session& session, geom::Ve
   if (stage_ != Stage::Location) return {};
   auto items = build_scale_bar(cursor, ScaleBarSpec{scale_, length_, divisions_});
   if (!items) return {};
-  std::string style = "Standard";
-  if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
-    if (const doc::HeaderValue* v = doc::header_var(slot->drawing->header, "TEXTSTYLE"))
-      if (const auto* s = std::get_if<std::string>(v)) style = *s;
-  return scale_bar_item_geometry(*items, style);
+  return scale_bar_item_geometry(*items, scale_bar_text_style(session));
 }
 
 }  // namespace quodra::engine

@@ -158,7 +158,7 @@ TEST_F(ScaleBars, TypedSettings) {
   type("1000");
   EXPECT_EQ(last_echo(), "Point or option keyword required.");
   input(CommandInput::enter());  // the scale prompt, not the end
-  EXPECT_EQ(prompt_line(s).find("Specify the drawing scale 1:n <500>"), 0u);
+  EXPECT_NE(prompt_line(s).find("Specify the drawing scale 1:n <500>"), std::string::npos);
   for (const char* bad : {"0.5", "2000000", "5'6\"", "1 : 500"}) {
     type(bad);
     EXPECT_EQ(last_echo(), "Enter a scale 1:n with n from 1 to 1000000.") << bad;

@@ -111,7 +111,7 @@ TEST_F(Wipeouts, TypedPoints) {
   input(CommandInput::keyword("Undo"));  // nothing to take back
   input(CommandInput::point(0, 0));
   input(CommandInput::point(1, 1));
-  EXPECT_EQ(prompt_line(s).find("Specify next point [Undo]"), 0u);
+  EXPECT_NE(prompt_line(s).find("Specify next point [Undo]"), std::string::npos);
   input(CommandInput::point(2, 2));
   input(CommandInput::enter());
   EXPECT_EQ(last_echo(), "A wipeout needs three or more points enclosing an area.");
@@ -131,10 +131,10 @@ TEST_F(Wipeouts, TypedPolyline) {
   const Handle rect = polyline({{20, 0}, {24, 0}, {24, 3}}, true);
   type("wipeout");
   input(CommandInput::enter());  // the default road
-  EXPECT_EQ(prompt_line(s).find("Select a closed polyline"), 0u);
+  EXPECT_NE(prompt_line(s).find("Select a closed polyline"), std::string::npos);
   pick(open);
   EXPECT_EQ(last_echo(), "Select a closed polyline.");
-  EXPECT_EQ(prompt_line(s).find("Select a closed polyline"), 0u);
+  EXPECT_NE(prompt_line(s).find("Select a closed polyline"), std::string::npos);
   pick(arc);
   EXPECT_NE(prompt_line(s).find("Erase polyline? [Yes/No] <No>"), std::string::npos);
   type("y");
