@@ -11,6 +11,10 @@
 #include "engine/session/command.h"
 #include "geom/types.h"
 
+namespace quodra::doc {
+struct Drawing;
+}
+
 namespace quodra::engine {
 
 std::expected<CommandPtr, CommandError> classic_array_command_factory(Session& session);

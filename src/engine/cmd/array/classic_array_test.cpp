@@ -116,7 +116,7 @@ TEST_F(ClassicArrays, TypedChecks) {
 
   // The choice of type is the next run's default.
   start({many[0]}, "_p");
-  EXPECT_NE(prompt_line(s).find("Specify center point of array [Base]"), std::string::npos);
+  EXPECT_NE(prompt_line(s).find("Specify center point of array or [Base]:"), std::string::npos);
   cancel_command(s);
   set_selection(s, {many[0]});
   type("-array");

@@ -14,6 +14,11 @@ namespace {
 using geom::Vec2;
 
 struct ScaleBars : testing::WipeoutFixture {
+  void SetUp() override {
+    WipeoutFixture::SetUp();
+    // Metres: the drawing units the bar is made for, so no units note.
+    doc::set_header_var(doc::drawing_make_mut(doc().drawing).header, "INSUNITS", doc::HeaderValue{std::int64_t(6)});
+  }
   void expect_refused(const Json& args, std::string_view text) {
     const doc::SharedDrawing before = doc().drawing;
     auto r = call("scalebar", args);
@@ -153,14 +158,14 @@ TEST_F(ScaleBars, UnitsNoteOutsideMetres) {
 
 TEST_F(ScaleBars, TypedSettings) {
   type("scalebar");
-  EXPECT_NE(prompt_line(s).find("Specify scale bar location [Scale/Length/Divisions] <Scale 1:500>"),
+  EXPECT_NE(prompt_line(s).find("Specify scale bar location or [Scale/Length/Divisions] <Scale 1:500>:"),
             std::string::npos);
   type("1000");
   EXPECT_EQ(last_echo(), "Point or option keyword required.");
   input(CommandInput::enter());  // the scale prompt, not the end
   EXPECT_NE(prompt_line(s).find("Specify the drawing scale 1:n <500>"), std::string::npos);
   for (const char* bad : {"0.5", "2000000", "5'6\"", "1 : 500"}) {
-    type(bad);
+    input(CommandInput::text(bad));
     EXPECT_EQ(last_echo(), "Enter a scale 1:n with n from 1 to 1000000.") << bad;
   }
   type("1:1250");

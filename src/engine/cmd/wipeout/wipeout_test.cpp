@@ -107,11 +107,11 @@ TEST_F(Wipeouts, FromPolyline) {
 
 TEST_F(Wipeouts, TypedPoints) {
   type("wipeout");
-  EXPECT_NE(prompt_line(s).find("Specify first point [Frames/Polyline] <Polyline>"), std::string::npos);
+  EXPECT_NE(prompt_line(s).find("Specify first point or [Frames/Polyline] <Polyline>:"), std::string::npos);
   input(CommandInput::keyword("Undo"));  // nothing to take back
   input(CommandInput::point(0, 0));
   input(CommandInput::point(1, 1));
-  EXPECT_NE(prompt_line(s).find("Specify next point [Undo]"), std::string::npos);
+  EXPECT_NE(prompt_line(s).find("Specify next point or [Undo]:"), std::string::npos);
   input(CommandInput::point(2, 2));
   input(CommandInput::enter());
   EXPECT_EQ(last_echo(), "A wipeout needs three or more points enclosing an area.");
@@ -136,7 +136,7 @@ TEST_F(Wipeouts, TypedPolyline) {
   EXPECT_EQ(last_echo(), "Select a closed polyline.");
   EXPECT_NE(prompt_line(s).find("Select a closed polyline"), std::string::npos);
   pick(arc);
-  EXPECT_NE(prompt_line(s).find("Erase polyline? [Yes/No] <No>"), std::string::npos);
+  EXPECT_NE(prompt_line(s).find("Erase polyline? [Yes/No] <No>:"), std::string::npos);
   type("y");
   EXPECT_EQ(last_echo(), "Polylines with arc segments cannot be used for wipeouts.");
   EXPECT_TRUE(entity(arc));
@@ -171,7 +171,7 @@ TEST_F(Wipeouts, TypedFrames) {
   for (const auto& a : answers) {
     type("wipeout");
     type("f");
-    EXPECT_NE(prompt_line(s).find("Enter mode [ON/OFF/Display but not plot] <ON>"), std::string::npos);
+    EXPECT_NE(prompt_line(s).find("Enter mode or [ON/OFF/Display but not plot] <ON>:"), std::string::npos);
     input(a.answer);
     EXPECT_FALSE(s.running);
     EXPECT_EQ(header_int("WIPEOUTFRAME"), a.mode);
