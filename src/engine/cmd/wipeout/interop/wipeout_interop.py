@@ -153,7 +153,7 @@ class ReadByEzdxf(unittest.TestCase):
                 out = os.path.join(self.dir, f"array_out{i}.dxf")
                 doc.saveas(base)
                 args = dict(args, handles=[line.dxf.handle, circle.dxf.handle])
-                [made] = run_cli("run", base, "--cmd", "-array " + json.dumps(args), "--save", out, cwd=self.dir)
+                [made] = run_cli("run", base, "--cmd=-array " + json.dumps(args), "--save", out, cwd=self.dir)
                 self.assertEqual(made, {"created": 2 * len(moves)})
                 result = read_clean(self, out)
                 got = result.modelspace()
