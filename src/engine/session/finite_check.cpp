@@ -97,12 +97,7 @@ std::optional<Handle> first_bad_changed_block(const std::map<std::string, Shared
     auto old = before.blocks.find(name);
     const BlockDefinition* previous = old == before.blocks.end() ? nullptr : old->second.get();
     if (previous == block.get()) continue;
-    if (previous && same_chunks(previous->entities, block->entities)) continue;
-    if (auto h = first_bad_changed_entity(block->entities.chunks(),
-                                          previous ? chunk_set(previous->entities)
-                                                   : std::unordered_set<const EntityChunk*>{},
-                                          previous ? &previous->entities : nullptr, after))
-      return h;
+    if (auto h = store_non_finite_change(previous ? &previous->entities : nullptr, block->entities, after)) return h;
   }
   return std::nullopt;
 }

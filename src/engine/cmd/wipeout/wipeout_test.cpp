@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/cmd/wipeout/wipeout_calls.h"
+#include "engine/cmd/wipeout/wipeout_command.h"
 #include "engine/cmd/wipeout/wipeout_test_support.h"
 
 namespace quodra::engine {
@@ -123,6 +124,20 @@ TEST_F(Wipeouts, TypedPoints) {
   ASSERT_EQ(all().size(), 1u);
   EXPECT_EQ(all()[0]->kind.get_if<doc::Wipeout>()->boundary, (std::vector<Vec2>{{0, 0}, {1, 1}, {2, 0}}));
   EXPECT_EQ(undo_steps(), steps + 1);
+}
+
+TEST_F(Wipeouts, PreviewClosesThroughTheCursor) {
+  WipeoutCommand cmd;
+  EXPECT_TRUE(cmd.preview(s, {3, 4}).empty());
+  (void)cmd.input(s, CommandInput::point(0, 0));
+  (void)cmd.input(s, CommandInput::point(5, 0));
+  const std::vector<doc::EntityKind> shown = cmd.preview(s, {3, 4});
+  ASSERT_EQ(shown.size(), 1u);
+  const auto* p = shown[0].get_if<doc::LwPolyline>();
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(p->closed);
+  ASSERT_EQ(p->vertices.size(), 3u);
+  EXPECT_EQ(p->vertices[2].p, (Vec2{3, 4}));
 }
 
 TEST_F(Wipeouts, TypedPolyline) {
