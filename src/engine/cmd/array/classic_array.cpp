@@ -52,8 +52,9 @@ std::expected<std::uint64_t, CommandError> whole_number_arg(const Json& args, st
   const Json& v = args[std::string(key)];
   if (v.is_null()) return 1;
   // Integers written in the call, not reals with no fraction: 2.0 is refused.
-  if (v.is_number_integer() && (v.is_number_unsigned() || v.get<std::int64_t>() >= 1) && v.get<std::uint64_t>() >= 1)
-    return v.get<std::uint64_t>();
+  const bool whole = v.is_number_unsigned() ? v.get<std::uint64_t>() >= 1
+                                            : v.is_number_integer() && v.get<std::int64_t>() >= 1;
+  if (whole) return v.get<std::uint64_t>();
   return std::unexpected(invalid_params(kCall, fmt::format("`{}` must be a whole number of at least 1", key)));
 }
 
