@@ -1,10 +1,10 @@
 // The survey scale bar's geometry.
 #include "engine/helpers/scale_bar_builder.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 namespace quodra::engine {
 
@@ -42,19 +42,21 @@ double default_scale_bar_length(double scale) {
   return best;
 }
 
-std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner, const ScaleBarSpec& spec) {
-  if (!(spec.scale >= 1 && spec.scale <= kMaxScale)) return std::unexpected("the scale must be between 1:1 and 1:1000000");
+std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner,
+                                                                      const ScaleBarSettings& settings) {
+  if (!(settings.scale >= 1 && settings.scale <= kMaxScale))
+    return std::unexpected("the scale must be between 1:1 and 1:1000000");
   if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || std::fabs(corner.x) > kMaxCoordinate ||
       std::fabs(corner.y) > kMaxCoordinate)
     return std::unexpected("the scale bar's position isn't a usable coordinate");
-  const std::uint32_t divisions = spec.divisions.value_or(5);
+  const std::uint32_t divisions = settings.divisions.value_or(5);
   if (divisions < 1 || divisions > 20) return std::unexpected("a scale bar has 1 to 20 divisions");
-  if (spec.length && !(*spec.length > 0 && *spec.length <= kMaxCoordinate))
+  if (settings.length && !(*settings.length > 0 && *settings.length <= kMaxCoordinate))
     return std::unexpected("the scale bar's length must be a positive distance");
-  const double length = spec.length.value_or(default_scale_bar_length(spec.scale));
+  const double length = settings.length.value_or(default_scale_bar_length(settings.scale));
 
   // One unit is 2.5 mm on paper at the drawing scale.
-  const double u = spec.scale * 2.5 / 1000;
+  const double u = settings.scale * 2.5 / 1000;
   const double w = length / divisions;
   const double x = corner.x, y = corner.y, top = y + 0.8 * u;
   std::vector<ScaleBarItem> items;
@@ -71,7 +73,7 @@ std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2
     if (k == divisions) text += " m";
     items.push_back(ScaleBarLabel{std::move(text), {x + k * w, y + 1.3 * u}, u});
   }
-  items.push_back(ScaleBarLabel{fmt::format("SCALE 1:{}", spec.scale), {x + length / 2, y - 1.5 * u}, u});
+  items.push_back(ScaleBarLabel{fmt::format("SCALE 1:{}", settings.scale), {x + length / 2, y - 1.5 * u}, u});
   return items;
 }
 

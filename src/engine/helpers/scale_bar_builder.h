@@ -17,7 +17,7 @@
 
 namespace quodra::engine {
 
-struct ScaleBarSpec {
+struct ScaleBarSettings {
   double scale = 500;                      // n of 1:n, 1 to 1000000
   std::optional<double> length;            // metres; none: a round length
   std::optional<std::uint32_t> divisions;  // 1 to 20; none: 5
@@ -48,7 +48,8 @@ double default_scale_bar_length(double scale);
 /// The bar with its bottom-left corner at `corner`: blocks, then figures, then the
 /// caption. Fails with a sentence on a scale, position, division count or length it
 /// cannot draw.
-std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner, const ScaleBarSpec& spec);
+std::expected<std::vector<ScaleBarItem>, std::string> build_scale_bar(geom::Vec2 corner,
+                                                                      const ScaleBarSettings& settings);
 
 /// The items as drawing geometry: filled blocks as solids, outlines as open polylines,
 /// labels as centred single-line texts in the given style.

@@ -97,7 +97,8 @@ std::optional<Handle> first_bad_changed_block(const std::map<std::string, Shared
     auto old = before.blocks.find(name);
     const BlockDefinition* previous = old == before.blocks.end() ? nullptr : old->second.get();
     if (previous == block.get()) continue;
-    if (auto h = store_non_finite_change(previous ? &previous->entities : nullptr, block->entities, after)) return h;
+    if (auto h = store_non_finite_change(previous ? &previous->entities : nullptr, block->entities, after))
+      return h;
   }
   return std::nullopt;
 }

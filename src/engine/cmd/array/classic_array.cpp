@@ -1,11 +1,11 @@
 // The classic -ARRAY command and its structured call.
 #include "engine/cmd/array/classic_array.h"
 
-#include <cmath>
-#include <numbers>
-
 #include <fmt/format.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
@@ -52,8 +52,8 @@ std::expected<std::uint64_t, CommandError> whole_number_arg(const Json& args, st
   const Json& v = args[std::string(key)];
   if (v.is_null()) return 1;
   // Integers written in the call, not reals with no fraction: 2.0 is refused.
-  const bool whole = v.is_number_unsigned() ? v.get<std::uint64_t>() >= 1
-                                            : v.is_number_integer() && v.get<std::int64_t>() >= 1;
+  const bool whole =
+      v.is_number_unsigned() ? v.get<std::uint64_t>() >= 1 : v.is_number_integer() && v.get<std::int64_t>() >= 1;
   if (whole) return v.get<std::uint64_t>();
   return std::unexpected(invalid_params(kCall, fmt::format("`{}` must be a whole number of at least 1", key)));
 }
@@ -74,7 +74,18 @@ std::expected<void, CommandError> check_total(const Session& session, std::uint6
 class ClassicArrayCommand final : public InteractiveCommand {
  public:
   enum class S : std::uint8_t {
-    Select, Type, Rows, Columns, RowDistance, Corner, ColumnDistance, Center, Base, Items, Angle, Rotate
+    Select,
+    Type,
+    Rows,
+    Columns,
+    RowDistance,
+    Corner,
+    ColumnDistance,
+    Center,
+    Base,
+    Items,
+    Angle,
+    Rotate
   };
 
   std::string_view name() const override { return "-ARRAY"; }
@@ -96,9 +107,9 @@ class ClassicArrayCommand final : public InteractiveCommand {
       case S::Select:
         return object_selection_prompt(selection_);
       case S::Type:
-        return prompt_with_default(prompt_with_keywords(ask("Enter the type of array", false, false, true),
-                                                        {"Rectangular", "Polar"}),
-                                   session.classic_array_polar ? "P" : "R");
+        return prompt_with_default(
+            prompt_with_keywords(ask("Enter the type of array", false, false, true), {"Rectangular", "Polar"}),
+            session.classic_array_polar ? "P" : "R");
       case S::Rows:
         return prompt_with_default(ask("Enter the number of rows (---)", false, true), "1");
       case S::Columns:
@@ -121,8 +132,8 @@ class ClassicArrayCommand final : public InteractiveCommand {
       case S::Angle:
         return prompt_with_default(ask("Specify the angle to fill (+=ccw, -=cw)", false, true), "360");
       case S::Rotate:
-        return prompt_with_default(prompt_with_keywords(ask("Rotate arrayed objects?", false, false, true), {"Yes", "No"}),
-                                   "Y");
+        return prompt_with_default(
+            prompt_with_keywords(ask("Rotate arrayed objects?", false, false, true), {"Yes", "No"}), "Y");
     }
     return ask("", false, false);
   }
@@ -147,10 +158,14 @@ class ClassicArrayCommand final : public InteractiveCommand {
       }
       case S::Type: {
         std::string_view word;
-        if (keyword) word = keyword->text;
-        else if (text) word = text->text;
-        else if (enter) word = session.classic_array_polar ? "p" : "r";
-        else return Step::Continue;
+        if (keyword)
+          word = keyword->text;
+        else if (text)
+          word = text->text;
+        else if (enter)
+          word = session.classic_array_polar ? "p" : "r";
+        else
+          return Step::Continue;
         word = base::trim_ascii(word);
         while (word.starts_with('_')) word.remove_prefix(1);
         const char c = word.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(word.front())));
@@ -179,9 +194,12 @@ class ClassicArrayCommand final : public InteractiveCommand {
           return Step::Continue;
         }
         cols_ = *v;
-        if (rows_ > 1) step_ = S::RowDistance;
-        else if (cols_ >= 2) step_ = S::ColumnDistance;
-        else return make(session, {});
+        if (rows_ > 1)
+          step_ = S::RowDistance;
+        else if (cols_ >= 2)
+          step_ = S::ColumnDistance;
+        else
+          return make(session, {});
         return Step::Continue;
       }
       case S::RowDistance:
@@ -203,8 +221,7 @@ class ClassicArrayCommand final : public InteractiveCommand {
         return make(session, rectangular_array_transforms(rows_, cols_, 0, row_distance_));
       case S::Corner:
         if (!point) return Step::Continue;
-        return make(session,
-                    rectangular_array_transforms(rows_, cols_, point->x - corner_.x, point->y - corner_.y));
+        return make(session, rectangular_array_transforms(rows_, cols_, point->x - corner_.x, point->y - corner_.y));
       case S::ColumnDistance: {
         if (!text) return Step::Continue;
         std::optional<double> d = parse_distance(text->text);
@@ -310,8 +327,8 @@ HandlerResult classic_array_handler(Session& session, const Json& args) {
     if (!cols) return std::unexpected(cols.error());
     if (auto ok = check_total(session, saturating_mul(saturating_mul(*rows, *cols), n)); !ok)
       return std::unexpected(ok.error());
-    transforms = rectangular_array_transforms(*rows, *cols, number_or(args, "colSpacing", 0),
-                                              number_or(args, "rowSpacing", 0));
+    transforms =
+        rectangular_array_transforms(*rows, *cols, number_or(args, "colSpacing", 0), number_or(args, "rowSpacing", 0));
   } else {
     std::expected<geom::Vec2, CommandError> center = require_point_arg(args, "center", kCall);
     if (!center) return std::unexpected(center.error());
@@ -320,7 +337,8 @@ HandlerResult classic_array_handler(Session& session, const Json& args) {
     if (auto ok = check_total(session, saturating_mul(*count, n)); !ok) return std::unexpected(ok.error());
     const geom::Vec2 base = polar_base(session, *handles, arg_point(args, "base"), *center);
     const double fill = number_or(args, "angle", 360);
-    transforms = polar_array_transforms(1, *count, polar_step(*count, fill), arg_bool(args, "rotate", true), *center, base);
+    transforms =
+        polar_array_transforms(1, *count, polar_step(*count, fill), arg_bool(args, "rotate", true), *center, base);
   }
   std::expected<std::uint64_t, CommandError> created = copy_objects_for_each_transform(session, *handles, transforms);
   if (!created) return std::unexpected(created.error());

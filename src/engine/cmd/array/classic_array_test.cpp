@@ -1,10 +1,11 @@
 // The classic -ARRAY command and the `-array` call: copies only, no array object.
+#include "engine/cmd/array/classic_array.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/cmd/array/array_test_support.h"
-#include "engine/cmd/array/classic_array.h"
 
 namespace quodra::engine {
 namespace {

@@ -1,9 +1,9 @@
 // Scale bars by structured call.
 #include "engine/cmd/wipeout/scale_bar_calls.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -23,12 +23,31 @@ namespace {
 constexpr std::string_view kCommand = "scalebar";
 
 std::string_view insunits_name(std::int64_t code) {
-  static constexpr std::string_view kNames[] = {
-      "unitless",    "inches",        "feet",         "miles",       "millimetres",        "centimetres",
-      "metres",      "kilometres",    "microinches",  "mils",        "yards",              "angstroms",
-      "nanometres",  "microns",       "decimetres",   "decametres",  "hectometres",        "gigametres",
-      "astronomical units", "light years", "parsecs", "US survey feet", "US survey inches", "US survey yards",
-      "US survey miles"};
+  static constexpr std::string_view kNames[] = {"unitless",
+                                                "inches",
+                                                "feet",
+                                                "miles",
+                                                "millimetres",
+                                                "centimetres",
+                                                "metres",
+                                                "kilometres",
+                                                "microinches",
+                                                "mils",
+                                                "yards",
+                                                "angstroms",
+                                                "nanometres",
+                                                "microns",
+                                                "decimetres",
+                                                "decametres",
+                                                "hectometres",
+                                                "gigametres",
+                                                "astronomical units",
+                                                "light years",
+                                                "parsecs",
+                                                "US survey feet",
+                                                "US survey inches",
+                                                "US survey yards",
+                                                "US survey miles"};
   return code >= 0 && code < std::int64_t(std::size(kNames)) ? kNames[code] : std::string_view("of an unknown kind");
 }
 
@@ -78,8 +97,10 @@ std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::str
   if (!v || v->is_null())
     return std::unexpected(invalid_params(command, fmt::format("`{}` (the drawing scale 1:n) is required", key)));
   std::optional<double> n;
-  if (v->is_number()) n = v->get<double>();
-  else if (v->is_string()) n = read_scale_text(v->get_ref<const std::string&>());
+  if (v->is_number())
+    n = v->get<double>();
+  else if (v->is_string())
+    n = read_scale_text(v->get_ref<const std::string&>());
   if (!n || !(*n >= 1 && *n <= 1000000))
     return std::unexpected(
         invalid_params(command, fmt::format("`{}` must be a scale 1:n with n from 1 to 1000000", key)));
@@ -87,14 +108,14 @@ std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::str
 }
 
 std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(geom::Vec2 corner,
-                                                                               const ScaleBarSpec& spec) {
-  auto items = build_scale_bar(corner, spec);
+                                                                               const ScaleBarSettings& settings) {
+  auto items = build_scale_bar(corner, settings);
   if (!items) return std::unexpected(invalid_params(kCommand, items.error()));
   return std::move(*items);
 }
 
-HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBarSpec& spec) {
-  auto items = build_scale_bar_checked(corner, spec);
+HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBarSettings& settings) {
+  auto items = build_scale_bar_checked(corner, settings);
   if (!items) return std::unexpected(items.error());
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
@@ -126,7 +147,7 @@ HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBar
   Json result{{"handles", std::move(handles)},
               {"length", std::isfinite(length) ? Json(length) : Json(nullptr)},
               {"divisions", blocks},
-              {"message", fmt::format("Scale bar 1:{}: {} m in {} division{}", spec.scale, length, blocks,
+              {"message", fmt::format("Scale bar 1:{}: {} m in {} division{}", settings.scale, length, blocks,
                                       blocks == 1 ? "" : "s")}};
   add_units_note(session, *slot->drawing, result);
   return result;
@@ -137,11 +158,12 @@ HandlerResult scale_bar_api(Session& session, const Json& args) {
   if (!at) return std::unexpected(at.error());
   std::expected<double, CommandError> scale = drawing_scale_arg(args, "scale", kCommand);
   if (!scale) return std::unexpected(scale.error());
-  std::expected<std::optional<double>, CommandError> length = require_positive_number_arg(args, "length", kCommand, false);
+  std::expected<std::optional<double>, CommandError> length =
+      require_positive_number_arg(args, "length", kCommand, false);
   if (!length) return std::unexpected(length.error());
   auto divisions = divisions_arg(args);
   if (!divisions) return std::unexpected(divisions.error());
-  return draw_scale_bar(session, *at, ScaleBarSpec{*scale, *length, *divisions});
+  return draw_scale_bar(session, *at, ScaleBarSettings{*scale, *length, *divisions});
 }
 
 }  // namespace quodra::engine

@@ -1,9 +1,9 @@
 // The SCALEBAR command.
 #include "engine/cmd/wipeout/scale_bar_command.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -28,17 +28,18 @@ ScalebarCommand::ScalebarCommand(const Session& session) {
 Prompt ScalebarCommand::prompt(Session&) {
   switch (stage_) {
     case Stage::Location:
-      return prompt_with_default(prompt_with_keywords(new_prompt("Specify scale bar location", true, false, false, false, true),
-                                                      {"Scale", "Length", "Divisions"}),
-                                 fmt::format("Scale 1:{}", scale_));
+      return prompt_with_default(
+          prompt_with_keywords(new_prompt("Specify scale bar location", true, false, false, false, true),
+                               {"Scale", "Length", "Divisions"}),
+          fmt::format("Scale 1:{}", scale_));
     case Stage::Scale:
       return prompt_with_default(new_prompt("Specify the drawing scale 1:n", false, true, true, false, true),
                                  fmt::format("{}", scale_));
     case Stage::Length:
-      return prompt_with_default(prompt_with_keywords(new_prompt("Specify the bar length in metres", false, true, true,
-                                                                 false, true),
-                                                      {"Auto"}),
-                                 length_ ? fmt::format("{}", *length_) : std::string("Auto"));
+      return prompt_with_default(
+          prompt_with_keywords(new_prompt("Specify the bar length in metres", false, true, true, false, true),
+                               {"Auto"}),
+          length_ ? fmt::format("{}", *length_) : std::string("Auto"));
     case Stage::Divisions:
       return prompt_with_default(new_prompt("Enter the number of divisions", false, true, true, false, true),
                                  fmt::format("{}", divisions_.value_or(5)));
@@ -91,7 +92,7 @@ StepResult ScalebarCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (stage_ != Stage::Location) return setting_input(session, in);
   if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
-    HandlerResult r = draw_scale_bar(session, {p->x, p->y}, ScaleBarSpec{scale_, length_, divisions_});
+    HandlerResult r = draw_scale_bar(session, {p->x, p->y}, ScaleBarSettings{scale_, length_, divisions_});
     if (!r) return std::unexpected(r.error());
     if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
       session_echo(session, (*r)["message"].get<std::string>());
@@ -111,7 +112,7 @@ StepResult ScalebarCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> ScalebarCommand::preview(Session& session, geom::Vec2 cursor) {
   if (stage_ != Stage::Location) return {};
-  auto items = build_scale_bar(cursor, ScaleBarSpec{scale_, length_, divisions_});
+  auto items = build_scale_bar(cursor, ScaleBarSettings{scale_, length_, divisions_});
   if (!items) return {};
   return scale_bar_item_geometry(*items, scale_bar_text_style(session));
 }

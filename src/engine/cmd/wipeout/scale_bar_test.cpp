@@ -42,7 +42,7 @@ TEST(ScaleBarBuilder, DefaultLengthIsRoundNearATenthOfTheScale) {
 }
 
 TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
-  auto items = build_scale_bar({10, 20}, ScaleBarSpec{1000, 100, 4});
+  auto items = build_scale_bar({10, 20}, ScaleBarSettings{1000, 100, 4});
   ASSERT_TRUE(items) << items.error();
   ASSERT_EQ(items->size(), 4u + 5u + 1u);
   // u = 2.5 m at 1:1000: blocks 2 m high, figures 3.25 m above the corner.
@@ -59,12 +59,12 @@ TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
   EXPECT_EQ(caption.at, (Vec2{60, 16.25}));
   EXPECT_DOUBLE_EQ(caption.height, 2.5);
   // Figures keep at most three decimals.
-  auto thirds = build_scale_bar({0, 0}, ScaleBarSpec{100, 1, 3});
+  auto thirds = build_scale_bar({0, 0}, ScaleBarSettings{100, 1, 3});
   EXPECT_EQ(std::get<ScaleBarLabel>((*thirds)[4]).text, "0.333");
 
   const struct {
     Vec2 at;
-    ScaleBarSpec spec;
+    ScaleBarSettings settings;
     const char* error;
   } bad[] = {{{0, 0}, {0.5}, "the scale must be between 1:1 and 1:1000000"},
              {{2e9, 0}, {500}, "the scale bar's position isn't a usable coordinate"},
@@ -72,7 +72,7 @@ TEST(ScaleBarBuilder, BlocksFiguresAndCaption) {
              {{0, 0}, {500, std::nullopt, 21}, "a scale bar has 1 to 20 divisions"},
              {{0, 0}, {500, 2e9}, "the scale bar's length must be a positive distance"}};
   for (const auto& c : bad) {
-    auto r = build_scale_bar(c.at, c.spec);
+    auto r = build_scale_bar(c.at, c.settings);
     ASSERT_FALSE(r) << c.error;
     EXPECT_EQ(r.error(), c.error);
   }
@@ -108,9 +108,10 @@ TEST_F(ScaleBars, CallDrawsOnTheSurveyLayer) {
   EXPECT_EQ(solids, 3u);
   EXPECT_EQ(outlines, 2u);
   EXPECT_EQ(texts(), (std::vector<std::string>{"0", "20", "40", "60", "80", "100 m", "SCALE 1:1000"}));
-  EXPECT_EQ(std::count_if(drawing().layers.begin(), drawing().layers.end(),
-                          [](const doc::Layer& l) { return l.name == "SURVEY-ANNO" && l.color == doc::Color::index(7); }),
-            1);
+  EXPECT_EQ(
+      std::count_if(drawing().layers.begin(), drawing().layers.end(),
+                    [](const doc::Layer& l) { return l.name == "SURVEY-ANNO" && l.color == doc::Color::index(7); }),
+      1);
 
   auto one = call("scalebar", {{"at", {0, 0}}, {"scale", "1:500"}, {"length", 12.5}, {"divisions", 1}});
   ASSERT_TRUE(one) << one.error().text();
@@ -141,7 +142,8 @@ TEST_F(ScaleBars, CallArguments) {
   for (const Json& l : {Json(0), Json(-5), Json("10")})
     expect_refused({{"at", {0, 0}}, {"scale", 500}, {"length", l}}, "`length` must be positive");
   expect_refused({{"at", {2e9, 0}}, {"scale", 500}}, "the scale bar's position isn't a usable coordinate");
-  expect_refused({{"at", {0, 0}}, {"scale", 500}, {"length", 2e9}}, "the scale bar's length must be a positive distance");
+  expect_refused({{"at", {0, 0}}, {"scale", 500}, {"length", 2e9}},
+                 "the scale bar's length must be a positive distance");
 }
 
 TEST_F(ScaleBars, UnitsNoteOutsideMetres) {

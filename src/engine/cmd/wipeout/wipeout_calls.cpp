@@ -2,7 +2,6 @@
 #include "engine/cmd/wipeout/wipeout_calls.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -60,7 +59,8 @@ std::expected<doc::Handle, CommandError> wipeout_from_polyline(Session& session,
   std::vector<geom::Vec2> boundary;
   boundary.reserve(p->vertices.size());
   for (const geom::PolyVertex& v : p->vertices) {
-    if (std::fabs(v.bulge) > 1e-12) return std::unexpected(msg("Polylines with arc segments cannot be used for wipeouts."));
+    if (std::fabs(v.bulge) > 1e-12)
+      return std::unexpected(msg("Polylines with arc segments cannot be used for wipeouts."));
     boundary.push_back(v.p);
   }
   // A locked polyline stays where it is: refused before anything is added.

@@ -31,7 +31,8 @@ Prompt WipeoutCommand::prompt(Session&) {
     case Stage::Points: {
       if (points_.empty())
         return prompt_with_default(
-            prompt_with_keywords(new_prompt("Specify first point", true, false, false, false, true), {"Frames", "Polyline"}),
+            prompt_with_keywords(new_prompt("Specify first point", true, false, false, false, true),
+                                 {"Frames", "Polyline"}),
             "Polyline");
       Prompt p = new_prompt("Specify next point", true, false, false, false, true);
       if (points_.size() >= 2) p = prompt_with_keywords(std::move(p), {"Undo"});
@@ -80,9 +81,12 @@ StepResult WipeoutCommand::points_input(Session& session, const CommandInput& in
 
 StepResult WipeoutCommand::choose_polyline(Session& session, const CommandInput& in) {
   std::optional<doc::Handle> picked;
-  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) picked = pick_object_at_point(session, p->x, p->y);
-  else if (const auto* k = std::get_if<CommandInput::Pick>(&in.v)) picked = k->pick.handle;
-  else return is_enter(in) ? StepResult(Step::Done) : StepResult(Step::Continue);
+  if (const auto* p = std::get_if<CommandInput::Point>(&in.v))
+    picked = pick_object_at_point(session, p->x, p->y);
+  else if (const auto* k = std::get_if<CommandInput::Pick>(&in.v))
+    picked = k->pick.handle;
+  else
+    return is_enter(in) ? StepResult(Step::Done) : StepResult(Step::Continue);
   if (!picked) return fail("*Invalid selection*");
   std::expected<doc::Entity, CommandError> e = require_current_entity(session, *picked);
   if (!e) return std::unexpected(e.error());

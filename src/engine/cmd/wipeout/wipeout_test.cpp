@@ -161,8 +161,10 @@ TEST_F(Wipeouts, TypedPolyline) {
   const struct {
     CommandInput answer;
     bool erased;
-  } answers[] = {{CommandInput::keyword("Yes"), true}, {CommandInput::text("YUP"), true},
-                 {CommandInput::keyword("No"), false}, {CommandInput::enter(), false},
+  } answers[] = {{CommandInput::keyword("Yes"), true},
+                 {CommandInput::text("YUP"), true},
+                 {CommandInput::keyword("No"), false},
+                 {CommandInput::enter(), false},
                  {CommandInput::text("maybe"), false}};
   for (const auto& a : answers) {
     const Handle p = polyline({{20, 0}, {24, 0}, {24, 3}}, true);
@@ -180,8 +182,11 @@ TEST_F(Wipeouts, TypedFrames) {
   const struct {
     CommandInput answer;
     int mode;
-  } answers[] = {{CommandInput::keyword("Display but not plot"), 2}, {CommandInput::text("display"), 2},
-                 {CommandInput::text("d"), 2}, {CommandInput::text("2"), 2}, {CommandInput::keyword("OFF"), 0},
+  } answers[] = {{CommandInput::keyword("Display but not plot"), 2},
+                 {CommandInput::text("display"), 2},
+                 {CommandInput::text("d"), 2},
+                 {CommandInput::text("2"), 2},
+                 {CommandInput::keyword("OFF"), 0},
                  {CommandInput::enter(), 1}};
   for (const auto& a : answers) {
     type("wipeout");
