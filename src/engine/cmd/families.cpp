@@ -20,6 +20,7 @@
 #include "engine/cmd/text/text_family.h"
 #include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
+#include "engine/cmd/wipeout/wipeout_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/catalog.h"
 #include "engine/sysvars/drafting_commands.h"
@@ -50,6 +51,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(draw_command_specs());
   append(draw_variant_specs());
   append(hatch_command_specs());
+  append(wipeout_command_specs());
   append(overkill_command_specs());
   append(grip_command_specs());
   append(compare_command_specs());

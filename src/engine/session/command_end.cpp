@@ -112,7 +112,7 @@ Outcome check_finite_result(Session& session, std::optional<std::uint64_t> docum
     doc = session.current_document();
   }
   if (!doc || !snapshot || doc->drawing == snapshot) return {};
-  std::optional<doc::Handle> bad = find_non_finite_object(*snapshot, *doc->drawing);
+  std::optional<doc::Handle> bad = find_non_finite_change(*snapshot, *doc->drawing);
   if (!bad) return {};
   doc->drawing = snapshot;
   doc->selection = selection;

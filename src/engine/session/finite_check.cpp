@@ -45,12 +45,6 @@ bool same_chunks(const EntityStore& a, const EntityStore& b) {
   return true;
 }
 
-std::optional<Handle> scan_space(const EntityStore* before, const EntityStore& after, const Drawing& drawing) {
-  if (before && same_chunks(*before, after)) return std::nullopt;
-  return first_bad_changed_entity(after.chunks(), before ? chunk_set(*before) : std::unordered_set<const EntityChunk*>{},
-                                  before, drawing);
-}
-
 }  // namespace
 
 std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> after_chunks,
@@ -103,20 +97,24 @@ std::optional<Handle> first_bad_changed_block(const std::map<std::string, Shared
     auto old = before.blocks.find(name);
     const BlockDefinition* previous = old == before.blocks.end() ? nullptr : old->second.get();
     if (previous == block.get()) continue;
-    if (previous && same_chunks(previous->entities, block->entities)) continue;
-    if (auto h = first_bad_changed_entity(block->entities.chunks(),
-                                          previous ? chunk_set(previous->entities)
-                                                   : std::unordered_set<const EntityChunk*>{},
-                                          previous ? &previous->entities : nullptr, after))
+    if (auto h = store_non_finite_change(previous ? &previous->entities : nullptr, block->entities, after))
       return h;
   }
   return std::nullopt;
 }
 
-std::optional<Handle> find_non_finite_object(const Drawing& before, const Drawing& after) {
-  if (auto h = scan_space(&before.model, after.model, after)) return h;
+std::optional<Handle> store_non_finite_change(const EntityStore* before, const EntityStore& after,
+                                              const Drawing& drawing) {
+  if (before && same_chunks(*before, after)) return std::nullopt;
+  return first_bad_changed_entity(after.chunks(), before ? chunk_set(*before) : std::unordered_set<const EntityChunk*>{},
+                                  before, drawing);
+}
+
+std::optional<Handle> find_non_finite_change(const Drawing& before, const Drawing& after) {
+  if (auto h = store_non_finite_change(&before.model, after.model, after)) return h;
   for (const DrawingLayout& layout : after.layouts)
-    if (auto h = scan_space(space_entities(before, std::string_view(layout.name)), layout.entities, after)) return h;
+    if (auto h = store_non_finite_change(space_entities(before, std::string_view(layout.name)), layout.entities, after))
+      return h;
   return first_bad_changed_block(after.blocks, before, after);
 }
 

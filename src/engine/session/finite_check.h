@@ -35,8 +35,14 @@ std::optional<doc::Handle> first_bad_changed_block(
     const std::map<std::string, std::shared_ptr<const doc::BlockDefinition>>& after_blocks,
     const doc::Drawing& before, const doc::Drawing& after);
 
+/// The first bad changed entity of one store against the same store before the command
+/// (null when it had none, as for a new layout): none at once when both hold the very
+/// same chunks.
+std::optional<doc::Handle> store_non_finite_change(const doc::EntityStore* before, const doc::EntityStore& after,
+                                                   const doc::Drawing& drawing);
+
 /// The first bad changed object in model space, then each layout's paper space, then
 /// the blocks.
-std::optional<doc::Handle> find_non_finite_object(const doc::Drawing& before, const doc::Drawing& after);
+std::optional<doc::Handle> find_non_finite_change(const doc::Drawing& before, const doc::Drawing& after);
 
 }  // namespace quodra::engine

@@ -218,6 +218,10 @@ struct Session {
   // ROTATE's last angle (radians) and SCALE's last factor, the defaults of their next run.
   double last_rotation_angle = 0.0;
   double last_scale_factor = 1.0;
+  // SCALEBAR's scale n of 1:n typed last at its scale prompt, and whether the type
+  // chosen last at -ARRAY was polar: the defaults of their next run.
+  std::optional<double> scale_bar_scale;
+  bool classic_array_polar = false;
 
   // Command-line history, oldest first; at most 5000 lines after any echo.
   std::vector<std::string> history;

@@ -6,6 +6,7 @@
 #include "engine/cmd/array/array_commands.h"
 #include "engine/cmd/array/array_edit_calls.h"
 #include "engine/cmd/array/array_family.h"
+#include "engine/cmd/array/classic_array.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -57,6 +58,12 @@ std::vector<CommandSpec> array_command_specs() {
                   arrayedit_command_factory, arrayedit_handler),
       array_entry("arrayclose", "Close Array Editing", {}, {}, "{save?: bool (default true)}",
                   arrayclose_command_factory, arrayclose_handler),
+      array_entry("-array", "Array", {}, {},
+                  "{handles?, type?: \"rectangular\" (default) | \"polar\", rows? (1), cols? (1), rowSpacing?, "
+                  "colSpacing?, center, count, angle? (degrees, default 360), rotate?: bool (default true), base? ([x, "
+                  "y], default the DXF group 10 point of the last object)} → {created}: separate copies, as the "
+                  "classic -ARRAY makes them",
+                  classic_array_command_factory, classic_array_handler),
   };
 }
 

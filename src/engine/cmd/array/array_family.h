@@ -1,5 +1,5 @@
 // The catalog list of the array commands (array, arrayrect, arraypolar, arraypath,
-// arrayedit, arrayclose), joined with the other families' in the catalog's fixed order
+// arrayedit, arrayclose, -array), joined with the other families' in the catalog's fixed order
 // (engine/cmd/families.cpp).
 #pragma once
 

@@ -1,0 +1,169 @@
+// Scale bars by structured call.
+#include "engine/cmd/wipeout/scale_bar_calls.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/number_syntax.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "doc/shared_drawing_edits.h"
+#include "engine/args/call_args.h"
+#include "engine/helpers/scale_bar_width.h"
+#include "engine/session/current_properties.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "scalebar";
+
+std::string_view insunits_name(std::int64_t code) {
+  static constexpr std::string_view kNames[] = {"unitless",
+                                                "inches",
+                                                "feet",
+                                                "miles",
+                                                "millimetres",
+                                                "centimetres",
+                                                "metres",
+                                                "kilometres",
+                                                "microinches",
+                                                "mils",
+                                                "yards",
+                                                "angstroms",
+                                                "nanometres",
+                                                "microns",
+                                                "decimetres",
+                                                "decametres",
+                                                "hectometres",
+                                                "gigametres",
+                                                "astronomical units",
+                                                "light years",
+                                                "parsecs",
+                                                "US survey feet",
+                                                "US survey inches",
+                                                "US survey yards",
+                                                "US survey miles"};
+  return code >= 0 && code < std::int64_t(std::size(kNames)) ? kNames[code] : std::string_view("of an unknown kind");
+}
+
+// The bar counts one drawing unit as one metre; other units get a note.
+void add_units_note(Session& session, const doc::Drawing& d, Json& result) {
+  const doc::HeaderValue* v = doc::header_var(d.header, "INSUNITS");
+  const std::int64_t units = v ? doc::header_value_as_int(*v).value_or(0) : 0;
+  if (units == 0 || units == 6) return;
+  const std::string note =
+      fmt::format("\nunits are {}: the scale bar counts one drawing unit as one metre", insunits_name(units));
+  session_echo(session, std::string_view(note).substr(1));
+  result["warning"] = note;
+}
+
+double round6(double v) { return std::round(v * 1e6) / 1e6; }
+
+std::expected<std::optional<std::uint32_t>, CommandError> divisions_arg(const Json& args) {
+  if (!args.is_object() || !args.contains("divisions") || args["divisions"].is_null()) return std::nullopt;
+  const Json& v = args["divisions"];
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    if (d >= 1 && d <= 20 && std::floor(d) == d) return std::uint32_t(d);
+  }
+  return std::unexpected(invalid_params(kCommand, "`divisions` must be a whole number from 1 to 20"));
+}
+
+}  // namespace
+
+std::optional<double> read_scale_text(std::string_view text) {
+  std::string_view t = base::trim_ascii(text);
+  if (t.starts_with("1:")) t = base::trim_ascii(t.substr(2));
+  std::optional<double> v = base::parse_decimal_real(t);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::string scale_bar_text_style(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  const doc::HeaderValue* v = slot && slot->drawing ? doc::header_var(slot->drawing->header, "TEXTSTYLE") : nullptr;
+  const auto* s = v ? std::get_if<std::string>(v) : nullptr;
+  return s ? *s : std::string("Standard");
+}
+
+std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::string_view key,
+                                                      std::string_view command) {
+  const Json* v = args.is_object() && args.contains(std::string(key)) ? &args[std::string(key)] : nullptr;
+  if (!v || v->is_null())
+    return std::unexpected(invalid_params(command, fmt::format("`{}` (the drawing scale 1:n) is required", key)));
+  std::optional<double> n;
+  if (v->is_number())
+    n = v->get<double>();
+  else if (v->is_string())
+    n = read_scale_text(v->get_ref<const std::string&>());
+  if (!n || !(*n >= 1 && *n <= 1000000))
+    return std::unexpected(
+        invalid_params(command, fmt::format("`{}` must be a scale 1:n with n from 1 to 1000000", key)));
+  return *n;
+}
+
+std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(geom::Vec2 corner,
+                                                                               const ScaleBarSettings& settings) {
+  auto items = build_scale_bar(corner, settings);
+  if (!items) return std::unexpected(invalid_params(kCommand, items.error()));
+  return std::move(*items);
+}
+
+HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBarSettings& settings) {
+  auto items = build_scale_bar_checked(corner, settings);
+  if (!items) return std::unexpected(items.error());
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::uint32_t blocks = 0;
+  for (const ScaleBarItem& item : *items) blocks += !std::holds_alternative<ScaleBarLabel>(item);
+  const double length = round6(scale_bar_width(*items, corner.x, 0));
+
+  const doc::SharedDrawing before = slot->drawing;
+  std::optional<std::string> layout = current_space(session);
+  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
+  const std::string style = scale_bar_text_style(session);
+  doc::ensure_layer(doc::drawing_make_mut(slot->drawing), kScaleBarLayer);
+  Json handles = Json::array();
+  for (doc::EntityKind& geometry : scale_bar_item_geometry(*items, style)) {
+    std::expected<doc::Common, CommandError> common = new_entity_properties(session, geometry);
+    if (!common) {
+      slot->drawing = before;  // all of the bar or none of it
+      return std::unexpected(common.error());
+    }
+    common->layer = std::string(kScaleBarLayer);
+    std::expected<doc::Handle, doc::DocError> h =
+        doc::add_entity_to_space(slot->drawing, space, std::move(*common), std::move(geometry));
+    if (!h) {
+      slot->drawing = before;
+      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    }
+    handles.push_back(doc::handle_hex(*h));
+  }
+  Json result{{"handles", std::move(handles)},
+              {"length", std::isfinite(length) ? Json(length) : Json(nullptr)},
+              {"divisions", blocks},
+              {"message", fmt::format("Scale bar 1:{}: {} m in {} division{}", settings.scale, length, blocks,
+                                      blocks == 1 ? "" : "s")}};
+  add_units_note(session, *slot->drawing, result);
+  return result;
+}
+
+HandlerResult scale_bar_api(Session& session, const Json& args) {
+  std::expected<geom::Vec2, CommandError> at = require_point_arg(args, "at", kCommand);
+  if (!at) return std::unexpected(at.error());
+  std::expected<double, CommandError> scale = drawing_scale_arg(args, "scale", kCommand);
+  if (!scale) return std::unexpected(scale.error());
+  std::expected<std::optional<double>, CommandError> length =
+      require_positive_number_arg(args, "length", kCommand, false);
+  if (!length) return std::unexpected(length.error());
+  auto divisions = divisions_arg(args);
+  if (!divisions) return std::unexpected(divisions.error());
+  return draw_scale_bar(session, *at, ScaleBarSettings{*scale, *length, *divisions});
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,41 @@
+// The `scalebar` structured call and the placing of a survey scale bar that the
+// SCALEBAR command shares with it.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/helpers/scale_bar_builder.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The bar's items, or the builder's sentence as invalid parameters of `scalebar`.
+std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(geom::Vec2 corner,
+                                                                               const ScaleBarSettings& settings);
+
+/// Adds the bar to the current space on the layer SURVEY-ANNO (made when missing) and
+/// describes it: {handles, length, divisions, message, warning?}. Nothing is added on
+/// failure.
+HandlerResult draw_scale_bar(Session& session, geom::Vec2 corner, const ScaleBarSettings& settings);
+
+/// The current drawing's TEXTSTYLE when it holds a text, else "Standard": the style of
+/// the bar's figures and caption.
+std::string scale_bar_text_style(const Session& session);
+
+/// {at, scale, length?, divisions?}, checked in that order, then draw_scale_bar.
+HandlerResult scale_bar_api(Session& session, const Json& args);
+
+/// The drawing scale n of 1:n from a JSON number or a text ("1:500", " 500 ");
+/// invalid parameters of `command` when missing or outside 1 to 1000000.
+std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::string_view key, std::string_view command);
+
+/// The n of a typed scale: blanks, one leading "1:", blanks, then a decimal number.
+std::optional<double> read_scale_text(std::string_view text);
+
+}  // namespace quodra::engine
