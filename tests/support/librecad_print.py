@@ -3,6 +3,8 @@
 import glob
 import os
 import subprocess
+import tempfile
+import unittest
 
 
 def unprinted(folder, pattern):
@@ -17,3 +19,20 @@ def unprinted(folder, pattern):
     except subprocess.TimeoutExpired:
         pass  # it hangs on a file it cannot read: the files left without a PDF say which
     return [os.path.basename(p) for p in paths if not os.path.exists(os.path.splitext(p)[0] + ".pdf")]
+
+
+class PrintedFilesTestCase(unittest.TestCase):
+    """A test with a folder of its own; after it, every file there matching `printed`
+    must have been printed."""
+
+    printed = "*out*.dxf"
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        try:
+            self.assertEqual(unprinted(self.dir, self.printed), [])
+        finally:
+            self.tmp.cleanup()

@@ -3,7 +3,7 @@
 # end (a line at its foot, a circle at the right centre distance, an ellipse or spline
 # at its nearest point), chamfer lines cut the asked distances from the corner, polyline
 # corners become tangent arcs, and every saved file passes the reader's audit.
-import json, math, os, subprocess, sys, tempfile, unittest
+import json, math, os, subprocess, sys, unittest
 
 import ezdxf
 from ezdxf.math import Vec2
@@ -32,16 +32,7 @@ def nearest_on(points, p):
     return min(points, key=lambda q: (q - p).magnitude)
 
 
-class FilletsReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class FilletsReadByEzdxf(librecad_print.PrintedFilesTestCase):
 
     def run_call(self, name, doc, command, args):
         src = os.path.join(self.dir, f"{name}-in.dxf")

@@ -9,7 +9,6 @@ import math
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import ezdxf
@@ -60,16 +59,7 @@ def piece_length(e):
     raise AssertionError(t)
 
 
-class PeditReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class PeditReadByEzdxf(librecad_print.PrintedFilesTestCase):
 
     def edit(self, name, build, calls):
         """Builds a drawing, runs the pedit calls on it, and reads the saved result."""

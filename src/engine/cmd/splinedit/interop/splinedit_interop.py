@@ -11,7 +11,6 @@ import math
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import ezdxf
@@ -44,16 +43,8 @@ def cmds(handle, edits):
     return out
 
 
-class SplineditReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "edited*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class SplineditReadByEzdxf(librecad_print.PrintedFilesTestCase):
+    printed = "edited*.dxf"
 
     def test_edited_splines(self):
         fit = [(0, 0), (2, 1.5), (4, -0.5), (6, 1), (8, 0)]
@@ -120,16 +111,8 @@ class SplineditReadByEzdxf(unittest.TestCase):
                     self.assertLessEqual((p - q).magnitude, 1e-9 * size, (k, p, q))
 
 
-class AlignReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "aout*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class AlignReadByEzdxf(librecad_print.PrintedFilesTestCase):
+    printed = "aout*.dxf"
 
     def test_aligned_objects(self):
         def transform(s1, d1, s2=None, d2=None, scale=False):

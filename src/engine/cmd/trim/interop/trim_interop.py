@@ -9,7 +9,6 @@ import math
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 import ezdxf
@@ -86,16 +85,7 @@ def audit_clean(path):
     return doc, [str(e.message) for e in auditor.errors]
 
 
-class TrimExtendReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class TrimExtendReadByEzdxf(librecad_print.PrintedFilesTestCase):
 
     def test_new_ends_lie_on_their_edges(self):
         # (name, build(msp) -> (target, edge), command, pick, new ends expected)
