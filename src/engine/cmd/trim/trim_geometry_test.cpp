@@ -1,6 +1,7 @@
 // Trimming and extending single geometries against fixed edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cmd/trim/trim_geometry.h"
@@ -286,6 +287,56 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+}
+
+// Where the kept area is bounded by an arc (of the hatch's own loops or of a cutting
+// edge), the new loop follows that arc as one bulge, not as a row of chords.
+TEST(TrimHatch, NewLoopsKeepTheirArcs) {
+  doc::Hatch disc;
+  disc.loops = {doc::HatchLoop{{{{-5, 0}, 1, 0, 0}, {{5, 0}, 1, 0, 0}}, true, {}}};
+  doc::Hatch square;
+  square.loops = {doc::HatchLoop{{{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}}, true, {}}};
+  const EdgeSegments around_corner{geom::ArcSegment{{{0, 0}, 5, 0, kFullCircleEnd}, true}};
+  struct Case {
+    const char* what;
+    const doc::Hatch& hatch;
+    EdgeSegments edges;
+    Vec2 pick;
+    double area;
+    std::size_t vertices;
+    double bulge;  // the magnitude of the one curved piece
+  };
+  const Case cases[] = {
+      {"half a disc", disc, vertical_at({0}), {2, 1}, 12.5 * geom::kPi, 2, 1.0},
+      {"a square less a quarter disc", square, around_corner, {1, 1}, 100 - 6.25 * geom::kPi, 5,
+       std::tan(geom::kPi / 8)},
+  };
+  for (const Case& c : cases) {
+    auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ(r->size(), 1u) << c.what;
+    const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+    ASSERT_EQ(kept.loops.size(), 1u) << c.what;
+    const auto& v = kept.loops[0].vertices;
+    EXPECT_EQ(v.size(), c.vertices) << c.what;
+    EXPECT_EQ(std::ranges::count_if(v, [](const geom::PolyVertex& p) { return p.bulge != 0; }), 1) << c.what;
+    for (const geom::PolyVertex& p : v)
+      if (p.bulge != 0) {
+        EXPECT_NEAR(std::fabs(p.bulge), c.bulge, 1e-3) << c.what;
+      }
+    EXPECT_NEAR(hatch_area(kept), c.area, 5e-3) << c.what;
+  }
+  // An island the edges miss stays a circle of two half turns.
+  doc::Hatch holed = square;
+  holed.loops.push_back(doc::HatchLoop{{{{6, 5}, 1, 0, 0}, {{8, 5}, 1, 0, 0}}, false, {}});
+  auto r = trim_geometry_at_pick(holed, vertical_at({3}), {1, 5});
+  ASSERT_TRUE(r) << r.error().text();
+  const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+  ASSERT_EQ(kept.loops.size(), 2u);
+  const auto hole = std::ranges::find_if(kept.loops, [](const doc::HatchLoop& l) { return l.vertices.size() == 2; });
+  ASSERT_NE(hole, kept.loops.end());
+  for (const geom::PolyVertex& p : hole->vertices) EXPECT_NEAR(std::fabs(p.bulge), 1, 1e-9);
+  EXPECT_NEAR(std::fabs(geom::polyline_area({hole->vertices, true})), geom::kPi, 1e-9);
 }
 
 TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/hatch/boundary_graph.h"
 #include "geom/hatch/face_tracing.h"
@@ -29,14 +30,106 @@ bool inside_loops(const std::vector<std::vector<Vec2>>& loops, Vec2 p) {
   return in;
 }
 
+// The arcs a trimmed hatch's new loops can run along: those of its own loops and the
+// arc cutting edges.
+std::vector<geom::ArcGeom> source_arcs(const doc::Hatch& hatch, const EdgeSegments& edges) {
+  std::vector<geom::ArcGeom> out;
+  auto take = [&](const geom::Segment& s) {
+    const auto* a = std::get_if<geom::ArcSegment>(&s);
+    if (!a || !(a->arc.radius > 0) || !std::isfinite(a->arc.radius) || !geom::is_finite(a->arc.center)) return;
+    out.push_back(a->arc);  // start to end is its counter-clockwise sweep, whichever way it runs
+  };
+  for (const doc::HatchLoop& l : hatch.loops)
+    for (const geom::Segment& s : geom::polyline_segments({l.vertices, true})) take(s);
+  for (const geom::Segment& e : edges) take(e);
+  return out;
+}
+
+// The turn about the centre from a to b, in (−π, π].
+double turn_about(Vec2 c, Vec2 a, Vec2 b) {
+  double t = std::atan2(b.y - c.y, b.x - c.x) - std::atan2(a.y - c.y, a.x - c.x);
+  while (t > geom::kPi) t -= geom::kTau;
+  while (t <= -geom::kPi) t += geom::kTau;
+  return t;
+}
+
+// The traced loop with each run of chords along one source circle made an arc again:
+// the run's first point carries the bulge of the run's whole turn. Chords lie on an arc
+// when both ends lie within `near` of it and the chord strays no farther from the
+// circle than the flattening did; anything else stays straight.
+std::vector<geom::PolyVertex> loop_with_arcs(const std::vector<Vec2>& pts, const std::vector<geom::ArcGeom>& arcs,
+                                             double flatten_tol, double near) {
+  const std::size_t n = pts.size();
+  auto on_arc = [&](const geom::ArcGeom& a, Vec2 p) {
+    const double r = geom::length(p - a.center);
+    if (!(std::fabs(r - a.radius) <= near)) return false;
+    const double th = geom::normalize_angle(std::atan2(p.y - a.center.y, p.x - a.center.x));
+    const double slack = near / a.radius;
+    const double sweep = geom::arc_sweep(a.start_angle, a.end_angle);
+    return geom::normalize_angle(th - a.start_angle) <= sweep + slack ||
+           geom::normalize_angle(a.start_angle - th) <= slack;
+  };
+  // Arcs of one circle (a circular loop's two halves, say) make one run.
+  std::vector<std::size_t> circle_of(arcs.size());
+  for (std::size_t k = 0; k < arcs.size(); ++k) {
+    circle_of[k] = k;
+    for (std::size_t j = 0; j < k; ++j)
+      if (geom::length(arcs[j].center - arcs[k].center) <= near && std::fabs(arcs[j].radius - arcs[k].radius) <= near) {
+        circle_of[k] = circle_of[j];
+        break;
+      }
+  }
+  std::vector<std::ptrdiff_t> arc_of(n, -1);
+  std::vector<double> turn(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 p = pts[i], q = pts[(i + 1) % n];
+    const double half = geom::length(q - p) / 2;
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      const geom::ArcGeom& a = arcs[k];
+      if (half > a.radius) continue;
+      const double sagitta = a.radius - std::sqrt(a.radius * a.radius - half * half);
+      if (sagitta > 2 * flatten_tol + near || !on_arc(a, p) || !on_arc(a, q)) continue;
+      arc_of[i] = static_cast<std::ptrdiff_t>(circle_of[k]);
+      turn[i] = turn_about(a.center, p, q);
+      break;
+    }
+  }
+  auto joins = [&](std::size_t i, std::size_t j) {  // chord j continues the run of chord i
+    return arc_of[i] >= 0 && arc_of[i] == arc_of[j] && (turn[i] > 0) == (turn[j] > 0);
+  };
+  std::vector<geom::PolyVertex> out;
+  std::size_t start = n;
+  for (std::size_t i = 0; i < n && start == n; ++i)
+    if (!joins((i + n - 1) % n, i)) start = i;
+  if (start == n) {  // the whole loop follows one circle: two half turns
+    const std::size_t m = n / 2;
+    double first = 0, second = 0;
+    for (std::size_t i = 0; i < n; ++i) (i < m ? first : second) += turn[i];
+    return {{pts[0], std::tan(first / 4), 0.0, 0.0}, {pts[m], std::tan(second / 4), 0.0, 0.0}};
+  }
+  for (std::size_t done = 0; done < n;) {
+    const std::size_t i = (start + done) % n;
+    double total = turn[i];
+    std::size_t len = 1;
+    while (done + len < n && joins((i + len - 1) % n, (i + len) % n)) total += turn[(i + len) % n], ++len;
+    out.push_back({pts[i], arc_of[i] >= 0 ? std::tan(total / 4) : 0.0, 0.0, 0.0});
+    done += len;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(const doc::Hatch& hatch,
                                                                              const EdgeSegments& edges, Vec2 pick) {
   geom::Extents box;
   std::vector<std::vector<Vec2>> loops;
-  for (const doc::HatchLoop& l : hatch.loops)
-    for (const geom::PolyVertex& v : l.vertices) box.add(v.p);
+  // The loops' arcs count: a circular loop's two vertices alone span no height.
+  for (const doc::HatchLoop& l : hatch.loops) {
+    const geom::Extents b = geom::polyline_bounds({l.vertices, true});
+    box.add(b.min);
+    box.add(b.max);
+  }
   if (box.is_empty()) return std::unexpected(no_cut_error());
   const double diag = std::max(geom::length(box.max - box.min), 1e-9);
   const double tol = diag * 1e-5;
@@ -117,6 +210,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
         next[v].push_back(u);
       ++kept;
     }
+  const std::vector<geom::ArcGeom> arcs = source_arcs(hatch, edges);
   std::vector<doc::HatchLoop> out_loops;
   std::size_t used = 0;
   while (used < kept) {
@@ -137,7 +231,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
     if (pts.size() < 3) continue;
     doc::HatchLoop loop;
     loop.outer = geom::polygon_signed_area(pts) > 0;
-    for (Vec2 p : pts) loop.vertices.push_back({p, 0.0, 0.0, 0.0});
+    loop.vertices = loop_with_arcs(pts, arcs, tol, 2 * tol + eps);
     out_loops.push_back(std::move(loop));
   }
   if (out_loops.empty()) return std::vector<doc::EntityKind>{};
