@@ -289,6 +289,31 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
 }
 
+// What stays hatched is what was drawn hatched under the island style: islands the
+// style ignores are no boundary, and the result is filled by the plain even-odd rule.
+TEST(TrimHatch, TheIslandStyleDecidesWhatWasHatched) {
+  auto square = [](double lo, double hi, bool outer) {
+    return doc::HatchLoop{{{{lo, lo}}, {{hi, lo}}, {{hi, hi}}, {{lo, hi}}}, outer, {}};
+  };
+  doc::Hatch h;
+  h.loops = {square(0, 10, true), square(2, 8, false), square(4, 6, true)};
+  struct Case {
+    std::uint8_t style;
+    double area;  // what stays of the ring on the right, and of the inner square
+  };
+  // Only the picked face goes: with every island filled the whole inner square stays.
+  for (const Case c : {Case{0, 50 - 18 + 4}, Case{1, 50 - 18}, Case{2, 50}}) {
+    h.style = c.style;
+    auto r = trim_geometry_at_pick(h, vertical_at({5}), {1, 5});
+    ASSERT_TRUE(r) << int(c.style) << ": " << r.error().text();
+    const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+    double net = 0;
+    for (const doc::HatchLoop& l : kept.loops) net += geom::polyline_area({l.vertices, true});
+    EXPECT_NEAR(net, c.area, 1e-6) << int(c.style);
+    EXPECT_EQ(kept.style, 0) << int(c.style);
+  }
+}
+
 // Where the kept area is bounded by an arc (of the hatch's own loops or of a cutting
 // edge), the new loop follows that arc as one bulge, not as a row of chords.
 TEST(TrimHatch, NewLoopsKeepTheirArcs) {

@@ -13,6 +13,7 @@
 #include "geom/hatch/face_tracing.h"
 #include "geom/hatch/hatch_region.h"
 #include "geom/intersect.h"
+#include "render/hatch/hatch_prepare.h"
 
 namespace quodra::engine {
 
@@ -133,12 +134,9 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   if (box.is_empty()) return std::unexpected(no_cut_error());
   const double diag = std::max(geom::length(box.max - box.min), 1e-9);
   const double tol = diag * 1e-5;
-  for (const doc::HatchLoop& l : hatch.loops) {
-    if (l.vertices.size() < 2) continue;
-    std::vector<Vec2> pts = geom::polyline_to_points({l.vertices, true}, tol);
-    if (pts.size() >= 2 && pts.front() == pts.back()) pts.pop_back();
-    if (pts.size() >= 3) loops.push_back(std::move(pts));
-  }
+  // The loops as they are filled when drawn: duplicates once, islands deeper than the
+  // island style fills left out, so that what stays hatched is what was seen hatched.
+  loops = render::hatch_fill_loops(hatch, tol);
   // The cutting edges that reach the hatch, cut down to its box (grown a little) so
   // that very long edges do not swamp the graph's precision.
   const geom::Extents grown{{box.min.x - diag * 0.01, box.min.y - diag * 0.01},
@@ -238,6 +236,9 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
   doc::Hatch out = hatch;
   out.loops = std::move(out_loops);
   out.associative = false;  // its loops no longer follow the objects they came from
+  // The new loops bound exactly the area that stays hatched, holes included; an island
+  // style that skips islands would fill the holes the trim made.
+  out.style = 0;
   return std::vector<doc::EntityKind>{std::move(out)};
 }
 
