@@ -284,6 +284,14 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   EXPECT_NEAR(std::fabs(geom::polyline_area({kept.loops[0].vertices, true})) +
                   std::fabs(geom::polyline_area({kept.loops[1].vertices, true})),
               64, 1e-6);  // outer 60 and hole 4, which still leaves 56 hatched
+  // Arc edges that cannot reach the hatch, or have no circle, change nothing.
+  EdgeSegments with_odd_arcs = vertical_at({4});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{1000, 1000}, 50, 0, kFullCircleEnd}, true});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{std::nan(""), 5}, 3, 0, 1}, true});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{5, 5}, 0, 0, 1}, true});
+  auto odd = trim_geometry_at_pick(h, with_odd_arcs, {5, 5});
+  ASSERT_TRUE(odd) << odd.error().text();
+  EXPECT_NEAR(hatch_area(*(*odd)[0].get_if<doc::Hatch>()), 40, 1e-6);
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
@@ -349,7 +357,7 @@ TEST(TrimHatch, NewLoopsKeepTheirArcs) {
       if (p.bulge != 0) {
         EXPECT_NEAR(std::fabs(p.bulge), c.bulge, 1e-3) << c.what;
       }
-    EXPECT_NEAR(hatch_area(kept), c.area, 5e-3) << c.what;
+    EXPECT_NEAR(hatch_area(kept), c.area, 1e-6) << c.what;
   }
   // An island the edges miss stays a circle of two half turns.
   doc::Hatch holed = square;

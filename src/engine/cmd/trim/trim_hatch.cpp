@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/edges/search_region.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/hatch/boundary_graph.h"
@@ -58,7 +59,7 @@ double turn_about(Vec2 c, Vec2 a, Vec2 b) {
 // the run's first point carries the bulge of the run's whole turn. Chords lie on an arc
 // when both ends lie within `near` of it and the chord strays no farther from the
 // circle than the flattening did; anything else stays straight.
-std::vector<geom::PolyVertex> loop_with_arcs(const std::vector<Vec2>& pts, const std::vector<geom::ArcGeom>& arcs,
+std::vector<geom::PolyVertex> loop_with_arcs(std::vector<Vec2> pts, const std::vector<geom::ArcGeom>& arcs,
                                              double flatten_tol, double near) {
   const std::size_t n = pts.size();
   auto on_arc = [&](const geom::ArcGeom& a, Vec2 p) {
@@ -95,6 +96,24 @@ std::vector<geom::PolyVertex> loop_with_arcs(const std::vector<Vec2>& pts, const
       break;
     }
   }
+  // Where a run meets another piece the traced point lies on a chord, a little inside
+  // the circle; the meeting point of the two true supports puts it back on both.
+  auto support = [&](std::size_t i) -> geom::Segment {
+    if (arc_of[i] < 0) return geom::LineGeom{pts[i], pts[(i + 1) % n]};
+    const geom::ArcGeom& a = arcs[static_cast<std::size_t>(arc_of[i])];
+    return geom::ArcSegment{{a.center, a.radius, 0.0, kFullCircleEnd}, true};
+  };
+  std::vector<Vec2> met = pts;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t before = (i + n - 1) % n;
+    if (arc_of[before] == arc_of[i]) continue;
+    double best = 2 * near;
+    for (Vec2 x : geom::segment_intersections(support(before), support(i), true))
+      if (const double d = geom::length(x - pts[i]); d <= best) best = d, met[i] = x;
+  }
+  pts = std::move(met);
+  for (std::size_t i = 0; i < n; ++i)
+    if (arc_of[i] >= 0) turn[i] = turn_about(arcs[static_cast<std::size_t>(arc_of[i])].center, pts[i], pts[(i + 1) % n]);
   auto joins = [&](std::size_t i, std::size_t j) {  // chord j continues the run of chord i
     return arc_of[i] >= 0 && arc_of[i] == arc_of[j] && (turn[i] > 0) == (turn[j] > 0);
   };
@@ -169,6 +188,13 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
       if (!keep) continue;
       pts = {line->start + d * t0, line->start + d * t1};
     } else {
+      // Arcs that cannot reach the hatch would only fill the graph with points.
+      const geom::ArcGeom& a = std::get<geom::ArcSegment>(e).arc;
+      if (!(a.radius > 0) || !std::isfinite(a.radius) || !geom::is_finite(a.center)) continue;
+      const geom::Extents b = geom::arc_bounds(a);
+      if (b.is_empty() || b.min.x > grown.max.x || b.max.x < grown.min.x || b.min.y > grown.max.y ||
+          b.max.y < grown.min.y)
+        continue;
       geom::segment_points(e, tol, pts);
     }
     for (const auto& l : loops)
