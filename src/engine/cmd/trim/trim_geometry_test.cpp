@@ -330,19 +330,22 @@ TEST(TrimHatch, NewLoopsKeepTheirArcs) {
   doc::Hatch square;
   square.loops = {doc::HatchLoop{{{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}}, true, {}}};
   const EdgeSegments around_corner{geom::ArcSegment{{{0, 0}, 5, 0, kFullCircleEnd}, true}};
+  const EdgeSegments neighbour_circle{geom::ArcSegment{{{5, 0}, 5, 0, kFullCircleEnd}, true}};
+  const double lens = 50 * std::acos(0.5) - 2.5 * std::sqrt(75.0);  // two radius-5 circles 5 apart
   struct Case {
     const char* what;
     const doc::Hatch& hatch;
     EdgeSegments edges;
     Vec2 pick;
     double area;
-    std::size_t vertices;
-    double bulge;  // the magnitude of the one curved piece
+    std::vector<double> bulges;  // their magnitudes, in increasing order
   };
   const Case cases[] = {
-      {"half a disc", disc, vertical_at({0}), {2, 1}, 12.5 * geom::kPi, 2, 1.0},
-      {"a square less a quarter disc", square, around_corner, {1, 1}, 100 - 6.25 * geom::kPi, 5,
-       std::tan(geom::kPi / 8)},
+      {"half a disc", disc, vertical_at({0}), {2, 1}, 12.5 * geom::kPi, {0, 1}},
+      {"a square less a quarter disc", square, around_corner, {1, 1}, 100 - 6.25 * geom::kPi,
+       {0, 0, 0, 0, std::tan(geom::kPi / 8)}},
+      {"a disc less a lens", disc, neighbour_circle, {4, 0}, 25 * geom::kPi - lens,
+       {std::tan(geom::kPi / 6), std::tan(geom::kPi / 3)}},
   };
   for (const Case& c : cases) {
     auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
@@ -350,13 +353,11 @@ TEST(TrimHatch, NewLoopsKeepTheirArcs) {
     ASSERT_EQ(r->size(), 1u) << c.what;
     const auto& kept = *(*r)[0].get_if<doc::Hatch>();
     ASSERT_EQ(kept.loops.size(), 1u) << c.what;
-    const auto& v = kept.loops[0].vertices;
-    EXPECT_EQ(v.size(), c.vertices) << c.what;
-    EXPECT_EQ(std::ranges::count_if(v, [](const geom::PolyVertex& p) { return p.bulge != 0; }), 1) << c.what;
-    for (const geom::PolyVertex& p : v)
-      if (p.bulge != 0) {
-        EXPECT_NEAR(std::fabs(p.bulge), c.bulge, 1e-3) << c.what;
-      }
+    std::vector<double> bulges;
+    for (const geom::PolyVertex& p : kept.loops[0].vertices) bulges.push_back(std::fabs(p.bulge));
+    std::ranges::sort(bulges);
+    ASSERT_EQ(bulges.size(), c.bulges.size()) << c.what;
+    for (std::size_t i = 0; i < bulges.size(); ++i) EXPECT_NEAR(bulges[i], c.bulges[i], 1e-6) << c.what;
     EXPECT_NEAR(hatch_area(kept), c.area, 1e-6) << c.what;
   }
   // An island the edges miss stays a circle of two half turns.
