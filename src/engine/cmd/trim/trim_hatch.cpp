@@ -47,6 +47,49 @@ std::vector<geom::ArcGeom> source_arcs(const doc::Hatch& hatch, const EdgeSegmen
   return out;
 }
 
+// The source arcs with a look-up of those whose box (grown by `near`) holds a point:
+// sorted by the boxes' left edges, a point looks only at arcs that begin within the
+// widest box's width to its left. Arcs of one circle (a circular loop's two halves,
+// say) share one circle number, so that a run may pass from one to the other.
+struct ArcIndex {
+  std::vector<geom::ArcGeom> arcs;
+  std::vector<std::size_t> circle_of;
+  std::vector<std::pair<geom::Extents, std::size_t>> by_left;
+  double widest = 0;
+
+  ArcIndex(std::vector<geom::ArcGeom> source, double near) : arcs(std::move(source)), circle_of(arcs.size()) {
+    std::vector<std::size_t> by_x(arcs.size());
+    for (std::size_t k = 0; k < arcs.size(); ++k) by_x[k] = k;
+    std::ranges::sort(by_x, [&](std::size_t a, std::size_t b) { return arcs[a].center.x < arcs[b].center.x; });
+    for (std::size_t i = 0; i < by_x.size(); ++i) {
+      const geom::ArcGeom& a = arcs[by_x[i]];
+      circle_of[by_x[i]] = by_x[i];
+      for (std::size_t j = i; j-- > 0 && arcs[by_x[j]].center.x >= a.center.x - near;)
+        if (geom::length(arcs[by_x[j]].center - a.center) <= near && std::fabs(arcs[by_x[j]].radius - a.radius) <= near) {
+          circle_of[by_x[i]] = circle_of[by_x[j]];
+          break;
+        }
+    }
+    for (std::size_t k = 0; k < arcs.size(); ++k) {
+      const geom::Extents b = geom::arc_bounds(arcs[k]);
+      if (b.is_empty()) continue;
+      by_left.push_back({{{b.min.x - near, b.min.y - near}, {b.max.x + near, b.max.y + near}}, k});
+      widest = std::max(widest, by_left.back().first.max.x - by_left.back().first.min.x);
+    }
+    std::ranges::sort(by_left, [](const auto& a, const auto& b) { return a.first.min.x < b.first.min.x; });
+  }
+
+  // Calls f with each arc whose box holds p, until it answers true.
+  template <class F>
+  void around(Vec2 p, F f) const {
+    auto it = std::ranges::lower_bound(by_left, p.x - widest, {}, [](const auto& e) { return e.first.min.x; });
+    for (; it != by_left.end() && it->first.min.x <= p.x; ++it) {
+      const geom::Extents& b = it->first;
+      if (p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && f(it->second)) return;
+    }
+  }
+};
+
 // The turn about the centre from a to b, in (−π, π].
 double turn_about(Vec2 c, Vec2 a, Vec2 b) {
   double t = std::atan2(b.y - c.y, b.x - c.x) - std::atan2(a.y - c.y, a.x - c.x);
@@ -59,9 +102,10 @@ double turn_about(Vec2 c, Vec2 a, Vec2 b) {
 // the run's first point carries the bulge of the run's whole turn. Chords lie on an arc
 // when both ends lie within `near` of it and the chord strays no farther from the
 // circle than the flattening did; anything else stays straight.
-std::vector<geom::PolyVertex> loop_with_arcs(std::vector<Vec2> pts, const std::vector<geom::ArcGeom>& arcs,
-                                             double flatten_tol, double near) {
+std::vector<geom::PolyVertex> loop_with_arcs(std::vector<Vec2> pts, const ArcIndex& index, double flatten_tol,
+                                             double near) {
   const std::size_t n = pts.size();
+  const std::vector<geom::ArcGeom>& arcs = index.arcs;
   auto on_arc = [&](const geom::ArcGeom& a, Vec2 p) {
     const double r = geom::length(p - a.center);
     if (!(std::fabs(r - a.radius) <= near)) return false;
@@ -71,30 +115,20 @@ std::vector<geom::PolyVertex> loop_with_arcs(std::vector<Vec2> pts, const std::v
     return geom::normalize_angle(th - a.start_angle) <= sweep + slack ||
            geom::normalize_angle(a.start_angle - th) <= slack;
   };
-  // Arcs of one circle (a circular loop's two halves, say) make one run.
-  std::vector<std::size_t> circle_of(arcs.size());
-  for (std::size_t k = 0; k < arcs.size(); ++k) {
-    circle_of[k] = k;
-    for (std::size_t j = 0; j < k; ++j)
-      if (geom::length(arcs[j].center - arcs[k].center) <= near && std::fabs(arcs[j].radius - arcs[k].radius) <= near) {
-        circle_of[k] = circle_of[j];
-        break;
-      }
-  }
   std::vector<std::ptrdiff_t> arc_of(n, -1);
   std::vector<double> turn(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const Vec2 p = pts[i], q = pts[(i + 1) % n];
     const double half = geom::length(q - p) / 2;
-    for (std::size_t k = 0; k < arcs.size(); ++k) {
+    index.around(p, [&](std::size_t k) {
       const geom::ArcGeom& a = arcs[k];
-      if (half > a.radius) continue;
+      if (half > a.radius) return false;
       const double sagitta = a.radius - std::sqrt(a.radius * a.radius - half * half);
-      if (sagitta > 2 * flatten_tol + near || !on_arc(a, p) || !on_arc(a, q)) continue;
-      arc_of[i] = static_cast<std::ptrdiff_t>(circle_of[k]);
+      if (sagitta > 2 * flatten_tol + near || !on_arc(a, p) || !on_arc(a, q)) return false;
+      arc_of[i] = static_cast<std::ptrdiff_t>(index.circle_of[k]);
       turn[i] = turn_about(a.center, p, q);
-      break;
-    }
+      return true;
+    });
   }
   // Where a run meets another piece the traced point lies on a chord, a little inside
   // the circle; the meeting point of the two true supports puts it back on both.
@@ -234,7 +268,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
         next[v].push_back(u);
       ++kept;
     }
-  const std::vector<geom::ArcGeom> arcs = source_arcs(hatch, edges);
+  const ArcIndex arcs(source_arcs(hatch, edges), 2 * tol + eps);
   std::vector<doc::HatchLoop> out_loops;
   std::size_t used = 0;
   while (used < kept) {
