@@ -25,12 +25,35 @@ using geom::Vec2;
 // More vertices than this in one trimmed hatch is not traced.
 constexpr std::size_t kMaxGraphVertices = 200000;
 
-bool inside_loops(const std::vector<std::vector<Vec2>>& loops, Vec2 p) {
-  bool in = false;
-  for (const auto& l : loops)
-    if (geom::point_in_polygon(l, p)) in = !in;
-  return in;
-}
+// Polygons with their boxes, so that a point tests only those whose box holds it.
+struct BoxedPolygons {
+  std::vector<const std::vector<Vec2>*> polygons;
+  std::vector<geom::Extents> boxes;
+
+  void add(const std::vector<Vec2>& polygon) {
+    geom::Extents b;
+    for (Vec2 q : polygon) b.add(q);
+    polygons.push_back(&polygon);
+    boxes.push_back(b);
+  }
+  bool holds(std::size_t i, Vec2 p) const {
+    const geom::Extents& b = boxes[i];
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y &&
+           geom::point_in_polygon(*polygons[i], p);
+  }
+  // Inside by the even-odd rule.
+  bool inside(Vec2 p) const {
+    bool in = false;
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+      if (holds(i, p)) in = !in;
+    return in;
+  }
+  bool inside_any(Vec2 p) const {
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+      if (holds(i, p)) return true;
+    return false;
+  }
+};
 
 // The arcs a trimmed hatch's new loops can run along: those of its own loops and the
 // arc cutting edges.
@@ -237,18 +260,20 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_hatch_at_pick(con
           crosses = geom::segment_segment_intersection({l[i], l[(i + 1) % l.size()]}, {pts[k], pts[k + 1]}).has_value();
     chains.push_back(std::move(pts));
   }
-  if (!crosses || !inside_loops(loops, pick)) return std::unexpected(no_cut_error());
+  BoxedPolygons hatched;
+  for (const auto& l : loops) hatched.add(l);
+  if (!crosses || !hatched.inside(pick)) return std::unexpected(no_cut_error());
 
   const double eps = diag * 1e-9;
   auto region = geom::hatch_region_at_point(chains, pick, eps, 0.0);
   auto built = geom::build_boundary_graph(chains, eps, 0.0);
   if (!region || !built || built->vertices.size() > kMaxGraphVertices) return std::unexpected(no_cut_error());
   const geom::BoundaryGraph graph = geom::prune_dangling_edges(*built);
-  auto in_picked = [&](Vec2 p) {
-    if (!geom::point_in_polygon(region->outer, p)) return false;
-    return std::ranges::none_of(region->islands, [&](const geom::HatchIsland& i) { return geom::point_in_polygon(i.points, p); });
-  };
-  auto stays = [&](Vec2 p) { return inside_loops(loops, p) && !in_picked(p); };
+  BoxedPolygons picked_outer, picked_islands;
+  picked_outer.add(region->outer);
+  for (const geom::HatchIsland& i : region->islands) picked_islands.add(i.points);
+  auto in_picked = [&](Vec2 p) { return picked_outer.inside_any(p) && !picked_islands.inside_any(p); };
+  auto stays = [&](Vec2 p) { return hatched.inside(p) && !in_picked(p); };
 
   // The directed edges with what stays hatched on their left.
   std::unordered_map<std::size_t, std::vector<std::size_t>> next;
