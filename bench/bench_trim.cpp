@@ -1,11 +1,14 @@
 // TRIM: one pick on a 100,000-entity drawing, of which 10,000 are cutting edges (a list
 // of chosen edges, and every object as an edge). The target is under 20 ms a pick.
+// Also the trim of a hatch with a thousand circular islands, whose new loops follow
+// the islands' arcs.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "doc/drawing.h"
 #include "engine/cmd/trim/trim_entry.h"
+#include "engine/cmd/trim/trim_geometry.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -60,5 +63,23 @@ void BM_TrimPickListedEdges(benchmark::State& state) { run_picks(state, true); }
 void BM_TrimPickEveryObject(benchmark::State& state) { run_picks(state, false); }
 BENCHMARK(BM_TrimPickListedEdges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrimPickEveryObject)->Unit(benchmark::kMillisecond);
+
+// A 1000-unit square with 32 × 32 islands of radius 5, cut down the middle.
+void BM_TrimHatchWithCircularIslands(benchmark::State& state) {
+  doc::Hatch h;
+  h.loops.push_back({{{{0, 0}}, {{1000, 0}}, {{1000, 1000}}, {{0, 1000}}}, true, {}});
+  for (int i = 0; i < 32; ++i)
+    for (int j = 0; j < 32; ++j) {
+      const double x = 15.0 + i * 31.0, y = 15.0 + j * 31.0;
+      h.loops.push_back({{{{x - 5, y}, 1, 0, 0}, {{x + 5, y}, 1, 0, 0}}, false, {}});
+    }
+  const engine::EdgeSegments cut{geom::LineGeom{{500, -10}, {500, 1010}}};
+  for (auto _ : state) {
+    auto r = engine::trim_geometry_at_pick(h, cut, {1, 1});
+    if (!r || r->size() != 1) state.SkipWithError("the hatch was not trimmed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_TrimHatchWithCircularIslands)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -212,7 +212,52 @@ bool inside_box(const geom::Extents& e, Vec2 p) {
   return box_ok(e) && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y;
 }
 
+bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget);
+
+// The point taken back into the block's own coordinates; none for a flat transform.
+std::optional<Vec2> into_block(const geom::Affine2& t, Vec2 p) {
+  const double det = t.a * t.d - t.b * t.c;
+  if (!(std::fabs(det) > 1e-300) || !std::isfinite(det)) return std::nullopt;
+  const double x = p.x - t.e, y = p.y - t.f;
+  return Vec2{(t.d * x - t.c * y) / det, (t.a * y - t.b * x) / det};
+}
+
+// Whether the point lies inside something filled that a block reference draws: a solid,
+// a solid hatch, a text's box, at any depth of nesting. Each instance and each entity
+// looked at costs a unit of the budget.
+bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, double tol, int depth,
+                       std::size_t& budget) {
+  if (depth >= kMaxDepth) return false;
+  doc::SharedBlock block = doc::block_by_name(d, ins.block);
+  if (!block) return false;
+  bool in = false;
+  for_each_insert_transform(d, ins, [&](const geom::Affine2& t) {
+    if (budget == 0) return false;
+    --budget;
+    const std::optional<Vec2> local = into_block(t, p);
+    if (!local) return true;
+    block->entities.for_each([&](const doc::Entity& inner) {
+      if (in || budget == 0 || !inner.common.visible || inner.kind.is<doc::AttDef>()) return;
+      --budget;
+      if (const auto* nested = inner.kind.get_if<doc::Insert>())
+        in = inside_block_fill(d, *nested, *local, tol, depth + 1, budget);
+      else if (inner.kind.is<doc::Text>() || inner.kind.is<doc::MText>())
+        in = text_box_corners(d, inner).transform([&](const auto& box) { return inside_quad(box, *local); }).value_or(false);
+      else
+        in = inside_filled(d, inner, *local, tol, depth + 1, budget);
+    });
+    return !in;
+  });
+  return in;
+}
+
 bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol) {
+  std::size_t budget = kDrawBudget;
+  return inside_filled(d, e, p, tol, 0, budget);
+}
+
+bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget) {
+  if (const auto* ins = e.kind.get_if<doc::Insert>()) return inside_block_fill(d, *ins, p, tol, depth, budget);
   if (e.kind.is<doc::AttDef>() || e.kind.is<doc::Table>() || e.kind.is<doc::Tolerance>())
     return inside_box(entity_pick_box(d, e), p);
   if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) {
@@ -318,6 +363,10 @@ double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double 
   }
   if (best > 0 && inside_filled(d, e, p, tol)) return 0;
   return best;
+}
+
+bool point_inside_fill(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol) {
+  return inside_filled(d, e, p, tol);
 }
 
 double entity_distance_to_point(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {

@@ -39,6 +39,10 @@ std::vector<Chain> entity_to_polylines(const doc::Drawing& drawing, const doc::E
 double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& entity, double x, double y,
                             double tolerance);
 
+/// Whether the point lies inside what the entity fills: texts' boxes, solids, solid
+/// hatches, and for block references whatever filled their content draws.
+bool point_inside_fill(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double tolerance);
+
 /// The smallest distance from the point to the entity's curves (distances that are not
 /// a number passed over); +inf when it has none.
 double entity_distance_to_point(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p);

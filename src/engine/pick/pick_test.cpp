@@ -149,6 +149,30 @@ TEST(Picking, ABlockReferenceIsHitAtTheOutlineOfItsExtents) {
   EXPECT_FALSE(hit_test_point(d, std::nullopt, 70, 20, 0.5));
 }
 
+// Inside a filled shape a block draws, the reference is hit however far the nearest
+// stroke is; through nested, turned and scaled references alike.
+TEST(Picking, ABlockReferenceIsHitInsideTheFillsItDraws) {
+  doc::Drawing d = doc::new_drawing();
+  auto tri = std::make_shared<doc::BlockDefinition>();
+  tri->name = "TRI";
+  tri->entities.upsert(make(0x50, doc::Solid{{doc::Vec3{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 10, 0}}}));
+  d.blocks["TRI"] = tri;
+  auto outer = std::make_shared<doc::BlockDefinition>();
+  outer->name = "OUTER";
+  doc::Insert inner;
+  inner.block = "TRI";
+  outer->entities.upsert(make(0x51, inner));
+  d.blocks["OUTER"] = outer;
+  doc::Insert ins;
+  ins.block = "OUTER";
+  ins.insert = {100, 0, 0};
+  ins.rotation = geom::kPi / 2;
+  ins.scale = {2, 2, 1};  // block (x, y) lands at (100 − 2y, 2x)
+  d.model.upsert(make(0x60, ins));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 96, 4, 0.5)->value, 0x60u);  // block (2, 2): inside the solid
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 84, 16, 0.5));             // block (8, 8): beside it
+}
+
 TEST(Picking, HiddenLayersAreNotPickedButLockedOnesAre) {
   doc::Drawing d = doc::new_drawing();
   d.layers.push_back(doc::Layer{.name = "Off", .on = false});

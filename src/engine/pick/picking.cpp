@@ -62,7 +62,7 @@ bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec
       for (std::size_t i = 0; i + 1 < c.size(); ++i)
         if (geom::segment_distance(c[i], c[i + 1], p) <= aperture) return true;
     }
-    return false;
+    return pick::point_inside_fill(d, e, p, aperture / 4);
   }
   return entity_pick_distance(d, e, p.x, p.y, aperture / 4) <= aperture;
 }

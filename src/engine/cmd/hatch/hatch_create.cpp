@@ -1,9 +1,11 @@
 // Hatch creation: closed loops of objects, duplicate loops, hatch geometry, adding.
 #include "engine/cmd/hatch/hatch_create.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "doc/drawing_lookup.h"
@@ -24,23 +26,75 @@ constexpr double kLoopTol = 1e-6;
 
 bool near(Vec2 a, Vec2 b) { return geom::length(a - b) <= kLoopTol; }
 
-std::int64_t key_coord(double v) {
-  double r = std::round(v / 0.001);
-  if (std::isnan(r)) return 0;
-  if (r >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (r <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(r);
+constexpr std::int64_t kCellMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kCellMin = std::numeric_limits<std::int64_t>::min();
+
+// The 0.001 cell of a coordinate, saturated at the integer limits (NaN gives 0).
+std::int64_t cell_of(double v) {
+  const double f = std::floor(v / 0.001);
+  if (std::isnan(f)) return 0;
+  if (f >= 9.2e18) return kCellMax;
+  if (f <= -9.2e18) return kCellMin;
+  return static_cast<std::int64_t>(f);
 }
 
-// Candidates for equality share this key; equality itself is loops_equal.
-using LoopKey = std::tuple<std::size_t, std::int64_t, std::int64_t>;
-LoopKey loop_key(std::span<const PolyVertex> v) {
+std::int64_t saturating_add(std::int64_t a, int d) {
+  if (d > 0 && a == kCellMax) return a;
+  if (d < 0 && a == kCellMin) return a;
+  return a + d;
+}
+
+// Loops can only be equal when they have the same vertex count and nearly the same
+// lower-left corner: the count and the corner's grid cell. Equal loops whose corners
+// straddle a cell border land in neighbouring cells, so searches look at all nine.
+using LoopCellKey = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
+using LoopGrid = std::map<LoopCellKey, std::vector<std::size_t>>;
+
+LoopCellKey loop_cell_key(std::span<const PolyVertex> v) {
+  if (v.empty()) return {0, kCellMax, kCellMax};
   double mx = std::numeric_limits<double>::infinity(), my = mx;
   for (const PolyVertex& p : v) {
     mx = std::fmin(mx, p.p.x);
     my = std::fmin(my, p.p.y);
   }
-  return {v.size(), key_coord(mx), key_coord(my)};
+  return {static_cast<std::int64_t>(v.size()), cell_of(mx), cell_of(my)};
+}
+
+// Calls `visit` with each known index filed in the nine cells around the key, in a
+// fixed order, until it returns true.
+template <class Visit>
+bool walk_nearby(const LoopGrid& grid, const LoopCellKey& key, std::size_t known, Visit visit) {
+  const auto [n, cx, cy] = key;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy) {
+      const auto cell = grid.find({n, saturating_add(cx, dx), saturating_add(cy, dy)});
+      if (cell == grid.end()) continue;
+      for (std::size_t i : cell->second)
+        if (i < known && visit(i)) return true;
+    }
+  return false;
+}
+
+// The lowest index of a known loop equal to the loop, or none.
+std::optional<std::size_t> lowest_equal_loop_nearby(const LoopGrid& grid, const HatchGroup& known,
+                                                    std::span<const PolyVertex> loop, const LoopCellKey& key) {
+  std::optional<std::size_t> lowest;
+  walk_nearby(grid, key, known.size(), [&](std::size_t i) {
+    if ((!lowest || i < *lowest) && loops_equal(known[i].vertices, loop)) lowest = i;
+    return false;
+  });
+  return lowest;
+}
+
+bool any_equal_loop_set_nearby(const LoopGrid& grid, const std::vector<HatchGroup>& known, const HatchGroup& set,
+                               const LoopCellKey& key) {
+  return walk_nearby(grid, key, known.size(), [&](std::size_t k) {
+    const HatchGroup& other = known[k];
+    if (other.size() != set.size()) return false;
+    for (std::size_t i = 0; i < set.size(); ++i)
+      if (!loops_equal(other[i].vertices, set[i].vertices)) return false;
+    return true;
+  });
 }
 
 PolyVertex plain(Vec2 p) { return PolyVertex{p, 0.0, 0.0, 0.0}; }
@@ -142,21 +196,17 @@ bool loops_equal(std::span<const PolyVertex> a, std::span<const PolyVertex> b) {
 
 void merge_duplicate_loops(HatchGroup& group) {
   HatchGroup kept;
-  std::map<LoopKey, std::vector<std::size_t>> buckets;
+  LoopGrid grid;
   for (doc::HatchLoop& loop : group) {
-    auto& bucket = buckets[loop_key(loop.vertices)];
-    bool merged = false;
-    for (std::size_t k : bucket) {
-      doc::HatchLoop& into = kept[k];
-      if (!loops_equal(into.vertices, loop.vertices)) continue;
+    const LoopCellKey key = loop_cell_key(loop.vertices);
+    if (const auto equal = lowest_equal_loop_nearby(grid, kept, loop.vertices, key)) {
+      doc::HatchLoop& into = kept[*equal];
       for (doc::Handle h : loop.sources)
         if (std::find(into.sources.begin(), into.sources.end(), h) == into.sources.end()) into.sources.push_back(h);
       into.outer = into.outer || loop.outer;
-      merged = true;
-      break;
+      continue;
     }
-    if (merged) continue;
-    bucket.push_back(kept.size());
+    grid[key].push_back(kept.size());
     kept.push_back(std::move(loop));
   }
   group = std::move(kept);
@@ -217,20 +267,13 @@ std::expected<std::vector<doc::Handle>, CommandError> create_hatches(Session& se
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   std::vector<HatchGroup> kept;
   if (settings.separate) {
-    std::map<LoopKey, std::vector<std::size_t>> buckets;
+    LoopGrid grid;
     for (HatchGroup& g : groups) {
       merge_duplicate_loops(g);
       if (g.empty()) continue;
-      auto& bucket = buckets[loop_key(g.front().vertices)];
-      bool repeat = std::any_of(bucket.begin(), bucket.end(), [&](std::size_t k) {
-        const HatchGroup& other = kept[k];
-        if (other.size() != g.size()) return false;
-        for (std::size_t i = 0; i < g.size(); ++i)
-          if (!loops_equal(other[i].vertices, g[i].vertices)) return false;
-        return true;
-      });
-      if (repeat) continue;
-      bucket.push_back(kept.size());
+      const LoopCellKey key = loop_cell_key(g.front().vertices);
+      if (any_equal_loop_set_nearby(grid, kept, g, key)) continue;
+      grid[key].push_back(kept.size());
       kept.push_back(std::move(g));
     }
   } else {

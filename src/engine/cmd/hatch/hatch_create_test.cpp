@@ -82,6 +82,30 @@ TEST(HatchLoops, DuplicatesMergeTheirSources) {
   EXPECT_EQ(g[1].sources, (std::vector<doc::Handle>{doc::Handle{7}}));
 }
 
+// Equal loops whose lower-left corners differ by less than the equality tolerance are one
+// loop, wherever the corners fall against the 0.001 grid the search is filed under.
+TEST(HatchLoops, DuplicatesFoundAcrossGridCells) {
+  auto square_at = [](double x, double y) {
+    return pts({{{x, y}, 0}, {{x + 1, y}, 0}, {{x + 1, y + 1}, 0}, {{x, y + 1}, 0}});
+  };
+  const std::pair<geom::Vec2, geom::Vec2> corners[] = {
+      {{0.0004999, 0}, {0.0005001, 0}},
+      {{0.0009999, 5}, {0.0010001, 5}},
+      {{-0.0000001, -0.0000001}, {0.0000001, 0.0000001}},
+      {{3, 0.0019999}, {3.0000002, 0.0020001}},
+  };
+  for (const auto& [a, b] : corners) {
+    HatchGroup g{{square_at(a.x, a.y), true, {doc::Handle{1}}}, {square_at(b.x, b.y), false, {doc::Handle{2}}}};
+    merge_duplicate_loops(g);
+    ASSERT_EQ(g.size(), 1u) << a.x << "," << a.y;
+    EXPECT_EQ(g[0].sources, (std::vector<doc::Handle>{doc::Handle{1}, doc::Handle{2}}));
+  }
+  // Near the integer limits of the cells the neighbours are looked up without overflow.
+  HatchGroup far{{square_at(1e300, -1e300), true, {}}, {square_at(1e300, -1e300), true, {}}};
+  merge_duplicate_loops(far);
+  EXPECT_EQ(far.size(), 1u);
+}
+
 TEST(HatchLoops, OneHatchGeometry) {
   HatchSettings st;
   HatchGroup g{{pts({{{-10, 0}, 0}, {{30, 0}, 0}, {{30, 4}, 0}}), true, {doc::Handle{3}}}};

@@ -49,6 +49,15 @@ std::optional<Vec2> piece_crossing(Vec2 a, Vec2 b, Vec2 q0, Vec2 q1) {
   return a + d1 * t;
 }
 
+// Halves first where the sum could overflow.
+Vec2 midpoint(Vec2 a, Vec2 b) {
+  constexpr double kHalfMax = kMaxFinite / 2;
+  auto mid = [](double u, double v) {
+    return std::fabs(u) > kHalfMax || std::fabs(v) > kHalfMax ? u / 2 + v / 2 : (u + v) / 2;
+  };
+  return {mid(a.x, b.x), mid(a.y, b.y)};
+}
+
 SpaceRef batch_space(const std::optional<std::string>& layout) {
   return layout ? SpaceRef(*layout) : SpaceRef();
 }
@@ -361,7 +370,7 @@ std::vector<doc::EntityKind> uncovered_outline(const doc::Drawing& drawing, cons
       for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         const Vec2 a = s0 + d * ts[k], b = s0 + d * ts[k + 1];
         if (!(geom::length(b - a) > 0)) continue;
-        if (covered((a + b) * 0.5)) {
+        if (covered(midpoint(a, b))) {
           emit();
         } else if (!chain.empty() && chain.back() == a) {
           chain.push_back(b);

@@ -1,6 +1,7 @@
 // Trimming and extending single geometries against fixed edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/cmd/trim/trim_geometry.h"
@@ -283,9 +284,93 @@ TEST(TrimHatch, ThePickedFaceLeavesTheHatchedArea) {
   EXPECT_NEAR(std::fabs(geom::polyline_area({kept.loops[0].vertices, true})) +
                   std::fabs(geom::polyline_area({kept.loops[1].vertices, true})),
               64, 1e-6);  // outer 60 and hole 4, which still leaves 56 hatched
+  // Arc edges that cannot reach the hatch, or have no circle, change nothing.
+  EdgeSegments with_odd_arcs = vertical_at({4});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{1000, 1000}, 50, 0, kFullCircleEnd}, true});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{std::nan(""), 5}, 3, 0, 1}, true});
+  with_odd_arcs.emplace_back(geom::ArcSegment{{{5, 5}, 0, 0, 1}, true});
+  auto odd = trim_geometry_at_pick(h, with_odd_arcs, {5, 5});
+  ASSERT_TRUE(odd) << odd.error().text();
+  EXPECT_NEAR(hatch_area(*(*odd)[0].get_if<doc::Hatch>()), 40, 1e-6);
   auto none = trim_geometry_at_pick(h, vertical_at({20}), {5, 5});
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().text(), "Object does not intersect a cutting edge.");
+}
+
+// What stays hatched is what was drawn hatched under the island style: islands the
+// style ignores are no boundary, and the result is filled by the plain even-odd rule.
+TEST(TrimHatch, TheIslandStyleDecidesWhatWasHatched) {
+  auto square = [](double lo, double hi, bool outer) {
+    return doc::HatchLoop{{{{lo, lo}}, {{hi, lo}}, {{hi, hi}}, {{lo, hi}}}, outer, {}};
+  };
+  doc::Hatch h;
+  h.loops = {square(0, 10, true), square(2, 8, false), square(4, 6, true)};
+  struct Case {
+    std::uint8_t style;
+    double area;  // what stays of the ring on the right, and of the inner square
+  };
+  // Only the picked face goes: with every island filled the whole inner square stays.
+  for (const Case c : {Case{0, 50 - 18 + 4}, Case{1, 50 - 18}, Case{2, 50}}) {
+    h.style = c.style;
+    auto r = trim_geometry_at_pick(h, vertical_at({5}), {1, 5});
+    ASSERT_TRUE(r) << int(c.style) << ": " << r.error().text();
+    const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+    double net = 0;
+    for (const doc::HatchLoop& l : kept.loops) net += geom::polyline_area({l.vertices, true});
+    EXPECT_NEAR(net, c.area, 1e-6) << int(c.style);
+    EXPECT_EQ(kept.style, 0) << int(c.style);
+  }
+}
+
+// Where the kept area is bounded by an arc (of the hatch's own loops or of a cutting
+// edge), the new loop follows that arc as one bulge, not as a row of chords.
+TEST(TrimHatch, NewLoopsKeepTheirArcs) {
+  doc::Hatch disc;
+  disc.loops = {doc::HatchLoop{{{{-5, 0}, 1, 0, 0}, {{5, 0}, 1, 0, 0}}, true, {}}};
+  doc::Hatch square;
+  square.loops = {doc::HatchLoop{{{{0, 0}}, {{10, 0}}, {{10, 10}}, {{0, 10}}}, true, {}}};
+  const EdgeSegments around_corner{geom::ArcSegment{{{0, 0}, 5, 0, kFullCircleEnd}, true}};
+  const EdgeSegments neighbour_circle{geom::ArcSegment{{{5, 0}, 5, 0, kFullCircleEnd}, true}};
+  const double lens = 50 * std::acos(0.5) - 2.5 * std::sqrt(75.0);  // two radius-5 circles 5 apart
+  struct Case {
+    const char* what;
+    const doc::Hatch& hatch;
+    EdgeSegments edges;
+    Vec2 pick;
+    double area;
+    std::vector<double> bulges;  // their magnitudes, in increasing order
+  };
+  const Case cases[] = {
+      {"half a disc", disc, vertical_at({0}), {2, 1}, 12.5 * geom::kPi, {0, 1}},
+      {"a square less a quarter disc", square, around_corner, {1, 1}, 100 - 6.25 * geom::kPi,
+       {0, 0, 0, 0, std::tan(geom::kPi / 8)}},
+      {"a disc less a lens", disc, neighbour_circle, {4, 0}, 25 * geom::kPi - lens,
+       {std::tan(geom::kPi / 6), std::tan(geom::kPi / 3)}},
+  };
+  for (const Case& c : cases) {
+    auto r = trim_geometry_at_pick(c.hatch, c.edges, c.pick);
+    ASSERT_TRUE(r) << c.what << ": " << r.error().text();
+    ASSERT_EQ(r->size(), 1u) << c.what;
+    const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+    ASSERT_EQ(kept.loops.size(), 1u) << c.what;
+    std::vector<double> bulges;
+    for (const geom::PolyVertex& p : kept.loops[0].vertices) bulges.push_back(std::fabs(p.bulge));
+    std::ranges::sort(bulges);
+    ASSERT_EQ(bulges.size(), c.bulges.size()) << c.what;
+    for (std::size_t i = 0; i < bulges.size(); ++i) EXPECT_NEAR(bulges[i], c.bulges[i], 1e-6) << c.what;
+    EXPECT_NEAR(hatch_area(kept), c.area, 1e-6) << c.what;
+  }
+  // An island the edges miss stays a circle of two half turns.
+  doc::Hatch holed = square;
+  holed.loops.push_back(doc::HatchLoop{{{{6, 5}, 1, 0, 0}, {{8, 5}, 1, 0, 0}}, false, {}});
+  auto r = trim_geometry_at_pick(holed, vertical_at({3}), {1, 5});
+  ASSERT_TRUE(r) << r.error().text();
+  const auto& kept = *(*r)[0].get_if<doc::Hatch>();
+  ASSERT_EQ(kept.loops.size(), 2u);
+  const auto hole = std::ranges::find_if(kept.loops, [](const doc::HatchLoop& l) { return l.vertices.size() == 2; });
+  ASSERT_NE(hole, kept.loops.end());
+  for (const geom::PolyVertex& p : hole->vertices) EXPECT_NEAR(std::fabs(p.bulge), 1, 1e-9);
+  EXPECT_NEAR(std::fabs(geom::polyline_area({hole->vertices, true})), geom::kPi, 1e-9);
 }
 
 TEST(TrimMline, EachElementEndsAtItsOwnCrossing) {

@@ -12,6 +12,7 @@ import sys
 import unittest
 
 import ezdxf
+import ezdxf.path
 from ezdxf.math import ConstructionCircle, ConstructionLine, Vec2, intersection_line_line_2d
 from shapely.geometry import LineString, Point, Polygon
 from shapely.ops import polygonize, unary_union
@@ -148,19 +149,45 @@ class TrimExtendReadByEzdxf(librecad_print.PrintedFilesTestCase):
                     self.assertTrue(any((p - q).magnitude <= TOL for q in crossings), (p, crossings))
 
     def test_trimmed_hatch_keeps_the_clipped_area(self):
-        # (hatch loops, cutting lines, pick)
+        # (hatch loops as (x, y) or (x, y, bulge) vertices, cutting lines, pick, area tolerance)
+        circle = [(-5, 0, 1), (5, 0, 1)]
         cases = [
-            ([[(0, 0), (10, 0), (10, 10), (0, 10)]], [((4, -5), (4, 15))], (7, 5)),
-            ([[(0, 0), (10, 0), (10, 10), (0, 10)], [(6, 4), (8, 4), (8, 6), (6, 6)]], [((4, -5), (4, 15))], (2, 5)),
-            ([[(0, 0), (12, 0), (6, 9)]], [((-2, 3), (14, 5)), ((5, -1), (7, 12))], (7.5, 5.5)),
+            ([[(0, 0), (10, 0), (10, 10), (0, 10)]], [((4, -5), (4, 15))], (7, 5), 1e-6),
+            ([[(0, 0), (10, 0), (10, 10), (0, 10)], [(6, 4), (8, 4), (8, 6), (6, 6)]], [((4, -5), (4, 15))], (2, 5),
+             1e-6),
+            ([[(0, 0), (12, 0), (6, 9)]], [((-2, 3), (14, 5)), ((5, -1), (7, 12))], (7.5, 5.5), 1e-6),
+            # Curved boundaries: the kept loops follow the arcs (compared as flattened).
+            ([circle], [((1, -8), (1, 8))], (3, 0), 1e-4),
+            ([[(-10, -10), (10, -10), (10, 10), (-10, 10)], circle], [((-20, 2), (20, 2))], (0, 8), 1e-4),
         ]
-        for i, (loops, cuts, pick) in enumerate(cases):
+
+        def ring(path):
+            # Arcs stepped exactly on their circles (a Bezier path would be off by more
+            # than the tolerance).
+            if not hasattr(path, "vertices"):
+                return [(v.x, v.y) for v in ezdxf.path.from_hatch_boundary_path(path).flattening(1e-6)]
+            verts = [(v[0], v[1], v[2] if len(v) > 2 else 0.0) for v in path.vertices]
+            pts = []
+            for k, (x, y, b) in enumerate(verts):
+                pts.append((x, y))
+                if abs(b) > 1e-12:
+                    nx, ny, _ = verts[(k + 1) % len(verts)]
+                    centre, _, _, radius = ezdxf.math.bulge_to_arc((x, y), (nx, ny), b)
+                    sweep, a0 = 4 * math.atan(b), math.atan2(y - centre.y, x - centre.x)
+                    steps = max(8, int(abs(sweep) / 1e-3))
+                    for j in range(1, steps):
+                        a = a0 + sweep * j / steps
+                        pts.append((centre.x + radius * math.cos(a), centre.y + radius * math.sin(a)))
+            return pts
+
+        for i, (loops, cuts, pick, tol) in enumerate(cases):
             with self.subTest(i=i):
                 doc = ezdxf.new("R2018")
                 msp = doc.modelspace()
                 hatch = msp.add_hatch(color=3)
                 for loop in loops:
                     hatch.paths.add_polyline_path(loop, is_closed=True)
+                source_rings = [ring(p) for p in hatch.paths]
                 edges = [msp.add_line(a, b) for a, b in cuts]
                 base = os.path.join(self.dir, f"hatch{i}.dxf")
                 out = os.path.join(self.dir, f"hatch_out{i}.dxf")
@@ -170,21 +197,23 @@ class TrimExtendReadByEzdxf(librecad_print.PrintedFilesTestCase):
                 result, errors = audit_clean(out)
                 self.assertEqual(errors, [])
 
-                area = Polygon(loops[0])
-                for hole in loops[1:]:
+                area = Polygon(source_rings[0])
+                for hole in source_rings[1:]:
                     area = area.difference(Polygon(hole))
-                lines = [LineString(l + [l[0]]) for l in loops] + [LineString(c) for c in cuts]
+                lines = [LineString(r + [r[0]]) for r in source_rings] + [LineString(c) for c in cuts]
                 faces = [f for f in polygonize(unary_union(lines)) if f.contains(Point(pick))]
                 picked = min(faces, key=lambda f: f.area)
                 expected = area.difference(picked).area
 
                 trimmed = result.entitydb[hatch.dxf.handle]
-                rings = [Polygon([v[:2] for v in p.vertices]) for p in trimmed.paths]
+                rings = [Polygon(ring(p)) for p in trimmed.paths]
                 got = rings[0]
                 for r in rings[1:]:
                     got = got.symmetric_difference(r)
-                self.assertAlmostEqual(got.area, expected, places=6)
-
+                self.assertAlmostEqual(got.area, expected, delta=tol)
+                curved = any(len(loop[0]) == 3 for loop in loops)
+                bulges = [v[2] for p in trimmed.paths for v in getattr(p, "vertices", [])]
+                self.assertEqual(any(abs(b) > 1e-6 for b in bulges), curved, bulges)
 
 if __name__ == "__main__":
     unittest.main()
