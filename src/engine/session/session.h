@@ -178,8 +178,10 @@ struct Session {
   geom::Vec3 last_point;
   geom::Vec2 cursor_point;
   // What the canvas last reported: the Ctrl key (it switches the direction of the arc
-  // commands) and the object snap under the cursor.
+  // commands), the Shift key (a shift-pick in TRIM extends, in EXTEND trims) and the
+  // object snap under the cursor.
   bool ctrl_held = false;
+  bool shift_held = false;
   std::optional<SnapResult> hover_snap;
   // The length and angle (radians) of a point typed in relative polar form, while that
   // point is delivered; a command that uses them clears them.

@@ -786,6 +786,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   const ImGuiIO& io = ImGui::GetIO();
   cs.ctrl_held = io.KeyCtrl;
   s.ctrl_held = io.KeyCtrl;
+  s.shift_held = io.KeyShift;
   if (!input_suppressed(app)) cs.shift_held = io.KeyShift;
 
   // The renderer needs the window's GL context, which test frames do not have.

@@ -215,12 +215,12 @@ class TrimExtendCommand final : public InteractiveCommand {
         box.vertices.push_back({q, 0.0, 0.0, 0.0});
       return {box};
     }
-    if (state_ == State::Pick && extend_) return outcome_preview(session, cursor);
+    if (state_ == State::Pick && picks_extend(session)) return outcome_preview(session, cursor);
     return {};
   }
 
   std::vector<doc::EntityKind> hover_preview(Session& session) override {
-    if (state_ != State::Pick || extend_) return {};
+    if (state_ != State::Pick || picks_extend(session)) return {};
     return outcome_preview(session, session.cursor_point);
   }
 
@@ -231,6 +231,9 @@ class TrimExtendCommand final : public InteractiveCommand {
 
  private:
   static bool quick(const Session& s) { return s.settings.trimextendmode; }
+  // Shift held at a pick or a freehand drag runs the other operation; fences and
+  // crossing windows keep the command's own.
+  bool picks_extend(const Session& s) const { return extend_ != s.shift_held; }
 
   // What a pick at the cursor would add (extend) or take away (trim), drawn half a
   // pixel fine; nothing over objects that cannot be edited.
@@ -244,7 +247,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     const doc::EntityKind original = (*e)->kind;
     const doc::Drawing& d = *slot->drawing;
     const double tol = current_view(*slot).height / std::max(session.canvas_height, 1.0) * 0.5;
-    if (extend_) {
+    if (picks_extend(session)) {
       auto grown = extended_geometry(session, *h, cursor, edge_set(session));
       if (!grown) return {};
       return uncovered_outline(d, *grown, {original}, tol);
@@ -291,7 +294,7 @@ class TrimExtendCommand final : public InteractiveCommand {
     if (enter) return Step::Done;
     if (const auto* path = std::get_if<CommandInput::Points>(&in.v)) {
       if (quick(session) && path->points.size() >= 2) run_batch(session, [&](const TrimEdges& e) {
-          return trim_extend_by_fence(session, path->points, extend_, e, true);
+          return trim_extend_by_fence(session, path->points, picks_extend(session), e, true);
         });
       return Step::Continue;
     }
@@ -335,7 +338,7 @@ class TrimExtendCommand final : public InteractiveCommand {
   void apply_pick(Session& session, doc::Handle target, Vec2 p) {
     const DrawingPtr before = session.current_document()->drawing;
     const auto saved = edges_;
-    auto r = trim_or_extend_object(session, target, p, extend_, edge_set(session), quick(session));
+    auto r = trim_or_extend_object(session, target, p, picks_extend(session), edge_set(session), quick(session));
     if (!r) {
       session_echo(session, r.error().text());
     } else if (edges_ && std::ranges::find(*edges_, target) != edges_->end()) {

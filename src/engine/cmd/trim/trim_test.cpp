@@ -249,6 +249,36 @@ TEST_F(TrimFixture, TypedQuickExtendAndOptions) {
   EXPECT_FALSE(s.running);
 }
 
+TEST_F(TrimFixture, ShiftAtAPickRunsTheOtherOperation) {
+  s.settings.trimextendmode = true;
+  // A line from 0 to 5 between edges at 3 and 10: a plain TRIM pick at 4 cuts it back
+  // to 3, a plain EXTEND pick grows it to 10; Shift swaps the two for that pick only.
+  struct Case {
+    const char* command;
+    bool shift;
+    double end;
+  } cases[] = {{"trim", false, 3}, {"trim", true, 10}, {"extend", false, 10}, {"extend", true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.shift ? " with Shift" : ""));
+    const Handle target = line(0, 0, 5, 0);
+    const Handle e1 = line(3, -5, 3, 5), e2 = line(10, -5, 10, 5);
+    type(c.command);
+    s.shift_held = c.shift;
+    s.cursor_point = {4, 0};
+    // The preview shows what the pick will do: an extension as the preview, a trim as
+    // the hover preview.
+    const bool extends = c.end == 10;
+    EXPECT_EQ(s.running->command->preview(s, {4, 0}).empty(), !extends);
+    EXPECT_EQ(s.running->command->hover_preview(s).empty(), extends);
+    pick(4, 0);
+    s.shift_held = false;
+    submit_input(s, CommandInput::enter());
+    ASSERT_NE(entity(target), nullptr);
+    EXPECT_DOUBLE_EQ(line_of(target).b.x, c.end);
+    for (Handle h : {target, e1, e2}) doc::remove_entity_by_handle(doc::drawing_make_mut(slot().drawing), h);
+  }
+}
+
 TEST_F(TrimFixture, UncoveredOutlineIsWhatAnEditAddsOrRemoves) {
   const doc::Line before{{0, 0, 0}, {10, 0, 0}}, after{{0, 0, 0}, {12, 0, 0}};
   const auto added = uncovered_outline(drawing(), after, {before}, 0.01);
