@@ -370,7 +370,7 @@ TEST_F(GpuCanvasGl, PictureFollowsPansAndZoomsUntilTheViewRests) {
   const auto panned = paint(list, 1, {54, 48, 2, 0});
   const auto zoomed = paint(list, 1, {64, 48, 4, 0});
   EXPECT_EQ(canvas_->status().picture_draws, 1u);
-  EXPECT_TRUE(canvas_->picture_owed());
+  EXPECT_TRUE(canvas_->picture_owed({64, 48, 4, 0}, kRect));
   EXPECT_EQ(pixel(panned, 2 * 35 + 20, kHeight - 2 * 15), pixel(first, 2 * 35, kHeight - 2 * 15));
   EXPECT_EQ(pixel(zoomed, 128 + 4 * (40 - 64), 96 - 4 * (30 - 48)), pixel(first, 2 * 40, kHeight - 2 * 30));
 
@@ -388,7 +388,7 @@ TEST_F(GpuCanvasGl, PictureFollowsPansAndZoomsUntilTheViewRests) {
   canvas_->set_picture({true, 0, 0.5f});
   const auto rested = paint(wide.list, 2, {164, 48, 2, 0});
   EXPECT_EQ(canvas_->status().picture_draws, 3u);
-  EXPECT_FALSE(canvas_->picture_owed());
+  EXPECT_FALSE(canvas_->picture_owed({164, 48, 2, 0}, kRect));
   EXPECT_EQ(pixel(rested, 240, 96), yellow);
   EXPECT_EQ(canvas_->status().uploads, 2u);
 }

@@ -399,6 +399,15 @@ void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, 
   cs.gpu->paint(draw, *cs.display.list, cs.display.serial, view_of(t), rect_of(t), options);
 }
 
+// A pan or zoom shows the drawing's picture moved; the frame after the view has rested
+// draws it afresh for the view, so one is asked for even when no input follows.
+void ask_for_rested_picture(AppState& app, CanvasState& cs, const CanvasTransform& t) {
+  if (!cs.gpu || !cs.display.list || !app.window.request_repaint_after) return;
+  if (!cs.gpu->picture_owed(view_of(t), rect_of(t))) return;
+  const double settle = cs.gpu->picture_options().settle_ms + 10;
+  app.window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(settle)));
+}
+
 // A preview list in its own colours.
 void paint_overlay(ImDrawList& draw, const CanvasTransform& t, const render::DisplayList& list, Rgba background) {
   if (list.primitives.empty()) return;
@@ -690,6 +699,7 @@ struct FramePainter {
         case PaintStep::DisplayList: {
           const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
           paint_drawing(cs, *draw, t, options);
+          ask_for_rested_picture(app, cs, t);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
@@ -793,6 +803,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     cs.gpu_tried = true;
     if (auto made = gpu::GpuCanvas::create()) {
       cs.gpu = std::move(*made);
+      // Drawing a large list costs a software rasteriser more than a frame: pans and
+      // zooms show the last picture moved until the view rests.
+      cs.gpu->set_picture({.enabled = true});
       const gpu::GpuStatus status = cs.gpu->status();
       engine::log_record(engine::LogLevel::Info, "quodra::ui::canvas",
                          "canvas: painting with OpenGL " + status.gl_version + " on " + status.gl_renderer);

@@ -889,9 +889,13 @@ bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo
     if (!gl_->redraw_picture(call, p, picture_options_.margin)) return false;
     placed = pic.shows.area;
   }
-  picture_owed_ = !same_view(pic.shows.view, pic.shows.rect, call.view, call.rect);
   gl_->show_picture(*placed, call.clip, fb, call.view.scale != pic.shows.view.scale);
   return true;
+}
+
+bool GpuCanvas::picture_owed(const ViewTransform& view, const PixelRect& rect) const {
+  const Picture& pic = gl_->picture;
+  return picture_options_.enabled && !pic.failed && pic.key && !same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
 GpuStatus GpuCanvas::status() const {

@@ -162,9 +162,9 @@ class GpuCanvas {
   /// Keeps the drawing as a picture between frames (off until asked for).
   void set_picture(const PictureOptions& options) { picture_options_ = options; }
   const PictureOptions& picture_options() const { return picture_options_; }
-  /// The last frame showed the picture moved or scaled: a frame once the settle time
-  /// has passed draws it afresh, so the caller asks for one then.
-  bool picture_owed() const { return picture_owed_; }
+  /// The picture shows another view than this one: once the view has rested for the
+  /// settle time a frame draws it afresh, so the caller asks for a frame then.
+  bool picture_owed(const ViewTransform& view, const PixelRect& rect) const;
 
   GpuStatus status() const;
   const std::shared_ptr<GpuDeviceMonitor>& monitor() const { return monitor_; }
@@ -202,7 +202,6 @@ class GpuCanvas {
   PictureOptions picture_options_;
   std::optional<std::pair<ViewTransform, PixelRect>> asked_view_;
   std::chrono::steady_clock::time_point asked_since_;
-  bool picture_owed_ = false;
 };
 
 }  // namespace quodra::ui::gpu
