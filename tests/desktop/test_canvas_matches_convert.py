@@ -53,8 +53,10 @@ def rgb(c):
 
 
 def on_black(path, background, out):
-    """The picture with its background made black, so two backgrounds compare equal."""
-    magick(path, "-fuzz", "6%", "-fill", "black", "-opaque", rgb(background), out)
+    """The picture with its background made black, so two backgrounds compare equal, and
+    softened by a pixel: the canvas draws a thin line one pixel wide where the scaled PNG
+    has it fainter, and edges may fall a pixel apart."""
+    magick(path, "-fuzz", "6%", "-fill", "black", "-opaque", rgb(background), "-blur", "0x1", out)
     return out
 
 
@@ -78,7 +80,7 @@ def test_canvas_matches_converted_png(program):
                                   text=True, check=True).stdout
         g = dict(line.split("=", 1) for line in geometry.split())
         # Off the canvas, over the window's top bar: no crosshair, no hover highlight.
-        subprocess.run(["xdotool", "mousemove", int(g["X"]) + 5, int(g["Y"]) + 3], check=True)
+        subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + 5), str(int(g["Y"]) + 3)], check=True)
         time.sleep(1.0)
         ui = d.call("ui.inspect")
         assert ui["ok"], ui
@@ -117,7 +119,7 @@ def test_canvas_matches_converted_png(program):
         same = differing(converted((x0, y0, x1, y1), "same"))
         beside = differing(converted((x0 + 8, y0, x1 + 8, y1), "beside"))
         area = w * h
-        assert same <= area * 0.03, f"{same} of {area} pixels differ from the converted PNG"
+        assert same <= area * 0.01, f"{same} of {area} pixels differ from the converted PNG"
         assert beside > 4 * max(same, area * 0.01), f"a window 8 units beside differs in only {beside} pixels"
         d.check_alive()
     finally:
