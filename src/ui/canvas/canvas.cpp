@@ -245,6 +245,23 @@ void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool 
     cs.hover.handle = hit;
 }
 
+// Whether the pick box holds several objects, looked up again only when the pointer
+// moved; only while selection cycling is on and shows its badge.
+void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered,
+                         std::optional<ScreenPoint> mouse) {
+  engine::Session& s = app.session;
+  if (!hovered) {
+    cs.cycling_badge = {};
+    return;
+  }
+  if (!cs.cursor_point || !mouse || mouse == cs.cycling_badge.probed_at) return;
+  cs.cycling_badge.probed_at = mouse;
+  cs.cycling_badge.shown = false;
+  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay == 0) return;
+  const WorldPoint v = screen_to_world(t, mouse->x, mouse->y);
+  cs.cycling_badge.shown = engine::cycling_candidates(s, v.x, v.y).size() >= 2;
+}
+
 // A short right click over the canvas is Enter while a command or a routine's request
 // waits for input; with Shift or Ctrl it belongs to the object snap menu.
 void right_click(AppState& app, bool hovered) {
@@ -635,6 +652,7 @@ struct FramePainter {
     p.isoplane = s().settings.isoplane;
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
+    if (cs.cycling_badge.shown) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
   }
 
   void run() {
@@ -854,6 +872,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   interact(app, cs, t, hovered, mouse);
   right_click(app, hovered);
   probe_hover(app, cs, t, hovered, mouse);
+  probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.
   if ((slot = s.current_document())) {
     t = transform_for(*slot, x, y, width, height);
