@@ -81,46 +81,56 @@ def test_canvas_matches_converted_png(program):
         g = dict(line.split("=", 1) for line in geometry.split())
         # Off the canvas, over the window's top bar: no crosshair, no hover highlight.
         subprocess.run(["xdotool", "mousemove", str(int(g["X"]) + 5), str(int(g["Y"]) + 3)], check=True)
-        time.sleep(1.0)
-        ui = d.call("ui.inspect")
-        assert ui["ok"], ui
-        cx0, cy0, cw, ch = ui["result"]["canvasRect"]
-        (vx, vy), vh = ui["result"]["view"]["center"], ui["result"]["view"]["height"]
-        scale = ch / vh  # window pixels per drawing unit
-        shot = os.path.join(root, "window.png")
-        subprocess.run(["import", "-window", window, shot], check=True, capture_output=True)
-
-        # A 3:2 cut (the PNG's shape) around the canvas centre, clear of the view label at
-        # the top left, the axis icon at the bottom left and the command line below.
-        h = int(ch * 0.5)
-        w = h * 3 // 2
-        left, top = int(cx0 + (cw - w) / 2), int(cy0 + (ch - h) / 2)
-        cut = os.path.join(root, "cut.png")
-        magick(shot, "-crop", f"{w}x{h}+{left}+{top}", "+repage", cut)
-        # The drawing window of that cut: pixel edges to drawing units.
-        mx, my = cx0 + cw / 2, cy0 + ch / 2
-        x0, x1 = vx + (left - mx) / scale, vx + (left + w - mx) / scale
-        y1, y0 = vy - (top - my) / scale, vy - (top + h - my) / scale
-
-        canvas_background = pixel(shot, int(cx0 + cw - 4), int(cy0 + 4))
         png_background = pixel(png_of(root, path, (-1000, -1000, -970, -980), "empty.png"), 5, 5)
-        a = on_black(cut, canvas_background, os.path.join(root, "a.png"))
 
-        def converted(window, name):
-            small = os.path.join(root, name + "-small.png")
-            magick(png_of(root, path, window, name + ".png"), "-resize", f"{w}x{h}!", small)
-            return on_black(small, png_background, os.path.join(root, name + "-b.png"))
+        backgrounds = []
 
-        def differing(img):
-            r = subprocess.run(["compare", "-metric", "AE", "-fuzz", "20%", a, img, "null:"], capture_output=True,
-                               text=True)
-            return int(float(r.stderr.split()[0]))
+        def compare_view(tag):
+            time.sleep(1.0)  # the view rests: the canvas has drawn it afresh
+            ui = d.call("ui.inspect")
+            assert ui["ok"], ui
+            cx0, cy0, cw, ch = ui["result"]["canvasRect"]
+            (vx, vy), vh = ui["result"]["view"]["center"], ui["result"]["view"]["height"]
+            scale = ch / vh  # window pixels per drawing unit
+            shot = os.path.join(root, tag + "-window.png")
+            subprocess.run(["import", "-window", window, shot], check=True, capture_output=True)
 
-        same = differing(converted((x0, y0, x1, y1), "same"))
-        beside = differing(converted((x0 + 8, y0, x1 + 8, y1), "beside"))
-        area = w * h
-        assert same <= area * 0.01, f"{same} of {area} pixels differ from the converted PNG"
-        assert beside > 4 * max(same, area * 0.01), f"a window 8 units beside differs in only {beside} pixels"
+            # A 3:2 cut (the PNG's shape) around the canvas centre, clear of the view label
+            # at the top left, the axis icon at the bottom left and the command line below.
+            h = int(ch * 0.5)
+            w = h * 3 // 2
+            left, top = int(cx0 + (cw - w) / 2), int(cy0 + (ch - h) / 2)
+            cut = os.path.join(root, tag + "-cut.png")
+            magick(shot, "-crop", f"{w}x{h}+{left}+{top}", "+repage", cut)
+            # The drawing window of that cut: pixel edges to drawing units.
+            mx, my = cx0 + cw / 2, cy0 + ch / 2
+            x0, x1 = vx + (left - mx) / scale, vx + (left + w - mx) / scale
+            y1, y0 = vy - (top - my) / scale, vy - (top + h - my) / scale
+            if not backgrounds:  # the fitted view leaves the canvas corners empty
+                backgrounds.append(pixel(shot, int(cx0 + cw - 4), int(cy0 + 4)))
+            a = on_black(cut, backgrounds[0], os.path.join(root, tag + "-a.png"))
+
+            def differing(window, name):
+                small = os.path.join(root, name + "-small.png")
+                magick(png_of(root, path, window, name + ".png"), "-resize", f"{w}x{h}!", small)
+                b = on_black(small, png_background, os.path.join(root, name + "-b.png"))
+                r = subprocess.run(["compare", "-metric", "AE", "-fuzz", "20%", a, b, "null:"], capture_output=True,
+                                   text=True)
+                return int(float(r.stderr.split()[0]))
+
+            same = differing((x0, y0, x1, y1), tag + "-same")
+            shift = (x1 - x0) / 10
+            beside = differing((x0 + shift, y0, x1 + shift, y1), tag + "-beside")
+            area = w * h
+            assert same <= area * 0.01, f"{tag}: {same} of {area} pixels differ from the converted PNG"
+            assert beside > 4 * max(same, area * 0.01), f"{tag}: a window beside differs in only {beside} pixels"
+
+        compare_view("fitted")
+        # A closer view, then one far from it: each shows what it should once it rests.
+        for tag, centre in (("near", [40, 30]), ("far", [160, 110])):
+            reply = d.call("engine.execute", {"command": "view.set", "params": {"center": centre, "height": 60}})
+            assert reply["ok"], reply
+            compare_view(tag)
         d.check_alive()
     finally:
         d.cleanup()
