@@ -356,17 +356,17 @@ void put_into(GpuBatchSlot& slot, GpuBatches batches) {
 
 }  // namespace
 
-// The drawing drawn into a texture: what it shows and at what pixel density.
-struct Picture {
-  GLuint fbo = 0, texture = 0;
-  int width = 0, height = 0;  // device pixels
-  float pixels_per_point = 0;
-  std::optional<std::uint64_t> key;
-  PictureView shows;
-  bool failed = false;  // the texture could not be made: the drawing is drawn directly
-};
-
 struct GpuCanvas::Gl {
+  // The drawing drawn into a texture: what it shows and at what pixel density.
+  struct Picture {
+    GLuint fbo = 0, texture = 0;
+    int width = 0, height = 0;  // device pixels
+    float pixels_per_point = 0;
+    std::optional<std::uint64_t> key;
+    PictureView shows;
+    bool failed = false;  // the texture could not be made: the drawing is drawn directly
+  };
+
   GLuint line_program = 0, quad_program = 0;
   GLuint picture_program = 0, picture_vao = 0;
   GLint picture_box = -1, picture_sampler = -1;
@@ -875,7 +875,7 @@ void GpuCanvas::Gl::draw_slot(ViewSlot& slot, const DrawCall& call, const Frameb
 // density or the twist changed, or when the view moved and has rested since; else
 // shown moved and scaled to the view.
 bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo& fb) {
-  Picture& pic = gl_->picture;
+  Gl::Picture& pic = gl_->picture;
   if (pic.failed) return false;
   if (!asked_view_ || !same_view(asked_view_->first, asked_view_->second, call.view, call.rect)) {
     asked_view_ = {call.view, call.rect};
@@ -894,7 +894,7 @@ bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo
 }
 
 bool GpuCanvas::picture_owed(const ViewTransform& view, const PixelRect& rect) const {
-  const Picture& pic = gl_->picture;
+  const Gl::Picture& pic = gl_->picture;
   return picture_options_.enabled && !pic.failed && pic.key && !same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
