@@ -250,7 +250,7 @@ void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool 
 void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered,
                          std::optional<ScreenPoint> mouse) {
   engine::Session& s = app.session;
-  if (!hovered) {
+  if (!hovered || input_suppressed(app)) {
     cs.cycling_badge = {};
     return;
   }
