@@ -129,7 +129,8 @@ void BM_GpuUploadAndPaint(benchmark::State& state) {
 BENCHMARK(BM_GpuUploadAndPaint)->Arg(0)->Arg(1)->ArgName("lines1m")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The frame of a pan or a zoom: the batches are uploaded, only the view moves (by a few
-// pixels and by a tenth of the scale).
+// pixels and by a tenth of the scale). With the picture on, the frames show the
+// drawing's picture moved and scaled, as while the view has not rested.
 void BM_GpuPanFrameFromCache(benchmark::State& state) {
   GlTarget& t = gl_target();
   if (!t.canvas) {
@@ -138,10 +139,11 @@ void BM_GpuPanFrameFromCache(benchmark::State& state) {
   }
   const render::DisplayList& l = list_for(state.range(0), state.range(1));
   ui::gpu::ViewTransform view = view_at(state.range(1));
-  const std::uint64_t key = 7 + state.range(0) * 100 + state.range(1);
+  const std::uint64_t key = 7 + state.range(0) * 100 + state.range(1) + state.range(2) * 10000;
+  t.canvas->set_picture({.enabled = state.range(2) != 0, .settle_ms = 1e9});
   t.canvas->draw(t.canvas->drawing_call(l, key, view, kRect, {}), kFramebuffer);
   glFinish();
-  const std::uint64_t uploads = t.canvas->status().uploads;
+  const std::uint64_t uploads = t.canvas->status().uploads, pictures = t.canvas->status().picture_draws;
   int frame = 0;
   for (auto _ : state) {
     view.center_x += (frame % 2 ? -1 : 1) * 5.0 / view.scale;
@@ -151,10 +153,12 @@ void BM_GpuPanFrameFromCache(benchmark::State& state) {
     glFinish();
   }
   if (t.canvas->status().uploads != uploads) state.SkipWithError("a pan frame uploaded vertices");
+  if (t.canvas->status().picture_draws != pictures) state.SkipWithError("a pan frame drew the picture afresh");
+  t.canvas->set_picture({});
 }
 BENCHMARK(BM_GpuPanFrameFromCache)
-    ->ArgsProduct({{0, 1}, {1, 8}})
-    ->ArgNames({"lines1m", "zoom"})
+    ->ArgsProduct({{0, 1}, {1, 8}, {0, 1}})
+    ->ArgNames({"lines1m", "zoom", "picture"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

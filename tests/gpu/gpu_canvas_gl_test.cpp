@@ -351,6 +351,48 @@ TEST_F(GpuCanvasGl, LinesBeyondOneBufferAreDrawnFromBoth) {
   EXPECT_EQ(pixel(img, 120, 71)[0], 255);   // y = 60.25
 }
 
+// The drawing kept as a picture: the view's first frame draws the list into it and
+// looks as the list drawn directly; pans and zooms show the picture moved and scaled
+// until the view rests, a pan beyond the margin leaves the uncovered strip empty, and
+// other batches or a rested view draw the list afresh.
+TEST_F(GpuCanvasGl, PictureFollowsPansAndZoomsUntilTheViewRests) {
+  const render::DisplayList list = scene();
+  const auto direct = paint(list, 1, kView);
+  canvas_->set_picture({true, 1e9, 0.5f});
+  const auto first = paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);
+  EXPECT_EQ(first, direct);
+  EXPECT_EQ(paint(list, 1, kView), first);
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(GLuint(bound), win_.fbo);
+
+  const auto panned = paint(list, 1, {54, 48, 2, 0});
+  const auto zoomed = paint(list, 1, {64, 48, 4, 0});
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);
+  EXPECT_TRUE(canvas_->picture_owed({64, 48, 4, 0}, kRect));
+  EXPECT_EQ(pixel(panned, 2 * 35 + 20, kHeight - 2 * 15), pixel(first, 2 * 35, kHeight - 2 * 15));
+  EXPECT_EQ(pixel(zoomed, 128 + 4 * (40 - 64), 96 - 4 * (30 - 48)), pixel(first, 2 * 40, kHeight - 2 * 30));
+
+  ListBuilder wide;
+  wide.add(PrimitiveKind::Fill, {{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, -1000}, {1000, 1000}, {-1000, 1000}},
+           {255, 255, 0});
+  const std::array<int, 3> yellow{255, 255, 0}, background{33, 40, 48};
+  paint(wide.list, 2, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 2u);
+  // The picture reaches 128 pixels right of the canvas; a pan of 200 leaves 72 uncovered.
+  const auto beyond = paint(wide.list, 2, {164, 48, 2, 0});
+  EXPECT_EQ(pixel(beyond, 100, 96), yellow);
+  EXPECT_EQ(pixel(beyond, 240, 96), background);
+
+  canvas_->set_picture({true, 0, 0.5f});
+  const auto rested = paint(wide.list, 2, {164, 48, 2, 0});
+  EXPECT_EQ(canvas_->status().picture_draws, 3u);
+  EXPECT_FALSE(canvas_->picture_owed({164, 48, 2, 0}, kRect));
+  EXPECT_EQ(pixel(rested, 240, 96), yellow);
+  EXPECT_EQ(canvas_->status().uploads, 2u);
+}
+
 // The ImGui road: the callback draws inside ImGui's OpenGL backend, construction lines
 // go through the draw list, a drag moves the preview without building it again, and a
 // highlight outline is drawn from its own slot.

@@ -245,6 +245,23 @@ void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool 
     cs.hover.handle = hit;
 }
 
+// Whether the pick box holds several objects, looked up again only when the pointer
+// moved; only while selection cycling is on and shows its badge.
+void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hovered,
+                         std::optional<ScreenPoint> mouse) {
+  engine::Session& s = app.session;
+  if (!hovered || input_suppressed(app)) {
+    cs.cycling_badge = {};
+    return;
+  }
+  if (!cs.cursor_point || !mouse || mouse == cs.cycling_badge.probed_at) return;
+  cs.cycling_badge.probed_at = mouse;
+  cs.cycling_badge.shown = false;
+  if (!s.settings.selectionCycling || s.settings.selectionCyclingDisplay == 0) return;
+  const WorldPoint v = screen_to_world(t, mouse->x, mouse->y);
+  cs.cycling_badge.shown = engine::cycling_candidates(s, v.x, v.y).size() >= 2;
+}
+
 // A short right click over the canvas is Enter while a command or a routine's request
 // waits for input; with Shift or Ctrl it belongs to the object snap menu.
 void right_click(AppState& app, bool hovered) {
@@ -397,6 +414,15 @@ void paint_drawing(CanvasState& cs, ImDrawList& draw, const CanvasTransform& t, 
     cs.display.batches.reset();
   }
   cs.gpu->paint(draw, *cs.display.list, cs.display.serial, view_of(t), rect_of(t), options);
+}
+
+// A pan or zoom shows the drawing's picture moved; the frame after the view has rested
+// draws it afresh for the view, so one is asked for even when no input follows.
+void ask_for_rested_picture(AppState& app, CanvasState& cs, const CanvasTransform& t) {
+  if (!cs.gpu || !cs.display.list || !app.window.request_repaint_after) return;
+  if (!cs.gpu->picture_owed(view_of(t), rect_of(t))) return;
+  const double settle = cs.gpu->picture_options().settle_ms + 10;
+  app.window.request_repaint_after(std::chrono::milliseconds(static_cast<std::int64_t>(settle)));
 }
 
 // A preview list in its own colours.
@@ -626,6 +652,7 @@ struct FramePainter {
     p.isoplane = s().settings.isoplane;
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
+    if (cs.cycling_badge.shown) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
   }
 
   void run() {
@@ -690,6 +717,7 @@ struct FramePainter {
         case PaintStep::DisplayList: {
           const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
           paint_drawing(cs, *draw, t, options);
+          ask_for_rested_picture(app, cs, t);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
@@ -794,6 +822,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
     cs.gpu_tried = true;
     if (auto made = gpu::GpuCanvas::create()) {
       cs.gpu = std::move(*made);
+      // Drawing a large list costs a software rasteriser more than a frame: pans and
+      // zooms show the last picture moved until the view rests.
+      cs.gpu->set_picture({.enabled = true});
       const gpu::GpuStatus status = cs.gpu->status();
       engine::log_record(engine::LogLevel::Info, "quodra::ui::canvas",
                          "canvas: painting with OpenGL " + status.gl_version + " on " + status.gl_renderer);
@@ -842,6 +873,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   interact(app, cs, t, hovered, mouse);
   right_click(app, hovered);
   probe_hover(app, cs, t, hovered, mouse);
+  probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.
   if ((slot = s.current_document())) {
     t = transform_for(*slot, x, y, width, height);

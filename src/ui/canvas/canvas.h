@@ -50,6 +50,13 @@ struct HoverPick {
   std::optional<ScreenPoint> probed_at;
 };
 
+/// Whether several objects lie under the pick box at the pointer (shown as a badge
+/// while selection cycling is on), and where the pointer was when that was looked up.
+struct CyclingBadge {
+  bool shown = false;
+  std::optional<ScreenPoint> probed_at;
+};
+
 struct CanvasState {
   /// None until a frame with an open drawing was laid out; rewritten every frame.
   std::optional<CanvasTransform> transform;
@@ -71,6 +78,7 @@ struct CanvasState {
   std::vector<std::uint64_t> fitted_documents;  ///< documents already zoomed to extents
   engine::SnapCycle snap_cycle;
   HoverPick hover;
+  CyclingBadge cycling_badge;
   CanvasDisplayState display;
   SelectionListCache selection_list;
   SelectionListCache hover_list;

@@ -304,5 +304,37 @@ TEST(CanvasWidget, TabCyclesTheSnapAndTheClickTakesTheShownOne) {
   EXPECT_EQ(cs.snap_marker.point, running.point);
 }
 
+TEST(CanvasWidget, CyclingBadgeShowsWhereObjectsOverlapUnderThePickBox) {
+  Canvas c;
+  engine::set_current_view(c.doc(), {0, 0}, 100);  // 8 points a unit, (0, 0) at (500, 420)
+  c.add_line(-10, 0, 10, 0);
+  c.add_line(-10, 0.01, 10, 0.01);  // lying on the first
+  c.add_line(-10, 20, 10, 20);
+  engine::Session& s = c.app->session;
+  const CanvasState& cs = canvas_state(*c.app);
+  struct Case {
+    float x, y;
+    bool cycling;
+    std::uint8_t display;
+    bool shown;
+  };
+  const Case cases[] = {{520, 420, true, 2, true},  {521, 420, false, 2, false}, {522, 420, true, 0, false},
+                        {520, 260, true, 2, false}, {540, 300, true, 2, false}};  // one line; none
+  for (const Case& k : cases) {
+    s.settings.selectionCycling = k.cycling;
+    s.settings.selectionCyclingDisplay = k.display;
+    c.move(k.x, k.y);
+    EXPECT_EQ(cs.cycling_badge.shown, k.shown) << k.x << "," << k.y;
+  }
+  // Looked up again only when the pointer moves; leaving the canvas clears it.
+  c.move(523, 420);
+  ASSERT_TRUE(cs.cycling_badge.shown);
+  s.settings.selectionCycling = false;
+  c.frame();
+  EXPECT_TRUE(cs.cycling_badge.shown);
+  c.move(500, 900);
+  EXPECT_FALSE(cs.cycling_badge.shown);
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -173,6 +173,18 @@ MarkList crosshair_marks(const CrosshairParams& p) {
   return m;
 }
 
+MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo) {
+  MarkList m;
+  if (!std::isfinite(x) || !std::isfinite(y)) return m;
+  // The back square first, so the front one covers its corner.
+  for (const float d : {0.0f, 5.0f}) {
+    const float x0 = x + 14 + d, y0 = y - 24 + d;
+    m.fills.push_back({rounded_rect(x0 - 1.5f, y0 - 1.5f, x0 + 11.5f, y0 + 11.5f, 2.5f), halo});
+    m.fills.push_back({rounded_rect(x0, y0, x0 + 10, y0 + 10, 1.5f), colour});
+  }
+  return m;
+}
+
 MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo) {
   MarkList m;
   if (!std::isfinite(x) || !std::isfinite(y)) return m;

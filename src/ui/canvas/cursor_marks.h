@@ -70,6 +70,10 @@ struct CrosshairParams {
 /// the twist is off the quarter turns or isometric drafting is on.
 MarkList crosshair_marks(const CrosshairParams& p);
 
+/// The badge beside the pointer that tells several objects overlap under the pick box:
+/// two stacked squares above and right of (x, y), each on a halo.
+MarkList cycling_badge_marks(float x, float y, Rgba colour, Rgba halo);
+
 /// The hand shown at the pointer during realtime panning, over a halo.
 MarkList pan_hand_marks(float x, float y, Rgba colour, Rgba halo);
 

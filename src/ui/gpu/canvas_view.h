@@ -28,7 +28,9 @@ struct ViewTransform {
   double twist = 0;
 };
 
-/// A drawing point in window pixels (rounded to float).
+/// A drawing point in window pixels.
+std::array<double, 2> world_to_window_exact(const ViewTransform& view, const PixelRect& rect, geom::Vec2 p);
+/// The same, rounded to float.
 std::array<float, 2> world_to_window(const ViewTransform& view, const PixelRect& rect, geom::Vec2 p);
 /// The axis-aligned drawing rectangle the view's rectangle shows (with a twist, the box
 /// of its four corners); empty when nothing finite results.

@@ -103,6 +103,25 @@ void main() {
 }
 )";
 
+// The drawing's picture shown in a window rectangle (clip coordinates; x0, y0 its
+// lower left corner), its premultiplied texels blended over what lies below.
+const char* kPictureVs = R"(
+uniform vec4 box;
+out vec2 v_uv;
+void main() {
+  vec2 t = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+  v_uv = t;
+  gl_Position = vec4(mix(box.xy, box.zw, t), 0.0, 1.0);
+}
+)";
+
+const char* kPictureFs = R"(
+uniform sampler2D picture;
+in vec2 v_uv;
+out vec4 frag;
+void main() { frag = texture(picture, v_uv); }
+)";
+
 struct ViewUniform {
   float a[4], b[4], c[4], d[4], e[4];
 };
@@ -141,10 +160,10 @@ std::expected<GLuint, std::string> compile(GLenum stage, const char* body) {
   return std::unexpected(std::string("canvas shader does not compile: ") + log);
 }
 
-std::expected<GLuint, std::string> link(const char* vs_body) {
+std::expected<GLuint, std::string> link(const char* vs_body, const char* fs_body = kFs) {
   auto vs = compile(GL_VERTEX_SHADER, vs_body);
   if (!vs) return std::unexpected(vs.error());
-  auto fs = compile(GL_FRAGMENT_SHADER, kFs);
+  auto fs = compile(GL_FRAGMENT_SHADER, fs_body);
   if (!fs) {
     glDeleteShader(*vs);
     return std::unexpected(fs.error());
@@ -222,9 +241,16 @@ void point_quad_attributes(std::size_t first_instance) {
 struct SavedState {
   GLint viewport[4], scissor[4], program, vao, array_buffer, ubo0, blend_src_rgb, blend_dst_rgb, blend_src_a,
       blend_dst_a, blend_eq_rgb, blend_eq_a, stencil_func, stencil_ref, stencil_value_mask, stencil_write_mask,
-      stencil_fail, stencil_zfail, stencil_zpass, clear_stencil;
+      stencil_fail, stencil_zfail, stencil_zpass, clear_stencil, draw_fbo, read_fbo, active_texture, texture0;
+  GLfloat clear_colour[4];
   GLboolean scissor_on, blend_on, depth_on, cull_on, stencil_on, color_mask[4];
   SavedState() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_fbo);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fbo);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active_texture);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture0);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -253,6 +279,12 @@ struct SavedState {
     stencil_on = glIsEnabled(GL_STENCIL_TEST);
   }
   ~SavedState() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_fbo));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_fbo));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture0));
+    glActiveTexture(static_cast<GLenum>(active_texture));
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     glUseProgram(program);
@@ -303,6 +335,20 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Limits drawing to the rectangle (window pixels): the scissor box in device pixels,
+// GL's rows counted from the bottom. False when nothing of it is left.
+bool scissor_to(const PixelRect& clip, const FramebufferInfo& fb) {
+  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
+  const float x0 = std::floor((clip.min_x - fb.origin_x) * p), x1 = std::ceil((clip.max_x - fb.origin_x) * p);
+  const float y0 = std::floor((clip.min_y - fb.origin_y) * p), y1 = std::ceil((clip.max_y - fb.origin_y) * p);
+  if (!(x1 > x0) || !(y1 > y0)) return false;
+  glViewport(0, 0, fb.width, fb.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(x0), static_cast<GLint>(fb.height - y1), static_cast<GLsizei>(x1 - x0),
+            static_cast<GLsizei>(y1 - y0));
+  return true;
+}
+
 void put_into(GpuBatchSlot& slot, GpuBatches batches) {
   std::lock_guard lock(slot.mutex);
   slot.batches = std::move(batches);
@@ -311,7 +357,21 @@ void put_into(GpuBatchSlot& slot, GpuBatches batches) {
 }  // namespace
 
 struct GpuCanvas::Gl {
+  // The drawing drawn into a texture: what it shows and at what pixel density.
+  struct Picture {
+    GLuint fbo = 0, texture = 0;
+    int width = 0, height = 0;  // device pixels
+    float pixels_per_point = 0;
+    std::optional<std::uint64_t> key;
+    PictureView shows;
+    bool failed = false;  // the texture could not be made: the drawing is drawn directly
+  };
+
   GLuint line_program = 0, quad_program = 0;
+  GLuint picture_program = 0, picture_vao = 0;
+  GLint picture_box = -1, picture_sampler = -1;
+  Picture picture;
+  std::uint64_t picture_draws = 0;
   std::array<ViewSlot, kSlots> slots;
   int stencil_bits = 0, samples = 1;
   bool srgb_target = false;
@@ -357,6 +417,86 @@ struct GpuCanvas::Gl {
     return out;
   }
 
+  void draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear);
+
+  // Draws the drawing's batches into the picture for the call's view, covering its
+  // canvas grown by the margin (less where the texture would be too large). False
+  // when no picture can be made.
+  bool redraw_picture(const DrawCall& call, float pixels_per_point, float margin) {
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    PixelRect area;
+    int w = 0, h = 0;
+    for (float m : {margin, margin / 2, 0.0f}) {
+      area = picture_area(call.rect, m);
+      w = static_cast<int>(std::ceil(area.width() * pixels_per_point));
+      h = static_cast<int>(std::ceil(area.height() * pixels_per_point));
+      if (w <= max_size && h <= max_size) break;
+    }
+    if (w <= 0 || h <= 0 || w > max_size || h > max_size) return false;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    struct Rebind {
+      GLint fbo;
+      ~Rebind() { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(fbo)); }
+    } rebind{target};
+    if (!picture.fbo || picture.width != w || picture.height != h) {
+      if (!picture.fbo) glGenFramebuffers(1, &picture.fbo), glGenTextures(1, &picture.texture);
+      glBindTexture(GL_TEXTURE_2D, picture.texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.fbo);
+      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+      picture.width = w, picture.height = h;
+      if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        picture.failed = true;
+        log_gpu_info("gpu canvas: no offscreen picture; the drawing is drawn every frame");
+        return false;
+      }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The texture's own edge, whole device pixels from the area's corner.
+    area.max_x = area.min_x + float(w) / pixels_per_point;
+    area.max_y = area.min_y + float(h) / pixels_per_point;
+    DrawCall inner = call;
+    inner.clip = area;
+    draw_slot(slots[kDrawingSlot], inner, {w, h, area.min_x, area.min_y, pixels_per_point}, false);
+    picture.key = call.key;
+    picture.pixels_per_point = pixels_per_point;
+    picture.shows = {call.view, call.rect, area};
+    ++picture_draws;
+    return true;
+  }
+
+  // Shows the picture with its area at `placed` (window pixels), inside `clip`.
+  void show_picture(const PixelRect& placed, const PixelRect& clip, const FramebufferInfo& fb, bool scaled) {
+    if (!scissor_to(clip, fb)) return;
+    const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
+    auto clip_x = [&](float x) { return (x - fb.origin_x) * p / float(fb.width) * 2 - 1; };
+    auto clip_y = [&](float y) { return 1 - (y - fb.origin_y) * p / float(fb.height) * 2; };
+    glUseProgram(picture_program);
+    glUniform4f(picture_box, clip_x(placed.min_x), clip_y(placed.max_y), clip_x(placed.max_x), clip_y(placed.min_y));
+    glUniform1i(picture_sampler, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    // Unscaled, every window pixel takes one texel as it was drawn.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, scaled ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, scaled ? GL_LINEAR : GL_NEAREST);
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(picture_vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+
   void install(ViewSlot& slot, GpuBatches batches, std::uint64_t key) {
     release(slot.lines);
     release(slot.fills);
@@ -400,6 +540,10 @@ struct GpuCanvas::Gl {
     }
     glDeleteProgram(line_program);
     glDeleteProgram(quad_program);
+    glDeleteProgram(picture_program);
+    glDeleteVertexArrays(1, &picture_vao);
+    glDeleteFramebuffers(1, &picture.fbo);
+    glDeleteTextures(1, &picture.texture);
   }
 };
 
@@ -472,6 +616,12 @@ std::expected<std::unique_ptr<GpuCanvas>, std::string> GpuCanvas::create(std::sh
   auto quads = link(kQuadVs);
   if (!quads) return std::unexpected(quads.error());
   gl->quad_program = *quads;
+  auto picture = link(kPictureVs, kPictureFs);
+  if (!picture) return std::unexpected(picture.error());
+  gl->picture_program = *picture;
+  gl->picture_box = glGetUniformLocation(gl->picture_program, "box");
+  gl->picture_sampler = glGetUniformLocation(gl->picture_program, "picture");
+  glGenVertexArrays(1, &gl->picture_vao);
   GLint prev_ubo = 0;
   glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &prev_ubo);
   for (ViewSlot& s : gl->slots) {
@@ -547,6 +697,8 @@ DrawCall call_for(std::shared_ptr<GpuBatchSlot> upload, std::uint64_t key, std::
   call.offset[1] = static_cast<float>(r[1] * tx + r[3] * ty + ru[1]);
   call.scale = static_cast<float>(view.scale);
   call.clip = rect;
+  call.view = view;
+  call.rect = rect;
   return call;
 }
 
@@ -655,9 +807,16 @@ void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
   }
   if (slot.key != call.key) return;  // its batches have not arrived yet
   if (call.clip_mode != 0 && gl.stencil_bits == 0) return;
-
-  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
   const bool linear = gl.srgb_target && glIsEnabled(GL_FRAMEBUFFER_SRGB);
+  // The picture holds colours as drawn for a target without conversion.
+  if (call.slot == kDrawingSlot && call.clip_mode == 0 && !linear && picture_options_.enabled &&
+      draw_through_picture(call, fb))
+    return;
+  gl.draw_slot(slot, call, fb, linear);
+}
+
+void GpuCanvas::Gl::draw_slot(ViewSlot& slot, const DrawCall& call, const FramebufferInfo& fb, bool linear) {
+  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
   const ViewUniform v{{call.u[0], call.u[1], call.scale * p, linear ? 1.0f : 0.0f},
                       {(call.centre[0] - fb.origin_x) * p, (call.centre[1] - fb.origin_y) * p, float(fb.width),
                        float(fb.height)},
@@ -668,14 +827,7 @@ void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof v, &v);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, slot.ubo);
 
-  // The scissor box in device pixels, GL's rows counted from the bottom.
-  const float x0 = std::floor((call.clip.min_x - fb.origin_x) * p), x1 = std::ceil((call.clip.max_x - fb.origin_x) * p);
-  const float y0 = std::floor((call.clip.min_y - fb.origin_y) * p), y1 = std::ceil((call.clip.max_y - fb.origin_y) * p);
-  if (!(x1 > x0) || !(y1 > y0)) return;
-  glViewport(0, 0, fb.width, fb.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(x0), static_cast<GLint>(fb.height - y1), static_cast<GLsizei>(x1 - x0),
-            static_cast<GLsizei>(y1 - y0));
+  if (!scissor_to(call.clip, fb)) return;
   glEnable(GL_BLEND);
   glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
   glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -712,11 +864,38 @@ void GpuCanvas::draw_now(const DrawCall& call, const FramebufferInfo& fb) {
   segments.push_back({total(slot.fills), mask_only ? 0 : total(slot.lines), mask_only ? 0 : total(slot.quads)});
   BatchSegment from;
   for (const BatchSegment& to : segments) {
-    gl.draw_range(slot.fills, Kind::Fills, GL_TRIANGLES, from.fills, to.fills);
-    gl.draw_range(slot.lines, Kind::Lines, GL_LINES, from.lines, to.lines);
-    gl.draw_range(slot.quads, Kind::Quads, GL_TRIANGLES, from.quads, to.quads);
+    draw_range(slot.fills, Kind::Fills, GL_TRIANGLES, from.fills, to.fills);
+    draw_range(slot.lines, Kind::Lines, GL_LINES, from.lines, to.lines);
+    draw_range(slot.quads, Kind::Quads, GL_TRIANGLES, from.quads, to.quads);
     from = {std::max(from.fills, to.fills), std::max(from.lines, to.lines), std::max(from.quads, to.quads)};
   }
+}
+
+// A frame of the drawing from its picture: drawn afresh when the batches, the pixel
+// density or the twist changed, or when the view moved and has rested since; else
+// shown moved and scaled to the view.
+bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo& fb) {
+  Gl::Picture& pic = gl_->picture;
+  if (pic.failed) return false;
+  if (!asked_view_ || !same_view(asked_view_->first, asked_view_->second, call.view, call.rect)) {
+    asked_view_ = {call.view, call.rect};
+    asked_since_ = std::chrono::steady_clock::now();
+  }
+  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
+  std::optional<PixelRect> placed;
+  if (pic.key == call.key && pic.pixels_per_point == p) placed = picture_placement(pic.shows, call.view, call.rect);
+  const bool moved = placed && !same_view(pic.shows.view, pic.shows.rect, call.view, call.rect);
+  if (!placed || (moved && elapsed_ms(asked_since_) >= picture_options_.settle_ms)) {
+    if (!gl_->redraw_picture(call, p, picture_options_.margin)) return false;
+    placed = pic.shows.area;
+  }
+  gl_->show_picture(*placed, call.clip, fb, call.view.scale != pic.shows.view.scale);
+  return true;
+}
+
+bool GpuCanvas::picture_owed(const ViewTransform& view, const PixelRect& rect) const {
+  const Gl::Picture& pic = gl_->picture;
+  return picture_options_.enabled && !pic.failed && pic.key && !same_view(pic.shows.view, pic.shows.rect, view, rect);
 }
 
 GpuStatus GpuCanvas::status() const {
@@ -735,6 +914,7 @@ GpuStatus GpuCanvas::status() const {
   s.uploads = gl_->uploads;
   s.uploaded_bytes = gl_->uploaded_bytes;
   s.drawing_key = drawing_key_;
+  s.picture_draws = gl_->picture_draws;
   return s;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -19,11 +20,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geom/types.h"
 #include "render/display_list.h"
 #include "ui/gpu/canvas_view.h"
+#include "ui/gpu/drawing_picture.h"
 #include "ui/gpu/gpu_batches.h"
 #include "ui/gpu/gpu_monitor.h"
 
@@ -82,6 +85,8 @@ struct DrawCall {
   float dash_period = 0;      // window pixels; 0 solid
   std::uint8_t clip_mode = 0; // 0 normal, 1 write the clip mask, 2 draw inside it
   PixelRect clip;             // drawing is limited to this rectangle
+  ViewTransform view;         // what the transform above was made from, for the picture
+  PixelRect rect;
 };
 
 /// The framebuffer a draw goes to: its size in device pixels and how window pixels map
@@ -106,6 +111,7 @@ struct GpuStatus {
   std::uint64_t uploads = 0;                // vertex uploads so far
   std::uint64_t uploaded_bytes = 0;
   std::optional<std::uint64_t> drawing_key; // of the batches last placed for the drawing
+  std::uint64_t picture_draws = 0;          // times the drawing was drawn into its picture
 };
 
 class GpuCanvas {
@@ -153,6 +159,13 @@ class GpuCanvas {
   /// (GL state restored afterwards).
   void draw(const DrawCall& call, const FramebufferInfo& framebuffer);
 
+  /// Keeps the drawing as a picture between frames (off until asked for).
+  void set_picture(const PictureOptions& options) { picture_options_ = options; }
+  const PictureOptions& picture_options() const { return picture_options_; }
+  /// The picture shows another view than this one: once the view has rested for the
+  /// settle time a frame draws it afresh, so the caller asks for a frame then.
+  bool picture_owed(const ViewTransform& view, const PixelRect& rect) const;
+
   GpuStatus status() const;
   const std::shared_ptr<GpuDeviceMonitor>& monitor() const { return monitor_; }
 
@@ -162,6 +175,7 @@ class GpuCanvas {
   GpuCanvas(std::unique_ptr<Gl> gl, std::shared_ptr<GpuDeviceMonitor> monitor);
   void add_callback(ImDrawList& draw_list, DrawCall call);
   void draw_now(const DrawCall& call, const FramebufferInfo& framebuffer);
+  bool draw_through_picture(const DrawCall& call, const FramebufferInfo& framebuffer);
 
   std::unique_ptr<Gl> gl_;
   std::shared_ptr<GpuDeviceMonitor> monitor_;
@@ -184,6 +198,10 @@ class GpuCanvas {
   struct QueuedCall;
   std::vector<std::unique_ptr<QueuedCall>> frame_calls_;
   int calls_frame_ = -1;
+  // The drawing's picture: the view last asked for and since when.
+  PictureOptions picture_options_;
+  std::optional<std::pair<ViewTransform, PixelRect>> asked_view_;
+  std::chrono::steady_clock::time_point asked_since_;
 };
 
 }  // namespace quodra::ui::gpu
