@@ -24,17 +24,6 @@ namespace quodra::engine {
 
 namespace {
 
-const doc::Table* table_of(const doc::Drawing& d, doc::Handle h) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
-  return e ? (*e)->kind.get_if<doc::Table>() : nullptr;
-}
-
-const Json* member(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
 std::string trimmed_text(const Json* v) {
   return v && v->is_string() ? std::string(base::trim_ascii(v->get_ref<const std::string&>())) : std::string();
 }
@@ -68,7 +57,7 @@ class TableEditCommand : public InteractiveCommand {
                           false, false, true, false, true);
     p.literal_text = true;
     const DocumentSlot* doc = session.current_document();
-    if (const doc::Table* t = doc && doc->drawing ? table_of(*doc->drawing, hit_->handle) : nullptr;
+    if (const doc::Table* t = doc && doc->drawing ? stored_table(*doc->drawing, hit_->handle) : nullptr;
         t && hit_->row < t->cells.size() && hit_->col < t->cells[hit_->row].size()) {
       const doc::TableCell& cell = t->cells[hit_->row][hit_->col];
       const std::string& shown = cell.formula ? *cell.formula : cell.text;
@@ -103,7 +92,7 @@ class TableEditCommand : public InteractiveCommand {
 };
 
 std::expected<char, CommandError> export_separator(const Json& args) {
-  const Json* v = member(args, "separator");
+  const Json* v = arg_member(args, "separator");
   if (!v || !v->is_string()) return ',';
   const std::string& s = v->get_ref<const std::string&>();
   if (s == "tab") return '\t';
@@ -186,13 +175,13 @@ std::optional<doc::Handle> first_table_of(const Session& session, const std::vec
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::nullopt;
   for (doc::Handle h : handles)
-    if (table_of(*doc->drawing, h)) return h;
+    if (stored_table(*doc->drawing, h)) return h;
   return std::nullopt;
 }
 
 HandlerResult table_cellstyle_api(Session& session, const Json& args) {
   constexpr std::string_view id = "table.cellstyle";
-  const Json* style = member(args, "style");
+  const Json* style = arg_member(args, "style");
   if (!style) return std::unexpected(invalid_params(id, "`style` (cell style name) is required"));
   if (!style->is_null() && !style->is_string())
     return std::unexpected(invalid_params(id, "`style` must be a cell style name"));
@@ -205,7 +194,7 @@ HandlerResult table_cellstyle_api(Session& session, const Json& args) {
 
 HandlerResult tabledit_api(Session& session, const Json& args) {
   Json call = args.is_object() ? args : Json::object();
-  if (auto p = two_number_point(member(args, "at"))) {
+  if (auto p = two_number_point(arg_member(args, "at"))) {
     auto hit = table_cell_at_point(session, *p);
     if (!hit) return std::unexpected(invalid_params("tabledit", "no table cell at that point"));
     call["handle"] = doc::handle_hex(hit->handle);
@@ -218,7 +207,7 @@ HandlerResult tabledit_api(Session& session, const Json& args) {
 HandlerResult table_formula_api(Session& session, const Json& args) {
   constexpr std::string_view id = "table.formula";
   std::string function = "sum";
-  if (const Json* f = member(args, "function"); f && f->is_string()) {
+  if (const Json* f = arg_member(args, "function"); f && f->is_string()) {
     function = std::string(base::trim_ascii(f->get_ref<const std::string&>()));
     for (char& c : function) c = base::ascii_lower(c);
   }
@@ -229,9 +218,9 @@ HandlerResult table_formula_api(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   bool title = false, header = false;
-  if (const Json* h = member(args, "handle"); h && h->is_string())
+  if (const Json* h = arg_member(args, "handle"); h && h->is_string())
     if (auto handle = hex_handle_text(h->get_ref<const std::string&>()))
-      if (const doc::Table* t = table_of(*doc->drawing, *handle)) {
+      if (const doc::Table* t = stored_table(*doc->drawing, *handle)) {
         title = t->title;
         header = t->header;
       }
@@ -241,7 +230,7 @@ HandlerResult table_formula_api(Session& session, const Json& args) {
   for (const auto& [key, shown] : kAggregates)
     if (function == key) {
       std::string range;
-      if (const Json* r = member(args, "range"); r && r->is_string()) {
+      if (const Json* r = arg_member(args, "range"); r && r->is_string()) {
         range = std::string(base::trim_ascii(r->get_ref<const std::string&>()));
       } else {
         const std::uint64_t first = (title ? 1 : 0) + (header ? 1 : 0);
@@ -252,14 +241,14 @@ HandlerResult table_formula_api(Session& session, const Json& args) {
     }
   if (!formula.empty()) {
   } else if (function == "cell") {
-    const Json* c = member(args, "cell");
+    const Json* c = arg_member(args, "cell");
     if (!c || !c->is_string()) return std::unexpected(invalid_params(id, "`cell` (e.g. \"A1\") is required"));
     const std::string& written = c->get_ref<const std::string&>();
     const std::string trimmed(base::trim_ascii(written));
     if (!doc::parse_cell_reference(trimmed)) return std::unexpected(invalid_params(id, "invalid cell " + written));
     formula = "=" + trimmed;
   } else if (function == "equation") {
-    const Json* e = member(args, "expression");
+    const Json* e = arg_member(args, "expression");
     if (!e || !e->is_string()) return std::unexpected(invalid_params(id, "`expression` is required"));
     const std::string trimmed(base::trim_ascii(e->get_ref<const std::string&>()));
     formula = trimmed.starts_with('=') ? trimmed : "=" + trimmed;
@@ -281,7 +270,7 @@ HandlerResult tableexport_api(Session& session, const Json& args) {
   if (!handle) return std::unexpected(handle.error());
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Table* stored = table_of(*doc->drawing, *handle);
+  const doc::Table* stored = stored_table(*doc->drawing, *handle);
   if (!stored) return std::unexpected(invalid_params(id, "object is not a table"));
   const doc::Table table = *stored;
   auto separator = export_separator(args);
@@ -291,7 +280,7 @@ HandlerResult tableexport_api(Session& session, const Json& args) {
               {"rows", table.cells.size()},
               {"cols", table.col_widths.size()},
               {"csv", text}};
-  if (const std::string path = trimmed_text(member(args, "path")); !path.empty()) {
+  if (const std::string path = trimmed_text(arg_member(args, "path")); !path.empty()) {
     if (auto w = write_table_export_file(path, text); !w) return std::unexpected(invalid_params(id, w.error()));
     result["path"] = path;
     result["message"] = "Table exported to " + path + ".";

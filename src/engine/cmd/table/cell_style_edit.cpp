@@ -15,6 +15,7 @@
 #include "doc/header_vars.h"
 #include "doc/table/table_recalc.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/table/table_edit.h"
 #include "engine/forms/style_json.h"
 #include "engine/helpers/modify_helpers.h"
 #include "engine/session/session.h"
@@ -38,12 +39,6 @@ std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = base::ascii_lower(c);
   return out;
-}
-
-const Json* member(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
 }
 
 std::string trimmed_text(const Json* v) {
@@ -72,10 +67,10 @@ std::optional<std::uint8_t> align_from_text(std::string_view text) {
 }
 
 std::optional<doc::Color> color_object(const Json& v) {
-  const Json* kind = member(v, "kind");
+  const Json* kind = arg_member(v, "kind");
   if (!kind || !kind->is_string()) return std::nullopt;
   const std::string k = lower_ascii(kind->get_ref<const std::string&>());
-  const Json* value = member(v, "value");
+  const Json* value = arg_member(v, "value");
   if (k == "bylayer") return doc::Color::by_layer();
   if (k == "byblock") return doc::Color::by_block();
   if (k == "index" && value)
@@ -94,7 +89,7 @@ std::optional<doc::Color> color_object(const Json& v) {
 
 // A size: a finite number within (0 or above 0) .. 1e9; null leaves the field alone.
 Edit size_arg(const Json& args, std::string_view key, bool zero_ok, double& field) {
-  const Json* v = member(args, key);
+  const Json* v = arg_member(args, key);
   if (!v || v->is_null()) return {};
   if (v->is_number()) {
     const double d = v->get<double>();
@@ -125,13 +120,13 @@ Edit apply_borders(const Json& borders, doc::CellBorders& b) {
       if (value.is_boolean()) {
         border->visible = value.get<bool>();
       } else if (value.is_object()) {
-        if (const Json* v = member(value, "visible"); v && v->is_boolean()) border->visible = v->get<bool>();
-        if (const Json* c = member(value, "color")) {
+        if (const Json* v = arg_member(value, "visible"); v && v->is_boolean()) border->visible = v->get<bool>();
+        if (const Json* c = arg_member(value, "color")) {
           auto color = json_value_to_color(*c);
           if (!color) return std::unexpected(bad("invalid border color " + c->dump()));
           border->color = *color;
         }
-        if (const Json* w = member(value, "lineweight")) {
+        if (const Json* w = arg_member(value, "lineweight")) {
           auto lw = json_value_to_lineweight(*w);
           if (!lw) return std::unexpected(bad("invalid lineweight " + w->dump()));
           border->lineweight = *lw;
@@ -143,14 +138,14 @@ Edit apply_borders(const Json& borders, doc::CellBorders& b) {
 }
 
 Edit apply_properties(const Json& args, doc::CellStyle& s) {
-  if (std::string text_style = trimmed_text(member(args, "textStyle")); !text_style.empty()) s.text_style = text_style;
+  if (std::string text_style = trimmed_text(arg_member(args, "textStyle")); !text_style.empty()) s.text_style = text_style;
   if (auto r = size_arg(args, "textHeight", false, s.text_height); !r) return r;
-  if (const Json* v = member(args, "textColor")) {
+  if (const Json* v = arg_member(args, "textColor")) {
     auto c = json_value_to_color(*v);
     if (!c) return std::unexpected(bad("invalid textColor " + v->dump()));
     s.text_color = *c;
   }
-  if (const Json* v = member(args, "fill")) {
+  if (const Json* v = arg_member(args, "fill")) {
     if (v->is_null() || (v->is_boolean() && !v->get<bool>()) ||
         (v->is_string() && base::ascii_iequal(base::trim_unicode(v->get_ref<const std::string&>()), "none"))) {
       s.fill.reset();
@@ -160,21 +155,21 @@ Edit apply_properties(const Json& args, doc::CellStyle& s) {
       return std::unexpected(bad("invalid fill " + v->dump()));
     }
   }
-  if (const Json* v = member(args, "align")) {
+  if (const Json* v = arg_member(args, "align")) {
     auto a = v->is_string() ? align_from_text(v->get_ref<const std::string&>()) : whole_in(*v, 1, 9);
     if (!a) return std::unexpected(bad("invalid align " + v->dump() + " (TL, TC, TR, ML, MC, MR, BL, BC, BR)"));
     s.align = *a;
   }
   double margin = s.margin_h;
-  if (const Json* v = member(args, "margin"); v && !v->is_null()) {
+  if (const Json* v = arg_member(args, "margin"); v && !v->is_null()) {
     if (auto r = size_arg(args, "margin", true, margin); !r) return r;
     s.margin_h = s.margin_v = margin;
   }
   if (auto r = size_arg(args, "marginH", true, s.margin_h); !r) return r;
   if (auto r = size_arg(args, "marginV", true, s.margin_v); !r) return r;
-  if (const Json* v = member(args, "borders"))
+  if (const Json* v = arg_member(args, "borders"))
     if (auto r = apply_borders(*v, s.borders); !r) return r;
-  if (const Json* v = member(args, "format"); v && v->is_string()) {
+  if (const Json* v = arg_member(args, "format"); v && v->is_string()) {
     const std::string f = lower_ascii(base::trim_unicode(v->get_ref<const std::string&>()));
     if (f == "general") s.format = doc::CellFormat::General;
     else if (f == "decimal" || f == "number") s.format = doc::CellFormat::Decimal;
@@ -184,12 +179,12 @@ Edit apply_properties(const Json& args, doc::CellStyle& s) {
       return std::unexpected(
           bad("invalid format " + v->get<std::string>() + " (general, decimal, percent, text)"));
   }
-  if (const Json* v = member(args, "precision")) {
+  if (const Json* v = arg_member(args, "precision")) {
     auto p = whole_in(*v, 0, 8);
     if (!p) return std::unexpected(bad("invalid precision " + v->dump() + " (0..8)"));
     s.precision = *p;
   }
-  if (const Json* v = member(args, "merge"); v && v->is_boolean()) s.merge = v->get<bool>();
+  if (const Json* v = arg_member(args, "merge"); v && v->is_boolean()) s.merge = v->get<bool>();
   return {};
 }
 
@@ -380,7 +375,7 @@ std::optional<doc::Lineweight> json_value_to_lineweight(const Json& v) {
 }
 
 HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {
-  std::string style_name = trimmed_text(member(args, "style"));
+  std::string style_name = trimmed_text(arg_member(args, "style"));
   if (style_name.empty()) style_name = current_table_style_name(&drawing);
   doc::TableStyle* style = nullptr;
   for (doc::TableStyle& s : drawing.table_styles)
@@ -389,12 +384,12 @@ HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {
       break;
     }
   if (!style) return std::unexpected(bad("no such table style"));
-  const std::string name = trimmed_text(member(args, "name"));
+  const std::string name = trimmed_text(arg_member(args, "name"));
   if (name.empty()) return std::unexpected(bad("`name` of the cell style is required"));
   const bool standard = doc::is_standard_cell_style_name(name);
   auto same_name = [&](const doc::CellStyle& c) { return base::ascii_iequal(c.name, name); };
   const bool own = std::any_of(style->cell_styles.begin(), style->cell_styles.end(), same_name);
-  if (const Json* del = member(args, "delete"); del && del->is_boolean() && del->get<bool>()) {
+  if (const Json* del = arg_member(args, "delete"); del && del->is_boolean() && del->get<bool>()) {
     if (!own && !standard) return std::unexpected(bad("no cell style " + name));
     std::erase_if(style->cell_styles, same_name);
   } else {
@@ -428,7 +423,7 @@ HandlerResult tablestyle_cellstyle_api(Session& session, const Json& args) {
 
 std::expected<void, CommandError> apply_cell_style_arg(doc::Drawing& drawing, std::string_view table_style,
                                                        const Json& args) {
-  const Json* v = member(args, "cellStyle");
+  const Json* v = arg_member(args, "cellStyle");
   if (!v || !v->is_object()) return {};
   Json call = *v;
   call["style"] = std::string(table_style);

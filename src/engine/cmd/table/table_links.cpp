@@ -28,17 +28,6 @@ namespace {
 
 constexpr double kMaxBreakSize = 1e12;
 
-const doc::Table* table_of(const doc::Drawing& d, doc::Handle h) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
-  return e ? (*e)->kind.get_if<doc::Table>() : nullptr;
-}
-
-const Json* member(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
 bool break_size(const Json& v) {
   if (!v.is_number()) return false;
   const double d = v.get<double>();
@@ -47,7 +36,7 @@ bool break_size(const Json& v) {
 
 // A size key: absent or null gives none, a size in range its value, anything else the message.
 std::expected<std::optional<double>, CommandError> size_arg(const Json& args, std::string_view key) {
-  const Json* v = member(args, key);
+  const Json* v = arg_member(args, key);
   if (!v || v->is_null()) return std::nullopt;
   if (!break_size(*v)) return std::unexpected(invalid_params("table.break", "invalid " + std::string(key) + ": " + v->dump()));
   return v->get<double>();
@@ -62,7 +51,7 @@ std::expected<TableBreakChange, CommandError> break_change(const Json& args) {
   auto spacing = size_arg(args, "spacing");
   if (!spacing) return std::unexpected(spacing.error());
   change.spacing = *spacing;
-  if (const Json* hs = member(args, "heights"); hs && !hs->is_null()) {
+  if (const Json* hs = arg_member(args, "heights"); hs && !hs->is_null()) {
     if (!hs->is_array()) return std::unexpected(invalid_params(id, "invalid heights: " + hs->dump()));
     std::vector<double>& out = change.heights.emplace();
     for (std::size_t i = 0; i < hs->size() && i < 1000; ++i) {
@@ -70,7 +59,7 @@ std::expected<TableBreakChange, CommandError> break_change(const Json& args) {
       out.push_back((*hs)[i].get<double>());
     }
   }
-  if (const Json* d = member(args, "direction"); d && d->is_string()) {
+  if (const Json* d = arg_member(args, "direction"); d && d->is_string()) {
     std::string dir(base::trim_ascii(d->get_ref<const std::string&>()));
     for (char& c : dir) c = base::ascii_lower(c);
     if (dir == "r" || dir == "right") change.direction = doc::TableBreakDirection::Right;
@@ -186,7 +175,7 @@ HandlerResult table_break_api(Session& session, const Json& args) {
   HandlerResult r = apply_table_breaks(session, args, "table.break", *change);
   if (!r) return r;
   const DocumentSlot* doc = session.current_document();
-  const doc::Table* t = table_of(*doc->drawing, *hex_handle_text((*r)["handle"].get<std::string>()));
+  const doc::Table* t = stored_table(*doc->drawing, *hex_handle_text((*r)["handle"].get<std::string>()));
   (*r)["parts"] = t ? doc::table_fragments(*t).size() : 1;
   return r;
 }
@@ -197,7 +186,7 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, CommandError> update_tabl
   constexpr std::string_view id = "datalinkupdate";
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Table* t = table_of(*doc->drawing, handle);
+  const doc::Table* t = stored_table(*doc->drawing, handle);
   if (!t) return std::unexpected(invalid_params(id, "object is not a table"));
   if (!t->data_link) return std::unexpected(invalid_params(id, "the table has no data link"));
   const doc::DataLink link = *t->data_link;
@@ -234,12 +223,12 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, CommandError> update_tabl
 
 HandlerResult datalink_api(Session& session, const Json& args) {
   constexpr std::string_view id = "datalink";
-  if (const Json* rm = member(args, "remove"); rm && rm->is_boolean() && rm->get<bool>()) {
+  if (const Json* rm = arg_member(args, "remove"); rm && rm->is_boolean() && rm->get<bool>()) {
     HandlerResult r = clear_table_data_link(session, args, id);
     if (!r) return r;
     return Json{{"removed", true}};
   }
-  const Json* p = member(args, "path");
+  const Json* p = arg_member(args, "path");
   const std::string path = p && p->is_string() ? std::string(base::trim_ascii(p->get_ref<const std::string&>())) : "";
   if (path.empty()) return std::unexpected(invalid_params(id, "`path` of a CSV file is required"));
   HandlerResult linked = set_table_data_link(session, args, id, path, json_unsigned(args, "startRow"));
@@ -256,12 +245,12 @@ HandlerResult datalinkupdate_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
   auto linked = [&](doc::Handle h) {
-    const doc::Table* t = table_of(d, h);
+    const doc::Table* t = stored_table(d, h);
     return t && t->data_link;
   };
   std::vector<doc::Handle> targets;
-  const Json* list = member(args, "handles");
-  const Json* one = member(args, "handle");
+  const Json* list = arg_member(args, "handles");
+  const Json* one = arg_member(args, "handle");
   if (list && list->is_array()) {
     for (const Json& v : *list)
       if (v.is_string())
