@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/cmd/table/cell_calls.h"
 #include "engine/cmd/table/table_test_support.h"
 
 namespace quodra::engine {
@@ -181,6 +182,27 @@ TEST_F(TableLinks, UnreadableFilesChangeNothing) {
   r = call("datalinkupdate", {{"handle", far}});
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["errors"][0], p + "//server/share/a.csv: not opened, the path is on another computer");
+}
+
+TEST_F(TableLinks, NoFileIsTouchedForTheAssistant) {
+  const std::string h = grid(1, 1);
+  const std::string path = file("v.csv", "fresh\n");
+  doc::Table linked = table(h);
+  linked.data_link = doc::DataLink{path, 0};
+  const doc::Handle t = add(doc::EntityKind(linked));
+  const fs::path out = folder / "out.csv";
+  const DrawingPtr before = doc().drawing;
+  AssistantScope assistant(true);
+  auto refreshed = update_table_data_link(s, t, true);
+  ASSERT_FALSE(refreshed);
+  EXPECT_EQ(refreshed.error().text(),
+            "invalid parameters for `datalinkupdate`: " + path + ": Scrivel can't open or save files; ask the user.");
+  HandlerResult exported = tableexport_api(s, {{"handle", h}, {"path", out.string()}});
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(exported.error().text(), "invalid parameters for `tableexport`: " + out.string() +
+                                         ": Scrivel can't open or save files; ask the user.");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(doc().drawing, before);
 }
 
 TEST_F(TableLinks, DatalinkupdateTypedTakesTheSelection) {
