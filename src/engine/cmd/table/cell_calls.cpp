@@ -1,6 +1,7 @@
 // The table cell calls and the typed TABLEDIT and TABLEEXPORT.
 #include "engine/cmd/table/cell_calls.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -107,11 +108,7 @@ class TableExportCommand : public InteractiveCommand {
   std::string_view name() const override { return "TABLEEXPORT"; }
 
   Prompt prompt(Session& session) override {
-    if (!table_) {
-      Prompt p = new_prompt("Select a table", true, false, false, true, true);
-      p.single_object = true;
-      return p;
-    }
+    if (!table_) return select_table_prompt();
     Prompt p = new_prompt("Enter file name", false, false, true, false, true);
     p.literal_text = true;
     p.default_keyword = default_export_path(session.current_document());
@@ -119,19 +116,9 @@ class TableExportCommand : public InteractiveCommand {
   }
 
   StepResult input(Session& session, const CommandInput& in) override {
+    if (!table_) return choose_table_step(session, in, table_);
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-    if (!table_) {
-      if (enter) return Step::Cancel;
-      if (const auto* sel = std::get_if<CommandInput::Handles>(&in.v)) {
-        table_ = first_table_of(session, sel->handles);
-        if (!table_) session_echo(session, "The object is not a table.");
-      } else if (auto p = input_point(in)) {
-        if (auto hit = table_cell_at_point(session, *p)) table_ = hit->handle;
-        else session_echo(session, "No table there.");
-      }
-      return Step::Continue;
-    }
     std::string path;
     if (enter) path = default_export_path(session.current_document());
     else if (const std::string* text = typed_text(in)) path = std::string(base::trim_ascii(*text));
@@ -169,6 +156,25 @@ std::optional<TableCellHit> table_cell_at_point(const Session& session, geom::Ve
       if (auto cell = doc::table_cell_at(*t, p)) hit = TableCellHit{e.handle, cell->first, cell->second};
   });
   return hit;
+}
+
+Prompt select_table_prompt() {
+  Prompt p = new_prompt("Select a table", true, false, false, true, true);
+  p.single_object = true;
+  return p;
+}
+
+Step choose_table_step(Session& session, const CommandInput& in, std::optional<doc::Handle>& table) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v) || std::holds_alternative<CommandInput::Enter>(in.v))
+    return Step::Cancel;
+  if (const auto* sel = std::get_if<CommandInput::Handles>(&in.v)) {
+    table = first_table_of(session, sel->handles);
+    if (!table) session_echo(session, "The object is not a table.");
+  } else if (auto p = input_point(in)) {
+    if (auto hit = table_cell_at_point(session, *p)) table = hit->handle;
+    else session_echo(session, "No table there.");
+  }
+  return Step::Continue;
 }
 
 std::optional<doc::Handle> first_table_of(const Session& session, const std::vector<doc::Handle>& handles) {
@@ -227,19 +233,19 @@ HandlerResult table_formula_api(Session& session, const Json& args) {
   static constexpr std::pair<std::string_view, std::string_view> kAggregates[] = {
       {"sum", "Sum"}, {"average", "Average"}, {"count", "Count"}, {"min", "Min"}, {"max", "Max"}};
   std::string formula;
-  for (const auto& [key, shown] : kAggregates)
-    if (function == key) {
-      std::string range;
-      if (const Json* r = arg_member(args, "range"); r && r->is_string()) {
-        range = std::string(base::trim_ascii(r->get_ref<const std::string&>()));
-      } else {
-        const std::uint64_t first = (title ? 1 : 0) + (header ? 1 : 0);
-        if (first >= *row) return std::unexpected(invalid_params(id, "`range` is required (no data cells above this one)"));
-        range = doc::format_cell_reference(first, *col) + ":" + doc::format_cell_reference(*row - 1, *col);
-      }
-      formula = "=" + std::string(shown) + "(" + range + ")";
+  const auto* aggregate = std::find_if(std::begin(kAggregates), std::end(kAggregates),
+                                       [&](const auto& a) { return a.first == function; });
+  if (aggregate != std::end(kAggregates)) {
+    std::string range;
+    if (const Json* r = arg_member(args, "range"); r && r->is_string()) {
+      range = std::string(base::trim_ascii(r->get_ref<const std::string&>()));
+    } else {
+      // The cells above: from the first data row down to the row above this one.
+      const std::uint64_t first = (title ? 1 : 0) + (header ? 1 : 0);
+      if (first >= *row) return std::unexpected(invalid_params(id, "`range` is required (no data cells above this one)"));
+      range = doc::format_cell_reference(first, *col) + ":" + doc::format_cell_reference(*row - 1, *col);
     }
-  if (!formula.empty()) {
+    formula = "=" + std::string(aggregate->second) + "(" + range + ")";
   } else if (function == "cell") {
     const Json* c = arg_member(args, "cell");
     if (!c || !c->is_string()) return std::unexpected(invalid_params(id, "`cell` (e.g. \"A1\") is required"));

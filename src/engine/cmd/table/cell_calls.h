@@ -40,6 +40,12 @@ std::string default_export_path(const DocumentSlot* doc);
 /// The first selected handle that names a table (model space first, then layouts).
 std::optional<doc::Handle> first_table_of(const Session& session, const std::vector<doc::Handle>& handles);
 
+/// "Select a table": the first prompt of a typed command that works on one table.
+Prompt select_table_prompt();
+/// Its input: a selection or a point chooses the table (or echoes why not); Enter and
+/// Esc cancel. The step to answer with.
+Step choose_table_step(Session& session, const CommandInput& in, std::optional<doc::Handle>& table);
+
 std::expected<CommandPtr, CommandError> new_tabledit_command(Session& session);
 std::expected<CommandPtr, CommandError> new_tableexport_command(Session& session);
 

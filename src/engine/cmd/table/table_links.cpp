@@ -76,33 +76,16 @@ class TableBreakCommand : public InteractiveCommand {
   std::string_view name() const override { return "TABLEBREAK"; }
 
   Prompt prompt(Session&) override {
-    if (!table_) {
-      Prompt p = new_prompt("Select a table", true, false, false, true, true);
-      p.single_object = true;
-      return p;
-    }
+    if (!table_) return select_table_prompt();
     Prompt p = new_prompt("Enter maximum part height or", true, true, true, false, true);
     p.keywords = {"Off"};
     return p;
   }
 
   StepResult input(Session& session, const CommandInput& in) override {
+    if (!table_) return choose_table_step(session, in, table_);
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-    if (!table_) {
-      if (enter) return Step::Cancel;
-      if (const auto* sel = std::get_if<CommandInput::Handles>(&in.v)) {
-        table_ = first_table_of(session, sel->handles);
-        if (!table_) session_echo(session, "The object is not a table.");
-      } else if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
-        if (auto hit = table_cell_at_point(session, {p->x, p->y})) table_ = hit->handle;
-        else session_echo(session, "No table there.");
-      } else if (const auto* pick = std::get_if<CommandInput::Pick>(&in.v)) {
-        if (auto hit = table_cell_at_point(session, pick->pick.point)) table_ = hit->handle;
-        else session_echo(session, "No table there.");
-      }
-      return Step::Continue;
-    }
     if (enter) return Step::Done;
     const std::string* text = nullptr;
     if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) text = &t->text;
