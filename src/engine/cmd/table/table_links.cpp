@@ -15,6 +15,7 @@
 #include "engine/cmd/table/cell_calls.h"
 #include "engine/cmd/table/table_edit.h"
 #include "engine/cmd/table/table_editors.h"
+#include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/helpers/result_echo.h"
 #include "engine/helpers/stored_paths.h"
@@ -189,11 +190,9 @@ std::expected<std::pair<std::uint64_t, std::uint64_t>, CommandError> update_tabl
   if (!size) return std::unexpected(invalid_params(id, shown + ": " + size.error().message));
   if (*size > kMaxDataLinkBytes)
     return std::unexpected(invalid_params(id, shown + ": larger than " + std::to_string(kMaxDataLinkBytes >> 20) + " MB"));
-  auto bytes = read_file_unless_assistant(file);
+  // Read under the same limit: the file may have grown since its size was asked.
+  auto bytes = read_file_unless_assistant(file, kMaxDataLinkBytes);
   if (!bytes) return std::unexpected(invalid_params(id, shown + ": " + bytes.error().message));
-  // The size is checked again: the file may have grown between the two looks.
-  if (bytes->size() > kMaxDataLinkBytes)
-    return std::unexpected(invalid_params(id, shown + ": larger than " + std::to_string(kMaxDataLinkBytes >> 20) + " MB"));
   std::string text = base::utf8_lossy(*bytes);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   const doc::DelimitedRows rows = doc::parse_delimited_text(text, doc::detect_separator(link.path, text));
