@@ -142,6 +142,16 @@ TEST_F(CellStyleEdit, BorderGroupsAndLineweights) {
   for (const Case& c : cases) EXPECT_EQ(json_value_to_lineweight(c.value), c.want) << c.value.dump();
 }
 
+TEST_F(CellStyleEdit, ForwardedFromATableStyleCall) {
+  doc::Drawing d = drawing();
+  ASSERT_TRUE(apply_cell_style_arg(d, "Standard", {{"cellStyle", "Totals"}}));
+  ASSERT_TRUE(apply_cell_style_arg(d, "standard", {{"cellStyle", {{"style", "Other"}, {"name", "Totals"}}}}));
+  EXPECT_TRUE(doc::table_has_cell_style(*doc::table_style_by_name(d, "Standard"), "Totals"));
+  auto r = apply_cell_style_arg(d, "Other", {{"cellStyle", {{"name", "Totals"}}}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(), std::string(kPrefix) + "no such table style");
+}
+
 TEST_F(CellStyleEdit, TablesOfTheStyleAreRecalculated) {
   const std::string h = grid(2, 1);
   ASSERT_TRUE(call("table.set", {{"handle", h}, {"row", 1}, {"col", 0}, {"text", "=1/4"}}));

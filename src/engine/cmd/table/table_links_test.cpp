@@ -137,7 +137,7 @@ TEST_F(TableLinks, RelativeLinksFollowTheSavedDrawing) {
   EXPECT_EQ(table(other).cells[0][1].text, "y");
 }
 
-TEST_F(TableLinks, UnreadableFilesChangeNothing) {
+TEST_F(TableLinks, UnreadableFilesKeepTheCells) {
   const std::string h = grid(2, 2);
   const std::string big = file("big.csv", std::string(kMaxDataLinkBytes + 1, 'a'));
   const std::string exact = file("exact.csv", std::string(kMaxDataLinkBytes, 'a'));
