@@ -45,12 +45,14 @@ std::string trimmed_text(const Json* v) {
   return v && v->is_string() ? std::string(base::trim_unicode(v->get_ref<const std::string&>())) : std::string();
 }
 
+// A whole number lo..hi (at most 255), written without fraction or exponent.
 std::optional<std::uint8_t> whole_in(const Json& v, std::uint64_t lo, std::uint64_t hi) {
-  if (!v.is_number_integer()) return std::nullopt;
-  if (v.is_number_unsigned() ? v.get<std::uint64_t>() > hi : (v.get<std::int64_t>() < 0 || static_cast<std::uint64_t>(v.get<std::int64_t>()) > hi))
-    return std::nullopt;
-  const std::uint64_t n = v.is_number_unsigned() ? v.get<std::uint64_t>() : static_cast<std::uint64_t>(v.get<std::int64_t>());
-  return n >= lo ? std::optional(static_cast<std::uint8_t>(n)) : std::nullopt;
+  std::uint64_t n = 0;
+  if (v.is_number_unsigned()) n = v.get<std::uint64_t>();
+  else if (v.is_number_integer() && v.get<std::int64_t>() >= 0) n = static_cast<std::uint64_t>(v.get<std::int64_t>());
+  else return std::nullopt;
+  if (n < lo || n > hi) return std::nullopt;
+  return static_cast<std::uint8_t>(n);
 }
 
 std::optional<std::uint8_t> align_from_text(std::string_view text) {
@@ -322,15 +324,9 @@ class TableStyleCellStyleCommand : public InteractiveCommand {
   }
 
   std::expected<void, CommandError> send(Session& session, Json props) {
-    DocumentSlot* doc = session.current_document();
-    if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
     props["style"] = table_style_;
     props["name"] = cell_style_.value_or("Data");
-    // The edit works on a copy so that a refused property leaves the drawing alone.
-    doc::Drawing copy = *doc->drawing;
-    HandlerResult r = edit_table_cell_style(copy, props);
-    if (!r) return std::unexpected(r.error());
-    doc->drawing = std::make_shared<const doc::Drawing>(std::move(copy));
+    if (HandlerResult r = tablestyle_cellstyle_api(session, props); !r) return std::unexpected(r.error());
     return {};
   }
 
@@ -414,6 +410,7 @@ HandlerResult edit_table_cell_style(doc::Drawing& drawing, const Json& args) {
 HandlerResult tablestyle_cellstyle_api(Session& session, const Json& args) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  // The edit works on a copy so that a refused property leaves the drawing alone.
   doc::Drawing copy = *doc->drawing;
   HandlerResult r = edit_table_cell_style(copy, args);
   if (!r) return r;
