@@ -159,7 +159,8 @@ HandlerResult table_break_api(Session& session, const Json& args) {
   HandlerResult r = apply_table_breaks(session, args, "table.break", *change);
   if (!r) return r;
   const DocumentSlot* doc = session.current_document();
-  const doc::Table* t = stored_table(*doc->drawing, *hex_handle_text((*r)["handle"].get<std::string>()));
+  const auto handle = hex_handle_text((*r)["handle"].get<std::string>());
+  const doc::Table* t = doc && doc->drawing && handle ? stored_table(*doc->drawing, *handle) : nullptr;
   (*r)["parts"] = t ? doc::table_fragments(*t).size() : 1;
   return r;
 }
