@@ -215,7 +215,7 @@ TEST_F(TableCells, TableexportTyped) {
 TEST(TableCellCatalog, EntriesFollowTheTableFamilyAndNeedADrawing) {
   const Catalog& catalog = command_catalog();
   std::vector<std::string_view> ids;
-  for (const CommandSpec& spec : catalog.entries) ids.push_back(spec.id);
+  for (const CommandSpec& entry : catalog.entries) ids.push_back(entry.id);
   const auto at = std::find(ids.begin(), ids.end(), "table.unmerge");
   ASSERT_NE(at, ids.end());
   const std::vector<std::string_view> after(at + 1, std::min(at + 10, ids.end()));
@@ -223,13 +223,13 @@ TEST(TableCellCatalog, EntriesFollowTheTableFamilyAndNeedADrawing) {
                                                   "tabledit", "tableexport", "table.break", "datalink", "datalinkupdate"}));
   Session s = new_session();
   for (std::string_view id : after) {
-    const CommandSpec* spec = find_command(catalog, id);
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->precondition(s), "no drawing open") << id;
-    EXPECT_TRUE(spec->edits_drawing) << id;
+    const CommandSpec* entry = find_command(catalog, id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->precondition(s), "no drawing open") << id;
+    EXPECT_TRUE(entry->edits_drawing) << id;
     const bool typed = id == "tablestyle.cellstyle" || id == "tabledit" || id == "tableexport" || id == "table.break" ||
                        id == "datalinkupdate";
-    EXPECT_EQ(spec->factory != nullptr, typed) << id;
+    EXPECT_EQ(entry->factory != nullptr, typed) << id;
   }
 }
 

@@ -25,9 +25,9 @@ CommandSpec grid_edit(std::string_view id, std::string_view title, std::string_v
 
 CommandSpec cell_command(std::string_view id, std::string_view title, std::string_view arguments,
                          CommandFactory factory, CommandHandler handler) {
-  CommandSpec spec = grid_edit(id, title, arguments, handler);
-  spec.factory = factory;
-  return spec;
+  CommandSpec entry = grid_edit(id, title, arguments, handler);
+  entry.factory = factory;
+  return entry;
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ std::vector<CommandSpec> table_command_specs() {
       grid_edit("table.unmerge", "Unmerge Cells", "{handle, row, col}", table_unmerge_api),
   };
   for (auto more : {table_cell_command_specs(), table_break_command_specs()})
-    for (CommandSpec& spec : more) specs.push_back(std::move(spec));
+    for (CommandSpec& entry : more) specs.push_back(std::move(entry));
   return specs;
 }
 
