@@ -211,24 +211,36 @@ void unmerge_table_cell(Table& t, std::size_t row, std::size_t col) {
 }
 
 void fill_table_from_rows(Table& t, std::size_t start_row, const std::vector<std::vector<std::string>>& rows) {
-  start_row = std::min(start_row, kMaxTableRows);
-  const std::size_t n = std::min(rows.size(), kMaxTableRows - start_row);
+  const std::size_t n = std::min(rows.size(), kMaxTableRows);
   std::size_t widest = 1;
   for (std::size_t i = 0; i < n; ++i) widest = std::max(widest, rows[i].size());
   const std::size_t cols = std::min(widest, kMaxTableCols);
+  const std::size_t kept = std::min({start_row, t.row_heights.size(), t.cells.size()});
+  // An empty file still leaves one (empty) row where its rows would go.
+  const std::size_t row_count = std::min(kept + std::max<std::size_t>(n, 1), kMaxTableRows);
   const double new_height = t.row_heights.empty() ? 5.0 * t.text_height / 3.0 : t.row_heights.back();
   const double new_width = t.col_widths.empty() ? 2.5 : t.col_widths.back();
-  std::vector<MergeRegion> regions = collect_merge_regions(t);
-  t.row_heights.resize(start_row + n, new_height);
+  // Merges anchored in the replaced rows would hide imported fields; only those of the
+  // kept rows come back, cut to the new grid.
+  std::vector<MergeRegion> regions;
+  for (const MergeRegion& m : collect_merge_regions(t))
+    if (m.row < kept) regions.push_back(m);
+  t.row_heights.resize(row_count, new_height);
   t.col_widths.resize(cols, new_width);
+  if (t.row_styles.size() > row_count) t.row_styles.resize(row_count);
   normalize_table_grid(t);
-  if (t.row_styles.size() > t.row_heights.size()) t.row_styles.resize(t.row_heights.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    std::vector<TableCell>& row = t.cells[start_row + i];
+  for (std::size_t r = kept; r < row_count; ++r) {
+    const std::size_t i = r - kept;
     for (std::size_t c = 0; c < cols; ++c) {
-      row[c].text = c < rows[i].size() ? rows[i][c] : std::string();
-      row[c].formula.reset();
+      TableCell& cell = t.cells[r][c];
+      cell.text = i < n && c < rows[i].size() ? rows[i][c] : std::string();
+      cell.formula.reset();
+      cell.text_height.reset();
     }
+  }
+  if (kept > 0 && t.title) {
+    std::erase_if(regions, [](const MergeRegion& m) { return m.row == 0 && m.col == 0; });
+    regions.push_back({0, 0, 1, static_cast<std::uint32_t>(cols)});
   }
   apply_merge_regions(t, regions);
 }

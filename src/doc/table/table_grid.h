@@ -70,10 +70,12 @@ void merge_table_cells(Table& t, const MergeRegion& region);
 /// Dissolves every merged area holding the cell; texts stay where they are.
 void unmerge_table_cell(Table& t, std::size_t row, std::size_t col);
 
-/// Writes rows of texts from the start row on, making the grid start + rows long and as
-/// wide as the widest row (within the limits, at least one column). Written cells lose
-/// their formulas; new rows take the last row's height (else 5/3 of the text height),
-/// new columns the last width (else 2.5).
+/// Replaces the rows from the start row (at most the row count) down by the given rows
+/// of texts (one empty row when there are none), the grid as wide as the widest row
+/// (within the limits, at least one column). Written cells lose their formulas and text
+/// heights; new rows take the last row's height (else 5/3 of the text height), new
+/// columns the last width (else 2.5). Merges of the kept rows stay, cut to the grid; a
+/// title row kept is merged across every column.
 void fill_table_from_rows(Table& t, std::size_t start_row, const std::vector<std::vector<std::string>>& rows);
 
 /// The break settings a table without a break record has.

@@ -211,5 +211,34 @@ TEST(TableGrid, FillFromRowsResizesTheGrid) {
   EXPECT_EQ(empty.col_widths, (std::vector<double>{2.5, 2.5}));
 }
 
+TEST(TableGrid, FillFromRowsKeepsTheRowsAboveTheStart) {
+  // Title and header kept; a merge of the header spanning 4 columns is cut to 3; the
+  // merge anchored in a replaced row goes with the row.
+  Table t = grid(4, 4);
+  t.title = true;
+  t.header = true;
+  apply_merge_regions(t, {{0, 0, 1, 4}, {1, 0, 1, 4}, {2, 1, 2, 2}});
+  t.cells[1][0].formula = "=1";
+  t.cells[3][0].formula = "=2";
+  t.cells[3][1].text_height = 9.0;
+  fill_table_from_rows(t, 2, {{"a", "b", "c"}, {"d"}});
+  EXPECT_EQ(t.row_heights.size(), 4u);
+  EXPECT_EQ(t.col_widths.size(), 3u);
+  EXPECT_EQ(collect_merge_regions(t), (std::vector<MergeRegion>{{0, 0, 1, 3}, {1, 0, 1, 3}}));
+  EXPECT_EQ(t.cells[1][0].formula, "=1");
+  EXPECT_FALSE(t.cells[3][0].formula);
+  EXPECT_FALSE(t.cells[3][1].text_height);
+  EXPECT_EQ(column_texts(t, 0), (std::vector<std::string>{"0,0", "1,0", "a", "d"}));
+
+  // A start past the end appends; an empty file leaves one empty row and one column.
+  fill_table_from_rows(t, 99, {{"e"}});
+  EXPECT_EQ(column_texts(t, 0), (std::vector<std::string>{"0,0", "1,0", "a", "d", "e"}));
+  fill_table_from_rows(t, 1, {});
+  EXPECT_EQ(t.row_heights.size(), 2u);
+  EXPECT_EQ(t.col_widths.size(), 1u);
+  EXPECT_EQ(t.cells[1][0].text, "");
+  EXPECT_TRUE(collect_merge_regions(t).empty());  // a one-column title is not merged
+}
+
 }  // namespace
 }  // namespace quodra::doc

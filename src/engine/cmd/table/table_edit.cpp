@@ -20,14 +20,16 @@
 
 namespace quodra::engine {
 
-namespace {
-
-const doc::Table* table_of(const doc::Drawing& d, doc::Handle h) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+const doc::Table* stored_table(const doc::Drawing& drawing, doc::Handle handle) {
+  const doc::SharedEntity* e = doc::entity_by_handle(drawing, handle);
   return e ? (*e)->kind.get_if<doc::Table>() : nullptr;
 }
 
-}  // namespace
+const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
 
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::string_view key) {
   if (!args.is_object()) return std::nullopt;
@@ -59,7 +61,7 @@ std::expected<doc::Handle, CommandError> table_handle_arg(const Session& session
     }
   if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
     for (doc::Handle h : doc->selection)
-      if (table_of(*doc->drawing, h)) return h;
+      if (stored_table(*doc->drawing, h)) return h;
   return std::unexpected(invalid_params(command, "`handle` of a table is required"));
 }
 
@@ -108,7 +110,7 @@ HandlerResult edit_table(Session& session, const nlohmann::json& args, std::stri
   if (entity_edit_locked(session, *handle)) return std::unexpected(locked_layer_message(1));
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Table* stored = table_of(*doc->drawing, *handle);
+  const doc::Table* stored = stored_table(*doc->drawing, *handle);
   if (!stored) return std::unexpected(invalid_params(command, "object is not a table"));
   doc::Table copy = *stored;
   doc::normalize_table_grid(copy);

@@ -30,6 +30,12 @@ struct Session;
 /// table of 400,000 cells must stay a size that saves, draws and undoes quickly.
 inline constexpr std::size_t kMaxTableCellTextBytes = 65536;
 
+/// The table stored under the handle (model space first, then the layouts), or null.
+const doc::Table* stored_table(const doc::Drawing& drawing, doc::Handle handle);
+
+/// The member of an argument object, null values included; null when absent.
+const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view key);
+
 /// A member written as a non-negative whole number without fraction or exponent.
 std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::string_view key);
 

@@ -3,7 +3,12 @@
 and read back by an independent DXF reader: ezdxf loads the ACAD_TABLE and the block
 that draws it and audits the file clean; its own tag loader reads the table's groups,
 whose row heights, column widths, cell texts and merged ranges must be the grid the
-calls were asked for (worked out here from the calls, not from our output)."""
+calls were asked for (worked out here from the calls, not from our output).
+
+Delimited text goes both ways through Python's csv module: a table exported to a file
+reads back as its cells, and a file written by the csv module, linked into a table
+and saved, gives the file's fields as the cells ezdxf reads."""
+import csv
 import json
 import os
 import subprocess
@@ -133,6 +138,44 @@ class TableInterop(unittest.TestCase):
                           ["g", "", "h", "last \"quoted\" " + "x" * 300]],
                          {(0, 0): (1, 4), (1, 0): (3, 3)})
 
+    # Fields that need quoting, quotes inside, a line break, non-ASCII text and an empty one.
+    TRICKY = [["a,b", 'say "hi"', "two\nlines"], ["\u00e9t\u00e9 \u20ac", "", " padded "], ["1.5 m", "a;b", "x\ty"]]
+
+    def made_table(self, title, rows, cols):
+        made = os.path.join(self.dir, "made.dxf")
+        out = run_cli("run", "--imperial", *cmd("table", {"at": [0, 0], "rows": rows, "cols": cols, "title": title}),
+                      "--save", made, cwd=self.dir)
+        return made, json.loads(out[out.index("{"):out.index("}") + 1])["handle"]
+
+    def test_export_reads_back_with_the_csv_module(self):
+        made, handle = self.made_table("T", 3, 3)
+        sets = [a for r, row in enumerate(self.TRICKY) for c, text in enumerate(row)
+                for a in cmd("table.set", {"handle": handle, "row": r + 1, "col": c, "text": text})]
+        out_file = os.path.join(self.dir, "cells.csv")
+        for separator, delimiter in ((",", ","), ("\t", "\t"), (";", ";")):
+            run_cli("run", made, *sets, *cmd("tableexport", {"handle": handle, "path": out_file, "separator": separator}),
+                    cwd=self.dir)
+            with open(out_file, newline="", encoding="utf-8") as f:
+                raw = f.read()
+            rows = list(csv.reader(raw.splitlines(keepends=True), delimiter=delimiter))
+            self.assertTrue(raw.endswith("\r\n"))
+            self.assertFalse(raw.startswith("\ufeff"))
+            self.assertEqual(rows, [["T", "", ""], *self.TRICKY], separator)
+
+    def test_linked_csv_saved_and_read_by_ezdxf(self):
+        source = os.path.join(self.dir, "parts.csv")
+        fields = [["name", "qty", "note"], ["bolt, hex", '12 "long"', "\u00e9t\u00e9"], ["nut", "", " padded "]]
+        with open(source, "w", newline="", encoding="utf-8") as f:
+            csv.writer(f).writerows(fields)
+        made, handle = self.made_table("Parts", 1, 1)
+        saved = os.path.join(self.dir, "linked.dxf")
+        run_cli("run", made, *cmd("datalink", {"handle": handle, "path": source}), "--save", saved, cwd=self.dir)
+        path, doc = self.saved("linked.dxf")
+        _, groups = table_groups(path, handle)
+        counts, _, _, texts, merges = grid_of(groups)
+        self.assertEqual(counts, (1 + len(fields), 3))
+        self.assertEqual(texts, [["Parts", "", ""], *fields])
+        self.assertEqual(merges, {(0, 0): (1, 3)})
 
 if __name__ == "__main__":
     unittest.main()
