@@ -44,6 +44,16 @@ struct OffsetPiece {
   friend bool operator==(const OffsetPiece&, const OffsetPiece&) = default;
 };
 
+/// The length of v as `length` gives it, by the plain square root wherever the squares
+/// can neither overflow nor underflow (hypot's care costs the offset stages a tenth of
+/// their time), by hypot elsewhere.
+inline double fast_length(Vec2 v) {
+  double ax = std::fabs(v.x), ay = std::fabs(v.y);
+  double m = ax > ay ? ax : ay;
+  if (m < 1e150 && m > 1e-150) return std::sqrt(v.x * v.x + v.y * v.y);
+  return std::hypot(v.x, v.y);
+}
+
 /// Up to two points, in a fixed order.
 struct CarrierPoints {
   std::array<Vec2, 2> points{};

@@ -188,19 +188,19 @@ std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, const Piec
     while (true) {
       std::size_t c = chain.pieces.back();
       Vec2 e = offset_seg_end_point(surv[c].seg);
-      if (input_closed && eps_usable && length(e - s0) <= eps) {
+      if (input_closed && eps_usable && fast_length(e - s0) <= eps) {
         chain.closed = true;
         break;
       }
       if (!eps_usable) break;
       std::size_t nx = (c + 1) % count;
       std::optional<std::size_t> found;
-      if (!used[nx] && length(start_pts[nx] - e) <= eps) {
+      if (!used[nx] && fast_length(start_pts[nx] - e) <= eps) {
         found = nx;
       } else {
         std::size_t best_rank = 0;
         starts.query(box_about(e, eps), [&](std::size_t k) {
-          if (used[k] || !(length(start_pts[k] - e) <= eps)) return true;
+          if (used[k] || !(fast_length(start_pts[k] - e) <= eps)) return true;
           std::size_t rank = (k + count - c) % count;
           if (!found || rank < best_rank) {
             found = k;
@@ -238,7 +238,7 @@ std::vector<Chain> join_open_chains(const std::vector<Chain>& chains, const std:
       Vec2 e = offset_seg_end_point(surv[chains[a].pieces.back()].seg);
       index.query(box_about(e, eps), [&](std::size_t k) {
         std::size_t b = open_ids[k];
-        if (b == a || has_pred[b] || !(length(open_starts[k] - e) <= eps)) return true;
+        if (b == a || has_pred[b] || !(fast_length(open_starts[k] - e) <= eps)) return true;
         succ[a] = b;
         has_pred[b] = true;
         return false;
@@ -263,7 +263,7 @@ std::vector<Chain> join_open_chains(const std::vector<Chain>& chains, const std:
     } else {
       Vec2 e = offset_seg_end_point(surv[m.pieces.back()].seg);
       Vec2 s = offset_seg_start_point(surv[m.pieces.front()].seg);
-      m.closed = eps_usable && length(e - s) <= eps;
+      m.closed = eps_usable && fast_length(e - s) <= eps;
     }
     merged.push_back(std::move(m));
   };
@@ -384,7 +384,7 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   FinishContext ctx{cands.corners, input, *input_index, survivors, survivor_index,
                     abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
-  std::vector<GapIndex> gaps;
+  GapPieces gaps(abs_d);
   std::vector<BulgePolyline> finished;
   for (const Chain& chain : chains) {
     std::vector<OffsetPiece> pieces;

@@ -373,7 +373,7 @@ struct FinishFixture {
   OffsetPiece second{OffsetLine{{11, 0}, {11, 10}}, 1u};
   std::vector<OffsetPiece> survivors = {first, join, second};
   PieceIndex survivor_index = build_piece_index(survivors, budget);
-  std::vector<GapIndex> gaps;
+  GapPieces gaps{1.0};
 
   FinishContext context(OffsetGapType gap) {
     return FinishContext{corners, input, input_index, survivors, survivor_index, 1.0, 0, 0, 1e-9, 1e-12, gap, budget};
@@ -386,7 +386,7 @@ TEST(FinishChain, GapTypesAtOneCorner) {
   ASSERT_TRUE(extended);
   ASSERT_EQ(extended->vertices.size(), 3u);
   EXPECT_TRUE(near_point(extended->vertices[1].p, {11, -1}));
-  EXPECT_EQ(f.gaps.size(), 1u);
+  EXPECT_EQ(f.gaps.count(), 2u);
 
   auto rounded = finish_offset_chain(f.survivors, false, f.context(OffsetGapType::Rounded), f.gaps);
   ASSERT_TRUE(rounded);

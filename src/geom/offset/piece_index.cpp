@@ -49,8 +49,6 @@ std::int64_t total_key(double v) {
   auto bits = std::bit_cast<std::int64_t>(v);
   return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
-bool centre_x_less(const IndexItem& a, const IndexItem& b) { return total_key(a.centre.x) < total_key(b.centre.x); }
-bool centre_y_less(const IndexItem& a, const IndexItem& b) { return total_key(a.centre.y) < total_key(b.centre.y); }
 
 // Builds the subtree of `node` over items [first, last) by median splits on the wider
 // axis of the centres. A split node's children go to `next` and `next + 1`, the right
@@ -78,8 +76,12 @@ void build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, st
   bool split_x = !(hi_x >= lo_x) || !(span_of(lo_y, hi_y) > span_of(lo_x, hi_x));
   const std::size_t mid = first + count / 2;
   auto begin = items.begin();
-  std::nth_element(begin + static_cast<std::ptrdiff_t>(first), begin + static_cast<std::ptrdiff_t>(mid),
-                   begin + static_cast<std::ptrdiff_t>(last), split_x ? centre_x_less : centre_y_less);
+  auto from = begin + static_cast<std::ptrdiff_t>(first), nth = begin + static_cast<std::ptrdiff_t>(mid),
+       to = begin + static_cast<std::ptrdiff_t>(last);
+  if (split_x)
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.x) < total_key(b.centre.x); });
+  else
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.y) < total_key(b.centre.y); });
   const std::size_t left = next, right = next + 1;
   const std::size_t right_next = next + 2;
   const std::size_t left_next = right_next + 2 * inner_nodes(last - mid, depth + 1);
@@ -168,7 +170,7 @@ bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPie
     for (Vec2 p : points) {
       double d = offset_seg_distance(seg, p);
       if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
-        if (d < r - 1e-14 * (length(p - arc->center) + arc->radius)) clear = false;
+        if (d < r - 1e-14 * (fast_length(p - arc->center) + arc->radius)) clear = false;
       } else if (d < r) {
         clear = false;
       }

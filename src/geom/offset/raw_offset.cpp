@@ -53,7 +53,10 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
   raw.reserve(n);
   for (const OffsetPiece& p : input) raw.push_back(raw_offset_piece(p, distance, tol));
   std::vector<double> t0(n, 0.0), t1(n, 1.0);
-  std::vector<std::vector<OffsetPiece>> joins(n);
+  // The joins after each piece, in piece order: corner i is handled before corner i + 1,
+  // so one list with a start per piece holds them without a list per vertex.
+  std::vector<OffsetPiece> joins;
+  std::vector<std::size_t> joins_from(n + 1, 0);
   std::vector<OffsetPiece> vertex_arcs;
   const double abs_d = std::fabs(distance);
   const bool tol_usable = std::isfinite(tol) && tol >= 0;
@@ -61,6 +64,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
 
   const std::size_t m = n == 0 ? 0 : (closed ? n : n - 1);
   for (std::size_t i = 0; i < m; ++i) {
+    joins_from[i] = joins.size();
     const std::size_t j = (i + 1) % n;
     const OffsetPiece& ri = raw[i].piece;
     const OffsetPiece& rj = raw[j].piece;
@@ -72,7 +76,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     double c = cross(ti, tj);
 
     auto connector = [&] {
-      joins[i].push_back(plain_piece(OffsetLine{e, s}, ri.end_width, rj.start_width));
+      joins.push_back(plain_piece(OffsetLine{e, s}, ri.end_width, rj.start_width));
     };
     enum class Kind { Touching, Connector, Outer, Inner } kind;
     if (tol_usable && length(e - s) <= tol) {
@@ -98,7 +102,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
         sweep = std::atan2(cross(v1, v2), dot(v1, v2));
       OffsetPiece join = plain_piece(OffsetArc{abs_d, angle_of(v1), sweep, p}, ri.end_width, rj.start_width);
       join.corner = result.corners.size() - 1;
-      joins[i].push_back(join);
+      joins.push_back(join);
     }
     if (kind == Kind::Inner) {
       double ei = param_tolerance(ri.seg, tol), ej = param_tolerance(rj.seg, tol);
@@ -141,6 +145,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     // curved neighbours alone would miss.
     bool long_i = std::holds_alternative<OffsetLine>(input[i].seg) && offset_seg_size(input[i].seg) >= abs_d;
     bool long_j = std::holds_alternative<OffsetLine>(input[j].seg) && offset_seg_size(input[j].seg) >= abs_d;
+    if (long_i && long_j) continue;
     double a_in = angle_of(-ti), a_out = angle_of(tj);
     auto add_arc = [&](double start, double from, double to, double w0, double w1) {
       double sweep = sigma * (distance > 0 ? normalize_angle(from - to) : normalize_angle(to - from));
@@ -160,6 +165,8 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     }
   }
 
+  for (std::size_t i = m; i <= n; ++i) joins_from[i] = joins.size();
+  result.pieces.reserve(n + joins.size() + vertex_arcs.size());
   for (std::size_t k = 0; k < n; ++k) {
     const OffsetPiece& rk = raw[k].piece;
     double size = offset_seg_size(rk.seg);
@@ -173,7 +180,8 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
       cut.source.reset();
       result.pieces.push_back(cut);
     }
-    result.pieces.insert(result.pieces.end(), joins[k].begin(), joins[k].end());
+    result.pieces.insert(result.pieces.end(), joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k]),
+                         joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k + 1]));
   }
   result.pieces.insert(result.pieces.end(), vertex_arcs.begin(), vertex_arcs.end());
   return result;
