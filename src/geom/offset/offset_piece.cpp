@@ -162,7 +162,7 @@ CarrierPoints line_circle(const OffsetLine& l, Vec2 center, double radius) {
   Vec2 u = unit_or_zero(l.end - l.start);
   if ((u.x == 0 && u.y == 0) || !(radius > 0)) return out;
   Vec2 m = l.start + u * dot(center - l.start, u);
-  double h = fast_length(m - center);
+  double h = length(m - center);
   if (std::isnan(h) || h > radius) return out;
   double big_l = (radius - h) * (radius + h);
   if (big_l <= 0) {
@@ -177,7 +177,7 @@ CarrierPoints line_circle(const OffsetLine& l, Vec2 center, double radius) {
 
 CarrierPoints circle_circle(Vec2 c1, double r1, Vec2 c2, double r2) {
   CarrierPoints out;
-  double big_m = fast_length(c2 - c1);
+  double big_m = length(c2 - c1);
   if (!std::isfinite(big_m) || !(r1 > 0) || !(r2 > 0) || !(big_m > 0)) return out;
   if (!(r1 + r2 - big_m >= 0) || !(big_m - std::fabs(r1 - r2) >= 0)) return out;
   double s = r1 + r2, e = std::fabs(r1 - r2);
