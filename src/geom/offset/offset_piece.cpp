@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 #include "geom/arc.h"
 
 namespace quodra::geom {
@@ -246,14 +248,15 @@ std::optional<OffsetPiece> keep_if_longer(const std::optional<OffsetPiece>& piec
 }
 
 std::vector<PolyVertex> offset_pieces_to_vertices(const std::vector<OffsetPiece>& pieces) {
-  std::vector<PolyVertex> out;
+  std::vector<PolyVertex> out(pieces.size());
   out.reserve(pieces.size() + 1);
-  for (const OffsetPiece& p : pieces) {
+  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+    const OffsetPiece& p = pieces[i];
     double bulge = std::visit(Overload{[](const OffsetLine&) { return 0.0; },
                                        [](const OffsetArc& a) { return std::tan(a.sweep / 4); }},
                               p.seg);
-    out.push_back(PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width});
-  }
+    out[i] = PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width};
+  });
   return out;
 }
 

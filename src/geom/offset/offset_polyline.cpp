@@ -372,16 +372,21 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
       clear_survivors(cands.pieces, splits, *input_index, input, abs_d, tl, budget);
 
   // Stitch the survivors into chains and finish each one.
-  PieceIndex survivor_index = build_piece_index(survivors, budget);
-  std::vector<Vec2> start_pts;
-  start_pts.reserve(survivors.size());
-  for (const OffsetPiece& p : survivors) start_pts.push_back(offset_seg_start_point(p.seg));
-  PieceIndex start_index = build_point_index(start_pts, budget);
-  std::vector<Chain> chains = build_chains(survivors, start_index, polyline.closed, tl.eps);
-  chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
+  // Only the chaining counts steps on the budget while the survivor index is built.
+  std::optional<PieceIndex> survivor_index;
+  std::vector<Chain> chains;
+  tbb::parallel_invoke([&] { survivor_index.emplace(build_piece_index(survivors, budget)); },
+                       [&] {
+                         std::vector<Vec2> start_pts(survivors.size());
+                         for (std::size_t i = 0; i < survivors.size(); ++i)
+                           start_pts[i] = offset_seg_start_point(survivors[i].seg);
+                         PieceIndex start_index = build_point_index(start_pts, budget);
+                         chains = build_chains(survivors, start_index, polyline.closed, tl.eps);
+                         chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
+                       });
 
   const PolyVertex& last = polyline.vertices.back();
-  FinishContext ctx{cands.corners, input, *input_index, survivors, survivor_index,
+  FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
                     abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
   GapPieces gaps(abs_d);

@@ -162,7 +162,11 @@ bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPie
 bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPiece>& pieces,
                             const std::vector<Vec2>& points, double r, WorkBudget& budget) {
   Extents q;
-  for (Vec2 p : points) q.add(p);
+  for (Vec2 p : points) {
+    if (!is_finite(p)) continue;  // as Extents::add, without its calls to fmin and fmax
+    q.min = {p.x < q.min.x ? p.x : q.min.x, p.y < q.min.y ? p.y : q.min.y};
+    q.max = {p.x > q.max.x ? p.x : q.max.x, p.y > q.max.y ? p.y : q.max.y};
+  }
   q = inflate(q, r);
   bool clear = true;
   QueryEnd end = index.query(q, [&](std::size_t k) {
