@@ -115,13 +115,7 @@ double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
 }
 
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p) {
-  return std::visit(Overload{[p](const OffsetLine& l) {
-                               Vec2 d = l.end - l.start;
-                               double len2 = dot(d, d);
-                               double t = len2 <= kLengthTolSq ? 0.0 : dot(p - l.start, d) / len2;
-                               t = std::clamp(t, 0.0, 1.0);
-                               return fast_length(l.start + d * t - p);
-                             },
+  return std::visit(Overload{[p](const OffsetLine& l) { return offset_line_distance(l, p); },
                              [&seg, p](const OffsetArc& a) {
                                double t = offset_seg_param(seg, p);
                                if (t >= 0 && t <= 1) return std::fabs(fast_length(p - a.center) - a.radius);

@@ -3,6 +3,7 @@
 // distances, bounds, carrier intersections, crossing, merging, back to vertices).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -83,6 +84,14 @@ OffsetSeg offset_seg_cut(const OffsetSeg& seg, double t0, double t1);
 /// its start reads as negative.
 double offset_seg_param(const OffsetSeg& seg, Vec2 p);
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p);
+/// The same for a line, inline for the clearance tests that call it most.
+inline double offset_line_distance(const OffsetLine& l, Vec2 p) {
+  Vec2 d = l.end - l.start;
+  double len2 = dot(d, d);
+  double t = len2 <= kLengthTolSq ? 0.0 : dot(p - l.start, d) / len2;
+  t = std::clamp(t, 0.0, 1.0);
+  return fast_length(l.start + d * t - p);
+}
 Extents offset_seg_bounds(const OffsetSeg& seg);
 
 /// Intersections of the infinite line or full circle that carries each piece.

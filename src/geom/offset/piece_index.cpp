@@ -171,14 +171,13 @@ bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPie
   bool clear = true;
   QueryEnd end = index.query(q, [&](std::size_t k) {
     const OffsetSeg& seg = pieces[k].seg;
-    for (Vec2 p : points) {
-      double d = offset_seg_distance(seg, p);
-      if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
-        if (d < r - 1e-14 * (fast_length(p - arc->center) + arc->radius)) clear = false;
-      } else if (d < r) {
-        clear = false;
-      }
-      if (!clear) return false;
+    if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
+      for (Vec2 p : points)
+        if (offset_seg_distance(seg, p) < r - 1e-14 * (fast_length(p - arc->center) + arc->radius)) return clear = false;
+    } else {
+      const auto& line = std::get<OffsetLine>(seg);
+      for (Vec2 p : points)
+        if (offset_line_distance(line, p) < r) return clear = false;
     }
     return true;
   }, budget);
