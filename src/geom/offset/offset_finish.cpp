@@ -186,7 +186,8 @@ std::size_t GapPieces::count() const {
 }
 
 std::uint64_t GapPieces::key(std::int64_t x, std::int64_t y) {
-  // Cells stay within ±2^40, so the pair packs without collisions.
+  // Distinct cells may share a key and so a list; the box test of every query sorts
+  // their pieces apart.
   return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint64_t>(y);
 }
 
