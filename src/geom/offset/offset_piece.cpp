@@ -116,14 +116,16 @@ double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
 
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p) {
   return std::visit(Overload{[p](const OffsetLine& l) { return offset_line_distance(l, p); },
-                             [&seg, p](const OffsetArc& a) {
-                               double t = offset_seg_param(seg, p);
-                               if (t >= 0 && t <= 1) return std::fabs(fast_length(p - a.center) - a.radius);
-                               double ds = fast_length(p - offset_seg_start_point(seg));
-                               double de = fast_length(p - offset_seg_end_point(seg));
-                               return std::fmin(ds, de);  // fmin takes the other when one is NaN
-                             }},
+                             [&seg, p](const OffsetArc& a) { return offset_arc_distance(seg, a, p, nullptr); }},
                     seg);
+}
+
+double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, const std::array<Vec2, 2>* ends) {
+  double t = offset_seg_param(seg, p);
+  if (t >= 0 && t <= 1) return std::fabs(fast_length(p - a.center) - a.radius);
+  double ds = fast_length(p - (ends ? (*ends)[0] : offset_seg_start_point(seg)));
+  double de = fast_length(p - (ends ? (*ends)[1] : offset_seg_end_point(seg)));
+  return std::fmin(ds, de);  // fmin takes the other when one is NaN
 }
 
 Extents offset_seg_bounds(const OffsetSeg& seg) {

@@ -84,6 +84,9 @@ OffsetSeg offset_seg_cut(const OffsetSeg& seg, double t0, double t1);
 /// its start reads as negative.
 double offset_seg_param(const OffsetSeg& seg, Vec2 p);
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p);
+/// The same for an arc (`a`, held by `seg`), with its end points when the caller has
+/// them already.
+double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, const std::array<Vec2, 2>* ends);
 /// The same for a line, inline for the clearance tests that call it most.
 inline double offset_line_distance(const OffsetLine& l, Vec2 p) {
   Vec2 d = l.end - l.start;

@@ -172,8 +172,10 @@ bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPie
   QueryEnd end = index.query(q, [&](std::size_t k) {
     const OffsetSeg& seg = pieces[k].seg;
     if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
+      const std::array<Vec2, 2> ends{offset_seg_start_point(seg), offset_seg_end_point(seg)};
       for (Vec2 p : points)
-        if (offset_seg_distance(seg, p) < r - 1e-14 * (fast_length(p - arc->center) + arc->radius)) return clear = false;
+        if (offset_arc_distance(seg, *arc, p, &ends) < r - 1e-14 * (fast_length(p - arc->center) + arc->radius))
+          return clear = false;
     } else {
       const auto& line = std::get<OffsetLine>(seg);
       for (Vec2 p : points)
