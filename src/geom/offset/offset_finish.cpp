@@ -29,7 +29,7 @@ std::optional<Vec2> nearest_carrier_point(const OffsetSeg& a, const OffsetSeg& b
   double best_d = 0;
   for (Vec2 q : carrier_intersections(a, b)) {
     if (!accept(q)) continue;
-    double d = length(q - reference);
+    double d = fast_length(q - reference);
     if (!best || total_less(d, best_d)) {
       best = q;
       best_d = d;
@@ -39,7 +39,7 @@ std::optional<Vec2> nearest_carrier_point(const OffsetSeg& a, const OffsetSeg& b
 }
 
 // Fills the outer-corner groups of the chain by the context's gap type.
-void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, std::vector<GapIndex>& gaps) {
+void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, GapPieces& gaps) {
   const std::size_t n = pieces.size();
   std::vector<bool> removed(n, false);
   const double tol = ctx.tol;
@@ -110,8 +110,8 @@ void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContex
 
     const double near = 10 * tol;
     bool intact = std::isfinite(near) && near >= 0 &&
-                  length(offset_seg_start_point(pieces[g0].seg) - k.prev_end) <= near &&
-                  length(offset_seg_end_point(pieces[g1].seg) - k.next_start) <= near;
+                  fast_length(offset_seg_start_point(pieces[g0].seg) - k.prev_end) <= near &&
+                  fast_length(offset_seg_end_point(pieces[g1].seg) - k.next_start) <= near;
     if (intact) {
       if (!(*up >= 1 - ep) || !(*un <= en)) continue;
     } else {
@@ -158,7 +158,7 @@ void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContex
       pieces[g0] = *kept;
       removed[g0] = false;
     }
-    add_gap_batch(gaps, std::move(gap_pieces), ctx.budget);
+    gaps.add(std::move(gap_pieces), ctx.budget);
   }
   std::size_t w = 0;
   for (std::size_t r = 0; r < n; ++r)
@@ -177,6 +177,54 @@ void add_gap_batch(std::vector<GapIndex>& gaps, std::vector<OffsetSeg> batch, Wo
   gaps.push_back(GapIndex{std::move(batch), std::move(index)});
 }
 
+GapPieces::GapPieces(double cell) : cell_(cell) {}
+
+std::size_t GapPieces::count() const {
+  std::size_t n = segs_.size();
+  for (const GapIndex& gi : large_) n += gi.segs.size();
+  return n;
+}
+
+std::uint64_t GapPieces::key(std::int64_t x, std::int64_t y) {
+  // Distinct cells may share a key and so a list; the box test of every query sorts
+  // their pieces apart.
+  return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint64_t>(y);
+}
+
+std::optional<GapPieces::Cells> GapPieces::cells_of(const Extents& box) const {
+  constexpr double kReach = 1099511627776.0;  // 2^40 cells from the origin
+  if (!std::isfinite(cell_) || !(cell_ > 0)) return std::nullopt;
+  const double x0 = std::floor(box.min.x / cell_), y0 = std::floor(box.min.y / cell_);
+  const double x1 = std::floor(box.max.x / cell_), y1 = std::floor(box.max.y / cell_);
+  for (double v : {x0, y0, x1, y1})
+    if (!(std::fabs(v) < kReach)) return std::nullopt;
+  return Cells{static_cast<std::int64_t>(x0), static_cast<std::int64_t>(y0), static_cast<std::int64_t>(x1),
+               static_cast<std::int64_t>(y1)};
+}
+
+void GapPieces::add(std::vector<OffsetSeg> batch, WorkBudget& budget) {
+  std::vector<OffsetSeg> large;
+  for (OffsetSeg& seg : batch) {
+    Extents box = offset_seg_bounds(seg);
+    if (box.is_empty()) continue;  // no query ever meets it
+    std::optional<Cells> c = cells_of(box);
+    if (!c || c->x1 - c->x0 > 3 || c->y1 - c->y0 > 3) {
+      large.push_back(std::move(seg));
+      continue;
+    }
+    const std::size_t piece = segs_.size();
+    segs_.push_back(std::move(seg));
+    boxes_.push_back(box);
+    for (std::int64_t x = c->x0; x <= c->x1; ++x)
+      for (std::int64_t y = c->y0; y <= c->y1; ++y) {
+        auto [head, fresh] = heads_.try_emplace(key(x, y), npos);
+        entries_.push_back(Entry{piece, head->second});
+        head->second = entries_.size() - 1;
+      }
+  }
+  if (!large.empty()) add_gap_batch(large_, std::move(large), budget);
+}
+
 std::optional<double> chamfer_param(double tol, const OffsetSeg& chamfer, const OffsetSeg& piece, Vec2 reference,
                                     bool after_start) {
   double e = param_tolerance(piece, tol);
@@ -189,7 +237,7 @@ std::optional<double> chamfer_param(double tol, const OffsetSeg& chamfer, const 
 }
 
 bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t corner, const FinishContext& ctx,
-                         const std::vector<GapIndex>& gaps) {
+                         const GapPieces& gaps) {
   std::vector<Vec2> samples(17);
   for (const OffsetSeg& g : gap_pieces) {
     for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
@@ -203,19 +251,17 @@ bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t c
       return !crossed;
     });
     if (crossed || end == QueryEnd::Exhausted) return true;
-    for (const GapIndex& gi : gaps) {
-      end = gi.index.query(box, [&](std::size_t i) {
-        crossed = offset_segs_cross(g, gi.segs[i], ctx.tol);
-        return !crossed;
-      });
-      if (crossed || end == QueryEnd::Exhausted) return true;
-    }
+    end = gaps.query(box, ctx.budget, [&](const OffsetSeg& s) {
+      crossed = offset_segs_cross(g, s, ctx.tol);
+      return !crossed;
+    });
+    if (crossed || end == QueryEnd::Exhausted) return true;
   }
   return false;
 }
 
 std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
-                                                 std::vector<GapIndex>& gaps) {
+                                                 GapPieces& gaps) {
   if (ctx.gap != OffsetGapType::Rounded) fill_gaps(pieces, closed, ctx, gaps);
 
   std::vector<OffsetPiece> merged;

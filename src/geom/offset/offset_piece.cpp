@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 #include "geom/arc.h"
 
 namespace quodra::geom {
@@ -26,7 +28,7 @@ std::vector<OffsetPiece> polyline_offset_pieces(const BulgePolyline& polyline) {
   for (std::size_t i = 0; i < m; ++i) {
     const PolyVertex& a = v[i];
     const PolyVertex& b = v[(i + 1) % n];
-    if (!(length(a.p - b.p) > kLengthTol)) continue;
+    if (!(fast_length(a.p - b.p) > kLengthTol)) continue;
     OffsetPiece piece;
     if (auto arc = arc_from_bulge(a.p, b.p, a.bulge)) {
       Vec2 r = a.p - arc->arc.center;
@@ -72,7 +74,7 @@ Vec2 offset_seg_tangent(const OffsetSeg& seg, double t) {
 }
 
 double offset_seg_size(const OffsetSeg& seg) {
-  return std::visit(Overload{[](const OffsetLine& l) { return length(l.start - l.end); },
+  return std::visit(Overload{[](const OffsetLine& l) { return fast_length(l.start - l.end); },
                              [](const OffsetArc& a) { return a.radius * std::fabs(a.sweep); }},
                     seg);
 }
@@ -113,21 +115,17 @@ double offset_seg_param(const OffsetSeg& seg, Vec2 p) {
 }
 
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p) {
-  return std::visit(Overload{[p](const OffsetLine& l) {
-                               Vec2 d = l.end - l.start;
-                               double len2 = dot(d, d);
-                               double t = len2 <= kLengthTolSq ? 0.0 : dot(p - l.start, d) / len2;
-                               t = std::clamp(t, 0.0, 1.0);
-                               return length(l.start + d * t - p);
-                             },
-                             [&seg, p](const OffsetArc& a) {
-                               double t = offset_seg_param(seg, p);
-                               if (t >= 0 && t <= 1) return std::fabs(length(p - a.center) - a.radius);
-                               double ds = length(p - offset_seg_start_point(seg));
-                               double de = length(p - offset_seg_end_point(seg));
-                               return std::fmin(ds, de);  // fmin takes the other when one is NaN
-                             }},
+  return std::visit(Overload{[p](const OffsetLine& l) { return offset_line_distance(l, p); },
+                             [&seg, p](const OffsetArc& a) { return offset_arc_distance(seg, a, p, nullptr); }},
                     seg);
+}
+
+double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, const std::array<Vec2, 2>* ends) {
+  double t = offset_seg_param(seg, p);
+  if (t >= 0 && t <= 1) return std::fabs(fast_length(p - a.center) - a.radius);
+  double ds = fast_length(p - (ends ? (*ends)[0] : offset_seg_start_point(seg)));
+  double de = fast_length(p - (ends ? (*ends)[1] : offset_seg_end_point(seg)));
+  return std::fmin(ds, de);  // fmin takes the other when one is NaN
 }
 
 Extents offset_seg_bounds(const OffsetSeg& seg) {
@@ -151,7 +149,7 @@ CarrierPoints line_line(const OffsetLine& a, const OffsetLine& b) {
   CarrierPoints out;
   Vec2 d1 = a.end - a.start, d2 = b.end - b.start;
   double c = cross(d1, d2);
-  if (!(std::fabs(c) >= std::fmax(length(d1) * length(d2), 1e-300) * 1e-14)) return out;
+  if (!(std::fabs(c) >= std::fmax(fast_length(d1) * fast_length(d2), 1e-300) * 1e-14)) return out;
   double t = cross(b.start - a.start, d2) / c;
   out.points[out.count++] = a.start + d1 * t;
   return out;
@@ -215,7 +213,7 @@ bool offset_segs_cross(const OffsetSeg& a, const OffsetSeg& b, double tol) {
     double ua = offset_seg_param(a, q), ub = offset_seg_param(b, q);
     if (!(ua >= -ea && ua <= 1 + ea && ub >= -eb && ub <= 1 + eb)) continue;
     if (!near_usable) return true;
-    if (length(q - as) > near && length(q - ae) > near) return true;
+    if (fast_length(q - as) > near && fast_length(q - ae) > near) return true;
   }
   return false;
 }
@@ -225,13 +223,13 @@ std::optional<OffsetPiece> merge_offset_pieces(const OffsetPiece& a, const Offse
   std::optional<OffsetSeg> merged = std::visit(
       Overload{[&](const OffsetArc& x, const OffsetArc& y) -> std::optional<OffsetSeg> {
                  if (!std::isfinite(tol) || !(tol >= 0)) return std::nullopt;
-                 if (!(length(x.center - y.center) <= tol) || !(std::fabs(x.radius - y.radius) <= tol)) return std::nullopt;
+                 if (!(fast_length(x.center - y.center) <= tol) || !(std::fabs(x.radius - y.radius) <= tol)) return std::nullopt;
                  if (!(x.sweep * y.sweep > 0) || !(std::fabs(x.sweep + y.sweep) < 5.969026041820607)) return std::nullopt;
                  return OffsetArc{x.radius, x.start_angle, x.sweep + y.sweep, x.center};
                },
                [](const OffsetLine& x, const OffsetLine& y) -> std::optional<OffsetSeg> {
                  Vec2 da = x.end - x.start, db = y.end - y.start;
-                 if (std::fabs(cross(da, db)) > 1e-9 * length(da) * length(db) || dot(da, db) <= 0) return std::nullopt;
+                 if (std::fabs(cross(da, db)) > 1e-9 * fast_length(da) * fast_length(db) || dot(da, db) <= 0) return std::nullopt;
                  return OffsetLine{x.start, y.end};
                },
                [](const auto&, const auto&) -> std::optional<OffsetSeg> { return std::nullopt; }},
@@ -246,14 +244,15 @@ std::optional<OffsetPiece> keep_if_longer(const std::optional<OffsetPiece>& piec
 }
 
 std::vector<PolyVertex> offset_pieces_to_vertices(const std::vector<OffsetPiece>& pieces) {
-  std::vector<PolyVertex> out;
+  std::vector<PolyVertex> out(pieces.size());
   out.reserve(pieces.size() + 1);
-  for (const OffsetPiece& p : pieces) {
+  tbb::parallel_for(std::size_t{0}, pieces.size(), [&](std::size_t i) {
+    const OffsetPiece& p = pieces[i];
     double bulge = std::visit(Overload{[](const OffsetLine&) { return 0.0; },
                                        [](const OffsetArc& a) { return std::tan(a.sweep / 4); }},
                               p.seg);
-    out.push_back(PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width});
-  }
+    out[i] = PolyVertex{offset_seg_start_point(p.seg), bulge, p.start_width, p.end_width};
+  });
   return out;
 }
 

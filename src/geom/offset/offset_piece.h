@@ -3,6 +3,7 @@
 // distances, bounds, carrier intersections, crossing, merging, back to vertices).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -44,6 +45,16 @@ struct OffsetPiece {
   friend bool operator==(const OffsetPiece&, const OffsetPiece&) = default;
 };
 
+/// The length of v as `length` gives it, by the plain square root wherever the squares
+/// can neither overflow nor underflow (hypot's care costs the offset stages a tenth of
+/// their time), by hypot elsewhere.
+inline double fast_length(Vec2 v) {
+  double ax = std::fabs(v.x), ay = std::fabs(v.y);
+  double m = ax > ay ? ax : ay;
+  if (m < 1e150 && m > 1e-150) return std::sqrt(v.x * v.x + v.y * v.y);
+  return std::hypot(v.x, v.y);
+}
+
 /// Up to two points, in a fixed order.
 struct CarrierPoints {
   std::array<Vec2, 2> points{};
@@ -73,6 +84,17 @@ OffsetSeg offset_seg_cut(const OffsetSeg& seg, double t0, double t1);
 /// its start reads as negative.
 double offset_seg_param(const OffsetSeg& seg, Vec2 p);
 double offset_seg_distance(const OffsetSeg& seg, Vec2 p);
+/// The same for an arc (`a`, held by `seg`), with its end points when the caller has
+/// them already.
+double offset_arc_distance(const OffsetSeg& seg, const OffsetArc& a, Vec2 p, const std::array<Vec2, 2>* ends);
+/// The same for a line, inline for the clearance tests that call it most.
+inline double offset_line_distance(const OffsetLine& l, Vec2 p) {
+  Vec2 d = l.end - l.start;
+  double len2 = dot(d, d);
+  double t = len2 <= kLengthTolSq ? 0.0 : dot(p - l.start, d) / len2;
+  t = std::clamp(t, 0.0, 1.0);
+  return fast_length(l.start + d * t - p);
+}
 Extents offset_seg_bounds(const OffsetSeg& seg);
 
 /// Intersections of the infinite line or full circle that carries each piece.

@@ -3,7 +3,11 @@
 #include "geom/offset/offset_polyline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "geom/offset/offset_finish.h"
 #include "geom/offset/offset_piece.h"
@@ -52,6 +56,113 @@ Tolerances tolerances_for(const BulgePolyline& pl, double abs_d) {
   return t;
 }
 
+// Items per parallel task: large enough to amortise the task, small enough to balance.
+constexpr std::size_t kChunk = 1024;
+
+std::size_t chunk_count(std::size_t n) { return (n + kChunk - 1) / kChunk; }
+
+// Collects the split parameters of the candidates (the first n_cand of `all`) at every
+// meeting of two pieces, each pair examined once from its lower position. Tasks gather
+// their own finds and the lists are joined in task order, so the result does not depend
+// on the scheduling. False when the pair scan or the number of splits passes its limit;
+// `scan` then holds the steps spent.
+bool find_splits(const std::vector<const OffsetSeg*>& all, std::size_t n_cand, const PieceIndex& all_index,
+                 const Tolerances& tl, std::vector<std::vector<double>>& splits, WorkBudget& scan) {
+  struct Found {
+    std::size_t cand;
+    double t;
+  };
+  struct Task {
+    std::vector<Found> found;
+    std::uint64_t steps = 0;
+  };
+  std::vector<Task> tasks(chunk_count(all.size()));
+  std::atomic<std::uint64_t> steps_seen{0}, splits_seen{0};
+  std::atomic<bool> overflow{false};
+  tbb::parallel_for(std::size_t{0}, tasks.size(), [&](std::size_t c) {
+    Task& task = tasks[c];
+    WorkBudget local{0, scan.limit};
+    for (std::size_t a = c * kChunk; a < std::min(all.size(), (c + 1) * kChunk); ++a) {
+      if (overflow.load(std::memory_order_relaxed)) break;
+      const OffsetSeg& sa = *all[a];
+      const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
+      const std::uint64_t steps_before = local.count;
+      const std::size_t found_before = task.found.size();
+      QueryEnd end = all_index.query(inflate(offset_seg_bounds(sa), tl.tol), [&](std::size_t b) {
+        if (b <= a) return true;
+        const OffsetSeg& sb = *all[b];
+        const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
+        for (Vec2 q : carrier_intersections(sa, sb)) {
+          double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
+          if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
+          if (a < n_cand && ea < ua && ua < 1 - ea) task.found.push_back({a, ua});
+          if (b < n_cand && eb < ub && ub < 1 - eb) task.found.push_back({b, ub});
+        }
+        return true;
+      }, local);
+      // The totals only grow, so passing a limit here means the whole scan passes it.
+      std::uint64_t steps = steps_seen.fetch_add(local.count - steps_before) + (local.count - steps_before);
+      std::uint64_t found = splits_seen.fetch_add(task.found.size() - found_before) + (task.found.size() - found_before);
+      if (end == QueryEnd::Exhausted || steps > scan.limit || found > kSplitLimit) overflow = true;
+    }
+    task.steps = local.count;
+  });
+  scan.count = 0;
+  for (const Task& task : tasks) scan.count = saturating_add(scan.count, task.steps);
+  if (overflow) return false;
+  for (const Task& task : tasks)
+    for (const Found& f : task.found) splits[f.cand].push_back(f.t);
+  return true;
+}
+
+// Cuts every candidate at its split parameters and keeps the parts whose probes stay
+// clear of the input, in candidate order. The steps go to `budget`, which tells the
+// caller when the tests ran out of work.
+std::vector<OffsetPiece> clear_survivors(const std::vector<OffsetPiece>& cands, std::vector<std::vector<double>>& splits,
+                                         const PieceIndex& input_index, const std::vector<OffsetPiece>& input,
+                                         double abs_d, const Tolerances& tl, WorkBudget& budget) {
+  struct Task {
+    std::vector<OffsetPiece> kept;
+    std::uint64_t steps = 0;
+  };
+  std::vector<Task> tasks(chunk_count(cands.size()));
+  const std::uint64_t start = budget.count;
+  tbb::parallel_for(std::size_t{0}, tasks.size(), [&](std::size_t c) {
+    Task& task = tasks[c];
+    WorkBudget local{start, budget.limit};
+    std::vector<Vec2> probes(3);
+    for (std::size_t i = c * kChunk; i < std::min(cands.size(), (c + 1) * kChunk); ++i) {
+      const OffsetPiece& cand = cands[i];
+      std::vector<double>& ts = splits[i];
+      std::sort(ts.begin(), ts.end());
+      ts.push_back(1.0);
+      const double s = param_tolerance(cand.seg, tl.eps);
+      double prev = 0.0;
+      for (double t : ts) {
+        if (!(t - prev > s)) continue;
+        OffsetPiece sub = cand;
+        sub.seg = offset_seg_cut(cand.seg, prev, t);
+        sub.start_width = cand.start_width + prev * (cand.end_width - cand.start_width);
+        sub.end_width = cand.start_width + t * (cand.end_width - cand.start_width);
+        prev = t;
+        if (!(offset_seg_size(sub.seg) > tl.eps)) continue;
+        probes[0] = offset_seg_point(sub.seg, 0.25);
+        probes[1] = offset_seg_point(sub.seg, 0.5);
+        probes[2] = offset_seg_point(sub.seg, 0.75);
+        if (points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack, local))
+          task.kept.push_back(std::move(sub));
+      }
+    }
+    task.steps = local.count - start;
+  });
+  std::vector<OffsetPiece> survivors;
+  for (Task& task : tasks) {
+    budget.count = saturating_add(budget.count, task.steps);
+    survivors.insert(survivors.end(), std::make_move_iterator(task.kept.begin()), std::make_move_iterator(task.kept.end()));
+  }
+  return survivors;
+}
+
 struct Chain {
   std::vector<std::size_t> pieces;
   bool closed = false;
@@ -77,19 +188,19 @@ std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, const Piec
     while (true) {
       std::size_t c = chain.pieces.back();
       Vec2 e = offset_seg_end_point(surv[c].seg);
-      if (input_closed && eps_usable && length(e - s0) <= eps) {
+      if (input_closed && eps_usable && fast_length(e - s0) <= eps) {
         chain.closed = true;
         break;
       }
       if (!eps_usable) break;
       std::size_t nx = (c + 1) % count;
       std::optional<std::size_t> found;
-      if (!used[nx] && length(start_pts[nx] - e) <= eps) {
+      if (!used[nx] && fast_length(start_pts[nx] - e) <= eps) {
         found = nx;
       } else {
         std::size_t best_rank = 0;
         starts.query(box_about(e, eps), [&](std::size_t k) {
-          if (used[k] || !(length(start_pts[k] - e) <= eps)) return true;
+          if (used[k] || !(fast_length(start_pts[k] - e) <= eps)) return true;
           std::size_t rank = (k + count - c) % count;
           if (!found || rank < best_rank) {
             found = k;
@@ -127,7 +238,7 @@ std::vector<Chain> join_open_chains(const std::vector<Chain>& chains, const std:
       Vec2 e = offset_seg_end_point(surv[chains[a].pieces.back()].seg);
       index.query(box_about(e, eps), [&](std::size_t k) {
         std::size_t b = open_ids[k];
-        if (b == a || has_pred[b] || !(length(open_starts[k] - e) <= eps)) return true;
+        if (b == a || has_pred[b] || !(fast_length(open_starts[k] - e) <= eps)) return true;
         succ[a] = b;
         has_pred[b] = true;
         return false;
@@ -152,7 +263,7 @@ std::vector<Chain> join_open_chains(const std::vector<Chain>& chains, const std:
     } else {
       Vec2 e = offset_seg_end_point(surv[m.pieces.back()].seg);
       Vec2 s = offset_seg_start_point(surv[m.pieces.front()].seg);
-      m.closed = eps_usable && length(e - s) <= eps;
+      m.closed = eps_usable && fast_length(e - s) <= eps;
     }
     merged.push_back(std::move(m));
   };
@@ -227,9 +338,11 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   }
 
   WorkBudget budget;
-  PieceIndex input_index = build_piece_index(input, budget);
-  RawOffset cands = raw_offset_with_joins(input, polyline.closed, distance, tl.tol);
-  RawOffset cutters = raw_offset_with_joins(input, polyline.closed, -distance, tl.tol);
+  std::optional<PieceIndex> input_index;
+  RawOffset cands, cutters;
+  tbb::parallel_invoke([&] { input_index.emplace(build_piece_index(input, budget)); },
+                       [&] { cands = raw_offset_with_joins(input, polyline.closed, distance, tl.tol); },
+                       [&] { cutters = raw_offset_with_joins(input, polyline.closed, -distance, tl.tol); });
   if (!polyline.closed) {
     Vec2 ends[2] = {offset_seg_start_point(input.front().seg), offset_seg_end_point(input.back().seg)};
     for (Vec2 c : ends) cutters.pieces.push_back(OffsetPiece{OffsetArc{abs_d, 0.0, kTau, c}, std::nullopt, std::nullopt, 0, 0});
@@ -241,89 +354,42 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   all.reserve(n_cand + cutters.pieces.size());
   for (const OffsetPiece& p : cands.pieces) all.push_back(&p.seg);
   for (const OffsetPiece& p : cutters.pieces) all.push_back(&p.seg);
-  std::vector<IndexItem> items;
-  items.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
+  std::vector<IndexItem> items(all.size());
+  tbb::parallel_for(std::size_t{0}, all.size(), [&](std::size_t i) {
     Extents box = inflate(offset_seg_bounds(*all[i]), tl.tol);
-    items.push_back(IndexItem{box, box_centre(box), i});
-  }
+    items[i] = IndexItem{box, box_centre(box), i};
+  });
   WorkBudget scan{0, kPairScanLimit};
   PieceIndex all_index(std::move(items), all.size(), scan);
   std::vector<std::vector<double>> splits(n_cand);
-  std::size_t split_total = 0;
-  bool overflow = false;
-  for (std::size_t a = 0; a < all.size() && !overflow; ++a) {
-    const OffsetSeg& sa = *all[a];
-    const double wa = param_tolerance(sa, tl.tol), ea = param_tolerance(sa, tl.eps);
-    Extents box = inflate(offset_seg_bounds(sa), tl.tol);
-    QueryEnd end = all_index.query(box, [&](std::size_t b) {
-      if (b <= a) return true;
-      const OffsetSeg& sb = *all[b];
-      const double wb = param_tolerance(sb, tl.tol), eb = param_tolerance(sb, tl.eps);
-      for (Vec2 q : carrier_intersections(sa, sb)) {
-        double ua = offset_seg_param(sa, q), ub = offset_seg_param(sb, q);
-        if (!(ua >= -wa && ua <= 1 + wa && ub >= -wb && ub <= 1 + wb)) continue;
-        if (a < n_cand && ea < ua && ua < 1 - ea) {
-          splits[a].push_back(ua);
-          ++split_total;
-        }
-        if (b < n_cand && eb < ub && ub < 1 - eb) {
-          splits[b].push_back(ub);
-          ++split_total;
-        }
-      }
-      if (split_total > kSplitLimit) {
-        overflow = true;
-        return false;
-      }
-      return true;
-    });
-    if (end == QueryEnd::Exhausted) overflow = true;
-  }
-  if (overflow) {
+  if (!find_splits(all, n_cand, all_index, tl, splits, scan)) {
     result.work = scan.count;
     return result;
   }
 
   // Cut the candidates at their split parameters and keep what stays clear of the input.
-  std::vector<OffsetPiece> survivors;
-  std::vector<Vec2> probes(3);
-  for (std::size_t i = 0; i < n_cand; ++i) {
-    const OffsetPiece& cand = cands.pieces[i];
-    std::vector<double>& ts = splits[i];
-    std::sort(ts.begin(), ts.end());
-    ts.push_back(1.0);
-    const double s = param_tolerance(cand.seg, tl.eps);
-    double prev = 0.0;
-    for (double t : ts) {
-      if (!(t - prev > s)) continue;
-      OffsetPiece sub = cand;
-      sub.seg = offset_seg_cut(cand.seg, prev, t);
-      sub.start_width = cand.start_width + prev * (cand.end_width - cand.start_width);
-      sub.end_width = cand.start_width + t * (cand.end_width - cand.start_width);
-      prev = t;
-      if (!(offset_seg_size(sub.seg) > tl.eps)) continue;
-      probes[0] = offset_seg_point(sub.seg, 0.25);
-      probes[1] = offset_seg_point(sub.seg, 0.5);
-      probes[2] = offset_seg_point(sub.seg, 0.75);
-      if (points_clear_of_pieces(input_index, input, probes, abs_d - tl.slack)) survivors.push_back(std::move(sub));
-    }
-  }
+  std::vector<OffsetPiece> survivors =
+      clear_survivors(cands.pieces, splits, *input_index, input, abs_d, tl, budget);
 
   // Stitch the survivors into chains and finish each one.
-  PieceIndex survivor_index = build_piece_index(survivors, budget);
-  std::vector<Vec2> start_pts;
-  start_pts.reserve(survivors.size());
-  for (const OffsetPiece& p : survivors) start_pts.push_back(offset_seg_start_point(p.seg));
-  PieceIndex start_index = build_point_index(start_pts, budget);
-  std::vector<Chain> chains = build_chains(survivors, start_index, polyline.closed, tl.eps);
-  chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
+  // Only the chaining counts steps on the budget while the survivor index is built.
+  std::optional<PieceIndex> survivor_index;
+  std::vector<Chain> chains;
+  tbb::parallel_invoke([&] { survivor_index.emplace(build_piece_index(survivors, budget)); },
+                       [&] {
+                         std::vector<Vec2> start_pts(survivors.size());
+                         for (std::size_t i = 0; i < survivors.size(); ++i)
+                           start_pts[i] = offset_seg_start_point(survivors[i].seg);
+                         PieceIndex start_index = build_point_index(start_pts, budget);
+                         chains = build_chains(survivors, start_index, polyline.closed, tl.eps);
+                         chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
+                       });
 
   const PolyVertex& last = polyline.vertices.back();
-  FinishContext ctx{cands.corners, input, input_index, survivors, survivor_index,
+  FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
                     abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
-  std::vector<GapIndex> gaps;
+  GapPieces gaps(abs_d);
   std::vector<BulgePolyline> finished;
   for (const Chain& chain : chains) {
     std::vector<OffsetPiece> pieces;

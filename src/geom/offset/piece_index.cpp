@@ -2,6 +2,9 @@
 #include "geom/offset/piece_index.h"
 
 #include <algorithm>
+#include <bit>
+
+#include <tbb/parallel_invoke.h>
 
 namespace quodra::geom {
 
@@ -28,9 +31,73 @@ void union_skipping_inverted(Extents& acc, const Extents& b) {
   acc.max.y = b.max.y > acc.max.y ? b.max.y : acc.max.y;
 }
 
-struct Task {
-  std::size_t node, first, last, depth;
-};
+constexpr std::size_t kLeafItems = 8;
+constexpr std::size_t kMaxDepth = 60;
+// Ranges larger than this build their two halves as parallel tasks.
+constexpr std::size_t kParallelItems = 4096;
+
+// Inner nodes of the subtree over `count` items at `depth`: the tree's shape depends on
+// these two alone, which lets each subtree know in advance where its nodes go.
+std::size_t inner_nodes(std::size_t count, std::size_t depth) {
+  if (count <= kLeafItems || depth >= kMaxDepth) return 0;
+  return 1 + inner_nodes(count / 2, depth + 1) + inner_nodes(count - count / 2, depth + 1);
+}
+
+// The kernel's total order of reals (total_less), kept inline: the median splits
+// compare millions of centres.
+std::int64_t total_key(double v) {
+  auto bits = std::bit_cast<std::int64_t>(v);
+  return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
+}
+
+// Builds the subtree of `node` over items [first, last) by median splits on the wider
+// axis of the centres. A split node's children go to `next` and `next + 1`, the right
+// subtree's nodes after them and then the left's, so the layout is the same whether
+// the halves are built one after the other or at once.
+void build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, std::size_t node, std::size_t first,
+                std::size_t last, std::size_t depth, std::size_t next) {
+  const std::size_t count = last - first;
+  if (count <= kLeafItems || depth >= kMaxDepth) {
+    Extents box;
+    for (std::size_t i = first; i < last; ++i) union_skipping_inverted(box, items[i].box);
+    nodes[node] = IndexNode{true, first, last, box};
+    return;
+  }
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  double lo_x = inf, lo_y = inf, hi_x = -inf, hi_y = -inf;  // the centres' extent, finite ones only
+  for (std::size_t i = first; i < last; ++i) {
+    Vec2 c = items[i].centre;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) continue;
+    lo_x = c.x < lo_x ? c.x : lo_x;
+    lo_y = c.y < lo_y ? c.y : lo_y;
+    hi_x = c.x > hi_x ? c.x : hi_x;
+    hi_y = c.y > hi_y ? c.y : hi_y;
+  }
+  bool split_x = !(hi_x >= lo_x) || !(span_of(lo_y, hi_y) > span_of(lo_x, hi_x));
+  const std::size_t mid = first + count / 2;
+  auto begin = items.begin();
+  auto from = begin + static_cast<std::ptrdiff_t>(first), nth = begin + static_cast<std::ptrdiff_t>(mid),
+       to = begin + static_cast<std::ptrdiff_t>(last);
+  if (split_x)
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.x) < total_key(b.centre.x); });
+  else
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.y) < total_key(b.centre.y); });
+  const std::size_t left = next, right = next + 1;
+  const std::size_t right_next = next + 2;
+  const std::size_t left_next = right_next + 2 * inner_nodes(last - mid, depth + 1);
+  auto build_left = [&] { build_node(nodes, items, left, first, mid, depth + 1, left_next); };
+  auto build_right = [&] { build_node(nodes, items, right, mid, last, depth + 1, right_next); };
+  if (count > kParallelItems) {
+    tbb::parallel_invoke(build_left, build_right);
+  } else {
+    build_left();
+    build_right();
+  }
+  Extents box;
+  union_skipping_inverted(box, nodes[left].box);
+  union_skipping_inverted(box, nodes[right].box);
+  nodes[node] = IndexNode{false, left, right, box};
+}
 }  // namespace
 
 Vec2 box_centre(const Extents& box) {
@@ -48,50 +115,8 @@ Extents inflate(const Extents& box, double r) {
 
 PieceIndex::PieceIndex(std::vector<IndexItem> items, std::size_t piece_count, WorkBudget& budget)
     : items_(std::move(items)), piece_count_(piece_count), budget_(&budget) {
-  nodes_.push_back(IndexNode{true, 0, items_.size(), Extents{}});
-  std::vector<Task> tasks{{0, 0, items_.size(), 0}};
-  while (!tasks.empty()) {
-    Task t = tasks.back();
-    tasks.pop_back();
-    nodes_[t.node].leaf = true;
-    nodes_[t.node].first = t.first;
-    nodes_[t.node].second = t.last;
-    std::size_t count = t.last - t.first;
-    if (count <= 8 || t.depth >= 60) continue;
-    Extents centres;
-    for (std::size_t i = t.first; i < t.last; ++i) centres.add(items_[i].centre);
-    bool split_x = centres.is_empty() ||
-                   !(span_of(centres.min.y, centres.max.y) > span_of(centres.min.x, centres.max.x));
-    std::size_t mid = t.first + count / 2;
-    auto first = items_.begin() + static_cast<std::ptrdiff_t>(t.first);
-    auto last = items_.begin() + static_cast<std::ptrdiff_t>(t.last);
-    auto nth = items_.begin() + static_cast<std::ptrdiff_t>(mid);
-    if (split_x)
-      std::nth_element(first, nth, last, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.x, b.centre.x); });
-    else
-      std::nth_element(first, nth, last, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.y, b.centre.y); });
-    std::size_t left = nodes_.size();
-    nodes_.push_back(IndexNode{});
-    nodes_.push_back(IndexNode{});
-    nodes_[t.node].leaf = false;
-    nodes_[t.node].first = left;
-    nodes_[t.node].second = left + 1;
-    tasks.push_back({left, t.first, mid, t.depth + 1});
-    tasks.push_back({left + 1, mid, t.last, t.depth + 1});
-  }
-  // Children come after their parent, so one backward pass forms every box from the
-  // boxes below it: the same union as over the node's whole range, in linear time.
-  for (std::size_t k = nodes_.size(); k-- > 0;) {
-    IndexNode& node = nodes_[k];
-    Extents box;
-    if (node.leaf) {
-      for (std::size_t i = node.first; i < node.second; ++i) union_skipping_inverted(box, items_[i].box);
-    } else {
-      union_skipping_inverted(box, nodes_[node.first].box);
-      union_skipping_inverted(box, nodes_[node.second].box);
-    }
-    node.box = box;
-  }
+  nodes_.resize(1 + 2 * inner_nodes(items_.size(), 0));
+  build_node(nodes_, items_, 0, 0, items_.size(), 0, 1);
 }
 
 namespace {
@@ -131,23 +156,33 @@ PieceIndex build_point_index(const std::vector<Vec2>& points, WorkBudget& budget
 
 bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPiece>& pieces,
                             const std::vector<Vec2>& points, double r) {
+  return points_clear_of_pieces(index, pieces, points, r, index.budget());
+}
+
+bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPiece>& pieces,
+                            const std::vector<Vec2>& points, double r, WorkBudget& budget) {
   Extents q;
-  for (Vec2 p : points) q.add(p);
+  for (Vec2 p : points) {
+    if (!is_finite(p)) continue;  // as Extents::add, without its calls to fmin and fmax
+    q.min = {p.x < q.min.x ? p.x : q.min.x, p.y < q.min.y ? p.y : q.min.y};
+    q.max = {p.x > q.max.x ? p.x : q.max.x, p.y > q.max.y ? p.y : q.max.y};
+  }
   q = inflate(q, r);
   bool clear = true;
   QueryEnd end = index.query(q, [&](std::size_t k) {
     const OffsetSeg& seg = pieces[k].seg;
-    for (Vec2 p : points) {
-      double d = offset_seg_distance(seg, p);
-      if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
-        if (d < r - 1e-14 * (length(p - arc->center) + arc->radius)) clear = false;
-      } else if (d < r) {
-        clear = false;
-      }
-      if (!clear) return false;
+    if (const auto* arc = std::get_if<OffsetArc>(&seg)) {
+      const std::array<Vec2, 2> ends{offset_seg_start_point(seg), offset_seg_end_point(seg)};
+      for (Vec2 p : points)
+        if (offset_arc_distance(seg, *arc, p, &ends) < r - 1e-14 * (fast_length(p - arc->center) + arc->radius))
+          return clear = false;
+    } else {
+      const auto& line = std::get<OffsetLine>(seg);
+      for (Vec2 p : points)
+        if (offset_line_distance(line, p) < r) return clear = false;
     }
     return true;
-  });
+  }, budget);
   return clear && end != QueryEnd::Exhausted;
 }
 

@@ -51,7 +51,12 @@ class PieceIndex {
   /// Visits the position of every piece whose box meets the query box (edges touching
   /// count). The visitor returns false to stop. Exhausted when the budget ran out.
   template <class Visit>
-  QueryEnd query(const Extents& q, Visit&& visit) const;
+  QueryEnd query(const Extents& q, Visit&& visit) const {
+    return query(q, visit, *budget_);
+  }
+  /// The same, counting on another budget: parallel callers each bring their own.
+  template <class Visit>
+  QueryEnd query(const Extents& q, Visit&& visit, WorkBudget& budget) const;
 
   const std::vector<IndexNode>& nodes() const { return nodes_; }
   const std::vector<IndexItem>& items() const { return items_; }
@@ -84,16 +89,18 @@ PieceIndex build_point_index(const std::vector<Vec2>& points, WorkBudget& budget
 /// relative slack of 1e-14); false too when the budget runs out.
 bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPiece>& pieces,
                             const std::vector<Vec2>& points, double r);
+bool points_clear_of_pieces(const PieceIndex& index, const std::vector<OffsetPiece>& pieces,
+                            const std::vector<Vec2>& points, double r, WorkBudget& budget);
 
 template <class Visit>
-QueryEnd PieceIndex::query(const Extents& q, Visit&& visit) const {
+QueryEnd PieceIndex::query(const Extents& q, Visit&& visit, WorkBudget& budget) const {
   if (nodes_.empty()) return QueryEnd::Done;
   std::array<std::size_t, 62> stack;
   std::size_t top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const IndexNode& node = nodes_[stack[--top]];
-    if (!budget_->step()) return QueryEnd::Exhausted;
+    if (!budget.step()) return QueryEnd::Exhausted;
     if (node.box.is_empty() || !boxes_meet(node.box, q)) continue;
     if (!node.leaf) {
       if (top < stack.size()) stack[top++] = node.second;
@@ -101,7 +108,7 @@ QueryEnd PieceIndex::query(const Extents& q, Visit&& visit) const {
       continue;
     }
     for (std::size_t i = node.first; i < node.second; ++i) {
-      if (!budget_->step()) return QueryEnd::Exhausted;
+      if (!budget.step()) return QueryEnd::Exhausted;
       const IndexItem& item = items_[i];
       if (item.box.is_empty() || !boxes_meet(item.box, q) || item.piece >= piece_count_) continue;
       if (!visit(item.piece)) return QueryEnd::Stopped;

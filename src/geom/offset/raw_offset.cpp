@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 namespace quodra::geom {
 
 namespace {
@@ -49,18 +51,23 @@ RawPiece raw_offset_piece(const OffsetPiece& piece, double distance, double tol)
 RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool closed, double distance, double tol) {
   const std::size_t n = input.size();
   RawOffset result;
-  std::vector<RawPiece> raw;
-  raw.reserve(n);
-  for (const OffsetPiece& p : input) raw.push_back(raw_offset_piece(p, distance, tol));
+  std::vector<RawPiece> raw(n);
+  tbb::parallel_for(std::size_t{0}, n, [&](std::size_t k) { raw[k] = raw_offset_piece(input[k], distance, tol); });
   std::vector<double> t0(n, 0.0), t1(n, 1.0);
-  std::vector<std::vector<OffsetPiece>> joins(n);
-  std::vector<OffsetPiece> vertex_arcs;
   const double abs_d = std::fabs(distance);
   const bool tol_usable = std::isfinite(tol) && tol >= 0;
   const double sigma = distance > 0 ? -1.0 : 1.0;
 
-  const std::size_t m = n == 0 ? 0 : (closed ? n : n - 1);
-  for (std::size_t i = 0; i < m; ++i) {
+  // What the corners of one run give, in corner order; corner i trims only t1[i] and
+  // t0[i + 1], so runs can be handled at once and joined in order afterwards.
+  struct CornerRun {
+    std::vector<OffsetPiece> joins;         // the joins after each piece of the run
+    std::vector<std::size_t> joins_from;    // where each corner's joins begin
+    std::vector<OffsetCorner> corners;      // join pieces refer to these by run position
+    std::vector<OffsetPiece> vertex_arcs;
+  };
+  auto handle_corner = [&](std::size_t i, CornerRun& part) {
+    part.joins_from.push_back(part.joins.size());
     const std::size_t j = (i + 1) % n;
     const OffsetPiece& ri = raw[i].piece;
     const OffsetPiece& rj = raw[j].piece;
@@ -72,7 +79,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     double c = cross(ti, tj);
 
     auto connector = [&] {
-      joins[i].push_back(plain_piece(OffsetLine{e, s}, ri.end_width, rj.start_width));
+      part.joins.push_back(plain_piece(OffsetLine{e, s}, ri.end_width, rj.start_width));
     };
     enum class Kind { Touching, Connector, Outer, Inner } kind;
     if (tol_usable && length(e - s) <= tol) {
@@ -89,7 +96,7 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     if (kind == Kind::Outer) {
       Vec2 sum = unit_or_zero(e - p) + unit_or_zero(s - p);
       Vec2 bisector = length(sum) > kLengthTol ? sum / length(sum) : ti;
-      result.corners.push_back(OffsetCorner{ri.source, rj.source, p, bisector, e, s});
+      part.corners.push_back(OffsetCorner{ri.source, rj.source, p, bisector, e, s});
       Vec2 v1 = e - p, v2 = s - p;
       double sweep;
       if (length(v1) * 1e-9 * length(v2) >= std::fabs(cross(v1, v2)) && dot(v1, v2) < 0)
@@ -97,8 +104,8 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
       else
         sweep = std::atan2(cross(v1, v2), dot(v1, v2));
       OffsetPiece join = plain_piece(OffsetArc{abs_d, angle_of(v1), sweep, p}, ri.end_width, rj.start_width);
-      join.corner = result.corners.size() - 1;
-      joins[i].push_back(join);
+      join.corner = part.corners.size() - 1;
+      part.joins.push_back(join);
     }
     if (kind == Kind::Inner) {
       double ei = param_tolerance(ri.seg, tol), ej = param_tolerance(rj.seg, tol);
@@ -141,10 +148,11 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     // curved neighbours alone would miss.
     bool long_i = std::holds_alternative<OffsetLine>(input[i].seg) && offset_seg_size(input[i].seg) >= abs_d;
     bool long_j = std::holds_alternative<OffsetLine>(input[j].seg) && offset_seg_size(input[j].seg) >= abs_d;
+    if (long_i && long_j) return;
     double a_in = angle_of(-ti), a_out = angle_of(tj);
     auto add_arc = [&](double start, double from, double to, double w0, double w1) {
       double sweep = sigma * (distance > 0 ? normalize_angle(from - to) : normalize_angle(to - from));
-      if (abs_d * std::fabs(sweep) > tol) vertex_arcs.push_back(plain_piece(OffsetArc{abs_d, start, sweep, p}, w0, w1));
+      if (abs_d * std::fabs(sweep) > tol) part.vertex_arcs.push_back(plain_piece(OffsetArc{abs_d, start, sweep, p}, w0, w1));
     };
     if (kind == Kind::Outer) {
       if (!long_i) {
@@ -158,8 +166,30 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
     } else if (!(long_i && long_j)) {
       add_arc(a_in, a_in, a_out, ri.end_width, rj.start_width);
     }
-  }
+  };
 
+  const std::size_t m = n == 0 ? 0 : (closed ? n : n - 1);
+  constexpr std::size_t kRun = 2048;
+  std::vector<CornerRun> runs((m + kRun - 1) / kRun);
+  tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
+    for (std::size_t i = r * kRun; i < std::min(m, (r + 1) * kRun); ++i) handle_corner(i, runs[r]);
+  });
+  std::vector<OffsetPiece> joins;
+  std::vector<std::size_t> joins_from(n + 1, 0);
+  std::vector<OffsetPiece> vertex_arcs;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    CornerRun& run = runs[r];
+    const std::size_t corner_base = result.corners.size();
+    for (std::size_t k = 0; k < run.joins_from.size(); ++k) joins_from[r * kRun + k] = joins.size() + run.joins_from[k];
+    for (OffsetPiece& join : run.joins) {
+      if (join.corner) *join.corner += corner_base;
+      joins.push_back(std::move(join));
+    }
+    result.corners.insert(result.corners.end(), run.corners.begin(), run.corners.end());
+    vertex_arcs.insert(vertex_arcs.end(), run.vertex_arcs.begin(), run.vertex_arcs.end());
+  }
+  for (std::size_t i = m; i <= n; ++i) joins_from[i] = joins.size();
+  result.pieces.reserve(n + joins.size() + vertex_arcs.size());
   for (std::size_t k = 0; k < n; ++k) {
     const OffsetPiece& rk = raw[k].piece;
     double size = offset_seg_size(rk.seg);
@@ -173,7 +203,8 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
       cut.source.reset();
       result.pieces.push_back(cut);
     }
-    result.pieces.insert(result.pieces.end(), joins[k].begin(), joins[k].end());
+    result.pieces.insert(result.pieces.end(), joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k]),
+                         joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k + 1]));
   }
   result.pieces.insert(result.pieces.end(), vertex_arcs.begin(), vertex_arcs.end());
   return result;
