@@ -7,6 +7,7 @@
 #include "engine/cmd/curve/lengthen.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
+#include "engine/cmd/curve/region_union_call.h"
 #include "engine/cmd/curve/stretch.h"
 #include "engine/session/catalog.h"
 
@@ -60,6 +61,13 @@ std::vector<CommandSpec> curve_command_specs() {
                   .factory = blend_command_factory,
                   .precondition = require_document,
                   .handler = blend_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "union",
+                  .title = "Union",
+                  .argument_text = "{handles?} (regions)",
+                  .factory = union_command_factory,
+                  .precondition = require_document,
+                  .handler = union_api,
                   .edits_drawing = true},
   };
 }
