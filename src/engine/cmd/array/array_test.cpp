@@ -339,6 +339,41 @@ TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
   EXPECT_EQ(bad.error().text(), "Select a line, arc, circle, polyline, ellipse or spline as the path.");
 }
 
+TEST(ArraySync, BlockContentsDecideWhetherTheParametersStillHold) {
+  doc::ArrayParams p;
+  p.source = "SRC";
+  p.kind = doc::RectArray{2, 1, 1, 1, 0, 0};
+  const auto ref = [](const char* block) {
+    doc::Insert i;
+    i.block = block;
+    return doc::EntityKind(i);
+  };
+  struct Case {
+    const char* name;
+    std::vector<doc::EntityKind> entities;
+    bool replace_second;
+    bool in_sync;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"source in another case", {ref("src"), ref("SRC")}, false, true, "src"},
+      {"an item shows another block", {ref("SRC"), ref("OTHER")}, false, false, "SRC"},
+      {"one entity too many", {ref("SRC"), ref("SRC"), ref("SRC")}, false, false, "SRC"},
+      {"an item that is no reference", {ref("SRC"), doc::Line{}}, false, false, "SRC"},
+      {"renamed source, replaced item re-read", {ref("NEW"), ref("R9")}, true, true, "NEW"},
+  };
+  for (const Case& c : cases) {
+    doc::ArrayParams q = p;
+    if (c.replace_second) q.replaced = {{1, 0, 0, "R1"}};
+    doc::EntityStore store;
+    std::uint64_t h = 1;
+    for (const doc::EntityKind& k : c.entities) store.upsert(doc::Entity{Handle{h++}, {}, k});
+    EXPECT_EQ(sync_array_from_block(q, store), c.in_sync) << c.name;
+    if (c.in_sync) EXPECT_EQ(q.source, c.source) << c.name;
+    if (c.in_sync && c.replace_second) EXPECT_EQ(q.replaced[0].block, "R9") << c.name;
+  }
+}
+
 TEST(ArrayAnswers, TypedAnswersAreReadAndChecked) {
   const auto text = [](std::string t) { return CommandInput::text(std::move(t)); };
   struct CountCase {
