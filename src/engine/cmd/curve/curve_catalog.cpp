@@ -5,6 +5,7 @@
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/curve/lengthen.h"
+#include "engine/cmd/curve/ncopy.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/cmd/curve/region_union_call.h"
@@ -61,6 +62,15 @@ std::vector<CommandSpec> curve_command_specs() {
                   .factory = blend_command_factory,
                   .precondition = require_document,
                   .handler = blend_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "ncopy",
+                  .title = "Copy Nested Objects",
+                  .menu_path = {"Modify", "Copy Nested Objects"},
+                  .argument_text = "{handle (block reference), pick?: [x,y] (nearest nested object; default all), "
+                                   "delta? | from,to}",
+                  .factory = ncopy_command_factory,
+                  .precondition = require_document,
+                  .handler = ncopy_api,
                   .edits_drawing = true},
       CommandSpec{.id = "union",
                   .title = "Union",

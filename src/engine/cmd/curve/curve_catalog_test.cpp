@@ -26,6 +26,7 @@ TEST(CurveEditCatalog, EntriesCarryTheirTitlesMenusAndAliases) {
       {"align", "Align", "Modify/Align", "al"},
       {"blend", "Blend", "Modify/Blend", "blendcurves"},
       {"reverse", "Reverse", "", ""},
+      {"ncopy", "Copy Nested Objects", "Modify/Copy Nested Objects", ""},
       {"mocoro", "Move/Copy/Rotate", "Tools/Express Tools/Move/Copy/Rotate", ""},
       {"chspace", "Change Space", "Modify/Change Space", ""},
       {"flatten", "Flatten Objects", "Modify/Flatten Objects", ""},
