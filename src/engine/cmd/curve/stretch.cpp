@@ -275,11 +275,6 @@ StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing
 
 namespace {
 
-double view_twist(const DocumentSlot& slot) {
-  const double a = current_view_twist(slot);
-  return std::isfinite(a) ? a : 0.0;
-}
-
 // STRETCH: its own selection loop, which remembers the regions that selected objects
 // and which objects were picked to move whole.
 class StretchCommand final : public InteractiveCommand {
@@ -417,7 +412,7 @@ class StretchCommand final : public InteractiveCommand {
     mode_.reset();
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    take_window(session, stretch_window(mode, *slot->drawing, selection_space(session), view_twist(*slot)));
+    take_window(session, stretch_window(mode, *slot->drawing, selection_space(session), current_view_twist(*slot)));
     return Step::Continue;
   }
 
@@ -451,7 +446,7 @@ class StretchCommand final : public InteractiveCommand {
       if (corner_) {
         SelectionModeRecord box{SelectionModeRecord::Mode::Box, {*corner_, p}};
         corner_.reset();
-        take_window(session, stretch_window(box, *slot->drawing, selection_space(session), view_twist(*slot)));
+        take_window(session, stretch_window(box, *slot->drawing, selection_space(session), current_view_twist(*slot)));
         return Step::Continue;
       }
       if (std::optional<doc::Handle> h = pick_object_at_point(session, p.x, p.y)) take(session, {*h}, true);
