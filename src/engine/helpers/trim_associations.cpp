@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <tuple>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"

@@ -1,6 +1,5 @@
 #include "engine/cmd/curve/ncopy.h"
 
-#include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
