@@ -9,6 +9,7 @@
 #include "geom/ellipse.h"
 #include "geom/spline_eval.h"
 #include "geom/spline_length.h"
+#include "geom/spline_sampling.h"
 
 namespace quodra::engine {
 
@@ -62,6 +63,17 @@ std::optional<CurvePath> entity_segments(const doc::EntityKind& k) {
     std::vector<geom::Vec2> pts;
     for (const geom::Vec3& v : p3->points) pts.push_back({v.x, v.y});
     return CurvePath{chain(pts, p3->closed), p3->closed};
+  }
+  if (const auto* sp = k.get_if<doc::Spline>()) {
+    if (!geom::spline_is_valid(*sp)) return std::nullopt;
+    // Chords within a millionth of the control polygon's length: lengths along the
+    // chain agree with the curve's arc length to about that share.
+    const double polygon = geom::control_polygon_length(*sp);
+    if (!(polygon > 0) || !std::isfinite(polygon)) return std::nullopt;
+    std::vector<geom::Vec2> pts = geom::spline_to_points(*sp, polygon * 1e-6);
+    std::erase_if(pts, [](geom::Vec2 p) { return !geom::is_finite(p); });
+    // A closed spline already ends where it starts: no closing chord.
+    return CurvePath{chain(pts, false), sp->closed};
   }
   return std::nullopt;
 }

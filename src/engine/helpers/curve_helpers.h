@@ -24,8 +24,8 @@ struct CurvePath {
   bool closed = false;
 };
 
-/// The chain of a line, circle, arc, ellipse (as chords), polyline or 3D polyline;
-/// none for other kinds.
+/// The chain of a line, circle, arc, ellipse or spline (both as chords), polyline or 3D
+/// polyline; none for other kinds and for a spline whose record does not fit together.
 std::optional<CurvePath> entity_segments(const doc::EntityKind& kind);
 /// The sum of the segments' lengths (geom::segment_length).
 double path_length(const CurvePath& path);

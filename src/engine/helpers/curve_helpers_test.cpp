@@ -40,6 +40,19 @@ TEST(CurveHelpers, MeasureCurve) {
   EXPECT_TRUE(std::holds_alternative<CurveMeasure::None>(measure_curve(doc::Text{}).v));
 }
 
+TEST(CurveHelpers, SplineChainFollowsTheCurve) {
+  geom::Spline arch;
+  arch.degree = 2, arch.control = {{0, 0}, {5, 10}, {10, 0}}, arch.knots = {0, 0, 0, 1, 1, 1};
+  std::optional<CurvePath> chain = entity_segments(arch);
+  ASSERT_TRUE(chain);
+  EXPECT_FALSE(chain->closed);
+  const double exact = std::get<CurveMeasure::Length>(measure_curve(arch).v).length;
+  EXPECT_NEAR(path_length(*chain), exact, exact * 1e-6);
+  geom::Spline bad = arch;
+  bad.knots.pop_back();  // knots that do not fit give no chain rather than the control polygon
+  EXPECT_FALSE(entity_segments(bad));
+}
+
 TEST(CurveHelpers, PointsAtIntervalsNeverReachTheEnd) {
   const std::vector<geom::Segment> line{geom::LineGeom{{0, 0}, {10, 0}}};
   auto pts = points_at_intervals(line, 2.5);

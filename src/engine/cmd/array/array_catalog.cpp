@@ -47,7 +47,7 @@ std::vector<CommandSpec> array_command_specs() {
                   "created (copies)}",
                   arraypolar_command_factory, arraypolar_handler),
       array_entry("arraypath", "Path Array", {"Modify", "Array", "Path Array"}, {},
-                  "{handles?, path (handle), count?, spacing?, align?: bool (default true)} → {handles (copies)}",
+                  "{handles?, path (handle), count? (default 6) | spacing?, align?: bool (default true)}",
                   arraypath_command_factory, arraypath_handler),
       array_entry("arrayedit", "Edit Array", {"Modify", "Object", "Array"}, {},
                   "{handle, cols?, rows?, colSpacing?, rowSpacing?, axisAngle? (degrees), rowElevation?, levels?, "

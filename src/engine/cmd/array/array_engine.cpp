@@ -348,11 +348,40 @@ std::expected<nlohmann::json, CommandError> create_array(Session& session, const
   return nlohmann::json{{"handle", doc::handle_hex(*handle)}, {"created", total}, {"associative", true}};
 }
 
-const doc::ArrayParams* associative_array_of(const doc::Drawing& d, const doc::Entity& e) {
+bool sync_array_from_block(doc::ArrayParams& p, const doc::EntityStore& block_entities) {
+  if (!doc::array_params_valid(p) || block_entities.count() != array_item_count(p)) return false;
+  const std::vector<ArrayItem> items = array_item_offsets(p);
+  std::size_t k = 0;
+  std::optional<std::string> source;
+  bool ok = true;
+  block_entities.for_each([&](const doc::Entity& e) {
+    if (!ok || k >= items.size()) return;
+    const ArrayItem& it = items[k++];
+    const auto* ins = e.kind.get_if<doc::Insert>();
+    if (!ins) {
+      ok = false;
+      return;
+    }
+    doc::ReplacedItem* replaced = nullptr;
+    for (doc::ReplacedItem& r : p.replaced)
+      if (r.i == it.i && r.j == it.j && r.level == it.level) replaced = &r;
+    if (replaced) replaced->block = ins->block;
+    else if (!source) source = ins->block;
+    else ok = base::ascii_iequal(*source, ins->block);
+  });
+  if (!ok || k != items.size()) return false;
+  if (source) p.source = *source;
+  return true;
+}
+
+std::optional<doc::ArrayParams> associative_array_of(const doc::Drawing& d, const doc::Entity& e) {
   const auto* ins = e.kind.get_if<doc::Insert>();
-  if (!ins) return nullptr;
+  if (!ins) return std::nullopt;
   doc::SharedBlock b = doc::block_by_name(d, ins->block);
-  return b && b->array ? &*b->array : nullptr;
+  if (!b || !b->array) return std::nullopt;
+  doc::ArrayParams p = *b->array;
+  if (!sync_array_from_block(p, b->entities)) return std::nullopt;
+  return p;
 }
 
 std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& d, doc::Handle handle) {
@@ -362,8 +391,9 @@ std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& 
   if (!ins) return std::unexpected(msg("The object is not an associative array."));
   doc::SharedBlock b = doc::block_by_name(d, ins->block);
   if (!b) return std::unexpected(msg("The array's block is missing."));
-  if (!b->array) return std::unexpected(msg("The object is not an associative array."));
-  return ArrayReference{handle, *ins, b, *b->array};
+  std::optional<doc::ArrayParams> params = associative_array_of(d, **e);
+  if (!params) return std::unexpected(msg("The object is not an associative array."));
+  return ArrayReference{handle, *ins, b, std::move(*params)};
 }
 
 geom::Affine2 array_placement(const ArrayReference& a) {

@@ -81,8 +81,16 @@ struct ArrayReference {
   doc::ArrayParams params;
 };
 
-/// The parameters kept with the block an entity shows; none for other entities.
-const doc::ArrayParams* associative_array_of(const doc::Drawing& d, const doc::Entity& e);
+/// Whether the array block's entities still are the parameters' items: one block
+/// reference per item, in item order, each showing the item's replacement block or,
+/// for every other item, one and the same block (ASCII case ignored). The names are
+/// re-read from the block: each replacement takes its reference's block name, the
+/// source the name the first unreplaced reference shows.
+bool sync_array_from_block(doc::ArrayParams& p, const doc::EntityStore& block_entities);
+
+/// The parameters kept with the block an entity shows, re-read from that block; none
+/// for other entities, for blocks without them and for blocks that no longer match.
+std::optional<doc::ArrayParams> associative_array_of(const doc::Drawing& d, const doc::Entity& e);
 
 std::expected<ArrayReference, CommandError> array_by_handle(const doc::Drawing& d, doc::Handle handle);
 

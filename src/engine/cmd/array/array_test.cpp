@@ -311,6 +311,24 @@ TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
     const auto* copy = entity(handle_of((*res)["handles"][0]))->kind.get_if<doc::Line>();
     expect_near({copy->b.x, copy->b.y}, align ? geom::Vec2{0, 6} : geom::Vec2{1, 5});
   }
+  // Along a spline the items stand at even arc lengths and turn with its tangent: the
+  // first copy of two lies at the parabola's end, of three at its apex.
+  geom::Spline arch;
+  arch.degree = 2, arch.control = {{0, 0}, {5, 10}, {10, 0}}, arch.knots = {0, 0, 0, 1, 1, 1};
+  for (auto [count, at] : {std::pair{2, geom::Vec2{10, 0}}, {3, geom::Vec2{5, 5}}}) {
+    new_drawing_document(s, false);
+    Handle spline = add(arch);
+    Handle tick = line(0, 0, 1, 2);  // along the start tangent
+    auto res = call("arraypath", {{"handles", {hex(tick)}}, {"path", hex(spline)}, {"count", count}});
+    ASSERT_TRUE(res) << res.error().text();
+    const auto* last = entity(handle_of((*res)["handles"][0]))->kind.get_if<doc::Line>();
+    expect_near({last->a.x, last->a.y}, at);
+    const geom::Vec2 d = geom::Vec2{last->b.x, last->b.y} - geom::Vec2{last->a.x, last->a.y};
+    const geom::Vec2 tangent = count == 2 ? geom::Vec2{1, -2} : geom::Vec2{1, 0};
+    // The chain's chords follow the tangent to a few ten-thousandths of a radian.
+    EXPECT_NEAR((d.x * tangent.y - d.y * tangent.x) / (geom::length(d) * geom::length(tangent)), 0, 1e-3) << count;
+    EXPECT_GT(d.x * tangent.x + d.y * tangent.y, 0) << count;
+  }
   Handle path = line(0, 0, 1, 0);
   auto bad = call("arraypath", {{"handles", {hex(path)}}, {"path", hex(path)}});
   ASSERT_FALSE(bad);
@@ -319,6 +337,41 @@ TEST_F(Arrays, PathArrayPlacesCopiesAlongTheCurve) {
   bad = call("arraypath", {{"handles", {hex(path)}}, {"path", hex(pt)}});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().text(), "Select a line, arc, circle, polyline, ellipse or spline as the path.");
+}
+
+TEST(ArraySync, BlockContentsDecideWhetherTheParametersStillHold) {
+  doc::ArrayParams p;
+  p.source = "SRC";
+  p.kind = doc::RectArray{2, 1, 1, 1, 0, 0};
+  const auto ref = [](const char* block) {
+    doc::Insert i;
+    i.block = block;
+    return doc::EntityKind(i);
+  };
+  struct Case {
+    const char* name;
+    std::vector<doc::EntityKind> entities;
+    bool replace_second;
+    bool in_sync;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"source in another case", {ref("src"), ref("SRC")}, false, true, "src"},
+      {"an item shows another block", {ref("SRC"), ref("OTHER")}, false, false, "SRC"},
+      {"one entity too many", {ref("SRC"), ref("SRC"), ref("SRC")}, false, false, "SRC"},
+      {"an item that is no reference", {ref("SRC"), doc::Line{}}, false, false, "SRC"},
+      {"renamed source, replaced item re-read", {ref("NEW"), ref("R9")}, true, true, "NEW"},
+  };
+  for (const Case& c : cases) {
+    doc::ArrayParams q = p;
+    if (c.replace_second) q.replaced = {{1, 0, 0, "R1"}};
+    doc::EntityStore store;
+    std::uint64_t h = 1;
+    for (const doc::EntityKind& k : c.entities) store.upsert(doc::Entity{Handle{h++}, {}, k});
+    EXPECT_EQ(sync_array_from_block(q, store), c.in_sync) << c.name;
+    if (c.in_sync) EXPECT_EQ(q.source, c.source) << c.name;
+    if (c.in_sync && c.replace_second) EXPECT_EQ(q.replaced[0].block, "R9") << c.name;
+  }
 }
 
 TEST(ArrayAnswers, TypedAnswersAreReadAndChecked) {

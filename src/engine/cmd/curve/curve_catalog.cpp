@@ -5,8 +5,10 @@
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/curve/lengthen.h"
+#include "engine/cmd/curve/ncopy.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
+#include "engine/cmd/curve/region_union_call.h"
 #include "engine/cmd/curve/stretch.h"
 #include "engine/session/catalog.h"
 
@@ -60,6 +62,16 @@ std::vector<CommandSpec> curve_command_specs() {
                   .factory = blend_command_factory,
                   .precondition = require_document,
                   .handler = blend_api,
+                  .edits_drawing = true},
+      modify_entry("ncopy", "Copy Nested Objects", {},
+                   "{handle (block reference), pick?: [x,y] (nearest nested object; default all), delta? | from,to}",
+                   ncopy_command_factory, ncopy_api),
+      CommandSpec{.id = "union",
+                  .title = "Union",
+                  .argument_text = "{handles?} (regions)",
+                  .factory = union_command_factory,
+                  .precondition = require_document,
+                  .handler = union_api,
                   .edits_drawing = true},
   };
 }

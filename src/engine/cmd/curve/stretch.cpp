@@ -16,7 +16,10 @@
 #include "engine/helpers/arg_helpers.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
+#include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
+#include "engine/session/space_access.h"
+#include "engine/views/view_requests.h"
 #include "engine/spatial/shown.h"
 #include "geom/arc.h"
 
@@ -222,11 +225,11 @@ HandlerResult stretch_api(Session& session, const Json& args) {
     handles = select_by_polygon(*slot->drawing, space, **polygon, true);
     region.v = StretchRegion::Polygon{std::move(**polygon)};
   } else {
-    std::optional<std::vector<Vec2>> window = arg_points(args, "window");
-    if (!window)
+    auto window = bounded_points(args, "window", 2);
+    if (!window) return std::unexpected(window.error());
+    if (!*window)
       return std::unexpected(invalid_params_str(kName, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"));
-    if (window->size() < 2) return std::unexpected(invalid_params_str(kName, "window needs 2 corners"));
-    const Vec2 a = (*window)[0], b = (*window)[1];
+    const Vec2 a = (**window)[0], b = (**window)[1];
     const StretchRegion::Rect rect{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
     if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
     geom::Extents box;
@@ -243,6 +246,32 @@ HandlerResult stretch_api(Session& session, const Json& args) {
 }  // namespace quodra::engine
 
 namespace quodra::engine {
+
+StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing& drawing, SpaceRef space,
+                             double view_twist) {
+  using Mode = SelectionModeRecord::Mode;
+  const double a = std::isfinite(view_twist) ? view_twist : 0.0;
+  StretchWindow out;
+  out.handles = select_by_selection_mode(mode, drawing, space, a).value_or(std::vector<doc::Handle>{});
+  const std::vector<Vec2>& pts = mode.points;
+  const bool rectangle = mode.mode == Mode::Window || mode.mode == Mode::Crossing || mode.mode == Mode::Box;
+  if (rectangle && pts.size() >= 2) {
+    const Vec2 f = pts[0], p = pts[1], d = p - f;
+    const Vec2 u{std::cos(a), -std::sin(a)}, v{std::sin(a), std::cos(a)};
+    out.crossing = mode.mode == Mode::Crossing || (mode.mode == Mode::Box && u.x * d.x + u.y * d.y < 0);
+    if (a != 0.0) {
+      const double du = u.x * d.x + u.y * d.y, dv = v.x * d.x + v.y * d.y;
+      out.region = StretchRegion{StretchRegion::Polygon{{f, f + u * du, p, f + v * dv}}};
+    } else {
+      out.region = StretchRegion{StretchRegion::Rect{{std::fmin(f.x, p.x), std::fmin(f.y, p.y)},
+                                                     {std::fmax(f.x, p.x), std::fmax(f.y, p.y)}}};
+    }
+  } else if ((mode.mode == Mode::WPolygon || mode.mode == Mode::CPolygon) && pts.size() >= 3) {
+    out.crossing = mode.mode == Mode::CPolygon;
+    out.region = StretchRegion{StretchRegion::Polygon{pts}};
+  }
+  return out;
+}
 
 namespace {
 
@@ -261,8 +290,13 @@ class StretchCommand final : public InteractiveCommand {
   Prompt prompt(Session&) override {
     switch (phase_) {
       case Phase::Select:
-        if (polygon_) return new_prompt(polygon_->empty() ? "First polygon point" : "Specify endpoint of line or [Undo]",
-                                        true, false, true, false, true);
+        if (mode_) {
+          // STRETCH reads the mode's points itself, so the session must not route them.
+          Prompt p = selection_mode_prompt(*mode_);
+          p.select = false;
+          p.text_input = true;
+          return p;
+        }
         if (corner_) {
           Prompt p = new_prompt("Specify opposite corner", true, false, false, false, false);
           p.base_point = corner_;
@@ -359,54 +393,60 @@ class StretchCommand final : public InteractiveCommand {
     set_selection(session, selected_);
   }
 
-  // A region that selected objects: in add mode it is kept for the stretch.
-  void take_region(Session& session, const doc::Drawing& d, StretchRegion region, std::vector<doc::Handle> handles,
-                   bool crossing) {
-    if (!remove_) {
-      if (crossing) add_multilines_in_region(d, current_space(session), region, handles);
-      regions_.push_back(std::move(region));
+  // A window or polygon that selected objects: in add mode its region is kept for the
+  // stretch (an enclosing one too, so that points it holds move); objects found without a
+  // region (a fence) move whole.
+  void take_window(Session& session, const StretchWindow& w) {
+    std::vector<doc::Handle> handles = w.handles;
+    if (w.region && !remove_) {
+      const DocumentSlot* slot = session.current_document();
+      if (w.crossing && slot && slot->drawing)
+        add_multilines_in_region(*slot->drawing, current_space(session), *w.region, handles);
+      regions_.push_back(*w.region);
     }
-    take(session, handles, false);
+    take(session, handles, !w.region);
+  }
+
+  StepResult finish_mode(Session& session) {
+    SelectionModeRecord mode = std::move(*mode_);
+    mode_.reset();
+    const DocumentSlot* slot = session.current_document();
+    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+    take_window(session, stretch_window(mode, *slot->drawing, selection_space(session), current_view_twist(*slot)));
+    return Step::Continue;
+  }
+
+  StepResult mode_input(Session& session, const CommandInput& in) {
+    if (const auto* point = std::get_if<CommandInput::Point>(&in.v)) {
+      if (add_selection_mode_point(*mode_, {point->x, point->y})) return finish_mode(session);
+      return Step::Continue;
+    }
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return finish_mode(session);
+    const std::string w = word(in);
+    if (w == "u" || w == "undo") {
+      if (!mode_->points.empty()) mode_->points.pop_back();
+      return Step::Continue;
+    }
+    mode_.reset();
+    return select_input(session, in);
+  }
+
+  static SpaceRef selection_space(Session& session) {
+    const std::optional<std::string> layout = current_space(session);
+    return layout ? SpaceRef(*layout) : std::nullopt;
   }
 
   StepResult select_input(Session& session, const CommandInput& in) {
+    if (mode_) return mode_input(session, in);
     const DocumentSlot* slot = session.current_document();
-    const std::optional<std::string> layout = current_space(session);
-    const SpaceRef space = layout ? SpaceRef(*layout) : std::nullopt;
     const auto* point = std::get_if<CommandInput::Point>(&in.v);
-    if (polygon_) {
-      if (point && geom::is_finite({point->x, point->y}) && polygon_->size() < kMaxRegionPoints) {
-        polygon_->push_back({point->x, point->y});
-        return Step::Continue;
-      }
-      if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-        if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-        std::vector<Vec2> pts = std::move(*polygon_);
-        polygon_.reset();
-        if (pts.size() >= 3)
-          take_region(session, *slot->drawing, {StretchRegion::Polygon{pts}},
-                      select_by_polygon(*slot->drawing, space, pts, polygon_crossing_), polygon_crossing_);
-        return Step::Continue;
-      }
-      if (word(in) == "u" || word(in) == "undo") {
-        if (!polygon_->empty()) polygon_->pop_back();
-        return Step::Continue;
-      }
-      polygon_.reset();
-    }
     if (point) {
       if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
       const Vec2 p{point->x, point->y};
       if (corner_) {
-        const Vec2 f = *corner_;
+        SelectionModeRecord box{SelectionModeRecord::Mode::Box, {*corner_, p}};
         corner_.reset();
-        const bool crossing = p.x < f.x;
-        const StretchRegion::Rect rect{{std::min(f.x, p.x), std::min(f.y, p.y)}, {std::max(f.x, p.x), std::max(f.y, p.y)}};
-        geom::Extents box;
-        box.add(rect.min);
-        box.add(rect.max);
-        take_region(session, *slot->drawing, {rect}, select_entities_in_box(*slot->drawing, space, box, crossing),
-                    crossing);
+        take_window(session, stretch_window(box, *slot->drawing, selection_space(session), current_view_twist(*slot)));
         return Step::Continue;
       }
       if (std::optional<doc::Handle> h = pick_object_at_point(session, p.x, p.y)) take(session, {*h}, true);
@@ -423,18 +463,29 @@ class StretchCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       if (selected_.empty()) return Step::Done;
+      if (DocumentSlot* doc = session.current_document()) doc->previous_selection = selected_;
       phase_ = Phase::Base;
       return Step::Continue;
     }
     const std::string w = word(in);
     if (w.empty()) return Step::Continue;
-    if (w == "cp" || w == "cpolygon" || w == "wp" || w == "wpolygon") {
-      polygon_.emplace();
-      polygon_crossing_ = w[0] == 'c';
+    if (std::optional<SelectionModeRecord> mode = parse_selection_mode(w);
+        mode && mode->mode != SelectionModeRecord::Mode::Group) {
+      corner_.reset();
+      mode_ = std::move(*mode);
     } else if (w == "a" || w == "add") {
       remove_ = false;
     } else if (w == "r" || w == "remove") {
       remove_ = true;
+    } else if (w == "l" || w == "last" || w == "all") {
+      std::vector<doc::Handle> found;
+      if (const doc::EntityStore* store = current_space_store(session)) {
+        if (w == "all") store->for_each([&](const doc::Entity& e) { found.push_back(e.handle); });
+        else if (!store->empty()) found.push_back(store->chunks().back()->entities.back()->handle);
+      }
+      take(session, found, true);
+    } else if (w == "p" || w == "previous") {
+      take(session, slot ? slot->previous_selection : std::vector<doc::Handle>{}, true);
     } else {
       session_echo(session, "*Invalid selection*");
     }
@@ -478,8 +529,7 @@ class StretchCommand final : public InteractiveCommand {
   Vec2 base_;
   std::vector<doc::Handle> selected_, moved_whole_;
   std::vector<StretchRegion> regions_;
-  std::optional<std::vector<Vec2>> polygon_;
-  bool polygon_crossing_ = true;
+  std::optional<SelectionModeRecord> mode_;
   bool remove_ = false;
   Phase phase_ = Phase::Select;
 };

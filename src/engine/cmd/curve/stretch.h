@@ -27,6 +27,20 @@ struct StretchRegion {
 
 bool region_contains(const StretchRegion& region, geom::Vec2 p);
 
+struct SelectionModeRecord;
+
+/// What one finished window, crossing, box, polygon or fence gives STRETCH: the objects
+/// it selects and, except for a fence, the region whose points move. Rectangles follow
+/// a view rotated by `view_twist`; a box crosses when dragged leftwards on the screen.
+struct StretchWindow {
+  std::vector<doc::Handle> handles;
+  std::optional<StretchRegion> region;
+  bool crossing = false;
+};
+StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing& drawing,
+                             std::optional<std::string_view> space,
+                             double view_twist);
+
 /// Moves the points of the geometry that lie inside one of the regions by the
 /// displacement; objects stretched by kind, the rest moved whole when their first grip
 /// is inside.

@@ -4,6 +4,7 @@
 
 #include "engine/cmd/curve/stretch.h"
 #include "engine/cmd/curve/curve_test_support.h"
+#include "engine/session/selection_mode.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -84,7 +85,7 @@ TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
       {{{"fence", "x"}, {"delta", {1, 0}}}, "`window` [[x,y],[x,y]], `polygon` or `fence` is required"},
       {{{"fence", {{0, 0}}}, {"delta", {1, 0}}}, "`fence` needs 2 to 10000 finite points"},
       {{{"polygon", {{0, 0}, {1, 1}}}, {"delta", {1, 0}}}, "`polygon` needs 3 to 10000 finite points"},
-      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "window needs 2 corners"},
+      {{{"window", {{0, 0}}}, {"delta", {1, 0}}}, "`window` needs 2 to 10000 finite points"},
   };
   for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
 }
@@ -122,6 +123,71 @@ TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   (void)submit_typed_line(s, "1,0");
   EXPECT_FALSE(s.running);
   EXPECT_EQ(line_of(m), (doc::Line{{1, -5, 0}, {11, -5, 0}}));
+}
+
+TEST_F(Stretch, TypedSelectionWordsKeepRegionsOrMoveWhole) {
+  Handle crossed = line(0, 0, 10, 0);
+  Handle fenced = line(0, 20, 10, 20);
+  Handle untouched = line(0, 40, 10, 40);
+  Handle last = line(0, 60, 10, 60);
+  (void)submit_typed_line(s, "stretch");
+  // A typed crossing keeps its region: only the end inside it moves.
+  for (std::string_view w : {"C", "8,-1", "12,1"}) (void)submit_typed_line(s, w);
+  // A fence selects without a region: the object moves whole.
+  for (std::string_view w : {"f", "5,15", "5,25"}) (void)submit_typed_line(s, w);
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "L");
+  (void)submit_typed_line(s, "group");
+  EXPECT_EQ(s.history.back(), "*Invalid selection*");
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_EQ(prompt(), "Specify base point");
+  EXPECT_EQ(doc().previous_selection, (std::vector<Handle>{crossed, fenced, last}));
+  (void)submit_typed_line(s, "d");
+  (void)submit_typed_line(s, "1,0");
+  ASSERT_FALSE(s.running);
+  EXPECT_EQ(line_of(crossed), (doc::Line{{0, 0, 0}, {11, 0, 0}}));
+  EXPECT_EQ(line_of(fenced), (doc::Line{{1, 20, 0}, {11, 20, 0}}));
+  EXPECT_EQ(line_of(untouched), (doc::Line{{0, 40, 0}, {10, 40, 0}}));
+  EXPECT_EQ(line_of(last), (doc::Line{{1, 60, 0}, {11, 60, 0}}));
+
+  // Previous takes the same objects again, whole; All every object of the space.
+  (void)submit_typed_line(s, "stretch");
+  (void)submit_typed_line(s, "p");
+  (void)submit_typed_line(s, "all");
+  EXPECT_EQ(s.history.back(), "1 found, 4 total");
+  (void)submit_input(s, CommandInput::enter());
+  (void)submit_typed_line(s, "d");
+  (void)submit_typed_line(s, "0,1");
+  EXPECT_EQ(line_of(untouched), (doc::Line{{0, 41, 0}, {10, 41, 0}}));
+  EXPECT_EQ(line_of(crossed), (doc::Line{{0, 1, 0}, {11, 1, 0}}));
+}
+
+TEST_F(Stretch, WindowsFollowTheViewTwist) {
+  line(0, 0, 10, 0);
+  using Mode = SelectionModeRecord::Mode;
+  struct Case { Mode mode; std::vector<geom::Vec2> pts; double twist; bool crossing; std::size_t corners; };
+  const Case cases[] = {
+      {Mode::Box, {{12, 1}, {8, -1}}, 0, true, 0},          // dragged leftwards: crossing, a box region
+      {Mode::Box, {{8, -1}, {12, 1}}, 0, false, 0},
+      {Mode::Box, {{8, 1}, {12, -1}}, kPi / 2, false, 4},   // towards -y on a quarter-turned view
+      {Mode::Box, {{8, -1}, {12, 1}}, kPi / 2, true, 4},
+      {Mode::Window, {{12, 1}, {8, -1}}, 0, false, 0},
+      {Mode::CPolygon, {{8, -1}, {12, -1}, {12, 1}}, 0, true, 3},
+      {Mode::Fence, {{5, -1}, {5, 1}}, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    StretchWindow w = stretch_window({c.mode, c.pts}, *doc().drawing, std::nullopt, c.twist);
+    EXPECT_EQ(w.crossing, c.crossing) << static_cast<int>(c.mode) << " " << c.twist;
+    EXPECT_EQ(w.region.has_value(), c.mode != Mode::Fence);
+    if (!w.region) continue;
+    const auto* poly = std::get_if<R::Polygon>(&w.region->v);
+    EXPECT_EQ(poly ? poly->points.size() : 0u, c.corners);
+    EXPECT_EQ(w.handles.size(), c.crossing || c.mode == Mode::Fence ? 1u : 0u);
+  }
+  // The quarter-turned rectangle holds the points of the dragged screen rectangle.
+  StretchWindow w = stretch_window({Mode::Box, {{8, -1}, {12, 1}}}, *doc().drawing, std::nullopt, kPi / 2);
+  EXPECT_TRUE(region_contains(*w.region, {10, 0}));
+  EXPECT_FALSE(region_contains(*w.region, {7, 0}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace quodra::engine {
 std::vector<CommandSpec> pedit_command_specs() {
   return {
       CommandSpec{.id = "pedit",
-                  .title = "Edit Polyline",
+                  .title = "Polyline",
                   .menu_path = {"Modify", "Object", "Polyline"},
                   .aliases = {"pe"},
                   .argument_text = "{handle | handles, option: close|open|join|width|fit|spline|decurve|reverse|"

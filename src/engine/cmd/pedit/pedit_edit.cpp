@@ -389,19 +389,22 @@ std::vector<PolyVertex> polyline_spline_fit(const std::vector<PolyVertex>& verti
 std::expected<FitTangents, CommandError> parse_fit_tangents(const Json& value, std::size_t n) {
   FitTangents out(n);
   if (value.is_null()) return out;
-  if (!value.is_array()) return std::unexpected(bad_args("`tangents` must be an array"));
+  if (!value.is_array()) return std::unexpected(bad_args("`tangents` must be an array of {index, angle | direction}"));
   for (const Json& item : value) {
     const std::optional<std::uint64_t> index = item.is_object() ? index_arg(item, "index") : std::nullopt;
     if (!index) return std::unexpected(bad_args("each tangent needs an `index`"));
-    if (*index >= n) return std::unexpected(bad_args("tangent index out of range"));
+    // A direction given as a point wins over an angle given beside it.
     std::optional<Vec2> dir;
-    if (auto a = item.find("angle"); a != item.end() && a->is_number()) {
-      const double rad = a->get<double>() * std::acos(-1.0) / 180;
+    if (auto d = item.find("direction"); d != item.end()) dir = json_point2(*d);
+    if (auto a = item.find("angle"); !dir && a != item.end() && a->is_number() && std::isfinite(a->get<double>())) {
+      const double rad = a->get<double>() * 0.017453292519943295;
       dir = Vec2{std::cos(rad), std::sin(rad)};
-    } else if (auto d = item.find("direction"); d != item.end()) {
-      if (std::optional<Vec2> v = json_point2(*d)) dir = unit(*v);
     }
-    if (!dir) return std::unexpected(bad_args("each tangent needs `angle` (degrees) or `direction` ([x, y])"));
+    if (!dir) return std::unexpected(bad_args("each tangent needs an `angle` (degrees) or a `direction`"));
+    const double len = geom::length(*dir);
+    if (!(len > 1e-12)) return std::unexpected(bad_args("a tangent direction can't be zero"));
+    if (*index >= n) return std::unexpected(bad_args("tangent vertex index out of range"));
+    dir = *dir * (1 / len);
     out[static_cast<std::size_t>(*index)] = *dir;
   }
   return out;
@@ -447,7 +450,7 @@ std::expected<std::vector<doc::Handle>, CommandError> break_polyline_at_vertices
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
   const std::optional<doc::Space> space = doc::space_of_entity(*slot->drawing, h);
-  if (!found || !*found || !space) return std::unexpected(fail("no such object"));
+  if (!found || !*found || !space) return std::unexpected(fail("No such object."));
   const doc::Common common = (*found)->common;
   DrawingPtr working = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);

@@ -119,6 +119,31 @@ TEST_F(PeditCall, FitGivesSmoothArcsThroughEveryVertex) {
     expect_refused({{"handle", hex(t)}, {"option", "fit"}, {"tangents", bad}}, "tangent");
 }
 
+TEST(PeditTangents, ReadDirectionBeforeAngleAndRefuseWhatCannotBeOne) {
+  auto read = parse_fit_tangents(Json::array({{{"index", 2}, {"direction", {0, 3}}, {"angle", 0}},
+                                              {{"index", 0}, {"angle", 90}}}),
+                                 3);
+  ASSERT_TRUE(read) << read.error().text();
+  ASSERT_EQ(read->size(), 3u);
+  EXPECT_FALSE((*read)[1]);
+  EXPECT_EQ((*read)[2], (Vec2{0, 1}));
+  EXPECT_NEAR((*read)[0]->x, 0, 1e-15);
+  EXPECT_NEAR((*read)[0]->y, 1, 1e-15);
+  struct Case { Json tangents; const char* message; };
+  const Case cases[] = {
+      {"x", "`tangents` must be an array of {index, angle | direction}"},
+      {Json::array({{{"index", 1.5}, {"angle", 0}}}), "each tangent needs an `index`"},
+      {Json::array({{{"index", 0}, {"angle", "north"}}}), "each tangent needs an `angle` (degrees) or a `direction`"},
+      {Json::array({{{"index", 0}, {"direction", {0, 0}}}}), "a tangent direction can't be zero"},
+      {Json::array({{{"index", 3}, {"angle", 0}}}), "tangent vertex index out of range"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse_fit_tangents(c.tangents, 3);
+    ASSERT_FALSE(r) << c.tangents.dump();
+    EXPECT_NE(r.error().text().find(c.message), std::string::npos) << r.error().text();
+  }
+}
+
 TEST_F(PeditCall, SplineSamplesByTheSegmentsSetting) {
   struct Case {
     doc::HeaderValue segs;

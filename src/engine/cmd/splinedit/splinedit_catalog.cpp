@@ -11,8 +11,9 @@ namespace quodra::engine {
 std::vector<CommandSpec> splinedit_command_specs() {
   return {
       CommandSpec{.id = "splinedit",
-                  .title = "Edit Spline",
-                  .menu_path = {"Modify", "Edit Spline"},
+                  .title = "Spline",
+                  .menu_path = {"Modify", "Object", "Spline"},
+                  .aliases = {"spe"},
                   .argument_text = "{handle, option: close|open|join|reverse|refit|purge|polyline|move|fitmove|fitadd|"
                                    "fitdelete|kink|tangents|tolerance|vertexadd|vertexmove|vertexdelete|weight|elevate, "
                                    "handles2? (join), fit?, index?, to?, before?: bool (fitadd), at? (kink, vertexadd), "

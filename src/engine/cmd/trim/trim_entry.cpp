@@ -6,6 +6,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/trim_associations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -65,7 +66,8 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_object_at_pick(Sessio
   if (!copy) return std::unexpected(copy.error());
   auto pieces = trimmed_pieces(session, handle, pick, edges);
   if (!pieces) return std::unexpected(pieces.error());
-  return apply_trim_pieces(session, handle, copy->common, std::move(*pieces));
+  return trim_keeping_associations(
+      session, handle, [&] { return apply_trim_pieces(session, handle, copy->common, std::move(*pieces)); });
 }
 
 std::expected<void, CommandError> extend_object_at_pick(Session& session, doc::Handle handle, geom::Vec2 pick,
