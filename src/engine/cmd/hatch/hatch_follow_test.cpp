@@ -68,6 +68,14 @@ TEST_F(FollowFixture, MovingOneSideRebuildsTheLoopAndUndoRestoresBoth) {
   EXPECT_EQ(hatch(hatched)->loops[0], before);
   EXPECT_EQ(entity(sides[1])->kind, doc::EntityKind(doc::Line{{10, 0, 0}, {10, 5, 0}}));
 
+  // The typed command ends with the same rebuild.
+  set_selection(s, {sides[1]});
+  for (std::string_view typed_line : {"move", "0,0", "-3,0"}) ASSERT_TRUE(typed(typed_line).has_value());
+  ASSERT_FALSE(s.running);
+  EXPECT_NEAR(loop_area(hatch(hatched)->loops[0]), 35.0, 1e-6);
+  ASSERT_TRUE(undo_one_step(s).has_value());
+  EXPECT_EQ(hatch(hatched)->loops[0], before);
+
   // Moved together with its hatch, the rectangle takes the hatch along unchanged in shape.
   ASSERT_TRUE(move({sides[0], sides[1], sides[2], sides[3], hatched}, 20, 0).has_value());
   EXPECT_NEAR(loop_box(hatch(hatched)->loops[0]).min.x, 20, 1e-9);
