@@ -20,20 +20,7 @@ using geom::Vec2;
 
 std::atomic<HatchFollowPass> g_hatch_pass{nullptr};
 
-double normalised_angle(double a) {
-  if (!std::isfinite(a)) return 0.0;
-  double r = std::fmod(a, geom::kTau);
-  if (r < 0) r += geom::kTau;
-  return r >= geom::kTau ? 0.0 : r;
-}
-
 Vec2 on_circle(Vec2 c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
-
-// Halves before adding, so that two huge coordinates do not overflow.
-double midpoint(double a, double b) {
-  constexpr double kHalfMax = 8.988465674311579e307;
-  return std::abs(a) <= kHalfMax && std::abs(b) <= kHalfMax ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
-}
 
 std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
   const Vec2 p = l.a.xy(), r = l.b.xy() - p, q = m.a.xy(), s = m.b.xy() - q;
@@ -105,7 +92,7 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   if (const auto* l = k.get_if<doc::Line>()) {
     if (std::holds_alternative<S::Start>(snap)) return l->a.xy();
     if (std::holds_alternative<S::End>(snap)) return l->b.xy();
-    if (std::holds_alternative<S::Mid>(snap)) return Vec2{midpoint(l->a.x, l->b.x), midpoint(l->a.y, l->b.y)};
+    if (std::holds_alternative<S::Mid>(snap)) return geom::point_midpoint(l->a.xy(), l->b.xy());
     if (const auto* x = std::get_if<S::Intersection>(&snap)) {
       const doc::SharedEntity* other = doc::entity_by_handle(drawing, x->other);
       const doc::Line* m = other && *other ? (*other)->kind.get_if<doc::Line>() : nullptr;
@@ -124,11 +111,11 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   }
   if (const auto* a = k.get_if<doc::Arc>()) {
     const Vec2 ctr = a->center.xy();
-    const double r = std::abs(a->radius), s = normalised_angle(a->start), e = normalised_angle(a->end);
+    const double r = std::abs(a->radius), s = geom::normalize_angle(a->start), e = geom::normalize_angle(a->end);
     if (std::holds_alternative<S::Start>(snap)) return on_circle(ctr, r, s);
     if (std::holds_alternative<S::End>(snap)) return on_circle(ctr, r, e);
     if (std::holds_alternative<S::Mid>(snap)) {
-      const double sweep = normalised_angle(e - s);
+      const double sweep = geom::normalize_angle(e - s);
       return on_circle(ctr, r, sweep <= 1e-14 ? s + geom::kPi : s + sweep / 2);
     }
     if (std::holds_alternative<S::Center>(snap)) return ctr;
