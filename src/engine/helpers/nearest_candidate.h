@@ -6,6 +6,7 @@
 // earliest of equal costs wins; a candidate without a cost is not usable.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -25,6 +26,21 @@ std::optional<std::size_t> least_cost_index(std::size_t count, Cost&& cost) {
     const std::optional<double> c = cost(i);
     if (!c) continue;
     if (!best || geom::total_less(*c, best_cost)) best = i, best_cost = *c;
+  }
+  return best;
+}
+
+/// The value nearest `target` among `candidate(i)` for i in [first, end) other than the
+/// two excluded indices (a candidate of none is passed over); a distance that is not a
+/// number counts as larger than any other.
+template <class Candidate>
+std::optional<double> nearest_candidate_value(std::size_t first, std::size_t end, std::size_t excluded1,
+                                              std::size_t excluded2, Candidate&& candidate, double target) {
+  std::optional<double> best;
+  for (std::size_t i = first; i < end; ++i) {
+    if (i == excluded1 || i == excluded2) continue;
+    const std::optional<double> v = candidate(i);
+    if (v && (!best || geom::total_less(std::abs(*v - target), std::abs(*best - target)))) best = v;
   }
   return best;
 }

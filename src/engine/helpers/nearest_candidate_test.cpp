@@ -69,5 +69,16 @@ TEST(NearestCandidate, TurnsAndSegments) {
   EXPECT_NEAR(b.y, 0, 1e-12);
 }
 
+TEST(NearestCandidate, ValueNearestTarget) {
+  const double values[] = {1.0, 3.0, 5.0};
+  auto at = [&](std::size_t i) -> std::optional<double> { return i < 3 ? std::optional<double>(values[i]) : std::nullopt; };
+  constexpr std::size_t kNone = ~std::size_t(0);
+  EXPECT_EQ(nearest_candidate_value(0, 4, kNone, kNone, at, 4.0), 3.0);  // a tie keeps the earlier
+  EXPECT_EQ(nearest_candidate_value(0, 3, 1, kNone, at, 4.0), 5.0);
+  EXPECT_EQ(nearest_candidate_value(2, 2, kNone, kNone, at, 4.0), std::nullopt);
+  auto nan_first = [](std::size_t i) -> std::optional<double> { return i == 0 ? kNaN : 100.0; };
+  EXPECT_EQ(nearest_candidate_value(0, 2, kNone, kNone, nan_first, 4.0), 100.0);
+}
+
 }  // namespace
 }  // namespace quodra::engine
