@@ -12,6 +12,8 @@
 #include "doc/entity_edits.h"
 #include "engine/session/session.h"
 
+#include <tbb/parallel_for.h>
+
 namespace quodra::engine {
 
 namespace {
@@ -52,19 +54,47 @@ void for_each_space(const doc::Drawing& d, auto&& f) {
   for (const doc::DrawingLayout& l : d.layouts) f(l.entities);
 }
 
-void update_associative_dimensions(DrawingPtr& drawing, const doc::Drawing& before) {
-  std::vector<std::pair<doc::Handle, doc::Dimension>> updates;
-  for_each_space(*drawing, [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
-      const auto* dim = e.kind.get_if<doc::Dimension>();
-      if (!dim || dim->assoc.empty()) return;
-      bool changed = false;
-      for (const doc::DimAssoc& a : dim->assoc) changed = changed || reference_changed(before, *drawing, a);
-      if (!changed) return;
-      doc::Dimension followed = follow_dimension_assoc(*dim, *drawing);
-      if (!doc::dimension_eq(followed, *dim)) updates.emplace_back(e.handle, std::move(followed));
+// The associative dimensions and hatches of every space in draw order, the chunks
+// looked through in parallel: a drawing of millions of objects is walked after every edit.
+struct Followers {
+  std::vector<doc::Handle> dimensions, hatches;
+};
+
+Followers find_followers(const doc::Drawing& d) {
+  Followers out;
+  for_each_space(d, [&](const doc::EntityStore& store) {
+    const auto& chunks = store.chunks();
+    std::vector<Followers> found(chunks.size());
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks.size(), 8), [&](const auto& range) {
+      for (std::size_t c = range.begin(); c != range.end(); ++c)
+        for (const doc::SharedEntity& e : chunks[c]->entities) {
+          if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty())
+            found[c].dimensions.push_back(e->handle);
+          else if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative)
+            found[c].hatches.push_back(e->handle);
+        }
     });
+    for (Followers& f : found) {
+      out.dimensions.insert(out.dimensions.end(), f.dimensions.begin(), f.dimensions.end());
+      out.hatches.insert(out.hatches.end(), f.hatches.begin(), f.hatches.end());
+    }
   });
+  return out;
+}
+
+void update_associative_dimensions(DrawingPtr& drawing, const doc::Drawing& before,
+                                   const std::vector<doc::Handle>& dimensions) {
+  std::vector<std::pair<doc::Handle, doc::Dimension>> updates;
+  for (doc::Handle h : dimensions) {
+    const doc::SharedEntity* e = doc::entity_by_handle(*drawing, h);
+    const auto* dim = e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
+    if (!dim) continue;
+    bool changed = false;
+    for (const doc::DimAssoc& a : dim->assoc) changed = changed || reference_changed(before, *drawing, a);
+    if (!changed) continue;
+    doc::Dimension followed = follow_dimension_assoc(*dim, *drawing);
+    if (!doc::dimension_eq(followed, *dim)) updates.emplace_back(h, std::move(followed));
+  }
   if (updates.empty()) return;
   doc::Drawing& d = doc::drawing_make_mut(drawing);
   for (auto& [h, dim] : updates) (void)doc::set_entity_geometry(d, h, doc::EntityKind(std::move(dim)));
@@ -172,8 +202,9 @@ void update_associative_objects(Session& session, const DrawingPtr& before, std:
   DocumentSlot* doc = session.current_document();
   if (!before || !doc || !doc->drawing || doc->drawing == before) return;
   if (document_id && doc->id != *document_id) return;
-  update_associative_dimensions(doc->drawing, *before);
-  if (HatchFollowPass pass = g_hatch_pass.load()) pass(session, *before);
+  const Followers followers = find_followers(*doc->drawing);
+  if (!followers.dimensions.empty()) update_associative_dimensions(doc->drawing, *before, followers.dimensions);
+  if (HatchFollowPass pass = g_hatch_pass.load(); pass && !followers.hatches.empty()) pass(session, *before, followers.hatches);
 }
 
 }  // namespace quodra::engine

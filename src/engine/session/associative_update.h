@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "doc/drawing.h"
 #include "engine/session/drawing_ptr.h"
@@ -14,9 +15,10 @@ namespace quodra::engine {
 
 struct Session;
 
-/// The hatch pass: rebuilds, in the session's current drawing, the associative hatches
-/// whose boundary objects changed since `before`, and echoes what it reports.
-using HatchFollowPass = void (*)(Session& session, const doc::Drawing& before);
+/// The hatch pass: rebuilds, in the session's current drawing, those of the listed
+/// associative hatches whose boundary objects changed since `before`, and echoes what
+/// it reports.
+using HatchFollowPass = void (*)(Session& session, const doc::Drawing& before, std::span<const doc::Handle> hatches);
 /// Sets the hatch pass; the program calls it once at start, with the command families.
 void install_hatch_follow_pass(HatchFollowPass pass);
 

@@ -168,20 +168,17 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
   return plain_vertices(*outline);
 }
 
-void update_associative_hatches(Session& session, const doc::Drawing& before) {
+void update_associative_hatches(Session& session, const doc::Drawing& before, std::span<const doc::Handle> hatches) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return;
   const doc::Drawing& after = *doc->drawing;
   std::vector<std::pair<doc::Handle, FollowResult>> updates;
-  auto walk = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
-      const auto* h = e.kind.get_if<doc::Hatch>();
-      if (!h || !h->associative || !has_sources(*h)) return;
-      if (auto r = follow_hatch(before, after, e.handle, *h)) updates.emplace_back(e.handle, std::move(*r));
-    });
-  };
-  walk(after.model);
-  for (const doc::DrawingLayout& l : after.layouts) walk(l.entities);
+  for (doc::Handle handle : hatches) {
+    const doc::SharedEntity* e = doc::entity_by_handle(after, handle);
+    const auto* h = e && *e ? (*e)->kind.get_if<doc::Hatch>() : nullptr;
+    if (!h || !h->associative || !has_sources(*h)) continue;
+    if (auto r = follow_hatch(before, after, handle, *h)) updates.emplace_back(handle, std::move(*r));
+  }
   if (updates.empty()) return;
   doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
   for (auto& [handle, r] : updates) {

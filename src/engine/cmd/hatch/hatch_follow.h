@@ -31,10 +31,10 @@ std::expected<std::vector<geom::PolyVertex>, LoopRefreshFailure> refresh_hatch_l
 /// The vertices as a closed polyline, flattened within the chord tolerance.
 std::vector<geom::Vec2> closed_loop_points(std::span<const geom::PolyVertex> vertices, double tolerance);
 
-/// Rebuilds, in the current drawing, the loops of every associative hatch one of whose
-/// objects changed since `before`. A hatch whose outer loop lost all its objects, or
+/// Rebuilds, in the current drawing, the loops of each listed associative hatch one of
+/// whose objects changed since `before`. A hatch whose outer loop lost all its objects, or
 /// whose loop no longer encloses an area, keeps its loops and stops being associative,
 /// with a line on the command line; an island whose objects are all gone is dropped.
-void update_associative_hatches(Session& session, const doc::Drawing& before);
+void update_associative_hatches(Session& session, const doc::Drawing& before, std::span<const doc::Handle> hatches);
 
 }  // namespace quodra::engine
