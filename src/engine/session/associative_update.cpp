@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "engine/session/session.h"
-
-#include <tbb/parallel_for.h>
 
 namespace quodra::engine {
 
