@@ -82,6 +82,14 @@ struct FollowResult {
   std::optional<std::string> message;
 };
 
+// The hatch as it was, no longer associative, with the report of why.
+FollowResult lost_association(const doc::Hatch& hatch, doc::Handle handle, LoopRefreshFailure why) {
+  FollowResult lost{hatch, lost_message(handle, why)};
+  lost.hatch.associative = false;
+  for (doc::HatchLoop& l : lost.hatch.loops) l.sources.clear();
+  return lost;
+}
+
 std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::Drawing& after, doc::Handle handle,
                                          const doc::Hatch& hatch) {
   bool changed = false;
@@ -105,10 +113,7 @@ std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::
     auto rebuilt = refresh_hatch_loop(old ? before : after, after, same_loop ? old->loops[i] : loop);
     if (!rebuilt) {
       if (rebuilt.error() == LoopRefreshFailure::Erased && !loop.outer) continue;  // the island is gone
-      FollowResult lost{hatch, lost_message(handle, rebuilt.error())};
-      lost.hatch.associative = false;
-      for (doc::HatchLoop& l : lost.hatch.loops) l.sources.clear();
-      return lost;
+      return lost_association(hatch, handle, rebuilt.error());
     }
     doc::HatchLoop next = loop;
     next.sources.clear();
@@ -120,6 +125,8 @@ std::optional<FollowResult> follow_hatch(const doc::Drawing& before, const doc::
     }
     out.hatch.loops.push_back(std::move(next));
   }
+  // A hatch is never left without a loop, even one made of islands only.
+  if (out.hatch.loops.empty()) return lost_association(hatch, handle, LoopRefreshFailure::Erased);
   if (out.hatch == hatch) return std::nullopt;
   return out;
 }

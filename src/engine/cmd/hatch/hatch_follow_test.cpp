@@ -5,6 +5,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
+#include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_follow.h"
 #include "engine/cmd/hatch/hatch_loop_edit.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
@@ -126,6 +127,16 @@ TEST_F(HatchFixture, ErasedIslandIsDropped) {
   ASSERT_EQ(hatch(h)->loops.size(), 1u);
   EXPECT_TRUE(hatch(h)->loops[0].outer);
   EXPECT_TRUE(hatch(h)->associative);
+
+  // A hatch made of islands only keeps them when their objects go, and its association ends.
+  const doc::Handle hole = circle(30, 30, 1);
+  doc::Hatch islands;
+  islands.associative = true;
+  islands.loops.push_back(doc::HatchLoop{*closed_loop_of_entity(entity(hole)->kind), false, {hole}});
+  const doc::Handle only = add(islands);
+  ASSERT_TRUE(call("erase", {{"handles", {doc::handle_hex(hole)}}}).has_value());
+  EXPECT_EQ(hatch(only)->loops.size(), 1u);
+  EXPECT_FALSE(hatch(only)->associative);
 }
 
 // The operations on two drawing states built by hand.
