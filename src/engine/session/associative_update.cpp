@@ -49,6 +49,13 @@ bool reference_changed(const doc::Drawing& before, const doc::Drawing& after, co
   return x && hatch_source_changed(before, after, x->other);
 }
 
+// Within (max(|x|, |y|) + 1) × 1e-6 of the dimension's point.
+bool near_point(Vec2 p, Vec2 point) {
+  const double ay = std::abs(point.y);
+  const double t = (std::max(std::abs(point.x), std::isnan(ay) ? std::abs(point.x) : ay) + 1) * 1e-6;
+  return geom::length(p - point) <= t;
+}
+
 void for_each_space(const doc::Drawing& d, auto&& f) {
   f(d.model);
   for (const doc::DrawingLayout& l : d.layouts) f(l.entities);
@@ -89,10 +96,14 @@ void update_associative_dimensions(DrawingPtr& drawing, const doc::Drawing& befo
     const doc::SharedEntity* e = doc::entity_by_handle(*drawing, h);
     const auto* dim = e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
     if (!dim) continue;
+    // A dimension the command changed itself (moved, turned or mirrored with its
+    // objects, or edited) is left as the command made it.
+    const doc::SharedEntity* old = doc::entity_by_handle(before, h);
+    if (!old || *old != *e) continue;
     bool changed = false;
     for (const doc::DimAssoc& a : dim->assoc) changed = changed || reference_changed(before, *drawing, a);
     if (!changed) continue;
-    doc::Dimension followed = follow_dimension_assoc(*dim, *drawing);
+    doc::Dimension followed = follow_dimension_assoc(*dim, before, *drawing);
     if (!doc::dimension_eq(followed, *dim)) updates.emplace_back(h, std::move(followed));
   }
   if (updates.empty()) return;
@@ -162,7 +173,8 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   return std::nullopt;
 }
 
-doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Drawing& after) {
+doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Drawing& before,
+                                      const doc::Drawing& after) {
   doc::Dimension r = dimension;
   doc::Dimension base = dimension;
   r.assoc.clear();
@@ -172,6 +184,9 @@ doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc
     doc::Vec3* from = named_point(base, a.point, true);
     std::optional<Vec2> p = from ? resolve_assoc_point(after, a) : std::nullopt;
     if (!p) continue;  // an unknown point, or an object that is gone: the reference ends
+    // A reference that did not hold before the change is stale: following it would
+    // throw the point onto an object it was never on.
+    if (std::optional<Vec2> was = resolve_assoc_point(before, a); was && !near_point(*was, from->xy())) continue;
     r.assoc.push_back(a);
     moves.push_back(*p - from->xy());
     driven.push_back(a.point);

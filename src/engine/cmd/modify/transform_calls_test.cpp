@@ -264,6 +264,19 @@ TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
   ASSERT_EQ(d->assoc.size(), 1u);
   EXPECT_EQ(d->assoc[0].handle, right);
   EXPECT_EQ(d->p13, (V3{0, 0, 0}));
+
+  // A reference whose object did not lie on the point (a stale one, as files may hold)
+  // is dropped rather than followed.
+  Handle far = line(50, 50, 60, 50);
+  doc::Dimension stale = dim;
+  stale.assoc = {{"p13", far, {doc::DimSnap::Start{}}}, {"p14", right, {doc::DimSnap::Start{}}}};
+  stale.p14 = {10, 1, 0};
+  Handle kept = add(stale);
+  ASSERT_TRUE(call("move", {{"handles", {hex(far)}}, {"delta", {1, 0}}}));
+  d = entity(kept)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(d->p13, (V3{0, 0, 0}));
+  ASSERT_EQ(d->assoc.size(), 1u);
+  EXPECT_EQ(d->assoc[0].handle, right);
 }
 
 }  // namespace
