@@ -11,6 +11,7 @@
 #include "engine/cmd/fillet/fillet_family.h"
 #include "engine/cmd/grip/grip_family.h"
 #include "engine/cmd/hatch/hatch_family.h"
+#include "engine/cmd/hatch/hatch_follow.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/modify/modify_family.h"
@@ -22,6 +23,7 @@
 #include "engine/cmd/view/view_family.h"
 #include "engine/cmd/wipeout/wipeout_family.h"
 #include "engine/session/alias_file.h"
+#include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
 #include "engine/sysvars/drafting_commands.h"
 #include "engine/sysvars/drafting_settings.h"
@@ -68,6 +70,9 @@ std::vector<CommandSpec> all_command_specs() {
   return entries;
 }
 
-void install_command_families() { install_command_list(&all_command_specs); }
+void install_command_families() {
+  install_command_list(&all_command_specs);
+  install_hatch_follow_pass(&update_associative_hatches);
+}
 
 }  // namespace quodra::engine

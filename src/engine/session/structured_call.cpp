@@ -2,6 +2,7 @@
 // a rollback on a fault, the after-change checks and one undo step.
 #include <nlohmann/json.hpp>
 
+#include "engine/session/associative_update.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -79,6 +80,7 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
   const CommandSpec& entry = *snapshot.entry;
   if (snapshot.document && result && entry.edits_drawing) {
+    update_associative_objects(session, snapshot.document->drawing, snapshot.document->document_id);
     if (auto r = check_finite_result(session, snapshot.document->document_id, snapshot.document->drawing,
                                      snapshot.document->selection, entry.id);
         !r)

@@ -8,6 +8,7 @@
 
 #include "engine/snap/curve_eval.h"
 #include "engine/snap/osnap_modes.h"
+#include "engine/snap/snap_choice.h"
 #include "geom/arc.h"
 #include "geom/curve_geometry.h"
 
@@ -253,24 +254,12 @@ std::optional<SpaceSnap> snap_in_space(const doc::Drawing& d, SpaceRef space, co
     for (const Curve& c : curves) perp_tangent(c, *last, modes, cands);
 
   // Scoring: point candidates first, then centres offered from an edge.
-  double best = kInf;
-  std::optional<std::pair<std::uint32_t, Vec2>> win;
-  for (const SnapCandidate& c : cands) {
-    if (!geom::is_finite(c.point) || !in_clip(c.point, clip)) continue;
-    const double dist = geom::length(c.point - cursor);
-    if (!(dist <= aperture)) continue;
-    const double score = (c.mode == kOsnapEnd || c.mode == kOsnapIntersection) ? dist - 0.15 * aperture : dist;
-    if (geom::total_less(score, best)) best = score, win = {{c.mode, c.point}};
-  }
-  for (const EdgeSnapCandidate& c : g->edge_candidates) {
-    if (!geom::is_finite(c.point) || !in_clip(c.point, clip) || !(c.edge_distance <= aperture)) continue;
-    const double score = c.edge_distance + aperture;
-    if (geom::total_less(score, best)) best = score, win = {{c.mode, c.point}};
-  }
+  std::optional<SnapChoice> win = nearest_snap_candidate(cands, cursor, aperture, cursor, clip, aperture, std::nullopt);
+  win = nearest_snap_candidate(g->edge_candidates, aperture, clip, aperture, win);
   SpaceSnap out;
   out.curves = curves;
   if (win) {
-    out.result = {SnapWhere::Here, std::nullopt, 0, snap_label(win->first), win->second, win->first};
+    out.result = {SnapWhere::Here, std::nullopt, 0, snap_label(win->mode), win->point, win->mode};
     return out;
   }
   if (deferred_allowed && !last && !curves.empty() && (modes & (kOsnapTangent | kOsnapPerpendicular))) {

@@ -8,6 +8,7 @@
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/helpers/modify_helpers.h"
+#include "engine/helpers/nearest_candidate.h"
 #include "engine/session/session.h"
 #include "geom/curve_contacts.h"
 #include "geom/spline_edit.h"
@@ -102,13 +103,10 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_spline_or_ellipse
   const std::optional<geom::ContactCurve> c2 = fillet_curve_from_entity(e2.kind);
   if (!c1 || !c2) return std::unexpected(fillet_kinds_error());
   const std::vector<geom::CurveContact> found = geom::curve_contacts(*c1, *c2, radius, {pick1, pick2});
-  const geom::CurveContact* best = nullptr;
-  double best_score = 0;
-  for (const geom::CurveContact& c : found) {
-    const double score = geom::length(c.point_a - pick1) + geom::length(c.point_b - pick2);
-    if (!std::isfinite(score)) continue;
-    if (!best || geom::total_less(score, best_score)) best = &c, best_score = score;
-  }
+  std::vector<std::pair<Vec2, Vec2>> ends;
+  for (const geom::CurveContact& c : found) ends.emplace_back(c.point_a, c.point_b);
+  const std::optional<std::size_t> nearest = nearest_pair_to_two(ends, pick1, pick2);
+  const geom::CurveContact* best = nearest ? &found[*nearest] : nullptr;
   if (!best)
     return std::unexpected(CommandError::message(radius > 0 ? "No fillet of that radius fits these objects."
                                                             : "The objects do not intersect."));

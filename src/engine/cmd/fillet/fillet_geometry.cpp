@@ -9,6 +9,7 @@
 #include "engine/cmd/fillet/fillet_ops.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/modify_helpers.h"
+#include "engine/helpers/nearest_candidate.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
@@ -91,17 +92,9 @@ FilletBase fillet_base_of(const doc::EntityKind& k, Vec2 pick) {
   if (const auto* a = k.get_if<doc::Arc>()) return {FilletBase::Circle{xy(a->center), std::abs(a->radius)}};
   if (const auto* pl = k.get_if<doc::LwPolyline>()) {
     const std::vector<geom::Segment> segs = geom::polyline_segments({pl->vertices, pl->closed});
-    const geom::Segment* best = nullptr;
-    double best_d = std::numeric_limits<double>::infinity();
-    for (const geom::Segment& s : segs) {
-      double d;
-      if (const auto* line = std::get_if<geom::LineGeom>(&s))
-        d = geom::length(pick - geom::line_closest_point(*line, pick));
-      else
-        d = geom::length(pick - geom::arc_closest_point(std::get<geom::ArcSegment>(s).arc, pick));
-      if (!best || d < best_d) best = &s, best_d = d;
-    }
-    if (!best) return {};
+    const std::optional<std::size_t> nearest = nearest_segment(segs, pick);
+    if (!nearest) return {};
+    const geom::Segment* best = &segs[*nearest];
     if (const auto* line = std::get_if<geom::LineGeom>(best)) return {FilletBase::Line{line->start, line->end}};
     const geom::ArcGeom& arc = std::get<geom::ArcSegment>(*best).arc;
     return {FilletBase::Circle{arc.center, std::abs(arc.radius)}};
@@ -179,16 +172,6 @@ std::optional<FilletTrim> fillet_trim_to_point(const doc::EntityKind& k, Vec2 pi
   return FilletTrim{doc::EntityKind(cut), along_ccw ? tan : tan * -1.0};
 }
 
-std::optional<Vec2> nearest_to_picks(const std::vector<Vec2>& candidates, Vec2 pick1, Vec2 pick2) {
-  std::optional<Vec2> best;
-  double best_key = 0;
-  for (Vec2 p : candidates) {
-    const double key = geom::length(p - pick1) + geom::length(p - pick2);
-    if (!best || geom::total_less(key, best_key)) best = p, best_key = key;
-  }
-  return best;
-}
-
 std::expected<doc::Handle, CommandError> add_piece_like(Session& session, const doc::Entity& source,
                                                         doc::EntityKind geometry) {
   DocumentSlot* slot = session.current_document();
@@ -226,7 +209,7 @@ std::expected<std::optional<doc::Handle>, CommandError> fillet_two_objects(Sessi
   Vec2 t1, t2;
   geom::CircleGeom circle;
   if (corner) {
-    std::optional<Vec2> c = nearest_to_picks(base_crossings(b1, b2), p1, p2);
+    std::optional<Vec2> c = nearest_point_to_two(base_crossings(b1, b2), p1, p2);
     if (!c) return std::unexpected(CommandError::message("The objects do not intersect."));
     t1 = t2 = *c;
   } else {

@@ -66,9 +66,6 @@ struct FilletTrim {
 /// Lines, arcs and circles (which stay whole); none for every other kind.
 std::optional<FilletTrim> fillet_trim_to_point(const doc::EntityKind& geometry, geom::Vec2 pick, geom::Vec2 tangent);
 
-/// The candidate with the least summed distance to both picks, the first of equals.
-std::optional<geom::Vec2> nearest_to_picks(const std::vector<geom::Vec2>& candidates, geom::Vec2 pick1,
-                                           geom::Vec2 pick2);
 
 /// The fillet of two lines, arcs or circles (ellipses and splines go to the curve
 /// fillet): both cut to the tangent points and the arc added, in the first object's

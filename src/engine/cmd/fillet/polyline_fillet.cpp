@@ -9,6 +9,7 @@
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/modify_helpers.h"
+#include "engine/helpers/nearest_candidate.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
@@ -116,21 +117,8 @@ std::vector<Piece> pieces_of(const std::vector<PolyVertex>& v, bool closed) {
 }
 
 std::optional<std::size_t> nearest_piece(const std::vector<Piece>& pieces, Vec2 p) {
-  if (pieces.size() == 1) return 0;
-  std::optional<std::size_t> best;
-  double best_d = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    double d;
-    if (const auto* l = std::get_if<geom::LineGeom>(&pieces[i].seg)) {
-      const Vec2 q =
-          geom::dot(l->end - l->start, l->end - l->start) <= 1e-18 ? l->start : geom::line_closest_point(*l, p);
-      d = geom::length(p - q);
-    } else {
-      d = geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(pieces[i].seg).arc, p));
-    }
-    if (!best || d < best_d) best = i, best_d = d;
-  }
-  return best;
+  return least_cost_index(pieces.size(),
+                          [&](std::size_t i) -> std::optional<double> { return segment_distance(pieces[i].seg, p); });
 }
 
 struct CornerCut {

@@ -39,11 +39,6 @@ double span(double lo, double hi) {
   return d;
 }
 
-double box_size(const geom::Extents& b) {
-  if (b.is_empty()) return 0.0;
-  return span(b.min.x, b.max.x) + span(b.min.y, b.max.y);
-}
-
 geom::Extents shown_box(const doc::Drawing& d, const doc::EntityStore& store) {
   geom::Extents box;
   store.for_each([&](const doc::Entity& e) {
@@ -88,6 +83,11 @@ doc::HatchLoop plain_loop(const std::vector<Vec2>& pts, bool outer, std::vector<
 }
 
 }  // namespace
+
+double box_size(const geom::Extents& b) {
+  if (b.is_empty()) return 0.0;
+  return span(b.min.x, b.max.x) + span(b.min.y, b.max.y);
+}
 
 bool crossing_rule_inside(const std::vector<Vec2>& poly, Vec2 p) {
   const std::size_t n = poly.size();

@@ -26,6 +26,10 @@ std::expected<std::vector<doc::HatchLoop>, CommandError> hatch_boundaries_at_poi
 std::vector<std::vector<geom::Vec2>> boundary_pieces_of_entity(const doc::Drawing& drawing, const doc::Entity& entity,
                                                                double tolerance, const geom::Extents& space_box);
 
+/// Width plus height of the box, an overflowing difference taken as the largest double;
+/// 0 for an empty box. The boundary searches take their tolerances from it.
+double box_size(const geom::Extents& box);
+
 /// HPGAPTOL read as a real and clamped to 0 … 5000 (0 when missing or unreadable).
 double hatch_gap_tolerance(const doc::Drawing& drawing);
 

@@ -189,8 +189,8 @@ TEST_F(TransformCalls, UndoPutsTheObjectsBack) {
   EXPECT_EQ(line_of(l).a, (V3{0, 0, 0}));
 }
 
-// An associative hatch follows when all its boundary objects move, and stays with a
-// boundary that only partly moved; an associative dimension follows its line.
+// An associative hatch follows when all its boundary objects move; an associative
+// dimension follows its line.
 TEST_F(TransformCalls, AssociatedObjectsFollowTheirBoundary) {
   doc::LwPolyline square;
   for (auto [x, y] : {std::pair{0.0, 0.0}, {4.0, 0.0}, {4.0, 4.0}, {0.0, 4.0}})
@@ -234,6 +234,49 @@ TEST_F(TransformCalls, AssociatedObjectsFollowTheirBoundary) {
   EXPECT_EQ(entity(handle_of((*both)["handles"][1]))->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p,
             (geom::Vec2{0, 20}));
   EXPECT_EQ(entity(filled)->kind.get_if<doc::Hatch>()->loops[0].vertices[0].p, (geom::Vec2{5, 0}));
+}
+
+// A dimension attached to two lines: moving one moves only the point on it; erasing the
+// other ends that attachment and leaves the dimension where it is.
+TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
+  Handle left = line(0, 0, 0, 5), right = line(6, 0, 6, 5);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {6, 0, 0};
+  dim.defpt = {6, -2, 0};
+  dim.text_mid = {3, -2, 0};
+  dim.block = "*D1";
+  dim.assoc = {{"p13", left, {doc::DimSnap::Start{}}}, {"p14", right, {doc::DimSnap::Start{}}}};
+  Handle dimension = add(dim);
+
+  ASSERT_TRUE(call("move", {{"handles", {hex(right)}}, {"delta", {4, 1}}}));
+  const auto* d = entity(dimension)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(d->p14, (V3{10, 1, 0}));
+  EXPECT_EQ(d->p13, (V3{0, 0, 0}));
+  EXPECT_EQ(d->text_mid, (V3{3, -2, 0}));
+  EXPECT_EQ(d->defpt, (V3{6, -2, 0}));
+  EXPECT_FALSE(d->block.has_value());  // its graphics are built again
+  EXPECT_EQ(d->assoc.size(), 2u);
+
+  ASSERT_TRUE(call("erase", {{"handles", {hex(left)}}}));
+  d = entity(dimension)->kind.get_if<doc::Dimension>();
+  ASSERT_EQ(d->assoc.size(), 1u);
+  EXPECT_EQ(d->assoc[0].handle, right);
+  EXPECT_EQ(d->p13, (V3{0, 0, 0}));
+
+  // A reference whose object did not lie on the point (a stale one, as files may hold)
+  // is dropped rather than followed.
+  Handle far = line(50, 50, 60, 50);
+  doc::Dimension stale = dim;
+  stale.assoc = {{"p13", far, {doc::DimSnap::Start{}}}, {"p14", right, {doc::DimSnap::Start{}}}};
+  stale.p14 = {10, 1, 0};
+  Handle kept = add(stale);
+  ASSERT_TRUE(call("move", {{"handles", {hex(far)}}, {"delta", {1, 0}}}));
+  d = entity(kept)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(d->p13, (V3{0, 0, 0}));
+  ASSERT_EQ(d->assoc.size(), 1u);
+  EXPECT_EQ(d->assoc[0].handle, right);
 }
 
 }  // namespace
