@@ -32,14 +32,6 @@ bool same_place(Vec2 a, Vec2 b, Vec2 reference) {
   return geom::length(a - b) <= (std::max(std::abs(reference.x), std::abs(reference.y)) + 1) * 1e-6;
 }
 
-std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
-  const Vec2 p = xy(l.a), r = xy(l.b) - p, q = xy(m.a), s = xy(m.b) - q;
-  const double den = r.x * s.y - r.y * s.x;
-  if (!(std::abs(den) > 0)) return std::nullopt;
-  const double t = ((q.x - p.x) * s.y - (q.y - p.y) * s.x) / den;
-  const Vec2 x = p + r * t;
-  return geom::is_finite(x) ? std::optional<Vec2>(x) : std::nullopt;
-}
 
 const doc::EntityKind* kind_of(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
@@ -67,39 +59,6 @@ void for_each_space_entity(const doc::Drawing& d, F&& f) {
 }
 
 }  // namespace
-
-std::optional<Vec2> resolve_assoc_point(const doc::Drawing& d, const doc::DimAssoc& a) {
-  const doc::EntityKind* k = kind_of(d, a.handle);
-  if (!k) return std::nullopt;
-  const doc::DimSnap& s = a.snap;
-  if (const auto* l = k->get_if<doc::Line>()) {
-    if (is<doc::DimSnap::Start>(s)) return xy(l->a);
-    if (is<doc::DimSnap::End>(s)) return xy(l->b);
-    if (is<doc::DimSnap::Mid>(s)) return (xy(l->a) + xy(l->b)) * 0.5;
-    if (const auto* x = std::get_if<doc::DimSnap::Intersection>(&s.v)) {
-      const doc::EntityKind* other = kind_of(d, x->other);
-      const doc::Line* m = other ? other->get_if<doc::Line>() : nullptr;
-      return m ? line_crossing(*l, *m) : std::nullopt;
-    }
-  } else if (const auto* p = k->get_if<doc::Point>()) {
-    if (is<doc::DimSnap::Start>(s) || is<doc::DimSnap::Center>(s)) return xy(p->p);
-  } else if (const auto* c = k->get_if<doc::Circle>()) {
-    if (is<doc::DimSnap::Center>(s)) return xy(c->center);
-    if (const auto* o = std::get_if<doc::DimSnap::OnCircle>(&s.v)) return on_circle(c->center, c->radius, o->angle);
-  } else if (const auto* arc = k->get_if<doc::Arc>()) {
-    if (is<doc::DimSnap::Start>(s)) return on_circle(arc->center, arc->radius, arc->start);
-    if (is<doc::DimSnap::End>(s)) return on_circle(arc->center, arc->radius, arc->end);
-    if (is<doc::DimSnap::Mid>(s)) return on_circle(arc->center, arc->radius, arc_mid_angle(*arc));
-    if (is<doc::DimSnap::Center>(s)) return xy(arc->center);
-    if (const auto* o = std::get_if<doc::DimSnap::OnCircle>(&s.v)) return on_circle(arc->center, arc->radius, o->angle);
-  } else if (const auto* pl = k->get_if<doc::LwPolyline>(); pl && !pl->vertices.empty()) {
-    if (is<doc::DimSnap::Start>(s)) return pl->vertices.front().p;
-    if (is<doc::DimSnap::End>(s)) return pl->vertices.back().p;
-    if (const auto* v = std::get_if<doc::DimSnap::Vertex>(&s.v); v && v->index < pl->vertices.size())
-      return pl->vertices[v->index].p;
-  }
-  return std::nullopt;
-}
 
 std::vector<AssocSnapPoint> entity_assoc_snap_points(const doc::EntityKind& k) {
   using S = doc::DimSnap;

@@ -11,6 +11,7 @@
 
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
+#include "engine/session/associative_update.h"  // resolve_assoc_point
 #include "engine/session/command_error.h"
 #include "geom/types.h"
 
@@ -21,11 +22,6 @@ struct Drawing;
 namespace quodra::engine {
 
 struct Session;
-
-/// Where an association record points now: the object found by handle (model space,
-/// then each layout) and the snap evaluated on it; none for a missing object or a snap
-/// that does not apply to its kind.
-std::optional<geom::Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::DimAssoc& assoc);
 
 struct AssocSnapPoint {
   doc::DimSnap snap;
