@@ -15,8 +15,19 @@ using doc::DimSnap;
 using doc::Handle;
 
 struct TrimAssociation : testing::CurveFixture {
+  // An associative dimension whose points lie where its references resolve, as one
+  // drawn on the objects would.
   Handle dimension(std::vector<DimAssoc> assoc) {
     doc::Dimension d;
+    for (const DimAssoc& a : assoc) {
+      const std::optional<geom::Vec2> at = resolve_assoc_point(*doc().drawing, a);
+      if (!at) continue;
+      const decltype(d.p13) p{at->x, at->y, 0};
+      if (a.point == "p13") d.p13 = p;
+      else if (a.point == "p14") d.p14 = p;
+      else if (a.point == "p15") d.p15 = p;
+      else if (a.point == "defpt") d.defpt = p;
+    }
     d.assoc = std::move(assoc);
     return add(d);
   }
@@ -42,6 +53,7 @@ TEST_F(TrimAssociation, RecordsFollowThePieceThatKeepsTheirPoint) {
   trim(l, {9, 0}, {edge});
   EXPECT_EQ(line_of(l), (doc::Line{{0, 0, 0}, {7, 0, 0}}));
   EXPECT_EQ(assoc_of(dim), ends);
+  EXPECT_DOUBLE_EQ(entity(dim)->kind.get_if<doc::Dimension>()->p14.x, 7);  // the measured end follows
 
   // Cutting the middle out: the end moves to the second piece, the midpoint has no place
   // left and is dropped, an intersection record is never touched.
