@@ -18,6 +18,7 @@ namespace quodra::engine {
 
 struct Session;
 struct DocumentSlot;
+struct RunningCommand;
 
 /// The current value; none when the variable is unknown or has no value now.
 std::optional<nlohmann::json> get_system_variable(const Session& session, std::string_view name);
@@ -30,6 +31,11 @@ std::expected<void, CommandError> set_system_variable(Session& session, std::str
 /// Checks the value against the variable's rule and stores it; a refusal changes nothing.
 std::expected<void, CommandError> apply_system_variable(Session& session, std::string_view name,
                                                         const nlohmann::json& value);
+
+/// CMDNAMES of a running command: its label when it gives one, else the id it was
+/// started under in upper case (ASCII letters only), so -LAYER started as `layer`
+/// reports LAYER.
+std::string active_command_display_name(const RunningCommand& running);
 
 /// The system clock as whole seconds from 1970 (after_1970, distance in seconds).
 std::pair<bool, std::uint64_t> unix_seconds_now();

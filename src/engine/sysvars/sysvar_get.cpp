@@ -218,8 +218,7 @@ std::optional<json> computed_value(const Session& session, std::string_view n) {
   if (n == "PLATFORM") return json("windows");
   if (n == "CMDNAMES") {
     if (!session.running) return json("");
-    if (session.running->command) return json(std::string(session.running->command->name()));
-    return json(base::ascii_to_upper(session.running->name));
+    return json(active_command_display_name(*session.running));
   }
   if (n == "CMDACTIVE") return flag(session.running.has_value());
   if (n == "LASTPOINT")
@@ -237,6 +236,12 @@ json header_json(const doc::HeaderValue& v) {
 }
 
 }  // namespace
+
+std::string active_command_display_name(const RunningCommand& running) {
+  if (running.command)
+    if (auto label = running.command->label()) return *label;
+  return base::ascii_to_upper(running.name);
+}
 
 std::pair<bool, std::uint64_t> unix_seconds_now() {
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -353,5 +353,23 @@ TEST(SetvarCommand, TransparentAndListing) {
                                    "\xe2\x80\x83?\xc2\xa0"));  // Unicode blanks around the word
 }
 
+TEST(Cmdnames, LabelElseTheStartNameInUpperCase) {
+  Session s = drawing_session();
+  EXPECT_EQ(get_system_variable(s, "CMDNAMES"), json(""));
+  ASSERT_TRUE(start_command(s, "-layer"));  // the -LAYER command of the `layer` entry
+  EXPECT_EQ(get_system_variable(s, "CMDNAMES"), json("LAYER"));
+
+  struct Labelled final : InteractiveCommand {
+    std::string_view name() const override { return "X"; }
+    std::optional<std::string> label() const override { return "Block Editor: Door"; }
+    Prompt prompt(Session&) override { return new_prompt("", false, false, false, false, true); }
+    StepResult input(Session&, const CommandInput&) override { return Step::Continue; }
+  };
+  RunningCommand rc{"grüße-x", {}, nullptr, nullptr};
+  EXPECT_EQ(active_command_display_name(rc), "GRüßE-X");
+  rc.command = std::make_unique<Labelled>();
+  EXPECT_EQ(active_command_display_name(rc), "Block Editor: Door");
+}
+
 }  // namespace
 }  // namespace quodra::engine

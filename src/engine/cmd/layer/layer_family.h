@@ -8,7 +8,8 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-/// layer, layer.new … laydel, then the layer-state file entries.
+/// layer, layer.new … laydel, the layer-state file entries, rename, then the block
+/// description and PICKSTYLE, which wait for the block and group families.
 std::vector<CommandSpec> layer_command_specs();
 
 }  // namespace quodra::engine

@@ -73,6 +73,15 @@ std::optional<double> number_text(std::string_view t) {
   return v;
 }
 
+// Digits with at most one leading '+': "-0", "1e1" and "40.0" are not transparency values.
+std::optional<unsigned> whole_number_text(std::string_view t) {
+  if (t.starts_with('+')) t.remove_prefix(1);
+  unsigned v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
 class LayerOptionsCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "-LAYER"; }
@@ -314,8 +323,8 @@ class LayerOptionsCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       case State::Lineweight: {
-        std::string t = base::ascii_to_lower(text);
-        if (t.ends_with("mm")) t.resize(t.size() - 2);
+        std::string_view t = text;
+        if (t.ends_with("mm")) t.remove_suffix(2);
         const auto mm = number_text(t);
         if (!mm || *mm < 0 || *mm > 2.11) {
           state_ = State::Lineweight;
@@ -328,8 +337,8 @@ class LayerOptionsCommand final : public InteractiveCommand {
         return Step::Continue;
       }
       case State::Transparency: {
-        const auto v = text.empty() ? std::optional<double>(0) : number_text(text);
-        if (!v || *v < 0 || *v > 90 || std::floor(*v) != *v) {
+        const auto v = text.empty() ? std::optional<unsigned>(0) : whole_number_text(text);
+        if (!v || *v > 90) {
           state_ = State::Transparency;
           return std::unexpected(CommandError::message("Enter a transparency value from 0 to 90."));
         }
@@ -452,18 +461,21 @@ class LayerOptionsCommand final : public InteractiveCommand {
     const doc::Drawing* d = drawing_of(session);
     if (!d) return std::unexpected(CommandError::no_active_document());
     const bool styles = current_plot_style_names(session).has_value();
-    std::string out = fmt::format("{:<32}{:<28}{:<12}{:<16}{:<12}", "Layer name", "State", "Color", "Linetype", "Lineweight");
-    if (styles) out += "Plot style";
+    // With named plot styles the sixth column starts at character 92 of every line.
+    auto row = [&](std::string_view name, std::string_view state, std::string_view color, std::string_view linetype,
+                   std::string_view lineweight, std::string_view style) {
+      std::string line = fmt::format("{:<24} {:<26} {:<10} {:<14} {}", name, state, color, linetype, lineweight);
+      if (styles) line = fmt::format("{:<90} {}", line, style);
+      return line;
+    };
+    std::string out = row("Layer name", "State", "Color", "Linetype", "Lineweight", "Plot style");
     for (const std::string& n : resolve_patterns(session, patterns)) {
       const doc::Layer* l = find_layer(*d, n);
       if (!l) continue;
       std::string state = fmt::format("{} {} {}{}", l->on ? "On" : "Off", l->frozen ? "Frozen" : "Thawed",
                                       l->locked ? "Locked" : "Unlocked", l->plot ? "" : " No plot");
-      std::string line = fmt::format("\n{:<32}{:<28}{:<12}{:<16}{:<12}", l->name, state,
-                                     doc::color_display_name(l->color), l->linetype,
-                                     doc::lineweight_display_name(l->lineweight));
-      if (styles) line += l->plot_style;
-      out += line;
+      out += "\n" + row(l->name, state, doc::color_display_name(l->color), l->linetype,
+                        doc::lineweight_display_name(l->lineweight), l->plot_style);
     }
     out += fmt::format("\nCurrent layer:  \"{}\"", current_layer_of(*d));
     echo_result_message(session, Json{{"message", out}});

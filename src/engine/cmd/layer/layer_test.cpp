@@ -403,5 +403,50 @@ TEST(LayerCommands, ClassicAnswersThatAreRefusedAndLayerDelete) {
   EXPECT_NE(f.layer("Doors"), nullptr);
 }
 
+TEST(LayerCommands, ClassicLineweightAndTransparencyAnswers) {
+  struct Case {
+    const char* option;
+    const char* answer;
+    int expected;  // hundredths of a millimetre or a transparency; -1: refused
+  };
+  const Case cases[] = {
+      {"lweight", "0.25mm", 25}, {"lweight", "0.45", 40},   {"lweight", "0.3 mm", 30}, {"lweight", "2.11", 211},
+      {"lweight", "2.12", -1},   {"lweight", "-1", -1},     {"lweight", "0.25MM", -1}, {"tr", "+90", 90},
+      {"tr", "", 0},             {"tr", "91", -1},          {"tr", "-0", -1},          {"tr", "1e1", -1},
+      {"tr", "40.0", -1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    const doc::Layer before = *f.layer("Walls");
+    for (const char* line : {"-layer", c.option, c.answer, "Walls", "", ""}) (void)submit_typed_line(f.s, line);
+    const doc::Layer& after = *f.layer("Walls");
+    const bool lw = std::string_view(c.option) == "lweight";
+    if (c.expected < 0) {
+      EXPECT_EQ(after, before) << c.answer;
+    } else if (lw) {
+      EXPECT_EQ(after.lineweight, doc::Lineweight::mm100(c.expected)) << c.answer;
+    } else {
+      EXPECT_EQ(after.transparency, c.expected) << c.answer;
+    }
+  }
+}
+
+TEST(LayerCommands, ClassicListingColumns) {
+  Fixture f;
+  for (const char* line : {"-layer", "?", "walls", ""}) (void)submit_typed_line(f.s, line);
+  auto line_starting = [&](std::string_view start) {
+    auto it = std::find_if(f.s.history.begin(), f.s.history.end(), [&](const std::string& l) { return l.starts_with(start); });
+    return it == f.s.history.end() ? std::string() : *it;
+  };
+  const std::string header = line_starting("Layer name");
+  EXPECT_EQ(header.find("State"), 25u) << header;
+  EXPECT_EQ(header.find("Color"), 52u);
+  EXPECT_EQ(header.find("Linetype"), 63u);
+  EXPECT_EQ(header.find("Lineweight"), 78u);
+  const std::string walls = line_starting("Walls ");
+  EXPECT_EQ(walls.find("On Thawed Unlocked"), 25u) << walls;
+  EXPECT_EQ(line_starting("Current layer:"), "Current layer:  \"Doors\"");
+}
+
 }  // namespace
 }  // namespace quodra::engine

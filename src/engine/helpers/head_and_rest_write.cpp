@@ -1,0 +1,65 @@
+#include "engine/helpers/head_and_rest_write.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "engine/files/atomic_write.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+FileError errno_error(int err) {
+  std::error_code ec(err, std::generic_category());
+  return FileError{ec, ec.message()};
+}
+
+std::expected<void, FileError> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_error(errno));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+// One flush to the disk at the end: a sync per block would make large copies crawl.
+std::expected<void, FileError> copy_rest(int source, int target) {
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(source, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(errno_error(errno));
+    if (n == 0) break;
+    if (auto w = write_all(target, std::string_view(buffer, static_cast<std::size_t>(n))); !w) return w;
+  }
+  if (::fsync(target) != 0) return std::unexpected(errno_error(errno));
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, FileError> write_file_from_head_and_rest(const std::filesystem::path& path, std::string_view head,
+                                                             int source) {
+  if (assistant_flag()) return std::unexpected(assistant_refusal());
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  auto temp = create_unique_temp_file(folder);
+  if (!temp) return std::unexpected(temp.error());
+  auto discard = [&](FileError error) -> std::expected<void, FileError> {
+    temp->fd.reset();
+    ::unlink(temp->path.c_str());
+    return std::unexpected(std::move(error));
+  };
+  if (auto w = write_all(temp->fd.get(), head); !w) return discard(w.error());
+  if (auto r = copy_rest(source, temp->fd.get()); !r) return discard(r.error());
+  if (::close(temp->fd.release()) != 0) return discard(errno_error(errno));
+  if (::rename(temp->path.c_str(), path.c_str()) != 0) return discard(errno_error(errno));
+  return {};
+}
+
+}  // namespace quodra::engine

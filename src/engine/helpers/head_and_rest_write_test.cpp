@@ -1,0 +1,58 @@
+// A file written from a read head and the rest of an open file: whole, or not at all.
+#include "engine/helpers/head_and_rest_write.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/files/temp_dir_for_tests.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+std::string read_all(const std::filesystem::path& p) {
+  auto r = read_bytes_unless_assistant(p);
+  return r ? *r : "<unreadable>";
+}
+
+std::size_t entries(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(HeadAndRestWrite, HeadThenTheRestReplacesTheTarget) {
+  TempDir dir;
+  const auto source_path = dir.path / "source.bin", target = dir.path / "target.bin";
+  std::string rest(20000, 'r');  // more than one read block
+  ASSERT_TRUE(write_file_unless_assistant(source_path, "HEAD" + rest));
+  ASSERT_TRUE(write_file_unless_assistant(target, "old"));
+  const int fd = ::open(source_path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 4, SEEK_SET), 4);  // the head was read already
+  ASSERT_TRUE(write_file_from_head_and_rest(target, "head", fd));
+  ::close(fd);
+  EXPECT_EQ(read_all(target), "head" + rest);
+  EXPECT_EQ(entries(dir.path), 2u);  // no temporary file left behind
+}
+
+TEST(HeadAndRestWrite, FailuresLeaveTheTargetAlone) {
+  TempDir dir;
+  const auto target = dir.path / "target.bin";
+  ASSERT_TRUE(write_file_unless_assistant(target, "old"));
+  // A source that cannot be read (written-only descriptor).
+  const int fd = ::open((dir.path / "w").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(write_file_from_head_and_rest(target, "head", fd));
+  ::close(fd);
+  EXPECT_EQ(read_all(target), "old");
+  EXPECT_EQ(entries(dir.path), 2u);
+
+  AssistantScope assistant(true);
+  auto refused = write_file_from_head_and_rest(target, "head", -1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, kAssistantFileRefusal);
+}
+
+}  // namespace
+}  // namespace quodra::engine
