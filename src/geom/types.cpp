@@ -14,15 +14,6 @@ double normalize_angle(double angle) {
   return r;
 }
 
-bool total_less(double a, double b) {
-  auto key = [](double v) {
-    auto bits = std::bit_cast<std::int64_t>(v);
-    // Negative reals order backwards as raw bits; flipping the magnitude bits fixes it.
-    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-  };
-  return key(a) < key(b);
-}
-
 double arc_sweep(double start, double end) {
   double s = normalize_angle(end - start);
   return s <= kSweepTol ? kTau : s;

@@ -3,7 +3,9 @@
 // copyable records of IEEE doubles; angles are radians, counter-clockwise from +x.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <variant>
 #include <vector>
@@ -53,8 +55,16 @@ inline Vec2 unit_or_zero(Vec2 v) {
 /// Both coordinates finite.
 inline bool is_finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 /// IEEE total order of reals (-NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN), the
-/// order used wherever the kernel must rank values that may be NaN.
-bool total_less(double a, double b);
+/// order used wherever the kernel must rank values that may be NaN. Inline: sorts and
+/// median splits compare millions of values.
+inline bool total_less(double a, double b) {
+  auto key = [](double v) {
+    auto bits = std::bit_cast<std::int64_t>(v);
+    // Negative reals order backwards as raw bits; flipping the magnitude bits fixes it.
+    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
+  };
+  return key(a) < key(b);
+}
 
 /// One vertex of a bulge polyline; `bulge` shapes the piece to the next vertex:
 /// tan(included angle / 4), 0 straight, positive counter-clockwise, 1 a half circle.

@@ -71,6 +71,15 @@ std::optional<std::string_view> arg_str(const json& args, std::string_view key) 
   return std::string_view(v->get_ref<const std::string&>());
 }
 
+std::optional<std::uint64_t> arg_unsigned(const json& args, std::string_view key) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+  return std::nullopt;
+}
+
 bool arg_bool(const json& args, std::string_view key, bool fallback) {
   const json* v = member(args, key);
   if (!v || !v->is_boolean()) return fallback;

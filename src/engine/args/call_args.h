@@ -29,6 +29,8 @@ std::optional<geom::Vec2> json_point2(const nlohmann::json& value);
 std::optional<std::string_view> arg_str(const nlohmann::json& args, std::string_view key);
 /// The member when it is a JSON boolean, else the default.
 bool arg_bool(const nlohmann::json& args, std::string_view key, bool fallback);
+/// A JSON integer that is at least 0; none when missing, negative, fractional or not a number.
+std::optional<std::uint64_t> arg_unsigned(const nlohmann::json& args, std::string_view key);
 std::optional<geom::Vec2> arg_point(const nlohmann::json& args, std::string_view key);
 /// None also when one element is not a point; an empty array gives an empty list.
 std::optional<std::vector<geom::Vec2>> arg_points(const nlohmann::json& args, std::string_view key);

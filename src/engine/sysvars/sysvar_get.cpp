@@ -122,7 +122,7 @@ std::optional<json> other_setting(const Settings& s, std::string_view n) {
   if (n == "SNAPISOPAIR") return json(s.isoplane);
   if (n == "DYNPIFORMAT") return flag(s.dynpiCartesian);
   if (n == "DYNPICOORDS") return flag(s.dynpiAbsolute);
-  if (n == "AUTOSNAP") return json((s.autosnap & 39u) + (s.polarmode ? 8u : 0u) | (s.otrack ? 16u : 0u));
+  if (n == "AUTOSNAP") return json(((s.autosnap & 39u) + (s.polarmode ? 8u : 0u)) | (s.otrack ? 16u : 0u));
   if (n == "PICKDRAG") return json(s.pickdrag ? 2 : 0);
   if (n == "ANNOAUTOSCALE") return json(s.annoautoscale ? 4 : -4);
   if (n == "SELECTIONCYCLING") {

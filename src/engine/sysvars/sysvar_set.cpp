@@ -430,7 +430,7 @@ std::optional<doc::HeaderValue> header_value_of(const json& v) {
 std::optional<doc::HeaderValue> fit_kind(const doc::HeaderValue& old, const doc::HeaderValue& fresh, const json& v) {
   switch (old.index()) {
     case 0:
-      if (auto* i = std::get_if<std::int64_t>(&fresh)) return fresh;
+      if (std::holds_alternative<std::int64_t>(fresh)) return fresh;
       if (auto* r = std::get_if<double>(&fresh); r && std::fabs(*r) < 1e15 && *r == std::trunc(*r))
         return doc::HeaderValue(static_cast<std::int64_t>(*r));
       return std::nullopt;

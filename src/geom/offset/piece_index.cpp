@@ -43,13 +43,6 @@ std::size_t inner_nodes(std::size_t count, std::size_t depth) {
   return 1 + inner_nodes(count / 2, depth + 1) + inner_nodes(count - count / 2, depth + 1);
 }
 
-// The kernel's total order of reals (total_less), kept inline: the median splits
-// compare millions of centres.
-std::int64_t total_key(double v) {
-  auto bits = std::bit_cast<std::int64_t>(v);
-  return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
-}
-
 // Builds the subtree of `node` over items [first, last) by median splits on the wider
 // axis of the centres. A split node's children go to `next` and `next + 1`, the right
 // subtree's nodes after them and then the left's, so the layout is the same whether
@@ -79,9 +72,9 @@ void build_node(std::vector<IndexNode>& nodes, std::vector<IndexItem>& items, st
   auto from = begin + static_cast<std::ptrdiff_t>(first), nth = begin + static_cast<std::ptrdiff_t>(mid),
        to = begin + static_cast<std::ptrdiff_t>(last);
   if (split_x)
-    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.x) < total_key(b.centre.x); });
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.x, b.centre.x); });
   else
-    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_key(a.centre.y) < total_key(b.centre.y); });
+    std::nth_element(from, nth, to, [](const IndexItem& a, const IndexItem& b) { return total_less(a.centre.y, b.centre.y); });
   const std::size_t left = next, right = next + 1;
   const std::size_t right_next = next + 2;
   const std::size_t left_next = right_next + 2 * inner_nodes(last - mid, depth + 1);

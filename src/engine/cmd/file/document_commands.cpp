@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "base/utf8.h"
+#include "engine/args/call_args.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/open_drawing.h"
@@ -18,16 +19,6 @@
 namespace quodra::engine {
 
 namespace {
-
-// A JSON number that is a non-negative integer written without fraction or exponent.
-std::optional<std::size_t> index_arg(const Json& args) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find("index");
-  if (it == args.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return static_cast<std::size_t>(it->get<std::uint64_t>());
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
-  return std::nullopt;
-}
 
 Json index_title(const Session& session, std::size_t index) {
   Json result = Json::object();
@@ -49,7 +40,7 @@ HandlerResult new_api(Session& session, const Json& args) {
 }
 
 HandlerResult close_api(Session& session, const Json& args) {
-  const std::size_t index = index_arg(args).value_or(session.current);
+  const std::size_t index = arg_unsigned(args, "index").value_or(session.current);
   if (index >= session.documents.size())
     return std::unexpected(CommandError::invalid_params("close", "no such drawing"));
   if (auto ended = end_command_before_document_change(session); !ended) return std::unexpected(ended.error());
@@ -72,7 +63,7 @@ HandlerResult closeall_api(Session& session, const Json&) {
 }
 
 HandlerResult switch_api(Session& session, const Json& args) {
-  auto index = index_arg(args);
+  auto index = arg_unsigned(args, "index");
   if (!index) return std::unexpected(CommandError::invalid_params("document.switch", "`index` is required"));
   if (*index >= session.documents.size())
     return std::unexpected(CommandError::invalid_params("document.switch", "no such drawing"));

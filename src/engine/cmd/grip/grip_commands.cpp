@@ -24,15 +24,6 @@ namespace {
 constexpr std::size_t kMaxGripRequests = 1000;
 constexpr std::string_view kLocked = "The object is on a locked layer.";
 
-std::optional<std::size_t> arg_index(const Json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(key);
-  if (it == args.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return static_cast<std::size_t>(it->get<std::uint64_t>());
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
-  return std::nullopt;
-}
-
 std::optional<doc::Handle> arg_handle(const Json& args, std::string_view key) {
   if (!args.is_object()) return std::nullopt;
   auto it = args.find(key);
@@ -48,7 +39,7 @@ std::optional<double> arg_number(const Json& args, std::string_view key) {
 }
 
 std::expected<std::size_t, CommandError> require_index(const Json& args, std::string_view id) {
-  if (auto i = arg_index(args, "index")) return *i;
+  if (auto i = arg_unsigned(args, "index")) return *i;
   return std::unexpected(invalid_params_str(id, "`index` (grip number) is required"));
 }
 
@@ -263,7 +254,7 @@ HandlerResult grip_stretch_handler(Session& session, const Json& args) {
     std::optional<std::size_t> index;
     if (item.is_array() && item.size() >= 2) {
       h = json_handle(item[0]);
-      index = arg_index(Json{{"index", item[1]}}, "index");
+      index = arg_unsigned(Json{{"index", item[1]}}, "index");
     }
     if (!h || !index)
       return std::unexpected(invalid_params_str(id, "`grips`: " + item.dump() + " is not a [handle, index] pair"));

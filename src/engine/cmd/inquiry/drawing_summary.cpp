@@ -16,6 +16,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "doc/header_vars.h"
+#include "engine/args/call_args.h"
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
@@ -28,17 +29,6 @@ namespace {
 std::string hex_handle(doc::Handle h) { return doc::handle_hex(h); }
 
 Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
-// A limit is a non-negative integer written without fraction or exponent; anything
-// else leaves the default.
-std::size_t read_limit(const Json& args) {
-  if (!args.is_object()) return 200;
-  auto it = args.find("limit");
-  if (it == args.end()) return 200;
-  if (it->is_number_unsigned()) return static_cast<std::size_t>(it->get<std::uint64_t>());
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
-  return 200;
-}
 
 }  // namespace
 
@@ -78,7 +68,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   const bool assistant = assistant_flag();
-  std::size_t limit = read_limit(args);
+  std::size_t limit = arg_unsigned(args, "limit").value_or(200);
   if (assistant && limit > 500) limit = 500;
   const doc::Drawing& d = *doc->drawing;
   std::optional<std::string> layout = doc->current_layout;

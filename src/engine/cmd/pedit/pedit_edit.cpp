@@ -40,16 +40,6 @@ CommandError from_doc(const doc::DocError& e) { return CommandError::message(doc
 Vec2 unit(Vec2 v) { return geom::unit_or_zero(v); }
 using geom::cross;
 
-// A non-negative JSON integer.
-std::optional<std::uint64_t> index_arg(const Json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(key);
-  if (it == args.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return std::nullopt;
-}
-
 // A finite number that is at least 0, else 0; the default when absent.
 double width_arg(const Json& args, std::string_view key, double fallback) {
   if (!args.is_object() || !args.contains(key)) return fallback;
@@ -86,14 +76,14 @@ std::optional<std::string_view> option_word(std::string_view w) {
 
 std::expected<Json, CommandError> vertex_action(Session& session, doc::Handle h, doc::LwPolyline& pl,
                                                 const Json& args) {
-  const std::optional<std::uint64_t> index = index_arg(args, "index");
+  const std::optional<std::uint64_t> index = arg_unsigned(args, "index");
   if (!index) return std::unexpected(bad_args("`index` is required"));
   if (*index >= pl.vertices.size()) return std::unexpected(out_of_range());
   const std::size_t i = static_cast<std::size_t>(*index);
   std::string_view action = "move";
   if (args.is_object() && args.contains("action"))
     action = args.at("action").is_string() ? std::string_view(args.at("action").get_ref<const std::string&>()) : "";
-  const std::size_t i2 = static_cast<std::size_t>(index_arg(args, "index2").value_or(i));
+  const std::size_t i2 = static_cast<std::size_t>(arg_unsigned(args, "index2").value_or(i));
   if (action == "move") {
     auto to = require_point_arg(args, "to", kName);
     if (!to) return std::unexpected(to.error());
@@ -391,7 +381,7 @@ std::expected<FitTangents, CommandError> parse_fit_tangents(const Json& value, s
   if (value.is_null()) return out;
   if (!value.is_array()) return std::unexpected(bad_args("`tangents` must be an array of {index, angle | direction}"));
   for (const Json& item : value) {
-    const std::optional<std::uint64_t> index = item.is_object() ? index_arg(item, "index") : std::nullopt;
+    const std::optional<std::uint64_t> index = item.is_object() ? arg_unsigned(item, "index") : std::nullopt;
     if (!index) return std::unexpected(bad_args("each tangent needs an `index`"));
     // A direction given as a point wins over an angle given beside it.
     std::optional<Vec2> dir;

@@ -39,18 +39,8 @@ bool periodic(const Spline& s) {
   return !s.closed ? false : !s.knots.empty() && (s.degree >= s.knots.size() || s.knots[0] != s.knots[s.degree]);
 }
 
-// A JSON number written as a whole number of at least 0.
-std::optional<std::size_t> whole(const Json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(key);
-  if (it == args.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::size_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::size_t>(it->get<std::int64_t>());
-  return std::nullopt;
-}
-
 std::expected<std::size_t, CommandError> arg_index(const Json& args, std::string_view key = "index") {
-  if (auto v = whole(args, key)) return *v;
+  if (auto v = arg_unsigned(args, key)) return *v;
   return std::unexpected(invalid(fmt::format("`{}` is required", key)));
 }
 
@@ -123,7 +113,7 @@ Result close_spline(const Spline& s) {
 
 Result to_polyline(const Spline& s, const Json& args) {
   std::size_t precision = 10;
-  if (auto p = whole(args, "precision")) precision = std::clamp<std::size_t>(*p, 1, 99);
+  if (auto p = arg_unsigned(args, "precision")) precision = std::clamp<std::size_t>(*p, 1, 99);
   const std::size_t n = s.control.size();
   const std::size_t segments = std::min(precision * (n < 3 ? 2 : n), kMaxSegments);
   const double t0 = s.knots.size() > s.degree ? s.knots[s.degree] : 0.0;

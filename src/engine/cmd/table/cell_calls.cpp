@@ -217,9 +217,9 @@ HandlerResult table_formula_api(Session& session, const Json& args) {
     function = std::string(base::trim_ascii(f->get_ref<const std::string&>()));
     for (char& c : function) c = base::ascii_lower(c);
   }
-  const auto row = json_unsigned(args, "row");
+  const auto row = arg_unsigned(args, "row");
   if (!row) return std::unexpected(invalid_params(id, "`row` is required"));
-  const auto col = json_unsigned(args, "col");
+  const auto col = arg_unsigned(args, "col");
   if (!col) return std::unexpected(invalid_params(id, "`col` is required"));
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());

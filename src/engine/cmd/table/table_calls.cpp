@@ -68,8 +68,8 @@ HandlerResult table_create_api(Session& session, const Json& args) {
   in.cells = cells_arg(args);
   std::size_t longest = 0;
   for (const auto& row : in.cells) longest = std::max(longest, row.size());
-  const std::uint64_t rows = json_unsigned(args, "rows").value_or(std::max<std::size_t>(in.cells.size(), 1));
-  const std::uint64_t cols = json_unsigned(args, "cols").value_or(std::max<std::size_t>(longest, 1));
+  const std::uint64_t rows = arg_unsigned(args, "rows").value_or(std::max<std::size_t>(in.cells.size(), 1));
+  const std::uint64_t cols = arg_unsigned(args, "cols").value_or(std::max<std::size_t>(longest, 1));
   if (rows > doc::kMaxTableRows || cols == 0 || cols > doc::kMaxTableCols)
     return std::unexpected(invalid_params(id, "rows must be \u2264 " + std::to_string(doc::kMaxTableRows) +
                                                   " and columns 1..=" + std::to_string(doc::kMaxTableCols)));
@@ -129,7 +129,7 @@ HandlerResult table_insert_row_api(Session& session, const Json& args) {
   return edit_table(session, args, id, [&](doc::Table& t) -> Edit {
     const std::size_t rows = t.row_heights.size();
     if (rows >= doc::kMaxTableRows) return std::unexpected(invalid_params(id, "too many rows"));
-    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(json_unsigned(args, "row").value_or(rows), rows));
+    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(arg_unsigned(args, "row").value_or(rows), rows));
     const double fallback = rows ? t.row_heights.back() : 5.0 * t.text_height / 3.0;
     doc::insert_table_row(t, at, positive_size(args, "height").value_or(fallback));
     return {};
@@ -139,7 +139,7 @@ HandlerResult table_insert_row_api(Session& session, const Json& args) {
 HandlerResult table_delete_row_api(Session& session, const Json& args) {
   constexpr std::string_view id = "table.deleterow";
   return edit_table(session, args, id, [&](doc::Table& t) -> Edit {
-    const auto row = json_unsigned(args, "row");
+    const auto row = arg_unsigned(args, "row");
     if (!row) return std::unexpected(invalid_params(id, "`row` is required"));
     if (t.row_heights.size() <= 1 || *row >= t.row_heights.size())
       return std::unexpected(invalid_params(id, "no such row (a table keeps at least one row)"));
@@ -153,7 +153,7 @@ HandlerResult table_insert_col_api(Session& session, const Json& args) {
   return edit_table(session, args, id, [&](doc::Table& t) -> Edit {
     const std::size_t cols = t.col_widths.size();
     if (cols >= doc::kMaxTableCols) return std::unexpected(invalid_params(id, "too many columns"));
-    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(json_unsigned(args, "col").value_or(cols), cols));
+    const auto at = static_cast<std::size_t>(std::min<std::uint64_t>(arg_unsigned(args, "col").value_or(cols), cols));
     doc::insert_table_column(t, at, positive_size(args, "width").value_or(cols ? t.col_widths.back() : 2.5));
     return {};
   });
@@ -162,7 +162,7 @@ HandlerResult table_insert_col_api(Session& session, const Json& args) {
 HandlerResult table_delete_col_api(Session& session, const Json& args) {
   constexpr std::string_view id = "table.deletecol";
   return edit_table(session, args, id, [&](doc::Table& t) -> Edit {
-    const auto col = json_unsigned(args, "col");
+    const auto col = arg_unsigned(args, "col");
     if (!col) return std::unexpected(invalid_params(id, "`col` is required"));
     if (t.col_widths.size() <= 1 || *col >= t.col_widths.size())
       return std::unexpected(invalid_params(id, "no such column (a table keeps at least one column)"));

@@ -31,15 +31,6 @@ const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view ke
   return it == args.end() ? nullptr : &*it;
 }
 
-std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(key);
-  if (it == args.end()) return std::nullopt;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return std::nullopt;
-}
-
 std::optional<doc::Handle> hex_handle_text(std::string_view text) {
   text = base::trim_unicode(text);
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -47,7 +38,7 @@ std::optional<doc::Handle> hex_handle_text(std::string_view text) {
 }
 
 std::size_t span_arg(const nlohmann::json& args, std::string_view key, std::size_t room) {
-  const std::uint64_t n = std::max<std::uint64_t>(json_unsigned(args, key).value_or(1), 1);
+  const std::uint64_t n = std::max<std::uint64_t>(arg_unsigned(args, key).value_or(1), 1);
   return static_cast<std::size_t>(std::min<std::uint64_t>(n, room));
 }
 
@@ -67,9 +58,9 @@ std::expected<doc::Handle, CommandError> table_handle_arg(const Session& session
 
 std::expected<CellPosition, std::string> cell_position_arg(const nlohmann::json& args, std::size_t cols,
                                                            std::size_t rows) {
-  const auto row = json_unsigned(args, "row");
+  const auto row = arg_unsigned(args, "row");
   if (!row) return std::unexpected("`row` is required");
-  const auto col = json_unsigned(args, "col");
+  const auto col = arg_unsigned(args, "col");
   if (!col) return std::unexpected("`col` is required");
   if (*row < rows && *col < cols) return CellPosition{static_cast<std::size_t>(*row), static_cast<std::size_t>(*col)};
   return std::unexpected("cell (" + std::to_string(*row) + ", " + std::to_string(*col) + ") is outside the " +

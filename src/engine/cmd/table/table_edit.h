@@ -36,8 +36,6 @@ const doc::Table* stored_table(const doc::Drawing& drawing, doc::Handle handle);
 /// The member of an argument object, null values included; null when absent.
 const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view key);
 
-/// A member written as a non-negative whole number without fraction or exponent.
-std::optional<std::uint64_t> json_unsigned(const nlohmann::json& args, std::string_view key);
 
 /// A handle written in hexadecimal, blanks around it and one leading "+" allowed.
 std::optional<doc::Handle> hex_handle_text(std::string_view text);

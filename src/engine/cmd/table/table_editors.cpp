@@ -38,10 +38,10 @@ HandlerResult apply_table_cell_style(Session& session, const Json& args, std::st
                                                          std::string(name) + " (it has " +
                                                          joined(doc::table_cell_style_names(style)) + ")"));
     const std::size_t rows = t.row_heights.size(), cols = t.col_widths.size();
-    const std::uint64_t row = json_unsigned(args, "row").value_or(0);
+    const std::uint64_t row = arg_unsigned(args, "row").value_or(0);
     if (row >= rows) return std::unexpected(invalid_params(command, "row " + std::to_string(row) + " is outside the table"));
     const std::size_t first = static_cast<std::size_t>(row), count = span_arg(args, "rows", rows - first);
-    const auto col = json_unsigned(args, "col");
+    const auto col = arg_unsigned(args, "col");
     if (!col) {
       if (t.row_styles.size() < first + count) t.row_styles.resize(first + count);
       for (std::size_t r = first; r < first + count; ++r) {

@@ -214,7 +214,7 @@ HandlerResult datalink_api(Session& session, const Json& args) {
   const Json* p = arg_member(args, "path");
   const std::string path = p && p->is_string() ? std::string(base::trim_ascii(p->get_ref<const std::string&>())) : "";
   if (path.empty()) return std::unexpected(invalid_params(id, "`path` of a CSV file is required"));
-  HandlerResult linked = set_table_data_link(session, args, id, path, json_unsigned(args, "startRow"));
+  HandlerResult linked = set_table_data_link(session, args, id, path, arg_unsigned(args, "startRow"));
   if (!linked) return linked;
   const auto handle = hex_handle_text((*linked)["handle"].get<std::string>());
   if (!handle) return std::unexpected(invalid_params(id, "no table"));

@@ -350,6 +350,8 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
   auto i = vports_tile_number(args, "index", tiles.size());
   if (!i) return std::unexpected(i.error());
   if (tiles.size() < 2) return std::unexpected(CommandError::message("No such viewport."));
+  // The current tile stands first: making it current again changes nothing.
+  if (**i == 0) return tiles_result(session);
   if (auto r = apply_tiles(session, tiles, **i); !r) return std::unexpected(r.error());
   return tiles_result(session);
 }

@@ -42,6 +42,9 @@ TEST(Vports, DivideJoinActivateAndConfigurations) {
   EXPECT_EQ(f.rects().size(), 3u);
   ASSERT_TRUE(f.call({{"option", "s"}, {"name", "Three"}}));
   ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 2}}));
+  const std::uint64_t before = f.s.current_document()->change_counter;
+  ASSERT_TRUE(run_command_handler(f.s, "vports.activate", {{"index", 1}}));  // already current
+  EXPECT_EQ(f.s.current_document()->change_counter, before);
   ASSERT_TRUE(f.call({{"option", "si"}}));
   EXPECT_EQ(f.rects().size(), 1u);
   ASSERT_TRUE(f.call({{"option", "restore"}, {"name", "three"}}));
