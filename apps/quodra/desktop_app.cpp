@@ -171,19 +171,25 @@ std::optional<ui::CapturedPicture> capture_frame(GLFWwindow* w, std::vector<std:
   return ui::CapturedPicture{std::uint64_t(width), std::uint64_t(height), pixels};
 }
 
-void place_window(GLFWwindow* w) {
+// Where the main window goes on the primary monitor, given its frame's size.
+std::optional<Placement> main_window_placement(int frame_width, int frame_height) {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  if (!monitor) return;
+  if (!monitor) return std::nullopt;
   IntRect work;
   glfwGetMonitorWorkarea(monitor, &work.x, &work.y, &work.width, &work.height);
-  if (work.width <= 0 || work.height <= 0) return;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  glfwGetWindowFrameSize(w, &left, &top, &right, &bottom);
+  if (work.width <= 0 || work.height <= 0) return std::nullopt;
   float sx = 1, sy = 1;
   glfwGetMonitorContentScale(monitor, &sx, &sy);
-  Placement p = place_main_window(work, left + right, top + bottom, sx > 0 ? sx : 1.0);
-  glfwSetWindowSize(w, int(p.inner_width), int(p.inner_height));
-  glfwSetWindowPos(w, p.outer_x + left, p.outer_y + top);
+  return place_main_window(work, frame_width, frame_height, sx > 0 ? sx : 1.0);
+}
+
+void place_window(GLFWwindow* w) {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(w, &left, &top, &right, &bottom);
+  const std::optional<Placement> p = main_window_placement(left + right, top + bottom);
+  if (!p) return;
+  glfwSetWindowSize(w, int(p->inner_width), int(p->inner_height));
+  glfwSetWindowPos(w, p->outer_x + left, p->outer_y + top);
 }
 
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
@@ -368,7 +374,11 @@ LoopResult run_window_loop(StartupState startup) {
   glfwWindowHint(GLFW_STENCIL_BITS, 8);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra");
-  GLFWwindow* window = glfwCreateWindow(1600, 1000, "Quodra", nullptr, nullptr);
+  // Created at the size it will have: without a window manager a later shrink can leave
+  // the GL surface at the first size, drawing the frame off the window.
+  const std::optional<Placement> first = main_window_placement(0, 0);
+  GLFWwindow* window = glfwCreateWindow(first ? int(first->inner_width) : 1600, first ? int(first->inner_height) : 1000,
+                                        "Quodra", nullptr, nullptr);
   if (!window) {
     const char* text = nullptr;
     glfwGetError(&text);
