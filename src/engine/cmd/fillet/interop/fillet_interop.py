@@ -3,13 +3,14 @@
 # end (a line at its foot, a circle at the right centre distance, an ellipse or spline
 # at its nearest point), chamfer lines cut the asked distances from the corner, polyline
 # corners become tangent arcs, and every saved file passes the reader's audit.
-import json, math, os, subprocess, sys, unittest
+import json, math, os, sys, unittest
 
 import ezdxf
 from ezdxf.math import Vec2
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
+import cli_run  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
@@ -17,10 +18,7 @@ TOL = 1e-6
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+    return cli_run.json_lines(cli_run.run(CLI, *args, cwd=cwd))
 
 
 def line_distance(p, a, b):

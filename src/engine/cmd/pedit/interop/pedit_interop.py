@@ -7,7 +7,6 @@ prints with LibreCAD."""
 import json
 import math
 import os
-import subprocess
 import sys
 import unittest
 
@@ -16,6 +15,7 @@ from ezdxf.math import Vec2, arc_angle_span_deg, bulge_to_arc
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
+import cli_run  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
@@ -23,10 +23,7 @@ TOL = 1e-9
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return r
+    return cli_run.run(CLI, *args, cwd=cwd)
 
 
 def vertices(e):

@@ -9,7 +9,6 @@ the edited and aligned drawings print with LibreCAD."""
 import json
 import math
 import os
-import subprocess
 import sys
 import unittest
 
@@ -18,16 +17,14 @@ from ezdxf.math import BSpline, Vec3
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
+import cli_run  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return r
+    return cli_run.run(CLI, *args, cwd=cwd)
 
 
 def audit_clean(path):

@@ -7,9 +7,7 @@ saved file passes ezdxf's audit and is printed by LibreCAD."""
 import json
 import math
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
 import ezdxf
@@ -17,6 +15,7 @@ from ezdxf.math import Vec2
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
+import cli_run  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
@@ -24,10 +23,7 @@ TOL = 1e-6
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+    return cli_run.json_lines(cli_run.run(CLI, *args, cwd=cwd))
 
 
 def read_clean(test, path):
@@ -41,16 +37,7 @@ def rounded(points):
     return sorted((round(p[0], 6) + 0.0, round(p[1], 6) + 0.0) for p in points)
 
 
-class ReadByEzdxf(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        try:
-            self.assertEqual(librecad_print.unprinted(self.dir, "*out*.dxf"), [])
-        finally:
-            self.tmp.cleanup()
+class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
 
     def test_wipeout_boundaries(self):
         doc = ezdxf.new("R2018")
