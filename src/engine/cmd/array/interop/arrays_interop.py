@@ -8,14 +8,15 @@ import json, math, os, subprocess, sys, tempfile, unittest
 
 import ezdxf
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import cli_run  # noqa: E402
+
 CLI = os.path.abspath(sys.argv.pop(1))
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return r
+    return cli_run.run(CLI, *args, cwd=cwd)
 
 
 def array_params(doc, block_name):

@@ -2,21 +2,22 @@
 # the copies of straight outlines match the mitred buffer an independent geometry
 # library makes of the source, every copy of a curve lies at the offset distance from
 # it, and lengthened curves have the length the reader's own geometry measures.
-import math, os, subprocess, sys, tempfile, unittest
+import math, os, sys, tempfile, unittest
 
 import ezdxf
 from ezdxf.math import Vec2
 from shapely.geometry import LineString, Point, Polygon
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import cli_run  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 REL = 1e-9
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return r
+    return cli_run.run(CLI, *args, cwd=cwd)
 
 
 def flat_points(e, distance):

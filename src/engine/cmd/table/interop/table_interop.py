@@ -11,7 +11,6 @@ and saved, gives the file's fields as the cells ezdxf reads."""
 import csv
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -20,14 +19,15 @@ import ezdxf
 from ezdxf.lldxf.loader import load_dxf_structure
 from ezdxf.lldxf.tagger import ascii_tags_loader, tag_compiler
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import cli_run  # noqa: E402
+
 CLI = os.path.abspath(sys.argv.pop(1))
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    return r.stdout
+    return cli_run.run(CLI, *args, cwd=cwd).stdout
 
 
 def cmd(name, args):

@@ -2,24 +2,19 @@
 # saved to DXF and read back by an independent DXF reader: one VPORT table entry per
 # tile under the configuration's name, with the corners, centre and height we made,
 # a clean audit, and the same configurations when the file is opened again.
-import json, os, subprocess, sys, tempfile, unittest
+import json, os, sys, tempfile, unittest
 
 import ezdxf
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                                "support"))
+import cli_run  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
 
 
 def run_cli(*args, cwd):
-    r = subprocess.run([CLI, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise AssertionError(f"quodra-cli {' '.join(args)} failed:\n{r.stdout}{r.stderr}")
-    results = []
-    for line in r.stdout.splitlines():
-        try:
-            results.append(json.loads(line))
-        except ValueError:
-            pass  # a message line
-    return results
+    return cli_run.json_lines(cli_run.run(CLI, *args, cwd=cwd))
 
 
 def cmd(command, **args):
