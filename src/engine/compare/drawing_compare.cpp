@@ -18,7 +18,8 @@
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
-#include "engine/forms/entity_json.h"
+#include "engine/compare/compare_hash.h"
+#include "engine/compare/compare_support.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
 #include "render/entity_extents.h"
@@ -26,72 +27,6 @@
 namespace quodra::engine {
 
 namespace {
-
-// FNV-1a over bytes, then a final mix so that nearby inputs spread over all 64 bits.
-struct Hasher {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  void bytes(std::string_view s) {
-    for (unsigned char c : s) {
-      h ^= c;
-      h *= 0x100000001b3ull;
-    }
-    h ^= 0xff;  // a separator, so that "ab"+"c" and "a"+"bc" differ
-    h *= 0x100000001b3ull;
-  }
-  void number(std::uint64_t v) { bytes(std::string_view(reinterpret_cast<const char*>(&v), sizeof v)); }
-  std::uint64_t done() const {
-    std::uint64_t x = h;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return x;
-  }
-};
-
-constexpr int kBlockDepth = 16;
-
-struct HashContext {
-  const doc::Drawing* drawing;
-  std::unordered_map<std::string, std::uint64_t> block_memo;
-};
-
-std::uint64_t kind_hash(HashContext& ctx, const doc::EntityKind& kind, int depth);
-
-std::uint64_t block_compare_hash(HashContext& ctx, const std::string& name, int depth) {
-  std::string key = base::ascii_to_lower(name);
-  if (auto it = ctx.block_memo.find(key); it != ctx.block_memo.end()) return it->second;
-  Hasher h;
-  h.bytes(name);
-  doc::SharedBlock block = doc::block_by_name(*ctx.drawing, name);
-  if (block && depth < kBlockDepth)
-    block->entities.for_each([&](const doc::Entity& e) {
-      h.number(kind_hash(ctx, e.kind, depth + 1));
-      h.number(properties_compare_hash(e));
-    });
-  std::uint64_t v = h.done();
-  ctx.block_memo.emplace(key, v);
-  return v;
-}
-
-std::uint64_t kind_hash(HashContext& ctx, const doc::EntityKind& kind, int depth) {
-  Hasher h;
-  auto value = entity_kind_to_json_value(kind);
-  if (value) {
-    Json j = value->get();
-    if (kind.is<doc::Dimension>() && j.is_object()) {
-      j.erase("block");
-      j.erase("measurement");
-      if (!(j.contains("userTextPos") && j["userTextPos"].is_boolean() && j["userTextPos"].get<bool>()))
-        j.erase("textMid");
-    }
-    round_json_floats(j, 0);
-    h.bytes(base::json_text(j));
-  } else {
-    h.bytes(value.error());
-  }
-  if (const auto* ins = kind.get_if<doc::Insert>()) h.number(block_compare_hash(ctx, ins->block, depth));
-  return h.done();
-}
 
 double round6(double x) { return std::round(x * 1000000.0) / 1000000.0; }
 
@@ -205,38 +140,6 @@ void round_json_floats(Json& value, int depth) {
   }
 }
 
-std::uint64_t entity_compare_hash(const doc::Drawing& drawing, const doc::EntityKind& kind) {
-  HashContext ctx{&drawing, {}};
-  return kind_hash(ctx, kind, 0);
-}
-
-std::uint64_t properties_compare_hash(const doc::Entity& e) {
-  Hasher h;
-  h.bytes(base::ascii_to_lower(e.common.layer));
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, doc::Color::ByLayer>) h.number(1);
-        else if constexpr (std::is_same_v<C, doc::Color::ByBlock>) h.number(2);
-        else if constexpr (std::is_same_v<C, doc::Color::Index>) h.number(0x300 + c.value);
-        else h.number(0x4000000ull + (std::uint64_t{c.value.r} << 16) + (std::uint64_t{c.value.g} << 8) + c.value.b);
-      },
-      e.common.color.v);
-  h.bytes(base::ascii_to_lower(e.common.linetype));
-  std::visit(
-      [&](const auto& w) {
-        using W = std::decay_t<decltype(w)>;
-        if constexpr (std::is_same_v<W, doc::Lineweight::ByLayer>) h.number(1);
-        else if constexpr (std::is_same_v<W, doc::Lineweight::ByBlock>) h.number(2);
-        else if constexpr (std::is_same_v<W, doc::Lineweight::Default>) h.number(3);
-        else h.number(0x10000ull + w.value);
-      },
-      e.common.lineweight.v);
-  double s = std::round(e.common.ltscale * 1000000.0);
-  h.number(std::isfinite(s) ? static_cast<std::uint64_t>(static_cast<std::int64_t>(s)) : 0x7ff0000000000000ull);
-  return h.done();
-}
-
 std::vector<CompareEntry> collect_compare_entries(const doc::Drawing& drawing, const std::optional<std::string>& layout,
                                                   bool& truncated) {
   const doc::EntityStore* store = &drawing.model;
@@ -247,7 +150,7 @@ std::vector<CompareEntry> collect_compare_entries(const doc::Drawing& drawing, c
   }
   std::vector<CompareEntry> out;
   if (!store) return out;
-  HashContext ctx{&drawing, {}};
+  CompareHashContext ctx{.drawing = &drawing};
   out.reserve(std::min(store->count(), kCompareEntityLimit));
   for (const doc::SharedChunk& chunk : store->chunks())
     for (const doc::SharedEntity& e : chunk->entities) {
@@ -255,7 +158,7 @@ std::vector<CompareEntry> collect_compare_entries(const doc::Drawing& drawing, c
         truncated = true;
         return out;
       }
-      out.push_back({e, kind_hash(ctx, e->kind, 0), properties_compare_hash(*e)});
+      out.push_back({e, entity_compare_hash(ctx, e->kind, 0), common_compare_hash(*e)});
     }
   return out;
 }
@@ -363,17 +266,7 @@ std::optional<Json> changed_item_json(const doc::Drawing& active, const ChangedP
 HandlerResult compare_handler(Session& session, const Json& args) {
   auto other = obtain_other(session, args);
   if (!other) return std::unexpected(other.error());
-  std::optional<std::string> other_path;
-  bool by_document = args.is_object() && args.contains("document") && !args["document"].is_null();
-  if (!by_document && args.is_object() && args.contains("path") && args["path"].is_string()) {
-    other_path = args["path"].get<std::string>();
-  } else {
-    for (const DocumentSlot& slot : session.documents)
-      if (slot.drawing == other->drawing && slot.path) {
-        other_path = slot.path;
-        break;
-      }
-  }
+  const std::optional<std::string> other_path = compare_source_path(session, args, *other->drawing);
   DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
   if (doc->drawing == other->drawing) return std::unexpected(compare_error("a drawing can't be compared with itself"));
@@ -460,52 +353,6 @@ Json close_comparison(Session& session) {
   c.reset();
   if (DocumentSlot* doc = session.current_document()) ++doc->display_generation;
   return Json{{"closed", existed}};
-}
-
-HandlerResult export_comparison(Session& session, const Json&) {
-  DocumentSlot* doc = session.current_document();
-  std::optional<DrawingComparison>& c = session_comparison(session);
-  if (!doc || !c || c->document_id != doc->id)
-    return std::unexpected(CommandError::invalid_params("compareexport", "no comparison: run COMPARE first"));
-  const doc::Drawing& active = *doc->drawing;
-  const doc::Drawing& other = *c->other;
-  // The new drawing carries the tables of both drawings, so that the copied entities
-  // keep their layers, linetypes, styles and blocks.
-  doc::Drawing out = active;
-  out.model = doc::EntityStore{};
-  out.layouts.clear();
-  out.groups.clear();
-  for (const doc::Layer& l : other.layers)
-    if (!doc::layer_by_name(out, l.name)) out.layers.push_back(l);
-  for (const doc::Linetype& l : other.linetypes)
-    if (!doc::linetype_by_name(out, l.name)) out.linetypes.push_back(l);
-  for (const auto& [name, block] : other.blocks) out.blocks.try_emplace(name, block);
-  doc::DrawingGroup current{"COMPARE_CURRENT", "Objects only in or changed in this drawing", {}, true};
-  doc::DrawingGroup compared{"COMPARE_COMPARED", "Objects only in or changed in " + c->other_name, {}, true};
-  auto copy = [&](const doc::Drawing& from, doc::Handle h, doc::DrawingGroup& group) {
-    const doc::Entity* e = find_entity(from, h);
-    if (!e) return;
-    auto added = doc::add_entity(out, doc::Space::model(), e->common, e->kind);
-    if (added) group.members.push_back(*added);
-  };
-  for (doc::Handle h : c->added) copy(active, h, current);
-  for (auto& [h, o] : c->changed) copy(active, h, current);
-  for (doc::Handle h : c->removed) copy(other, h, compared);
-  for (auto& [h, o] : c->changed) copy(other, o, compared);
-  std::size_t n_current = current.members.size(), n_compared = compared.members.size();
-  out.groups.push_back(std::move(current));
-  out.groups.push_back(std::move(compared));
-  bool truncated = c->truncated;
-  if (session.untitled_counter < std::numeric_limits<std::uint32_t>::max()) ++session.untitled_counter;
-  std::string title = "Drawing" + std::to_string(session.untitled_counter);
-  std::size_t index = add_document(session, std::make_shared<doc::Drawing>(std::move(out)), title, std::nullopt);
-  return Json{{"index", index},
-              {"title", title},
-              {"current", "COMPARE_CURRENT"},
-              {"compared", "COMPARE_COMPARED"},
-              {"counts", {{"current", n_current}, {"compared", n_compared}}},
-              {"truncated", truncated},
-              {"message", "The comparison was exported to the new drawing " + title + "."}};
 }
 
 }  // namespace quodra::engine

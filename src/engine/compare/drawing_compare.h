@@ -68,13 +68,6 @@ std::optional<DrawingComparison>& session_comparison(Session& session);
 /// null), below depth 64.
 void round_json_floats(Json& value, int depth);
 
-/// Fingerprint of an entity's geometry: its JSON form without derived dimension keys,
-/// reals rounded; block references also hash their block's content.
-std::uint64_t entity_compare_hash(const doc::Drawing& drawing, const doc::EntityKind& kind);
-/// Layer and linetype (ASCII case folded), colour, lineweight and the linetype scale
-/// at 6 decimals; nothing else.
-std::uint64_t properties_compare_hash(const doc::Entity& entity);
-
 std::vector<CompareEntry> collect_compare_entries(const doc::Drawing& drawing, const std::optional<std::string>& layout,
                                                   bool& truncated);
 CompareOutcome compare_drawings(const doc::Drawing& active, const doc::Drawing& other,

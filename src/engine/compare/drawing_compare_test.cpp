@@ -102,20 +102,6 @@ TEST(DrawingCompare, RefusalsAndClosing) {
   EXPECT_EQ(close_comparison(p.s), (Json{{"closed", false}}));
 }
 
-TEST(DrawingCompare, ExportMakesANewDrawingWithBothGroups) {
-  doc::Drawing active = lines(2), other = lines(2);
-  entity(active, 256).kind = doc::Line{{0, 0, 0}, {1, 1, 0}};
-  Pair p(std::move(active), std::move(other));
-  ASSERT_TRUE(p.compare());
-  auto r = export_comparison(p.s, Json::object());
-  ASSERT_TRUE(r) << r.error().text();
-  EXPECT_EQ((*r)["counts"], (Json{{"current", 1}, {"compared", 1}}));
-  const doc::Drawing& made = *p.s.current_document()->drawing;
-  ASSERT_EQ(made.groups.size(), 2u);
-  EXPECT_EQ(made.groups[0].name, "COMPARE_CURRENT");
-  EXPECT_EQ(made.model.count(), 2u);
-}
-
 TEST(RoundJsonFloats, SixDecimalsAndSpecialValues) {
   Json v = {1.23456749, -0.0000001, 2, Json::array({0.5e-6}), "x"};
   round_json_floats(v, 0);

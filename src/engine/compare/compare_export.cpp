@@ -1,0 +1,311 @@
+#include "engine/compare/compare_export.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing_copy.h"
+#include "doc/drawing_lookup.h"
+#include "engine/compare/compare_hash.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+doc::Handle next_handle(doc::Drawing& d) {
+  const doc::Handle h{d.handle_seed};
+  if (d.handle_seed < std::numeric_limits<std::uint64_t>::max()) ++d.handle_seed;
+  return h;
+}
+
+// A copy no longer follows the objects of the drawing it came from.
+void detach(doc::EntityKind& kind) {
+  if (auto* hatch = kind.get_if<doc::Hatch>()) {
+    hatch->associative = false;
+    for (doc::HatchLoop& loop : hatch->loops) loop.sources.clear();
+  }
+  if (auto* dim = kind.get_if<doc::Dimension>()) dim->assoc.clear();
+}
+
+void rebase_entity_paths(doc::EntityKind& kind, const std::optional<std::string>& folder) {
+  if (auto* image = kind.get_if<doc::Image>()) resolve_relative_path(image->path, folder);
+  if (auto* table = kind.get_if<doc::Table>(); table && table->data_link)
+    resolve_relative_path(table->data_link->path, folder);
+}
+
+std::string free_group_name(const doc::Drawing& d, std::string_view base) {
+  const std::size_t n = d.groups.size();
+  auto taken = [&](const std::string& name) {
+    return std::any_of(d.groups.begin(), d.groups.end(),
+                       [&](const doc::DrawingGroup& g) { return base::ascii_iequal(g.name, name); });
+  };
+  for (std::size_t i = 1; i <= n + 1; ++i) {
+    std::string candidate = i == 1 ? std::string(base) : fmt::format("{}_{}", base, i);
+    if (!taken(candidate)) return candidate;
+  }
+  return fmt::format("{}_{}", base, n + 2);
+}
+
+const doc::EntityStore* compared_space(const doc::Drawing& d, const std::optional<std::string>& layout) {
+  if (!layout) return &d.model;
+  for (const doc::DrawingLayout& l : d.layouts)
+    if (l.name == *layout) return &l.entities;
+  return nullptr;
+}
+
+template <class Table>
+void merge_missing(Table& into, const Table& from) {
+  for (const auto& record : from)
+    if (std::none_of(into.begin(), into.end(), [&](const auto& r) { return base::ascii_iequal(r.name, record.name); }))
+      into.push_back(record);
+}
+
+bool has_relative_path(const doc::BlockDefinition& b) {
+  std::optional<std::string> probe{"/"};
+  auto relative = [&](const std::string& p) {
+    std::string copy = p;
+    resolve_relative_path(copy, probe);
+    return copy != p;
+  };
+  if (b.xref_path && relative(*b.xref_path)) return true;
+  bool found = false;
+  b.entities.for_each([&](const doc::Entity& e) {
+    if (const auto* image = e.kind.get_if<doc::Image>(); image && relative(image->path)) found = true;
+    if (const auto* t = e.kind.get_if<doc::Table>(); t && t->data_link && relative(t->data_link->path)) found = true;
+  });
+  return found;
+}
+
+// The leading run of '*' and letters of an anonymous block's name: *U of *U12.
+std::string anonymous_prefix(const std::string& name) {
+  std::size_t k = 0;
+  while (k < name.size() && (name[k] == '*' || (name[k] >= 'A' && name[k] <= 'Z') || (name[k] >= 'a' && name[k] <= 'z')))
+    ++k;
+  return name.substr(0, k);
+}
+
+struct BlockPlan {
+  std::vector<doc::SharedBlock> copies;
+  bool skipped = false;
+};
+
+// The blocks of the compared drawing that its placed objects need, through nested
+// references, except those that the new drawing already holds with the same content.
+BlockPlan plan_block_copies(const doc::Drawing& d, const doc::Drawing& compared,
+                            std::span<const std::pair<const doc::Entity*, doc::Color>> placed,
+                            const std::optional<std::string>& compared_folder) {
+  BlockPlan plan;
+  std::vector<std::string> stack;
+  for (const auto& [e, colour] : placed)
+    for (std::string& n : entity_block_names(e->kind)) stack.push_back(std::move(n));
+  std::reverse(stack.begin(), stack.end());  // names are taken from the end, in list order
+  std::set<std::string> visited;
+  std::uint64_t copied = 0;
+  CompareHashContext here{.drawing = &d, .deep = true};
+  CompareHashContext there{.drawing = &compared, .deep = true, .folder = compared_folder};
+  auto same_as_ours = [&](const doc::BlockDefinition& b) {
+    if (b.anonymous || !doc::block_by_name(d, b.name)) return false;
+    const bool equal = block_compare_hash(here, b.name, 0) == block_compare_hash(there, b.name, 0);
+    return equal && here.entities_hashed < kCompareHashedEntityLimit && there.entities_hashed < kCompareHashedEntityLimit;
+  };
+  while (!stack.empty()) {
+    const std::string name = std::move(stack.back());
+    stack.pop_back();
+    const std::string key = base::ascii_to_upper(name);
+    if (visited.contains(key)) continue;
+    const doc::SharedBlock block = doc::block_by_name(compared, name);
+    if (visited.size() >= kCompareBlockNameLimit) {
+      if (block && !same_as_ours(*block)) plan.skipped = true;
+      continue;
+    }
+    visited.insert(key);
+    if (!block || same_as_ours(*block)) continue;
+    if (copied + block->entities.count() > kCompareCopiedEntityLimit) {
+      plan.skipped = true;
+      continue;
+    }
+    copied += block->entities.count();
+    std::vector<std::string> inner;
+    block->entities.for_each([&](const doc::Entity& e) {
+      for (std::string& n : entity_block_names(e.kind)) inner.push_back(std::move(n));
+    });
+    stack.insert(stack.end(), inner.rbegin(), inner.rend());
+    plan.copies.push_back(block);
+  }
+  return plan;
+}
+
+// Names for the copied blocks: their own where the new drawing has no such block, else
+// the next free numbered form.
+BlockRenameMap name_block_copies(const doc::Drawing& d, const std::vector<doc::SharedBlock>& copies) {
+  std::set<std::string> taken;
+  for (const auto& [name, b] : d.blocks) taken.insert(base::ascii_to_upper(name));
+  BlockRenameMap renames;
+  std::map<std::pair<std::string, std::string>, std::uint64_t> counters;
+  for (const doc::SharedBlock& b : copies)
+    if (!doc::block_by_name(d, b->name)) {
+      taken.insert(base::ascii_to_upper(b->name));
+      renames[base::ascii_to_upper(b->name)] = b->name;
+    }
+  for (const doc::SharedBlock& b : copies) {
+    if (!doc::block_by_name(d, b->name)) continue;
+    const bool anonymous = b->anonymous || b->name.starts_with('*');
+    const std::string stem = anonymous ? anonymous_prefix(b->name) : b->name;
+    std::uint64_t& next = counters.try_emplace({anonymous ? "anonymous block" : "block", base::ascii_to_upper(stem)}, 1)
+                              .first->second;
+    auto candidate = [&](std::uint64_t n) {
+      if (anonymous) return stem + std::to_string(n);
+      return n == 1 ? stem : stem + "_" + std::to_string(n);
+    };
+    const std::uint64_t last = taken.size() + 1;
+    std::uint64_t n = next;
+    while (n <= last && taken.contains(base::ascii_to_upper(candidate(n)))) ++n;
+    if (n > last) n = std::max(last + 1, next);
+    next = n + 1;
+    const std::string name = candidate(n);
+    taken.insert(base::ascii_to_upper(name));
+    renames[base::ascii_to_upper(b->name)] = name;
+  }
+  return renames;
+}
+
+}  // namespace
+
+std::string copy_entities_as_group(doc::Drawing& target, std::string_view base_name,
+                                   std::span<const std::pair<const doc::Entity*, doc::Color>> entities,
+                                   const BlockRenameMap& renames, const std::optional<std::string>& folder,
+                                   RecolorContext& recolor) {
+  doc::DrawingGroup group{free_group_name(target, base_name), "", {}, true};
+  for (const auto& [source, colour] : entities) {
+    doc::ensure_layer(target, source->common.layer);
+    doc::Entity copy = *source;
+    copy.handle = next_handle(target);
+    detach(copy.kind);
+    rebase_entity_paths(copy.kind, folder);
+    rename_entity_block(copy.kind, renames);
+    recolor_entity(target, copy, colour, recolor, 0);
+    group.members.push_back(copy.handle);
+    doc::store_upsert_entity(target.model, std::move(copy));
+  }
+  std::string name = group.name;
+  if (!group.members.empty()) target.groups.push_back(std::move(group));
+  return name;
+}
+
+ComparisonDrawing build_comparison_drawing(const doc::Drawing& current, const DrawingComparison& comparison,
+                                           const CompareFolders& folders) {
+  const doc::Drawing& compared = *comparison.other;
+  ComparisonDrawing out{.drawing = doc::clone_document(current)};
+  doc::Drawing& d = out.drawing;
+  if (folders.current)
+    for (auto& [name, block] : d.blocks)
+      if (has_relative_path(*block))
+        block = std::make_shared<doc::BlockDefinition>(absolutize_block_paths(*block, folders.current));
+
+  // Nothing that belongs to the current drawing's objects stays behind them.
+  d.model = doc::EntityStore{};
+  for (doc::DrawingLayout& l : d.layouts) l.entities = doc::EntityStore{};
+  d.groups.clear();
+  d.constraints.clear();
+  d.parametric.parameters.clear();
+  d.parametric.settings.bar_exceptions.clear();
+  d.parametric.settings.dim_exceptions.clear();
+  d.objects = std::make_shared<doc::DrawingObjects>();
+  d.hidden_handles.clear();
+  d.reference_edit.reset();
+  d.block_editor_saved.reset();
+  d.handle_seed = std::max(d.handle_seed, compared.handle_seed);
+
+  merge_missing(d.layers, compared.layers);
+  merge_missing(d.linetypes, compared.linetypes);
+  merge_missing(d.text_styles, compared.text_styles);
+  merge_missing(d.dim_styles, compared.dim_styles);
+  merge_missing(d.mleader_styles, compared.mleader_styles);
+  merge_missing(d.table_styles, compared.table_styles);
+  merge_missing(d.mline_styles, compared.mline_styles);
+
+  const CompareOutcome outcome = compare_drawings(current, compared, comparison.layout);
+  out.truncated = outcome.truncated;
+  std::set<std::uint64_t> current_diff, compared_diff;
+  for (doc::Handle h : outcome.added) current_diff.insert(h.value);
+  for (doc::Handle h : outcome.removed) compared_diff.insert(h.value);
+  for (const ChangedPair& p : outcome.changed) current_diff.insert(p.handle.value), compared_diff.insert(p.other.value);
+
+  std::vector<std::pair<const doc::Entity*, doc::Color>> list_a, list_b;
+  if (const doc::EntityStore* space = compared_space(current, comparison.layout))
+    space->for_each([&](const doc::Entity& e) {
+      if (e.kind.is<doc::Viewport>() || list_a.size() >= kCompareEntityLimit) return;
+      list_a.emplace_back(&e, current_diff.contains(e.handle.value) ? kCompareCurrentColor : kCompareCommonColor);
+    });
+  if (const doc::EntityStore* space = compared_space(compared, comparison.layout))
+    space->for_each([&](const doc::Entity& e) {
+      if (!e.kind.is<doc::Viewport>() && compared_diff.contains(e.handle.value))
+        list_b.emplace_back(&e, kCompareComparedColor);
+    });
+
+  const BlockPlan plan = plan_block_copies(d, compared, list_b, folders.compared);
+  out.blocks_skipped = plan.skipped;
+  const BlockRenameMap renames = name_block_copies(d, plan.copies);
+  for (const doc::SharedBlock& source : plan.copies) {
+    doc::BlockDefinition copy = *source;
+    copy.name = renames.at(base::ascii_to_upper(source->name));
+    copy.entities = doc::EntityStore{};
+    source->entities.for_each([&](const doc::Entity& e) {
+      doc::Entity item = e;
+      item.handle = next_handle(d);
+      detach(item.kind);
+      rename_entity_block(item.kind, renames);
+      copy.entities.upsert(std::move(item));
+    });
+    const std::string name = copy.name;
+    d.blocks[name] = std::make_shared<doc::BlockDefinition>(absolutize_block_paths(std::move(copy), folders.compared));
+  }
+
+  RecolorContext recolor;
+  out.compared_group = copy_entities_as_group(d, "COMPARE_COMPARED", list_b, renames, folders.compared, recolor);
+  out.current_group = copy_entities_as_group(d, "COMPARE_CURRENT", list_a, {}, folders.current, recolor);
+  out.current_count = list_a.size();
+  out.compared_count = list_b.size();
+  out.own_colours = recolor.own_colours;
+  return out;
+}
+
+HandlerResult export_comparison(Session& session, const Json&) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  const std::optional<DrawingComparison>& c = session_comparison(session);
+  if (!c || c->document_id != doc->id)
+    return std::unexpected(CommandError::invalid_params("compareexport", "no comparison: run COMPARE first"));
+  const std::string title =
+      "compare_" + file_stem_or_text(doc->title) + " vs " + file_stem_or_text(c->other_name) + ".dwg";
+  const CompareFolders folders{absolute_folder_of(doc->path), absolute_folder_of(c->other_path)};
+  ComparisonDrawing built = build_comparison_drawing(*doc->drawing, *c, folders);
+
+  auto drawing = std::make_shared<doc::Drawing>(std::move(built.drawing));
+  const std::size_t index = add_document(session, drawing, title, std::nullopt);
+  // A separate copy as the saved state: the new drawing counts as changed until saved.
+  session.documents[index].saved_drawing = std::make_shared<doc::Drawing>(*drawing);
+
+  std::vector<std::string> notes;
+  if (built.truncated)
+    notes.push_back(fmt::format("only the first {} objects of each drawing were compared", kCompareEntityLimit));
+  if (built.blocks_skipped) notes.push_back("some blocks of the other drawing were too many or too large to copy");
+  if (built.own_colours) notes.push_back("some blocks keep their own colors");
+  const std::string suffix = notes.empty() ? "" : " (" + fmt::format("{}", fmt::join(notes, "; ")) + ")";
+  return Json{{"index", index},
+              {"title", title},
+              {"current", built.current_group},
+              {"compared", built.compared_group},
+              {"counts", {{"current", built.current_count}, {"compared", built.compared_count}}},
+              {"truncated", built.truncated || built.blocks_skipped || built.own_colours},
+              {"message", "The comparison was exported to the new drawing " + title + suffix + "."}};
+}
+
+}  // namespace quodra::engine
