@@ -144,7 +144,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          ASSERT_EQ(kept.loops.size(), 2u);
          EXPECT_EQ(kept.loops[1].vertices, square(2, 2, 4, 4));
          EXPECT_FALSE(kept.loops[1].outer);
-         const doc::Hatch* split = f.hatch(handle_of(r["handles"][0]));
+         const doc::Hatch* split = f.hatch(f.handle_of(r["handles"][0]));
          ASSERT_TRUE(split);
          ASSERT_EQ(split->loops.size(), 2u);
          EXPECT_EQ(split->loops[0].vertices, square(20, 0, 30, 10));
@@ -159,7 +159,7 @@ TEST_F(HatchEditCallFixture, Edits) {
          ASSERT_EQ(r["handles"].size(), 2u);
          EXPECT_TRUE(f.H(h).associative);
          for (std::size_t i = 0; i < 2; ++i) {
-           const doc::Handle p = handle_of(r["handles"][i]);
+           const doc::Handle p = f.handle_of(r["handles"][i]);
            EXPECT_EQ(f.H(h).loops[i].sources, std::vector<doc::Handle>{p});
            const auto* pl = f.entity(p)->kind.get_if<doc::LwPolyline>();
            ASSERT_TRUE(pl);

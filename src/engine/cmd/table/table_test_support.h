@@ -7,18 +7,13 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine::testing {
 
-struct TableFixture : ::testing::Test {
-  Session s = new_session();
-  void SetUp() override { new_drawing_document(s, false); }
-  DocumentSlot& doc() { return *s.current_document(); }
-  const doc::Drawing& drawing() { return *doc().drawing; }
-  HandlerResult call(std::string_view id, const Json& args) { return run_command_handler(s, id, args); }
-
+struct TableFixture : SessionFixture {
   /// A table made by the "table" call; its handle as the call returned it.
   std::string make(const Json& args) {
     HandlerResult r = call("table", args);
@@ -39,19 +34,6 @@ struct TableFixture : ::testing::Test {
     const doc::SharedEntity* e = doc::entity_by_handle(drawing(), *doc::parse_hex_handle(hex));
     EXPECT_TRUE(e);
     return *(*e)->kind.get_if<doc::Table>();
-  }
-  doc::Handle add(doc::EntityKind k, std::string layer = "0") {
-    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
-    doc::ensure_layer(d, layer);
-    doc::Common c = doc::default_common();
-    c.layer = std::move(layer);
-    return *doc::add_entity(d, doc::Space::model(), c, std::move(k));
-  }
-  void lock_layer(const std::string& name) {
-    doc::Drawing& d = doc::drawing_make_mut(doc().drawing);
-    doc::ensure_layer(d, name);
-    for (doc::Layer& l : d.layers)
-      if (l.name == name) l.locked = true;
   }
 
   /// The call fails with that text and leaves the drawing and its history as they were.
