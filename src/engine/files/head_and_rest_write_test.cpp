@@ -1,5 +1,5 @@
 // A file written from a read head and the rest of an open file: whole, or not at all.
-#include "engine/helpers/head_and_rest_write.h"
+#include "engine/files/head_and_rest_write.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "engine/helpers/head_and_rest_write.h"
+#include "engine/files/head_and_rest_write.h"
 
 #include <cerrno>
 #include <cstdio>
