@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "doc/drawing.h"
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
 #include "engine/helpers/assoc_snap_index.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 namespace {
@@ -85,6 +90,63 @@ TEST_F(SnapIndex, SpacesAndDimensionAssociations) {
             (std::vector<doc::DimAssoc>{{"defpt", circle, S{S::OnCircle{M_PI}}}, {"p15", circle, S{S::OnCircle{0}}}}));
   diameter.p15 = {56, 50, 0};  // another radius
   EXPECT_TRUE(dimension_assoc_from_geometry(d, std::nullopt, diameter).empty());
+}
+
+}  // namespace
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+// Associations found from the geometry are followed after a command moves, scales or
+// reshapes the objects: a radius on its circle, a linear dimension on two polyline
+// vertices, an aligned one on a line crossing.
+TEST(SnapIndexFollow, TiedDimensionsFollowTheirObjects) {
+  Session s = new_session();
+  new_drawing_document(s, false);
+  auto drawing = [&]() -> const doc::Drawing& { return *s.current_document()->drawing; };
+  auto add = [&](doc::EntityKind k) {
+    return *doc::add_entity(doc::drawing_make_mut(s.current_document()->drawing), doc::Space::model(),
+                            doc::default_common(), std::move(k));
+  };
+  auto tied = [&](doc::Dimension dim) {
+    dim.assoc = dimension_assoc_from_geometry(drawing(), std::nullopt, dim);
+    EXPECT_FALSE(dim.assoc.empty());
+    return add(std::move(dim));
+  };
+  auto dim_of = [&](doc::Handle h) { return *(*doc::entity_by_handle(drawing(), h))->kind.get_if<doc::Dimension>(); };
+  auto hex = [](doc::Handle h) { return doc::handle_hex(h); };
+
+  const doc::Handle circle = add(doc::Circle{{0, 0, 0}, 5});
+  doc::Dimension radius;
+  radius.kind.v = doc::DimKind::Radius{};
+  radius.defpt = {0, 0, 0};
+  radius.p15 = {3, 4, 0};
+  const doc::Handle r = tied(radius);
+
+  doc::LwPolyline pl;
+  for (geom::Vec2 v : {geom::Vec2{20, 0}, {30, 0}, {30, 10}}) pl.vertices.push_back(geom::PolyVertex{v});
+  const doc::Handle poly = add(pl);
+  doc::Dimension linear;
+  linear.kind.v = doc::DimKind::Linear{};
+  linear.p13 = {30, 0, 0};
+  linear.p14 = {30, 10, 0};
+  linear.defpt = {35, 10, 0};
+  const doc::Handle l = tied(linear);
+  EXPECT_EQ(dim_of(l).assoc[0].snap, (doc::DimSnap{doc::DimSnap::Vertex{1}}));
+
+  ASSERT_TRUE(run_command_handler(s, "move", {{"handles", {hex(circle)}}, {"delta", {10, 10}}}));
+  EXPECT_EQ(dim_of(r).defpt, (geom::Vec3{10, 10, 0}));
+  EXPECT_NEAR(dim_of(r).p15.x, 13, 1e-12);
+  EXPECT_NEAR(dim_of(r).p15.y, 14, 1e-12);
+  ASSERT_TRUE(run_command_handler(s, "scale", {{"handles", {hex(circle)}}, {"base", {10, 10}}, {"factor", 2}}));
+  EXPECT_NEAR(dim_of(r).p15.x, 16, 1e-9);  // on the larger circle at the same angle
+  EXPECT_NEAR(dim_of(r).p15.y, 18, 1e-9);
+
+  ASSERT_TRUE(run_command_handler(s, "move", {{"handles", {hex(poly)}}, {"delta", {0, -3}}}));
+  EXPECT_EQ(dim_of(l).p13, (geom::Vec3{30, -3, 0}));
+  EXPECT_EQ(dim_of(l).p14, (geom::Vec3{30, 7, 0}));
+  EXPECT_EQ(dim_of(l).defpt, (geom::Vec3{35, 7, 0}));  // one translation: the whole dimension moves
 }
 
 }  // namespace
