@@ -151,12 +151,13 @@ HandlerResult apply_dim_settings(Session& session, const std::vector<doc::Handle
   const doc::DimOverrides overrides = doc::effective_dim_style(d);
   std::uint64_t changed = 0;
   for (doc::Handle h : open) {
-    auto e = doc::entity_for_edit(d, h);
-    if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
-    doc::Dimension* dim = (*e)->kind.get_if<doc::Dimension>();
-    dim->style = style;
-    dim->overrides = overrides.empty() ? std::nullopt : std::optional<doc::DimOverrides>(overrides);
-    dim->block.reset();
+    auto edited = doc::edit_entity(d, h, [&](doc::Entity& e) {
+      doc::Dimension* dim = e.kind.get_if<doc::Dimension>();
+      dim->style = style;
+      dim->overrides = overrides.empty() ? std::nullopt : std::optional<doc::DimOverrides>(overrides);
+      dim->block.reset();
+    });
+    if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
     ++changed;
   }
   return json_set_locked_count(Json{{"changed", changed}}, locked);

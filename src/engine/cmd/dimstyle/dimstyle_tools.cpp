@@ -45,9 +45,10 @@ std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, con
   doc::Drawing& d = writable_drawing(session);
   std::uint64_t n = 0;
   for (doc::Handle h : handles) {
-    auto e = doc::entity_for_edit(d, h);
-    if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
-    if (doc::Dimension* dim = (*e)->kind.get_if<doc::Dimension>()) edit(*dim), ++n;
+    auto edited = doc::edit_entity(d, h, [&](doc::Entity& e) {
+      if (doc::Dimension* dim = e.kind.get_if<doc::Dimension>()) edit(*dim), ++n;
+    });
+    if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
   }
   return n;
 }
@@ -65,15 +66,16 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
   if (!is_dimension(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
   doc::Drawing& d = writable_drawing(session);
-  auto e = doc::entity_for_edit(d, handle);
-  if (!e) return std::unexpected(CommandError::message(doc::doc_error_display(e.error())));
-  doc::Dimension& dim = *(*e)->kind.get_if<doc::Dimension>();
-  doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
-  style.name = *name;
-  d.dim_styles.push_back(std::move(style));
-  dim.style = *name;
-  dim.overrides.reset();
-  dim.block.reset();
+  auto edited = doc::edit_entity(d, handle, [&](doc::Entity& e) {
+    doc::Dimension& dim = *e.kind.get_if<doc::Dimension>();
+    doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
+    style.name = *name;
+    d.dim_styles.push_back(std::move(style));
+    dim.style = *name;
+    dim.overrides.reset();
+    dim.block.reset();
+  });
+  if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
   return Json{{"style", *name}, {"handle", doc::handle_hex(handle)}};
 }
 
