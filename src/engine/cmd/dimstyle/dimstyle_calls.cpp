@@ -19,13 +19,9 @@
 
 namespace quodra::engine {
 
-namespace {
+using namespace dimstyles;
 
-const std::string* string_arg(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  const auto it = args.find(std::string(key));
-  return it != args.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
-}
+namespace {
 
 std::size_t style_index(const doc::Drawing& d, std::string_view name) {
   const auto it = std::find_if(d.dim_styles.begin(), d.dim_styles.end(),
@@ -37,7 +33,7 @@ std::size_t style_index(const doc::Drawing& d, std::string_view name) {
 
 HandlerResult dimstyle_api(Session& session, const Json& args) {
   constexpr std::string_view id = "dimstyle";
-  const std::string* raw = string_arg(args, "name");
+  const std::string* raw = text_member(args, "name");
   if (!raw) return std::unexpected(dimstyle_refusal(id, "`name` is required"));
   const std::string name(base::trim_unicode(*raw));
   if (name.empty() || name.size() >= 256) return std::unexpected(dimstyle_refusal(id, "bad style name"));
@@ -72,10 +68,8 @@ HandlerResult dimstyle_api(Session& session, const Json& args) {
 
   Json result = dim_styles_result(d);
   if (!ignored.empty()) {
-    std::string joined;
-    for (const std::string& k : ignored) joined += (joined.empty() ? "" : ", ") + k;
     result["ignored"] = ignored;
-    result["message"] = "Ignored invalid value for: " + joined;
+    result["message"] = "Ignored invalid value for: " + joined_names(ignored);
   }
   return result;
 }
@@ -84,7 +78,7 @@ HandlerResult dimstyle_list_api(Session& session, const Json& args) {
   const doc::Drawing* d = current_drawing(session);
   if (!d) return std::unexpected(CommandError::no_active_document());
   Json result = dim_styles_result(*d);
-  if (const std::string* name = string_arg(args, "name")) {
+  if (const std::string* name = text_member(args, "name")) {
     const doc::DimStyle* s = doc::dim_style_by_name(*d, *name);
     if (!s) return std::unexpected(dimstyle_refusal("dimstyle.list", fmt::format("no dimension style `{}`", *name)));
     result["style"] = doc::dim_style_to_value(*s);
@@ -95,9 +89,9 @@ HandlerResult dimstyle_list_api(Session& session, const Json& args) {
 
 HandlerResult dimstyle_rename_api(Session& session, const Json& args) {
   constexpr std::string_view id = "dimstyle.rename";
-  const std::string* from = string_arg(args, "from");
+  const std::string* from = text_member(args, "from");
   if (!from) return std::unexpected(dimstyle_refusal(id, "`from` is required"));
-  const std::string* to = string_arg(args, "to");
+  const std::string* to = text_member(args, "to");
   if (!to || base::trim_unicode(*to).empty()) return std::unexpected(dimstyle_refusal(id, "`to` is required"));
   // RENAME owns the renaming of a style with every reference to it; its refusals are
   // given under this call's name.
@@ -114,7 +108,7 @@ HandlerResult dimstyle_rename_api(Session& session, const Json& args) {
 
 HandlerResult dimstyle_delete_api(Session& session, const Json& args) {
   constexpr std::string_view id = "dimstyle.delete";
-  const std::string* name = string_arg(args, "name");
+  const std::string* name = text_member(args, "name");
   if (!name) return std::unexpected(dimstyle_refusal(id, "`name` is required"));
   const doc::Drawing* d0 = current_drawing(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());
@@ -132,7 +126,7 @@ HandlerResult dimstyle_delete_api(Session& session, const Json& args) {
 }
 
 HandlerResult dimstyle_current_api(Session& session, const Json& args) {
-  const std::string* name = string_arg(args, "name");
+  const std::string* name = text_member(args, "name");
   if (!name) return std::unexpected(dimstyle_refusal("dimstyle.current", "`name` is required"));
   const doc::Drawing* d0 = current_drawing(session);
   if (!d0) return std::unexpected(CommandError::no_active_document());

@@ -13,7 +13,7 @@
 #include "doc/header_vars.h"
 #include "engine/session/session.h"
 
-namespace quodra::engine {
+namespace quodra::engine::dimstyles {
 
 const doc::Drawing* current_drawing(const Session& session) {
   const DocumentSlot* doc = session.current_document();
@@ -110,8 +110,25 @@ nlohmann::json dim_styles_result(const doc::Drawing& d) {
   return {{"current", current_dim_style_name(d)}, {"styles", std::move(styles)}};
 }
 
+const doc::Dimension* dimension_in_spaces(const doc::Drawing& d, doc::Handle h) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+  return e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
+}
+
+const std::string* text_member(const nlohmann::json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find(std::string(key));
+  return it != args.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+std::string joined_names(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
 CommandError dimstyle_refusal(std::string_view id, std::string message) {
   return CommandError::invalid_params(std::string(id), std::move(message));
 }
 
-}  // namespace quodra::engine
+}  // namespace quodra::engine::dimstyles

@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -15,6 +16,9 @@
 namespace quodra::engine {
 
 struct Session;
+
+// The family's own helpers, apart so that their plain names meet no other family's.
+namespace dimstyles {
 
 /// The current document's drawing, or null.
 const doc::Drawing* current_drawing(const Session& session);
@@ -48,7 +52,16 @@ std::size_t refresh_dimensions_of_style(doc::Drawing& d, std::string_view style)
 /// {current, styles}: the current style's name and every style's name in list order.
 nlohmann::json dim_styles_result(const doc::Drawing& d);
 
+/// The dimension of a handle in model space or a layout (not in blocks), or null.
+const doc::Dimension* dimension_in_spaces(const doc::Drawing& d, doc::Handle h);
+
+/// The member when it is a JSON text, else null (also when the arguments are no object).
+const std::string* text_member(const nlohmann::json& args, std::string_view key);
+/// The names joined with ", ".
+std::string joined_names(const std::vector<std::string>& names);
+
 /// The invalid-parameters error of a command.
 CommandError dimstyle_refusal(std::string_view id, std::string message);
 
+}  // namespace dimstyles
 }  // namespace quodra::engine

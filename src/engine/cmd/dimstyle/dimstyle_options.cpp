@@ -24,14 +24,11 @@
 
 namespace quodra::engine {
 
+using namespace dimstyles;
+
 namespace {
 
 constexpr std::string_view kId = "-dimstyle";
-
-const doc::Dimension* dimension_at(const doc::Drawing& d, doc::Handle h) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
-  return e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
-}
 
 // A hexadecimal text or an unsigned integer; anything else counts as no handle.
 std::optional<doc::Handle> handle_arg(const Json& args) {
@@ -42,12 +39,6 @@ std::optional<doc::Handle> handle_arg(const Json& args) {
   if (it->is_number_unsigned() || (it->is_number_integer() && it->get<std::int64_t>() >= 0))
     return doc::Handle{it->get<std::uint64_t>()};
   return std::nullopt;
-}
-
-const std::string* text_arg(const Json& args, std::string_view key) {
-  if (!args.is_object()) return nullptr;
-  const auto it = args.find(std::string(key));
-  return it != args.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
 }
 
 std::optional<bool> bool_arg(const Json& args, std::string_view key) {
@@ -90,7 +81,7 @@ std::optional<std::int64_t> colour_number(const Json& value) {
 std::expected<doc::DimStyle, CommandError> dim_style_of_dimension(Session& session, doc::Handle handle) {
   const doc::Drawing* d = current_drawing(session);
   if (!d) return std::unexpected(CommandError::no_active_document());
-  const doc::Dimension* dim = dimension_at(*d, handle);
+  const doc::Dimension* dim = dimension_in_spaces(*d, handle);
   if (!dim) return std::unexpected(dimstyle_refusal(kId, "not a dimension"));
   return doc::dim_style_with_overrides(stored_dim_style_or_standard(*d, dim->style), dim->overrides);
 }
@@ -139,7 +130,7 @@ HandlerResult apply_dim_settings(Session& session, const std::vector<doc::Handle
   if (!d0) return std::unexpected(CommandError::no_active_document());
   std::vector<doc::Handle> dims;
   for (doc::Handle h : handles)
-    if (dimension_at(*d0, h)) dims.push_back(h);
+    if (dimension_in_spaces(*d0, h)) dims.push_back(h);
   if (dims.empty()) return Json{{"changed", 0}};
   std::vector<doc::Handle> open;
   for (doc::Handle h : dims)
@@ -167,23 +158,20 @@ std::expected<void, CommandError> echo_dim_style_names(Session& session, std::st
   const doc::Drawing* d = current_drawing(session);
   if (!d) return std::unexpected(CommandError::no_active_document());
   const std::vector<std::string> names = matching_names(*d, pattern);
-  std::string line = "Named dimension styles: ";
-  if (names.empty()) line += "none";
-  for (std::size_t i = 0; i < names.size(); ++i) line += (i ? ", " : "") + names[i];
-  session_echo(session, line);
+  session_echo(session, "Named dimension styles: " + (names.empty() ? std::string("none") : joined_names(names)));
   return {};
 }
 
 HandlerResult dimstyle_cli_api(Session& session, const Json& args) {
-  const std::string* given = text_arg(args, "option");
+  const std::string* given = text_member(args, "option");
   const std::string option = base::ascii_to_lower(base::trim_unicode(given ? std::string_view(*given) : "restore"));
   const std::optional<doc::Handle> handle = handle_arg(args);
-  const std::string* name = text_arg(args, "name");
+  const std::string* name = text_member(args, "name");
 
   if (option == "?" || option == "list") {
     const doc::Drawing* d = current_drawing(session);
     if (!d) return std::unexpected(CommandError::no_active_document());
-    const std::string* pattern = text_arg(args, "pattern");
+    const std::string* pattern = text_member(args, "pattern");
     return Json{{"styles", matching_names(*d, pattern ? std::string_view(*pattern) : "*")}};
   }
   if (option == "save" || option == "annotative") {
@@ -249,9 +237,7 @@ HandlerResult dimstyle_overrides_api(Session& session, const Json& args) {
   // Every value is checked before the first is written.
   const std::vector<std::string> unusable = doc::apply_dim_style_overrides(start, wanted);
   if (!unusable.empty()) {
-    std::string joined;
-    for (const std::string& k : unusable) joined += (joined.empty() ? "" : ", ") + k;
-    return std::unexpected(dimstyle_refusal(id, "unusable values for " + joined));
+    return std::unexpected(dimstyle_refusal(id, "unusable values for " + joined_names(unusable)));
   }
   const Json form = doc::dim_style_to_value(start);
   if (clear) doc::sync_dim_header_vars(writable_drawing(session));

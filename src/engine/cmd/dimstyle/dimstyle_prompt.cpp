@@ -19,6 +19,8 @@
 
 namespace quodra::engine {
 
+using namespace dimstyles;
+
 namespace {
 
 // A keyword or a typed text, trimmed; none for Enter, points and picks.
@@ -41,10 +43,9 @@ bool is_picked(const CommandInput& in) {
 
 bool is_enter(const CommandInput& in) { return std::holds_alternative<CommandInput::Enter>(in.v); }
 
-const doc::Dimension* dimension_in_spaces(const Session& session, doc::Handle h) {
+bool is_dimension(const Session& session, doc::Handle h) {
   const doc::Drawing* d = current_drawing(session);
-  const doc::SharedEntity* e = d ? doc::entity_by_handle(*d, h) : nullptr;
-  return e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
+  return d && dimension_in_spaces(*d, h);
 }
 
 StepResult failed(const CommandError& e) { return std::unexpected(e); }
@@ -214,7 +215,7 @@ class DimstylePromptCommand final : public InteractiveCommand {
     if (is_enter(in)) return Step::Done;
     if (!is_picked(in)) return Step::Continue;
     const std::optional<doc::Handle> h = picked_object(session, in);
-    if (!h || !dimension_in_spaces(session, *h)) return message("Select a dimension.");
+    if (!h || !is_dimension(session, *h)) return message("Select a dimension.");
     auto style = dim_style_of_dimension(session, *h);
     if (!style) return failed(style.error());
     if (step_ == Stage::VariablesPick) {
@@ -257,7 +258,7 @@ class SaveDimStyleCommand final : public InteractiveCommand {
 
   StepResult start(Session& session) override {
     for (doc::Handle h : selection_handles(session))
-      if (dimension_in_spaces(session, h)) {
+      if (is_dimension(session, h)) {
         dimension_ = h;
         break;
       }
@@ -291,7 +292,7 @@ class SaveDimStyleCommand final : public InteractiveCommand {
     }
     if (!is_picked(in)) return Step::Continue;
     const std::optional<doc::Handle> h = picked_object(session, in);
-    if (!h || !dimension_in_spaces(session, *h)) return message("Select a dimension.");
+    if (!h || !is_dimension(session, *h)) return message("Select a dimension.");
     dimension_ = h;
     return Step::Continue;
   }

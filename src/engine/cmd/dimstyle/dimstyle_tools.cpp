@@ -15,12 +15,9 @@
 
 namespace quodra::engine {
 
-namespace {
+using namespace dimstyles;
 
-bool is_dimension(const doc::Drawing& d, doc::Handle h) {
-  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
-  return e && *e && (*e)->kind.get_if<doc::Dimension>();
-}
+namespace {
 
 // The dimensions among the handles that may be edited, and how many were locked.
 std::expected<UnlockedHandles, CommandError> editable_dimensions(Session& session, const Json& args) {
@@ -30,7 +27,7 @@ std::expected<UnlockedHandles, CommandError> editable_dimensions(Session& sessio
   const doc::Drawing* d = current_drawing(session);
   if (!d) return out;
   for (doc::Handle h : *handles) {
-    if (!is_dimension(*d, h)) continue;
+    if (!dimension_in_spaces(*d, h)) continue;
     if (entity_edit_locked(session, h)) ++out.locked;
     else out.handles.push_back(h);
   }
@@ -64,7 +61,7 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
   if (doc::dim_style_by_name(*d0, *name))
     return std::unexpected(dimstyle_refusal(id, fmt::format("a dimension style `{}` already exists", *name)));
   if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
-  if (!is_dimension(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
+  if (!dimension_in_spaces(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
   doc::Drawing& d = writable_drawing(session);
   auto edited = doc::edit_entity(d, handle, [&](doc::Entity& e) {
     doc::Dimension& dim = *e.kind.get_if<doc::Dimension>();
@@ -81,13 +78,13 @@ HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std:
 
 HandlerResult dimstyle_saveas_api(Session& session, const Json& args) {
   constexpr std::string_view id = "dimstyle.saveas";
-  if (!args.is_object() || !args.contains("name") || !args["name"].is_string())
-    return std::unexpected(dimstyle_refusal(id, "`name` is required"));
+  const std::string* name = text_member(args, "name");
+  if (!name) return std::unexpected(dimstyle_refusal(id, "`name` is required"));
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (const doc::Drawing* d = current_drawing(session))
     for (doc::Handle h : *handles)
-      if (is_dimension(*d, h)) return save_dimension_as_style(session, h, args["name"].get<std::string>());
+      if (dimension_in_spaces(*d, h)) return save_dimension_as_style(session, h, *name);
   return std::unexpected(dimstyle_refusal(id, "select a dimension"));
 }
 
