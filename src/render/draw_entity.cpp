@@ -358,8 +358,8 @@ class Drawer {
     if (style.text_fill == 2) fill_rings({std::move(corners)}, dim_part_color(style.text_fill_color), FillRule::NonZero);
     else fill_rings({std::move(corners)}, st_.color, FillRule::NonZero, true);
   }
-  // The block's picture, with the style's text background under the text and the
-  // dimension line, which the block itself does not carry.
+  // The block's picture with the style's text background, which the block itself does
+  // not carry: over what the block draws first, under its text and the lines over it.
   void draw_dimension_block(const doc::Dimension& dim, const doc::BlockDefinition& blk) {
     const doc::DimStyle style = doc::dim_style_with_overrides(named_dim_style(*ds_.drawing, dim), dim.overrides);
     std::vector<TextQuad> backgrounds;
