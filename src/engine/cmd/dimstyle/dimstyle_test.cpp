@@ -143,10 +143,14 @@ TEST_F(DimStyles, CreateFromCurrentStyleAndChange) {
   EXPECT_EQ(dimstyle_var(), "arch");
   EXPECT_EQ(ok("dimstyle.current", {{"name", "arch"}})["current"], "Arch");
 
-  const Json ignored = ok("dimstyle", {{"name", "Third"}, {"bogus", 1}, {"DIMDEC", 12}, {"Name", "x"}});
-  EXPECT_EQ(ignored["ignored"], (Json{"DIMDEC", "Name", "bogus"}));
-  EXPECT_EQ(ignored["message"], "Ignored invalid value for: DIMDEC, Name, bogus");
+  // Values a setting cannot take, non-finite ones among them, are reported, not applied.
+  const Json ignored =
+      ok("dimstyle", {{"name", "Third"}, {"bogus", 1}, {"DIMDEC", 12}, {"Name", "x"}, {"DIMTXT", "nan"}, {"DIMGAP", 0.2}});
+  EXPECT_EQ(ignored["ignored"], (Json{"DIMDEC", "DIMTXT", "Name", "bogus"}));
+  EXPECT_EQ(ignored["message"], "Ignored invalid value for: DIMDEC, DIMTXT, Name, bogus");
   EXPECT_EQ(ignored["current"], "Third");
+  EXPECT_EQ(style("Third")->text_height, style("Arch")->text_height);
+  EXPECT_EQ(style("Third")->text_gap, 0.2);
 }
 
 TEST_F(DimStyles, StyleNamesAndRefusals) {
