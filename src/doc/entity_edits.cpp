@@ -18,34 +18,24 @@ std::expected<Entity*, DocError> entity_for_edit(Drawing& d, Handle h) {
   return e;
 }
 
-namespace {
-template <class F>
-std::expected<void, DocError> with_entity(Drawing& d, Handle h, F&& f) {
-  auto e = entity_for_edit(d, h);
-  if (!e) return std::unexpected(e.error());
-  f(**e);
-  return {};
-}
-}  // namespace
-
 std::expected<void, DocError> set_entity_geometry(Drawing& d, Handle h, EntityKind geometry) {
-  return with_entity(d, h, [&](Entity& e) { e.kind = std::move(geometry); });
+  return edit_entity(d, h, [&](Entity& e) { e.kind = std::move(geometry); });
 }
 
 std::expected<void, DocError> set_entity_polyline(Drawing& d, Handle h, LwPolyline polyline) {
-  return with_entity(d, h, [&](Entity& e) { e.kind = std::move(polyline); });
+  return edit_entity(d, h, [&](Entity& e) { e.kind = std::move(polyline); });
 }
 
 std::expected<void, DocError> set_entity_layer(Drawing& d, Handle h, std::string_view layer) {
-  return with_entity(d, h, [&](Entity& e) { e.common.layer = std::string(layer); });
+  return edit_entity(d, h, [&](Entity& e) { e.common.layer = std::string(layer); });
 }
 
 std::expected<void, DocError> set_entity_thickness(Drawing& d, Handle h, double thickness) {
-  return with_entity(d, h, [&](Entity& e) { e.common.thickness = thickness; });
+  return edit_entity(d, h, [&](Entity& e) { e.common.thickness = thickness; });
 }
 
 std::expected<void, DocError> set_dimension_assoc(Drawing& d, Handle h, std::vector<DimAssoc> assoc) {
-  return with_entity(d, h, [&](Entity& e) {
+  return edit_entity(d, h, [&](Entity& e) {
     if (Dimension* dim = e.kind.get_if<Dimension>()) dim->assoc = std::move(assoc);
   });
 }
@@ -58,7 +48,7 @@ std::expected<void, DocError> set_block_attribute_values(Drawing& d, Handle h, c
     if (!space_of_entity(d, h)) return std::unexpected(DocError::no_such_entity(h));
     return {};
   }
-  return with_entity(d, h, [&](Entity& e) {
+  return edit_entity(d, h, [&](Entity& e) {
     Insert* ref = e.kind.get_if<Insert>();
     if (!ref) return;
     for (Attrib& a : ref->attribs) {

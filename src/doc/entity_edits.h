@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -16,6 +17,20 @@ namespace quodra::doc {
 /// when shared, its record copied); NoSuchEntity when no space holds it. Block
 /// contents are not searched. The caller must not change the handle.
 std::expected<Entity*, DocError> entity_for_edit(Drawing& d, Handle h);
+
+/// Runs the edit once on the entity made writable (entity_for_edit) and hands back the
+/// edit's own result; NoSuchEntity, without calling the edit, when no space holds it.
+template <typename Edit>
+auto edit_entity(Drawing& d, Handle h, Edit&& edit) -> std::expected<std::invoke_result_t<Edit&, Entity&>, DocError> {
+  auto e = entity_for_edit(d, h);
+  if (!e) return std::unexpected(e.error());
+  if constexpr (std::is_void_v<std::invoke_result_t<Edit&, Entity&>>) {
+    edit(**e);
+    return {};
+  } else {
+    return edit(**e);
+  }
+}
 
 /// Replaces the geometry (the kind may change); properties, handle and draw order stay.
 std::expected<void, DocError> set_entity_geometry(Drawing& d, Handle h, EntityKind geometry);

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
+#include "doc/dim_overrides.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/geometry_steps.h"
@@ -16,6 +18,7 @@
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
 #include "render/arrowheads.h"
+#include "render/dim/dim_block_backgrounds.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
 #include "render/hatch/hatch_draw.h"
@@ -344,28 +347,52 @@ class Drawer {
     text_of(tag);
   }
   void draw(const doc::Insert& ins) { draw_insert(ins); }
+  // Dimension parts take the style's colours; ByBlock means the dimension entity's own.
+  PackedColor dim_part_color(const doc::Color& c) {
+    if (c.is_by_block()) return st_.color;
+    if (c.is_by_layer()) return pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)));
+    return pack_color(c);
+  }
+  // Fill 1 paints the background colour (a mask), fill 2 the style's fill colour.
+  void fill_text_background(const doc::DimStyle& style, std::vector<Vec2> corners) {
+    if (style.text_fill == 2) fill_rings({std::move(corners)}, dim_part_color(style.text_fill_color), FillRule::NonZero);
+    else fill_rings({std::move(corners)}, st_.color, FillRule::NonZero, true);
+  }
+  // The block's picture with the style's text background, which the block itself does
+  // not carry: over what the block draws first, under its text and the lines over it.
+  void draw_dimension_block(const doc::Dimension& dim, const doc::BlockDefinition& blk) {
+    const doc::DimStyle style = doc::dim_style_with_overrides(named_dim_style(*ds_.drawing, dim), dim.overrides);
+    std::vector<TextQuad> backgrounds;
+    DimGraphics g;
+    if (style.text_fill != 0 && ctx_.options->fills) {
+      g = dimension_graphics(*ds_.drawing, dim);
+      if (!g.text.empty())
+        backgrounds = dimension_text_backgrounds(*ds_.drawing, blk,
+                                                 std::abs(style.text_gap) * effective_dimscale(*ds_.drawing, style));
+    }
+    const std::function<void(const doc::Entity&)> before = [&](const doc::Entity& e) {
+      if (backgrounds.empty() || !is_dimension_text_or_line(e.kind, g)) return;
+      for (const TextQuad& q : backgrounds) fill_text_background(style, {q.begin(), q.end()});
+      backgrounds.clear();
+    };
+    // What the block draws ByBlock, or on layer 0, takes the dimension's properties.
+    draw_block_contents(blk, Affine2::identity(), true, backgrounds.empty() ? nullptr : &before);
+  }
   void draw(const doc::Dimension& dim) {
-    if (dim.block) {
+    if (dim.block && ds_.depth < kMaxDimensionBlockDepth) {
       if (auto blk = doc::block_by_name(*ds_.drawing, *dim.block); blk && !blk->entities.empty()) {
-        // What the block draws ByBlock, or on layer 0, takes the dimension's properties.
-        draw_block_contents(*blk, Affine2::identity(), true);
+        draw_dimension_block(dim, *blk);
         return;
       }
     }
     doc::DimStyle style;
     DimGraphics g = dimension_graphics(*ds_.drawing, dim, &style);
-    // Dimension and extension lines take the style's colours and lineweights; ByBlock
-    // means the dimension entity's own.
-    auto part_color = [&](const doc::Color& c) {
-      if (c.is_by_block()) return st_.color;
-      if (c.is_by_layer()) return pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)));
-      return pack_color(c);
-    };
+    // Dimension and extension lines take the style's colours and lineweights.
     auto part_width = [&](std::int16_t lw) {
       if (!ctx_.options->lineweights || lw < 0) return width();
       return static_cast<float>(lw) / 100.0f;
     };
-    const PackedColor dim_color = part_color(style.dim_line_color), ext_color = part_color(style.ext_line_color);
+    const PackedColor dim_color = dim_part_color(style.dim_line_color), ext_color = dim_part_color(style.ext_line_color);
     const float dim_width = part_width(style.dim_lineweight), ext_width = part_width(style.ext_lineweight);
     // Linetypes: the style's own for each line class, else the entity's.
     auto dashes_of = [&](const std::string& name) {
@@ -395,11 +422,7 @@ class Drawer {
       if (!late[i]) line(i);
     if (ctx_.options->fills) {
       for (const auto& f : g.fills) fill_rings({f}, dim_color, FillRule::NonZero);
-      if (g.text_background.size() == 4) {
-        // Fill 1 paints the background colour (a mask), fill 2 the style's fill colour.
-        if (style.text_fill == 2) fill_rings({g.text_background}, part_color(style.text_fill_color), FillRule::NonZero);
-        else fill_rings({g.text_background}, st_.color, FillRule::NonZero, true);
-      }
+      if (g.text_background.size() == 4) fill_text_background(style, g.text_background);
     }
     if (!g.text.empty()) {
       doc::MText m;
@@ -409,7 +432,7 @@ class Drawer {
       m.rotation = g.text_angle;
       m.contents = g.text;
       m.style = style.text_style;
-      mtext_of(m, part_color(style.text_color));
+      mtext_of(m, dim_part_color(style.text_color));
     }
     for (std::size_t i : g.after_text) line(i);
   }
@@ -537,7 +560,9 @@ class Drawer {
   void draw(const doc::Unknown&) {}
 
   void draw_insert(const doc::Insert& ins);
-  void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit);
+  // `before` runs ahead of each entity of the block.
+  void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
+                           const std::function<void(const doc::Entity&)>* before = nullptr);
 
   RenderContext& ctx_;
   const DrawState& ds_;
@@ -573,7 +598,8 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   }
 }
 
-void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit) {
+void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
+                                 const std::function<void(const doc::Entity&)>* before) {
   DrawState inner = ds_;
   inner.transform = geom::affine2_compose(ds_.transform, local);
   inner.depth = ds_.depth + 1;
@@ -592,6 +618,7 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
       if (ctx_.shared_instances) used = std::max<std::uint64_t>(used, ctx_.shared_instances->load(std::memory_order_relaxed));
       if (used >= kMaxBlockInstances) return;
       ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
+      if (before) (*before)(*e);
       render_entity(ctx_, inner, *e);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
+#include "engine/cmd/dimstyle/dimstyle_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
 #include "engine/cmd/exchange/exchange_family.h"
@@ -62,6 +63,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(text_command_specs());
   append(table_command_specs());
   append(layer_command_specs());
+  append(dimstyle_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

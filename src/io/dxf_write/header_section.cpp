@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/number_syntax.h"
+#include "doc/dim_header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "dxf/code_page.h"
@@ -103,9 +104,12 @@ void write_dim_variables(DxfPairWriter& w, const doc::Drawing& d) {
       break;
     }
   if (!s) return;
+  // The header holds the current settings: the style with the overrides the session
+  // set, which new dimensions take; writing the bare style would drop them.
+  const doc::DimStyle current = doc::dim_style_with_overrides(*s, doc::effective_dim_style(d));
   for (const DimFieldCode& f : dim_field_codes()) {
     if (std::string_view(f.variable) == "DIMSCALE") continue;
-    auto v = dim_field_value(*s, f.field);
+    auto v = dim_field_value(current, f.field);
     if (!v) continue;
     std::string var = std::string("$") + f.variable;
     switch (f.kind) {

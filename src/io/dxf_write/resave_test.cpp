@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/testing/corpus.h"
+#include "doc/dim_header_vars.h"
+#include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
@@ -233,6 +235,23 @@ TEST(DxfResave, OverridesNamedByVariableAreSaved) {
 // line feed and tab; single-line texts also take the other control characters,
 // multiline texts keep the caret with the letter, and a tolerance keeps its text as it
 // stands ("^J" separates the rows of its frame).
+// The header's dimension variables are the current settings: an override of the current
+// style set in the session survives the save, and a second save gives the same bytes.
+TEST(DxfResave, CurrentDimensionOverridesInTheHeaderAreSaved) {
+  doc::Drawing d = sample_dimensions_drawing();
+  doc::set_header_var(d.header, "DIMTXT", 0.37);
+  doc::set_header_var(d.header, "DIMDEC", std::int64_t{6});
+  for (DrawingVersion v : {DrawingVersion::R2000, DrawingVersion::R2018}) {
+    auto back = resaved(d, v, false);
+    ASSERT_TRUE(back) << back.error();
+    const doc::DimOverrides o = doc::effective_dim_style(*back);
+    ASSERT_TRUE(o.contains("textHeight"));
+    EXPECT_EQ(o.at("textHeight").get(), 0.37);
+    ASSERT_TRUE(o.contains("decimals"));
+    EXPECT_EQ(o.at("decimals").get(), 6);
+  }
+}
+
 TEST(DxfResave, ForeignCaretFormsReadAsTheirCharacters) {
   auto d = read_dxf_document(foreign_caret_file());
   ASSERT_TRUE(d) << d.error().message;

@@ -111,6 +111,36 @@ TEST(DimText, WholeTextWithStyleOptions) {
   }
 }
 
+TEST(DimText, MeasurementInEveryUnitOfTheStyle) {
+  // 12.5 drawing units in each primary unit, then in each alternate unit after the
+  // default primary text; Windows desktop and unknown codes format as decimal.
+  struct Case { int unit; const char* text; };
+  for (const Case& c : {Case{1, "1.25E+01"}, {2, "12.50"}, {3, "1'-0.50\""}, {4, "1'-\\S1/2;\""}, {5, "12\\S1/2;"},
+                        {6, "12.50"}, {9, "12.50"}}) {
+    doc::DimStyle s = doc::standard_dim_style();
+    s.linear_unit = static_cast<std::uint8_t>(c.unit);
+    s.decimals = 2;
+    EXPECT_EQ(format_dimension_text(12.5, doc::Dimension{}, s, ""), c.text) << "unit " << c.unit;
+  }
+  for (const Case& c : {Case{1, "[1.25E+01]"}, {2, "[12.50]"}, {3, "[1'-0.50\"]"}, {4, "[1'-\\S1/2;\"]"},
+                        {5, "[12\\S1/2;]"}, {6, "[1'-1/2\"]"}, {7, "[12 1/2]"}, {8, "[12.50]"}}) {
+    doc::DimStyle s = doc::standard_dim_style();
+    s.alt = true;
+    s.alt_factor = 1;
+    s.alt_unit = static_cast<std::uint8_t>(c.unit);
+    EXPECT_EQ(format_dimension_text(12.5, doc::Dimension{}, s, ""), std::string("12.5000 ") + c.text)
+        << "alternate unit " << c.unit;
+  }
+  // The linear factor scales both; the alternate rounding step applies to the alternate only.
+  doc::DimStyle s = doc::standard_dim_style();
+  s.linear_factor = 2;
+  s.alt = true;
+  s.alt_round = 1;
+  s.alt_factor = 0.1;
+  s.alt_decimals = 1;
+  EXPECT_EQ(format_dimension_text(12.5, doc::Dimension{}, s, ""), "25.0000 [3.0]");
+}
+
 TEST(DimText, PostAndOverridesStayBounded) {
   std::string big(40000, 'a');
   big += "<>";

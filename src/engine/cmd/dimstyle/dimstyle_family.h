@@ -1,0 +1,14 @@
+// The catalog list of the dimension-style family (dimension styles, -DIMSTYLE, the
+// current overrides and the style tools), joined with the other families' in the
+// catalog's fixed order (engine/cmd/families.cpp).
+#pragma once
+
+#include <vector>
+
+namespace quodra::engine {
+
+struct CommandSpec;
+
+std::vector<CommandSpec> dimstyle_command_specs();
+
+}  // namespace quodra::engine

@@ -1,0 +1,116 @@
+// The dimension-style tools by structured call.
+#include "engine/cmd/dimstyle/dimstyle_tools.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/dim_overrides.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/dimstyle/dimstyle_common.h"
+#include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/draw_call_helpers.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+using namespace dimstyles;
+
+namespace {
+
+// The dimensions among the handles that may be edited, and how many were locked.
+std::expected<UnlockedHandles, CommandError> editable_dimensions(Session& session, const Json& args) {
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  UnlockedHandles out;
+  const doc::Drawing* d = current_drawing(session);
+  if (!d) return out;
+  for (doc::Handle h : *handles) {
+    if (!dimension_in_spaces(*d, h)) continue;
+    if (entity_edit_locked(session, h)) ++out.locked;
+    else out.handles.push_back(h);
+  }
+  if (out.handles.empty() && out.locked) return std::unexpected(locked_layer_message(out.locked));
+  return out;
+}
+
+// Runs the edit on each dimension; a handle that is gone ends the call with its text.
+std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,
+                                                           auto&& edit) {
+  if (handles.empty()) return 0;
+  doc::Drawing& d = writable_drawing(session);
+  std::uint64_t n = 0;
+  for (doc::Handle h : handles) {
+    auto edited = doc::edit_entity(d, h, [&](doc::Entity& e) {
+      if (doc::Dimension* dim = e.kind.get_if<doc::Dimension>()) edit(*dim), ++n;
+    });
+    if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+  }
+  return n;
+}
+
+}  // namespace
+
+HandlerResult save_dimension_as_style(Session& session, doc::Handle handle, std::string_view raw) {
+  constexpr std::string_view id = "dimstyle.saveas";
+  auto name = valid_dim_style_name(raw, id);
+  if (!name) return std::unexpected(name.error());
+  const doc::Drawing* d0 = current_drawing(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  if (doc::dim_style_by_name(*d0, *name))
+    return std::unexpected(dimstyle_refusal(id, fmt::format("a dimension style `{}` already exists", *name)));
+  if (entity_edit_locked(session, handle)) return std::unexpected(locked_layer_message(1));
+  if (!dimension_in_spaces(*d0, handle)) return std::unexpected(dimstyle_refusal(id, "not a dimension"));
+  doc::Drawing& d = writable_drawing(session);
+  auto edited = doc::edit_entity(d, handle, [&](doc::Entity& e) {
+    doc::Dimension& dim = *e.kind.get_if<doc::Dimension>();
+    doc::DimStyle style = doc::dim_style_with_overrides(stored_dim_style_or_standard(d, dim.style), dim.overrides);
+    style.name = *name;
+    d.dim_styles.push_back(std::move(style));
+    dim.style = *name;
+    dim.overrides.reset();
+    dim.block.reset();
+  });
+  if (!edited) return std::unexpected(CommandError::message(doc::doc_error_display(edited.error())));
+  return Json{{"style", *name}, {"handle", doc::handle_hex(handle)}};
+}
+
+HandlerResult dimstyle_saveas_api(Session& session, const Json& args) {
+  constexpr std::string_view id = "dimstyle.saveas";
+  const std::string* name = text_member(args, "name");
+  if (!name) return std::unexpected(dimstyle_refusal(id, "`name` is required"));
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  if (const doc::Drawing* d = current_drawing(session))
+    for (doc::Handle h : *handles)
+      if (dimension_in_spaces(*d, h)) return save_dimension_as_style(session, h, *name);
+  return std::unexpected(dimstyle_refusal(id, "select a dimension"));
+}
+
+HandlerResult dimoverride_clear_api(Session& session, const Json& args) {
+  auto dims = editable_dimensions(session, args);
+  if (!dims) return std::unexpected(dims.error());
+  auto n = edit_dimensions(session, dims->handles, [](doc::Dimension& dim) {
+    dim.overrides.reset();
+    dim.block.reset();
+  });
+  if (!n) return std::unexpected(n.error());
+  return json_set_locked_count(Json{{"changed", *n}, {"ignored", Json::array()}}, dims->locked);
+}
+
+HandlerResult dimstyle_update_api(Session& session, const Json& args) {
+  auto dims = editable_dimensions(session, args);
+  if (!dims) return std::unexpected(dims.error());
+  const doc::Drawing* d0 = current_drawing(session);
+  if (!d0) return std::unexpected(CommandError::no_active_document());
+  const std::string style = current_dim_style_name(*d0);
+  auto n = edit_dimensions(session, dims->handles, [&](doc::Dimension& dim) {
+    dim.style = style;
+    dim.block.reset();
+  });
+  if (!n) return std::unexpected(n.error());
+  return json_set_locked_count(Json{{"updated", *n}}, dims->locked);
+}
+
+}  // namespace quodra::engine
