@@ -24,10 +24,12 @@
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/cmd/view/vports.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
+#include "ui/canvas/canvas_tiles.h"
 #include "ui/canvas/cursor_marks.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/cmdline/command_line.h"
@@ -486,6 +488,7 @@ struct FramePainter {
   const CanvasTransform& t;
   std::optional<ScreenPoint> mouse;
   bool hovered = false;
+  std::span<const CanvasTile> tiles;  ///< empty unless model space shows several tiles
   ImDrawList* draw = nullptr;
   Palette palette = theme_palette();
   Rgba background = palette[palette_index::kModelBackground];
@@ -667,7 +670,10 @@ struct FramePainter {
     c.drawing = drawing;
     if (drawing) {
       const render::Rect shown = visible_world_rect(t);
-      const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
+      // One list serves every tile: it covers what each of them shows.
+      std::vector<ViewRegion> regions{{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale}};
+      for (const TileRegion& r : other_tile_regions(tiles, t.twist))
+        regions.push_back({r.shown.min_x, r.shown.min_y, r.shown.max_x, r.shown.max_y, r.units_per_point});
       // A layout's drawing lies on its paper: its contrast colours are made for that.
       const bool on_paper = cs.display.list && cs.display.list->sheet;
       const Rgba under = on_paper ? palette[palette_index::kPaperBackground] : background;
@@ -678,7 +684,7 @@ struct FramePainter {
                                                                               std::uint64_t serial) {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
-      rebuild_canvas_display_list(cs.display, s(), t, std::span(&main, 1), app.window.request_repaint);
+      rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
       highlighted = highlight_set(s(), *slot);
       if (s().running && cs.cursor_point)
         for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
@@ -743,6 +749,7 @@ struct FramePainter {
     // Over the canvas only its own cursor shows.
     if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     draw->PopClipRect();
+    if (drawing && !tiles.empty()) paint_other_tiled_viewports(cs, *draw, tiles, t.twist, palette, s().settings.lwdisplay);
   }
 };
 
@@ -807,6 +814,14 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   const bool item_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   observe_last_item(app, "Canvas", "canvas");
 
+  // With several tiles the current one is the canvas; the others are painted beside it.
+  const std::vector<CanvasTile> tiles = canvas_tiles(s, x, y, width, height);
+  const float region_x = x, region_y = y, region_w = width, region_h = height;
+  if (auto current = std::ranges::find_if(tiles, &CanvasTile::current); current != tiles.end()) {
+    x = current->min_x, y = current->min_y;
+    width = current->max_x - current->min_x, height = current->max_y - current->min_y;
+  }
+
   cs.width = std::fmax(double(width), 1.0);
   cs.height = std::fmax(double(height), 1.0);
   s.canvas_width = cs.width;
@@ -843,7 +858,8 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (!slot || !slot->drawing) {
     cs.transform.reset();
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled({x, y}, {x + width, y + height}, packed(theme_palette()[palette_index::kModelBackground]));
+    draw->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
+                        packed(theme_palette()[palette_index::kModelBackground]));
     ImGui::End();
     return;
   }
@@ -860,6 +876,18 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   const bool hovered = item_hovered && mouse && inside_rect(t, *mouse);
 
   navigate(app, cs, t, hovered, mouse);
+  // A primary click in another tile makes that tile current (or answers VPORTS with its
+  // number) and is all this frame does; the next one paints the new layout.
+  if (!tiles.empty() && item_hovered && mouse && !inside_rect(t, *mouse) && !input_suppressed(app) &&
+      io.MouseClicked[ImGuiMouseButton_Left])
+    if (const std::optional<std::size_t> tile = tile_at(tiles, *mouse)) {
+      if (auto r = engine::click_tiled_viewport(s, *tile); !r) log_error(app, r.error());
+      if (app.window.request_repaint) app.window.request_repaint();
+      ImGui::GetWindowDrawList()->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
+                                                packed(theme_palette()[palette_index::kModelBackground]));
+      ImGui::End();
+      return;
+    }
   slot = s.current_document();
   if (!slot) {
     ImGui::End();
@@ -883,7 +911,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // Escape for commands.
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
-  FramePainter{app, cs, t, mouse, hovered}.run();
+  FramePainter{app, cs, t, mouse, hovered, tiles}.run();
   ImGui::End();
 }
 
