@@ -10,6 +10,8 @@
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
+#include "render/layer_lists.h"
+#include "render/plot_styles.h"
 #include "render/render_view.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/gpu/change_key.h"
@@ -69,6 +71,49 @@ void clear_job(CanvasDisplayState& state) {
 
 }  // namespace
 
+struct CanvasLayerLists {
+  render::LayerDisplayLists lists;
+  render::RenderOptions options;
+  std::size_t drawn = 0;  // groups the last update drew again
+};
+
+namespace {
+
+bool same_rect(const std::optional<render::Rect>& a, const std::optional<render::Rect>& b) {
+  if (!a || !b) return !a && !b;
+  return a->min_x == b->min_x && a->min_y == b->min_y && a->max_x == b->max_x && a->max_y == b->max_y;
+}
+
+// Lists drawn with other options than these are of no use for them.
+bool drawn_alike(const render::RenderOptions& a, const render::RenderOptions& b) {
+  return same_rect(a.window, b.window) && a.pixel_size == b.pixel_size && a.curve_tolerance == b.curve_tolerance &&
+         a.lineweights == b.lineweights && a.transparency == b.transparency;
+}
+
+// Model space through per-layer lists: those drawn alike are brought up to the
+// drawing (only changed layers are drawn again), others are started afresh.
+render::DisplayList render_by_layer(std::shared_ptr<CanvasLayerLists>& layers, const doc::Drawing& drawing,
+                                    const render::RenderOptions& options) {
+  if (!layers || !drawn_alike(layers->options, options)) {
+    layers = std::make_shared<CanvasLayerLists>();
+    layers->options = options;
+  }
+  layers->drawn = layers->lists.update(drawing, options);
+  return layers->lists.shown();
+}
+
+// Layer lists hold model space as the canvas shows it, without plot styles shown.
+bool layered_space(const engine::DocumentSlot& slot) {
+  return !slot.current_layout && !render::view_plot_style_table(*slot.drawing, std::nullopt, {}, false);
+}
+
+}  // namespace
+
+std::optional<std::size_t> layer_groups_drawn(const CanvasDisplayState& state) {
+  if (!state.layers) return std::nullopt;
+  return state.layers->drawn;
+}
+
 std::int32_t level_of_units(double units_per_point) { return floor_log2_level(units_per_point); }
 
 std::optional<render::Rect> coverage_window(std::span<const ViewRegion> regions) {
@@ -93,7 +138,10 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
                                  std::function<void()> repaint) {
   const engine::DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return;
-  if (!state.render) state.render = default_render;
+  if (!state.render) {
+    state.render = default_render;
+    state.by_layer = true;
+  }
   if (!state.spawn) state.spawn = default_spawn;
 
   DisplayListKey key;
@@ -124,6 +172,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
         state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
         state.serial = state.job->serial;
         state.batches = std::move(result->batches);
+        state.layers = std::move(result->layers);
         state.key = state.job->key;
         state.window = state.job->window;
         state.build_ms = result->render_ms;
@@ -172,6 +221,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
   const std::optional<std::string> layout = slot->current_layout;
+  const bool by_layer = state.by_layer && layered_space(*slot);
+  if (!by_layer) state.layers.reset();
 
   if (background) {
     auto channel = std::make_shared<RebuildChannel>();
@@ -179,15 +230,18 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     options.stop = cancel;
     const std::uint64_t serial = ++state.last_serial;
     auto work = [drawing = slot->drawing, layout, options, channel, cancel, render = state.render,
-                 prepare = state.prepare, serial, repaint] {
+                 prepare = state.prepare, serial, repaint, by_layer] {
       std::optional<RebuildResult> result;
       try {
         const Clock::time_point t0 = Clock::now();
-        render::DisplayList list = render(*drawing, layout, options);
+        // Lists of its own: the ones on screen stay the UI thread's.
+        std::shared_ptr<CanvasLayerLists> layers;
+        render::DisplayList list = by_layer ? render_by_layer(layers, *drawing, options) : render(*drawing, layout, options);
         const double render_ms = ms_since(t0);
         std::optional<gpu::PreparedDrawing> batches;
         if (prepare && !cancel->load()) batches = prepare(list, serial);
-        if (!cancel->load()) result = RebuildResult{std::move(list), render_ms, std::move(batches)};
+        if (!cancel->load())
+          result = RebuildResult{std::move(list), std::move(layers), render_ms, std::move(batches)};
       } catch (...) {
         // The channel closes without a result: the UI thread rebuilds.
       }
@@ -210,8 +264,13 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     options.stop.reset();
   }
 
+  // An edit keeps the window the layer lists were drawn for while it still covers the
+  // view, so that only what the edit touched is drawn again.
+  if (by_layer && state.layers && state.layers->options.window && covers(state.layers->options.window))
+    options.window = state.layers->options.window;
   const Clock::time_point t0 = Clock::now();
-  state.list = std::make_shared<const render::DisplayList>(state.render(*slot->drawing, layout, options));
+  state.list = std::make_shared<const render::DisplayList>(
+      by_layer ? render_by_layer(state.layers, *slot->drawing, options) : state.render(*slot->drawing, layout, options));
   state.serial = ++state.last_serial;
   state.batches.reset();  // the GPU renderer builds them for this list itself
   state.key = key;
