@@ -106,8 +106,9 @@ void BM_CanvasRebuildAfterEdit(benchmark::State& state) {
 BENCHMARK(BM_CanvasRebuildAfterEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Freezing one layer of 100: the bench drawing's objects spread over layers L0 … L99 in
-// turn, the edit's frame timed. Arg 1 draws model space layer by layer (only the frozen
-// layer's list is drawn again); arg 0 renders the whole drawing, as the canvas did before.
+// turn, the edit's frame timed. Arg 1 is the canvas as it is: after the first change of
+// layers (made before the timing) only the frozen layer's list is drawn again; arg 0
+// renders the whole drawing for every change, as the canvas did before.
 void BM_CanvasFreezeOneLayerOf100(benchmark::State& state) {
   static engine::Session* layered = [] {
     auto* session = new engine::Session(engine::new_session());

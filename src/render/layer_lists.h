@@ -13,6 +13,10 @@
 
 namespace quodra::render {
 
+/// True when model space of the two drawings is drawn alike but for their layer tables:
+/// the same objects and the same tables, header and blocks they are drawn with.
+bool differs_only_in_layers(const doc::Drawing& a, const doc::Drawing& b);
+
 class LayerDisplayLists {
  public:
   /// Brings the lists up to the drawing's model space and returns how many groups were

@@ -172,7 +172,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
         state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
         state.serial = state.job->serial;
         state.batches = std::move(result->batches);
-        state.layers = std::move(result->layers);
+        state.drawn = state.job->drawing;
+        state.layers.reset();
         state.key = state.job->key;
         state.window = state.job->window;
         state.build_ms = result->render_ms;
@@ -221,7 +222,12 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
   const std::optional<std::string> layout = slot->current_layout;
-  const bool by_layer = state.by_layer && layered_space(*slot);
+  // A change of layers alone is drawn from the layer lists; any other change, and a
+  // rebuild for another view, renders the whole list, which is faster than drawing
+  // every layer's list again.
+  const bool by_layer = state.by_layer && state.list && state.drawn && layered_space(*slot) &&
+                        render::differs_only_in_layers(*state.drawn, *slot->drawing) &&
+                        (state.layers || state.drawn->layers != slot->drawing->layers);
   if (!by_layer) state.layers.reset();
 
   if (background) {
@@ -230,18 +236,15 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     options.stop = cancel;
     const std::uint64_t serial = ++state.last_serial;
     auto work = [drawing = slot->drawing, layout, options, channel, cancel, render = state.render,
-                 prepare = state.prepare, serial, repaint, by_layer] {
+                 prepare = state.prepare, serial, repaint] {
       std::optional<RebuildResult> result;
       try {
         const Clock::time_point t0 = Clock::now();
-        // Lists of its own: the ones on screen stay the UI thread's.
-        std::shared_ptr<CanvasLayerLists> layers;
-        render::DisplayList list = by_layer ? render_by_layer(layers, *drawing, options) : render(*drawing, layout, options);
+        render::DisplayList list = render(*drawing, layout, options);
         const double render_ms = ms_since(t0);
         std::optional<gpu::PreparedDrawing> batches;
         if (prepare && !cancel->load()) batches = prepare(list, serial);
-        if (!cancel->load())
-          result = RebuildResult{std::move(list), std::move(layers), render_ms, std::move(batches)};
+        if (!cancel->load()) result = RebuildResult{std::move(list), render_ms, std::move(batches)};
       } catch (...) {
         // The channel closes without a result: the UI thread rebuilds.
       }
@@ -255,7 +258,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     };
     std::string error;
     if (state.spawn(std::move(work), error)) {
-      state.job = RebuildJob{key, serial, options.window, std::move(channel), std::move(cancel)};
+      state.job = RebuildJob{key, serial, options.window, slot->drawing, std::move(channel), std::move(cancel)};
       state.last_way = RebuildWay::Background;
       return;
     }
@@ -264,15 +267,15 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     options.stop.reset();
   }
 
-  // An edit keeps the window the layer lists were drawn for while it still covers the
-  // view, so that only what the edit touched is drawn again.
-  if (by_layer && state.layers && state.layers->options.window && covers(state.layers->options.window))
-    options.window = state.layers->options.window;
+  // A change of layers keeps the window the list was drawn for while it still covers
+  // the view, so that the layer lists drawn for it serve again.
+  if (by_layer && state.window && covers(state.window)) options.window = state.window;
   const Clock::time_point t0 = Clock::now();
   state.list = std::make_shared<const render::DisplayList>(
       by_layer ? render_by_layer(state.layers, *slot->drawing, options) : state.render(*slot->drawing, layout, options));
   state.serial = ++state.last_serial;
   state.batches.reset();  // the GPU renderer builds them for this list itself
+  state.drawn = slot->drawing;
   state.key = key;
   state.window = options.window;
   ++state.generation;

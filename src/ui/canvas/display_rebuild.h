@@ -54,7 +54,6 @@ struct CanvasLayerLists;
 
 struct RebuildResult {
   render::DisplayList list;
-  std::shared_ptr<CanvasLayerLists> layers;  ///< what the list was merged from, if anything
   double render_ms = 0;
   std::optional<gpu::PreparedDrawing> batches;  ///< made on the rebuild thread too
 };
@@ -71,6 +70,7 @@ struct RebuildJob {
   DisplayListKey key;
   std::uint64_t serial = 0;  ///< of the list it will install
   std::optional<render::Rect> window;  ///< none: the whole drawing
+  std::shared_ptr<const doc::Drawing> drawing;  ///< what it renders
   std::shared_ptr<RebuildChannel> channel;
   std::shared_ptr<std::atomic<bool>> cancel;
 };
@@ -97,8 +97,11 @@ struct CanvasDisplayState {
   RebuildWay last_way = RebuildWay::UpToDate;
   /// The batches that came with the installed list, for the GPU renderer to take.
   std::optional<gpu::PreparedDrawing> batches;
-  /// Model space drawn layer by layer, so that switching a layer off, on, freezing or
-  /// thawing it draws only that layer again; none until a model list was built so.
+  /// The drawing the list was built from.
+  std::shared_ptr<const doc::Drawing> drawn;
+  /// Model space kept layer by layer, made at the first change of layers alone, so
+  /// that switching a layer off, on, freezing or thawing it draws only that layer
+  /// again; dropped by any other change and by a rebuild for another view.
   std::shared_ptr<CanvasLayerLists> layers;
   /// Set when `render` was left to the default: model space then goes through `layers`.
   bool by_layer = false;

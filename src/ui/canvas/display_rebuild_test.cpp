@@ -184,9 +184,10 @@ TEST(SelectionList, RebuiltOnlyWhenItsInputsChange) {
 namespace quodra::ui {
 namespace {
 
-// Without a render function of its own the canvas draws model space layer by layer: a
-// frozen layer draws only its own group again (and the group of block content), and
-// the list is what a whole render of the drawing gives.
+// Without a render function of its own the canvas keeps model space layer by layer
+// once layers alone change: a layer switched then draws only its own group again (and
+// the group of block content), and the list is what a whole render gives. Other edits
+// render the whole list.
 TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
   engine::Session session = engine::new_session();
   engine::new_drawing_document(session, false);
@@ -208,36 +209,46 @@ TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
   const CanvasTransform t{0, 0, 100, 100, 15, 2.5, 3, 0};
   const render::Rect r = visible_world_rect(t);
   const ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / t.scale};
-  auto frame = [&] { rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {}); };
-  frame();
-  EXPECT_EQ(layer_groups_drawn(state), 4u);  // three layers and the block-content group
-  EXPECT_EQ(state.list->primitives.size(), 30u);
-  const auto layers = state.layers;
-
+  auto frame = [&] {
+    rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
+    EXPECT_EQ(state.last_way, RebuildWay::Synchronous);
+    EXPECT_EQ(state.list->primitives.size(),
+              render::render_view(*slot.drawing, std::nullopt, {}, false).primitives.size());
+  };
   auto set_layer = [&](const char* name, auto change) {
     doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
     for (doc::Layer& l : d.layers)
       if (l.name == name) change(l);
     ++slot.change_counter;
   };
+  frame();
+  EXPECT_FALSE(layer_groups_drawn(state));
   set_layer("B", [](doc::Layer& l) { l.frozen = true; });
   frame();
-  EXPECT_EQ(state.last_way, RebuildWay::Synchronous);
-  EXPECT_EQ(state.layers, layers);
-  EXPECT_EQ(layer_groups_drawn(state), 2u);
+  EXPECT_EQ(layer_groups_drawn(state), 4u);  // made now: three layers and the block-content group
   EXPECT_EQ(state.list->primitives.size(), 20u);
+  const auto layers = state.layers;
   set_layer("B", [](doc::Layer& l) { l.frozen = false; });
   set_layer("C", [](doc::Layer& l) { l.on = false; });
   frame();
+  EXPECT_EQ(state.layers, layers);
   EXPECT_EQ(layer_groups_drawn(state), 3u);
-  EXPECT_EQ(state.list->primitives.size(), 20u);
-  const render::DisplayList whole = render::render_view(*slot.drawing, std::nullopt, {}, false);
-  EXPECT_EQ(whole.primitives.size(), state.list->primitives.size());
+  set_layer("A", [](doc::Layer& l) { l.frozen = true; });
+  frame();
+  EXPECT_EQ(layer_groups_drawn(state), 2u);
+  EXPECT_EQ(state.list->primitives.size(), 10u);
 
-  // A paper layout is drawn whole, without layer lists.
-  slot.current_layout = "Layout1";
+  (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
+                        doc::Line{{0, 0, 0}, {1, 1, 0}});
   ++slot.change_counter;
   frame();
+  EXPECT_FALSE(layer_groups_drawn(state));
+
+  // A paper layout is drawn whole, without layer lists.
+  set_layer("A", [](doc::Layer& l) { l.frozen = false; });
+  slot.current_layout = "Layout1";
+  ++slot.change_counter;
+  rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
   EXPECT_FALSE(layer_groups_drawn(state));
 }
 
