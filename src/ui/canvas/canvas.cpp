@@ -17,6 +17,7 @@
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
 #include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/lasso.h"
 #include "engine/canvas_input/cursor_point.h"
 #include "engine/canvas_input/selection_preview.h"
 #include "engine/pick/picking.h"
@@ -47,6 +48,10 @@ namespace {
 constexpr float kDragThreshold = 16.0f;
 // The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
 constexpr double kWheelLinePoints = 50.0;
+// A lasso adds a point once the pointer moved this far (points) from its last one, up
+// to this many points.
+constexpr double kLassoStep = 2.0;
+constexpr std::size_t kMaxLassoPoints = 100000;
 // A right press held this long, or moved this far (points), is not a short click.
 constexpr float kShortRightClickSeconds = 0.25f, kShortRightClickReach = 6.0f;
 
@@ -374,14 +379,40 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       const WorldPoint w = screen_to_world(t, at.x, at.y);
       cs.drag_window = engine::begin_window_corner(s, w.x, w.y);
     }
+    // Without a window, a prompt that takes a lasso has the drag draw one.
+    if (!cs.drag_window && !middle && !suppressed && !cs.pan.active && !realtime_pan && !s.window_corner &&
+        inside_rect(t, at) && !grip_under(app, t, at) && engine::prompt_accepts_lasso(s))
+      cs.lasso = std::vector<WorldPoint>{screen_to_world(t, at.x, at.y)};
   }
   if (!s.settings.pickdrag) cs.drag_window = false;
+
+  if (cs.lasso) {
+    if (!mouse || cs.primary_pan || realtime_pan || !(s.running || (prompt && prompt->request))) {
+      cs.lasso.reset();
+    } else if (cs.lasso->size() < kMaxLassoPoints) {
+      const WorldPoint p = screen_to_world(t, mouse->x, mouse->y);
+      if (std::hypot(p.x - cs.lasso->back().x, p.y - cs.lasso->back().y) * t.scale >= kLassoStep)
+        cs.lasso->push_back(p);
+    }
+  }
 
   if (!released) return;
   const bool was_on_canvas = std::exchange(cs.left_press_on_canvas, false);
   const bool pressed_point = cs.press.has_value();
   const bool started = pressed_point && cs.press->started;
   cs.press.reset();
+  if (cs.lasso) {
+    std::vector<geom::Vec2> points;
+    points.reserve(cs.lasso->size() + 1);
+    for (const WorldPoint& p : *cs.lasso) points.push_back({p.x, p.y});
+    cs.lasso.reset();
+    if (mouse) {
+      const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
+      points.push_back({w.x, w.y});
+    }
+    if (auto r = engine::submit_lasso(s, points); !r) log_error(app, r.error());
+    return;
+  }
   if (cs.drag_window) {
     cs.drag_window = false;
     if (s.window_corner && mouse) {
@@ -595,6 +626,16 @@ struct FramePainter {
     }
   }
 
+  void paint_lasso() {
+    std::vector<ImVec2> v;
+    v.reserve(cs.lasso->size());
+    for (const WorldPoint& p : *cs.lasso) {
+      const ScreenPoint q = world_to_screen(t, p.x, p.y);
+      v.push_back({q.x, q.y});
+    }
+    if (v.size() >= 2) draw->AddPolyline(v.data(), int(v.size()), packed(palette[39]), ImDrawFlags_None, 1.0f);
+  }
+
   void paint_tracking_marks() {
     const std::vector<std::string> tooltip =
         tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(*slot->drawing));
@@ -703,6 +744,7 @@ struct FramePainter {
       c.command_hover_preview = !hover_preview.empty();
       c.preview_entities = s().running.has_value();
       c.selection_window = s().window_corner && mouse;
+      c.lasso = cs.lasso.has_value();
       c.cursor_point = cs.cursor_point.has_value();
       c.snap_marker = cs.snap_marker.where != engine::SnapWhere::None;
     }
@@ -732,6 +774,7 @@ struct FramePainter {
         case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
         case PaintStep::PreviewEntities: paint_preview_entities(); break;
         case PaintStep::SelectionWindow: paint_selection_window(); break;
+        case PaintStep::Lasso: paint_lasso(); break;
         case PaintStep::TrackingMarks: paint_tracking_marks(); break;
         case PaintStep::SnapMarker: paint_snap_marker(); break;
         case PaintStep::ViewLabel: paint_view_label(); break;
