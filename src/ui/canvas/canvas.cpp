@@ -696,7 +696,7 @@ struct FramePainter {
     p.isoplane = s().settings.isoplane;
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
-    if (cs.cycling_badge.shown) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
+    if (cs.cycling_badge.shown && !cs.lasso) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
   }
 
   void run() {
@@ -727,7 +727,8 @@ struct FramePainter {
         };
       rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
       highlighted = highlight_set(s(), *slot);
-      if (s().running && cs.cursor_point)
+      // While a lasso is drawn the command shows nothing at the cursor.
+      if (s().running && cs.cursor_point && !cs.lasso)
         for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
           doc::Entity e;
           e.common = engine::current_properties(s());
