@@ -31,7 +31,7 @@ bool differs_only_in_layers(const doc::Drawing& c, const doc::Drawing& d) {
   return c.header == d.header && c.linetypes == d.linetypes && c.text_styles == d.text_styles &&
          c.dim_styles == d.dim_styles && c.mleader_styles == d.mleader_styles && c.table_styles == d.table_styles &&
          c.mline_styles == d.mline_styles && c.blocks == d.blocks && c.hidden_handles == d.hidden_handles &&
-         c.scales == d.scales;
+         c.scales == d.scales && c.reference_edit == d.reference_edit;
 }
 
 bool LayerDisplayLists::same_context(const doc::Drawing& d) const {

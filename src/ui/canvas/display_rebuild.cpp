@@ -226,8 +226,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   // rebuild for another view, renders the whole list, which is faster than drawing
   // every layer's list again.
   const bool by_layer = state.by_layer && state.list && state.drawn && layered_space(*slot) &&
-                        render::differs_only_in_layers(*state.drawn, *slot->drawing) &&
-                        (state.layers || state.drawn->layers != slot->drawing->layers);
+                        state.drawn->layers != slot->drawing->layers &&
+                        render::differs_only_in_layers(*state.drawn, *slot->drawing);
   if (!by_layer) state.layers.reset();
 
   if (background) {
