@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <thread>
 
 #include "engine/session/operations.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "render/render_view.h"
 #include "render/test_drawing.h"
 #include "ui/canvas/display_rebuild.h"
 
@@ -102,5 +104,51 @@ void BM_CanvasRebuildAfterEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CanvasRebuildAfterEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Freezing one layer of 100: the bench drawing's objects spread over layers L0 … L99 in
+// turn, the edit's frame timed. Arg 1 is the canvas as it is: after the first change of
+// layers (made before the timing) only the frozen layer's list is drawn again; arg 0
+// renders the whole drawing for every change, as the canvas did before.
+void BM_CanvasFreezeOneLayerOf100(benchmark::State& state) {
+  static engine::Session* layered = [] {
+    auto* session = new engine::Session(engine::new_session());
+    doc::Drawing d = *bench_session().current_document()->drawing;
+    for (int i = 0; i < 100; ++i) d.layers.push_back(doc::new_layer("L" + std::to_string(i)));
+    std::vector<doc::Handle> handles;
+    d.model.for_each([&](const doc::Entity& e) { handles.push_back(e.handle); });
+    for (std::size_t i = 0; i < handles.size(); ++i)
+      doc::store_edit_entity(d.model, handles[i], [&](doc::Entity& e) { e.common.layer = "L" + std::to_string(i % 100); });
+    session->canvas_width = 1600;
+    session->canvas_height = 1000;
+    engine::add_document(*session, std::make_shared<const doc::Drawing>(std::move(d)), "layers", std::nullopt);
+    (void)engine::zoom_extents_view(*session);
+    return session;
+  }();
+  engine::Session& s = *layered;
+  engine::DocumentSlot& slot = *s.current_document();
+  ui::CanvasDisplayState display;
+  if (state.range(0) == 0)
+    display.render = [](const doc::Drawing& d, std::optional<std::string_view> layout, const render::RenderOptions& o) {
+      return render::render_view(d, layout, o, false);
+    };
+  auto set_frozen = [&](bool frozen) {
+    doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
+    for (doc::Layer& l : d.layers)
+      if (l.name == "L38") l.frozen = frozen;
+    ++slot.change_counter;
+  };
+  frame(display, s, zoomed(s, 1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    set_frozen(false);
+    frame(display, s, zoomed(s, 1));
+    set_frozen(true);
+    state.ResumeTiming();
+    frame(display, s, zoomed(s, 1));
+  }
+  state.counters["primitives"] = double(display.list->primitives.size());
+  if (auto drawn = ui::layer_groups_drawn(display)) state.counters["groups_drawn"] = double(*drawn);
+}
+BENCHMARK(BM_CanvasFreezeOneLayerOf100)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -24,16 +24,18 @@ bool layer_hidden(const std::optional<doc::Layer>& l) { return l && (!l->on || l
 
 }  // namespace
 
-bool LayerDisplayLists::same_context(const doc::Drawing& d) const {
-  if (!context_) return false;
-  const doc::Drawing& c = *context_;
-  if (chunks_.size() != d.model.chunks().size() ||
-      !std::equal(chunks_.begin(), chunks_.end(), d.model.chunks().begin()))
+bool differs_only_in_layers(const doc::Drawing& c, const doc::Drawing& d) {
+  if (c.model.chunks().size() != d.model.chunks().size() ||
+      !std::equal(c.model.chunks().begin(), c.model.chunks().end(), d.model.chunks().begin()))
     return false;
   return c.header == d.header && c.linetypes == d.linetypes && c.text_styles == d.text_styles &&
          c.dim_styles == d.dim_styles && c.mleader_styles == d.mleader_styles && c.table_styles == d.table_styles &&
          c.mline_styles == d.mline_styles && c.blocks == d.blocks && c.hidden_handles == d.hidden_handles &&
-         c.scales == d.scales;
+         c.scales == d.scales && c.reference_edit == d.reference_edit;
+}
+
+bool LayerDisplayLists::same_context(const doc::Drawing& d) const {
+  return context_ && differs_only_in_layers(*context_, d);
 }
 
 void LayerDisplayLists::regroup(const doc::Drawing& d) {

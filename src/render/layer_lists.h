@@ -13,6 +13,11 @@
 
 namespace quodra::render {
 
+/// True when model space of the two drawings is drawn alike but for their layer tables:
+/// the same objects and the same tables, header, blocks and reference edit (which fades
+/// what it does not edit) they are drawn with.
+bool differs_only_in_layers(const doc::Drawing& a, const doc::Drawing& b);
+
 class LayerDisplayLists {
  public:
   /// Brings the lists up to the drawing's model space and returns how many groups were

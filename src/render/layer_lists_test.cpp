@@ -64,6 +64,11 @@ TEST(LayerDisplayLists, MergeKeepsDrawOrderAndRedrawsOnlyWhatChanged) {
   (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {5, 5, 0}});
   EXPECT_EQ(lists.update(d, o), 7u);
   expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
+  // So does a reference edit, which fades what it does not edit.
+  d.reference_edit = doc::ReferenceEdit{};
+  d.reference_edit->fade = 50;
+  EXPECT_EQ(lists.update(d, o), 7u);
+  expect_same(lists.shown(), render_view_serial(d, std::nullopt, o, false));
 }
 
 }  // namespace

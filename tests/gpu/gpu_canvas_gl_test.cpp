@@ -393,6 +393,36 @@ TEST_F(GpuCanvasGl, PictureFollowsPansAndZoomsUntilTheViewRests) {
   EXPECT_EQ(canvas_->status().uploads, 2u);
 }
 
+// Tiles of a tiled canvas keep pictures of their own: a tile's picture looks as the
+// list drawn directly in its rectangle, is drawn again at once for another view (a tile
+// that is not current does not pan), and leaves the canvas's own picture alone.
+TEST_F(GpuCanvasGl, TilesKeepPicturesOfTheirOwn) {
+  const render::DisplayList list = scene();
+  const PixelRect tile{0, 0, float(kWidth) / 2, float(kHeight) / 2};
+  auto tile_frame = [&](const ViewTransform& view) {
+    DrawCall call = canvas_->drawing_call(list, 1, view, tile, {});
+    call.picture = 1;
+    win_.clear({33, 40, 48});
+    canvas_->draw(call, kFramebuffer);
+    return win_.read();
+  };
+  const ViewTransform tile_view{40, 30, 1, 0};
+  const auto direct = tile_frame(tile_view);  // no pictures yet: drawn directly
+  canvas_->set_picture({true, 1e9, 0.5f});
+  paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 1u);
+  EXPECT_EQ(tile_frame(tile_view), direct);
+  EXPECT_EQ(canvas_->status().picture_draws, 2u);
+  tile_frame(tile_view);
+  paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 2u);  // both shown as drawn
+  tile_frame({50, 30, 1, 0});
+  EXPECT_EQ(canvas_->status().picture_draws, 3u);  // at once, however long the settle time
+  paint(list, 1, kView);
+  EXPECT_EQ(canvas_->status().picture_draws, 3u);
+  EXPECT_FALSE(canvas_->picture_owed(kView, kRect));
+}
+
 // The ImGui road: the callback draws inside ImGui's OpenGL backend, construction lines
 // go through the draw list, a drag moves the preview without building it again, and a
 // highlight outline is drawn from its own slot.

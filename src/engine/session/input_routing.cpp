@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "engine/views/view_requests.h"
 #include "engine/pick/area_select.h"
+#include "engine/pick/lasso_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/group_expansion.h"
 #include "engine/session/operations.h"
@@ -208,6 +209,11 @@ Outcome submit_input(Session& session, CommandInput input) {
         if (!picked) return std::unexpected(picked.error());
         if (!*picked) return {};
         input = std::move(**picked);
+      } else if (auto* lasso = std::get_if<CommandInput::Points>(&input.v); lasso && !own->accepts_path) {
+        const DocumentSlot* doc = session.current_document();
+        if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+        input = CommandInput::handles(
+            select_by_lasso(*doc->drawing, selection_space(*doc), lasso->points, current_view_twist(*doc)));
       }
     }
     // What the selection prompt picked itself takes whole groups along.

@@ -17,6 +17,7 @@
 #include "doc/header_vars.h"
 #include "geom/bulge.h"
 #include "engine/canvas_input/canvas_input.h"
+#include "engine/canvas_input/lasso.h"
 #include "engine/canvas_input/cursor_point.h"
 #include "engine/canvas_input/selection_preview.h"
 #include "engine/pick/picking.h"
@@ -24,10 +25,12 @@
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/cmd/view/vports.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
 #include "engine/views/view_requests.h"
+#include "ui/canvas/canvas_tiles.h"
 #include "ui/canvas/cursor_marks.h"
 #include "ui/canvas/frame_paint.h"
 #include "ui/cmdline/command_line.h"
@@ -45,6 +48,10 @@ namespace {
 constexpr float kDragThreshold = 16.0f;
 // The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
 constexpr double kWheelLinePoints = 50.0;
+// A lasso adds a point once the pointer moved this far (points) from its last one, up
+// to this many points.
+constexpr double kLassoStep = 2.0;
+constexpr std::size_t kMaxLassoPoints = 100000;
 // A right press held this long, or moved this far (points), is not a short click.
 constexpr float kShortRightClickSeconds = 0.25f, kShortRightClickReach = 6.0f;
 
@@ -372,14 +379,40 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
       const WorldPoint w = screen_to_world(t, at.x, at.y);
       cs.drag_window = engine::begin_window_corner(s, w.x, w.y);
     }
+    // Without a window, a prompt that takes a lasso has the drag draw one.
+    if (!cs.drag_window && !middle && !suppressed && !cs.pan.active && !realtime_pan && !s.window_corner &&
+        inside_rect(t, at) && !grip_under(app, t, at) && engine::prompt_accepts_lasso(s))
+      cs.lasso = std::vector<WorldPoint>{screen_to_world(t, at.x, at.y)};
   }
   if (!s.settings.pickdrag) cs.drag_window = false;
+
+  if (cs.lasso) {
+    if (!mouse || cs.primary_pan || realtime_pan || !(s.running || (prompt && prompt->request))) {
+      cs.lasso.reset();
+    } else if (cs.lasso->size() < kMaxLassoPoints) {
+      const WorldPoint p = screen_to_world(t, mouse->x, mouse->y);
+      if (std::hypot(p.x - cs.lasso->back().x, p.y - cs.lasso->back().y) * t.scale >= kLassoStep)
+        cs.lasso->push_back(p);
+    }
+  }
 
   if (!released) return;
   const bool was_on_canvas = std::exchange(cs.left_press_on_canvas, false);
   const bool pressed_point = cs.press.has_value();
   const bool started = pressed_point && cs.press->started;
   cs.press.reset();
+  if (cs.lasso) {
+    std::vector<geom::Vec2> points;
+    points.reserve(cs.lasso->size() + 1);
+    for (const WorldPoint& p : *cs.lasso) points.push_back({p.x, p.y});
+    cs.lasso.reset();
+    if (mouse) {
+      const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
+      points.push_back({w.x, w.y});
+    }
+    if (auto r = engine::submit_lasso(s, points); !r) log_error(app, r.error());
+    return;
+  }
   if (cs.drag_window) {
     cs.drag_window = false;
     if (s.window_corner && mouse) {
@@ -486,6 +519,7 @@ struct FramePainter {
   const CanvasTransform& t;
   std::optional<ScreenPoint> mouse;
   bool hovered = false;
+  std::span<const CanvasTile> tiles;  ///< empty unless model space shows several tiles
   ImDrawList* draw = nullptr;
   Palette palette = theme_palette();
   Rgba background = palette[palette_index::kModelBackground];
@@ -592,6 +626,16 @@ struct FramePainter {
     }
   }
 
+  void paint_lasso() {
+    std::vector<ImVec2> v;
+    v.reserve(cs.lasso->size());
+    for (const WorldPoint& p : *cs.lasso) {
+      const ScreenPoint q = world_to_screen(t, p.x, p.y);
+      v.push_back({q.x, q.y});
+    }
+    if (v.size() >= 2) draw->AddPolyline(v.data(), int(v.size()), packed(palette[39]), ImDrawFlags_None, 1.0f);
+  }
+
   void paint_tracking_marks() {
     const std::vector<std::string> tooltip =
         tracking_tooltip_lines(s().settings.autosnap, cs.alignment, tracking_units(*slot->drawing));
@@ -652,7 +696,7 @@ struct FramePainter {
     p.isoplane = s().settings.isoplane;
     p.colour = colour;
     paint_marks(*draw, crosshair_marks(p));
-    if (cs.cycling_badge.shown) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
+    if (cs.cycling_badge.shown && !cs.lasso) paint_marks(*draw, cycling_badge_marks(at.x, at.y, colour, under));
   }
 
   void run() {
@@ -667,7 +711,10 @@ struct FramePainter {
     c.drawing = drawing;
     if (drawing) {
       const render::Rect shown = visible_world_rect(t);
-      const ViewRegion main{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale};
+      // One list serves every tile: it covers what each of them shows.
+      std::vector<ViewRegion> regions{{shown.min_x, shown.min_y, shown.max_x, shown.max_y, 1.0 / t.scale}};
+      for (const TileRegion& r : other_tile_regions(tiles, t.twist))
+        regions.push_back({r.shown.min_x, r.shown.min_y, r.shown.max_x, r.shown.max_y, r.units_per_point});
       // A layout's drawing lies on its paper: its contrast colours are made for that.
       const bool on_paper = cs.display.list && cs.display.list->sheet;
       const Rgba under = on_paper ? palette[palette_index::kPaperBackground] : background;
@@ -678,9 +725,10 @@ struct FramePainter {
                                                                               std::uint64_t serial) {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
-      rebuild_canvas_display_list(cs.display, s(), t, std::span(&main, 1), app.window.request_repaint);
+      rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
       highlighted = highlight_set(s(), *slot);
-      if (s().running && cs.cursor_point)
+      // While a lasso is drawn the command shows nothing at the cursor.
+      if (s().running && cs.cursor_point && !cs.lasso)
         for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
           doc::Entity e;
           e.common = engine::current_properties(s());
@@ -697,6 +745,7 @@ struct FramePainter {
       c.command_hover_preview = !hover_preview.empty();
       c.preview_entities = s().running.has_value();
       c.selection_window = s().window_corner && mouse;
+      c.lasso = cs.lasso.has_value();
       c.cursor_point = cs.cursor_point.has_value();
       c.snap_marker = cs.snap_marker.where != engine::SnapWhere::None;
     }
@@ -726,6 +775,7 @@ struct FramePainter {
         case PaintStep::CommandHoverPreview: paint_command_hover_preview(); break;
         case PaintStep::PreviewEntities: paint_preview_entities(); break;
         case PaintStep::SelectionWindow: paint_selection_window(); break;
+        case PaintStep::Lasso: paint_lasso(); break;
         case PaintStep::TrackingMarks: paint_tracking_marks(); break;
         case PaintStep::SnapMarker: paint_snap_marker(); break;
         case PaintStep::ViewLabel: paint_view_label(); break;
@@ -743,6 +793,7 @@ struct FramePainter {
     // Over the canvas only its own cursor shows.
     if (pointer_drawn) ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     draw->PopClipRect();
+    if (drawing && !tiles.empty()) paint_other_tiled_viewports(cs, *draw, tiles, t.twist, palette, s().settings.lwdisplay);
   }
 };
 
@@ -807,6 +858,14 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   const bool item_hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   observe_last_item(app, "Canvas", "canvas");
 
+  // With several tiles the current one is the canvas; the others are painted beside it.
+  const std::vector<CanvasTile> tiles = canvas_tiles(s, x, y, width, height);
+  const float region_x = x, region_y = y, region_w = width, region_h = height;
+  if (auto current = std::ranges::find_if(tiles, &CanvasTile::current); current != tiles.end()) {
+    x = current->min_x, y = current->min_y;
+    width = current->max_x - current->min_x, height = current->max_y - current->min_y;
+  }
+
   cs.width = std::fmax(double(width), 1.0);
   cs.height = std::fmax(double(height), 1.0);
   s.canvas_width = cs.width;
@@ -843,7 +902,8 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   if (!slot || !slot->drawing) {
     cs.transform.reset();
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled({x, y}, {x + width, y + height}, packed(theme_palette()[palette_index::kModelBackground]));
+    draw->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
+                        packed(theme_palette()[palette_index::kModelBackground]));
     ImGui::End();
     return;
   }
@@ -860,6 +920,18 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   const bool hovered = item_hovered && mouse && inside_rect(t, *mouse);
 
   navigate(app, cs, t, hovered, mouse);
+  // A primary click in another tile makes that tile current (or answers VPORTS with its
+  // number) and is all this frame does; the next one paints the new layout.
+  if (!tiles.empty() && item_hovered && mouse && !inside_rect(t, *mouse) && !input_suppressed(app) &&
+      io.MouseClicked[ImGuiMouseButton_Left])
+    if (const std::optional<std::size_t> tile = tile_at(tiles, *mouse)) {
+      if (auto r = engine::click_tiled_viewport(s, *tile); !r) log_error(app, r.error());
+      if (app.window.request_repaint) app.window.request_repaint();
+      ImGui::GetWindowDrawList()->AddRectFilled({region_x, region_y}, {region_x + region_w, region_y + region_h},
+                                                packed(theme_palette()[palette_index::kModelBackground]));
+      ImGui::End();
+      return;
+    }
   slot = s.current_document();
   if (!slot) {
     ImGui::End();
@@ -883,7 +955,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   // Escape for commands.
   if (hovered && !s.running && s.window_corner && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     s.window_corner.reset();
-  FramePainter{app, cs, t, mouse, hovered}.run();
+  FramePainter{app, cs, t, mouse, hovered, tiles}.run();
   ImGui::End();
 }
 

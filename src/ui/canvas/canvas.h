@@ -75,6 +75,9 @@ struct CanvasState {
   bool left_drag_seen = false;
   bool drag_window = false;
   std::optional<SelectionWindowShape> selection_window;
+  /// The lasso being drawn, in drawing points: started by a drag under a prompt that
+  /// takes one, sent when the drag ends.
+  std::optional<std::vector<WorldPoint>> lasso;
   std::vector<std::uint64_t> fitted_documents;  ///< documents already zoomed to extents
   engine::SnapCycle snap_cycle;
   HoverPick hover;

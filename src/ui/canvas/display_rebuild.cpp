@@ -10,6 +10,8 @@
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
+#include "render/layer_lists.h"
+#include "render/plot_styles.h"
 #include "render/render_view.h"
 #include "ui/canvas/entity_lists.h"
 #include "ui/gpu/change_key.h"
@@ -69,6 +71,49 @@ void clear_job(CanvasDisplayState& state) {
 
 }  // namespace
 
+struct CanvasLayerLists {
+  render::LayerDisplayLists lists;
+  render::RenderOptions options;
+  std::size_t drawn = 0;  // groups the last update drew again
+};
+
+namespace {
+
+bool same_rect(const std::optional<render::Rect>& a, const std::optional<render::Rect>& b) {
+  if (!a || !b) return !a && !b;
+  return a->min_x == b->min_x && a->min_y == b->min_y && a->max_x == b->max_x && a->max_y == b->max_y;
+}
+
+// Lists drawn with other options than these are of no use for them.
+bool drawn_alike(const render::RenderOptions& a, const render::RenderOptions& b) {
+  return same_rect(a.window, b.window) && a.pixel_size == b.pixel_size && a.curve_tolerance == b.curve_tolerance &&
+         a.lineweights == b.lineweights && a.transparency == b.transparency;
+}
+
+// Model space through per-layer lists: those drawn alike are brought up to the
+// drawing (only changed layers are drawn again), others are started afresh.
+render::DisplayList render_by_layer(std::shared_ptr<CanvasLayerLists>& layers, const doc::Drawing& drawing,
+                                    const render::RenderOptions& options) {
+  if (!layers || !drawn_alike(layers->options, options)) {
+    layers = std::make_shared<CanvasLayerLists>();
+    layers->options = options;
+  }
+  layers->drawn = layers->lists.update(drawing, options);
+  return layers->lists.shown();
+}
+
+// Layer lists hold model space as the canvas shows it, without plot styles shown.
+bool layered_space(const engine::DocumentSlot& slot) {
+  return !slot.current_layout && !render::view_plot_style_table(*slot.drawing, std::nullopt, {}, false);
+}
+
+}  // namespace
+
+std::optional<std::size_t> layer_groups_drawn(const CanvasDisplayState& state) {
+  if (!state.layers) return std::nullopt;
+  return state.layers->drawn;
+}
+
 std::int32_t level_of_units(double units_per_point) { return floor_log2_level(units_per_point); }
 
 std::optional<render::Rect> coverage_window(std::span<const ViewRegion> regions) {
@@ -93,7 +138,10 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
                                  std::function<void()> repaint) {
   const engine::DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return;
-  if (!state.render) state.render = default_render;
+  if (!state.render) {
+    state.render = default_render;
+    state.by_layer = true;
+  }
   if (!state.spawn) state.spawn = default_spawn;
 
   DisplayListKey key;
@@ -124,6 +172,8 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
         state.list = std::make_shared<const render::DisplayList>(std::move(result->list));
         state.serial = state.job->serial;
         state.batches = std::move(result->batches);
+        state.drawn = state.job->drawing;
+        state.layers.reset();
         state.key = state.job->key;
         state.window = state.job->window;
         state.build_ms = result->render_ms;
@@ -172,6 +222,13 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
   options.lineweights = key.show_lineweights;
   options.transparency = key.show_transparency;
   const std::optional<std::string> layout = slot->current_layout;
+  // A change of layers alone is drawn from the layer lists; any other change, and a
+  // rebuild for another view, renders the whole list, which is faster than drawing
+  // every layer's list again.
+  const bool by_layer = state.by_layer && state.list && state.drawn && layered_space(*slot) &&
+                        state.drawn->layers != slot->drawing->layers &&
+                        render::differs_only_in_layers(*state.drawn, *slot->drawing);
+  if (!by_layer) state.layers.reset();
 
   if (background) {
     auto channel = std::make_shared<RebuildChannel>();
@@ -201,7 +258,7 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     };
     std::string error;
     if (state.spawn(std::move(work), error)) {
-      state.job = RebuildJob{key, serial, options.window, std::move(channel), std::move(cancel)};
+      state.job = RebuildJob{key, serial, options.window, slot->drawing, std::move(channel), std::move(cancel)};
       state.last_way = RebuildWay::Background;
       return;
     }
@@ -210,10 +267,15 @@ void rebuild_canvas_display_list(CanvasDisplayState& state, const engine::Sessio
     options.stop.reset();
   }
 
+  // A change of layers keeps the window the list was drawn for while it still covers
+  // the view, so that the layer lists drawn for it serve again.
+  if (by_layer && state.window && covers(state.window)) options.window = state.window;
   const Clock::time_point t0 = Clock::now();
-  state.list = std::make_shared<const render::DisplayList>(state.render(*slot->drawing, layout, options));
+  state.list = std::make_shared<const render::DisplayList>(
+      by_layer ? render_by_layer(state.layers, *slot->drawing, options) : state.render(*slot->drawing, layout, options));
   state.serial = ++state.last_serial;
   state.batches.reset();  // the GPU renderer builds them for this list itself
+  state.drawn = slot->drawing;
   state.key = key;
   state.window = options.window;
   ++state.generation;

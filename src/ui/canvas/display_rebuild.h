@@ -49,6 +49,9 @@ struct DisplayListKey {
   friend bool operator==(const DisplayListKey&, const DisplayListKey&) = default;
 };
 
+/// Model space kept as one list per layer, with the options it was drawn with.
+struct CanvasLayerLists;
+
 struct RebuildResult {
   render::DisplayList list;
   double render_ms = 0;
@@ -67,6 +70,7 @@ struct RebuildJob {
   DisplayListKey key;
   std::uint64_t serial = 0;  ///< of the list it will install
   std::optional<render::Rect> window;  ///< none: the whole drawing
+  std::shared_ptr<const doc::Drawing> drawing;  ///< what it renders
   std::shared_ptr<RebuildChannel> channel;
   std::shared_ptr<std::atomic<bool>> cancel;
 };
@@ -93,6 +97,14 @@ struct CanvasDisplayState {
   RebuildWay last_way = RebuildWay::UpToDate;
   /// The batches that came with the installed list, for the GPU renderer to take.
   std::optional<gpu::PreparedDrawing> batches;
+  /// The drawing the list was built from.
+  std::shared_ptr<const doc::Drawing> drawn;
+  /// Model space kept layer by layer, made at the first change of layers alone, so
+  /// that switching a layer off, on, freezing or thawing it draws only that layer
+  /// again; dropped by any other change and by a rebuild for another view.
+  std::shared_ptr<CanvasLayerLists> layers;
+  /// Set when `render` was left to the default: model space then goes through `layers`.
+  bool by_layer = false;
   // How lists are rendered and threads started; tests put their own in. `prepare` is
   // set while the GPU renderer paints.
   RenderFunction render;
@@ -105,6 +117,10 @@ std::int32_t level_of_units(double units_per_point);
 /// Each region grown on every side by half its larger side, united; none (the whole
 /// drawing) when a region is inverted or its margin is not finite.
 std::optional<render::Rect> coverage_window(std::span<const ViewRegion> regions);
+
+/// How many layer groups the last list drawn by layer drew again; none when the list
+/// was not drawn by layer.
+std::optional<std::size_t> layer_groups_drawn(const CanvasDisplayState& state);
 
 /// Brings the list up to date for this frame. `repaint` is called from the rebuild
 /// thread when its result is ready, or when it failed.

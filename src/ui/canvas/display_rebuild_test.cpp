@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/operations.h"
+#include "render/render_view.h"
 #include "ui/canvas/display_rebuild.h"
 #include "ui/canvas/entity_lists.h"
 
@@ -175,6 +176,80 @@ TEST(SelectionList, RebuiltOnlyWhenItsInputsChange) {
     EXPECT_EQ(cache.generation, step.generation) << step.handles.size() << " at " << step.scale;
   }
   EXPECT_EQ(cache.list.primitives.empty(), false);
+}
+
+}  // namespace
+}  // namespace quodra::ui
+
+namespace quodra::ui {
+namespace {
+
+// Without a render function of its own the canvas keeps model space layer by layer
+// once layers alone change: a layer switched then draws only its own group again (and
+// the group of block content), and the list is what a whole render gives. Other edits
+// render the whole list.
+TEST(CanvasRebuild, LayerSwitchesDrawOnlyTheirLayer) {
+  engine::Session session = engine::new_session();
+  engine::new_drawing_document(session, false);
+  engine::DocumentSlot& slot = *session.current_document();
+  {
+    doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
+    for (const char* name : {"A", "B", "C"}) d.layers.push_back(doc::new_layer(name));
+    for (int i = 0; i < 30; ++i) {
+      doc::Common c = doc::default_common();
+      c.layer = std::string(1, char('A' + i % 3));
+      (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{double(i), 0, 0}, {double(i), 5, 0}});
+    }
+  }
+  CanvasDisplayState state;
+  state.spawn = [](std::function<void()>, std::string& error) {
+    error = "none here";
+    return false;
+  };
+  const CanvasTransform t{0, 0, 100, 100, 15, 2.5, 3, 0};
+  const render::Rect r = visible_world_rect(t);
+  const ViewRegion region{r.min_x, r.min_y, r.max_x, r.max_y, 1 / t.scale};
+  auto frame = [&] {
+    rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
+    EXPECT_EQ(state.last_way, RebuildWay::Synchronous);
+    EXPECT_EQ(state.list->primitives.size(),
+              render::render_view(*slot.drawing, std::nullopt, {}, false).primitives.size());
+  };
+  auto set_layer = [&](const char* name, auto change) {
+    doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
+    for (doc::Layer& l : d.layers)
+      if (l.name == name) change(l);
+    ++slot.change_counter;
+  };
+  frame();
+  EXPECT_FALSE(layer_groups_drawn(state));
+  set_layer("B", [](doc::Layer& l) { l.frozen = true; });
+  frame();
+  EXPECT_EQ(layer_groups_drawn(state), 4u);  // made now: three layers and the block-content group
+  EXPECT_EQ(state.list->primitives.size(), 20u);
+  const auto layers = state.layers;
+  set_layer("B", [](doc::Layer& l) { l.frozen = false; });
+  set_layer("C", [](doc::Layer& l) { l.on = false; });
+  frame();
+  EXPECT_EQ(state.layers, layers);
+  EXPECT_EQ(layer_groups_drawn(state), 3u);
+  set_layer("A", [](doc::Layer& l) { l.frozen = true; });
+  frame();
+  EXPECT_EQ(layer_groups_drawn(state), 2u);
+  EXPECT_EQ(state.list->primitives.size(), 10u);
+
+  (void)doc::add_entity(doc::drawing_make_mut(slot.drawing), doc::Space::model(), doc::default_common(),
+                        doc::Line{{0, 0, 0}, {1, 1, 0}});
+  ++slot.change_counter;
+  frame();
+  EXPECT_FALSE(layer_groups_drawn(state));
+
+  // A paper layout is drawn whole, without layer lists.
+  set_layer("A", [](doc::Layer& l) { l.frozen = false; });
+  slot.current_layout = "Layout1";
+  ++slot.change_counter;
+  rebuild_canvas_display_list(state, session, t, std::span(&region, 1), {});
+  EXPECT_FALSE(layer_groups_drawn(state));
 }
 
 }  // namespace

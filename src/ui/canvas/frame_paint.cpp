@@ -32,6 +32,7 @@ std::vector<PaintStep> canvas_paint_steps(const FrameConditions& c) {
     if (c.command_hover_preview) out.push_back(S::CommandHoverPreview);
     if (c.preview_entities && c.cursor_point) out.push_back(S::PreviewEntities);
     if (c.selection_window) out.push_back(S::SelectionWindow);
+    if (c.lasso) out.push_back(S::Lasso);
     if (c.cursor_point && !c.realtime_pan) {
       out.push_back(S::TrackingMarks);
       if (c.snap_marker) out.push_back(S::SnapMarker);

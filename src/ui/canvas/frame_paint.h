@@ -29,6 +29,7 @@ enum class PaintStep : std::uint8_t {
   CommandHoverPreview,
   PreviewEntities,
   SelectionWindow,
+  Lasso,
   TrackingMarks,
   SnapMarker,
   ViewLabel,
@@ -47,6 +48,7 @@ struct FrameConditions {
   bool command_hover_preview = false;
   bool preview_entities = false;  ///< a command runs (drawn at the cursor point)
   bool selection_window = false;
+  bool lasso = false;             ///< a lasso is being drawn
   bool cursor_point = false;
   bool snap_marker = false;
   bool realtime_pan = false;

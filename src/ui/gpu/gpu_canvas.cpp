@@ -371,6 +371,8 @@ struct GpuCanvas::Gl {
   GLuint picture_program = 0, picture_vao = 0;
   GLint picture_box = -1, picture_sampler = -1;
   Picture picture;
+  // One each for the other tiles of a tiled canvas, made as they are first asked for.
+  std::vector<Picture> tile_pictures;
   std::uint64_t picture_draws = 0;
   std::array<ViewSlot, kSlots> slots;
   int stencil_bits = 0, samples = 1;
@@ -422,7 +424,7 @@ struct GpuCanvas::Gl {
   // Draws the drawing's batches into the picture for the call's view, covering its
   // canvas grown by the margin (less where the texture would be too large). False
   // when no picture can be made.
-  bool redraw_picture(const DrawCall& call, float pixels_per_point, float margin) {
+  bool redraw_picture(Picture& picture, const DrawCall& call, float pixels_per_point, float margin) {
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     PixelRect area;
@@ -474,7 +476,8 @@ struct GpuCanvas::Gl {
   }
 
   // Shows the picture with its area at `placed` (window pixels), inside `clip`.
-  void show_picture(const PixelRect& placed, const PixelRect& clip, const FramebufferInfo& fb, bool scaled) {
+  void show_picture(const Picture& picture, const PixelRect& placed, const PixelRect& clip, const FramebufferInfo& fb,
+                    bool scaled) {
     if (!scissor_to(clip, fb)) return;
     const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
     auto clip_x = [&](float x) { return (x - fb.origin_x) * p / float(fb.width) * 2 - 1; };
@@ -544,6 +547,7 @@ struct GpuCanvas::Gl {
     glDeleteVertexArrays(1, &picture_vao);
     glDeleteFramebuffers(1, &picture.fbo);
     glDeleteTextures(1, &picture.texture);
+    for (const Picture& p : tile_pictures) glDeleteFramebuffers(1, &p.fbo), glDeleteTextures(1, &p.texture);
   }
 };
 
@@ -715,8 +719,23 @@ DrawCall GpuCanvas::drawing_call(const render::DisplayList& list, std::uint64_t 
 void GpuCanvas::paint(ImDrawList& draw_list, const render::DisplayList& list, std::uint64_t list_key,
                       const ViewTransform& view, const PixelRect& rect, const PaintOptions& options) {
   add_callback(draw_list, drawing_call(list, list_key, view, rect, options));
-  // Construction lines and rays depend on the view, so they stay out of the batches and
-  // are drawn over them every frame.
+  paint_infinite_lines(draw_list, list, view, rect, options.background);
+}
+
+void GpuCanvas::paint_tile(ImDrawList& draw_list, const render::DisplayList& list, const ViewTransform& view,
+                           const PixelRect& rect, const Rgb& background, std::uint32_t tile) {
+  if (!drawing_key_ || tile == 0 || tile > kMaxTilePictures) return;
+  DrawCall call = call_for(drawing_slot_, *drawing_key_, kDrawingSlot, drawing_origin_, view, rect,
+                           geom::Affine2::identity());
+  call.picture = tile;
+  add_callback(draw_list, std::move(call));
+  paint_infinite_lines(draw_list, list, view, rect, background);
+}
+
+// Construction lines and rays depend on the view, so they stay out of the batches and
+// are drawn over them every frame.
+void GpuCanvas::paint_infinite_lines(ImDrawList& draw_list, const render::DisplayList& list, const ViewTransform& view,
+                                     const PixelRect& rect, const Rgb& background) {
   for (std::size_t i : infinite_lines_) {
     if (i >= list.primitives.size()) continue;
     const render::DisplayPrimitive& p = list.primitives[i];
@@ -725,7 +744,7 @@ void GpuCanvas::paint(ImDrawList& draw_list, const render::DisplayList& list, st
     const auto seg = infinite_line_segment(view, rect, list.vertices[p.first], list.vertices[p.first + 1],
                                            p.kind == render::PrimitiveKind::Ray);
     if (!seg) continue;
-    const Rgba c = primitive_straight_colour(p, options.background);
+    const Rgba c = primitive_straight_colour(p, background);
     add_window_line(draw_list, (*seg)[0], (*seg)[1], IM_COL32(c[0], c[1], c[2], c[3]), 1.0f);
   }
 }
@@ -875,6 +894,7 @@ void GpuCanvas::Gl::draw_slot(ViewSlot& slot, const DrawCall& call, const Frameb
 // density or the twist changed, or when the view moved and has rested since; else
 // shown moved and scaled to the view.
 bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo& fb) {
+  if (call.picture > 0) return draw_tile_picture(call, fb);
   Gl::Picture& pic = gl_->picture;
   if (pic.failed) return false;
   if (!asked_view_ || !same_view(asked_view_->first, asked_view_->second, call.view, call.rect)) {
@@ -886,10 +906,24 @@ bool GpuCanvas::draw_through_picture(const DrawCall& call, const FramebufferInfo
   if (pic.key == call.key && pic.pixels_per_point == p) placed = picture_placement(pic.shows, call.view, call.rect);
   const bool moved = placed && !same_view(pic.shows.view, pic.shows.rect, call.view, call.rect);
   if (!placed || (moved && elapsed_ms(asked_since_) >= picture_options_.settle_ms)) {
-    if (!gl_->redraw_picture(call, p, picture_options_.margin)) return false;
+    if (!gl_->redraw_picture(pic, call, p, picture_options_.margin)) return false;
     placed = pic.shows.area;
   }
-  gl_->show_picture(*placed, call.clip, fb, call.view.scale != pic.shows.view.scale);
+  gl_->show_picture(pic, *placed, call.clip, fb, call.view.scale != pic.shows.view.scale);
+  return true;
+}
+
+// A tile that is not current keeps its view until it is made current, so its picture
+// covers just the tile and is drawn again at once when anything it shows changed.
+bool GpuCanvas::draw_tile_picture(const DrawCall& call, const FramebufferInfo& fb) {
+  if (gl_->picture.failed) return false;
+  if (gl_->tile_pictures.size() < call.picture) gl_->tile_pictures.resize(call.picture);
+  Gl::Picture& pic = gl_->tile_pictures[call.picture - 1];
+  if (pic.failed) return false;
+  const float p = fb.pixels_per_point > 0 ? fb.pixels_per_point : 1.0f;
+  if (pic.key != call.key || pic.pixels_per_point != p || !same_view(pic.shows.view, pic.shows.rect, call.view, call.rect))
+    if (!gl_->redraw_picture(pic, call, p, 0.0f)) return false;
+  gl_->show_picture(pic, pic.shows.area, call.clip, fb, false);
   return true;
 }
 

@@ -79,6 +79,7 @@ struct DrawCall {
   float u[2] = {0, 0};        // batch origin − view centre, drawing units
   float centre[2] = {0, 0};   // the rectangle's centre, window pixels
   std::uint32_t slot = 0;     // 0 the drawing, 1 the drag preview, 2 to 5 other draws
+  std::uint32_t picture = 0;  // the drawing's picture: 0 the canvas's own, from 1 a tile's
   float linear[4] = {1, 0, 0, 1};  // columns (a, b) and (c, d)
   float offset[2] = {0, 0};
   float scale = 1;            // window pixels per drawing unit
@@ -131,6 +132,13 @@ class GpuCanvas {
   void paint(ImDrawList& draw_list, const render::DisplayList& list, std::uint64_t list_key,
              const ViewTransform& view, const PixelRect& rect, const PaintOptions& options);
 
+  /// The drawing's batches, as the last `paint` left them, in another tile of a tiled
+  /// canvas with that tile's view. Each tile number (1 to kMaxTilePictures) keeps a
+  /// picture of its own. Nothing is drawn before the first `paint`.
+  void paint_tile(ImDrawList& draw_list, const render::DisplayList& list, const ViewTransform& view,
+                  const PixelRect& rect, const Rgb& background, std::uint32_t tile);
+  static constexpr std::uint32_t kMaxTilePictures = 64;
+
   /// The dragged entities moved by `drag` (drawing units) on the GPU. `make_preview` is
   /// called only when `preview_key` changed (the caller keys what is dragged and the
   /// zoom level, `preview_zoom_level`, never the drag itself).
@@ -176,6 +184,9 @@ class GpuCanvas {
   void add_callback(ImDrawList& draw_list, DrawCall call);
   void draw_now(const DrawCall& call, const FramebufferInfo& framebuffer);
   bool draw_through_picture(const DrawCall& call, const FramebufferInfo& framebuffer);
+  bool draw_tile_picture(const DrawCall& call, const FramebufferInfo& framebuffer);
+  void paint_infinite_lines(ImDrawList& draw_list, const render::DisplayList& list, const ViewTransform& view,
+                            const PixelRect& rect, const Rgb& background);
 
   std::unique_ptr<Gl> gl_;
   std::shared_ptr<GpuDeviceMonitor> monitor_;

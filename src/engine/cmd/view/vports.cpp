@@ -346,14 +346,38 @@ HandlerResult vports_activate_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   if (!args.is_object() || !args.contains("index") || args["index"].is_null())
     return std::unexpected(invalid_params("vports.activate", "`index` is required"));
-  const Tiles tiles = current_tiles(session, *doc);
-  auto i = vports_tile_number(args, "index", tiles.size());
+  auto i = vports_tile_number(args, "index", current_tiles(session, *doc).size());
   if (!i) return std::unexpected(i.error());
-  if (tiles.size() < 2) return std::unexpected(CommandError::message("No such viewport."));
-  // The current tile stands first: making it current again changes nothing.
-  if (**i == 0) return tiles_result(session);
-  if (auto r = apply_tiles(session, tiles, **i); !r) return std::unexpected(r.error());
+  if (auto r = make_tiled_viewport_current(session, **i); !r) return std::unexpected(r.error());
   return tiles_result(session);
+}
+
+std::vector<TiledViewport> active_vports(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing || doc->current_layout) return {};
+  const Tiles tiles = current_tiles(session, *doc);
+  if (tiles.size() < 2) return {};
+  std::vector<TiledViewport> out;
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    out.push_back({tiles[i].lower_left, tiles[i].upper_right, tiles[i].center, tiles[i].height, i == 0});
+  return out;
+}
+
+std::expected<void, CommandError> make_tiled_viewport_current(Session& session, std::size_t index) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
+  const Tiles tiles = current_tiles(session, *doc);
+  if (tiles.size() < 2 || index >= tiles.size()) return std::unexpected(CommandError::message("No such viewport."));
+  // The current tile stands first: making it current again changes nothing.
+  if (index == 0) return {};
+  return apply_tiles(session, tiles, index);
+}
+
+std::expected<void, CommandError> click_tiled_viewport(Session& session, std::size_t index) {
+  if (const std::optional<Prompt> p = active_prompt(session);
+      p && (p->text == "Select viewport to join" || p->text == "Select dominant viewport"))
+    return submit_input(session, CommandInput::text(std::to_string(index + 1)));
+  return make_tiled_viewport_current(session, index);
 }
 
 namespace {

@@ -37,6 +37,24 @@ std::vector<std::string> vports_configuration_names(const Session& session);
 std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session,
                                                                           std::string_view name);
 
+/// A live tile as the canvas lays it out: its corners as fractions of the whole canvas
+/// (y up), the view it shows, and whether it is the current one.
+struct TiledViewport {
+  geom::Vec2 lower_left, upper_right;
+  geom::Vec2 center;
+  double height = 0;
+  bool current = false;
+};
+
+/// The live tiles of model space in tile-number order when more than one is shown;
+/// empty otherwise, and always while a paper layout is current.
+std::vector<TiledViewport> active_vports(const Session& session);
+/// Makes the tile (index from 0) current; the current one keeps its view in its record.
+std::expected<void, CommandError> make_tiled_viewport_current(Session& session, std::size_t index);
+/// A click in a tile that is not current: answers a viewport prompt of VPORTS with the
+/// tile's number, otherwise makes the tile current.
+std::expected<void, CommandError> click_tiled_viewport(Session& session, std::size_t index);
+
 /// -vports, vports.activate and vports.named.
 std::vector<CommandSpec> vports_command_specs();
 

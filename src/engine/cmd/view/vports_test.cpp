@@ -201,3 +201,48 @@ TEST(Vports, TypedVportsCommand) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+// A click in a tile that is not current makes it current, each tile keeping the view
+// it showed; under VPORTS' viewport prompts the click answers with the tile's number.
+TEST(Vports, ClickInATile) {
+  Fixture f;
+  EXPECT_TRUE(active_vports(f.s).empty());  // a single tile is no tiling
+  ASSERT_TRUE(f.call({{"option", 3}}));
+  DocumentSlot& doc = *f.s.current_document();
+  ASSERT_TRUE(set_current_view(doc, {100, 50}, 20));  // a pan and zoom of the current tile
+  std::vector<TiledViewport> tiles = active_vports(f.s);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_TRUE(tiles[0].current);
+  EXPECT_FALSE(tiles[1].current || tiles[2].current);
+  EXPECT_EQ(tiles[0].center, (geom::Vec2{100, 50}));
+  EXPECT_NE(tiles[1].center, tiles[0].center);
+  const geom::Vec2 third = tiles[2].center, third_corner = tiles[2].lower_left;
+
+  ASSERT_TRUE(click_tiled_viewport(f.s, 2));
+  tiles = active_vports(f.s);
+  EXPECT_EQ(tiles[0].lower_left, third_corner);
+  EXPECT_EQ(current_view(doc).center, third);  // the canvas now shows that tile's view
+  // The tile left behind kept the view it had.
+  EXPECT_TRUE(std::ranges::any_of(tiles, [](const TiledViewport& t) { return t.center == geom::Vec2{100, 50}; }));
+  ASSERT_TRUE(click_tiled_viewport(f.s, 0));  // the current one: nothing changes
+  EXPECT_EQ(active_vports(f.s)[0].lower_left, third_corner);
+  EXPECT_EQ(make_tiled_viewport_current(f.s, 3).error().text(), "No such viewport.");
+
+  // Join: the dominant tile and the one to join are answered by clicks.
+  ASSERT_TRUE(submit_typed_line(f.s, "-vports"));
+  ASSERT_TRUE(submit_typed_line(f.s, "j"));
+  ASSERT_TRUE(click_tiled_viewport(f.s, 0));  // dominant: the lower left quarter
+  ASSERT_TRUE(f.s.running);
+  ASSERT_TRUE(click_tiled_viewport(f.s, 2));  // joined with the upper left one above it
+  EXPECT_FALSE(f.s.running);
+  EXPECT_EQ(active_vports(f.s).size(), 2u);
+
+  doc.current_layout = "Layout1";
+  EXPECT_TRUE(active_vports(f.s).empty());
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,84 @@
+"""The lasso as a user draws it: with PICKDRAG 0, a press-drag at ERASE's "Select
+objects" draws a lasso and its release selects; drawn to the left it is a crossing (the
+one line it crosses), drawn to the right a window (what lies wholly inside)."""
+import math
+import shutil
+import time
+
+from desktop_harness import run
+from test_canvas import inspect, open_square, xdotool
+from test_canvas_cursor import element, window_origin
+
+
+def type_line(text):
+    if text:
+        xdotool("type", "--delay", 20, "--", text)
+    xdotool("key", "Return")
+
+
+def settled(d, key, wanted, timeout=5):
+    """The inspection's value under key once it is the wanted one (keys typed reach the
+    program a frame or two after xdotool returns), or its last value."""
+    deadline = time.monotonic() + timeout
+    while (value := inspect(d)[key]) != wanted and time.monotonic() < deadline:
+        time.sleep(0.1)
+    return value
+
+
+def screen_of(d, window):
+    """Drawing point to root-window pixels."""
+    left, top, width, height = element(d, "canvas")["rect"]
+    view = inspect(d)["view"]
+    scale = height / view["height"]
+    wx, wy = window_origin(window)
+    return lambda x, y: (round(wx + left + width / 2 + (x - view["center"][0]) * scale),
+                         round(wy + top + height / 2 - (y - view["center"][1]) * scale))
+
+
+def drag_lasso(to_screen, cx, cy, rx, ry, rightward):
+    """An oval lasso about (cx, cy) from its top, clockwise on screen when rightward."""
+    points = [(cx + rx * math.sin(a), cy + ry * math.cos(a))
+              for a in (2 * math.pi * i / 48 * (1 if rightward else -1) for i in range(49))]
+    xdotool("mousemove", *to_screen(*points[0]))
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.1)
+    for p in points[1:]:
+        xdotool("mousemove", *to_screen(*p))
+        time.sleep(0.03)  # a hand's pace: the toolkit reads the pointer once a frame
+    xdotool("mouseup", 1)
+    time.sleep(0.4)
+
+
+def test_lasso_crossing_and_window(program):
+    d, window, root = open_square(program)
+    try:
+        xdotool("windowfocus", "--sync", window)
+        type_line("PICKDRAG")
+        type_line("0")
+        to_screen = screen_of(d, window)
+
+        # Leftward about a point of the middle line, away from the other lines: a crossing.
+        type_line("ERASE")
+        drag_lasso(to_screen, 50, 25, 10, 10, rightward=False)
+        assert settled(d, "selection", ["106"]) == ["106"]
+        type_line("")
+        assert settled(d, "entityCount", 6) == 6
+
+        # Rightward about the lower left quarter: a window holds no line wholly, so nothing.
+        type_line("ERASE")
+        drag_lasso(to_screen, 25, 25, 20, 20, rightward=True)
+        assert settled(d, "selection", []) == []
+        # Rightward about the top edge: only it lies wholly inside, not the lines it meets.
+        drag_lasso(to_screen, 50, 100, 60, 2, rightward=True)
+        assert settled(d, "selection", ["102"]) == ["102"]
+        type_line("")
+        assert settled(d, "entityCount", 5) == 5
+        d.check_alive()
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_lasso_crossing_and_window])
