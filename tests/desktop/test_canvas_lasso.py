@@ -69,8 +69,9 @@ def test_lasso_crossing_and_window(program):
         type_line("ERASE")
         drag_lasso(to_screen, 25, 25, 20, 20, rightward=True)
         assert settled(d, "selection", []) == []
-        # Rightward about the top edge: only it lies wholly inside, not the lines it meets.
-        drag_lasso(to_screen, 50, 100, 60, 2, rightward=True)
+        # Rightward about the top edge: only it lies wholly inside, not the lines it meets
+        # (the oval is wide and high enough that a lasso thinned by slow frames still holds it).
+        drag_lasso(to_screen, 50, 100, 75, 8, rightward=True)
         assert settled(d, "selection", ["102"]) == ["102"]
         type_line("")
         assert settled(d, "entityCount", 5) == 5
