@@ -24,6 +24,7 @@
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/cmd/text/text_edit_start.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
@@ -36,6 +37,7 @@
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 
@@ -276,11 +278,12 @@ void right_click(AppState& app, bool hovered) {
   if (s.running || (prompt && prompt->request)) (void)engine::submit_input(s, engine::CommandInput::enter());
 }
 
-// The editor a double click opens for the object under it, when the catalog has one:
-// texts and attribute definitions by the text editor, block references by the
-// attribute editor (with attributes to edit) or the block editor.
+// The command a double click starts for the object under it, when the catalog has one
+// (texts are edited in place instead): attribute definitions by the text editor's
+// questions, block references by the attribute editor (with attributes to edit) or the
+// block editor.
 std::optional<std::string_view> double_click_command(const doc::EntityKind& kind) {
-  if (kind.is<doc::Text>() || kind.is<doc::MText>() || kind.is<doc::AttDef>()) return "textedit";
+  if (kind.is<doc::AttDef>()) return "textedit";
   if (const doc::Insert* insert = kind.get_if<doc::Insert>()) {
     const bool editable =
         std::ranges::any_of(insert->attribs, [](const doc::Attrib& a) { return !a.constant; });
@@ -295,11 +298,16 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   const std::optional<doc::Handle> hit = object_under(s, t, at);
   if (!hit) return;
   const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, *hit);
+  const WorldPoint p = screen_to_world(t, at.x, at.y);
+  // A text opens the editor on the canvas, for that one edit.
+  if (e && ((*e)->kind.is<doc::Text>() || (*e)->kind.is<doc::MText>())) {
+    if (auto r = engine::start_text_edit_at(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
+    return;
+  }
   const std::optional<std::string_view> id = e ? double_click_command((*e)->kind) : std::nullopt;
   if (!id || !engine::find_command(*s.catalog, *id)) return;
   start_command_from_ui(app, *id);
   if (!s.running) return;
-  const WorldPoint p = screen_to_world(t, at.x, at.y);
   if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }
 
@@ -439,11 +447,15 @@ render::RenderOptions preview_options(const CanvasTransform& t) {
 }
 
 // The selection followed by what the running command highlights, without repeats.
-std::vector<doc::Handle> highlight_set(engine::Session& s, const engine::DocumentSlot& slot) {
+// The object edited in place is drawn by its editor, not highlighted.
+std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
+  engine::Session& s = app.session;
   std::vector<doc::Handle> out = slot.selection;
   if (s.running)
     for (doc::Handle h : s.running->command->highlighted(s))
       if (std::ranges::find(out, h) == out.end()) out.push_back(h);
+  if (const std::optional<std::uint64_t> edited = sheet_text_entity(app))
+    std::erase_if(out, [&](doc::Handle h) { return h.value == *edited; });
   return out;
 }
 
@@ -679,7 +691,7 @@ struct FramePainter {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
       rebuild_canvas_display_list(cs.display, s(), t, std::span(&main, 1), app.window.request_repaint);
-      highlighted = highlight_set(s(), *slot);
+      highlighted = highlight_set(app, *slot);
       if (s().running && cs.cursor_point)
         for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
           doc::Entity e;
@@ -715,9 +727,10 @@ struct FramePainter {
         case PaintStep::Background: background_fill(); break;
         case PaintStep::Paper: paint_paper(); break;
         case PaintStep::DisplayList: {
-          const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
+          const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, sheet_text_entity(app)};
           paint_drawing(cs, *draw, t, options);
           ask_for_rested_picture(app, cs, t);
+          paint_sheet_text(app, *draw, t, background);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
@@ -870,7 +883,8 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   track_cursor(app, cs, t, hovered, mouse);
   take_snap_cycle_request(app, cs);
   apply_snap_cycle(app, cs, t, mouse);
-  interact(app, cs, t, hovered, mouse);
+  // While a text is edited in place, the primary button belongs to its editor.
+  if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
   right_click(app, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);

@@ -20,6 +20,8 @@
 namespace quodra::ui {
 
 struct AppState;
+struct SheetTextState;   // ui/textedit/sheet_text.h
+struct CanvasMenusState;  // ui/menus/canvas_menus.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -90,6 +92,9 @@ struct CanvasState {
   std::unique_ptr<gpu::GpuCanvas> gpu;
   bool gpu_tried = false;
   std::optional<std::string> gpu_failure;
+  /// The in-place text editor and the canvas's menus, made when first used.
+  std::shared_ptr<SheetTextState> sheet_text;
+  std::shared_ptr<CanvasMenusState> menus;
 };
 
 /// The application's canvas state, made at the first call.

@@ -1,0 +1,180 @@
+// The in-place editor on a window-less canvas, frame by frame: a double click opens it
+// on a text, keys and clicks edit it, Ctrl+Enter, Enter or a click beside the text ends
+// the edit as one undo step, Escape drops it; TEXT and MTEXT type their text in it.
+#include "ui/textedit/sheet_text.h"
+
+#include <imgui.h>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+struct Canvas {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  doc::Handle text;
+
+  Canvas() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1000, 820);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    engine::new_drawing_document(app->session, false);
+    frame();
+    // 8 points per unit with the drawing's origin at (500, 420).
+    engine::set_current_view(doc(), {0, 0}, 100);
+    doc::Text t;
+    t.height = 2;
+    t.value = "NOTE";
+    text = *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), doc::default_common(), t);
+    ++doc().change_counter;
+    frame();
+  }
+  ~Canvas() { ImGui::DestroyContext(); }
+
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+  std::string value() {
+    const doc::SharedEntity* e = doc::entity_by_handle(*doc().drawing, text);
+    return e ? (*e)->kind.get_if<doc::Text>()->value : "(gone)";
+  }
+  void frame(float seconds = 1.0f / 60) {
+    ImGui::GetIO().DeltaTime = seconds;
+    ImGui::NewFrame();
+    canvas_widget(*app, 0, 20, 1000, 800);
+    ImGui::Render();
+  }
+  void move(float x, float y) {
+    ImGui::GetIO().MousePos = {x, y};
+    frame();
+  }
+  void button(bool down) {
+    ImGui::GetIO().MouseDown[0] = down;
+    frame();
+  }
+  void click(float x, float y) {
+    move(x, y);
+    button(true);
+    button(false);
+    frame(1.0f);
+  }
+  void double_click(float x, float y) {
+    move(x, y);
+    for (int i = 0; i < 2; ++i) button(true), button(false);
+    frame(1.0f);
+  }
+  void type(std::string_view s) {
+    std::vector<RawEvent>& events = command_line_state(*app).frame_events;
+    std::size_t i = 0;
+    while (i < s.size()) events.push_back(TextEvent{base::next_code_point(s, i)});
+    frame();
+  }
+  void key(int code, Modifiers m = {}) {
+    command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, m});
+    frame();
+  }
+};
+
+constexpr Modifiers kCtrl{.ctrl = true}, kShift{.shift = true};
+
+TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
+  Canvas c;
+  const std::size_t steps = c.doc().undo.steps.size();
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_EQ(sheet_text_entity(*c.app), c.text.value);
+  c.type("S é");
+  // The command line saw none of it.
+  EXPECT_TRUE(command_line_state(*c.app).line.empty());
+  c.key(GLFW_KEY_LEFT, kShift);
+  c.key(GLFW_KEY_BACKSPACE);
+  c.type("e!");
+  EXPECT_EQ(c.value(), "NOTE");  // nothing is stored before the edit ends
+  c.key(GLFW_KEY_ENTER, kCtrl);
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTES e!");
+  EXPECT_EQ(c.doc().undo.steps.size(), steps + 1);
+  ASSERT_TRUE(engine::submit_typed_line(c.app->session, "u"));
+  EXPECT_EQ(c.value(), "NOTE");
+}
+
+TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
+  Canvas c;
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.click(500.5f, 412);  // at the text's left end
+  c.type(">");
+  c.key(GLFW_KEY_END);
+  c.type("<");
+  const std::vector<doc::Handle> selected = c.doc().selection;
+  c.click(900, 700);  // beside the text
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_EQ(c.value(), ">NOTE<");
+  // The click that ended the edit changed no selection and opened no window.
+  EXPECT_EQ(c.doc().selection, selected);
+  EXPECT_FALSE(c.app->session.window_corner);
+}
+
+TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
+  Canvas c;
+  c.double_click(504, 412);
+  c.type("xyz");
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE");
+  c.double_click(504, 412);
+  const std::size_t steps = c.doc().undo.steps.size();
+  c.key(GLFW_KEY_ENTER);  // a single line: Enter ends the edit
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE");
+  EXPECT_LE(c.doc().undo.steps.size(), steps + 1);
+}
+
+TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
+  Canvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_FALSE(sheet_text_entity(*c.app));
+  c.type("one");
+  c.key(GLFW_KEY_ENTER);  // the line is placed and the next one is edited
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("two");
+  c.key(GLFW_KEY_ENTER);
+  c.key(GLFW_KEY_ENTER);  // an empty line ends TEXT
+  EXPECT_FALSE(s.running);
+
+  for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("a{");
+  c.key(GLFW_KEY_ENTER);  // a new paragraph
+  c.type("b");
+  c.key(GLFW_KEY_ENTER, kCtrl);
+  EXPECT_FALSE(s.running);
+
+  std::vector<std::string> texts, mtexts;
+  c.doc().drawing->model.for_each([&](const doc::Entity& e) {
+    if (const doc::Text* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
+    if (const doc::MText* m = e.kind.get_if<doc::MText>()) mtexts.push_back(m->contents);
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two"}));
+  EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
+}
+
+}  // namespace
+}  // namespace quodra::ui
