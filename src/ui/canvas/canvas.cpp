@@ -34,6 +34,7 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/menus/canvas_menus.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
@@ -47,8 +48,6 @@ namespace {
 constexpr float kDragThreshold = 16.0f;
 // The wheel's step in points: one notch with ZOOMFACTOR 60 zooms by about 18 %.
 constexpr double kWheelLinePoints = 50.0;
-// A right press held this long, or moved this far (points), is not a short click.
-constexpr float kShortRightClickSeconds = 0.25f, kShortRightClickReach = 6.0f;
 
 ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -264,20 +263,6 @@ void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& 
   cs.cycling_badge.shown = engine::cycling_candidates(s, v.x, v.y).size() >= 2;
 }
 
-// A short right click over the canvas is Enter while a command or a routine's request
-// waits for input; with Shift or Ctrl it belongs to the object snap menu.
-void right_click(AppState& app, bool hovered) {
-  const ImGuiIO& io = ImGui::GetIO();
-  engine::Session& s = app.session;
-  if (!hovered || input_suppressed(app) || !io.MouseReleased[ImGuiMouseButton_Right]) return;
-  if (io.KeyShift || io.KeyCtrl || engine::realtime_pan_mode(s)) return;
-  if (io.MouseDownDurationPrev[ImGuiMouseButton_Right] >= kShortRightClickSeconds ||
-      io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right] > kShortRightClickReach * kShortRightClickReach)
-    return;
-  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
-  if (s.running || (prompt && prompt->request)) (void)engine::submit_input(s, engine::CommandInput::enter());
-}
-
 // The command a double click starts for the object under it, when the catalog has one
 // (texts are edited in place instead): attribute definitions by the text editor's
 // questions, block references by the attribute editor (with attributes to edit) or the
@@ -315,6 +300,7 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
   engine::Session& s = app.session;
   if (!cs.cursor_point) return;
   if (s.running || engine::active_prompt(s)) {
+    if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
     return;
   }
@@ -322,6 +308,7 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
     if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r) log_error(app, r.error());
     return;
   }
+  if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
   const WorldPoint v = screen_to_world(t, mouse.x, mouse.y);
   if (auto r = engine::finish_window_selection(s, v.x, v.y, cs.shift_held); !r) log_error(app, r.error());
 }
@@ -885,7 +872,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   apply_snap_cycle(app, cs, t, mouse);
   // While a text is edited in place, the primary button belongs to its editor.
   if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
-  right_click(app, hovered);
+  canvas_right_click(app, t, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.
