@@ -60,6 +60,14 @@ def menu_items(d):
     return [e["label"] for e in d.call("ui.elements", {"role": "menuitem"})["result"]]
 
 
+def press(button, held=0.06):
+    """A press and release a frame or more apart: the toolkit reads the buttons once a
+    frame, so a click within one frame could pass unseen."""
+    xdotool("mousedown", button)
+    time.sleep(held)
+    xdotool("mouseup", button)
+
+
 def saved_text_values(path):
     script = ("import ezdxf, sys\n"
               "doc = ezdxf.readfile(sys.argv[1])\n"
@@ -75,7 +83,9 @@ def test_double_click_type_and_save(program):
         x, y = screen_of(d, 10, 5)  # inside the text's box
         xdotool("mousemove", int(wx + x), int(wy + y))
         time.sleep(0.3)
-        xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        press(1)
+        time.sleep(0.08)
+        press(1)
         assert wait_for("the editor", lambda: running(d)), "a double click on the text started no edit"
         before = shot(d, window, "editing.png")
         xdotool("key", "End")
@@ -103,7 +113,7 @@ def test_right_click_menus(program):
         # Idle, on empty canvas: the menu with nothing selected.
         xdotool("mousemove", wx + ww // 5, wy + wh // 5)
         time.sleep(0.3)
-        xdotool("click", 3)
+        press(3)
         items = wait_for("the menu", lambda: menu_items(d))
         assert "Undo" in items and "Pan" in items, items
         xdotool("key", "Escape")
@@ -112,9 +122,7 @@ def test_right_click_menus(program):
         # During LINE a quick right click is Enter; a long press opens the command's menu.
         assert d.call("cmdline.input", {"text": "line"})["ok"]
         assert wait_for("LINE", lambda: running(d))
-        xdotool("mousedown", 3)
-        time.sleep(0.6)
-        xdotool("mouseup", 3)
+        press(3, held=0.6)
         items = wait_for("the command menu", lambda: menu_items(d))
         assert "Enter" in items and "Cancel" in items and "Pan" in items, items
         path = shot(d, window, "menu.png")

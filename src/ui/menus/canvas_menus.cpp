@@ -254,14 +254,18 @@ void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   CanvasMenusState& st = canvas_menus_state(app);
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;
-  if (hovered && !input_suppressed(app) && io.MouseReleased[ImGuiMouseButton_Right] && ImGui::IsMousePosValid()) {
+  if (io.MouseClicked[ImGuiMouseButton_Right]) st.right_pressed_at = hovered ? std::optional(ImGui::GetTime()) : std::nullopt;
+  const std::optional<double> pressed_at = io.MouseReleased[ImGuiMouseButton_Right]
+                                               ? std::exchange(st.right_pressed_at, std::nullopt)
+                                               : std::nullopt;
+  if (pressed_at && hovered && !input_suppressed(app) && ImGui::IsMousePosValid()) {
     const float reach = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right];
     const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
     RightClickFacts f;
     f.busy = s.running.has_value() || (prompt && prompt->request);
     f.selection = !engine::selection_handles(s).empty();
     f.options = prompt && !prompt->keywords.empty();
-    f.long_press = io.MouseDownDurationPrev[ImGuiMouseButton_Right] >= kLongPressSeconds;
+    f.long_press = ImGui::GetTime() - *pressed_at >= kLongPressSeconds;
     f.snap_modifier = io.KeyShift || io.KeyCtrl;
     f.realtime_pan = engine::realtime_pan_mode(s);
     const ScreenPoint at{io.MousePos.x, io.MousePos.y};

@@ -29,6 +29,9 @@ struct CanvasMenusState {
   bool allow_keyword_keys = false;
   bool menu_opening = false;
   ScreenPoint menu_at;
+  /// When (interface seconds) the right button went down over the canvas: the window
+  /// draws no frames while it is held still, so the hold is timed from the press.
+  std::optional<double> right_pressed_at;
   std::vector<CyclingRow> cycling;  ///< the selection-cycling list open now (empty: closed)
   bool cycling_opening = false;
   ScreenPoint cycling_at;
