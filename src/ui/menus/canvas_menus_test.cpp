@@ -1,0 +1,147 @@
+// The canvas's right click and popups, frame by frame on a window-less canvas: the menu
+// with nothing selected and its Escape, the command's menu on a long press with its
+// access keys, and the selection-cycling list choosing one of two overlapping lines.
+#include "ui/menus/canvas_menus.h"
+
+#include <imgui.h>
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+namespace {
+
+struct Canvas {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+
+  Canvas() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1000, 820);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    engine::new_drawing_document(app->session, false);
+    frame();
+    engine::set_current_view(doc(), {0, 0}, 100);  // 8 points per unit, origin at (500, 420)
+    app->session.settings.osmode = 0;
+  }
+  ~Canvas() { ImGui::DestroyContext(); }
+
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+  CanvasMenusState& menus() { return canvas_menus_state(*app); }
+  doc::Handle add_line(double x0, double y0, double x1, double y1) {
+    const doc::Handle h = *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(),
+                                           doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
+    ++doc().change_counter;
+    return h;
+  }
+  void frame(float seconds = 1.0f / 60) {
+    ImGui::GetIO().DeltaTime = seconds;
+    ImGui::NewFrame();
+    observe_frame_start(*app);
+    canvas_widget(*app, 0, 20, 1000, 800);
+    ImGui::Render();
+  }
+  void move(float x, float y) {
+    ImGui::GetIO().MousePos = {x, y};
+    frame();
+  }
+  // Held: how long the button stays down (no frames are drawn meanwhile).
+  void click(float x, float y, int button = 0, float held = 1.0f / 60) {
+    move(x, y);
+    ImGui::GetIO().MouseDown[button] = true;
+    frame();
+    ImGui::GetIO().MouseDown[button] = false;
+    frame(held);
+    frame(1.0f);
+  }
+  void key(int code) {
+    command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, {}});
+    frame();
+  }
+  // The centre of the row or item drawn last frame with this label.
+  std::optional<ScreenPoint> item(std::string_view label) {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && e.role == "menuitem") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
+    return std::nullopt;
+  }
+};
+
+TEST(CanvasRightClick, MenusByStateAndEscape) {
+  Canvas c;
+  c.click(300, 300, 1);
+  ASSERT_TRUE(c.menus().menu);
+  EXPECT_TRUE(c.item("Undo"));
+  EXPECT_FALSE(c.item("Erase"));  // nothing is selected
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running);
+
+  // During LINE a quick right click is Enter; a long press opens the command's menu, and
+  // its access key C cancels.
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  c.click(580, 340);
+  c.click(600, 300, 1, 0.5f);
+  ASSERT_TRUE(c.menus().menu);
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_TRUE(c.item("Enter") && c.item("Cancel"));
+  c.key('C');
+  EXPECT_FALSE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.app->session.history.back(), "*Cancel*");
+
+  // SHORTCUTMENU without its time-sensitive bit and without the menu: any right click is
+  // Enter.
+  c.menus().shortcutmenu = 3;
+  ASSERT_TRUE(engine::start_command(c.app->session, "line"));
+  c.click(500, 420);
+  c.click(580, 340);
+  c.click(600, 300, 1, 0.5f);
+  EXPECT_FALSE(c.menus().menu);
+  EXPECT_FALSE(c.app->session.running);
+}
+
+TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
+  Canvas c;
+  const doc::Handle a = c.add_line(-10, 0, 10, 0);
+  const doc::Handle b = c.add_line(-10, 0.01, 10, 0.01);
+  c.app->session.settings.selectionCycling = true;
+  c.click(540, 420);
+  ASSERT_EQ(c.menus().cycling.size(), 2u);
+  EXPECT_TRUE(c.doc().selection.empty());  // the click only offered the list
+  c.frame();
+  std::vector<std::optional<ScreenPoint>> rows;
+  for (const ObservedElement& e : c.app->control.observed)
+    if (e.role == "menuitem") rows.push_back(ScreenPoint{e.left + e.width / 2, e.top + e.height / 2});
+  ASSERT_EQ(rows.size(), 2u);
+  const doc::Handle second = c.menus().cycling[1].handle;
+  EXPECT_TRUE(second == a || second == b);
+  c.click(rows[1]->x, rows[1]->y);
+  EXPECT_TRUE(c.menus().cycling.empty());
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
+
+  // Escape closes the list and selects nothing more; with cycling off a click picks.
+  c.click(540, 420);
+  ASSERT_FALSE(c.menus().cycling.empty());
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_TRUE(c.menus().cycling.empty());
+  EXPECT_EQ(c.doc().selection, std::vector<doc::Handle>{second});
+  c.app->session.settings.selectionCycling = false;
+  engine::set_selection(c.app->session, {});
+  c.click(540, 420);
+  EXPECT_TRUE(c.menus().cycling.empty());
+  EXPECT_EQ(c.doc().selection.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::ui
