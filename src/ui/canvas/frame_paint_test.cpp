@@ -1,14 +1,13 @@
 // The frame painter's order and conditions, and the rules of its own shapes: grip
 // limits and colours, the preview band, the selection area and the crossing decision,
 // highlight styles and the outline of a filled area.
-#include <imgui.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numbers>
 
 #include "ui/canvas/frame_paint.h"
+#include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
 namespace {
@@ -110,13 +109,7 @@ TEST(FramePaint, OutlineOfATriangulatedFill) {
 // where adding the sliver to the distance changes nothing in floats: the painter once
 // stood still there for ever.
 TEST(FramePaint, DashedPathsAlwaysEnd) {
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(200, 200);
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const testing::HeadlessImGui imgui(200, 200);
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetBackgroundDrawList();
   const std::vector<ScreenPoint> path{{0.0f, 0.0f},
@@ -133,7 +126,6 @@ TEST(FramePaint, DashedPathsAlwaysEnd) {
   // About 300 points of path in dashes of 6 every 10: some 30 dashes, each a quad.
   EXPECT_GT(dl.VtxBuffer.Size - before, 4 * 25);
   ImGui::EndFrame();
-  ImGui::DestroyContext();
 }
 
 }  // namespace

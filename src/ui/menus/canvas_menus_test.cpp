@@ -3,77 +3,17 @@
 // access keys, and the selection-cycling list choosing one of two overlapping lines.
 #include "ui/menus/canvas_menus.h"
 
-#include <imgui.h>
-
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include "doc/drawing.h"
-#include "engine/session/operations.h"
-#include "ui/canvas/canvas.h"
-#include "ui/cmdline/command_line.h"
-#include "ui/control/observe_ui.h"
-#include "ui/shell/app_state.h"
+#include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
 namespace {
 
-struct Canvas {
-  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
-
-  Canvas() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1000, 820);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    engine::new_drawing_document(app->session, false);
-    frame();
-    engine::set_current_view(doc(), {0, 0}, 100);  // 8 points per unit, origin at (500, 420)
-    app->session.settings.osmode = 0;
-  }
-  ~Canvas() { ImGui::DestroyContext(); }
-
-  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+struct Canvas : testing::TestCanvas {
   CanvasMenusState& menus() { return canvas_menus_state(*app); }
-  doc::Handle add_line(double x0, double y0, double x1, double y1) {
-    const doc::Handle h = *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(),
-                                           doc::default_common(), doc::Line{{x0, y0, 0}, {x1, y1, 0}});
-    ++doc().change_counter;
-    return h;
-  }
-  void frame(float seconds = 1.0f / 60) {
-    ImGui::GetIO().DeltaTime = seconds;
-    ImGui::NewFrame();
-    observe_frame_start(*app);
-    canvas_widget(*app, 0, 20, 1000, 800);
-    ImGui::Render();
-  }
-  void move(float x, float y) {
-    ImGui::GetIO().MousePos = {x, y};
-    frame();
-  }
-  // Held: how long the button stays down (no frames are drawn meanwhile).
-  void click(float x, float y, int button = 0, float held = 1.0f / 60) {
-    move(x, y);
-    ImGui::GetIO().MouseDown[button] = true;
-    frame();
-    ImGui::GetIO().MouseDown[button] = false;
-    frame(held);
-    frame(1.0f);
-  }
-  void key(int code) {
-    command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, {}});
-    frame();
-  }
-  // The centre of the row or item drawn last frame with this label.
-  std::optional<ScreenPoint> item(std::string_view label) {
-    for (const ObservedElement& e : app->control.observed)
-      if (e.label == label && e.role == "menuitem") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
-    return std::nullopt;
-  }
+  doc::Handle add_line(double x0, double y0, double x1, double y1) { return add(doc::Line{{x0, y0, 0}, {x1, y1, 0}}); }
 };
 
 TEST(CanvasRightClick, MenusByStateAndEscape) {

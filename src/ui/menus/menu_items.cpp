@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "base/ascii.h"
 
@@ -11,11 +12,22 @@ namespace {
 
 MenuEntry item(std::string label, std::string id) { return {MenuItem{std::move(label), std::move(id), {}, true}}; }
 
-// A catalog or interface command, with the menu's own label; left out when neither
-// table has it.
-void add_command(MenuGroup& group, const MenuContext& c, std::string_view id, std::string_view label) {
-  if (!c.item_for) return;
-  if (std::optional<MenuItem> it = c.item_for(id, label)) group.push_back({std::move(*it)});
+// (command id, the menu's label) pairs; "ai_deselect" is the canvas's own.
+using CommandRow = std::pair<std::string_view, std::string_view>;
+
+// The catalog or interface commands of a group, with the menu's own labels; a command
+// neither table has is left out.
+MenuGroup command_group(const MenuContext& c, std::initializer_list<CommandRow> rows) {
+  MenuGroup group;
+  for (const auto& [id, label] : rows) {
+    if (id == "ai_deselect") {
+      group.push_back(item(std::string(label), std::string(id)));
+      continue;
+    }
+    if (c.item_for)
+      if (std::optional<MenuItem> it = c.item_for(id, label)) group.push_back({std::move(*it)});
+  }
+  return group;
 }
 
 void add_group(Menu& menu, MenuGroup group) {
@@ -61,44 +73,27 @@ MenuGroup snap_points_group() {
 Menu default_menu(const MenuContext& c) {
   Menu m;
   add_group(m, repeat_group(c, true));
-  MenuGroup undo;
-  add_command(undo, c, "u", "Undo");
-  add_command(undo, c, "redo", "Redo");
-  add_group(m, std::move(undo));
-  MenuGroup view;
-  add_command(view, c, "pan", "Pan");
-  add_command(view, c, "zoom", "Zoom");
-  add_group(m, std::move(view));
-  MenuGroup tools;
-  add_command(tools, c, "qselect", "Quick Select...");
-  add_command(tools, c, "find", "Find...");
-  add_command(tools, c, "options", "Options...");
-  add_group(m, std::move(tools));
+  add_group(m, command_group(c, {{"u", "Undo"}, {"redo", "Redo"}}));
+  add_group(m, command_group(c, {{"pan", "Pan"}, {"zoom", "Zoom"}}));
+  add_group(m, command_group(c, {{"qselect", "Quick Select..."}, {"find", "Find..."}, {"options", "Options..."}}));
   return m;
 }
 
 Menu edit_menu(const MenuContext& c) {
   Menu m;
   add_group(m, repeat_group(c, true));
-  MenuGroup modify;
-  add_command(modify, c, "erase", "Erase");
-  add_command(modify, c, "move", "Move");
-  add_command(modify, c, "copy", "Copy Selection");
-  add_command(modify, c, "scale", "Scale");
-  add_command(modify, c, "rotate", "Rotate");
-  add_group(m, std::move(modify));
-  MenuGroup groups;
-  add_command(groups, c, "group", "Group");
-  add_command(groups, c, "ungroup", "Ungroup");
-  add_group(m, std::move(groups));
-  MenuGroup select;
-  add_command(select, c, "addselected", "Add Selected");
-  add_command(select, c, "selectsimilar", "Select Similar");
-  select.push_back(item("Deselect All", "ai_deselect"));
-  add_command(select, c, "qselect", "Quick Select...");
-  add_command(select, c, "find", "Find...");
-  add_command(select, c, "properties", "Properties");
-  add_group(m, std::move(select));
+  add_group(m, command_group(c, {{"erase", "Erase"},
+                                 {"move", "Move"},
+                                 {"copy", "Copy Selection"},
+                                 {"scale", "Scale"},
+                                 {"rotate", "Rotate"}}));
+  add_group(m, command_group(c, {{"group", "Group"}, {"ungroup", "Ungroup"}}));
+  add_group(m, command_group(c, {{"addselected", "Add Selected"},
+                                 {"selectsimilar", "Select Similar"},
+                                 {"ai_deselect", "Deselect All"},
+                                 {"qselect", "Quick Select..."},
+                                 {"find", "Find..."},
+                                 {"properties", "Properties"}}));
   return m;
 }
 
@@ -129,9 +124,7 @@ Menu snap_menu(const MenuContext& c) {
                item("Mid Between 2 Points", "snap:m2p")});
   m.push_back(snap_points_group());
   m.push_back({item("None", "snap:non")});
-  MenuGroup settings;
-  add_command(settings, c, "dsettings", "Object Snap Settings...");
-  add_group(m, std::move(settings));
+  add_group(m, command_group(c, {{"dsettings", "Object Snap Settings..."}}));
   return m;
 }
 

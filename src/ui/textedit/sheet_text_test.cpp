@@ -3,86 +3,28 @@
 // the edit as one undo step, Escape drops it; TEXT and MTEXT type their text in it.
 #include "ui/textedit/sheet_text.h"
 
-#include <imgui.h>
-
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include "base/utf8.h"
-#include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/session/operations.h"
-#include "ui/canvas/canvas.h"
-#include "ui/cmdline/command_line.h"
-#include "ui/shell/app_state.h"
+#include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
 namespace {
 
-struct Canvas {
-  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+struct Canvas : testing::TestCanvas {
   doc::Handle text;
 
   Canvas() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1000, 820);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    engine::new_drawing_document(app->session, false);
-    frame();
-    // 8 points per unit with the drawing's origin at (500, 420).
-    engine::set_current_view(doc(), {0, 0}, 100);
     doc::Text t;
     t.height = 2;
     t.value = "NOTE";
-    text = *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), doc::default_common(), t);
-    ++doc().change_counter;
+    text = add(t);
     frame();
   }
-  ~Canvas() { ImGui::DestroyContext(); }
-
-  engine::DocumentSlot& doc() { return *app->session.current_document(); }
   std::string value() {
     const doc::SharedEntity* e = doc::entity_by_handle(*doc().drawing, text);
     return e ? (*e)->kind.get_if<doc::Text>()->value : "(gone)";
-  }
-  void frame(float seconds = 1.0f / 60) {
-    ImGui::GetIO().DeltaTime = seconds;
-    ImGui::NewFrame();
-    canvas_widget(*app, 0, 20, 1000, 800);
-    ImGui::Render();
-  }
-  void move(float x, float y) {
-    ImGui::GetIO().MousePos = {x, y};
-    frame();
-  }
-  void button(bool down) {
-    ImGui::GetIO().MouseDown[0] = down;
-    frame();
-  }
-  void click(float x, float y) {
-    move(x, y);
-    button(true);
-    button(false);
-    frame(1.0f);
-  }
-  void double_click(float x, float y) {
-    move(x, y);
-    for (int i = 0; i < 2; ++i) button(true), button(false);
-    frame(1.0f);
-  }
-  void type(std::string_view s) {
-    std::vector<RawEvent>& events = command_line_state(*app).frame_events;
-    std::size_t i = 0;
-    while (i < s.size()) events.push_back(TextEvent{base::next_code_point(s, i)});
-    frame();
-  }
-  void key(int code, Modifiers m = {}) {
-    command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, m});
-    frame();
   }
 };
 
