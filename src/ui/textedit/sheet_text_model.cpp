@@ -243,11 +243,11 @@ bool SheetTextEdit::new_paragraph() {
   return replace(a, b, U"\n", false);
 }
 
-bool SheetTextEdit::undo() {
-  if (undo_.empty()) return false;
-  redo_.push_back({doc_, caret_, anchor_});
-  Snapshot s = std::move(undo_.back());
-  undo_.pop_back();
+bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (from.empty()) return false;
+  to.push_back({doc_, caret_, anchor_});
+  Snapshot s = std::move(from.back());
+  from.pop_back();
   doc_ = std::move(s.doc);
   sync_chars();
   caret_ = s.caret, anchor_ = s.anchor;
@@ -255,17 +255,8 @@ bool SheetTextEdit::undo() {
   return true;
 }
 
-bool SheetTextEdit::redo() {
-  if (redo_.empty()) return false;
-  undo_.push_back({doc_, caret_, anchor_});
-  Snapshot s = std::move(redo_.back());
-  redo_.pop_back();
-  doc_ = std::move(s.doc);
-  sync_chars();
-  caret_ = s.caret, anchor_ = s.anchor;
-  typing_run_ = false;
-  return true;
-}
+bool SheetTextEdit::undo() { return restore(undo_, redo_); }
+bool SheetTextEdit::redo() { return restore(redo_, undo_); }
 
 std::string SheetTextEdit::selected_text() const {
   const auto [a, b] = selection();

@@ -82,6 +82,8 @@ class SheetTextEdit {
   };
   bool replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing);
   void remember(bool typing);
+  /// Takes the latest state off `from`, keeping the present one on `to`.
+  bool restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
   void sync_chars();
 
   std::optional<doc::Handle> target_;
