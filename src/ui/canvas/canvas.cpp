@@ -872,7 +872,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   apply_snap_cycle(app, cs, t, mouse);
   // While a text is edited in place, the primary button belongs to its editor.
   if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
-  canvas_right_click(app, t, hovered);
+  canvas_right_click(app, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.

@@ -6,7 +6,6 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -249,8 +248,7 @@ std::string cycling_row_label(const doc::Entity& entity) {
   return kind + "  (" + entity.common.layer + ")";
 }
 
-void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
-  (void)t;
+void canvas_right_click(AppState& app, bool hovered) {
   CanvasMenusState& st = canvas_menus_state(app);
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;

@@ -46,7 +46,7 @@ CanvasMenusState& canvas_menus_state(AppState& app);
 
 /// Once a frame after the canvas's clicks: a right click over the canvas does what
 /// SHORTCUTMENU says, and the open menu or cycling list is drawn and handled.
-void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
+void canvas_right_click(AppState& app, bool hovered);
 
 /// A click at a point where several objects lie under the pick box, while selection
 /// cycling is on and the click would pick: opens the list and takes the click.

@@ -101,7 +101,7 @@ void copy_selection(const SheetTextEdit& e) {
   ImGui::SetClipboardText(text.c_str());
 }
 
-// One key press; false when the key ends the edit (the caller finishes it).
+// What one key press did: the edit ends with Finish and is dropped with Escape.
 enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
 
 KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
