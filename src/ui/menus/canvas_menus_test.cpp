@@ -6,6 +6,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "ui/shell/run_commands.h"
 #include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
@@ -81,6 +84,16 @@ TEST(CanvasRightClick, CyclingListChoosesOneOfTheObjectsUnderThePickBox) {
   c.click(540, 420);
   EXPECT_TRUE(c.menus().cycling.empty());
   EXPECT_EQ(c.doc().selection.size(), 1u);
+}
+
+TEST(CanvasRightClick, ShortcutMenuIsSetThroughTheInterfaceCommand) {
+  Canvas c;
+  ASSERT_TRUE(run_command_from_ui(*c.app, "ui.shortcutmenu", base::JsonValue(nlohmann::json{{"value", 3}})));
+  EXPECT_EQ(c.menus().shortcutmenu, 3);
+  const auto refused = run_command_from_ui(*c.app, "ui.shortcutmenu", base::JsonValue(nlohmann::json{{"value", 32}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "SHORTCUTMENU must be a whole number from 0 to 31");
+  EXPECT_EQ(c.menus().shortcutmenu, 3);
 }
 
 }  // namespace

@@ -143,6 +143,25 @@ KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
   }
 }
 
+// Up and Down go to the laid-out line above or below, wrapped lines included; false
+// when there is none (the editor then goes to the start or the end of the paragraph).
+bool move_across_lines(SheetTextState& st, bool up, bool extend) {
+  SheetTextEdit& edit = *st.edit;
+  const CaretSpot c = st.layout.caret(edit.caret());
+  const geom::Vec2 step = (c.top - c.bottom) * 0.8;
+  const geom::Vec2 target = up ? c.top + step : c.bottom - step;
+  const std::size_t index = st.layout.index_at(target);
+  const CaretSpot there = st.layout.caret(index);
+  // The nearest line of a point past the first or the last line is that line itself.
+  if (geom::length(there.bottom - c.bottom) < 1e-9 * std::fmax(1.0, geom::length(c.top - c.bottom)) ||
+      (up ? geom::dot(there.bottom - c.bottom, c.top - c.bottom) <= 0
+          : geom::dot(there.bottom - c.bottom, c.top - c.bottom) >= 0))
+    return false;
+  edit.move_to(index, extend);
+  st.caret_shown_at = now_seconds();
+  return true;
+}
+
 // The frame's keys and characters go to the editor and no further; the command line
 // sees none of them while the editor owns the keyboard.
 void take_keys(AppState& app, SheetTextState& st) {
@@ -172,6 +191,9 @@ void take_keys(AppState& app, SheetTextState& st) {
     const auto& k = std::get<KeyEvent>(e);
     if (!k.pressed) continue;
     if (k.key == GLFW_KEY_TAB && !no_command_modifier(k.modifiers)) continue;
+    if ((k.key == GLFW_KEY_UP || k.key == GLFW_KEY_DOWN) && no_command_modifier(k.modifiers) &&
+        move_across_lines(st, k.key == GLFW_KEY_UP, k.modifiers.shift))
+      continue;
     switch (press(edit, k)) {
       case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
       case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;

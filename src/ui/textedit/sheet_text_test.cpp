@@ -118,5 +118,27 @@ TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
   EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
 }
 
+TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
+  Canvas c;
+  engine::Session& s = c.app->session;
+  // A frame narrower than any word: each word wraps onto a line of its own.
+  for (const char* line : {"mtext", "0,-10", "h", "2", "1,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("aa bb cc");
+  const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
+  ASSERT_EQ(e.caret(), 8u);
+  c.key(GLFW_KEY_UP);
+  EXPECT_GE(e.caret(), 3u);
+  EXPECT_LE(e.caret(), 5u);
+  c.key(GLFW_KEY_UP);
+  EXPECT_LE(e.caret(), 2u);
+  c.key(GLFW_KEY_UP, kShift);  // no line above: to the start, selecting
+  EXPECT_EQ(e.caret(), 0u);
+  c.key(GLFW_KEY_DOWN);
+  EXPECT_GE(e.caret(), 3u);
+  EXPECT_LE(e.caret(), 5u);
+}
+
 }  // namespace
 }  // namespace quodra::ui
