@@ -242,6 +242,8 @@ void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool 
   cs.hover = {std::nullopt, mouse};
   if (!mouse) return;
   const std::optional<doc::Handle> hit = object_under(s, t, *mouse);
+  // The object edited in place is the editor's to show.
+  if (hit && sheet_text_entity(app) == hit->value) return;
   if (hit && !engine::preview_filter_excludes(*s.current_document()->drawing, *hit, s.settings.previewfilter))
     cs.hover.handle = hit;
 }
