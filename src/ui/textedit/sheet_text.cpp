@@ -79,6 +79,7 @@ void follow_offer(AppState& app, SheetTextState& st) {
   if (st.edit && st.edit->serves(*offer) && st.document_id == slot->id) return;
   st.edit = SheetTextEdit::open(*offer);
   st.layout = SheetTextLayout{};
+  st.drawn.reset();
   st.document_id = slot->id;
   st.dragging = false;
   st.caret_shown_at = now_seconds();
@@ -306,18 +307,23 @@ void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t,
   const Palette& palette = theme_palette();
 
   // The text as it will be stored, in the object's own properties.
-  doc::Entity e;
-  e.common = engine::current_properties(app.session);
-  if (st.edit->target())
-    if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
-  e.kind = st.edit->geometry();
-  render::RenderOptions options;
-  options.pixel_size = 0.5 / t.scale;
-  options.curve_tolerance = 0.5 / t.scale;
-  const render::DisplayList list = render_entity_slice(*drawing, std::span(&e, 1), options);
+  if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale) {
+    doc::Entity e;
+    e.common = engine::current_properties(app.session);
+    if (st.edit->target())
+      if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
+    e.kind = st.edit->geometry();
+    render::RenderOptions options;
+    options.pixel_size = 0.5 / t.scale;
+    options.curve_tolerance = 0.5 / t.scale;
+    st.drawn = render_entity_slice(*drawing, std::span(&e, 1), options);
+    st.drawn_revision = st.edit->revision();
+    st.drawn_scale = t.scale;
+  }
   const gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
   const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
-  gpu::paint_display_list(draw, view, rect, list, {background.r, background.g, background.b}, false, std::nullopt);
+  gpu::paint_display_list(draw, view, rect, *st.drawn, {background.r, background.g, background.b}, false,
+                          std::nullopt);
 
   if (std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
     const ImVec2 q[4] = {v2((*f)[0]), v2((*f)[1]), v2((*f)[2]), v2((*f)[3])};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "render/display_list.h"
 #include "ui/canvas/canvas_view.h"
 #include "ui/look/theme.h"
 #include "ui/textedit/sheet_text_layout.h"
@@ -30,6 +31,10 @@ struct SheetTextState {
   bool dragging = false;
   bool owns_keyboard = false;
   double caret_shown_at = 0;  ///< seconds; the caret blinks from the last edit or move
+  /// The edited text as drawn, made again only when the text or the zoom changed.
+  std::optional<render::DisplayList> drawn;
+  std::uint64_t drawn_revision = 0;
+  double drawn_scale = 0;
 };
 
 SheetTextState& sheet_text_state(AppState& app);
