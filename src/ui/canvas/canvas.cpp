@@ -68,24 +68,6 @@ CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y
 
 void log_error(AppState& app, const engine::CommandError& e) { engine::session_echo(app.session, e.text()); }
 
-// The grip of a selected object under the pointer, while no command runs.
-std::optional<std::pair<doc::Handle, std::size_t>> grip_under(AppState& app, const CanvasTransform& t, ScreenPoint at) {
-  const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
-  const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
-  const float reach = float(app.session.settings.gripsize) + 2.0f;
-  for (doc::Handle h : std::span(slot->selection).first(n)) {
-    const doc::SharedEntity* e = slot->drawing->model.find(h);
-    if (!e) continue;
-    const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
-    for (std::size_t i = 0; i < grips.size(); ++i) {
-      const ScreenPoint s = world_to_screen(t, grips[i].x, grips[i].y);
-      if (std::abs(s.x - at.x) <= reach && std::abs(s.y - at.y) <= reach) return std::pair{h, i};
-    }
-  }
-  return std::nullopt;
-}
-
 bool inside_rect(const CanvasTransform& t, ScreenPoint p) {
   return p.x >= t.min_x && p.x <= t.max_x && p.y >= t.min_y && p.y <= t.max_y;
 }
@@ -306,7 +288,7 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
     return;
   }
-  if (auto grip = grip_under(app, t, mouse)) {
+  if (auto grip = grip_at_point(app, t, mouse)) {
     if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r) log_error(app, r.error());
     return;
   }
@@ -343,7 +325,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     cs.press.reset();
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
-    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !grip_under(app, t, at))
+    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !grip_at_point(app, t, at))
       cs.press = PendingPress{cs.snap_marker, at, *cs.cursor_point, false};
   }
   const bool released = io.MouseReleased[ImGuiMouseButton_Left];
@@ -365,7 +347,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
     if (s.settings.pickdrag && !middle && !suppressed && !cs.pan.active && !realtime_pan && !cs.press &&
-        !s.window_corner && !s.selection_mode && inside_rect(t, at) && !grip_under(app, t, at)) {
+        !s.window_corner && !s.selection_mode && inside_rect(t, at) && !grip_at_point(app, t, at)) {
       const WorldPoint w = screen_to_world(t, at.x, at.y);
       cs.drag_window = engine::begin_window_corner(s, w.x, w.y);
     }
@@ -761,6 +743,23 @@ double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor) {
   return std::exp(std::clamp(k / 60.0 * wheel_points / 300.0, -40.0, 40.0));
 }
 
+std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
+  const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
+  const float reach = float(app.session.settings.gripsize) + 2.0f;
+  for (doc::Handle h : std::span(slot->selection).first(n)) {
+    const doc::SharedEntity* e = slot->drawing->model.find(h);
+    if (!e) continue;
+    const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
+    for (std::size_t i = 0; i < grips.size(); ++i) {
+      const ScreenPoint s = world_to_screen(t, grips[i].x, grips[i].y);
+      if (std::abs(s.x - at.x) <= reach && std::abs(s.y - at.y) <= reach) return std::pair{h, i};
+    }
+  }
+  return std::nullopt;
+}
+
 bool canvas_takes_points(AppState& app) {
   engine::Session& s = app.session;
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
@@ -874,7 +873,7 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   apply_snap_cycle(app, cs, t, mouse);
   // While a text is edited in place, the primary button belongs to its editor.
   if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
-  canvas_right_click(app, hovered);
+  canvas_right_click(app, t, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/canvas_input/snap_cycle.h"
@@ -102,6 +103,10 @@ CanvasState& canvas_state(AppState& app);
 
 /// Draws and handles the canvas in the rectangle (UI points) for one frame.
 void canvas_widget(AppState& app, float x, float y, float width, float height);
+
+/// The grip of a selected object under a canvas point (grip index in the entity's grip
+/// order), while no command runs.
+std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at);
 
 /// Whether a click on the canvas gives the running command a point now.
 bool canvas_takes_points(AppState& app);

@@ -14,6 +14,8 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/canvas_input/canvas_input.h"
+#include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/grips/grip_edit.h"
 #include "engine/session/operations.h"
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
@@ -171,6 +173,7 @@ void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
     st.menu.reset();  // closed by a click beside it
   }
   if (chosen || escape) st.menu.reset();
+  st.grip_choice_made = chosen.has_value();
   if (chosen) run_canvas_menu_item(app, *chosen);
 }
 
@@ -231,6 +234,38 @@ void cycling_list_ui(AppState& app, CanvasMenusState& st) {
   }
 }
 
+// A right click on a grip whose object offers options there: the grip turns hot and
+// the grip edit's prompt, with those options, is the menu.
+bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& t, ScreenPoint at) {
+  engine::Session& s = app.session;
+  const std::optional<std::pair<doc::Handle, std::size_t>> grip = grip_at_point(app, t, at);
+  const engine::DocumentSlot* slot = s.current_document();
+  if (!grip || !slot || !slot->drawing) return false;
+  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, grip->first);
+  if (!e || engine::grip_menu_options((*e)->kind, grip->second).empty()) return false;
+  if (engine::Outcome r = engine::start_hot_grip_editing(s, {*grip}); !r) {
+    engine::session_echo(s, r.error().text());
+    return true;
+  }
+  if (!s.running) return true;
+  open_menu(st, command_menu(menu_context(app, true)), at, false);
+  st.grip_menu = true;
+  return true;
+}
+
+void finish_frame(AppState& app, CanvasMenusState& st) {
+  const bool grip_menu_open = st.menu && st.grip_menu;
+  shortcut_menu_ui(app, st);
+  if (grip_menu_open && !st.menu) {
+    st.grip_menu = false;
+    // Closed without a choice: the grip goes cold again.
+    if (!st.grip_choice_made && app.session.running && app.session.running->name == "grip")
+      engine::handle_escape(app.session);
+    st.grip_choice_made = false;
+  }
+  cycling_list_ui(app, st);
+}
+
 }  // namespace
 
 CanvasMenusState& canvas_menus_state(AppState& app) {
@@ -248,7 +283,7 @@ std::string cycling_row_label(const doc::Entity& entity) {
   return kind + "  (" + entity.common.layer + ")";
 }
 
-void canvas_right_click(AppState& app, bool hovered) {
+void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
   CanvasMenusState& st = canvas_menus_state(app);
   const ImGuiIO& io = ImGui::GetIO();
   engine::Session& s = app.session;
@@ -269,6 +304,7 @@ void canvas_right_click(AppState& app, bool hovered) {
     const ScreenPoint at{io.MousePos.x, io.MousePos.y};
     if (reach <= kRightClickReach * kRightClickReach) {
       const bool keyword_keys = f.realtime_pan;
+      if (!f.busy && !f.snap_modifier && open_grip_menu(app, st, t, at)) return finish_frame(app, st);
       switch (right_click_action(st.shortcutmenu, f)) {
         case RightClick::Nothing: break;
         case RightClick::Enter: (void)engine::submit_input(s, engine::CommandInput::enter()); break;
@@ -279,8 +315,7 @@ void canvas_right_click(AppState& app, bool hovered) {
       }
     }
   }
-  shortcut_menu_ui(app, st);
-  cycling_list_ui(app, st);
+  finish_frame(app, st);
 }
 
 bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {

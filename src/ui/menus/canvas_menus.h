@@ -27,6 +27,8 @@ struct CanvasMenusState {
   int shortcutmenu = kDefaultShortcutMenu;
   std::optional<Menu> menu;  ///< the shortcut menu open now
   bool allow_keyword_keys = false;
+  bool grip_menu = false;  ///< the menu is a grip's: closing it without a choice ends the grip edit
+  bool grip_choice_made = false;
   bool menu_opening = false;
   ScreenPoint menu_at;
   /// When (interface seconds) the right button went down over the canvas: the window
@@ -45,8 +47,10 @@ struct CanvasMenusState {
 CanvasMenusState& canvas_menus_state(AppState& app);
 
 /// Once a frame after the canvas's clicks: a right click over the canvas does what
-/// SHORTCUTMENU says, and the open menu or cycling list is drawn and handled.
-void canvas_right_click(AppState& app, bool hovered);
+/// SHORTCUTMENU says (on a grip whose object offers options there, while no command
+/// runs, the grip turns hot and its options are the menu), and the open menu or cycling
+/// list is drawn and handled.
+void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
 
 /// A click at a point where several objects lie under the pick box, while selection
 /// cycling is on and the click would pick: opens the list and takes the click.

@@ -96,5 +96,33 @@ TEST(CanvasRightClick, ShortcutMenuIsSetThroughTheInterfaceCommand) {
   EXPECT_EQ(c.menus().shortcutmenu, 3);
 }
 
+TEST(CanvasRightClick, AGripWithOptionsHasThemAsItsMenu) {
+  Canvas c;
+  const doc::Handle line = c.add_line(-10, 0, 10, 0);
+  engine::set_selection(c.app->session, {line});
+  c.frame();
+  c.click(420, 420, 1);  // on the line's start grip
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(c.app->session.running->name, "grip");
+  ASSERT_TRUE(c.menus().menu);
+  const std::optional<ScreenPoint> lengthen = c.item("Lengthen");
+  ASSERT_TRUE(lengthen);
+  c.click(lengthen->x, lengthen->y);
+  EXPECT_FALSE(c.menus().menu);
+  ASSERT_TRUE(c.app->session.running);
+  EXPECT_EQ(engine::active_prompt(c.app->session)->text, "** LENGTHEN ** Specify end point or length change");
+  engine::cancel_command(c.app->session);
+
+  // Closed without a choice, the grip goes cold again; the middle grip offers nothing and
+  // the canvas's own menu shows.
+  c.click(420, 420, 1);
+  ASSERT_TRUE(c.menus().menu);
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(c.app->session.running);
+  c.click(500, 420, 1);
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_TRUE(c.item("Erase"));
+}
+
 }  // namespace
 }  // namespace quodra::ui
