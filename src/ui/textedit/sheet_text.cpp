@@ -250,11 +250,6 @@ SheetTextState& sheet_text_state(AppState& app) {
 
 bool sheet_text_active(AppState& app) { return sheet_text_state(app).edit.has_value(); }
 
-bool sheet_text_owns_keyboard(AppState& app) {
-  const SheetTextState& st = sheet_text_state(app);
-  return st.edit && st.owns_keyboard;
-}
-
 std::optional<std::uint64_t> sheet_text_entity(AppState& app) {
   const SheetTextState& st = sheet_text_state(app);
   if (!st.edit || !st.edit->target()) return std::nullopt;

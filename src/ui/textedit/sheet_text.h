@@ -29,7 +29,7 @@ struct SheetTextState {
   SheetTextLayout layout;
   std::uint64_t document_id = 0;
   bool dragging = false;
-  bool owns_keyboard = false;
+  bool owns_keyboard = false;  ///< it takes the keys (no interface field has keyboard focus)
   double caret_shown_at = 0;  ///< seconds; the caret blinks from the last edit or move
   /// The edited text as drawn, made again only when the text or the zoom changed.
   std::optional<render::DisplayList> drawn;
@@ -41,8 +41,6 @@ SheetTextState& sheet_text_state(AppState& app);
 
 /// True while an in-place edit is open.
 bool sheet_text_active(AppState& app);
-/// True while that editor takes the keys (no interface field has keyboard focus).
-bool sheet_text_owns_keyboard(AppState& app);
 /// The object edited in place, which the canvas leaves out of the drawing and of the
 /// highlights while the editor draws it.
 std::optional<std::uint64_t> sheet_text_entity(AppState& app);
