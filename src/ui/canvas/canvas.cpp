@@ -25,6 +25,7 @@
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
 #include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/cmd/text/text_edit_start.h"
 #include "engine/cmd/view/vports.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
@@ -36,9 +37,11 @@
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/gpu/display_list_paint.h"
+#include "ui/menus/canvas_menus.h"
 #include "ui/look/theme.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
+#include "ui/textedit/sheet_text.h"
 
 namespace quodra::ui {
 
@@ -52,8 +55,6 @@ constexpr double kWheelLinePoints = 50.0;
 // to this many points.
 constexpr double kLassoStep = 2.0;
 constexpr std::size_t kMaxLassoPoints = 100000;
-// A right press held this long, or moved this far (points), is not a short click.
-constexpr float kShortRightClickSeconds = 0.25f, kShortRightClickReach = 6.0f;
 
 ImU32 packed(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -73,24 +74,6 @@ CanvasTransform transform_for(const engine::DocumentSlot& slot, float x, float y
 }
 
 void log_error(AppState& app, const engine::CommandError& e) { engine::session_echo(app.session, e.text()); }
-
-// The grip of a selected object under the pointer, while no command runs.
-std::optional<std::pair<doc::Handle, std::size_t>> grip_under(AppState& app, const CanvasTransform& t, ScreenPoint at) {
-  const engine::DocumentSlot* slot = app.session.current_document();
-  if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
-  const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
-  const float reach = float(app.session.settings.gripsize) + 2.0f;
-  for (doc::Handle h : std::span(slot->selection).first(n)) {
-    const doc::SharedEntity* e = slot->drawing->model.find(h);
-    if (!e) continue;
-    const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
-    for (std::size_t i = 0; i < grips.size(); ++i) {
-      const ScreenPoint s = world_to_screen(t, grips[i].x, grips[i].y);
-      if (std::abs(s.x - at.x) <= reach && std::abs(s.y - at.y) <= reach) return std::pair{h, i};
-    }
-  }
-  return std::nullopt;
-}
 
 bool inside_rect(const CanvasTransform& t, ScreenPoint p) {
   return p.x >= t.min_x && p.x <= t.max_x && p.y >= t.min_y && p.y <= t.max_y;
@@ -248,6 +231,8 @@ void probe_hover(AppState& app, CanvasState& cs, const CanvasTransform& t, bool 
   cs.hover = {std::nullopt, mouse};
   if (!mouse) return;
   const std::optional<doc::Handle> hit = object_under(s, t, *mouse);
+  // The object edited in place is the editor's to show.
+  if (hit && sheet_text_entity(app) == hit->value) return;
   if (hit && !engine::preview_filter_excludes(*s.current_document()->drawing, *hit, s.settings.previewfilter))
     cs.hover.handle = hit;
 }
@@ -269,25 +254,12 @@ void probe_cycling_badge(AppState& app, CanvasState& cs, const CanvasTransform& 
   cs.cycling_badge.shown = engine::cycling_candidates(s, v.x, v.y).size() >= 2;
 }
 
-// A short right click over the canvas is Enter while a command or a routine's request
-// waits for input; with Shift or Ctrl it belongs to the object snap menu.
-void right_click(AppState& app, bool hovered) {
-  const ImGuiIO& io = ImGui::GetIO();
-  engine::Session& s = app.session;
-  if (!hovered || input_suppressed(app) || !io.MouseReleased[ImGuiMouseButton_Right]) return;
-  if (io.KeyShift || io.KeyCtrl || engine::realtime_pan_mode(s)) return;
-  if (io.MouseDownDurationPrev[ImGuiMouseButton_Right] >= kShortRightClickSeconds ||
-      io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right] > kShortRightClickReach * kShortRightClickReach)
-    return;
-  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
-  if (s.running || (prompt && prompt->request)) (void)engine::submit_input(s, engine::CommandInput::enter());
-}
-
-// The editor a double click opens for the object under it, when the catalog has one:
-// texts and attribute definitions by the text editor, block references by the
-// attribute editor (with attributes to edit) or the block editor.
+// The command a double click starts for the object under it, when the catalog has one
+// (texts are edited in place instead): attribute definitions by the text editor's
+// questions, block references by the attribute editor (with attributes to edit) or the
+// block editor.
 std::optional<std::string_view> double_click_command(const doc::EntityKind& kind) {
-  if (kind.is<doc::Text>() || kind.is<doc::MText>() || kind.is<doc::AttDef>()) return "textedit";
+  if (kind.is<doc::AttDef>()) return "textedit";
   if (const doc::Insert* insert = kind.get_if<doc::Insert>()) {
     const bool editable =
         std::ranges::any_of(insert->attribs, [](const doc::Attrib& a) { return !a.constant; });
@@ -302,11 +274,16 @@ void double_click_edit(AppState& app, const CanvasTransform& t, ScreenPoint at) 
   const std::optional<doc::Handle> hit = object_under(s, t, at);
   if (!hit) return;
   const doc::SharedEntity* e = doc::entity_by_handle(*s.current_document()->drawing, *hit);
+  const WorldPoint p = screen_to_world(t, at.x, at.y);
+  // A text opens the editor on the canvas, for that one edit.
+  if (e && ((*e)->kind.is<doc::Text>() || (*e)->kind.is<doc::MText>())) {
+    if (auto r = engine::start_text_edit_at(s, *hit, {p.x, p.y}); !r) log_error(app, r.error());
+    return;
+  }
   const std::optional<std::string_view> id = e ? double_click_command((*e)->kind) : std::nullopt;
   if (!id || !engine::find_command(*s.catalog, *id)) return;
   start_command_from_ui(app, *id);
   if (!s.running) return;
-  const WorldPoint p = screen_to_world(t, at.x, at.y);
   if (auto r = engine::submit_input(s, engine::CommandInput::point(p.x, p.y)); !r) log_error(app, r.error());
 }
 
@@ -314,13 +291,15 @@ void deliver_click(AppState& app, CanvasState& cs, const CanvasTransform& t, Scr
   engine::Session& s = app.session;
   if (!cs.cursor_point) return;
   if (s.running || engine::active_prompt(s)) {
+    if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
     feed_canvas_point(app, cs.cursor_point->x, cs.cursor_point->y, cs.snap_marker);
     return;
   }
-  if (auto grip = grip_under(app, t, mouse)) {
+  if (auto grip = grip_at_point(app, t, mouse)) {
     if (auto r = engine::start_hot_grip_editing(s, {*grip}); !r) log_error(app, r.error());
     return;
   }
+  if (offer_cycling_list(app, t, mouse, cs.shift_held)) return;
   const WorldPoint v = screen_to_world(t, mouse.x, mouse.y);
   if (auto r = engine::finish_window_selection(s, v.x, v.y, cs.shift_held); !r) log_error(app, r.error());
 }
@@ -353,7 +332,7 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     cs.press.reset();
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
-    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !grip_under(app, t, at))
+    if (cs.left_press_on_canvas && cs.cursor_point && !middle && takes_points && !grip_at_point(app, t, at))
       cs.press = PendingPress{cs.snap_marker, at, *cs.cursor_point, false};
   }
   const bool released = io.MouseReleased[ImGuiMouseButton_Left];
@@ -375,13 +354,13 @@ void interact(AppState& app, CanvasState& cs, const CanvasTransform& t, bool hov
     const ImVec2 o = io.MouseClickedPos[ImGuiMouseButton_Left];
     const ScreenPoint at{o.x, o.y};
     if (s.settings.pickdrag && !middle && !suppressed && !cs.pan.active && !realtime_pan && !cs.press &&
-        !s.window_corner && !s.selection_mode && inside_rect(t, at) && !grip_under(app, t, at)) {
+        !s.window_corner && !s.selection_mode && inside_rect(t, at) && !grip_at_point(app, t, at)) {
       const WorldPoint w = screen_to_world(t, at.x, at.y);
       cs.drag_window = engine::begin_window_corner(s, w.x, w.y);
     }
     // Without a window, a prompt that takes a lasso has the drag draw one.
     if (!cs.drag_window && !middle && !suppressed && !cs.pan.active && !realtime_pan && !s.window_corner &&
-        inside_rect(t, at) && !grip_under(app, t, at) && engine::prompt_accepts_lasso(s))
+        inside_rect(t, at) && !grip_at_point(app, t, at) && engine::prompt_accepts_lasso(s))
       cs.lasso = std::vector<WorldPoint>{screen_to_world(t, at.x, at.y)};
   }
   if (!s.settings.pickdrag) cs.drag_window = false;
@@ -472,11 +451,15 @@ render::RenderOptions preview_options(const CanvasTransform& t) {
 }
 
 // The selection followed by what the running command highlights, without repeats.
-std::vector<doc::Handle> highlight_set(engine::Session& s, const engine::DocumentSlot& slot) {
+// The object edited in place is drawn by its editor, not highlighted.
+std::vector<doc::Handle> highlight_set(AppState& app, const engine::DocumentSlot& slot) {
+  engine::Session& s = app.session;
   std::vector<doc::Handle> out = slot.selection;
   if (s.running)
     for (doc::Handle h : s.running->command->highlighted(s))
       if (std::ranges::find(out, h) == out.end()) out.push_back(h);
+  if (const std::optional<std::uint64_t> edited = sheet_text_entity(app))
+    std::erase_if(out, [&](doc::Handle h) { return h.value == *edited; });
   return out;
 }
 
@@ -726,7 +709,7 @@ struct FramePainter {
           return gpu::prepare_drawing(list, serial, view, rect, options);
         };
       rebuild_canvas_display_list(cs.display, s(), t, regions, app.window.request_repaint);
-      highlighted = highlight_set(s(), *slot);
+      highlighted = highlight_set(app, *slot);
       // While a lasso is drawn the command shows nothing at the cursor.
       if (s().running && cs.cursor_point && !cs.lasso)
         for (doc::EntityKind& k : s().running->command->hover_preview(s())) {
@@ -764,9 +747,10 @@ struct FramePainter {
         case PaintStep::Background: background_fill(); break;
         case PaintStep::Paper: paint_paper(); break;
         case PaintStep::DisplayList: {
-          const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, std::nullopt};
+          const gpu::PaintOptions options{rgb(background), s().settings.lwdisplay, sheet_text_entity(app)};
           paint_drawing(cs, *draw, t, options);
           ask_for_rested_picture(app, cs, t);
+          paint_sheet_text(app, *draw, t, background);
           break;
         }
         case PaintStep::HoverHighlight: paint_hover_highlight(); break;
@@ -808,6 +792,23 @@ double wheel_zoom_factor(double wheel_points, std::uint32_t zoomfactor) {
   if (!std::isfinite(wheel_points)) return 1.0;
   const double k = std::clamp(double(zoomfactor), 3.0, 100.0);
   return std::exp(std::clamp(k / 60.0 * wheel_points / 300.0, -40.0, 40.0));
+}
+
+std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing || app.session.running || app.session.settings.grips == 0) return std::nullopt;
+  const std::size_t n = grip_object_count(slot->selection.size(), app.session.settings.gripobjlimit);
+  const float reach = float(app.session.settings.gripsize) + 2.0f;
+  for (doc::Handle h : std::span(slot->selection).first(n)) {
+    const doc::SharedEntity* e = slot->drawing->model.find(h);
+    if (!e) continue;
+    const std::vector<geom::Vec2> grips = doc::entity_grip_points((*e)->kind);
+    for (std::size_t i = 0; i < grips.size(); ++i) {
+      const ScreenPoint s = world_to_screen(t, grips[i].x, grips[i].y);
+      if (std::abs(s.x - at.x) <= reach && std::abs(s.y - at.y) <= reach) return std::pair{h, i};
+    }
+  }
+  return std::nullopt;
 }
 
 bool canvas_takes_points(AppState& app) {
@@ -942,8 +943,9 @@ void canvas_widget(AppState& app, float x, float y, float width, float height) {
   track_cursor(app, cs, t, hovered, mouse);
   take_snap_cycle_request(app, cs);
   apply_snap_cycle(app, cs, t, mouse);
-  interact(app, cs, t, hovered, mouse);
-  right_click(app, hovered);
+  // While a text is edited in place, the primary button belongs to its editor.
+  if (!sheet_text_frame(app, t, hovered, mouse)) interact(app, cs, t, hovered, mouse);
+  canvas_right_click(app, t, hovered);
   probe_hover(app, cs, t, hovered, mouse);
   probe_cycling_badge(app, cs, t, hovered, mouse);
   // A click may have changed the view or closed the drawing.

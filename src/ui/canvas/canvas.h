@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/canvas_input/snap_cycle.h"
@@ -20,6 +21,8 @@
 namespace quodra::ui {
 
 struct AppState;
+struct SheetTextState;   // ui/textedit/sheet_text.h
+struct CanvasMenusState;  // ui/menus/canvas_menus.h
 
 /// The pan drag of the middle button (or of the primary one in realtime PAN).
 struct PanDrag {
@@ -93,6 +96,9 @@ struct CanvasState {
   std::unique_ptr<gpu::GpuCanvas> gpu;
   bool gpu_tried = false;
   std::optional<std::string> gpu_failure;
+  /// The in-place text editor and the canvas's menus, made when first used.
+  std::shared_ptr<SheetTextState> sheet_text;
+  std::shared_ptr<CanvasMenusState> menus;
 };
 
 /// The application's canvas state, made at the first call.
@@ -100,6 +106,10 @@ CanvasState& canvas_state(AppState& app);
 
 /// Draws and handles the canvas in the rectangle (UI points) for one frame.
 void canvas_widget(AppState& app, float x, float y, float width, float height);
+
+/// The grip of a selected object under a canvas point (grip index in the entity's grip
+/// order), while no command runs.
+std::optional<std::pair<doc::Handle, std::size_t>> grip_at_point(AppState& app, const CanvasTransform& t, ScreenPoint at);
 
 /// Whether a click on the canvas gives the running command a point now.
 bool canvas_takes_points(AppState& app);

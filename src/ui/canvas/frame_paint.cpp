@@ -137,6 +137,13 @@ void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool
     while (s < len) {
       const float left = (phase < on ? on : period) - phase;
       const float e = std::min(len, s + left);
+      // Far along a long stroke a sliver of a period left is lost in the float: go on
+      // at the next dash or gap instead of standing still.
+      if (!(e > s)) {
+        phase = phase < on ? on : 0;
+        if (!(std::min(len, s + ((phase < on ? on : period) - phase)) > s)) break;
+        continue;
+      }
       if (phase < on) {
         const float t0 = s / len, t1 = e / len;
         draw.AddLine({a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0}, {a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1},

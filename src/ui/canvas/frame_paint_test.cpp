@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "ui/canvas/frame_paint.h"
+#include "ui/testing/test_canvas.h"
 
 namespace quodra::ui {
 namespace {
@@ -102,6 +103,29 @@ TEST(FramePaint, OutlineOfATriangulatedFill) {
     EXPECT_NE(std::ranges::find(corners, p), corners.end());
   render::DisplayPrimitive out_of_range{.first = 6, .count = 6, .kind = render::PrimitiveKind::Fill};
   EXPECT_TRUE(fill_outline_loops(list, out_of_range).empty());
+}
+
+// A path whose dash phase lands a sliver short of a full period far along a stroke,
+// where adding the sliver to the distance changes nothing in floats: the painter once
+// stood still there for ever.
+TEST(FramePaint, DashedPathsAlwaysEnd) {
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const std::vector<ScreenPoint> path{{0.0f, 0.0f},
+                                      {27.739999771118164f, 0.0f},
+                                      {27.739999771118164f, 31.8700008392334f},
+                                      {57.19000244140625f, 31.8700008392334f},
+                                      {57.19000244140625f, 87.37000274658203f},
+                                      {87.29000091552734f, 87.37000274658203f},
+                                      {87.29000091552734f, 137.27999877929688f},
+                                      {108.58999633789062f, 137.27999877929688f},
+                                      {108.58999633789062f, 190.25999450683594f}};
+  const int before = dl.VtxBuffer.Size;
+  paint_dashed(dl, path, false, {255, 255, 255, 255}, 1.0f, 6, 4);
+  // About 300 points of path in dashes of 6 every 10: some 30 dashes, each a quad.
+  EXPECT_GT(dl.VtxBuffer.Size - before, 4 * 25);
+  ImGui::EndFrame();
 }
 
 }  // namespace

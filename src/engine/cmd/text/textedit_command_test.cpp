@@ -6,6 +6,9 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/text/text_edit_helpers.h"
+#include "engine/cmd/text/text_edit_start.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/active_text_editor.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -60,6 +63,36 @@ TEST(TexteditCommand, InPlaceDeleteAndUndo) {
   EXPECT_EQ(f.value()->value, "two lines");
   f.type({"10,10"});
   EXPECT_NE(f.s.history.back().find("*Invalid selection*"), std::string::npos);
+}
+
+// A double click edits that one text in place: the editor names it, the edit ends the
+// command, and the drawing takes it back in one undo step.
+TEST(TexteditCommand, InPlaceEditStartedOnOneText) {
+  Fixture f;
+  const std::size_t steps = f.s.current_document()->undo.steps.size();
+  EXPECT_FALSE(active_text_editor(f.s));
+  ASSERT_TRUE(start_text_edit_at(f.s, f.text, {1, 0.5}));
+  const std::optional<TextEditorState> editor = active_text_editor(f.s);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->target, f.text);
+  EXPECT_FALSE(editor->multiline);
+  set_pending_edited_text(f.s, "édité");
+  ASSERT_TRUE(submit_input(f.s, CommandInput::enter()));
+  EXPECT_EQ(f.value()->value, "édité");
+  EXPECT_FALSE(f.s.running);
+  EXPECT_FALSE(active_text_editor(f.s));
+  EXPECT_EQ(f.s.current_document()->undo.steps.size(), steps + 1);
+  f.type({"u"});
+  EXPECT_EQ(f.value()->value, "old");
+
+  doc::Line segment;
+  segment.b = {5, 0, 0};
+  const auto h = add_entity_to_current_space(f.s, segment);
+  ASSERT_TRUE(h);
+  const Outcome refused = start_text_edit_at(f.s, *h, {1, 0});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "The object is not a text or mtext.");
+  EXPECT_FALSE(f.s.running);
 }
 
 TEST(TextEditHelpers, Cases) {

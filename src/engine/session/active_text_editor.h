@@ -1,0 +1,17 @@
+// Which in-place text editor the canvas shows now: the one the running command offers
+// at its text prompt, or, while a transparent command runs over it, the outer one's.
+#pragma once
+
+#include <optional>
+
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The editor of the running command when its prompt asks for text, else the editor of
+/// the command a transparent one interrupted; none when no command edits text in place.
+std::optional<TextEditorState> active_text_editor(Session& session);
+
+}  // namespace quodra::engine

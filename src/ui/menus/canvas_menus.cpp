@@ -1,0 +1,367 @@
+#include "ui/menus/canvas_menus.h"
+
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/canvas_input/canvas_input.h"
+#include "engine/cmd/grip/hot_grip_command.h"
+#include "engine/grips/grip_edit.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+#include "ui/shell/ui_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// A right press held this long, within this reach (points), is a long press; one that
+// travelled further is neither a click nor a press.
+constexpr float kLongPressSeconds = 0.25f, kRightClickReach = 6.0f;
+constexpr const char* kMenuId = "##qz_canvas_menu";
+constexpr const char* kCyclingId = "##qz_cycling_list";
+
+ImVec2 v2(ScreenPoint p) { return {p.x, p.y}; }
+
+bool input_suppressed(const AppState& app) { return app.assistant_turn && !app.inside_control_request; }
+
+// SHORTCUTMENU lives with the menus; `ui.shortcutmenu` reads it and, with {"value": n},
+// sets it (0 to 31).
+struct ShortcutMenuCommand {
+  std::shared_ptr<CanvasMenusState> state;
+  std::function<UiCommandAnswer(AppState&, std::string_view, const base::JsonValue&)> next;
+
+  UiCommandAnswer operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
+    if (id != "ui.shortcutmenu") return next ? next(app, id, params) : UiCommandAnswer{};
+    const nlohmann::json& p = params.get();
+    if (p.is_object() && p.contains("value")) {
+      const nlohmann::json& v = p["value"];
+      if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 31)
+        return {UiCommandAnswer::Kind::Error, "SHORTCUTMENU must be a whole number from 0 to 31"};
+      state->shortcutmenu = int(v.get<std::int64_t>());
+    }
+    engine::session_echo(app.session, "SHORTCUTMENU = " + std::to_string(state->shortcutmenu));
+    return {UiCommandAnswer::Kind::Done, {}};
+  }
+};
+
+std::optional<MenuItem> item_for_command(AppState& app, std::string_view id, std::optional<std::string_view> label) {
+  engine::Session& s = app.session;
+  if (const engine::CommandSpec* c = engine::find_command(*s.catalog, id)) {
+    MenuItem it{std::string(label.value_or(c->title)), std::string(c->id), {}, true};
+    if (c->shortcut) it.shortcut = std::string(*c->shortcut);
+    if (c->precondition) it.enabled = !c->precondition(s).has_value();
+    return it;
+  }
+  if (const UiCommand* u = find_ui_command(id)) {
+    MenuItem it{std::string(label.value_or(u->title)), std::string(u->id), {}, true};
+    if (!u->shortcut.empty()) it.shortcut = std::string(u->shortcut);
+    return it;
+  }
+  return std::nullopt;
+}
+
+MenuContext menu_context(AppState& app, bool busy) {
+  engine::Session& s = app.session;
+  MenuContext c;
+  c.item_for = [&app](std::string_view id, std::optional<std::string_view> label) {
+    return item_for_command(app, id, label);
+  };
+  if (s.repeat_command) {
+    const engine::CommandSpec* spec = engine::find_command(*s.catalog, *s.repeat_command);
+    c.repeat_title = base::ascii_to_upper(spec ? spec->id : std::string_view(*s.repeat_command));
+  }
+  const CommandLineState& cl = command_line_state(app);
+  // While a command runs the answers given to prompts come back; at the idle prompt,
+  // the lines typed there.
+  const std::vector<std::string>& lines = busy ? cl.recent_answers : cl.recall_list;
+  const std::size_t from = lines.size() > kRecentAnswerLimit ? lines.size() - kRecentAnswerLimit : 0;
+  c.recent.assign(lines.begin() + std::ptrdiff_t(from), lines.end());
+  if (busy)
+    if (std::optional<engine::Prompt> p = engine::active_prompt(s)) c.keywords = p->keywords;
+  return c;
+}
+
+void open_menu(CanvasMenusState& st, Menu menu, ScreenPoint at, bool keyword_keys) {
+  st.menu = std::move(menu);
+  st.menu_opening = true;
+  st.menu_at = at;
+  st.allow_keyword_keys = keyword_keys;
+}
+
+// While a popup is open the keyboard is its own: the command line sees no key, so that
+// Escape closes the popup instead of cancelling the command. True when Escape was pressed.
+bool take_popup_keys(AppState& app) {
+  std::vector<RawEvent>& events = command_line_state(app).frame_events;
+  bool escape = false;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (const auto* k = std::get_if<KeyEvent>(&e)) {
+      escape = escape || (k->pressed && k->key == GLFW_KEY_ESCAPE);
+      return true;
+    }
+    return std::holds_alternative<TextEvent>(e);
+  });
+  return escape;
+}
+
+void underline_access_key(const std::string& label, std::size_t at) {
+  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float x0 = min.x + style.ItemSpacing.x * 0.5f + ImGui::CalcTextSize(label.c_str(), label.c_str() + at).x;
+  std::size_t end = at + 1;
+  while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
+  const float x1 = x0 + ImGui::CalcTextSize(label.c_str() + at, label.c_str() + end).x;
+  const float y = (min.y + max.y + ImGui::GetFontSize()) * 0.5f;
+  ImGui::GetWindowDrawList()->AddLine({x0, y}, {x1, y}, ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+}
+
+void draw_entries(AppState& app, const std::vector<MenuEntry>& entries, bool keyword_keys,
+                  std::optional<std::string>& chosen) {
+  for (const MenuEntry& e : entries) {
+    if (const SubMenu* sub = std::get_if<SubMenu>(&e.v)) {
+      const bool open = ImGui::BeginMenu(sub->title.c_str());
+      observe_last_item(app, sub->title, "menu", true, open);
+      if (open) {
+        draw_entries(app, sub->entries, false, chosen);
+        ImGui::EndMenu();
+      }
+      continue;
+    }
+    const MenuItem& it = std::get<MenuItem>(e.v);
+    std::optional<char> key = menu_access_key(it.id);
+    if (key && it.id.starts_with("keyword:") && !keyword_keys) key.reset();
+    const auto [label, marked] = key ? access_key_label(it.label, *key) : std::pair{it.label, std::string::npos};
+    ImGui::PushID(it.id.c_str());
+    if (ImGui::MenuItem(label.c_str(), it.shortcut ? it.shortcut->c_str() : nullptr, false, it.enabled))
+      chosen = it.id;
+    ImGui::PopID();
+    observe_last_item(app, it.label, "menuitem", it.enabled);
+    if (marked != std::string::npos && it.enabled) underline_access_key(label, marked);
+  }
+}
+
+void shortcut_menu_ui(AppState& app, CanvasMenusState& st) {
+  if (!st.menu) return;
+  if (std::exchange(st.menu_opening, false)) ImGui::OpenPopup(kMenuId);
+  std::optional<std::string> chosen =
+      take_access_key_press(command_line_state(app).frame_events, access_key_entries(*st.menu, st.allow_keyword_keys));
+  const bool escape = take_popup_keys(app);
+  ImGui::SetNextWindowPos(v2(st.menu_at), ImGuiCond_Appearing);
+  if (ImGui::BeginPopup(kMenuId)) {
+    observe_current_window(app, "Shortcut Menu", "popup");
+    bool first = true;
+    for (const MenuGroup& g : *st.menu) {
+      if (!std::exchange(first, false)) ImGui::Separator();
+      draw_entries(app, g, st.allow_keyword_keys, chosen);
+    }
+    if (chosen || escape) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  } else {
+    st.menu.reset();  // closed by a click beside it
+  }
+  if (chosen || escape) st.menu.reset();
+  st.grip_choice_made = chosen.has_value();
+  if (chosen) run_canvas_menu_item(app, *chosen);
+}
+
+void choose_cycling_row(AppState& app, const CanvasMenusState& st, doc::Handle h) {
+  engine::Session& s = app.session;
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (s.running && prompt) {
+    engine::CommandInput input = prompt->accepts_pick
+                                     ? engine::CommandInput{engine::CommandInput::Pick{{h, st.cycling_point}}}
+                                     : engine::CommandInput::handles({h});
+    if (engine::Outcome r = engine::submit_input(s, std::move(input)); !r) engine::session_echo(s, r.error().text());
+    return;
+  }
+  engine::click_select_objects(s, {h}, st.cycling_shift);
+}
+
+void cycling_list_ui(AppState& app, CanvasMenusState& st) {
+  if (st.cycling.empty()) return;
+  engine::Session& s = app.session;
+  // The list belongs to the click that opened it: another drawing or prompt closes it.
+  const engine::DocumentSlot* slot = s.current_document();
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  if (!slot || slot->id != st.cycling_document || (prompt ? prompt->text : std::string()) != st.cycling_prompt) {
+    st.cycling.clear();
+    return;
+  }
+  if (std::exchange(st.cycling_opening, false)) ImGui::OpenPopup(kCyclingId);
+  const bool escape = take_popup_keys(app);
+  ImGui::SetNextWindowPos({st.cycling_at.x + 12, st.cycling_at.y + 12}, ImGuiCond_Appearing);
+  std::optional<doc::Handle> chosen, hovered;
+  if (ImGui::BeginPopup(kCyclingId)) {
+    observe_current_window(app, "Selection Cycling", "popup");
+    ImGui::TextDisabled("Select an object");
+    ImGui::Separator();
+    for (const CyclingRow& row : st.cycling) {
+      ImGui::PushID(static_cast<int>(row.handle.value & 0x7FFFFFFF));
+      if (ImGui::Selectable(row.label.c_str())) chosen = row.handle;
+      ImGui::PopID();
+      observe_last_item(app, row.label, "menuitem");
+      if (ImGui::IsItemHovered()) hovered = row.handle;
+    }
+    if (chosen || escape) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  } else {
+    st.cycling.clear();
+    return;
+  }
+  // The row under the pointer shows which object it is.
+  if (hovered) {
+    CanvasState& cs = canvas_state(app);
+    cs.hover.handle = hovered;
+    if (ImGui::IsMousePosValid()) cs.hover.probed_at = ScreenPoint{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  }
+  if (chosen || escape) {
+    const CanvasMenusState copy = st;
+    st.cycling.clear();
+    if (chosen) choose_cycling_row(app, copy, *chosen);
+  }
+}
+
+// A right click on a grip whose object offers options there: the grip turns hot and
+// the grip edit's prompt, with those options, is the menu.
+bool open_grip_menu(AppState& app, CanvasMenusState& st, const CanvasTransform& t, ScreenPoint at) {
+  engine::Session& s = app.session;
+  const std::optional<std::pair<doc::Handle, std::size_t>> grip = grip_at_point(app, t, at);
+  const engine::DocumentSlot* slot = s.current_document();
+  if (!grip || !slot || !slot->drawing) return false;
+  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, grip->first);
+  if (!e || engine::grip_menu_options((*e)->kind, grip->second).empty()) return false;
+  if (engine::Outcome r = engine::start_hot_grip_editing(s, {*grip}); !r) {
+    engine::session_echo(s, r.error().text());
+    return true;
+  }
+  if (!s.running) return true;
+  open_menu(st, command_menu(menu_context(app, true)), at, false);
+  st.grip_menu = true;
+  return true;
+}
+
+void finish_frame(AppState& app, CanvasMenusState& st) {
+  const bool grip_menu_open = st.menu && st.grip_menu;
+  shortcut_menu_ui(app, st);
+  if (grip_menu_open && !st.menu) {
+    st.grip_menu = false;
+    // Closed without a choice: the grip goes cold again.
+    if (!st.grip_choice_made && app.session.running && app.session.running->name == "grip")
+      engine::handle_escape(app.session);
+    st.grip_choice_made = false;
+  }
+  cycling_list_ui(app, st);
+}
+
+}  // namespace
+
+CanvasMenusState& canvas_menus_state(AppState& app) {
+  CanvasState& cs = canvas_state(app);
+  if (!cs.menus) {
+    cs.menus = std::make_shared<CanvasMenusState>();
+    app.services.ui_command = ShortcutMenuCommand{cs.menus, std::move(app.services.ui_command)};
+  }
+  return *cs.menus;
+}
+
+std::string cycling_row_label(const doc::Entity& entity) {
+  std::string kind(doc::kind_type_name(entity.kind.tag()));
+  if (!kind.empty()) kind[0] = base::ascii_upper(kind[0]);
+  return kind + "  (" + entity.common.layer + ")";
+}
+
+void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered) {
+  CanvasMenusState& st = canvas_menus_state(app);
+  const ImGuiIO& io = ImGui::GetIO();
+  engine::Session& s = app.session;
+  if (io.MouseClicked[ImGuiMouseButton_Right]) st.right_pressed_at = hovered ? std::optional(ImGui::GetTime()) : std::nullopt;
+  const std::optional<double> pressed_at = io.MouseReleased[ImGuiMouseButton_Right]
+                                               ? std::exchange(st.right_pressed_at, std::nullopt)
+                                               : std::nullopt;
+  if (pressed_at && hovered && !input_suppressed(app) && ImGui::IsMousePosValid()) {
+    const float reach = io.MouseDragMaxDistanceSqr[ImGuiMouseButton_Right];
+    const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+    RightClickFacts f;
+    f.busy = s.running.has_value() || (prompt && prompt->request);
+    f.selection = !engine::selection_handles(s).empty();
+    f.options = prompt && !prompt->keywords.empty();
+    f.long_press = ImGui::GetTime() - *pressed_at >= kLongPressSeconds;
+    f.snap_modifier = io.KeyShift || io.KeyCtrl;
+    f.realtime_pan = engine::realtime_pan_mode(s);
+    const ScreenPoint at{io.MousePos.x, io.MousePos.y};
+    if (reach <= kRightClickReach * kRightClickReach) {
+      const bool keyword_keys = f.realtime_pan;
+      if (!f.busy && !f.snap_modifier && open_grip_menu(app, st, t, at)) return finish_frame(app, st);
+      switch (right_click_action(st.shortcutmenu, f)) {
+        case RightClick::Nothing: break;
+        case RightClick::Enter: (void)engine::submit_input(s, engine::CommandInput::enter()); break;
+        case RightClick::DefaultMenu: open_menu(st, default_menu(menu_context(app, false)), at, false); break;
+        case RightClick::EditMenu: open_menu(st, edit_menu(menu_context(app, false)), at, false); break;
+        case RightClick::CommandMenu: open_menu(st, command_menu(menu_context(app, true)), at, keyword_keys); break;
+        case RightClick::SnapMenu: open_menu(st, snap_menu(menu_context(app, f.busy)), at, false); break;
+      }
+    }
+  }
+  finish_frame(app, st);
+}
+
+bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift) {
+  engine::Session& s = app.session;
+  const engine::DocumentSlot* slot = s.current_document();
+  if (!s.settings.selectionCycling || s.window_corner || !slot || !slot->drawing) return false;
+  const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
+  const bool idle = !s.running && !(prompt && prompt->request);
+  if (!idle && !(prompt && (prompt->select || prompt->single_object))) return false;
+  const WorldPoint v = screen_to_world(t, at.x, at.y);
+  const std::vector<doc::Handle> found = engine::cycling_candidates(s, v.x, v.y);
+  if (found.size() < 2) return false;
+  CanvasMenusState& st = canvas_menus_state(app);
+  st.cycling.clear();
+  for (doc::Handle h : found)
+    if (const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h))
+      st.cycling.push_back({h, cycling_row_label(**e)});
+  st.cycling_opening = true;
+  st.cycling_at = at;
+  st.cycling_point = {v.x, v.y};
+  st.cycling_shift = shift;
+  st.cycling_document = slot->id;
+  st.cycling_prompt = prompt ? prompt->text : std::string();
+  return true;
+}
+
+void run_canvas_menu_item(AppState& app, std::string_view id) {
+  engine::Session& s = app.session;
+  auto echo = [&](const engine::Outcome& r) {
+    if (!r) engine::session_echo(s, r.error().text());
+  };
+  auto typed = [&](std::string_view line) {
+    if (auto r = submit_command_line(app, line, std::nullopt); !r) engine::session_echo(s, r.error());
+  };
+  if (id == "key:enter") return echo(engine::submit_input(s, engine::CommandInput::enter()));
+  if (id == "key:cancel") return engine::handle_escape(s);
+  if (id.starts_with("keyword:")) return echo(engine::submit_input(s, engine::CommandInput::keyword(std::string(id.substr(8)))));
+  if (id.starts_with("recent:")) return typed(id.substr(7));
+  if (id.starts_with("snap:")) return typed(id.substr(5));
+  if (id.starts_with("type:")) return typed(id.substr(5));
+  if (id == "ai_deselect") return engine::set_selection(s, {});
+  if (id == "repeat") {
+    if (s.repeat_command) start_command_from_ui(app, *s.repeat_command);
+    return;
+  }
+  start_command_from_ui(app, id);
+}
+
+}  // namespace quodra::ui

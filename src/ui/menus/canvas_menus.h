@@ -1,0 +1,65 @@
+// The canvas's right click and its popups: Enter or a shortcut menu by SHORTCUTMENU
+// (the menu with nothing selected, with a selection, during a command, and the object
+// snap menu with Shift or Ctrl), drawn at the pointer; and the selection-cycling list
+// that lets a click choose one of several objects under the pick box.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "geom/types.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/menus/menu_items.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct CyclingRow {
+  doc::Handle handle;
+  std::string label;
+};
+
+struct CanvasMenusState {
+  int shortcutmenu = kDefaultShortcutMenu;
+  std::optional<Menu> menu;  ///< the shortcut menu open now
+  bool allow_keyword_keys = false;
+  bool grip_menu = false;  ///< the menu is a grip's: closing it without a choice ends the grip edit
+  bool grip_choice_made = false;
+  bool menu_opening = false;
+  ScreenPoint menu_at;
+  /// When (interface seconds) the right button went down over the canvas: the window
+  /// draws no frames while it is held still, so the hold is timed from the press.
+  std::optional<double> right_pressed_at;
+  std::vector<CyclingRow> cycling;  ///< the selection-cycling list open now (empty: closed)
+  bool cycling_opening = false;
+  ScreenPoint cycling_at;
+  geom::Vec2 cycling_point;  ///< the click that opened it, in drawing units
+  bool cycling_shift = false;
+  /// Which document, command and prompt the list was opened for: any change closes it.
+  std::uint64_t cycling_document = 0;
+  std::string cycling_prompt;
+};
+
+CanvasMenusState& canvas_menus_state(AppState& app);
+
+/// Once a frame after the canvas's clicks: a right click over the canvas does what
+/// SHORTCUTMENU says (on a grip whose object offers options there, while no command
+/// runs, the grip turns hot and its options are the menu), and the open menu or cycling
+/// list is drawn and handled.
+void canvas_right_click(AppState& app, const CanvasTransform& t, bool hovered);
+
+/// A click at a point where several objects lie under the pick box, while selection
+/// cycling is on and the click would pick: opens the list and takes the click.
+bool offer_cycling_list(AppState& app, const CanvasTransform& t, ScreenPoint at, bool shift);
+
+/// Runs a menu entry's id (see MenuItem).
+void run_canvas_menu_item(AppState& app, std::string_view id);
+
+/// The row label of an object in the cycling list: its kind and its layer.
+std::string cycling_row_label(const doc::Entity& entity);
+
+}  // namespace quodra::ui

@@ -1,0 +1,103 @@
+// A canvas frame by frame under a window-less toolkit, for the tests of what lives on
+// the canvas (its text editor, menus and painters): a fresh toolkit context, a session
+// with one new drawing at 8 points per unit (the origin at (500, 420)), and the
+// pointer, keys and characters a user would give it.
+#pragma once
+
+#include <imgui.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui::testing {
+
+/// A toolkit context with its font atlas built, destroyed with the object.
+struct HeadlessImGui {
+  explicit HeadlessImGui(float width = 1000, float height = 820) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  ~HeadlessImGui() { ImGui::DestroyContext(); }
+  HeadlessImGui(const HeadlessImGui&) = delete;
+  HeadlessImGui& operator=(const HeadlessImGui&) = delete;
+};
+
+struct TestCanvas {
+  HeadlessImGui imgui;
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+
+  TestCanvas() {
+    engine::new_drawing_document(app->session, false);
+    frame();
+    engine::set_current_view(doc(), {0, 0}, 100);
+    app->session.settings.osmode = 0;
+    frame();
+  }
+
+  engine::DocumentSlot& doc() { return *app->session.current_document(); }
+  doc::Handle add(doc::EntityKind kind) {
+    const doc::Handle h =
+        *doc::add_entity(doc::drawing_make_mut(doc().drawing), doc::Space::model(), doc::default_common(), kind);
+    ++doc().change_counter;
+    return h;
+  }
+  void frame(float seconds = 1.0f / 60) {
+    ImGui::GetIO().DeltaTime = seconds;
+    ImGui::NewFrame();
+    observe_frame_start(*app);
+    canvas_widget(*app, 0, 20, 1000, 800);
+    ImGui::Render();
+  }
+  void move(float x, float y) {
+    ImGui::GetIO().MousePos = {x, y};
+    frame();
+  }
+  void button(int b, bool down, float seconds = 1.0f / 60) {
+    ImGui::GetIO().MouseDown[b] = down;
+    frame(seconds);
+  }
+  /// `held`: how long the button stays down (no frames are drawn meanwhile).
+  void click(float x, float y, int b = 0, float held = 1.0f / 60) {
+    move(x, y);
+    button(b, true);
+    button(b, false, held);
+    frame(1.0f);  // past the double-click time before the next click
+  }
+  void double_click(float x, float y) {
+    move(x, y);
+    for (int i = 0; i < 2; ++i) button(0, true), button(0, false);
+    frame(1.0f);
+  }
+  void type(std::string_view s) {
+    std::vector<RawEvent>& events = command_line_state(*app).frame_events;
+    std::size_t i = 0;
+    while (i < s.size()) events.push_back(TextEvent{base::next_code_point(s, i)});
+    frame();
+  }
+  void key(int code, Modifiers m = {}) {
+    command_line_state(*app).frame_events.push_back(KeyEvent{code, 0, KeyRole::Other, true, false, m});
+    frame();
+  }
+  /// The centre of the menu item or row drawn last frame with this label.
+  std::optional<ScreenPoint> item(std::string_view label) {
+    for (const ObservedElement& e : app->control.observed)
+      if (e.label == label && e.role == "menuitem") return ScreenPoint{e.left + e.width / 2, e.top + e.height / 2};
+    return std::nullopt;
+  }
+};
+
+}  // namespace quodra::ui::testing

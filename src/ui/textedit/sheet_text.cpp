@@ -1,0 +1,339 @@
+#include "ui/textedit/sheet_text.h"
+
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <variant>
+
+#include "doc/drawing_lookup.h"
+#include "engine/session/active_text_editor.h"
+#include "engine/session/current_properties.h"
+#include "engine/session/operations.h"
+#include "ui/canvas/canvas.h"
+#include "ui/canvas/entity_lists.h"
+#include "ui/cmdline/command_line.h"
+#include "ui/gpu/display_list_paint.h"
+#include "ui/shell/app_state.h"
+
+namespace quodra::ui {
+
+namespace {
+
+// The frame around the text keeps this far (points) from it, and a click within it
+// still places the caret.
+constexpr float kFrameMargin = 4.0f;
+constexpr double kBlinkSeconds = 0.53;
+
+ImU32 packed(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
+ImVec2 v2(ScreenPoint p) { return {p.x, p.y}; }
+
+ScreenPoint screen(const CanvasTransform& t, geom::Vec2 p) { return world_to_screen(t, p.x, p.y); }
+
+double now_seconds() { return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0; }
+
+// The text's frame on screen, grown by the margin; none while nothing is laid out.
+std::optional<std::array<ScreenPoint, 4>> screen_frame(const SheetTextState& st, const CanvasTransform& t) {
+  std::array<geom::Vec2, 4> q;
+  if (std::optional<TextQuad> f = st.layout.frame()) {
+    q = *f;
+  } else {
+    const CaretSpot c = st.layout.caret(0);
+    q = {c.top, c.top, c.bottom, c.bottom};
+  }
+  std::array<ScreenPoint, 4> s;
+  for (std::size_t i = 0; i < 4; ++i) s[i] = screen(t, q[i]);
+  float lo_x = s[0].x, hi_x = s[0].x, lo_y = s[0].y, hi_y = s[0].y;
+  for (const ScreenPoint& p : s) lo_x = std::fmin(lo_x, p.x), hi_x = std::fmax(hi_x, p.x), lo_y = std::fmin(lo_y, p.y),
+                                 hi_y = std::fmax(hi_y, p.y);
+  const float m = kFrameMargin;
+  // Room for the caret after the last character of a text that grows to the right.
+  return std::array<ScreenPoint, 4>{ScreenPoint{lo_x - m, lo_y - m}, ScreenPoint{hi_x + 3 * m, lo_y - m},
+                                    ScreenPoint{hi_x + 3 * m, hi_y + m}, ScreenPoint{lo_x - m, hi_y + m}};
+}
+
+bool inside(const std::array<ScreenPoint, 4>& r, ScreenPoint p) {
+  return p.x >= r[0].x && p.x <= r[1].x && p.y >= r[0].y && p.y <= r[2].y;
+}
+
+const doc::Drawing* current_drawing(AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  return slot && slot->drawing ? slot->drawing.get() : nullptr;
+}
+
+// The editor follows the command's offer: a new object, the next line of TEXT, another
+// document or no offer at all replace or close it.
+void follow_offer(AppState& app, SheetTextState& st) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  std::optional<engine::TextEditorState> offer =
+      slot && slot->drawing ? engine::active_text_editor(app.session) : std::nullopt;
+  if (!offer) {
+    st.edit.reset();
+    st.dragging = false;
+    return;
+  }
+  if (st.edit && st.edit->serves(*offer) && st.document_id == slot->id) return;
+  st.edit = SheetTextEdit::open(*offer);
+  st.layout = SheetTextLayout{};
+  st.drawn.reset();
+  st.document_id = slot->id;
+  st.dragging = false;
+  st.caret_shown_at = now_seconds();
+}
+
+// What the command stores if the edit ends now goes to the session at once, so that a
+// command started meanwhile, a document switch or a save commits it as it stands.
+void publish(AppState& app, const SheetTextEdit& edit) {
+  if (edit.changed())
+    engine::set_pending_edited_text(app.session, edit.contents());
+  else
+    app.session.pending_edit_text.reset();
+}
+
+bool no_command_modifier(const Modifiers& m) { return !m.ctrl && !m.alt && !m.super; }
+
+void copy_selection(const SheetTextEdit& e) {
+  if (e.selection().first == e.selection().second) return;
+  const std::string text = e.selected_text();
+  ImGui::SetClipboardText(text.c_str());
+}
+
+// What one key press did: the edit ends with Finish and is dropped with Escape.
+enum class KeyOutcome { Edited, Moved, Ignored, Finish, Escape };
+
+KeyOutcome press(SheetTextEdit& e, const KeyEvent& k) {
+  const bool shift = k.modifiers.shift, ctrl = k.modifiers.ctrl || k.modifiers.super;
+  switch (k.key) {
+    case GLFW_KEY_LEFT: e.move_left(shift, ctrl); return KeyOutcome::Moved;
+    case GLFW_KEY_RIGHT: e.move_right(shift, ctrl); return KeyOutcome::Moved;
+    case GLFW_KEY_UP: e.move_up(shift); return KeyOutcome::Moved;
+    case GLFW_KEY_DOWN: e.move_down(shift); return KeyOutcome::Moved;
+    case GLFW_KEY_HOME: ctrl ? e.move_to(0, shift) : e.move_home(shift); return KeyOutcome::Moved;
+    case GLFW_KEY_END: ctrl ? e.move_to(e.size(), shift) : e.move_end(shift); return KeyOutcome::Moved;
+    case GLFW_KEY_BACKSPACE: e.backspace(ctrl); return KeyOutcome::Edited;
+    case GLFW_KEY_DELETE: e.erase_forward(ctrl); return KeyOutcome::Edited;
+    case GLFW_KEY_TAB: return e.insert(U"\t") ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER:
+      // Enter breaks the paragraph of a multiline text and ends a single line;
+      // Ctrl+Enter always ends the edit.
+      if (ctrl || !e.multiline()) return KeyOutcome::Finish;
+      (void)e.new_paragraph();
+      return KeyOutcome::Edited;
+    case GLFW_KEY_ESCAPE: return KeyOutcome::Escape;
+    default: break;
+  }
+  if (!ctrl || k.modifiers.alt) return KeyOutcome::Ignored;
+  switch (k.key) {
+    case GLFW_KEY_A: e.select_all(); return KeyOutcome::Moved;
+    case GLFW_KEY_Z: return (shift ? e.redo() : e.undo()) ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case GLFW_KEY_Y: return e.redo() ? KeyOutcome::Edited : KeyOutcome::Ignored;
+    case GLFW_KEY_C: copy_selection(e); return KeyOutcome::Ignored;
+    case GLFW_KEY_X:
+      copy_selection(e);
+      e.erase_forward(false);
+      return KeyOutcome::Edited;
+    case GLFW_KEY_V:
+      if (const char* clip = ImGui::GetClipboardText()) (void)e.insert_utf8(clip);
+      return KeyOutcome::Edited;
+    default: return KeyOutcome::Ignored;
+  }
+}
+
+// Up and Down go to the laid-out line above or below, wrapped lines included; false
+// when there is none (the editor then goes to the start or the end of the paragraph).
+bool move_across_lines(SheetTextState& st, bool up, bool extend) {
+  SheetTextEdit& edit = *st.edit;
+  const CaretSpot c = st.layout.caret(edit.caret());
+  const geom::Vec2 step = (c.top - c.bottom) * 0.8;
+  const geom::Vec2 target = up ? c.top + step : c.bottom - step;
+  const std::size_t index = st.layout.index_at(target);
+  const CaretSpot there = st.layout.caret(index);
+  // The nearest line of a point past the first or the last line is that line itself.
+  if (geom::length(there.bottom - c.bottom) < 1e-9 * std::fmax(1.0, geom::length(c.top - c.bottom)) ||
+      (up ? geom::dot(there.bottom - c.bottom, c.top - c.bottom) <= 0
+          : geom::dot(there.bottom - c.bottom, c.top - c.bottom) >= 0))
+    return false;
+  edit.move_to(index, extend);
+  st.caret_shown_at = now_seconds();
+  return true;
+}
+
+// The frame's keys and characters go to the editor and no further; the command line
+// sees none of them while the editor owns the keyboard.
+void take_keys(AppState& app, SheetTextState& st) {
+  std::vector<RawEvent>& events = command_line_state(app).frame_events;
+  std::vector<RawEvent> mine;
+  std::erase_if(events, [&](const RawEvent& e) {
+    if (!std::holds_alternative<KeyEvent>(e) && !std::holds_alternative<TextEvent>(e)) return false;
+    mine.push_back(e);
+    return true;
+  });
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    const RawEvent& e = mine[i];
+    if (!st.edit) {
+      // The edit ended and no other one followed: the rest is the command line's.
+      events.insert(events.end(), mine.begin() + std::ptrdiff_t(i), mine.end());
+      return;
+    }
+    SheetTextEdit& edit = *st.edit;
+    if (const auto* t = std::get_if<TextEvent>(&e)) {
+      // Tab arrives as its key; characters typed with Ctrl are shortcuts, not text.
+      if (t->code_point == U'\t') continue;
+      const char32_t c = t->code_point;
+      if (edit.insert(std::u32string_view(&c, 1))) publish(app, edit);
+      st.caret_shown_at = now_seconds();
+      continue;
+    }
+    const auto& k = std::get<KeyEvent>(e);
+    if (!k.pressed) continue;
+    if (k.key == GLFW_KEY_TAB && !no_command_modifier(k.modifiers)) continue;
+    if ((k.key == GLFW_KEY_UP || k.key == GLFW_KEY_DOWN) && no_command_modifier(k.modifiers) &&
+        move_across_lines(st, k.key == GLFW_KEY_UP, k.modifiers.shift))
+      continue;
+    switch (press(edit, k)) {
+      case KeyOutcome::Edited: publish(app, edit); [[fallthrough]];
+      case KeyOutcome::Moved: st.caret_shown_at = now_seconds(); break;
+      case KeyOutcome::Ignored: break;
+      case KeyOutcome::Finish:
+        finish_sheet_text(app);
+        follow_offer(app, st);  // TEXT goes on with its next line at once
+        break;
+      case KeyOutcome::Escape:
+        (void)escape_in_ui(app);
+        follow_offer(app, st);
+        break;
+    }
+  }
+}
+
+void pointer(AppState& app, SheetTextState& st, const CanvasTransform& t, bool hovered,
+             std::optional<ScreenPoint> mouse) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.MouseDown[ImGuiMouseButton_Left]) st.dragging = false;
+  if (!mouse) return;
+  const WorldPoint w = screen_to_world(t, mouse->x, mouse->y);
+  SheetTextEdit& edit = *st.edit;
+  if (io.MouseClicked[ImGuiMouseButton_Left] && hovered) {
+    const std::optional<std::array<ScreenPoint, 4>> frame = screen_frame(st, t);
+    if (frame && !inside(*frame, *mouse)) {
+      // A click beside the text ends the edit, as Ctrl+Enter does.
+      finish_sheet_text(app);
+      return;
+    }
+    const std::size_t at = st.layout.index_at({w.x, w.y});
+    if (io.MouseClickedCount[ImGuiMouseButton_Left] >= 2)
+      edit.select_word_at(at);
+    else
+      edit.move_to(at, io.KeyShift);
+    st.dragging = io.MouseClickedCount[ImGuiMouseButton_Left] < 2;
+    st.caret_shown_at = now_seconds();
+    return;
+  }
+  if (st.dragging && io.MouseDown[ImGuiMouseButton_Left]) {
+    edit.move_to(st.layout.index_at({w.x, w.y}), true);
+    st.caret_shown_at = now_seconds();
+  }
+}
+
+}  // namespace
+
+SheetTextState& sheet_text_state(AppState& app) {
+  CanvasState& cs = canvas_state(app);
+  if (!cs.sheet_text) cs.sheet_text = std::make_shared<SheetTextState>();
+  return *cs.sheet_text;
+}
+
+bool sheet_text_active(AppState& app) { return sheet_text_state(app).edit.has_value(); }
+
+std::optional<std::uint64_t> sheet_text_entity(AppState& app) {
+  const SheetTextState& st = sheet_text_state(app);
+  if (!st.edit || !st.edit->target()) return std::nullopt;
+  return st.edit->target()->value;
+}
+
+bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std::optional<ScreenPoint> mouse) {
+  SheetTextState& st = sheet_text_state(app);
+  follow_offer(app, st);
+  if (!st.edit) return false;
+  if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
+  const bool suppressed = app.assistant_turn && !app.inside_control_request;
+  st.owns_keyboard = !suppressed && !ImGui::GetIO().WantTextInput;
+  if (st.owns_keyboard) take_keys(app, st);
+  if (st.edit && !suppressed) {
+    if (const doc::Drawing* d = current_drawing(app)) st.layout.update(*d, *st.edit);
+    pointer(app, st, t, hovered, mouse);
+  }
+  // The caret blinks while the editor waits for keys.
+  if (st.edit && app.window.request_repaint_after)
+    app.window.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kBlinkSeconds * 1000)));
+  return true;
+}
+
+void finish_sheet_text(AppState& app) {
+  SheetTextState& st = sheet_text_state(app);
+  if (!st.edit) return;
+  publish(app, *st.edit);
+  st.edit.reset();
+  st.dragging = false;
+  if (engine::Outcome r = engine::submit_input(app.session, engine::CommandInput::enter()); !r)
+    engine::session_echo(app.session, r.error().text());
+}
+
+bool escape_in_ui(AppState& app) {
+  SheetTextState& st = sheet_text_state(app);
+  if (!st.edit) return false;
+  st.edit.reset();
+  st.dragging = false;
+  app.session.pending_edit_text.reset();
+  engine::handle_escape(app.session);
+  return true;
+}
+
+void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t, Rgba background) {
+  SheetTextState& st = sheet_text_state(app);
+  const doc::Drawing* drawing = current_drawing(app);
+  if (!st.edit || !drawing) return;
+  st.layout.update(*drawing, *st.edit);
+  const Palette& palette = theme_palette();
+
+  // The text as it will be stored, in the object's own properties.
+  if (!st.drawn || st.drawn_revision != st.edit->revision() || st.drawn_scale != t.scale) {
+    doc::Entity e;
+    e.common = engine::current_properties(app.session);
+    if (st.edit->target())
+      if (const doc::SharedEntity* old = doc::entity_by_handle(*drawing, *st.edit->target())) e.common = (*old)->common;
+    e.kind = st.edit->geometry();
+    render::RenderOptions options;
+    options.pixel_size = 0.5 / t.scale;
+    options.curve_tolerance = 0.5 / t.scale;
+    st.drawn = render_entity_slice(*drawing, std::span(&e, 1), options);
+    st.drawn_revision = st.edit->revision();
+    st.drawn_scale = t.scale;
+  }
+  const gpu::ViewTransform view{t.center_x, t.center_y, t.scale, t.twist};
+  const gpu::PixelRect rect{t.min_x, t.min_y, t.max_x, t.max_y};
+  gpu::paint_display_list(draw, view, rect, *st.drawn, {background.r, background.g, background.b}, false,
+                          std::nullopt);
+
+  if (std::optional<std::array<ScreenPoint, 4>> f = screen_frame(st, t)) {
+    const ImVec2 q[4] = {v2((*f)[0]), v2((*f)[1]), v2((*f)[2]), v2((*f)[3])};
+    draw.AddPolyline(q, 4, packed(palette[palette_index::kAccent]), ImDrawFlags_Closed, 1.0f);
+  }
+  const auto [a, b] = st.edit->selection();
+  for (const TextQuad& band : st.layout.selection_bands(a, b)) {
+    const ScreenPoint p0 = screen(t, band[0]), p1 = screen(t, band[1]), p2 = screen(t, band[2]), p3 = screen(t, band[3]);
+    draw.AddQuadFilled(v2(p0), v2(p1), v2(p2), v2(p3), packed(palette[palette_index::kAccent], 90));
+  }
+  const bool shown = std::fmod(std::fmax(now_seconds() - st.caret_shown_at, 0.0), 2 * kBlinkSeconds) < kBlinkSeconds;
+  if (shown || !st.owns_keyboard) {
+    const CaretSpot c = st.layout.caret(st.edit->caret());
+    draw.AddLine(v2(screen(t, c.bottom)), v2(screen(t, c.top)), packed(palette[palette_index::kModelText]), 1.5f);
+  }
+}
+
+}  // namespace quodra::ui

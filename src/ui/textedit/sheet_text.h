@@ -1,0 +1,64 @@
+// The in-place text editor on the canvas: it opens on the editor the running command
+// offers (TEXT, MTEXT, TEXTEDIT), takes the keyboard and the pointer while it is open,
+// paints the text as it will be stored with its caret and selection, and hands the
+// finished text to the command as one answer.
+//
+// Composed input arrives through the window's character callback as whole code points,
+// so text from an input method is typed like any other; the window toolkit reports no
+// composition in progress, so no preedit text is shown before it is committed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "render/display_list.h"
+#include "ui/canvas/canvas_view.h"
+#include "ui/look/theme.h"
+#include "ui/textedit/sheet_text_layout.h"
+#include "ui/textedit/sheet_text_model.h"
+
+struct ImDrawList;
+
+namespace quodra::ui {
+
+struct AppState;
+
+struct SheetTextState {
+  std::optional<SheetTextEdit> edit;
+  SheetTextLayout layout;
+  std::uint64_t document_id = 0;
+  bool dragging = false;
+  bool owns_keyboard = false;  ///< it takes the keys (no interface field has keyboard focus)
+  double caret_shown_at = 0;  ///< seconds; the caret blinks from the last edit or move
+  /// The edited text as drawn, made again only when the text or the zoom changed.
+  std::optional<render::DisplayList> drawn;
+  std::uint64_t drawn_revision = 0;
+  double drawn_scale = 0;
+};
+
+SheetTextState& sheet_text_state(AppState& app);
+
+/// True while an in-place edit is open.
+bool sheet_text_active(AppState& app);
+/// The object edited in place, which the canvas leaves out of the drawing and of the
+/// highlights while the editor draws it.
+std::optional<std::uint64_t> sheet_text_entity(AppState& app);
+
+/// Once a frame on the canvas: opens, follows or closes the editor, feeds it this frame's
+/// keys and the pointer (caret placement, selection by dragging; a click outside the text
+/// finishes the edit). True when it took the primary button's input for this frame.
+bool sheet_text_frame(AppState& app, const CanvasTransform& t, bool hovered, std::optional<ScreenPoint> mouse);
+
+/// Paints the edited text as it will be stored, its frame, selection and caret.
+void paint_sheet_text(AppState& app, ImDrawList& draw, const CanvasTransform& t, Rgba background);
+
+/// Hands the edit to the command: the text as it will be stored when it changed, else
+/// a plain Enter (the command keeps the object as it was).
+void finish_sheet_text(AppState& app);
+
+/// Escape offered to the editor: it drops the edit and cancels the command; true when
+/// an edit was open.
+bool escape_in_ui(AppState& app);
+
+}  // namespace quodra::ui

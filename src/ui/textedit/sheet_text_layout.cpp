@@ -1,0 +1,239 @@
+#include "ui/textedit/sheet_text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+
+#include "base/utf8.h"
+#include "render/text_boxes.h"
+#include "text/mtext_layout.h"
+#include "ui/textedit/sheet_text_model.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using geom::Vec2;
+using geom::dot;
+using geom::length;
+
+// Texts longer than this get their caret spots spread evenly between measured ends:
+// measuring every prefix costs a layout each.
+constexpr std::size_t kMeasuredTextChars = 128;
+
+
+bool blank(char32_t c) { return c == U' ' || c == 0xA0 || c == 0x3000; }
+bool placeholder(char32_t c) { return c >= text::kCodePlaceholder && c < text::kCodePlaceholder + text::kMaxEditCodes; }
+
+// The width of a TEXT's first characters: measured with an "x" after them, so that
+// trailing blanks count, and with the text left-aligned, so that alignment plays no part.
+double text_prefix_width(const doc::Drawing& drawing, doc::Text t, const std::u32string& chars, std::size_t n,
+                         double x_width) {
+  if (n == 0) return 0.0;
+  t.halign = doc::TextHAlign::Left;
+  t.valign = doc::TextVAlign::Baseline;
+  t.align_pt.reset();
+  t.value = base::u32_to_utf8(std::u32string_view(chars).substr(0, n)) + "x";
+  const std::optional<render::TextCorners> c = render::text_corners(drawing, t);
+  return c ? std::fmax(length((*c)[1] - (*c)[0]) - x_width, 0.0) : 0.0;
+}
+
+// One laid-out character of an MText line: its left and right ends along the line.
+struct Slot {
+  std::size_t line = 0;
+  double x0 = 0, x1 = 0;
+  char32_t c = 0;
+  bool stack = false;
+};
+
+std::vector<Slot> layout_slots(const text::MTextLayout& layout) {
+  std::vector<Slot> out;
+  for (std::size_t k = 0; k < layout.lines.size(); ++k) {
+    for (const text::LayoutRun& run : layout.lines[k].runs) {
+      const double x = run.origin.x + run.x;
+      if (run.kind != text::LayoutRunKind::Piece) {
+        out.push_back({k, x, x + run.width, run.kind == text::LayoutRunKind::Tab ? U'\t' : U' ', false});
+        continue;
+      }
+      if (std::holds_alternative<text::StackContent>(run.content)) {
+        out.push_back({k, x, x + run.width, 0, true});
+        continue;
+      }
+      const std::u32string* piece = std::get_if<std::u32string>(&run.content);
+      if (!piece || piece->empty()) continue;
+      const text::MTextStyle& style = run.style < layout.styles.size() ? layout.styles[run.style] : layout.base_style;
+      const bool measure = piece->size() <= kMeasuredTextChars;
+      double left = 0.0;
+      for (std::size_t j = 0; j < piece->size(); ++j) {
+        const double right = measure ? text::measure_text_piece(piece->substr(0, j + 1), style)
+                                     : run.width * double(j + 1) / double(piece->size());
+        out.push_back({k, x + left, x + right, (*piece)[j], false});
+        left = right;
+      }
+    }
+  }
+  return out;
+}
+
+bool slot_matches(char32_t c, const Slot& s) {
+  if (s.stack) return placeholder(c);
+  if (s.c == U' ') return blank(c);
+  return c == s.c;
+}
+
+}  // namespace
+
+Vec2 SheetTextLayout::place(double x, double y) const { return origin_ + along_ * x + up_ * y; }
+
+SheetTextLayout::Line SheetTextLayout::line(std::size_t k) const {
+  if (lines_.empty()) return {};
+  if (k < lines_.size()) return lines_[k];
+  // Below the last laid-out line (an empty last paragraph): one line pitch further on.
+  Line last = lines_.back();
+  const double pitch = (last.top - last.bottom) * 1.34 * double(k - lines_.size() + 1);
+  return {last.bottom - pitch, last.top - pitch, last.start, last.start};
+}
+
+void SheetTextLayout::update(const doc::Drawing& drawing, const SheetTextEdit& edit) {
+  if (laid_ && edit_ == &edit && revision_ == edit.revision()) return;
+  laid_ = true;
+  edit_ = &edit;
+  revision_ = edit.revision();
+  lines_.clear();
+  spots_.assign(edit.size() + 1, Spot{});
+  frame_.reset();
+  const doc::EntityKind kind = edit.geometry();
+  const std::u32string& chars = edit.chars();
+
+  if (const doc::Text* t = kind.get_if<doc::Text>()) {
+    const double h = t->height > 0 ? t->height : 1.0;
+    along_ = {std::cos(t->rotation), std::sin(t->rotation)};
+    up_ = {-along_.y, along_.x};
+    origin_ = t->insert.xy();
+    frame_ = render::text_corners(drawing, *t);
+    double height = h;
+    if (frame_) {
+      origin_ = (*frame_)[3];
+      height = std::fmax(dot((*frame_)[0] - (*frame_)[3], up_), h * 0.5);
+    }
+    doc::Text x = *t;
+    x.value = "x";
+    x.halign = doc::TextHAlign::Left;
+    x.valign = doc::TextVAlign::Baseline;
+    x.align_pt.reset();
+    const std::optional<render::TextCorners> xc = render::text_corners(drawing, x);
+    const double x_width = xc ? length((*xc)[1] - (*xc)[0]) : 0.0;
+    const std::size_t n = chars.size();
+    const double full = text_prefix_width(drawing, *t, chars, n, x_width);
+    for (std::size_t i = 0; i <= n; ++i)
+      spots_[i].x = n <= kMeasuredTextChars ? (i == n ? full : text_prefix_width(drawing, *t, chars, i, x_width))
+                                            : full * double(i) / double(n);
+    lines_.push_back({0.0, height, 0.0, full});
+    return;
+  }
+
+  const doc::MText* m = kind.get_if<doc::MText>();
+  if (!m) return;
+  const text::MTextLayoutInput input = render::mtext_layout_params(drawing, *m);
+  const text::MTextLayout layout = text::layout_mtext(m->contents, input);
+  along_ = {std::cos(layout.rotation), std::sin(layout.rotation)};
+  up_ = {-along_.y, along_.x};
+  origin_ = layout.insert;
+  frame_ = render::mtext_corners(drawing, *m);
+  for (const text::LayoutLine& l : layout.lines) {
+    const double h = l.height > 0 ? l.height : input.height;
+    lines_.push_back({l.baseline - 0.25 * h, l.baseline + h, std::fmin(l.start_x, l.end_x), std::fmax(l.start_x, l.end_x)});
+  }
+  if (lines_.empty()) {
+    // Nothing laid out yet: the caret stands at the insertion point, on the side of the
+    // attachment.
+    const double h = input.height > 0 ? input.height : 1.0;
+    const unsigned row = (std::clamp<unsigned>(m->attach == 0 ? 1 : m->attach, 1, 9) - 1) / 3;
+    const double top = row == 0 ? 0.0 : row == 1 ? h / 2 : h;
+    lines_.push_back({top - 1.25 * h, top, 0.0, 0.0});
+  }
+  if (!frame_) {
+    // An empty text still shows the box it will fill: its width, one line high.
+    const Line l = lines_.front();
+    const double w = input.width > 0 ? input.width : 4 * (l.top - l.bottom);
+    const unsigned col = (std::clamp<unsigned>(m->attach == 0 ? 1 : m->attach, 1, 9) - 1) % 3;
+    const double left = col == 0 ? 0.0 : col == 1 ? -w / 2 : -w;
+    frame_ = TextQuad{place(left, l.top), place(left + w, l.top), place(left + w, l.bottom), place(left, l.bottom)};
+  }
+
+  // Walk the edited characters along the laid-out ones. Codes that show nothing, and a
+  // blank where a line was wrapped, stand where the walk is.
+  const std::vector<Slot> slots = layout_slots(layout);
+  std::size_t cur = 0, k = 0;
+  double x = line(0).start;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (c == U'\n') {
+      spots_[i] = {k, x};
+      ++k;
+      while (cur < slots.size() && slots[cur].line < k) ++cur;
+      x = cur < slots.size() && slots[cur].line == k ? slots[cur].x0 : line(k).start;
+      continue;
+    }
+    bool take = cur < slots.size() && slot_matches(c, slots[cur]);
+    // A code the layout shows as a character of its own (a Unicode escape, a symbol).
+    if (!take && cur < slots.size() && placeholder(c))
+      take = i + 1 == chars.size() || chars[i + 1] == U'\n' ||
+             (cur + 1 < slots.size() && slot_matches(chars[i + 1], slots[cur + 1]));
+    if (!take) {
+      spots_[i] = {k, x};
+      continue;
+    }
+    const Slot& s = slots[cur++];
+    k = std::max(k, s.line);
+    spots_[i] = {k, s.x0};
+    x = s.x1;
+  }
+  spots_[chars.size()] = {k, x};
+}
+
+CaretSpot SheetTextLayout::caret(std::size_t index) const {
+  if (spots_.empty()) return {origin_, origin_ + up_};
+  const Spot s = spots_[std::min(index, spots_.size() - 1)];
+  const Line l = line(s.line);
+  return {place(s.x, l.bottom), place(s.x, l.top)};
+}
+
+std::size_t SheetTextLayout::index_at(Vec2 point) const {
+  if (spots_.empty()) return 0;
+  const Vec2 d = point - origin_;
+  const double px = dot(d, along_), py = dot(d, up_);
+  // The nearest line first, then the nearest boundary on it.
+  std::size_t best_line = 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (const Spot& s : spots_) {
+    const Line l = line(s.line);
+    const double dy = py < l.bottom ? l.bottom - py : py > l.top ? py - l.top : 0.0;
+    if (dy < best) best = dy, best_line = s.line;
+  }
+  std::size_t index = 0;
+  best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < spots_.size(); ++i)
+    if (spots_[i].line == best_line && std::abs(spots_[i].x - px) < best) best = std::abs(spots_[i].x - px), index = i;
+  return index;
+}
+
+std::vector<TextQuad> SheetTextLayout::selection_bands(std::size_t a, std::size_t b) const {
+  std::vector<TextQuad> out;
+  if (spots_.empty() || a >= b) return out;
+  const Spot from = spots_[std::min(a, spots_.size() - 1)], to = spots_[std::min(b, spots_.size() - 1)];
+  for (std::size_t k = from.line; k <= to.line; ++k) {
+    const Line l = line(k);
+    const double x0 = k == from.line ? from.x : l.start;
+    double x1 = k == to.line ? to.x : l.end;
+    // A selected line break shows as a sliver at the line's end.
+    if (k != to.line) x1 = std::fmax(x1, x0 + (l.top - l.bottom) * 0.3);
+    if (x1 <= x0) continue;
+    out.push_back({place(x0, l.top), place(x1, l.top), place(x1, l.bottom), place(x0, l.bottom)});
+  }
+  return out;
+}
+
+}  // namespace quodra::ui

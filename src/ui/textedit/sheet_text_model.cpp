@@ -1,0 +1,292 @@
+#include "ui/textedit/sheet_text_model.h"
+
+#include <algorithm>
+
+#include "base/utf8.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr std::size_t kUndoLimit = 200;
+
+bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0; }
+
+// Characters of the private range the document uses for preserved codes would turn into
+// those codes when written; control characters other than tab and line feed have no
+// place in a text.
+bool typeable(char32_t c, bool multiline) {
+  if (c >= text::kCodePlaceholder && c < text::kCodePlaceholder + text::kMaxEditCodes) return false;
+  if (c == U'\n') return multiline;
+  if (c == U'\t') return true;
+  return c >= 0x20 && c != 0x7F;
+}
+
+std::size_t count_line_feeds(std::u32string_view s) { return std::size_t(std::ranges::count(s, U'\n')); }
+
+}  // namespace
+
+bool replace_edit_doc_range(text::MTextEditDoc& doc, std::size_t start, std::size_t end, std::u32string_view insert,
+                            const text::CharFormat& format) {
+  std::u32string chars = base::utf8_to_u32(doc.text);
+  end = std::min(end, chars.size());
+  start = std::min(start, end);
+  const std::u32string_view old(chars);
+  const std::size_t removed_feeds = count_line_feeds(old.substr(start, end - start));
+  const std::size_t added_feeds = count_line_feeds(insert);
+  const std::size_t new_size = chars.size() - (end - start) + insert.size();
+  if (new_size > text::kMaxEditChars || count_line_feeds(old) - removed_feeds + added_feeds >= text::kMaxEditParagraphs)
+    return false;
+  const std::size_t c = count_line_feeds(old.substr(0, start));
+  auto& paras = doc.paragraphs;
+  if (c + 1 < paras.size())
+    paras.erase(paras.begin() + std::ptrdiff_t(c + 1),
+                paras.begin() + std::ptrdiff_t(std::min(paras.size(), c + 1 + removed_feeds)));
+  const text::ParagraphFormat copy = paras.empty() ? text::ParagraphFormat{} : paras[std::min(c, paras.size() - 1)];
+  paras.insert(paras.begin() + std::ptrdiff_t(std::min(c + 1, paras.size())), added_feeds, copy);
+  if (paras.empty()) paras.emplace_back();
+  doc.formats.erase(doc.formats.begin() + std::ptrdiff_t(start), doc.formats.begin() + std::ptrdiff_t(end));
+  doc.formats.insert(doc.formats.begin() + std::ptrdiff_t(start), insert.size(), format);
+  chars.replace(start, end - start, insert);
+  doc.text = base::u32_to_utf8(chars);
+  return true;
+}
+
+SheetTextEdit SheetTextEdit::open(const engine::TextEditorState& state) {
+  SheetTextEdit e;
+  e.target_ = state.target;
+  e.generation_ = state.generation;
+  e.geometry_ = state.geometry;
+  if (const doc::MText* m = state.geometry.get_if<doc::MText>()) {
+    e.multiline_ = true;
+    e.original_ = m->contents;
+    e.opened_ = text::parse_mtext_edit_doc(m->contents).doc;
+  } else {
+    const doc::Text* t = state.geometry.get_if<doc::Text>();
+    e.multiline_ = false;
+    e.original_ = t ? t->value : std::string();
+    e.opened_ = text::mtext_edit_doc_default();
+    (void)text::mtext_edit_doc_set_text(e.opened_, e.original_, text::CharFormat{});
+  }
+  e.doc_ = e.opened_;
+  e.sync_chars();
+  e.caret_ = e.anchor_ = e.chars_.size();
+  return e;
+}
+
+bool SheetTextEdit::serves(const engine::TextEditorState& state) const {
+  return state.target == target_ && state.generation == generation_ &&
+         state.geometry.is<doc::MText>() == geometry_.is<doc::MText>();
+}
+
+std::pair<std::size_t, std::size_t> SheetTextEdit::selection() const {
+  return {std::min(caret_, anchor_), std::max(caret_, anchor_)};
+}
+
+void SheetTextEdit::move_to(std::size_t index, bool extend) {
+  caret_ = std::min(index, chars_.size());
+  if (!extend) anchor_ = caret_;
+  typing_run_ = false;
+}
+
+void SheetTextEdit::move_left(bool extend, bool word) {
+  const auto [a, b] = selection();
+  if (!extend && a != b) return move_to(a, false);
+  std::size_t i = caret_;
+  if (word) {
+    while (i > 0 && is_blank(chars_[i - 1])) --i;
+    while (i > 0 && !is_blank(chars_[i - 1]) && chars_[i - 1] != U'\n') --i;
+    if (i == caret_ && i > 0) --i;
+  } else if (i > 0) {
+    --i;
+  }
+  move_to(i, extend);
+}
+
+void SheetTextEdit::move_right(bool extend, bool word) {
+  const auto [a, b] = selection();
+  if (!extend && a != b) return move_to(b, false);
+  std::size_t i = caret_;
+  const std::size_t n = chars_.size();
+  if (word) {
+    while (i < n && !is_blank(chars_[i]) && chars_[i] != U'\n') ++i;
+    while (i < n && is_blank(chars_[i])) ++i;
+    if (i == caret_ && i < n) ++i;
+  } else if (i < n) {
+    ++i;
+  }
+  move_to(i, extend);
+}
+
+void SheetTextEdit::move_home(bool extend) {
+  std::size_t i = caret_;
+  while (i > 0 && chars_[i - 1] != U'\n') --i;
+  move_to(i, extend);
+}
+
+void SheetTextEdit::move_end(bool extend) {
+  std::size_t i = caret_;
+  while (i < chars_.size() && chars_[i] != U'\n') ++i;
+  move_to(i, extend);
+}
+
+void SheetTextEdit::move_up(bool extend) {
+  std::size_t start = caret_;
+  while (start > 0 && chars_[start - 1] != U'\n') --start;
+  if (start == 0) return move_to(0, extend);
+  const std::size_t column = caret_ - start;
+  std::size_t above = start - 1;
+  while (above > 0 && chars_[above - 1] != U'\n') --above;
+  move_to(std::min(above + column, start - 1), extend);
+}
+
+void SheetTextEdit::move_down(bool extend) {
+  std::size_t start = caret_;
+  while (start > 0 && chars_[start - 1] != U'\n') --start;
+  std::size_t end = caret_;
+  while (end < chars_.size() && chars_[end] != U'\n') ++end;
+  if (end == chars_.size()) return move_to(end, extend);
+  const std::size_t below = end + 1;
+  std::size_t below_end = below;
+  while (below_end < chars_.size() && chars_[below_end] != U'\n') ++below_end;
+  move_to(std::min(below + (caret_ - start), below_end), extend);
+}
+
+void SheetTextEdit::select_all() {
+  anchor_ = 0;
+  caret_ = chars_.size();
+  typing_run_ = false;
+}
+
+void SheetTextEdit::select_word_at(std::size_t index) {
+  index = std::min(index, chars_.size());
+  if (chars_.empty()) return;
+  const std::size_t probe = index == chars_.size() ? index - 1 : index;
+  if (chars_[probe] == U'\n') return move_to(index, false);
+  const bool blank = is_blank(chars_[probe]);
+  auto same = [&](char32_t c) { return c != U'\n' && is_blank(c) == blank; };
+  std::size_t a = probe, b = probe;
+  while (a > 0 && same(chars_[a - 1])) --a;
+  while (b < chars_.size() && same(chars_[b])) ++b;
+  anchor_ = a;
+  caret_ = b;
+  typing_run_ = false;
+}
+
+void SheetTextEdit::remember(bool typing) {
+  if (typing && typing_run_) return;
+  undo_.push_back({doc_, caret_, anchor_});
+  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+  typing_run_ = typing;
+}
+
+void SheetTextEdit::sync_chars() {
+  chars_ = base::utf8_to_u32(doc_.text);
+  ++revision_;
+}
+
+bool SheetTextEdit::replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing) {
+  if (start == end && text.empty()) return true;
+  // New characters continue the run they are typed into.
+  text::CharFormat format;
+  if (!doc_.formats.empty()) format = doc_.formats[start > 0 ? start - 1 : 0];
+  text::MTextEditDoc next = doc_;
+  if (!replace_edit_doc_range(next, start, end, text, format)) return false;
+  remember(typing);
+  doc_ = std::move(next);
+  sync_chars();
+  caret_ = anchor_ = start + text.size();
+  return true;
+}
+
+bool SheetTextEdit::insert(std::u32string_view text) {
+  std::u32string kept;
+  for (char32_t c : text) {
+    if (c == U'\r') continue;
+    if (c == U'\n' && !multiline_) {
+      kept.push_back(U' ');
+      continue;
+    }
+    if (typeable(c, multiline_)) kept.push_back(c);
+  }
+  if (kept.empty()) return true;
+  const auto [a, b] = selection();
+  return replace(a, b, kept, kept.size() == 1 && a == b);
+}
+
+bool SheetTextEdit::insert_utf8(std::string_view text) { return insert(base::utf8_to_u32(text)); }
+
+void SheetTextEdit::backspace(bool word) {
+  auto [a, b] = selection();
+  if (a == b) {
+    if (a == 0) return;
+    move_left(true, word);
+    std::tie(a, b) = selection();
+  }
+  (void)replace(a, b, {}, false);
+}
+
+void SheetTextEdit::erase_forward(bool word) {
+  auto [a, b] = selection();
+  if (a == b) {
+    if (b == chars_.size()) return;
+    move_right(true, word);
+    std::tie(a, b) = selection();
+  }
+  (void)replace(a, b, {}, false);
+}
+
+bool SheetTextEdit::new_paragraph() {
+  if (!multiline_) return false;
+  const auto [a, b] = selection();
+  return replace(a, b, U"\n", false);
+}
+
+bool SheetTextEdit::restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (from.empty()) return false;
+  to.push_back({doc_, caret_, anchor_});
+  Snapshot s = std::move(from.back());
+  from.pop_back();
+  doc_ = std::move(s.doc);
+  sync_chars();
+  caret_ = s.caret, anchor_ = s.anchor;
+  typing_run_ = false;
+  return true;
+}
+
+bool SheetTextEdit::undo() { return restore(undo_, redo_); }
+bool SheetTextEdit::redo() { return restore(redo_, undo_); }
+
+std::string SheetTextEdit::selected_text() const {
+  const auto [a, b] = selection();
+  std::string out;
+  for (std::size_t i = a; i < b; ++i) {
+    const char32_t c = chars_[i];
+    const std::size_t code = c - text::kCodePlaceholder;
+    if (c >= text::kCodePlaceholder && code < doc_.codes.size())
+      out += doc_.codes[code];
+    else
+      base::append_utf8(out, c);
+  }
+  return out;
+}
+
+bool SheetTextEdit::changed() const { return !text::same_edit_doc(doc_, opened_); }
+
+std::string SheetTextEdit::contents() const {
+  if (!changed()) return original_;
+  if (!multiline_) return doc_.text;
+  return text::splice_mtext_contents(original_, opened_, doc_);
+}
+
+doc::EntityKind SheetTextEdit::geometry() const {
+  doc::EntityKind kind = geometry_;
+  if (doc::MText* m = kind.get_if<doc::MText>())
+    m->contents = contents();
+  else if (doc::Text* t = kind.get_if<doc::Text>())
+    t->value = contents();
+  return kind;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,109 @@
+// The text being edited in place on the canvas: its edit document, the caret and the
+// selection, the editing operations the keyboard and the pointer drive, the editor's own
+// undo, and the contents to store. No toolkit code: the canvas side lives beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "engine/session/command.h"
+#include "text/mtext_edit_doc.h"
+
+namespace quodra::ui {
+
+/// Invariant: caret and anchor lie within [0, size()]; `chars_` mirrors the document's
+/// text as code points, so every index is a character index.
+class SheetTextEdit {
+ public:
+  /// Opens the editor a command offers: a Text's value or an MText's contents.
+  static SheetTextEdit open(const engine::TextEditorState& state);
+
+  std::optional<doc::Handle> target() const { return target_; }
+  std::uint64_t generation() const { return generation_; }
+  bool multiline() const { return multiline_; }
+  /// Whether this editor still serves the offered state (same object, same content).
+  bool serves(const engine::TextEditorState& state) const;
+
+  std::size_t size() const { return chars_.size(); }
+  const std::u32string& chars() const { return chars_; }
+  std::size_t caret() const { return caret_; }
+  std::size_t anchor() const { return anchor_; }
+  /// Start and end of the selection, ordered; empty when caret == anchor.
+  std::pair<std::size_t, std::size_t> selection() const;
+
+  void move_to(std::size_t index, bool extend);
+  void move_left(bool extend, bool word);
+  void move_right(bool extend, bool word);
+  void move_home(bool extend);  ///< start of the paragraph
+  void move_end(bool extend);   ///< end of the paragraph
+  void move_up(bool extend);    ///< same column in the paragraph above
+  void move_down(bool extend);
+  void select_all();
+  /// The word around an index (a run of letters or of blanks).
+  void select_word_at(std::size_t index);
+
+  /// Replaces the selection with the text; the new characters take the format of the
+  /// character before them. Line feeds stay only in a multiline text, and characters
+  /// that would stand for preserved codes are dropped. False when the text would pass
+  /// the document's limits (nothing changes then).
+  bool insert(std::u32string_view text);
+  bool insert_utf8(std::string_view text);
+  void backspace(bool word);
+  void erase_forward(bool word);
+  /// A paragraph break in a multiline text; false (nothing done) in a single-line one.
+  bool new_paragraph();
+
+  bool undo();
+  bool redo();
+
+  /// The plain text of the selection, preserved codes written as they stood.
+  std::string selected_text() const;
+  bool changed() const;
+  /// What the command stores: a Text's value, or the MText contents with the user's own
+  /// codes kept byte for byte outside the edit.
+  std::string contents() const;
+  /// The edited object as it will be stored.
+  doc::EntityKind geometry() const;
+  const doc::EntityKind& opened_geometry() const { return geometry_; }
+  const text::MTextEditDoc& document() const { return doc_; }
+  /// Counts changes, so that caches of the laid-out text know when to renew.
+  std::uint64_t revision() const { return revision_; }
+
+ private:
+  struct Snapshot {
+    text::MTextEditDoc doc;
+    std::size_t caret = 0, anchor = 0;
+  };
+  bool replace(std::size_t start, std::size_t end, std::u32string_view text, bool typing);
+  void remember(bool typing);
+  /// Takes the latest state off `from`, keeping the present one on `to`.
+  bool restore(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+  void sync_chars();
+
+  std::optional<doc::Handle> target_;
+  std::uint64_t generation_ = 0;
+  bool multiline_ = false;
+  doc::EntityKind geometry_;
+  std::string original_;         // the value or contents as opened
+  text::MTextEditDoc opened_;    // parsed from original_
+  text::MTextEditDoc doc_;       // as edited
+  std::u32string chars_;
+  std::size_t caret_ = 0, anchor_ = 0;
+  std::vector<Snapshot> undo_, redo_;
+  bool typing_run_ = false;  // consecutive typed characters undo together
+  std::uint64_t revision_ = 0;
+};
+
+/// Replaces characters [start, end) of the document by `text`, each new character with
+/// `format`, keeping the paragraph format where the change starts (new paragraphs copy
+/// it). False, with the document unchanged, past 100000 characters or 19999 line feeds.
+bool replace_edit_doc_range(text::MTextEditDoc& doc, std::size_t start, std::size_t end, std::u32string_view text,
+                            const text::CharFormat& format);
+
+}  // namespace quodra::ui

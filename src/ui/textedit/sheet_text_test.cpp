@@ -1,0 +1,144 @@
+// The in-place editor on a window-less canvas, frame by frame: a double click opens it
+// on a text, keys and clicks edit it, Ctrl+Enter, Enter or a click beside the text ends
+// the edit as one undo step, Escape drops it; TEXT and MTEXT type their text in it.
+#include "ui/textedit/sheet_text.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "doc/drawing_lookup.h"
+#include "ui/testing/test_canvas.h"
+
+namespace quodra::ui {
+namespace {
+
+struct Canvas : testing::TestCanvas {
+  doc::Handle text;
+
+  Canvas() {
+    doc::Text t;
+    t.height = 2;
+    t.value = "NOTE";
+    text = add(t);
+    frame();
+  }
+  std::string value() {
+    const doc::SharedEntity* e = doc::entity_by_handle(*doc().drawing, text);
+    return e ? (*e)->kind.get_if<doc::Text>()->value : "(gone)";
+  }
+};
+
+constexpr Modifiers kCtrl{.ctrl = true}, kShift{.shift = true};
+
+TEST(SheetTextEditor, DoubleClickEditTypeAndCtrlEnterIsOneUndoStep) {
+  Canvas c;
+  const std::size_t steps = c.doc().undo.steps.size();
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_EQ(sheet_text_entity(*c.app), c.text.value);
+  c.type("S é");
+  // The command line saw none of it.
+  EXPECT_TRUE(command_line_state(*c.app).line.empty());
+  c.key(GLFW_KEY_LEFT, kShift);
+  c.key(GLFW_KEY_BACKSPACE);
+  c.type("e!");
+  EXPECT_EQ(c.value(), "NOTE");  // nothing is stored before the edit ends
+  c.key(GLFW_KEY_ENTER, kCtrl);
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTES e!");
+  EXPECT_EQ(c.doc().undo.steps.size(), steps + 1);
+  ASSERT_TRUE(engine::submit_typed_line(c.app->session, "u"));
+  EXPECT_EQ(c.value(), "NOTE");
+}
+
+TEST(SheetTextEditor, ClicksPlaceTheCaretAndEndTheEdit) {
+  Canvas c;
+  c.double_click(504, 412);
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.click(500.5f, 412);  // at the text's left end
+  c.type(">");
+  c.key(GLFW_KEY_END);
+  c.type("<");
+  const std::vector<doc::Handle> selected = c.doc().selection;
+  c.click(900, 700);  // beside the text
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_EQ(c.value(), ">NOTE<");
+  // The click that ended the edit changed no selection and opened no window.
+  EXPECT_EQ(c.doc().selection, selected);
+  EXPECT_FALSE(c.app->session.window_corner);
+}
+
+TEST(SheetTextEditor, EscapeDropsTheEditAndEnterWithoutChangeKeepsTheText) {
+  Canvas c;
+  c.double_click(504, 412);
+  c.type("xyz");
+  c.key(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(sheet_text_active(*c.app));
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE");
+  c.double_click(504, 412);
+  const std::size_t steps = c.doc().undo.steps.size();
+  c.key(GLFW_KEY_ENTER);  // a single line: Enter ends the edit
+  EXPECT_FALSE(c.app->session.running);
+  EXPECT_EQ(c.value(), "NOTE");
+  EXPECT_LE(c.doc().undo.steps.size(), steps + 1);
+}
+
+TEST(SheetTextEditor, TextAndMTextTypeInTheEditor) {
+  Canvas c;
+  engine::Session& s = c.app->session;
+  for (const char* line : {"text", "0,10", "2", "0"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  EXPECT_FALSE(sheet_text_entity(*c.app));
+  c.type("one");
+  c.key(GLFW_KEY_ENTER);  // the line is placed and the next one is edited
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("two");
+  c.key(GLFW_KEY_ENTER);
+  c.key(GLFW_KEY_ENTER);  // an empty line ends TEXT
+  EXPECT_FALSE(s.running);
+
+  for (const char* line : {"mtext", "0,-10", "30,-20"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("a{");
+  c.key(GLFW_KEY_ENTER);  // a new paragraph
+  c.type("b");
+  c.key(GLFW_KEY_ENTER, kCtrl);
+  EXPECT_FALSE(s.running);
+
+  std::vector<std::string> texts, mtexts;
+  c.doc().drawing->model.for_each([&](const doc::Entity& e) {
+    if (const doc::Text* t = e.kind.get_if<doc::Text>()) texts.push_back(t->value);
+    if (const doc::MText* m = e.kind.get_if<doc::MText>()) mtexts.push_back(m->contents);
+  });
+  EXPECT_EQ(texts, (std::vector<std::string>{"NOTE", "one", "two"}));
+  EXPECT_EQ(mtexts, (std::vector<std::string>{"a\\{\\Pb"}));
+}
+
+TEST(SheetTextEditor, UpAndDownFollowWrappedLines) {
+  Canvas c;
+  engine::Session& s = c.app->session;
+  // A frame narrower than any word: each word wraps onto a line of its own.
+  for (const char* line : {"mtext", "0,-10", "h", "2", "1,-30"}) ASSERT_TRUE(engine::submit_typed_line(s, line));
+  c.frame();
+  ASSERT_TRUE(sheet_text_active(*c.app));
+  c.type("aa bb cc");
+  const SheetTextEdit& e = *sheet_text_state(*c.app).edit;
+  ASSERT_EQ(e.caret(), 8u);
+  c.key(GLFW_KEY_UP);
+  EXPECT_GE(e.caret(), 3u);
+  EXPECT_LE(e.caret(), 5u);
+  c.key(GLFW_KEY_UP);
+  EXPECT_LE(e.caret(), 2u);
+  c.key(GLFW_KEY_UP, kShift);  // no line above: to the start, selecting
+  EXPECT_EQ(e.caret(), 0u);
+  c.key(GLFW_KEY_DOWN);
+  EXPECT_GE(e.caret(), 3u);
+  EXPECT_LE(e.caret(), 5u);
+}
+
+}  // namespace
+}  // namespace quodra::ui
