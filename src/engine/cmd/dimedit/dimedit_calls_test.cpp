@@ -42,7 +42,7 @@ TEST_F(DimeditCalls, DimeditModesEditEveryDimensionAndCountWhatChanged) {
     SetUp();
     const doc::Handle a = linear({0, 0}, {10, 0}, 5), r = radius_dim({30, 0}, 4), l = line({0, -5}, {10, -5});
     {
-      doc::Dimension& d = *doc::entity_for_edit(doc::drawing_make_mut(doc().drawing), a).value()->kind.get_if<doc::Dimension>();
+      doc::Dimension& d = edit_dim(a);
       d.text_rotation = 1, d.user_text_pos = true, d.overrides = doc::DimOverrides{{"textJust", base::JsonValue(Json(2))}};
     }
     Json args = c.args;

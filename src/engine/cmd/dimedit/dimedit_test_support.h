@@ -8,6 +8,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -56,6 +57,10 @@ struct DimeditFixture : ::testing::Test {
       if (l.name == name) l.locked = true;
   }
   const doc::Dimension& dim(doc::Handle h) { return *(*doc::entity_by_handle(drawing(), h))->kind.get_if<doc::Dimension>(); }
+  /// The stored dimension made writable, for setting up a case.
+  doc::Dimension& edit_dim(doc::Handle h) {
+    return *doc::entity_for_edit(doc::drawing_make_mut(doc().drawing), h).value()->kind.get_if<doc::Dimension>();
+  }
   const doc::Entity* entity(doc::Handle h) {
     const doc::SharedEntity* e = doc::entity_by_handle(drawing(), h);
     return e ? e->get() : nullptr;
