@@ -3,7 +3,8 @@
 overrides, override text, a moved text, breaks, oblique extension lines and a spacing;
 the saved drawing is read back by that library, which finds the override values in the
 dimension's DSTYLE data, the text at its new midpoint, the graphics block cut where the
-crossing line breaks it, and passes its audit; LibreCAD prints every saved file."""
+crossing line breaks it and the break in the program's extended data, and passes its
+audit; LibreCAD prints every saved file."""
 import json
 import math
 import os
@@ -109,6 +110,13 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertFalse(any(covers((s, e), ezdxf.math.Vec3(4, line_y)) for s, e in lines))
         self.assertTrue(any(covers((s, e), ezdxf.math.Vec3(2, line_y)) for s, e in lines))
         self.assertTrue(any(covers((s, e), ezdxf.math.Vec3(6, line_y)) for s, e in lines))
+        # The break itself is kept in the program's extended data for the next opening.
+        texts = [v for code, v in da.get_xdata("VANTEL") if code == 1000]
+        marks = json.loads("".join(texts[texts.index("DIMMARKS") + 1:]))
+        [brk] = marks["breaks"]
+        self.assertAlmostEqual(brk["at"][0], 4, places=6)
+        self.assertAlmostEqual(brk["at"][1], line_y, places=6)
+        self.assertTrue(brk["auto"])
         # Oblique extension lines: the block draws them at 60° to the dimension line.
         slants = [math.degrees(math.atan2(e.y - s.y, e.x - s.x)) % 180 for s, e in block_lines(doc, db)]
         self.assertEqual(sum(1 for a in slants if abs(a - 60) < 1e-6), 2, slants)
