@@ -2,7 +2,6 @@
 #include "engine/helpers/dimension_edits.h"
 
 #include <cmath>
-#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -89,14 +88,6 @@ std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, con
   return count;
 }
 
-double normalized_dimension_angle(double radians) {
-  if (!std::isfinite(radians)) return 0.0;
-  constexpr double kTurn = 2 * std::numbers::pi;
-  double r = std::fmod(radians, kTurn);
-  if (r < 0) r += kTurn;
-  return r >= kTurn ? 0.0 : r;
-}
-
 bool is_linear_or_aligned(const doc::Dimension& dim) {
   return std::holds_alternative<doc::DimKind::Linear>(dim.kind.v) ||
          std::holds_alternative<doc::DimKind::Aligned>(dim.kind.v);
@@ -124,14 +115,6 @@ double dimension_scale_factor(const doc::Drawing& drawing) {
   return s > 0 && s < 1e12 ? s : 1.0;
 }
 
-geom::Vec2 safe_midpoint(geom::Vec2 a, geom::Vec2 b) {
-  constexpr double kHalfMax = 8.988465674311579e307;
-  auto mid = [](double x1, double x2) {
-    return std::fabs(x1) <= kHalfMax && std::fabs(x2) <= kHalfMax ? (x1 + x2) / 2 : x1 / 2 + x2 / 2;
-  };
-  return {mid(a.x, b.x), mid(a.y, b.y)};
-}
-
 bool dimension_text_home(doc::Dimension& dim) {
   dim.text_rotation = 0;
   dim.user_text_pos = false;
@@ -148,13 +131,13 @@ bool replace_dimension_text(doc::Dimension& dim, const std::string& text) {
 }
 
 bool set_dimension_text_rotation(doc::Dimension& dim, double radians) {
-  dim.text_rotation = normalized_dimension_angle(radians);
+  dim.text_rotation = geom::normalize_angle(radians);
   return true;
 }
 
 bool set_dimension_oblique(doc::Dimension& dim, std::optional<double> radians) {
   if (!is_linear_or_aligned(dim)) return false;
-  dim.marks.oblique = radians ? std::optional<double>(normalized_dimension_angle(*radians)) : std::nullopt;
+  dim.marks.oblique = radians ? std::optional<double>(geom::normalize_angle(*radians)) : std::nullopt;
   return true;
 }
 

@@ -54,9 +54,6 @@ std::expected<void, doc::DocError> edit_dimension_by_handle(doc::Drawing& drawin
 std::expected<std::uint64_t, CommandError> edit_dimensions(Session& session, const std::vector<doc::Handle>& handles,
                                                            const DimensionEdit& edit);
 
-/// An angle in [0, 2π); anything not finite becomes 0.
-double normalized_dimension_angle(double radians);
-
 /// The direction of the dimension line of a linear (its rotation) or aligned dimension
 /// (p13 to p14; zero when they are 1e-9 or less apart); none for other kinds.
 std::optional<geom::Vec2> dimension_line_direction(const doc::Dimension& dim);
@@ -68,9 +65,6 @@ doc::DimStyle dimension_effective_style(const doc::Drawing& drawing, const doc::
 
 /// DIMSCALE when it is above 0 and below 1e12, else 1.
 double dimension_scale_factor(const doc::Drawing& drawing);
-
-/// The midpoint of two points without overflow near the largest reals.
-geom::Vec2 safe_midpoint(geom::Vec2 a, geom::Vec2 b);
 
 // Per-dimension edits.
 bool dimension_text_home(doc::Dimension& dim);

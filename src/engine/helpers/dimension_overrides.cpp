@@ -186,7 +186,7 @@ std::vector<doc::DimAssoc> associate_dimension_points(const doc::EntityStore& sp
       if (const auto* circle = e.kind.get_if<doc::Circle>()) c = &circle->center, radius = circle->radius;
       if (const auto* arc = e.kind.get_if<doc::Arc>()) c = &arc->center, radius = arc->radius;
       if (!c || !near(xy(*c), center) || std::fabs(std::fabs(radius) - r) > (1 + r) * 1e-9) return;
-      const double angle = normalized_dimension_angle(std::atan2(on.y - center.y, on.x - center.x));
+      const double angle = geom::normalize_angle(std::atan2(on.y - center.y, on.x - center.x));
       out.push_back(doc::DimAssoc{"p15", e.handle, doc::DimSnap{doc::DimSnap::OnCircle{angle}}});
     });
   };
@@ -205,7 +205,7 @@ std::vector<doc::DimAssoc> associate_dimension_points(const doc::EntityStore& sp
           attach_circle(xy(dim.defpt), xy(dim.p15));
         } else {
           // A diameter runs from p15 through the centre to defpt.
-          attach_circle(safe_midpoint(xy(dim.defpt), xy(dim.p15)), xy(dim.p15));
+          attach_circle(geom::point_midpoint(xy(dim.defpt), xy(dim.p15)), xy(dim.p15));
         }
       },
       dim.kind.v);

@@ -110,7 +110,7 @@ HandlerResult dimtedit_apply(Session& session, const Json& args) {
       if (!dim.overrides) dim.overrides.emplace();
       dim.overrides->insert_or_assign("textJust", base::JsonValue(Json(mode == "left" ? 1 : mode == "right" ? 2 : 0)));
     } else if (mode == "angle") {
-      dim.text_rotation = normalized_dimension_angle(*angle);
+      dim.text_rotation = geom::normalize_angle(*angle);
     }
   }
   return json_set_locked_count(Json{{"changed", targets->handles.size()}}, targets->locked);

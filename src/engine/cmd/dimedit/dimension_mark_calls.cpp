@@ -82,7 +82,7 @@ HandlerResult dimjogline_handler(Session& session, const Json& args) {
     const double along = geom::dot(xy(dim->p13) - def, *v);
     const geom::Vec2 c = def + *v * along;
     const double e = geom::dot(text - c, *v);
-    at = safe_midpoint(c, c + *v * e);
+    at = geom::point_midpoint(c, c + *v * e);
   }
   const std::optional<geom::Vec2> jog = remove ? std::nullopt : at;
   std::expected<std::uint64_t, CommandError> n =
@@ -128,7 +128,7 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
     if (!second) return std::unexpected(second.error());
     const double gap = std::hypot(second->x - first->x, second->y - first->y);
     if (!(gap > 1e-12)) return std::unexpected(bad("dimbreak", "`first` and `second` must differ"));
-    const geom::Vec2 mid = safe_midpoint(*first, *second);
+    const geom::Vec2 mid = geom::point_midpoint(*first, *second);
     const doc::DimBreak manual{doc::Vec3{mid.x, mid.y, 0}, gap, false};
     std::expected<std::uint64_t, CommandError> n = edit_dimensions(
         session, {targets->handles.front()}, [&](doc::Dimension& d) { return add_dimension_break(d, manual); });

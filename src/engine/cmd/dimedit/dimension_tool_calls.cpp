@@ -254,7 +254,7 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
   if (args.contains("rotation")) {
     if (!args["rotation"].is_number() || !std::isfinite(args["rotation"].get<double>()))
       return std::unexpected(invalid_params("tolerance", "`rotation` must be a number (degrees)"));
-    const double r = normalized_dimension_angle(args["rotation"].get<double>() * std::numbers::pi / 180);
+    const double r = geom::normalize_angle(args["rotation"].get<double>() * std::numbers::pi / 180);
     t.dir = doc::Vec3{std::cos(r), std::sin(r), 0};
   }
   const DocumentSlot* slot = session.current_document();
