@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
+#include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/dimension_edits.h"
@@ -41,9 +42,11 @@ std::unordered_map<std::string, F> styles_by_name(const std::vector<doc::DimStyl
 }
 
 // The value an override of the field takes, when the field can hold it: numbers must be
-// finite and the style must accept the value within its range.
-std::optional<Json> accepted_override(std::string_view field, const Json& value) {
+// finite, the style must accept the value within its range, and a text style must exist.
+std::optional<Json> accepted_override(const doc::Drawing& drawing, std::string_view field, const Json& value) {
   if (value.is_number() && !std::isfinite(value.get<double>())) return std::nullopt;
+  if (field == "textStyle" && !(value.is_string() && doc::text_style_by_name(drawing, value.get<std::string>())))
+    return std::nullopt;
   std::optional<Json> converted = doc::dim_override_field_value(field, value);
   if (!converted) return std::nullopt;
   doc::DimStyle probe = doc::standard_dim_style();
@@ -110,6 +113,7 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   std::expected<UnlockedHandles, CommandError> targets = editable_handles_arg(session, args);
   if (!targets) return std::unexpected(targets.error());
   const bool clear = args.is_object() && args.contains("clear") && args["clear"].is_boolean() && args["clear"].get<bool>();
+  const DocumentSlot* slot = session.current_document();
   ArgumentMap named = override_args_map(args);
   named.erase("clear");
 
@@ -128,7 +132,8 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
       settings.emplace_back(std::string(*field), Json());
       continue;
     }
-    std::optional<Json> accepted = accepted_override(*field, value.get());
+    std::optional<Json> accepted = slot && slot->drawing ? accepted_override(*slot->drawing, *field, value.get())
+                                                         : std::nullopt;
     if (!accepted) {
       ignored.push_back(key);
       ignored_text += (ignored_text.empty() ? "" : ", ") + key;

@@ -47,6 +47,27 @@ nlohmann::json point_json(geom::Vec2 p) {
   return nlohmann::json::array({c(p.x), c(p.y)});
 }
 
+std::optional<std::vector<doc::Handle>> selection_ended(std::optional<ObjectSelection>& selection, Session& session,
+                                                        const CommandInput& in) {
+  SelectionStep step = select_objects_step(*selection, session, in);
+  if (std::holds_alternative<SelectionStep::Pending>(step.v)) return std::nullopt;
+  selection.reset();
+  if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return std::move(done->handles);
+  return std::vector<doc::Handle>{};
+}
+
+std::uint64_t result_count(const nlohmann::json& result, std::string_view key) {
+  if (!result.is_object()) return 0;
+  auto it = result.find(key);
+  return it != result.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
+}
+
+Prompt free_text_prompt(std::string_view text) {
+  Prompt p = new_prompt(text, false, false, true, false, true);
+  p.literal_text = true;
+  return p;
+}
+
 StepResult stay_with(std::string_view message) { return std::unexpected(CommandError::message(std::string(message))); }
 
 }  // namespace quodra::engine

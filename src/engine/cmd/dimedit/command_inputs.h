@@ -3,6 +3,7 @@
 // answers they hand to the structured calls.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/handle.h"
+#include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
 #include "geom/types.h"
 
@@ -33,6 +35,17 @@ std::optional<double> typed_angle(const Session& session, std::string_view text)
 nlohmann::json degrees_json(double radians);
 /// [x, y], a coordinate that is not finite written as null.
 nlohmann::json point_json(geom::Vec2 p);
+
+/// Feeds one input to a running selection: none while it goes on; once it ends, the
+/// selection is dropped and what it picked is given (nothing when it ended empty).
+std::optional<std::vector<doc::Handle>> selection_ended(std::optional<ObjectSelection>& selection, Session& session,
+                                                        const CommandInput& in);
+
+/// The count under `key` of a structured result when it is a non-negative integer, else 0.
+std::uint64_t result_count(const nlohmann::json& result, std::string_view key);
+
+/// A prompt for free text, blanks included.
+Prompt free_text_prompt(std::string_view text);
 
 /// "Requires a valid angle." and the like: echoed while the command stays at its prompt.
 StepResult stay_with(std::string_view message);

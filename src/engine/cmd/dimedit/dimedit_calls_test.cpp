@@ -120,6 +120,8 @@ TEST_F(DimeditCalls, OverridesAreStoredOncePerFieldAndBadValuesAreIgnored) {
             "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMBAR, DIMTXT)");
   EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"DIMTXT", Json()}}),
             "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMTXT)");
+  EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"DIMTXSTY", "NoSuchStyle"}}),
+            "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMTXSTY)");
   EXPECT_EQ(doc().drawing, before);
 
   ASSERT_TRUE(call("dimoverride", {{"handles", hexes({a, b})}, {"clear", true}}));

@@ -22,19 +22,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The result's count when it is a non-negative integer, else 0.
-std::uint64_t count_of(const Json& result, std::string_view key) {
-  if (!result.is_object()) return 0;
-  auto it = result.find(key);
-  return it != result.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
-}
-
-Prompt text_prompt(std::string_view text) {
-  Prompt p = new_prompt(text, false, false, true, false, true);
-  p.literal_text = true;
-  return p;
-}
-
 Prompt value_prompt(std::string_view text) { return new_prompt(text, false, true, true, false, true); }
 
 }  // namespace
@@ -50,7 +37,7 @@ Prompt DimEditCommand::prompt(Session&) {
                                                     {"Home", "New", "Rotate", "Oblique"}),
                                "Home");
   if (*mode_ == Mode::New && !new_text_) {
-    Prompt p = text_prompt("Enter new dimension text");
+    Prompt p = free_text_prompt("Enter new dimension text");
     p.default_keyword = "<>";
     return p;
   }
@@ -106,7 +93,7 @@ StepResult DimEditCommand::run_edit(Session& session, const std::vector<doc::Han
   }
   HandlerResult r = dimedit_handler(session, args);
   if (!r) return std::unexpected(r.error());
-  session_echo(session, fmt::format("{} dimension(s) changed.", count_of(*r, "changed")));
+  session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
   set_selection(session, {});
   return Step::Done;
 }
@@ -114,14 +101,9 @@ StepResult DimEditCommand::run_edit(Session& session, const std::vector<doc::Han
 StepResult DimEditCommand::input(Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
   if (selection_) {
-    SelectionStep step = select_objects_step(*selection_, session, in);
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
-      std::vector<doc::Handle> handles = std::move(done->handles);
-      selection_.reset();
-      return take_selection(session, handles);
-    }
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    return Step::Continue;
+    std::optional<std::vector<doc::Handle>> picked = selection_ended(selection_, session, in);
+    if (!picked) return Step::Continue;
+    return picked->empty() ? StepResult(Step::Done) : take_selection(session, *picked);
   }
   if (!mode_) {
     if (std::optional<std::string> k = keyword_of(in)) {
@@ -250,7 +232,7 @@ std::vector<doc::EntityKind> DimTextEditCommand::preview(Session& session, geom:
 Prompt DimOverrideCommand::prompt(Session&) {
   if (selection_) return object_selection_prompt(*selection_);
   if (pending_name_)
-    return text_prompt("Enter new value for dimension variable " + base::ascii_to_upper(*pending_name_));
+    return free_text_prompt("Enter new value for dimension variable " + base::ascii_to_upper(*pending_name_));
   return prompt_with_keywords(new_prompt("Enter dimension variable name to override", false, false, true, false, true),
                               {"Clear overrides"});
 }
@@ -258,18 +240,16 @@ Prompt DimOverrideCommand::prompt(Session&) {
 StepResult DimOverrideCommand::input(Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
   if (selection_) {
-    SelectionStep step = select_objects_step(*selection_, session, in);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    auto* done = std::get_if<SelectionStep::Done>(&step.v);
-    if (!done) return Step::Continue;
+    std::optional<std::vector<doc::Handle>> picked = selection_ended(selection_, session, in);
+    if (!picked) return Step::Continue;
+    if (picked->empty()) return Step::Done;
     Json args = Json::object();
     for (const auto& [name, value] : overrides_) args[name] = value.get();
-    args["handles"] = handles_json(done->handles);
+    args["handles"] = handles_json(*picked);
     if (clear_) args["clear"] = true;
     HandlerResult r = dimoverride_apply(session, args);
     if (!r) return std::unexpected(r.error());
-    session_echo(session, fmt::format("{} dimension(s) changed.", count_of(*r, "changed")));
-    selection_.reset();
+    session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
     return Step::Done;
   }
   auto begin_selection = [&] {

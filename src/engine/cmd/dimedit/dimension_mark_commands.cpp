@@ -24,11 +24,6 @@ bool contains(const std::vector<doc::Handle>& list, doc::Handle h) {
   return std::find(list.begin(), list.end(), h) != list.end();
 }
 
-std::uint64_t changed_count(const Json& result) {
-  auto it = result.is_object() ? result.find("changed") : result.end();
-  return result.is_object() && it != result.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -102,7 +97,7 @@ StepResult DimBreakCommand::run_break(Session& session, Json args) {
   args["handles"] = handles_json(dimensions_);
   HandlerResult r = dimbreak_handler(session, args);
   if (!r) return std::unexpected(r.error());
-  session_echo(session, fmt::format("{} dimension(s) changed.", changed_count(*r)));
+  session_echo(session, fmt::format("{} dimension(s) changed.", result_count(*r, "changed")));
   set_selection(session, {});
   return Step::Done;
 }
@@ -110,12 +105,9 @@ StepResult DimBreakCommand::run_break(Session& session, Json args) {
 StepResult DimBreakCommand::input(Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
   if (selection_) {
-    SelectionStep step = select_objects_step(*selection_, session, in);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    auto* done = std::get_if<SelectionStep::Done>(&step.v);
-    if (!done) return Step::Continue;
-    dimensions_ = dimension_handles(session, done->handles);
-    selection_.reset();
+    std::optional<std::vector<doc::Handle>> picked = selection_ended(selection_, session, in);
+    if (!picked) return Step::Continue;
+    dimensions_ = dimension_handles(session, *picked);
     return dimensions_.empty() ? Step::Done : Step::Continue;
   }
   if (dimensions_.empty()) {
@@ -172,9 +164,7 @@ Prompt DimInspectCommand::prompt(Session&) {
     return prompt_with_default(prompt_with_keywords(new_prompt("Enter inspection shape", false, false, true, false, true),
                                                     {"Round", "Angular", "None", "Remove"}),
                                "Round");
-  Prompt p = new_prompt(label_ ? "Enter inspection rate" : "Enter label (press ENTER for none)", false, false, true,
-                        false, true);
-  p.literal_text = true;
+  Prompt p = free_text_prompt(label_ ? "Enter inspection rate" : "Enter label (press ENTER for none)");
   if (label_) p.default_keyword = "100%";
   return p;
 }
@@ -200,12 +190,10 @@ StepResult DimInspectCommand::run_inspect(Session& session, Json args) {
 StepResult DimInspectCommand::input(Session& session, const CommandInput& in) {
   if (is_cancel(in)) return Step::Cancel;
   if (selection_) {
-    SelectionStep step = select_objects_step(*selection_, session, in);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    auto* done = std::get_if<SelectionStep::Done>(&step.v);
-    if (!done) return Step::Continue;
-    dimensions_ = dimension_handles(session, done->handles);
-    selection_.reset();
+    std::optional<std::vector<doc::Handle>> picked = selection_ended(selection_, session, in);
+    if (!picked) return Step::Continue;
+    if (picked->empty()) return Step::Done;
+    dimensions_ = dimension_handles(session, *picked);
     if (dimensions_.empty()) {
       session_echo(session, "No dimensions selected.");
       return Step::Done;

@@ -16,23 +16,6 @@
 
 namespace quodra::engine {
 
-namespace {
-
-using Json = nlohmann::json;
-
-std::uint64_t count_of(const Json& result, std::string_view key) {
-  auto it = result.is_object() ? result.find(key) : result.end();
-  return result.is_object() && it != result.end() && it->is_number_unsigned() ? it->get<std::uint64_t>() : 0;
-}
-
-Prompt text_prompt(std::string_view text) {
-  Prompt p = new_prompt(text, false, false, true, false, true);
-  p.literal_text = true;
-  return p;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // DIMSPACE
 
@@ -56,7 +39,7 @@ StepResult DimSpaceCommand::run_spacing(Session& session, std::optional<double> 
   HandlerResult r = dimspace_api(session, args);
   if (!r) return std::unexpected(r.error());
   set_selection(session, {});
-  session_echo(session, fmt::format("{} dimension(s) spaced.", count_of(*r, "spaced")));
+  session_echo(session, fmt::format("{} dimension(s) spaced.", result_count(*r, "spaced")));
   return Step::Done;
 }
 
@@ -105,7 +88,7 @@ BreaklineSettings& breakline_settings() {
 Prompt BreaklineCommand::prompt(Session&) {
   switch (option_) {
     case Option::Block:
-      return prompt_with_default(text_prompt("Enter name of breakline symbol block (. for the built-in symbol)"),
+      return prompt_with_default(free_text_prompt("Enter name of breakline symbol block (. for the built-in symbol)"),
                                  settings_.block.empty() ? "(built-in)" : settings_.block);
     case Option::Size:
       return prompt_with_default(new_prompt("Breakline symbol size", false, true, true, false, true),
@@ -228,13 +211,13 @@ std::vector<doc::EntityKind> BreaklineCommand::preview(Session& session, geom::V
 Prompt ToleranceCommand::prompt(Session&) {
   switch (stage_) {
     case Stage::Symbol:
-      return text_prompt("Enter geometric characteristic (press ENTER for none)");
+      return free_text_prompt("Enter geometric characteristic (press ENTER for none)");
     case Stage::Tolerance1:
-      return text_prompt("Enter first tolerance value");
+      return free_text_prompt("Enter first tolerance value");
     case Stage::Tolerance2:
-      return text_prompt("Enter second tolerance value (press ENTER for none)");
+      return free_text_prompt("Enter second tolerance value (press ENTER for none)");
     case Stage::Datums:
-      return text_prompt("Enter datum reference (press ENTER when done)");
+      return free_text_prompt("Enter datum reference (press ENTER when done)");
     case Stage::Location:
       break;
   }
