@@ -4,7 +4,8 @@ overrides, override text, a moved text, breaks, oblique extension lines and a sp
 the saved drawing is read back by that library, which finds the override values in the
 dimension's DSTYLE data, the text at its new midpoint, the graphics block cut where the
 crossing line breaks it and the break in the program's extended data, and passes its
-audit; LibreCAD prints every saved file."""
+audit; a break line and a tolerance frame read back with their vertices and frame
+text; LibreCAD prints every saved file."""
 import json
 import math
 import os
@@ -125,6 +126,27 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertAlmostEqual(dc.dxf.defpoint.y, line_y + 4, places=6)
         for d in (da, db, dc):
             self.assertAlmostEqual(d.get_measurement(), 10, places=6)
+
+    def test_break_line_and_tolerance_frame_read_back(self):
+        doc = ezdxf.new("R2018", setup=True)
+        base = os.path.join(self.dir, "tools_base.dxf")
+        doc.saveas(base)
+        out = os.path.join(self.dir, "tools_out.dxf")
+        results = run_cli("run", base,
+                          "--cmd", "breakline " + json.dumps({"p1": [0, 0], "p2": [10, 0], "extension": 1}),
+                          "--cmd", "tolerance " + json.dumps({"at": [0, 5], "symbol": "position",
+                                                              "tolerance1": {"value": "0.05", "diameter": True},
+                                                              "datums": ["A", "B"]}),
+                          "--save", out, cwd=self.dir)
+        line, frame = results
+        doc = read_clean(self, out)
+        points = [(round(x, 6) + 0.0, round(y, 6) + 0.0) for x, y, *_ in doc.entitydb[line["handle"]].get_points()]
+        self.assertEqual(points, [(-1, 0), (4.5, 0), (4.75, 0.5), (5.25, -0.5), (5.5, 0), (11, 0)])
+        tol = doc.entitydb[frame["handle"]]
+        self.assertEqual(tol.dxftype(), "TOLERANCE")
+        self.assertEqual(tuple(tol.dxf.insert)[:2], (0, 5))
+        self.assertIn("0.05", tol.dxf.content)
+        self.assertTrue(tol.dxf.content.endswith("%%vA%%vB"), tol.dxf.content)
 
 
 if __name__ == "__main__":
