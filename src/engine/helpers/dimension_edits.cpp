@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
+#include "render/dimension_graphics.h"
 
 namespace quodra::engine {
 
@@ -104,10 +105,7 @@ std::optional<geom::Vec2> dimension_line_direction(const doc::Dimension& dim) {
 }
 
 doc::DimStyle dimension_effective_style(const doc::Drawing& drawing, const doc::Dimension& dim) {
-  const doc::DimStyle* named = doc::dim_style_by_name(drawing, dim.style);
-  if (!named) named = doc::dim_style_by_name(drawing, "Standard");
-  const doc::DimStyle base = named ? *named : doc::standard_dim_style();
-  return doc::dim_style_with_overrides(base, dim.overrides);
+  return doc::dim_style_with_overrides(render::named_dim_style(drawing, dim), dim.overrides);
 }
 
 double dimension_scale_factor(const doc::Drawing& drawing) {

@@ -89,7 +89,7 @@ HandlerResult dimtedit_apply(Session& session, const Json& args) {
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  const double dimscale = doc::header_dimscale(d);
+  const double dimscale = dimension_scale_factor(d);
   for (doc::Handle h : targets->handles) {
     const doc::Dimension* found = find_dimension(d, h);
     if (!found) continue;

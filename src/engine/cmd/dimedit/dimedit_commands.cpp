@@ -220,9 +220,8 @@ std::vector<doc::EntityKind> DimTextEditCommand::preview(Session& session, geom:
   moved.text_mid = doc::Vec3{cursor.x, cursor.y, 0};
   moved.user_text_pos = true;
   moved.block.reset();
-  const double s = doc::header_dimscale(*slot->drawing);
   doc::dim_line_from_text_position(dimension_effective_style(*slot->drawing, moved), moved,
-                                   std::isfinite(s) && s > 0 ? s : 1.0);
+                                   dimension_scale_factor(*slot->drawing));
   return {std::move(moved)};
 }
 

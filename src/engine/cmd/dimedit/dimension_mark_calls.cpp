@@ -8,7 +8,6 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
-#include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
@@ -117,8 +116,7 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   std::expected<std::optional<double>, CommandError> size_arg = require_positive_number_arg(args, "size", "dimbreak", false);
   if (!size_arg) return std::unexpected(size_arg.error());
-  const double dimscale = doc::header_dimscale(*slot->drawing);
-  const double size = size_arg->value_or(dimscale > 0 && dimscale < 1e12 ? 0.125 * dimscale : 0.125);
+  const double size = size_arg->value_or(0.125 * dimension_scale_factor(*slot->drawing));
 
   std::uint64_t changed = 0;
   if (mode == "manual") {
