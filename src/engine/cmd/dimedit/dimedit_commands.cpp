@@ -169,9 +169,9 @@ Prompt DimTextEditCommand::prompt(Session&) {
 }
 
 StepResult DimTextEditCommand::start(Session& session) {
-  ObjectSelection pre = new_object_selection(session);
-  if (pre.done)
-    if (std::vector<doc::Handle> dims = dimension_handles(session, pre.selected); dims.size() == 1)
+  // Exactly one dimension among the objects chosen beforehand is the one to edit.
+  if (session.settings.pickfirst)
+    if (std::vector<doc::Handle> dims = dimension_handles(session, selection_handles(session)); dims.size() == 1)
       dimension_ = dims.front();
   return Step::Continue;
 }

@@ -71,9 +71,12 @@ TEST_F(DimeditTyped, DimteditPicksOneDimensionAndSendsTheChosenMode) {
   type("R");
   EXPECT_FALSE(running());
   EXPECT_EQ(dim(a).overrides->at("textJust").get(), Json(2));
-  // The angle entry reads the drawing's angle units.
+  // With one dimension among the objects chosen beforehand, its text is asked for at once;
+  // the angle entry reads the drawing's angle units.
+  s.settings.pickfirst = true;
+  set_selection(s, {l, a});
   type("dimtedit");
-  pick({a});
+  EXPECT_EQ(prompt_text(), "Specify new location for dimension text");
   type("A");
   type("30");
   EXPECT_NEAR(dim(a).text_rotation, kPi / 6, 1e-12);
