@@ -165,6 +165,23 @@ TEST_F(DimeditCalls, ReassociateAttachesToTheObjectsUnderThePoints) {
   EXPECT_TRUE(dim(on).assoc.empty());
 }
 
+TEST_F(DimeditCalls, MalformedArgumentsAreRefusedWithoutAFaultOrAChange) {
+  linear({0, 0}, {10, 0}, 5);
+  const std::vector<Json> junk = {Json(), Json::array(), "x", 5, {{"handles", "zz"}}, {{"handles", {true}}},
+                                  {{"handle", -1}}, {{"base", {1}}, {"at", "q"}, {"p1", {}}, {"spacing", "s"}}};
+  const doc::SharedDrawing before = doc().drawing;
+  for (const char* id : {"dimedit", "dimedit.oblique", "dimtedit", "dimtedit.angle", "dimoverride", "dimoverride.clear",
+                         "dimreassociate", "dimdisassociate", "dimjogline", "dimbreak", "diminspect", "dimspace",
+                         "breakline", "tolerance"})
+    for (const Json& args : junk) {
+      HandlerResult r = call(id, args);
+      if (!r) {
+        EXPECT_FALSE(std::holds_alternative<CommandError::Internal>(r.error().v)) << id << " " << args.dump();
+      }
+    }
+  EXPECT_EQ(doc().drawing, before);
+}
+
 TEST_F(DimeditCalls, OverrideKeyHelpers) {
   doc::DimOverrides map{{"DIMTXT", base::JsonValue(Json(0.25))},
                         {"textHeight", base::JsonValue(Json(0.3))},
