@@ -35,7 +35,11 @@ TEST_F(DimeditCalls, DimeditModesEditEveryDimensionAndCountWhatChanged) {
       {{{"mode", "rotate"}, {"angle", 720}}, 2, [](const doc::Dimension& d) { EXPECT_EQ(d.text_rotation, 0); }},
       // Only the linear dimension takes an oblique angle; the radius one is not counted.
       {{{"mode", "oblique"}, {"angle", 30}}, 1, [](const doc::Dimension& d) {
-         if (std::holds_alternative<doc::DimKind::Linear>(d.kind.v)) EXPECT_NEAR(*d.marks.oblique, kPi / 6, 1e-12);
+         if (std::holds_alternative<doc::DimKind::Linear>(d.kind.v)) {
+           EXPECT_NEAR(*d.marks.oblique, kPi / 6, 1e-12);
+         } else {
+           EXPECT_FALSE(d.marks.oblique);
+         }
        }},
   };
   for (const Case& c : cases) {
