@@ -141,13 +141,15 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
     }
     settings.emplace_back(std::string(*field), std::move(*accepted));
   }
-  if (!clear && settings.empty())
+  // Clear without names removes every override; names that all fail clear nothing.
+  const bool clear_all = clear && named.empty();
+  if (!clear_all && settings.empty())
     return std::unexpected(invalid_params("dimoverride", fmt::format("no valid dimension variables given (ignored: {})", ignored_text)));
 
   DimensionEdit edit = [&](doc::Dimension& dim) {
     doc::DimOverrides map = dim.overrides.value_or(doc::DimOverrides{});
     const doc::DimOverrides before = map;
-    if (clear && settings.empty()) map.clear();
+    if (clear_all) map.clear();
     for (const auto& [field, value] : settings) {
       (void)take_overrides_of_field(map, field);
       if (!clear) map.insert_or_assign(field, base::JsonValue(value));

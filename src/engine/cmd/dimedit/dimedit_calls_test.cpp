@@ -128,6 +128,12 @@ TEST_F(DimeditCalls, OverridesAreStoredOncePerFieldAndBadValuesAreIgnored) {
             "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMTXSTY)");
   EXPECT_EQ(doc().drawing, before);
 
+  // Clearing names the drawing does not know clears nothing; clearing one field only that.
+  EXPECT_EQ(error_of("dimoverride", {{"handle", hex(a)}, {"clear", true}, {"DIMFOO", 1}}),
+            "invalid parameters for `dimoverride`: no valid dimension variables given (ignored: DIMFOO)");
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"DIMASZ", 0.3}}));
+  ASSERT_TRUE(call("dimoverride", {{"handle", hex(b)}, {"clear", true}, {"dimtxt", Json()}}));
+  EXPECT_EQ(*dim(b).overrides, (doc::DimOverrides{{"arrowSize", base::JsonValue(Json(0.3))}}));
   ASSERT_TRUE(call("dimoverride", {{"handles", hexes({a, b})}, {"clear", true}}));
   EXPECT_FALSE(dim(a).overrides);
   EXPECT_FALSE(dim(b).overrides);
