@@ -90,21 +90,34 @@ HandlerResult dimjogline_handler(Session& session, const Json& args) {
   return Json{{"handle", doc::handle_hex(*h)}};
 }
 
-std::vector<geom::Vec2> dimension_break_points(std::span<const std::vector<geom::Vec2>> paths,
-                                               std::span<const geom::Curve> curves) {
+namespace {
+
+// The break points of the paths with every curve whose owner is not `skip` (owners run
+// beside the curves; without them every curve counts).
+std::vector<geom::Vec2> break_points_skipping(std::span<const std::vector<geom::Vec2>> paths,
+                                              std::span<const geom::Curve> curves,
+                                              std::span<const doc::Handle> owners, std::optional<doc::Handle> skip) {
   std::vector<geom::Vec2> points;
   std::vector<geom::Vec2> hits;
   for (const std::vector<geom::Vec2>& path : paths)
     for (std::size_t i = 0; i + 1 < path.size(); ++i)
-      for (const geom::Curve& curve : curves) {
+      for (std::size_t c = 0; c < curves.size(); ++c) {
+        if (skip && c < owners.size() && owners[c] == *skip) continue;
         hits.clear();
-        piece_crossings(path[i], path[i + 1], curve, hits);
+        piece_crossings(path[i], path[i + 1], curves[c], hits);
         for (geom::Vec2 p : hits) {
           if (points.size() >= kMaxBreakPoints) return points;
           add_point(points, p);
         }
       }
   return points;
+}
+
+}  // namespace
+
+std::vector<geom::Vec2> dimension_break_points(std::span<const std::vector<geom::Vec2>> paths,
+                                               std::span<const geom::Curve> curves) {
+  return break_points_skipping(paths, curves, {}, std::nullopt);
 }
 
 HandlerResult dimbreak_handler(Session& session, const Json& args) {
@@ -146,20 +159,23 @@ HandlerResult dimbreak_handler(Session& session, const Json& args) {
     }
     const doc::EntityStore* space = doc::space_entities(*slot->drawing, current_space(session));
     if (!space) return std::unexpected(bad("dimbreak", "no current space"));
-    const std::vector<BreakObject> candidates = break_object_curves(*space, objects, kMaxBreakCandidates);
+    // The candidates' curves in one list, each with its object, shared by all targets.
+    std::vector<geom::Curve> curves;
+    std::vector<doc::Handle> owners;
+    for (BreakObject& c : break_object_curves(*space, objects, kMaxBreakCandidates))
+      for (geom::Curve& curve : c.curves) {
+        curves.push_back(std::move(curve));
+        owners.push_back(c.handle);
+      }
     // All break points are found before the first dimension changes.
     std::vector<std::pair<doc::Handle, std::vector<geom::Vec2>>> found;
-    std::vector<geom::Curve> crossing;
     for (doc::Handle h : targets->handles) {
       const doc::Dimension* dim = find_dimension(*slot->drawing, h);
       if (!dim) continue;
       doc::Dimension whole = *dim;
       whole.marks.breaks.clear();
       const render::DimGraphics g = render::dimension_graphics(*slot->drawing, whole);
-      crossing.clear();
-      for (const BreakObject& c : candidates)
-        if (c.handle != h) crossing.insert(crossing.end(), c.curves.begin(), c.curves.end());
-      found.emplace_back(h, dimension_break_points(g.polylines, crossing));
+      found.emplace_back(h, break_points_skipping(g.polylines, curves, owners, h));
     }
     if (!found.empty()) {
       doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
