@@ -1,6 +1,7 @@
 // Override maps, break candidates, style indexes, the override call and associations.
 #include "engine/helpers/dimension_overrides.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -167,35 +168,52 @@ HandlerResult dimoverride_apply(Session& session, const Json& args) {
   return json_set_locked_count(Json{{"changed", changed}, {"ignored", ignored}}, targets->locked);
 }
 
-std::vector<doc::DimAssoc> associate_dimension_points(const doc::EntityStore& space, const doc::Dimension& dim) {
+DimensionSnapIndex::DimensionSnapIndex(const doc::EntityStore& space) {
+  std::size_t order = 0;
+  space.for_each([&](const doc::Entity& e) {
+    if (e.kind.get_if<doc::Dimension>()) return;
+    double radius = 0.0;
+    if (const auto* c = e.kind.get_if<doc::Circle>()) radius = std::fabs(c->radius);
+    if (const auto* a = e.kind.get_if<doc::Arc>()) radius = std::fabs(a->radius);
+    for (AssocSnapPoint& s : entity_assoc_snap_points(e.kind)) {
+      if (!std::isfinite(s.at.x) || !std::isfinite(s.at.y)) continue;
+      const bool center = std::holds_alternative<doc::DimSnap::Center>(s.snap.v);
+      entries_.push_back(Entry{s.at, order++, e.handle, std::move(s.snap), center ? radius : 0.0});
+    }
+  });
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.at.x < b.at.x; });
+}
+
+template <class Test>
+const DimensionSnapIndex::Entry* DimensionSnapIndex::first_near(geom::Vec2 p, Test&& test) const {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+  // `near` allows (1 + the larger magnitude) × 1e-9: twice that bounds every match.
+  const double reach = (1 + std::hypot(p.x, p.y)) * 2e-9 + 1e-9;
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), p.x - reach,
+                             [](const Entry& e, double x) { return e.at.x < x; });
+  const Entry* best = nullptr;
+  for (; it != entries_.end() && it->at.x <= p.x + reach; ++it)
+    if (near(it->at, p) && test(*it) && (!best || it->order < best->order)) best = &*it;
+  return best;
+}
+
+std::vector<doc::DimAssoc> DimensionSnapIndex::associate(const doc::Dimension& dim) const {
   std::vector<doc::DimAssoc> out;
   auto attach = [&](std::string_view name, const doc::Vec3& point) {
-    const geom::Vec2 at = xy(point);
-    std::optional<doc::DimAssoc> found;
-    space.for_each([&](const doc::Entity& e) {
-      if (found || e.kind.get_if<doc::Dimension>()) return;
-      for (const AssocSnapPoint& s : entity_assoc_snap_points(e.kind))
-        if (near(s.at, at)) {
-          found = doc::DimAssoc{std::string(name), e.handle, s.snap};
-          return;
-        }
-    });
-    if (found) out.push_back(std::move(*found));
+    if (const Entry* e = first_near(xy(point), [](const Entry&) { return true; }))
+      out.push_back(doc::DimAssoc{std::string(name), e->handle, e->snap});
   };
   // The circle or arc a radius or diameter dimension measures: its centre lies at the
   // dimension's centre and the chord point on it.
   auto attach_circle = [&](geom::Vec2 center, geom::Vec2 on) {
     const double r = std::hypot(on.x - center.x, on.y - center.y);
-    space.for_each([&](const doc::Entity& e) {
-      if (!out.empty()) return;
-      const doc::Vec3* c = nullptr;
-      double radius = 0;
-      if (const auto* circle = e.kind.get_if<doc::Circle>()) c = &circle->center, radius = circle->radius;
-      if (const auto* arc = e.kind.get_if<doc::Arc>()) c = &arc->center, radius = arc->radius;
-      if (!c || !near(xy(*c), center) || std::fabs(std::fabs(radius) - r) > (1 + r) * 1e-9) return;
-      const double angle = geom::normalize_angle(std::atan2(on.y - center.y, on.x - center.x));
-      out.push_back(doc::DimAssoc{"p15", e.handle, doc::DimSnap{doc::DimSnap::OnCircle{angle}}});
+    const Entry* e = first_near(center, [&](const Entry& c) {
+      return std::holds_alternative<doc::DimSnap::Center>(c.snap.v) && c.radius > 0 &&
+             std::fabs(c.radius - r) <= (1 + r) * 1e-9;
     });
+    if (!e) return;
+    const double angle = geom::normalize_angle(std::atan2(on.y - center.y, on.x - center.x));
+    out.push_back(doc::DimAssoc{"p15", e->handle, doc::DimSnap{doc::DimSnap::OnCircle{angle}}});
   };
   std::visit(
       [&]<class K>(const K&) {

@@ -63,10 +63,33 @@ std::unordered_map<std::string, std::string> dim_style_text_styles_by_name(const
 /// {"changed", "ignored"} and "locked".
 HandlerResult dimoverride_apply(Session& session, const nlohmann::json& args);
 
-/// The references of the dimension's definition points to objects of the space whose
-/// snap points they lie on: p13 and p14 of linear and aligned ones, p13, p14, defpt and
-/// p15 of angular ones, p13 to p15 of three-point angular and arc length ones, p13 of
-/// ordinate ones, and the measured circle or arc of radius and diameter ones.
-std::vector<doc::DimAssoc> associate_dimension_points(const doc::EntityStore& space, const doc::Dimension& dim);
+/// The points of a space's objects that a dimension's definition points can attach to,
+/// sorted for look-up, so that attaching many dimensions does not walk the space for
+/// each of their points.
+class DimensionSnapIndex {
+ public:
+  explicit DimensionSnapIndex(const doc::EntityStore& space);
+
+  /// The references of the dimension's definition points to the objects whose snap
+  /// points they lie on (the first such object in draw order): p13 and p14 of linear and
+  /// aligned ones, p13, p14, defpt and p15 of angular ones, p13 to p15 of three-point
+  /// angular and arc length ones, p13 of ordinate ones, and the measured circle or arc
+  /// of radius and diameter ones.
+  std::vector<doc::DimAssoc> associate(const doc::Dimension& dim) const;
+
+ private:
+  struct Entry {
+    geom::Vec2 at;
+    std::size_t order = 0;  // draw order, then the snap's place in its object's list
+    doc::Handle handle;
+    doc::DimSnap snap;
+    double radius = 0.0;  // of a circle or arc, at its centre snap
+  };
+  /// The first entry in order within the tolerance of the point that passes the test.
+  template <class Test>
+  const Entry* first_near(geom::Vec2 p, Test&& test) const;
+
+  std::vector<Entry> entries_;  // by x
+};
 
 }  // namespace quodra::engine

@@ -174,9 +174,11 @@ HandlerResult dimreassociate_api(Session& session, const Json& args) {
   const doc::EntityStore* space = doc::space_entities(*slot->drawing, layout);
   // Every reference is found before anything changes.
   std::vector<std::pair<doc::Handle, std::vector<doc::DimAssoc>>> found;
+  std::optional<DimensionSnapIndex> index;
+  if (space && !targets->handles.empty()) index.emplace(*space);
   for (doc::Handle h : targets->handles)
     if (const doc::Dimension* dim = find_dimension(*slot->drawing, h))
-      found.emplace_back(h, space ? associate_dimension_points(*space, *dim) : std::vector<doc::DimAssoc>{});
+      found.emplace_back(h, index ? index->associate(*dim) : std::vector<doc::DimAssoc>{});
   std::uint64_t associated = 0, points = 0;
   if (!found.empty()) {
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);

@@ -164,6 +164,14 @@ TEST_F(DimeditCalls, ReassociateAttachesToTheObjectsUnderThePoints) {
   EXPECT_TRUE(std::holds_alternative<doc::DimSnap::Start>(dim(on).assoc[0].snap.v));
   EXPECT_TRUE(std::holds_alternative<doc::DimSnap::End>(dim(on).assoc[1].snap.v));
 
+  // A radius dimension attaches to the circle it measures, not to another of that centre.
+  add(doc::Circle{{30, 0, 0}, 2});
+  const doc::Handle circle = add(doc::Circle{{30, 0, 0}, 4});
+  const doc::Handle rd = radius_dim({30, 0}, 4);
+  ASSERT_TRUE(call("dimreassociate", {{"handle", hex(rd)}}));
+  ASSERT_EQ(dim(rd).assoc.size(), 1u);
+  EXPECT_EQ(dim(rd).assoc[0], (doc::DimAssoc{"p15", circle, {doc::DimSnap::OnCircle{0}}}));
+
   EXPECT_EQ(*call("dimdisassociate", {{"handles", hexes({on, off})}}),
             Json({{"disassociated", 1}, {"message", "1 disassociated."}}));
   EXPECT_TRUE(dim(on).assoc.empty());
