@@ -4,6 +4,8 @@
 
 #include "io/dxf_read/entity_record.h"
 #include "io/dxf_read/pair_values.h"
+#include "io/payloads/dimension_marks.h"
+#include "io/payloads/program_xdata.h"
 
 namespace quodra::io {
 
@@ -137,6 +139,8 @@ doc::Dimension read_dimension_geometry(PairSpan pairs, doc::Vec3 ex, bool arc_re
       if (auto p16 = xdata_point(arc, 1011)) d.p16 = *p16;
     }
   }
+  if (std::optional<std::string> marks = xdata_text_after_key(pairs, "DIMMARKS"))
+    (void)read_dimension_marks(*marks, d.marks);  // marks that do not read are left off
   // Oblique extension lines: group 52 in degrees from the dimension line's direction.
   const auto* linear = std::get_if<doc::DimKind::Linear>(&d.kind.v);
   if ((linear || std::holds_alternative<doc::DimKind::Aligned>(d.kind.v)) && has_code(own, 52)) {

@@ -10,6 +10,7 @@
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
+#include "io/payloads/dimension_marks.h"
 
 namespace quodra::io {
 
@@ -221,14 +222,19 @@ void write_dimension_entity(EntityWriteArgs& a, const doc::Entity& e) {
   if (!kept.acad_rest.empty() && !acad) w.text(1001, "ACAD");
   for (const doc::RawTag& t : kept.acad_rest) w.pairs.push_back(raw_tag_pair(t));
   write_kept_xdata(w, kept.others);
-  if (std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record) {
-    w.text(1001, "VANTEL");
+  // The program's block: the arc-length record where the file has none, and, last, the
+  // marks no DXF group holds.
+  const bool arclen = std::holds_alternative<doc::DimKind::ArcLength>(d.kind.v) && !arc_record;
+  const std::vector<std::string> marks = dimension_marks_xdata_strings(d.marks);
+  if (arclen || !marks.empty()) w.text(1001, "VANTEL");
+  if (arclen) {
     w.text(1000, "ARCLEN");
     w.text(1002, "{");
     w.point(1010, d.p15);
     w.point(1011, d.p16);
     w.text(1002, "}");
   }
+  for (const std::string& piece : marks) w.text(1000, piece);
 }
 
 }  // namespace quodra::io

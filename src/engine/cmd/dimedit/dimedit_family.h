@@ -1,0 +1,15 @@
+// The catalog list of the dimension-edit family (dimedit, dimtedit, dimoverride,
+// dimreassociate, dimdisassociate, dimjogline, dimbreak, diminspect, dimspace,
+// breakline, tolerance), joined with the other families' in the catalog's fixed order
+// (engine/cmd/families.cpp).
+#pragma once
+
+#include <vector>
+
+namespace quodra::engine {
+
+struct CommandSpec;
+
+std::vector<CommandSpec> dimension_edit_command_specs();
+
+}  // namespace quodra::engine

@@ -1,0 +1,289 @@
+// DIMSPACE, BREAKLINE and TOLERANCE.
+#include "engine/cmd/dimedit/dimension_tool_commands.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/tolerance_text.h"
+#include "engine/cmd/dimedit/command_inputs.h"
+#include "engine/cmd/dimedit/dimension_tool_calls.h"
+#include "engine/helpers/dimension_edits.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+// ---------------------------------------------------------------------------------------
+// DIMSPACE
+
+Prompt DimSpaceCommand::prompt(Session&) {
+  if (value_entry_)
+    return prompt_with_default(prompt_with_keywords(new_prompt("Enter value", false, true, true, false, true), {"Auto"}),
+                               "Auto");
+  Prompt p = object_selection_prompt(selection_);
+  p.text = base_ ? "Select dimensions to space" : "Select base dimension";
+  return p;
+}
+
+StepResult DimSpaceCommand::start(Session&) {
+  selection_ = new_single_object_selection();
+  return Step::Continue;
+}
+
+StepResult DimSpaceCommand::run_spacing(Session& session, std::optional<double> spacing) {
+  Json args{{"base", doc::handle_hex(*base_)}, {"handles", handles_json(to_space_)}};
+  if (spacing) args["spacing"] = *spacing;
+  HandlerResult r = dimspace_api(session, args);
+  if (!r) return std::unexpected(r.error());
+  set_selection(session, {});
+  session_echo(session, fmt::format("{} dimension(s) spaced.", result_count(*r, "spaced")));
+  return Step::Done;
+}
+
+StepResult DimSpaceCommand::input(Session& session, const CommandInput& in) {
+  if (is_cancel(in)) return Step::Cancel;
+  if (!value_entry_) {
+    SelectionStep step = select_objects_step(selection_, session, in);
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    auto* done = std::get_if<SelectionStep::Done>(&step.v);
+    if (!done) return Step::Continue;
+    if (base_) {
+      to_space_ = std::move(done->handles);
+      value_entry_ = true;
+      return Step::Continue;
+    }
+    const DocumentSlot* slot = session.current_document();
+    if (slot && slot->drawing && find_dimension(*slot->drawing, done->handles.front())) {
+      base_ = done->handles.front();
+      selection_ = ObjectSelection{};
+      return Step::Continue;
+    }
+    selection_ = new_single_object_selection();
+    return stay_with("Select a dimension.");
+  }
+  std::optional<std::string> word = typed_text(in);
+  if (!word) word = keyword_of(in);
+  if (word) {
+    const std::string t = base::ascii_to_lower(base::trim_ascii(*word));
+    if (t == "a" || t == "auto") return run_spacing(session, std::nullopt);
+    std::optional<double> d = parse_distance(t);
+    if (!d || !std::isfinite(*d) || *d < 0) return stay_with("Requires a non-negative number or Auto.");
+    return run_spacing(session, *d);
+  }
+  if (is_enter(in)) return run_spacing(session, std::nullopt);
+  return Step::Continue;
+}
+
+// ---------------------------------------------------------------------------------------
+// BREAKLINE
+
+BreaklineSettings& breakline_settings() {
+  static BreaklineSettings settings;
+  return settings;
+}
+
+Prompt BreaklineCommand::prompt(Session&) {
+  switch (option_) {
+    case Option::Block:
+      return prompt_with_default(free_text_prompt("Enter name of breakline symbol block (. for the built-in symbol)"),
+                                 settings_.block.empty() ? "(built-in)" : settings_.block);
+    case Option::Size:
+      return prompt_with_default(new_prompt("Breakline symbol size", false, true, true, false, true),
+                                 fmt::format("{:.4f}", settings_.size));
+    case Option::Extension:
+      return prompt_with_default(new_prompt("Breakline extension distance", false, true, true, false, true),
+                                 fmt::format("{:.4f}", settings_.extension));
+    case Option::Points:
+      break;
+  }
+  if (!first_)
+    return prompt_with_keywords(new_prompt("Specify first point for breakline", true, false, false, false, true),
+                                {"Block", "Size", "Extension"});
+  if (!second_) {
+    Prompt p = new_prompt("Specify second point for breakline", true, false, false, false, true);
+    p.base_point = first_;
+    return p;
+  }
+  return prompt_with_default(new_prompt("Specify location for break symbol", true, false, false, false, true),
+                             "Midpoint");
+}
+
+StepResult BreaklineCommand::start(Session& session) {
+  session_echo(session, fmt::format("Block= {}, Size= {:.4f}, Extension= {:.4f}",
+                                    settings_.block.empty() ? "(built-in)" : settings_.block, settings_.size,
+                                    settings_.extension));
+  return Step::Continue;
+}
+
+StepResult BreaklineCommand::commit(Session& session, std::optional<geom::Vec2> at) {
+  if (!first_ || !second_) return Step::Cancel;
+  Json args{{"p1", point_json(*first_)}, {"p2", point_json(*second_)}, {"size", settings_.size},
+            {"extension", settings_.extension}};
+  if (!settings_.block.empty()) args["block"] = settings_.block;
+  if (at) args["at"] = point_json(*at);
+  HandlerResult r = breakline_api(session, args);
+  if (!r) return std::unexpected(r.error());
+  return Step::Done;
+}
+
+StepResult BreaklineCommand::input(Session& session, const CommandInput& in) {
+  StepResult r = step(session, in);
+  if (!r || *r == Step::Continue) breakline_settings() = settings_;
+  return r;
+}
+
+StepResult BreaklineCommand::step(Session& session, const CommandInput& in) {
+  if (is_cancel(in)) return Step::Cancel;
+  std::optional<std::string> word = typed_text(in);
+  if (!word) word = keyword_of(in);
+  if (option_ != Option::Points) {
+    if (is_enter(in)) {
+      option_ = Option::Points;
+      return Step::Continue;
+    }
+    if (!word) return Step::Continue;
+    const std::string t(base::trim_ascii(*word));
+    if (option_ == Option::Block) {
+      const std::string name = t == "." ? std::string() : t;
+      if (auto symbol = breakline_symbol(session, name); !symbol) return std::unexpected(symbol.error());
+      settings_.block = name;
+    } else {
+      const std::optional<double> v = parse_distance(t);
+      const bool size = option_ == Option::Size;
+      if (!v || !std::isfinite(*v) || (size ? *v <= 0 : *v < 0))
+        return stay_with(size ? "Requires a positive value." : "Requires zero or a positive value.");
+      (size ? settings_.size : settings_.extension) = *v;
+    }
+    option_ = Option::Points;
+    return Step::Continue;
+  }
+  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
+    const geom::Vec2 at{p->x, p->y};
+    if (!first_) {
+      first_ = at;
+      return Step::Continue;
+    }
+    if (!second_) {
+      auto symbol = breakline_symbol(session, settings_.block);
+      if (!symbol) return std::unexpected(symbol.error());
+      const geom::Vec2 span = symbol->back().p - symbol->front().p;
+      const double length = std::hypot(span.x, span.y) * settings_.size * session_dimscale(session);
+      const double given = std::hypot(at.x - first_->x, at.y - first_->y);
+      if (!(given >= length))
+        return stay_with(fmt::format("The breakline must be at least as long as the symbol ({:.4f}).", length));
+      second_ = at;
+      return Step::Continue;
+    }
+    return commit(session, at);
+  }
+  if (word && !first_ && keyword_of(in)) {
+    if (*word == "Block") option_ = Option::Block;
+    if (*word == "Size") option_ = Option::Size;
+    if (*word == "Extension") option_ = Option::Extension;
+    return Step::Continue;
+  }
+  if (is_enter(in)) return second_ ? commit(session, std::nullopt) : StepResult(Step::Cancel);
+  return Step::Continue;
+}
+
+std::vector<doc::EntityKind> BreaklineCommand::preview(Session& session, geom::Vec2 cursor) {
+  if (option_ != Option::Points || !first_) return {};
+  doc::LwPolyline line;
+  if (!second_) {
+    line.vertices = {geom::PolyVertex{*first_}, geom::PolyVertex{cursor}};
+    return {std::move(line)};
+  }
+  auto symbol = breakline_symbol(session, settings_.block);
+  if (!symbol) return {};
+  auto vertices = breakline_vertices(*symbol, *first_, *second_, cursor, settings_.size * session_dimscale(session),
+                                     settings_.extension);
+  if (!vertices) return {};
+  line.vertices = std::move(*vertices);
+  return {std::move(line)};
+}
+
+// ---------------------------------------------------------------------------------------
+// TOLERANCE
+
+Prompt ToleranceCommand::prompt(Session&) {
+  switch (stage_) {
+    case Stage::Symbol:
+      return free_text_prompt("Enter geometric characteristic (press ENTER for none)");
+    case Stage::Tolerance1:
+      return free_text_prompt("Enter first tolerance value");
+    case Stage::Tolerance2:
+      return free_text_prompt("Enter second tolerance value (press ENTER for none)");
+    case Stage::Datums:
+      return free_text_prompt("Enter datum reference (press ENTER when done)");
+    case Stage::Location:
+      break;
+  }
+  return new_prompt("Enter tolerance location", true, false, false, false, true);
+}
+
+Json ToleranceCommand::call_args(geom::Vec2 at) const {
+  Json args{{"at", point_json(at)}};
+  if (symbol_) args["symbol"] = *symbol_;
+  if (tolerance1_) args["tolerance1"] = *tolerance1_;
+  if (tolerance2_) args["tolerance2"] = *tolerance2_;
+  if (!datums_.empty()) args["datums"] = datums_;
+  return args;
+}
+
+StepResult ToleranceCommand::input(Session& session, const CommandInput& in) {
+  if (is_cancel(in)) return Step::Cancel;
+  std::optional<std::string> text = typed_text(in);
+  if (text) text = std::string(base::trim_ascii(*text));
+  if (text && text->empty()) text.reset();
+  if (stage_ == Stage::Location) {
+    const auto* p = std::get_if<CommandInput::Point>(&in.v);
+    if (!p) return is_enter(in) ? StepResult(Step::Cancel) : StepResult(Step::Continue);
+    HandlerResult r = tolerance_api(session, call_args({p->x, p->y}));
+    if (!r) return std::unexpected(r.error());
+    return Step::Done;
+  }
+  if (!text && !is_enter(in)) return Step::Continue;
+  switch (stage_) {
+    case Stage::Symbol:
+      if (text && !doc::gdt_symbol_by_name(*text)) return stay_with("Unknown geometric characteristic.");
+      symbol_ = text;
+      stage_ = Stage::Tolerance1;
+      break;
+    case Stage::Tolerance1:
+      if (!text && !symbol_) return stay_with("A frame needs a geometric characteristic or a tolerance value.");
+      tolerance1_ = text;
+      stage_ = Stage::Tolerance2;
+      break;
+    case Stage::Tolerance2:
+      tolerance2_ = text;
+      stage_ = Stage::Datums;
+      break;
+    case Stage::Datums:
+      if (text) datums_.push_back(*text);
+      if (!text || datums_.size() == 3) stage_ = Stage::Location;
+      break;
+    case Stage::Location:
+      break;
+  }
+  return Step::Continue;
+}
+
+std::vector<doc::EntityKind> ToleranceCommand::preview(Session&, geom::Vec2 cursor) {
+  if (stage_ != Stage::Location) return {};
+  doc::ToleranceRow row;
+  if (symbol_) row.symbol = doc::gdt_symbol_by_name(*symbol_);
+  if (tolerance1_) row.tol1 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance1_)};
+  if (tolerance2_) row.tol2 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance2_)};
+  for (const std::string& d : datums_) row.datums.push_back(doc::DatumRef{doc::escape_tolerance_value(d)});
+  doc::ToleranceFrameSpec spec;
+  spec.rows.push_back(std::move(row));
+  doc::Tolerance t;
+  t.insert = doc::Vec3{cursor.x, cursor.y, 0};
+  t.text = doc::build_tolerance_text(spec);
+  return {std::move(t)};
+}
+
+}  // namespace quodra::engine
