@@ -22,11 +22,10 @@ TEST_F(DimCommands, LinearFromThreePoints) {
   const std::size_t steps = undo_steps();
   type("dli");
   EXPECT_EQ(running(), "DIMLINEAR");
-  EXPECT_EQ(prompt_line(), "Specify first extension line origin <select object>: ");
+  EXPECT_EQ(prompt_line(), "Specify first extension line origin <select object>:");
   point(0, 0);
   point(10, 5);
-  EXPECT_EQ(prompt_line(),
-            "Specify dimension line location [Mtext/Text/Angle/Horizontal/Vertical/Rotated]: ");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle/Horizontal/Vertical/Rotated]:");
   point(20, 2);  // beside the points: vertical
   EXPECT_EQ(running(), "");
   ASSERT_TRUE(last());
@@ -40,18 +39,18 @@ TEST_F(DimCommands, TextAngleAndRotationOptions) {
   point(0, 0);
   point(10, 0);
   type("t");
-  EXPECT_EQ(prompt_line(), "Enter dimension text (<> = measurement): ");
+  EXPECT_EQ(prompt_line(), "Enter dimension text (<> = measurement):");
   type("<> mm");
   type("a");
   type("abc");
   EXPECT_EQ(last_echo(), "Requires a valid angle.");
-  EXPECT_EQ(prompt_line(), "Specify angle of dimension text: ");
+  EXPECT_EQ(prompt_line(), "Specify angle of dimension text:");
   type("30");
   type("r");
   type("nope");
   EXPECT_EQ(last_echo(), "Requires a valid angle.");
   type("45");
-  EXPECT_EQ(prompt_line(), "Specify dimension line location [Mtext/Text/Angle]: ");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle]:");
   point(5, 5);
   ASSERT_TRUE(last());
   EXPECT_EQ(last()->text, "<> mm");
@@ -64,10 +63,10 @@ TEST_F(DimCommands, EmptyTextAnswerKeepsTheText) {
   type("dimaligned");
   point(0, 0);
   point(3, 4);
-  EXPECT_EQ(prompt_line(), "Specify dimension line location [Mtext/Text/Angle]: ");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle]:");
   type("m");
   type("");
-  EXPECT_EQ(prompt_line(), "Specify dimension line location [Mtext/Text/Angle]: ");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle]:");
   point(0, 5);
   ASSERT_TRUE(last());
   EXPECT_TRUE(std::holds_alternative<doc::DimKind::Aligned>(last()->kind.v));
@@ -79,13 +78,13 @@ TEST_F(DimCommands, ObjectPickedAfterEnter) {
   add(doc::Text{.insert = {30, 30, 0}, .height = 1, .value = "x"});
   type("dimlinear");
   type("");
-  EXPECT_EQ(prompt_line(), "Select object to dimension: ");
+  EXPECT_EQ(prompt_line(), "Select object to dimension:");
   point(100, 100);
   EXPECT_EQ(last_echo(), "*Invalid selection*");
   point(30.2, 30.3);
   EXPECT_EQ(last_echo(), "Object cannot be dimensioned this way.");
   point(5, 0);
-  EXPECT_EQ(prompt_line(), "Specify dimension line location [Mtext/Text/Angle/Horizontal/Vertical/Rotated]: ");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle/Horizontal/Vertical/Rotated]:");
   point(0, 8);
   ASSERT_TRUE(last());
   expect_near(last()->p13, {-5, 0});
@@ -97,7 +96,7 @@ TEST_F(DimCommands, EnterOrCoincidentOriginsCreateNothing) {
   point(1, 1);
   point(1, 1);
   EXPECT_EQ(last_echo(), "The two extension line origins coincide.");
-  EXPECT_EQ(prompt_line(), "Specify second extension line origin: ");
+  EXPECT_EQ(prompt_line(), "Specify second extension line origin:");
   type("");
   EXPECT_EQ(running(), "");
   EXPECT_EQ(count(), 0u);
@@ -106,16 +105,16 @@ TEST_F(DimCommands, EnterOrCoincidentOriginsCreateNothing) {
 
 TEST_F(DimCommands, Ordinate) {
   type("dor");
-  EXPECT_EQ(prompt_line(), "Specify feature location: ");
+  EXPECT_EQ(prompt_line(), "Specify feature location:");
   point(10, 10);
-  EXPECT_EQ(prompt_line(), "Specify leader endpoint [Xdatum/Ydatum/Mtext/Text/Angle]: ");
+  EXPECT_EQ(prompt_line(), "Specify leader endpoint or [Xdatum/Ydatum/Mtext/Text/Angle]:");
   point(10, 20);
   ASSERT_TRUE(last());
   EXPECT_TRUE(std::get<doc::DimKind::Ordinate>(last()->kind.v).x_type);
   type("dimordinate");
   point(10, 10);
   type("y");
-  EXPECT_EQ(prompt_line(), "Specify leader endpoint [Mtext/Text/Angle]: ");
+  EXPECT_EQ(prompt_line(), "Specify leader endpoint or [Mtext/Text/Angle]:");
   point(10, 20);
   EXPECT_FALSE(std::get<doc::DimKind::Ordinate>(last()->kind.v).x_type);
   expect_near(last()->p13, {10, 10});
@@ -134,7 +133,7 @@ TEST_F(DimCommands, ContinueBaselineAndUndo) {
   const doc::Handle first = *s.last_dimension;
   type("dco");
   EXPECT_EQ(running(), "DIMCONTINUE");
-  EXPECT_EQ(prompt_line(), "Specify a second extension line origin [Select/Undo] <Select>: ");
+  EXPECT_EQ(prompt_line(), "Specify a second extension line origin or [Select/Undo] <Select>:");
   point(20, 0);
   point(30, 0);
   expect_near(last()->p13, {20, 0});
@@ -148,10 +147,12 @@ TEST_F(DimCommands, ContinueBaselineAndUndo) {
   EXPECT_EQ(running(), "");
   EXPECT_EQ(count(), 2u);
 
+  // Baseline from the dimension just made: its first origin, one spacing further out.
   type("dimbaseline");
   EXPECT_EQ(running(), "DIMBASELINE");
   point(40, 0);
-  expect_near(last()->p13, {0, 0});
+  expect_near(last()->p13, {10, 0});
+  expect_near(last()->p14, {40, 0});
   expect_near(last()->defpt, {5, 5.38});
 }
 
@@ -178,7 +179,7 @@ TEST_F(DimCommands, ExplodedDimensionKeepsItsProperties) {
     lines += e.kind.is<doc::Line>() || e.kind.is<doc::LwPolyline>();
     texts += e.kind.is<doc::MText>();
   });
-  EXPECT_EQ(lines, 3u);  // the dimension line and two extension lines
+  EXPECT_EQ(lines, 4u);  // the dimension line in two halves about the text, two extension lines
   EXPECT_EQ(texts, 1u);
 }
 

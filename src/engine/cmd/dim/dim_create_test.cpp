@@ -71,8 +71,7 @@ TEST_F(DimCreate, AddAttachesMeasuresAndRemembers) {
   const doc::Dimension* d = dim(*h);
   ASSERT_TRUE(d);
   EXPECT_DOUBLE_EQ(d->measurement, 10);
-  EXPECT_NEAR(d->text_mid.x, 5, 1e-9);
-  EXPECT_GT(d->text_mid.y, 5);  // above the dimension line
+  expect_near(d->text_mid, {5, 5});  // centred on the dimension line
   ASSERT_EQ(d->assoc.size(), 2u);
   EXPECT_EQ(d->assoc[0], (doc::DimAssoc{"p13", l, {doc::DimSnap::Start{}}}));
   EXPECT_EQ(d->assoc[1], (doc::DimAssoc{"p14", l, {doc::DimSnap::End{}}}));
@@ -96,8 +95,12 @@ TEST_F(DimCreate, AddAttachesMeasuresAndRemembers) {
 }
 
 TEST_F(DimCreate, MeasuredWithTheNamedStyleAndDimscale) {
+  // Text above the dimension line: its place depends on the text height and scale.
+  for (doc::DimStyle& st : edit().dim_styles) st.text_above = 1;
+  header("DIMTAD", std::int64_t{1});
   doc::DimStyle big = doc::standard_dim_style();
   big.name = "Big";
+  big.text_above = 1;
   big.text_height = 2;
   edit().dim_styles.push_back(big);
   auto text_y = [&]() {
@@ -106,16 +109,16 @@ TEST_F(DimCreate, MeasuredWithTheNamedStyleAndDimscale) {
     return dim(*h)->text_mid.y;
   };
   const double standard = text_y();
+  EXPECT_NEAR(standard, 5.198, 1e-9);  // the gap and the text's middle (0.6 of its height) above
   for (const doc::HeaderValue bad : {doc::HeaderValue{std::string("abc")}, doc::HeaderValue{HUGE_VAL}}) {
     header("DIMSCALE", bad);
     EXPECT_DOUBLE_EQ(text_y(), standard);  // read as 1
   }
   header("DIMSCALE", std::int64_t{2});
-  EXPECT_GT(text_y(), standard);
+  EXPECT_NEAR(text_y(), 5.396, 1e-9);
   header("DIMSCALE", std::int64_t{1});
   header("DIMSTYLE", std::string("bIG"));  // found ignoring case
-  const double big_y = text_y();
-  EXPECT_GT(big_y, standard);
+  EXPECT_NEAR(text_y(), 6.29, 1e-9);
   EXPECT_EQ(dim(*s.last_dimension)->style, "bIG");
 }
 
