@@ -4,9 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
-#include "doc/entity/annotation_kinds.h"
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "geom/types.h"

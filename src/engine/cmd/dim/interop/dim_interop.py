@@ -47,7 +47,11 @@ def formatted(dim, value):
 
 
 def measured(dim):
-    """ezdxf's measurement; for an ordinate dimension the coordinate it states."""
+    """ezdxf's measurement; for an ordinate dimension the coordinate it states. ezdxf
+    projects an aligned dimension onto its rotation (group 50), which aligned
+    dimensions do not carry: there the distance of the two origins it read."""
+    if dim.dimtype == 1:
+        return dim.dxf.defpoint2.distance(dim.dxf.defpoint3)
     m = dim.get_measurement()
     if not isinstance(m, float):
         m = m.x if dim.dxf.dimtype & 64 else m.y
@@ -84,16 +88,16 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
             ("baseline", cmd("dimlinear", {"p1": [0, 0], "p2": [10, 0], "at": [5, 5]}) +
              cmd("dimbaseline", {"points": [[20, 0], [35, 0]]}), [10, 20, 35]),
         ]
-        for name, script, measured in cases:
+        for name, script, values in cases:
             with self.subTest(name):
                 out = os.path.join(self.dir, f"dim_{name}_out.dxf")
                 results = run_cli("run", *script, "--save", out, cwd=self.dir)
                 handles = []
                 for r in results:
                     handles += r["handles"] if "handles" in r else [r["handle"]]
-                self.assertEqual(len(handles), len(measured))
+                self.assertEqual(len(handles), len(values))
                 doc = read_clean(self, out)
-                for handle, value in zip(handles, measured):
+                for handle, value in zip(handles, values):
                     dim = doc.entitydb[handle]
                     self.assertEqual(dim.dxftype(), "DIMENSION")
                     self.assertAlmostEqual(measured(dim), value, delta=TOL)
