@@ -73,7 +73,12 @@ std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::En
     }
   }
   const bool is_dimension = geometry.is<doc::Dimension>();
+  // The store may copy the drawing (and make the layer, take a handle) before it finds
+  // that the space is gone: a dimension that was not added leaves the drawing as it was.
+  DocumentSlot* slot = session.current_document();
+  const DrawingPtr before = slot ? slot->drawing : DrawingPtr{};
   std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(geometry));
+  if (!h && slot) slot->drawing = before;
   if (h && is_dimension) session.last_dimension = *h;
   return h;
 }

@@ -148,6 +148,25 @@ TEST_F(DimCreate, ReferencesByKind) {
                   .empty());
 }
 
+TEST_F(DimCreate, PaperSpaceDimensionAttachesThere) {
+  const doc::Handle model_line = line({0, 0}, {10, 0});
+  const doc::Handle paper_line =
+      *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Line{{0, 0, 0}, {10, 0, 0}});
+  doc().current_layout = "Layout1";
+  std::expected<doc::Handle, CommandError> h = add_dimension(s, linear({0, 0}, {10, 0}, {5, 5}));
+  ASSERT_TRUE(h);
+  EXPECT_EQ(doc::space_of_entity(drawing(), *h), doc::Space::paper("Layout1"));
+  ASSERT_EQ(dim(*h)->assoc.size(), 2u);
+  EXPECT_EQ(dim(*h)->assoc[0].handle, paper_line);
+  EXPECT_NE(dim(*h)->assoc[1].handle, model_line);
+  // A layout that is gone refuses the dimension and changes nothing.
+  doc().current_layout = "Gone";
+  const doc::SharedDrawing before = doc().drawing;
+  EXPECT_FALSE(add_dimension(s, linear({0, 0}, {10, 0}, {5, 5})));
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(s.last_dimension, *h);
+}
+
 TEST_F(DimCreate, NoDrawingChangesNothing) {
   Session none = new_session();
   std::expected<doc::Handle, CommandError> h = add_dimension(none, doc::Dimension{});

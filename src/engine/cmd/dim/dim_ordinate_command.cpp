@@ -17,11 +17,12 @@ Prompt OrdinateDimensionCommand::prompt(Session&) {
   return p;
 }
 
-doc::Dimension OrdinateDimensionCommand::dimension_to(const Session& session, geom::Vec2 leader) const {
-  const bool x_type = axis_ == Axis::Automatic ? ordinate_x_type_from_leader(*feature_, leader) : axis_ == Axis::X;
-  doc::Dimension dim = new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, *feature_, leader);
-  dim.text = text_.text;
-  dim.text_rotation = text_.angle;
+doc::Dimension new_ordinate_dimension(const Session& session, OrdinateAxis axis, const DimTextEntry& text,
+                                      geom::Vec2 feature, geom::Vec2 leader) {
+  const bool x_type = axis == OrdinateAxis::Automatic ? ordinate_x_type_from_leader(feature, leader) : axis == OrdinateAxis::X;
+  doc::Dimension dim = new_dimension_value(session, doc::DimKind{doc::DimKind::Ordinate{x_type}}, {}, feature, leader);
+  dim.text = text.text;
+  dim.text_rotation = text.angle;
   return dim;
 }
 
@@ -39,7 +40,7 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
       session_echo(session, std::string(kLeaderOnFeature));
       return Step::Continue;
     }
-    std::expected<doc::Handle, CommandError> h = add_dimension(session, dimension_to(session, leader));
+    std::expected<doc::Handle, CommandError> h = add_dimension(session, new_ordinate_dimension(session, axis_, text_, *feature_, leader));
     if (!h) return std::unexpected(h.error());
     return Step::Done;
   }
@@ -53,7 +54,7 @@ StepResult OrdinateDimensionCommand::input(Session& session, const CommandInput&
 
 std::vector<doc::EntityKind> OrdinateDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
   if (!feature_ || text_.mode != DimTextEntry::Mode::Idle || points_coincide(*feature_, cursor)) return {};
-  return {dimension_to(session, cursor)};
+  return {new_ordinate_dimension(session, axis_, text_, *feature_, cursor)};
 }
 
 }  // namespace quodra::engine

@@ -10,9 +10,17 @@
 
 namespace quodra::engine {
 
+enum class OrdinateAxis : std::uint8_t { Automatic, X, Y };
+
+/// An ordinate dimension from the drawing's origin to the feature, its leader ending at
+/// the given point: X type as chosen, or automatically when the leader runs more
+/// vertically than horizontally; text and text angle from the entry.
+doc::Dimension new_ordinate_dimension(const Session& session, OrdinateAxis axis, const DimTextEntry& text,
+                                      geom::Vec2 feature, geom::Vec2 leader);
+
 class OrdinateDimensionCommand : public InteractiveCommand {
  public:
-  enum class Axis : std::uint8_t { Automatic, X, Y };
+  using Axis = OrdinateAxis;
 
   std::string_view name() const override { return "DIMORDINATE"; }
   Prompt prompt(Session& session) override;
@@ -22,8 +30,6 @@ class OrdinateDimensionCommand : public InteractiveCommand {
   Axis axis() const { return axis_; }
 
  private:
-  doc::Dimension dimension_to(const Session& session, geom::Vec2 leader) const;
-
   std::optional<geom::Vec2> feature_;
   DimTextEntry text_;
   Axis axis_ = Axis::Automatic;
