@@ -104,6 +104,19 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
                     self.assertAlmostEqual(dim.dxf.actual_measurement, value, delta=TOL)
                     self.assertIn(formatted(dim, value), block_texts(doc, dim), handle)
 
+    def test_typed_script(self):
+        out = os.path.join(self.dir, "typed_out.dxf")
+        script = "\n".join(["DIMLINEAR", "0,0", "10,0", "5,5", "DIMCONTINUE", "20,0", "32.5,0", "",
+                            "DIMALIGNED", "0,0", "3,4", "-2,4", "DIMORDINATE", "4,7", "X", "6,7", ""])
+        r = cli_run.run(CLI, "run", "--script", script, "--save", out, cwd=self.dir)
+        self.assertIn("Dimension text = 10", r.stdout + r.stderr)
+        doc = read_clean(self, out)
+        dims = list(doc.modelspace().query("DIMENSION"))
+        self.assertEqual([round(measured(d), 6) for d in dims], [10, 10, 12.5, 5, 4])
+        self.assertTrue(dims[-1].dxf.dimtype & 64)  # Xdatum chosen against the leader's direction
+        for d in dims:
+            self.assertIn(formatted(d, measured(d)), block_texts(doc, d))
+
     def test_moved_line_is_measured_again(self):
         doc = ezdxf.new("R2018")
         msp = doc.modelspace()
