@@ -110,7 +110,7 @@ TEST_F(DimCreate, MeasuredWithTheNamedStyleAndDimscale) {
   };
   const double standard = text_y();
   EXPECT_NEAR(standard, 5.198, 1e-9);  // the gap and the text's middle (0.6 of its height) above
-  for (const doc::HeaderValue bad : {doc::HeaderValue{std::string("abc")}, doc::HeaderValue{HUGE_VAL}}) {
+  for (const doc::HeaderValue& bad : {doc::HeaderValue{std::string("abc")}, doc::HeaderValue{HUGE_VAL}}) {
     header("DIMSCALE", bad);
     EXPECT_DOUBLE_EQ(text_y(), standard);  // read as 1
   }

@@ -52,7 +52,9 @@ TEST_F(DimHelpers, NearestPieceOfAPolyline) {
   EXPECT_EQ(std::get<geom::LineGeom>(*nearest_segment_of(s, h, {5, -3})), (geom::LineGeom{{0, 0}, {10, 0}}));
   // An arc of negative radius and unnormalised angles comes back counter-clockwise.
   const doc::Handle arc = add(doc::Arc{{0, 0, 0}, -2, -std::numbers::pi / 2, 7 * std::numbers::pi});
-  const auto& a = std::get<geom::ArcSegment>(*nearest_segment_of(s, arc, {}));
+  const std::optional<geom::Segment> piece = nearest_segment_of(s, arc, {});
+  ASSERT_TRUE(piece);
+  const auto& a = std::get<geom::ArcSegment>(*piece);
   EXPECT_EQ(a.arc.radius, 2);
   EXPECT_NEAR(a.arc.start_angle, 1.5 * std::numbers::pi, 1e-12);
   EXPECT_NEAR(a.arc.end_angle, std::numbers::pi, 1e-12);

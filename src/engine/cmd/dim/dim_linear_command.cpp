@@ -16,8 +16,6 @@ namespace quodra::engine {
 
 namespace {
 
-StepResult fail(std::string_view text) { return std::unexpected(CommandError::message(std::string(text))); }
-
 Prompt point_prompt(std::string_view text) { return new_prompt(text, true, false, false, false, true); }
 
 // The text as the dimension's graphics show it under its named style alone, at scale 1.
@@ -73,10 +71,7 @@ StepResult LinearDimensionCommand::pick_object(Session& session, geom::Vec2 at) 
     session_echo(session, "*Invalid selection*");
     return Step::Continue;
   }
-  std::optional<std::pair<geom::Vec2, geom::Vec2>> ends;
-  if (std::optional<geom::Segment> s = first_segment_of(session, *h)) ends = segment_end_points(*s);
-  else if (std::optional<geom::CircleGeom> c = circle_or_arc_by_handle(session, *h))
-    ends = std::pair{c->center - geom::Vec2{c->radius, 0}, c->center + geom::Vec2{c->radius, 0}};
+  const std::optional<std::pair<geom::Vec2, geom::Vec2>> ends = measured_object_points(session, *h);
   if (!ends || points_coincide(ends->first, ends->second)) {
     session_echo(session, "Object cannot be dimensioned this way.");
     return Step::Continue;
