@@ -103,6 +103,24 @@ TEST_F(DimCommands, EnterOrCoincidentOriginsCreateNothing) {
   EXPECT_FALSE(s.last_dimension);
 }
 
+TEST_F(DimCommands, CommitFailureKeepsThePoints) {
+  doc().current_layout = "Gone";
+  const doc::SharedDrawing before = doc().drawing;
+  type("dimlinear");
+  point(0, 0);
+  point(10, 0);
+  point(5, 5);
+  EXPECT_EQ(running(), "DIMLINEAR");
+  EXPECT_EQ(prompt_line(), "Specify dimension line location or [Mtext/Text/Angle/Horizontal/Vertical/Rotated]:");
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_FALSE(s.last_dimension);
+  doc().current_layout.reset();
+  point(5, 5);
+  EXPECT_EQ(running(), "");
+  ASSERT_TRUE(last());
+  EXPECT_DOUBLE_EQ(last()->measurement, 10);
+}
+
 TEST_F(DimCommands, Ordinate) {
   type("dor");
   EXPECT_EQ(prompt_line(), "Specify feature location:");
