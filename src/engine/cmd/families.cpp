@@ -4,8 +4,9 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
-#include "engine/cmd/dimstyle/dimstyle_family.h"
+#include "engine/cmd/dim/dim_family.h"
 #include "engine/cmd/dimedit/dimedit_family.h"
+#include "engine/cmd/dimstyle/dimstyle_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
 #include "engine/cmd/exchange/exchange_family.h"
@@ -54,6 +55,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
+  append(dim_command_specs());
   append(dimension_edit_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());
