@@ -1,0 +1,125 @@
+// Angle definitions, leg ends and the two-line angular dimension.
+#include "engine/cmd/dim/dim_angular_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+#include "engine/cmd/dim/dim_radial_commit.h"
+#include "engine/cmd/dim/dim_radial_geometry.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+geom::Vec2 unit_or_zero_short(geom::Vec2 v) {
+  const double len = geom::length(v);
+  return len < 1e-9 || !std::isfinite(len) ? geom::Vec2{} : v / len;
+}
+
+const doc::Line* line_of(const doc::Drawing& d, doc::Handle h) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+  return e ? (*e)->kind.get_if<doc::Line>() : nullptr;
+}
+
+double segment_distance(const geom::Segment& s, geom::Vec2 p) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
+    const geom::Vec2 d = l->end - l->start;
+    const double len2 = geom::dot(d, d);
+    const double t = len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
+    return geom::length(p - (l->start + d * t));
+  }
+  const geom::ArcGeom& a = std::get<geom::ArcSegment>(s).arc;
+  return geom::length(p - geom::arc_closest_point(a, p));
+}
+
+}  // namespace
+
+std::optional<geom::Vec2> dim_line_crossing(const DimLine& a, const DimLine& b) {
+  const geom::Vec2 d1 = a.end - a.start, d2 = b.end - b.start;
+  const double c = geom::cross(d1, d2);
+  if (!(std::abs(c) >= std::max(geom::length(d1) * geom::length(d2), 1e-300) * 1e-14)) return std::nullopt;
+  const double k = geom::cross(b.start - a.start, d2) / c;
+  return a.start + d1 * k;
+}
+
+std::optional<AngleDefinition> angle_definition(const AnglePicks& picks) {
+  if (picks.arc) return picks.arc;
+  if (picks.points.size() == 3) return AngleDefinition{picks.points[0], picks.points[1], picks.points[2]};
+  if (!picks.first_line || !picks.second_line) return std::nullopt;
+  const std::optional<geom::Vec2> v = dim_line_crossing(*picks.first_line, *picks.second_line);
+  if (!v) return std::nullopt;
+  // The end farther from the vertex; the end point when both are as far.
+  auto far_end = [&](const DimLine& l) {
+    return geom::length(l.start - *v) > geom::length(l.end - *v) ? l.start : l.end;
+  };
+  return AngleDefinition{*v, far_end(*picks.first_line), far_end(*picks.second_line)};
+}
+
+LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom::Vec2 end) {
+  const bool start_far = geom::length(start - vertex) > geom::length(end - vertex);
+  const LegEnd far{start_far ? start : end, start_far}, near{start_far ? end : start, !start_far};
+  const geom::Vec2 toward = unit_or_zero_short(at - vertex);
+  const double near_dot = geom::dot(unit_or_zero_short(near.point - vertex), toward);
+  const double far_dot = geom::dot(unit_or_zero_short(far.point - vertex), toward);
+  return near_dot > far_dot && geom::length(near.point - vertex) > 1e-9 ? near : far;
+}
+
+std::optional<doc::Dimension> angular_dimension_from_lines(const Session& session, doc::Handle first,
+                                                           doc::Handle second, geom::Vec2 at) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  const doc::Drawing& d = *slot->drawing;
+  const doc::Line* l1 = line_of(d, first);
+  const doc::Line* l2 = line_of(d, second);
+  if (!l1 || !l2) return std::nullopt;
+  const DimLine a{l1->a.xy(), l1->b.xy()}, b{l2->a.xy(), l2->b.xy()};
+  const std::optional<geom::Vec2> v = dim_line_crossing(a, b);
+  if (!v) return std::nullopt;
+  const LegEnd leg1 = line_leg_toward(*v, at, a.start, a.end);
+  const LegEnd leg2 = line_leg_toward(*v, at, b.start, b.end);
+  const geom::Vec2 other1 = leg1.is_start ? a.end : a.start, other2 = leg2.is_start ? b.end : b.start;
+  doc::Dimension dim = radial_new_dimension(session, {doc::DimKind::Angular{}}, other2, other1, leg1.point, leg2.point);
+  dim.p16 = {at.x, at.y, 0.0};
+  if (doc::header_int_or(d.header, "DIMASSOC", 2) != 0) {
+    auto snap = [](bool is_start) { return is_start ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}}; };
+    dim.assoc = {{"p13", first, snap(!leg1.is_start)},
+                 {"p14", first, snap(leg1.is_start)},
+                 {"defpt", second, snap(!leg2.is_start)},
+                 {"p15", second, snap(leg2.is_start)}};
+  }
+  return dim;
+}
+
+std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, geom::Vec2 point) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle);
+  if (!e) return std::nullopt;
+  const doc::EntityKind& k = (*e)->kind;
+  if (const auto* l = k.get_if<doc::Line>()) return geom::Segment{geom::LineGeom{l->a.xy(), l->b.xy()}};
+  if (const auto* a = k.get_if<doc::Arc>())
+    return geom::Segment{geom::ArcSegment{
+        {a->center.xy(), std::abs(a->radius), dim_normalized_angle(a->start), dim_normalized_angle(a->end)}, true}};
+  const auto* pl = k.get_if<doc::LwPolyline>();
+  if (!pl) return std::nullopt;
+  const std::vector<geom::Segment> pieces = geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed});
+  std::optional<geom::Segment> best;
+  double best_distance = std::numeric_limits<double>::infinity();
+  for (const geom::Segment& s : pieces) {
+    const double dist = segment_distance(s, point);
+    if (!best || dist < best_distance) {
+      best = s;
+      best_distance = dist;
+    }
+  }
+  return best;
+}
+
+}  // namespace quodra::engine
