@@ -107,30 +107,6 @@ void place_arc_text(const DimMetrics& m, const DimGraphics& g, Vec2 c, double r,
   pos = c + md * (r + m.gap + reach(md, angle, tw, th));
 }
 
-// The centre mark of radial dimensions: a cross of the style's size.
-void centre_mark(const DimMetrics& m, DimGraphics& g, Vec2 c) {
-  const double size = m.style.center_mark * m.scale;
-  if (!(size > 0) || !std::isfinite(size)) return;
-  push_dim_polyline(g, {c - Vec2{size, 0}, c + Vec2{size, 0}});
-  push_dim_polyline(g, {c - Vec2{0, size}, c + Vec2{0, size}});
-}
-
-// A radial dimension's text beyond its arc point q along u, and the leader to it.
-void radial_text(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, Vec2 q, Vec2 u, double& angle, Vec2& pos) {
-  const auto [tw, th] = measure_dim_text(m, g.text);
-  angle = m.style.text_outside_horizontal ? 0.0 : readable_angle(std::atan2(u.y, u.x));
-  if (m.dimension.user_text_pos) {
-    pos = m.dimension.text_mid.xy();
-  } else {
-    const double tick_or_arrow = std::isnan(m.tick_size) ? m.arrow_size : std::max(m.arrow_size, m.tick_size);
-    pos = q + u * (2 * tick_or_arrow + m.gap + reach(u, angle, tw, th));
-  }
-  if (tw <= 0 || !(geom::length(pos - c) > r)) return;
-  const Vec2 to_text = unit_or(pos - q, u);
-  const Vec2 edge = pos - to_text * (reach(to_text, angle, tw, th) + m.gap);
-  if (geom::dot(edge - q, to_text) > 1e-12) push_dim_polyline(g, {q, edge});
-}
-
 }  // namespace
 
 void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
@@ -201,55 +177,6 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
-}
-
-void layout_radial_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
-  const doc::Dimension& dim = m.dimension;
-  const bool diameter = std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v);
-  const Vec2 q = dim.p15.xy(), other = dim.defpt.xy();
-  const Vec2 c = diameter ? safe_midpoint(other, q) : other;
-  const double r = geom::length(q - c);
-  const Vec2 u = unit_or(q - c, {1, 0});
-  g.measurement = diameter ? 2 * r : r;
-  g.text = format_dimension_text(g.measurement, dim, m.style, diameter ? "%%c" : "R");
-  const double t1 = add_arrowhead(m, g, m.arrow1, q, u);
-  if (diameter) {
-    const double t2 = add_arrowhead(m, g, m.arrow2, other, -u);
-    push_dim_polyline(g, {other + u * t2, q - u * t1});
-  } else {
-    push_dim_polyline(g, {c, q - u * t1});
-  }
-  centre_mark(m, g, c);
-  radial_text(m, g, c, r, q, u, text_angle, text_position);
-}
-
-void layout_jogged_radius_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
-  const doc::Dimension& dim = m.dimension;
-  if (!dim.marks.jogged) {
-    layout_radial_dimension(m, g, text_angle, text_position);
-    return;
-  }
-  const Vec2 c = dim.defpt.xy(), q = dim.p15.xy();
-  const Vec2 shown = dim.marks.jogged->center.xy(), jog = dim.marks.jogged->jog.xy();
-  const double r = geom::length(q - c);
-  const Vec2 u = unit_or(q - c, {1, 0}), v{-u.y, u.x};
-  g.measurement = r;
-  g.text = format_dimension_text(r, dim, m.style, "R");
-  const double trim = add_arrowhead(m, g, m.arrow1, q, u);
-  // The line leaves the shown centre parallel to the radius, turns through the jog at
-  // the style's angle onto the true radius line, and runs on to the arc.
-  const Vec2 foot = c + u * geom::dot(jog - c, u);
-  const double offset = std::abs(geom::dot(foot - shown, v));
-  double jog_angle = m.style.jog_angle * kPi / 180;
-  if (!(jog_angle > 1e-3 && jog_angle < kPi / 2 + 1e-9)) jog_angle = kPi / 4;
-  const double run_back = offset / std::tan(jog_angle);
-  const Vec2 knee = shown + u * (geom::dot(foot - shown, u) - run_back);
-  std::vector<Vec2> pts{shown};
-  if (geom::length(knee - shown) > 1e-12) pts.push_back(knee);
-  pts.push_back(foot);
-  pts.push_back(q - u * trim);
-  push_dim_polyline(g, std::move(pts));
-  radial_text(m, g, c, r, q, u, text_angle, text_position);
 }
 
 void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type, double& text_angle,
