@@ -2,6 +2,7 @@
 #include "engine/cmd/dim/dim_angular_geometry.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -82,17 +83,29 @@ std::optional<doc::Dimension> angular_dimension_from_lines(const Session& sessio
   const DimLine a{l1->a.xy(), l1->b.xy()}, b{l2->a.xy(), l2->b.xy()};
   const std::optional<geom::Vec2> v = dim_line_crossing(a, b);
   if (!v) return std::nullopt;
-  const LegEnd leg1 = line_leg_toward(*v, at, a.start, a.end);
-  const LegEnd leg2 = line_leg_toward(*v, at, b.start, b.end);
-  const geom::Vec2 other1 = leg1.is_start ? a.end : a.start, other2 = leg2.is_start ? b.end : b.start;
-  doc::Dimension dim = radial_new_dimension(session, {doc::DimKind::Angular{}}, other2, other1, leg1.point, leg2.point);
+  LegEnd leg1 = line_leg_toward(*v, at, a.start, a.end);
+  LegEnd leg2 = line_leg_toward(*v, at, b.start, b.end);
+  DimLine line1 = a, line2 = b;
+  // Each line is stored from its other end to its leg end (p13 → p14, then p15 →
+  // defpt), the first turning counter-clockwise onto the second, so that readers of the
+  // file who measure from the first line to the second get the angle shown here.
+  if (geom::cross(leg1.point - *v, leg2.point - *v) < 0) {
+    std::swap(leg1, leg2);
+    std::swap(line1, line2);
+    std::swap(first, second);
+  }
+  const geom::Vec2 other1 = leg1.is_start ? line1.end : line1.start;
+  const geom::Vec2 other2 = leg2.is_start ? line2.end : line2.start;
+  doc::Dimension dim = radial_new_dimension(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
   dim.p16 = {at.x, at.y, 0.0};
   if (doc::header_int_or(d.header, "DIMASSOC", 2) != 0) {
-    auto snap = [](bool is_start) { return is_start ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}}; };
+    auto snap = [](bool is_start) {
+      return is_start ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}};
+    };
     dim.assoc = {{"p13", first, snap(!leg1.is_start)},
                  {"p14", first, snap(leg1.is_start)},
-                 {"defpt", second, snap(!leg2.is_start)},
-                 {"p15", second, snap(leg2.is_start)}};
+                 {"p15", second, snap(!leg2.is_start)},
+                 {"defpt", second, snap(leg2.is_start)}};
   }
   return dim;
 }

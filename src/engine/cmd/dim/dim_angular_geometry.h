@@ -53,8 +53,10 @@ struct LegEnd {
 LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom::Vec2 end);
 
 /// The two-line angular dimension between the lines the handles name (model space,
-/// then each layout), its arc through `at`, attached to both lines unless DIMASSOC
-/// is 0; none when either is not a line or they are parallel. Not added.
+/// then each layout), its arc through `at`: each line from its other end to the end
+/// that bounds the angle toward `at` (p13 → p14 and p15 → defpt, the first turning
+/// counter-clockwise onto the second), attached to both lines unless DIMASSOC is 0;
+/// none when either is not a line or they are parallel. Not added.
 std::optional<doc::Dimension> angular_dimension_from_lines(const Session& session, doc::Handle first,
                                                            doc::Handle second, geom::Vec2 at);
 
