@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/cmd/dim/dim_arc_geometry.h"
+#include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/cmd/dim/dim_radial_test_support.h"
 
 namespace quodra::engine::testing {
@@ -131,6 +133,43 @@ TEST_F(Dim, EachCallIsOneUndoStep) {
   const std::size_t steps = doc().undo.steps.size();
   ASSERT_TRUE(call("dimradius", Json{{"handle", hex(c)}, {"at", {8, 0}}}));
   EXPECT_EQ(doc().undo.steps.size(), steps + 1);
+}
+
+}  // namespace
+}  // namespace quodra::engine::testing
+
+namespace quodra::engine::testing {
+namespace {
+
+TEST_F(Dim, RadialBuilderAndPartialArcs) {
+  const doc::Dimension at_centre = new_radial_dimension(s, false, {{1, 1}, 2}, {1, 1});
+  expect_near(at_centre.p15, {1, 1}, "no direction: the centre");
+  const doc::Dimension dia = new_radial_dimension(s, true, {{0, 0}, 5}, {10, 0});
+  expect_near(dia.defpt, {-5, 0}, "far end");
+  expect_near(dia.p15, {5, 0}, "near end");
+  expect_near(dia.text_mid, {10, 0}, "text");
+  EXPECT_TRUE(dia.user_text_pos);
+
+  // (arc start, arc end, first point's angle, second point's angle, cut start, cut end)
+  struct Case {
+    double start, end, a, b, cut_start, cut_end;
+  };
+  const double q = geom::kPi / 4;
+  const Case cases[] = {
+      {0, 2 * q, q, 3 * q, q, 2 * q},             // the second point snaps to the nearer end
+      {0, 2 * q, 7 * q, q, 0, q},                 // 7π/4 lies nearer the start
+      {0, 0, 0, 4 * q, 4 * q, 0},                 // a full circle: its start point counts as a full turn
+  };
+  for (const Case& c : cases) {
+    const DimArc arc{{0, 0}, 10, c.start, c.end};
+    const auto on = [](double angle) { return geom::Vec2{10 * std::cos(angle), 10 * std::sin(angle)}; };
+    const std::optional<DimArc> cut = partial_arc(arc, on(c.a), on(c.b));
+    ASSERT_TRUE(cut) << c.a << " " << c.b;
+    EXPECT_NEAR(cut->start, c.cut_start, 1e-12);
+    EXPECT_NEAR(cut->end, c.cut_end, 1e-12);
+  }
+  // Both points beyond the same end come to one place.
+  EXPECT_FALSE(partial_arc(DimArc{{0, 0}, 10, 0, 2 * q}, {0, -10}, {-1, -10}));
 }
 
 }  // namespace
