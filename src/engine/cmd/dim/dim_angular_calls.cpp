@@ -7,7 +7,8 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_angular_geometry.h"
 #include "engine/cmd/dim/dim_arc_geometry.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -17,9 +18,9 @@ namespace {
 constexpr std::string_view kId = "dimangular";
 
 HandlerResult added(Session& session, doc::Dimension d) {
-  std::expected<doc::Handle, CommandError> h = radial_add_dimension(session, std::move(d));
+  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(d));
   if (!h) return std::unexpected(h.error());
-  return Json{{"handle", doc::handle_hex(*h)}};
+  return dimension_handle_result(*h);
 }
 
 const Json* member(const Json& args, const char* key) {
@@ -46,7 +47,7 @@ HandlerResult from_arc(Session& session, const Json& args, doc::Handle handle) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::optional<DimArc> arc = arc_of(session, handle);
   if (!arc) return std::unexpected(invalid_params(kId, "object is not an arc"));
-  return added(session, radial_new_dimension(session, {doc::DimKind::Angular3P{}}, *at, arc->start_point(),
+  return added(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, *at, arc->start_point(),
                                              arc->end_point(), arc->center));
 }
 
@@ -61,7 +62,7 @@ HandlerResult from_points(Session& session, const Json& args) {
   const geom::Vec2 vertex = p[0], p1 = p[1], p2 = p[2], at = p[3];
   if (!(geom::length(vertex - p1) > 1e-12) || !(geom::length(vertex - p2) > 1e-12))
     return std::unexpected(invalid_params(kId, "`p1` and `p2` must differ from `vertex`"));
-  return added(session, radial_new_dimension(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
+  return added(session, new_dimension_value(session, {doc::DimKind::Angular3P{}}, at, p1, p2, vertex));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "doc/header_vars.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/session/session.h"
 
@@ -27,17 +28,6 @@ geom::Vec2 unit_or_zero_short(geom::Vec2 v) {
 const doc::Line* line_of(const doc::Drawing& d, doc::Handle h) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, h);
   return e ? (*e)->kind.get_if<doc::Line>() : nullptr;
-}
-
-double segment_distance(const geom::Segment& s, geom::Vec2 p) {
-  if (const auto* l = std::get_if<geom::LineGeom>(&s)) {
-    const geom::Vec2 d = l->end - l->start;
-    const double len2 = geom::dot(d, d);
-    const double t = len2 <= 1e-18 ? 0.0 : std::clamp(geom::dot(p - l->start, d) / len2, 0.0, 1.0);
-    return geom::length(p - (l->start + d * t));
-  }
-  const geom::ArcGeom& a = std::get<geom::ArcSegment>(s).arc;
-  return geom::length(p - geom::arc_closest_point(a, p));
 }
 
 }  // namespace
@@ -96,7 +86,7 @@ std::optional<doc::Dimension> angular_dimension_from_lines(const Session& sessio
   }
   const geom::Vec2 other1 = leg1.is_start ? line1.end : line1.start;
   const geom::Vec2 other2 = leg2.is_start ? line2.end : line2.start;
-  doc::Dimension dim = radial_new_dimension(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
+  doc::Dimension dim = new_dimension_value(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
   dim.p16 = {at.x, at.y, 0.0};
   if (doc::header_int_or(d.header, "DIMASSOC", 2) != 0) {
     auto snap = [](bool is_start) {
@@ -108,31 +98,6 @@ std::optional<doc::Dimension> angular_dimension_from_lines(const Session& sessio
                  {"defpt", second, snap(leg2.is_start)}};
   }
   return dim;
-}
-
-std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, geom::Vec2 point) {
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::nullopt;
-  const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle);
-  if (!e) return std::nullopt;
-  const doc::EntityKind& k = (*e)->kind;
-  if (const auto* l = k.get_if<doc::Line>()) return geom::Segment{geom::LineGeom{l->a.xy(), l->b.xy()}};
-  if (const auto* a = k.get_if<doc::Arc>())
-    return geom::Segment{geom::ArcSegment{
-        {a->center.xy(), std::abs(a->radius), dim_normalized_angle(a->start), dim_normalized_angle(a->end)}, true}};
-  const auto* pl = k.get_if<doc::LwPolyline>();
-  if (!pl) return std::nullopt;
-  const std::vector<geom::Segment> pieces = geom::polyline_segments(geom::BulgePolyline{pl->vertices, pl->closed});
-  std::optional<geom::Segment> best;
-  double best_distance = std::numeric_limits<double>::infinity();
-  for (const geom::Segment& s : pieces) {
-    const double dist = segment_distance(s, point);
-    if (!best || dist < best_distance) {
-      best = s;
-      best_distance = dist;
-    }
-  }
-  return best;
 }
 
 }  // namespace quodra::engine

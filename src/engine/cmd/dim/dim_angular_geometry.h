@@ -60,8 +60,4 @@ LegEnd line_leg_toward(geom::Vec2 vertex, geom::Vec2 at, geom::Vec2 start, geom:
 std::optional<doc::Dimension> angular_dimension_from_lines(const Session& session, doc::Handle first,
                                                            doc::Handle second, geom::Vec2 at);
 
-/// The piece of a line, arc or lightweight polyline nearest the point (the first of
-/// equally near ones); arcs counter-clockwise with normalised angles. None otherwise.
-std::optional<geom::Segment> nearest_segment_of(const Session& session, doc::Handle handle, geom::Vec2 point);
-
 }  // namespace quodra::engine

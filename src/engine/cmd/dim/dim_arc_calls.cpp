@@ -6,7 +6,8 @@
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_arc_geometry.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -20,9 +21,9 @@ HandlerResult dimarc_api(Session& session, const Json& args) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::optional<DimArc> arc = arc_of(session, handles->front());
   if (!arc) return std::unexpected(invalid_params("dimarc", "object is not an arc"));
-  std::expected<doc::Handle, CommandError> h = radial_add_dimension(session, arc_length_dimension(session, *arc, *at));
+  std::expected<doc::Handle, CommandError> h = add_dimension(session, arc_length_dimension(session, *arc, *at));
   if (!h) return std::unexpected(h.error());
-  return Json{{"handle", doc::handle_hex(*h)}};
+  return dimension_handle_result(*h);
 }
 
 }  // namespace quodra::engine

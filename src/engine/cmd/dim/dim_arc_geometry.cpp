@@ -6,7 +6,8 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/session/session.h"
 
@@ -37,7 +38,7 @@ std::optional<DimArc> arc_of(const Session& session, doc::Handle handle) {
 }
 
 doc::Dimension arc_length_dimension(const Session& session, const DimArc& arc, geom::Vec2 at) {
-  return radial_new_dimension(session, {doc::DimKind::ArcLength{}}, at, arc.start_point(), arc.end_point(),
+  return new_dimension_value(session, {doc::DimKind::ArcLength{}}, at, arc.start_point(), arc.end_point(),
                               arc.center);
 }
 

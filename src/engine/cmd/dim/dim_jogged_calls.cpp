@@ -7,7 +7,9 @@
 
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
+#include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 
 namespace quodra::engine {
@@ -32,7 +34,7 @@ std::optional<doc::Dimension> jogged_radius_dimension(const Session& session, ge
   const geom::Vec2 q = c + u * r;
   const geom::Vec2 k = jog ? *jog : geom::Vec2{half_sum(shown_center.x, q.x), half_sum(shown_center.y, q.y)};
   if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(k.x) || !std::isfinite(k.y)) return std::nullopt;
-  doc::Dimension d = radial_new_dimension(session, {doc::DimKind::Radius{}}, c, {}, {}, q, std::move(text));
+  doc::Dimension d = new_dimension_value(session, {doc::DimKind::Radius{}}, c, {}, {}, q, std::move(text));
   d.marks.jogged = doc::JoggedRadius{{shown_center.x, shown_center.y, 0.0}, {k.x, k.y, 0.0}};
   if (dist > r + 1e-9) {
     d.text_mid = {at.x, at.y, 0.0};
@@ -45,7 +47,7 @@ HandlerResult dimjogged_api(Session& session, const Json& args) {
   std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (handles->empty()) return std::unexpected(invalid_params("dimjogged", "`handle` of an arc or circle is required"));
-  const std::optional<geom::CircleGeom> circle = circle_or_arc_of(session, handles->front());
+  const std::optional<geom::CircleGeom> circle = circle_or_arc_by_handle(session, handles->front());
   if (!circle) return std::unexpected(invalid_params("dimjogged", "object is not a circle or arc"));
   std::expected<geom::Vec2, CommandError> shown = require_point_arg(args, "centerOverride", "dimjogged");
   if (!shown) return std::unexpected(shown.error());
@@ -55,9 +57,9 @@ HandlerResult dimjogged_api(Session& session, const Json& args) {
   const std::string text{arg_str(args, "text").value_or("")};
   std::optional<doc::Dimension> d = jogged_radius_dimension(session, *circle, *shown, *at, jog, text);
   if (!d) return std::unexpected(invalid_params("dimjogged", "`at` must differ from the centre"));
-  std::expected<doc::Handle, CommandError> h = radial_add_dimension(session, std::move(*d));
+  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(*d));
   if (!h) return std::unexpected(h.error());
-  return Json{{"handle", doc::handle_hex(*h)}};
+  return dimension_handle_result(*h);
 }
 
 }  // namespace quodra::engine

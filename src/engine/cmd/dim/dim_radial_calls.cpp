@@ -7,7 +7,9 @@
 
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/dim/dim_radial_commit.h"
+#include "doc/entity/entity.h"
+#include "engine/cmd/dim/dim_create.h"
+#include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
 
 namespace quodra::engine {
@@ -25,7 +27,7 @@ HandlerResult radial_api(Session& session, const Json& args, bool diameter) {
     std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
     if (!handles) return std::unexpected(handles.error());
     if (handles->empty()) return std::unexpected(invalid_params(id, "`handle` of a circle/arc, or {center, point}"));
-    const std::optional<geom::CircleGeom> circle = circle_or_arc_of(session, handles->front());
+    const std::optional<geom::CircleGeom> circle = circle_or_arc_by_handle(session, handles->front());
     if (!circle) return std::unexpected(invalid_params(id, "object is not a circle or arc"));
     at = arg_point(args, "at");
     center = circle->center;
@@ -35,15 +37,15 @@ HandlerResult radial_api(Session& session, const Json& args, bool diameter) {
   const geom::Vec2 c = *center, p = *point;
   // Also catches `at` on the centre and a circle of radius 0.
   if (!(geom::length(c - p) > 1e-12)) return std::unexpected(invalid_params(id, "`point` must differ from `center`"));
-  doc::Dimension d = diameter ? radial_new_dimension(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
-                              : radial_new_dimension(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
+  doc::Dimension d = diameter ? new_dimension_value(session, {doc::DimKind::Diameter{}}, c + (c - p), {}, {}, p)
+                              : new_dimension_value(session, {doc::DimKind::Radius{}}, c, {}, {}, p);
   if (at) {
     d.text_mid = {at->x, at->y, 0.0};
     d.user_text_pos = true;
   }
-  std::expected<doc::Handle, CommandError> h = radial_add_dimension(session, std::move(d));
+  std::expected<doc::Handle, CommandError> h = add_dimension(session, std::move(d));
   if (!h) return std::unexpected(h.error());
-  return Json{{"handle", doc::handle_hex(*h)}};
+  return dimension_handle_result(*h);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/dim/dim_angular_calls.h"
+#include "engine/cmd/dim/dim_angular_command.h"
 #include "engine/cmd/dim/dim_arc_calls.h"
+#include "engine/cmd/dim/dim_arc_command.h"
 #include "engine/cmd/dim/dim_jogged_calls.h"
 #include "engine/cmd/dim/dim_radial_calls.h"
+#include "engine/cmd/dim/dim_radial_command.h"
 #include "engine/cmd/dim/dim_radial_family.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
@@ -19,6 +22,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .menu_path = {"Dimension", "Radius"},
                   .aliases = {"dra", "dimrad"},
                   .argument_text = "{handle, at?} | {center, point}",
+                  .factory = &new_command_with<RadialDimensionCommand, false>,
                   .precondition = require_document,
                   .handler = dimradius_api,
                   .edits_drawing = true},
@@ -27,6 +31,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .menu_path = {"Dimension", "Diameter"},
                   .aliases = {"ddi", "dimdia"},
                   .argument_text = "{handle, at?} | {center, point}",
+                  .factory = &new_command_with<RadialDimensionCommand, true>,
                   .precondition = require_document,
                   .handler = dimdiameter_api,
                   .edits_drawing = true},
@@ -35,6 +40,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .menu_path = {"Dimension", "Angular"},
                   .aliases = {"dan", "dimang"},
                   .argument_text = "{vertex, p1, p2, at} | {lines: [hex, hex], at} | {arc: hex, at} (associative)",
+                  .factory = &new_command<AngularDimensionCommand>,
                   .precondition = require_document,
                   .handler = dimangular_api,
                   .edits_drawing = true},
@@ -43,6 +49,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .menu_path = {"Dimension", "Arc Length"},
                   .aliases = {"dar"},
                   .argument_text = "{handle, at}",
+                  .factory = &new_command<ArcLengthDimensionCommand>,
                   .precondition = require_document,
                   .handler = dimarc_api,
                   .edits_drawing = true},
@@ -51,6 +58,7 @@ std::vector<CommandSpec> dim_radial_command_specs() {
                   .menu_path = {"Dimension", "Jogged"},
                   .aliases = {"djo", "jog"},
                   .argument_text = "{handle (arc or circle), centerOverride: [x,y], at: [x,y] (dimension line location), jog?: [x,y], text?}",
+                  .factory = &new_command<JoggedRadiusCommand>,
                   .precondition = require_document,
                   .handler = dimjogged_api,
                   .edits_drawing = true},

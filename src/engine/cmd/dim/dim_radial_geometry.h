@@ -1,5 +1,5 @@
-// The circles that radius, diameter and jogged radius dimensions measure, and the
-// radius and diameter dimension values built from a circle and a picked location.
+// Angles and directions of the radial dimensions, and the radius and diameter
+// dimension values built from a circle and a picked location.
 #pragma once
 
 #include <optional>
@@ -17,16 +17,6 @@ double dim_normalized_angle(double angle);
 
 /// The unit vector of v, or the zero vector when v is at most 1e-9 long or not finite.
 geom::Vec2 dim_unit_or_zero(geom::Vec2 v);
-
-/// The centre and radius of the circle or arc the handle names in the current drawing
-/// (model space, then each layout), as stored; none for anything else.
-std::optional<geom::CircleGeom> circle_or_arc_of(const Session& session, doc::Handle handle);
-
-/// The circle or arc under the point of the current view: a circle or arc itself, or
-/// the circle or arc nearest the point inside a block reference there (nested ones
-/// included), in drawing coordinates; only a finite centre and a finite positive
-/// radius count.
-std::optional<geom::CircleGeom> pick_circle_or_arc(const Session& session, geom::Vec2 point);
 
 /// A radius (centre defpt) or diameter (far end defpt) dimension whose circle point
 /// p15 lies toward `at`, with its text placed at `at`. With `at` on the centre the
