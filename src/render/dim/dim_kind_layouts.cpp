@@ -207,15 +207,13 @@ void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type,
 void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
   const doc::Dimension& dim = m.dimension;
   const Vec2 c = dim.p15.xy(), p13 = dim.p13.xy(), p14 = dim.p14.xy();
-  Vec2 s = unit_or(p13 - c, {1, 0}), e = unit_or(p14 - c, {0, 1});
-  double r0s = geom::length(p13 - c), r0e = geom::length(p14 - c);
+  const Vec2 s = unit_or(p13 - c, {1, 0}), e = unit_or(p14 - c, {0, 1});
+  const double r0s = geom::length(p13 - c), r0e = geom::length(p14 - c);
+  // The measured arc runs counter-clockwise from p13 to p14 wherever its dimension arc
+  // is placed; coincident ends measure the whole circle.
   double sweep = ccw_angle(s, e);
+  if (sweep <= 1e-14) sweep = geom::kTau;
   const Vec2 arc_point = dim.defpt.xy();
-  if (ccw_angle(s, arc_point - c) > sweep) {
-    std::swap(s, e);
-    std::swap(r0s, r0e);
-    sweep = geom::kTau - sweep;
-  }
   const double measured_radius = geom::length(p13 - c);
   double r = geom::length(arc_point - c);
   if (!(r > 1e-9) || !std::isfinite(r)) r = measured_radius;

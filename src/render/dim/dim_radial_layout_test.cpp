@@ -1,5 +1,5 @@
 // Radius, diameter and jogged radius layouts: centre marks and lines, the line forced
-// inside, text inside the circle, and the jog.
+// inside, text inside the circle, and the jog; the arc an arc length dimension measures.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -117,6 +117,21 @@ TEST(DimRadialLayout, JogFollowsTheStyleAngle) {
     EXPECT_NEAR((line[1].x + line[2].x) / 2, 10, 1e-9) << "centred on the clamped jog";
     EXPECT_NEAR(g.measurement, 10, 1e-12);
   }
+}
+
+TEST(DimArcLengthLayout, MeasuresItsArcWhereverTheDimensionArcLies) {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::ArcLength{};
+  d.p15 = {20, 0, 0};
+  d.p13 = {20 + 4 * std::cos(geom::kPi / 4), 4 * std::sin(geom::kPi / 4), 0};
+  d.p14 = {20, 4, 0};
+  // Beside the arc, past its end, on the far side of the centre.
+  for (Vec2 at : {Vec2{22, 5}, Vec2{27, 0}, Vec2{10, -3}}) {
+    d.defpt = {at.x, at.y, 0};
+    EXPECT_NEAR(build(d, doc::standard_dim_style()).measurement, geom::kPi, 1e-12) << at.x;
+  }
+  d.p14 = d.p13;
+  EXPECT_NEAR(build(d, doc::standard_dim_style()).measurement, 8 * geom::kPi, 1e-12) << "coincident ends";
 }
 
 }  // namespace
