@@ -2,18 +2,14 @@
 #include "engine/cmd/dim/dim_angular_geometry.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/header_vars.h"
-#include "geom/arc.h"
-#include "geom/bulge.h"
 #include "doc/entity/entity.h"
+#include "doc/header_vars.h"
 #include "engine/cmd/dim/dim_create.h"
-#include "engine/cmd/dim/dim_radial_geometry.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -8,7 +8,6 @@
 
 namespace quodra::engine {
 
-
 double dim_normalized_angle(double angle) {
   if (!std::isfinite(angle)) return 0.0;
   double r = std::fmod(angle, geom::kTau);
