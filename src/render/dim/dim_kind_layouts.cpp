@@ -225,15 +225,17 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
   if (m.style.arc_symbol == 1 && !g.text.empty()) {
-    // The arc sign above the text: a half ellipse half a text height wide each side.
+    // The arc sign above the text, as wide as the text (at least a text height), turned
+    // with the text as it is shown.
     const auto [tw, th] = measure_dim_text(m, g.text);
-    (void)tw;
-    const Vec2 t = polar(text_angle), tp{-t.y, t.x};
+    const double rotation = dim.text_rotation;
+    const Vec2 t = polar(rotation != 0 && std::isfinite(rotation) ? rotation : text_angle), tp{-t.y, t.x};
     const Vec2 base = text_position + tp * (th / 2 + 0.5 * m.gap);
+    const double half = std::max(tw / 2, m.text_height / 2);
     std::vector<Vec2> sign;
     for (int k = 0; k <= 12; ++k) {
-      const double phi = kPi * k / 12;
-      sign.push_back(base + t * (0.5 * m.text_height * std::cos(phi)) + tp * (0.35 * m.text_height * std::sin(phi)));
+      const double u = k / 6.0 - 1;
+      sign.push_back(base + t * (half * u) + tp * (0.35 * m.text_height * std::sqrt(std::max(1 - u * u, 0.0))));
     }
     push_after_text_polyline(g, std::move(sign));
   }

@@ -134,5 +134,33 @@ TEST(DimArcLengthLayout, MeasuresItsArcWhereverTheDimensionArcLies) {
   EXPECT_NEAR(build(d, doc::standard_dim_style()).measurement, 8 * geom::kPi, 1e-12) << "coincident ends";
 }
 
+TEST(DimArcLengthLayout, ArcSymbolBeforeOrAboveTheText) {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::ArcLength{};
+  d.p15 = {0, 0, 0};
+  d.p13 = {2, 0, 0};
+  d.p14 = {-2, 0, 0};
+  d.defpt = {0, 3, 0};
+  struct Case {
+    int arc_symbol;
+    const char* text;
+    bool sign_above;
+  };
+  for (const Case& c : {Case{0, "\xE2\x8C\x92" "6.2832", false}, {1, "6.2832", true}, {2, "6.2832", false}}) {
+    doc::DimStyle s = doc::standard_dim_style();
+    s.arc_symbol = c.arc_symbol;
+    const DimGraphics g = build(d, s);
+    EXPECT_EQ(g.display_text, c.text);
+    ASSERT_EQ(g.after_text.size(), c.sign_above ? 1u : 0u) << c.arc_symbol;
+    if (!c.sign_above) continue;
+    const std::vector<Vec2>& sign = g.polylines[g.after_text.front()];
+    ASSERT_EQ(sign.size(), 13u);
+    // Over the text: as wide as the text, its middle above the text's centre.
+    EXPECT_GT(sign.back().x - sign.front().x, 4 * s.text_height);
+    EXPECT_NEAR(sign[6].x, g.text_position.x, 1e-9);
+    EXPECT_GT(sign[6].y, g.text_position.y);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::render
