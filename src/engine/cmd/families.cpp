@@ -4,6 +4,7 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
+#include "engine/cmd/dim/dim_family.h"
 #include "engine/cmd/dim/dim_radial_family.h"
 #include "engine/cmd/draw/draw_family.h"
 #include "engine/cmd/edit/edit_family.h"
@@ -53,6 +54,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(view_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
+  append(dim_command_specs());
   append(dim_radial_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());

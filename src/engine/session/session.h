@@ -224,6 +224,9 @@ struct Session {
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;
   bool classic_array_polar = false;
+  // The last dimension a dimension command made, the base of continue and baseline
+  // dimensions; never cleared (a base that is gone is found missing when used).
+  std::optional<doc::Handle> last_dimension;
 
   // Command-line history, oldest first; at most 5000 lines after any echo.
   std::vector<std::string> history;

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "doc/entity/annotation_kinds.h"
+#include "doc/entity/entity.h"
 #include "doc/handle.h"
 #include "engine/session/command_error.h"
 #include "geom/types.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "doc/handle.h"
 #include "geom/types.h"
@@ -27,6 +28,9 @@ std::optional<geom::CircleGeom> pick_circle_or_arc(const Session& session, geom:
 /// The first line or arc piece of an object: a line itself, an arc's piece, a
 /// polyline's first segment; none for other objects.
 std::optional<geom::Segment> first_segment_of(const Session& session, doc::Handle handle);
+
+/// The two ends of a piece in its direction of travel.
+std::pair<geom::Vec2, geom::Vec2> segment_end_points(const geom::Segment& segment);
 
 /// The piece of a line, arc or lightweight polyline nearest to the point (the first of
 /// equally near ones; arcs counter-clockwise with angles in [0, 2π)); none otherwise.

@@ -1,0 +1,75 @@
+// Catalog list of the dimension family: linear, aligned, ordinate, continued and
+// baseline dimensions, each typed and by structured call; `dim` is DIMLINEAR again.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/dim/dim_chain_calls.h"
+#include "engine/cmd/dim/dim_chain_command.h"
+#include "engine/cmd/dim/dim_family.h"
+#include "engine/cmd/dim/dim_linear_calls.h"
+#include "engine/cmd/dim/dim_linear_command.h"
+#include "engine/cmd/dim/dim_ordinate_command.h"
+#include "engine/helpers/command_factory.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+std::vector<CommandSpec> dim_command_specs() {
+  return {
+      CommandSpec{.id = "dimlinear",
+                  .title = "Linear",
+                  .menu_path = {"Dimension", "Linear"},
+                  .aliases = {"dli", "dimlin"},
+                  .argument_text = "{p1, p2, at, rotation? (degrees; default: horizontal/vertical from `at`), text?} | "
+                                   "{object: hex, at} (associative)",
+                  .factory = &new_command_with<LinearDimensionCommand, false>,
+                  .precondition = require_document,
+                  .handler = dimlinear_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "dimaligned",
+                  .title = "Aligned",
+                  .menu_path = {"Dimension", "Aligned"},
+                  .aliases = {"dal", "dimali"},
+                  .argument_text = "{p1, p2, at, text?}",
+                  .factory = &new_command_with<LinearDimensionCommand, true>,
+                  .precondition = require_document,
+                  .handler = dimaligned_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "dimordinate",
+                  .title = "Ordinate",
+                  .menu_path = {"Dimension", "Ordinate"},
+                  .aliases = {"dor", "dimord"},
+                  .argument_text = "{feature, leader, xtype?: bool}",
+                  .factory = &new_command<OrdinateDimensionCommand>,
+                  .precondition = require_document,
+                  .handler = dimordinate_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "dimcontinue",
+                  .title = "Continue",
+                  .menu_path = {"Dimension", "Continue"},
+                  .aliases = {"dco", "dimcont"},
+                  .argument_text = "{points: [[x,y]...]} (continues the last linear dimension)",
+                  .factory = &new_command_with<ChainDimensionCommand, false>,
+                  .precondition = require_document,
+                  .handler = dimcontinue_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "dimbaseline",
+                  .title = "Baseline",
+                  .menu_path = {"Dimension", "Baseline"},
+                  .aliases = {"dba", "dimbase"},
+                  .argument_text = "{points: [[x,y]...]} (baseline from the last linear dimension)",
+                  .factory = &new_command_with<ChainDimensionCommand, true>,
+                  .precondition = require_document,
+                  .handler = dimbaseline_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "dim",
+                  .title = "Dimension",
+                  .menu_path = {"Dimension", "Dimension"},
+                  .argument_text = "{p1, p2, at}",
+                  .factory = &new_command_with<LinearDimensionCommand, false>,
+                  .precondition = require_document,
+                  .handler = dimlinear_api,
+                  .edits_drawing = true},
+  };
+}
+
+}  // namespace quodra::engine

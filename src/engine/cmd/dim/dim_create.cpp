@@ -1,0 +1,83 @@
+// The creation core of the dimension commands.
+#include "engine/cmd/dim/dim_create.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/dim_header_vars.h"
+#include "doc/drawing.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/dim/dim_association.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/session.h"
+#include "render/dimension_graphics.h"
+
+namespace quodra::engine {
+
+namespace {
+
+const doc::Drawing* active_drawing(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  return slot && slot->drawing ? slot->drawing.get() : nullptr;
+}
+
+doc::Vec3 flat(geom::Vec2 p) { return {p.x, p.y, 0.0}; }
+
+}  // namespace
+
+std::string current_dimstyle_name(const Session& session) {
+  if (const doc::Drawing* d = active_drawing(session))
+    if (const doc::HeaderValue* v = doc::header_var(d->header, "DIMSTYLE"))
+      if (const auto* text = std::get_if<std::string>(v)) return *text;
+  return "Standard";
+}
+
+bool dimassoc_on(const Session& session) {
+  const doc::Drawing* d = active_drawing(session);
+  if (!d) return false;
+  const doc::HeaderValue* v = doc::header_var(d->header, "DIMASSOC");
+  if (!v) return true;
+  const std::optional<std::int64_t> n = doc::header_value_as_int(*v);
+  return !(n && *n == 0);
+}
+
+doc::Dimension new_dimension_value(const Session& session, doc::DimKind kind, geom::Vec2 defpt, geom::Vec2 p13,
+                                   geom::Vec2 p14, geom::Vec2 p15, std::string text) {
+  doc::Dimension dim{.kind = std::move(kind)};
+  dim.defpt = flat(defpt);
+  dim.p13 = flat(p13);
+  dim.p14 = flat(p14);
+  dim.p15 = flat(p15);
+  dim.text = std::move(text);
+  dim.style = current_dimstyle_name(session);
+  if (const doc::Drawing* d = active_drawing(session)) {
+    doc::DimOverrides overrides = doc::effective_dim_style(*d);
+    if (!overrides.empty()) dim.overrides = std::move(overrides);
+  }
+  return dim;
+}
+
+void measure_dimension(const doc::Drawing& drawing, doc::Dimension& dim) {
+  const render::DimGraphics g = render::dimension_graphics(drawing, dim);
+  dim.measurement = g.measurement;
+  if (!dim.user_text_pos) dim.text_mid = flat(g.text_position);
+}
+
+std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::EntityKind geometry) {
+  if (auto* dim = geometry.get_if<doc::Dimension>()) {
+    if (const doc::Drawing* d = active_drawing(session)) {
+      if (dim->assoc.empty() && dimassoc_on(session))
+        dim->assoc = associate_dimension_points(*d, current_space(session), *dim);
+      measure_dimension(*d, *dim);
+    }
+  }
+  const bool is_dimension = geometry.is<doc::Dimension>();
+  std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(geometry));
+  if (h && is_dimension) session.last_dimension = *h;
+  return h;
+}
+
+nlohmann::json dimension_handle_result(doc::Handle handle) { return {{"handle", doc::handle_hex(handle)}}; }
+
+}  // namespace quodra::engine
