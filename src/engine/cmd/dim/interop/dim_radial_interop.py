@@ -3,7 +3,7 @@
 quodra-cli (argv[1]), by structured call and by typed command, are saved to DXF and
 read back by an independent library: each has its kind, its graphics block, and the
 measurement that library computes from the stored points equals the one we stored;
-an angle between two lines follows a rotated line; every saved file passes ezdxf's
+the dimensions follow a rotated line and a scaled circle and arc; every saved file passes ezdxf's
 audit and is printed by LibreCAD."""
 import json
 import math
@@ -119,16 +119,23 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
                 if i == 0:
                     self.assertEqual(dim.dxf.text, "<> mm")
 
-    def test_angle_follows_a_rotated_line(self):
+    def test_dimensions_follow_their_objects(self):
         base, h = base_drawing(self.dir)
-        out = os.path.join(self.dir, "rotated_out.dxf")
+        out = os.path.join(self.dir, "moved_out.dxf")
         results = run_cli("run", base,
                           "--cmd", "dimangular " + json.dumps({"lines": [h["line1"], h["line2"]], "at": [45, 5]}),
+                          "--cmd", "dimradius " + json.dumps({"handle": h["circle"], "at": [10, 0]}),
+                          "--cmd", "dimdiameter " + json.dumps({"handle": h["circle"]}),
+                          "--cmd", "dimarc " + json.dumps({"handle": h["arc"], "at": [26, 6]}),
                           "--cmd", "rotate " + json.dumps({"handles": [h["line2"]], "base": [40, 0], "angle": -45}),
+                          "--cmd", "scale " + json.dumps({"handles": [h["circle"], h["arc"]], "base": [0, 0],
+                                                          "factor": 2}),
                           "--save", out, cwd=self.dir)
         doc = read_clean(self, out)
         self.check(doc, results[0]["handle"], "DIMENSION", ANGULAR_2L, 45)
-
+        self.check(doc, results[1]["handle"], "DIMENSION", RADIUS, 10)
+        self.check(doc, results[2]["handle"], "DIMENSION", DIAMETER, 20)
+        self.check(doc, results[3]["handle"], "ARC_DIMENSION", 5, 4 * math.pi, arc_radius=8)
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]])
