@@ -77,7 +77,7 @@ TEST_F(DimAngular, ArcAndThreePointForms) {
 
 TEST_F(DimAngular, NoAssociationsWhenDimassocIsOff) {
   const doc::Handle a = line({0, 0}, {10, 0}), b = line({0, 0}, {0, 10});
-  set_header("DIMASSOC", std::int64_t{0});
+  header("DIMASSOC", std::int64_t{0});
   const HandlerResult r = call("dimangular", Json{{"lines", {hex(a), 7, "nothex", -1, hex(b)}}, {"at", {5, 5}}});
   // The handles are the first line and 7, which names nothing.
   ASSERT_FALSE(r);
