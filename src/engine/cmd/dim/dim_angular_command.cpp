@@ -9,31 +9,24 @@
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
+#include "engine/cmd/dim/dim_radial_prompt.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
 
 namespace quodra::engine {
 
-namespace {
-
-Prompt point_prompt(std::string_view text, const std::vector<std::string>& keywords = {}) {
-  return prompt_with_keywords(new_prompt(text, true, false, false, false, true), keywords);
-}
-
-}  // namespace
-
 Prompt AngularDimensionCommand::prompt(Session&) {
   if (text_.mode != DimTextEntry::Mode::Idle) return dim_text_entry_prompt(text_);
-  if (awaiting_quadrant_) return point_prompt("Specify quadrant");
+  if (awaiting_quadrant_) return dim_point_prompt("Specify quadrant");
   if (angle_definition(picks_))
-    return point_prompt("Specify dimension arc line location", {"Mtext", "Text", "Angle", "Quadrant"});
+    return dim_point_prompt("Specify dimension arc line location", {"Mtext", "Text", "Angle", "Quadrant"});
   if (three_point_) {
     static constexpr std::string_view kSteps[] = {"Specify angle vertex", "Specify first angle endpoint",
                                                   "Specify second angle endpoint"};
-    return point_prompt(kSteps[std::min<std::size_t>(picks_.points.size(), 2)]);
+    return dim_point_prompt(kSteps[std::min<std::size_t>(picks_.points.size(), 2)]);
   }
-  if (!picks_.first_line) return prompt_with_default(point_prompt("Select arc, circle, line"), "specify vertex");
-  return point_prompt("Select second line");
+  if (!picks_.first_line) return prompt_with_default(dim_point_prompt("Select arc, circle, line"), "specify vertex");
+  return dim_point_prompt("Select second line");
 }
 
 geom::Vec2 AngularDimensionCommand::located(geom::Vec2 at, const AngleDefinition& def) const {

@@ -7,28 +7,18 @@
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
+#include "engine/cmd/dim/dim_radial_prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
 
-namespace {
-
-Prompt point_prompt(std::string_view text, const std::vector<std::string>& keywords = {}) {
-  return prompt_with_keywords(new_prompt(text, true, false, false, false, true), keywords);
-}
-
-}  // namespace
-
 Prompt ArcLengthDimensionCommand::prompt(Session&) {
   if (text_.mode != DimTextEntry::Mode::Idle) return dim_text_entry_prompt(text_);
-  if (partial_ && !partial_->empty()) {
-    Prompt p = point_prompt("Specify second point for arc length dimension");
-    p.base_point = partial_->front();
-    return p;
-  }
-  if (partial_) return point_prompt("Specify first point for arc length dimension");
-  if (arc_) return point_prompt("Specify arc length dimension location", {"Mtext", "Text", "Angle", "Partial"});
-  return point_prompt("Select arc or polyline arc segment");
+  if (partial_ && !partial_->empty())
+    return dim_point_prompt("Specify second point for arc length dimension", {}, partial_->front());
+  if (partial_) return dim_point_prompt("Specify first point for arc length dimension");
+  if (arc_) return dim_point_prompt("Specify arc length dimension location", {"Mtext", "Text", "Angle", "Partial"});
+  return dim_point_prompt("Select arc or polyline arc segment");
 }
 
 StepResult ArcLengthDimensionCommand::pick(Session& session, const CommandInput& in) {

@@ -8,6 +8,7 @@
 #include "engine/cmd/dim/dim_jogged_calls.h"
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"
+#include "engine/cmd/dim/dim_radial_prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -15,13 +16,6 @@ namespace quodra::engine {
 namespace {
 
 const std::vector<std::string> kTextKeywords{"Mtext", "Text", "Angle"};
-
-Prompt point_prompt(std::string_view text, std::optional<geom::Vec2> base = {},
-                    const std::vector<std::string>& keywords = {}) {
-  Prompt p = prompt_with_keywords(new_prompt(text, true, false, false, false, true), keywords);
-  p.base_point = base;
-  return p;
-}
 
 const CommandInput::Point* point_of(const CommandInput& input) { return std::get_if<CommandInput::Point>(&input.v); }
 
@@ -59,8 +53,8 @@ std::optional<geom::CircleGeom> circle_of_input(Session& session, const CommandI
 
 Prompt RadialDimensionCommand::prompt(Session&) {
   if (text_.mode != DimTextEntry::Mode::Idle) return dim_text_entry_prompt(text_);
-  if (!circle_) return point_prompt("Select arc or circle");
-  return point_prompt("Specify dimension line location", circle_->center, kTextKeywords);
+  if (!circle_) return dim_point_prompt("Select arc or circle");
+  return dim_point_prompt("Specify dimension line location", kTextKeywords, circle_->center);
 }
 
 doc::EntityKind RadialDimensionCommand::dimension_at(Session& session, geom::Vec2 at) const {
@@ -86,10 +80,10 @@ std::vector<doc::EntityKind> RadialDimensionCommand::preview(Session& session, g
 
 Prompt JoggedRadiusCommand::prompt(Session&) {
   if (text_.mode != DimTextEntry::Mode::Idle) return dim_text_entry_prompt(text_);
-  if (!circle_) return point_prompt("Select arc or circle");
-  if (!center_override_) return point_prompt("Specify center location override", circle_->center);
-  if (!location_) return point_prompt("Specify dimension line location", center_override_, kTextKeywords);
-  return point_prompt("Specify jog location", center_override_);
+  if (!circle_) return dim_point_prompt("Select arc or circle");
+  if (!center_override_) return dim_point_prompt("Specify center location override", {}, circle_->center);
+  if (!location_) return dim_point_prompt("Specify dimension line location", kTextKeywords, center_override_);
+  return dim_point_prompt("Specify jog location", {}, center_override_);
 }
 
 std::optional<doc::EntityKind> JoggedRadiusCommand::dimension(Session& session, geom::Vec2 at,
