@@ -8,6 +8,15 @@ namespace {
 
 using DimTyped = DimRadialFixture;
 
+// The prompt's text and keywords.
+std::string asked(Session& s) {
+  std::optional<Prompt> p = active_prompt(s);
+  if (!p) return "";
+  std::string out = p->text;
+  for (const std::string& k : p->keywords) out += " " + k;
+  return out;
+}
+
 const doc::Dimension* last_dimension(const doc::Drawing& d) {
   const doc::Dimension* found = nullptr;
   d.model.for_each([&](const doc::Entity& e) {
@@ -19,10 +28,13 @@ const doc::Dimension* last_dimension(const doc::Drawing& d) {
 TEST_F(DimTyped, RadiusAndDiameterOfAPickedCircle) {
   circle({0, 0}, 5);
   type("dimradius");
+  EXPECT_EQ(asked(s), "Select arc or circle");
   point({20, 20});  // nothing there
   EXPECT_EQ(last_echo(), "Object selected is not a circle or arc.");
   point({5, 0});
+  EXPECT_EQ(asked(s), "Specify dimension line location Mtext Text Angle");
   type("T");
+  EXPECT_EQ(asked(s), "Enter dimension text (<> = measurement)");
   type("<> mm");
   point({10, 0});
   EXPECT_FALSE(command_running());
@@ -56,8 +68,11 @@ TEST_F(DimTyped, JoggedRadiusAsksForCentreLocationAndJog) {
   circle({0, 0}, 5);
   type("dimjogged");
   point({5, 0});
+  EXPECT_EQ(asked(s), "Specify center location override");
   point({20, 20});
+  EXPECT_EQ(asked(s), "Specify dimension line location Mtext Text Angle");
   point({10, 0});
+  EXPECT_EQ(asked(s), "Specify jog location");
   point({12, 8});
   EXPECT_FALSE(command_running());
   const doc::Dimension* d = last_dimension(drawing());
@@ -80,8 +95,11 @@ TEST_F(DimTyped, JoggedRadiusAsksForCentreLocationAndJog) {
 TEST_F(DimTyped, AngleBetweenTwoPickedLinesIsAttachedToThem) {
   const doc::Handle a = line({2, 0}, {10, 0}), b = line({0, 2}, {0, 10});
   type("dimangular");
+  EXPECT_EQ(asked(s), "Select arc, circle, line");
   point({6, 0});
+  EXPECT_EQ(asked(s), "Select second line");
   point({0, 6});
+  EXPECT_EQ(asked(s), "Specify dimension arc line location Mtext Text Angle Quadrant");
   point({5, 5});
   EXPECT_FALSE(command_running());
   const doc::Dimension* d = last_dimension(drawing());
@@ -99,10 +117,14 @@ TEST_F(DimTyped, AngleBetweenTwoPickedLinesIsAttachedToThem) {
 TEST_F(DimTyped, AngleFromThreePointsHeldToAQuadrant) {
   type("dimangular");
   input(CommandInput::enter());
+  EXPECT_EQ(asked(s), "Specify angle vertex");
   point({0, 0});
+  EXPECT_EQ(asked(s), "Specify first angle endpoint");
   point({5, 0});
+  EXPECT_EQ(asked(s), "Specify second angle endpoint");
   point({0, 5});
   type("Q");
+  EXPECT_EQ(asked(s), "Specify quadrant");
   point({1, 1});
   point({-3, -4});  // on the far side: moved to the quadrant's side at the same distance
   EXPECT_FALSE(command_running());
@@ -142,11 +164,15 @@ TEST_F(DimTyped, AngleOfAnArcOrFromACirclePoint) {
 TEST_F(DimTyped, ArcLengthOverAPartOfTheArc) {
   arc({0, 0}, 10, 0, geom::kPi / 2);
   type("dimarc");
+  EXPECT_EQ(asked(s), "Select arc or polyline arc segment");
   point({30, 30});
   EXPECT_EQ(last_echo(), "Select an arc.");
   point({10 * std::cos(0.3), 10 * std::sin(0.3)});
+  EXPECT_EQ(asked(s), "Specify arc length dimension location Mtext Text Angle Partial");
   type("P");
+  EXPECT_EQ(asked(s), "Specify first point for arc length dimension");
   point({10 * std::cos(geom::kPi / 4), 10 * std::sin(geom::kPi / 4)});
+  EXPECT_EQ(asked(s), "Specify second point for arc length dimension");
   point({10 * std::cos(3 * geom::kPi / 4), 10 * std::sin(3 * geom::kPi / 4)});  // snaps to the end
   point({12, 12});
   EXPECT_FALSE(command_running());
