@@ -41,9 +41,10 @@ std::optional<geom::CircleGeom> pick_circle(Session& session, const CommandInput
 std::optional<geom::CircleGeom> circle_of_input(Session& session, const CommandInput& input) {
   if (const auto* pick = std::get_if<CommandInput::Pick>(&input.v)) {
     if (std::optional<geom::CircleGeom> c = circle_or_arc_by_handle(session, pick->pick.handle)) {
+      // The same test as a pick at a point: a finite centre and a finite positive radius.
       c->radius = std::abs(c->radius);
-      if (c->radius > 0 && std::isfinite(c->radius)) return c;
-      return std::nullopt;
+      const bool usable = std::isfinite(c->center.x) && std::isfinite(c->center.y) && std::isfinite(c->radius);
+      return usable && c->radius > 0 ? c : std::nullopt;
     }
     return pick_circle_or_arc(session, pick->pick.point);
   }
@@ -57,10 +58,6 @@ Prompt RadialDimensionCommand::prompt(Session&) {
   return dim_point_prompt("Specify dimension line location", kTextKeywords, circle_->center);
 }
 
-doc::EntityKind RadialDimensionCommand::dimension_at(Session& session, geom::Vec2 at) const {
-  return apply_dim_text_entry(text_, new_radial_dimension(session, diameter_, *circle_, at));
-}
-
 StepResult RadialDimensionCommand::input(Session& session, const CommandInput& in) {
   if (dim_text_entry_input(text_, session, in)) return Step::Continue;
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
@@ -68,14 +65,15 @@ StepResult RadialDimensionCommand::input(Session& session, const CommandInput& i
     if (point_of(in) || std::holds_alternative<CommandInput::Pick>(in.v)) circle_ = pick_circle(session, in);
     return Step::Continue;
   }
-  if (const auto* p = point_of(in)) return commit(session, text_, new_radial_dimension(session, diameter_, *circle_, {p->x, p->y}));
+  if (const auto* p = point_of(in))
+    return commit(session, text_, new_radial_dimension(session, diameter_, *circle_, {p->x, p->y}));
   if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) dim_text_entry_keyword(text_, k->text);
   return Step::Continue;
 }
 
 std::vector<doc::EntityKind> RadialDimensionCommand::preview(Session& session, geom::Vec2 cursor) {
   if (!circle_) return {};
-  return {dimension_at(session, cursor)};
+  return {apply_dim_text_entry(text_, new_radial_dimension(session, diameter_, *circle_, cursor))};
 }
 
 Prompt JoggedRadiusCommand::prompt(Session&) {
@@ -86,11 +84,9 @@ Prompt JoggedRadiusCommand::prompt(Session&) {
   return dim_point_prompt("Specify jog location", {}, center_override_);
 }
 
-std::optional<doc::EntityKind> JoggedRadiusCommand::dimension(Session& session, geom::Vec2 at,
-                                                              std::optional<geom::Vec2> jog) const {
-  std::optional<doc::Dimension> d = jogged_radius_dimension(session, *circle_, *center_override_, at, jog, {});
-  if (!d) return std::nullopt;
-  return apply_dim_text_entry(text_, std::move(*d));
+std::optional<doc::Dimension> JoggedRadiusCommand::dimension(Session& session, geom::Vec2 at,
+                                                             std::optional<geom::Vec2> jog) const {
+  return jogged_radius_dimension(session, *circle_, *center_override_, at, jog, {});
 }
 
 StepResult JoggedRadiusCommand::input(Session& session, const CommandInput& in) {
@@ -112,17 +108,17 @@ StepResult JoggedRadiusCommand::input(Session& session, const CommandInput& in) 
   }
   if (!p) return Step::Continue;
   // A location on the centre or a circle of no size gives no dimension: nothing to add.
-  std::optional<doc::EntityKind> d = dimension(session, *location_, geom::Vec2{p->x, p->y});
+  std::optional<doc::Dimension> d = dimension(session, *location_, geom::Vec2{p->x, p->y});
   if (!d) return Step::Done;
   return commit(session, text_, std::move(*d));
 }
 
 std::vector<doc::EntityKind> JoggedRadiusCommand::preview(Session& session, geom::Vec2 cursor) {
   if (!circle_ || !center_override_) return {};
-  std::optional<doc::EntityKind> d =
+  std::optional<doc::Dimension> d =
       location_ ? dimension(session, *location_, cursor) : dimension(session, cursor, std::nullopt);
   if (!d) return {};
-  return {std::move(*d)};
+  return {apply_dim_text_entry(text_, std::move(*d))};
 }
 
 }  // namespace quodra::engine

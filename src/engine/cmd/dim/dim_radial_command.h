@@ -22,8 +22,6 @@ class RadialDimensionCommand : public InteractiveCommand {
   const std::optional<geom::CircleGeom>& circle() const { return circle_; }
 
  private:
-  doc::EntityKind dimension_at(Session& session, geom::Vec2 at) const;
-
   std::optional<geom::CircleGeom> circle_;
   DimTextEntry text_;
   bool diameter_ = false;
@@ -37,7 +35,7 @@ class JoggedRadiusCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
-  std::optional<doc::EntityKind> dimension(Session& session, geom::Vec2 at, std::optional<geom::Vec2> jog) const;
+  std::optional<doc::Dimension> dimension(Session& session, geom::Vec2 at, std::optional<geom::Vec2> jog) const;
 
   std::optional<geom::CircleGeom> circle_;
   std::optional<geom::Vec2> center_override_;
