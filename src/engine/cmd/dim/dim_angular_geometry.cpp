@@ -8,7 +8,6 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
-#include "doc/header_vars.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/session/session.h"
 
@@ -84,7 +83,7 @@ std::optional<doc::Dimension> angular_dimension_from_lines(const Session& sessio
   const geom::Vec2 other2 = leg2.is_start ? line2.end : line2.start;
   doc::Dimension dim = new_dimension_value(session, {doc::DimKind::Angular{}}, leg2.point, other1, leg1.point, other2);
   dim.p16 = {at.x, at.y, 0.0};
-  if (doc::header_int_or(d.header, "DIMASSOC", 2) != 0) {
+  if (dimassoc_on(session)) {
     auto snap = [](bool is_start) {
       return is_start ? doc::DimSnap{doc::DimSnap::Start{}} : doc::DimSnap{doc::DimSnap::End{}};
     };
