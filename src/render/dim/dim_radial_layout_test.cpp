@@ -27,7 +27,7 @@ std::size_t count_kind(const DimGraphics& g, std::uint8_t kind) {
   return n;
 }
 
-// Whether a dimension-line piece passes within 1e-9 of the point.
+// Whether a dimension line passes within 1e-9 of the point.
 bool line_through(const DimGraphics& g, Vec2 p) {
   for (std::size_t i = 0; i < g.polylines.size(); ++i) {
     if (g.polyline_kinds[i] != 0) continue;
@@ -84,7 +84,7 @@ TEST(DimRadialLayout, LineInsideAndTextInside) {
   EXPECT_TRUE(line_through(g, {0, 4.5}));
   EXPECT_EQ(count_kind(g, 1), 0u);
 
-  // A diameter with its text inside gets its far arrow and both line pieces.
+  // A diameter with its text inside gets its far arrow and both parts of its line.
   doc::Dimension dia = in;
   dia.kind.v = doc::DimKind::Diameter{};
   dia.defpt = {0, -5, 0};

@@ -65,8 +65,8 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
       return Step::Continue;
     }
   }
-  const std::optional<geom::Segment> piece = e ? nearest_segment_of(session, *h, at) : std::nullopt;
-  if (const auto* line = piece ? std::get_if<geom::LineGeom>(&*piece) : nullptr) {
+  const std::optional<geom::Segment> segment = e ? nearest_segment_of(session, *h, at) : std::nullopt;
+  if (const auto* line = segment ? std::get_if<geom::LineGeom>(&*segment) : nullptr) {
     // A second line replaces the one before it (two parallel lines give no angle).
     if (!picks_.first_line) {
       picks_.first_line = DimLine{line->start, line->end};
@@ -78,7 +78,7 @@ StepResult AngularDimensionCommand::pick(Session& session, const CommandInput& i
     }
     return Step::Continue;
   }
-  if (const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr; arc && !picks_.first_line) {
+  if (const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr; arc && !picks_.first_line) {
     const geom::ArcGeom& a = arc->arc;
     const geom::Vec2 c = a.center;
     picks_.arc = AngleDefinition{c, c + geom::Vec2{std::cos(a.start_angle), std::sin(a.start_angle)} * a.radius,

@@ -33,8 +33,8 @@ StepResult ArcLengthDimensionCommand::pick(Session& session, const CommandInput&
     h = dimension_pick_at_point(session, at);
   }
   // A polyline counts by its arc segment under the pick, as its prompt says.
-  const std::optional<geom::Segment> piece = h ? nearest_segment_of(session, *h, at) : std::nullopt;
-  const auto* arc = piece ? std::get_if<geom::ArcSegment>(&*piece) : nullptr;
+  const std::optional<geom::Segment> segment = h ? nearest_segment_of(session, *h, at) : std::nullopt;
+  const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr;
   if (!arc || !(arc->arc.radius > 0)) {
     session_echo(session, "Select an arc.");
     return Step::Continue;
