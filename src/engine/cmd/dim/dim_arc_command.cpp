@@ -35,7 +35,7 @@ StepResult ArcLengthDimensionCommand::pick(Session& session, const CommandInput&
   // A polyline counts by its arc segment under the pick, as its prompt says.
   const std::optional<geom::Segment> segment = h ? nearest_segment_of(session, *h, at) : std::nullopt;
   const auto* arc = segment ? std::get_if<geom::ArcSegment>(&*segment) : nullptr;
-  if (!arc || !(arc->arc.radius > 0)) {
+  if (!arc || !(arc->arc.radius > 0) || !std::isfinite(arc->arc.radius)) {
     session_echo(session, "Select an arc.");
     return Step::Continue;
   }
