@@ -172,6 +172,12 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
   g.measurement = sweep;
   g.text = finish_text(format_dim_angle_plain(sweep, m.style), dim);
+  if (!three_point) {
+    // A measured line that reaches the dimension arc needs no extension line: the arc
+    // meets the line itself.
+    r0s = std::min(r0s, r);
+    r0e = std::min(r0e, r);
+  }
   if (!m.style.suppress_ext1) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, false);
   if (!m.style.suppress_ext2) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, true);
   const double a0 = std::atan2(s.y, s.x);

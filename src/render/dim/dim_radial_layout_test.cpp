@@ -119,6 +119,22 @@ TEST(DimRadialLayout, JogFollowsTheStyleAngle) {
   }
 }
 
+TEST(DimAngularLayout, ExtensionLinesOnlyWhereTheLinesStopShortOfTheArc) {
+  doc::Dimension d;
+  d.kind.v = doc::DimKind::Angular{};
+  d.p13 = {0, 0, 0};
+  d.p14 = {10, 0, 0};
+  d.p15 = {0, 0, 0};
+  d.defpt = {0, 10, 0};
+  // (arc point, extension lines): inside both lines, beyond both
+  for (const auto& [at, lines] : {std::pair{Vec2{5, 5}, 0u}, std::pair{Vec2{10, 10}, 2u}}) {
+    d.p16 = {at.x, at.y, 0};
+    const DimGraphics g = build(d, doc::standard_dim_style());
+    EXPECT_EQ(count_kind(g, 1), lines) << at.x;
+    EXPECT_NEAR(g.measurement, geom::kPi / 2, 1e-12);
+  }
+}
+
 TEST(DimArcLengthLayout, MeasuresItsArcWhereverTheDimensionArcLies) {
   doc::Dimension d;
   d.kind.v = doc::DimKind::ArcLength{};
