@@ -7,7 +7,6 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_angular_geometry.h"
 #include "engine/cmd/dim/dim_arc_geometry.h"
-#include "doc/entity/entity.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/session/session.h"
 

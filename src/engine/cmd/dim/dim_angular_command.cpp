@@ -5,7 +5,6 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "doc/entity/entity.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"

@@ -6,7 +6,6 @@
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_arc_geometry.h"
-#include "doc/entity/entity.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/session/session.h"
 

@@ -7,7 +7,6 @@
 
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
-#include "doc/entity/entity.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_picks.h"
 #include "engine/cmd/dim/dim_radial_geometry.h"

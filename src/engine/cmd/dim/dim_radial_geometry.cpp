@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "doc/entity/entity.h"
 #include "engine/cmd/dim/dim_create.h"
 
 namespace quodra::engine {
