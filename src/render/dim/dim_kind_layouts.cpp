@@ -107,30 +107,6 @@ void place_arc_text(const DimMetrics& m, const DimGraphics& g, Vec2 c, double r,
   pos = c + md * (r + m.gap + reach(md, angle, tw, th));
 }
 
-// The centre mark of radial dimensions: a cross of the style's size.
-void centre_mark(const DimMetrics& m, DimGraphics& g, Vec2 c) {
-  const double size = m.style.center_mark * m.scale;
-  if (!(size > 0) || !std::isfinite(size)) return;
-  push_dim_polyline(g, {c - Vec2{size, 0}, c + Vec2{size, 0}});
-  push_dim_polyline(g, {c - Vec2{0, size}, c + Vec2{0, size}});
-}
-
-// A radial dimension's text beyond its arc point q along u, and the leader to it.
-void radial_text(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, Vec2 q, Vec2 u, double& angle, Vec2& pos) {
-  const auto [tw, th] = measure_dim_text(m, g.text);
-  angle = m.style.text_outside_horizontal ? 0.0 : readable_angle(std::atan2(u.y, u.x));
-  if (m.dimension.user_text_pos) {
-    pos = m.dimension.text_mid.xy();
-  } else {
-    const double tick_or_arrow = std::isnan(m.tick_size) ? m.arrow_size : std::max(m.arrow_size, m.tick_size);
-    pos = q + u * (2 * tick_or_arrow + m.gap + reach(u, angle, tw, th));
-  }
-  if (tw <= 0 || !(geom::length(pos - c) > r)) return;
-  const Vec2 to_text = unit_or(pos - q, u);
-  const Vec2 edge = pos - to_text * (reach(to_text, angle, tw, th) + m.gap);
-  if (geom::dot(edge - q, to_text) > 1e-12) push_dim_polyline(g, {q, edge});
-}
-
 }  // namespace
 
 void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
@@ -196,60 +172,17 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
   g.measurement = sweep;
   g.text = finish_text(format_dim_angle_plain(sweep, m.style), dim);
+  if (!three_point) {
+    // A measured line that reaches the dimension arc needs no extension line: the arc
+    // meets the line itself.
+    r0s = std::min(r0s, r);
+    r0e = std::min(r0e, r);
+  }
   if (!m.style.suppress_ext1) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, false);
   if (!m.style.suppress_ext2) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, true);
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
-}
-
-void layout_radial_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
-  const doc::Dimension& dim = m.dimension;
-  const bool diameter = std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v);
-  const Vec2 q = dim.p15.xy(), other = dim.defpt.xy();
-  const Vec2 c = diameter ? safe_midpoint(other, q) : other;
-  const double r = geom::length(q - c);
-  const Vec2 u = unit_or(q - c, {1, 0});
-  g.measurement = diameter ? 2 * r : r;
-  g.text = format_dimension_text(g.measurement, dim, m.style, diameter ? "%%c" : "R");
-  const double t1 = add_arrowhead(m, g, m.arrow1, q, u);
-  if (diameter) {
-    const double t2 = add_arrowhead(m, g, m.arrow2, other, -u);
-    push_dim_polyline(g, {other + u * t2, q - u * t1});
-  } else {
-    push_dim_polyline(g, {c, q - u * t1});
-  }
-  centre_mark(m, g, c);
-  radial_text(m, g, c, r, q, u, text_angle, text_position);
-}
-
-void layout_jogged_radius_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
-  const doc::Dimension& dim = m.dimension;
-  if (!dim.marks.jogged) {
-    layout_radial_dimension(m, g, text_angle, text_position);
-    return;
-  }
-  const Vec2 c = dim.defpt.xy(), q = dim.p15.xy();
-  const Vec2 shown = dim.marks.jogged->center.xy(), jog = dim.marks.jogged->jog.xy();
-  const double r = geom::length(q - c);
-  const Vec2 u = unit_or(q - c, {1, 0}), v{-u.y, u.x};
-  g.measurement = r;
-  g.text = format_dimension_text(r, dim, m.style, "R");
-  const double trim = add_arrowhead(m, g, m.arrow1, q, u);
-  // The line leaves the shown centre parallel to the radius, turns through the jog at
-  // the style's angle onto the true radius line, and runs on to the arc.
-  const Vec2 foot = c + u * geom::dot(jog - c, u);
-  const double offset = std::abs(geom::dot(foot - shown, v));
-  double jog_angle = m.style.jog_angle * kPi / 180;
-  if (!(jog_angle > 1e-3 && jog_angle < kPi / 2 + 1e-9)) jog_angle = kPi / 4;
-  const double run_back = offset / std::tan(jog_angle);
-  const Vec2 knee = shown + u * (geom::dot(foot - shown, u) - run_back);
-  std::vector<Vec2> pts{shown};
-  if (geom::length(knee - shown) > 1e-12) pts.push_back(knee);
-  pts.push_back(foot);
-  pts.push_back(q - u * trim);
-  push_dim_polyline(g, std::move(pts));
-  radial_text(m, g, c, r, q, u, text_angle, text_position);
 }
 
 void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type, double& text_angle,
@@ -280,15 +213,13 @@ void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type,
 void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
   const doc::Dimension& dim = m.dimension;
   const Vec2 c = dim.p15.xy(), p13 = dim.p13.xy(), p14 = dim.p14.xy();
-  Vec2 s = unit_or(p13 - c, {1, 0}), e = unit_or(p14 - c, {0, 1});
-  double r0s = geom::length(p13 - c), r0e = geom::length(p14 - c);
+  const Vec2 s = unit_or(p13 - c, {1, 0}), e = unit_or(p14 - c, {0, 1});
+  const double r0s = geom::length(p13 - c), r0e = geom::length(p14 - c);
+  // The measured arc runs counter-clockwise from p13 to p14 wherever its dimension arc
+  // is placed; coincident ends measure the whole circle.
   double sweep = ccw_angle(s, e);
+  if (sweep <= 1e-14) sweep = geom::kTau;
   const Vec2 arc_point = dim.defpt.xy();
-  if (ccw_angle(s, arc_point - c) > sweep) {
-    std::swap(s, e);
-    std::swap(r0s, r0e);
-    sweep = geom::kTau - sweep;
-  }
   const double measured_radius = geom::length(p13 - c);
   double r = geom::length(arc_point - c);
   if (!(r > 1e-9) || !std::isfinite(r)) r = measured_radius;
@@ -300,15 +231,17 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
   if (m.style.arc_symbol == 1 && !g.text.empty()) {
-    // The arc sign above the text: a half ellipse half a text height wide each side.
+    // The arc sign above the text, as wide as the text (at least a text height), turned
+    // with the text as it is shown.
     const auto [tw, th] = measure_dim_text(m, g.text);
-    (void)tw;
-    const Vec2 t = polar(text_angle), tp{-t.y, t.x};
+    const double rotation = dim.text_rotation;
+    const Vec2 t = polar(rotation != 0 && std::isfinite(rotation) ? rotation : text_angle), tp{-t.y, t.x};
     const Vec2 base = text_position + tp * (th / 2 + 0.5 * m.gap);
+    const double half = std::max(tw / 2, m.text_height / 2);
     std::vector<Vec2> sign;
     for (int k = 0; k <= 12; ++k) {
-      const double phi = kPi * k / 12;
-      sign.push_back(base + t * (0.5 * m.text_height * std::cos(phi)) + tp * (0.35 * m.text_height * std::sin(phi)));
+      const double u = k / 6.0 - 1;
+      sign.push_back(base + t * (half * u) + tp * (0.35 * m.text_height * std::sqrt(std::max(1 - u * u, 0.0))));
     }
     push_after_text_polyline(g, std::move(sign));
   }

@@ -1,5 +1,6 @@
-// Catalog list of the dimension family: linear, aligned, ordinate, continued and
-// baseline dimensions, each typed and by structured call; `dim` is DIMLINEAR again.
+// Catalog list of the dimension family: linear, aligned, the radial and angular kinds,
+// ordinate, continued and baseline dimensions, each typed and by structured call; `dim`
+// is DIMLINEAR again.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/dim/dim_chain_calls.h"
@@ -8,13 +9,14 @@
 #include "engine/cmd/dim/dim_linear_calls.h"
 #include "engine/cmd/dim/dim_linear_command.h"
 #include "engine/cmd/dim/dim_ordinate_command.h"
+#include "engine/cmd/dim/dim_radial_family.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
 std::vector<CommandSpec> dim_command_specs() {
-  return {
+  std::vector<CommandSpec> specs{
       CommandSpec{.id = "dimlinear",
                   .title = "Linear",
                   .menu_path = {"Dimension", "Linear"},
@@ -70,6 +72,10 @@ std::vector<CommandSpec> dim_command_specs() {
                   .handler = dimlinear_api,
                   .edits_drawing = true},
   };
+  // The radial and angular kinds follow the aligned dimension in the group's order.
+  std::vector<CommandSpec> radial = dim_radial_command_specs();
+  specs.insert(specs.begin() + 2, std::make_move_iterator(radial.begin()), std::make_move_iterator(radial.end()));
+  return specs;
 }
 
 }  // namespace quodra::engine
