@@ -58,6 +58,10 @@ std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> afte
   auto unchanged = [&](const EntityChunk* before, const EntityChunk& chunk, std::size_t i) {
     if (!before_store) return false;
     const SharedEntity& e = chunk.entities[i];
+    if (before && i < before->entities.size() && before->entities[i] == e) return true;
+    // A record no one else holds is not the drawing's before the command (which is
+    // alive and holds its own): it is new, and the old record need not be read.
+    if (e.use_count() == 1) return false;
     if (before && i < before->entities.size() && before->entities[i]->handle == e->handle)
       return before->entities[i] == e;
     const SharedEntity* old = before_store->find(e->handle);
