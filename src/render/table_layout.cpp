@@ -350,6 +350,7 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
         regroup = true;  // a text appears or goes: the list is rebuilt in cell order
     }
     if (regroup) place_texts(s.cells, t);
+    if (relaid > 0) ++version_;
     last_relaid_ = relaid;
     return s.cells.layout;
   }
@@ -362,6 +363,7 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
   else
     state_->cells = lay_out(d, t);
   const TableLayout& out = state_->broken ? state_->whole : state_->cells.layout;
+  ++version_;
   last_relaid_ = out.texts.size();
   return out;
 }
