@@ -82,7 +82,8 @@ std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> afte
       for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
         if (unchanged(before, chunk, i)) continue;
         const Entity& e = *chunk.entities[i];
-        if (entity_is_finite(e) && extents_finite(after, e, pass)) continue;
+        // A line's box is its two points: finite numbers cannot overflow there.
+        if (entity_is_finite(e) && (e.kind.is<Line>() || extents_finite(after, e, pass))) continue;
         bad[c] = e.handle;
         std::size_t seen = first_chunk.load();
         while (c < seen && !first_chunk.compare_exchange_weak(seen, c)) {
