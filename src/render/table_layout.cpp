@@ -354,6 +354,10 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
     last_relaid_ = relaid;
     return s.cells.layout;
   }
+  if (state_ && state_->broken && state_->style == style && state_->table == t) {
+    last_relaid_ = 0;  // a broken table as it was: its joined layout stands
+    return state_->whole;
+  }
   state_ = std::make_unique<State>();
   state_->table = t;
   state_->style = std::move(style);

@@ -288,6 +288,12 @@ TEST(TableDrawing, KeptLayoutFollowsEdits) {
           return s;
         }());
       },
+      // Broken into fragments, then redrawn unchanged, then a text edited.
+      [](doc::Drawing&, doc::Table& t) {
+        t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, false, false, 2, {}, 1, {}};
+      },
+      [](doc::Drawing&, doc::Table&) {},
+      [](doc::Drawing&, doc::Table& t) { t.cells[2][0].text = "late"; },
   };
   // What was drawn, apart from the object it was drawn for.
   auto picture = [&](std::uint64_t id) {
