@@ -119,7 +119,8 @@ std::vector<LinePiece> line_pieces(std::span<const std::pair<double, double>> in
                                    std::size_t element) {
   std::vector<LinePiece> out;
   out.reserve(intervals.size());
-  for (const auto& [t0, t1] : intervals) out.push_back(LinePiece{origin + direction * t0, element, origin + direction * t1});
+  for (const auto& [t0, t1] : intervals)
+    out.push_back(LinePiece{origin + direction * t0, element, origin + direction * t1});
   return out;
 }
 

@@ -35,7 +35,8 @@ std::vector<AssociativeObject> chunk_associative_objects(const doc::EntityChunk&
   for (const doc::SharedEntity& e : chunk.entities) {
     if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative) {
       AssociativeObject& o = out.emplace_back(AssociativeObject{e->handle, true, {}});
-      for (const doc::HatchLoop& loop : h->loops) o.sources.insert(o.sources.end(), loop.sources.begin(), loop.sources.end());
+      for (const doc::HatchLoop& loop : h->loops)
+        o.sources.insert(o.sources.end(), loop.sources.begin(), loop.sources.end());
     } else if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty()) {
       AssociativeObject& o = out.emplace_back(AssociativeObject{e->handle, false, {}});
       for (const doc::DimAssoc& a : dim->assoc) {
@@ -56,10 +57,12 @@ void remember_associative_objects(doc::SharedChunk chunk, std::vector<Associativ
 
 std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) {
   std::vector<doc::SharedChunk> chunks;
-  for_each_space(drawing, [&](const doc::EntityStore& s) { chunks.insert(chunks.end(), s.chunks().begin(), s.chunks().end()); });
+  for_each_space(drawing,
+                 [&](const doc::EntityStore& s) { chunks.insert(chunks.end(), s.chunks().begin(), s.chunks().end()); });
 
-  // Known chunks are taken under the lock; the others are looked through without it
-  // (the scan runs in parallel, and a task waiting on the lock must not hold a worker).
+  // Known chunks are taken under the lock; the others are looked through without it: the
+  // scan runs in parallel, and a worker that picked up another look-up meanwhile would
+  // wait on the lock for ever.
   std::vector<Entry> found(chunks.size());
   std::vector<std::size_t> missing;
   {

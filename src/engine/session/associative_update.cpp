@@ -62,7 +62,8 @@ struct Followers {
 
 Followers find_followers(const doc::Drawing& d) {
   Followers out;
-  for (const AssociativeObject& o : associative_objects(d)) (o.hatch ? out.hatches : out.dimensions).push_back(o.handle);
+  for (const AssociativeObject& o : associative_objects(d))
+    (o.hatch ? out.hatches : out.dimensions).push_back(o.handle);
   return out;
 }
 
