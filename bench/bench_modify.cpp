@@ -10,6 +10,7 @@
 
 #include "doc/drawing.h"
 #include "engine/grips/transform_entities.h"
+#include "engine/session/associative_index.h"
 #include "engine/session/operations.h"
 #include "engine/spatial/spatial_cache.h"
 
@@ -39,10 +40,13 @@ struct MoveSetup {
     original = doc.drawing;
   }
 
+  // The document as the last command left it: the original drawing current, and the
+  // after-edit walks' cache describing it (as the walk that ended that command left it).
   void reset() {
     engine::DocumentSlot& doc = *s.current_document();
     doc.drawing = original;
     doc.undo = {};
+    (void)engine::associative_objects(*original);
   }
 };
 

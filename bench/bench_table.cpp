@@ -1,4 +1,5 @@
-// Tables at volume: a 1,000 × 20 table laid out, laid out and drawn, recalculated, and
+// Tables at volume: a 1,000 × 20 table laid out, laid out and drawn, drawn again from
+// the renderer's kept layout (as is and after an edit of one cell), recalculated, and
 // one cell edited through a kept layout (which places that one text again) against a
 // fresh layout of the whole table.
 #include <benchmark/benchmark.h>
@@ -34,21 +35,40 @@ void BM_TableLayout1000x20(benchmark::State& state) {
 }
 BENCHMARK(BM_TableLayout1000x20)->Unit(benchmark::kMillisecond);
 
-// The whole road of a drawn table: layout, fills, borders and every cell text's glyphs.
+// The whole road of a table drawn for the first time: layout, fills, borders and every
+// cell text's glyphs (each round is another object, so no layout is kept for it).
 void BM_TableLayoutAndDraw1000x20(benchmark::State& state) {
   const doc::Drawing d = doc::new_drawing();
-  const doc::Entity e{doc::Handle{1}, doc::Common{}, big_table()};
+  doc::Entity e{doc::Handle{1}, doc::Common{}, big_table()};
   const auto options = std::make_shared<const render::RenderOptions>();
   std::size_t primitives = 0;
+  std::uint64_t id = 1000;
   for (auto _ : state) {
     render::RenderContext ctx = render::new_render_context(options, false);
-    render::draw_entity(ctx, render::top_level_draw_state(d, 1), e);
+    e.handle = doc::Handle{++id};
+    render::draw_entity(ctx, render::top_level_draw_state(d, id), e);
     primitives = ctx.list.primitives.size();
     benchmark::DoNotOptimize(ctx.list);
   }
   state.counters["primitives"] = static_cast<double>(primitives);
 }
 BENCHMARK(BM_TableLayoutAndDraw1000x20)->Unit(benchmark::kMillisecond);
+
+// The same table drawn again, unchanged (range 0) or after an edit of one cell's text
+// (range 1): drawn from the kept layout.
+void BM_TableDrawKept1000x20(benchmark::State& state) {
+  const doc::Drawing d = doc::new_drawing();
+  doc::Entity e{doc::Handle{1}, doc::Common{}, big_table()};
+  const auto options = std::make_shared<const render::RenderOptions>();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (state.range(0) == 1) e.kind.get_if<doc::Table>()->cells[500][7].text = std::to_string(++i);
+    render::RenderContext ctx = render::new_render_context(options, false);
+    render::draw_entity(ctx, render::top_level_draw_state(d, 1), e);
+    benchmark::DoNotOptimize(ctx.list);
+  }
+}
+BENCHMARK(BM_TableDrawKept1000x20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One cell's text changed through a kept layout: only that text is placed again.
 void BM_TableEditOneCellCached(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "doc/anno_scales.h"
 #include "doc/dim_overrides.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/grips.h"
 #include "doc/entity/geometry_steps.h"
@@ -626,39 +627,12 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
 }  // namespace
 
 std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& e) {
-  const auto& scales = e.common.anno_scales;
-  const doc::KindTag k = e.kind.tag();
-  const bool annotative_kind = k == doc::KindTag::Text || k == doc::KindTag::MText || k == doc::KindTag::Insert ||
-                               k == doc::KindTag::Dimension || k == doc::KindTag::MLeader || k == doc::KindTag::Hatch;
-  if (scales.empty() || !annotative_kind || ds.depth > 0 || ds.paper_space) return 1.0;
-  const doc::HeaderMap& h = ds.drawing->header;
-  const std::string current = doc::header_text_or(h, "CANNOSCALE", "1:1");
-  for (const doc::AnnoScale& s : scales)
-    if (base::ascii_iequal(s.name, current)) {
-      const doc::AnnoScale* known = doc::anno_scale_by_name(*ds.drawing, current);
-      return doc::anno_scale_factor(known ? *known : s);
-    }
-  const doc::HeaderValue* all = doc::header_var(h, "ANNOALLVISIBLE");
-  const auto v = all ? doc::header_value_as_int(*all) : std::nullopt;
-  if (v && *v == 0) return std::nullopt;  // hidden at scales it does not carry
-  return doc::anno_scale_factor(scales[0]);
-}
-
-doc::Entity annotation_scaled_copy(const doc::Entity& entity, double f) {
-  // Annotative texts and blocks keep their paper size: sized by the scale's factor.
-  doc::Entity scaled = entity;
-  if (auto* t = scaled.kind.get_if<doc::Text>()) t->height *= f;
-  if (auto* m = scaled.kind.get_if<doc::MText>()) {
-    m->height *= f;
-    m->width *= f;
-  }
-  if (auto* i = scaled.kind.get_if<doc::Insert>()) i->scale = {i->scale.x * f, i->scale.y * f, i->scale.z * f};
-  if (auto* hatch = scaled.kind.get_if<doc::Hatch>()) hatch->scale *= f;
-  if (auto* ml = scaled.kind.get_if<doc::MLeader>()) {
-    ml->arrow_size *= f;
-    if (ml->text) ml->text->height *= f;
-  }
-  return scaled;
+  // Block members and paper space show as stored; the rest by the drawing's own rule,
+  // the one its extents and picking follow, so what is drawn is what is measured.
+  if (e.common.anno_scales.empty() || ds.depth > 0 || ds.paper_space) return 1.0;
+  const doc::AnnoVisibility shown = doc::shown_at_anno_scale(*ds.drawing, e);
+  if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;
+  return shown.kind == doc::AnnoVisibility::Kind::Scaled ? shown.factor : 1.0;
 }
 
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {
@@ -669,7 +643,7 @@ void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& ent
     Drawer(ctx, ds, entity).run();
     return;
   }
-  doc::Entity scaled = annotation_scaled_copy(entity, *factor);
+  const doc::Entity scaled = doc::entity_at_anno_ratio(entity, *factor);
   Drawer(ctx, ds, scaled).run();
 }
 

@@ -22,9 +22,6 @@ void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& ent
 /// ANNOALLVISIBLE is 0.
 std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& entity);
 
-/// A copy sized for the factor: text heights, block scales, hatch scales.
-doc::Entity annotation_scaled_copy(const doc::Entity& entity, double factor);
-
 /// The chord tolerance of curves under the draw state's transform.
 double local_tolerance(const RenderContext& ctx, const DrawState& ds);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity_curves.h"
 #include "doc/entity/mline_geometry.h"
@@ -187,7 +188,7 @@ std::optional<std::vector<doc::Entity>> explode_entity(const doc::Drawing& drawi
   doc::Entity entity = source;
   if (!entity.common.anno_scales.empty()) {
     const std::optional<double> f = annotation_factor(top_level_draw_state(drawing, source.handle.value), source);
-    if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = annotation_scaled_copy(source, *f);
+    if (f && std::isfinite(*f) && *f > 0 && *f != 1.0) entity = doc::entity_at_anno_ratio(source, *f);
     entity.common.anno_scales.clear();
   }
   const doc::EntityKind& k = entity.kind;

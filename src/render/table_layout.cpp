@@ -350,8 +350,13 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
         regroup = true;  // a text appears or goes: the list is rebuilt in cell order
     }
     if (regroup) place_texts(s.cells, t);
+    if (relaid > 0) ++version_;
     last_relaid_ = relaid;
     return s.cells.layout;
+  }
+  if (state_ && state_->broken && state_->style == style && state_->table == t) {
+    last_relaid_ = 0;  // a broken table as it was: its joined layout stands
+    return state_->whole;
   }
   state_ = std::make_unique<State>();
   state_->table = t;
@@ -362,6 +367,7 @@ const TableLayout& TableLayoutCache::layout(const doc::Drawing& d, const doc::Ta
   else
     state_->cells = lay_out(d, t);
   const TableLayout& out = state_->broken ? state_->whole : state_->cells.layout;
+  ++version_;
   last_relaid_ = out.texts.size();
   return out;
 }

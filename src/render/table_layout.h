@@ -92,11 +92,15 @@ class TableLayoutCache {
   const TableLayout& layout(const doc::Drawing& d, const doc::Table& t);
   /// Texts placed again by the last call, or every text when it laid the table out anew.
   std::size_t last_relaid_texts() const { return last_relaid_; }
+  /// Counts the calls that changed the layout: equal before and after a call when the
+  /// table came back as it was.
+  std::uint64_t version() const { return version_; }
 
  private:
   struct State;
   std::unique_ptr<State> state_;
   std::size_t last_relaid_ = 0;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace quodra::render

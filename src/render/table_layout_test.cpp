@@ -195,13 +195,18 @@ struct Drawn {
   std::vector<DisplayPrimitive> strokes, fills;
 };
 
-Drawn draw(const doc::Drawing& d, const doc::Table& t, RenderOptions o = {}) {
+RenderContext drawn(const doc::Drawing& d, const doc::Table& t, RenderOptions o = {}, std::uint64_t id = 1) {
   o.lineweights = true;
   RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
   doc::Common common;
   common.color = doc::Color::index(1);
   common.lineweight = doc::Lineweight::mm100(50);
-  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, common, t});
+  draw_entity(ctx, top_level_draw_state(d, id), doc::Entity{doc::Handle{id}, common, t});
+  return ctx;
+}
+
+Drawn draw(const doc::Drawing& d, const doc::Table& t, RenderOptions o = {}) {
+  const RenderContext ctx = drawn(d, t, o);
   Drawn out;
   for (const auto& p : ctx.list.primitives) (p.kind == PrimitiveKind::Fill ? out.fills : out.strokes).push_back(p);
   return out;
@@ -256,6 +261,52 @@ TEST(TableDrawing, PieceColoursFillsAndTexts) {
   ASSERT_EQ(out.strokes.size(), 4u);
   EXPECT_EQ(out.strokes[0].red, 255);
   EXPECT_FLOAT_EQ(out.strokes[0].width, 0.5f);
+}
+
+// The renderer keeps a table's layout between draws: every kind of edit shows at the
+// next draw exactly as a first draw of the edited table.
+TEST(TableDrawing, KeptLayoutFollowsEdits) {
+  doc::CellStyle data = style("Data");
+  data.fill = doc::Color::index(3);
+  doc::Drawing d = drawing_with({data});
+  doc::Table t = table(3, 3);
+  t.cells[1][1].text = "x";
+  using Edit = void (*)(doc::Drawing&, doc::Table&);
+  const Edit edits[] = {
+      [](doc::Drawing&, doc::Table&) {},
+      [](doc::Drawing&, doc::Table& t) { t.cells[1][1].text = "y"; },
+      [](doc::Drawing&, doc::Table& t) { t.cells[0][2].text = "new"; },
+      [](doc::Drawing&, doc::Table& t) { t.cells[1][1].text.clear(); },
+      [](doc::Drawing&, doc::Table& t) { t.col_widths[0] = 5; },
+      [](doc::Drawing&, doc::Table& t) { t.row_heights[2] = 0.25; },
+      [](doc::Drawing&, doc::Table& t) { t.cells[0][0].merged = std::pair{2u, 2u}; },
+      [](doc::Drawing&, doc::Table& t) { t.insert.x += 1; },
+      [](doc::Drawing& d, doc::Table&) {
+        doc::table_style_put_cell_style(d.table_styles.back(), [] {
+          doc::CellStyle s = style("Data");
+          s.fill = doc::Color::index(5);
+          return s;
+        }());
+      },
+      // Broken into fragments, then redrawn unchanged, then a text edited.
+      [](doc::Drawing&, doc::Table& t) {
+        t.breaks = doc::TableBreak{true, doc::TableBreakDirection::Right, false, false, 2, {}, 1, {}};
+      },
+      [](doc::Drawing&, doc::Table&) {},
+      [](doc::Drawing&, doc::Table& t) { t.cells[2][0].text = "late"; },
+  };
+  // What was drawn, apart from the object it was drawn for.
+  auto picture = [&](std::uint64_t id) {
+    RenderContext ctx = drawn(d, t, {}, id);
+    for (DisplayPrimitive& p : ctx.list.primitives) p.entity = 0;
+    return std::tuple{ctx.list.primitives, ctx.list.vertices, ctx.list.fill_vertices};
+  };
+  (void)picture(2);
+  std::uint64_t fresh = 100;
+  for (Edit edit : edits) {
+    edit(d, t);
+    EXPECT_EQ(picture(2), picture(++fresh)) << "edit " << fresh - 100;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/edges/edge_pieces.h"
 #include "geom/intersect.h"
 #include "engine/edges/search_region.h"
+#include "engine/helpers/geometry_conversions.h"
 #include "doc/entity/entity_curves.h"
 #include "engine/pick/candidates.h"
 #include "engine/pick/hit_geometry.h"
@@ -137,7 +138,7 @@ void keep_same_elevation(const doc::Entity& picked, const std::vector<Segment>& 
       kept.push_back(std::move(p));
       continue;
     }
-    for (geom::Vec2 x : agree) kept.push_back({edge_stub_at_point(p.segment, x), p.elevation});
+    for (Segment& gap : segment_gaps_at(p.segment, agree)) kept.push_back({std::move(gap), p.elevation});
   }
   pieces = std::move(kept);
 }

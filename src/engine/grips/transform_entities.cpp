@@ -21,6 +21,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/session/associative_index.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -127,6 +128,9 @@ std::vector<Place> locate_all(const doc::Drawing& d, const std::vector<doc::Hand
     if (chunks[p.chunk]->entities[p.slot]->handle != h) return std::nullopt;
     return p;
   };
+  // The records of a selection in draw order lie one after the other: asking for those
+  // a few places ahead hides most of the wait for memory.
+  constexpr std::size_t kAhead = 8;
   std::vector<Place> out(handles.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, handles.size(), 4096), [&](const auto& range) {
     Place prev;
@@ -134,8 +138,15 @@ std::vector<Place> locate_all(const doc::Drawing& d, const std::vector<doc::Hand
       std::optional<Place> p = next_to(prev, handles[i]);
       out[i] = p ? *p : indexed(handles[i]);
       Place& q = out[i];
-      if (q.store != kUnreached && q.slot != kUnreached)
-        q.kept_as_read = kept_as_read(*stores[q.store]->chunks()[q.chunk]->entities[q.slot]) != nullptr;
+      if (q.store != kUnreached && q.slot != kUnreached) {
+        const auto& list = stores[q.store]->chunks()[q.chunk]->entities;
+        q.kept_as_read = kept_as_read(*list[q.slot]) != nullptr;
+        if (q.slot + kAhead < list.size()) {
+          const doc::Entity* ahead = list[q.slot + kAhead].get();
+          __builtin_prefetch(&ahead->handle);
+          __builtin_prefetch(&ahead->kind);
+        }
+      }
       prev = q;
     }
   });
@@ -155,15 +166,21 @@ struct ChunkEdits {
   std::vector<std::uint32_t> slots;  // in input order, repeats kept
 };
 
-// Runs `edit` on every listed entity of the changed chunks, the chunks in parallel.
+// Runs `edit` on every listed entity of the changed chunks, the chunks in parallel. The
+// associative objects of each edited chunk are noted while its records are still warm,
+// so the walks after the edit need not look through them again.
 void apply_edits(doc::Drawing& d, std::vector<ChunkEdits>& groups, const EntityEdit& edit) {
   // Each chunk is made private and edited by one task; the chunk list itself does not change.
+  std::vector<std::vector<AssociativeObject>> found(groups.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, groups.size(), 1), [&](const auto& range) {
     for (std::size_t g = range.begin(); g != range.end(); ++g) {
       doc::EntityChunk& chunk = space_store_mut(d, groups[g].store).chunk_mut(groups[g].chunk);
       for (std::uint32_t slot : groups[g].slots) edit(doc::make_entity_unique(chunk.entities[slot]));
+      found[g] = chunk_associative_objects(chunk);
     }
   });
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    remember_associative_objects(space_store_mut(d, groups[g].store).chunks()[groups[g].chunk], std::move(found[g]));
 }
 
 bool all_listed(const std::vector<doc::Handle>& sources, const std::unordered_set<std::uint64_t>& moved) {
@@ -176,44 +193,18 @@ bool all_listed(const std::vector<doc::Handle>& sources, const std::unordered_se
 // keeps some of its objects in place is left as it is.
 void follow_associated(const Session& session, doc::Drawing& d, const std::vector<doc::Handle>& edited,
                        bool check_locks, const EntityEdit& edit) {
-  struct Follower {
-    doc::Handle handle;
-    std::vector<doc::Handle> sources;
-  };
-  std::vector<Follower> followers;
-  for (const doc::EntityStore* store : space_stores(d)) {
-    std::vector<std::vector<Follower>> found(store->chunks().size());
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, found.size(), 8), [&](const auto& range) {
-      for (std::size_t c = range.begin(); c != range.end(); ++c)
-        for (const doc::SharedEntity& e : store->chunks()[c]->entities) {
-          if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative) {
-            Follower f{e->handle, {}};
-            for (const doc::HatchLoop& loop : h->loops) f.sources.insert(f.sources.end(), loop.sources.begin(), loop.sources.end());
-            if (!f.sources.empty()) found[c].push_back(std::move(f));
-          } else if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty()) {
-            Follower f{e->handle, {}};
-            for (const doc::DimAssoc& a : dim->assoc) {
-              f.sources.push_back(a.handle);
-              if (const auto* x = std::get_if<doc::DimSnap::Intersection>(&a.snap.v)) f.sources.push_back(x->other);
-            }
-            found[c].push_back(std::move(f));
-          }
-        }
-    });
-    for (auto& list : found)
-      for (Follower& f : list) followers.push_back(std::move(f));
-  }
+  const std::vector<AssociativeObject> followers = associative_objects(d);
   if (followers.empty()) return;
   // Only the handles that matter are looked for among the edited ones.
   std::unordered_set<std::uint64_t> wanted;
-  for (const Follower& f : followers) {
+  for (const AssociativeObject& f : followers) {
     wanted.insert(f.handle.value);
     for (doc::Handle h : f.sources) wanted.insert(h.value);
   }
   std::unordered_set<std::uint64_t> moved;
   for (doc::Handle h : edited)
     if (wanted.contains(h.value)) moved.insert(h.value);
-  for (const Follower& f : followers) {
+  for (const AssociativeObject& f : followers) {
     if (moved.contains(f.handle.value) || !all_listed(f.sources, moved)) continue;
     if (check_locks && entity_edit_locked(session, f.handle)) continue;
     if (auto e = doc::entity_for_edit(d, f.handle)) edit(**e);

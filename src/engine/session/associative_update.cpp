@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/parallel_for.h>
-
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/session/associative_index.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -56,36 +55,15 @@ bool near_point(Vec2 p, Vec2 point) {
   return geom::length(p - point) <= t;
 }
 
-void for_each_space(const doc::Drawing& d, auto&& f) {
-  f(d.model);
-  for (const doc::DrawingLayout& l : d.layouts) f(l.entities);
-}
-
-// The associative dimensions and hatches of every space in draw order, the chunks
-// looked through in parallel: a drawing of millions of objects is walked after every edit.
+// The associative dimensions and hatches of every space in draw order.
 struct Followers {
   std::vector<doc::Handle> dimensions, hatches;
 };
 
 Followers find_followers(const doc::Drawing& d) {
   Followers out;
-  for_each_space(d, [&](const doc::EntityStore& store) {
-    const auto& chunks = store.chunks();
-    std::vector<Followers> found(chunks.size());
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks.size(), 8), [&](const auto& range) {
-      for (std::size_t c = range.begin(); c != range.end(); ++c)
-        for (const doc::SharedEntity& e : chunks[c]->entities) {
-          if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty())
-            found[c].dimensions.push_back(e->handle);
-          else if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative)
-            found[c].hatches.push_back(e->handle);
-        }
-    });
-    for (Followers& f : found) {
-      out.dimensions.insert(out.dimensions.end(), f.dimensions.begin(), f.dimensions.end());
-      out.hatches.insert(out.hatches.end(), f.hatches.begin(), f.hatches.end());
-    }
-  });
+  for (const AssociativeObject& o : associative_objects(d))
+    (o.hatch ? out.hatches : out.dimensions).push_back(o.handle);
   return out;
 }
 

@@ -58,6 +58,10 @@ std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> afte
   auto unchanged = [&](const EntityChunk* before, const EntityChunk& chunk, std::size_t i) {
     if (!before_store) return false;
     const SharedEntity& e = chunk.entities[i];
+    if (before && i < before->entities.size() && before->entities[i] == e) return true;
+    // A record no one else holds is not the drawing's before the command (which is
+    // alive and holds its own): it is new, and the old record need not be read.
+    if (e.use_count() == 1) return false;
     if (before && i < before->entities.size() && before->entities[i]->handle == e->handle)
       return before->entities[i] == e;
     const SharedEntity* old = before_store->find(e->handle);
@@ -78,7 +82,8 @@ std::optional<Handle> first_bad_changed_entity(std::span<const SharedChunk> afte
       for (std::size_t i = 0; i < chunk.entities.size(); ++i) {
         if (unchanged(before, chunk, i)) continue;
         const Entity& e = *chunk.entities[i];
-        if (entity_is_finite(e) && extents_finite(after, e, pass)) continue;
+        // A line's box is its two points: finite numbers cannot overflow there.
+        if (entity_is_finite(e) && (e.kind.is<Line>() || extents_finite(after, e, pass))) continue;
         bad[c] = e.handle;
         std::size_t seen = first_chunk.load();
         while (c < seen && !first_chunk.compare_exchange_weak(seen, c)) {

@@ -1,16 +1,29 @@
 // Shown entities and the laid-out boxes of texts.
 #include "engine/spatial/shown.h"
 
+#include "doc/anno_scales.h"
 #include "doc/drawing.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "render/text_boxes.h"
 
 namespace quodra::engine {
 
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity) {
+  if (!entity.kind.is<doc::Text>() && !entity.kind.is<doc::MText>()) return std::nullopt;
+  // The frame it is drawn with: a text of a space at the current annotation scale, a
+  // block member (in no space) as stored.
+  using Shown = doc::AnnoVisibility::Kind;
+  const doc::AnnoVisibility shown = !entity.common.anno_scales.empty() && doc::entity_by_handle(drawing, entity.handle)
+                                        ? doc::shown_at_anno_scale(drawing, entity)
+                                        : doc::AnnoVisibility::plain();
+  if (shown.kind == Shown::Hidden) return std::nullopt;
+  std::optional<doc::Entity> scaled;
+  if (shown.kind == Shown::Scaled && shown.factor != 1.0) scaled = doc::entity_at_anno_ratio(entity, shown.factor);
+  const doc::EntityKind& kind = scaled ? scaled->kind : entity.kind;
   std::optional<render::TextCorners> c;
-  if (const auto* t = entity.kind.get_if<doc::Text>()) c = render::text_corners(drawing, *t);
-  else if (const auto* m = entity.kind.get_if<doc::MText>()) c = render::mtext_corners(drawing, *m);
+  if (const auto* t = kind.get_if<doc::Text>()) c = render::text_corners(drawing, *t);
+  else if (const auto* m = kind.get_if<doc::MText>()) c = render::mtext_corners(drawing, *m);
   if (!c) return std::nullopt;
   // The layout lists them from the top left, clockwise.
   std::array<geom::Vec2, 4> out{(*c)[3], (*c)[2], (*c)[1], (*c)[0]};

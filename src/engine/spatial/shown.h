@@ -16,7 +16,9 @@ using doc::entity_is_shown;
 
 /// The four corners of a Text's or MText's laid-out frame in drawing coordinates,
 /// counter-clockwise from the lower left of the text's own frame; none for other kinds,
-/// blank texts and frames that are not finite.
+/// blank texts and frames that are not finite. An annotative text of a space has the
+/// frame it is drawn with at the current annotation scale (none where it is hidden);
+/// a block member's is its own.
 std::optional<std::array<geom::Vec2, 4>> text_box_corners(const doc::Drawing& drawing, const doc::Entity& entity);
 
 }  // namespace quodra::engine

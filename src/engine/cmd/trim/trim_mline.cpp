@@ -10,6 +10,7 @@
 
 #include "doc/entity/mline_geometry.h"
 #include "engine/cmd/trim/trim_curve_support.h"
+#include "engine/helpers/geometry_conversions.h"
 #include "geom/intersect.h"
 
 namespace quodra::engine {
@@ -33,12 +34,6 @@ struct Cut {
   double distance = 0.0;
 };
 
-struct Piece {
-  Vec2 a;
-  std::size_t element = 0;
-  Vec2 b;
-};
-
 std::optional<View> trim_view(const doc::MLine& ml) {
   if (ml.vertices.size() < 2) return std::nullopt;
   View v;
@@ -54,15 +49,16 @@ std::optional<View> trim_view(const doc::MLine& ml) {
   return v;
 }
 
-std::vector<Piece> element_pieces(const View& v, const doc::MLine& ml, std::size_t a, std::size_t b) {
-  std::vector<Piece> out;
+std::vector<LinePiece> element_pieces(const View& v, const doc::MLine& ml, std::size_t a, std::size_t b) {
+  std::vector<LinePiece> out;
   if (a >= v.p.size() || b >= v.p.size()) return out;
   for (std::size_t i = 0; i < v.off.size(); ++i) {
     const Vec2 s = v.p[a] + v.miter[a] * v.off[i], t = v.p[b] + v.miter[b] * v.off[i];
     const double len = geom::length(t - s);
     if (len <= 1e-12) continue;
-    const Vec2 d = (t - s) / len;
-    for (const auto& [f, to] : doc::visible_stretches(ml.vertices[a].cuts, i, len)) out.push_back({s + d * f, i, s + d * to});
+    const std::vector<LinePiece> stretches =
+        line_pieces(doc::visible_stretches(ml.vertices[a].cuts, i, len), s, (t - s) / len, i);
+    out.insert(out.end(), stretches.begin(), stretches.end());
   }
   return out;
 }
@@ -82,7 +78,7 @@ std::vector<std::vector<Cut>> element_cuts(const View& v, const doc::MLine& ml, 
   for (std::size_t k = 0; k + 1 < path.size(); ++k) {
     const auto dir = step_direction(v, path, k);
     if (!dir) continue;
-    for (const Piece& pc : element_pieces(v, ml, path[k], path[k + 1]))
+    for (const LinePiece& pc : element_pieces(v, ml, path[k], path[k + 1]))
       for (const geom::Segment& e : edges)
         for (Vec2 x : geom::segment_intersections(LineGeom{pc.a, pc.b}, e, false))
           out[pc.element].push_back({x, k, geom::dot(x - v.p[path[k]], dir->first)});
@@ -220,7 +216,7 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(con
     const Vec2 dk = v.p[(k + 1) % n] - v.p[k];
     const double len = geom::length(dk);
     if (len <= 1e-12) continue;
-    for (const Piece& pc : element_pieces(v, ml, k, (k + 1) % n)) {
+    for (const LinePiece& pc : element_pieces(v, ml, k, (k + 1) % n)) {
       const Vec2 q = geom::line_closest_point({pc.a, pc.b}, pick);
       if (const double dist = geom::length(q - pick); !s || dist < best) {
         best = dist;
@@ -239,13 +235,13 @@ std::expected<std::vector<doc::EntityKind>, CommandError> trim_mline_at_pick(con
     for (std::size_t j = 0; j < E; ++j) {
       std::optional<Vec2> first, last;
       for (std::size_t k = 0; k < segs && !first; ++k)
-        for (const Piece& pc : element_pieces(v, ml, k, k + 1))
+        for (const LinePiece& pc : element_pieces(v, ml, k, k + 1))
           if (pc.element == j) {
             first = pc.a;
             break;
           }
       for (std::size_t k = segs; k-- > 0 && !last;) {
-        const std::vector<Piece> ps = element_pieces(v, ml, k, k + 1);
+        const std::vector<LinePiece> ps = element_pieces(v, ml, k, k + 1);
         for (auto it = ps.rbegin(); it != ps.rend(); ++it)
           if (it->element == j) {
             last = it->b;

@@ -1,0 +1,100 @@
+// The per-chunk cache of associative objects.
+#include "engine/session/associative_index.h"
+
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include <tbb/parallel_for.h>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+namespace {
+
+// A cached chunk keeps its own reference: a chunk shared with the cache is copied, never
+// written in place, so an entry always describes the chunk it is keyed by.
+struct Entry {
+  doc::SharedChunk chunk;
+  std::vector<AssociativeObject> objects;
+};
+
+std::mutex g_mutex;
+std::unordered_map<const doc::EntityChunk*, Entry> g_entries;
+
+void for_each_space(const doc::Drawing& d, auto&& f) {
+  f(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) f(l.entities);
+}
+
+}  // namespace
+
+std::vector<AssociativeObject> chunk_associative_objects(const doc::EntityChunk& chunk) {
+  std::vector<AssociativeObject> out;
+  for (const doc::SharedEntity& e : chunk.entities) {
+    if (const auto* h = e->kind.get_if<doc::Hatch>(); h && h->associative) {
+      AssociativeObject& o = out.emplace_back(AssociativeObject{e->handle, true, {}});
+      for (const doc::HatchLoop& loop : h->loops)
+        o.sources.insert(o.sources.end(), loop.sources.begin(), loop.sources.end());
+    } else if (const auto* dim = e->kind.get_if<doc::Dimension>(); dim && !dim->assoc.empty()) {
+      AssociativeObject& o = out.emplace_back(AssociativeObject{e->handle, false, {}});
+      for (const doc::DimAssoc& a : dim->assoc) {
+        o.sources.push_back(a.handle);
+        if (const auto* x = std::get_if<doc::DimSnap::Intersection>(&a.snap.v)) o.sources.push_back(x->other);
+      }
+    }
+  }
+  return out;
+}
+
+void remember_associative_objects(doc::SharedChunk chunk, std::vector<AssociativeObject> objects) {
+  if (!chunk) return;
+  const doc::EntityChunk* key = chunk.get();
+  std::lock_guard lock(g_mutex);
+  g_entries.insert_or_assign(key, Entry{std::move(chunk), std::move(objects)});
+}
+
+std::vector<AssociativeObject> associative_objects(const doc::Drawing& drawing) {
+  std::vector<doc::SharedChunk> chunks;
+  for_each_space(drawing,
+                 [&](const doc::EntityStore& s) { chunks.insert(chunks.end(), s.chunks().begin(), s.chunks().end()); });
+
+  // Known chunks are taken under the lock; the others are looked through without it: the
+  // scan runs in parallel, and a worker that picked up another look-up meanwhile would
+  // wait on the lock for ever.
+  std::vector<Entry> found(chunks.size());
+  std::vector<std::size_t> missing;
+  {
+    std::lock_guard lock(g_mutex);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      auto it = g_entries.find(chunks[i].get());
+      if (it != g_entries.end())
+        found[i] = it->second;
+      else
+        missing.push_back(i);
+    }
+  }
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, missing.size(), 8), [&](const auto& range) {
+    for (std::size_t k = range.begin(); k != range.end(); ++k) {
+      const std::size_t i = missing[k];
+      found[i] = Entry{chunks[i], chunk_associative_objects(*chunks[i])};
+    }
+  });
+
+  std::vector<AssociativeObject> out;
+  std::unordered_map<const doc::EntityChunk*, Entry> kept;
+  kept.reserve(chunks.size());
+  for (Entry& e : found) {
+    out.insert(out.end(), e.objects.begin(), e.objects.end());
+    const doc::EntityChunk* key = e.chunk.get();
+    kept.emplace(key, std::move(e));
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    g_entries.swap(kept);
+  }
+  return out;  // the entries let go are released here, outside the lock
+}
+
+}  // namespace quodra::engine
