@@ -55,6 +55,9 @@ TEST(EnvSettingsTest, TextVariablesSwitchesAndMultisampling) {
   EXPECT_EQ(e.wayland, Switch::On);
   EXPECT_EQ(e.system_cursor, Switch::On);
   EXPECT_EQ(e.no_native_menu, Switch::Off);
+  // A blank locale or one that is not text leaves the system's languages in force.
+  EXPECT_FALSE(read_with({{"VANTEL_LOCALE", "  "}}).locale);
+  EXPECT_FALSE(read_with({{"VANTEL_LOCALE", "\xff"}}).locale);
 
   struct Case {
     const char* value;
