@@ -27,6 +27,7 @@
 #include "engine/session/operations.h"
 #include "logging.h"
 #include "services.h"
+#include "spacemouse.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
@@ -305,6 +306,17 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   flags_from_settings(*settings_, app.flags);
   if (window) app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
   install_shell_services(app, startup.env, settings_);
+  // The 3D mouse's commands and settings window, before the others.
+  app.services.ui_command = [this, next = std::move(app.services.ui_command)](
+                                ui::AppState& a, std::string_view id, const base::JsonValue& params) {
+    ui::UiCommandAnswer answer = ui::spacemouse_command(a, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
+    if (answer.kind != ui::UiCommandAnswer::Kind::NotUi || !next) return answer;
+    return next(a, id, params);
+  };
+  app.services.prompts = [this, next = std::move(app.services.prompts)](ui::AppState& a) {
+    if (next) next(a);
+    ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
+  };
 
   if (!startup.env.config_dir || !startup.state_dir) {
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");
@@ -323,6 +335,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { ui::open_file_from_ui(app, file); });
   if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
     engine::new_drawing_document(app.session, app.session.settings.measureinit);
+  spacemouse_ = start_spacemouse([] { g_wakeup.now(); });
 }
 
 DesktopApp::~DesktopApp() {
@@ -341,8 +354,19 @@ void DesktopApp::persist_workspace(bool at_exit) {
   if (report.repaint_after && state_->window.request_repaint_after) state_->window.request_repaint_after(*report.repaint_after);
 }
 
+void DesktopApp::spacemouse_step() {
+  if (!spacemouse_) return;
+  SpaceMouseFrameState frame;
+  frame.window_focused = window_ && glfwGetWindowAttrib(window_, GLFW_FOCUSED);
+  frame.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  spacemouse_frame(*spacemouse_, *state_, spacemouse_ui_, settings_->prefs.spacemouse, frame, MonoClock::now());
+}
+
 void DesktopApp::logic() {
-  ui::guarded_logic_frame(*state_, [this] { ui::app_logic_frame(*state_); });
+  ui::guarded_logic_frame(*state_, [this] {
+    ui::app_logic_frame(*state_);
+    spacemouse_step();
+  });
   persist_workspace(false);
   // A stopped interface runs no logic; the window still closes when asked.
   if (state_->fault_stopped && state_->close_requested) state_->close_now = true;

@@ -52,6 +52,10 @@ void menu_bar(AppState& app) {
     menu_entry(app, "ui.quit");
     ImGui::EndMenu();
   }
+  if (begin_menu(app, "Tools")) {
+    menu_entry(app, "ui.spacemouse");
+    ImGui::EndMenu();
+  }
   if (begin_menu(app, "Window")) {
     for (std::string_view id : {"ui.toggle.filetabs", "ui.toggle.statusbar", "ui.toggle.cmdline"}) menu_entry(app, id);
     ImGui::EndMenu();
