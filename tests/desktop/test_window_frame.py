@@ -89,6 +89,13 @@ def test_own_caption(program):
         assert wait_for("the move", lambda: geometry(window)[:2] == (x0 + 120, y0 + 70) or None), geometry(window)
         assert geometry(window)[2:] == (w0, h0)
 
+        # The top left corner resizes the window; the opposite corner stays.
+        x1, y1, _, _ = geometry(window)
+        drag(x1 + 1, y1 + 1, -60, -40)
+        wait_for("the resize", lambda: geometry(window) == (x1 - 60, y1 - 40, w0 + 60, h0 + 40))
+        drag(x1 - 60 + 1, y1 - 40 + 1, 60, 40)
+        wait_for("the resize back", lambda: geometry(window) == (x1, y1, w0, h0))
+
         # A double click fills the screen (1600 × 1000); the restore button puts it back.
         x1, y1, _, _ = geometry(window)
         xdo("mousemove", str(x1 + int(tx) + 200), str(y1 + int(ty) + 10))
