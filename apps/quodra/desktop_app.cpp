@@ -271,7 +271,6 @@ void make_private_folder(const std::filesystem::path& folder, std::string_view w
 }  // namespace
 
 DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(window) {
-  if (window) place_window(window);
   state_ = ui::new_app_state(engine::new_session());
   ui::AppState& app = *state_;
   app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
@@ -304,7 +303,11 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     ui::set_status_message(app, notice);
   }
   flags_from_settings(*settings_, app.flags);
-  if (window) app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
+  if (window) {
+    // Placed once it is known whether the window has the system's frame.
+    app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
+    place_window(window);
+  }
   install_shell_services(app, startup.env, settings_);
   // The 3D mouse's commands and settings window, before the others.
   app.services.ui_command = [this, next = std::move(app.services.ui_command)](

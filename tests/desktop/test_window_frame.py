@@ -8,7 +8,7 @@ import re
 import subprocess
 import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, run, wait_until
 
 
 def xdo(*args):
@@ -32,16 +32,6 @@ def decorations(window):
 def element(d, label):
     found = [e for e in d.call("ui.elements", {"label": label})["result"] if e["label"] == label]
     return found[0] if found else None
-
-
-def wait_for(what, check, timeout=10):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
 def brightest(shot, x, y, w, h):
@@ -71,9 +61,9 @@ def test_own_caption(program):
         icon = subprocess.run(["xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " $0, $1\n", "_NET_WM_ICON"],
                               capture_output=True, text=True).stdout
         assert re.search(r"\s256, 256$", icon.strip()), icon
-        wait_for("the title", lambda: xdo("getwindowname", window).strip() == "Sample - Quodra")
+        wait_until("the title", lambda: xdo("getwindowname", window).strip() == "Sample - Quodra")
 
-        title = wait_for("the title row", lambda: element(d, "Title Bar"))
+        title = wait_until("the title row", lambda: element(d, "Title Bar"))
         close = element(d, "Close")
         assert close and element(d, "Minimize") and element(d, "Maximize"), d.call("ui.elements")["result"]
         x0, y0, w0, h0 = geometry(window)
@@ -86,34 +76,34 @@ def test_own_caption(program):
         # A drag on the empty row moves the window by the pointer's travel.
         tx, ty, tw, th = title["rect"]
         drag(x0 + int(tx) + 200, y0 + int(ty) + int(th) // 2, 120, 70)
-        assert wait_for("the move", lambda: geometry(window)[:2] == (x0 + 120, y0 + 70) or None), geometry(window)
+        assert wait_until("the move", lambda: geometry(window)[:2] == (x0 + 120, y0 + 70) or None), geometry(window)
         assert geometry(window)[2:] == (w0, h0)
 
         # The top left corner resizes the window; the opposite corner stays.
         x1, y1, _, _ = geometry(window)
         drag(x1 + 1, y1 + 1, -60, -40)
-        wait_for("the resize", lambda: geometry(window) == (x1 - 60, y1 - 40, w0 + 60, h0 + 40))
+        wait_until("the resize", lambda: geometry(window) == (x1 - 60, y1 - 40, w0 + 60, h0 + 40))
         drag(x1 - 60 + 1, y1 - 40 + 1, 60, 40)
-        wait_for("the resize back", lambda: geometry(window) == (x1, y1, w0, h0))
+        wait_until("the resize back", lambda: geometry(window) == (x1, y1, w0, h0))
 
         # A double click fills the screen (1600 × 1000); the restore button puts it back.
         x1, y1, _, _ = geometry(window)
         xdo("mousemove", str(x1 + int(tx) + 200), str(y1 + int(ty) + 10))
         time.sleep(0.3)
         xdo("click", "--repeat", "2", "--delay", "80", "1")
-        wait_for("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
+        wait_until("maximize", lambda: geometry(window) == (0, 0, 1600, 1000))
         # The buttons are laid out again at the new width (the close button is 46 wide).
-        restore = wait_for("the restore button", lambda: (e := element(d, "Restore Down")) and
+        restore = wait_until("the restore button", lambda: (e := element(d, "Restore Down")) and
                            e["rect"][0] + e["rect"][2] == 1600 - 46 and e)
         rx, ry, rw, rh = restore["rect"]
         xdo("mousemove", str(int(rx + rw / 2)), str(int(ry + rh / 2)))
         time.sleep(0.3)
         xdo("click", "1")
-        wait_for("restore", lambda: geometry(window) == (x1, y1, w0, h0))
+        wait_until("restore", lambda: geometry(window) == (x1, y1, w0, h0))
 
         # The close button ends the program through the close flow.
         x2, y2, _, _ = geometry(window)
-        close = wait_for("the close button", lambda: (e := element(d, "Close")) and e["rect"][0] + e["rect"][2] == w0 and e)
+        close = wait_until("the close button", lambda: (e := element(d, "Close")) and e["rect"][0] + e["rect"][2] == w0 and e)
         cx, cy, cw, ch = close["rect"]
         xdo("mousemove", str(x2 + int(cx + cw / 2)), str(y2 + int(cy + ch / 2)))
         time.sleep(0.3)
@@ -127,14 +117,14 @@ def test_tool_sets_keep_the_system_frame(program):
     d = Desktop(program)
     try:
         window = d.window()
-        wait_for("the title row", lambda: element(d, "Title Bar"))
+        wait_until("the title row", lambda: element(d, "Title Bar"))
         r = d.call("engine.execute", {"command": "ui.workspace.toolsets", "params": {}})
         assert r["ok"], r
-        wait_for("the system frame", lambda: decorations(window) == 1)
-        wait_for("the title row gone", lambda: element(d, "Title Bar") is None)
+        wait_until("the system frame", lambda: decorations(window) == 1)
+        wait_until("the title row gone", lambda: element(d, "Title Bar") is None)
         assert d.call("engine.execute", {"command": "ui.workspace.ribbon", "params": {}})["ok"]
-        wait_for("the own caption", lambda: decorations(window) == 0)
-        wait_for("the title row back", lambda: element(d, "Title Bar"))
+        wait_until("the own caption", lambda: decorations(window) == 0)
+        wait_until("the title row back", lambda: element(d, "Title Bar"))
     finally:
         d.cleanup()
 

@@ -6,27 +6,13 @@
 
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/run_commands.h"
 
 namespace quodra::ui {
 namespace {
 
-struct HeadlessFrame {
-  HeadlessFrame() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1200, 800);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    ImGui::NewFrame();
-  }
-  ~HeadlessFrame() {
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
-  }
-};
+using testing::HeadlessFrame;
 
 TEST(WindowFrame, ResizeMovesTheNamedEdgesAndStopsAtTheMinimum) {
   const WindowRect start{100, 50, 1000, 700};
