@@ -222,22 +222,22 @@ ui::WindowRect window_rect(GLFWwindow* w) {
   return r;
 }
 
-// The work area of the monitor that holds the window's centre (the primary one when
-// none does).
+// The work area of the monitor that holds the window's centre (the first one when none
+// does; the primary monitor comes first).
 std::optional<ui::WindowRect> work_area_of(GLFWwindow* w) {
   const ui::WindowRect r = window_rect(w);
   const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
   int count = 0;
   GLFWmonitor** monitors = glfwGetMonitors(&count);
-  std::optional<ui::WindowRect> found;
+  std::optional<ui::WindowRect> first;
   for (int i = 0; i < count; ++i) {
     ui::WindowRect a;
     glfwGetMonitorWorkarea(monitors[i], &a.x, &a.y, &a.width, &a.height);
     if (a.width <= 0 || a.height <= 0) continue;
-    if (!found || (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height)) found = a;
-    if (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height) break;
+    if (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height) return a;
+    if (!first) first = a;
   }
-  return found;
+  return first;
 }
 
 // The window goes without the system's frame in the ribbon workspace, where the
