@@ -353,7 +353,10 @@ std::unique_ptr<SpaceMouseHandle> start_spacemouse(std::function<void()> wake) {
       ui::set_current_thread_name("spacemouse-hid");
       std::unique_ptr<HidAccess> hid = system_hid_access();
       ReaderHooks hooks;
-      hooks.wake = wake;
+      // No repaint requests once the program is closing its window.
+      hooks.wake = [&wake, &stop = *stop] {
+        if (!stop) wake();
+      };
       spacemouse_thread(*hid, *shared, *stop, hooks);
     }).detach();
   } catch (const std::system_error& e) {
