@@ -414,7 +414,7 @@ void DesktopApp::on_exit() {
 
 std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const ui::EnvSettings& settings) {
   if (!settings.config_dir) return std::nullopt;
-  if (env("VANTEL_CONFIG_DIR")) return settings.config_dir;
+  if (settings.config_dir_given) return settings.config_dir;
   if (auto xdg = env("XDG_STATE_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
     return std::filesystem::path(*xdg) / "quodra";
   if (auto home = env("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local/state/quodra";

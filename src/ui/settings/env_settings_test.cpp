@@ -37,6 +37,9 @@ TEST(EnvSettingsTest, SettingsFolder) {
   EXPECT_EQ(read_with({{"XDG_CONFIG_HOME", "/xdg"}, {"VANTEL_CONFIG_DIR", " \t "}}).config_dir, std::nullopt);
   EXPECT_EQ(read_with({{"VANTEL_CONFIG_DIR", " spaced "}}).config_dir, std::filesystem::path(" spaced "));
   EXPECT_EQ(read_with({{"VANTEL_CONFIG_DIR", "/bad\xff"}}).config_dir, std::filesystem::path("/bad\xff"));
+  EXPECT_FALSE(read_with({{"XDG_CONFIG_HOME", "/xdg"}}).config_dir_given);
+  EXPECT_TRUE(read_with({{"VANTEL_CONFIG_DIR", "/mine"}}).config_dir_given);
+  EXPECT_TRUE(read_with({{"VANTEL_CONFIG_DIR", ""}}).config_dir_given);
 }
 
 TEST(EnvSettingsTest, TextVariablesSwitchesAndMultisampling) {
