@@ -1,5 +1,7 @@
 #include "window_icon.h"
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 namespace quodra::app {
@@ -20,15 +22,21 @@ TEST(WindowIcon, BadBytesAreRefusedWithAReason) {
   const std::span<const std::uint8_t> good = app_icon_png();
   std::vector<std::uint8_t> truncated(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2));
   std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
-  // The width field of the header says 4096: the decoder must not allocate for it.
-  std::vector<std::uint8_t> huge(good.begin(), good.end());
-  huge[16] = 0, huge[17] = 0, huge[18] = 0x10, huge[19] = 0;
-  for (const auto* bytes : {&truncated, &garbage, &huge}) {
+  for (const auto* bytes : {&truncated, &garbage}) {
     auto r = decode_png_rgba(*bytes);
     ASSERT_FALSE(r.has_value());
     EXPECT_FALSE(r.error().empty());
   }
   EXPECT_FALSE(decode_png_rgba({}).has_value());
+  // A sound header that says 100000 pixels wide: refused before anything is allocated.
+  std::vector<std::uint8_t> huge(good.begin(), good.end());
+  const std::uint32_t width = 100000;
+  for (int i = 0; i < 4; ++i) huge[16 + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+  const uLong crc = crc32(0, huge.data() + 12, 17);  // the chunk's type and data
+  for (int i = 0; i < 4; ++i) huge[29 + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+  auto r = decode_png_rgba(huge);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().find("at most 1024"), std::string::npos) << r.error();
 }
 
 }  // namespace
