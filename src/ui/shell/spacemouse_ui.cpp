@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -44,10 +43,10 @@ UiCommandAnswer navigate(AppState& app, const SpaceMouseSettings& settings, cons
   engine::DocumentSlot* slot = app.session.current_document();
   if (!slot || !slot->drawing) return error("No drawing is open");
   const engine::ViewState view = engine::current_working_view(*slot);
-  // The pan is along the screen's axes: turned into the drawing like the view is.
+  // The pan is along the screen's axes: turned into the drawing the way screen points are.
   const double a = engine::current_view_twist(*slot), c = std::cos(a), s = std::sin(a);
   const double u = *x * view.height, v = *y * view.height;
-  const geom::Vec2 center{view.center.x + u * c - v * s, view.center.y + u * s + v * c};
+  const geom::Vec2 center{view.center.x + u * c + v * s, view.center.y + v * c - u * s};
   const double height = view.height / *zoom;
   if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height) || !(height > 1e-12))
     return error(kInvalidView);
