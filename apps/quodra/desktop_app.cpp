@@ -21,11 +21,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "button_frames.h"
 #include "control_server.h"
 #include "engine/files/autosave_service.h"
 #include "engine/session/operations.h"
 #include "logging.h"
 #include "services.h"
+#include "spacemouse.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
@@ -34,6 +36,8 @@
 #include "ui/shell/frame_logic.h"
 #include "ui/shell/frame_ui.h"
 #include "ui/shell/run_commands.h"
+#include "ui/shell/window_frame.h"
+#include "window_icon.h"
 #include "window_placement.h"
 
 extern char** environ;
@@ -192,6 +196,72 @@ void place_window(GLFWwindow* w) {
   glfwSetWindowPos(w, p->outer_x + left, p->outer_y + top);
 }
 
+void send_window_command(GLFWwindow* w, const ui::WindowCommand& c) {
+  using K = ui::WindowCommand::Kind;
+  switch (c.kind) {
+    case K::Decorations:
+      glfwSetWindowAttrib(w, GLFW_DECORATED, c.on ? GLFW_TRUE : GLFW_FALSE);
+      break;
+    case K::Title:
+      glfwSetWindowTitle(w, c.text.c_str());
+      break;
+    case K::Minimize:
+      glfwIconifyWindow(w);
+      break;
+    case K::Place:
+      glfwSetWindowPos(w, c.rect.x, c.rect.y);
+      glfwSetWindowSize(w, c.rect.width, c.rect.height);
+      break;
+  }
+}
+
+ui::WindowRect window_rect(GLFWwindow* w) {
+  ui::WindowRect r;
+  glfwGetWindowPos(w, &r.x, &r.y);
+  glfwGetWindowSize(w, &r.width, &r.height);
+  return r;
+}
+
+// The work area of the monitor that holds the window's centre (the first one when none
+// does; the primary monitor comes first).
+std::optional<ui::WindowRect> work_area_of(GLFWwindow* w) {
+  const ui::WindowRect r = window_rect(w);
+  const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  std::optional<ui::WindowRect> first;
+  for (int i = 0; i < count; ++i) {
+    ui::WindowRect a;
+    glfwGetMonitorWorkarea(monitors[i], &a.x, &a.y, &a.width, &a.height);
+    if (a.width <= 0 || a.height <= 0) continue;
+    if (cx >= a.x && cx < a.x + a.width && cy >= a.y && cy < a.y + a.height) return a;
+    if (!first) first = a;
+  }
+  return first;
+}
+
+// The window goes without the system's frame in the ribbon workspace, where the
+// interface draws its own caption; it is still hidden, so it first shows as it will stay.
+std::shared_ptr<ui::WindowFrame> make_window_frame(GLFWwindow* w, bool ribbon_workspace) {
+  auto frame = std::make_shared<ui::WindowFrame>();
+  frame->decorations = !ribbon_workspace;
+  glfwSetWindowAttrib(w, GLFW_DECORATED, frame->decorations ? GLFW_TRUE : GLFW_FALSE);
+  frame->shell.send = [w](const ui::WindowCommand& c) { send_window_command(w, c); };
+  frame->shell.rect = [w] { return std::optional<ui::WindowRect>(window_rect(w)); };
+  frame->shell.work_area = [w] { return work_area_of(w); };
+  return frame;
+}
+
+void set_window_icon(GLFWwindow* w) {
+  auto icon = decode_png_rgba(app_icon_png());
+  if (!icon) {
+    log(Level::Warn, kTarget, fmt::format("app icon: {}", icon.error()));
+    return;
+  }
+  GLFWimage image{icon->width, icon->height, icon->pixels.data()};
+  glfwSetWindowIcon(w, 1, &image);
+}
+
 void make_private_folder(const std::filesystem::path& folder, std::string_view what) {
   std::error_code ec;
   if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
@@ -201,7 +271,6 @@ void make_private_folder(const std::filesystem::path& folder, std::string_view w
 }  // namespace
 
 DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(window) {
-  if (window) place_window(window);
   state_ = ui::new_app_state(engine::new_session());
   ui::AppState& app = *state_;
   app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
@@ -234,7 +303,23 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     ui::set_status_message(app, notice);
   }
   flags_from_settings(*settings_, app.flags);
+  if (window) {
+    // Placed once it is known whether the window has the system's frame.
+    app.window_frame = make_window_frame(window, app.flags.ribbon_workspace);
+    place_window(window);
+  }
   install_shell_services(app, startup.env, settings_);
+  // The 3D mouse's commands and settings window, before the others.
+  app.services.ui_command = [this, next = std::move(app.services.ui_command)](
+                                ui::AppState& a, std::string_view id, const base::JsonValue& params) {
+    ui::UiCommandAnswer answer = ui::spacemouse_command(a, spacemouse_ui_, settings_->prefs.spacemouse, id, params);
+    if (answer.kind != ui::UiCommandAnswer::Kind::NotUi || !next) return answer;
+    return next(a, id, params);
+  };
+  app.services.prompts = [this, next = std::move(app.services.prompts)](ui::AppState& a) {
+    if (next) next(a);
+    ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
+  };
 
   if (!startup.env.config_dir || !startup.state_dir) {
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");
@@ -253,6 +338,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   for (const std::string& file : startup.args.files) ui::guarded_logic_frame(app, [&] { ui::open_file_from_ui(app, file); });
   if (app.session.documents.empty() && !(app.services.loaded_drawings_pending && app.services.loaded_drawings_pending(app)))
     engine::new_drawing_document(app.session, app.session.settings.measureinit);
+  spacemouse_ = start_spacemouse([] { g_wakeup.now(); });
 }
 
 DesktopApp::~DesktopApp() {
@@ -271,8 +357,19 @@ void DesktopApp::persist_workspace(bool at_exit) {
   if (report.repaint_after && state_->window.request_repaint_after) state_->window.request_repaint_after(*report.repaint_after);
 }
 
+void DesktopApp::spacemouse_step() {
+  if (!spacemouse_) return;
+  SpaceMouseFrameState frame;
+  frame.window_focused = window_ && glfwGetWindowAttrib(window_, GLFW_FOCUSED);
+  frame.popup_open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  spacemouse_frame(*spacemouse_, *state_, spacemouse_ui_, settings_->prefs.spacemouse, frame, MonoClock::now());
+}
+
 void DesktopApp::logic() {
-  ui::guarded_logic_frame(*state_, [this] { ui::app_logic_frame(*state_); });
+  ui::guarded_logic_frame(*state_, [this] {
+    ui::app_logic_frame(*state_);
+    spacemouse_step();
+  });
   persist_workspace(false);
   // A stopped interface runs no logic; the window still closes when asked.
   if (state_->fault_stopped && state_->close_requested) state_->close_now = true;
@@ -317,7 +414,7 @@ void DesktopApp::on_exit() {
 
 std::optional<std::filesystem::path> state_folder(const EnvLookup& env, const ui::EnvSettings& settings) {
   if (!settings.config_dir) return std::nullopt;
-  if (env("VANTEL_CONFIG_DIR")) return settings.config_dir;
+  if (settings.config_dir_given) return settings.config_dir;
   if (auto xdg = env("XDG_STATE_HOME"); xdg && std::filesystem::path(*xdg).is_absolute())
     return std::filesystem::path(*xdg) / "quodra";
   if (auto home = env("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local/state/quodra";
@@ -374,6 +471,10 @@ LoopResult run_window_loop(StartupState startup) {
   glfwWindowHint(GLFW_STENCIL_BITS, 8);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra");
+  // Shown once the application knows its workspace, and so whether the window keeps
+  // the system's frame.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   // Created at the size it will have: without a window manager a later shrink can leave
   // the GL surface at the first size, drawing the frame off the window.
   const std::optional<Placement> first = main_window_placement(0, 0);
@@ -388,6 +489,7 @@ LoopResult run_window_loop(StartupState startup) {
   }
   log(Level::Debug, "quodra::graphics", fmt::format("window created {:.0f} ms after start", ui::program_ms()));
   glfwSetWindowSizeLimits(window, kMinInnerWidth, kMinInnerHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  set_window_icon(window);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(startup.present_without_vsync ? 0 : 1);
   const bool pace = startup.present_without_vsync;
@@ -405,6 +507,7 @@ LoopResult run_window_loop(StartupState startup) {
     DesktopApp app(std::move(startup), window);
     log(Level::Debug, kTarget, fmt::format("application created {:.0f} ms after start", ui::program_ms()));
     ui::AppState& state = app.state();
+    glfwShowWindow(window);
     glfwSetWindowUserPointer(window, &app);
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
       // The close goes through the interface's close flow; the frame decides.
@@ -417,6 +520,7 @@ LoopResult run_window_loop(StartupState startup) {
     auto next_frame = std::chrono::steady_clock::now();
     bool first_frame = true;
     std::vector<std::uint8_t> screenshot_pixels;
+    ButtonFrames buttons;
     while (!glfwWindowShouldClose(window)) {
       const bool busy = g_wakeup.repaint.exchange(false) || state.keep_painting;
       if (busy) {
@@ -442,6 +546,8 @@ LoopResult run_window_loop(StartupState startup) {
       std::vector<ui::RawEvent> events = std::move(g_events);
       g_events.clear();
       app.raw_input_hook(events, ImGui::GetIO().WantTextInput);
+      events = buttons.take(std::move(events));
+      if (!buttons.waiting.empty()) g_wakeup.repaint = true;
       deliver_events(window, events);
 
       // Language, theme and fonts change between frames only: the font atlas is fixed
@@ -449,6 +555,9 @@ LoopResult run_window_loop(StartupState startup) {
       if (state.services.frame_setup) state.services.frame_setup(state);
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
+      // The buttons as the delivered events leave them, not as the window system holds
+      // them now (a press may be waiting for this frame's successor).
+      for (int b = 0; b < IM_ARRAYSIZE(ImGui::GetIO().MouseDown); ++b) ImGui::GetIO().MouseDown[b] = buttons.shown_down(b);
       ImGui::NewFrame();
       state.pass_index = 0;
       app.logic();

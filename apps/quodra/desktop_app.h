@@ -14,6 +14,7 @@
 #include "ui/settings/env_settings.h"
 #include "launch_args.h"
 #include "ui/shell/raw_input.h"
+#include "ui/shell/spacemouse_ui.h"
 
 struct GLFWwindow;
 
@@ -23,6 +24,8 @@ struct DesktopSettings;
 }  // namespace quodra::ui
 
 namespace quodra::app {
+
+struct SpaceMouseHandle;
 
 /// What the start-up hands to the application's creation.
 struct StartupState {
@@ -52,10 +55,14 @@ class DesktopApp {
  private:
   void persist_workspace(bool at_exit);
 
+  void spacemouse_step();
+
   std::unique_ptr<ui::AppState> state_;
   std::shared_ptr<ui::DesktopSettings> settings_;
   GLFWwindow* window_;
   std::string last_store_error_;
+  ui::SpaceMouseUi spacemouse_ui_;
+  std::unique_ptr<SpaceMouseHandle> spacemouse_;  ///< the reader stops when it goes
 };
 
 enum class LoopFailure { None, App, Window, EventLoop, Gpu };

@@ -54,13 +54,13 @@ void flags_into_settings(const ui::InterfaceFlags& flags, ui::DesktopSettings& s
   if (s.workspace != kind) ui::switch_workspace(s, kind);
 }
 
-void install_shell_services(ui::AppState& app, const ui::EnvSettings&, std::shared_ptr<ui::DesktopSettings> settings) {
+void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::shared_ptr<ui::DesktopSettings> settings) {
   // Opening and closing drawings, their tabs, the file dialogs, autosave and recovery.
   ui::install_document_services(app, &settings->ui.recent_files);
   // Language, theme and fonts, set before each frame from the stored preferences. The
   // renderer makes its font texture at its first frame; later font changes upload it
   // again.
-  app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(), first = true](ui::AppState&) mutable {
+  app.services.frame_setup = [settings, candidates = ui::interface_locale_candidates(env.locale), first = true](ui::AppState&) mutable {
     ui::LookSettings look;
     look.interface_language = static_cast<std::uint8_t>(settings->ui.interface_language);
     look.theme = settings->ui.theme;

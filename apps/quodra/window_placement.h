@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ui/shell/window_frame.h"
+
 namespace quodra::app {
 
 struct IntRect {
@@ -14,7 +16,7 @@ struct Placement {
   int outer_x = 0, outer_y = 0;
 };
 
-inline constexpr int kMinInnerWidth = 640, kMinInnerHeight = 560;
+inline constexpr int kMinInnerWidth = ui::kMinWindowWidth, kMinInnerHeight = ui::kMinWindowHeight;
 
 /// `frame_w`/`frame_h`: outer size minus inner size (not below 0); `scale`: dots per
 /// inch over 96.

@@ -124,6 +124,17 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+def wait_until(what, check, timeout=30, step=0.2):
+    """The first true value `check` gives, asked every `step` seconds; fails after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(step)
+    raise AssertionError(f"{what} did not happen within {timeout} s")
+
+
 def pixels_differing(a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return int(float(r.stderr.split()[0]))

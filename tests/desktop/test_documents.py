@@ -7,9 +7,8 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, run, wait_until
 
 DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
     f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
@@ -17,16 +16,6 @@ DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
 
 def execute(d, command, params=None):
     return d.call("engine.execute", {"command": command, "params": params or {}})
-
-
-def wait_until(what, check, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError(f"{what} did not happen within {timeout} s")
 
 
 def document_titles(d):

@@ -25,8 +25,8 @@ struct FrameLook {
 };
 
 /// Sets the thread's language and theme and makes sure the fonts fit the language.
-/// `locale_candidates` are the names "auto" follows (`interface_locale_candidates()`,
-/// read once when the application is made).
+/// `locale_candidates` are the names "auto" follows (`interface_locale_candidates`,
+/// made once when the application is made).
 FrameLook begin_frame_look(const LookSettings& settings, std::span<const std::string> locale_candidates);
 
 }  // namespace quodra::ui

@@ -248,10 +248,11 @@ std::optional<std::string_view> match_locale(std::string_view locale) {
   return std::nullopt;
 }
 
-std::vector<std::string> interface_locale_candidates(const EnvReader& env) {
+std::vector<std::string> interface_locale_candidates(const std::optional<std::string>& locale,
+                                                     const EnvReader& env) {
   std::vector<std::string> out;
-  if (auto v = env("VANTEL_LOCALE"); v && base::is_valid_utf8(*v) && !base::trim_unicode(*v).empty()) {
-    out.push_back(*v);
+  if (locale) {
+    out.push_back(*locale);
     return out;
   }
   auto usable = [](std::string_view s) { return !s.empty() && s != "C" && s != "POSIX" && !s.starts_with("C."); };
@@ -274,8 +275,8 @@ std::vector<std::string> interface_locale_candidates(const EnvReader& env) {
   return out;
 }
 
-std::vector<std::string> interface_locale_candidates() {
-  return interface_locale_candidates([](const char* name) -> std::optional<std::string> {
+std::vector<std::string> interface_locale_candidates(const std::optional<std::string>& locale) {
+  return interface_locale_candidates(locale, [](const char* name) -> std::optional<std::string> {
     const char* v = std::getenv(name);
     if (v == nullptr) return std::nullopt;
     return std::string(v);

@@ -129,13 +129,15 @@ std::string tr_plural(std::uint64_t count, std::string_view singular, std::strin
 /// subtag; none when no row has it.
 std::optional<std::string_view> match_locale(std::string_view locale);
 
-/// The locale names "auto" looks at: VANTEL_LOCALE alone when it is set to valid UTF-8
-/// that is not blank; otherwise LANGUAGE's colon-separated list, then the first set of
-/// LC_ALL, LC_MESSAGES and LANG ("C" and "POSIX" left out). `env` reads a variable.
+/// The locale names "auto" looks at: the program's own locale setting alone when there is
+/// one (`EnvSettings::locale`, read once at start); otherwise the system's: LANGUAGE's
+/// colon-separated list, then the first set of LC_ALL, LC_MESSAGES and LANG ("C" and
+/// "POSIX" left out). `system_env` reads one of those variables.
 using EnvReader = std::function<std::optional<std::string>(const char* name)>;
-std::vector<std::string> interface_locale_candidates(const EnvReader& env);
-/// The same from the process environment.
-std::vector<std::string> interface_locale_candidates();
+std::vector<std::string> interface_locale_candidates(const std::optional<std::string>& locale,
+                                                     const EnvReader& system_env);
+/// The same with the system's variables from the process environment.
+std::vector<std::string> interface_locale_candidates(const std::optional<std::string>& locale);
 
 /// Whether the fonts to show a language are present ("ko", "vi", "ar" and "zh" depend on
 /// the installed fonts; any other code is displayable).

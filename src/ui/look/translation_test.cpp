@@ -155,15 +155,17 @@ TEST(Translation, LocaleCandidatesComeFromTheEnvironment) {
     };
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(interface_locale_candidates(reader({{"VANTEL_LOCALE", "de-DE"}, {"LANG", "fr_FR"}})), V{"de-DE"});
-  EXPECT_EQ(interface_locale_candidates(reader({{"VANTEL_LOCALE", "  "}, {"LANG", "fr_FR"}})), V{"fr_FR"});
-  EXPECT_EQ(interface_locale_candidates(reader({{"VANTEL_LOCALE", "\xff"}, {"LANG", "fr_FR"}})), V{"fr_FR"});
+  const std::optional<std::string> none;
+  // The program's own setting stands alone; the system's variables are not asked.
+  EXPECT_EQ(interface_locale_candidates("de-DE", reader({{"VANTEL_LOCALE", "it"}, {"LANG", "fr_FR"}})), V{"de-DE"});
+  // Without it, the program's variable in the environment is not read a second time.
+  EXPECT_EQ(interface_locale_candidates(none, reader({{"VANTEL_LOCALE", "de-DE"}, {"LANG", "fr_FR"}})), V{"fr_FR"});
   EXPECT_EQ(interface_locale_candidates(
-                reader({{"LANGUAGE", "sv:de::C"}, {"LC_ALL", "it_IT"}, {"LC_MESSAGES", "es"}, {"LANG", "fr"}})),
+                none, reader({{"LANGUAGE", "sv:de::C"}, {"LC_ALL", "it_IT"}, {"LC_MESSAGES", "es"}, {"LANG", "fr"}})),
             (V{"sv", "de", "it_IT"}));
-  EXPECT_EQ(interface_locale_candidates(reader({{"LC_MESSAGES", "es_ES.UTF-8"}, {"LANG", "fr"}})), V{"es_ES.UTF-8"});
-  EXPECT_EQ(interface_locale_candidates(reader({{"LC_ALL", "C.UTF-8"}, {"LANG", "fr"}})), V{});
-  EXPECT_EQ(interface_locale_candidates(reader({})), V{});
+  EXPECT_EQ(interface_locale_candidates(none, reader({{"LC_MESSAGES", "es_ES.UTF-8"}, {"LANG", "fr"}})), V{"es_ES.UTF-8"});
+  EXPECT_EQ(interface_locale_candidates(none, reader({{"LC_ALL", "C.UTF-8"}, {"LANG", "fr"}})), V{});
+  EXPECT_EQ(interface_locale_candidates(none, reader({})), V{});
 }
 
 }  // namespace

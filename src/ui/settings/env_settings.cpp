@@ -65,6 +65,7 @@ Switch parse_switch(std::string_view name, const std::optional<std::string>& val
 EnvSettings read_env_settings() {
   EnvSettings env;
   if (auto dir = raw("VANTEL_CONFIG_DIR")) {
+    env.config_dir_given = true;
     // A value that is not text names its folder as given; blank text turns it off.
     if (!base::is_valid_utf8(*dir) || !base::trim_unicode(*dir).empty()) env.config_dir = std::filesystem::path(*dir);
   } else {

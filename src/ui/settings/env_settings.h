@@ -15,6 +15,7 @@ enum class Switch : std::uint8_t { NotGiven, On, Off };
 
 struct EnvSettings {
   std::optional<std::filesystem::path> config_dir;  ///< the settings folder; none: the program keeps none
+  bool config_dir_given = false;                    ///< VANTEL_CONFIG_DIR was set (to a folder or blank)
   std::optional<std::string> locale;                ///< interface language instead of the system's
   Switch vsync = Switch::NotGiven;
   Switch wayland = Switch::NotGiven;

@@ -37,6 +37,9 @@ TEST(EnvSettingsTest, SettingsFolder) {
   EXPECT_EQ(read_with({{"XDG_CONFIG_HOME", "/xdg"}, {"VANTEL_CONFIG_DIR", " \t "}}).config_dir, std::nullopt);
   EXPECT_EQ(read_with({{"VANTEL_CONFIG_DIR", " spaced "}}).config_dir, std::filesystem::path(" spaced "));
   EXPECT_EQ(read_with({{"VANTEL_CONFIG_DIR", "/bad\xff"}}).config_dir, std::filesystem::path("/bad\xff"));
+  EXPECT_FALSE(read_with({{"XDG_CONFIG_HOME", "/xdg"}}).config_dir_given);
+  EXPECT_TRUE(read_with({{"VANTEL_CONFIG_DIR", "/mine"}}).config_dir_given);
+  EXPECT_TRUE(read_with({{"VANTEL_CONFIG_DIR", ""}}).config_dir_given);
 }
 
 TEST(EnvSettingsTest, TextVariablesSwitchesAndMultisampling) {
@@ -55,6 +58,9 @@ TEST(EnvSettingsTest, TextVariablesSwitchesAndMultisampling) {
   EXPECT_EQ(e.wayland, Switch::On);
   EXPECT_EQ(e.system_cursor, Switch::On);
   EXPECT_EQ(e.no_native_menu, Switch::Off);
+  // A blank locale or one that is not text leaves the system's languages in force.
+  EXPECT_FALSE(read_with({{"VANTEL_LOCALE", "  "}}).locale);
+  EXPECT_FALSE(read_with({{"VANTEL_LOCALE", "\xff"}}).locale);
 
   struct Case {
     const char* value;

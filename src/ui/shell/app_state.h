@@ -32,6 +32,7 @@ namespace quodra::ui {
 struct AppState;
 struct CommandLineState;
 struct CanvasState;  // ui/canvas/canvas.h
+struct WindowFrame;  // ui/shell/window_frame.h
 
 /// The services other parts of the interface plug into the frame. Each is optional;
 /// the frame runs without it.
@@ -176,6 +177,9 @@ struct AppState {
   /// The drawing canvas: its view mapping, pointer state and display lists; made by its
   /// first frame.
   std::shared_ptr<CanvasState> canvas;
+  /// The window's own caption and edges and the commands queued for the window; none
+  /// without a window.
+  std::shared_ptr<WindowFrame> window_frame;
   /// Files dropped on the window since the last frame, in the order dropped.
   std::vector<std::string> dropped_files;
 

@@ -12,6 +12,7 @@
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 
@@ -49,6 +50,10 @@ void menu_bar(AppState& app) {
     menu_entry(app, "ui.sample");
     ImGui::Separator();
     menu_entry(app, "ui.quit");
+    ImGui::EndMenu();
+  }
+  if (begin_menu(app, "Tools")) {
+    menu_entry(app, "ui.spacemouse");
     ImGui::EndMenu();
   }
   if (begin_menu(app, "Window")) {
@@ -108,6 +113,7 @@ void app_ui_frame(AppState& app) {
     app.fault_armed_for_ui = false;
     throw Fault("injected fault in the interface build");
   }
+  window_caption(app);
   if (app.flags.in_window_menu) menu_bar(app);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   Area area{vp->WorkPos, vp->WorkSize};
@@ -125,6 +131,7 @@ void app_ui_frame(AppState& app) {
     canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
   command_line_area(app, area);
   if (app.services.prompts) app.services.prompts(app);
+  window_edges_and_commands(app);
   app.ui_build_ms = program_ms() - start;
   if (app.pass_index == 0) app.menu_events_fed = false;
   if (app.frames_shown < UINT64_MAX) ++app.frames_shown;

@@ -12,28 +12,13 @@
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
 #include "ui/shell/failure.h"
 
 namespace quodra::ui {
 namespace {
 
-// One frame of the interface toolkit without a window.
-struct HeadlessFrame {
-  HeadlessFrame() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1200, 800);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    ImGui::NewFrame();
-  }
-  ~HeadlessFrame() {
-    ImGui::EndFrame();
-    ImGui::DestroyContext();
-  }
-};
+using testing::HeadlessFrame;
 
 constexpr const char* kOneLine = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
 

@@ -9,6 +9,7 @@
 #include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
+#include "ui/shell/window_frame.h"
 
 namespace quodra::ui {
 
@@ -106,6 +107,7 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
     f.ribbon_workspace = id == "ui.workspace.ribbon";
     return {K::Done, {}};
   }
+  if (UiCommandAnswer answer = window_command(app, id); answer.kind != K::NotUi) return answer;
   return {K::Error, fmt::format("`{}` is not available yet", id)};
 }
 

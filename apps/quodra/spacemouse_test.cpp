@@ -1,0 +1,345 @@
+#include "spacemouse.h"
+
+#include <deque>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "engine/views/document_views.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::app {
+namespace {
+
+using namespace std::chrono_literals;
+using S = ui::SpaceMouseStatus;
+using Report = std::vector<std::uint8_t>;
+
+void put(Report& r, std::size_t at, int v) {
+  r[at] = std::uint8_t(v & 0xFF);
+  r[at + 1] = std::uint8_t((v >> 8) & 0xFF);
+}
+
+// A report of id 1 with the six axes (13 bytes), or the translation alone (7 bytes).
+Report axes(std::array<int, 6> v, bool with_rotation = true) {
+  Report r(with_rotation ? 13 : 7, 0);
+  r[0] = 1;
+  for (std::size_t i = 0; i < (with_rotation ? 6u : 3u); ++i) put(r, 1 + 2 * i, v[i]);
+  return r;
+}
+Report buttons(std::uint8_t bits) { return {3, bits}; }
+
+// A reader fed reports every 8 ms from a clock of its own.
+struct Feed {
+  MotionReader reader;
+  SpaceMouseShared shared;
+  MonoTime now{};
+  int wakes = 0;
+  std::function<void()> wake = [this] { ++wakes; };
+
+  void send(const Report& r, std::chrono::milliseconds step = 8ms) {
+    now += step;
+    reader.take(r, now, shared, wake);
+  }
+  void calibrate_at_rest() {
+    for (int i = 0; i < 60; ++i) send(axes({1, -2, 3, 0, 1, -1}));
+  }
+  std::array<double, 3> motion() {
+    std::lock_guard lock(shared.mutex);
+    return {shared.pan_x, shared.pan_y, shared.zoom_rate};
+  }
+};
+
+TEST(SpaceMouse, DevicesOfTheTwoMakersThatAreMultiAxisControllers) {
+  std::vector<HidDeviceInfo> devices = {
+      {0x256F, 0xC635, 1, 4, "/dev/hidraw0", "joystick"},    // another usage
+      {0x1234, 0x0001, 1, 8, "/dev/hidraw1", "other maker"},  // another vendor
+      {0x046D, 0xC626, 1, 8, "/dev/hidraw2", std::nullopt},
+      {0x256F, 0xC635, 1, 8, "/dev/hidraw3", "second"},
+  };
+  const HidDeviceInfo* found = pick_spacemouse(devices);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->path, "/dev/hidraw2");
+  EXPECT_EQ(spacemouse_display_name(*found), "3Dconnexion SpaceMouse");
+  EXPECT_EQ(spacemouse_display_name(devices[3]), "second");
+  EXPECT_EQ(pick_spacemouse({devices[0], devices[1]}), nullptr);
+}
+
+TEST(SpaceMouse, AxesAreScaledWithADeadZoneAndClamped) {
+  struct Case {
+    double value, want;
+  } cases[] = {{100 + 20, 0}, {100 - 20, 0}, {100 + 500, 1}, {100 + 1000, 1}, {100 - 1000, -1}, {100 - 260, -0.5}};
+  for (const Case& c : cases) EXPECT_NEAR(normalised_axis(c.value, 100), c.want, 1e-12) << c.value;
+}
+
+TEST(SpaceMouse, CalibrationNeedsSixteenStillSamplesOverFourHundredMilliseconds) {
+  Feed f;
+  // Translation alone computes nothing: a rotation must have come too.
+  for (int i = 0; i < 60; ++i) f.send(axes({0, 0, 0, 0, 0, 0}, false));
+  EXPECT_FALSE(f.reader.calibrated());
+  // Sixteen samples, but within 128 ms: not yet.
+  for (int i = 0; i < 16; ++i) f.send(axes({1, 1, 1, 1, 1, 1}));
+  EXPECT_FALSE(f.reader.calibrated());
+  // The cap touched (a value above 60) keeps it from ever completing.
+  for (int i = 0; i < 200; ++i) f.send(axes({i % 2 ? 61 : 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(f.reader.calibrated());
+  // A spread above 10 starts the window again.
+  for (int i = 0; i < 100; ++i) f.send(axes({(i % 2) * 11, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(f.reader.calibrated());
+  for (int i = 0; i < 49; ++i) f.send(axes({3, 3, 3, 3, 3, 3}));
+  EXPECT_FALSE(f.reader.calibrated());  // the window, begun at the last sample of 11, spans 392 ms
+  f.send(axes({3, 3, 3, 3, 3, 3}), 20ms);
+  EXPECT_TRUE(f.reader.calibrated());
+  EXPECT_EQ(f.motion(), (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(f.shared.device_status, S::Unavailable);  // no output yet
+}
+
+TEST(SpaceMouse, MotionFromTheAxesAroundTheRestingPosition) {
+  Feed f;
+  f.calibrate_at_rest();
+  ASSERT_TRUE(f.reader.calibrated());
+  // Pan in x and y; pushing the cap and twisting it the other way cancel out.
+  f.send(axes({1 + 500, -2 - 260, 3 + 300, 0, 1, -1 - 300}));
+  auto m = f.motion();
+  EXPECT_NEAR(m[0], 1, 1e-12);
+  EXPECT_NEAR(m[1], -0.5, 1e-12);
+  EXPECT_NEAR(m[2], 0, 1e-12);
+  EXPECT_EQ(f.shared.device_status, S::Connected);  // the first output connects
+  // A translation-only report keeps the rotation it had: the twist now zooms alone.
+  f.send(axes({1, -2, 3, 0, 0, 0}, false));
+  EXPECT_NEAR(f.motion()[2], -(0.6 - 0.04) / 0.96, 1e-12);
+  // Nothing more from the device: the motion stops once the last sample is 250 ms old.
+  const int wakes = f.wakes;
+  f.send({}, 200ms);
+  EXPECT_NE(f.motion()[2], 0);
+  f.send({}, 60ms);
+  EXPECT_EQ(f.motion(), (std::array<double, 3>{0, 0, 0}));
+  EXPECT_GT(f.wakes, wakes);
+}
+
+TEST(SpaceMouse, ButtonPressesAreTakenOnceAndHeldButtonsDoNotRepeat) {
+  Feed f;
+  f.send(buttons(1));
+  f.send(buttons(1));
+  f.send(buttons(3));
+  EXPECT_TRUE(f.shared.zoom_extents_requested);
+  EXPECT_TRUE(f.shared.calibrate_requested);
+  f.shared.zoom_extents_requested = f.shared.calibrate_requested = false;
+  f.send(buttons(3));
+  f.send(buttons(2));
+  EXPECT_FALSE(f.shared.zoom_extents_requested);
+  EXPECT_FALSE(f.shared.calibrate_requested);
+  f.send(buttons(3));
+  EXPECT_TRUE(f.shared.zoom_extents_requested);
+  EXPECT_FALSE(f.shared.calibrate_requested);
+}
+
+// A device source that plays a script: each call takes the next answer.
+struct ScriptedHid : HidAccess {
+  std::deque<std::expected<std::vector<HidDeviceInfo>, std::string>> lists;
+  std::deque<std::expected<void, std::string>> opens;
+  std::deque<std::expected<Report, std::string>> reads;
+  std::atomic<bool>* stop = nullptr;
+  MonoTime* now = nullptr;
+
+  struct Device : HidDevice {
+    ScriptedHid& hid;
+    explicit Device(ScriptedHid& h) : hid(h) {}
+    std::expected<std::size_t, std::string> read(std::span<std::uint8_t> buffer, int) override {
+      *hid.now += 8ms;
+      if (hid.reads.empty()) {
+        *hid.stop = true;
+        return 0;
+      }
+      auto r = std::move(hid.reads.front());
+      hid.reads.pop_front();
+      if (!r) return std::unexpected(r.error());
+      std::copy(r->begin(), r->end(), buffer.begin());
+      return r->size();
+    }
+  };
+
+  std::expected<void, std::string> start() override { return {}; }
+  std::expected<std::vector<HidDeviceInfo>, std::string> devices() override {
+    if (lists.empty()) {
+      *stop = true;
+      return std::vector<HidDeviceInfo>{};
+    }
+    auto l = std::move(lists.front());
+    lists.pop_front();
+    return l;
+  }
+  std::expected<std::unique_ptr<HidDevice>, std::string> open(const std::string&) override {
+    auto o = opens.front();
+    opens.pop_front();
+    if (!o) return std::unexpected(o.error());
+    return std::make_unique<Device>(*this);
+  }
+};
+
+TEST(SpaceMouse, TheReaderGoesThroughItsStatusesAndRetries) {
+  const HidDeviceInfo mouse{0x256F, 0xC635, 1, 8, "/dev/hidraw4", "SpaceMouse Compact"};
+  ScriptedHid hid;
+  std::atomic<bool> stop{false};
+  MonoTime now{};
+  hid.stop = &stop;
+  hid.now = &now;
+  hid.lists = {std::unexpected(std::string("no access to the device list")), std::vector<HidDeviceInfo>{},
+               std::vector<HidDeviceInfo>{mouse}, std::vector<HidDeviceInfo>{mouse}, std::vector<HidDeviceInfo>{mouse}};
+  hid.opens = {std::unexpected(std::string("Permission denied")), {}, {}};
+  for (int i = 0; i < 60; ++i) hid.reads.push_back(axes({0, 0, 0, 0, 0, 0}));
+  hid.reads.push_back(axes({400, 0, 0, 0, 0, 0}));
+  hid.reads.push_back(buttons(2));  // the second button asks for calibration again
+  hid.reads.push_back(axes({0, 0, 0, 0, 0, 0}));
+  hid.reads.push_back(std::unexpected(std::string("device unplugged")));
+
+  SpaceMouseShared shared;
+  std::vector<std::pair<S, std::optional<std::string>>> seen;
+  int waits = 0;
+  ReaderHooks hooks;
+  hooks.now = [&] { return now; };
+  hooks.wake = [&] {
+    std::lock_guard lock(shared.mutex);
+    if (seen.empty() || seen.back().first != shared.device_status) seen.emplace_back(shared.device_status, shared.error_text);
+  };
+  hooks.wait = [&](const std::atomic<bool>&) { ++waits; };
+  spacemouse_thread(hid, shared, stop, hooks);
+
+  using P = std::pair<S, std::optional<std::string>>;
+  const std::vector<P> want = {
+      {S::StartFailed, "no access to the device list"},
+      {S::NotFound, std::nullopt},
+      {S::Busy, "Permission denied"},
+      {S::Calibrating, std::nullopt},
+      {S::Connected, std::nullopt},
+      {S::Calibrating, std::nullopt},
+      {S::Disconnected, "device unplugged"},
+      {S::Calibrating, std::nullopt},  // plugged in again
+  };
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(waits, 4);  // after each failure, before a scan again
+  EXPECT_EQ(shared.device_name, "SpaceMouse Compact");
+}
+
+// The interface side: the commands and the frame step on an application state.
+struct SpaceMouseApp : ::testing::Test {
+  std::unique_ptr<ui::AppState> app = ui::new_app_state(engine::new_session());
+  ui::SpaceMouseUi mouse;
+  ui::SpaceMouseSettings settings;
+  SpaceMouseHandle handle;
+  MonoTime now{};
+
+  void SetUp() override {
+    engine::new_drawing_document(app->session, true);
+    engine::set_current_view(*app->session.current_document(), {0, 0}, 100);
+    app->services.ui_command = [this](ui::AppState& a, std::string_view id, const base::JsonValue& p) {
+      return ui::spacemouse_command(a, mouse, settings, id, p);
+    };
+    app->control.canvas_rect = [] { return std::optional<std::array<float, 4>>({{0, 0, 800, 600}}); };
+  }
+  std::expected<base::JsonValue, std::string> run(std::string_view id, nlohmann::json params) {
+    return ui::run_command_from_ui(*app, id, base::JsonValue(std::move(params)));
+  }
+  engine::ViewState view() { return engine::current_working_view(*app->session.current_document()); }
+  void device(S status, double pan_x, double zoom) {
+    std::lock_guard lock(handle.shared->mutex);
+    handle.shared->device_status = status;
+    handle.shared->pan_x = pan_x;
+    handle.shared->zoom_rate = zoom;
+    handle.shared->last_motion = now;
+  }
+  void frame(std::chrono::milliseconds step = 20ms) {
+    now += step;
+    spacemouse_frame(handle, *app, mouse, settings, {true, false}, now);
+  }
+};
+
+TEST_F(SpaceMouseApp, NavigateMovesTheViewOutsideTheHistoryAndRefusesWhatItCannotUse) {
+  const std::size_t history = app->session.current_document()->view_history.views.size();
+  ASSERT_TRUE(run("ui.spacemouse.navigate", {{"pan", {0.1, -0.2}}, {"zoom", 2}}));
+  EXPECT_NEAR(view().center.x, 10, 1e-9);
+  EXPECT_NEAR(view().center.y, -20, 1e-9);
+  EXPECT_NEAR(view().height, 50, 1e-9);
+  EXPECT_EQ(app->session.current_document()->view_history.views.size(), history);
+  const std::string usage = "Expected {pan: [x, y], zoom: factor}";
+  const std::string invalid = "3D mouse navigation would produce an invalid view";
+  const std::pair<nlohmann::json, std::string> refused[] = {
+      {nlohmann::json::object(), usage},
+      {{{"pan", {1}}, {"zoom", 1}}, usage},
+      {{{"pan", {1, "a"}}, {"zoom", 1}}, usage},
+      {{{"pan", {1, 2}}}, usage},
+      {{{"pan", {0, 0}}, {"zoom", 0}}, invalid},
+      {{{"pan", {0, 0}}, {"zoom", nullptr}}, invalid},
+      {{{"pan", {1e308, 0}}, {"zoom", 1}}, invalid},
+  };
+  for (const auto& [params, text] : refused) {
+    auto r = run("ui.spacemouse.navigate", params);
+    ASSERT_FALSE(r) << params;
+    EXPECT_EQ(r.error(), text) << params;
+  }
+  EXPECT_NEAR(view().height, 50, 1e-9);
+}
+
+TEST_F(SpaceMouseApp, CalibrationIsAskedOnlyOfAConnectedMouseAndReachesTheReader) {
+  auto refused = run("ui.spacemouse.calibrate", nlohmann::json::object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Connect a 3D mouse before calibrating");
+  device(S::Connected, 0, 0);
+  frame();
+  EXPECT_EQ(app->status_message, "3D mouse connected");
+  ASSERT_TRUE(run("ui.spacemouse.calibrate", nlohmann::json::object()));
+  frame();
+  EXPECT_TRUE(handle.shared->calibrate_requested);
+  // "No supported 3D mouse found" is kept for the settings window, not announced.
+  app->status_message.reset();
+  device(S::NotFound, 0, 0);
+  frame();
+  EXPECT_EQ(mouse.status, S::NotFound);
+  EXPECT_FALSE(app->status_message);
+}
+
+TEST_F(SpaceMouseApp, TheFirstFrameOfAMovementOnlyStartsTheTiming) {
+  device(S::Connected, 0.5, 1);
+  frame();
+  EXPECT_EQ(view().height, 100);
+  device(S::Connected, 0.5, 1);
+  frame(200ms);  // a slow frame counts as 50 ms
+  EXPECT_NEAR(view().center.x, 0.5 * 0.8 * 0.05 * 100, 1e-9);
+  const double zoomed = view().height;
+  EXPECT_NEAR(zoomed, 100 / std::exp(0.05 * 1.6), 1e-9);
+  // Reversed, the same movement gives the reciprocal factor.
+  settings.reverse_zoom = true;
+  device(S::Connected, 0, 1);
+  frame(50ms);
+  EXPECT_NEAR(view().height, zoomed * std::exp(0.05 * 1.6), 1e-9);
+  // Motion older than 250 ms counts as none; a later movement starts the timing again.
+  now += 300ms;
+  frame();
+  device(S::Connected, 0, 1);
+  const double before = view().height;
+  frame();
+  EXPECT_EQ(view().height, before);
+}
+
+TEST_F(SpaceMouseApp, SettingsAreCheckedAsAWhole) {
+  ASSERT_TRUE(run("ui.spacemouse", {{"panSpeed", 2.5}, {"reverseZoom", true}}));
+  EXPECT_EQ(settings.pan_speed, 2.5);
+  EXPECT_TRUE(settings.reverse_zoom);
+  auto r = run("ui.spacemouse", {{"zoomSpeed", 5}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "3D mouse sensitivity must be between 0.1 and 3.0");
+  EXPECT_EQ(settings.zoom_speed, 1.6);
+  ASSERT_TRUE(run("ui.spacemouse", {{"enabled", false}}));
+  device(S::Connected, 0.5, 0);
+  frame();
+  frame();
+  EXPECT_EQ(view().center.x, 0);
+  auto off = run("ui.spacemouse.navigate", {{"pan", {0.1, 0}}, {"zoom", 1}});
+  ASSERT_FALSE(off);
+}
+
+}  // namespace
+}  // namespace quodra::app

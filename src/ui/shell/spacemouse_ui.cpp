@@ -1,0 +1,140 @@
+#include "ui/shell/spacemouse_ui.h"
+
+#include <imgui.h>
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/session/operations.h"
+#include "engine/views/document_views.h"
+#include "engine/views/view_requests.h"
+#include "ui/control/observe_ui.h"
+#include "ui/look/translation.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using K = UiCommandAnswer::Kind;
+using Json = nlohmann::json;
+
+constexpr std::string_view kNavigateUsage = "Expected {pan: [x, y], zoom: factor}";
+constexpr std::string_view kInvalidView = "3D mouse navigation would produce an invalid view";
+
+UiCommandAnswer error(std::string_view text) { return {K::Error, std::string(text)}; }
+
+// A number of the navigation's arguments; null stands for a value that was not finite.
+std::optional<double> number_or_nan(const Json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_null()) return std::nan("");
+  return std::nullopt;
+}
+
+UiCommandAnswer navigate(AppState& app, const SpaceMouseSettings& settings, const Json& p) {
+  const Json* pan = p.is_object() && p.contains("pan") ? &p["pan"] : nullptr;
+  if (!pan || !pan->is_array() || pan->size() != 2 || !p.contains("zoom")) return error(kNavigateUsage);
+  const std::optional<double> x = number_or_nan((*pan)[0]), y = number_or_nan((*pan)[1]), zoom = number_or_nan(p["zoom"]);
+  if (!x || !y || !zoom) return error(kNavigateUsage);
+  if (!settings.enabled) return error("3D mouse navigation is turned off");
+  engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || !slot->drawing) return error("No drawing is open");
+  const engine::ViewState view = engine::current_working_view(*slot);
+  // The pan is along the screen's axes: turned into the drawing the way screen points are.
+  const double a = engine::current_view_twist(*slot), c = std::cos(a), s = std::sin(a);
+  const double u = *x * view.height, v = *y * view.height;
+  const geom::Vec2 center{view.center.x + u * c + v * s, view.center.y + v * c - u * s};
+  const double height = view.height / *zoom;
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(height) || !(height > 1e-12))
+    return error(kInvalidView);
+  if (!engine::set_current_view(*slot, center, height)) return error(kInvalidView);
+  request_repaint(app);
+  return {K::Done, {}};
+}
+
+// Settings named in a JSON object, over the current ones, checked as a whole.
+UiCommandAnswer apply_settings(SpaceMouseSettings& settings, const Json& p) {
+  Json merged = spacemouse_settings_to_json(settings);
+  for (const auto& [key, value] : p.items()) merged[key] = value;
+  auto checked = checked_spacemouse_settings(merged);
+  if (!checked) return error(checked.error());
+  settings = *checked;
+  return {K::Done, {}};
+}
+
+}  // namespace
+
+std::string_view spacemouse_status_text(SpaceMouseStatus status) {
+  switch (status) {
+    case SpaceMouseStatus::Unavailable:
+      return "3D mouse input is unavailable on this platform";
+    case SpaceMouseStatus::NotFound:
+      return "No supported 3D mouse found";
+    case SpaceMouseStatus::Calibrating:
+      return "Release the 3D mouse to calibrate its resting position";
+    case SpaceMouseStatus::Connected:
+      return "3D mouse connected";
+    case SpaceMouseStatus::Busy:
+      return "3D mouse busy, possibly 3DxWare or missing device permissions";
+    case SpaceMouseStatus::Disconnected:
+      return "3D mouse disconnected";
+    case SpaceMouseStatus::StartFailed:
+      return "3D mouse input could not be started";
+  }
+  return "";
+}
+
+UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+                                   std::string_view id, const base::JsonValue& params) {
+  const Json& p = params.get();
+  if (id == "ui.spacemouse") {
+    if (p.is_object() && !p.empty()) return apply_settings(settings, p);
+    mouse.settings_open = true;
+    request_repaint(app);
+    return {K::Done, {}};
+  }
+  if (id == "ui.spacemouse.calibrate") {
+    if (mouse.status != SpaceMouseStatus::Calibrating && mouse.status != SpaceMouseStatus::Connected)
+      return error("Connect a 3D mouse before calibrating");
+    mouse.calibrate_requested = true;
+    request_repaint(app);
+    return {K::Done, {}};
+  }
+  if (id == "ui.spacemouse.navigate") return navigate(app, settings, p);
+  return {};
+}
+
+void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings) {
+  if (!mouse.settings_open) return;
+  ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+  const std::string title = fmt::format("{}###qz_spacemouse", tr("3D Mouse"));
+  if (ImGui::Begin(title.c_str(), &mouse.settings_open, ImGuiWindowFlags_NoCollapse)) {
+    const std::string status(tr(spacemouse_status_text(mouse.status)));
+    ImGui::TextWrapped("%s", status.c_str());
+    observe_last_item(app, status, "text");
+    if (mouse.device_name) ImGui::TextDisabled("%s", mouse.device_name->c_str());
+    if (mouse.message) ImGui::TextWrapped("%s", mouse.message->c_str());
+    ImGui::Separator();
+    ImGui::Checkbox(std::string(tr("Enable 3D mouse navigation")).c_str(), &settings.enabled);
+    // The sliders keep to the range the settings accept.
+    float pan = float(settings.pan_speed), zoom = float(settings.zoom_speed);
+    if (ImGui::SliderFloat(std::string(tr("Pan sensitivity")).c_str(), &pan, 0.1f, 3.0f, "%.2f",
+                           ImGuiSliderFlags_AlwaysClamp))
+      settings.pan_speed = pan;
+    if (ImGui::SliderFloat(std::string(tr("Zoom sensitivity")).c_str(), &zoom, 0.1f, 3.0f, "%.2f",
+                           ImGuiSliderFlags_AlwaysClamp))
+      settings.zoom_speed = zoom;
+    ImGui::Checkbox(std::string(tr("Reverse zoom direction")).c_str(), &settings.reverse_zoom);
+    const bool can_calibrate =
+        mouse.status == SpaceMouseStatus::Calibrating || mouse.status == SpaceMouseStatus::Connected;
+    ImGui::BeginDisabled(!can_calibrate);
+    if (ImGui::Button(std::string(tr("Calibrate")).c_str())) mouse.calibrate_requested = true;
+    ImGui::EndDisabled();
+  }
+  ImGui::End();
+}
+
+}  // namespace quodra::ui

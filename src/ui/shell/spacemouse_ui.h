@@ -1,0 +1,53 @@
+// The interface side of the 3D mouse: its status as the interface shows it, the
+// commands that calibrate it and move the view with it, and its settings window.
+// The device itself is read on a thread of its own by the program (apps/quodra).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json_value.h"
+#include "ui/settings/ui_state.h"
+#include "ui/shell/ui_command_answer.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+enum class SpaceMouseStatus : std::uint8_t {
+  Unavailable,
+  NotFound,
+  Calibrating,
+  Connected,
+  Busy,
+  Disconnected,
+  StartFailed,
+};
+
+/// The English text of a status (translated when shown).
+std::string_view spacemouse_status_text(SpaceMouseStatus status);
+
+/// What the interface keeps of the 3D mouse: its copies of the reader's status, the
+/// calibration asked for in the interface (taken by the next frame step) and whether
+/// the settings window is open.
+struct SpaceMouseUi {
+  SpaceMouseStatus status = SpaceMouseStatus::Unavailable;
+  std::optional<std::string> device_name;
+  std::optional<std::string> message;
+  bool calibrate_requested = false;
+  bool settings_open = false;
+};
+
+/// `ui.spacemouse` (opens the settings; with a JSON object, checks and applies the
+/// settings it names instead), `ui.spacemouse.calibrate` and `ui.spacemouse.navigate`
+/// {"pan": [x, y], "zoom": factor}: the view moves by the pan in view heights and its
+/// height is divided by the factor, outside the view history. NotUi for other ids.
+UiCommandAnswer spacemouse_command(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings,
+                                   std::string_view id, const base::JsonValue& params);
+
+/// The "3D Mouse" settings window, while it is open.
+void spacemouse_settings_window(AppState& app, SpaceMouseUi& mouse, SpaceMouseSettings& settings);
+
+}  // namespace quodra::ui

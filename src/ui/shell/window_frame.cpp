@@ -1,0 +1,288 @@
+#include "ui/shell/window_frame.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/control/observe_ui.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+
+namespace {
+
+constexpr ImGuiWindowFlags kPlainFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+constexpr float kButtonWidth = kWindowButtonsWidth / 3;
+// How far a corner of the window reaches along its two sides.
+constexpr float kCornerReach = 12.0f;
+
+// The frame while the program draws its own caption (the window has no system frame).
+WindowFrame* own_caption(AppState& app) {
+  WindowFrame* f = app.window_frame.get();
+  return f && !f->decorations ? f : nullptr;
+}
+
+// The pointer on the screen: the window's place plus the pointer in the window.
+std::optional<ImVec2> pointer_on_screen(const WindowFrame& f) {
+  const std::optional<WindowRect> r = f.shell.rect ? f.shell.rect() : std::nullopt;
+  if (!r || !ImGui::IsMousePosValid()) return std::nullopt;
+  const ImVec2 m = ImGui::GetMousePos();
+  return ImVec2(float(r->x) + m.x, float(r->y) + m.y);
+}
+
+void queue_place(WindowFrame& f, const WindowRect& rect) {
+  // Only the last place of a drag counts: one a frame is enough.
+  if (!f.queue.empty() && f.queue.back().kind == WindowCommand::Kind::Place) f.queue.pop_back();
+  f.queue.push_back({WindowCommand::Kind::Place, false, {}, rect});
+}
+
+// A press on the item starts a move or resize from where the window is now.
+bool start_drag(WindowFrame& f) {
+  const std::optional<ImVec2> p = pointer_on_screen(f);
+  const std::optional<WindowRect> r = f.shell.rect ? f.shell.rect() : std::nullopt;
+  if (!p || !r) return false;
+  f.press_x = p->x, f.press_y = p->y;
+  f.press_rect = *r;
+  return true;
+}
+
+std::optional<ImVec2> drag_travel(const WindowFrame& f) {
+  const std::optional<ImVec2> p = pointer_on_screen(f);
+  if (!p) return std::nullopt;
+  return ImVec2(p->x - f.press_x, p->y - f.press_y);
+}
+
+void title_drag_area(AppState& app, WindowFrame& f, ImVec2 origin, float width) {
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::InvisibleButton("##qz_title_drag", ImVec2(std::max(width, 1.0f), kCaptionHeight));
+  observe_last_item(app, "Title Bar", "titlebar");
+  if (ImGui::IsItemActivated()) {
+    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      f.moving = false;
+      toggle_maximized(f);
+    } else {
+      // A maximized window stays where it is until it is restored.
+      f.moving = !f.restore_rect && start_drag(f);
+    }
+  }
+  if (!ImGui::IsItemActive()) f.moving = false;
+  if (!f.moving) return;
+  if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0)) {
+    WindowRect moved = f.press_rect;
+    moved.x += int(std::lround(d->x));
+    moved.y += int(std::lround(d->y));
+    queue_place(f, moved);
+  }
+}
+
+enum class Glyph { Minimize, Maximize, Restore, Close };
+
+bool window_button(AppState& app, const char* id, const char* label, Glyph glyph, ImVec2 at, bool danger) {
+  ImGui::SetCursorScreenPos(at);
+  const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButtonWidth, kCaptionHeight));
+  observe_last_item(app, label, "button");
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 end(at.x + kButtonWidth, at.y + kCaptionHeight);
+  if (ImGui::IsItemHovered())
+    dl->AddRectFilled(at, end, danger ? IM_COL32(196, 43, 28, 255) : ImGui::GetColorU32(ImGuiCol_ButtonHovered));
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  const float cx = std::floor(at.x + kButtonWidth / 2) + 0.5f, cy = std::floor(at.y + kCaptionHeight / 2) + 0.5f;
+  switch (glyph) {
+    case Glyph::Minimize:
+      dl->AddLine(ImVec2(cx - 5, cy), ImVec2(cx + 5, cy), ink);
+      break;
+    case Glyph::Maximize:
+      dl->AddRect(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink);
+      break;
+    case Glyph::Restore:
+      dl->AddRect(ImVec2(cx - 5, cy - 3), ImVec2(cx + 3, cy + 5), ink);
+      dl->AddLine(ImVec2(cx - 3, cy - 5), ImVec2(cx + 5, cy - 5), ink);
+      dl->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx + 5, cy + 3), ink);
+      break;
+    case Glyph::Close:
+      dl->AddLine(ImVec2(cx - 5, cy - 5), ImVec2(cx + 5, cy + 5), ink);
+      dl->AddLine(ImVec2(cx + 5, cy - 5), ImVec2(cx - 5, cy + 5), ink);
+      break;
+  }
+  return clicked;
+}
+
+void window_buttons(AppState& app, WindowFrame& f, ImVec2 at) {
+  if (window_button(app, "##qz_window_minimize", "Minimize", Glyph::Minimize, at, false))
+    (void)window_command(app, "ui.window.minimize");
+  at.x += kButtonWidth;
+  const bool maximized = f.restore_rect.has_value();
+  if (window_button(app, "##qz_window_maximize", maximized ? "Restore Down" : "Maximize",
+                    maximized ? Glyph::Restore : Glyph::Maximize, at, false))
+    toggle_maximized(f);
+  at.x += kButtonWidth;
+  // The close goes through the interface's close flow, like every other way of closing.
+  if (window_button(app, "##qz_window_close", "Close", Glyph::Close, at, true))
+    (void)handle_ui_command(app, "ui.window.close", base::JsonValue());
+}
+
+ImGuiMouseCursor cursor_for(std::uint8_t edges) {
+  const bool h = edges & (kEdgeLeft | kEdgeRight), v = edges & (kEdgeTop | kEdgeBottom);
+  if (h && v)
+    return ((edges & kEdgeLeft) != 0) == ((edges & kEdgeTop) != 0) ? ImGuiMouseCursor_ResizeNWSE
+                                                                    : ImGuiMouseCursor_ResizeNESW;
+  return h ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS;
+}
+
+// One side of the window as a thin window of its own, kept above every other.
+void resize_edge(WindowFrame& f, const char* id, ImVec2 pos, ImVec2 size, ImVec2 window_size) {
+  if (size.x < 1 || size.y < 1) return;
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  if (ImGui::Begin(id, nullptr, kPlainFlags | ImGuiWindowFlags_NoBackground)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::InvisibleButton("##edge", size);
+    const ImVec2 m = ImGui::GetMousePos();
+    const std::uint8_t under = edges_at(m.x, m.y, window_size.x, window_size.y);
+    if (ImGui::IsItemActivated()) f.resize_edges = under != 0 && start_drag(f) ? under : 0;
+    if (!ImGui::IsItemActive() && !ImGui::IsAnyItemActive()) f.resize_edges = 0;
+    if (ImGui::IsItemActive() && f.resize_edges) {
+      ImGui::SetMouseCursor(cursor_for(f.resize_edges));
+      if (const std::optional<ImVec2> d = drag_travel(f); d && (d->x != 0 || d->y != 0))
+        queue_place(f, resized_rect(f.press_rect, f.resize_edges, d->x, d->y));
+    } else if (ImGui::IsItemHovered() && under) {
+      ImGui::SetMouseCursor(cursor_for(under));
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+}
+
+void resize_edges(WindowFrame& f) {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const ImVec2 o = vp->Pos, s = vp->Size;
+  const float t = kEdgeThickness;
+  resize_edge(f, "##qz_edge_top", o, ImVec2(s.x, t), s);
+  resize_edge(f, "##qz_edge_bottom", ImVec2(o.x, o.y + s.y - t), ImVec2(s.x, t), s);
+  resize_edge(f, "##qz_edge_left", ImVec2(o.x, o.y + t), ImVec2(t, s.y - 2 * t), s);
+  resize_edge(f, "##qz_edge_right", ImVec2(o.x + s.x - t, o.y + t), ImVec2(t, s.y - 2 * t), s);
+}
+
+}  // namespace
+
+std::string window_title_text(const AppState& app) {
+  const engine::DocumentSlot* slot = app.session.current_document();
+  if (!slot || slot->title.empty()) return "Quodra";
+  return slot->title + " - Quodra";
+}
+
+WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy) {
+  WindowRect r = start;
+  const int mx = int(std::lround(dx)), my = int(std::lround(dy));
+  const int right = start.x + start.width, bottom = start.y + start.height;
+  if (edges & kEdgeRight) r.width = std::max(kMinWindowWidth, start.width + mx);
+  if (edges & kEdgeBottom) r.height = std::max(kMinWindowHeight, start.height + my);
+  if (edges & kEdgeLeft) {
+    r.width = std::max(kMinWindowWidth, start.width - mx);
+    r.x = right - r.width;
+  }
+  if (edges & kEdgeTop) {
+    r.height = std::max(kMinWindowHeight, start.height - my);
+    r.y = bottom - r.height;
+  }
+  return r;
+}
+
+std::uint8_t edges_at(float x, float y, float width, float height) {
+  if (!(width > 0) || !(height > 0) || x < 0 || y < 0 || x > width || y > height) return 0;
+  const float t = kEdgeThickness;
+  const bool left = x < t, right = x >= width - t, top = y < t, bottom = y >= height - t;
+  std::uint8_t e = (left ? kEdgeLeft : 0) | (right ? kEdgeRight : 0) | (top ? kEdgeTop : 0) | (bottom ? kEdgeBottom : 0);
+  if (e == 0) return 0;
+  // Near a corner a side moves its neighbour too.
+  if (top || bottom) e |= x < kCornerReach ? kEdgeLeft : x >= width - kCornerReach ? kEdgeRight : 0;
+  if (left || right) e |= y < kCornerReach ? kEdgeTop : y >= height - kCornerReach ? kEdgeBottom : 0;
+  return e;
+}
+
+void window_caption(AppState& app) {
+  WindowFrame* f = own_caption(app);
+  if (!f) return;
+  ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  if (ImGui::BeginViewportSideBar("##qz_caption", vp, ImGuiDir_Up, kCaptionHeight, kPlainFlags)) {
+    const ImVec2 origin = ImGui::GetWindowPos();
+    const float width = ImGui::GetWindowWidth();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(origin, ImVec2(origin.x + width, origin.y + kCaptionHeight), ImGui::GetColorU32(ImGuiCol_MenuBarBg));
+    // The row less the buttons and a margin moves the window.
+    const float buttons_x = origin.x + width - kWindowButtonsWidth;
+    title_drag_area(app, *f, origin, buttons_x - 6 - origin.x);
+    const std::string title = window_title_text(app);
+    const ImVec2 text = ImGui::CalcTextSize(title.c_str());
+    const float tx = std::max(origin.x + 12, origin.x + (width - text.x) / 2);
+    if (tx + text.x <= buttons_x - 12)
+      dl->AddText(ImVec2(std::floor(tx), std::floor(origin.y + (kCaptionHeight - text.y) / 2)),
+                  ImGui::GetColorU32(ImGuiCol_Text), title.c_str());
+    window_buttons(app, *f, ImVec2(buttons_x, origin.y));
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+}
+
+void window_edges_and_commands(AppState& app) {
+  WindowFrame* f = app.window_frame.get();
+  if (!f) return;
+  if (!f->decorations && !f->restore_rect) resize_edges(*f);
+  const bool ribbon = app.flags.ribbon_workspace;
+  if (f->ribbon_workspace_seen != ribbon) {
+    f->ribbon_workspace_seen = ribbon;
+    // The tool-sets workspace keeps the system's frame; the ribbon draws its own.
+    if (f->decorations == ribbon) {
+      f->decorations = !ribbon;
+      f->queue.insert(f->queue.begin(), {WindowCommand::Kind::Decorations, !ribbon, {}, {}});
+    }
+  }
+  if (std::string title = window_title_text(app); title != f->title_sent) {
+    f->title_sent = title;
+    f->queue.push_back({WindowCommand::Kind::Title, false, std::move(title), {}});
+  }
+  std::vector<WindowCommand> queue = std::exchange(f->queue, {});
+  if (f->shell.send)
+    for (const WindowCommand& c : queue) f->shell.send(c);
+}
+
+UiCommandAnswer window_command(AppState& app, std::string_view id) {
+  using K = UiCommandAnswer::Kind;
+  WindowFrame* f = app.window_frame.get();
+  if (!f) return {};
+  if (id == "ui.window.minimize") {
+    f->queue.push_back({WindowCommand::Kind::Minimize, false, {}, {}});
+  } else if (id == "ui.window.maximize") {
+    if (!f->restore_rect) toggle_maximized(*f);
+  } else if (id == "ui.window.restore") {
+    if (f->restore_rect) toggle_maximized(*f);
+  } else {
+    return {};
+  }
+  request_repaint(app);
+  return {K::Done, {}};
+}
+
+void toggle_maximized(WindowFrame& f) {
+  if (f.restore_rect) {
+    queue_place(f, *std::exchange(f.restore_rect, std::nullopt));
+    return;
+  }
+  const std::optional<WindowRect> now = f.shell.rect ? f.shell.rect() : std::nullopt;
+  const std::optional<WindowRect> area = f.shell.work_area ? f.shell.work_area() : std::nullopt;
+  if (!now || !area || area->width <= 0 || area->height <= 0) return;
+  f.restore_rect = *now;
+  queue_place(f, *area);
+}
+
+}  // namespace quodra::ui

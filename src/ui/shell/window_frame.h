@@ -1,0 +1,98 @@
+// The program's own window caption and edges, for a window made without the system's
+// frame: a title row with the drawing's title that moves the window when dragged and
+// maximizes it on a double click, the minimize, maximize and close buttons, and edges
+// that resize the window. The window keeps the system frame in the tool-sets workspace
+// and goes without it in the ribbon workspace. What the interface asks of the window
+// is queued during the frame and sent, in order, at its end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/shell/ui_command_answer.h"
+
+namespace quodra::ui {
+
+struct AppState;
+
+/// A window's place on the screen: its inner area, in screen pixels.
+struct WindowRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const WindowRect&, const WindowRect&) = default;
+};
+
+struct WindowCommand {
+  enum class Kind : std::uint8_t { Decorations, Title, Minimize, Place };
+  Kind kind = Kind::Place;
+  bool on = false;    ///< Decorations: the system frame on
+  std::string text;   ///< Title
+  WindowRect rect;    ///< Place: where the window goes
+  friend bool operator==(const WindowCommand&, const WindowCommand&) = default;
+};
+
+/// How the frame reaches the window; the program fills it.
+struct WindowShell {
+  std::function<void(const WindowCommand&)> send;
+  std::function<std::optional<WindowRect>()> rect;
+  /// The work area of the monitor the window is on (the screen less its panels).
+  std::function<std::optional<WindowRect>()> work_area;
+};
+
+/// Bits of the edges a resize moves.
+enum EdgeBits : std::uint8_t { kEdgeLeft = 1, kEdgeRight = 2, kEdgeTop = 4, kEdgeBottom = 8 };
+
+struct WindowFrame {
+  WindowShell shell;
+  /// The system frame as last asked of the window; starts as the window was made.
+  bool decorations = false;
+  /// The workspace at the last frame (true: ribbon); none before the first frame.
+  std::optional<bool> ribbon_workspace_seen;
+  std::string title_sent;
+  std::vector<WindowCommand> queue;
+
+  // A move (by the title row) or resize (by the edges) under way.
+  std::uint8_t resize_edges = 0;
+  bool moving = false;
+  float press_x = 0, press_y = 0;  ///< the pointer on the screen at the press
+  WindowRect press_rect;
+  /// The window's place before the program maximized it; none while not maximized.
+  std::optional<WindowRect> restore_rect;
+};
+
+inline constexpr float kCaptionHeight = 30.0f;
+inline constexpr float kWindowButtonsWidth = 138.0f;  ///< minimize, maximize, close: 46 each
+inline constexpr float kEdgeThickness = 5.0f;
+/// The smallest inner size the window may take (logical points).
+inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 560;
+
+/// The window's title: the current drawing's title and the program's name.
+std::string window_title_text(const AppState& app);
+
+/// The rectangle a resize gives: the press rectangle with the named edges moved by the
+/// pointer's travel, never smaller than the minimum (a left or top edge then stops where
+/// the minimum puts it, the opposite edge stays).
+WindowRect resized_rect(const WindowRect& start, std::uint8_t edges, float dx, float dy);
+
+/// The edges under a pointer at (x, y) in a window of the size, within the edge
+/// thickness (corners reach 12 points along each side); 0 when none.
+std::uint8_t edges_at(float x, float y, float width, float height);
+
+/// The title row at the top of the window, while the program draws its own caption.
+void window_caption(AppState& app);
+/// The resize edges, then the window commands: the system frame asked for when the
+/// workspace changed (tool sets: on; ribbon: off), the title when it changed, then
+/// the queue in order.
+void window_edges_and_commands(AppState& app);
+
+/// `ui.window.minimize`, `ui.window.maximize` and `ui.window.restore`; NotUi for other ids.
+UiCommandAnswer window_command(AppState& app, std::string_view id);
+
+/// Maximize or restore by the program itself: the window fills its monitor's work
+/// area, and goes back to where it was.
+void toggle_maximized(WindowFrame& frame);
+
+}  // namespace quodra::ui

@@ -1,0 +1,118 @@
+#include "ui/shell/window_frame.h"
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/headless_frame_for_tests.h"
+#include "ui/shell/run_commands.h"
+
+namespace quodra::ui {
+namespace {
+
+using testing::HeadlessFrame;
+
+TEST(WindowFrame, ResizeMovesTheNamedEdgesAndStopsAtTheMinimum) {
+  const WindowRect start{100, 50, 1000, 700};
+  struct Case {
+    std::uint8_t edges;
+    float dx, dy;
+    WindowRect want;
+  } cases[] = {
+      {kEdgeRight, 40, 99, {100, 50, 1040, 700}},
+      {kEdgeBottom | kEdgeRight, -20, 30, {100, 50, 980, 730}},
+      {kEdgeLeft, 30, 0, {130, 50, 970, 700}},
+      {kEdgeTop, 0, -25, {100, 25, 1000, 725}},
+      // Past the minimum the far edge stays where it was.
+      {kEdgeLeft | kEdgeTop, 900, 900, {460, 190, kMinWindowWidth, kMinWindowHeight}},
+      {kEdgeRight | kEdgeBottom, -900, -900, {100, 50, kMinWindowWidth, kMinWindowHeight}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resized_rect(start, c.edges, c.dx, c.dy), c.want) << int(c.edges);
+}
+
+TEST(WindowFrame, EdgesUnderThePointer) {
+  struct Case {
+    float x, y;
+    std::uint8_t want;
+  } cases[] = {
+      {500, 2, kEdgeTop},          {500, 398, kEdgeBottom},         {1, 200, kEdgeLeft},
+      {799, 200, kEdgeRight},      {500, 200, 0},                   {2, 2, kEdgeLeft | kEdgeTop},
+      {8, 1, kEdgeLeft | kEdgeTop}, {798, 395, kEdgeRight | kEdgeBottom}, {900, 2, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(edges_at(c.x, c.y, 800, 400), c.want) << c.x << "," << c.y;
+}
+
+struct WindowFrameCommands : ::testing::Test {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  std::vector<WindowCommand> sent;
+  WindowRect place{100, 100, 1000, 700};
+
+  void SetUp() override {
+    auto frame = std::make_shared<WindowFrame>();
+    frame->shell.send = [this](const WindowCommand& c) { sent.push_back(c); };
+    frame->shell.rect = [this] { return std::optional<WindowRect>(place); };
+    frame->shell.work_area = [] { return std::optional<WindowRect>(WindowRect{0, 0, 1920, 1040}); };
+    app->window_frame = frame;
+  }
+  void run_frame() {
+    HeadlessFrame f;
+    window_caption(*app);
+    window_edges_and_commands(*app);
+  }
+  std::vector<WindowCommand::Kind> kinds() const {
+    std::vector<WindowCommand::Kind> out;
+    for (const WindowCommand& c : sent) out.push_back(c.kind);
+    return out;
+  }
+};
+
+TEST_F(WindowFrameCommands, TheSystemFrameFollowsTheWorkspaceAndIsAskedForOnlyOnAChange) {
+  using K = WindowCommand::Kind;
+  app->flags.ribbon_workspace = true;  // made without the frame, as the ribbon wants it
+  run_frame();
+  EXPECT_EQ(kinds(), std::vector<K>{K::Title});
+  EXPECT_EQ(sent[0].text, "Quodra");
+  sent.clear();
+  app->flags.ribbon_workspace = false;
+  run_frame();
+  ASSERT_EQ(kinds(), std::vector<K>{K::Decorations});
+  EXPECT_TRUE(sent[0].on);
+  sent.clear();
+  run_frame();
+  EXPECT_TRUE(sent.empty());
+  app->flags.ribbon_workspace = true;
+  engine::new_drawing_document(app->session, true);
+  run_frame();
+  ASSERT_EQ(kinds(), (std::vector<K>{K::Decorations, K::Title}));
+  EXPECT_FALSE(sent[0].on);
+  EXPECT_EQ(sent[1].text, app->session.current_document()->title + " - Quodra");
+}
+
+TEST_F(WindowFrameCommands, WindowCommandsQueueInOrderAndMaximizeRestoresWhereTheWindowWas) {
+  using K = WindowCommand::Kind;
+  app->window_frame->decorations = true;  // a window made with the frame sends none of it
+  app->flags.ribbon_workspace = false;
+  for (std::string_view id : {"ui.window.minimize", "ui.window.maximize", "ui.window.maximize"})
+    EXPECT_TRUE(run_command_from_ui(*app, id, base::JsonValue()).has_value()) << id;
+  run_frame();
+  ASSERT_EQ(kinds(), (std::vector<K>{K::Minimize, K::Place, K::Title}));
+  EXPECT_EQ(sent[1].rect, (WindowRect{0, 0, 1920, 1040}));
+  sent.clear();
+  place = {0, 0, 1920, 1040};
+  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.restore", base::JsonValue()).has_value());
+  run_frame();
+  ASSERT_EQ(kinds(), std::vector<K>{K::Place});
+  EXPECT_EQ(sent[0].rect, (WindowRect{100, 100, 1000, 700}));
+}
+
+TEST(WindowFrame, WithoutAWindowTheWindowCommandsAreRefused) {
+  auto app = new_app_state(engine::new_session());
+  EXPECT_FALSE(run_command_from_ui(*app, "ui.window.maximize", base::JsonValue()).has_value());
+  EXPECT_TRUE(run_command_from_ui(*app, "ui.window.close", base::JsonValue()).has_value());
+  EXPECT_TRUE(app->close_requested);
+}
+
+}  // namespace
+}  // namespace quodra::ui

@@ -1,0 +1,21 @@
+"""The 3D-mouse reader runs beside the window: without a device its settings window
+says that no supported 3D mouse was found, and calibrating is refused until one is
+connected. (The reader itself is tested against scripted devices in the unit tests.)"""
+from desktop_harness import Desktop, run, wait_until
+
+
+def test_no_device(program):
+    d = Desktop(program)
+    try:
+        d.window()
+        assert d.call("engine.execute", {"command": "ui.spacemouse", "params": {}})["ok"]
+        wait_until("the status in the settings window", lambda: "No supported 3D mouse found" in
+                   [e["label"] for e in d.call("ui.elements", {"role": "text"})["result"]], timeout=10)
+        r = d.call("engine.execute", {"command": "ui.spacemouse.calibrate", "params": {}})
+        assert not r["ok"] and "Connect a 3D mouse before calibrating" in str(r), r
+    finally:
+        d.cleanup()
+
+
+if __name__ == "__main__":
+    run([test_no_device])
