@@ -129,7 +129,10 @@ def check_dimension(dim, problems):
         kind, shown = 'angle', math.degrees(written)
     elif t in (3, 4):
         measured = dim.get_measurement()
-        for p in ([Vec2(dim.dxf.defpoint4)] + ([Vec2(dim.dxf.defpoint)] if t == 3 else [])):
+        # A diameter reaches its far end only with the dimension line forced inside the
+        # circle; with the text outside otherwise only a leader leaves the near end.
+        far_end = t == 3 and dim.override().get('dimtofl', 0)
+        for p in ([Vec2(dim.dxf.defpoint4)] + ([Vec2(dim.dxf.defpoint)] if far_end else [])):
             if not any((q - p).magnitude < TOL for q in points):
                 problems.append(f'nothing of the block reaches the measured point {p}')
         kind = 'diameter' if t == 3 else 'radius'
