@@ -5,7 +5,7 @@ import math
 import shutil
 import time
 
-from desktop_harness import run
+from desktop_harness import run, wait_until
 from test_canvas import inspect, open_square, xdotool
 from test_canvas_cursor import element, window_origin
 
@@ -14,6 +14,16 @@ def type_line(text):
     if text:
         xdotool("type", "--delay", 20, "--", text)
     xdotool("key", "Return")
+
+
+def command_line(d):
+    return d.call("cmdline.state")["result"]
+
+
+def typed_command(d, name):
+    """Types a command and waits until it runs: a drag begun before that reaches no prompt."""
+    type_line(name)
+    wait_until(f"{name} running", lambda: command_line(d).get("running") == name.lower())
 
 
 def settled(d, key, wanted, timeout=5):
@@ -56,23 +66,29 @@ def test_lasso_crossing_and_window(program):
         xdotool("windowfocus", "--sync", window)
         type_line("PICKDRAG")
         type_line("0")
+        wait_until("PICKDRAG 0", lambda: "Command: SETVAR" in command_line(d)["history"] and
+                   not command_line(d).get("running"))
         to_screen = screen_of(d, window)
 
         # Leftward about a point of the middle line, away from the other lines: a crossing.
-        type_line("ERASE")
+        typed_command(d, "ERASE")
         drag_lasso(to_screen, 50, 25, 10, 10, rightward=False)
-        assert settled(d, "selection", ["106"]) == ["106"]
+        got = settled(d, "selection", ["106"])
+        assert got == ["106"], got
         type_line("")
         assert settled(d, "entityCount", 6) == 6
 
         # Rightward about the lower left quarter: a window holds no line wholly, so nothing.
-        type_line("ERASE")
+        typed_command(d, "ERASE")
         drag_lasso(to_screen, 25, 25, 20, 20, rightward=True)
-        assert settled(d, "selection", []) == []
+        got = settled(d, "selection", [])
+        assert got == [], got
         # Rightward about the top edge: only it lies wholly inside, not the lines it meets
-        # (the oval is wide and high enough that a lasso thinned by slow frames still holds it).
-        drag_lasso(to_screen, 50, 100, 75, 8, rightward=True)
-        assert settled(d, "selection", ["102"]) == ["102"]
+        # (wide enough that a lasso thinned by slow frames still holds it; the view shows
+        # 2.5 units above the edge).
+        drag_lasso(to_screen, 50, 100, 75, 2.3, rightward=True)
+        got = settled(d, "selection", ["102"])
+        assert got == ["102"], got
         type_line("")
         assert settled(d, "entityCount", 5) == 5
         d.check_alive()
