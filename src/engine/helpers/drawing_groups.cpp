@@ -105,6 +105,12 @@ std::optional<std::size_t> find_group_by_name(const std::vector<doc::DrawingGrou
   return std::nullopt;
 }
 
+const std::vector<doc::DrawingGroup>& active_groups(const Session& session) {
+  static const std::vector<doc::DrawingGroup> kNone;
+  const DocumentSlot* doc = session.current_document();
+  return doc && doc->drawing ? doc->drawing->groups : kNone;
+}
+
 bool group_member_exists(const doc::Drawing& d, doc::Handle h) { return doc::entity_by_handle(d, h) != nullptr; }
 
 std::expected<std::string, CommandError> create_group(Session& session, std::optional<std::string_view> name,

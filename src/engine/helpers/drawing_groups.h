@@ -34,6 +34,8 @@ inline constexpr std::size_t kMaxDrawingGroups = 100000;
 bool is_valid_group_name(std::string_view name);
 /// The first group whose name equals the trimmed text, ASCII letter case folded.
 std::optional<std::size_t> find_group_by_name(const std::vector<doc::DrawingGroup>& groups, std::string_view name);
+/// The active document's groups; none without a document.
+const std::vector<doc::DrawingGroup>& active_groups(const Session& session);
 /// Whether an entity of that handle lies in model space or in a layout's paper space.
 bool group_member_exists(const doc::Drawing& d, doc::Handle h);
 

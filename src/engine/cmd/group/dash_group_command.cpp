@@ -17,12 +17,6 @@ namespace quodra::engine {
 
 namespace {
 
-const std::vector<doc::DrawingGroup>& groups_of(const Session& session) {
-  static const std::vector<doc::DrawingGroup> kNone;
-  const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? doc->drawing->groups : kNone;
-}
-
 Prompt text_prompt(std::string text, std::vector<std::string> keywords) {
   return prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords);
 }
@@ -41,13 +35,13 @@ std::optional<std::uint64_t> whole_number(std::string_view text, std::uint64_t l
 std::expected<std::size_t, CommandError> DashGroupCommand::find_named(Session& session) const {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   const std::string name = name_.value_or("");
-  if (auto index = find_group_by_name(groups_of(session), name)) return *index;
+  if (auto index = find_group_by_name(active_groups(session), name)) return *index;
   return std::unexpected(CommandError::invalid_params("-group", fmt::format("no group named \"{}\"", name)));
 }
 
 std::uint64_t DashGroupCommand::member_count(const Session& session) const {
-  auto index = find_group_by_name(groups_of(session), name_.value_or(""));
-  return index ? groups_of(session)[*index].members.size() : 0;
+  auto index = find_group_by_name(active_groups(session), name_.value_or(""));
+  return index ? active_groups(session)[*index].members.size() : 0;
 }
 
 Prompt DashGroupCommand::prompt(Session& session) {
@@ -73,8 +67,8 @@ Prompt DashGroupCommand::prompt(Session& session) {
     }
     case Stage::NewName: return text_prompt("Enter new group name", {"?"});
     case Stage::Selectable: {
-      auto index = find_group_by_name(groups_of(session), name_.value_or(""));
-      const bool on = index && groups_of(session)[*index].selectable;
+      auto index = find_group_by_name(active_groups(session), name_.value_or(""));
+      const bool on = index && active_groups(session)[*index].selectable;
       const std::string text = on ? fmt::format("Group {} is selectable. Make it unselectable?", name_.value_or(""))
                                   : fmt::format("Group {} is not selectable. Make it selectable?", name_.value_or(""));
       return prompt_with_default(
@@ -94,7 +88,7 @@ StepResult DashGroupCommand::input(Session& session, const CommandInput& input) 
     case Stage::List: {
       std::vector<std::string> patterns;
       if (auto* t = std::get_if<CommandInput::Text>(&input.v)) patterns = split_group_patterns(t->text);
-      std::vector<std::string> lines = group_line_matching(groups_of(session), patterns);
+      std::vector<std::string> lines = group_line_matching(active_groups(session), patterns);
       if (lines.empty()) session_echo(session, "No matching groups found.");
       for (const std::string& line : lines) session_echo(session, line);
       return Step::Done;
@@ -133,7 +127,7 @@ StepResult DashGroupCommand::input(Session& session, const CommandInput& input) 
       if (word != "yes" && !std::holds_alternative<CommandInput::Enter>(input.v)) return Step::Continue;
       auto index = find_named(session);
       if (!index) return std::unexpected(index.error());
-      if (auto r = set_group_selectable(session, *index, !groups_of(session)[*index].selectable); !r)
+      if (auto r = set_group_selectable(session, *index, !active_groups(session)[*index].selectable); !r)
         return std::unexpected(r.error());
       return Step::Done;
     }
@@ -190,7 +184,7 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
       session_echo(session, fmt::format("\"{}\" is not a valid group name.", trimmed));
       return Step::Continue;
     }
-    if (find_group_by_name(groups_of(session), trimmed)) {
+    if (find_group_by_name(active_groups(session), trimmed)) {
       session_echo(session, fmt::format("A group named \"{}\" already exists.", trimmed));
       return Step::Continue;
     }
@@ -200,12 +194,12 @@ StepResult DashGroupCommand::name_step(Session& session, const CommandInput& inp
   }
   if (enter) return Step::Done;
   if (!t) return Step::Continue;
-  auto index = find_group_by_name(groups_of(session), trimmed);
+  auto index = find_group_by_name(active_groups(session), trimmed);
   if (!index) {
     session_echo(session, fmt::format("No group named \"{}\".", trimmed));
     return Step::Continue;
   }
-  name_ = groups_of(session)[*index].name;
+  name_ = active_groups(session)[*index].name;
   switch (option_) {
     case Option::Order: stage_ = Stage::From; break;
     case Option::Rename: stage_ = Stage::NewName; break;

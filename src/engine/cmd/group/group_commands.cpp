@@ -33,12 +33,6 @@ std::optional<std::vector<doc::Handle>> picked_handles(const CommandInput& input
   return std::nullopt;
 }
 
-const std::vector<doc::DrawingGroup>& groups_of(const Session& session) {
-  static const std::vector<doc::DrawingGroup> kNone;
-  const DocumentSlot* doc = session.current_document();
-  return doc && doc->drawing ? doc->drawing->groups : kNone;
-}
-
 Prompt text_prompt(std::string_view text, std::vector<std::string> keywords) {
   return prompt_with_keywords(new_prompt(text, false, false, true, false, true), keywords);
 }
@@ -127,7 +121,7 @@ StepResult GroupCommand::input(Session& session, const CommandInput& input) {
       const std::string trimmed(base::trim_unicode(*text));
       if (!is_valid_group_name(trimmed)) {
         session_echo(session, fmt::format("\"{}\" is not a valid group name.", trimmed));
-      } else if (find_group_by_name(groups_of(session), trimmed)) {
+      } else if (find_group_by_name(active_groups(session), trimmed)) {
         session_echo(session, fmt::format("A group named \"{}\" already exists.", trimmed));
       } else {
         name_ = trimmed;
@@ -151,7 +145,7 @@ StepResult GroupCommand::input(Session& session, const CommandInput& input) {
 StepResult UngroupCommand::start(Session& session) {
   std::vector<doc::Handle> current = selection_handles(session);
   if (current.empty() || !session.settings.pickfirst) return Step::Continue;
-  std::vector<std::size_t> indices = groups_holding_objects(groups_of(session), current);
+  std::vector<std::size_t> indices = groups_holding_objects(active_groups(session), current);
   if (indices.empty()) return Step::Continue;
   set_selection(session, {});
   return ungroup_and_echo(session, indices);
@@ -172,7 +166,7 @@ StepResult UngroupCommand::input(Session& session, const CommandInput& input) {
     auto picks = picked_handles(input);
     if (!picks) return Step::Continue;
     set_selection(session, {});
-    if (auto index = find_group_of_objects(groups_of(session), *picks)) return ungroup_and_echo(session, {*index});
+    if (auto index = find_group_of_objects(active_groups(session), *picks)) return ungroup_and_echo(session, {*index});
     echo_not_member(session, *picks);
     return Step::Continue;
   }
@@ -182,7 +176,7 @@ StepResult UngroupCommand::input(Session& session, const CommandInput& input) {
   }
   const std::string* text = typed_text(input);
   if (!text) return Step::Continue;
-  if (auto index = find_group_by_name(groups_of(session), *text)) return ungroup_and_echo(session, {*index});
+  if (auto index = find_group_by_name(active_groups(session), *text)) return ungroup_and_echo(session, {*index});
   session_echo(session, fmt::format("No group named \"{}\".", base::trim_unicode(*text)));
   return Step::Continue;
 }
@@ -221,7 +215,7 @@ StepResult GroupeditCommand::apply_objects(Session& session, const CommandInput&
   auto* done = std::get_if<SelectionStep::Done>(&step.v);
   if (!done) return Step::Continue;
   set_selection(session, {});
-  auto index = find_group_by_name(groups_of(session), group_);
+  auto index = find_group_by_name(active_groups(session), group_);
   if (!index) return std::unexpected(CommandError::invalid_params("groupedit", fmt::format("no group named \"{}\"", group_)));
   if (mode_ == Mode::Add) {
     auto added = add_group_members(session, *index, done->handles);
@@ -251,8 +245,8 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
       auto picks = picked_handles(input);
       if (!picks) return Step::Continue;
       set_selection(session, {});
-      if (auto index = find_group_of_objects(groups_of(session), *picks)) {
-        group_ = groups_of(session)[*index].name;
+      if (auto index = find_group_of_objects(active_groups(session), *picks)) {
+        group_ = active_groups(session)[*index].name;
         mode_ = Mode::Option;
         return Step::Continue;
       }
@@ -265,8 +259,8 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
         return Step::Continue;
       }
       if (!text) return Step::Continue;
-      if (auto index = find_group_by_name(groups_of(session), *text)) {
-        group_ = groups_of(session)[*index].name;
+      if (auto index = find_group_by_name(active_groups(session), *text)) {
+        group_ = active_groups(session)[*index].name;
         mode_ = Mode::Option;
         return Step::Continue;
       }
@@ -286,7 +280,7 @@ StepResult GroupeditCommand::input(Session& session, const CommandInput& input) 
         return Step::Continue;
       }
       if (!text) return Step::Continue;
-      auto index = find_group_by_name(groups_of(session), group_);
+      auto index = find_group_by_name(active_groups(session), group_);
       if (!index)
         return std::unexpected(CommandError::invalid_params("groupedit", fmt::format("no group named \"{}\"", group_)));
       if (auto r = rename_group(session, *index, *text); !r) {

@@ -171,6 +171,18 @@ TEST_F(Groups, ErasingMembersShrinksAndDropsGroups) {
   EXPECT_EQ(groups().at(0).members, (std::vector<Handle>{more[1]}));
 }
 
+TEST_F(Groups, EntitiesInsideBlocksAreNoMembers) {
+  doc::Drawing& d = edit();
+  doc::BlockDefinition b = doc::new_block_definition("B");
+  const Handle inside = *doc::take_handle(d);
+  b.entities.upsert(doc::Entity{inside, doc::default_common(), doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  d.blocks.emplace("B", std::make_shared<const doc::BlockDefinition>(std::move(b)));
+  expect_refused("group", {{"handles", Json::array({hex(inside)})}}, "invalid parameters for `group`: no objects to group");
+  auto h = lines(1);
+  put_group("Mixed", {inside, h[0]});
+  EXPECT_EQ(live_groups(drawing()), (std::vector<doc::DrawingGroup>{{"Mixed", "", {h[0]}, true}}));
+}
+
 TEST_F(Groups, Calls) {
   auto h = lines(3);
   expect_refused("group", Json::object(), "invalid parameters for `group`: no objects to group");
@@ -273,9 +285,11 @@ TEST_F(Groups, TypedGroup) {
   input(CommandInput::text(" Doors "));
   type("d");
   input(CommandInput::text(" front "));
+  const std::size_t steps = undo_steps();
   pick_line(h, 3);
   enter();
   EXPECT_EQ(last_echo(), "Group \"Doors\" created with 1 object(s).");
+  EXPECT_EQ(undo_steps(), steps + 1);
   EXPECT_EQ(groups().back().description, "front");
   EXPECT_TRUE(doc().selection.empty());
 
