@@ -2,7 +2,7 @@
 """Groups made and edited with quodra-cli (argv[1]) are saved to DXF and read back by an
 independent library: names, descriptions, members (ezdxf keeps no member order, so the
 order is checked in our own listing), the selectable and unnamed flags, and a member erased after grouping is gone from its group; every saved
-file passes ezdxf's audit."""
+file passes ezdxf's audit. Saved as DWG or DXF and opened again, the groups are as made."""
 import json
 import os
 import sys
@@ -66,6 +66,20 @@ class GroupsReadByEzdxf(librecad_print.PrintedFilesTestCase):
         fixed = by_name["FIXED"]
         self.assertEqual(fixed.dxf.selectable, 0)
         self.assertEqual(members(fixed), {h[4], h[0]})
+
+    def test_groups_survive_dwg_and_dxf_reopened(self):
+        steps = []
+        for i in range(3):
+            steps += cmd("line", {"points": [[i, 0], [i, 10]]})
+        h = [r["handles"][0] for r in cli_run.json_lines(cli_run.run(CLI, "run", *steps, cwd=self.dir))]
+        steps += cmd("group", {"name": "Doors", "description": "d", "handles": [h[2], h[0]], "selectable": False})
+        steps += cmd("group", {"handles": [h[1]]})
+        steps += cmd("groups.list", {})
+        for ext in ("dwg", "dxf"):
+            out = os.path.join(self.dir, "groups." + ext)
+            made = cli_run.json_lines(cli_run.run(CLI, "run", *steps, "--save", out, cwd=self.dir))[-1]
+            reopened = cli_run.json_lines(cli_run.run(CLI, "run", out, *cmd("groups.list", {}), cwd=self.dir))[-1]
+            self.assertEqual(reopened, made, ext)
 
 
 if __name__ == "__main__":
