@@ -1,6 +1,6 @@
 // Groups saved to DXF and read back: names (an unnamed "*A" one among them), members in
-// their order, descriptions and the selectable flag survive, and saving the read
-// drawing again gives the same bytes.
+// their order, descriptions and the selectable flag survive, members that are gone are
+// not written, and saving the read drawing again gives the same bytes.
 #include <gtest/gtest.h>
 
 #include "doc/drawing_lookup.h"
@@ -20,7 +20,7 @@ TEST(DxfGroups, ReadBackAsWritten) {
       {"Doors", "front doors", {h[2], h[0], h[1]}, true},
       {"*A1", "", {h[3]}, true},
       {"Fixed", "", {h[1]}, false},
-      {"", "nameless", {h[0]}, true},  // gets a free *A name
+      {"", "nameless", {h[0], doc::Handle{0xFFFFF}}, true},  // gets a free *A name; the missing member is left out
   };
   auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
   ASSERT_TRUE(bytes);

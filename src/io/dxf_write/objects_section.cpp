@@ -280,7 +280,9 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     w.text(300, g.group->description);
     w.integer(70, g.group->name.empty() || g.group->name.front() == '*' ? 1 : 0);
     w.integer(71, g.group->selectable ? 1 : 0);
-    for (doc::Handle m : g.group->members) w.handle(340, m.value);
+    // A member that is gone would be a reference to nothing in the file.
+    for (doc::Handle m : g.group->members)
+      if (doc::entity_by_handle(d, m)) w.handle(340, m.value);
   }
 
   Entries layouts = {{"Model", o.model_layout}};
