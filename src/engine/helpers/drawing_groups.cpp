@@ -350,6 +350,9 @@ std::expected<doc::Handle, CommandError> read_handle_element(std::string_view co
 void prune_group_members(Session& session, const DrawingPtr& before) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || doc->drawing == before || doc->drawing->groups.empty()) return;
+  // While the Block Editor shows a block in place of model space, the members lie in the
+  // spaces it keeps aside: they are not gone.
+  if (doc->block_editor_open) return;
   const doc::Drawing& d = *doc->drawing;
   const bool whole = std::all_of(d.groups.begin(), d.groups.end(), [&](const doc::DrawingGroup& g) {
     return !g.members.empty() &&

@@ -163,6 +163,14 @@ TEST_F(Groups, ErasingMembersShrinksAndDropsGroups) {
   EXPECT_EQ(doc().drawing, before);
   ASSERT_TRUE(call("erase", {{"handles", hexes({h[1]})}}));
   EXPECT_TRUE(groups().empty());
+  // Not while the Block Editor shows a block in place of the drawing's spaces.
+  auto kept = lines(2);
+  put_group("Outside", {Handle{0xFFFFF}});
+  doc().block_editor_open = true;
+  ASSERT_TRUE(call("erase", {{"handles", hexes({kept[0]})}}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Outside"}));
+  doc().block_editor_open = false;
+  edit().groups.clear();
   // Typed commands prune too.
   auto more = lines(2);
   ASSERT_TRUE(call("group", {{"handles", hexes(more)}}));
