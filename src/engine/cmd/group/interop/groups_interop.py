@@ -2,7 +2,8 @@
 """Groups made and edited with quodra-cli (argv[1]) are saved to DXF and read back by an
 independent library: names, descriptions, members (ezdxf keeps no member order, so the
 order is checked in our own listing), the selectable and unnamed flags, and a member erased after grouping is gone from its group; every saved
-file passes ezdxf's audit. Saved as DWG or DXF and opened again, the groups are as made."""
+file passes ezdxf's audit. Saved as DWG or DXF and opened again, the groups are as made;
+the groups of corpus drawings are read as ezdxf reads them and saved again unchanged."""
 import json
 import os
 import sys
@@ -13,6 +14,7 @@ import ezdxf
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
 import cli_run  # noqa: E402
+import corpus_dir  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
@@ -80,6 +82,36 @@ class GroupsReadByEzdxf(librecad_print.PrintedFilesTestCase):
             made = cli_run.json_lines(cli_run.run(CLI, "run", *steps, "--save", out, cwd=self.dir))[-1]
             reopened = cli_run.json_lines(cli_run.run(CLI, "run", out, *cmd("groups.list", {}), cwd=self.dir))[-1]
             self.assertEqual(reopened, made, ext)
+
+    def test_corpus_groups_read_as_ezdxf_reads_them(self):
+        corpus = corpus_dir.corpus_dir()
+        if not corpus:
+            if corpus_dir.required():
+                self.fail(corpus_dir.missing_message())
+            self.skipTest(corpus_dir.missing_message())
+        files = [f for f in corpus_dir.files_with_extension(corpus, ".dxf") if has_groups(f)][:12]
+        self.assertTrue(files, "no corpus drawing holds groups")
+        for path in files:
+            with self.subTest(path=os.path.relpath(path, corpus)):
+                try:
+                    original = ezdxf.readfile(path)
+                except ezdxf.DXFError:
+                    continue
+                want = {name.upper(): (members(g), bool(g.dxf.selectable)) for name, g in original.groups if len(g)}
+                out = os.path.join(self.dir, "resaved.dxf")
+                [listed] = cli_run.json_lines(cli_run.run(CLI, "run", path, *cmd("groups.list", {}), "--save", out,
+                                                          cwd=self.dir))
+                got = {g["name"].upper(): (set(g["members"]), g["selectable"]) for g in listed["groups"] if g["members"]}
+                self.assertEqual(got, want)
+                resaved = ezdxf.readfile(out)
+                self.assertEqual([str(e.message) for e in resaved.audit().errors], [])
+                self.assertEqual({name.upper(): (members(g), bool(g.dxf.selectable)) for name, g in resaved.groups},
+                                 want)
+
+
+def has_groups(path):
+    with open(path, "rb") as f:
+        return b"AcDbGroup" in f.read()
 
 
 if __name__ == "__main__":
