@@ -308,8 +308,8 @@ std::vector<std::string> split_group_patterns(std::string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find(',', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = base::trim_unicode(text.substr(start, end - start));
-    if (!piece.empty()) out.emplace_back(piece);
+    std::string_view part = base::trim_unicode(text.substr(start, end - start));
+    if (!part.empty()) out.emplace_back(part);
     start = end + 1;
   }
   return out;

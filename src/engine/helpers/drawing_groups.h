@@ -81,7 +81,7 @@ std::expected<void, CommandError> echo_group_list(Session& session);
 /// The groups.list entries: name, description, selectable, unnamed, existing members.
 nlohmann::json group_list_json(const doc::Drawing& d);
 
-/// Comma-separated wildcard patterns, pieces trimmed, empty ones dropped.
+/// Comma-separated wildcard patterns, each trimmed, empty ones dropped.
 std::vector<std::string> split_group_patterns(std::string_view text);
 /// The groups matching any pattern (all when none), as -GROUP lists them: every stored
 /// member counts.

@@ -106,21 +106,21 @@ HandlerResult ungroup_api(Session& session, const Json& args) {
   std::vector<std::size_t> indices;
   auto name = args.find("name");
   if (name != args.end() && !name->is_null()) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> wanted;
     if (name->is_string()) {
-      for (std::string& p : split_group_patterns(name->get_ref<const std::string&>())) pieces.push_back(std::move(p));
+      wanted = split_group_patterns(name->get_ref<const std::string&>());
     } else if (name->is_array()) {
       const std::size_t n = std::min(name->size(), kMaxNameElements);
       for (std::size_t i = 0; i < n; ++i) {
         if (!(*name)[i].is_string()) return invalid("ungroup", "`name` must hold group names");
-        pieces.emplace_back(base::trim_unicode((*name)[i].get_ref<const std::string&>()));
+        wanted.emplace_back(base::trim_unicode((*name)[i].get_ref<const std::string&>()));
       }
     } else {
       return invalid("ungroup", fmt::format("`name` must be a group name or an array of names, got {}", name->dump()));
     }
-    for (const std::string& piece : pieces) {
-      auto index = find_group_by_name(d->groups, piece);
-      if (!index) return invalid("ungroup", fmt::format("no group named \"{}\"", piece));
+    for (const std::string& one : wanted) {
+      auto index = find_group_by_name(d->groups, one);
+      if (!index) return invalid("ungroup", fmt::format("no group named \"{}\"", one));
       indices.push_back(*index);
     }
   } else {
