@@ -13,6 +13,7 @@
 #include "engine/cmd/file/file_family.h"
 #include "engine/cmd/fillet/fillet_family.h"
 #include "engine/cmd/grip/grip_family.h"
+#include "engine/cmd/group/group_family.h"
 #include "engine/cmd/hatch/hatch_family.h"
 #include "engine/cmd/hatch/hatch_follow.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
@@ -68,6 +69,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(table_command_specs());
   append(layer_command_specs());
   append(dimstyle_command_specs());
+  append(group_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

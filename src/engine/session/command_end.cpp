@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "doc/handle.h"
+#include "engine/helpers/drawing_groups.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/finite_check.h"
 #include "engine/session/operations.h"
@@ -74,6 +75,8 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         session_echo(session, r.error().text());
     }
+    // Groups never keep members that the command erased.
+    if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);
     if (!session.suspended) session.window_corner.reset();
     DocumentSlot* doc = session.current_document();
     bool unchanged = !doc || doc->drawing == command.snapshot;

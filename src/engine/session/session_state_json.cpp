@@ -53,8 +53,7 @@ Json settings_json(const Settings& s) {
   return o;
 }
 
-Json session_state_json(Session& session) {
-  Json documents = Json::array();
+Json open_documents_json(const Session& session, Json documents) {
   for (std::size_t i = 0; i < session.documents.size(); ++i) {
     const DocumentSlot& slot = session.documents[i];
     Json d = Json::object();
@@ -68,6 +67,11 @@ Json session_state_json(Session& session) {
     d["blockEditor"] = nullptr;  // the Block Editor keeps no name of its block yet
     documents.push_back(std::move(d));
   }
+  return documents;
+}
+
+Json session_state_json(Session& session) {
+  Json documents = open_documents_json(session, Json::array());
   Json selection = Json::array();
   for (doc::Handle h : selection_handles(session)) selection.push_back(fmt::format("{:X}", h.value));
   Json o = Json::object();

@@ -16,6 +16,10 @@ struct Settings;
 /// {"documents", "prompt", "running", "selection", "settings"}; reads the session only
 /// (the prompt line is asked of the session, which is why it is not const).
 nlohmann::json session_state_json(Session& session);
+/// Appends one object per open document, in the session's order: index, title, path
+/// (null when none), dirty, entities (model and paper space), active, revision and
+/// blockEditor; returns the list.
+nlohmann::json open_documents_json(const Session& session, nlohmann::json list);
 /// The settings record as JSON, one member per field under the field's name; points
 /// as [x, y], the isometric plane by its name.
 nlohmann::json settings_json(const Settings& settings);

@@ -2,6 +2,7 @@
 // a rollback on a fault, the after-change checks and one undo step.
 #include <nlohmann/json.hpp>
 
+#include "engine/helpers/drawing_groups.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/operations.h"
 
@@ -86,6 +87,7 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
         !r)
       result = std::unexpected(r.error());
   }
+  if (snapshot.document && result && entry.edits_drawing) prune_group_members(session, snapshot.document->drawing);
   if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
     if (doc && doc->drawing != snapshot.document->drawing) {

@@ -25,7 +25,7 @@ doc::StoredObject stored(std::string_view type, PairSpan pairs) {
 bool rebuilt_by_model(std::string_view type) {
   return type == "LAYOUT" || type == "SORTENTSTABLE" || type == "MLINESTYLE" || type == "IMAGEDEF" ||
          type == "IMAGEDEF_REACTOR" || type == "PLOTSETTINGS" || type == "TABLESTYLE" || type == "MLEADERSTYLE" ||
-         type == "DIMASSOC";
+         type == "DIMASSOC" || type == "GROUP";
 }
 
 }  // namespace
@@ -148,6 +148,37 @@ void for_each_space_entity(doc::Drawing& d, F&& f) {
   }
 }
 
+// The groups that the ACAD_GROUP dictionary names, in the file's order of GROUP
+// records; the members are kept as listed (the session drops missing ones later).
+void read_groups(const std::vector<RecordView>& records, doc::Drawing& d) {
+  std::optional<doc::Handle> dict;
+  if (d.objects)
+    for (const auto& [name, h] : d.objects->named_dictionary)
+      if (base::ascii_iequal(base::trim_ascii(name), "ACAD_GROUP")) dict = h;
+  if (!dict) return;
+  std::unordered_map<std::string, std::string> names;  // group handle key -> name
+  const std::string dict_key = handle_key_text(doc::handle_hex(*dict));
+  for (const auto& r : records)
+    if (r.type == "DICTIONARY" && handle_key_text(pair_text_or(r.pairs, 5, "")) == dict_key) {
+      for (auto& [name, handle] : dictionary_entry_list(r.pairs)) names.emplace(handle, name);
+      break;
+    }
+  std::string scratch;
+  for (const auto& r : records) {
+    if (r.type != "GROUP" || d.groups.size() >= 100'000) continue;
+    auto it = names.find(handle_key_text(pair_text_or(r.pairs, 5, "")));
+    if (it == names.end() || it->second.empty()) continue;
+    doc::DrawingGroup g;
+    g.name = it->second;
+    g.description = pair_text_or(r.pairs, 300, "");
+    g.selectable = pair_int_or(r.pairs, 71, 1) != 0;
+    for (const auto& p : r.pairs)
+      if (p.code == 340)
+        if (auto h = doc::parse_hex_handle(base::trim_ascii(pair_text(p, scratch)))) g.members.push_back(*h);
+    d.groups.push_back(std::move(g));
+  }
+}
+
 }  // namespace
 
 void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContext& ctx) {
@@ -189,6 +220,7 @@ void finish_objects(PairSpan objects_pairs, doc::Drawing& d, const DxfReadContex
       d.page_setups.push_back(std::move(ps));
     }
   }
+  read_groups(records, d);
   for_each_space_entity(d, [&](const doc::Entity& e, doc::Entity* mut) {
     if (const auto* im = e.kind.get_if<doc::Image>()) {
       if (!mut) return true;

@@ -2,6 +2,7 @@
 // multileader, multiline and table styles, plot-style placeholders, scales, layouts,
 // page setups and image definitions.
 #include <cmath>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "doc/header_vars.h"
@@ -258,20 +259,30 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       root.emplace_back(name, h);
   dictionary(w, o.root, "0", root, false);
 
-  // Groups: names of unnamed ones as the anonymous "*A" series.
+  // Groups: a name that begins with '*' marks an unnamed group; a group without a name
+  // gets a free name of the anonymous "*A" series.
   Entries groups;
+  std::unordered_set<std::string> taken;
+  for (const GroupPlan& g : ctx.groups) taken.insert(base::ascii_to_upper(g.group->name));
   std::size_t anon = 0;
-  for (const GroupPlan& g : ctx.groups)
-    groups.emplace_back(g.group->name.empty() ? "*A" + std::to_string(++anon) : g.group->name, g.handle);
+  for (const GroupPlan& g : ctx.groups) {
+    std::string key = g.group->name;
+    while (key.empty()) {
+      std::string next = "*A" + std::to_string(++anon);
+      if (taken.insert(next).second) key = std::move(next);
+    }
+    groups.emplace_back(std::move(key), g.handle);
+  }
   dictionary(w, o.groups, o.root, groups);
-  anon = 0;
   for (const GroupPlan& g : ctx.groups) {
     object_head(w, "GROUP", g.handle, o.groups);
     w.text(100, "AcDbGroup");
     w.text(300, g.group->description);
-    w.integer(70, g.group->name.empty() ? 1 : 0);
+    w.integer(70, g.group->name.empty() || g.group->name.front() == '*' ? 1 : 0);
     w.integer(71, g.group->selectable ? 1 : 0);
-    for (doc::Handle m : g.group->members) w.handle(340, m.value);
+    // A member that is gone would be a reference to nothing in the file.
+    for (doc::Handle m : g.group->members)
+      if (doc::entity_by_handle(d, m)) w.handle(340, m.value);
   }
 
   Entries layouts = {{"Model", o.model_layout}};

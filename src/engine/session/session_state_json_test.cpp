@@ -1,0 +1,45 @@
+// The open-documents list of the session report.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/session/session_state_json.h"
+
+namespace quodra::engine {
+namespace {
+
+TEST(OpenDocumentsJson, OnePerDocumentInOrder) {
+  Session s = new_session();
+  EXPECT_EQ(open_documents_json(s, nlohmann::json::array()), nlohmann::json::array());
+  new_drawing_document(s, false);
+  new_drawing_document(s, false);
+  nlohmann::json fresh = open_documents_json(s, nlohmann::json::array());
+  ASSERT_EQ(fresh.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(fresh[i]["index"], i);
+    EXPECT_EQ(fresh[i]["path"], nullptr);
+    EXPECT_EQ(fresh[i]["dirty"], false);
+    EXPECT_EQ(fresh[i]["revision"], 1);
+    EXPECT_EQ(fresh[i]["blockEditor"], nullptr);
+    EXPECT_EQ(fresh[i]["active"], i == s.current);
+  }
+
+  // Entities of model space and of every layout count; a copied drawing is dirty even
+  // when nothing visible changed.
+  doc::Drawing& d = doc::drawing_make_mut(s.documents[0].drawing);
+  ASSERT_FALSE(d.layouts.empty());
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {1, 0, 0}});
+  (void)doc::add_entity(d, doc::Space::paper(d.layouts[0].name), doc::default_common(), doc::Line{{0, 0, 0}, {1, 1, 0}});
+  doc::drawing_make_mut(s.documents[1].drawing);
+  nlohmann::json after = open_documents_json(s, nlohmann::json::array());
+  EXPECT_EQ(after[0]["entities"], 2);
+  EXPECT_EQ(after[0]["dirty"], true);
+  EXPECT_EQ(after[1]["entities"], 0);
+  EXPECT_EQ(after[1]["dirty"], true);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,44 @@
+// Groups saved to DXF and read back: names (an unnamed "*A" one among them), members in
+// their order, descriptions and the selectable flag survive, members that are gone are
+// not written, and saving the read drawing again gives the same bytes.
+#include <gtest/gtest.h>
+
+#include "doc/drawing_lookup.h"
+#include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_write/dxf_writer.h"
+#include "io/dxf_write/sample_drawings.h"
+
+namespace quodra::io {
+namespace {
+
+TEST(DxfGroups, ReadBackAsWritten) {
+  doc::Drawing d = sample_lines_drawing(4);
+  std::vector<doc::Handle> h;
+  d.model.for_each([&](const doc::Entity& e) { h.push_back(e.handle); });
+  ASSERT_GE(h.size(), 4u);
+  d.groups = {
+      {"Doors", "front doors", {h[2], h[0], h[1]}, true},
+      {"*A1", "", {h[3]}, true},
+      {"Fixed", "", {h[1]}, false},
+      {"", "nameless", {h[0], doc::Handle{0xFFFFF}}, true},  // gets a free *A name; the missing member is left out
+  };
+  auto bytes = write_dxf(d, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(bytes);
+  auto back = read_dxf_document(*bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const std::vector<doc::DrawingGroup> want = {
+      {"Doors", "front doors", {h[2], h[0], h[1]}, true},
+      {"*A1", "", {h[3]}, true},
+      {"Fixed", "", {h[1]}, false},
+      {"*A2", "nameless", {h[0]}, true},
+  };
+  EXPECT_EQ(back->groups, want);
+  auto again = write_dxf(*back, {dxf::DrawingVersion::R2018, false});
+  ASSERT_TRUE(again);
+  auto third = read_dxf_document(*again);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(*write_dxf(*third, {dxf::DrawingVersion::R2018, false}), *again);
+}
+
+}  // namespace
+}  // namespace quodra::io
