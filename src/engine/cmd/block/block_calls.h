@@ -1,0 +1,25 @@
+// The block family's structured calls beside BLOCK: insert, base, wblock, the block
+// list and the block property calls.
+#pragma once
+
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// {name ("*NAME" explodes), file?, at, scale?, rotation? (degrees), basePoint?,
+/// attribs?, explode?} → {handle, unknownTags?} or the explode call's result.
+HandlerResult insert_api(Session& session, const Json& args);
+/// {at} → null: sets INSBASE.
+HandlerResult base_api(Session& session, const Json& args);
+/// {path, name? | handles?, base?} → {path, entities, bytes}.
+HandlerResult wblock_api(Session& session, const Json& args);
+/// → {blocks: [{name, entities, base, description, dynamic}]}, named blocks only.
+HandlerResult blocks_list_api(Session& session, const Json& args);
+/// {name} → {name, description, units, explodable, scaleUniformly, annotative}.
+HandlerResult blocks_properties_api(Session& session, const Json& args);
+/// {name, description?, units?, explodable?, scaleUniformly?, annotative?} → the same.
+HandlerResult blocks_properties_set_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

@@ -1,0 +1,171 @@
+// Block reference construction and the shared block rules.
+#include "engine/helpers/block_references.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/block_ref_edits.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
+#include "doc/header_vars.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+namespace {
+
+CommandError not_found(std::string_view name) {
+  return CommandError::message("Block \"" + std::string(name) + "\" not found.");
+}
+
+// Exact name first, then ignoring ASCII case.
+const doc::BlockDefinition* find_block(const std::map<std::string, doc::SharedBlock>& blocks, std::string_view name) {
+  if (auto it = blocks.find(std::string(name)); it != blocks.end() && it->second) return it->second.get();
+  for (const auto& [key, block] : blocks)
+    if (block && base::ascii_iequal(key, name)) return block.get();
+  return nullptr;
+}
+
+void push_referenced(const doc::Entity& e, std::vector<std::string>& stack) {
+  if (const auto* ref = e.kind.get_if<doc::Insert>()) stack.push_back(ref->block);
+  if (const auto* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block) stack.push_back(*dim->block);
+  if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block) stack.push_back(ml->block->block);
+}
+
+}  // namespace
+
+doc::Insert new_block_reference(const doc::BlockDefinition& block, const ReferencePlacement& place,
+                                const nlohmann::json& values) {
+  doc::Insert ref;
+  ref.block = block.name;
+  ref.scale = place.scale;
+  ref.rotation = place.rotation;
+  geom::Vec2 p = place.at;
+  if (place.base_point) {
+    // Moves the insertion point so that the block point lands on `at`.
+    const double c = std::cos(place.rotation), s = std::sin(place.rotation);
+    const geom::Vec2 d = block.base_point.xy() - *place.base_point;
+    p = {p.x + place.scale.x * c * d.x - place.scale.y * s * d.y, p.y + place.scale.x * s * d.x + place.scale.y * c * d.y};
+  }
+  ref.insert = {p.x, p.y, 0.0};
+  const geom::Affine2 t = doc::insert_transform(ref, block.base_point.xy());
+  block.entities.for_each([&](const doc::Entity& e) {
+    const doc::AttDef* def = e.kind.get_if<doc::AttDef>();
+    if (!def || def->constant) return;
+    doc::Attrib a;
+    doc::EntityKind text = def->text;
+    doc::transform_entity(text, t);
+    if (const doc::Text* placed = text.get_if<doc::Text>()) a.text = *placed;
+    if (std::optional<std::string> v = doc::json_field_text_ci(values, def->tag)) a.text.value = std::move(*v);
+    a.tag = def->tag;
+    if (def->multiline) a.multiline = doc::transform_multiline_attrib(*def->multiline, t);
+    a.invisible = def->invisible;
+    a.modes.lock_position = def->modes.lock_position;
+    ref.attribs.push_back(std::move(a));
+  });
+  return ref;
+}
+
+std::expected<doc::Handle, CommandError> build_block_reference(Session& session, std::string_view name,
+                                                               const ReferencePlacement& place,
+                                                               const nlohmann::json& values) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  doc::SharedBlock block = doc::block_by_name(*slot->drawing, name);
+  if (!block) return std::unexpected(not_found(name));
+  return add_entity_to_current_space(session, new_block_reference(*block, place, values));
+}
+
+std::optional<double> insunits_metres(std::int64_t code) {
+  static constexpr double kMetres[25] = {0,
+                                         0.0254,
+                                         0.3048,
+                                         1609.344,
+                                         0.001,
+                                         0.01,
+                                         1.0,
+                                         1000.0,
+                                         0.0254e-6,
+                                         0.0254e-3,
+                                         0.9144,
+                                         1e-10,
+                                         1e-9,
+                                         1e-6,
+                                         0.1,
+                                         10.0,
+                                         100.0,
+                                         1e9,
+                                         149597870700.0,
+                                         9460730472580800.0,
+                                         3.0856775814913673e16,
+                                         1200.0 / 3937.0,
+                                         100.0 / 3937.0,
+                                         3600.0 / 3937.0,
+                                         6336000.0 / 3937.0};
+  if (code < 1 || code > 24) return std::nullopt;
+  return kMetres[code];
+}
+
+double insunits_factor(std::int64_t source, std::int64_t target) {
+  const std::optional<double> s = insunits_metres(source), t = insunits_metres(target);
+  if (!s || !t || source == target) return 1.0;
+  return *s / *t;
+}
+
+std::expected<doc::Handle, CommandError> insert_block(Session& session, std::string_view name,
+                                                      ReferencePlacement place, const nlohmann::json& values) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& d = *slot->drawing;
+  doc::SharedBlock block = doc::block_by_name(d, name);
+  if (!block) return std::unexpected(not_found(name));
+  const double sx = place.scale.x, sy = place.scale.y;
+  if (block->scale_uniformly && std::fabs(sx - sy) > std::max(std::fabs(sx), std::fabs(sy)) * 1e-12)
+    return std::unexpected(
+        CommandError::message("Block \"" + block->name + "\" scales uniformly: give one scale factor for X and Y."));
+  const std::int64_t source = block->units != 0 ? block->units : doc::header_int_or(d.header, "INSUNITSDEFSOURCE", 0);
+  std::int64_t target = doc::header_int_or(d.header, "INSUNITS", 0);
+  if (target == 0) target = doc::header_int_or(d.header, "INSUNITSDEFTARGET", 0);
+  const double f = insunits_factor(source, target);
+  place.scale = {place.scale.x * f, place.scale.y * f, place.scale.z * f};
+  for (double v : {place.scale.x, place.scale.y, place.scale.z})
+    if (v == 0.0 || !std::isfinite(v)) return std::unexpected(CommandError::message("The scale factor is out of range."));
+  return build_block_reference(session, name, place, values);
+}
+
+std::expected<double, CommandError> parse_nonzero_factor(std::string_view text) {
+  std::optional<double> v = parse_distance(text);
+  if (!v || *v == 0.0 || !std::isfinite(*v)) return std::unexpected(CommandError::message("Requires a non-zero number."));
+  return *v;
+}
+
+bool is_valid_symbol_name(std::string_view name) {
+  if (name.size() > 255 || base::trim_ascii(name).empty() || name.front() == '*') return false;
+  return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
+}
+
+bool block_contains_block(const std::map<std::string, doc::SharedBlock>& blocks,
+                          std::span<const doc::Entity> entities, std::string_view name) {
+  std::vector<std::string> stack;
+  for (const doc::Entity& e : entities) push_referenced(e, stack);
+  std::unordered_set<std::string> visited;
+  while (!stack.empty()) {
+    const std::string next = std::move(stack.back());
+    stack.pop_back();
+    if (base::ascii_iequal(next, name)) return true;
+    if (!visited.insert(base::ascii_to_lower(next)).second) continue;
+    if (const doc::BlockDefinition* b = find_block(blocks, next))
+      b->entities.for_each([&](const doc::Entity& e) { push_referenced(e, stack); });
+  }
+  return false;
+}
+
+}  // namespace quodra::engine
