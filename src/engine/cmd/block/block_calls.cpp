@@ -111,16 +111,18 @@ HandlerResult insert_api(Session& session, const Json& raw) {
   ReferencePlacement place{*at, {sx, sy, sx}, rotation, arg_point(args, "basePoint")};
   std::expected<doc::Handle, CommandError> h = insert_block(session, *name, place, attribs);
   if (!h) return std::unexpected(h.error());
-  if (explode) {
-    const CommandSpec* spec = find_command(command_catalog(), "explode");
-    if (!spec || !spec->handler) return std::unexpected(CommandError::unknown_command("explode"));
-    return spec->handler(session, Json{{"handles", Json::array({doc::handle_hex(*h)})}});
-  }
+  if (explode) return explode_new_reference(session, *h);
   Json out{{"handle", doc::handle_hex(*h)}};
   if (const doc::SharedEntity* e = doc::entity_by_handle(*active_drawing(session), *h))
     if (const auto* ref = (*e)->kind.get_if<doc::Insert>())
       if (Json unknown = unknown_tags(*ref, attribs); !unknown.empty()) out["unknownTags"] = std::move(unknown);
   return out;
+}
+
+HandlerResult explode_new_reference(Session& session, doc::Handle reference) {
+  const CommandSpec* spec = find_command(command_catalog(), "explode");
+  if (!spec || !spec->handler) return std::unexpected(CommandError::unknown_command("explode"));
+  return spec->handler(session, Json{{"handles", Json::array({doc::handle_hex(reference)})}});
 }
 
 HandlerResult base_api(Session& session, const Json& args) {

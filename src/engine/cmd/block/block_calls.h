@@ -2,6 +2,7 @@
 // list and the block property calls.
 #pragma once
 
+#include "doc/handle.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -11,6 +12,8 @@ struct Session;
 /// {name ("*NAME" explodes), file?, at, scale?, rotation? (degrees), basePoint?,
 /// attribs?, explode?} → {handle, unknownTags?} or the explode call's result.
 HandlerResult insert_api(Session& session, const Json& args);
+/// Runs the catalog's `explode` on the reference; its result, or "unknown command".
+HandlerResult explode_new_reference(Session& session, doc::Handle reference);
 /// {at} → null: sets INSBASE.
 HandlerResult base_api(Session& session, const Json& args);
 /// {path, name? | handles?, base?} → {path, entities, bytes}.

@@ -2,8 +2,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/block/block_calls.h"
+#include "engine/cmd/block/block_command.h"
 #include "engine/cmd/block/block_define.h"
 #include "engine/cmd/block/block_family.h"
+#include "engine/cmd/block/insert_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
@@ -20,6 +22,7 @@ std::vector<CommandSpec> block_command_specs() {
                       "description? (up to 255 characters, one line), units?: 0-24 (as INSUNITS; default the "
                       "drawing's), explodable?: bool (default true), scaleUniformly?: bool, annotative?: bool} "
                       "(redefining keeps the properties not given)",
+                  .factory = &new_command<BlockCommand>,
                   .precondition = require_document,
                   .handler = block_api,
                   .edits_drawing = true},
@@ -30,6 +33,7 @@ std::vector<CommandSpec> block_command_specs() {
                       "{name, base: [x,y], handles?, keep?: \"delete\"|\"retain\"|\"convert\" (default \"delete\"), "
                       "description? (up to 255 characters, one line), units?, explodable?, scaleUniformly?, "
                       "annotative?}",
+                  .factory = new_dash_block_command,
                   .precondition = require_document,
                   .handler = dash_block_api,
                   .edits_drawing = true},
@@ -42,6 +46,7 @@ std::vector<CommandSpec> block_command_specs() {
                       "the file name, from its model space; base point $INSBASE), at: [x,y], scale?: number | [x, y], "
                       "rotation? (degrees), basePoint?: [x,y] (block coordinates), attribs?: {TAG: value}, explode?: "
                       "bool}",
+                  .factory = &new_command<InsertCommand>,
                   .precondition = require_document,
                   .handler = insert_api,
                   .edits_drawing = true},
