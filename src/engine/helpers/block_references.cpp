@@ -40,10 +40,24 @@ void push_referenced(const doc::Entity& e, std::vector<std::string>& stack) {
   if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->block) stack.push_back(ml->block->block);
 }
 
-}  // namespace
+// The attribute definitions of the block, in draw order. A block is scanned once
+// for a run of insertions of it: a large block inserted many times would otherwise be
+// walked whole for each reference.
+std::vector<const doc::AttDef*> attribute_definitions(const doc::BlockDefinition& block) {
+  std::vector<const doc::AttDef*> defs;
+  block.entities.for_each([&](const doc::Entity& e) {
+    if (const doc::AttDef* def = e.kind.get_if<doc::AttDef>()) defs.push_back(def);
+  });
+  return defs;
+}
 
-doc::Insert new_block_reference(const doc::BlockDefinition& block, const ReferencePlacement& place,
-                                const nlohmann::json& values) {
+struct LastScanned {
+  std::weak_ptr<const doc::BlockDefinition> block;
+  std::vector<const doc::AttDef*> defs;
+};
+
+doc::Insert reference_of(const doc::BlockDefinition& block, std::span<const doc::AttDef* const> defs,
+                         const ReferencePlacement& place, const nlohmann::json& values) {
   doc::Insert ref;
   ref.block = block.name;
   ref.scale = place.scale;
@@ -57,9 +71,8 @@ doc::Insert new_block_reference(const doc::BlockDefinition& block, const Referen
   }
   ref.insert = {p.x, p.y, 0.0};
   const geom::Affine2 t = doc::insert_transform(ref, block.base_point.xy());
-  block.entities.for_each([&](const doc::Entity& e) {
-    const doc::AttDef* def = e.kind.get_if<doc::AttDef>();
-    if (!def || def->constant) return;
+  for (const doc::AttDef* def : defs) {
+    if (def->constant) continue;
     doc::Attrib a;
     doc::EntityKind text = def->text;
     doc::transform_entity(text, t);
@@ -70,8 +83,15 @@ doc::Insert new_block_reference(const doc::BlockDefinition& block, const Referen
     a.invisible = def->invisible;
     a.modes.lock_position = def->modes.lock_position;
     ref.attribs.push_back(std::move(a));
-  });
+  }
   return ref;
+}
+
+}  // namespace
+
+doc::Insert new_block_reference(const doc::BlockDefinition& block, const ReferencePlacement& place,
+                                const nlohmann::json& values) {
+  return reference_of(block, attribute_definitions(block), place, values);
 }
 
 std::expected<doc::Handle, CommandError> build_block_reference(Session& session, std::string_view name,
@@ -81,7 +101,9 @@ std::expected<doc::Handle, CommandError> build_block_reference(Session& session,
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::SharedBlock block = doc::block_by_name(*slot->drawing, name);
   if (!block) return std::unexpected(not_found(name));
-  return add_entity_to_current_space(session, new_block_reference(*block, place, values));
+  thread_local LastScanned last;
+  if (last.block.lock() != block) last = {block, attribute_definitions(*block)};
+  return add_entity_to_current_space(session, reference_of(*block, last.defs, place, values));
 }
 
 std::optional<double> insunits_metres(std::int64_t code) {
@@ -120,6 +142,13 @@ double insunits_factor(std::int64_t source, std::int64_t target) {
   return *s / *t;
 }
 
+double insertion_unit_factor(const doc::Drawing& d, const doc::BlockDefinition& block) {
+  const std::int64_t source = block.units != 0 ? block.units : doc::header_int_or(d.header, "INSUNITSDEFSOURCE", 0);
+  std::int64_t target = doc::header_int_or(d.header, "INSUNITS", 0);
+  if (target == 0) target = doc::header_int_or(d.header, "INSUNITSDEFTARGET", 0);
+  return insunits_factor(source, target);
+}
+
 std::expected<doc::Handle, CommandError> insert_block(Session& session, std::string_view name,
                                                       ReferencePlacement place, const nlohmann::json& values) {
   DocumentSlot* slot = session.current_document();
@@ -131,10 +160,7 @@ std::expected<doc::Handle, CommandError> insert_block(Session& session, std::str
   if (block->scale_uniformly && std::fabs(sx - sy) > std::max(std::fabs(sx), std::fabs(sy)) * 1e-12)
     return std::unexpected(
         CommandError::message("Block \"" + block->name + "\" scales uniformly: give one scale factor for X and Y."));
-  const std::int64_t source = block->units != 0 ? block->units : doc::header_int_or(d.header, "INSUNITSDEFSOURCE", 0);
-  std::int64_t target = doc::header_int_or(d.header, "INSUNITS", 0);
-  if (target == 0) target = doc::header_int_or(d.header, "INSUNITSDEFTARGET", 0);
-  const double f = insunits_factor(source, target);
+  const double f = insertion_unit_factor(d, *block);
   place.scale = {place.scale.x * f, place.scale.y * f, place.scale.z * f};
   for (double v : {place.scale.x, place.scale.y, place.scale.z})
     if (v == 0.0 || !std::isfinite(v)) return std::unexpected(CommandError::message("The scale factor is out of range."));

@@ -19,6 +19,10 @@
 #include "engine/session/command_error.h"
 #include "geom/types.h"
 
+namespace quodra::doc {
+struct Drawing;
+}
+
 namespace quodra::engine {
 
 struct Session;
@@ -54,6 +58,10 @@ std::expected<doc::Handle, CommandError> insert_block(Session& session, std::str
 std::optional<double> insunits_metres(std::int64_t code);
 /// The factor from source to target units: 1 when either is unitless or unknown.
 double insunits_factor(std::int64_t source, std::int64_t target);
+
+/// The factor an insertion scales the block by: from the block's units (or
+/// INSUNITSDEFSOURCE) to the drawing's INSUNITS (or INSUNITSDEFTARGET).
+double insertion_unit_factor(const doc::Drawing& drawing, const doc::BlockDefinition& block);
 
 /// A typed scale factor in the current length formats; "Requires a non-zero number."
 /// for unreadable text and 0.

@@ -87,6 +87,23 @@ TEST_F(TypedBlocks, InsertRefusalsKeepAsking) {
   EXPECT_EQ(last_insert(), nullptr);
 }
 
+TEST_F(TypedBlocks, PreviewFollowsTheCornerAndRotation) {
+  type("insert");
+  type("DOOR");
+  click(10, 10);
+  auto previewed = [&](geom::Vec2 cursor) {
+    std::vector<doc::Entity> p = s.running->command->preview_entities(s, cursor);
+    EXPECT_EQ(p.size(), 1u);
+    return p.empty() ? doc::Insert{} : *p[0].kind.get_if<doc::Insert>();
+  };
+  EXPECT_EQ(previewed({14, 10}).scale, (geom::Vec3{1, 1, 1}));  // level with the point
+  EXPECT_EQ(previewed({8, 7}).scale, (geom::Vec3{-2, -3, 2}));
+  type("2");
+  enter();
+  EXPECT_NEAR(previewed({10, 5}).rotation, 3 * std::numbers::pi / 2, 1e-12);
+  EXPECT_TRUE(previewed({10, 5}).attribs.empty());
+}
+
 TEST_F(TypedBlocks, StarNameExplodesWithoutAskingAttributes) {
   type("insert");
   type("*DOOR");

@@ -438,31 +438,35 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom::Vec2 cursor) {
   const doc::Drawing* d = active(session);
-  if (!d || !block_) return {};
-  doc::SharedBlock block = doc::block_by_name(*d, *block_);
+  doc::SharedBlock block = d && block_ ? doc::block_by_name(*d, *block_) : nullptr;
   if (!block) return {};
   ReferencePlacement place;
-  switch (step_) {
-    case InsertStep::InsertionPoint:
-      place.at = cursor;
-      break;
-    case InsertStep::BasePoint:
-      place.at = option_point_.value_or(cursor);
-      break;
-    default:
-      if (!point_) return {};
-      place.at = *point_;
+  if (step_ == InsertStep::BasePoint) {
+    place.at = option_point_.value_or(block->base_point.xy());
+  } else {
+    place.at = point_.value_or(cursor);
+    geom::Vec2 s{1, 1};
+    if (scale_) {
+      s = *scale_;
+    } else if (step_ == InsertStep::XScale || step_ == InsertStep::OppositeCorner) {
+      const geom::Vec2 off{cursor.x - place.at.x, cursor.y - place.at.y};
+      if (std::fabs(off.x) >= 1e-12 && std::fabs(off.y) >= 1e-12) s = off;
+    } else if (presets_[0] && presets_[0] == presets_[1]) {
+      s = {*presets_[0], *presets_[0]};
+    }
+    double rotation = rotation_.value_or(0.0);
+    if (!rotation_ && step_ == InsertStep::Rotation) {
+      const double a = std::atan2(cursor.y - place.at.y, cursor.x - place.at.x);
+      rotation = std::isfinite(a) ? (a < 0 ? a + 2 * std::numbers::pi : a) : 0.0;
+    }
+    const double f = insertion_unit_factor(*d, *block);
+    place.scale = {s.x * f, s.y * f, z_factor_.value_or(std::fabs(s.x)) * f};
+    place.rotation = rotation;
+    place.base_point = base_point_;
   }
-  if (scale_) place.scale = {scale_->x, scale_->y, z_factor_.value_or(std::fabs(scale_->x))};
-  place.rotation = rotation_.value_or(0.0);
-  if (step_ == InsertStep::Rotation) {
-    const double a = std::atan2(cursor.y - place.at.y, cursor.x - place.at.x);
-    if (std::isfinite(a)) place.rotation = a;
-  }
-  if (step_ != InsertStep::BasePoint) place.base_point = base_point_;
-  Json values = Json::object();
-  for (const auto& [tag, value] : values_) values[tag] = value;
-  return {doc::Entity{0, doc::default_common(), new_block_reference(*block, place, values)}};
+  doc::Insert ref = new_block_reference(*block, place, Json::object());
+  ref.attribs.clear();
+  return {doc::Entity{{}, doc::default_common(), std::move(ref)}};
 }
 
 }  // namespace quodra::engine
