@@ -104,10 +104,14 @@ InstancedDisplay render_model_instanced(const doc::Drawing& d, const RenderOptio
   return out;
 }
 
-DisplayList expand_instances(const InstancedDisplay& view) {
+DisplayList expand_instances(const InstancedDisplay& view, std::uint64_t point_budget) {
   DisplayList out = view.direct;
   for (const BlockInstance& inst : view.instances) {
-    DisplayList placed = *view.geometry.at(inst.geometry);
+    const DisplayList& geometry = *view.geometry.at(inst.geometry);
+    const std::uint64_t points = out.vertices.size() + out.fill_vertices.size() + geometry.vertices.size() +
+                                 geometry.fill_vertices.size();
+    if (points > point_budget) break;
+    DisplayList placed = geometry;
     for (geom::Vec2& v : placed.vertices) v = inst.transform.apply(v);
     for (geom::Vec2& v : placed.fill_vertices) v = inst.transform.apply(v);
     for (DisplayPrimitive& p : placed.primitives) p.entity = inst.entity;

@@ -63,7 +63,8 @@ InstancedDisplay render_model_instanced(const doc::Drawing& drawing, const Rende
                                         BlockGeometryCache& cache);
 
 /// The instances' geometry moved into place after the direct list, each primitive
-/// carrying its reference's entity.
-DisplayList expand_instances(const InstancedDisplay& view);
+/// carrying its reference's entity; instances stop once the points would pass the
+/// budget (as a view's drawing stops at its point budget).
+DisplayList expand_instances(const InstancedDisplay& view, std::uint64_t point_budget = 100000000);
 
 }  // namespace quodra::render

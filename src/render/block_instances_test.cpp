@@ -55,6 +55,16 @@ TEST(BlockInstances, ExpandedViewDrawsWhatTheReferencesDraw) {
       EXPECT_TRUE(std::binary_search(mine.begin(), mine.end(), p)) << p.first << "," << p.second;
 }
 
+TEST(BlockInstances, ExpansionStopsAtThePointBudget) {
+  const doc::Drawing d = drawing_with_references();
+  BlockGeometryCache cache;
+  const InstancedDisplay view = render_model_instanced(d, RenderOptions{}, cache);
+  const std::size_t direct = view.direct.vertices.size();
+  const std::size_t one = view.geometry.at(view.instances.at(0).geometry)->vertices.size();
+  EXPECT_EQ(expand_instances(view, direct + one).vertices.size(), direct + one);
+  EXPECT_EQ(expand_instances(view, direct).vertices.size(), direct);
+}
+
 TEST(BlockInstances, GeometryBuiltOncePerBlockStyleAndSize) {
   doc::Drawing d = drawing_with_references();
   BlockGeometryCache cache;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -36,6 +37,8 @@ Json block_properties_json(const doc::BlockDefinition& b) {
               {"scaleUniformly", b.scale_uniformly},
               {"annotative", b.annotative}};
 }
+
+doc::Handle handle_of_result(const Json& result) { return *doc::parse_hex_handle(result.at("handle").get<std::string>()); }
 
 Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
@@ -117,6 +120,58 @@ HandlerResult insert_api(Session& session, const Json& raw) {
     if (const auto* ref = (*e)->kind.get_if<doc::Insert>())
       if (Json unknown = unknown_tags(*ref, attribs); !unknown.empty()) out["unknownTags"] = std::move(unknown);
   return out;
+}
+
+std::expected<void, CommandError> set_reference_array(Session& session, doc::Handle reference, std::uint32_t rows,
+                                                     std::uint32_t columns, double row_spacing, double column_spacing) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  std::optional<doc::Space> space = doc::space_of_entity(d, reference);
+  doc::EntityStore* store = space ? doc::space_entities_mut(d, *space) : nullptr;
+  if (!store) return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(reference))));
+  doc::store_edit_entity(*store, reference, [&](doc::Entity& e) {
+    if (auto* ref = e.kind.get_if<doc::Insert>()) {
+      ref->rows = rows;
+      ref->cols = columns;
+      ref->row_spacing = row_spacing;
+      ref->col_spacing = column_spacing;
+    }
+  });
+  return {};
+}
+
+HandlerResult minsert_api(Session& session, const Json& args) {
+  constexpr std::string_view kId = "minsert";
+  if (args.is_object() && arg_str(args, "name") && arg_str(args, "name")->starts_with('*'))
+    return std::unexpected(invalid_params(kId, "an array of references can't be exploded"));
+  std::optional<std::uint32_t> counts[2];
+  const char* keys[2] = {"rows", "columns"};
+  for (int i = 0; i < 2; ++i) {
+    std::optional<std::uint64_t> n = args.is_object() ? arg_unsigned(args, keys[i]) : std::nullopt;
+    if (!n || *n < 1 || *n > kMaxArrayCount)
+      return std::unexpected(invalid_params(kId, fmt::format("`{}` must be a whole number from 1 to {}", keys[i],
+                                                             kMaxArrayCount)));
+    counts[i] = static_cast<std::uint32_t>(*n);
+  }
+  double spacing[2] = {0, 0};
+  const char* spacing_keys[2] = {"rowSpacing", "columnSpacing"};
+  for (int i = 0; i < 2; ++i)
+    if (auto it = args.find(spacing_keys[i]); it != args.end()) {
+      if (!it->is_number() || !std::isfinite(it->get<double>()))
+        return std::unexpected(invalid_params(kId, fmt::format("`{}` must be a number", spacing_keys[i])));
+      spacing[i] = it->get<double>();
+    }
+  Json single = args;
+  single.erase("explode");
+  HandlerResult placed = insert_api(session, single);
+  if (!placed) {
+    if (auto* bad = std::get_if<CommandError::InvalidParams>(&placed.error().v)) bad->name = kId;
+    return placed;
+  }
+  if (auto r = set_reference_array(session, handle_of_result(*placed), *counts[0], *counts[1], spacing[0], spacing[1]); !r)
+    return std::unexpected(r.error());
+  return placed;
 }
 
 HandlerResult explode_new_reference(Session& session, doc::Handle reference) {

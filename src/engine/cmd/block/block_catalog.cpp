@@ -50,6 +50,16 @@ std::vector<CommandSpec> block_command_specs() {
                   .precondition = require_document,
                   .handler = insert_api,
                   .edits_drawing = true},
+      CommandSpec{.id = "minsert",
+                  .title = "Multiple Insert",
+                  .argument_text = "{name, at: [x,y], scale?: number | [x, y], rotation? (degrees), basePoint?, "
+                                   "attribs?: {TAG: value}, rows: 1-32767, columns: 1-32767, rowSpacing?, "
+                                   "columnSpacing?} → {handle, unknownTags?}: one reference drawn as a rectangular "
+                                   "array of the block",
+                  .factory = new_minsert_command,
+                  .precondition = require_document,
+                  .handler = minsert_api,
+                  .edits_drawing = true},
       CommandSpec{.id = "wblock",
                   .title = "Write Block",
                   .aliases = {"w"},

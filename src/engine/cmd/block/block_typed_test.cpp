@@ -11,6 +11,8 @@ namespace {
 
 using doc::Handle;
 
+
+
 struct TypedBlocks : testing::BlockFixture {
   const doc::Insert* last_insert() {
     const doc::Insert* found = nullptr;
@@ -114,6 +116,44 @@ TEST_F(TypedBlocks, StarNameExplodesWithoutAskingAttributes) {
   EXPECT_EQ(last_insert(), nullptr);
   EXPECT_FALSE(echoed("Enter attribute values"));
   EXPECT_GE(model_count(), 1u);
+}
+
+TEST_F(TypedBlocks, MinsertPlacesOneArrayedReference) {
+  type("minsert");
+  type("DOOR");
+  click(0, 0);
+  enter();
+  enter();
+  enter();  // rotation 0
+  type("2.5");
+  EXPECT_EQ(last_echo(), "Requires a whole number from 1 to 32767.");
+  type("3");  // rows
+  type("4");  // columns
+  click(5, 2);  // unit cell: rows 2 apart, columns 5
+  type("A");
+  const doc::Insert* ref = last_insert();
+  ASSERT_TRUE(ref) << last_echo();
+  EXPECT_EQ(ref->rows, 3u);
+  EXPECT_EQ(ref->cols, 4u);
+  EXPECT_EQ(ref->row_spacing, 2);
+  EXPECT_EQ(ref->col_spacing, 5);
+  EXPECT_EQ(ref->attribs.at(0).text.value, "A");
+}
+
+TEST_F(TypedBlocks, MinsertCall) {
+  auto r = call("minsert", Json{{"name", "DOOR"}, {"at", {0, 0}}, {"rows", 2}, {"columns", 3}, {"columnSpacing", 4}});
+  ASSERT_TRUE(r) << r.error().text();
+  const doc::Insert* ref = insert_of(handle_of((*r)["handle"]));
+  EXPECT_EQ(ref->rows, 2u);
+  EXPECT_EQ(ref->cols, 3u);
+  EXPECT_EQ(ref->col_spacing, 4);
+  EXPECT_EQ(undo_steps(), 1u);
+  expect_refused("minsert", Json{{"name", "DOOR"}, {"at", {0, 0}}, {"rows", 0}, {"columns", 1}},
+                 "invalid parameters for `minsert`: `rows` must be a whole number from 1 to 32767");
+  expect_refused("minsert", Json{{"name", "DOOR"}, {"at", {0, 0}}, {"rows", 1}, {"columns", 40000}},
+                 "invalid parameters for `minsert`: `columns` must be a whole number from 1 to 32767");
+  expect_refused("minsert", Json{{"name", "DOOR"}, {"rows", 1}, {"columns", 1}},
+                 "invalid parameters for `minsert`: `at` ([x, y]) is required");
 }
 
 TEST_F(TypedBlocks, BlockFromPickedObjects) {

@@ -134,6 +134,18 @@ Prompt InsertCommand::prompt(Session& session) {
       p.base_point = origin;
       return p;
     }
+    case InsertStep::Rows:
+      return number("Enter number of rows (---)", "1");
+    case InsertStep::Columns:
+      return number("Enter number of columns (|||)", "1");
+    case InsertStep::RowSpacing: {
+      Prompt p = number("Enter distance between rows or specify unit cell (---)", "1");
+      p.point = true;
+      p.base_point = origin;
+      return p;
+    }
+    case InsertStep::ColumnSpacing:
+      return number("Specify distance between columns (|||)", "1");
     case InsertStep::AttributeValue: {
       const AttributePrompt* a = attribute_index_ < attributes_.size() ? &attributes_[attribute_index_] : nullptr;
       Prompt p = new_prompt(a ? a->prompt : "", false, false, true, false, true);
@@ -212,6 +224,7 @@ StepResult InsertCommand::block_name_step(Session& session, const CommandInput& 
     session_echo(session, "Defined blocks: " + list);
     return Step::Continue;
   }
+  if (array_ && name.starts_with('*')) return fail("An array of references can't be exploded.");
   explode_ = name.starts_with('*');
   if (explode_) name = std::string(base::trim_ascii(std::string_view(name).substr(1)));
   const doc::Drawing* d = active(session);
@@ -234,6 +247,12 @@ StepResult InsertCommand::advance(Session& session) {
     step_ = InsertStep::Rotation;
     return Step::Continue;
   }
+  if (array_) {
+    if (!rows_) return step_ = InsertStep::Rows, StepResult(Step::Continue);
+    if (!columns_) return step_ = InsertStep::Columns, StepResult(Step::Continue);
+    if (!row_spacing_ && *rows_ > 1) return step_ = InsertStep::RowSpacing, StepResult(Step::Continue);
+    if (!column_spacing_ && *columns_ > 1) return step_ = InsertStep::ColumnSpacing, StepResult(Step::Continue);
+  }
   const std::size_t n = attributes_.size();
   if (attribute_index_ >= n && !verify_.empty()) {
     if (step_ != InsertStep::VerifyAttributes) session_echo(session, "Verify attribute values");
@@ -251,6 +270,11 @@ StepResult InsertCommand::advance(Session& session) {
                                  base_point_};
   std::expected<doc::Handle, CommandError> h = insert_block(session, *block_, place, values);
   if (!h) return std::unexpected(h.error());
+  if (array_)
+    if (auto r = set_reference_array(session, *h, rows_.value_or(1), columns_.value_or(1), row_spacing_.value_or(0),
+                                     column_spacing_.value_or(0));
+        !r)
+      return std::unexpected(r.error());
   if (explode_)
     if (HandlerResult parts = explode_new_reference(session, *h); !parts) return std::unexpected(parts.error());
   return Step::Done;
@@ -414,6 +438,40 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
       }
       return advance(session);
     }
+    case InsertStep::Rows:
+    case InsertStep::Columns: {
+      std::uint64_t count = 1;
+      if (const std::string* t = typed(in)) {
+        std::optional<double> v = parse_distance(*t);
+        if (!v || *v < 1 || *v > double(kMaxArrayCount) || std::floor(*v) != *v)
+          return fail("Requires a whole number from 1 to " + std::to_string(kMaxArrayCount) + ".");
+        count = static_cast<std::uint64_t>(*v);
+      } else if (!is_enter(in)) {
+        return Step::Continue;
+      }
+      (step_ == InsertStep::Rows ? rows_ : columns_) = static_cast<std::uint32_t>(count);
+      return advance(session);
+    }
+    case InsertStep::RowSpacing:
+    case InsertStep::ColumnSpacing: {
+      double spacing = 1.0;
+      if (std::optional<geom::Vec2> p = point_of(in); p && step_ == InsertStep::RowSpacing) {
+        // A unit cell: its height separates the rows and its width the columns.
+        const geom::Vec2 o = point_.value_or(geom::Vec2{0, 0});
+        row_spacing_ = p->y - o.y;
+        column_spacing_ = p->x - o.x;
+        return advance(session);
+      }
+      if (const std::string* t = typed(in)) {
+        std::optional<double> v = parse_distance(*t);
+        if (!v || !std::isfinite(*v)) return fail("Requires a distance.");
+        spacing = *v;
+      } else if (!is_enter(in)) {
+        return Step::Continue;
+      }
+      (step_ == InsertStep::RowSpacing ? row_spacing_ : column_spacing_) = spacing;
+      return advance(session);
+    }
     case InsertStep::AttributeValue: {
       if (attribute_index_ >= attributes_.size()) return advance(session);
       const AttributePrompt& a = attributes_[attribute_index_];
@@ -434,6 +492,10 @@ StepResult InsertCommand::input(Session& session, const CommandInput& in) {
     }
   }
   return Step::Continue;
+}
+
+std::expected<CommandPtr, CommandError> new_minsert_command(Session&) {
+  return CommandPtr(std::make_unique<InsertCommand>(true));
 }
 
 std::vector<doc::Entity> InsertCommand::preview_entities(Session& session, geom::Vec2 cursor) {

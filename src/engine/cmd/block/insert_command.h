@@ -45,15 +45,22 @@ enum class InsertStep : std::uint8_t {
   Rotation,
   AttributeValue,
   VerifyAttributes,
+  Rows,
+  Columns,
+  RowSpacing,
+  ColumnSpacing,
 };
 
 /// The X and Y factors from the insertion point to a corner; refused when the corner
 /// is level with the point in either direction.
 std::expected<geom::Vec2, CommandError> corner_scale_factors(std::optional<geom::Vec2> point, geom::Vec2 corner);
 
+/// INSERT, or with `array` MINSERT: after the rotation it asks for the rows, columns
+/// and their spacings, and places one reference drawn as that array.
 class InsertCommand : public InteractiveCommand {
  public:
-  std::string_view name() const override { return "INSERT"; }
+  explicit InsertCommand(bool array = false) : array_(array) {}
+  std::string_view name() const override { return array_ ? "MINSERT" : "INSERT"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
@@ -88,6 +95,11 @@ class InsertCommand : public InteractiveCommand {
   bool dialog_ = false;
   bool explode_ = false;
   bool uniform_ = false;
+  bool array_ = false;
+  std::optional<std::uint32_t> rows_, columns_;
+  std::optional<double> row_spacing_, column_spacing_;
 };
+
+std::expected<CommandPtr, CommandError> new_minsert_command(Session& session);
 
 }  // namespace quodra::engine
