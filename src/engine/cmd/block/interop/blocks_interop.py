@@ -60,12 +60,18 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
             "--cmd", "block " + json.dumps({"name": "Frame", "base": [0, 0], "handles": [a, b]}),
             "--cmd", "insert " + json.dumps({"name": "Frame", "at": [50, 50], "scale": [2, 3]}),
             "--cmd", "wblock " + json.dumps({"path": written, "name": "DOOR"}),
+            "--cmd", "minsert " + json.dumps({"name": "DOOR", "at": [100, 0], "rows": 3, "columns": 2,
+                                              "rowSpacing": 4, "columnSpacing": 6}),
             "--save", out, cwd=self.dir)
-        door_ref, frame, frame_ref, wb = results
+        door_ref, frame, frame_ref, wb, grid = results
         result = read_clean(self, out)
         msp = result.modelspace()
         refs = {e.dxf.handle: e for e in msp.query("INSERT")}
-        self.assertEqual(set(refs), {door_ref["handle"], frame["insert"], frame_ref["handle"]})
+        self.assertEqual(set(refs), {door_ref["handle"], frame["insert"], frame_ref["handle"], grid["handle"]})
+        arrayed = refs[grid["handle"]]
+        self.assertEqual((arrayed.dxf.row_count, arrayed.dxf.column_count), (3, 2))
+        self.assertEqual((arrayed.dxf.row_spacing, arrayed.dxf.column_spacing), (4, 6))
+        self.assertEqual(len(list(arrayed.multi_insert())), 6)
 
         door = refs[door_ref["handle"]]
         self.assertEqual(door.dxf.name, "DOOR")
