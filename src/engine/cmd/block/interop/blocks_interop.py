@@ -4,8 +4,8 @@ defined from objects holds them, a reference inserted with attribute values carr
 its ATTRIBs where the reference's transform puts the definitions, a written block is a
 drawing of its own; every saved file passes ezdxf's audit and is printed by LibreCAD."""
 import json
-import math
 import os
+import subprocess
 import sys
 import unittest
 
@@ -18,6 +18,8 @@ import cli_run  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
+DWG_READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
+                          "dwg-reader", "read_dwg.mjs")
 TOL = 1e-6
 
 
@@ -102,6 +104,17 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         line = alone.modelspace().query("LINE").first
         self.assertTrue(Vec2(line.dxf.start).isclose((0, 0)) and Vec2(line.dxf.end).isclose((2, 0)))
         self.assertIn("DOOR", alone.blocks)
+
+    def test_wblock_to_dwg(self):
+        base, _, _ = self.source()
+        written = os.path.join(self.dir, "door.dwg")
+        [wb] = run_cli("run", base, "--cmd", "wblock " + json.dumps({"path": written, "name": "DOOR"}), cwd=self.dir)
+        self.assertEqual(wb["entities"], 4)
+        r = subprocess.run(["node", DWG_READER, written], capture_output=True, text=True, timeout=120)
+        read = json.loads(r.stdout.strip().splitlines()[-1])
+        self.assertLess(read["error"], 128, read)
+        kinds = read["kinds"]
+        self.assertEqual((kinds.get("LINE"), kinds.get("CIRCLE"), kinds.get("ATTDEF")), (1, 1, 2), kinds)
 
     def test_drawing_file_inserted_as_block(self):
         base, _, _ = self.source()
