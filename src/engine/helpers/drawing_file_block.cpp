@@ -24,10 +24,9 @@ CommandError fail(std::string message) { return invalid_params("insert", std::mo
 
 template <class Record>
 void append_missing(std::vector<Record>& into, const std::vector<Record>& from) {
-  const std::size_t known = into.size();
   for (const Record& r : from) {
-    const bool present = std::any_of(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(known),
-                                     [&](const Record& x) { return base::ascii_iequal(x.name, r.name); });
+    const bool present =
+        std::any_of(into.begin(), into.end(), [&](const Record& x) { return base::ascii_iequal(x.name, r.name); });
     if (!present) into.push_back(r);
   }
 }

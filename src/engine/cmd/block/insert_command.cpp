@@ -84,6 +84,12 @@ Prompt InsertCommand::prompt(Session& session) {
     p.default_keyword = std::string(fallback);
     return p;
   };
+  // A number, or a point seen from the insertion point.
+  auto pointed = [&](Prompt p) {
+    p.point = true;
+    p.base_point = origin;
+    return p;
+  };
   switch (step_) {
     case InsertStep::BlockName: {
       Prompt p = prompt_with_keywords(new_prompt("Enter block name", false, false, true, false, true), {"?"});
@@ -128,22 +134,14 @@ Prompt InsertCommand::prompt(Session& session) {
       return number("Enter Y scale factor", "use X scale factor");
     case InsertStep::ZScale:
       return number("Specify Z scale factor or", "use X scale factor");
-    case InsertStep::Rotation: {
-      Prompt p = number("Specify rotation angle", "0");
-      p.point = true;
-      p.base_point = origin;
-      return p;
-    }
+    case InsertStep::Rotation:
+      return pointed(number("Specify rotation angle", "0"));
     case InsertStep::Rows:
       return number("Enter number of rows (---)", "1");
     case InsertStep::Columns:
       return number("Enter number of columns (|||)", "1");
-    case InsertStep::RowSpacing: {
-      Prompt p = number("Enter distance between rows or specify unit cell (---)", "1");
-      p.point = true;
-      p.base_point = origin;
-      return p;
-    }
+    case InsertStep::RowSpacing:
+      return pointed(number("Enter distance between rows or specify unit cell (---)", "1"));
     case InsertStep::ColumnSpacing:
       return number("Specify distance between columns (|||)", "1");
     case InsertStep::AttributeValue: {
