@@ -143,7 +143,7 @@ std::expected<void, CommandError> set_reference_array(Session& session, doc::Han
 
 HandlerResult minsert_api(Session& session, const Json& args) {
   constexpr std::string_view kId = "minsert";
-  if (args.is_object() && arg_str(args, "name") && arg_str(args, "name")->starts_with('*'))
+  if (args.is_object() && arg_str(args, "name") && base::trim_ascii(*arg_str(args, "name")).starts_with('*'))
     return std::unexpected(invalid_params(kId, "an array of references can't be exploded"));
   std::optional<std::uint32_t> counts[2];
   const char* keys[2] = {"rows", "columns"};

@@ -152,6 +152,8 @@ TEST_F(TypedBlocks, MinsertCall) {
                  "invalid parameters for `minsert`: `rows` must be a whole number from 1 to 32767");
   expect_refused("minsert", Json{{"name", "DOOR"}, {"at", {0, 0}}, {"rows", 1}, {"columns", 40000}},
                  "invalid parameters for `minsert`: `columns` must be a whole number from 1 to 32767");
+  expect_refused("minsert", Json{{"name", " *DOOR"}, {"at", {0, 0}}, {"rows", 1}, {"columns", 1}},
+                 "invalid parameters for `minsert`: an array of references can't be exploded");
   expect_refused("minsert", Json{{"name", "DOOR"}, {"rows", 1}, {"columns", 1}},
                  "invalid parameters for `minsert`: `at` ([x, y]) is required");
 }
