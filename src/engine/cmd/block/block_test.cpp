@@ -162,6 +162,19 @@ TEST_F(Blocks, BlockRefusesSelfReferenceAtAnyDepth) {
                  "invalid parameters for `block`: Block \"FRAME\" references itself.");
 }
 
+TEST_F(Blocks, ContainmentTestEndsOnCyclesAlreadyInTheDrawing) {
+  // A and B refer to each other: asking about a third name must still end.
+  for (const auto& [name, other] : {std::pair{"A", "B"}, std::pair{"B", "A"}}) {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(edit()), doc::default_common(),
+                                                     doc::Insert{.block = other}});
+    edit().blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+  const std::vector<doc::Entity> refs{doc::Entity{{}, doc::default_common(), doc::Insert{.block = "a"}}};
+  EXPECT_FALSE(block_contains_block(drawing().blocks, refs, "C"));
+  EXPECT_TRUE(block_contains_block(drawing().blocks, refs, "b"));
+}
+
 TEST_F(Blocks, BlockRefusals) {
   const Handle a = line(0, 0, 1, 0);
   expect_refused("block", Json{{"handles", {hex(a)}}}, "invalid parameters for `block`: `name` is required");

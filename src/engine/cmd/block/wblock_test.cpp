@@ -122,6 +122,11 @@ TEST_F(WriteBlocks, FileInsertRefusals) {
   EXPECT_TRUE(r.error().text().starts_with("invalid parameters for `insert`: " + path("broken.dxf") + ": "))
       << r.error().text();
   EXPECT_EQ(model_count(), 0u);
+  // A file whose content refers to the block it is to define.
+  auto door = call("insert", Json{{"name", "DOOR"}, {"at", {0, 0}}});
+  ASSERT_TRUE(call("wblock", Json{{"path", path("holds_door.dxf")}, {"handles", {(*door)["handle"]}}}));
+  expect_refused("insert", Json{{"file", path("holds_door.dxf")}, {"name", "door"}, {"at", {0, 0}}},
+                 "invalid parameters for `insert`: Block \"DOOR\" references itself.");
   ASSERT_TRUE(call("wblock", Json{{"path", path("ok.dxf")}, {"name", "DOOR"}}));
   expect_refused("insert", Json{{"file", path("ok.dxf")}, {"name", "a|b"}, {"at", {0, 0}}},
                  "invalid parameters for `insert`: \"a|b\" is not a valid block name");
