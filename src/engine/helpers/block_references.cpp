@@ -2,10 +2,12 @@
 #include "engine/helpers/block_references.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -142,11 +144,59 @@ double insunits_factor(std::int64_t source, std::int64_t target) {
   return *s / *t;
 }
 
+namespace {
+
+std::int64_t insertion_source(const doc::Drawing& d, const doc::BlockDefinition& block) {
+  return block.units != 0 ? block.units : doc::header_int_or(d.header, "INSUNITSDEFSOURCE", 0);
+}
+
+std::int64_t insertion_target(const doc::Drawing& d) {
+  const std::int64_t target = doc::header_int_or(d.header, "INSUNITS", 0);
+  return target != 0 ? target : doc::header_int_or(d.header, "INSUNITSDEFTARGET", 0);
+}
+
+}  // namespace
+
+std::string_view insunits_name(std::int64_t code) {
+  static constexpr std::string_view kNames[25] = {
+      "Unitless",   "Inches",      "Feet",        "Miles",         "Millimeters",        "Centimeters", "Meters",
+      "Kilometers", "Microinches", "Mils",        "Yards",         "Angstroms",          "Nanometers",  "Microns",
+      "Decimeters", "Decameters",  "Hectometers", "Gigameters",    "Astronomical Units", "Light Years", "Parsecs",
+      "US Survey Feet", "US Survey Inch", "US Survey Yard", "US Survey Mile"};
+  return code >= 0 && code <= 24 ? kNames[code] : kNames[0];
+}
+
+std::string format_unit_scale(double factor) {
+  if (factor >= 0.000001 && factor < 1e9) {
+    std::string t = fmt::format("{:.9f}", factor);
+    while (t.ends_with('0')) t.pop_back();
+    while (t.ends_with('.')) t.pop_back();
+    return t;
+  }
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::scientific);
+  std::string t(buf, r.ptr);
+  // to_chars writes "2.54e-08" and "1e+13": the sign of a positive exponent and the
+  // exponent's leading zeros go.
+  const std::size_t e = t.find('e');
+  if (e == std::string::npos) return t;
+  std::string exponent = t.substr(e + 1);
+  const bool negative = exponent.starts_with('-');
+  if (negative || exponent.starts_with('+')) exponent.erase(0, 1);
+  while (exponent.size() > 1 && exponent.front() == '0') exponent.erase(0, 1);
+  return t.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
+std::optional<std::string> block_units_message(const doc::Drawing& d, const doc::BlockDefinition& block) {
+  const std::int64_t source = insertion_source(d, block), target = insertion_target(d);
+  const double f = insunits_factor(source, target);
+  if (f == 1.0) return std::nullopt;
+  return fmt::format("Block units: {}; drawing units: {}. Unit scale factor {}.", insunits_name(source),
+                     insunits_name(target), format_unit_scale(f));
+}
+
 double insertion_unit_factor(const doc::Drawing& d, const doc::BlockDefinition& block) {
-  const std::int64_t source = block.units != 0 ? block.units : doc::header_int_or(d.header, "INSUNITSDEFSOURCE", 0);
-  std::int64_t target = doc::header_int_or(d.header, "INSUNITS", 0);
-  if (target == 0) target = doc::header_int_or(d.header, "INSUNITSDEFTARGET", 0);
-  return insunits_factor(source, target);
+  return insunits_factor(insertion_source(d, block), insertion_target(d));
 }
 
 std::expected<doc::Handle, CommandError> insert_block(Session& session, std::string_view name,

@@ -63,6 +63,15 @@ double insunits_factor(std::int64_t source, std::int64_t target);
 /// INSUNITSDEFSOURCE) to the drawing's INSUNITS (or INSUNITSDEFTARGET).
 double insertion_unit_factor(const doc::Drawing& drawing, const doc::BlockDefinition& block);
 
+/// The name of an INSUNITS code ("Unitless" for 0 and unknown codes).
+std::string_view insunits_name(std::int64_t code);
+/// A unit factor as text: up to nine decimals for 1e-6 to 1e9, else the shortest
+/// exponent form ("1e13", "2.54e-8").
+std::string format_unit_scale(double factor);
+/// "Block units: …; drawing units: …. Unit scale factor ….", or none when the block is
+/// inserted unscaled.
+std::optional<std::string> block_units_message(const doc::Drawing& drawing, const doc::BlockDefinition& block);
+
 /// A typed scale factor in the current length formats; "Requires a non-zero number."
 /// for unreadable text and 0.
 std::expected<double, CommandError> parse_nonzero_factor(std::string_view text);

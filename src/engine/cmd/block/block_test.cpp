@@ -33,6 +33,18 @@ TEST(BlockUnits, FactorBetweenCodes) {
   EXPECT_EQ(insunits_factor(6, 6), 1.0);
 }
 
+TEST(BlockUnits, ScaleFactorText) {
+  struct Case {
+    double factor;
+    std::string text;
+  };
+  const Case cases[] = {{25.4, "25.4"}, {12, "12"}, {0.0393700787, "0.039370079"}, {1e13, "1e13"},
+                        {1e-13, "1e-13"}, {2.54e-8, "2.54e-8"}};
+  for (const Case& c : cases) EXPECT_EQ(format_unit_scale(c.factor), c.text) << c.factor;
+  EXPECT_EQ(insunits_name(21), "US Survey Feet");
+  EXPECT_EQ(insunits_name(25), "Unitless");
+}
+
 TEST_F(Blocks, InsertPlacesReferenceWithAttributeValues) {
   auto r = call("insert", Json{{"name", "door"}, {"at", {10, 5}}, {"scale", {2, 3}}, {"rotation", 90},
                                {"attribs", {{"tag", "A-1"}, {"NOPE", 1}}}});

@@ -54,6 +54,14 @@ TEST_F(TypedBlocks, InsertAsksScaleRotationAndAttributes) {
   EXPECT_EQ(undo_steps(), 1u);
 }
 
+TEST_F(TypedBlocks, InsertEchoesTheUnitScale) {
+  doc::make_block_unique(edit().blocks["DOOR"]).units = 1;
+  set_var("INSUNITS", std::int64_t{4});
+  type("insert");
+  type("DOOR");
+  EXPECT_EQ(last_echo(), "Block units: Inches; drawing units: Millimeters. Unit scale factor 25.4.");
+}
+
 TEST_F(TypedBlocks, InsertAxisOptionsSettleTheScale) {
   type("insert");
   type("DOOR");

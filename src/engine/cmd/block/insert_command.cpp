@@ -172,6 +172,7 @@ StepResult InsertCommand::accept_block_name(Session& session, const std::string&
   if (!block) return fail("Block \"" + name + "\" not found.");
   if (explode_ && !block->explodable)
     return fail("Block \"" + block->name + "\" can't be exploded: its definition doesn't allow exploding.");
+  if (std::optional<std::string> units = block_units_message(*slot->drawing, *block)) session_echo(session, *units);
   block_ = block->name;
   uniform_ = block->scale_uniformly;
   doc::set_header_text(doc::drawing_make_mut(slot->drawing).header, "INSNAME", block->name);
