@@ -79,7 +79,8 @@ InstancedDisplay render_model_instanced(const doc::Drawing& d, const RenderOptio
       render_entity(ctx, top_level_draw_state(d, e.handle.value), e);
       return;
     }
-    const int power = static_cast<int>(std::floor(std::log2(std::max(std::fabs(ref->scale.x), std::fabs(ref->scale.y)))));
+    const double size = std::max(std::fabs(ref->scale.x), std::fabs(ref->scale.y));
+    const int power = static_cast<int>(std::floor(std::log2(size)));
     const doc::Common style = passed_down(e.common);
     std::vector<BlockGeometryCache::Entry>& variants = cache.entries_[block.get()];
     const BlockGeometryCache::Entry* hit = nullptr;

@@ -69,7 +69,8 @@ doc::Insert reference_of(const doc::BlockDefinition& block, std::span<const doc:
     // Moves the insertion point so that the block point lands on `at`.
     const double c = std::cos(place.rotation), s = std::sin(place.rotation);
     const geom::Vec2 d = block.base_point.xy() - *place.base_point;
-    p = {p.x + place.scale.x * c * d.x - place.scale.y * s * d.y, p.y + place.scale.x * s * d.x + place.scale.y * c * d.y};
+    p = {p.x + place.scale.x * c * d.x - place.scale.y * s * d.y,
+         p.y + place.scale.x * s * d.x + place.scale.y * c * d.y};
   }
   ref.insert = {p.x, p.y, 0.0};
   const geom::Affine2 t = doc::insert_transform(ref, block.base_point.xy());
@@ -213,13 +214,15 @@ std::expected<doc::Handle, CommandError> insert_block(Session& session, std::str
   const double f = insertion_unit_factor(d, *block);
   place.scale = {place.scale.x * f, place.scale.y * f, place.scale.z * f};
   for (double v : {place.scale.x, place.scale.y, place.scale.z})
-    if (v == 0.0 || !std::isfinite(v)) return std::unexpected(CommandError::message("The scale factor is out of range."));
+    if (v == 0.0 || !std::isfinite(v))
+      return std::unexpected(CommandError::message("The scale factor is out of range."));
   return build_block_reference(session, name, place, values);
 }
 
 std::expected<double, CommandError> parse_nonzero_factor(std::string_view text) {
   std::optional<double> v = parse_distance(text);
-  if (!v || *v == 0.0 || !std::isfinite(*v)) return std::unexpected(CommandError::message("Requires a non-zero number."));
+  if (!v || *v == 0.0 || !std::isfinite(*v))
+    return std::unexpected(CommandError::message("Requires a non-zero number."));
   return *v;
 }
 

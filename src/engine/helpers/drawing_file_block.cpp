@@ -134,7 +134,8 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 
   doc::BlockDefinition block = doc::new_block_definition(final_name);
   if (const doc::HeaderValue* v = doc::header_var(source.header, "INSBASE"))
-    if (const auto* p = std::get_if<geom::Vec3>(v); p && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
+    if (const auto* p = std::get_if<geom::Vec3>(v);
+        p && std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
       block.base_point = *p;
   if (const doc::HeaderValue* v = doc::header_var(source.header, "INSUNITS"))
     if (std::optional<std::int64_t> u = doc::header_value_as_int(*v); u && *u >= 0 && *u <= 24)
@@ -167,7 +168,8 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
     break;
   }
   if (!source) return std::unexpected(fail(last_failure));
-  if (!is_valid_symbol_name(name)) return std::unexpected(fail("\"" + std::string(name) + "\" is not a valid block name"));
+  if (!is_valid_symbol_name(name))
+    return std::unexpected(fail("\"" + std::string(name) + "\" is not a valid block name"));
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::Drawing work = *slot->drawing;

@@ -38,7 +38,9 @@ Json block_properties_json(const doc::BlockDefinition& b) {
               {"annotative", b.annotative}};
 }
 
-doc::Handle handle_of_result(const Json& result) { return *doc::parse_hex_handle(result.at("handle").get<std::string>()); }
+doc::Handle handle_of_result(const Json& result) {
+  return *doc::parse_hex_handle(result.at("handle").get<std::string>());
+}
 
 Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
@@ -129,7 +131,8 @@ std::expected<void, CommandError> set_reference_array(Session& session, doc::Han
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
   std::optional<doc::Space> space = doc::space_of_entity(d, reference);
   doc::EntityStore* store = space ? doc::space_entities_mut(d, *space) : nullptr;
-  if (!store) return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(reference))));
+  if (!store)
+    return std::unexpected(CommandError::message(doc::doc_error_display(doc::DocError::no_such_entity(reference))));
   doc::store_edit_entity(*store, reference, [&](doc::Entity& e) {
     if (auto* ref = e.kind.get_if<doc::Insert>()) {
       ref->rows = rows;
@@ -169,7 +172,8 @@ HandlerResult minsert_api(Session& session, const Json& args) {
     if (auto* bad = std::get_if<CommandError::InvalidParams>(&placed.error().v)) bad->name = kId;
     return placed;
   }
-  if (auto r = set_reference_array(session, handle_of_result(*placed), *counts[0], *counts[1], spacing[0], spacing[1]); !r)
+  if (auto r = set_reference_array(session, handle_of_result(*placed), *counts[0], *counts[1], spacing[0], spacing[1]);
+      !r)
     return std::unexpected(r.error());
   return placed;
 }
@@ -185,7 +189,8 @@ HandlerResult base_api(Session& session, const Json& args) {
   if (!at) return std::unexpected(at.error());
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "INSBASE", doc::HeaderValue{geom::Vec3{at->x, at->y, 0.0}});
+  doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "INSBASE",
+                      doc::HeaderValue{geom::Vec3{at->x, at->y, 0.0}});
   return Json(nullptr);
 }
 
@@ -279,9 +284,11 @@ HandlerResult blocks_properties_set_api(Session& session, const Json& args) {
   doc::SharedBlock b = doc::block_by_name(*slot->drawing, *name);
   if (!b) return std::unexpected(invalid_params(kId, "no block `" + *name + "`"));
   if (b->anonymous || b->name.starts_with('*'))
-    return std::unexpected(invalid_params(kId, "\"" + b->name + "\" is made by another object; its properties can't be changed"));
+    return std::unexpected(
+        invalid_params(kId, "\"" + b->name + "\" is made by another object; its properties can't be changed"));
   if (b->xref_path || b->name.find('|') != std::string::npos)
-    return std::unexpected(invalid_params(kId, "\"" + b->name + "\" is an external reference; change it in its own drawing"));
+    return std::unexpected(
+        invalid_params(kId, "\"" + b->name + "\" is an external reference; change it in its own drawing"));
   const BlockPropertyArgs& p = *props;
   if (!p.description && !p.units && !p.explodable && !p.scale_uniformly && !p.annotative)
     return block_properties_json(*b);

@@ -81,15 +81,15 @@ std::vector<CommandSpec> block_command_specs() {
                   .handler = blocks_list_api},
       CommandSpec{.id = "blocks.properties",
                   .title = "Block Properties",
-                  .argument_text = "{name? (default: the block open in the Block Editor)} → {name, description, units "
-                                   "(0 unitless … 24, as INSUNITS), explodable, scaleUniformly, annotative}",
+                  .argument_text = "{name? (default: the block open in the Block Editor)} → {name, description, "
+                                   "units (0 unitless … 24, as INSUNITS), explodable, scaleUniformly, annotative}",
                   .precondition = require_document,
                   .handler = blocks_properties_api},
       CommandSpec{.id = "blocks.properties.set",
                   .title = "Set Block Properties",
-                  .argument_text = "{name? (default: the block open in the Block Editor), description?, units?: 0-24 "
-                                   "(as INSUNITS), explodable?: bool, scaleUniformly?: bool, annotative?: bool} → the "
-                                   "block's properties; only the given ones change (one undo step)",
+                  .argument_text = "{name? (default: the block open in the Block Editor), description?, units?: "
+                                   "0-24 (as INSUNITS), explodable?: bool, scaleUniformly?: bool, annotative?: bool} "
+                                   "→ the block's properties; only the given ones change (one undo step)",
                   .precondition = require_document,
                   .handler = blocks_properties_set_api,
                   .edits_drawing = true},

@@ -44,7 +44,8 @@ std::expected<BlockPropertyArgs, CommandError> parse_block_property_args(const J
   for (const char* key : {"explodable", "scaleUniformly", "annotative"}) {
     auto it = args.find(key);
     if (it == args.end() || it->is_null()) continue;
-    if (!it->is_boolean()) return std::unexpected(invalid_params(command, fmt::format("`{}` must be true or false", key)));
+    if (!it->is_boolean())
+      return std::unexpected(invalid_params(command, fmt::format("`{}` must be true or false", key)));
     const bool v = it->get<bool>();
     if (std::string_view(key) == "explodable") out.explodable = v;
     else if (std::string_view(key) == "scaleUniformly") out.scale_uniformly = v;
@@ -125,7 +126,8 @@ std::expected<std::optional<doc::Handle>, CommandError> create_block_from_object
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));
   set_selection(session, {});
   if (keep != BlockKeep::Convert) return std::optional<doc::Handle>{};
-  std::expected<doc::Handle, CommandError> ref = build_block_reference(session, stored, ReferencePlacement{base}, Json::object());
+  std::expected<doc::Handle, CommandError> ref =
+      build_block_reference(session, stored, ReferencePlacement{base}, Json::object());
   if (!ref) {
     slot->drawing = std::move(before);
     return std::unexpected(ref.error());
