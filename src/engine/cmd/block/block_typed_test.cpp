@@ -54,6 +54,53 @@ TEST_F(TypedBlocks, InsertAsksScaleRotationAndAttributes) {
   EXPECT_EQ(undo_steps(), 1u);
 }
 
+TEST_F(TypedBlocks, InsertVerifiesMarkedAttributes) {
+  // DOOR gets a second attribute, marked for verification, and a preset one not asked.
+  doc::BlockDefinition& b = doc::make_block_unique(edit().blocks["DOOR"]);
+  for (const char* tag : {"CHECK", "FIXED"}) {
+    doc::AttDef def;
+    def.tag = tag;
+    def.prompt = std::string(tag) == "CHECK" ? "Checked by" : "";
+    def.modes.verify = std::string(tag) == "CHECK";
+    def.modes.preset = std::string(tag) == "FIXED";
+    def.text.value = "-";
+    doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(edit()), doc::default_common(), def});
+  }
+  type("insert");
+  type("DOOR");
+  click(0, 0);
+  enter();
+  enter();
+  enter();
+  EXPECT_EQ(s.running->command->prompt(s).text, "TAG");
+  input(CommandInput::text("T1"));
+  EXPECT_EQ(s.running->command->prompt(s).text, "Checked by");
+  input(CommandInput::text("ann"));
+  EXPECT_EQ(last_echo(), "Verify attribute values");
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "ann");
+  input(CommandInput::text("bob"));
+  const doc::Insert* ref = last_insert();
+  ASSERT_TRUE(ref);
+  ASSERT_EQ(ref->attribs.size(), 3u);
+  EXPECT_EQ(ref->attribs[0].text.value, "T1");
+  EXPECT_EQ(ref->attribs[1].text.value, "bob");
+  EXPECT_EQ(ref->attribs[2].text.value, "-");
+}
+
+TEST_F(TypedBlocks, InsertWithoutAttributeRequestsTakesDefaults) {
+  s.settings.attreq = false;
+  type("insert");
+  type("DOOR");
+  click(0, 0);
+  enter();
+  enter();
+  enter();
+  const doc::Insert* ref = last_insert();
+  ASSERT_TRUE(ref) << last_echo();
+  EXPECT_EQ(ref->attribs.at(0).text.value, "default");
+  EXPECT_FALSE(echoed("Enter attribute values"));
+}
+
 TEST_F(TypedBlocks, InsertEchoesTheUnitScale) {
   doc::make_block_unique(edit().blocks["DOOR"]).units = 1;
   set_var("INSUNITS", std::int64_t{4});

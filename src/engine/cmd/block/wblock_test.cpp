@@ -69,22 +69,24 @@ TEST_F(WriteBlocks, ObjectsAndEmptySelection) {
 }
 
 TEST_F(WriteBlocks, InsertedFileBecomesBlockWithItsRecords) {
-  // A source drawing with a red layer Walls, an anonymous block *U2 and a named BOLT.
+  // A source drawing with a layer Walls, a reference of an anonymous block *U2 and one
+  // of the named block DOOR.
   doc::Drawing& d = edit();
   d.blocks["*U2"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("*U2"));
   doc::ensure_layer(d, "Walls");
-  const doc::Handle inner = line(0, 0, 4, 0, "Walls");
+  (void)line(0, 0, 4, 0, "Walls");
   set_var("INSBASE", geom::Vec3{1, 1, 0});
   set_var("INSUNITS", std::int64_t{4});
   (void)add(doc::Insert{.block = "*U2"});
+  (void)add(doc::Insert{.block = "DOOR"});
   auto bytes = write_drawing_file(drawing(), path("src.dxf"), {});
   ASSERT_TRUE(bytes);
   std::ofstream(path("src.dxf"), std::ios::binary) << *bytes;
-  (void)inner;
 
-  // A fresh drawing with a blue WALLS and its own *U1 and *U2.
+  // A fresh drawing with a blue WALLS, its own *U1 and *U2 and an empty door.
   new_drawing_document(s, false);
   doc::Drawing& t = edit();
+  t.blocks["door"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("door"));
   doc::ensure_layer(t, "WALLS");
   t.layers.back().color = doc::Color::index(5);
   for (const char* n : {"*U1", "*U2"})
@@ -93,20 +95,48 @@ TEST_F(WriteBlocks, InsertedFileBecomesBlockWithItsRecords) {
   ASSERT_TRUE(r) << r.error().text();
   const doc::SharedBlock b = doc::block_by_name(drawing(), "src");
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->entities.count(), 2u);  // the line and the reference of *U2
+  EXPECT_EQ(b->entities.count(), 3u);  // the line and the two references
   EXPECT_EQ(b->units, 4);
   EXPECT_EQ(b->base_point, (geom::Vec3{1, 1, 0}));
   EXPECT_TRUE(doc::block_by_name(drawing(), "*U3"));
+  // The drawing's own door serves the content; the file's DOOR stays behind.
+  EXPECT_EQ(doc::block_by_name(drawing(), "DOOR")->entities.count(), 0u);
+  EXPECT_FALSE(drawing().blocks.contains("DOOR"));
   std::size_t walls = 0;
   for (const doc::Layer& l : drawing().layers) walls += base::ascii_iequal(l.name, "walls");
   EXPECT_EQ(walls, 1u);
   EXPECT_EQ(doc::layer_by_name(drawing(), "WALLS")->color, doc::Color::index(5));
-  bool renamed = false;
+  std::vector<std::string> named;
   b->entities.for_each([&](const doc::Entity& e) {
-    if (const auto* ref = e.kind.get_if<doc::Insert>()) renamed = ref->block == "*U3";
+    if (const auto* ref = e.kind.get_if<doc::Insert>()) named.push_back(ref->block);
   });
-  EXPECT_TRUE(renamed);
+  EXPECT_EQ(named, (std::vector<std::string>{"*U3", "DOOR"}));
   EXPECT_EQ(undo_steps(), 1u);
+}
+
+TEST_F(WriteBlocks, TypedFileNameAsksBeforeRedefining) {
+  const doc::Handle a = line(0, 0, 7, 0);
+  ASSERT_TRUE(call("wblock", Json{{"path", path("door.dxf")}, {"handles", {hex(a)}}}));
+  auto content = [&] { return doc::block_by_name(drawing(), "DOOR")->entities.count(); };
+  struct Case {
+    std::string typed;
+    std::string answer;  // empty: no question expected
+    std::size_t entities;
+  };
+  const Case cases[] = {{path("door.dxf"), "", 2}, {path("door.dxf"), "yes", 1},
+                        {"door=" + path("door.dxf"), "", 1}};
+  for (const Case& c : cases) {
+    define_door();  // two entities again
+    type("insert");
+    type(c.typed);
+    if (!c.answer.empty() || c.typed.find('=') == std::string::npos) {
+      EXPECT_EQ(s.running->command->prompt(s).text, "Block \"door\" already exists. Redefine it?") << c.typed;
+      if (c.answer.empty()) enter();
+      else type(c.answer);
+    }
+    EXPECT_EQ(content(), c.entities) << c.typed << " " << c.answer;
+    input(CommandInput::cancel());
+  }
 }
 
 TEST_F(WriteBlocks, FileInsertRefusals) {
