@@ -115,6 +115,8 @@ DisplayList expand_instances(const InstancedDisplay& view, std::uint64_t point_b
     DisplayList placed = geometry;
     for (geom::Vec2& v : placed.vertices) v = inst.transform.apply(v);
     for (geom::Vec2& v : placed.fill_vertices) v = inst.transform.apply(v);
+    for (TextBox& box : placed.text_boxes)
+      for (geom::Vec2& c : box.corners) c = inst.transform.apply(c);
     for (DisplayPrimitive& p : placed.primitives) p.entity = inst.entity;
     placed.extents = {};
     for (const geom::Vec2& v : placed.vertices) placed.extents.add(v);
