@@ -21,7 +21,7 @@ doc::Drawing drawing_with_references() {
   doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
                                                    doc::Line{{1, 1, 0}, {4, 1, 0}}});
   doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(),
-                                                   doc::Circle{{2, 2, 0}, 0.5}});
+                                                   doc::Line{{2, 2, 0}, {2, 5, 0}}});
   d.blocks["B"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   const double placements[][4] = {{0, 0, 1, 0}, {10, 5, 2, 0.5}, {-3, 7, 1, 2}};
   for (const auto& p : placements) {
@@ -47,12 +47,7 @@ TEST(BlockInstances, ExpandedViewDrawsWhatTheReferencesDraw) {
   const DisplayList flat = render_view_serial(d, std::nullopt, RenderOptions{}, false);
   const DisplayList expanded = expand_instances(view);
   EXPECT_EQ(expanded.primitives.size(), flat.primitives.size());
-  // The scale-2 reference's circle is flattened finer, so only the line ends are
-  // compared exactly: every point of the flat view's lines is in the expanded one.
-  const auto mine = points_of(expanded);
-  for (const auto& p : points_of(render_view_serial(d, std::nullopt, RenderOptions{.curve_tolerance = 1e9}, false)))
-    if (std::fmod(std::fabs(p.first), 1e6) == 0 && std::fmod(std::fabs(p.second), 1e6) == 0)
-      EXPECT_TRUE(std::binary_search(mine.begin(), mine.end(), p)) << p.first << "," << p.second;
+  EXPECT_EQ(points_of(expanded), points_of(flat));
 }
 
 TEST(BlockInstances, ExpansionStopsAtThePointBudget) {
