@@ -2,6 +2,7 @@
 #include "engine/cmd/families.h"
 
 #include "engine/cmd/array/array_family.h"
+#include "engine/cmd/block/block_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
@@ -70,6 +71,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(layer_command_specs());
   append(dimstyle_command_specs());
   append(group_command_specs());
+  append(block_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

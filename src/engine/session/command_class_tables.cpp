@@ -4,7 +4,7 @@
 
 namespace quodra::engine::detail {
 
-const std::array<std::string_view, 402> kOrdinaryIds = {
+const std::array<std::string_view, 403> kOrdinaryIds = {
     "-array", "-attedit", "-block", "-dimstyle", "-group", "-linetype", "-units", "-vports", "ai_deselect",
     "aiobjectscaleadd", "aiobjectscaleremove", "align", "angle.measure", "annoreset", "annoupdate",
     "annovisible.all", "annovisible.current", "annovisible.toggle", "arc", "arc.continue", "arc.csa",
@@ -39,7 +39,7 @@ const std::array<std::string_view, 402> kOrdinaryIds = {
     "layoff", "layon", "layout", "layout.copy", "layout.delete", "layout.list", "layout.new", "layout.rename",
     "layout.set", "laythw", "layulk", "layuniso", "leader", "lengthen", "levelat", "levelinterp",
     "levelpoints", "limits", "line", "linetype", "lisp", "list", "longsection", "loops", "lotarea", "ltscale",
-    "lweight", "massprop", "matchprop", "measure", "measuregeom", "mirror", "mleader", "mleaderalign",
+    "lweight", "massprop", "matchprop", "measure", "measuregeom", "minsert", "mirror", "mleader", "mleaderalign",
     "mleadercollect", "mleaderedit", "mleaderedit.add", "mleaderedit.remove", "mleaderstyle", "mledit",
     "mline", "mlstyle", "mocoro", "move", "mspace", "mtext", "mview", "mview.polygonal", "ncopy",
     "objectscale", "offset", "overkill", "pagesetup", "pagesetup.delete", "pagesetup.list", "pagesetup.new",
