@@ -68,6 +68,11 @@ def test_lasso_crossing_and_window(program):
         type_line("0")
         wait_until("PICKDRAG 0", lambda: "Command: SETVAR" in command_line(d)["history"] and
                    not command_line(d).get("running"))
+        # Half the size, so that every lasso lies well inside the view.
+        height = inspect(d)["view"]["height"]
+        type_line("ZOOM")
+        type_line("0.5x")
+        wait_until("the zoom", lambda: inspect(d)["view"]["height"] > 1.9 * height)
         to_screen = screen_of(d, window)
 
         # Leftward about a point of the middle line, away from the other lines: a crossing.
@@ -84,9 +89,8 @@ def test_lasso_crossing_and_window(program):
         got = settled(d, "selection", [])
         assert got == [], got
         # Rightward about the top edge: only it lies wholly inside, not the lines it meets
-        # (wide enough that a lasso thinned by slow frames still holds it; the view shows
-        # 2.5 units above the edge).
-        drag_lasso(to_screen, 50, 100, 75, 2.3, rightward=True)
+        # (wide and high enough that a lasso thinned by slow frames still holds it).
+        drag_lasso(to_screen, 50, 100, 75, 12, rightward=True)
         got = settled(d, "selection", ["102"])
         assert got == ["102"], got
         type_line("")
