@@ -16,6 +16,7 @@ from ezdxf.math import Vec2
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
                                 "support"))
 import cli_run  # noqa: E402
+from dxf_audit import read_clean  # noqa: E402
 import librecad_print  # noqa: E402
 
 CLI = os.path.abspath(sys.argv.pop(1))
@@ -24,13 +25,6 @@ TOL = 1e-6
 
 def run_cli(*args, cwd):
     return cli_run.json_lines(cli_run.run(CLI, *args, cwd=cwd))
-
-
-def read_clean(test, path):
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-    test.assertEqual([str(e.message) for e in auditor.errors], [], path)
-    return doc
 
 
 def rounded(points):
