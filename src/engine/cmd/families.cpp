@@ -2,6 +2,7 @@
 #include "engine/cmd/families.h"
 
 #include "engine/cmd/array/array_family.h"
+#include "engine/cmd/blockdata/blockdata_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
@@ -66,6 +67,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(inquiry_command_specs());
   append(text_command_specs());
   append(table_command_specs());
+  append(blockdata_command_specs());
   append(layer_command_specs());
   append(dimstyle_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
