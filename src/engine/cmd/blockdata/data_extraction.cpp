@@ -2,6 +2,8 @@
 #include "engine/cmd/blockdata/data_extraction.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -132,8 +134,10 @@ std::size_t char_count(std::string_view text) { return base::utf8_to_u32(text).s
 
 std::string extraction_cell_text(const ExtractionCell& cell) {
   if (const auto* text = std::get_if<std::string>(&cell)) return *text;
-  if (const auto* count = std::get_if<std::int64_t>(&cell)) return std::to_string(*count);
-  std::string out = fmt::format("{:.4f}", std::get<double>(cell));
+  if (const auto* count = std::get_if<std::uint64_t>(&cell)) return std::to_string(*count);
+  const double v = std::get<double>(cell);
+  if (std::isnan(v)) return "NaN";
+  std::string out = fmt::format("{:.4f}", v);
   if (out.find('.') != std::string::npos) {
     while (out.ends_with('0')) out.pop_back();
     while (out.ends_with('.')) out.pop_back();
@@ -193,7 +197,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
     columns = {"Count", "Name"};
     struct Group {
       std::string name;
-      std::int64_t count = 0;
+      std::uint64_t count = 0;
     };
     std::map<std::pair<std::string, std::vector<std::string>>, Group> groups;
     for (const ExtractionRow& row : rows) {
@@ -201,7 +205,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
       for (const std::string& tag : tags) values.push_back(value_of(row, tag));
       Group& g = groups[{base::ascii_to_upper(row.name), std::move(values)}];
       if (g.count == 0) g.name = row.name;
-      if (g.count < std::numeric_limits<std::int64_t>::max()) ++g.count;
+      if (g.count < std::numeric_limits<std::uint64_t>::max()) ++g.count;
     }
     for (const auto& [key, group] : groups) {
       std::vector<ExtractionCell> cells{group.count, group.name};

@@ -27,10 +27,10 @@ struct ExtractionOptions {
 };
 
 /// One cell of an output row.
-using ExtractionCell = std::variant<std::string, std::int64_t, double>;
+using ExtractionCell = std::variant<std::string, std::uint64_t, double>;
 
-/// Text as is, a count in decimal, a real with four decimals and its trailing zeros
-/// (then a trailing point) cut, "-0" shown as "0".
+/// Text as is, a count in decimal, a real in fixed notation with four decimals and its
+/// trailing zeros (then a trailing point) cut, "-0" shown as "0"; inf, -inf and NaN.
 std::string extraction_cell_text(const ExtractionCell& cell);
 
 /// The field quoted (inner quotes doubled) when it holds the separator, a quote, CR or LF.

@@ -1,6 +1,8 @@
 #include "engine/cmd/blockdata/data_extraction.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -186,7 +188,18 @@ TEST_F(ExtractionTest, RefusesWithoutChangingAnything) {
 
 TEST(ExtractionCellText, RealsKeepFourDecimalsWithoutTrailingZeros) {
   const std::vector<std::pair<ExtractionCell, std::string>> cases{
-      {12.5, "12.5"}, {90.0, "90"}, {-0.00001, "0"}, {1.23456, "1.2346"}, {std::int64_t{42}, "42"}, {std::string("x"), "x"}};
+      {12.5, "12.5"},
+      {90.0, "90"},
+      {2.00004, "2"},
+      {-2.5, "-2.5"},
+      {-0.00001, "0"},
+      {1.23456, "1.2346"},
+      {1e20, "100000000000000000000"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::nan(""), "NaN"},
+      {std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"},
+      {std::string("007"), "007"}};
   for (const auto& [cell, text] : cases) EXPECT_EQ(extraction_cell_text(cell), text);
 }
 
