@@ -14,6 +14,7 @@
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/block_space_walks.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -22,16 +23,8 @@ namespace {
 
 constexpr std::string_view kId = "blockreplace";
 
-std::vector<doc::Handle> references_in(const doc::EntityStore& store, std::string_view block) {
-  std::vector<doc::Handle> out;
-  store.for_each([&](const doc::Entity& e) {
-    if (const doc::Insert* ref = e.kind.get_if<doc::Insert>(); ref && base::ascii_iequal(ref->block, block))
-      out.push_back(e.handle);
-  });
-  return out;
-}
-
-// Each block's entities named by upper-cased name, for walks over nested references.
+// The upper-cased names of the blocks the store's entities use, for walks over nested
+// references.
 void add_named_blocks(const doc::EntityStore& store, std::vector<std::string>& out) {
   store.for_each([&](const doc::Entity& e) {
     if (const doc::Insert* ref = e.kind.get_if<doc::Insert>()) out.push_back(base::ascii_to_upper(ref->block));
@@ -52,12 +45,12 @@ std::uint64_t replace_block_references(doc::Drawing& d, std::string_view old_blo
         ++count;
       }
   };
-  retarget_in(d.model, references_in(d.model, old_block));
-  for (doc::DrawingLayout& layout : d.layouts) retarget_in(layout.entities, references_in(layout.entities, old_block));
+  retarget_in(d.model, block_references_named(d.model, old_block));
+  for (doc::DrawingLayout& layout : d.layouts) retarget_in(layout.entities, block_references_named(layout.entities, old_block));
   for (auto& [name, holder] : d.blocks) {
     // References inside the old block itself keep pointing at it.
     if (!holder || base::ascii_iequal(name, old_block)) continue;
-    const std::vector<doc::Handle> handles = references_in(holder->entities, old_block);
+    const std::vector<doc::Handle> handles = block_references_named(holder->entities, old_block);
     if (handles.empty()) continue;  // left shared with earlier snapshots
     retarget_in(doc::make_block_unique(holder).entities, handles);
   }
@@ -72,13 +65,16 @@ std::optional<std::string> resolve_user_block_name(const doc::Drawing& d, std::s
 }
 
 bool block_still_referenced(const doc::Drawing& d, std::string_view name) {
-  std::vector<std::string> names;
-  add_named_blocks(d.model, names);
-  for (const doc::DrawingLayout& layout : d.layouts) add_named_blocks(layout.entities, names);
+  const std::string_view wanted = base::trim_ascii(name);
+  bool found = false;
+  auto look = [&](const doc::EntityStore& store) {
+    if (!found) store.for_each([&](const doc::Entity& e) { found = found || entity_refers_to_block(e, wanted); });
+  };
+  look(d.model);
+  for (const doc::DrawingLayout& layout : d.layouts) look(layout.entities);
   for (const auto& [key, block] : d.blocks)
-    if (block) add_named_blocks(block->entities, names);
-  const std::string wanted = base::ascii_to_upper(base::trim_ascii(name));
-  return std::find(names.begin(), names.end(), wanted) != names.end();
+    if (block) look(block->entities);
+  return found;
 }
 
 std::optional<std::string> check_replacement_cycle(const doc::Drawing& d, std::string_view block,

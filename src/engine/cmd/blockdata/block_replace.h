@@ -29,8 +29,8 @@ std::uint64_t replace_block_references(doc::Drawing& drawing, std::string_view o
 /// The stored name of an existing, named (not anonymous), non-xref block.
 std::optional<std::string> resolve_user_block_name(const doc::Drawing& drawing, std::string_view typed);
 
-/// True when a reference (of model space, a layout or a block definition, dimension
-/// blocks included) still names the block.
+/// True when an entity of model space, a layout or any block definition still uses the
+/// block (a reference, a dimension's block or arrowhead block).
 bool block_still_referenced(const doc::Drawing& drawing, std::string_view name);
 
 /// "Block "{replacement}" references "{block}", so it cannot replace it." when the
