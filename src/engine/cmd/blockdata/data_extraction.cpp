@@ -17,10 +17,12 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "doc/table/delimited_text.h"
 #include "doc/table/table_grid.h"
 #include "engine/args/call_args.h"
 #include "engine/files/guarded_files.h"
 #include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/xref_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 
@@ -120,12 +122,7 @@ char separator_for(std::string_view path) {
 }
 
 std::string delimited_line(const std::vector<std::string>& fields, char separator) {
-  std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i) line += separator;
-    line += csv_quote_field(fields[i], separator);
-  }
-  return line + "\r\n";
+  return csv_line(fields, separator) + "\r\n";
 }
 
 std::size_t char_count(std::string_view text) { return base::utf8_to_u32(text).size(); }
@@ -146,15 +143,7 @@ std::string extraction_cell_text(const ExtractionCell& cell) {
   return out;
 }
 
-std::string csv_quote_field(std::string_view text, char separator) {
-  if (text.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
+std::string csv_quote_field(std::string_view text, char separator) { return doc::delimited_field(text, separator); }
 
 HandlerResult extract_block_data(Session& session, const Json& args, const ExtractionOptions& options,
                                  const std::optional<std::string>& file, std::optional<geom::Vec2> at,
