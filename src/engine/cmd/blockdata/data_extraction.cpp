@@ -112,13 +112,14 @@ Json cell_json(const ExtractionCell& cell) {
       cell);
 }
 
-// Tab-separated for a ".txt" file name (a leading dot is no extension), else commas.
+// Tab-separated for a ".txt" file name (a leading dot is no extension), else commas;
+// the name is what follows the last '/' or '\', so typed Windows paths work too.
 char separator_for(std::string_view path) {
-  const std::filesystem::path name = std::filesystem::path(std::string(path)).filename();
-  const std::string file = name.string();
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = file.rfind('.');
-  if (dot == std::string::npos || dot == 0) return ',';
-  return base::ascii_iequal(std::string_view(file).substr(dot + 1), "txt") ? '\t' : ',';
+  if (dot == std::string_view::npos || dot == 0) return ',';
+  return base::ascii_iequal(file.substr(dot + 1), "txt") ? '\t' : ',';
 }
 
 std::string delimited_line(const std::vector<std::string>& fields, char separator) {
@@ -236,8 +237,7 @@ HandlerResult extract_block_data(Session& session, const Json& args, const Extra
   }
 
   if (at) {
-    DocumentSlot* doc = session.current_document();
-    const doc::Drawing& drawing = *doc->drawing;
+    const doc::Drawing& drawing = *slot->drawing;
     std::string style_name = "Standard";
     if (const doc::HeaderValue* v = doc::header_var(drawing.header, "CTABLESTYLE"))
       if (const auto* text = std::get_if<std::string>(v)) style_name = *text;
@@ -300,10 +300,8 @@ std::string default_extraction_path(const Session& session) {
 
 Prompt DataExtractionCommand::prompt(Session& session) {
   switch (step_) {
-    case 0: {
-      Prompt p = new_prompt("Enter block names to extract", false, false, true, false, true);
-      return p;
-    }
+    case 0:
+      return prompt_with_default(new_prompt("Enter block names to extract", false, false, true, false, true), "*");
     case 1:
       return prompt_with_default(prompt_with_keywords(new_prompt("Combine identical rows?", false, false, false, false, true),
                                                       {"Yes", "No"}),
