@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/blockdata/blockdata_test_support.h"
 
@@ -46,6 +47,7 @@ TEST_F(BlockReplaceTest, PointsEveryReferenceAtTheNewBlockAndRebuildsAttributes)
   EXPECT_EQ(ref(a).attribs[0].text.value, "X");
   EXPECT_EQ(ref(a).attribs[1].text.value, "three");
   EXPECT_EQ(drawing().blocks.at("SPARE"), spare);  // an untouched block stays shared
+  EXPECT_TRUE(entity(a)->common.anno_scales.empty());
   EXPECT_EQ(undo_steps(), 1u);
 }
 
@@ -74,6 +76,14 @@ TEST_F(BlockReplaceTest, PurgesOnlyWhatNothingReferences) {
   auto none = call("blockreplace", {{"block", "SPARE"}, {"with", "window"}, {"purge", nullptr}});
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, Json::parse(R"({"block":"SPARE","with":"WINDOW","replaced":1,"purged":false})"));
+}
+
+TEST_F(BlockReplaceTest, AnAnnotativeReplacementGivesUnscaledReferencesTheCurrentScale) {
+  doors();
+  doc::make_block_unique(edit().blocks["WINDOW"]).annotative = true;
+  ASSERT_TRUE(call("blockreplace", {{"block", "DOOR"}, {"with", "WINDOW"}}));
+  ASSERT_EQ(entity(a)->common.anno_scales.size(), 1u);
+  EXPECT_EQ(entity(a)->common.anno_scales[0], doc::current_anno_scale(drawing()));
 }
 
 TEST_F(BlockReplaceTest, RefusalsLeaveTheDrawingAsItWas) {

@@ -92,6 +92,19 @@ TEST_F(BurstTest, PassesOverWhatCannotBurst) {
   EXPECT_EQ(last_echo(), "Block \"FIXED\" can't be exploded: its definition doesn't allow exploding.");
 }
 
+TEST_F(BurstTest, MultilineAttributeBecomesMText) {
+  tag_block();
+  doc::Attrib note = placed("ROOM", "first\nsecond", {1, 1});
+  note.multiline = doc::MultilineAttrib{.mtext = doc::MText{}, .read_as = "old"};
+  const doc::Handle ref = reference("TAG", {0, 0}, {note});
+  auto r = call("burst", {{"handle", hex(ref)}});
+  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_EQ((*r)["handles"].size(), 5u);
+  const doc::MText* m = entity(handle_of((*r)["handles"][4]))->kind.get_if<doc::MText>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->contents, "first\\Psecond");
+}
+
 TEST_F(BurstTest, TypedBurstOfTheSelection) {
   tag_block();
   const doc::Handle ref = reference("TAG", {0, 0}, {placed("ROOM", "Hall", {1, 1})});
