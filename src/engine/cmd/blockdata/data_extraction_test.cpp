@@ -179,6 +179,18 @@ TEST_F(ExtractionTest, RefusesWithoutChangingAnything) {
   EXPECT_EQ(model_count(), before);
   EXPECT_TRUE(fs::is_empty(dir));
 
+  // On behalf of the assistant (the catalog refuses the command itself; this is the
+  // engine's own guard) no file is written, and so no table inserted.
+  {
+    AssistantScope assistant(true);
+    const std::string refused = (dir / "refused.csv").string();
+    auto r = extract_block_data(s, Json::object(), {.blocks = "none"}, refused, geom::Vec2{0, 0}, std::nullopt);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), refused + ": Scrivel can't open or save files; ask the user.");
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(model_count(), before);
+  }
+
   // 1998 rows still make a table.
   doc::remove_entity_by_handle(edit(), drawing().model.chunks().back()->entities.back()->handle);
   auto fits = call("dataextraction", {{"combine", false}, {"at", {0, 0}}});
