@@ -117,6 +117,19 @@ std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& sess
   const doc::SharedBlock replacement = doc::block_by_name(d, *new_name);
   if (!replacement) return fail(fmt::format("Block \"{}\" not found.", with));
 
+  // Nothing to point elsewhere and nothing to purge: the drawing stays the same object,
+  // so no undo step records a change that did not happen.
+  auto references_left = [&] {
+    if (!block_references_named(d.model, *old_name).empty()) return true;
+    for (const doc::DrawingLayout& layout : d.layouts)
+      if (!block_references_named(layout.entities, *old_name).empty()) return true;
+    for (const auto& [key, holder] : d.blocks)
+      if (holder && !base::ascii_iequal(key, *old_name) && !block_references_named(holder->entities, *old_name).empty())
+        return true;
+    return false;
+  };
+  if (!references_left() && (!purge || block_still_referenced(d, *old_name))) return BlockReplaceResult{};
+
   const doc::AnnoScale scale = doc::current_anno_scale(d);
   doc::Drawing& edit = doc::drawing_make_mut(slot->drawing);
   BlockReplaceResult result;

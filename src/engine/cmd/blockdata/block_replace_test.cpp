@@ -73,9 +73,18 @@ TEST_F(BlockReplaceTest, PurgesOnlyWhatNothingReferences) {
   EXPECT_EQ(*kept, Json::parse(R"({"block":"SELF","with":"FRAME","replaced":1,"purged":false})"));
   EXPECT_TRUE(doc::block_by_name(drawing(), "SELF"));
 
-  auto none = call("blockreplace", {{"block", "SPARE"}, {"with", "window"}, {"purge", nullptr}});
+  auto one = call("blockreplace", {{"block", "SPARE"}, {"with", "window"}, {"purge", nullptr}});
+  ASSERT_TRUE(one);
+  EXPECT_EQ(*one, Json::parse(R"({"block":"SPARE","with":"WINDOW","replaced":1,"purged":false})"));
+
+  // Nothing left to replace: no change, no undo step.
+  const doc::SharedDrawing before = doc().drawing;
+  const std::size_t steps = undo_steps();
+  auto none = call("blockreplace", {{"block", "SPARE"}, {"with", "WINDOW"}});
   ASSERT_TRUE(none);
-  EXPECT_EQ(*none, Json::parse(R"({"block":"SPARE","with":"WINDOW","replaced":1,"purged":false})"));
+  EXPECT_EQ((*none)["replaced"], 0);
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(undo_steps(), steps);
 }
 
 TEST_F(BlockReplaceTest, AnAnnotativeReplacementGivesUnscaledReferencesTheCurrentScale) {
