@@ -13,10 +13,10 @@ struct BlockReplaceTest : BlockDataFixture {
   // DOOR (attributes TAG1, TAG2) referenced twice in model space, once in a layout and
   // once inside FRAME; WINDOW defines TAG2 and TAG3.
   void doors() {
-    define("DOOR", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}}), piece(attdef("TAG1", "1")), piece(attdef("TAG2", "2"))});
-    define("WINDOW", {piece(attdef("TAG2", "two")), piece(attdef("TAG3", "three"))});
-    define("FRAME", {reference_piece("Door")});
-    define("SPARE", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+    define("DOOR", {item(doc::Line{{0, 0, 0}, {1, 0, 0}}), item(attdef("TAG1", "1")), item(attdef("TAG2", "2"))});
+    define("WINDOW", {item(attdef("TAG2", "two")), item(attdef("TAG3", "three"))});
+    define("FRAME", {nested_reference("Door")});
+    define("SPARE", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
     a = reference("DOOR", {0, 0}, {attrib("TAG1", "5"), attrib("tag2", "X")});
     b = reference("door", {5, 0});
     c = reference("DOOR", {0, 5}, {}, "0", first_layout());
@@ -34,7 +34,7 @@ struct BlockReplaceTest : BlockDataFixture {
 
 TEST_F(BlockReplaceTest, PointsEveryReferenceAtTheNewBlockAndRebuildsAttributes) {
   doors();
-  define("DOOR", {piece(attdef("TAG1", "1")), reference_piece("door")});  // a reference of itself
+  define("DOOR", {item(attdef("TAG1", "1")), nested_reference("door")});  // a reference of itself
   const doc::SharedBlock spare = drawing().blocks.at("SPARE");
   auto r = call("blockreplace", {{"block", "  door "}, {"with", "window"}});
   ASSERT_TRUE(r) << r.error().text();
@@ -53,7 +53,7 @@ TEST_F(BlockReplaceTest, PointsEveryReferenceAtTheNewBlockAndRebuildsAttributes)
 
 TEST_F(BlockReplaceTest, PurgesOnlyWhatNothingReferences) {
   doors();
-  define("HOLDER", {reference_piece("spare")});
+  define("HOLDER", {nested_reference("spare")});
   // Referenced only from inside a block that nothing inserts is still referenced.
   EXPECT_TRUE(block_still_referenced(drawing(), "SPARE"));
   EXPECT_FALSE(block_still_referenced(drawing(), "WINDOW"));
@@ -66,7 +66,7 @@ TEST_F(BlockReplaceTest, PurgesOnlyWhatNothingReferences) {
   EXPECT_FALSE(doc::block_by_name(drawing(), "DOOR"));
 
   // A block that holds a reference of itself keeps it, and is kept.
-  define("SELF", {reference_piece("SELF")});
+  define("SELF", {nested_reference("SELF")});
   reference("SELF", {1, 1});
   auto kept = call("blockreplace", {{"block", "self"}, {"with", "frame"}, {"purge", true}});
   ASSERT_TRUE(kept) << kept.error().text();
@@ -99,7 +99,7 @@ TEST_F(BlockReplaceTest, RefusalsLeaveTheDrawingAsItWas) {
   doors();
   define("X|DOOR", {});
   define("*U12", {});
-  define("NEST", {reference_piece("FRAME")});  // NEST reaches DOOR through FRAME
+  define("NEST", {nested_reference("FRAME")});  // NEST reaches DOOR through FRAME
   const doc::SharedDrawing before = doc().drawing;
   const std::string prefix = "invalid parameters for `blockreplace`: ";
   const std::vector<std::pair<Json, std::string>> cases{

@@ -42,14 +42,14 @@ struct BlockDataFixture : SessionFixture {
     }
     d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
-  static doc::Entity piece(doc::EntityKind k, std::string layer = "0", doc::Color color = doc::Color::by_layer()) {
+  static doc::Entity item(doc::EntityKind k, std::string layer = "0", doc::Color color = doc::Color::by_layer()) {
     doc::Entity e;
     e.common.layer = std::move(layer);
     e.common.color = color;
     e.kind = std::move(k);
     return e;
   }
-  static doc::Entity reference_piece(std::string block) { return piece(doc::Insert{.block = std::move(block)}); }
+  static doc::Entity nested_reference(std::string block) { return item(doc::Insert{.block = std::move(block)}); }
 
   doc::Handle reference(std::string block, geom::Vec2 at, std::vector<doc::Attrib> values = {}, std::string layer = "0",
                         std::optional<std::string> layout = std::nullopt) {

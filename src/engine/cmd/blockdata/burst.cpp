@@ -62,29 +62,29 @@ std::expected<std::vector<doc::Handle>, CommandError> burst_references(Session& 
                    fmt::format("Block \"{}\" can't be exploded: its definition doesn't allow exploding.", block->name));
       continue;
     }
-    std::optional<std::vector<doc::Entity>> pieces = render::explode_entity(*slot->drawing, *source);
-    if (!pieces) continue;
-    std::erase_if(*pieces, [](const doc::Entity& e) { return e.kind.get_if<doc::AttDef>() != nullptr; });
+    std::optional<std::vector<doc::Entity>> parts = render::explode_entity(*slot->drawing, *source);
+    if (!parts) continue;
+    std::erase_if(*parts, [](const doc::Entity& e) { return e.kind.get_if<doc::AttDef>() != nullptr; });
     for (const doc::Attrib& a : ref->attribs) {
       if (a.invisible) continue;
-      doc::Entity piece;
-      piece.common = attribute_text_common(block.get(), a, source->common);
+      doc::Entity part;
+      part.common = attribute_text_common(block.get(), a, source->common);
       if (std::optional<doc::MText> m = doc::attrib_mtext(a))
-        piece.kind = doc::EntityKind(std::move(*m));
+        part.kind = doc::EntityKind(std::move(*m));
       else
-        piece.kind = doc::EntityKind(a.text);
-      pieces->push_back(std::move(piece));
+        part.kind = doc::EntityKind(a.text);
+      parts->push_back(std::move(part));
     }
     doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
     doc::remove_entity_by_handle(d, h);
     doc::EntityStore* store = doc::space_entities_mut(d, target);
     if (!store) return std::unexpected(CommandError::message("no such space"));
-    for (doc::Entity& piece : *pieces) {
+    for (doc::Entity& part : *parts) {
       std::expected<doc::Handle, doc::DocError> fresh = doc::take_handle(d);
       if (!fresh) return std::unexpected(CommandError::message(doc::doc_error_display(fresh.error())));
-      piece.handle = *fresh;
+      part.handle = *fresh;
       created.push_back(*fresh);
-      doc::store_upsert_entity(*store, std::move(piece));
+      doc::store_upsert_entity(*store, std::move(part));
     }
   }
   set_selection(session, {});

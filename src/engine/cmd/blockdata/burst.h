@@ -18,7 +18,7 @@ struct Session;
 
 /// Bursts the block references among the handles (other objects, locked and unknown
 /// ones are passed over; a block that forbids exploding is named on the command line).
-/// Clears the selection; the new handles, content pieces of each reference before its
+/// Clears the selection; the new handles, the content of each reference before its
 /// attribute texts.
 std::expected<std::vector<doc::Handle>, CommandError> burst_references(Session& session,
                                                                        const std::vector<doc::Handle>& handles);

@@ -16,10 +16,10 @@ struct BurstTest : BlockDataFixture {
     std::vector<doc::Entity> content;
     const double xs[] = {0, 10, 10, 0, 0};
     const double ys[] = {0, 0, 5, 5, 0};
-    for (int i = 0; i < 4; ++i) content.push_back(piece(doc::Line{{xs[i], ys[i], 0}, {xs[i + 1], ys[i + 1], 0}}));
-    content.push_back(piece(attdef("ROOM", "?"), "0", doc::Color::by_block()));
-    content.push_back(piece(attdef("AREA", "?"), "DEFS", doc::Color::index(1)));
-    content.push_back(piece(attdef("SECRET", "?")));
+    for (int i = 0; i < 4; ++i) content.push_back(item(doc::Line{{xs[i], ys[i], 0}, {xs[i + 1], ys[i + 1], 0}}));
+    content.push_back(item(attdef("ROOM", "?"), "0", doc::Color::by_block()));
+    content.push_back(item(attdef("AREA", "?"), "DEFS", doc::Color::index(1)));
+    content.push_back(item(attdef("SECRET", "?")));
     define("TAG", std::move(content));
   }
   doc::Attrib placed(std::string tag, std::string value, geom::Vec2 at, double rotation = 0.0) {
@@ -75,8 +75,8 @@ TEST_F(BurstTest, AttributeValuesBecomeTextsAfterTheContent) {
 }
 
 TEST_F(BurstTest, PassesOverWhatCannotBurst) {
-  define("ONLYDEFS", {piece(attdef("A", "?"))});
-  define("FIXED", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+  define("ONLYDEFS", {item(attdef("A", "?"))});
+  define("FIXED", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
   doc::make_block_unique(edit().blocks["FIXED"]).explodable = false;
   doc::Attrib hidden = attrib("A", "v");
   hidden.invisible = true;

@@ -38,9 +38,9 @@ struct ExtractionTest : BlockDataFixture {
   // once with W=80 in a layout; WINDOW without attributes; a reference of an anonymous
   // block, one of a block flagged anonymous and one of a missing block.
   void doors() {
-    define("DOOR", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}}), piece(attdef("W", "0")), piece(attdef("MAKER", "ACME", true))});
-    define("WINDOW", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}})});
-    define("*U1", {piece(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+    define("DOOR", {item(doc::Line{{0, 0, 0}, {1, 0, 0}}), item(attdef("W", "0")), item(attdef("MAKER", "ACME", true))});
+    define("WINDOW", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+    define("*U1", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
     define("HIDDEN", {});
     doc::BlockDefinition& hidden = doc::make_block_unique(edit().blocks["HIDDEN"]);
     hidden.anonymous = true;
@@ -96,7 +96,7 @@ TEST_F(ExtractionTest, OneRowPerReferenceWithPlaceAndRotation) {
 }
 
 TEST_F(ExtractionTest, ConstantDefinitionsFillOnlyTagsTheReferenceLacks) {
-  define("K", {piece(attdef("Tag", "constant", true)), piece(attdef("EXTRA", "e", true))});
+  define("K", {item(attdef("Tag", "constant", true)), item(attdef("EXTRA", "e", true))});
   reference("K", {0, 0}, {attrib("tag", "own")});
   auto r = call("dataextraction", Json::object());
   ASSERT_TRUE(r);
@@ -120,7 +120,7 @@ TEST_F(ExtractionTest, ArgumentsReadLeniently) {
 }
 
 TEST_F(ExtractionTest, WritesQuotedDelimitedFilesWithCrLf) {
-  define("B", {piece(attdef("V", ""))});
+  define("B", {item(attdef("V", ""))});
   reference("B", {0, 0}, {attrib("V", "a,b \"q\"")});
   reference("B", {0, 0}, {attrib("V", "tab\there")});
   reference("B", {0, 0}, {attrib("V", "two\nlines")});
@@ -141,7 +141,7 @@ TEST_F(ExtractionTest, WritesQuotedDelimitedFilesWithCrLf) {
 }
 
 TEST_F(ExtractionTest, InsertsATableSizedToItsTexts) {
-  define("B", {piece(attdef("LONG", ""))});
+  define("B", {item(attdef("LONG", ""))});
   reference("B", {0, 0}, {attrib("LONG", std::string(120, 'x'))});
   auto r = call("dataextraction", {{"at", {10, 20}}, {"title", "Doors"}});
   ASSERT_TRUE(r) << r.error().text();
@@ -161,7 +161,7 @@ TEST_F(ExtractionTest, InsertsATableSizedToItsTexts) {
 }
 
 TEST_F(ExtractionTest, RefusesWithoutChangingAnything) {
-  define("B", {piece(attdef("P", "")), piece(attdef("Q", ""))});
+  define("B", {item(attdef("P", "")), item(attdef("Q", ""))});
   for (int i = 0; i < 1999; ++i) reference("B", {double(i), 0}, {attrib("P", "p"), attrib("Q", "q")});
   const std::size_t before = model_count();
   const fs::path csv = dir / "big.csv";
