@@ -19,7 +19,7 @@ std::optional<doc::Handle> json_arg_handle(const nlohmann::json& args, std::stri
   return json_handle(*it);
 }
 
-std::pair<double, double> session_pick_aperture(const Session& session) {
+std::pair<double, double> pick_aperture(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   const double view_height = slot ? current_working_view(*slot).height : 10.0;
   const double per_pixel = view_height / std::max(session.canvas_height, 1.0);

@@ -28,7 +28,7 @@ std::optional<doc::Handle> json_arg_handle(const nlohmann::json& args, std::stri
 
 /// The pick aperture in drawing units and the drawing units per pixel of the current
 /// view (view height 10 without a document).
-std::pair<double, double> session_pick_aperture(const Session& session);
+std::pair<double, double> pick_aperture(const Session& session);
 
 /// Every line feed becomes the paragraph code "\P".
 std::string newlines_to_mtext_breaks(std::string_view text);

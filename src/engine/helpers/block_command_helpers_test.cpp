@@ -30,10 +30,10 @@ TEST(JsonArgHandle, HexTextOrNonNegativeIntegerUnderExactlyTheKey) {
 
 TEST(PickAperture, FollowsTheViewAndThePickBox) {
   Session s = new_session();
-  EXPECT_DOUBLE_EQ(session_pick_aperture(s).second, 10.0 / s.canvas_height);  // no document: height 10
+  EXPECT_DOUBLE_EQ(pick_aperture(s).second, 10.0 / s.canvas_height);  // no document: height 10
   s.settings.pickbox = 0;
   s.canvas_height = 0;
-  EXPECT_DOUBLE_EQ(session_pick_aperture(s).first, 10.0 * 1.5);  // both count as 1
+  EXPECT_DOUBLE_EQ(pick_aperture(s).first, 10.0 * 1.5);  // both count as 1
 }
 
 TEST(SmallHelpers, MTextBreaksAndLayerFlags) {
