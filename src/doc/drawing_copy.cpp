@@ -1,10 +1,12 @@
 // Ending a reference edit in a copy, and annotative copies at a scale ratio.
 #include "doc/drawing_copy.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "doc/store_walks.h"
 
@@ -104,6 +106,27 @@ Entity entity_at_anno_ratio(const Entity& e, double ratio) {
     }
   });
   return out;
+}
+
+namespace {
+
+template <class Record>
+void append_missing(std::vector<Record>& into, const std::vector<Record>& from) {
+  for (const Record& r : from)
+    if (std::none_of(into.begin(), into.end(), [&](const Record& x) { return base::ascii_iequal(x.name, r.name); }))
+      into.push_back(r);
+}
+
+}  // namespace
+
+void add_missing_table_records(Drawing& into, const Drawing& from) {
+  append_missing(into.layers, from.layers);
+  append_missing(into.linetypes, from.linetypes);
+  append_missing(into.text_styles, from.text_styles);
+  append_missing(into.dim_styles, from.dim_styles);
+  append_missing(into.mleader_styles, from.mleader_styles);
+  append_missing(into.table_styles, from.table_styles);
+  append_missing(into.mline_styles, from.mline_styles);
 }
 
 }  // namespace quodra::doc

@@ -29,6 +29,11 @@ class SavedDrawingView {
 };
 inline SavedDrawingView clone_drawing(const Drawing& d) { return SavedDrawingView(d); }
 
+/// Appends, table by table (layers, linetypes, text, dimension, multileader, table and
+/// multiline styles), copies of the records of `from` whose names `into` lacks (ASCII
+/// case ignored), in `from`'s order; a name both have keeps `into`'s record.
+void add_missing_table_records(Drawing& into, const Drawing& from);
+
 /// Takes the edit's working entities out of the drawing, gives the edited reference
 /// back its visibility from before the edit and clears the drawing's edit.
 void end_reference_edit(Drawing& d, const ReferenceEdit& edit);

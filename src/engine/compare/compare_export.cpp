@@ -60,13 +60,6 @@ const doc::EntityStore* compared_space(const doc::Drawing& d, const std::optiona
   return nullptr;
 }
 
-template <class Table>
-void merge_missing(Table& into, const Table& from) {
-  for (const auto& record : from)
-    if (std::none_of(into.begin(), into.end(), [&](const auto& r) { return base::ascii_iequal(r.name, record.name); }))
-      into.push_back(record);
-}
-
 bool has_relative_path(const doc::BlockDefinition& b) {
   std::optional<std::string> probe{"/"};
   auto relative = [&](const std::string& p) {
@@ -223,13 +216,7 @@ ComparisonDrawing build_comparison_drawing(const doc::Drawing& current, const Dr
   d.block_editor_saved.reset();
   d.handle_seed = std::max(d.handle_seed, compared.handle_seed);
 
-  merge_missing(d.layers, compared.layers);
-  merge_missing(d.linetypes, compared.linetypes);
-  merge_missing(d.text_styles, compared.text_styles);
-  merge_missing(d.dim_styles, compared.dim_styles);
-  merge_missing(d.mleader_styles, compared.mleader_styles);
-  merge_missing(d.table_styles, compared.table_styles);
-  merge_missing(d.mline_styles, compared.mline_styles);
+  doc::add_missing_table_records(d, compared);
 
   const CompareOutcome outcome = compare_drawings(current, compared, comparison.layout);
   out.truncated = outcome.truncated;

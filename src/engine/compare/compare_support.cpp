@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "engine/helpers/drawing_file_block.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -80,12 +81,11 @@ std::optional<std::string> compare_source_path(const Session& session, const Jso
 }
 
 std::string file_stem_or_text(std::string_view text) {
-  std::string_view name = text;
-  if (const std::size_t cut = text.find_last_of("/\\"); cut != std::string_view::npos) name = text.substr(cut + 1);
+  const std::size_t cut = text.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? text : text.substr(cut + 1);
   if (name.empty() || name == "..") return std::string(text);
-  const std::size_t dot = name.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-  return std::string(stem.empty() ? text : stem);
+  const std::string stem = path_file_stem(name);
+  return stem.empty() ? std::string(text) : stem;
 }
 
 std::optional<std::string> absolute_folder_of(const std::optional<std::string>& path) {

@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/files/file_hooks.h"
+#include "doc/drawing_copy.h"
 #include "engine/files/file_access.h"
 #include "engine/helpers/block_references.h"
 #include "engine/session/session.h"
@@ -21,15 +22,6 @@ namespace quodra::engine {
 namespace {
 
 CommandError fail(std::string message) { return invalid_params("insert", std::move(message)); }
-
-template <class Record>
-void append_missing(std::vector<Record>& into, const std::vector<Record>& from) {
-  for (const Record& r : from) {
-    const bool present =
-        std::any_of(into.begin(), into.end(), [&](const Record& x) { return base::ascii_iequal(x.name, r.name); });
-    if (!present) into.push_back(r);
-  }
-}
 
 std::string prefix_before_digits(std::string_view name) {
   const std::size_t at = name.find_first_of("0123456789");
@@ -68,13 +60,7 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
   for (const auto& [key, block] : target.blocks)
     if (base::ascii_iequal(key, name)) final_name = key;
 
-  append_missing(target.layers, source.layers);
-  append_missing(target.linetypes, source.linetypes);
-  append_missing(target.text_styles, source.text_styles);
-  append_missing(target.dim_styles, source.dim_styles);
-  append_missing(target.mleader_styles, source.mleader_styles);
-  append_missing(target.table_styles, source.table_styles);
-  append_missing(target.mline_styles, source.mline_styles);
+  doc::add_missing_table_records(target, source);
 
   std::set<std::string> taken;
   for (const auto& [key, block] : target.blocks) taken.insert(base::ascii_to_upper(key));
