@@ -23,7 +23,7 @@ std::vector<Attrib> attributes_from_block(const BlockDefinition& block, const In
     if (const Text* placed = text.get_if<Text>()) a.text = *placed;
     if (a.multiline) a.multiline = transform_multiline_attrib(*a.multiline, t);
     for (const Attrib& old : ref.attribs)
-      if (old.tag == a.tag) {
+      if (base::ascii_iequal(old.tag, a.tag)) {
         a.text.value = old.text.value;
         break;
       }
