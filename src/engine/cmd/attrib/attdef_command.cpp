@@ -65,7 +65,11 @@ Prompt AttdefCommand::prompt(Session& session) {
                                {"Invisible", "Constant", "Verify", "Preset", "Lock position", "Multiple lines"}),
           "done");
     case 1: return new_prompt("Enter attribute tag name", false, false, true, false, true);
-    case 2: return new_prompt("Enter attribute prompt", false, false, true, false, true);
+    case 2: {
+      Prompt p = new_prompt("Enter attribute prompt", false, false, true, false, true);
+      p.literal_text = true;
+      return p;
+    }
     case 3: {
       Prompt p = new_prompt(spec_.modes.constant ? "Enter attribute value" : "Enter default attribute value", false,
                             false, true, false, true);
@@ -182,10 +186,13 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
     }
     case 3: {
       if (!typed && !enter) return Step::Continue;
-      std::string value = typed.value_or("");
-      if (spec_.modes.multiline)
-        for (std::size_t at = value.find("\\P"); at != std::string::npos; at = value.find("\\P", at + 1))
-          value.replace(at, 2, "\n");
+      const std::string answer = typed.value_or("");
+      std::string value;
+      for (std::size_t i = 0; i < answer.size(); ++i) {
+        const bool line_break = spec_.modes.multiline && answer[i] == '\\' && i + 1 < answer.size() && answer[i + 1] == 'P';
+        value.push_back(line_break ? '\n' : answer[i]);
+        i += line_break ? 1 : 0;
+      }
       spec_.default_value = std::move(value);
       const DocumentSlot* slot = session.current_document();
       const doc::TextStyle* style = nullptr;
