@@ -5,6 +5,7 @@
 #include "engine/cmd/attrib/attedit_command.h"
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/attrib/attsync.h"
+#include "engine/cmd/attrib/battman.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
@@ -39,6 +40,15 @@ std::vector<CommandSpec> attrib_command_specs() {
                   .argument_text = "{name} or {handle} (a reference of the block) \u2192 {block, references}",
                   .factory = &new_command_from_session<AttsyncCommand>, .precondition = require_document,
                   .handler = attsync_api, .edits_drawing = true},
+      CommandSpec{.id = "battman", .title = "Block Attribute Manager...",
+                  .menu_path = {"Modify", "Object", "Attribute", "Block Attribute Manager..."},
+                  .argument_text =
+                      "{name, action?: \"list\" (default) | \"edit\" | \"remove\" | \"up\" | \"down\" | \"order\" | "
+                      "\"sync\", tag? (the definition to edit, remove or move; any case), newTag?, prompt?, default?, "
+                      "invisible?, constant?, height?, layer?, order?: [every tag, in the new order], sync?: bool "
+                      "(default true: existing references follow, as with ATTSYNC)} \u2192 {block, attributes: [{tag, "
+                      "prompt, default, invisible, constant, height, layer}], references, synced?}",
+                  .precondition = require_document, .handler = battman_api, .edits_drawing = true},
   };
 }
 

@@ -385,5 +385,72 @@ TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
   EXPECT_NE(last_echo().find("That object is not a block reference."), std::string::npos) << last_echo();
 }
 
+// Attribute manager
+
+TEST_F(AttribFixture, BattmanEditsMovesAndReordersDefinitionsWithReferencesFollowing) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s"}, {"NOTE", "n"}});
+  const doc::Handle r = reference("B");
+  (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "typed"}}}});
+  auto list = call("battman", {{"name", "b"}});
+  ASSERT_TRUE(list) << error_of(list);
+  EXPECT_EQ((*list)["block"], "B");
+  EXPECT_EQ((*list)["references"], 1);
+  EXPECT_EQ((*list)["attributes"][0], (Json{{"tag", "PART"}, {"prompt", ""}, {"default", "p"}, {"invisible", false},
+                                           {"constant", false}, {"height", 1.0}, {"layer", "0"}}));
+  EXPECT_FALSE(list->contains("synced"));
+
+  auto tags = [&](const Json& l) {
+    std::vector<std::string> out;
+    for (const Json& a : l["attributes"]) out.push_back(a["tag"]);
+    return out;
+  };
+  // a renamed tag keeps the values typed into the references
+  auto res = call("battman", {{"name", "B"}, {"action", "EDIT"}, {"tag", " part "}, {"newTag", "item"}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ((*res)["synced"], 1);
+  EXPECT_EQ(ref(r).attribs[0].tag, "ITEM");
+  EXPECT_EQ(value(r, 0), "typed");
+
+  res = call("battman", {{"name", "B"}, {"action", "up"}, {"tag", "item"}});  // first up: unchanged
+  EXPECT_EQ(tags(*res), (std::vector<std::string>{"ITEM", "SIZE", "NOTE"}));
+  res = call("battman", {{"name", "B"}, {"action", "order"}, {"order", {"note", "item", "size"}}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ(tags(*res), (std::vector<std::string>{"NOTE", "ITEM", "SIZE"}));
+  EXPECT_EQ(ref(r).attribs[1].tag, "ITEM");
+  // the line of the block keeps its place before the definitions
+  std::vector<bool> is_line;
+  doc::block_by_name(drawing(), "B")->entities.for_each([&](const doc::Entity& e) { is_line.push_back(e.kind.is<doc::Line>()); });
+  EXPECT_EQ(is_line, (std::vector<bool>{true, false, false, false}));
+
+  res = call("battman", {{"name", "B"}, {"action", "remove"}, {"tag", "SIZE"}, {"sync", false}});
+  EXPECT_EQ(tags(*res).size(), 2u);
+  EXPECT_FALSE(res->contains("synced"));
+  EXPECT_EQ(ref(r).attribs.size(), 3u);  // not synchronised
+}
+
+TEST_F(AttribFixture, BattmanRefusalsLeaveTheBlockAsItWas) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s"}});
+  const doc::SharedBlock before = doc::block_by_name(drawing(), "B");
+  const struct {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {{{"name", "B"}, {"action", "order"}, {"order", {"PART", " part "}}}, "\" part \" is listed twice."},
+      {{{"name", "B"}, {"action", "order"}, {"order", {"PART"}}}, "The order must list each of the 2 attribute tags once."},
+      {{{"name", "B"}, {"action", "order"}, {"order", "PART"}}, "invalid parameters for `battman`: `order` (an array of tags) is required"},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"newTag", "size"}}, "Block \"B\" already has an attribute tagged \"SIZE\"."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"newTag", "a b"}}, "A tag must be non-empty and without spaces."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"height", 0}}, "The text height must be a positive number."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"height", "2"}}, "invalid parameters for `battman`: `height` must be a number"},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"layer", "none"}}, "Layer \"none\" not found."},
+      {{{"name", "B"}, {"action", "remove"}, {"tag", "X"}}, "Block \"B\" has no attribute tagged \"X\"."},
+      {{{"name", "B"}, {"action", "up"}}, "invalid parameters for `battman`: `tag` is required for \"up\""},
+      {{{"name", "B"}, {"action", ""}}, "invalid parameters for `battman`: unknown action \"\" (list, edit, remove, up, down, order or sync)"},
+      {{{"name", "Q"}}, "Block \"Q\" not found."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(call("battman", c.args)), c.error) << c.args.dump();
+  EXPECT_EQ(doc::block_by_name(drawing(), "B"), before);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -95,6 +95,41 @@ std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_refe
   return std::pair{block->name, count};
 }
 
+std::size_t count_block_references(const doc::Drawing& d, std::string_view name) {
+  std::size_t n = count_references(d.model, name);
+  for (const doc::DrawingLayout& layout : d.layouts) n += count_references(layout.entities, name);
+  for (const auto& [other, block] : d.blocks) n += count_references(block->entities, name);
+  return n;
+}
+
+std::expected<void, CommandError> rename_attribute_tag_in_references(Session& session, std::string_view block,
+                                                                     std::string_view old_tag, std::string_view new_tag) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  auto rename = [&](doc::EntityStore& store) {
+    std::vector<doc::Entity> renamed;
+    store.for_each([&](const doc::Entity& e) {
+      const auto* ref = e.kind.get_if<doc::Insert>();
+      if (!ref || !base::ascii_iequal(ref->block, block)) return;
+      doc::Entity copy = e;
+      bool changed = false;
+      for (doc::Attrib& a : copy.kind.get_if<doc::Insert>()->attribs)
+        if (base::ascii_iequal(a.tag, old_tag)) {
+          a.tag = std::string(new_tag);
+          changed = true;
+        }
+      if (changed) renamed.push_back(std::move(copy));
+    });
+    for (doc::Entity& e : renamed) doc::store_upsert_entity(store, std::move(e));
+  };
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  rename(d.model);
+  for (doc::DrawingLayout& layout : d.layouts) rename(layout.entities);
+  for (auto& [other, holder] : d.blocks)
+    if (count_references(holder->entities, block) > 0) rename(doc::make_block_unique(holder).entities);
+  return {};
+}
+
 HandlerResult attsync_api(Session& session, const Json& args) {
   std::string name;
   if (auto n = arg_str(args, "name")) {

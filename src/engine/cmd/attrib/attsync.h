@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "doc/drawing.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
@@ -27,6 +28,14 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
 /// block's stored name and the number of references rebuilt.
 std::expected<std::pair<std::string, std::size_t>, CommandError> sync_block_references(Session& session,
                                                                                       std::string_view name);
+
+/// References of the block in every space and inside other blocks.
+std::size_t count_block_references(const doc::Drawing& drawing, std::string_view name);
+
+/// The attributes tagged `old_tag` (ASCII case ignored) of every reference of the block
+/// take `new_tag`, so their values survive a renamed definition.
+std::expected<void, CommandError> rename_attribute_tag_in_references(Session& session, std::string_view block,
+                                                                     std::string_view old_tag, std::string_view new_tag);
 
 HandlerResult attsync_api(Session& session, const Json& args);
 
