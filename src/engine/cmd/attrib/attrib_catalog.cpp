@@ -6,6 +6,7 @@
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/attrib/battman.h"
+#include "engine/cmd/attrib/battman_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
@@ -48,7 +49,8 @@ std::vector<CommandSpec> attrib_command_specs() {
                       "invisible?, constant?, height?, layer?, order?: [every tag, in the new order], sync?: bool "
                       "(default true: existing references follow, as with ATTSYNC)} \u2192 {block, attributes: [{tag, "
                       "prompt, default, invisible, constant, height, layer}], references, synced?}",
-                  .precondition = require_document, .handler = battman_api, .edits_drawing = true},
+                  .factory = &new_command_from_session<BattmanCommand>, .precondition = require_document,
+                  .handler = battman_api, .edits_drawing = true},
   };
 }
 

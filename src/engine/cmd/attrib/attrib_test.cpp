@@ -452,5 +452,37 @@ TEST_F(AttribFixture, BattmanRefusalsLeaveTheBlockAsItWas) {
   EXPECT_EQ(doc::block_by_name(drawing(), "B"), before);
 }
 
+TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropertyAtATime) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s", true}});
+  const doc::Handle r = reference("B");
+  (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "typed"}}}});
+  set_selection(s, {line(0, 0, 1, 0), r});
+  type("battman");
+  EXPECT_TRUE(selection_handles(s).empty());
+  EXPECT_EQ(last_echo(), "  SIZE  prompt \"\"  default \"s\" (invisible)");
+  type("Edit");
+  type("part");
+  type("Tag");
+  type("item");
+  EXPECT_EQ(ref(r).attribs[0].tag, "ITEM");
+  EXPECT_EQ(value(r, 0), "typed");
+  type("Invisible");
+  type("maybe");
+  EXPECT_NE(last_echo().find("Enter Yes or No."), std::string::npos) << last_echo();
+  type("y");
+  EXPECT_TRUE(ref(r).attribs[0].invisible);
+  type("Height");
+  type("0");
+  EXPECT_NE(last_echo().find("The text height must be a positive number."), std::string::npos) << last_echo();
+  type("2.5");
+  EXPECT_DOUBLE_EQ(ref(r).attribs[0].text.height, 2.5);
+  enter();  // back to the block options
+  type("moveDown");
+  type("ITEM");
+  EXPECT_EQ(ref(r).attribs[0].tag, "SIZE");
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+}
+
 }  // namespace
 }  // namespace quodra::engine
