@@ -1,5 +1,6 @@
 // Catalog list of the attribute commands.
 #include "engine/cmd/attrib/attdef_command.h"
+#include "engine/cmd/attrib/attdisp.h"
 #include "engine/cmd/attrib/attdef_spec.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/cmd/attrib/attedit_command.h"
@@ -13,7 +14,7 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> attrib_command_specs() {
-  return {
+  std::vector<CommandSpec> specs{
       CommandSpec{.id = "attdef", .title = "Define Attributes...", .menu_path = {"Draw", "Block", "Define Attributes..."},
                   .aliases = {"att", "-attdef"},
                   .argument_text =
@@ -51,7 +52,13 @@ std::vector<CommandSpec> attrib_command_specs() {
                       "prompt, default, invisible, constant, height, layer}], references, synced?}",
                   .factory = &new_command_from_session<BattmanCommand>, .precondition = require_document,
                   .handler = battman_api, .edits_drawing = true},
+      CommandSpec{.id = "attdisp", .title = "Attribute Display",
+                  .argument_text = "{mode: \"normal\" | \"on\" | \"off\"} (sets ATTMODE to 1 / 2 / 0) \u2192 {attmode}",
+                  .factory = &new_command<AttdispCommand>, .precondition = require_document, .handler = attdisp_api,
+                  .edits_drawing = true, .transparent = true},
   };
+  for (CommandSpec& s : attdisp_command_specs()) specs.push_back(std::move(s));
+  return specs;
 }
 
 }  // namespace quodra::engine

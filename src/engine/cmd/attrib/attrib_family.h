@@ -8,6 +8,6 @@ namespace quodra::engine {
 
 struct CommandSpec;
 
-std::vector<CommandSpec> attrib_command_specs();  // ATTDEF, ATTEDIT, -ATTEDIT, ATTSYNC, BATTMAN
+std::vector<CommandSpec> attrib_command_specs();  // ATTDEF, ATTEDIT, -ATTEDIT, ATTSYNC, BATTMAN, ATTDISP
 
 }  // namespace quodra::engine

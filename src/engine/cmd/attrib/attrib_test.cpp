@@ -484,5 +484,32 @@ TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropert
   EXPECT_FALSE(s.running.has_value());
 }
 
+// ATTDISP
+
+TEST_F(AttribFixture, AttdispSetsAttmode) {
+  const struct {
+    Json mode;
+    int attmode;  // -1: refused
+  } cases[] = {{" ON ", 2}, {"n", 1}, {"off", 0}, {"o", -1}, {2, -1}};
+  for (const auto& c : cases) {
+    set_var("ATTMODE", std::int64_t{7});
+    auto r = call("attdisp", {{"mode", c.mode}});
+    if (c.attmode < 0) {
+      EXPECT_EQ(error_of(r), "invalid parameters for `attdisp`: `mode` (\"normal\", \"on\" or \"off\") is required");
+      EXPECT_EQ(doc::header_int_or(drawing().header, "ATTMODE", 0), 7);
+    } else {
+      EXPECT_EQ(*r, (Json{{"attmode", c.attmode}})) << c.mode;
+    }
+  }
+  EXPECT_EQ(*call("attdisp.off", Json::object()), (Json{{"attmode", 0}}));
+  set_var("ATTMODE", std::string("2"));
+  type("attdisp");
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "ON");
+  type("bogus");
+  EXPECT_NE(last_echo().find("Invalid option keyword."), std::string::npos);
+  type("off");
+  EXPECT_EQ(doc::header_int_or(drawing().header, "ATTMODE", 9), 0);
+}
+
 }  // namespace
 }  // namespace quodra::engine
