@@ -2,6 +2,8 @@
 // the global find and replace, -ATTEDIT and ATTSYNC.
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/block_ref_edits.h"
@@ -368,6 +370,33 @@ TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
   EXPECT_EQ(*call("attsync", {{"handle", hex(r)}}), (Json{{"block", "B"}, {"references", 2}}));
   const doc::Handle l = line(0, 0, 1, 0);
   EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), "That object is not a block reference.");
+}
+
+TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
+  make_block("B", {});
+  {
+    doc::BlockDefinition& b = doc::make_block_unique(edit().blocks["B"]);
+    b.base_point = {1, 0, 0};
+    doc::AttDef def;
+    def.tag = "P";
+    def.text.insert = {1, 1, 0};
+    def.text.value = "default";
+    doc::Entity e{*doc::parse_hex_handle("FFF0"), doc::default_common(), def};
+    doc::store_upsert_entity(b.entities, e);
+  }
+  doc::Insert ref;
+  ref.block = "B";
+  ref.insert = {10, 5, 0};
+  ref.scale = {2, 2, 1};
+  ref.rotation = std::numbers::pi / 2;
+  ref.attribs.push_back(doc::Attrib{.tag = "gone"});
+  doc::Entity e{{}, {}, ref};
+  doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
+  const auto& placed = e.kind.get_if<doc::Insert>()->attribs;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].text.value, "default");
+  EXPECT_NEAR(placed[0].text.insert.x, 8, 1e-12);
+  EXPECT_NEAR(placed[0].text.insert.y, 5, 1e-12);
 }
 
 TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
