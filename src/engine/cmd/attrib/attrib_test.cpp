@@ -171,6 +171,37 @@ TEST_F(AttribFixture, AttdefTypedWalksModesTagPromptAndPlacement) {
   EXPECT_DOUBLE_EQ(doc::header_real_or(drawing().header, "TEXTSIZE", 0), 2);
 }
 
+TEST_F(AttribFixture, AttdefTypedJustificationStyleAndMultipleLines) {
+  edit().text_styles.push_back(doc::TextStyle{.name = "Fixed", .height = 2.5});
+  auto prompt_text = [&] { return s.running->command->prompt(s); };
+  type("attdef");
+  type("M");  // Multiple lines
+  enter();
+  type("note");
+  type("Note?");
+  type("one\\Ptwo\\ptail");
+  type("Justify");
+  type("A");
+  EXPECT_NE(last_echo().find("Align and Fit don't apply to multiple-line attributes."), std::string::npos) << last_echo();
+  type("MC");
+  EXPECT_EQ(prompt_text().text, "Specify middle point of text");
+  EXPECT_TRUE(prompt_text().keywords.empty());
+  type("Style");  // still taken without being offered
+  type("fixed");
+  click(3, 4);
+  EXPECT_EQ(prompt_text().text, "Specify rotation angle of text");  // the style's height is used
+  click(3, 0);  // straight below
+  const doc::AttDef* def = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { def = e.kind.get_if<doc::AttDef>(); });
+  ASSERT_TRUE(def);
+  EXPECT_EQ(def->text.value, "one\ntwo\\ptail");
+  EXPECT_EQ(def->text.style, "Fixed");
+  EXPECT_DOUBLE_EQ(def->text.height, 2.5);
+  EXPECT_NEAR(def->text.rotation, 1.5 * std::numbers::pi, 1e-12);
+  ASSERT_TRUE(def->multiline);
+  EXPECT_EQ(def->multiline->read_as, "one\ntwo\\ptail");
+}
+
 TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
   type("attdef");
   enter();
