@@ -20,7 +20,10 @@ constexpr std::size_t kMaxTagChars = 255;
 constexpr std::size_t kMaxPromptChars = 256;
 constexpr std::size_t kMaxValueBytes = 1000000;
 
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> justification(std::string_view word) {
+}  // namespace
+
+std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_justification_word(std::string_view text) {
+  const std::string_view word = base::trim_unicode(text);
   using H = doc::TextHAlign;
   using V = doc::TextVAlign;
   static constexpr std::tuple<std::string_view, H, V> names[] = {
@@ -36,8 +39,6 @@ std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> justification(std::st
     if (base::ascii_iequal(word, name)) return std::pair{h, v};
   return std::nullopt;
 }
-
-}  // namespace
 
 std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::TextStyle> styles,
                                                           const nlohmann::json& args, std::string_view command) {
@@ -85,7 +86,7 @@ std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::T
     out.style = it->name;
   }
   if (auto j = string_of("justify")) {
-    auto parsed = justification(base::trim_unicode(*j));
+    auto parsed = parse_justification_word(*j);
     if (!parsed) return bad(fmt::format("unknown justification `{}`", *j));
     if (parsed->first == doc::TextHAlign::Aligned || parsed->first == doc::TextHAlign::Fit)
       return bad("Align and Fit need two points; use TEXT for them");

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/helpers/attdef_property_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -238,7 +239,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         return Step::Continue;
       }
       if (!typed) return Step::Continue;
-      auto j = parse_attdef_justification(*typed);
+      auto j = parse_justification_word(*typed);
       if (!j) return fail("Invalid option keyword.");
       if (align_or_fit(j->first) && spec_.modes.multiline) return fail("Align and Fit don't apply to multiple-line attributes.");
       std::tie(spec_.halign, spec_.valign) = *j;

@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/attdef_property_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -86,30 +87,6 @@ std::optional<doc::Attrib> last_attribute_definition(const Session& session) {
   return last;
 }
 
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_attdef_justification(std::string_view word) {
-  using H = doc::TextHAlign;
-  using V = doc::TextVAlign;
-  struct Entry {
-    std::string_view a, b;
-    H h;
-    V v;
-  };
-  static constexpr Entry table[] = {
-      {"L", "LEFT", H::Left, V::Baseline},     {"C", "CENTER", H::Center, V::Baseline},
-      {"R", "RIGHT", H::Right, V::Baseline},   {"A", "ALIGN", H::Aligned, V::Baseline},
-      {"M", "MIDDLE", H::Middle, V::Baseline}, {"F", "FIT", H::Fit, V::Baseline},
-      {"TL", "", H::Left, V::Top},             {"TC", "", H::Center, V::Top},
-      {"TR", "", H::Right, V::Top},            {"ML", "", H::Left, V::Middle},
-      {"MC", "", H::Center, V::Middle},        {"MR", "", H::Right, V::Middle},
-      {"BL", "", H::Left, V::Bottom},          {"BC", "", H::Center, V::Bottom},
-      {"BR", "", H::Right, V::Bottom},
-  };
-  const std::string_view w = base::trim_ascii(word);
-  for (const Entry& e : table)
-    if (base::ascii_iequal(w, e.a) || (!e.b.empty() && base::ascii_iequal(w, e.b))) return std::pair{e.h, e.v};
-  return std::nullopt;
-}
-
 AttdefSpec attdef_defaults(const Session& session) {
   AttdefSpec spec;
   spec.modes = attribute_modes_from_bits(16);
@@ -140,7 +117,7 @@ std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& ses
   if (args.contains("justify")) {
     if (!args["justify"].is_string()) return bad("`justify` must be text such as \"MC\"");
     const std::string j = args["justify"].get<std::string>();
-    auto parsed = parse_attdef_justification(j);
+    auto parsed = parse_justification_word(j);
     if (!parsed) return bad(fmt::format("unknown justification \"{}\"", j));
     std::tie(spec.halign, spec.valign) = *parsed;
   }

@@ -57,10 +57,6 @@ std::optional<double> style_fixed_height(const Session& session, std::string_vie
 /// The record of the attribute definition drawn last in the current space.
 std::optional<doc::Attrib> last_attribute_definition(const Session& session);
 
-/// L, C, R, A, M, F, the two-letter codes TL … BR and the words LEFT … FIT, ASCII case
-/// ignored.
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_attdef_justification(std::string_view word);
-
 AttdefSpec attdef_defaults(const Session& session);
 std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& session, const Json& args);
 

@@ -8,9 +8,9 @@
 #include "base/ascii.h"
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/attrib/attedit_call.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/draw_call_helpers.h"
-#include "engine/names/wildcard.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 
@@ -64,17 +64,7 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
   if (!slot) return out;
   for (const auto& [name, block] : slot->drawing->blocks) {
     if (block->anonymous || !has_variable_attdefs(*block)) continue;
-    bool match = false;
-    std::size_t start = 0;
-    while (!match) {
-      const std::size_t comma = patterns.find(',', start);
-      const std::string_view piece = base::trim_ascii(
-          patterns.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      match = wildcard_match(piece, name);
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
-    if (match) out.push_back(name);
+    if (spec_list_match(patterns, name)) out.push_back(name);
   }
   return out;
 }
