@@ -152,7 +152,11 @@ Prompt AttsyncCommand::prompt(Session&) {
                                  "Select");
     case 1: return prompt_with_default_string(new_prompt("Enter block(s) to list", false, false, true, false, true), "*");
     case 2: return prompt_with_keywords(new_prompt("Enter name of block to sync", false, false, true, false, true), {"?"});
-    case 3: return object_selection_prompt(selection_);
+    case 3: {
+      Prompt p = object_selection_prompt(selection_);
+      p.text = "Select a block";
+      return p;
+    }
     default:
       return prompt_with_default(prompt_with_keywords(new_prompt(fmt::format("ATTSYNC block {}?", block_), false, false,
                                                                  false, false, true),
@@ -183,9 +187,7 @@ StepResult AttsyncCommand::input(Session& session, const CommandInput& in) {
         step_ = 1;
         return_step_ = 0;
       } else if (enter || (kw && kw->text == "Select")) {
-        selection_ = new_object_selection(session);
-        selection_.selected.clear();
-        selection_.done = false;
+        selection_ = ObjectSelection{};
         step_ = 3;
       } else {
         return step_message("Invalid option keyword.");
