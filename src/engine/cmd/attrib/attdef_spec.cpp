@@ -143,6 +143,8 @@ std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& ses
   m.multiline = arg_bool(args, "multiline", m.multiline);
   if (m.multiline && is_align_or_fit(spec.halign)) return bad("Align and Fit don't apply to multiple-line attributes");
   if (auto p = arg_str(args, "prompt")) spec.prompt = std::string(*p);
+  // As at the command line, a blank prompt asks with the tag; constants ask nothing.
+  if (base::trim_unicode(spec.prompt).empty()) spec.prompt = m.constant ? std::string() : spec.tag;
   if (auto v = arg_str(args, "default")) spec.default_value = std::string(*v);
   return spec;
 }

@@ -94,7 +94,7 @@ TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
   const auto* def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
   ASSERT_TRUE(def);
   EXPECT_EQ(def->tag, "PART");
-  EXPECT_EQ(def->prompt, "");
+  EXPECT_EQ(def->prompt, "PART");  // a blank prompt asks with the tag
   EXPECT_EQ(def->text.value, "A1");
   EXPECT_EQ(def->text.halign, doc::TextHAlign::Center);
   EXPECT_EQ(def->text.valign, doc::TextVAlign::Middle);
