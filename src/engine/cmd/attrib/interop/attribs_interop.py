@@ -107,6 +107,17 @@ class AttributesReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertTrue(refs[0][2][2].isclose(Vec2(0, -4), abs_tol=TOL))
         self.assertTrue(refs[1][2][2].isclose(Vec2(14, 5), abs_tol=TOL))
 
+    def test_typed_attdef_and_attsync_in_a_script(self):
+        doc, _ = block_drawing(with_new_definition=True)
+        script = "\n".join(["attdef", "", "serial", "Serial number?", "S-0", "3,4", "0.5", "0",
+                             "attsync", "N", "b"]) + "\n"
+        saved, _ = self.run_cli("typed-attdef", doc, ("--script", script))
+        (d,) = saved.modelspace().query("ATTDEF")
+        self.assertEqual((d.dxf.tag, d.dxf.prompt, d.dxf.text), ("SERIAL", "Serial number?", "S-0"))
+        self.assertEqual(Vec2(d.dxf.insert), Vec2(3, 4))
+        self.assertAlmostEqual(d.dxf.height, 0.5)
+        self.assertEqual([[t for t, *_ in ref] for ref in self.attribs(saved)], [["PART", "SIZE", "NEW"]] * 2)
+
     def test_typed_global_edit_in_a_script(self):
         doc, _ = block_drawing()
         script = "\n".join(["-attedit", "N", "N", "", "PART", "", "A", "Z"]) + "\n"
