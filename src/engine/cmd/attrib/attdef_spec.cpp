@@ -132,7 +132,7 @@ std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& ses
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
     double a = std::fmod(r.get<double>() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);
     if (a < 0.0) a += 2.0 * std::numbers::pi;
-    spec.rotation = a;
+    spec.rotation = a < 2.0 * std::numbers::pi ? a : 0.0;
   }
   AttributeModes& m = spec.modes;
   m.invisible = arg_bool(args, "invisible", m.invisible);
