@@ -16,7 +16,8 @@ namespace quodra::doc {
 
 /// For an Insert: the attributes become those of the block's attribute definitions
 /// (not constant ones, in draw order), placed by the reference's transform; a value of
-/// an old attribute with the same tag is kept. Other kinds are left unchanged.
+/// an old attribute with the same tag (ASCII case ignored) is kept. Other kinds are
+/// left unchanged.
 void rebuild_insert_attributes(const BlockDefinition& block, Entity& e);
 
 /// For an Insert: names the other block, rebuilds the attributes from it and keeps

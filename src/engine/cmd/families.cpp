@@ -4,6 +4,7 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/blockdata/blockdata_family.h"
+#include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
@@ -68,6 +69,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(exchange_command_specs());
   append(inquiry_command_specs());
   append(text_command_specs());
+  append(attrib_command_specs());
   append(table_command_specs());
   append(blockdata_command_specs());
   append(layer_command_specs());

@@ -1,0 +1,575 @@
+// The attribute commands: definitions by call and typed, value edits of one reference,
+// the global find and replace, -ATTEDIT and ATTSYNC.
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/block_ref_edits.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/attrib/attdef_spec.h"
+#include "engine/cmd/attrib/attedit_call.h"
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct Def {
+  std::string tag;
+  std::string value;
+  bool invisible = false;
+  bool constant = false;
+};
+
+struct AttribFixture : testing::SessionFixture {
+  // A block of that name holding a line and one attribute definition per entry.
+  void make_block(const std::string& name, const std::vector<Def>& defs) {
+    doc::BlockDefinition block = doc::new_block_definition(name);
+    doc::Drawing& d = edit();
+    auto put = [&](doc::EntityKind k) {
+      const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k));
+      doc::store_upsert_entity(block.entities, *doc::remove_entity_by_handle(d, h));
+    };
+    put(doc::Line{{0, 0, 0}, {1, 0, 0}});
+    double y = 0;
+    for (const Def& def : defs) {
+      doc::AttDef a;
+      a.tag = def.tag;
+      a.text.value = def.value;
+      a.text.insert = {0, y -= 1, 0};
+      a.invisible = def.invisible;
+      a.constant = def.constant;
+      put(a);
+    }
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(block));
+  }
+  doc::Handle reference(const std::string& block, double x = 0, std::string layer = "0") {
+    doc::Insert ref;
+    ref.block = block;
+    ref.insert = {x, 0, 0};
+    doc::Entity e{{}, {}, ref};
+    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), block), e);
+    return add(e.kind, std::move(layer));
+  }
+  const doc::Insert& ref(doc::Handle h) { return *entity(h)->kind.get_if<doc::Insert>(); }
+  std::string value(doc::Handle h, std::size_t i) { return ref(h).attribs.at(i).text.value; }
+  std::string error_of(const HandlerResult& r) { return r ? "" : command_error_text(r.error()); }
+  static std::string command_error_text(const CommandError& e) {
+    std::string out;
+    fmt_command_error(e, out);
+    return out;
+  }
+};
+
+// Tag rule
+
+TEST(AttributeTag, TrimsUpperCasesAsciiAndRefusesBlanks) {
+  const std::string blank = "A tag can't be blank or contain spaces.";
+  const struct {
+    std::string in;
+    std::string tag_or_error;
+  } cases[] = {
+      {"  part_no ", "PART_NO"},
+      {"part no", blank},
+      {"   ", blank},
+      {"a\tb", blank},
+      {"\xC3\xB6x\xC3\x9F", "\xC3\xB6X\xC3\x9F"},  // o-umlaut and sharp s keep their case
+      {std::string(255, 'a'), std::string(255, 'A')},
+      {std::string(256, 'a'), "A tag can have at most 255 characters."},
+  };
+  for (const auto& c : cases) {
+    auto got = check_attribute_tag(c.in);
+    EXPECT_EQ(got ? *got : got.error(), c.tag_or_error) << c.in;
+  }
+}
+
+// attdef
+
+TEST_F(AttribFixture, AttdefCallPlacesDefinitionWithModesFromAflags) {
+  auto r = call("attdef", {{"tag", "part"}, {"at", {1, 2}}, {"default", "A1"}, {"justify", "MC"}, {"height", 2.5}});
+  ASSERT_TRUE(r) << error_of(r);
+  const std::string hex_handle = (*r)["handle"].get<std::string>();
+  EXPECT_EQ(hex_handle, hex(handle_of((*r)["handle"])));
+  const auto* def = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  ASSERT_TRUE(def);
+  EXPECT_EQ(def->tag, "PART");
+  EXPECT_EQ(def->prompt, "PART");  // a blank prompt asks with the tag
+  EXPECT_EQ(def->text.value, "A1");
+  EXPECT_EQ(def->text.halign, doc::TextHAlign::Center);
+  EXPECT_EQ(def->text.valign, doc::TextVAlign::Middle);
+  EXPECT_DOUBLE_EQ(def->text.insert.x, 1);
+  EXPECT_DOUBLE_EQ(def->text.height, 2.5);
+  EXPECT_TRUE(def->modes.lock_position);
+  EXPECT_FALSE(def->invisible);
+  EXPECT_EQ(undo_steps(), 1u);
+}
+
+TEST_F(AttribFixture, AttdefAlignBelowFollowsTheLastDefinitionOfTheSpace) {
+  EXPECT_EQ(error_of(call("attdef", {{"tag", "A"}, {"alignBelow", true}, {"at", {0, 0}}})),
+            "invalid parameters for `attdef`: there is no previous attribute definition to align below");
+  ASSERT_TRUE(call("attdef", {{"tag", "A"}, {"at", {0, 10}}, {"height", 3}}));
+  ASSERT_TRUE(call("attdef", {{"tag", "B"}, {"at", {0, 20}}, {"height", 3}}));
+  auto r = call("attdef", {{"tag", "C"}, {"alignBelow", true}, {"at", {50, 50}}});
+  ASSERT_TRUE(r) << error_of(r);
+  const auto* c = entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>();
+  EXPECT_NEAR(c->text.insert.x, 0, 1e-9);
+  EXPECT_NEAR(c->text.insert.y, 20 - 5.0 / 3.0 * 3, 1e-9);
+  EXPECT_DOUBLE_EQ(c->text.height, 3);
+  // false counts as absent: `at` is used
+  r = call("attdef", {{"tag", "D"}, {"alignBelow", false}, {"at", {1, 2}}});
+  ASSERT_TRUE(r);
+  EXPECT_DOUBLE_EQ(entity(handle_of((*r)["handle"]))->kind.get_if<doc::AttDef>()->text.insert.y, 2);
+}
+
+TEST_F(AttribFixture, AttdefBadArgumentsChangeNothing) {
+  const struct {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {{{"at", {0, 0}}}, "`tag` (text) is required"},
+      {{{"tag", "A B"}, {"at", {0, 0}}}, "A tag can't be blank or contain spaces."},
+      {{{"tag", "A"}}, "`at` ([x, y]) is required"},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "Q"}}, "unknown justification \"Q\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"style", "Nope"}}, "no text style \"Nope\""},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "A"}},
+       "Align and Fit need both ends of the text's baseline (`alignPoint`)."},
+      {{{"tag", "A"}, {"at", {0, 0}}, {"justify", "F"}, {"multiline", true}},
+       "Align and Fit don't apply to multiple-line attributes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of(call("attdef", c.args)), "invalid parameters for `attdef`: " + c.error) << c.args.dump();
+  }
+  EXPECT_EQ(model_count(), 0u);
+}
+
+TEST_F(AttribFixture, AttdefTypedWalksModesTagPromptAndPlacement) {
+  type("attdef");
+  EXPECT_EQ(last_echo(),
+            "Current attribute modes: Invisible=N Constant=N Verify=N Preset=N Lock position=Y Multiple lines=N");
+  type("I");
+  EXPECT_EQ(doc::header_int_or(drawing().header, "AFLAGS", 0), 17);
+  enter();
+  type("size");
+  type("   ");  // a blank prompt takes the tag
+  type("M8");
+  click(0, 0);
+  type("Enter");  // not a height
+  type("2");
+  type("90");
+  std::vector<const doc::AttDef*> defs;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (const auto* d = e.kind.get_if<doc::AttDef>()) defs.push_back(d);
+  });
+  ASSERT_EQ(defs.size(), 1u);
+  EXPECT_EQ(defs[0]->tag, "SIZE");
+  EXPECT_EQ(defs[0]->prompt, "SIZE");
+  EXPECT_EQ(defs[0]->text.value, "M8");
+  EXPECT_TRUE(defs[0]->invisible);
+  EXPECT_DOUBLE_EQ(defs[0]->text.height, 2);
+  EXPECT_NEAR(defs[0]->text.rotation, std::numbers::pi / 2, 1e-12);
+  EXPECT_DOUBLE_EQ(doc::header_real_or(drawing().header, "TEXTSIZE", 0), 2);
+}
+
+TEST_F(AttribFixture, AttdefTypedJustificationStyleAndMultipleLines) {
+  edit().text_styles.push_back(doc::TextStyle{.name = "Fixed", .height = 2.5});
+  auto prompt_text = [&] { return s.running->command->prompt(s); };
+  type("attdef");
+  type("M");  // Multiple lines
+  enter();
+  type("note");
+  type("Note?");
+  type("one\\Ptwo\\ptail");
+  type("Justify");
+  type("A");
+  EXPECT_NE(last_echo().find("Align and Fit don't apply to multiple-line attributes."), std::string::npos) << last_echo();
+  type("MC");
+  EXPECT_EQ(prompt_text().text, "Specify middle point of text");
+  EXPECT_TRUE(prompt_text().keywords.empty());
+  type("Style");  // still taken without being offered
+  type("fixed");
+  click(3, 4);
+  EXPECT_EQ(prompt_text().text, "Specify rotation angle of text");  // the style's height is used
+  click(3, 0);  // straight below
+  const doc::AttDef* def = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { def = e.kind.get_if<doc::AttDef>(); });
+  ASSERT_TRUE(def);
+  EXPECT_EQ(def->text.value, "one\ntwo\\ptail");
+  EXPECT_EQ(def->text.style, "Fixed");
+  EXPECT_DOUBLE_EQ(def->text.height, 2.5);
+  EXPECT_NEAR(def->text.rotation, 1.5 * std::numbers::pi, 1e-12);
+  ASSERT_TRUE(def->multiline);
+  EXPECT_EQ(def->multiline->read_as, "one\ntwo\\ptail");
+}
+
+TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
+  type("attdef");
+  enter();
+  type("T");
+  enter();
+  enter();
+  enter();
+  EXPECT_EQ(last_echo().find("There is no attribute definition yet to place this one under.") != std::string::npos, true)
+      << last_echo();
+  EXPECT_EQ(model_count(), 0u);
+  ASSERT_TRUE(s.running.has_value());
+}
+
+// attedit
+
+TEST_F(AttribFixture, AtteditCallSetsValuesByTagInAnyCaseAndListsUnknownKeys) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s"}});
+  const doc::Handle r = reference("B");
+  auto res = call("attedit", {{"handle", hex(r)}, {"values", {{"part", "A1"}, {"Extra", 5}}}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ(*res, (Json{{"changed", 1}, {"unknownTags", {"Extra"}}}));
+  EXPECT_EQ(value(r, 0), "A1");
+  EXPECT_EQ(value(r, 1), "s");
+  res = call("attedit", {{"handle", hex(r)}, {"values", {{"SIZE", 2.5}, {"PART", nullptr}}}});
+  EXPECT_EQ(*res, (Json{{"changed", 1}}));
+  EXPECT_EQ(value(r, 1), "2.5");
+  const doc::Handle l = line(0, 0, 1, 1);
+  EXPECT_EQ(*call("attedit", {{"handle", hex(l)}, {"values", {{"A", 1}}}}), (Json{{"changed", 0}, {"unknownTags", {"A"}}}));
+  EXPECT_EQ(error_of(call("attedit", {{"handles", Json::array()}})), "invalid parameters for `attedit`: `handle` is required");
+  lock_layer("L");
+  const doc::Handle locked = reference("B", 5, "L");
+  EXPECT_EQ(error_of(call("attedit", {{"handle", hex(locked)}, {"values", {{"PART", "x"}}}})),
+            "The object is on a locked layer.");
+  EXPECT_EQ(value(locked, 0), "p");
+}
+
+TEST_F(AttribFixture, AtteditTypedTakesTheFirstEditableReferenceAndAppliesAllValuesAtTheEnd) {
+  make_block("B", {{"PART", "p"}, {"K", "k", false, true}, {"SIZE", "s"}});
+  make_block("C", {{"K", "k", false, true}});
+  lock_layer("L");
+  const doc::Handle l = line(0, 0, 1, 1);
+  const doc::Handle locked = reference("B", 0, "L");
+  const doc::Handle constant_only = reference("C");
+  const doc::Handle r = reference("B", 5);
+  type("attedit");
+  input(CommandInput::handles({l}));
+  EXPECT_NE(last_echo().find("Select a block reference."), std::string::npos) << last_echo();
+  input(CommandInput::handles({l, locked}));
+  EXPECT_NE(last_echo().find("The object is on a locked layer."), std::string::npos) << last_echo();
+  input(CommandInput::handles({constant_only}));
+  EXPECT_NE(last_echo().find("That block reference has no editable attributes."), std::string::npos) << last_echo();
+  input(CommandInput::handles({l, locked, r}));
+  type("P-100");
+  EXPECT_EQ(value(r, 0), "p");  // nothing changes before the last answer
+  const std::size_t steps = undo_steps();
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(value(r, 0), "P-100");
+  EXPECT_EQ(value(r, 1), "s");
+  EXPECT_EQ(undo_steps(), steps + 1);
+}
+
+// Matching and find and replace
+
+TEST(AttributeMatching, SpecificationListsAndBoundedReplacement) {
+  const struct {
+    std::string spec, text;
+    bool match;
+  } specs[] = {
+      {"PART*, SIZE", "part1", true}, {"PART*, SIZE", "SIZE", true}, {"PART*, SIZE", "WIDTH", false},
+      {"\\", "", true},               {"\\", "x", false},           {"W#1", "w31", true},
+      {"W#1", "WA1", false},          {"a,", "", true},
+  };
+  for (const auto& c : specs) EXPECT_EQ(spec_list_match(c.spec, c.text), c.match) << c.spec << " / " << c.text;
+
+  EXPECT_EQ(replace_all_bounded("banana", "a", "aa"), "baanaanaa");
+  EXPECT_EQ(replace_all_bounded("banana", "A", "x"), std::nullopt);
+  EXPECT_EQ(replace_all_bounded("banana", "an", ""), "ba");
+  EXPECT_EQ(replace_all_bounded("banana", "", "x"), std::nullopt);
+  std::string big(40000, 'x');
+  big[10] = big[20] = 'a';
+  EXPECT_EQ(replace_all_bounded(big, "a", std::string(20000, 'b')), std::nullopt);
+}
+
+TEST_F(AttribFixture, GlobalReplaceSkipsConstantAndLockedAttributesAndOtherSpaces) {
+  make_block("B", {{"PART", "banana"}, {"HIDDEN", "banana", true}});
+  make_block("K", {{"PART", "banana", false, true}});
+  lock_layer("L");
+  const doc::Handle r = reference("B");
+  const doc::Handle locked = reference("B", 5, "L");
+  const doc::Handle constant = reference("K");
+  auto res = call("-attedit", {{"find", "a"}, {"replace", "o"}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ(*res, (Json{{"changed", 2}}));
+  EXPECT_EQ(value(r, 0), "bonono");
+  EXPECT_EQ(value(r, 1), "bonono");  // invisible ones too, whatever ATTMODE holds
+  EXPECT_EQ(value(locked, 0), "banana");
+  EXPECT_TRUE(ref(constant).attribs.empty());
+  res = call("-attedit", {{"find", "o"}, {"tag", "HID*"}, {"handles", {hex(r), hex(locked)}}});
+  EXPECT_EQ(*res, (Json{{"changed", 1}}));
+  EXPECT_EQ(value(r, 1), "bnn");
+  EXPECT_EQ(error_of(call("-attedit", {{"find", ""}})),
+            "invalid parameters for `-attedit`: `find` (a non-empty string) is required");
+}
+
+// -ATTEDIT
+
+TEST_F(AttribFixture, DashAtteditGlobalReplacesInEveryMatch) {
+  make_block("B", {{"N", "1"}});
+  const doc::Handle a = reference("B");
+  const doc::Handle b = reference("B", 5);
+  edit();
+  (void)call("attedit", {{"handle", hex(b)}, {"values", {{"N", "11"}}}});
+  type("-attedit");
+  type("No");
+  EXPECT_EQ(last_echo(), "Performing global editing of attribute values.");
+  type("No");
+  enter();
+  enter();
+  enter();
+  EXPECT_EQ(last_echo(), "2 attributes selected.");
+  enter();
+  EXPECT_NE(last_echo().find("Requires the string to change."), std::string::npos) << last_echo();
+  type("1");
+  type("2");
+  EXPECT_EQ(last_echo(), "2 attributes changed.");
+  EXPECT_EQ(value(a, 0), "2");
+  EXPECT_EQ(value(b, 0), "22");
+  EXPECT_FALSE(s.running.has_value());
+}
+
+TEST_F(AttribFixture, DashAtteditOneAtATimeEditsValueLayerAndColour) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s", true}});
+  const doc::Handle r = reference("B");
+  edit().layers.push_back(doc::Layer{.name = "Notes"});
+  type("-attedit");
+  type("Yes");
+  enter();
+  enter();
+  enter();
+  input(CommandInput::handles({r}));
+  enter();
+  EXPECT_EQ(last_echo(), "PART = p");  // ATTMODE 1: the invisible SIZE is not offered
+  type("P");
+  EXPECT_NE(last_echo().find("Position is not available yet."), std::string::npos) << last_echo();
+  type("Value");
+  enter();  // Replace
+  type("new");
+  EXPECT_EQ(value(r, 0), "new");
+  type("Layer");
+  type("nopes");
+  EXPECT_NE(last_echo().find("Cannot find layer \"nopes\"."), std::string::npos) << last_echo();
+  type("notes");
+  EXPECT_EQ(ref(r).attribs[0].props.layer, "Notes");
+  type("Color");
+  type("Truecolor");
+  type("red");
+  EXPECT_NE(last_echo().find("Enter three values from 0 to 255, separated by commas."), std::string::npos);
+  type("255,0,0");
+  EXPECT_EQ(ref(r).attribs[0].props.color, doc::Color::rgb(255, 0, 0));
+  enter();  // Next: past the last match
+  EXPECT_FALSE(s.running.has_value());
+}
+
+// ATTSYNC
+
+TEST_F(AttribFixture, AttsyncRebuildsEveryReferenceKeepingValues) {
+  make_block("B", {{"PART", "p"}, {"OLD", "o"}});
+  const doc::Handle r = reference("B");
+  (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "kept"}}}});
+  // the outer block holds a reference of B and is rebuilt too
+  make_block("OUTER", {});
+  {
+    doc::Insert inner;
+    inner.block = "B";
+    doc::Entity e{{}, {}, inner};
+    doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
+    doc::Drawing& d = edit();
+    const doc::Handle h = *doc::add_entity(d, doc::Space::model(), doc::default_common(), e.kind);
+    doc::store_upsert_entity(doc::make_block_unique(d.blocks["OUTER"]).entities, *doc::remove_entity_by_handle(d, h));
+  }
+  make_block("B", {{"part", "default"}, {"NEW", "n"}, {"K", "k", false, true}});
+  const std::size_t steps = undo_steps();
+  type("attsync");
+  type("Name");
+  type("b");
+  EXPECT_EQ(last_echo(), "ATTSYNC block B: 2 references synchronized.");
+  EXPECT_EQ(undo_steps(), steps + 1);
+  ASSERT_EQ(ref(r).attribs.size(), 2u);
+  EXPECT_EQ(ref(r).attribs[0].tag, "part");
+  EXPECT_EQ(value(r, 0), "kept");
+  EXPECT_EQ(value(r, 1), "n");
+
+  make_block("K", {{"K", "k", false, true}});
+  EXPECT_EQ(error_of(call("attsync", {{"name", "K"}})), "Block \"K\" has no attribute definitions.");
+  EXPECT_EQ(error_of(call("attsync", {{"name", "none"}})), "Block \"none\" not found.");
+  EXPECT_EQ(*call("attsync", {{"handle", hex(r)}}), (Json{{"block", "B"}, {"references", 2}}));
+  const doc::Handle l = line(0, 0, 1, 0);
+  EXPECT_EQ(error_of(call("attsync", {{"handle", hex(l)}})), "That object is not a block reference.");
+}
+
+TEST_F(AttribFixture, RebuiltAttributesArePlacedThroughTheReferenceTransform) {
+  make_block("B", {});
+  {
+    doc::BlockDefinition& b = doc::make_block_unique(edit().blocks["B"]);
+    b.base_point = {1, 0, 0};
+    doc::AttDef def;
+    def.tag = "P";
+    def.text.insert = {1, 1, 0};
+    def.text.value = "default";
+    doc::Entity e{*doc::parse_hex_handle("FFF0"), doc::default_common(), def};
+    doc::store_upsert_entity(b.entities, e);
+  }
+  doc::Insert ref;
+  ref.block = "B";
+  ref.insert = {10, 5, 0};
+  ref.scale = {2, 2, 1};
+  ref.rotation = std::numbers::pi / 2;
+  ref.attribs.push_back(doc::Attrib{.tag = "gone"});
+  doc::Entity e{{}, {}, ref};
+  doc::rebuild_insert_attributes(*doc::block_by_name(drawing(), "B"), e);
+  const auto& placed = e.kind.get_if<doc::Insert>()->attribs;
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].text.value, "default");
+  EXPECT_NEAR(placed[0].text.insert.x, 8, 1e-12);
+  EXPECT_NEAR(placed[0].text.insert.y, 5, 1e-12);
+}
+
+TEST_F(AttribFixture, AttsyncListsBlocksWithAttributes) {
+  make_block("B", {{"PART", "p"}});
+  make_block("A", {{"X", "x"}});
+  make_block("K", {{"K", "k", false, true}});
+  type("attsync");
+  type("?");
+  enter();
+  EXPECT_EQ(last_echo(), "Blocks with attributes: A, B");
+  type("Select");
+  const doc::Handle l = line(0, 0, 1, 0);
+  input(CommandInput::handles({l}));
+  enter();
+  EXPECT_NE(last_echo().find("That object is not a block reference."), std::string::npos) << last_echo();
+}
+
+// Attribute manager
+
+TEST_F(AttribFixture, BattmanEditsMovesAndReordersDefinitionsWithReferencesFollowing) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s"}, {"NOTE", "n"}});
+  const doc::Handle r = reference("B");
+  (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "typed"}}}});
+  auto list = call("battman", {{"name", "b"}});
+  ASSERT_TRUE(list) << error_of(list);
+  EXPECT_EQ((*list)["block"], "B");
+  EXPECT_EQ((*list)["references"], 1);
+  EXPECT_EQ((*list)["attributes"][0], (Json{{"tag", "PART"}, {"prompt", ""}, {"default", "p"}, {"invisible", false},
+                                           {"constant", false}, {"height", 1.0}, {"layer", "0"}}));
+  EXPECT_FALSE(list->contains("synced"));
+
+  auto tags = [&](const Json& l) {
+    std::vector<std::string> out;
+    for (const Json& a : l["attributes"]) out.push_back(a["tag"]);
+    return out;
+  };
+  // a renamed tag keeps the values typed into the references
+  auto res = call("battman", {{"name", "B"}, {"action", "EDIT"}, {"tag", " part "}, {"newTag", "item"}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ((*res)["synced"], 1);
+  EXPECT_EQ(ref(r).attribs[0].tag, "ITEM");
+  EXPECT_EQ(value(r, 0), "typed");
+
+  res = call("battman", {{"name", "B"}, {"action", "up"}, {"tag", "item"}});  // first up: unchanged
+  EXPECT_EQ(tags(*res), (std::vector<std::string>{"ITEM", "SIZE", "NOTE"}));
+  res = call("battman", {{"name", "B"}, {"action", "order"}, {"order", {"note", "item", "size"}}});
+  ASSERT_TRUE(res) << error_of(res);
+  EXPECT_EQ(tags(*res), (std::vector<std::string>{"NOTE", "ITEM", "SIZE"}));
+  EXPECT_EQ(ref(r).attribs[1].tag, "ITEM");
+  // the line of the block keeps its place before the definitions
+  std::vector<bool> is_line;
+  doc::block_by_name(drawing(), "B")->entities.for_each([&](const doc::Entity& e) { is_line.push_back(e.kind.is<doc::Line>()); });
+  EXPECT_EQ(is_line, (std::vector<bool>{true, false, false, false}));
+
+  res = call("battman", {{"name", "B"}, {"action", "remove"}, {"tag", "SIZE"}, {"sync", false}});
+  EXPECT_EQ(tags(*res).size(), 2u);
+  EXPECT_FALSE(res->contains("synced"));
+  EXPECT_EQ(ref(r).attribs.size(), 3u);  // not synchronised
+}
+
+TEST_F(AttribFixture, BattmanRefusalsLeaveTheBlockAsItWas) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s"}});
+  const doc::SharedBlock before = doc::block_by_name(drawing(), "B");
+  const struct {
+    Json args;
+    std::string error;
+  } cases[] = {
+      {{{"name", "B"}, {"action", "order"}, {"order", {"PART", " part "}}}, "\" part \" is listed twice."},
+      {{{"name", "B"}, {"action", "order"}, {"order", {"PART"}}}, "The order must list each of the 2 attribute tags once."},
+      {{{"name", "B"}, {"action", "order"}, {"order", "PART"}}, "invalid parameters for `battman`: `order` (an array of tags) is required"},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"newTag", "size"}}, "Block \"B\" already has an attribute tagged \"SIZE\"."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"newTag", "a b"}}, "A tag must be non-empty and without spaces."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"height", 0}}, "The text height must be a positive number."},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"height", "2"}}, "invalid parameters for `battman`: `height` must be a number"},
+      {{{"name", "B"}, {"action", "edit"}, {"tag", "PART"}, {"layer", "none"}}, "Layer \"none\" not found."},
+      {{{"name", "B"}, {"action", "remove"}, {"tag", "X"}}, "Block \"B\" has no attribute tagged \"X\"."},
+      {{{"name", "B"}, {"action", "up"}}, "invalid parameters for `battman`: `tag` is required for \"up\""},
+      {{{"name", "B"}, {"action", ""}}, "invalid parameters for `battman`: unknown action \"\" (list, edit, remove, up, down, order or sync)"},
+      {{{"name", "Q"}}, "Block \"Q\" not found."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(call("battman", c.args)), c.error) << c.args.dump();
+  EXPECT_EQ(doc::block_by_name(drawing(), "B"), before);
+}
+
+TEST_F(AttribFixture, BattmanTypedStartsOnTheSelectedReferenceAndEditsOnePropertyAtATime) {
+  make_block("B", {{"PART", "p"}, {"SIZE", "s", true}});
+  const doc::Handle r = reference("B");
+  (void)call("attedit", {{"handle", hex(r)}, {"values", {{"PART", "typed"}}}});
+  set_selection(s, {line(0, 0, 1, 0), r});
+  type("battman");
+  EXPECT_TRUE(selection_handles(s).empty());
+  EXPECT_EQ(last_echo(), "  SIZE  prompt \"\"  default \"s\" (invisible)");
+  type("Edit");
+  type("part");
+  type("Tag");
+  type("item");
+  EXPECT_EQ(ref(r).attribs[0].tag, "ITEM");
+  EXPECT_EQ(value(r, 0), "typed");
+  type("Invisible");
+  type("maybe");
+  EXPECT_NE(last_echo().find("Enter Yes or No."), std::string::npos) << last_echo();
+  type("y");
+  EXPECT_TRUE(ref(r).attribs[0].invisible);
+  type("Height");
+  type("0");
+  EXPECT_NE(last_echo().find("The text height must be a positive number."), std::string::npos) << last_echo();
+  type("2.5");
+  EXPECT_DOUBLE_EQ(ref(r).attribs[0].text.height, 2.5);
+  enter();  // back to the block options
+  type("moveDown");
+  type("ITEM");
+  EXPECT_EQ(ref(r).attribs[0].tag, "SIZE");
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+}
+
+// ATTDISP
+
+TEST_F(AttribFixture, AttdispSetsAttmode) {
+  const struct {
+    Json mode;
+    int attmode;  // -1: refused
+  } cases[] = {{" ON ", 2}, {"n", 1}, {"off", 0}, {"o", -1}, {2, -1}};
+  for (const auto& c : cases) {
+    set_var("ATTMODE", std::int64_t{7});
+    auto r = call("attdisp", {{"mode", c.mode}});
+    if (c.attmode < 0) {
+      EXPECT_EQ(error_of(r), "invalid parameters for `attdisp`: `mode` (\"normal\", \"on\" or \"off\") is required");
+      EXPECT_EQ(doc::header_int_or(drawing().header, "ATTMODE", 0), 7);
+    } else {
+      EXPECT_EQ(*r, (Json{{"attmode", c.attmode}})) << c.mode;
+    }
+  }
+  EXPECT_EQ(*call("attdisp.off", Json::object()), (Json{{"attmode", 0}}));
+  set_var("ATTMODE", std::string("2"));
+  type("attdisp");
+  EXPECT_EQ(s.running->command->prompt(s).default_keyword, "ON");
+  type("bogus");
+  EXPECT_NE(last_echo().find("Invalid option keyword."), std::string::npos);
+  type("off");
+  EXPECT_EQ(doc::header_int_or(drawing().header, "ATTMODE", 9), 0);
+}
+
+}  // namespace
+}  // namespace quodra::engine

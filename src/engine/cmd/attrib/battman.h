@@ -1,0 +1,48 @@
+// The block attribute manager: the attribute definitions of one block listed, edited,
+// removed, moved and put in a new order, with the block's references brought in line.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The changes of one edit; absent fields stay as they are.
+struct AttributeEdit {
+  std::optional<std::string> tag;
+  std::optional<std::string> prompt;
+  std::optional<std::string> default_value;
+  std::optional<bool> invisible;
+  std::optional<bool> constant;
+  std::optional<double> height;
+  std::optional<std::string> layer;
+};
+
+/// {block, attributes: [{tag, prompt, default, invisible, constant, height, layer}], references}
+HandlerResult battman_list(const Session& session, std::string_view block);
+/// The definition's tag after the edit.
+std::expected<std::string, CommandError> battman_edit(Session& session, std::string_view block, std::string_view tag,
+                                                      const AttributeEdit& edit);
+std::expected<void, CommandError> battman_remove(Session& session, std::string_view block, std::string_view tag);
+/// step -1 moves up, +1 down; the first up or the last down changes nothing.
+std::expected<void, CommandError> battman_move(Session& session, std::string_view block, std::string_view tag, int step);
+std::expected<void, CommandError> battman_order(Session& session, std::string_view block,
+                                                const std::vector<std::string>& tags);
+/// Renames the attributes of a renamed definition first, then rebuilds the references;
+/// the number of references visited.
+std::expected<std::size_t, CommandError> battman_sync(Session& session, std::string_view block,
+                                                      const std::optional<std::pair<std::string, std::string>>& renamed);
+
+HandlerResult battman_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine
