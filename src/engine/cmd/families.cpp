@@ -2,6 +2,7 @@
 #include "engine/cmd/families.h"
 
 #include "engine/cmd/array/array_family.h"
+#include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
@@ -59,6 +60,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(dimension_edit_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());
+  append(bedit_command_specs());
   append(overkill_command_specs());
   append(grip_command_specs());
   append(compare_command_specs());
