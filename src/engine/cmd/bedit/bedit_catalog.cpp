@@ -1,8 +1,9 @@
-// Catalog list of the Block Editor family. None of its entries is marked as changing
-// the drawing: what they change is the host document, whose history they keep
-// themselves (a save is one step of it).
+// Catalog list of the Block Editor family. Of the editor's own entries none is marked as
+// changing the drawing: what they change is the host document, whose history they keep
+// themselves (a save is one step of it). BATTORDER edits the working drawing.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/bedit/battorder.h"
 #include "engine/cmd/bedit/bedit_calls.h"
 #include "engine/cmd/bedit/bedit_commands.h"
 #include "engine/cmd/bedit/bedit_family.h"
@@ -45,6 +46,14 @@ std::vector<CommandSpec> bedit_command_specs() {
                   .factory = &new_command<BcloseCommand>,
                   .precondition = editor_open_precondition,
                   .handler = bclose_api},
+      CommandSpec{.id = "battorder",
+                  .title = "Attribute Order",
+                  .argument_text = "{order?: [each attribute tag of the block once (any case), in the new order]} → "
+                                   "{attributes: [tags in order]} (Block Editor only; without `order` it lists them)",
+                  .factory = &new_command<BattorderCommand>,
+                  .precondition = battorder_precondition,
+                  .handler = battorder_api,
+                  .edits_drawing = true},
   };
 }
 

@@ -173,6 +173,85 @@ TEST_F(BeditFixture, ABlockCannotBeSavedHoldingItself) {
   EXPECT_TRUE(doc().block_editor_open);
 }
 
+TEST_F(BeditFixture, RecordsAndBlocksLostInTheEditorComeBackWhenTheHostUsesThem) {
+  {
+    doc::Drawing& d = edit();
+    doc::ensure_layer(d, "Walls");
+    for (doc::Layer& l : d.layers)
+      if (l.name == "Walls") l.color = doc::Color::index(3);
+    d.blocks["Window"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("Window"));
+  }
+  line(0, 10, 5, 10, "Walls");
+  add(doc::Insert{.block = "Window"});
+  const doc::SharedBlock window = block("Window");
+  const DrawingPtr host = doc().drawing;
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  {
+    doc::Drawing& w = edit();
+    std::erase_if(w.layers, [](const doc::Layer& l) { return l.name == "Walls"; });
+    w.blocks.erase("Window");
+    doc::set_header_var(w.header, "INSBASE", doc::HeaderValue{geom::Vec3{1, 2, 0}});
+  }
+  line(0, 0, 1, 0);
+  ASSERT_TRUE(call("bclose", Json::object()));
+  const doc::Layer* walls = doc::layer_by_name(drawing(), "Walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->color, doc::Color::index(3));
+  ASSERT_NE(block("Window"), nullptr);
+  EXPECT_EQ(block("Window")->entities.chunks(), window->entities.chunks());
+  // The base point of the drawing is the host's, whatever the editor set.
+  const doc::HeaderValue* host_base = doc::header_var(host->header, "INSBASE");
+  const doc::HeaderValue* base = doc::header_var(drawing().header, "INSBASE");
+  ASSERT_EQ(base == nullptr, host_base == nullptr);
+  if (base) {
+    EXPECT_EQ(*base, *host_base);
+  }
+  EXPECT_EQ(block("Door")->entities.count(), 2u);
+}
+
+TEST_F(BeditFixture, AttributeOrderPermutesTheDefinitionsInTheirPlaces) {
+  EXPECT_NE(error_text(call("battorder", Json::object())).find("open the block with BEDIT first"), std::string::npos);
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  auto attdef = [&](std::string tag) {
+    doc::AttDef d;
+    d.tag = std::move(tag);
+    return add(d);
+  };
+  const doc::Handle a = attdef("A"), b = attdef("B");
+  const doc::Handle between = line(0, 0, 1, 1);
+  const doc::Handle c = attdef("C");
+  struct Case {
+    Json order;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"A,B,C", "`order` must be an array of tags"},
+      {Json::array({"A", "B"}), "`order` must list each of the 3 attribute tags once"},
+      {Json::array({"A", "A", "B"}), "\"A\" is listed twice."},
+      {Json::array({"A", "B", "Z"}), "The block has no attribute tagged \"Z\"."},
+      {Json::array({" c ", "A", "b"}), ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.order.dump());
+    const DrawingPtr before = doc().drawing;
+    auto r = call("battorder", {{"order", k.order}});
+    if (!k.error.empty()) {
+      EXPECT_NE(error_text(r).find(k.error), std::string::npos) << error_text(r);
+      EXPECT_EQ(doc().drawing, before);
+      continue;
+    }
+    ASSERT_TRUE(r) << error_text(r);
+    EXPECT_EQ((*r)["attributes"], Json::array({"C", "A", "B"}));
+  }
+  std::vector<doc::Handle> order;
+  drawing().model.for_each([&](const doc::Entity& e) { order.push_back(e.handle); });
+  EXPECT_EQ(order, (std::vector<doc::Handle>{door_line, c, a, between, b}));
+  ASSERT_TRUE(call("bclose", Json::object()));
+  std::vector<doc::Handle> saved;
+  block("Door")->entities.for_each([&](const doc::Entity& e) { saved.push_back(e.handle); });
+  EXPECT_EQ(saved, order);
+}
+
 TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   type("BEDIT");
   type("?");
