@@ -1,6 +1,7 @@
 #include "engine/helpers/block_editor_session.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,7 @@
 #include "engine/helpers/block_editor_entities.h"
 #include "engine/helpers/block_editor_merge.h"
 #include "engine/session/block_editor_state.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -259,6 +261,20 @@ std::expected<void, CommandError> close_block_editor(DocumentSlot& slot, bool sa
   ++slot.display_generation;
   set_block_editor_state(slot, nullptr);
   return {};
+}
+
+std::optional<HandlerResult> block_editor_set_base_point(Session& session, geom::Vec2 point) {
+  DocumentSlot* doc = session.current_document();
+  auto state = doc ? block_editor_state(*doc) : nullptr;
+  if (!state || state->edits_drawing_itself) return std::nullopt;
+  const std::size_t moved = doc->drawing->model.count();
+  doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+  d.model = moved_store(d.model, {-point.x, -point.y});
+  const SpaceView view = current_view(*doc);
+  if (std::isfinite(view.center.x) && std::isfinite(view.center.y) && view.height > 1e-12)
+    set_current_view(*doc, {view.center.x - point.x, view.center.y - point.y}, view.height);
+  session_echo(session, "Base point of block \"" + state->name + "\" set: its objects moved so that the point is the origin.");
+  return HandlerResult(Json{{"block", state->name}, {"moved", moved}});
 }
 
 bool block_editor_runs_on_host(std::string_view id) {

@@ -13,6 +13,7 @@
 #include "doc/block_definition.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_error.h"
+#include "geom/types.h"
 
 namespace quodra::doc {
 struct Drawing;
@@ -55,6 +56,11 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
 /// Closes the Block Editor, saving first when asked and there are changes; the document
 /// gets back its host drawing (as saved), selection, views and history.
 std::expected<void, CommandError> close_block_editor(DocumentSlot& slot, bool save);
+
+/// BASE in the Block Editor: the edited block's objects move so that the point becomes
+/// the origin (its base point), the view with them; {block, moved}. None when the editor
+/// is closed or edits the drawing itself: BASE then does its ordinary work.
+std::optional<HandlerResult> block_editor_set_base_point(Session& session, geom::Vec2 point);
 
 /// Runs an operation that concerns the whole drawing: while the Block Editor is open on
 /// a block the document shows the whole drawing for the length of the operation, and the

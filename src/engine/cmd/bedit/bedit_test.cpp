@@ -252,6 +252,19 @@ TEST_F(BeditFixture, AttributeOrderPermutesTheDefinitionsInTheirPlaces) {
   EXPECT_EQ(saved, order);
 }
 
+TEST_F(BeditFixture, BasePointMovesTheEditedObjectsOnly) {
+  EXPECT_FALSE(block_editor_set_base_point(s, {1, 1}));  // closed: BASE does its own work
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  auto r = block_editor_set_base_point(s, {10, 0});
+  ASSERT_TRUE(r && *r);
+  EXPECT_EQ(**r, (Json{{"block", "Door"}, {"moved", 1}}));
+  ASSERT_TRUE(call("bclose", Json::object()));
+  // The line from the old base point now ends at it: the point picked is the new origin.
+  const doc::Entity held = entities(block("Door")->entities).at(0);
+  EXPECT_EQ(held.kind.get_if<doc::Line>()->a, (geom::Vec3{2, 5, 0}));
+  EXPECT_EQ(held.kind.get_if<doc::Line>()->b, (geom::Vec3{12, 5, 0}));
+}
+
 TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   type("BEDIT");
   type("?");
