@@ -272,12 +272,22 @@ TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   type("Door");
   ASSERT_TRUE(doc().block_editor_open);
   line(0, 0, 3, 0);
+  type("BSAVE");
+  EXPECT_EQ(last_echo(), "Block \"Door\" saved.");
+  line(0, 0, 4, 0);
+  type("BSAVEAS");
+  type("Site");  // an external reference cannot be redefined
+  EXPECT_NE(last_echo().find("is an external reference"), std::string::npos) << last_echo();
+  type("Door");  // the block being edited: saved at once
+  EXPECT_EQ(last_echo(), "Block \"Door\" saved; the Block Editor now edits it.");
+  EXPECT_EQ(block("Door")->entities.count(), 3u);
+  line(0, 0, 5, 0);
   type("BCLOSE");
   type("maybe");
   EXPECT_NE(last_echo().find("Enter Yes or No."), std::string::npos);
   enter();
   EXPECT_FALSE(doc().block_editor_open);
-  EXPECT_EQ(block("Door")->entities.count(), 2u);
+  EXPECT_EQ(block("Door")->entities.count(), 4u);
 }
 
 TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
