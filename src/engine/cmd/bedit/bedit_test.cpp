@@ -265,6 +265,22 @@ TEST_F(BeditFixture, BasePointMovesTheEditedObjectsOnly) {
   EXPECT_EQ(held.kind.get_if<doc::Line>()->b, (geom::Vec3{12, 5, 0}));
 }
 
+TEST_F(BeditFixture, TheDrawingItselfIsEditedInPlace) {
+  const DrawingPtr host = doc().drawing;
+  auto opened = call("bedit", {{"name", "<current drawing>"}});
+  ASSERT_TRUE(opened) << error_text(opened);
+  EXPECT_EQ((*opened)["block"], "<Current Drawing>");
+  EXPECT_EQ(doc().drawing, host);  // nothing parked: model space is the drawing's own
+  EXPECT_EQ(block_editor_block_name(s), std::nullopt);
+  EXPECT_NE(error_text(call("bsaveas", {{"name", "X"}})).find("there is no block to save under another name"),
+            std::string::npos);
+  line(0, 0, 9, 9);
+  ASSERT_TRUE(call("bclose", Json::object()));
+  EXPECT_EQ(model_count(), 3u);
+  ASSERT_TRUE(undo_one_step(s));
+  EXPECT_EQ(doc().drawing, host);
+}
+
 TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   type("BEDIT");
   type("?");
