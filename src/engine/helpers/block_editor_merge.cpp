@@ -289,6 +289,15 @@ void restore_missing_records(doc::Drawing& whole, const doc::Drawing& parent) {
 
 }  // namespace
 
+void remap_constraint_handles(std::vector<doc::Constraint>& constraints, const HandleRenumbering& renumbering) {
+  if (renumbering.empty()) return;
+  std::unordered_map<std::uint64_t, doc::Handle> map;
+  for (const auto& [o, n] : renumbering) map[o.value] = n;  // a later pair wins
+  for (doc::Constraint& c : constraints)
+    for (doc::GeomRef& r : c.refs)
+      if (auto f = map.find(r.handle.value); f != map.end()) r.handle = f->second;
+}
+
 std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_block_editor_block(
     const BlockEditorState& state, const doc::Drawing& working, const std::string& name) {
   if (state.edits_drawing_itself) {
@@ -334,11 +343,7 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
       doc::store_upsert_entity(store, std::move(c));
     });
     b.entities = std::move(store);
-    std::unordered_map<std::uint64_t, doc::Handle> map;
-    for (const auto& [o, n] : renumbering) map[o.value] = n;
-    for (doc::Constraint& c : b.constraints)
-      for (doc::GeomRef& r : c.refs)
-        if (auto f = map.find(r.handle.value); f != map.end()) r.handle = f->second;
+    remap_constraint_handles(b.constraints, renumbering);
     whole.blocks[key] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
   restore_missing_records(whole, parent_drawing(state));

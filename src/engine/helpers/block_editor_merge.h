@@ -32,6 +32,9 @@ std::pair<doc::Drawing, std::string> merge_block_editor_drawing(const BlockEdito
 /// (old, new) handles of the saved block's entities that were renumbered, in draw order.
 using HandleRenumbering = std::vector<std::pair<doc::Handle, doc::Handle>>;
 
+/// Points the constraints' references at the new handles of renumbered entities.
+void remap_constraint_handles(std::vector<doc::Constraint>& constraints, const HandleRenumbering& renumbering);
+
 /// The whole drawing to keep when the Block Editor saves under `name`: merged, with the
 /// saved block's handles made unique and the table records and blocks that the drawing
 /// still uses but lost in the editor taken back from the parent drawing. Refuses a block

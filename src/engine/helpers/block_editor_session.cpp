@@ -220,9 +220,7 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
         doc::store_upsert_entity(model, std::move(c));
       });
       w.model = std::move(model);
-      for (doc::Constraint& c : w.constraints)
-        for (doc::GeomRef& r : c.refs)
-          if (auto f = map.find(r.handle.value); f != map.end()) r.handle = f->second;
+      remap_constraint_handles(w.constraints, renumbering);
     }
     doc::Drawing parked = park_spaces(host, doc::new_entity_store());
     w.block_editor_saved = parked.block_editor_saved;

@@ -13,12 +13,7 @@
 namespace quodra::engine {
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
 
 CommandError invalid(std::string message) { return CommandError::invalid_params("battorder", std::move(message)); }
 

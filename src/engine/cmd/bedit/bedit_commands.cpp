@@ -15,12 +15,7 @@
 namespace quodra::engine {
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
 
 // The answer's text, for typed text and keywords alike.
 std::optional<std::string> answer_text(const CommandInput& in) {
@@ -29,11 +24,15 @@ std::optional<std::string> answer_text(const CommandInput& in) {
   return std::nullopt;
 }
 
-// 'y', 'n' or none: the first character of a yes/no answer.
-std::optional<char> yes_no(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  const char c = static_cast<char>(base::ascii_to_lower(text.substr(0, 1))[0]);
-  return c == 'y' || c == 'n' ? std::optional<char>(c) : std::nullopt;
+// A save question's answer: true for yes (Enter too), false for no, none for an input
+// that does not answer; anything else typed asks again.
+std::expected<std::optional<bool>, CommandError> save_answer(const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return true;
+  auto text = answer_text(in);
+  if (!text) return std::nullopt;
+  const char c = text->empty() ? '\0' : static_cast<char>(base::ascii_to_lower(text->substr(0, 1))[0]);
+  if (c != 'y' && c != 'n') return std::unexpected(CommandError::message("Enter Yes or No."));
+  return c == 'y';
 }
 
 StepResult done_or(const HandlerResult& r) {
@@ -85,17 +84,11 @@ StepResult BeditCommand::try_open(Session& session, const std::string& raw, bool
 
 StepResult BeditCommand::input(Session& session, const CommandInput& in) {
   if (pending_) {
-    std::optional<char> answer;
-    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-      answer = 'y';
-    } else if (auto text = answer_text(in)) {
-      answer = yes_no(*text);
-      if (!answer) return std::unexpected(CommandError::message("Enter Yes or No."));
-    } else {
-      return Step::Continue;
-    }
+    auto answer = save_answer(in);
+    if (!answer) return std::unexpected(answer.error());
+    if (!*answer) return Step::Continue;
     const std::string name = *std::exchange(pending_, std::nullopt);
-    return done_or(bedit_open(session, name, pending_create_, *answer == 'y'));
+    return done_or(bedit_open(session, name, pending_create_, **answer));
   }
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
   if (auto text = answer_text(in)) {
@@ -165,16 +158,10 @@ StepResult BcloseCommand::start(Session& session) {
 }
 
 StepResult BcloseCommand::input(Session& session, const CommandInput& in) {
-  std::optional<char> answer;
-  if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-    answer = 'y';
-  } else if (auto text = answer_text(in)) {
-    answer = yes_no(*text);
-    if (!answer) return std::unexpected(CommandError::message("Enter Yes or No."));
-  } else {
-    return Step::Continue;
-  }
-  return done_or(bclose_run(session, *answer == 'y'));
+  auto answer = save_answer(in);
+  if (!answer) return std::unexpected(answer.error());
+  if (!*answer) return Step::Continue;
+  return done_or(bclose_run(session, **answer));
 }
 
 }  // namespace quodra::engine
