@@ -281,6 +281,25 @@ TEST_F(BeditFixture, TheDrawingItselfIsEditedInPlace) {
   EXPECT_EQ(doc().drawing, host);
 }
 
+TEST_F(BeditFixture, RenameFromTheEditorReachesTheWholeDrawing) {
+  line(0, 10, 5, 10, "Walls");
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  const doc::Handle inside = line(0, 0, 2, 0, "Walls");
+  const DrawingPtr working = doc().drawing;
+  auto bad = call("rename", {{"table", "layer"}, {"from", "Nowhere"}, {"to", "X"}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(doc().drawing, working);  // a failed operation leaves the editor as it was
+  auto r = call("rename", {{"table", "layer"}, {"from", "Walls"}, {"to", "Walls2"}});
+  ASSERT_TRUE(r) << error_text(r);
+  EXPECT_TRUE(doc().block_editor_open);
+  EXPECT_EQ(entity(inside)->common.layer, "Walls2");  // the editor shows the change
+  ASSERT_TRUE(call("bclose", Json::object()));
+  std::vector<std::string> layers;
+  drawing().model.for_each([&](const doc::Entity& e) { layers.push_back(e.common.layer); });
+  EXPECT_EQ(layers, (std::vector<std::string>{"0", "0", "Walls2"}));  // the host's own line too
+  EXPECT_EQ(entities(block("Door")->entities).at(1).common.layer, "Walls2");
+}
+
 TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
   type("BEDIT");
   type("?");
