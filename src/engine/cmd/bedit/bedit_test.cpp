@@ -298,6 +298,18 @@ TEST_F(BeditFixture, RenameFromTheEditorReachesTheWholeDrawing) {
   drawing().model.for_each([&](const doc::Entity& e) { layers.push_back(e.common.layer); });
   EXPECT_EQ(layers, (std::vector<std::string>{"0", "0", "Walls2"}));  // the host's own line too
   EXPECT_EQ(entities(block("Door")->entities).at(1).common.layer, "Walls2");
+
+  // Renaming the edited block itself: the editor follows it, and a save keeps one block.
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  auto renamed = call("rename", {{"table", "block"}, {"from", "Door"}, {"to", "Door9"}});
+  ASSERT_TRUE(renamed) << error_text(renamed);
+  EXPECT_EQ(block_editor_block_name(s), "Door9");
+  line(0, 0, 0, 1);
+  ASSERT_TRUE(call("bclose", Json::object()));
+  EXPECT_EQ(block("Door"), nullptr);
+  ASSERT_NE(block("Door9"), nullptr);
+  EXPECT_EQ(block("Door9")->entities.count(), 3u);
+  EXPECT_EQ(entity(door_ref)->kind.get_if<doc::Insert>()->block, "Door9");
 }
 
 TEST_F(BeditFixture, TypedCommandsAskTheirQuestions) {
