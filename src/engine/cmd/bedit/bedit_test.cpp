@@ -299,6 +299,13 @@ TEST_F(BeditFixture, RenameFromTheEditorReachesTheWholeDrawing) {
   EXPECT_EQ(layers, (std::vector<std::string>{"0", "0", "Walls2"}));  // the host's own line too
   EXPECT_EQ(entities(block("Door")->entities).at(1).common.layer, "Walls2");
 
+  // Typed, the same: the host's line follows.
+  ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
+  for (const char* line : {"RENAME", "Layer", "Walls2", "Walls3"}) type(line);
+  ASSERT_TRUE(call("bclose", Json::object()));
+  EXPECT_NE(doc::layer_by_name(drawing(), "Walls3"), nullptr) << last_echo();
+  EXPECT_EQ(doc::layer_by_name(drawing(), "Walls2"), nullptr);
+
   // Renaming the edited block itself: the editor follows it, and a save keeps one block.
   ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
   auto renamed = call("rename", {{"table", "block"}, {"from", "Door"}, {"to", "Door9"}});
