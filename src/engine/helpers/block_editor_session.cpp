@@ -130,6 +130,14 @@ std::shared_ptr<const doc::Drawing> whole_drawing(const Session& session) {
   return std::make_shared<const doc::Drawing>(merge_block_editor_drawing(*state, *doc->drawing, state->name).first);
 }
 
+std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot) {
+  auto state = block_editor_state(slot);
+  if (!state || state->edits_drawing_itself || !slot.drawing) return slot.drawing;
+  auto saved = save_block_editor_block(*state, *slot.drawing, state->name);
+  if (!saved) return state->parent.drawing;
+  return std::make_shared<const doc::Drawing>(std::move(saved->first));
+}
+
 bool block_editor_has_unsaved_changes(const DocumentSlot& slot) {
   auto state = block_editor_state(slot);
   return state && slot.drawing != state->opened;

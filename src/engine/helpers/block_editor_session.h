@@ -43,6 +43,12 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
 /// content merged in while the Block Editor is open, else the document's drawing.
 std::shared_ptr<const doc::Drawing> whole_drawing(const Session& session);
 
+/// The drawing a file save or an autosave of the document writes: while the Block
+/// Editor is open on a block, the whole drawing with the edited content saved into the
+/// block (the host drawing as last saved from the editor when that content can't be
+/// saved), never the working drawing, whose model space is the block's.
+std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot);
+
 /// True when the working drawing changed since the editor opened or last saved.
 bool block_editor_has_unsaved_changes(const DocumentSlot& slot);
 

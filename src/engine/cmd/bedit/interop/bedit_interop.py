@@ -57,6 +57,13 @@ class BlockEditorReadByEzdxf(librecad_print.PrintedFilesTestCase):
                        for e in refs[0].virtual_entities() if e.dxftype() == "LINE")
         self.assertEqual(shown, [((100, 100), (100, 108)), ((100, 100), (110, 100))])
 
+    def test_drawing_saved_with_the_editor_open_is_the_whole_drawing(self):
+        # No BCLOSE: the file still gets the drawing's own model space, with the edit in the block.
+        saved = self.edit("open", 'bsave {}')
+        self.assertEqual(lines_of(saved.modelspace()), [((0, 0), (50, 0))])
+        self.assertEqual(len(saved.modelspace().query("INSERT")), 1)
+        self.assertEqual(lines_of(saved.blocks.get("Door")), [((12, 5), (12, 13)), ((12, 5), (22, 5))])
+
     def test_discarded_edit_leaves_the_block(self):
         saved = self.edit("discarded", 'bclose {"save":false}')
         self.assertEqual(lines_of(saved.blocks.get("Door")), [((12, 5), (22, 5))])
