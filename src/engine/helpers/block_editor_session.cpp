@@ -122,14 +122,6 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
   return std::make_shared<const doc::BlockDefinition>(std::move(b));
 }
 
-std::shared_ptr<const doc::Drawing> whole_drawing(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  if (!doc) return nullptr;
-  auto state = block_editor_state(*doc);
-  if (!state || state->edits_drawing_itself) return doc->drawing;
-  return std::make_shared<const doc::Drawing>(merge_block_editor_drawing(*state, *doc->drawing, state->name).first);
-}
-
 std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot) {
   auto state = block_editor_state(slot);
   if (!state || state->edits_drawing_itself || !slot.drawing) return slot.drawing;
@@ -169,7 +161,6 @@ std::expected<void, CommandError> open_block_editor(DocumentSlot& slot, std::str
     working = std::make_shared<const doc::Drawing>(std::move(w));
   } else if (create) {
     state->name = std::string(name);
-    state->new_block = true;
     doc::Drawing w = park_spaces(host, doc::new_entity_store());
     w.constraints.clear();
     w.parametric.parameters.clear();
@@ -213,7 +204,6 @@ std::expected<void, CommandError> save_block_editor(DocumentSlot& slot, std::opt
         break;
       }
     next->name = key;
-    next->new_block = false;
     next->opened_entities = host.blocks.at(key)->entities;
     // The editor shows the saved entities under the handles they got in the block, and
     // parks the saved drawing's spaces and blocks for the next save.

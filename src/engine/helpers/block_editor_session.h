@@ -39,9 +39,6 @@ std::optional<std::string> block_editor_block_name(const Session& session);
 /// The block as the user sees it now: built from the working drawing for the block
 /// being edited, else the stored definition (null when there is none).
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name);
-/// The whole drawing behind the current document: the host drawing with the edited
-/// content merged in while the Block Editor is open, else the document's drawing.
-std::shared_ptr<const doc::Drawing> whole_drawing(const Session& session);
 
 /// The drawing a file save or an autosave of the document writes: while the Block
 /// Editor is open on a block, the whole drawing with the edited content saved into the

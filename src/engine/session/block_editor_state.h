@@ -25,7 +25,6 @@ struct BlockEditorState {
   DrawingPtr opened;                  // the working drawing at opening or last save
   geom::Vec2 base_point;
   bool edits_drawing_itself = false;
-  bool new_block = false;             // the block map has no such block until a save
 };
 
 /// The state of a document whose Block Editor is open (block_editor_open set), else
