@@ -14,6 +14,7 @@
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/session/operations.h"
 
 namespace quodra::cli {
@@ -132,14 +133,18 @@ CliResult write_drawing_output(engine::Session& session, const std::string& path
   const engine::DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CliError::command(engine::CommandError::no_active_document()));
   (void)engine::take_dwg_writer_left_out();
-  auto bytes = encode_drawing_for_path(*doc->drawing, path, window);
+  const engine::FileKind kind = engine::file_kind_from_extension(path);
+  // A drawing file gets the whole drawing also while the Block Editor shows a block;
+  // a picture shows what is on screen.
+  const bool drawing_file = kind == engine::FileKind::Dxf || kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt;
+  const std::shared_ptr<const doc::Drawing> drawing = drawing_file ? engine::drawing_to_write(*doc) : doc->drawing;
+  auto bytes = encode_drawing_for_path(*drawing, path, window);
   if (!bytes) return std::unexpected(CliError::output(bytes.error().message_text()));
   if (auto ok = write_output_file(path, *bytes); !ok) return ok;
   print_note(ctx, "wrote " + path + " (" + std::to_string(bytes->size()) + " bytes)");
-  const engine::FileKind kind = engine::file_kind_from_extension(path);
   if (kind == engine::FileKind::Dwg || kind == engine::FileKind::Dwt) {
     const auto lost = engine::with_dwg_writer_left_out(
-        engine::objects_lost_on_save(*doc->drawing, engine::drawing_version_index(*doc->drawing)));
+        engine::objects_lost_on_save(*drawing, engine::drawing_version_index(*drawing)));
     if (auto message = engine::lost_objects_message(lost)) print_note(ctx, *message);
   }
   return {};

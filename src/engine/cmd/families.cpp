@@ -5,6 +5,7 @@
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/blockdata/blockdata_family.h"
 #include "engine/cmd/attrib/attrib_family.h"
+#include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
@@ -63,6 +64,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(dimension_edit_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());
+  append(bedit_command_specs());
   append(overkill_command_specs());
   append(grip_command_specs());
   append(compare_command_specs());

@@ -11,6 +11,7 @@
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/file_hooks.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 
@@ -93,7 +94,7 @@ std::vector<Job> plan(Autosaver& s, const std::vector<DocumentSlot>& docs, doubl
     st.autosaved_base = d.drawing;
     st.has_snapshot = true;
     st.changed_at.reset();
-    writes.push_back(Job{std::nullopt, *st.file, d.drawing, d.id});
+    writes.push_back(Job{std::nullopt, *st.file, drawing_to_write(d), d.id});
   }
   deletes.insert(deletes.end(), std::make_move_iterator(writes.begin()), std::make_move_iterator(writes.end()));
   return deletes;

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 
@@ -54,6 +55,8 @@ Outcome start_catalog_command(Session& session, const CommandSpec& entry, bool t
   }
   if (entry.precondition)
     if (auto reason = entry.precondition(session)) return std::unexpected(CommandError::not_available(std::string(entry.id), *reason));
+  if (auto refusal = block_editor_refuses_command(session, entry.id))
+    return std::unexpected(CommandError::not_available(std::string(entry.id), *refusal));
   if (transparent) {
     session_echo(session, ">>" + base::ascii_to_upper(entry.id));
   } else {

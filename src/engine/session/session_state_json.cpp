@@ -1,3 +1,4 @@
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session_state_json.h"
 
 #include <fmt/format.h>
@@ -64,7 +65,8 @@ Json open_documents_json(const Session& session, Json documents) {
     d["entities"] = slot.drawing ? entity_count(*slot.drawing) : 0;
     d["active"] = i == session.current;
     d["revision"] = slot.change_counter;
-    d["blockEditor"] = nullptr;  // the Block Editor keeps no name of its block yet
+    auto editor = block_editor_state(slot);
+    d["blockEditor"] = editor ? Json(editor->name) : Json(nullptr);
     documents.push_back(std::move(d));
   }
   return documents;

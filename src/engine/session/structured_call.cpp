@@ -2,7 +2,9 @@
 // a rollback on a fault, the after-change checks and one undo step.
 #include <nlohmann/json.hpp>
 
+#include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/drawing_groups.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/operations.h"
 
@@ -56,11 +58,15 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
     if (entry->precondition)
       if (auto reason = entry->precondition(session))
         return std::unexpected(CommandError::not_available(std::string(entry->id), *reason));
+    if (auto refusal = block_editor_refuses_command(session, entry->id))
+      return std::unexpected(CommandError::not_available(std::string(entry->id), *refusal));
     if (!entry->handler)
       return std::unexpected(CommandError::not_available(std::string(entry->id), "it runs only interactively"));
     CallSnapshot snapshot{snapshot_current(session), entry, block_editor_open(session)};
     std::uint64_t groups_before = session.queued_script_groups;
-    HandlerResult result = entry->handler(session, args);
+    HandlerResult result = block_editor_runs_on_host(entry->id)
+                               ? run_on_whole_drawing(session, [&](Session& s) { return entry->handler(s, args); })
+                               : entry->handler(session, args);
     if (session.queued_script_groups != groups_before && queue_has_group_end(session) && result) {
       // The handler queued the rest of a script: the whole script becomes one step when
       // the queue reaches its end.

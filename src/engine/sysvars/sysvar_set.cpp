@@ -14,6 +14,7 @@
 #include "doc/header_vars.h"
 #include "base/utf8.h"
 #include "engine/views/layout_switch.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/drawing_rules.h"
@@ -254,9 +255,8 @@ doc::Drawing* current_drawing_mut(Session& session) {
 Result set_layout(Session& session, std::string_view n, const json& value) {
   DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  if (doc->block_editor_open)
-    return std::unexpected(CommandError::not_available(
-        "layout.set", "Not available in the Block Editor; close it first (BCLOSE)."));
+  if (auto refusal = block_editor_refuses_command(session, "layout.set"))
+    return std::unexpected(CommandError::not_available("layout.set", *refusal));
   const doc::Drawing& d = *doc->drawing;
   std::string target;
   if (n == "CTAB") {

@@ -12,6 +12,7 @@
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
@@ -61,7 +62,8 @@ std::expected<std::string, CommandError> encode_for_save(Session& session, std::
                                                          const std::string& path, FormatOptions options) {
   const DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
-  auto bytes = encode_drawing(*doc->drawing, path, options);
+  // In the Block Editor the file gets the whole drawing, not the block shown.
+  auto bytes = encode_drawing(*drawing_to_write(*doc), path, options);
   if (!bytes) return std::unexpected(CommandError::invalid_params(std::string(command), bytes.error()));
   return std::move(*bytes);
 }

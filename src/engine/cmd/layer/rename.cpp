@@ -16,6 +16,7 @@
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layer/layer_rules.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -451,7 +452,9 @@ class RenameCommand final : public InteractiveCommand {
       session_echo(session, fmt::format("Renaming a {} is not available yet.", type_->noun));
       return Step::Done;
     }
-    auto r = rename_api(session, Json{{"table", type_->table}, {"from", *old_}, {"to", text}});
+    // In the Block Editor the rename concerns the whole drawing, not only the block shown.
+    const Json args{{"table", type_->table}, {"from", *old_}, {"to", text}};
+    auto r = run_on_whole_drawing(session, [&](Session& s) { return rename_api(s, args); });
     if (!r) return std::unexpected(CommandError::message(step_error_text(r.error())));
     return Step::Done;
   }

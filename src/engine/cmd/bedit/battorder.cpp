@@ -1,0 +1,158 @@
+#include "engine/cmd/bedit/battorder.h"
+
+#include <deque>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(base::trim_ascii(s)); }
+
+CommandError invalid(std::string message) { return CommandError::invalid_params("battorder", std::move(message)); }
+
+std::string joined_tags(const std::vector<std::pair<std::string, doc::Handle>>& order) {
+  std::string out;
+  for (const auto& [tag, h] : order) out += (out.empty() ? "" : ", ") + tag;
+  return out;
+}
+
+std::string count_message(std::size_t n) {
+  return "The order must list each of the " + std::to_string(n) + " attribute tags once.";
+}
+
+}  // namespace
+
+std::optional<std::string> battorder_precondition(const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return CommandError::no_active_document().text();
+  if (!doc->block_editor_open) return "Attribute order is set in the Block Editor; open the block with BEDIT first.";
+  return std::nullopt;
+}
+
+std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> attribute_definition_order(
+    const Session& session) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  std::vector<std::pair<std::string, doc::Handle>> order;
+  doc->drawing->model.for_each([&](const doc::Entity& e) {
+    if (const auto* def = e.kind.get_if<doc::AttDef>()) order.emplace_back(def->tag, e.handle);
+  });
+  return order;
+}
+
+std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
+                                                                           const std::vector<std::string>& tags) {
+  auto current = attribute_definition_order(session);
+  if (!current) return std::unexpected(current.error().text());
+  if (tags.size() != current->size()) return std::unexpected(count_message(current->size()));
+  std::map<std::string, std::deque<doc::Handle>> by_tag;
+  for (const auto& [tag, h] : *current) by_tag[base::ascii_to_upper(trimmed(tag))].push_back(h);
+  std::vector<doc::Handle> out;
+  for (const std::string& given : tags) {
+    const std::string tag = trimmed(given);
+    auto it = by_tag.find(base::ascii_to_upper(tag));
+    if (it == by_tag.end()) return std::unexpected("The block has no attribute tagged \"" + tag + "\".");
+    if (it->second.empty()) return std::unexpected("\"" + tag + "\" is listed twice.");
+    out.push_back(it->second.front());
+    it->second.pop_front();
+  }
+  return out;
+}
+
+std::expected<void, CommandError> apply_attribute_order(Session& session, const std::vector<doc::Handle>& order) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  auto current = attribute_definition_order(session);
+  bool same = current->size() == order.size();
+  for (std::size_t i = 0; same && i < order.size(); ++i) same = (*current)[i].second == order[i];
+  if (same) return {};
+  const doc::EntityStore& model = doc->drawing->model;
+  doc::EntityStore rebuilt = doc::new_entity_store();
+  std::size_t next = 0;
+  for (const doc::SharedChunk& c : model.chunks())
+    for (const doc::SharedEntity& e : c->entities) {
+      if (e->kind.is<doc::AttDef>() && next < order.size())
+        doc::store_upsert_entity(rebuilt, *doc::store_entity_by_handle(model, order[next++]));
+      else
+        doc::store_upsert_entity(rebuilt, e);
+    }
+  doc::drawing_make_mut(doc->drawing).model = std::move(rebuilt);
+  return {};
+}
+
+HandlerResult battorder_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  if (args.contains("order") && !args["order"].is_null()) {
+    const Json& given = args["order"];
+    if (!given.is_array()) return std::unexpected(invalid("`order` must be an array of tags"));
+    auto current = attribute_definition_order(session);
+    if (!current) return std::unexpected(current.error());
+    if (given.size() != current->size())
+      return std::unexpected(
+          invalid("`order` must list each of the " + std::to_string(current->size()) + " attribute tags once"));
+    std::vector<std::string> tags;
+    for (const Json& t : given) {
+      if (!t.is_string()) return std::unexpected(invalid("`order` must hold tags (text)"));
+      tags.push_back(t.get<std::string>());
+    }
+    auto matched = match_attribute_order(session, tags);
+    if (!matched) return std::unexpected(invalid(matched.error()));
+    if (auto applied = apply_attribute_order(session, *matched); !applied) return std::unexpected(applied.error());
+  }
+  auto order = attribute_definition_order(session);
+  if (!order) return std::unexpected(order.error());
+  Json tags = Json::array();
+  for (const auto& [tag, h] : *order) tags.push_back(tag);
+  return Json{{"attributes", tags}};
+}
+
+Prompt BattorderCommand::prompt(Session&) {
+  return prompt_with_default(
+      new_prompt("Enter the attribute tags in the new order, separated by commas", false, false, true, false, true),
+      "keep");
+}
+
+StepResult BattorderCommand::start(Session& session) {
+  auto order = attribute_definition_order(session);
+  if (!order) return std::unexpected(order.error());
+  if (order->empty()) {
+    session_echo(session, "The block has no attribute definitions.");
+    return Step::Done;
+  }
+  session_echo(session, "Attribute order: " + joined_tags(*order));
+  return Step::Continue;
+}
+
+StepResult BattorderCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+  const auto* t = std::get_if<CommandInput::Text>(&in.v);
+  if (!t) return Step::Continue;
+  if (trimmed(t->text).empty()) return Step::Done;
+  auto current = attribute_definition_order(session);
+  if (!current) return std::unexpected(current.error());
+  // At most one piece more than there are definitions: the rest stays together and
+  // fails the count.
+  std::vector<std::string> pieces;
+  std::string_view rest = t->text;
+  while (pieces.size() < current->size()) {
+    const auto comma = rest.find(',');
+    if (comma == std::string_view::npos) break;
+    pieces.emplace_back(rest.substr(0, comma));
+    rest.remove_prefix(comma + 1);
+  }
+  pieces.emplace_back(rest);
+  auto matched = match_attribute_order(session, pieces);
+  if (!matched) return std::unexpected(CommandError::message(matched.error()));
+  if (auto applied = apply_attribute_order(session, *matched); !applied) return std::unexpected(applied.error());
+  session_echo(session, "Attribute order: " + joined_tags(*attribute_definition_order(session)));
+  return Step::Done;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,37 @@
+// BATTORDER: the order of the edited block's attribute definitions, which is the order
+// in which references build their attributes. It is the draw order of the definitions in
+// the Block Editor's working drawing; reordering permutes them among their own places.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command.h"
+
+namespace quodra::engine {
+
+std::optional<std::string> battorder_precondition(const Session& session);
+/// (tag, handle) of each attribute definition of the working model space, in draw order.
+std::expected<std::vector<std::pair<std::string, doc::Handle>>, CommandError> attribute_definition_order(
+    const Session& session);
+/// The definitions in the order the tags give (trimmed, any case; each entry once).
+std::expected<std::vector<doc::Handle>, std::string> match_attribute_order(const Session& session,
+                                                                           const std::vector<std::string>& tags);
+/// Puts the definitions into the places the definitions held, in the given order.
+std::expected<void, CommandError> apply_attribute_order(Session& session, const std::vector<doc::Handle>& order);
+
+HandlerResult battorder_api(Session& session, const Json& args);
+
+class BattorderCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "BATTORDER"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+};
+
+}  // namespace quodra::engine
