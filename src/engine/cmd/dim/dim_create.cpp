@@ -8,7 +8,7 @@
 #include "doc/dim_header_vars.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "engine/cmd/dim/dim_association.h"
+#include "engine/helpers/assoc_snap_index.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
@@ -68,7 +68,10 @@ std::expected<doc::Handle, CommandError> add_dimension(Session& session, doc::En
   if (auto* dim = geometry.get_if<doc::Dimension>()) {
     if (const doc::Drawing* d = active_drawing(session)) {
       if (dim->assoc.empty() && dimassoc_on(session))
-        dim->assoc = associate_dimension_points(*d, current_space(session), *dim);
+        {
+        const std::optional<std::string> space = current_space(session);
+        dim->assoc = dimension_assoc_from_geometry(*d, space ? std::optional<std::string_view>(*space) : std::nullopt, *dim);
+      }
       measure_dimension(*d, *dim);
     }
   }

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/dim_style.h"
-#include "engine/cmd/dim/dim_association.h"
 #include "engine/cmd/dim/dim_test_support.h"
+#include "engine/helpers/assoc_snap_index.h"
 
 namespace quodra::engine {
 namespace {
@@ -128,9 +128,9 @@ TEST_F(DimCreate, ReferencesByKind) {
   const doc::Handle b = line({10, 0}, {10, 5});  // its start lies on a's end
   const doc::Handle c = add(doc::Circle{{20, 0, 0}, 3});
   const doc::Handle arc = add(doc::Arc{{40, 0, 0}, 2, 0, 3.14159265358979});
-  const std::optional<std::string> model;
   auto refs = [&](doc::DimKind kind, Vec2 defpt, Vec2 p13, Vec2 p14, Vec2 p15) {
-    return associate_dimension_points(drawing(), model, new_dimension_value(s, std::move(kind), defpt, p13, p14, p15));
+    return dimension_assoc_from_geometry(drawing(), std::nullopt,
+                                         new_dimension_value(s, std::move(kind), defpt, p13, p14, p15));
   };
   // a's end and b's start share a place: the first point of an object wins.
   EXPECT_EQ(refs(doc::DimKind{doc::DimKind::Aligned{}}, {0, 9}, {5, 0}, {10, 0}, {}),
@@ -143,7 +143,7 @@ TEST_F(DimCreate, ReferencesByKind) {
   ASSERT_EQ(dia.size(), 2u);
   EXPECT_EQ(dia[0].handle, arc);
   EXPECT_TRUE(refs(doc::DimKind{doc::DimKind::Radius{}}, {20, 0}, {}, {}, {20, 4}).empty());  // no circle of radius 4
-  EXPECT_TRUE(associate_dimension_points(drawing(), std::string("NoSuchLayout"),
+  EXPECT_TRUE(dimension_assoc_from_geometry(drawing(), "NoSuchLayout",
                                             new_dimension_value(s, doc::DimKind{doc::DimKind::Aligned{}}, {}, {0, 0}, {10, 0}))
                   .empty());
 }
