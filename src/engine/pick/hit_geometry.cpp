@@ -14,6 +14,7 @@
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/curve_geometry.h"
+#include "render/dimension_graphics.h"
 #include "render/entity_extents.h"
 
 namespace quodra::engine::pick {
@@ -154,6 +155,17 @@ void add_text_box(const doc::Drawing& d, const doc::EntityKind& kind, std::vecto
 
 // The entity's drawn content for the kinds represented by what they draw; nested
 // content shares the budget and the depth limit.
+// The box a dimension's text takes: its height and an average glyph width per
+// character, turned with the text.
+Chain text_box_chain(const render::DimGraphics& g) {
+  const double h = std::isfinite(g.text_height) && g.text_height > 0 ? g.text_height : 0.0;
+  const double w = 0.6 * h * static_cast<double>(g.display_text.size());
+  const Vec2 u{std::cos(g.text_angle), std::sin(g.text_angle)}, v{-u.y, u.x}, c = g.text_position;
+  const Vec2 a = c - u * (w / 2) - v * (h / 2), b = c + u * (w / 2) - v * (h / 2);
+  const Vec2 e = c + u * (w / 2) + v * (h / 2), f = c - u * (w / 2) + v * (h / 2);
+  return {a, b, e, f, a};
+}
+
 std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
                                  std::size_t& budget) {
   std::vector<Chain> out;
@@ -171,11 +183,14 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
             drawn_chains(d, inner, tol, geom::Affine2::identity(), depth + 1, budget, out);
         });
       } else {
-        // Without its graphics block: the lines between its definition points.
-        out.push_back({r.defpt.xy(), r.p13.xy()});
-        out.push_back({r.p13.xy(), r.p14.xy()});
-        out.push_back({r.p14.xy(), r.defpt.xy()});
-        out.push_back({r.text_mid.xy(), r.text_mid.xy()});
+        // Without its graphics block (a dimension made or changed in this session): what
+        // it draws, not the lines between its definition points, which run along the
+        // measured objects and would take their picks.
+        const render::DimGraphics g = render::dimension_graphics(d, r);
+        for (const std::vector<Vec2>& line : g.polylines) out.push_back(line);
+        for (std::vector<Vec2> fill : g.fills)
+          if (!fill.empty()) fill.push_back(fill.front()), out.push_back(std::move(fill));
+        out.push_back(text_box_chain(g));
       }
     } else if constexpr (std::is_same_v<T, doc::MLeader>) {
       for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);

@@ -241,6 +241,21 @@ TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
   EXPECT_FALSE(hit_test_point(d, std::nullopt, 50, 50, 0.5));
 }
 
+// A dimension not yet given its graphics block is picked by what it draws: a pick on the
+// line it measures takes the line, a pick on its dimension line the dimension.
+TEST(Picking, DimensionWithoutItsBlockLeavesTheMeasuredLineToBePicked) {
+  doc::Drawing d = doc::new_drawing();
+  d.model.upsert(make(0x70, line(0, 0, 100, 0)));
+  doc::Dimension dim;
+  dim.kind = doc::DimKind{doc::DimKind::Linear{}};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {100, 0, 0};
+  dim.defpt = {100, -20, 0};
+  d.model.upsert(make(0x71, dim));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 50, 0, 0.2)->value, 0x70u);
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 30, -20, 0.2)->value, 0x71u);
+}
+
 // Blocks that refer to themselves, through a dimension or a reference, and huge arrays
 // stay bounded in depth and work.
 TEST(AreaSelection, SelfReferencingBlocksAndHugeArraysStayBounded) {
