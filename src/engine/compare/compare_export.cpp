@@ -1,7 +1,6 @@
 #include "engine/compare/compare_export.h"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 #include <fmt/format.h>
@@ -18,27 +17,6 @@
 namespace quodra::engine {
 
 namespace {
-
-doc::Handle next_handle(doc::Drawing& d) {
-  const doc::Handle h{d.handle_seed};
-  if (d.handle_seed < std::numeric_limits<std::uint64_t>::max()) ++d.handle_seed;
-  return h;
-}
-
-// A copy no longer follows the objects of the drawing it came from.
-void detach(doc::EntityKind& kind) {
-  if (auto* hatch = kind.get_if<doc::Hatch>()) {
-    hatch->associative = false;
-    for (doc::HatchLoop& loop : hatch->loops) loop.sources.clear();
-  }
-  if (auto* dim = kind.get_if<doc::Dimension>()) dim->assoc.clear();
-}
-
-void rebase_entity_paths(doc::EntityKind& kind, const std::optional<std::string>& folder) {
-  if (auto* image = kind.get_if<doc::Image>()) resolve_relative_path(image->path, folder);
-  if (auto* table = kind.get_if<doc::Table>(); table && table->data_link)
-    resolve_relative_path(table->data_link->path, folder);
-}
 
 std::string free_group_name(const doc::Drawing& d, std::string_view base) {
   const std::size_t n = d.groups.size();
@@ -61,17 +39,12 @@ const doc::EntityStore* compared_space(const doc::Drawing& d, const std::optiona
 }
 
 bool has_relative_path(const doc::BlockDefinition& b) {
-  std::optional<std::string> probe{"/"};
-  auto relative = [&](const std::string& p) {
-    std::string copy = p;
-    resolve_relative_path(copy, probe);
-    return copy != p;
-  };
-  if (b.xref_path && relative(*b.xref_path)) return true;
+  if (b.xref_path && is_relative_path(*b.xref_path)) return true;
   bool found = false;
   b.entities.for_each([&](const doc::Entity& e) {
-    if (const auto* image = e.kind.get_if<doc::Image>(); image && relative(image->path)) found = true;
-    if (const auto* t = e.kind.get_if<doc::Table>(); t && t->data_link && relative(t->data_link->path)) found = true;
+    if (const auto* image = e.kind.get_if<doc::Image>(); image && is_relative_path(image->path)) found = true;
+    if (const auto* t = e.kind.get_if<doc::Table>(); t && t->data_link && is_relative_path(t->data_link->path))
+      found = true;
   });
   return found;
 }
@@ -179,9 +152,9 @@ std::string copy_entities_as_group(doc::Drawing& target, std::string_view base_n
   for (const auto& [source, colour] : entities) {
     doc::ensure_layer(target, source->common.layer);
     doc::Entity copy = *source;
-    copy.handle = next_handle(target);
-    detach(copy.kind);
-    rebase_entity_paths(copy.kind, folder);
+    copy.handle = next_copy_handle(target);
+    detach_from_sources(copy.kind);
+    resolve_entity_paths(copy.kind, folder);
     rename_entity_block(copy.kind, renames);
     recolor_entity(target, copy, colour, recolor, 0);
     group.members.push_back(copy.handle);
@@ -246,8 +219,8 @@ ComparisonDrawing build_comparison_drawing(const doc::Drawing& current, const Dr
     copy.entities = doc::EntityStore{};
     source->entities.for_each([&](const doc::Entity& e) {
       doc::Entity item = e;
-      item.handle = next_handle(d);
-      detach(item.kind);
+      item.handle = next_copy_handle(d);
+      detach_from_sources(item.kind);
       rename_entity_block(item.kind, renames);
       copy.entities.upsert(std::move(item));
     });

@@ -89,9 +89,7 @@ namespace {
 // folder, so that equal relative paths in drawings kept in different folders differ.
 doc::EntityKind with_resolved_paths(const doc::EntityKind& kind, const std::optional<std::string>& folder) {
   doc::EntityKind copy = kind;
-  if (auto* image = copy.get_if<doc::Image>()) resolve_relative_path(image->path, folder);
-  if (auto* table = copy.get_if<doc::Table>(); table && table->data_link)
-    resolve_relative_path(table->data_link->path, folder);
+  resolve_entity_paths(copy, folder);
   return copy;
 }
 

@@ -1,12 +1,12 @@
 #include "engine/compare/compare_recolor.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/ascii.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
 #include "doc/table_style.h"
+#include "engine/compare/compare_support.h"
 #include "engine/forms/color_json.h"
 
 namespace quodra::engine {
@@ -231,13 +231,8 @@ std::optional<std::string> recolor_block_copy(doc::Drawing& d, const std::string
   copy.entities = doc::EntityStore{};
   block->entities.for_each([&](const doc::Entity& e) {
     doc::Entity item = e;
-    item.handle = doc::Handle{d.handle_seed};
-    if (d.handle_seed < std::numeric_limits<std::uint64_t>::max()) ++d.handle_seed;
-    if (auto* hatch = item.kind.get_if<doc::Hatch>()) {
-      hatch->associative = false;
-      for (doc::HatchLoop& loop : hatch->loops) loop.sources.clear();
-    }
-    if (auto* dim = item.kind.get_if<doc::Dimension>()) dim->assoc.clear();
+    item.handle = next_copy_handle(d);
+    detach_from_sources(item.kind);
     recolor_entity(d, item, color, ctx, depth + 1);
     copy.entities.upsert(std::move(item));
   });

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -32,22 +33,16 @@ void rename_entity_block(doc::EntityKind& kind, const BlockRenameMap& renames) {
   if (auto* ml = kind.get_if<doc::MLeader>(); ml && ml->block) rename(ml->block->block);
 }
 
-namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// Rooted: a separator at once or after a drive letter; UNC and device prefixes begin
-// with separators too.
-bool has_root(std::string_view p) {
-  if (!p.empty() && is_separator(p[0])) return true;
+bool is_relative_path(std::string_view p) {
+  if (base::trim_ascii(p).empty()) return false;
+  if (p[0] == '/' || p[0] == '\\') return false;  // rooted, UNC and device prefixes begin so
+  // "C:" alone is relative to a drive's own folder: not ours to resolve either.
   const bool drive = p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
-  return drive;  // "C:" alone is relative to a drive's own folder: not ours to resolve
+  return !drive;
 }
 
-}  // namespace
-
 void resolve_relative_path(std::string& path, const std::optional<std::string>& base_folder) {
-  if (!base_folder || base::trim_ascii(path).empty() || has_root(path)) return;
+  if (!base_folder || !is_relative_path(path)) return;
   std::string relative = path;
   std::replace(relative.begin(), relative.end(), '\\', '/');  // a drawing from another system
   const std::filesystem::path joined = std::filesystem::path(*base_folder) / relative;
@@ -56,14 +51,32 @@ void resolve_relative_path(std::string& path, const std::optional<std::string>& 
   path = (ec ? joined : absolute.lexically_normal()).string();
 }
 
+doc::Handle next_copy_handle(doc::Drawing& d) {
+  const doc::Handle h{d.handle_seed};
+  if (d.handle_seed < std::numeric_limits<std::uint64_t>::max()) ++d.handle_seed;
+  return h;
+}
+
+void detach_from_sources(doc::EntityKind& kind) {
+  if (auto* hatch = kind.get_if<doc::Hatch>()) {
+    hatch->associative = false;
+    for (doc::HatchLoop& loop : hatch->loops) loop.sources.clear();
+  }
+  if (auto* dim = kind.get_if<doc::Dimension>()) dim->assoc.clear();
+}
+
+void resolve_entity_paths(doc::EntityKind& kind, const std::optional<std::string>& base_folder) {
+  if (auto* image = kind.get_if<doc::Image>()) resolve_relative_path(image->path, base_folder);
+  if (auto* table = kind.get_if<doc::Table>(); table && table->data_link)
+    resolve_relative_path(table->data_link->path, base_folder);
+}
+
 doc::BlockDefinition absolutize_block_paths(doc::BlockDefinition block, const std::optional<std::string>& base_folder) {
   if (block.xref_path) resolve_relative_path(*block.xref_path, base_folder);
   doc::EntityStore fresh;
   block.entities.for_each([&](const doc::Entity& e) {
     doc::Entity copy = e;
-    if (auto* image = copy.kind.get_if<doc::Image>()) resolve_relative_path(image->path, base_folder);
-    if (auto* table = copy.kind.get_if<doc::Table>(); table && table->data_link)
-      resolve_relative_path(table->data_link->path, base_folder);
+    resolve_entity_paths(copy.kind, base_folder);
     fresh.upsert(std::move(copy));
   });
   block.entities = std::move(fresh);

@@ -26,9 +26,19 @@ using BlockRenameMap = std::unordered_map<std::string, std::string>;
 std::vector<std::string> entity_block_names(const doc::EntityKind& kind);
 void rename_entity_block(doc::EntityKind& kind, const BlockRenameMap& renames);
 
-/// A relative path (not blank, no root, no drive, UNC or device prefix) becomes the base
+/// Not blank and without a root: no leading separator, drive letter, UNC or device prefix.
+bool is_relative_path(std::string_view path);
+/// A relative path becomes the base
 /// folder joined with it, made absolute and normalised; anything else stays.
 void resolve_relative_path(std::string& path, const std::optional<std::string>& base_folder);
+/// The drawing's next handle from its seed, which then goes up by one and stays at the
+/// largest value once it has reached it.
+doc::Handle next_copy_handle(doc::Drawing& drawing);
+/// A copy no longer follows the objects of the drawing it came from: a hatch's
+/// associativity and loop sources, a dimension's references are dropped.
+void detach_from_sources(doc::EntityKind& kind);
+/// An image's file path and a table's data-link path resolved as above.
+void resolve_entity_paths(doc::EntityKind& kind, const std::optional<std::string>& base_folder);
 /// The block with its own reference path and its images' and tables' file paths resolved.
 doc::BlockDefinition absolutize_block_paths(doc::BlockDefinition block, const std::optional<std::string>& base_folder);
 
