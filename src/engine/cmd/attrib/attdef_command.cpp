@@ -54,7 +54,7 @@ std::string four_decimals(double x) { return fmt::format("{:.4f}", x); }
 }  // namespace
 
 StepResult AttdefCommand::start(Session& session) {
-  if (step_ == 0) session_echo(session, attribute_modes_line(spec_.modes));
+  if (step_ == 0) session_echo(session, attribute_modes_line(setup_.modes));
   return Step::Continue;
 }
 
@@ -72,18 +72,18 @@ Prompt AttdefCommand::prompt(Session& session) {
       return p;
     }
     case 3: {
-      Prompt p = new_prompt(spec_.modes.constant ? "Enter attribute value" : "Enter default attribute value", false,
+      Prompt p = new_prompt(setup_.modes.constant ? "Enter attribute value" : "Enter default attribute value", false,
                             false, true, false, true);
-      if (spec_.modes.multiline) p.text += " (use \\P for new lines)";
+      if (setup_.modes.multiline) p.text += " (use \\P for new lines)";
       p.literal_text = true;
       return p;
     }
     case 4: {
       if (preset_)
-        return new_prompt(align_or_fit(spec_.halign) ? "Specify first endpoint of text baseline" : "Specify start point",
+        return new_prompt(align_or_fit(setup_.halign) ? "Specify first endpoint of text baseline" : "Specify start point",
                           true, false, false, false, true);
-      Prompt p = new_prompt(point_prompt(spec_.halign, spec_.valign), true, false, false, false, true);
-      if (spec_.halign == H::Left && spec_.valign == V::Baseline) p = prompt_with_keywords(std::move(p), {"Justify", "Style"});
+      Prompt p = new_prompt(point_prompt(setup_.halign, setup_.valign), true, false, false, false, true);
+      if (setup_.halign == H::Left && setup_.valign == V::Baseline) p = prompt_with_keywords(std::move(p), {"Justify", "Style"});
       return p;
     }
     case 5:
@@ -92,7 +92,7 @@ Prompt AttdefCommand::prompt(Session& session) {
                                    "MR", "BL", "BC", "BR"});
     case 6:
       return prompt_with_default_string(
-          prompt_with_keywords(new_prompt("Enter style name", false, false, true, false, true), {"?"}), spec_.style);
+          prompt_with_keywords(new_prompt("Enter style name", false, false, true, false, true), {"?"}), setup_.style);
     case 7: {
       Prompt p = new_prompt("Specify second endpoint of text baseline", true, false, false, false, false);
       p.base_point = first_;
@@ -113,7 +113,7 @@ Prompt AttdefCommand::prompt(Session& session) {
 }
 
 StepResult AttdefCommand::mode_keyword(Session& session, std::string_view word) {
-  AttributeModes& m = spec_.modes;
+  AttributeModes& m = setup_.modes;
   bool* flag = word == "Invisible"        ? &m.invisible
                : word == "Constant"       ? &m.constant
                : word == "Verify"         ? &m.verify
@@ -132,20 +132,20 @@ StepResult AttdefCommand::mode_keyword(Session& session, std::string_view word) 
 
 StepResult AttdefCommand::after_point(Session& session) {
   if (preset_) return finish(session);
-  if (auto h = style_fixed_height(session, spec_.style)) {
-    spec_.height = *h;
-    if (align_or_fit(spec_.halign)) return finish(session);
+  if (auto h = style_fixed_height(session, setup_.style)) {
+    setup_.height = *h;
+    if (align_or_fit(setup_.halign)) return finish(session);
     step_ = 9;
     return Step::Continue;
   }
-  if (spec_.halign == H::Aligned) return finish(session);
+  if (setup_.halign == H::Aligned) return finish(session);
   step_ = 8;
   return Step::Continue;
 }
 
 StepResult AttdefCommand::finish(Session& session) {
   if (!first_) return fail("Specify a point.");
-  auto def = attdef_build(spec_, *first_, second_);
+  auto def = attdef_build(setup_, *first_, second_);
   if (!def) return fail(def.error());
   auto added = add_entity_to_current_space(session, std::move(*def));
   if (!added) return std::unexpected(added.error());
@@ -174,14 +174,14 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       if (!typed && !enter) return Step::Continue;
       auto tag = check_attribute_tag(typed.value_or(""));
       if (!tag) return fail(tag.error());
-      spec_.tag = std::move(*tag);
-      step_ = spec_.modes.constant ? 3 : 2;
+      setup_.tag = std::move(*tag);
+      step_ = setup_.modes.constant ? 3 : 2;
       return Step::Continue;
     }
     case 2: {
       if (!typed && !enter) return Step::Continue;
       const std::string answer = typed.value_or("");
-      spec_.prompt = base::trim_unicode(answer).empty() ? spec_.tag : answer;
+      setup_.prompt = base::trim_unicode(answer).empty() ? setup_.tag : answer;
       step_ = 3;
       return Step::Continue;
     }
@@ -190,25 +190,25 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       const std::string answer = typed.value_or("");
       std::string value;
       for (std::size_t i = 0; i < answer.size(); ++i) {
-        const bool line_break = spec_.modes.multiline && answer[i] == '\\' && i + 1 < answer.size() && answer[i + 1] == 'P';
+        const bool line_break = setup_.modes.multiline && answer[i] == '\\' && i + 1 < answer.size() && answer[i + 1] == 'P';
         value.push_back(line_break ? '\n' : answer[i]);
         i += line_break ? 1 : 0;
       }
-      spec_.default_value = std::move(value);
+      setup_.default_value = std::move(value);
       const DocumentSlot* slot = session.current_document();
       const doc::TextStyle* style = nullptr;
       if (slot)
         for (const doc::TextStyle& s : slot->drawing->text_styles)
-          if (!style && base::ascii_iequal(s.name, spec_.style)) style = &s;
-      session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {}  Annotative:  {}", spec_.style,
-                                        four_decimals(spec_.height), style && style->annotative ? "Yes" : "No"));
+          if (!style && base::ascii_iequal(s.name, setup_.style)) style = &s;
+      session_echo(session, fmt::format("Current text style:  \"{}\"  Text height:  {}  Annotative:  {}", setup_.style,
+                                        four_decimals(setup_.height), style && style->annotative ? "Yes" : "No"));
       step_ = 4;
       return Step::Continue;
     }
     case 4:
       if (point) {
         first_ = geom::Vec2{point->x, point->y};
-        if (align_or_fit(spec_.halign)) {
+        if (align_or_fit(setup_.halign)) {
           step_ = 7;
           return Step::Continue;
         }
@@ -218,7 +218,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         if (preset_) return Step::Cancel;
         auto previous = last_attribute_definition(session);
         if (!previous) return fail("There is no attribute definition yet to place this one under.");
-        auto def = attdef_below_previous(spec_, *previous);
+        auto def = attdef_below_previous(setup_, *previous);
         if (!def) return fail(def.error());
         auto added = add_entity_to_current_space(session, std::move(*def));
         if (!added) return std::unexpected(added.error());
@@ -241,8 +241,8 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       if (!typed) return Step::Continue;
       auto j = parse_justification_word(*typed);
       if (!j) return fail("Invalid option keyword.");
-      if (align_or_fit(j->first) && spec_.modes.multiline) return fail("Align and Fit don't apply to multiple-line attributes.");
-      std::tie(spec_.halign, spec_.valign) = *j;
+      if (align_or_fit(j->first) && setup_.modes.multiline) return fail("Align and Fit don't apply to multiple-line attributes.");
+      std::tie(setup_.halign, setup_.valign) = *j;
       step_ = 4;
       return Step::Continue;
     }
@@ -263,8 +263,8 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
       const std::string_view name = base::trim_unicode(*typed);
       for (const doc::TextStyle& s : slot->drawing->text_styles)
         if (base::ascii_iequal(s.name, name)) {
-          spec_.style = s.name;
-          if (auto h = style_fixed_height(session, s.name)) spec_.height = *h;
+          setup_.style = s.name;
+          if (auto h = style_fixed_height(session, s.name)) setup_.height = *h;
           step_ = 4;
           return Step::Continue;
         }
@@ -294,22 +294,22 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         return Step::Continue;
       }
       if (!std::isfinite(h) || h <= 0.0) return fail("Requires a positive height.");
-      spec_.height = h;
-      if (align_or_fit(spec_.halign)) return finish(session);
+      setup_.height = h;
+      if (align_or_fit(setup_.halign)) return finish(session);
       step_ = 9;
       return Step::Continue;
     }
     default: {
       if (point) {
-        spec_.rotation = direction(*first_, {point->x, point->y});
+        setup_.rotation = direction(*first_, {point->x, point->y});
       } else if (typed) {
         const DocumentSlot* slot = session.current_document();
         if (!slot) return std::unexpected(CommandError::no_active_document());
         const std::optional<double> a = parse_angle_text(angle_settings(slot->drawing->header), *typed);
         if (!a || !std::isfinite(*a)) return fail("Requires an angle.");
-        spec_.rotation = *a;
+        setup_.rotation = *a;
       } else if (enter) {
-        spec_.rotation = 0.0;
+        setup_.rotation = 0.0;
       } else {
         return Step::Continue;
       }
@@ -319,22 +319,22 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
 }
 
 std::vector<doc::EntityKind> AttdefCommand::preview(Session&, geom::Vec2 cursor) {
-  if (spec_.tag.empty()) return {};
-  AttdefSpec spec = spec_;
+  if (setup_.tag.empty()) return {};
+  AttdefSettings setup = setup_;
   std::optional<geom::Vec2> first = first_, second = second_;
   switch (step_) {
     case 4:
-      if (align_or_fit(spec.halign)) spec.halign = H::Left;
+      if (align_or_fit(setup.halign)) setup.halign = H::Left;
       first = cursor;
       second.reset();
       break;
     case 7: second = cursor; break;
-    case 8: spec.height = std::max(1e-9, std::hypot(cursor.x - first->x, cursor.y - first->y)); break;
-    case 9: spec.rotation = direction(*first, cursor); break;
+    case 8: setup.height = std::max(1e-9, std::hypot(cursor.x - first->x, cursor.y - first->y)); break;
+    case 9: setup.rotation = direction(*first, cursor); break;
     default: return {};
   }
   if (!first) return {};
-  auto def = attdef_build(spec, *first, second);
+  auto def = attdef_build(setup, *first, second);
   if (!def) return {};
   return {doc::EntityKind(std::move(*def))};
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/cmd/attrib/attdef_spec.h"
+#include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/session/command.h"
 #include "geom/types.h"
 
@@ -14,9 +14,9 @@ namespace quodra::engine {
 
 class AttdefCommand : public InteractiveCommand {
  public:
-  explicit AttdefCommand(const Session& session) : spec_(attdef_defaults(session)) {}
+  explicit AttdefCommand(const Session& session) : setup_(attdef_defaults(session)) {}
   /// Settings given ready-made: only the point(s) are asked for.
-  AttdefCommand(AttdefSpec spec, bool preset) : spec_(std::move(spec)), preset_(preset), step_(preset ? 4 : 0) {}
+  AttdefCommand(AttdefSettings setup, bool preset) : setup_(std::move(setup)), preset_(preset), step_(preset ? 4 : 0) {}
   std::string_view name() const override { return "ATTDEF"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
@@ -30,7 +30,7 @@ class AttdefCommand : public InteractiveCommand {
 
   std::optional<geom::Vec2> first_;
   std::optional<geom::Vec2> second_;
-  AttdefSpec spec_;
+  AttdefSettings setup_;
   bool preset_ = false;
   std::uint8_t step_ = 0;
 };

@@ -28,12 +28,12 @@ const doc::Insert* reference_in(const doc::Drawing& d, doc::Handle h) {
 
 }  // namespace
 
-bool spec_list_match(std::string_view spec, std::string_view text) {
+bool pattern_list_match(std::string_view pattern, std::string_view text) {
   std::size_t start = 0;
   while (true) {
-    const std::size_t comma = spec.find(',', start);
+    const std::size_t comma = pattern.find(',', start);
     const std::string_view item =
-        base::trim_ascii(spec.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        base::trim_ascii(pattern.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (item == "\\" ? text.empty() : wildcard_match(item, text)) return true;
     if (comma == std::string_view::npos) return false;
     start = comma + 1;
@@ -49,8 +49,8 @@ std::expected<std::vector<doc::Handle>, CommandError> current_space_entity_handl
 }
 
 std::expected<std::vector<MatchedAttribute>, CommandError> collect_matching_attributes(
-    const Session& session, const std::vector<doc::Handle>& handles, std::string_view block_spec,
-    std::string_view tag_spec, std::string_view value_spec, bool include_invisible) {
+    const Session& session, const std::vector<doc::Handle>& handles, std::string_view block_pattern,
+    std::string_view tag_pattern, std::string_view value_pattern, bool include_invisible) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
@@ -61,11 +61,11 @@ std::expected<std::vector<MatchedAttribute>, CommandError> collect_matching_attr
   std::vector<MatchedAttribute> out;
   for (doc::Handle h : handles) {
     const doc::Insert* ref = reference_in(d, h);
-    if (!ref || !spec_list_match(block_spec, ref->block)) continue;
+    if (!ref || !pattern_list_match(block_pattern, ref->block)) continue;
     for (std::size_t i = 0; i < ref->attribs.size(); ++i) {
       const doc::Attrib& a = ref->attribs[i];
       if (a.constant || (a.invisible && !include_invisible)) continue;
-      if (spec_list_match(tag_spec, a.tag) && spec_list_match(value_spec, a.text.value)) out.push_back({h, i});
+      if (pattern_list_match(tag_pattern, a.tag) && pattern_list_match(value_pattern, a.text.value)) out.push_back({h, i});
     }
   }
   return out;
@@ -176,12 +176,12 @@ HandlerResult attedit_global_handler(Session& session, const Json& args) {
     return std::unexpected(invalid_params("-attedit", "`find` (a non-empty string) is required"));
   const std::string find = args["find"].get<std::string>();
   const std::string replace = std::string(arg_str(args, "replace").value_or(""));
-  auto spec = [&](std::string_view key) { return std::string(arg_str(args, key).value_or("*")); };
+  auto pattern = [&](std::string_view key) { return std::string(arg_str(args, key).value_or("*")); };
   std::expected<std::vector<doc::Handle>, CommandError> handles =
       args.contains("handles") || args.contains("handle") ? args_handles(session, args)
                                                           : current_space_entity_handles(session);
   if (!handles) return std::unexpected(handles.error());
-  auto matched = collect_matching_attributes(session, *handles, spec("block"), spec("tag"), spec("value"), true);
+  auto matched = collect_matching_attributes(session, *handles, pattern("block"), pattern("tag"), pattern("value"), true);
   if (!matched) return std::unexpected(matched.error());
   auto changed = replace_in_attributes(session, *matched, find, replace);
   if (!changed) return std::unexpected(changed.error());

@@ -1,6 +1,6 @@
 // Editing attribute values of block references: the values of one reference from a
 // {TAG: value} object, and the find-and-replace over the attributes that match block,
-// tag and value specifications.
+// tag and value patterns.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +28,7 @@ struct MatchedAttribute {
 
 /// A comma-separated list of wildcard patterns (each trimmed; a lone backslash matches
 /// only the empty text) against a text.
-bool spec_list_match(std::string_view spec, std::string_view text);
+bool pattern_list_match(std::string_view pattern, std::string_view text);
 
 /// The handles of every entity of the current space in draw order.
 std::expected<std::vector<doc::Handle>, CommandError> current_space_entity_handles(const Session& session);
@@ -36,8 +36,8 @@ std::expected<std::vector<doc::Handle>, CommandError> current_space_entity_handl
 /// The non-constant attributes of those references whose block, tag and value match;
 /// invisible ones only with `include_invisible` or ATTMODE 2.
 std::expected<std::vector<MatchedAttribute>, CommandError> collect_matching_attributes(
-    const Session& session, const std::vector<doc::Handle>& handles, std::string_view block_spec,
-    std::string_view tag_spec, std::string_view value_spec, bool include_invisible);
+    const Session& session, const std::vector<doc::Handle>& handles, std::string_view block_pattern,
+    std::string_view tag_pattern, std::string_view value_pattern, bool include_invisible);
 
 /// Every occurrence replaced in one pass; none when there is none or the result would
 /// be longer than 65536 bytes.

@@ -184,7 +184,7 @@ Prompt AtteditGlobalCommand::prompt(Session& session) {
 }
 
 StepResult AtteditGlobalCommand::select_matches(Session& session, const std::vector<doc::Handle>& handles) {
-  auto matched = collect_matching_attributes(session, handles, block_spec_, tag_spec_, value_spec_,
+  auto matched = collect_matching_attributes(session, handles, block_pattern_, tag_pattern_, value_pattern_,
                                              !one_at_a_time_ && !visible_only_);
   if (!matched) return std::unexpected(matched.error());
   matched_ = std::move(*matched);
@@ -232,9 +232,9 @@ StepResult AtteditGlobalCommand::input(Session& session, const CommandInput& in)
     case 3:
     case 4: {
       if (!typed && !enter) return Step::Continue;
-      std::string spec(base::trim_unicode(typed ? *typed : std::string()));
-      if (spec.empty()) spec = "*";
-      (step_ == 2 ? block_spec_ : step_ == 3 ? tag_spec_ : value_spec_) = std::move(spec);
+      std::string pattern(base::trim_unicode(typed ? *typed : std::string()));
+      if (pattern.empty()) pattern = "*";
+      (step_ == 2 ? block_pattern_ : step_ == 3 ? tag_pattern_ : value_pattern_) = std::move(pattern);
       if (step_ < 4) {
         ++step_;
         return Step::Continue;

@@ -47,9 +47,9 @@ class AtteditGlobalCommand : public InteractiveCommand {
   void echo_current(Session& session);
   std::optional<doc::Attrib> current(const Session& session) const;
 
-  std::string block_spec_ = "*";
-  std::string tag_spec_ = "*";
-  std::string value_spec_ = "*";
+  std::string block_pattern_ = "*";
+  std::string tag_pattern_ = "*";
+  std::string value_pattern_ = "*";
   ObjectSelection selection_;
   std::vector<MatchedAttribute> matched_;
   std::string string_to_change_;

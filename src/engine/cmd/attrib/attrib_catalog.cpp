@@ -1,7 +1,7 @@
 // Catalog list of the attribute commands.
 #include "engine/cmd/attrib/attdef_command.h"
 #include "engine/cmd/attrib/attdisp.h"
-#include "engine/cmd/attrib/attdef_spec.h"
+#include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/cmd/attrib/attedit_command.h"
 #include "engine/cmd/attrib/attrib_family.h"
@@ -33,7 +33,7 @@ std::vector<CommandSpec> attrib_command_specs() {
                   .handler = attedit_handler, .edits_drawing = true},
       CommandSpec{.id = "-attedit", .title = "Global", .menu_path = {"Modify", "Object", "Attribute", "Global"},
                   .aliases = {"-ate", "atte"},
-                  .argument_text = "{find, replace?, block?, tag?, value? (wildcard specifications, default *), "
+                  .argument_text = "{find, replace?, block?, tag?, value? (wildcard patterns, default *), "
                                    "handles? (default: every block reference in the current space)} \u2192 {changed}",
                   .factory = &new_command<AtteditGlobalCommand>, .precondition = require_document,
                   .handler = attedit_global_handler, .edits_drawing = true},

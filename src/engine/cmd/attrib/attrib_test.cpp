@@ -8,7 +8,7 @@
 
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
-#include "engine/cmd/attrib/attdef_spec.h"
+#include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/cmd/testing/session_fixture.h"
 
@@ -266,16 +266,16 @@ TEST_F(AttribFixture, AtteditTypedTakesTheFirstEditableReferenceAndAppliesAllVal
 
 // Matching and find and replace
 
-TEST(AttributeMatching, SpecificationListsAndBoundedReplacement) {
+TEST(AttributeMatching, PatternListsAndBoundedReplacement) {
   const struct {
-    std::string spec, text;
+    std::string pattern, text;
     bool match;
-  } specs[] = {
+  } cases[] = {
       {"PART*, SIZE", "part1", true}, {"PART*, SIZE", "SIZE", true}, {"PART*, SIZE", "WIDTH", false},
       {"\\", "", true},               {"\\", "x", false},           {"W#1", "w31", true},
       {"W#1", "WA1", false},          {"a,", "", true},
   };
-  for (const auto& c : specs) EXPECT_EQ(spec_list_match(c.spec, c.text), c.match) << c.spec << " / " << c.text;
+  for (const auto& c : cases) EXPECT_EQ(pattern_list_match(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 
   EXPECT_EQ(replace_all_bounded("banana", "a", "aa"), "baanaanaa");
   EXPECT_EQ(replace_all_bounded("banana", "A", "x"), std::nullopt);

@@ -64,7 +64,7 @@ std::vector<std::string> block_names_with_attributes(const Session& session, std
   if (!slot) return out;
   for (const auto& [name, block] : slot->drawing->blocks) {
     if (block->anonymous || !has_variable_attdefs(*block)) continue;
-    if (spec_list_match(patterns, name)) out.push_back(name);
+    if (pattern_list_match(patterns, name)) out.push_back(name);
   }
   return out;
 }

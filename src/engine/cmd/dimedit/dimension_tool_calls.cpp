@@ -288,12 +288,12 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
         row.datums.push_back(doc::DatumRef{doc::escape_tolerance_value(d.get<std::string>()), std::nullopt});
       }
     }
-    doc::ToleranceFrameSpec spec;
-    spec.rows.push_back(std::move(row));
+    doc::ToleranceFrameSpec frame;
+    frame.rows.push_back(std::move(row));
     if (std::optional<std::string_view> h = arg_str(args, "height"))
-      spec.height = doc::escape_tolerance_value(*h), spec.projected = true;
-    if (std::optional<std::string_view> id = arg_str(args, "datumId")) spec.datum_id = doc::escape_tolerance_value(*id);
-    t.text = doc::build_tolerance_text(spec);
+      frame.height = doc::escape_tolerance_value(*h), frame.projected = true;
+    if (std::optional<std::string_view> id = arg_str(args, "datumId")) frame.datum_id = doc::escape_tolerance_value(*id);
+    t.text = doc::build_tolerance_text(frame);
   }
   if (t.text.empty()) return std::unexpected(invalid_params("tolerance", "the frame is empty: give `text`, `symbol` or `tolerance1`"));
   std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(t));

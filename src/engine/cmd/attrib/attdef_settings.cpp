@@ -1,5 +1,5 @@
 // Attribute definition settings, their reading and the definition geometry.
-#include "engine/cmd/attrib/attdef_spec.h"
+#include "engine/cmd/attrib/attdef_settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,120 +87,120 @@ std::optional<doc::Attrib> last_attribute_definition(const Session& session) {
   return last;
 }
 
-AttdefSpec attdef_defaults(const Session& session) {
-  AttdefSpec spec;
-  spec.modes = attribute_modes_from_bits(16);
+AttdefSettings attdef_defaults(const Session& session) {
+  AttdefSettings setup;
+  setup.modes = attribute_modes_from_bits(16);
   const doc::Drawing* d = drawing_of(session);
-  if (!d) return spec;
+  if (!d) return setup;
   if (const doc::HeaderValue* v = doc::header_var(d->header, "TEXTSTYLE"))
-    if (const auto* name = std::get_if<std::string>(v); name && !name->empty()) spec.style = *name;
-  spec.height = style_fixed_height(session, spec.style).value_or(current_text_size(session));
+    if (const auto* name = std::get_if<std::string>(v); name && !name->empty()) setup.style = *name;
+  setup.height = style_fixed_height(session, setup.style).value_or(current_text_size(session));
   if (const doc::HeaderValue* v = doc::header_var(d->header, "AFLAGS"))
-    if (const auto* bits = std::get_if<std::int64_t>(v)) spec.modes = attribute_modes_from_bits(*bits);
-  return spec;
+    if (const auto* bits = std::get_if<std::int64_t>(v)) setup.modes = attribute_modes_from_bits(*bits);
+  return setup;
 }
 
-std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& session, const Json& args) {
+std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Session& session, const Json& args) {
   auto bad = [](std::string m) { return std::unexpected(invalid_params("attdef", std::move(m))); };
-  AttdefSpec spec = attdef_defaults(session);
+  AttdefSettings setup = attdef_defaults(session);
   if (!args.is_object() || !args.contains("tag") || !args["tag"].is_string()) return bad("`tag` (text) is required");
   auto tag = check_attribute_tag(args["tag"].get<std::string>());
   if (!tag) return bad(tag.error());
-  spec.tag = std::move(*tag);
+  setup.tag = std::move(*tag);
   if (auto style = arg_str(args, "style")) {
     const doc::Drawing* d = drawing_of(session);
     const doc::TextStyle* s = d ? style_ci(*d, *style) : nullptr;
     if (!s) return bad(fmt::format("no text style \"{}\"", *style));
-    spec.style = s->name;
-    if (auto h = style_fixed_height(session, s->name)) spec.height = *h;
+    setup.style = s->name;
+    if (auto h = style_fixed_height(session, s->name)) setup.height = *h;
   }
   if (args.contains("justify")) {
     if (!args["justify"].is_string()) return bad("`justify` must be text such as \"MC\"");
     const std::string j = args["justify"].get<std::string>();
     auto parsed = parse_justification_word(j);
     if (!parsed) return bad(fmt::format("unknown justification \"{}\"", j));
-    std::tie(spec.halign, spec.valign) = *parsed;
+    std::tie(setup.halign, setup.valign) = *parsed;
   }
   auto height = require_positive_number_arg(args, "height", "attdef", false);
   if (!height) return std::unexpected(height.error());
-  if (*height) spec.height = **height;
+  if (*height) setup.height = **height;
   auto width = require_positive_number_arg(args, "width", "attdef", true);
   if (!width) return std::unexpected(width.error());
-  if (*width) spec.width = **width;
+  if (*width) setup.width = **width;
   if (args.contains("rotation")) {
     const Json& r = args["rotation"];
     if (!r.is_number() || !std::isfinite(r.get<double>())) return bad("`rotation` must be a number");
     double a = std::fmod(r.get<double>() * std::numbers::pi / 180.0, 2.0 * std::numbers::pi);
     if (a < 0.0) a += 2.0 * std::numbers::pi;
-    spec.rotation = a < 2.0 * std::numbers::pi ? a : 0.0;
+    setup.rotation = a < 2.0 * std::numbers::pi ? a : 0.0;
   }
-  AttributeModes& m = spec.modes;
+  AttributeModes& m = setup.modes;
   m.invisible = arg_bool(args, "invisible", m.invisible);
   m.constant = arg_bool(args, "constant", m.constant);
   m.verify = arg_bool(args, "verify", m.verify);
   m.preset = arg_bool(args, "preset", m.preset);
   m.lock_position = arg_bool(args, "lockPosition", m.lock_position);
   m.multiline = arg_bool(args, "multiline", m.multiline);
-  if (m.multiline && is_align_or_fit(spec.halign)) return bad("Align and Fit don't apply to multiple-line attributes");
-  if (auto p = arg_str(args, "prompt")) spec.prompt = std::string(*p);
+  if (m.multiline && is_align_or_fit(setup.halign)) return bad("Align and Fit don't apply to multiple-line attributes");
+  if (auto p = arg_str(args, "prompt")) setup.prompt = std::string(*p);
   // As at the command line, a blank prompt asks with the tag; constants ask nothing.
-  if (base::trim_unicode(spec.prompt).empty()) spec.prompt = m.constant ? std::string() : spec.tag;
-  if (auto v = arg_str(args, "default")) spec.default_value = std::string(*v);
-  return spec;
+  if (base::trim_unicode(setup.prompt).empty()) setup.prompt = m.constant ? std::string() : setup.tag;
+  if (auto v = arg_str(args, "default")) setup.default_value = std::string(*v);
+  return setup;
 }
 
-std::expected<doc::AttDef, std::string> attdef_build(const AttdefSpec& spec, geom::Vec2 first,
+std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup, geom::Vec2 first,
                                                     std::optional<geom::Vec2> second) {
-  const bool align_fit = is_align_or_fit(spec.halign);
-  if (align_fit && spec.modes.multiline) return std::unexpected(kAlignFitMultiline);
+  const bool align_fit = is_align_or_fit(setup.halign);
+  if (align_fit && setup.modes.multiline) return std::unexpected(kAlignFitMultiline);
   if (align_fit && !second) return std::unexpected("Align and Fit need both ends of the text's baseline (`alignPoint`).");
   if (align_fit && (!std::isfinite(second->x) || !std::isfinite(second->y) ||
                     std::hypot(second->x - first.x, second->y - first.y) < 1e-12))
     return std::unexpected("The baseline's two ends must be different points.");
   doc::AttDef def;
-  def.tag = spec.tag;
-  def.prompt = spec.prompt;
-  def.invisible = spec.modes.invisible;
-  def.constant = spec.modes.constant;
-  def.modes = {.verify = spec.modes.verify, .preset = spec.modes.preset, .lock_position = spec.modes.lock_position};
+  def.tag = setup.tag;
+  def.prompt = setup.prompt;
+  def.invisible = setup.modes.invisible;
+  def.constant = setup.modes.constant;
+  def.modes = {.verify = setup.modes.verify, .preset = setup.modes.preset, .lock_position = setup.modes.lock_position};
   doc::Text& t = def.text;
   t.insert = {first.x, first.y, 0.0};
-  t.height = spec.height;
-  t.rotation = align_fit ? std::atan2(second->y - first.y, second->x - first.x) : spec.rotation;
+  t.height = setup.height;
+  t.rotation = align_fit ? std::atan2(second->y - first.y, second->x - first.x) : setup.rotation;
   if (t.rotation < 0.0) t.rotation += 2.0 * std::numbers::pi;
-  t.style = spec.style;
-  t.halign = spec.halign;
-  t.valign = spec.valign;
-  t.value = spec.default_value;
+  t.style = setup.style;
+  t.halign = setup.halign;
+  t.valign = setup.valign;
+  t.value = setup.default_value;
   if (align_fit)
     t.align_pt = geom::Vec3{second->x, second->y, 0.0};
-  else if (spec.halign != doc::TextHAlign::Left || spec.valign != doc::TextVAlign::Baseline)
+  else if (setup.halign != doc::TextHAlign::Left || setup.valign != doc::TextVAlign::Baseline)
     t.align_pt = t.insert;
-  if (spec.modes.multiline) {
+  if (setup.modes.multiline) {
     doc::MText m;
     m.insert = t.insert;
-    m.height = spec.height;
-    m.width = spec.width;
+    m.height = setup.height;
+    m.width = setup.width;
     m.rotation = t.rotation;
-    m.style = spec.style;
-    m.contents = doc::text_to_mtext_contents(spec.default_value);
-    def.multiline = doc::MultilineAttrib{std::move(m), spec.default_value};
+    m.style = setup.style;
+    m.contents = doc::text_to_mtext_contents(setup.default_value);
+    def.multiline = doc::MultilineAttrib{std::move(m), setup.default_value};
   }
   return def;
 }
 
-std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSpec spec, const doc::Attrib& previous) {
+std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSettings setup, const doc::Attrib& previous) {
   const doc::Text& p = previous.text;
-  spec.style = p.style;
-  spec.height = p.height;
-  spec.rotation = p.rotation;
-  spec.halign = p.halign;
-  spec.valign = p.valign;
-  if (spec.modes.multiline && is_align_or_fit(spec.halign)) {
-    spec.halign = doc::TextHAlign::Left;
-    spec.valign = doc::TextVAlign::Baseline;
+  setup.style = p.style;
+  setup.height = p.height;
+  setup.rotation = p.rotation;
+  setup.halign = p.halign;
+  setup.valign = p.valign;
+  if (setup.modes.multiline && is_align_or_fit(setup.halign)) {
+    setup.halign = doc::TextHAlign::Left;
+    setup.valign = doc::TextVAlign::Baseline;
   }
-  if (previous.multiline) spec.width = previous.multiline->mtext.width;
+  if (previous.multiline) setup.width = previous.multiline->mtext.width;
   std::size_t lines = 1;
   if (previous.multiline)
     lines = std::min<std::size_t>(kMaxBelowLines, 1 + std::count(p.value.begin(), p.value.end(), '\n'));
@@ -211,8 +211,8 @@ std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSpec spec, c
                          !is_align_or_fit(p.halign);
   const geom::Vec3 base = justified ? *p.align_pt : p.insert;
   std::optional<geom::Vec2> second;
-  if (is_align_or_fit(spec.halign) && p.align_pt) second = geom::Vec2{p.align_pt->x + shift.x, p.align_pt->y + shift.y};
-  return attdef_build(spec, {base.x + shift.x, base.y + shift.y}, second);
+  if (is_align_or_fit(setup.halign) && p.align_pt) second = geom::Vec2{p.align_pt->x + shift.x, p.align_pt->y + shift.y};
+  return attdef_build(setup, {base.x + shift.x, base.y + shift.y}, second);
 }
 
 std::string attribute_modes_line(const AttributeModes& m) {
@@ -223,20 +223,20 @@ std::string attribute_modes_line(const AttributeModes& m) {
 }
 
 HandlerResult attdef_handler(Session& session, const Json& args) {
-  auto spec = attdef_spec_from_args(session, args);
-  if (!spec) return std::unexpected(spec.error());
+  auto setup = attdef_settings_from_args(session, args);
+  if (!setup) return std::unexpected(setup.error());
   std::expected<doc::AttDef, std::string> def;
   const auto below = args.find("alignBelow");
   if (below != args.end() && below->is_boolean() && below->get<bool>()) {
     auto previous = last_attribute_definition(session);
     if (!previous) return std::unexpected(invalid_params("attdef", "there is no previous attribute definition to align below"));
-    def = attdef_below_previous(*spec, *previous);
+    def = attdef_below_previous(*setup, *previous);
   } else {
     auto at = require_point_arg(args, "at", "attdef");
     if (!at) return std::unexpected(at.error());
     std::optional<geom::Vec2> second;
     if (args.contains("alignPoint")) second = json_point2(args["alignPoint"]);
-    def = attdef_build(*spec, *at, second);
+    def = attdef_build(*setup, *at, second);
   }
   if (!def) return std::unexpected(invalid_params("attdef", def.error()));
   auto handle = add_entity_to_current_space(session, std::move(*def));

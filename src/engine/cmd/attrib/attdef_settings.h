@@ -32,7 +32,7 @@ struct AttributeModes {
 std::int64_t attribute_mode_bits(const AttributeModes& modes);
 AttributeModes attribute_modes_from_bits(std::int64_t bits);
 
-struct AttdefSpec {
+struct AttdefSettings {
   std::string tag;
   std::string prompt;
   std::string default_value;  // may hold line feeds with multiple lines
@@ -57,15 +57,15 @@ std::optional<double> style_fixed_height(const Session& session, std::string_vie
 /// The record of the attribute definition drawn last in the current space.
 std::optional<doc::Attrib> last_attribute_definition(const Session& session);
 
-AttdefSpec attdef_defaults(const Session& session);
-std::expected<AttdefSpec, CommandError> attdef_spec_from_args(const Session& session, const Json& args);
+AttdefSettings attdef_defaults(const Session& session);
+std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Session& session, const Json& args);
 
 /// The definition placed at `first` (the point its justification names; Align and Fit:
 /// the baseline's first end, `second` its other end).
-std::expected<doc::AttDef, std::string> attdef_build(const AttdefSpec& spec, geom::Vec2 first,
+std::expected<doc::AttDef, std::string> attdef_build(const AttdefSettings& setup, geom::Vec2 first,
                                                     std::optional<geom::Vec2> second);
 /// The definition one line under the previous one, with its text settings.
-std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSpec spec, const doc::Attrib& previous);
+std::expected<doc::AttDef, std::string> attdef_below_previous(AttdefSettings setup, const doc::Attrib& previous);
 
 /// The modes line ATTDEF shows at its start and after every mode switch.
 std::string attribute_modes_line(const AttributeModes& modes);
