@@ -44,6 +44,9 @@ struct OptSpec {
   bool keep_blank_env = false;  // --config-dir: a blank variable still counts
   std::vector<std::pair<std::string_view, std::string_view>> possible;  // value, long help
   bool path = false;  // an empty value is refused
+  // Typed commands often start with a hyphen (-LAYER, -DIMSTYLE), so the next argument is taken as the
+  // value unless it is a long option or -h.
+  bool command_text = false;
   bool flag() const { return value_name.empty(); }
   std::string display() const {
     return flag() ? fmt::format("--{}", name) : fmt::format("--{} <{}>", name, value_name);
@@ -145,10 +148,10 @@ std::vector<SubSpec> build_subcommands() {
         {"sample", "", "Open the built-in sample drawing"},
         {"metric", "", "Start a new metric drawing (millimetres)"},
         {"imperial", "", "Start a new imperial drawing (inches)"},
-        {"script", "TEXT", "Command-line script text to run (`\\n` separates lines)", nullptr, true},
+        {"script", "TEXT", "Command-line script text to run (`\\n` separates lines)", nullptr, true, false, {}, false, true},
         {"script-file", "F.scr", "A script file (.scr) to run", nullptr, true, false, {}, true},
         {"cmd", "id {json}", "An engine command and its JSON parameters (default {}); see \"--cmd chaining\" in --help",
-         nullptr, true},
+         nullptr, true, false, {}, false, true},
         {"save", "OUT.dxf", fmt::format("Save the drawing to this file; its extension picks the format {}", kWritable),
          nullptr, false, false, {}, true},
         {"export", "OUT.png",
@@ -371,7 +374,11 @@ std::expected<RawSub, ArgError> parse_generic(const SubSpec& sub, const std::vec
         value = *attached;
       } else {
         // A following argument that looks like an option is not taken as the value.
-        if (i + 1 >= args.size() || (args[i + 1].size() > 1 && args[i + 1][0] == '-'))
+        auto looks_like_option = [&](const std::string& next) {
+          if (o->command_text) return next.starts_with("--") || next == "-h";
+          return next.size() > 1 && next[0] == '-';
+        };
+        if (i + 1 >= args.size() || looks_like_option(args[i + 1]))
           return std::unexpected(
               refusal(&sub, fmt::format("a value is required for '{}' but none was supplied", o->display())));
         value = args[++i];

@@ -92,6 +92,17 @@ TEST(ParseCli, RunKeepsCommandLineOrder) {
   EXPECT_EQ(r.steps[1].text, "regen");
 }
 
+TEST(ParseCli, TypedCommandsMayStartWithAHyphen) {
+  auto cli = parse_cli({"run", "--metric", "--cmd", "-dimstyle {}", "--script", "-layer\nm\nA\n"}, env_of({}));
+  ASSERT_TRUE(cli) << cli.error().text;
+  const RunArgs& r = std::get<RunArgs>(*cli);
+  ASSERT_EQ(r.steps.size(), 2u);
+  EXPECT_EQ(r.steps[1].text, "-layer\nm\nA\n");
+  // A long option right after still means the value is missing, as for any other option.
+  EXPECT_FALSE(parse_cli({"run", "--cmd", "--metric"}, env_of({})));
+  EXPECT_FALSE(parse_cli({"run", "--save", "-x.dxf"}, env_of({})));
+}
+
 TEST(ParseCli, BlankFallbacksCountAsUnsetExceptTheSettingsFolder) {
   auto cli = parse_cli({"convert", "a.dxf", "b.dxf"},
                        env_of({{"VANTEL_FONTALT", "   "}, {"VANTEL_CONFIG_DIR", ""}, {"VANTEL_FONTFALLBACK", "A;B"}}));
