@@ -231,10 +231,11 @@ bool is_valid_symbol_name(std::string_view name) {
   return name.find_first_of("<>/\\\":;?*|,=`") == std::string_view::npos;
 }
 
-bool block_contains_block(const std::map<std::string, doc::SharedBlock>& blocks,
-                          std::span<const doc::Entity> entities, std::string_view name) {
-  std::vector<std::string> stack;
-  for (const doc::Entity& e : entities) push_referenced(e, stack);
+namespace {
+
+// Expands the pending block names until `name` turns up; each block is expanded once.
+bool reaches_block(const std::map<std::string, doc::SharedBlock>& blocks, std::vector<std::string> stack,
+                   std::string_view name) {
   std::unordered_set<std::string> visited;
   while (!stack.empty()) {
     const std::string next = std::move(stack.back());
@@ -245,6 +246,24 @@ bool block_contains_block(const std::map<std::string, doc::SharedBlock>& blocks,
       b->entities.for_each([&](const doc::Entity& e) { push_referenced(e, stack); });
   }
   return false;
+}
+
+}  // namespace
+
+bool block_contains_block(const std::map<std::string, doc::SharedBlock>& blocks,
+                          std::span<const doc::Entity> entities, std::string_view name) {
+  std::vector<std::string> stack;
+  for (const doc::Entity& e : entities) push_referenced(e, stack);
+  return reaches_block(blocks, std::move(stack), name);
+}
+
+bool block_refers_to_block(const std::map<std::string, doc::SharedBlock>& blocks, std::string_view from,
+                           std::string_view name) {
+  const doc::BlockDefinition* start = find_block(blocks, from);
+  if (!start) return false;
+  std::vector<std::string> stack;
+  start->entities.for_each([&](const doc::Entity& e) { push_referenced(e, stack); });
+  return reaches_block(blocks, std::move(stack), name);
 }
 
 }  // namespace quodra::engine

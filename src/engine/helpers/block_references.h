@@ -86,4 +86,8 @@ bool is_valid_symbol_name(std::string_view name);
 bool block_contains_block(const std::map<std::string, doc::SharedBlock>& blocks,
                           std::span<const doc::Entity> entities, std::string_view name);
 
+/// True when the entities of block `from` refer to the block `name`, by the same walk.
+bool block_refers_to_block(const std::map<std::string, doc::SharedBlock>& blocks, std::string_view from,
+                           std::string_view name);
+
 }  // namespace quodra::engine

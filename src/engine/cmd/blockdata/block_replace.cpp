@@ -2,7 +2,6 @@
 #include "engine/cmd/blockdata/block_replace.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/block_references.h"
 #include "engine/helpers/block_space_walks.h"
 #include "engine/session/session.h"
 
@@ -22,16 +22,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kId = "blockreplace";
-
-// The upper-cased names of the blocks the store's entities use, for walks over nested
-// references.
-void add_named_blocks(const doc::EntityStore& store, std::vector<std::string>& out) {
-  store.for_each([&](const doc::Entity& e) {
-    if (const doc::Insert* ref = e.kind.get_if<doc::Insert>()) out.push_back(base::ascii_to_upper(ref->block));
-    if (const doc::Dimension* dim = e.kind.get_if<doc::Dimension>(); dim && dim->block)
-      out.push_back(base::ascii_to_upper(*dim->block));
-  });
-}
 
 }  // namespace
 
@@ -79,22 +69,8 @@ bool block_still_referenced(const doc::Drawing& d, std::string_view name) {
 
 std::optional<std::string> check_replacement_cycle(const doc::Drawing& d, std::string_view block,
                                                    std::string_view replacement) {
-  const doc::SharedBlock start = doc::block_by_name(d, replacement);
-  if (!start) return std::nullopt;
-  const std::string target = base::ascii_to_upper(block);
-  std::vector<std::string> pending;
-  add_named_blocks(start->entities, pending);
-  std::unordered_set<std::string> seen;
-  while (!pending.empty()) {
-    std::string next = std::move(pending.back());
-    pending.pop_back();
-    if (next == target)
-      return fmt::format("Block \"{}\" references \"{}\", so it cannot replace it.", replacement, block);
-    // Each block is opened once, so cycles already in the drawing end.
-    if (!seen.insert(next).second) continue;
-    if (const doc::SharedBlock nested = doc::block_by_name(d, next)) add_named_blocks(nested->entities, pending);
-  }
-  return std::nullopt;
+  if (!block_refers_to_block(d.blocks, replacement, block)) return std::nullopt;
+  return fmt::format("Block \"{}\" references \"{}\", so it cannot replace it.", replacement, block);
 }
 
 std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& session, std::string_view block,

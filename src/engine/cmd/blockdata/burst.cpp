@@ -14,6 +14,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/explode_walk.h"
 #include "engine/session/session.h"
 #include "render/explode.h"
 
@@ -44,51 +45,27 @@ doc::Common attribute_text_common(const doc::BlockDefinition* block, const doc::
 
 std::expected<std::vector<doc::Handle>, CommandError> burst_references(Session& session,
                                                                        const std::vector<doc::Handle>& handles) {
-  std::vector<doc::Handle> created;
-  const std::optional<std::string> layout = current_space(session);
-  const doc::Space target = layout ? doc::Space::paper(*layout) : doc::Space::model();
-  for (doc::Handle h : handles) {
-    if (entity_edit_locked(session, h)) continue;
-    DocumentSlot* slot = session.current_document();
-    if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-    const doc::SharedEntity* found = doc::entity_by_handle(*slot->drawing, h);
-    if (!found || !*found) continue;
-    const doc::SharedEntity source = *found;
-    const doc::Insert* ref = source->kind.get_if<doc::Insert>();
-    if (!ref) continue;
-    const doc::SharedBlock block = doc::block_by_name(*slot->drawing, ref->block);
-    if (block && !block->explodable) {
-      session_echo(session,
-                   fmt::format("Block \"{}\" can't be exploded: its definition doesn't allow exploding.", block->name));
-      continue;
-    }
-    std::optional<std::vector<doc::Entity>> parts = render::explode_entity(*slot->drawing, *source);
-    if (!parts) continue;
-    std::erase_if(*parts, [](const doc::Entity& e) { return e.kind.get_if<doc::AttDef>() != nullptr; });
-    for (const doc::Attrib& a : ref->attribs) {
-      if (a.invisible) continue;
-      doc::Entity part;
-      part.common = attribute_text_common(block.get(), a, source->common);
-      if (std::optional<doc::MText> m = doc::attrib_mtext(a))
-        part.kind = doc::EntityKind(std::move(*m));
-      else
-        part.kind = doc::EntityKind(a.text);
-      parts->push_back(std::move(part));
-    }
-    doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-    doc::remove_entity_by_handle(d, h);
-    doc::EntityStore* store = doc::space_entities_mut(d, target);
-    if (!store) return std::unexpected(CommandError::message("no such space"));
-    for (doc::Entity& part : *parts) {
-      std::expected<doc::Handle, doc::DocError> fresh = doc::take_handle(d);
-      if (!fresh) return std::unexpected(CommandError::message(doc::doc_error_display(fresh.error())));
-      part.handle = *fresh;
-      created.push_back(*fresh);
-      doc::store_upsert_entity(*store, std::move(part));
-    }
-  }
-  set_selection(session, {});
-  return created;
+  return replace_by_pieces(
+      session, handles, [](const doc::Drawing& d, const doc::Entity& source) -> std::optional<std::vector<doc::Entity>> {
+        const doc::Insert* ref = source.kind.get_if<doc::Insert>();
+        if (!ref) return std::nullopt;
+        std::optional<std::vector<doc::Entity>> parts = render::explode_entity(d, source);
+        if (!parts) return std::nullopt;
+        // The definitions go; the visible attribute values stay as plain text.
+        std::erase_if(*parts, [](const doc::Entity& e) { return e.kind.get_if<doc::AttDef>() != nullptr; });
+        const doc::SharedBlock block = doc::block_by_name(d, ref->block);
+        for (const doc::Attrib& a : ref->attribs) {
+          if (a.invisible) continue;
+          doc::Entity part;
+          part.common = attribute_text_common(block.get(), a, source.common);
+          if (std::optional<doc::MText> m = doc::attrib_mtext(a))
+            part.kind = doc::EntityKind(std::move(*m));
+          else
+            part.kind = doc::EntityKind(a.text);
+          parts->push_back(std::move(part));
+        }
+        return parts;
+      });
 }
 
 HandlerResult burst_api(Session& session, const Json& args) {
