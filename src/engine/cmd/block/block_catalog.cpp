@@ -4,6 +4,7 @@
 #include "engine/cmd/block/block_calls.h"
 #include "engine/cmd/block/block_command.h"
 #include "engine/cmd/block/block_define.h"
+#include "engine/cmd/block/block_description.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/block/insert_command.h"
 #include "engine/helpers/command_factory.h"
@@ -36,6 +37,16 @@ std::vector<CommandSpec> block_command_specs() {
                   .factory = new_dash_block_command,
                   .precondition = require_document,
                   .handler = dash_block_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "blocks.description",
+                  .title = "Block Description...",
+                  .menu_path = {"Modify", "Object", "Block Description..."},
+                  .argument_text = "{name? (default the block the Block Editor is editing, else the one selected block "
+                                   "reference's block), description (up to 255 characters, one line; \"\" clears it)} "
+                                   "→ {block, description}",
+                  .factory = &block_description_command_factory,
+                  .precondition = require_document,
+                  .handler = block_description_api,
                   .edits_drawing = true},
       CommandSpec{.id = "insert",
                   .title = "Block...",

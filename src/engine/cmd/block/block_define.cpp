@@ -11,6 +11,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/block/block_description.h"
 #include "engine/helpers/block_references.h"
 #include "engine/session/session.h"
 
@@ -52,14 +53,6 @@ std::expected<BlockPropertyArgs, CommandError> parse_block_property_args(const J
     else out.annotative = v;
   }
   return out;
-}
-
-std::expected<void, CommandError> check_block_description(std::string_view text, std::string_view command) {
-  if (text.find_first_of("\r\n") != std::string_view::npos)
-    return std::unexpected(invalid_params(command, "the description must be one line"));
-  if (base::first_chars(text, 255).size() != text.size())
-    return std::unexpected(invalid_params(command, "the description can be up to 255 characters"));
-  return {};
 }
 
 void apply_block_properties(doc::BlockDefinition& block, const BlockPropertyArgs& props) {
@@ -164,7 +157,7 @@ HandlerResult define_block(Session& session, const Json& args, BlockKeep fallbac
   std::expected<BlockPropertyArgs, CommandError> props = parse_block_property_args(args, "block");
   if (!props) return std::unexpected(props.error());
   if (props->description)
-    if (auto ok = check_block_description(*props->description, "block"); !ok) return std::unexpected(ok.error());
+    if (auto ok = validate_block_description("block", *props->description); !ok) return std::unexpected(ok.error());
   std::expected<std::optional<doc::Handle>, CommandError> made =
       create_block_from_objects(session, *name, base, *handles, keep, *props);
   if (!made) return std::unexpected(made.error());

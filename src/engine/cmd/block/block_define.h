@@ -34,8 +34,6 @@ struct BlockPropertyArgs {
 /// description (text), units 0-24, explodable, scaleUniformly, annotative, each
 /// optional (null counts as absent); failures are invalid parameters of `command`.
 std::expected<BlockPropertyArgs, CommandError> parse_block_property_args(const Json& args, std::string_view command);
-/// One line of at most 255 characters, else invalid parameters of `command`.
-std::expected<void, CommandError> check_block_description(std::string_view text, std::string_view command);
 /// Sets the given properties on the block.
 void apply_block_properties(doc::BlockDefinition& block, const BlockPropertyArgs& props);
 

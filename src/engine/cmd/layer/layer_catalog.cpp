@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/cmd/layer/block_description.h"
 #include "engine/cmd/layer/layer_edits.h"
 #include "engine/cmd/layer/layer_options_command.h"
 #include "engine/cmd/layer/layer_pick_commands.h"
@@ -88,13 +87,6 @@ std::vector<CommandSpec> layer_command_specs() {
   rename.aliases = {"ren", "-rename"};
   rename.factory = &rename_command_factory;
   e.push_back(std::move(rename));
-  // Kept here until the block and group commands have a family of their own.
-  CommandSpec description = entry("blocks.description", "Block Description...", {"Modify", "Object", "Block Description..."},
-                                  "{name? (default the block the Block Editor is editing, else the one selected block "
-                                  "reference's block), description (up to 255 characters, one line; \"\" clears it)} "
-                                  "→ {block, description}",
-                                  &block_description_api, true, &block_description_command_factory);
-  e.push_back(std::move(description));
   CommandSpec pickstyle = entry("pickstyle", "Group Selection", {},
                                 "{value?: 0 none | 1 group selection | 2 associative hatch | 3 both} (no value: group "
                                 "selection on/off) → {value, message}",

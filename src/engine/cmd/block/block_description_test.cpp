@@ -6,6 +6,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -124,6 +125,27 @@ TEST(BlockDescription, TypedByNameOrByPick) {
   ASSERT_TRUE(submit_input(b.s, CommandInput::enter()));
   EXPECT_FALSE(b.s.running);
   EXPECT_EQ(b.description("Door"), "old");
+}
+
+TEST(BlockDescription, TheBlockEditorsBlockAloneAndSavedWithIt) {
+  Blocks b;
+  const std::string e = "error: invalid parameters for `blocks.description`: ";
+  ASSERT_TRUE(open_block_editor(*b.s.current_document(), "Door", false));
+  EXPECT_EQ(b.call({{"description", "edited"}}), R"({"block":"Door","description":"edited"})");
+  EXPECT_EQ(b.s.history.back(), "Description of block \"Door\" changed; BSAVE saves it into the drawing.");
+  EXPECT_EQ(b.call({{"name", "Window"}, {"description", "d"}}),
+            e + "The Block Editor is editing \"Door\"; close it (BCLOSE) to change another block's description.");
+  ASSERT_TRUE(close_block_editor(*b.s.current_document(), true));
+  EXPECT_EQ(b.description("Door"), "edited");
+  EXPECT_EQ(b.description("Window"), "old");
+
+  // A block the editor is defining has no record yet; its description is kept for it.
+  ASSERT_TRUE(open_block_editor(*b.s.current_document(), "Gate", true));
+  ASSERT_TRUE(start_command(b.s, "blocks.description"));
+  EXPECT_NE(prompt_line(b.s).find("Enter description for block \"Gate\""), std::string::npos) << prompt_line(b.s);
+  ASSERT_TRUE(submit_input(b.s, CommandInput::text("new gate")));
+  ASSERT_TRUE(close_block_editor(*b.s.current_document(), true));
+  EXPECT_EQ(b.description("Gate"), "new gate");
 }
 
 }  // namespace
