@@ -255,9 +255,9 @@ TEST_F(BeditFixture, AttributeOrderPermutesTheDefinitionsInTheirPlaces) {
 TEST_F(BeditFixture, BasePointMovesTheEditedObjectsOnly) {
   EXPECT_FALSE(block_editor_set_base_point(s, {1, 1}));  // closed: BASE does its own work
   ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
-  auto r = block_editor_set_base_point(s, {10, 0});
-  ASSERT_TRUE(r && *r);
-  EXPECT_EQ(**r, (Json{{"block", "Door"}, {"moved", 1}}));
+  auto r = call("base", {{"at", {10, 0}}});  // BASE asks the editor first
+  ASSERT_TRUE(r) << error_text(r);
+  EXPECT_EQ(*r, (Json{{"block", "Door"}, {"moved", 1}}));
   ASSERT_TRUE(call("bclose", Json::object()));
   // The line from the old base point now ends at it: the point picked is the new origin.
   const doc::Entity held = entities(block("Door")->entities).at(0);

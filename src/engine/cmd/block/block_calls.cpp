@@ -16,6 +16,7 @@
 #include "engine/cmd/block/block_define.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/block_references.h"
 #include "engine/helpers/drawing_file_block.h"
 #include "engine/session/session.h"
@@ -187,6 +188,8 @@ HandlerResult explode_new_reference(Session& session, doc::Handle reference) {
 HandlerResult base_api(Session& session, const Json& args) {
   std::expected<geom::Vec2, CommandError> at = require_point_arg(args, "at", "base");
   if (!at) return std::unexpected(at.error());
+  // In the Block Editor the point becomes the edited block's base point instead.
+  if (std::optional<HandlerResult> edited = block_editor_set_base_point(session, *at)) return std::move(*edited);
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   doc::set_header_var(doc::drawing_make_mut(slot->drawing).header, "INSBASE",
