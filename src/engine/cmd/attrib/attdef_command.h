@@ -8,6 +8,7 @@
 
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/session/command.h"
+#include "engine/session/operations.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -34,5 +35,9 @@ class AttdefCommand : public InteractiveCommand {
   bool preset_ = false;
   std::uint8_t step_ = 0;
 };
+
+/// ATTDEF with its settings given ready-made (as a dialog gives them): the running
+/// command is cancelled and the new one asks only for the placement.
+Outcome start_attdef_preset(Session& session, const Json& args);
 
 }  // namespace quodra::engine

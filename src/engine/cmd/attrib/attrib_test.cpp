@@ -8,6 +8,7 @@
 
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "engine/cmd/attrib/attdef_command.h"
 #include "engine/cmd/attrib/attdef_settings.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/cmd/testing/session_fixture.h"
@@ -213,6 +214,26 @@ TEST_F(AttribFixture, AttdefTypedEnterAtThePointNeedsAPreviousDefinition) {
       << last_echo();
   EXPECT_EQ(model_count(), 0u);
   ASSERT_TRUE(s.running.has_value());
+}
+
+TEST_F(AttribFixture, AttdefPresetAsksOnlyForThePlacement) {
+  Session empty = new_session();
+  EXPECT_EQ(start_attdef_preset(empty, {{"tag", "size"}}).error().text(), "no drawing open");
+  type("line");  // cancelled by the preset start
+  ASSERT_FALSE(start_attdef_preset(s, Json{{"tag", "bad tag"}}));
+  auto started = start_attdef_preset(s, {{"tag", "size"}, {"default", "M8"}, {"height", 3.0}});
+  ASSERT_TRUE(started) << started.error().text();
+  EXPECT_EQ(s.running->command->name(), "ATTDEF");
+  EXPECT_EQ(s.running->command->prompt(s).text, "Specify start point");
+  EXPECT_TRUE(s.running->command->prompt(s).keywords.empty());
+  click(5, 5);
+  const doc::AttDef* def = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { def = e.kind.get_if<doc::AttDef>(); });
+  ASSERT_TRUE(def);
+  EXPECT_EQ(def->tag, "SIZE");
+  EXPECT_EQ(def->text.value, "M8");
+  EXPECT_DOUBLE_EQ(def->text.height, 3.0);
+  EXPECT_FALSE(s.running.has_value());
 }
 
 // attedit
