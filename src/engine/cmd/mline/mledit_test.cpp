@@ -163,6 +163,22 @@ TEST_F(MLEdits, Tees) {
   expect_refused(pair("CT", bar, {1, 5}, bar, {3, 5}), "Select two different multilines.");
 }
 
+// A merged tee of three-element multilines: the stem's middle element runs on to the
+// bar's middle element, its outer ones stop at the bar's near outer element, which is
+// opened between them.
+TEST_F(MLEdits, MergedTee) {
+  const doc::Handle bar = add(two({{-10, 5}, {10, 5}}, false, {1, 0, -1}));
+  const doc::Handle stem = add(two({{0, 0}, {0, 10}}, false, {1, 0, -1}));
+  ASSERT_TRUE(edit(pair("MT", stem, {0, 1}, bar, {3, 5})));
+  const doc::MLine& s = ml(stem);
+  EXPECT_EQ(xs(s), (std::vector<double>{0, 0}));
+  EXPECT_EQ(s.vertices.back().p.y, 5);
+  // Outer lines 5 long; each loses its last stretch from 4 to 5.
+  EXPECT_EQ(s.vertices[0].cuts, (std::vector<MLineCut>{{0, 4, 5}, {2, 4, 5}}));
+  // The bar's lower line (y = 4) opens between x = -1 and 1, measured from x = -10.
+  EXPECT_EQ(ml(bar).vertices[0].cuts, (std::vector<MLineCut>{{2, 9, 11}}));
+}
+
 TEST_F(MLEdits, CornerJoints) {
   // Picked on the parts to keep: one multiline, the corner once, the second removed.
   const doc::Handle a = add(two({{0, 0}, {12, 0}}));
@@ -225,6 +241,19 @@ TEST_F(MLEdits, CallArgumentsAndLocks) {
   auto r = edit({{"tool", "av"}, {"handle", hex(add(two({{0, 0}, {10, 0}})))}, {"point", {5, 0}}});
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->is_null());
+}
+
+TEST_F(MLEdits, CatalogEntries) {
+  const Catalog& c = command_catalog();
+  EXPECT_EQ(resolve_command_alias(c, "ml"), "mline");
+  EXPECT_EQ(resolve_command_alias(c, "-MLEDIT"), "mledit");
+  const CommandSpec* style = find_command(c, "mlstyle");
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->factory, nullptr);
+  EXPECT_NE(style->handler, nullptr);
+  type("ml");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->command->name(), "MLINE");
 }
 
 TEST_F(MLEdits, TypedCommand) {
