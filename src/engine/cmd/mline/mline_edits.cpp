@@ -22,15 +22,13 @@ CommandError fail(std::string_view text) { return CommandError::message(std::str
 // The total order of reals, so that a NaN never wins or loses at random.
 bool total_less(double a, double b) { return std::strong_order(a, b) < 0; }
 
-double point_segment_distance(geom::Vec2 p, geom::Vec2 s, geom::Vec2 e) {
+}  // namespace
+
+double segment_parameter(geom::Vec2 p, geom::Vec2 s, geom::Vec2 e) {
   const geom::Vec2 d = e - s;
   const double len2 = geom::dot(d, d);
-  double t = len2 <= 1e-18 ? 0.0 : geom::dot(p - s, d) / len2;
-  t = std::clamp(t, 0.0, 1.0);
-  return geom::length(s + d * t - p);
+  return std::clamp(len2 <= 1e-18 ? 0.0 : geom::dot(p - s, d) / len2, 0.0, 1.0);
 }
-
-}  // namespace
 
 std::optional<MLineEditTool> mline_edit_tool(std::string_view code) {
   static constexpr std::string_view kCodes[] = {"CC", "OC", "MC", "CT", "OT", "MT", "CJ", "AV", "DV", "CS", "CA", "WA"};
@@ -62,7 +60,8 @@ std::optional<std::size_t> nearest_mline_segment(const doc::MLine& ml, geom::Vec
   std::size_t best = 0;
   double best_d = 0;
   for (std::size_t i = 0; i < segments; ++i) {
-    const double d = point_segment_distance(p, ml.vertices[i].p.xy(), ml.vertices[(i + 1) % n].p.xy());
+    const geom::Vec2 s = ml.vertices[i].p.xy(), e = ml.vertices[(i + 1) % n].p.xy();
+    const double d = geom::length(s + (e - s) * segment_parameter(p, s, e) - p);
     if (i == 0 || total_less(d, best_d)) best = i, best_d = d;
   }
   return best;
@@ -138,10 +137,7 @@ EditResult edit_mline_vertex(Session& session, MLineEditTool tool, doc::Handle h
     const std::optional<std::size_t> seg = nearest_mline_segment(ml, point);
     if (!seg || *seg >= n) return std::unexpected(fail("*Invalid selection*"));
     const geom::Vec2 s = v[*seg].p.xy(), e = v[(*seg + 1) % n].p.xy();
-    const geom::Vec2 d = e - s;
-    const double len2 = geom::dot(d, d);
-    const double t = std::clamp(len2 <= 1e-18 ? 0.0 : geom::dot(point - s, d) / len2, 0.0, 1.0);
-    const geom::Vec2 q = s + d * t;
+    const geom::Vec2 q = s + (e - s) * segment_parameter(point, s, e);
     if (geom::length(q - s) <= 1e-9 || geom::length(q - e) <= 1e-9 || n >= kMaxMLineVertices)
       return std::unexpected(fail("A vertex is already there."));
     // Cuts beyond the new vertex move to it, measured from it.

@@ -37,6 +37,8 @@ std::expected<doc::MLine, CommandError> fetch_mline_for_edit(const Session& sess
 /// Puts the geometry in place of the entity's, keeping its properties.
 EditResult store_edited_mline(Session& session, doc::Handle handle, doc::MLine geometry);
 
+/// Where the foot of p falls on the segment s→e, as 0..1 (0 for a point-like segment).
+double segment_parameter(geom::Vec2 p, geom::Vec2 s, geom::Vec2 e);
 /// Index of the segment nearest the point (ties to the first); none below 2 vertices.
 std::optional<std::size_t> nearest_mline_segment(const doc::MLine& ml, geom::Vec2 p);
 /// (index of the largest, index of the smallest offset): the last of equal largest,

@@ -269,12 +269,8 @@ EditResult cut_or_weld_mline(Session& session, MLineEditTool tool, doc::Handle h
     std::size_t best = 0;
     double best_d = HUGE_VAL;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const double d = [&] {
-        const Vec2 d = lines[i].p1 - lines[i].p0;
-        const double len2 = geom::dot(d, d);
-        const double t = std::clamp(len2 <= 1e-18 ? 0.0 : geom::dot(p1 - lines[i].p0, d) / len2, 0.0, 1.0);
-        return geom::length(lines[i].p0 + d * t - p1);
-      }();
+      const Vec2 a = lines[i].p0, b = lines[i].p1;
+      const double d = geom::length(a + (b - a) * segment_parameter(p1, a, b) - p1);
       if (d < best_d) best = i, best_d = d;
     }
     cut_on(lines[best]);

@@ -135,6 +135,7 @@ TEST_F(MLines, CloseUndoAndTooFewPoints) {
 }
 
 TEST_F(MLines, ByCall) {
+  const std::size_t steps = undo_steps();
   auto r = call("mline", {{"points", {{0, 0}, {0, 0}, {5, 0}}}, {"justification", " B "}, {"scale", -2}});
   ASSERT_TRUE(r) << r.error().text();
   const doc::MLine* ml = mline(handle_of((*r)["handle"]));
@@ -142,6 +143,7 @@ TEST_F(MLines, ByCall) {
   EXPECT_EQ(ml->vertices.size(), 2u);
   EXPECT_EQ(ml->justification, MLineJustification::Bottom);
   EXPECT_EQ(ml->scale, -2);
+  EXPECT_EQ(undo_steps(), steps + 1);
   // Two points are never closed; a repeat that is not consecutive is kept.
   r = call("mline", {{"points", {{0, 0}, {10, 0}}}, {"closed", true}, {"justification", 2}, {"style", " standard "}});
   ASSERT_TRUE(r);
