@@ -225,6 +225,10 @@ TEST_F(MLEdits, CutsAndWelds) {
     ASSERT_TRUE(edit(one("WA", k, {w.from, 0}, {w.to, 0})));
     EXPECT_EQ(ml(k).vertices[0].cuts, w.left) << w.from << ".." << w.to;
   }
+  doc::MLine broken = two({{0, 0}, {10, 0}});
+  broken.vertices[1].p.x = NAN;
+  broken.vertices[0].cuts = {{0, 2, 8}};
+  expect_refused(one("WA", add(broken), {4, 0}, {5, 0}), "*Invalid selection*");
 }
 
 TEST_F(MLEdits, CallArgumentsAndLocks) {

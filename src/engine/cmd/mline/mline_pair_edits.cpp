@@ -260,6 +260,9 @@ EditResult cut_or_weld_mline(Session& session, MLineEditTool tool, doc::Handle h
   for (std::size_t e = 0; e < fr.offsets.size(); ++e)
     if (const std::optional<Line> l = fr.line(e, *u))
       lines.push_back({e, l->first, l->second, geom::length(l->second - l->first)});
+  // Positions that are not numbers would make every weld drop the cuts it meets.
+  if (std::any_of(lines.begin(), lines.end(), [](const ElementLine& l) { return !std::isfinite(l.len); }))
+    return std::unexpected(fail("*Invalid selection*"));
   std::vector<doc::MLineVertex>& v = ml.vertices;
   auto cut_on = [&](const ElementLine& l) {
     add_mline_cut(v, *u, l.e, l.at(p1), l.at(p2));
