@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
-#include "base/json_text.h"
 #include "doc/dim_header_vars.h"
 #include "doc/drawing.h"
 #include "doc/entity/mline_geometry.h"
