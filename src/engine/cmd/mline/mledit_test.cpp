@@ -294,7 +294,13 @@ TEST_F(MLEdits, TypedCommand) {
   EXPECT_EQ(prompt().base_point, (Vec2{1, 0.5}));
   click(1.8, 0.5);
   EXPECT_EQ(ml(a).vertices[0].cuts.back(), (MLineCut{0, 1, 1.8}));
-  (void)b;
+  input(CommandInput::cancel());
+  type("MLEDIT");
+  type("AV");
+  click(5.5, 2);  // each pick adds a vertex at once
+  click(4.5, -2);
+  EXPECT_EQ(ml(b).vertices.size(), 4u);
+  EXPECT_EQ(prompt().text, "Select mline");
   input(CommandInput::cancel());
   type("MLEDIT");
   enter();  // Enter before a tool cancels
