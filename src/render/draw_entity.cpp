@@ -443,14 +443,32 @@ class Drawer {
     auto color_of = [&](const doc::Color& c) {
       return c.is_by_layer() ? st_.color : c.is_by_block() ? pack_color(ds_.inherited_color) : pack_color(c);
     };
-    // A closed multiline's fill lies between its two outermost rings.
-    if (ml.def.fill && ctx_.options->fills && !g.fill.empty())
-      fill_rings(g.fill, color_of(*ml.def.fill), ml.closed ? FillRule::EvenOdd : FillRule::NonZero);
-    // Pieces that meet end to end form one run, so the element's pattern flows around corners.
+    // A closed multiline's fill lies between its two outermost rings. A fill that
+    // defers (ByLayer or ByBlock) takes the multiline's own colour.
+    if (ml.def.fill && ctx_.options->fills && !g.fill.empty()) {
+      const doc::Color& f = *ml.def.fill;
+      fill_rings(g.fill, f.is_by_layer() || f.is_by_block() ? st_.color : pack_color(f),
+                 ml.closed ? FillRule::EvenOdd : FillRule::NonZero);
+    }
+    // Pieces that meet end to end form one run, so the element's pattern flows around
+    // corners. An element that names a linetype of its own is drawn with it; one that
+    // defers takes the multiline's.
     for (std::size_t e = 0; e < elements.size(); ++e) {
+      const std::string_view lt = base::trim_ascii(elements[e].linetype);
+      const bool own = !lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock");
+      const DashPattern own_dashes = own ? resolve_linetype_by_name(*ds_.drawing, lt, st_.linetype_scale) : DashPattern{};
+      StrokeBundle b;
+      b.color = color_of(elements[e].color);
+      b.width = width();
+      if (ctx_.options->linetypes && (own ? !own_dashes.empty() : !st_.dashes.empty())) {
+        b.dashes = own ? &own_dashes : &st_.dashes;
+        b.linetype = own ? resolve_linetype_record(*ds_.drawing, lt) : st_.linetype_record;
+        b.scale = st_.linetype_scale;
+        b.adaptive = adaptive_;
+      }
       std::vector<Vec2> run;
       auto flush = [&] {
-        if (run.size() >= 2) emit_styled_polyline(ctx_, ds_, color_of(elements[e].color), width(), run);
+        if (run.size() >= 2) stroke_with_linetype(ctx_, ds_, b, run);
         run.clear();
       };
       for (const doc::MLinePiece& p : g.pieces) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "doc/entity/mline_geometry.h"
@@ -174,6 +175,35 @@ TEST(DrawEntityRows, MultilineElementsCapsAndFill) {
   ml.vertices[0].cuts = {{0, 4, 6}};
   o = draw_one(doc::new_drawing(), ml);
   EXPECT_EQ(o.stroke_counts, (std::vector<std::uint32_t>{2, 3, 3, 2}));
+}
+
+// An element that names a linetype is dashed by it while the other element, which
+// defers, stays solid like the multiline; a ByLayer fill takes the multiline's colour.
+TEST(DrawEntityRows, MultilineElementLinetypesAndFillColour) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {0.5, -0.25}));
+  doc::MLineStyle style = doc::standard_mline_style();
+  style.elements[0].linetype = "DASHED";
+  style.elements[1].linetype = "ByBlock";
+  style.fill = doc::Color::by_layer();
+  const doc::MLine ml = doc::new_mline(style, {{0, 0}, {10, 0}}, false, doc::MLineJustification::Zero, 1);
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  doc::Common c;
+  c.color = doc::Color::index(3);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, ml});
+  std::size_t strokes = 0;
+  const DisplayPrimitive* fill = nullptr;
+  for (const auto& p : ctx.list.primitives) {
+    strokes += p.kind == PrimitiveKind::Stroke;
+    if (p.kind == PrimitiveKind::Fill) fill = &p;
+  }
+  EXPECT_GT(strokes, 10u);  // about 13 dashes and one solid line
+  ASSERT_TRUE(fill);
+  const auto* first_stroke = &*std::find_if(ctx.list.primitives.begin(), ctx.list.primitives.end(),
+                                            [](const DisplayPrimitive& p) { return p.kind == PrimitiveKind::Stroke; });
+  EXPECT_EQ(std::tie(fill->red, fill->green, fill->blue), std::tie(first_stroke->red, first_stroke->green, first_stroke->blue));
+  EXPECT_EQ(fill->green, 255);  // green, the multiline's colour
+  EXPECT_EQ(fill->red, 0);
 }
 
 }  // namespace

@@ -49,15 +49,17 @@ doc::EntityKind polyline_piece(const std::vector<Vec2>& pts) {
 }
 
 // Element lines keep their element's colour and linetype unless those defer to the
-// multiline; caps and joints take the multiline's own.
+// multiline (ByLayer, ByBlock or no linetype named); caps and joints take the multiline's own.
 void mline_pieces(const doc::Entity& src, const doc::MLine& ml, std::vector<doc::Entity>& out) {
   const doc::MLineGeometry g = doc::mline_geometry(ml);
   for (const doc::MLinePiece& p : g.pieces) {
     doc::Entity e = piece(src, doc::Line{{p.start.x, p.start.y, 0}, {p.end.x, p.end.y, 0}});
     if (p.element < ml.def.elements.size()) {
       const doc::MLineElement& el = ml.def.elements[p.element];
-      if (!el.color.is_by_layer()) e.common.color = el.color;
-      if (!base::ascii_iequal(el.linetype, "ByLayer")) e.common.linetype = el.linetype;
+      if (!el.color.is_by_layer() && !el.color.is_by_block()) e.common.color = el.color;
+      const std::string_view lt = base::trim_ascii(el.linetype);
+      if (!lt.empty() && !base::ascii_iequal(lt, "ByLayer") && !base::ascii_iequal(lt, "ByBlock"))
+        e.common.linetype = el.linetype;
     }
     out.push_back(std::move(e));
   }

@@ -136,11 +136,14 @@ TEST(ExplodeEntity, HelixToleranceAndAnnotativeTexts) {
   EXPECT_FALSE(explode_entity(d, {doc::Handle{4}, annotative, doc::Text{}}));
 }
 
-// Element lines keep their element's own colour and linetype; caps keep the multiline's.
+// Element lines keep their element's own colour and linetype, unless those defer to the
+// multiline; caps keep the multiline's.
 TEST(ExplodeEntity, MultilineElementsAndCaps) {
   doc::MLineStyle style = doc::standard_mline_style();
   style.elements[0].color = doc::Color::index(1);
   style.elements[0].linetype = "DASHED";
+  style.elements[1].color = doc::Color::by_block();
+  style.elements[1].linetype = " byblock ";
   style.start_caps = {true, true, false, geom::kPi / 2};
   style.end_caps = {};
   doc::Common common;
