@@ -7,6 +7,7 @@
 
 #include "dock/dock_check.h"
 #include "dock/dock_place.h"
+#include "dock/dock_reopen.h"
 #include "dock/dock_test_models.h"
 #include "dock/workspace.h"
 
@@ -305,7 +306,7 @@ TEST(DockChanges, RandomSequencesStaySound) {
     }
   };
 
-  int applied = 0;
+  int applied = 0, reopened = 0;
   std::array<int, std::variant_size_v<DockChange>> by_kind{};
   for (int run = 0; run < 40; ++run) {
     DockModel m = default_dock_layout();
@@ -315,6 +316,18 @@ TEST(DockChanges, RandomSequencesStaySound) {
     }
     for (int step = 0; step < 150; ++step) {
       const DockModel before = m;
+      if (pick(10) == 0) {  // a panel closed where it was remembered comes back
+        const auto open = dock_panels(m);
+        if (open.empty()) continue;
+        const Panel p = open[static_cast<std::size_t>(pick(static_cast<int>(open.size())))];
+        const auto where = remembered_location(m, p);
+        ASSERT_TRUE(where);
+        ASSERT_TRUE(apply_dock_change(m, change::Close{p}));
+        ASSERT_EQ(reopen_panel(m, p, *where), E::None) << "run " << run << " step " << step << " " << panel_word(p);
+        ASSERT_EQ(validate_dock_model(m), E::None);
+        ++reopened;
+        continue;
+      }
       const DockChange c = any_change();
       auto r = apply_dock_change(m, c);
       ASSERT_EQ(validate_dock_model(m), E::None) << "run " << run << " step " << step << " kind " << c.index();
@@ -328,6 +341,7 @@ TEST(DockChanges, RandomSequencesStaySound) {
   }
   // The walk really changes the layout, with changes of every kind, not only refusals.
   EXPECT_GT(applied, 900);
+  EXPECT_GT(reopened, 300);
   for (std::size_t k = 0; k < by_kind.size(); ++k) EXPECT_GT(by_kind[k], 0) << "kind " << k;
 }
 
