@@ -17,16 +17,6 @@ SplitAxis axis_of(DockZone z) {
 }
 bool new_part_first(DockZone z) { return z == DockZone::Left || z == DockZone::Top; }
 
-const NodePath& path_of(const PanelLocation& loc) {
-  return std::visit([](const auto& l) -> const NodePath& { return l.path; }, loc);
-}
-
-DockNode* tree_for(DockModel& model, const PanelLocation& loc) {
-  if (auto* f = std::get_if<location::Floating>(&loc))
-    return f->window < model.floating.size() ? &model.floating[f->window].root : nullptr;
-  return model.root ? &*model.root : nullptr;
-}
-
 std::vector<Panel> content_panels(const DockContent& c) {
   std::vector<Panel> out;
   for (const auto& g : c.groups) out.insert(out.end(), g.panels.begin(), g.panels.end());
@@ -130,7 +120,7 @@ std::expected<DockContent, DockError> take_content(DockModel& model, Panel panel
         return c;
       }
       const auto* f = std::get_if<location::Floating>(&*loc);
-      DockNode* tree = tree_for(model, *loc);
+      DockNode* tree = location_tree(model, *loc);
       DockNode* n = tree ? node_at(*tree, path_of(*loc)) : nullptr;
       if (!n) return std::unexpected(DockError::NotFound);
       DockContent c;
@@ -211,7 +201,7 @@ DockError insert_into_container(DockModel& model, const PanelLocation& anchor, s
     into_tabs(g->panels, g->active);
     return DockError::None;
   }
-  DockNode* tree = tree_for(model, anchor);
+  DockNode* tree = location_tree(model, anchor);
   DockNode* n = tree ? node_at(*tree, path_of(anchor)) : nullptr;
   if (n && n->tabs()) {
     into_tabs(n->tabs()->panels, n->tabs()->active);
@@ -401,14 +391,14 @@ DockError insert_at_target(DockModel& model, DockContent content, const DockTarg
               return insert_into_container(model, *loc, pos ? std::optional(*pos + 1) : std::nullopt, std::move(content));
             }
             if (docked) return DockError::WrongKind;
-            DockNode* tree = tree_for(model, *loc);
+            DockNode* tree = location_tree(model, *loc);
             if (!tree) return DockError::Missing;
             DockNode n = content.tree ? std::move(*content.tree) : content_tabs(content);
             return split_leaf(*tree, path_of(*loc), std::move(n), p.zone) ? DockError::None : DockError::Missing;
           },
           [&](const placement::SplitSized& p) -> DockError {
             if (docked) return DockError::WrongKind;
-            DockNode* tree = tree_for(model, *loc);
+            DockNode* tree = location_tree(model, *loc);
             if (!tree) return DockError::Missing;
             DockNode n = content.tree ? std::move(*content.tree) : content_tabs(content);
             return split_leaf_sized(*tree, path_of(*loc), std::move(n), p.zone, p.size, p.outer) ? DockError::None
@@ -469,7 +459,7 @@ DockError insert_panel_at(DockModel& model, StackEntry entry, Panel anchor, cons
                           std::holds_alternative<placement::Edge>(placement);
   if (as_content)
     return insert_at_target(model, content_for_group(lone_group(entry.panel)), target::At{anchor, placement}, main_area);
-  DockNode* tree = tree_for(model, *loc);
+  DockNode* tree = location_tree(model, *loc);
   if (!tree) return DockError::Missing;
   if (auto* t = std::get_if<placement::Tab>(&placement))
     return insert_into_leaf(*tree, entry, anchor, true, t->before) ? DockError::None : DockError::Missing;
