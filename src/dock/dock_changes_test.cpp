@@ -232,6 +232,15 @@ TEST(DockPlacing, StackEntries) {
   c = take_content(m, P::layers, ContainerKind::Group);
   ASSERT_TRUE(c);
   EXPECT_EQ(*m.root, tabs({P::canvas}));
+  // The group that was a window's whole tree takes the window with it.
+  m = model(tabs({P::canvas}), {window(tabs({P::layers}), {5, 6, 70, 80})});
+  const auto id = m.floating[0].id;
+  c = take_content(m, P::layers, ContainerKind::Group);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(m.floating.empty());
+  EXPECT_EQ(c->window_id, id);
+  EXPECT_EQ(c->rect, (DockRect{5, 6, 70, 80}));
+  EXPECT_EQ(c->width, 70);
 }
 
 // A random walk of changes from the default layout: every change either succeeds and

@@ -124,33 +124,29 @@ std::expected<DockContent, DockError> take_content(DockModel& model, Panel panel
       DockNode* n = tree ? node_at(*tree, path_of(*loc)) : nullptr;
       if (!n) return std::unexpected(DockError::NotFound);
       DockContent c;
+      if (f) c.width = model.floating[f->window].rect.width;
       if (auto* s = n->stack(); s && s->entries.size() > 1) {
         auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const StackEntry& e) { return e.panel == panel; });
         c.groups.push_back(DockGroup{{panel}, 0, !it->open, it->height});
         s->entries.erase(it);
-      } else {
-        if (!n->tabs() && !n->stack()) return std::unexpected(DockError::NotFound);
-        const bool whole_window = f && path_of(*loc).empty();
-        const DockWindow window = whole_window ? model.floating[f->window] : DockWindow{};
-        const std::optional<float> window_width = f ? std::optional(model.floating[f->window].rect.width) : std::nullopt;
-        auto detached = detach_node(model, f != nullptr, f ? f->window : 0, path_of(*loc));
-        if (!detached) return std::unexpected(DockError::NotFound);
-        if (auto* t = detached->tabs()) {
-          c.groups.push_back(DockGroup{t->panels, t->active, false, std::nullopt});
-        } else {
-          const StackEntry& e = detached->stack()->entries.front();
-          c.groups.push_back(DockGroup{{e.panel}, 0, !e.open, e.height});
-        }
-        c.width = window_width;
-        if (whole_window) {
-          c.window_id = window.id;
-          c.rect = window.rect;
-          c.native = window.native;
-          c.minimized = window.minimized;
-        }
         return c;
       }
-      if (f) c.width = model.floating[f->window].rect.width;
+      if (!n->tabs() && !n->stack()) return std::unexpected(DockError::NotFound);
+      if (f && path_of(*loc).empty()) {  // the window's whole tree: the window goes with it
+        const DockWindow& w = model.floating[f->window];
+        c.window_id = w.id;
+        c.rect = w.rect;
+        c.native = w.native;
+        c.minimized = w.minimized;
+      }
+      auto detached = detach_node(model, f != nullptr, f ? f->window : 0, path_of(*loc));
+      if (!detached) return std::unexpected(DockError::NotFound);
+      if (auto* t = detached->tabs()) {
+        c.groups.push_back(DockGroup{t->panels, t->active, false, std::nullopt});
+      } else {
+        const StackEntry& e = detached->stack()->entries.front();
+        c.groups.push_back(DockGroup{{e.panel}, 0, !e.open, e.height});
+      }
       return c;
     }
     case ContainerKind::Column: {
