@@ -329,6 +329,22 @@ TEST(DockChanges, RandomSequencesStaySound) {
     }
     for (int step = 0; step < 150; ++step) {
       const DockModel before = m;
+      if (m.root) {  // the laid-out leaves tile the main area without overlapping
+        const ScreenRect area{0, 0, 1600, 900};
+        std::vector<DockLeaf> leaves;
+        layout_dock_leaves(ctx, *m.root, area, leaves);
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+          const ScreenRect& a = leaves[i].rect;
+          ASSERT_TRUE(a.min_x >= 0 && a.max_x <= 1600 && a.min_y >= 0 && a.max_y <= 900 && a.width() >= 0 &&
+                      a.height() >= 0)
+              << "run " << run << " step " << step << " leaf " << i;
+          for (std::size_t j = 0; j < i; ++j) {
+            const ScreenRect& b = leaves[j].rect;
+            const bool overlap = a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
+            ASSERT_FALSE(overlap) << "run " << run << " step " << step << " leaves " << j << ", " << i;
+          }
+        }
+      }
       if (m.root && pick(5) == 0) {  // a separator drag becomes split sizes the model takes
         std::vector<std::pair<const DockNode*, NodePath>> splits;
         std::vector<std::pair<const DockNode*, NodePath>> todo{{&*m.root, {}}};
