@@ -2,6 +2,7 @@
 #include "engine/cmd/layout/layout_calls.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -168,13 +169,20 @@ HandlerResult layout_copy_api(Session& session, const Json& args) {
   copy.page_setup_name = src->page_setup_name;
   copy.tab_order = std::int32_t(next_tab_order(d));
   // Every copied object gets a handle of its own; a drawing out of handles is refused
-  // rather than handing one out twice.
+  // rather than handing one out twice. A copied viewport is clipped by the copy of its
+  // boundary, not by the boundary left on the source sheet.
   std::vector<doc::Entity> entities;
   src->entities.for_each([&](const doc::Entity& e) { entities.push_back(e); });
+  std::unordered_map<std::uint64_t, doc::Handle> renamed;
   for (doc::Entity& e : entities) {
     auto h = doc::take_handle(d);
     if (!h) return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    renamed[e.handle.value] = *h;
     e.handle = *h;
+  }
+  for (doc::Entity& e : entities) {
+    if (doc::Viewport* v = e.kind.get_if<doc::Viewport>(); v && v->clip)
+      if (auto it = renamed.find(v->clip->value); it != renamed.end()) v->clip = it->second;
     doc::store_upsert_entity(copy.entities, std::move(e));
   }
   d.layouts.push_back(std::move(copy));

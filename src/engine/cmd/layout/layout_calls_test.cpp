@@ -115,6 +115,19 @@ TEST_F(LayoutCalls, CopyGivesFreeNamesAndNewHandlesInDrawOrder) {
             "invalid parameters for `layout.copy`: layout `layout1 (2)` already exists");
 }
 
+TEST_F(LayoutCalls, CopiedViewportIsClippedByTheCopiedBoundary) {
+  auto made = call("mview.polygonal", Json{{"layout", "Layout1"}, {"points", {{0, 0}, {4, 0}, {4, 4}}}});
+  ASSERT_TRUE(made) << made.error().text();
+  ASSERT_TRUE(call("layout.copy", Json{{"from", "Layout1"}, {"to", "Copy"}}));
+  std::optional<doc::Handle> clip;
+  layout("Copy")->entities.for_each([&](const doc::Entity& e) {
+    if (const doc::Viewport* v = e.kind.get_if<doc::Viewport>()) clip = v->clip;
+  });
+  ASSERT_TRUE(clip);
+  EXPECT_NE(*clip, handle_of((*made)["boundary"]));
+  EXPECT_EQ(doc::space_of_entity(drawing(), *clip), doc::Space::paper("Copy"));
+}
+
 TEST_F(LayoutCalls, ListIsInTabOrderAndMarksTheCurrentLayout) {
   doc::Drawing& d = edit();
   d.layouts.clear();
