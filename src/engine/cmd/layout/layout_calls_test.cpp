@@ -157,6 +157,16 @@ TEST_F(LayoutCalls, LayoutOptionDispatch) {
             "invalid parameters for `layout.set`: no layout `Nope`");
 }
 
+TEST_F(LayoutCalls, TheBlockEditorRefusesLayoutChangesButNotTheListOrClipping) {
+  edit().blocks["Door"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("Door"));
+  ASSERT_TRUE(call("bedit", Json{{"name", "Door"}}));
+  for (const char* id : {"layout", "layout.new", "layout.delete", "layout.copy", "mview", "mspace", "pspace"})
+    EXPECT_NE(error(id, Json::object()).find("Not available in the Block Editor (editing \"Door\")"), std::string::npos)
+        << id;
+  EXPECT_TRUE(call("layout.list", Json::object()));
+  EXPECT_NE(error("vpclip", Json::object()).find("vpclip"), std::string::npos);
+}
+
 TEST(LayoutNames, ChecksInOrder) {
   std::vector<doc::DrawingLayout> layouts{doc::new_layout("Layout1", 1), doc::new_layout("Plan", 2)};
   const std::string e255 = [] {
