@@ -132,7 +132,14 @@ TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   click(2, 2);
   EXPECT_EQ(last_echo(), "No viewport found there.");
   enter();
-  EXPECT_TRUE(entity(handle_of((*made)["viewports"][0]))->kind.get_if<doc::Viewport>()->locked);
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->locked);
+  ASSERT_TRUE(call("mview", Json{{"option", "off"}, {"handle", hex(vp)}}));
+  type("mview");
+  type("on");
+  click(2, 2);  // a viewport that is off can still be picked to turn it on
+  enter();
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
 }
 
 TEST_F(TypedLayout, VpclipWithASelectedViewportAsksForTheBoundary) {

@@ -2,6 +2,7 @@
 #include "engine/cmd/layout/viewport_commands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -74,6 +75,22 @@ std::vector<doc::Handle> viewports_in_current_space(const Session& session, cons
   if (!doc || !doc->drawing) return {};
   const std::optional<std::string> space = current_space(session);
   return viewports_by_handles(*doc->drawing, space ? std::optional<std::string_view>(*space) : std::nullopt, handles);
+}
+
+// The topmost floating viewport of the current sheet whose rectangle holds the point,
+// switched off or not: turning viewports on starts from ones that are off.
+std::optional<doc::Handle> viewport_under_point(const Session& session, geom::Vec2 p) {
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->drawing || !doc->current_layout) return std::nullopt;
+  const doc::EntityStore* store = doc::space_entities(*doc->drawing, std::string_view(*doc->current_layout));
+  std::optional<doc::Handle> found;
+  if (store)
+    store->for_each([&](const doc::Entity& e) {
+      const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
+      if (v && v->id != 1 && std::fabs(p.x - v->center.x) <= v->width / 2 && std::fabs(p.y - v->center.y) <= v->height / 2)
+        found = e.handle;
+    });
+  return found;
 }
 
 }  // namespace
@@ -212,7 +229,7 @@ StepResult MviewCommand::object_step(Session& session, const CommandInput& input
 StepResult MviewCommand::select_step(Session& session, const CommandInput& input) {
   std::vector<doc::Handle> candidates;
   if (auto p = point_of(input)) {
-    if (auto h = viewport_at_point(session, *p)) candidates.push_back(*h);
+    if (auto h = viewport_under_point(session, *p)) candidates.push_back(*h);
   } else if (const auto* hs = handles_of(input)) {
     candidates = viewports_in_current_space(session, *hs);
   } else if (is_enter(input)) {
