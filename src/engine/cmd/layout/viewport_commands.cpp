@@ -77,6 +77,16 @@ std::vector<doc::Handle> viewports_in_current_space(const Session& session, cons
   return viewports_by_handles(*doc->drawing, space ? std::optional<std::string_view>(*space) : std::nullopt, handles);
 }
 
+// Feeds one answer to the outline: the finished outline, or what to answer meanwhile.
+std::expected<std::vector<geom::PolyVertex>, StepResult> outline_step(PolygonBoundaryInput& outline,
+                                                                      const CommandInput& input) {
+  BoundaryStep step = polygon_boundary_input(outline, input);
+  if (auto* e = std::get_if<BoundaryError>(&step))
+    return std::unexpected(StepResult(std::unexpected(CommandError::message(e->message))));
+  if (auto* done = std::get_if<std::vector<geom::PolyVertex>>(&step)) return std::move(*done);
+  return std::unexpected(StepResult(Step::Continue));
+}
+
 // The topmost floating viewport of the current sheet whose rectangle holds the point,
 // switched off or not: turning viewports on starts from ones that are off.
 std::optional<doc::Handle> viewport_under_point(const Session& session, geom::Vec2 p) {
@@ -275,10 +285,8 @@ StepResult MviewCommand::input(Session& session, const CommandInput& input) {
       if (auto p = point_of(input)) return create(session, Corners{corner_, *p});
       return Step::Continue;
     case State::Polygonal: {
-      BoundaryStep step = polygon_boundary_input(outline_, input);
-      if (auto* e = std::get_if<BoundaryError>(&step)) return std::unexpected(CommandError::message(e->message));
-      auto* done = std::get_if<std::vector<geom::PolyVertex>>(&step);
-      if (!done) return Step::Continue;
+      auto done = outline_step(outline_, input);
+      if (!done) return done.error();
       auto r = mview_polygonal_api(session, clip_polygon_args(*done));
       if (!r) {
         state_ = State::Main;
@@ -450,10 +458,8 @@ StepResult VpclipCommand::input(Session& session, const CommandInput& input) {
       return Step::Continue;
     }
     case State::Polygonal: {
-      BoundaryStep step = polygon_boundary_input(outline_, input);
-      if (auto* e = std::get_if<BoundaryError>(&step)) return std::unexpected(CommandError::message(e->message));
-      auto* done = std::get_if<std::vector<geom::PolyVertex>>(&step);
-      if (!done) return Step::Continue;
+      auto done = outline_step(outline_, input);
+      if (!done) return done.error();
       auto r = vpclip_api(session, json_object_with(clip_polygon_args(*done), "handle", doc::handle_hex(viewport_)));
       if (!r) {
         state_ = State::ChooseViewport;
