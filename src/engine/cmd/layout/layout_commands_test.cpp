@@ -57,6 +57,22 @@ TEST_F(TypedLayout, NewCopyRenameDelete) {
   EXPECT_TRUE(echoed("Layout \"Plan\" deleted."));
 }
 
+TEST_F(TypedLayout, EachChangeIsOneUndoStepAndAFailureLeavesNone) {
+  std::size_t steps = undo_steps();
+  type("layout");
+  type("n");
+  input(CommandInput::text("Sheet"));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  steps = undo_steps();
+  ASSERT_TRUE(call("mview", Json{{"layout", "Sheet"}, {"count", 3}}));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  steps = undo_steps();
+  const DrawingPtr before = doc().drawing;
+  EXPECT_FALSE(call("mview", Json{{"layout", "Sheet"}, {"p1", {0, 0}}, {"p2", {0, 5}}}));
+  EXPECT_EQ(undo_steps(), steps);
+  EXPECT_EQ(doc().drawing, before);
+}
+
 TEST_F(TypedLayout, BareMessagesAndOptionPrompt) {
   type("layout");
   type("c");
