@@ -136,6 +136,15 @@ TEST_F(TypedLayout, MviewInTheModelTabAndOnALayout) {
   input(CommandInput::cancel());
 }
 
+TEST_F(TypedLayout, VportsEntriesTileTheModelTab) {
+  type("vports.4");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(drawing().vports.front().tiles.size(), 4u);  // the live tiling
+  type("vports.2");
+  EXPECT_NE(prompt_line(s).find("[Horizontal/Vertical]"), std::string::npos);
+  EXPECT_TRUE(running());  // it asks how the two are arranged
+}
+
 TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
   auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {4, 4}}});

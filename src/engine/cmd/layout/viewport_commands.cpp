@@ -487,12 +487,39 @@ std::expected<CommandPtr, CommandError> mview_object_factory(Session&) {
 }
 std::expected<CommandPtr, CommandError> vpclip_factory(Session&) { return CommandPtr(std::make_unique<VpclipCommand>()); }
 
+namespace {
+
+// The Model tab's tiled-viewport command with its count already answered.
+class TiledCountCommand : public InteractiveCommand {
+ public:
+  TiledCountCommand(CommandPtr inner, unsigned count) : inner_(std::move(inner)), count_(count) {}
+  std::string_view name() const override { return inner_->name(); }
+  Prompt prompt(Session& session) override { return inner_->prompt(session); }
+  StepResult input(Session& session, const CommandInput& in) override { return inner_->input(session, in); }
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override {
+    return inner_->preview(session, cursor);
+  }
+  StepResult start(Session& session) override {
+    StepResult started = inner_->start(session);
+    if (!started || *started != Step::Continue) return started;
+    return inner_->input(session, CommandInput::keyword(count_ <= 1 ? "SIngle" : std::to_string(count_)));
+  }
+
+ private:
+  CommandPtr inner_;
+  unsigned count_;
+};
+
+}  // namespace
+
 std::expected<CommandPtr, CommandError> vports_factory_for(Session& session, unsigned count) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing || !doc->current_layout) {
     const CommandSpec* tiled = find_command(*session.catalog, "-vports");
     if (!tiled || !tiled->factory) return std::unexpected(CommandError::unknown_command("-vports"));
-    return tiled->factory(session);
+    auto command = tiled->factory(session);
+    if (!command || count == 0) return command;
+    return CommandPtr(std::make_unique<TiledCountCommand>(std::move(*command), count));
   }
   if (count == 0) return mview_factory(session);
   return CommandPtr(std::make_unique<MviewCommand>(MviewCommand::State::Main, count, false));
