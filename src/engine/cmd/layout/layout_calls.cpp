@@ -39,13 +39,13 @@ Json with_from(const Json& args) {
   return copy;
 }
 
-HandlerResult run_saveas(Session& session, const Json& args) {
+}  // namespace
+
+HandlerResult layout_saveas_call(Session& session, const Json& args) {
   const CommandSpec* saveas = find_command(*session.catalog, "layout.saveas");
   if (!saveas || !saveas->handler) return std::unexpected(CommandError::unknown_command("layout.saveas"));
   return saveas->handler(session, args);
 }
-
-}  // namespace
 
 HandlerResult layout_api(Session& session, const Json& args) {
   std::string option = "list";
@@ -55,7 +55,7 @@ HandlerResult layout_api(Session& session, const Json& args) {
   if (option == "d" || option == "delete") return layout_delete_api(session, args);
   if (option == "r" || option == "rename") return layout_rename_api(session, with_from(args));
   if (option == "s" || option == "set") return set_current_layout(session, args);
-  if (option == "sa" || option == "saveas") return run_saveas(session, args);
+  if (option == "sa" || option == "saveas") return layout_saveas_call(session, args);
   if (option == "?" || option == "list") return layout_list_api(session, Json());
   return std::unexpected(invalid_params("layout", "option must be new, copy, delete, rename, saveas, set or list"));
 }

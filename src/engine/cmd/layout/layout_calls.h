@@ -18,5 +18,7 @@ HandlerResult layout_rename_api(Session& session, const Json& args);
 HandlerResult layout_copy_api(Session& session, const Json& args);
 /// → [{name, tabOrder, current, page, viewports}] in tab order
 HandlerResult layout_list_api(Session& session, const Json& args);
+/// The catalog's layout.saveas, which saves a layout as a template drawing.
+HandlerResult layout_saveas_call(Session& session, const Json& args);
 
 }  // namespace quodra::engine

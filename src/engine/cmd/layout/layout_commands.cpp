@@ -46,12 +46,6 @@ Prompt name_prompt(std::string_view text, std::optional<std::string> fallback) {
   return p;
 }
 
-HandlerResult run_saveas(Session& session, const Json& args) {
-  const CommandSpec* saveas = find_command(*session.catalog, "layout.saveas");
-  if (!saveas || !saveas->handler) return std::unexpected(CommandError::unknown_command("layout.saveas"));
-  return saveas->handler(session, args);
-}
-
 StepResult done_or_error(const HandlerResult& r) {
   if (!r) return std::unexpected(message_only(r.error()));
   return Step::Done;
@@ -192,7 +186,7 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
     case State::SaveAsPath: {
       Json args{{"name", source_}};
       if (answer) args["path"] = *answer;
-      auto r = run_saveas(session, args);
+      auto r = layout_saveas_call(session, args);
       if (!r) return std::unexpected(message_only(r.error()));
       if (r->is_object() && (*r)["path"].is_string())
         session_echo(session,
