@@ -145,6 +145,20 @@ TEST_F(TypedLayout, VportsEntriesTileTheModelTab) {
   EXPECT_TRUE(running());  // it asks how the two are arranged
 }
 
+TEST_F(TypedLayout, MviewRestoresTheLiveTilingIntoThePrintableArea) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  type("mview");
+  type("r");
+  type("?");
+  EXPECT_EQ(last_echo(), "No saved viewport configurations.");
+  type("Nope");
+  EXPECT_EQ(last_echo(), "Could not find viewport configuration \"Nope\".");
+  enter();  // *Active
+  enter();  // Fit
+  EXPECT_EQ(last_echo(), "1 viewport(s) restored from \"*Active\".");
+  EXPECT_EQ(viewports_on("Layout1"), 1u);
+}
+
 TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
   ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
   auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {4, 4}}});
