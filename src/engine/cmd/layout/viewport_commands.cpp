@@ -206,14 +206,17 @@ StepResult MviewCommand::main_step(Session& session, const CommandInput& input) 
     }
     if (*word == "on") return select(Action::On);
     if (*word == "off") return select(Action::Off);
-    if (*word == "l" || *word == "lock") return (state_ = State::Lock, Step::Continue);
-    if (*word == "o" || *word == "object") return (state_ = State::Object, Step::Continue);
+    auto go = [&](State next) {
+      state_ = next;
+      return Step::Continue;
+    };
+    if (*word == "l" || *word == "lock") return go(State::Lock);
+    if (*word == "o" || *word == "object") return go(State::Object);
     if (*word == "p" || *word == "polygonal") {
       outline_ = {};
-      state_ = State::Polygonal;
-      return Step::Continue;
+      return go(State::Polygonal);
     }
-    if (*word == "r" || *word == "restore") return (state_ = State::RestoreName, Step::Continue);
+    if (*word == "r" || *word == "restore") return go(State::RestoreName);
   }
   return std::unexpected(CommandError::message("Requires a point or option keyword."));
 }

@@ -87,22 +87,22 @@ std::vector<PaperRect> tile_viewport_rects(PaperRect r, unsigned count, std::opt
   } else if (count == 3) {
     auto is = [&](std::string_view word) { return a == word || (a.size() == 1 && a[0] == word[0]); };
     if (is("above")) {
-      tile(x0, ym, x1, y1), tile(x0, y0, xm, ym), tile(xm, y0, x1, ym);
+      tile(x0, ym, x1, y1); tile(x0, y0, xm, ym); tile(xm, y0, x1, ym);
     } else if (is("below")) {
-      tile(x0, y0, x1, ym), tile(x0, ym, xm, y1), tile(xm, ym, x1, y1);
+      tile(x0, y0, x1, ym); tile(x0, ym, xm, y1); tile(xm, ym, x1, y1);
     } else if (is("left")) {
-      tile(x0, y0, xm, y1), tile(xm, ym, x1, y1), tile(xm, y0, x1, ym);
+      tile(x0, y0, xm, y1); tile(xm, ym, x1, y1); tile(xm, y0, x1, ym);
     } else if (is("vertical")) {
       const double xa = x0 + ((x1 - x0) * 1) / 3, xb = x0 + ((x1 - x0) * 2) / 3;
-      tile(x0, y0, xa, y1), tile(xa, y0, xb, y1), tile(xb, y0, x1, y1);
+      tile(x0, y0, xa, y1); tile(xa, y0, xb, y1); tile(xb, y0, x1, y1);
     } else if (is("horizontal")) {
       const double ya = y0 + ((y1 - y0) * 2) / 3, yb = y0 + ((y1 - y0) * 1) / 3;
-      tile(x0, ya, x1, y1), tile(x0, yb, x1, ya), tile(x0, y0, x1, yb);
+      tile(x0, ya, x1, y1); tile(x0, yb, x1, ya); tile(x0, y0, x1, yb);
     } else {
-      tile(x0, ym, xm, y1), tile(x0, y0, xm, ym), tile(xm, y0, x1, y1);
+      tile(x0, ym, xm, y1); tile(x0, y0, xm, ym); tile(xm, y0, x1, y1);
     }
   } else if (count == 4) {
-    tile(x0, ym, xm, y1), tile(xm, ym, x1, y1), tile(x0, y0, xm, ym), tile(xm, y0, x1, ym);
+    tile(x0, ym, xm, y1); tile(xm, ym, x1, y1); tile(x0, y0, xm, ym); tile(xm, y0, x1, ym);
   } else {
     tile(x0, y0, x1, y1);
   }
