@@ -23,6 +23,7 @@
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/mline/mline_family.h"
+#include "engine/cmd/layout/layout_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
@@ -59,6 +60,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(splinedit_command_specs());
   append(pedit_command_specs());
   append(view_command_specs());
+  append(layout_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
   append(mline_command_specs());

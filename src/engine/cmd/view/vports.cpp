@@ -15,6 +15,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/vports_command.h"
+#include "engine/helpers/viewport_configurations.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
 
@@ -24,31 +25,11 @@ namespace {
 
 using Tiles = std::vector<doc::VportTile>;
 
-bool is_active(const doc::ViewportConfig& c) { return base::ascii_iequal(c.name, "*Active"); }
+bool is_active(const doc::ViewportConfig& c) { return is_live_tiling(c); }
 
 CommandError vports_error(std::string message) { return invalid_params("-vports", std::move(message)); }
 
-// The live tiles with the current one first; it shows the document's model view.
-Tiles current_tiles(const Session& session, const DocumentSlot& doc) {
-  SpaceView shown;
-  for (const SpaceView& v : doc.views)
-    if (!v.layout) shown = v;
-  Tiles tiles;
-  for (const doc::ViewportConfig& c : doc.drawing->vports)
-    if (is_active(c) && c.tiles.size() >= 2) {
-      tiles = c.tiles;
-      break;
-    }
-  if (tiles.empty()) tiles.push_back({{0, 0}, {1, 1}, shown.center, shown.height, 1});
-  tiles[0].center = shown.center;
-  tiles[0].height = shown.height;
-  const double w = std::max(session.canvas_width, 1.0), h = std::max(session.canvas_height, 1.0);
-  const double W = w / std::max(tiles[0].upper_right.x - tiles[0].lower_left.x, 1e-6);
-  const double H = h / std::max(tiles[0].upper_right.y - tiles[0].lower_left.y, 1e-6);
-  for (doc::VportTile& t : tiles)
-    t.aspect = std::max(((t.upper_right.x - t.lower_left.x) * W) / std::max((t.upper_right.y - t.lower_left.y) * H, 1e-6), 1e-6);
-  return tiles;
-}
+Tiles current_tiles(const Session& session, const DocumentSlot& doc) { return live_viewport_tiles(session, doc); }
 
 // Makes the tiles live with tile k current (moved to the front).
 std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std::size_t k) {
@@ -184,13 +165,8 @@ HandlerResult join(Session& session, const Json& args, const Tiles& tiles) {
   return tiles_result(session);
 }
 
-bool same_saved_name(const doc::ViewportConfig& c, std::string_view name) {
-  return !is_active(c) && base::ascii_iequal(c.name, name);
-}
-
 const doc::ViewportConfig* saved_by_name(const doc::Drawing& d, std::string_view name) {
-  auto it = std::find_if(d.vports.begin(), d.vports.end(), [&](const auto& c) { return same_saved_name(c, name); });
-  return it == d.vports.end() ? nullptr : &*it;
+  return saved_viewport_configuration(d, name);
 }
 
 // The `names` patterns (or `name` when `names` is absent): a text split at commas or an
@@ -445,23 +421,6 @@ HandlerResult vports_count_api(Session& session, const Json& args, int count) {
 std::size_t vports_tile_count(Session& session) {
   const DocumentSlot* doc = session.current_document();
   return doc && doc->drawing ? current_tiles(session, *doc).size() : 0;
-}
-
-std::vector<std::string> vports_configuration_names(const Session& session) {
-  std::vector<std::string> out;
-  if (const DocumentSlot* doc = session.current_document(); doc && doc->drawing)
-    for (const doc::ViewportConfig& c : doc->drawing->vports)
-      if (!is_active(c)) out.push_back(c.name);
-  return out;
-}
-
-std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session, std::string_view name) {
-  const DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->drawing) return std::nullopt;
-  name = base::trim_unicode(name);
-  if (base::ascii_iequal(name, "*Active")) return current_tiles(session, *doc);
-  if (const doc::ViewportConfig* c = saved_by_name(*doc->drawing, name)) return c->tiles;
-  return std::nullopt;
 }
 
 }  // namespace quodra::engine

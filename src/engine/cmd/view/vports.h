@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "engine/helpers/viewport_configurations.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -31,12 +32,6 @@ std::size_t vports_tile_count(Session& session);
 
 /// 1 to 255 characters, not beginning with '*', none of < > / \ " : ; ? * | , = `.
 bool is_valid_vports_name(std::string_view name);
-/// The saved configurations' names in table order, the live tiling left out.
-std::vector<std::string> vports_configuration_names(const Session& session);
-/// The tiles saved under the name (ASCII case ignored; "*Active": the live tiles).
-std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session,
-                                                                          std::string_view name);
-
 /// A live tile as the canvas lays it out: its corners as fractions of the whole canvas
 /// (y up), the view it shows, and whether it is the current one.
 struct TiledViewport {

@@ -115,7 +115,7 @@ TEST(Vports, NamedRefusalsChangeNothing) {
   Fixture f;
   ASSERT_TRUE(f.call({{"option", "2"}}));
   ASSERT_TRUE(f.call({{"option", "save"}, {"name", "Two"}}));
-  const doc::SharedDrawing before = f.s.current_document()->drawing;
+  doc::SharedDrawing before = f.s.current_document()->drawing;
   const std::uint64_t counter = f.s.current_document()->change_counter;
   EXPECT_EQ(f.text(f.call({{"option", "delete"}, {"names", " , "}})),
             "error: invalid parameters for `-vports`: `names` is required");
@@ -127,10 +127,13 @@ TEST(Vports, NamedRefusalsChangeNothing) {
   EXPECT_EQ(f.s.current_document()->drawing, before);
   EXPECT_EQ(f.s.current_document()->change_counter, counter);
 
-  // In a paper layout the tile counts belong to the layout viewport command (absent
-  // here), saving is refused and listing still answers.
+  // In a paper layout the tile counts make floating viewports, saving is refused and
+  // listing still answers.
   f.s.current_document()->current_layout = "Layout1";
-  EXPECT_EQ(f.text(f.call({{"option", "2"}, {"arrangement", "horizontal"}})), "error: unknown command `mview`");
+  auto handed = f.call({{"option", "2"}, {"arrangement", "horizontal"}});
+  ASSERT_TRUE(handed);
+  EXPECT_EQ((*handed)["viewports"].size(), 2u);
+  before = f.s.current_document()->drawing;
   EXPECT_EQ(f.text(f.call({{"option", "save"}, {"name", "P"}})),
             "error: Tiled viewports are for the Model tab; use MVIEW in a layout.");
   EXPECT_TRUE(f.call({{"option", " List "}}));

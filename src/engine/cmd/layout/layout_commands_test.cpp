@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct TypedLayout : testing::SessionFixture {
+  bool has_layout(std::string_view name) {
+    for (const auto& l : drawing().layouts)
+      if (l.name == name) return true;
+    return false;
+  }
+  bool running() { return s.running.has_value(); }
+  bool echoed(std::string_view line) {
+    return std::find(s.history.begin(), s.history.end(), line) != s.history.end();
+  }
+  std::size_t viewports_on(std::string_view name) {
+    std::size_t n = 0;
+    for (const auto& l : drawing().layouts)
+      if (l.name == name)
+        l.entities.for_each([&](const doc::Entity& e) {
+          const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
+          n += v && v->id != 1;
+        });
+    return n;
+  }
+};
+
+TEST_F(TypedLayout, NewCopyRenameDelete) {
+  type("layout");
+  type("n");
+  input(CommandInput::text("  A  "));
+  EXPECT_TRUE(has_layout("A"));
+  EXPECT_EQ(viewports_on("A"), 1u);
+  EXPECT_FALSE(running());
+  type("lo");
+  type("c");
+  type("a");
+  enter();  // the offered copy name
+  EXPECT_TRUE(has_layout("A (2)"));
+  EXPECT_TRUE(echoed("Layout \"A\" copied to \"A (2)\"."));
+  type("layout");
+  type("r");
+  type("a (2)");
+  enter();
+  EXPECT_TRUE(running());
+  EXPECT_EQ(last_echo(), "Requires a layout name.");
+  type("Plan");
+  EXPECT_TRUE(has_layout("Plan"));
+  type("layout");
+  type("d");
+  type("plan");
+  EXPECT_FALSE(has_layout("Plan"));
+  EXPECT_TRUE(echoed("Layout \"Plan\" deleted."));
+}
+
+TEST_F(TypedLayout, EachChangeIsOneUndoStepAndAFailureLeavesNone) {
+  std::size_t steps = undo_steps();
+  type("layout");
+  type("n");
+  input(CommandInput::text("Sheet"));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  steps = undo_steps();
+  ASSERT_TRUE(call("mview", Json{{"layout", "Sheet"}, {"count", 3}}));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  steps = undo_steps();
+  const DrawingPtr before = doc().drawing;
+  EXPECT_FALSE(call("mview", Json{{"layout", "Sheet"}, {"p1", {0, 0}}, {"p2", {0, 5}}}));
+  EXPECT_EQ(undo_steps(), steps);
+  EXPECT_EQ(doc().drawing, before);
+}
+
+TEST_F(TypedLayout, BareMessagesAndOptionPrompt) {
+  type("layout");
+  type("c");
+  type("Nope");
+  EXPECT_EQ(last_echo(), "no layout `Nope`");
+  EXPECT_TRUE(running());
+  input(CommandInput::cancel());
+  type("layout");
+  type("Template");
+  EXPECT_TRUE(echoed("LAYOUT Template is not available yet."));
+  EXPECT_FALSE(running());
+  type("layout");
+  enter();  // make current
+  type("layout2");
+  EXPECT_EQ(doc().current_layout, std::optional<std::string>("Layout2"));
+}
+
+TEST_F(TypedLayout, ListsByPattern) {
+  ASSERT_TRUE(call("layout.new", Json{{"name", "Bridge"}, {"viewport", false}}));
+  type("layout");
+  type("?");
+  type("B*,Layout2");
+  EXPECT_TRUE(echoed("Active Layout: Model"));
+  const auto n = s.history.size();
+  EXPECT_EQ(s.history[n - 2], "Layout: Layout2");
+  EXPECT_EQ(s.history[n - 1], "Layout: Bridge");
+  type("layout");
+  type("?");
+  type("Q*");
+  EXPECT_EQ(last_echo(), "No layout matches \"Q*\".");
+}
+
+TEST_F(TypedLayout, NewLayoutEntry) {
+  type("layout.new");
+  type("Model");
+  EXPECT_TRUE(running());
+  EXPECT_EQ(last_echo(), "invalid parameters for `layout.new`: `Model` is reserved");
+  enter();
+  EXPECT_TRUE(has_layout("Layout3"));
+}
+
+TEST_F(TypedLayout, MviewInTheModelTabAndOnALayout) {
+  type("mview");
+  EXPECT_EQ(last_echo(), "** Command not allowed in Model Tab ** (switch to a layout first)");
+  EXPECT_FALSE(running());
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  type("mv");
+  enter();  // Fit: one viewport over the printable area
+  EXPECT_EQ(last_echo(), "1 viewport(s) created, zoomed to the model extents.");
+  type("mview");
+  type("2");
+  type("Left");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  type("h");
+  click(0, 0);
+  click(4, 4);
+  EXPECT_EQ(viewports_on("Layout1"), 3u);
+  type("vports.2");
+  type("ON");
+  EXPECT_EQ(last_echo(), "Requires a point or option keyword.");
+  input(CommandInput::cancel());
+}
+
+TEST_F(TypedLayout, VportsEntriesTileTheModelTab) {
+  type("vports.4");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(drawing().vports.front().tiles.size(), 4u);  // the live tiling
+  type("vports.2");
+  EXPECT_NE(prompt_line(s).find("[Horizontal/Vertical]"), std::string::npos);
+  EXPECT_TRUE(running());  // it asks how the two are arranged
+}
+
+TEST_F(TypedLayout, MviewRestoresTheLiveTilingIntoThePrintableArea) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  type("mview");
+  type("r");
+  type("?");
+  EXPECT_EQ(last_echo(), "No saved viewport configurations.");
+  type("Nope");
+  EXPECT_EQ(last_echo(), "Could not find viewport configuration \"Nope\".");
+  enter();  // *Active
+  enter();  // Fit
+  EXPECT_EQ(last_echo(), "1 viewport(s) restored from \"*Active\".");
+  EXPECT_EQ(viewports_on("Layout1"), 1u);
+}
+
+TEST_F(TypedLayout, MviewLockSelectsViewportsOnce) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {4, 4}}});
+  ASSERT_TRUE(made);
+  type("mview");
+  type("l");
+  type("on");
+  click(2, 2);
+  EXPECT_EQ(last_echo(), "1 viewport(s) selected.");
+  click(2, 2);
+  EXPECT_EQ(last_echo(), "No viewport found there.");
+  enter();
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->locked);
+  ASSERT_TRUE(call("mview", Json{{"option", "off"}, {"handle", hex(vp)}}));
+  type("mview");
+  type("on");
+  click(2, 2);  // a viewport that is off can still be picked to turn it on
+  enter();
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->on);
+}
+
+TEST_F(TypedLayout, VpclipWithASelectedViewportAsksForTheBoundary) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout1"}}));
+  auto made = call("mview", Json{{"p1", {0, 0}}, {"p2", {10, 10}}});
+  ASSERT_TRUE(made);
+  const doc::Handle vp = handle_of((*made)["viewports"][0]);
+  doc().selection = {vp};
+  type("vpclip");
+  EXPECT_TRUE(running());
+  enter();  // polygonal
+  click(1, 1);
+  click(5, 1);
+  click(5, 5);
+  type("c");
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(entity(vp)->kind.get_if<doc::Viewport>()->clip.has_value());
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,32 @@
+// The tiled viewport configurations of model space: the live tiling and the saved
+// ones, as the tiled-viewport commands and the layout viewport commands both read them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+struct DocumentSlot;
+struct Session;
+
+/// The live tiling's record ("*Active", any case).
+bool is_live_tiling(const doc::ViewportConfig& c);
+/// A saved configuration (not the live tiling) of that name, ASCII case ignored.
+bool same_saved_name(const doc::ViewportConfig& c, std::string_view name);
+const doc::ViewportConfig* saved_viewport_configuration(const doc::Drawing& d, std::string_view name);
+
+/// The live tiles with the current one first; it shows the document's model view.
+std::vector<doc::VportTile> live_viewport_tiles(const Session& session, const DocumentSlot& doc);
+
+/// The saved configurations' names in table order, the live tiling left out.
+std::vector<std::string> vports_configuration_names(const Session& session);
+/// The tiles saved under the name (trimmed, ASCII case ignored; "*Active": the live tiles).
+std::optional<std::vector<doc::VportTile>> viewport_configuration_by_name(const Session& session,
+                                                                          std::string_view name);
+
+}  // namespace quodra::engine
