@@ -8,6 +8,7 @@
 #include "engine/cmd/draw/polyline_command.h"
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
+#include "engine/cmd/draw/revcloud_command.h"
 #include "engine/cmd/draw/solid_command.h"
 #include "engine/cmd/draw/spline_command.h"
 #include "engine/cmd/draw/xline_command.h"
@@ -63,6 +64,14 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
                  "its last two corners)",
                  &new_command<SolidCommand>, solid_api),
+      draw_entry("revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
+                 "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: normal|calligraphy, "
+                 "reverse?",
+                 &new_revcloud_rectangular, revcloud_api),
+      draw_entry("revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
+                 "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
+      draw_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
+                 "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
   };
 }
 
