@@ -5,6 +5,7 @@
 #include "engine/cmd/draw/circle_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/line_command.h"
+#include "engine/cmd/draw/polygon_command.h"
 #include "engine/cmd/draw/polyline_command.h"
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
@@ -72,6 +73,10 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
       draw_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
                  "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
+      draw_entry("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
+                 "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
+                 "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
+                 &new_command<PolygonCommand>, polygon_api),
   };
 }
 
