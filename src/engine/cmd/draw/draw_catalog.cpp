@@ -3,12 +3,15 @@
 
 #include "engine/cmd/draw/arc_command.h"
 #include "engine/cmd/draw/circle_command.h"
+#include "engine/cmd/draw/donut_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/line_command.h"
+#include "engine/cmd/draw/point_command.h"
 #include "engine/cmd/draw/polygon_command.h"
 #include "engine/cmd/draw/polyline_command.h"
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
+#include "engine/cmd/draw/ray_command.h"
 #include "engine/cmd/draw/revcloud_command.h"
 #include "engine/cmd/draw/solid_command.h"
 #include "engine/cmd/draw/spline_command.h"
@@ -77,6 +80,13 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
                  "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
                  &new_command<PolygonCommand>, polygon_api),
+      draw_entry("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
+                 &new_command<DonutCommand>, donut_api),
+      draw_entry("point", "Point", {"Draw", "Point", "Single Point"}, {"po"}, "{at: [x,y]} | {points: [...]}",
+                 &new_command_with<PointCommand, false>, point_api),
+      draw_entry("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {}, "{points: [...]}",
+                 &new_command_with<PointCommand, true>, point_api),
+      draw_entry("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", &new_command<RayCommand>, ray_api),
   };
 }
 
