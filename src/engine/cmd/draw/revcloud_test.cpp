@@ -165,6 +165,25 @@ TEST_F(RevcloudSession, ObjectModeReplacesTheObject) {
   EXPECT_EQ(cloud.common.layer, "Marks");
   EXPECT_EQ(cloud.common.color, doc::Color::index(3));
   EXPECT_EQ(cloud.kind.get_if<doc::LwPolyline>()->vertices.size(), 63u);  // round(2π·10 / 1)
+  // The whole run is one undo step: the circle comes back and the cloud goes.
+  type(s, {"u"});
+  EXPECT_TRUE(doc::entity_by_handle(*s.current_document()->drawing, circle));
+  EXPECT_TRUE(clouds().empty());
+}
+
+TEST_F(RevcloudSession, PreviewShowsTheCloudOrThePlainPath) {
+  type(s, {"revcloud", "0,0"});
+  std::vector<doc::EntityKind> p = s.running->command->preview(s, {4, 2});
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_TRUE(p[0].get_if<doc::LwPolyline>()->closed);
+  EXPECT_EQ(p[0].get_if<doc::LwPolyline>()->vertices.size(), 24u);
+  // A cloud of 2000 arcs or more shows the path through the points instead.
+  p = s.running->command->preview(s, {500, 500});
+  ASSERT_EQ(p.size(), 1u);
+  const doc::LwPolyline& path = *p[0].get_if<doc::LwPolyline>();
+  EXPECT_FALSE(path.closed);
+  EXPECT_EQ(path.vertices.size(), 2u);
+  EXPECT_EQ(path.vertices[1].bulge, 0);
 }
 
 TEST_F(RevcloudSession, StructuredCall) {
