@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/input_point.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -78,9 +79,7 @@ StepResult DonutCommand::input(Session& session, const CommandInput& in) {
     return Step::Continue;
   }
   if (enter) return Step::Done;
-  std::optional<geom::Vec2> p;
-  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+  const std::optional<geom::Vec2> p = input_point(in);
   if (!p) return Step::Continue;
   auto h = add_entity_to_current_space(session, donut_polyline(*p, *inside_, *outside_));
   if (!h) return std::unexpected(h.error());

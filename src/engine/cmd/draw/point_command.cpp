@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/input_point.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -66,9 +67,7 @@ Prompt PointCommand::prompt(Session&) { return new_prompt("Specify a point", tru
 StepResult PointCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
-  std::optional<geom::Vec2> p;
-  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+  const std::optional<geom::Vec2> p = input_point(in);
   if (!p) return Step::Continue;
   // Only a point typed with its own Z carries one; picks and x,y entries lie at 0.
   const double z = session.point_context && session.point_context->z_typed ? session.point_context->z : 0.0;

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/input_point.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/session/session.h"
@@ -154,7 +155,7 @@ Prompt PolygonCommand::prompt(Session& session) {
   if (mode_ == Mode::NotChosen) {
     Prompt p = new_prompt("Enter an option", false, false, true, false, true);
     p.keywords = {"Inscribed in circle", "Circumscribed about circle"};
-    p.default_keyword = polygon_circumscribed() ? "C" : "I";
+    p.default_keyword = std::string(1, polygon_circumscribed() ? 'C' : 'I');
     return p;
   }
   Prompt p = new_prompt("Specify radius of circle", true, true, false, false, true);
@@ -181,9 +182,7 @@ StepResult PolygonCommand::input(Session& session, const CommandInput& in) {
   const auto* tx = std::get_if<CommandInput::Text>(&in.v);
   const auto* kw = std::get_if<CommandInput::Keyword>(&in.v);
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-  std::optional<geom::Vec2> p;
-  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+  const std::optional<geom::Vec2> p = input_point(in);
 
   if (!sides_) {
     if (tx) {

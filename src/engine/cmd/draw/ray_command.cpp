@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/input_point.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 
@@ -52,9 +53,7 @@ Prompt RayCommand::prompt(Session&) {
 StepResult RayCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
-  std::optional<geom::Vec2> p;
-  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+  const std::optional<geom::Vec2> p = input_point(in);
   if (!p) return Step::Continue;
   if (!start_) {
     start_ = *p;

@@ -12,6 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/draw/input_point.h"
 #include "engine/cmd/draw/revcloud_geometry.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
@@ -178,9 +179,7 @@ StepResult RevCloudCommand::input(Session& session, const CommandInput& in) {
 }
 
 StepResult RevCloudCommand::main_input(Session& session, const CommandInput& in) {
-  std::optional<geom::Vec2> p;
-  if (const auto* pt = std::get_if<CommandInput::Point>(&in.v)) p = geom::Vec2{pt->x, pt->y};
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) p = pk->pick.point;
+  const std::optional<geom::Vec2> p = input_point(in);
   if (p) {
     points_.push_back(*p);
     if ((mode_ == RevCloudMode::Rectangular && points_.size() == 2) || points_.size() > kMaxCloudArcs)
