@@ -80,6 +80,8 @@ std::optional<std::vector<geom::PolyVertex>> revision_cloud_vertices(std::span<c
       for (std::size_t j = 1; j < k; ++j) ends.push_back(a + (b - a) * (static_cast<double>(j) / static_cast<double>(k)));
     }
   } else {
+    // A ring too large to measure has no even spacing along it.
+    if (!std::isfinite(perimeter)) return std::nullopt;
     std::size_t k = arc_count(perimeter / len);
     if (k < 4) k = 3;
     double start = 0;  // distance along the ring at the start of edge i

@@ -34,6 +34,9 @@ TEST(RevisionCloudVertices, CountsBulgesAndRefusals) {
       {cw_square, -1, true, false, std::nullopt},
       {cw_square, inf, true, false, std::nullopt},
       {cw_square, nan, true, false, std::nullopt},
+      // A ring whose perimeter overflows: per edge its corners, along the ring nothing.
+      {{{0, 0}, {1e308, 0}, {0, 1e308}}, 1, true, false, 3},
+      {{{0, 0}, {1e308, 0}, {0, 1e308}}, 1, false, false, std::nullopt},
       // A tiny arc length on a huge ring is raised to perimeter / 20000.
       {{{0, 0}, {250000, 0}, {250000, 250000}, {0, 250000}}, 0.001, false, false, 20000},
   };
