@@ -28,6 +28,11 @@ double stored_diameter(const Session& s, std::string_view name, double fallback)
 
 constexpr double kInsideDefault = 0.5, kOutsideDefault = 1.0;
 
+// Diameters near the largest real overflow into a band no drawing can hold.
+bool fits(const doc::LwPolyline& p) {
+  return std::isfinite(p.const_width) && geom::is_finite(p.vertices[0].p) && geom::is_finite(p.vertices[1].p);
+}
+
 }  // namespace
 
 doc::LwPolyline donut_polyline(geom::Vec2 c, double inside, double outside) {
@@ -49,7 +54,9 @@ HandlerResult donut_api(Session& session, const Json& args) {
   if (!outside) return std::unexpected(outside.error());
   const double di = inside->value_or(kInsideDefault), dout = outside->value_or(kOutsideDefault);
   if (di > dout) return std::unexpected(invalid_params("donut", "`inside` must not be larger than `outside`"));
-  auto h = add_entity_to_current_space(session, donut_polyline(*center, di, dout));
+  doc::LwPolyline donut = donut_polyline(*center, di, dout);
+  if (!fits(donut)) return std::unexpected(invalid_params("donut", "the donut is too large"));
+  auto h = add_entity_to_current_space(session, std::move(donut));
   if (!h) return std::unexpected(h.error());
   return created_handle_json(*h);
 }
@@ -81,7 +88,9 @@ StepResult DonutCommand::input(Session& session, const CommandInput& in) {
   if (enter) return Step::Done;
   const std::optional<geom::Vec2> p = input_point(in);
   if (!p) return Step::Continue;
-  auto h = add_entity_to_current_space(session, donut_polyline(*p, *inside_, *outside_));
+  doc::LwPolyline donut = donut_polyline(*p, *inside_, *outside_);
+  if (!fits(donut)) return step_error("The donut is too large.");
+  auto h = add_entity_to_current_space(session, std::move(donut));
   if (!h) return std::unexpected(h.error());
   DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());

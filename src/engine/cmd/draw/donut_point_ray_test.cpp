@@ -70,6 +70,7 @@ TEST(DonutCall, FormsAndMessages) {
       {R"({"center": [0,0], "outside": 0})", e + "`outside` must be positive"},
       {R"({"center": [0,0], "inside": -1})", e + "`inside` must be zero or positive"},
       {R"({"inside": 2, "outside": 1})", e + "`center` ([x, y]) is required"},
+      {R"({"center": [0,0], "inside": 1e308, "outside": 1.7e308})", e + "the donut is too large"},
   };
   for (const Case& c : cases) {
     Session s = drawing_session();
@@ -122,7 +123,9 @@ TEST(PointCall, FormsAndMessages) {
     std::vector<doc::Point> got = model_of<doc::Point>(s);
     ASSERT_EQ(got.size(), c.points.size()) << c.args;
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].p, c.points[i]) << c.args;
-    if (r) EXPECT_EQ((*r)["handles"].size(), c.points.size()) << c.args;
+    if (r) {
+      EXPECT_EQ((*r)["handles"].size(), c.points.size()) << c.args;
+    }
   }
 }
 
@@ -148,6 +151,10 @@ TEST(RayCommand, RaysFromOneStartAndTheCall) {
   EXPECT_EQ(model_of<doc::Ray>(s).size(), 3u);
   ASSERT_TRUE(call(s, "ray", R"({"base": [2,0], "through": [2,-3]})"));
   EXPECT_EQ(model_of<doc::Ray>(s).back().dir, (geom::Vec3{0, -1, 0}));
+  // Points whose difference overflows still give their direction.
+  ASSERT_TRUE(call(s, "ray", R"({"base": [-1e308,0], "through": [1e308,0]})"));
+  EXPECT_NEAR(model_of<doc::Ray>(s).back().dir.x, 1, 1e-15);
+  EXPECT_EQ(model_of<doc::Ray>(s).back().dir.y, 0);
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ doc::LwPolyline closed_polygon(std::vector<geom::PolyVertex> v) {
   return p;
 }
 
+// Sizes near the largest real overflow into vertices that no drawing can hold.
+bool all_finite(const std::vector<geom::PolyVertex>& v) {
+  return std::all_of(v.begin(), v.end(), [](const geom::PolyVertex& p) { return geom::is_finite(p.p); });
+}
+
 // A decimal count with an optional '+', digits only.
 std::optional<std::uint64_t> parse_count(std::string_view t) {
   t = base::trim_ascii(t);
@@ -129,6 +134,7 @@ HandlerResult polygon_api(Session& session, const Json& args) {
     vertices = regular_polygon_vertices(*center, sides, *center + geom::Vec2{std::cos(a), std::sin(a)} * **radius,
                                         inscribed);
   }
+  if (!all_finite(vertices)) return fail("the polygon is too large");
   auto h = add_entity_to_current_space(session, closed_polygon(std::move(vertices)));
   if (!h) return std::unexpected(h.error());
   return created_handle_json(*h);
@@ -172,6 +178,7 @@ StepResult PolygonCommand::settle_sides(Session& session, std::uint64_t sides) {
 }
 
 StepResult PolygonCommand::add(Session& session, std::vector<geom::PolyVertex> vertices) {
+  if (!all_finite(vertices)) return step_error("The polygon is too large.");
   auto h = add_entity_to_current_space(session, closed_polygon(std::move(vertices)));
   if (!h) return std::unexpected(h.error());
   return Step::Done;

@@ -94,6 +94,7 @@ TEST(PolygonCall, FormsAndMessages) {
       {R"({"radius": 1})", e + "`center` ([x, y]) is required", {}},
       {R"({"center": [0,0]})", e + "`radius` (number) is required", {}},
       {R"({"center": [0,0], "radius": -1})", e + "`radius` must be positive", {}},
+      {R"({"sides": 3, "center": [0,0], "radius": 1e308, "inscribed": false})", e + "the polygon is too large", {}},
   };
   for (const Case& c : cases) {
     Session s = drawing_session();
