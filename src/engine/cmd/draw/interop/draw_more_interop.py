@@ -3,10 +3,12 @@
 # bulge away from the area (or into it when reversed) with one arc per asked length,
 # polygons have their corners on the circle and a level bottom edge, donuts are
 # closed wide polylines of two half circles, points keep the drawing's point display
-# settings, and every saved file passes the reader's audit and prints.
+# settings, point markers are exported in the shapes PDMODE asks for at PDSIZE, and
+# every saved file passes the reader's audit and prints.
 import json, math, os, sys
 
 import ezdxf
+import svgelements
 from ezdxf.math import Vec2, bulge_to_arc
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..", "tests",
@@ -134,6 +136,31 @@ class DrawnObjectsReadByEzdxf(librecad_print.PrintedFilesTestCase):
         (ray,) = msp.query("RAY")
         self.assertEqual(tuple(ray.dxf.start), (1, 1, 0))
         self.assertAlmostEqual(Vec2(ray.dxf.unit_vector).angle, math.atan2(4, 3), delta=TOL)
+
+    def test_point_markers_in_an_exported_svg(self):
+        # (PDMODE, the lengths of the marker's strokes): a dot draws no stroke, a plus two
+        # strokes of PDSIZE, a cross two diagonals, a circle its ring, a square its sides.
+        cases = [(0, []), (1, []), (2, [2, 2]), (34, [2, 2, 2 * math.pi]), (99, [2 * math.sqrt(2)] * 2 + [2 * math.pi, 8]),
+                 (68, [1, 8])]
+        for mode, lengths in cases:
+            with self.subTest(mode=mode):
+                src = os.path.join(self.dir, f"marker{mode}.dxf")
+                out = os.path.join(self.dir, f"marker{mode}.svg")
+                doc = ezdxf.new()
+                doc.header["$PDMODE"] = mode
+                doc.header["$PDSIZE"] = 2
+                doc.modelspace().add_point((5, 5))
+                doc.modelspace().add_line((0, 0), (10, 0))  # gives the view its extent
+                doc.saveas(src)
+                cli_run.run(CLI, "run", src, "--export", out, cwd=self.dir)
+                strokes = [e for e in svgelements.SVG.parse(out).elements() if isinstance(e, svgelements.Polyline)]
+                got = sorted(e.length() for e in strokes)
+                # The line entity is the longest stroke; the view's scale maps it back to 10.
+                scale = 10 / got[-1]
+                got = [g * scale for g in got[:-1]]
+                self.assertEqual(len(got), len(lengths), got)
+                for g, w in zip(got, sorted(lengths)):
+                    self.assertAlmostEqual(g, w, delta=0.01 * w)
 
 
 if __name__ == "__main__":
