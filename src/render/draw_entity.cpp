@@ -25,6 +25,7 @@
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
 #include "render/plot_styles.h"
+#include "render/point_marker.h"
 #include "render/render_entity.h"
 #include "render/style_font.h"
 #include "render/table_drawing.h"
@@ -221,23 +222,10 @@ class Drawer {
       if (!(s >= 1e-12) || !std::isfinite(s)) s = 1e-12;
       size = view / s * pct / 100.0;
     }
-    Vec2 c = p.p.xy();
-    int shape = static_cast<int>(mode & 31);
-    if (shape == 0 || size <= 0) emit_point(ctx_, ds_, st_.color, c.x, c.y);
-    double r = size / 2;
-    Vec2 ux{std::cos(p.angle), std::sin(p.angle)}, uy{-ux.y, ux.x};
-    auto seg = [&](Vec2 a, Vec2 b) { emit_hairline(ctx_, ds_, st_.color, std::array<Vec2, 2>{c + a, c + b}); };
-    if (size > 0) {
-      if (shape == 2) { seg(ux * -r, ux * r); seg(uy * -r, uy * r); }
-      if (shape == 3) { seg((ux + uy) * -r, (ux + uy) * r); seg((ux - uy) * -r, (ux - uy) * r); }
-      if (shape == 4) seg({0, 0}, uy * r);
-      if (mode & 32) emit_hairline(ctx_, ds_, st_.color, arc_pts(c, r, 0, geom::kTau, tol_));
-      if (mode & 64) {
-        std::array<Vec2, 5> sq{c + (ux + uy) * -r, c + (ux - uy) * r, c + (ux + uy) * r, c + (uy - ux) * r,
-                               c + (ux + uy) * -r};
-        emit_hairline(ctx_, ds_, st_.color, sq);
-      }
-    }
+    const Vec2 c = p.p.xy();
+    const PointMarker m = point_marker_geometry(mode, size, c.x, c.y, p.angle, tol_);
+    if (m.dot) emit_point(ctx_, ds_, st_.color, c.x, c.y);
+    for (const auto& line : m.polylines) emit_hairline(ctx_, ds_, st_.color, line);
   }
   void record_glyph(const text::GlyphPlacement& g, std::uint32_t primitive) {
     const Affine2& t = ds_.transform;

@@ -100,7 +100,8 @@ std::vector<CommandSpec> dimension_edit_command_specs() {
             &new_command<BreaklineCommand>, breakline_api),
       entry("tolerance", "Tolerance...", {"Dimension", "Tolerance..."}, {"tol"},
             "{at: [x,y], text? (frame text) | symbol?: name, tolerance1?, tolerance2? (text or {value, diameter?, "
-            "modifier?}), datums?: [text] (at most 3), height?, datumId?, rotation?: degrees, style?} → {handle}",
+            "modifier?}), datums?: [text as A or A(M) | {letter, material?}] (the first 3), height?, datumId?, "
+            "rotation?: degrees, style?} → {handle}",
             &new_command<ToleranceCommand>, tolerance_api),
   };
 }

@@ -18,6 +18,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/datum_args.h"
 #include "engine/helpers/dimension_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
 #include "engine/helpers/piece_gathering.h"
@@ -281,12 +282,15 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
     if (!tol2) return std::unexpected(tol2.error());
     row.tol1 = *tol1, row.tol2 = *tol2;
     if (args.contains("datums")) {
-      if (!args["datums"].is_array() || args["datums"].size() > 3)
-        return std::unexpected(invalid_params("tolerance", "`datums` must hold at most three texts"));
-      for (const Json& d : args["datums"]) {
-        if (!d.is_string()) return std::unexpected(invalid_params("tolerance", "`datums` must hold at most three texts"));
-        row.datums.push_back(doc::DatumRef{doc::escape_tolerance_value(d.get<std::string>()), std::nullopt});
-      }
+      const Json& datums = args["datums"];
+      if (!datums.is_array()) return std::unexpected(invalid_params("tolerance", "`datums` must be an array"));
+      // A frame has three datum cells: the first three elements fill them, and one that
+      // is no datum leaves its cell out.
+      for (std::size_t i = 0; i < std::min<std::size_t>(datums.size(), 3); ++i)
+        if (std::optional<doc::DatumRef> d = datum_from_json(datums[i])) {
+          d->value = doc::escape_tolerance_value(d->value);
+          row.datums.push_back(std::move(*d));
+        }
     }
     doc::ToleranceFrameSpec frame;
     frame.rows.push_back(std::move(row));

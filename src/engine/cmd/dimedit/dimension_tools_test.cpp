@@ -3,6 +3,7 @@
 
 #include "doc/block_definition.h"
 #include "engine/cmd/dimedit/dimedit_test_support.h"
+#include "engine/helpers/datum_args.h"
 
 namespace quodra::engine::testing {
 namespace {
@@ -114,6 +115,40 @@ TEST_F(DimensionTools, ToleranceFramesFromTheirFieldsOrText) {
   };
   for (const auto& [args, message] : cases) EXPECT_EQ(error_of("tolerance", args), message) << args.dump();
   EXPECT_EQ(all_of<doc::Tolerance>().size(), 2u);
+}
+
+// The first three elements fill the datum cells; one that is no datum leaves its cell
+// out, and a material condition written after the letter becomes its symbol.
+TEST_F(DimensionTools, ToleranceDatumsWithMaterialConditions) {
+  struct Case { Json datums; std::string cells; };
+  const Case cases[] = {
+      {Json::array({nullptr, "A", "B", "C"}), "%%vA%%vB"},
+      {Json::array({" a (m) ", "B(X)"}), "%%va{\\Fgdt;m}%%vB(X)"},
+      {Json::array({Json{{"letter", "C"}, {"material", "L"}}, Json{{"letter", 3}}}), "%%vC{\\Fgdt;l}"},  // an empty last cell is not written
+  };
+  for (const Case& c : cases) {
+    HandlerResult r = call("tolerance", {{"at", {0, 0}}, {"tolerance1", "0.1"}, {"datums", c.datums}});
+    ASSERT_TRUE(r) << r.error().text();
+    const std::string& text = entity(handle_of(r->at("handle")))->kind.get_if<doc::Tolerance>()->text;
+    EXPECT_TRUE(text.ends_with(c.cells)) << text;
+  }
+  EXPECT_EQ(error_of("tolerance", {{"at", {0, 0}}, {"tolerance1", "0.1"}, {"datums", "A"}}),
+            "invalid parameters for `tolerance`: `datums` must be an array");
+}
+
+TEST(DatumText, LettersAndMaterialConditions) {
+  struct Case { const char* text; std::string letter; std::optional<std::string> material; };
+  const Case cases[] = {
+      {"A(M)", "A", "M"}, {" a (m) ", "a", "M"}, {"B", "B", std::nullopt}, {"(S)", "", "S"}, {"C(X)", "C(X)", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    doc::DatumRef d = parse_datum_text(c.text);
+    EXPECT_EQ(d.value, c.letter) << c.text;
+    EXPECT_EQ(d.modifier, c.material) << c.text;
+  }
+  EXPECT_EQ(datum_from_json(Json{{"letter", "A"}, {"material", "MMC"}})->modifier, "MMC");
+  EXPECT_EQ(datum_from_json(Json::object())->value, "");
+  for (const Json& none : {Json(nullptr), Json(true), Json(1), Json::array({"A"})}) EXPECT_FALSE(datum_from_json(none));
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 
 #include "engine/cmd/draw/arc_command.h"
 #include "engine/cmd/draw/circle_command.h"
+#include "engine/cmd/draw/donut_command.h"
 #include "engine/cmd/draw/ellipse_command.h"
 #include "engine/cmd/draw/line_command.h"
+#include "engine/cmd/draw/point_command.h"
+#include "engine/cmd/draw/polygon_command.h"
 #include "engine/cmd/draw/polyline_command.h"
 #include "engine/cmd/draw/rectangle_call.h"
 #include "engine/cmd/draw/rectangle_command.h"
+#include "engine/cmd/draw/ray_command.h"
+#include "engine/cmd/draw/revcloud_command.h"
 #include "engine/cmd/draw/solid_command.h"
 #include "engine/cmd/draw/spline_command.h"
 #include "engine/cmd/draw/xline_command.h"
@@ -63,6 +68,25 @@ std::vector<CommandSpec> draw_command_specs() {
                  "{points: [[x,y],...]} (three or four for the first solid, two more for each next one, chained on "
                  "its last two corners)",
                  &new_command<SolidCommand>, solid_api),
+      draw_entry("revcloud", "Rectangular", {"Draw", "Revision Cloud", "Rectangular"}, {},
+                 "{p1, p2} | {points: [...]} | {freehand: [...]} | {handle}, arcLength?, style?: normal|calligraphy, "
+                 "reverse?",
+                 &new_revcloud_rectangular, revcloud_api),
+      draw_entry("revcloud.polygonal", "Polygonal", {"Draw", "Revision Cloud", "Polygonal"}, {},
+                 "{points: [[x,y],...], arcLength?}", &new_revcloud_polygonal, revcloud_api),
+      draw_entry("revcloud.freehand", "Freehand", {"Draw", "Revision Cloud", "Freehand"}, {},
+                 "{freehand: [[x,y],...], arcLength?}", &new_revcloud_freehand, revcloud_api),
+      draw_entry("polygon", "Polygon", {"Draw", "Polygon"}, {"pol"},
+                 "{sides, center, radius, inscribed?: bool, angle?: deg to a vertex (inscribed) or edge midpoint "
+                 "(default: bottom edge horizontal)} | {sides, edge: [[x,y],[x,y]]}",
+                 &new_command<PolygonCommand>, polygon_api),
+      draw_entry("donut", "Donut", {"Draw", "Donut"}, {"do", "doughnut"}, "{center, inside, outside}",
+                 &new_command<DonutCommand>, donut_api),
+      draw_entry("point", "Point", {"Draw", "Point", "Single Point"}, {"po"}, "{at: [x,y]} | {points: [...]}",
+                 &new_command_with<PointCommand, false>, point_api),
+      draw_entry("point.multiple", "Multiple Point", {"Draw", "Point", "Multiple Point"}, {}, "{points: [...]}",
+                 &new_command_with<PointCommand, true>, point_api),
+      draw_entry("ray", "Ray", {"Draw", "Ray"}, {}, "{base, through}", &new_command<RayCommand>, ray_api),
   };
 }
 
