@@ -13,11 +13,11 @@
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
 #include "engine/helpers/array_transforms.h"
+#include "engine/helpers/entity_reference_point.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
-#include "io/dxf_write/entity_writer.h"
 
 namespace quodra::engine {
 
@@ -44,7 +44,7 @@ geom::Vec2 polar_base(const Session& session, const std::vector<doc::Handle>& ha
   if (!slot || !slot->drawing || handles.empty()) return center;
   const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handles.back());
   if (!e || !*e) return center;
-  return entity_group10_point(*slot->drawing, **e).value_or(center);
+  return entity_reference_point(*slot->drawing, **e).value_or(center);
 }
 
 std::expected<std::uint64_t, CommandError> whole_number_arg(const Json& args, std::string_view key) {
@@ -287,22 +287,6 @@ class ClassicArrayCommand final : public InteractiveCommand {
 };
 
 }  // namespace
-
-std::optional<geom::Vec2> entity_group10_point(const doc::Drawing& drawing, const doc::Entity& entity) {
-  io::DxfPairWriter w(drawing.handle_seed);
-  const io::DxfWriteContext ctx{};
-  io::EntityWriteArgs args{w, drawing, ctx, "0"};
-  io::write_entity_pairs(args, entity);
-  const auto& pairs = w.pairs;
-  for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
-    if (pairs[i].code != 10 || pairs[i + 1].code != 20) continue;
-    const double* x = std::get_if<double>(&pairs[i].value);
-    const double* y = std::get_if<double>(&pairs[i + 1].value);
-    if (x && y) return geom::Vec2{*x, *y};
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 std::expected<CommandPtr, CommandError> classic_array_command_factory(Session&) {
   return CommandPtr(std::make_unique<ClassicArrayCommand>());

@@ -23,7 +23,5 @@ std::expected<CommandPtr, CommandError> classic_array_command_factory(Session& s
 /// rotate?, base?} → {created}.
 HandlerResult classic_array_handler(Session& session, const Json& args);
 
-/// The point of the first group code 10 (followed by 20) in the entity's DXF record.
-std::optional<geom::Vec2> entity_group10_point(const doc::Drawing& drawing, const doc::Entity& entity);
 
 }  // namespace quodra::engine

@@ -222,23 +222,5 @@ TEST_F(ClassicArrays, Call) {
   EXPECT_EQ(doc().drawing, before);
 }
 
-TEST(Group10Point, FirstPointOfTheRecord) {
-  const doc::Drawing d = doc::new_drawing();
-  const struct {
-    doc::EntityKind kind;
-    std::optional<Vec2> point;
-  } cases[] = {
-      {doc::Line{{1, 2, 0}, {3, 4, 0}}, Vec2{1, 2}},
-      {doc::Circle{{5, 6, 0}, 1}, Vec2{5, 6}},
-      {doc::LwPolyline{{geom::PolyVertex{{7, 8}}, geom::PolyVertex{{9, 9}}}, false}, Vec2{7, 8}},
-  };
-  for (const auto& c : cases) {
-    doc::Entity e;
-    e.handle = Handle{0x20};
-    e.kind = c.kind;
-    EXPECT_EQ(entity_group10_point(d, e), c.point);
-  }
-}
-
 }  // namespace
 }  // namespace quodra::engine
