@@ -23,6 +23,7 @@
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/modify/modify_family.h"
+#include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/table/table_family.h"
@@ -58,6 +59,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(splinedit_command_specs());
   append(pedit_command_specs());
   append(view_command_specs());
+  append(pagesetup_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
   append(dim_command_specs());
