@@ -119,8 +119,9 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (!args.is_object()) return args;
   std::string device;
-  if (auto it = args.find("device"); it != args.end() && it->is_string()) {
-    device = std::string(base::trim_unicode(it->get_ref<const std::string&>()));
+  const bool given = args.contains("device") && args.at("device").is_string();
+  if (given) {
+    device = std::string(base::trim_unicode(args.at("device").get_ref<const std::string&>()));
   } else {
     std::optional<std::string_view> sheet;
     if (auto l = args.find("layout"); l != args.end() && l->is_string() && !base::ascii_iequal(l->get_ref<const std::string&>(), "model"))
@@ -135,6 +136,9 @@ std::expected<Json, CommandError> plot_device_args(Session& session, const Json&
     return out;
   }
   auto found = doc::builtin_plot_device(device);
+  // Drawings from elsewhere name devices of their own machines: a sheet whose page
+  // setup names a device we lack still plots, to the file format the call asks for.
+  if (!found && !given) return args;
   if (!found) {
     std::string list;
     for (const std::string& n : plot_device_names()) list += (list.empty() ? "" : ", ") + n;

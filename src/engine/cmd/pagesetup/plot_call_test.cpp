@@ -83,6 +83,10 @@ TEST_F(PlotCall, TheDeviceChoosesTheOutput) {
   auto png = call("plot", Json{{"device", "Quodra PNG"}, {"resolution", 50}});
   ASSERT_TRUE(png) << error_of(png);
   EXPECT_EQ((*png)["data"].get<std::string>().substr(0, 4), "iVBO") << "PNG bytes";
+  edit().model_page_setup = doc::default_model_plot_settings(true);
+  edit().model_page_setup->device = "Some office printer";
+  auto foreign = call("plot", Json::object());
+  EXPECT_TRUE(foreign) << "a device the page setup names but we lack: " << error_of(foreign);
   auto pdf = call("exportpdf", Json{{"device", "Quodra PNG"}});
   ASSERT_TRUE(pdf);
   EXPECT_EQ((*pdf)["data"].get<std::string>().substr(0, 4), "JVBE") << "EXPORTPDF always writes PDF";
