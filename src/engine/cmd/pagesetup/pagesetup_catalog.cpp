@@ -5,7 +5,9 @@
 #include "engine/cmd/pagesetup/pagesetup_call.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/pagesetup/plot_call.h"
+#include "engine/cmd/pagesetup/plot_style_command.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
+#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -102,6 +104,16 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                       "→ {setups: [{name, model, page}], model: {pageSetup}, layouts: [{name, pageSetup}]}",
                   .precondition = require_document,
                   .handler = pagesetup_list_api},
+      CommandSpec{.id = "plotstyle",
+                  .title = "Plot Style",
+                  .menu_path = {"Format", "Plot Style..."},
+                  .argument_text = "{name: plot style name | \"ByLayer\" | \"ByBlock\", handles? (default the "
+                                   "selection)} → {changed, plotStyle} | (nothing given or selected: CPLOTSTYLE) → "
+                                   "{current}. Named plot style drawings only",
+                  .factory = &new_command_from_session<PlotStyleCommand>,
+                  .precondition = require_document,
+                  .handler = plotstyle_api,
+                  .edits_drawing = true},
   };
 }
 
