@@ -7,6 +7,7 @@
 #include "engine/cmd/pagesetup/plot_call.h"
 #include "engine/cmd/pagesetup/plot_style_command.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
+#include "engine/cmd/pagesetup/vplayer_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
@@ -29,6 +30,15 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                                    "unlocks them when every one is locked)",
                   .precondition = require_document,
                   .handler = viewport_lock_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "vplayer",
+                  .title = "Viewport Layer Freeze",
+                  .argument_text = "{handle?, freeze?: [layer], thaw?: [layer], colors?: {layer: color (\"red\" | "
+                                   "1..255 | \"r,g,b\") | null to clear}, plotStyles?: {layer: named plot style | null "
+                                   "to clear}} (typed: option prompts)",
+                  .factory = &new_command<VplayerCommand>,
+                  .precondition = require_document,
+                  .handler = viewport_set_api,
                   .edits_drawing = true},
       CommandSpec{.id = "pagesetup",
                   .title = "Page Setup Manager...",
