@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/pagesetup/named_page_setups.h"
+#include "engine/cmd/pagesetup/page_setup_import.h"
 #include "engine/cmd/pagesetup/pagesetup_call.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/pagesetup/plot_call.h"
@@ -114,6 +115,19 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                       "→ {setups: [{name, model, page}], model: {pageSetup}, layouts: [{name, pageSetup}]}",
                   .precondition = require_document,
                   .handler = pagesetup_list_api},
+      CommandSpec{.id = "psetupin",
+                  .title = "Import Page Setups",
+                  .aliases = {"-psetupin"},
+                  .argument_text =
+                      "{path | data: base64 + name?: \"x.dwg\"} (DWG, DXF or DWT), names?: name | [name] (wildcards; "
+                      "default \"*\"), exact?: bool (names are names, not wildcards), replace?: bool (redefine page "
+                      "setups this drawing has; default false), list?: bool (only list the file's page setups) → "
+                      "{imported, replaced, skipped, tables, cleared: setups that came without a table of the other "
+                      "plot style kind than the drawing's, message} | {setups}",
+                  .factory = &new_command<PsetupinCommand>,
+                  .precondition = require_document,
+                  .handler = psetupin_api,
+                  .edits_drawing = true},
       CommandSpec{.id = "plotstyle",
                   .title = "Plot Style",
                   .menu_path = {"Format", "Plot Style..."},
