@@ -7,6 +7,7 @@
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/pagesetup/plot_call.h"
 #include "engine/cmd/pagesetup/plot_style_command.h"
+#include "engine/cmd/pagesetup/plot_style_conversion.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
 #include "engine/cmd/pagesetup/vplayer_command.h"
 #include "engine/helpers/command_factory.h"
@@ -137,6 +138,18 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                   .factory = &new_command_from_session<PlotStyleCommand>,
                   .precondition = require_document,
                   .handler = plotstyle_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "convertpstyles",
+                  .title = "Convert Plot Styles",
+                  .argument_text =
+                      "{to?: named|colorDependent (default: the other mode), table?: the named table to convert to "
+                      "(required for named; CONVERTCTB makes one) | a colour-dependent table for the sheets "
+                      "(colorDependent; default none), from?: the colour-dependent table whose colours pick each named "
+                      "style (default: the current layout's, else the first layout's, else default.ctb)} (typed: asks "
+                      "for the table, or to confirm)",
+                  .factory = &new_command_from_session<ConvertPlotStylesCommand>,
+                  .precondition = require_document,
+                  .handler = convert_plot_styles,
                   .edits_drawing = true},
   };
 }
