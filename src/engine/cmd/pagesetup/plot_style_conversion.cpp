@@ -12,6 +12,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/helpers/plot_style_manager_args.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -36,16 +37,7 @@ bool alike(const doc::PlotStyle& a, const doc::PlotStyle& b) {
 
 // The colour-dependent table whose colours all print as they are, for a drawing whose
 // sheets name no colour-dependent table of their own.
-doc::PlotStyleTable plain_color_table() {
-  doc::PlotStyleTable t;
-  t.name = "default.ctb";
-  for (std::size_t i = 1; i <= kColors; ++i) {
-    doc::PlotStyle s;
-    s.name = fmt::format("Color_{}", i);
-    t.styles.push_back(std::move(s));
-  }
-  return t;
-}
+doc::PlotStyleTable plain_color_table() { return new_color_dependent_table("default.ctb", ""); }
 
 enum class Kind : std::uint8_t { Unknown, ColorDependent, Named };
 
