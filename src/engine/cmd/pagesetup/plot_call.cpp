@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/helpers/page_setup_args.h"
 #include "engine/helpers/plot_style_warnings.h"
@@ -237,16 +238,27 @@ HandlerResult plot_api(Session& session, const Json& args, std::string_view comm
   return result;
 }
 
-HandlerResult plot_entry_api(Session& session, const Json& args) {
-  auto options = plot_device_args(session, args, "plot");
-  if (!options) return std::unexpected(options.error());
-  return plot_api(session, *options, "plot");
+namespace {
+
+// A plot of paper layouts while the Block Editor is open plots the drawing outside the
+// edited block, which is where the layouts live.
+HandlerResult route_plot_call(Session& session, const Json& args, std::string_view command) {
+  const bool names_layouts =
+      args.is_object() && (args.contains("layouts") || (args.contains("layout") && args.at("layout").is_string() &&
+                                                         !is_model_word(args.at("layout"))));
+  if (!names_layouts) return plot_api(session, args, command);
+  return run_on_whole_drawing(session, [&](Session& s) { return plot_api(s, args, command); });
 }
 
-HandlerResult exportpdf_entry_api(Session& session, const Json& args) {
-  auto options = plot_device_args(session, args, "exportpdf");
+HandlerResult plot_entry(Session& session, const Json& args, std::string_view command) {
+  auto options = plot_device_args(session, args, command);
   if (!options) return std::unexpected(options.error());
-  return plot_api(session, *options, "exportpdf");
+  return route_plot_call(session, *options, command);
 }
+
+}  // namespace
+
+HandlerResult plot_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "plot"); }
+HandlerResult exportpdf_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "exportpdf"); }
 
 }  // namespace quodra::engine
