@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/named_page_setups.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/helpers/plot_style_warnings.h"
@@ -52,18 +53,6 @@ std::vector<std::size_t> taken(const PageSetupSource& source, const std::vector<
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < source.page_setups.size(); ++i)
     if (page_setup_name_matches(names, exact, source.page_setups[i])) out.push_back(i);
-  return out;
-}
-
-std::vector<std::string> comma_names(std::string_view text, std::size_t limit) {
-  std::vector<std::string> out;
-  for (std::size_t start = 0; out.size() < limit;) {
-    std::size_t comma = text.find(',', start);
-    std::string_view piece = base::trim_unicode(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
-    if (!piece.empty()) out.emplace_back(piece);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
   return out;
 }
 
@@ -141,7 +130,7 @@ HandlerResult psetupin_api(Session& session, const Json& args) {
   if (!given) {
     names = {"*"};
   } else if (given->is_string()) {
-    names = comma_names(given->get_ref<const std::string&>(), kMaxNames);
+    names = comma_pieces(given->get_ref<const std::string&>(), kMaxNames);
   } else if (given->is_array()) {
     for (const Json& e : *given) {
       auto n = page_setup_name_element(e);
@@ -214,7 +203,7 @@ StepResult PsetupinCommand::input(Session& session, const CommandInput& in) {
       return Step::Continue;
     }
     const std::string typed = enter ? "*" : *text;
-    std::vector<std::size_t> picked = taken(*source_, comma_names(typed, SIZE_MAX), false);
+    std::vector<std::size_t> picked = taken(*source_, comma_pieces(typed, SIZE_MAX), false);
     if (picked.empty()) return std::unexpected(bad(fmt::format("no page setup in {} matches `{}`", source_->name, typed)));
     const DocumentSlot* slot = session.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());

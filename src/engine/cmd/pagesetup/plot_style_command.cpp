@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -135,11 +136,7 @@ StepResult PlotStyleCommand::apply(Session& session, std::string_view name) {
   Json handles = Json::array();
   for (doc::Handle h : selected_) handles.push_back(doc::handle_hex(h));
   auto r = run_command_handler(session, kCmd, Json{{"name", std::string(name)}, {"handles", std::move(handles)}});
-  if (!r) {
-    if (const auto* bad = std::get_if<CommandError::InvalidParams>(&r.error().v))
-      return std::unexpected(CommandError::message(bad->message));
-    return std::unexpected(CommandError::message(r.error().text()));
-  }
+  if (!r) return std::unexpected(CommandError::message(typed_failure_text(r.error())));
   std::string applied(name);
   for (const char* key : {"plotStyle", "current"})
     if (r->is_object() && r->contains(key)) {

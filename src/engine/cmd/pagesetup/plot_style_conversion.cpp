@@ -12,6 +12,7 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/helpers/plot_style_manager_args.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/operations.h"
@@ -301,8 +302,8 @@ Prompt ConvertPlotStylesCommand::prompt(Session& session) {
 StepResult ConvertPlotStylesCommand::run(Session& session, const Json& args) {
   auto r = run_command_handler(session, kCmd, args);
   if (!r) {
-    if (const auto* b = std::get_if<CommandError::InvalidParams>(&r.error().v))
-      return std::unexpected(CommandError::message(b->message));
+    if (std::holds_alternative<CommandError::InvalidParams>(r.error().v))
+      return std::unexpected(CommandError::message(typed_failure_text(r.error())));
     return std::unexpected(r.error());
   }
   if (r->is_object() && r->contains("message") && (*r)["message"].is_string())

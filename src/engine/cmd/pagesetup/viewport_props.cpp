@@ -14,6 +14,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/helpers/viewport_scale_text.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -71,13 +72,7 @@ std::vector<std::string> layer_names(const Json& args, std::string_view key) {
   auto it = args.find(key);
   if (it == args.end()) return out;
   if (it->is_string()) {
-    std::string_view text = it->get_ref<const std::string&>();
-    for (std::size_t start = 0;;) {
-      std::size_t comma = text.find(',', start);
-      take(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
+    out = comma_pieces(it->get_ref<const std::string&>(), kMaxLayerItems);
   } else if (it->is_array()) {
     for (const Json& e : *it)
       if (e.is_string()) take(e.get_ref<const std::string&>());

@@ -10,6 +10,8 @@
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
 #include "doc/store_walks.h"
+#include "engine/cmd/pagesetup/name_lists.h"
+#include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
@@ -32,26 +34,9 @@ constexpr std::string_view kNoViewport = "No viewport found there.";
 
 StepResult fail(std::string_view message) { return std::unexpected(CommandError::message(std::string(message))); }
 
-std::string error_text(const CommandError& e) {
-  if (const auto* bad = std::get_if<CommandError::InvalidParams>(&e.v)) return bad->message;
-  return e.text();
-}
-
 bool named_plot_styles(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   return slot && plot_style_mode(*slot->drawing) == PlotStyleMode::Named;
-}
-
-std::vector<std::string> comma_pieces(std::string_view text) {
-  std::vector<std::string> out;
-  for (std::size_t start = 0; out.size() < kMaxPatterns;) {
-    std::size_t comma = text.find(',', start);
-    std::string_view piece = base::trim_unicode(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
-    if (!piece.empty()) out.emplace_back(piece);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return out;
 }
 
 // The floating viewports of the current layout that are on and show something, in
@@ -98,7 +83,7 @@ std::vector<std::string> match_layer_patterns(Session& session, std::string_view
   const DocumentSlot* slot = session.current_document();
   if (!slot) return out;
   std::vector<std::string> unmatched;
-  for (const std::string& piece : comma_pieces(text)) {
+  for (const std::string& piece : comma_pieces(text, kMaxPatterns)) {
     bool any = false;
     for (const doc::Layer& l : slot->drawing->layers) {
       if (!wildcard_match(piece, l.name)) continue;
@@ -147,7 +132,7 @@ void apply_viewport_layer_action(Session& session, Action action, const doc::Col
       for (const std::string& l : layers) request["plotStyles"][l] = style;
       break;
   }
-  if (auto r = viewport_set_api(session, request); !r) session_echo(session, error_text(r.error()));
+  if (auto r = viewport_set_api(session, request); !r) session_echo(session, typed_failure_text(r.error()));
 }
 
 // Layer changes go to the layer family's calls, reached through the catalog.
@@ -159,7 +144,7 @@ void layer_call(Session& session, std::string_view id, const Json& args, std::st
   if (r)
     ok = true;
   else
-    session_echo(session, fmt::format("Layer \"{}\": {}", layer, error_text(r.error())));
+    session_echo(session, fmt::format("Layer \"{}\": {}", layer, typed_failure_text(r.error())));
 }
 
 }  // namespace
@@ -382,7 +367,7 @@ StepResult VplayerCommand::input(Session& session, const CommandInput& in) {
           if (v && v->id != 1) everywhere.push_back(e.handle);
         });
       std::vector<std::string> made;
-      for (const std::string& name : comma_pieces(*word)) {
+      for (const std::string& name : comma_pieces(*word, kMaxPatterns)) {
         bool ok = false;
         layer_call(session, "layer.new", Json{{"name", name}, {"newVpFreeze", true}}, name, ok);
         if (ok) made.push_back(name);
