@@ -202,6 +202,8 @@ HandlerResult plot_api(Session& session, const Json& args, std::string_view comm
       if (*window)
         options["window"] = Json::array({Json::array({(*window)->min.x, (*window)->min.y}),
                                          Json::array({(*window)->max.x, (*window)->max.y})});
+      else
+        options.erase("window");  // extents: a window passed along would cut the plot down
     }
   }
   switch (session.settings.plotTransparencyOverride) {
