@@ -12,7 +12,7 @@
 #include "engine/helpers/page_setup_args.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/session.h"
-#include "io/export/plot_request.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
 
 namespace quodra::engine {
 
@@ -214,11 +214,8 @@ HandlerResult pagesetup_list_api(Session& session, const Json&) {
   const doc::Drawing& d = *slot->drawing;
   Json setups = Json::array();
   for (const doc::PageSetup& s : d.page_setups) setups.push_back(named_page_setup_json(s));
-  std::vector<const doc::DrawingLayout*> order;
-  for (const doc::DrawingLayout& l : d.layouts) order.push_back(&l);
-  io::sort_layouts_by_tab_order(order);
   Json layouts = Json::array();
-  for (const doc::DrawingLayout* l : order) layouts.push_back(Json{{"name", l->name}, {"pageSetup", l->page_setup_name}});
+  for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) layouts.push_back(Json{{"name", l->name}, {"pageSetup", l->page_setup_name}});
   return Json{{"setups", std::move(setups)}, {"model", Json{{"pageSetup", d.model_page_setup_name}}}, {"layouts", std::move(layouts)}};
 }
 

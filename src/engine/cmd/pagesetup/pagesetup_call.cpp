@@ -11,7 +11,7 @@
 #include "engine/helpers/page_setup_args.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/session.h"
-#include "io/export/plot_request.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
 #include "render/paper_sizes.h"
 
 namespace quodra::engine {
@@ -68,13 +68,6 @@ std::string current_setup_name(const doc::Drawing& d, const std::string& sheet) 
   return l ? l->page_setup_name : std::string();
 }
 
-std::vector<const doc::DrawingLayout*> tab_order(const doc::Drawing& d) {
-  std::vector<const doc::DrawingLayout*> order;
-  for (const doc::DrawingLayout& l : d.layouts) order.push_back(&l);
-  io::sort_layouts_by_tab_order(order);
-  return order;
-}
-
 std::expected<std::string, CommandError> model_or_layout(const doc::Drawing& d, const std::string& text) {
   if (base::ascii_iequal(base::trim_unicode(text), "model")) return std::string(kModel);
   return resolve_layout_name(kCmd, d, text);
@@ -87,7 +80,7 @@ std::expected<std::vector<std::string>, CommandError> apply_targets(const Docume
     const auto wrong = [] { return bad("`layouts` must be a list of layout names or \"all\""); };
     if (it->is_string() && it->get_ref<const std::string&>().size() == 3 &&
         base::ascii_iequal(it->get_ref<const std::string&>(), "all")) {
-      for (const doc::DrawingLayout* l : tab_order(d)) out.push_back(l->name);
+      for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.push_back(l->name);
     } else if (it->is_array()) {
       for (const Json& e : *it) {
         if (!e.is_string()) return std::unexpected(wrong());

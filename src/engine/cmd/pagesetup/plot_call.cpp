@@ -12,6 +12,7 @@
 #include "engine/args/call_args.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
 #include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/helpers/page_setup_args.h"
@@ -44,10 +45,7 @@ std::expected<std::vector<SheetName>, CommandError> sheet_list(const doc::Drawin
   if (layouts.is_string() && layouts.get_ref<const std::string&>().size() == 3 &&
       base::ascii_iequal(layouts.get_ref<const std::string&>(), "all")) {
     if (d.model.count() > 0) out.emplace_back();
-    std::vector<const doc::DrawingLayout*> order;
-    for (const doc::DrawingLayout& l : d.layouts) order.push_back(&l);
-    io::sort_layouts_by_tab_order(order);
-    for (const doc::DrawingLayout* l : order) out.emplace_back(l->name);
+    for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.emplace_back(l->name);
   } else if (layouts.is_array()) {
     for (const Json& e : layouts) {
       if (!e.is_string()) return bad(std::string(kLayoutsMessage));

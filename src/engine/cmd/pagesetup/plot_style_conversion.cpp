@@ -18,7 +18,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
-#include "io/export/plot_request.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
 
 namespace quodra::engine {
 
@@ -140,10 +140,7 @@ const doc::PlotStyleTable* first_color_table(const DocumentSlot& slot) {
   };
   if (slot.current_layout)
     if (const doc::PlotStyleTable* t = color(doc::layout_by_name(d, *slot.current_layout))) return t;
-  std::vector<const doc::DrawingLayout*> order;
-  for (const doc::DrawingLayout& l : d.layouts) order.push_back(&l);
-  io::sort_layouts_by_tab_order(order);
-  for (const doc::DrawingLayout* l : order)
+  for (const doc::DrawingLayout* l : layouts_by_tab_order(d))
     if (const doc::PlotStyleTable* t = color(l)) return t;
   return nullptr;
 }
