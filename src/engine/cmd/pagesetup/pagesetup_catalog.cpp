@@ -131,7 +131,6 @@ std::vector<CommandSpec> pagesetup_command_specs() {
                   .edits_drawing = true},
       CommandSpec{.id = "plotstyle",
                   .title = "Plot Style",
-                  .menu_path = {"Format", "Plot Style..."},
                   .argument_text = "{name: plot style name | \"ByLayer\" | \"ByBlock\", handles? (default the "
                                    "selection)} → {changed, plotStyle} | (nothing given or selected: CPLOTSTYLE) → "
                                    "{current}. Named plot style drawings only",
