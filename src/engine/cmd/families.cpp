@@ -25,6 +25,7 @@
 #include "engine/cmd/mline/mline_family.h"
 #include "engine/cmd/layout/layout_family.h"
 #include "engine/cmd/modify/modify_family.h"
+#include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/table/table_family.h"
@@ -61,6 +62,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(pedit_command_specs());
   append(view_command_specs());
   append(layout_command_specs());
+  append(pagesetup_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
   append(mline_command_specs());

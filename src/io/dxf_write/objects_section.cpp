@@ -39,8 +39,10 @@ void dictionary(DxfPairWriter& w, std::string_view handle, std::string_view owne
   }
 }
 
+// `model_setup` marks a named page setup that only the Model tab takes, so that reading
+// the file back keeps it a model space setup.
 void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc::PlotSettings& ps,
-                              std::string_view page_setup_name) {
+                              std::string_view page_setup_name, bool model_setup = false) {
   double scale = std::isfinite(ps.scale) && ps.scale > 0 ? ps.scale : 1.0;
   w.text(100, "AcDbPlotSettings");
   w.text(1, page_setup_name);
@@ -70,6 +72,7 @@ void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc
   if (ps.scale_lineweights) flags |= 64;
   if (ps.lineweights) flags |= 128;
   if (ps.plot_transparency) flags |= 2048;
+  if (model_setup) flags |= 1024;
   w.integer(70, flags);
   bool mm = ps.paper_mm || doc::header_int_or(d.header, "MEASUREMENT", 0) == 1;
   w.integer(72, mm ? 1 : 0);
@@ -319,7 +322,7 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
   dictionary(w, o.plot_settings, o.root, setups);
   for (const auto& [p, h] : o.page_setups) {
     object_head(w, "PLOTSETTINGS", h, o.plot_settings);
-    write_plot_settings_body(w, d, p->settings, p->name);
+    write_plot_settings_body(w, d, p->settings, p->name, p->model);
   }
 
   Entries styles = {{"Normal", o.normal_placeholder}};

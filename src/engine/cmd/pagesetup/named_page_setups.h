@@ -1,0 +1,42 @@
+// Named page setups: the name rules, the look-up, the JSON form, and the calls that
+// make, rename, delete and list them.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+/// At most this many named page setups in one drawing.
+inline constexpr std::size_t kMaxPageSetups = 4096;
+
+/// The trimmed name when it is a valid new name (none clashing but `except`).
+std::expected<std::string, CommandError> validate_page_setup_name(std::string_view command,
+                                                                  const std::vector<doc::PageSetup>& setups,
+                                                                  std::string_view name,
+                                                                  std::optional<std::string_view> except);
+/// The index of the setup of that (trimmed) name, ASCII case ignored.
+std::expected<std::size_t, CommandError> find_named_page_setup(std::string_view command,
+                                                               const std::vector<doc::PageSetup>& setups,
+                                                               std::string_view name);
+/// {name, model, page}.
+Json named_page_setup_json(const doc::PageSetup& setup);
+/// The setting arguments onto a named setup's page; a model space setup takes its
+/// plot area from extents, display, limits or window only.
+std::expected<void, CommandError> apply_page_setup_args(std::string_view command, const Json& args, bool model,
+                                                        doc::PlotSettings& page);
+/// The page setup of a new layout of the drawing: ISO A4 in a metric drawing.
+doc::PlotSettings default_paper_for_drawing(const doc::Drawing& drawing);
+
+HandlerResult pagesetup_new_api(Session& session, const Json& args);
+HandlerResult pagesetup_rename_api(Session& session, const Json& args);
+HandlerResult pagesetup_delete_api(Session& session, const Json& args);
+HandlerResult pagesetup_list_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

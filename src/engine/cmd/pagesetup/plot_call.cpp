@@ -1,0 +1,264 @@
+#include "engine/cmd/pagesetup/plot_call.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing_lookup.h"
+#include "engine/args/call_args.h"
+#include "engine/files/base64_text.h"
+#include "engine/files/guarded_files.h"
+#include "engine/cmd/pagesetup/sheet_order.h"
+#include "engine/helpers/block_editor_session.h"
+#include "engine/helpers/list_arg_readers.h"
+#include "engine/helpers/page_setup_args.h"
+#include "engine/helpers/plot_style_warnings.h"
+#include "engine/helpers/viewport_scale_text.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/views/document_views.h"
+#include "io/export/plot_request.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::size_t kMaxSheets = 256;
+constexpr std::string_view kLayoutsMessage = "`layouts` must be a list of layout names or \"all\"";
+
+bool is_model_word(const Json& v) {
+  return v.is_string() && v.get_ref<const std::string&>().size() == 5 && base::ascii_iequal(v.get_ref<const std::string&>(), "model");
+}
+
+std::optional<std::string_view> as_space(const SheetName& sheet) {
+  return sheet ? std::optional<std::string_view>(*sheet) : std::nullopt;
+}
+
+std::expected<std::vector<SheetName>, CommandError> sheet_list(const doc::Drawing& d, const Json& layouts,
+                                                               std::string_view command) {
+  auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(std::string(command), std::move(m))); };
+  std::vector<SheetName> out;
+  if (layouts.is_string() && layouts.get_ref<const std::string&>().size() == 3 &&
+      base::ascii_iequal(layouts.get_ref<const std::string&>(), "all")) {
+    if (d.model.count() > 0) out.emplace_back();
+    for (const doc::DrawingLayout* l : layouts_by_tab_order(d)) out.emplace_back(l->name);
+  } else if (layouts.is_array()) {
+    for (const Json& e : layouts) {
+      if (!e.is_string()) return bad(std::string(kLayoutsMessage));
+      if (is_model_word(e)) {
+        out.emplace_back();
+        continue;
+      }
+      auto name = resolve_layout_name(command, d, e.get_ref<const std::string&>());
+      if (!name) return std::unexpected(name.error());
+      out.emplace_back(std::move(*name));
+    }
+  } else {
+    return bad(std::string(kLayoutsMessage));
+  }
+  if (out.empty()) return bad("there are no sheets to plot");
+  if (out.size() > kMaxSheets) return bad("at most 256 sheets fit in one PDF");
+  return out;
+}
+
+// The rectangle of model space that a display, limits or window plot area names.
+std::expected<std::optional<geom::Extents>, CommandError> model_plot_window(const Session& session, const Json& args,
+                                                                            const std::string& area,
+                                                                            std::string_view command) {
+  auto bad = [&](std::string_view m) { return std::unexpected(CommandError::invalid_params(std::string(command), std::string(m))); };
+  if (area == "extents") return std::nullopt;
+  geom::Vec2 a, b;
+  if (area == "display") {
+    const DocumentSlot* slot = session.current_document();
+    if (!slot) return std::unexpected(CommandError::no_active_document());
+    geom::Vec2 c{6.0, 4.5};
+    double h = 10.0;
+    for (const SpaceView& v : slot->views)
+      if (!v.layout) {
+        c = v.center;
+        h = v.height;
+      }
+    double cw = session.canvas_width, ch = session.canvas_height;
+    double w = std::isfinite(cw) && std::isfinite(ch) && cw > 0 && ch > 0 ? h * cw / ch : h;
+    a = {c.x - w / 2, c.y - h / 2};
+    b = {c.x + w / 2, c.y + h / 2};
+  } else if (area == "limits") {
+    auto box = drawing_limits(session);
+    if (!box) return std::unexpected(box.error());
+    a = {box->min.x, box->min.y};
+    b = {box->max.x, box->max.y};
+  } else if (area == "window") {
+    auto w = args.find("window");
+    std::optional<geom::Vec2> p, q;
+    if (w != args.end() && w->is_array() && w->size() >= 2) {
+      p = json_point2((*w)[0]);
+      q = json_point2((*w)[1]);
+    }
+    if (!p || !q) return bad("`plotArea` window needs `window`: [[x1, y1], [x2, y2]]");
+    a = *p;
+    b = *q;
+  } else {
+    return bad("`plotArea` must be extents, display, limits or window (layouts: layout)");
+  }
+  geom::Extents box;
+  box.min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+  box.max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+  bool finite = std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
+  if (!finite || !(box.max.x - box.min.x > 1e-9) || !(box.max.y - box.min.y > 1e-9)) return bad("the plot area is empty");
+  return box;
+}
+
+// A built-in plot device chooses the output format; "None" leaves the call as it is.
+std::expected<Json, CommandError> plot_device_args(Session& session, const Json& args, std::string_view command) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  if (!args.is_object()) return args;
+  std::string device;
+  const bool given = args.contains("device") && args.at("device").is_string();
+  if (given) {
+    device = std::string(base::trim_unicode(args.at("device").get_ref<const std::string&>()));
+  } else {
+    std::optional<std::string_view> sheet;
+    if (auto l = args.find("layout"); l != args.end() && l->is_string() && !base::ascii_iequal(l->get_ref<const std::string&>(), "model"))
+      sheet = l->get_ref<const std::string&>();
+    else if (!(l != args.end() && l->is_string()) && slot->current_layout)
+      sheet = *slot->current_layout;
+    if (auto page = doc::page_setup_of(*slot->drawing, sheet)) device = page->device;
+  }
+  if (device.empty() || base::ascii_iequal(base::trim_unicode(device), "none")) {
+    Json out = args;
+    out.erase("device");
+    return out;
+  }
+  auto found = doc::builtin_plot_device(device);
+  // Drawings from elsewhere name devices of their own machines: a sheet whose page
+  // setup names a device we lack still plots, to the file format the call asks for.
+  if (!found && !given) return args;
+  if (!found) {
+    std::string list;
+    for (const std::string& n : plot_device_names()) list += (list.empty() ? "" : ", ") + n;
+    return std::unexpected(CommandError::invalid_params(std::string(command),
+                                                        fmt::format("unknown plotter `{}` (devices: {})", device, list)));
+  }
+  Json out = args;
+  out.erase("device");
+  std::string_view canonical = found->second;
+  std::string format = base::ascii_to_lower(canonical.substr(canonical.rfind(' ') + 1));
+  out["output"] = command == "exportpdf" ? std::string("pdf") : format;
+  return out;
+}
+
+}  // namespace
+
+HandlerResult plot_api(Session& session, const Json& args, std::string_view command) {
+  auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params(std::string(command), std::move(m))); };
+  const bool object = args.is_object();
+  DocumentSlot* slot = session.current_document();
+  std::optional<std::vector<SheetName>> sheets;
+  if (object && args.contains("layouts")) {
+    if (!slot) return std::unexpected(CommandError::no_active_document());
+    auto list = sheet_list(*slot->drawing, args.at("layouts"), command);
+    if (!list) return std::unexpected(list.error());
+    sheets = std::move(*list);
+  }
+  SheetName sheet;
+  if (auto l = object ? args.find("layout") : args.end(); object && l != args.end() && l->is_string()) {
+    if (!is_model_word(*l)) {
+      if (!slot) return std::unexpected(CommandError::no_active_document());
+      auto name = resolve_layout_name(command, *slot->drawing, l->get_ref<const std::string&>());
+      if (!name) return std::unexpected(name.error());
+      sheet = std::move(*name);
+    }
+  } else if (slot && slot->current_layout && !active_viewport(*slot)) {
+    sheet = *slot->current_layout;
+  }
+  Json options = object ? args : Json::object();
+  if (object && args.contains("offset") && !json_offset_pair(args.at("offset")))
+    return bad("`offset` must contain exactly two finite millimetre values within ±100000");
+  if (!sheet) {
+    auto o = options.find("output"), c = options.find("center");
+    if (o != options.end() && o->is_string() && base::ascii_iequal(o->get_ref<const std::string&>(), "svg") &&
+        c != options.end() && c->is_boolean() && !c->get<bool>())
+      return bad("model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot");
+  }
+  if (object && args.contains("scale")) {
+    auto scale = parse_viewport_scale(args.at("scale"));
+    if (!scale) return bad("`scale` must be positive: paper units per drawing unit, or a ratio such as \"1:50\"");
+    options["scale"] = *scale;
+  }
+  if (auto a = object ? args.find("plotArea") : args.end(); object && a != args.end() && a->is_string()) {
+    std::string area = base::ascii_to_lower(a->get_ref<const std::string&>());
+    if (sheet) {
+      if (area != "layout") return bad("a layout plots its whole sheet: `plotArea` must be layout");
+    } else {
+      auto window = model_plot_window(session, args, area, command);
+      if (!window) return std::unexpected(window.error());
+      if (*window)
+        options["window"] = Json::array({Json::array({(*window)->min.x, (*window)->min.y}),
+                                         Json::array({(*window)->max.x, (*window)->max.y})});
+      else
+        options.erase("window");  // extents: a window passed along would cut the plot down
+    }
+  }
+  switch (session.settings.plotTransparencyOverride) {
+    case 0: options["plotTransparency"] = false; break;
+    case 2: options["plotTransparency"] = true; break;
+    default:
+      if (auto t = options.find("plotTransparency"); t != options.end() && !t->is_boolean()) options.erase(t);
+  }
+  if (session.settings.plotoffset == 1 && !options.contains("offsetFromPaper")) options["offsetFromPaper"] = true;
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  const doc::SharedDrawing drawing = slot->drawing;
+  std::vector<std::string> warnings = plot_style_warnings(
+      *drawing, sheet, sheets ? std::optional<std::span<const SheetName>>(*sheets) : std::nullopt, args);
+  if (sheets) {
+    Json names = Json::array();
+    for (const SheetName& s : *sheets) names.push_back(s ? *s : std::string("Model"));
+    options["layouts"] = std::move(names);
+  }
+  auto bytes = io::run_plot(*drawing, as_space(sheet), options);
+  if (!bytes) return bad(bytes.error().message());
+  for (const std::string& w : warnings) session_echo(session, w);
+  Json result{{"bytes", bytes->size()},
+              {"layout", sheets ? (sheets->front() ? *sheets->front() : "Model") : (sheet ? *sheet : "Model")},
+              {"pages", sheets ? sheets->size() : 1}};
+  std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string()) {
+    const std::string& path = p->get_ref<const std::string&>();
+    if (auto w = write_file_atomic(path, data); !w) return bad(fmt::format("{}: {}", path, w.error().message));
+    result["path"] = path;
+  } else {
+    result["data"] = encode_base64(data);
+  }
+  if (!warnings.empty()) result["warnings"] = warnings;
+  return result;
+}
+
+namespace {
+
+// A plot of paper layouts while the Block Editor is open plots the drawing outside the
+// edited block, which is where the layouts live.
+HandlerResult route_plot_call(Session& session, const Json& args, std::string_view command) {
+  const bool names_layouts =
+      args.is_object() && (args.contains("layouts") || (args.contains("layout") && args.at("layout").is_string() &&
+                                                         !is_model_word(args.at("layout"))));
+  if (!names_layouts) return plot_api(session, args, command);
+  return run_on_whole_drawing(session, [&](Session& s) { return plot_api(s, args, command); });
+}
+
+HandlerResult plot_entry(Session& session, const Json& args, std::string_view command) {
+  auto options = plot_device_args(session, args, command);
+  if (!options) return std::unexpected(options.error());
+  return route_plot_call(session, *options, command);
+}
+
+}  // namespace
+
+HandlerResult plot_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "plot"); }
+HandlerResult exportpdf_entry_api(Session& session, const Json& args) { return plot_entry(session, args, "exportpdf"); }
+
+}  // namespace quodra::engine

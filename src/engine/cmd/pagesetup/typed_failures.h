@@ -1,0 +1,17 @@
+// How a typed command shows the failure of the call it ran: the message alone for
+// refused arguments (the command line already names the command), else the full text.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+inline std::string typed_failure_text(const CommandError& e) {
+  if (const auto* bad = std::get_if<CommandError::InvalidParams>(&e.v)) return bad->message;
+  return e.text();
+}
+
+}  // namespace quodra::engine

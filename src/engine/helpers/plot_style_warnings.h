@@ -1,0 +1,56 @@
+// Plot style tables a sheet names but the drawing cannot find. Such a sheet still plots,
+// with the objects' own colours and lineweights, and the user is told so once per table.
+// Also the check that a sheet's table is of the drawing's plot style kind.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The drawing's own table of that name (trimmed, ASCII case ignored); none for an empty
+/// name, "none", or a table it does not hold.
+const doc::PlotStyleTable* find_plot_style_table(const doc::Drawing& drawing, std::string_view name);
+
+/// The trimmed table name when the page setup names a table the drawing cannot find.
+std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing);
+
+/// "Plot style table `{name}` was not found: the sheet plots with ...".
+std::string missing_plot_style_warning(std::string_view table);
+
+/// One sheet: model space (none) or a layout name.
+using SheetName = std::optional<std::string>;
+
+/// The distinct warnings of the sheets, in sheet order: the listed sheets (at most the
+/// first 256), else model space when the arguments hold `pages`, else the current
+/// space. `plotStyleTable` and `plotWithPlotStyles` in the arguments override each
+/// sheet's page setup.
+std::vector<std::string> plot_style_warnings(const doc::Drawing& drawing, const SheetName& current,
+                                             std::optional<std::span<const SheetName>> sheets,
+                                             const nlohmann::json& args);
+
+/// When the page setup plots with a table that cannot be found: the warning goes to the
+/// command line and, for an object result, under `warning`.
+std::expected<void, CommandError> report_missing_plot_style(Session& session, const doc::PlotSettings& settings,
+                                                            nlohmann::json& result);
+
+/// The drawing's own tables, dropping names that repeat (ASCII case ignored).
+std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing);
+
+/// Refuses a new table of the other plot style kind than the drawing uses; passes when
+/// the name did not change (trimmed, ASCII case ignored) or names no table.
+std::expected<void, CommandError> check_plot_style_table_mode(std::string_view command, const doc::Drawing& drawing,
+                                                              std::string_view previous, std::string_view next);
+
+}  // namespace quodra::engine
