@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/color_names.h"
-#include "engine/helpers/plot_settings_json.h"
+#include "engine/helpers/page_setup_args.h"
 
 namespace quodra::engine {
 

@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/helpers/layout_names.h"
 #include "engine/helpers/page_setup_args.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/session/session.h"
@@ -91,17 +92,6 @@ std::expected<void, CommandError> apply_page_setup_args(std::string_view command
   if (auto r = plot_settings_from_args(command, rest, true, work); !r) return r;
   page = std::move(work);
   return {};
-}
-
-doc::PlotSettings default_paper_for_drawing(const doc::Drawing& drawing) {
-  doc::PlotSettings p = doc::default_plot_settings();
-  if (metric(drawing)) {
-    p.paper = "ISO A4 (210.00 x 297.00 MM)";
-    p.width_mm = 210.0;
-    p.height_mm = 297.0;
-    p.paper_mm = true;
-  }
-  return p;
 }
 
 HandlerResult pagesetup_new_api(Session& session, const Json& args) {

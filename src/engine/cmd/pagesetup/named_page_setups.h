@@ -31,8 +31,6 @@ Json named_page_setup_json(const doc::PageSetup& setup);
 /// plot area from extents, display, limits or window only.
 std::expected<void, CommandError> apply_page_setup_args(std::string_view command, const Json& args, bool model,
                                                         doc::PlotSettings& page);
-/// The page setup of a new layout of the drawing: ISO A4 in a metric drawing.
-doc::PlotSettings default_paper_for_drawing(const doc::Drawing& drawing);
 
 HandlerResult pagesetup_new_api(Session& session, const Json& args);
 HandlerResult pagesetup_rename_api(Session& session, const Json& args);

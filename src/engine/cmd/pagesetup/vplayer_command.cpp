@@ -13,6 +13,7 @@
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
+#include "engine/helpers/floating_viewports.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
@@ -40,17 +41,10 @@ bool named_plot_styles(const Session& session) {
 }
 
 // The floating viewports of the current layout that are on and show something, in
-// draw order.
-std::vector<std::pair<doc::Handle, doc::Viewport>> layout_viewports(const DocumentSlot& slot) {
-  std::vector<std::pair<doc::Handle, doc::Viewport>> out;
-  if (!slot.current_layout) return out;
-  const doc::EntityStore* store = doc::space_entities(*slot.drawing, std::string_view(*slot.current_layout));
-  if (!store) return out;
-  store->for_each([&](const doc::Entity& e) {
-    const doc::Viewport* v = e.kind.get_if<doc::Viewport>();
-    if (v && v->id != 1 && v->on && v->height > 1e-12 && v->view_height > 1e-12) out.emplace_back(e.handle, *v);
-  });
-  return out;
+// draw order; none outside a layout.
+std::vector<ViewportRef> sheet_viewports(const Session& session) {
+  std::expected<std::vector<ViewportRef>, CommandError> found = layout_viewports(session);
+  return found ? std::move(*found) : std::vector<ViewportRef>{};
 }
 
 std::optional<doc::Handle> viewport_under_cursor(const Session& session, geom::Vec2 p) {
@@ -62,7 +56,7 @@ std::optional<doc::Handle> viewport_under_cursor(const Session& session, geom::V
     p = {a.center.x + (p.x - a.view_center.x) * s, a.center.y + (p.y - a.view_center.y) * s};
   }
   std::optional<doc::Handle> found;
-  for (const auto& [h, v] : layout_viewports(*slot))  // the last drawn lies on top
+  for (const auto& [h, v] : sheet_viewports(session))  // the last drawn lies on top
     if (std::abs(p.x - v.center.x) <= v.width / 2 && std::abs(p.y - v.center.y) <= v.height / 2) found = h;
   return found;
 }
@@ -70,7 +64,7 @@ std::optional<doc::Handle> viewport_under_cursor(const Session& session, geom::V
 void list_viewport_frozen_layers(Session& session, doc::Handle h) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return;
-  for (const auto& [handle, v] : layout_viewports(*slot)) {
+  for (const auto& [handle, v] : sheet_viewports(session)) {
     if (handle != h) continue;
     session_echo(session, fmt::format("Layers currently frozen in viewport {}:", v.id));
     if (v.frozen_layers.empty()) session_echo(session, "  (none)");
@@ -233,8 +227,7 @@ StepResult VplayerCommand::scope(Session& session, const std::string& option) {
   if (slot)
     if (auto a = active_viewport(*slot)) active = a->first;
   std::vector<doc::Handle> all;
-  if (slot)
-    for (const auto& [h, v] : layout_viewports(*slot)) all.push_back(h);
+  for (const auto& [h, v] : sheet_viewports(session)) all.push_back(h);
   std::vector<doc::Handle> targets;
   if (option == "All") {
     targets = all;
