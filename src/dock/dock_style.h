@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dock/column_side.h"
+
 namespace quodra::dock {
 
 /// A colour with premultiplied alpha.
@@ -28,8 +30,6 @@ struct DockStroke {
   float width = 1.0f;
   DockColor color;
 };
-
-enum class ColumnSide : std::uint8_t { Start, End };
 
 /// The colours of the current theme the style is made from; the drawing code that reads
 /// them fixes their roles.
