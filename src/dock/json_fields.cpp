@@ -72,7 +72,7 @@ Read<std::optional<float>> read_optional_f32(const Json& v) {
 }
 
 template <std::size_t N>
-Read<std::array<float, N>> read_floats(const Json& v) {
+Read<std::array<float, N>> read_floats(const Json& v, std::string_view too_many) {
   const std::string wanted = fmt::format("an array of length {}", N);
   if (!v.is_array()) return std::unexpected(invalid_type(v, wanted));
   std::array<float, N> out{};
@@ -82,11 +82,11 @@ Read<std::array<float, N>> read_floats(const Json& v) {
     out[i] = *f;
   }
   if (v.size() < N) return std::unexpected(invalid_length(v.size(), wanted));
-  if (v.size() > N) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
+  if (v.size() > N) return std::unexpected(invalid_length(v.size(), too_many));
   return out;
 }
-template Read<std::array<float, 2>> read_floats<2>(const Json&);
-template Read<std::array<float, 4>> read_floats<4>(const Json&);
+template Read<std::array<float, 2>> read_floats<2>(const Json&, std::string_view);
+template Read<std::array<float, 4>> read_floats<4>(const Json&, std::string_view);
 
 Json f32_json(float v) { return std::isfinite(v) ? Json(static_cast<double>(v)) : Json(nullptr); }
 Json optional_f32_json(const std::optional<float>& v) { return v ? f32_json(*v) : Json(nullptr); }

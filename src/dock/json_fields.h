@@ -39,9 +39,9 @@ Read<std::uint64_t> read_unsigned(const Json& v, std::string_view wanted);
 Read<float> read_f32(const Json& v);
 /// Null reads as absent.
 Read<std::optional<float>> read_optional_f32(const Json& v);
-/// An array of exactly N numbers.
+/// An array of exactly N numbers; `too_many` is the wording for a longer array.
 template <std::size_t N>
-Read<std::array<float, N>> read_floats(const Json& v);
+Read<std::array<float, N>> read_floats(const Json& v, std::string_view too_many = "fewer elements in array");
 
 /// A 32-bit value as the equal double, null when it is not finite.
 Json f32_json(float v);
@@ -122,6 +122,14 @@ Read<void> read_record(const Json& v, std::span<const FieldRule> fields, std::st
     return std::unexpected(invalid_type(v, std::string("struct ") + std::string(name)));
   }
   if (seen) *seen = std::move(present);
+  return {};
+}
+
+/// Stores a successful read into `out`, or passes the failure on.
+template <class T, class R>
+Read<void> put(T& out, R&& r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = std::move(*r);
   return {};
 }
 
