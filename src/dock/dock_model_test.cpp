@@ -1,27 +1,15 @@
 #include "dock/dock_model.h"
 
+#include "dock/dock_test_models.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace quodra::dock {
 namespace {
 
-using P = Panel;
 using Json = nlohmann::json;
-
-DockNode tabs(std::vector<Panel> p, std::size_t active = 0) { return make_tabs(std::move(p), active); }
-DockNode hsplit(DockNode a, DockNode b, SplitSize s = {}) { return make_split(SplitAxis::Horizontal, s, std::move(a), std::move(b)); }
-DockNode vsplit(DockNode a, DockNode b, SplitSize s = {}) { return make_split(SplitAxis::Vertical, s, std::move(a), std::move(b)); }
-DockNode dock(ColumnSide side, std::vector<std::vector<std::vector<Panel>>> columns) {
-  node::Dock d{side, {}};
-  for (auto& groups : columns) {
-    DockColumn c;
-    for (auto& g : groups) c.groups.push_back(DockGroup{g, 0, false, std::nullopt});
-    d.columns.push_back(std::move(c));
-  }
-  return d;
-}
-DockWindow window(DockNode root) { return DockWindow{next_dock_window_id(), std::move(root), {10, 10, 200, 200}}; }
+using namespace testing;
 
 TEST(PanelWords, ReadTable) {
   struct Case { Json v; std::optional<Panel> panel; std::string error; };
@@ -63,7 +51,7 @@ TEST(DockModelQueries, EmptyModel) {
 TEST(DockModelQueries, LocateAndContainers) {
   DockModel m;
   m.root = hsplit(dock(ColumnSide::Start, {{{P::toolSets}, {P::layers, P::properties}}}),
-                  vsplit(tabs({P::canvas}), node::Stack{{{P::assistant, true, 100.0f}}}));
+                  vsplit(tabs({P::canvas}), stack({{P::assistant, true, 100.0f}})));
   m.floating.push_back(window(tabs({P::externalReferences})));
 
   EXPECT_EQ(dock_panels(m), (std::vector<Panel>{P::toolSets, P::layers, P::properties, P::canvas, P::assistant,
@@ -110,7 +98,7 @@ TEST(DockModelRemoval, TabsKeepTheActivePanel) {
 TEST(DockModelRemoval, TidiesTreeAndWindows) {
   DockModel m;
   m.root = hsplit(dock(ColumnSide::Start, {{{P::toolSets}}}), tabs({P::canvas}));
-  m.floating = {window(tabs({P::layers})), window(vsplit(tabs({P::properties}), node::Stack{{{P::assistant, false, 50.0f}}}))};
+  m.floating = {window(tabs({P::layers})), window(vsplit(tabs({P::properties}), stack({{P::assistant, false, 50.0f}})))};
   const auto second_id = m.floating[1].id;
 
   EXPECT_EQ(take_panel(m, P::toolSets), (StackEntry{P::toolSets, true, std::nullopt}));

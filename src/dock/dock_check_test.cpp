@@ -1,0 +1,139 @@
+#include "dock/dock_check.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "dock/dock_helpers.h"
+#include "dock/dock_test_models.h"
+#include "dock/workspace.h"
+
+namespace quodra::dock {
+namespace {
+
+using namespace testing;
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+DockModel with_root_size(SplitSize s) { return model(hsplit(tabs({P::canvas}), tabs({P::layers}), s)); }
+
+DockNode deep_tree(int depth) {
+  DockNode n = tabs({P::canvas});
+  for (int i = 1; i < depth; ++i) n = vsplit(std::move(n), tabs({P::layers}));
+  return n;
+}
+
+TEST(DockCheck, Table) {
+  auto two_starts = model(hsplit(dock(ColumnSide::Start, {{{P::toolSets}}}),
+                                 hsplit(dock(ColumnSide::Start, {{{P::layers}}}), tabs({P::canvas}))));
+  auto column_width = [](float w) {
+    auto m = model(hsplit(dock(ColumnSide::Start, {{{P::toolSets}}}), tabs({P::canvas})));
+    m.root->split()->first->dock()->columns[0].width = w;
+    return m;
+  };
+  auto group_height = [](float h) {
+    auto m = model(dock(ColumnSide::Start, {{{P::toolSets}}}));
+    m.root->dock()->columns[0].groups[0].height = h;
+    return m;
+  };
+  auto floating = [](DockRect r) { return model(std::nullopt, {window(tabs({P::layers}), r)}); };
+  // Seven panels cannot fill 64 distinct leaves: the deep chains repeat a panel, which
+  // the walk meets only after the deepest leaf, so depth 64 passes on to that problem.
+  auto deep = model(deep_tree(64));
+  auto too_deep = model(deep_tree(65));
+  DockModel many_windows;
+  many_windows.floating.resize(4097, window(tabs({P::layers}), {0, 0, 0, 0}));
+
+  struct Case { const char* what; DockModel m; DockError want; };
+  const std::vector<Case> cases = {
+      {"empty model", DockModel{}, DockError::None},
+      {"default layout", default_dock_layout(), DockError::None},
+      {"ratio 1", with_root_size({SizeKind::Ratio, 1.0f}), DockError::None},
+      {"ratio above 1", with_root_size({SizeKind::Ratio, std::nextafter(1.0f, 2.0f)}), DockError::BadValue},
+      {"fixed 1e6", with_root_size({SizeKind::FixedFirst, 1e6f}), DockError::None},
+      {"-0", with_root_size({SizeKind::Ratio, -0.0f}), DockError::None},
+      {"-1", with_root_size({SizeKind::FixedSecond, -1.0f}), DockError::BadValue},
+      {"NaN", with_root_size({SizeKind::Ratio, NaN}), DockError::BadValue},
+      {"column width 0", column_width(0), DockError::BadValue},
+      {"group height 0", group_height(0), DockError::None},
+      {"group height NaN", group_height(NaN), DockError::BadValue},
+      {"dock without columns", model(hsplit(node::Dock{ColumnSide::Start, {}}, tabs({P::canvas}))), DockError::None},
+      {"active = count", model(tabs({P::canvas, P::layers}, 2)), DockError::ActiveIndex},
+      {"empty tabs", model(tabs({})), DockError::BadValue},
+      {"empty stack", model(stack({})), DockError::BadValue},
+      {"twice across window", model(tabs({P::layers}), {window(tabs({P::layers}))}), DockError::PanelTwice},
+      {"twice in one stack", model(stack({{P::layers}, {P::layers}})), DockError::PanelTwice},
+      {"start dock second", model(hsplit(tabs({P::canvas}), dock(ColumnSide::Start, {{{P::toolSets}}}))),
+       DockError::WrongKind},
+      {"end dock second", model(hsplit(tabs({P::canvas}), dock(ColumnSide::End, {{{P::toolSets}}}))), DockError::None},
+      {"dock under vertical", model(vsplit(dock(ColumnSide::Start, {{{P::toolSets}}}), tabs({P::canvas}))),
+       DockError::WrongKind},
+      {"second start dock", two_starts, DockError::WrongKind},
+      {"dock in window", model(std::nullopt, {window(dock(ColumnSide::Start, {{{P::toolSets}}}))}), DockError::WrongKind},
+      {"window width 0", floating({10, 10, 0, 300}), DockError::BadValue},
+      {"window at -1e6", floating({-1e6f, 0, 200, 300}), DockError::None},
+      {"depth 64", deep, DockError::PanelTwice},
+      {"depth 65", too_deep, DockError::LimitExceeded},
+      {"4097 windows, before their bad rectangles", many_windows, DockError::LimitExceeded},
+  };
+  for (const auto& c : cases) EXPECT_EQ(validate_dock_model(c.m), c.want) << c.what;
+}
+
+TEST(DockCheck, WindowRecords) {
+  auto m = model(std::nullopt, {window(tabs({P::layers}))});
+  m.floating[0].monitor = Monitor{"one", {0, 0, 1920, 1080}, 0.0f};
+  EXPECT_EQ(validate_dock_model(m), DockError::BadValue);
+  m.floating[0].monitor->scale = 2.0f;
+  m.floating[0].native = DockRect{0, 0, 100, 2e6f};
+  EXPECT_EQ(validate_dock_model(m), DockError::BadValue);
+  m.floating[0].native.reset();
+  m.floating[0].monitor_size = MonitorSize{1920, 0};
+  EXPECT_EQ(validate_dock_model(m), DockError::BadValue);
+  m.floating[0].monitor_size = MonitorSize{1920, 1080};
+  EXPECT_EQ(validate_dock_model(m), DockError::None);
+}
+
+TEST(DockHelpers, AffectedPanelsAndColumns) {
+  auto m = model(hsplit(tabs({P::canvas}), dock(ColumnSide::End, {{{P::layers, P::properties, P::externalReferences}}})),
+                 {window(tabs({P::assistant}))});
+  EXPECT_EQ(*panels_affected_by(m, change::CloseOthers{P::properties}),
+            (std::vector<Panel>{P::layers, P::externalReferences}));
+  EXPECT_TRUE(panels_affected_by(m, change::Activate{P::layers})->empty());
+  EXPECT_EQ(*panels_affected_by(m, change::Close{P::canvas}), std::vector<Panel>{P::canvas});
+  EXPECT_EQ(panels_affected_by(m, change::CloseWindow{P::layers}).error(), DockError::WrongKind);
+  EXPECT_EQ(panel_column(m, P::assistant).error(), DockError::WrongKind);
+  EXPECT_EQ(panel_column(m, P::toolSets).error(), DockError::NotFound);
+  EXPECT_EQ((*panel_column(m, P::layers))->groups[0].panels.size(), 3u);
+}
+
+TEST(DockHelpers, DetachAndEquality) {
+  auto m = model(hsplit(tabs({P::canvas}), tabs({P::layers})));
+  const auto before = m;
+  EXPECT_FALSE(detach_node(m, false, 0, {0, 1}));
+  EXPECT_EQ(m, before);
+  EXPECT_EQ(detach_node(m, false, 0, {1}), tabs({P::layers}));
+  EXPECT_EQ(*m.root, tabs({P::canvas}));
+  EXPECT_EQ(detach_node(m, false, 0, {}), tabs({P::canvas}));
+  EXPECT_FALSE(m.root);
+
+  auto a = std::vector<DockWindow>{window(tabs({P::layers}))};
+  auto b = a;
+  b[0].id += 1;
+  EXPECT_TRUE(floating_windows_equal(a, b));
+  b[0].rect.x += 1;
+  EXPECT_FALSE(floating_windows_equal(a, b));
+  EXPECT_FALSE(dock_nodes_equal(hsplit(tabs({P::canvas}), tabs({P::layers}), {SizeKind::Ratio, NaN}),
+                                hsplit(tabs({P::canvas}), tabs({P::layers}), {SizeKind::Ratio, NaN})));
+  EXPECT_NE(new_floating_window({P::layers}, {0, 0, 1, 1}).id, new_floating_window({P::layers}, {0, 0, 1, 1}).id);
+}
+
+TEST(DockHelpers, PickDockedPanel) {
+  auto m = model(hsplit(tabs({P::canvas}), tabs({P::layers})), {window(tabs({P::properties}))});
+  auto is = [](Panel want) { return [want](Panel p) { return p == want; }; };
+  EXPECT_EQ(pick_docked_panel(m, true, is(P::layers), is(P::assistant)), P::layers);
+  EXPECT_EQ(pick_docked_panel(m, true, is(P::properties), is(P::assistant)), P::canvas);  // floating is skipped
+  EXPECT_EQ(pick_docked_panel(m, true, is(P::layers), [](Panel p) { return p != P::properties; }), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quodra::dock

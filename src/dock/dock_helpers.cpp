@@ -1,0 +1,83 @@
+#include "dock/dock_helpers.h"
+
+#include <algorithm>
+
+namespace quodra::dock {
+
+bool dock_contains_panel(const DockModel& model, Panel panel) {
+  const auto panels = dock_panels(model);
+  return std::find(panels.begin(), panels.end(), panel) != panels.end();
+}
+
+std::expected<std::vector<Panel>, DockError> panels_affected_by(const DockModel& model, const DockChange& change) {
+  if (auto* c = std::get_if<change::Close>(&change)) return std::vector<Panel>{c->panel};
+  if (auto* c = std::get_if<change::CloseGroup>(&change)) return container_panels(model, c->panel, ContainerKind::Group);
+  if (auto* c = std::get_if<change::CloseWindow>(&change)) return container_panels(model, c->panel, ContainerKind::Window);
+  if (auto* c = std::get_if<change::CloseOthers>(&change)) {
+    auto panels = container_panels(model, c->panel, ContainerKind::Group);
+    if (panels) std::erase(*panels, c->panel);
+    return panels;
+  }
+  return std::vector<Panel>{};
+}
+
+std::expected<DockColumn*, DockError> panel_column(DockModel& model, Panel panel) {
+  const auto loc = locate_panel(model, panel);
+  if (!loc) return std::unexpected(DockError::NotFound);
+  DockColumn* c = docked_column_of(model, *loc);
+  if (!c) return std::unexpected(DockError::WrongKind);
+  return c;
+}
+
+bool floating_windows_equal(const std::vector<DockWindow>& a, const std::vector<DockWindow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DockWindow& x, const DockWindow& y) {
+    return x.root == y.root && x.rect == y.rect && x.native == y.native && x.monitor == y.monitor &&
+           x.monitor_size == y.monitor_size && x.minimized == y.minimized;
+  });
+}
+
+DockWindow new_floating_window(std::vector<Panel> panels, const DockRect& rect) {
+  DockWindow w;
+  w.id = next_dock_window_id();
+  w.root = make_tabs(std::move(panels));
+  w.rect = rect;
+  return w;
+}
+
+std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_t window, const NodePath& path) {
+  if (in_window && window >= model.floating.size()) return std::nullopt;
+  if (path.empty()) {
+    if (in_window) {
+      DockNode tree = std::move(model.floating[window].root);
+      model.floating.erase(model.floating.begin() + static_cast<std::ptrdiff_t>(window));
+      return tree;
+    }
+    auto tree = std::move(model.root);
+    model.root.reset();
+    return tree;
+  }
+  if (!in_window && !model.root) return std::nullopt;
+  DockNode& tree = in_window ? model.floating[window].root : *model.root;
+  const NodePath parent_path(path.begin(), path.end() - 1);
+  DockNode* parent = node_at(tree, parent_path);
+  node::Split* s = parent ? parent->split() : nullptr;
+  if (!s) return std::nullopt;
+  DockNode taken = std::move(path.back() == 0 ? *s->first : *s->second);
+  DockNode sibling = std::move(path.back() == 0 ? *s->second : *s->first);
+  *parent = std::move(sibling);
+  return taken;
+}
+
+std::optional<Panel> pick_docked_panel(const DockModel& model, bool value, const PanelTest& a, const PanelTest& b) {
+  std::optional<Panel> first;
+  for (Panel p : dock_panels(model)) {
+    if (b(p)) continue;
+    const auto loc = locate_panel(model, p);
+    if (!loc || std::holds_alternative<location::Floating>(*loc)) continue;
+    if (a(p) == value) return p;
+    if (!first) first = p;
+  }
+  return first;
+}
+
+}  // namespace quodra::dock

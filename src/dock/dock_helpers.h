@@ -1,0 +1,40 @@
+// Small operations on the dock model that the changes and the renderer share.
+#pragma once
+
+#include <functional>
+
+#include "dock/dock_model.h"
+
+namespace quodra::dock {
+
+using PanelTest = std::function<bool(Panel)>;
+
+bool dock_contains_panel(const DockModel& model, Panel panel);
+
+/// The panels a closing change removes (the caller remembers their places first); empty
+/// for every change that closes nothing.
+std::expected<std::vector<Panel>, DockError> panels_affected_by(const DockModel& model, const DockChange& change);
+
+/// NotFound when the panel is not in the model, WrongKind when it is not docked.
+std::expected<DockColumn*, DockError> panel_column(DockModel& model, Panel panel);
+
+inline DockNode copy_dock_node(const DockNode& n) { return n; }
+inline bool dock_nodes_equal(const DockNode& a, const DockNode& b) { return a == b; }
+inline bool dock_columns_equal(const std::vector<DockColumn>& a, const std::vector<DockColumn>& b) { return a == b; }
+inline bool panel_locations_equal(const PanelLocation& a, const PanelLocation& b) { return a == b; }
+/// Field by field except the window id: a window re-created with a new id compares equal.
+bool floating_windows_equal(const std::vector<DockWindow>& a, const std::vector<DockWindow>& b);
+
+/// A window with a fresh id holding the panels as one tab group, the first active.
+DockWindow new_floating_window(std::vector<Panel> panels, const DockRect& rect);
+
+/// Takes the node at the path out of the main tree (in_window false) or of window
+/// `window`; its sibling takes the parent split's place. The empty path takes the whole
+/// tree (a window goes with it). None, and nothing changed, when the path leads nowhere.
+std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_t window, const NodePath& path);
+
+/// Among the panels not in floating windows for which `b` is false, the first for which
+/// `a` equals `value`, else the first of them.
+std::optional<Panel> pick_docked_panel(const DockModel& model, bool value, const PanelTest& a, const PanelTest& b);
+
+}  // namespace quodra::dock
