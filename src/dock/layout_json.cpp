@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/overloads.h"
+#include "dock/dock_place.h"
 #include "dock/json_fields.h"
 
 namespace quodra::dock {
@@ -377,31 +378,6 @@ Json dock_window_to_json(const DockWindow& w) {
   if (w.monitor_size) o["monitor_size"] = monitor_size_to_json(*w.monitor_size);
   if (w.minimized) o["minimized"] = true;
   return o;
-}
-
-std::optional<DockNode> groups_to_tree(const std::vector<DockGroup>& groups) {
-  if (groups.empty()) return std::nullopt;
-  auto usable = [](const std::optional<float>& h) { return h && std::isfinite(*h) && *h > 0.0f; };
-  double sum = 0.0;
-  std::size_t count = 0;
-  for (const auto& g : groups)
-    if (usable(g.height)) {
-      sum += *g.height;
-      ++count;
-    }
-  const double fallback = count ? sum / static_cast<double>(count) : 1.0;
-  std::vector<double> weight;
-  for (const auto& g : groups) weight.push_back(usable(g.height) ? static_cast<double>(*g.height) : fallback);
-
-  DockNode tree = make_tabs(groups.back().panels, groups.back().active);
-  double below = weight.back();
-  for (std::size_t k = groups.size() - 1; k-- > 0;) {
-    below += weight[k];
-    const float ratio = std::clamp(static_cast<float>(weight[k] / below), 0.0f, 1.0f);
-    tree = make_split(SplitAxis::Vertical, {SizeKind::Ratio, ratio}, make_tabs(groups[k].panels, groups[k].active),
-                      std::move(tree));
-  }
-  return tree;
 }
 
 JsonRead<DockWindow> dock_window_from_json(const Json& v) {

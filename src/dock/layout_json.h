@@ -49,11 +49,8 @@ JsonRead<MonitorSize> monitor_size_from_json(const nlohmann::json& v);
 /// neither minimized nor native; the full form otherwise.
 nlohmann::json dock_window_to_json(const DockWindow& w);
 /// Takes the tree from exactly one of "root", "panels" and the older "groups"; a window
-/// without "id" takes the next window id.
+/// without "id" takes the next window id. Old group lists become `groups_to_tree`.
 JsonRead<DockWindow> dock_window_from_json(const nlohmann::json& v);
-/// The tree that stacks groups in one window, each weighted by its height; none for an
-/// empty list.
-std::optional<DockNode> groups_to_tree(const std::vector<DockGroup>& groups);
 
 nlohmann::json dock_layout_to_json(const DockModel& m);
 JsonRead<DockModel> dock_layout_from_json(const nlohmann::json& v);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
+#include "dock/dock_place.h"
 
 namespace quodra::dock {
 namespace {
