@@ -54,8 +54,12 @@ Read<std::string> read_string(const Json& v) {
 
 Read<std::uint64_t> read_unsigned(const Json& v, std::string_view wanted) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-  if (v.is_number_integer())
-    return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", v.get<std::int64_t>(), wanted));
+  // A tree built in code holds small integers as signed ones.
+  if (v.is_number_integer()) {
+    const std::int64_t n = v.get<std::int64_t>();
+    if (n >= 0) return static_cast<std::uint64_t>(n);
+    return std::unexpected(fmt::format("invalid value: integer `{}`, expected {}", n, wanted));
+  }
   return std::unexpected(invalid_type(v, wanted));
 }
 

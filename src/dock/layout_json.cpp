@@ -145,7 +145,7 @@ Read<std::optional<StackLocation>> read_stack_location(const Json& v) {
   if (v.size() > 1)
     if (auto r = put(s.height, read_optional_f32(v[1])); !r) return std::unexpected(r.error());
   if (v.size() < 2) return std::unexpected(invalid_length(v.size(), wanted));
-  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in tuple"));
+  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
   return std::optional<StackLocation>(s);
 }
 

@@ -93,6 +93,8 @@ TEST(LayoutJson, ReadsDefaultsArraysAndSkipsUnknownKeys) {
   auto group = dock_group_from_json(Json::parse(R"([["canvas"], 0])"));
   ASSERT_TRUE(group);
   EXPECT_EQ(*group, (DockGroup{{Panel::canvas}, 0, false, std::nullopt}));
+  // Integers built in code are signed ones.
+  EXPECT_EQ(dock_group_from_json(Json{{"panels", Json::array({"canvas"})}, {"active", 0}})->active, 0u);
   auto skipped = dock_group_from_json(Json::parse(R"({"panels": ["canvas"], "active": 0, "foo": 1})"));
   ASSERT_TRUE(skipped);
   EXPECT_FALSE(skipped->minimized);

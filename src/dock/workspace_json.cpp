@@ -27,7 +27,7 @@ Read<HiddenPanel> read_hidden(const Json& v) {
   if (v.size() > 1)
     if (auto r = put(h.location, dock_location_from_json(v[1])); !r) return std::unexpected(r.error());
   if (v.size() < 2) return std::unexpected(invalid_length(v.size(), wanted));
-  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in tuple"));
+  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
   return h;
 }
 
