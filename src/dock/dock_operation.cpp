@@ -6,6 +6,7 @@
 #include "base/overloads.h"
 #include "dock/change_json.h"
 #include "dock/dock_helpers.h"
+#include "dock/drop_target.h"
 #include "dock/json_fields.h"
 #include "dock/layout_json.h"
 
@@ -200,16 +201,7 @@ std::expected<DockPlacement, DockError> move_placement(const DockModel& model, P
                       : z == MoveZone::Right ? DockZone::Right
                       : z == MoveZone::Top   ? DockZone::Top
                                              : DockZone::Bottom;
-  const auto loc = locate_panel(model, target);
-  if (!loc) return std::unexpected(DockError::Missing);
-  const auto* docked = std::get_if<location::Docked>(&*loc);
-  if (!docked) return placement::Split{dz};
-  if (dz == DockZone::Top) return placement::Group{false, std::nullopt};
-  if (dz == DockZone::Bottom) return placement::Group{true, std::nullopt};
-  const DockNode* node = model.root ? node_at(*model.root, docked->path) : nullptr;
-  const node::Dock* dock = node ? node->dock() : nullptr;
-  if (!dock) return std::unexpected(DockError::Missing);
-  return placement::Column{(dz == DockZone::Right) != (dock->side == ColumnSide::End)};
+  return placement_for_zone(model, target, dz, /*mirror=*/false);
 }
 
 std::expected<OperationStep, DockError> operation_change(const DockModel& model, const DockOperation& op) {
