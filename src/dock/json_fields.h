@@ -125,6 +125,20 @@ Read<void> read_record(const Json& v, std::span<const FieldRule> fields, std::st
   return {};
 }
 
+/// A pair given as an array of exactly two elements, each read by its own rule.
+template <class First, class Second>
+Read<void> read_pair(const Json& v, First&& first, Second&& second) {
+  constexpr std::string_view wanted = "a tuple of size 2";
+  if (!v.is_array()) return std::unexpected(invalid_type(v, wanted));
+  if (v.size() > 0)
+    if (auto r = first(v[0]); !r) return r;
+  if (v.size() > 1)
+    if (auto r = second(v[1]); !r) return r;
+  if (v.size() < 2) return std::unexpected(invalid_length(v.size(), wanted));
+  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
+  return {};
+}
+
 /// Stores a successful read into `out`, or passes the failure on.
 template <class T, class R>
 Read<void> put(T& out, R&& r) {

@@ -137,15 +137,11 @@ Json stack_location_json(const std::optional<StackLocation>& s) {
 
 Read<std::optional<StackLocation>> read_stack_location(const Json& v) {
   if (v.is_null()) return std::optional<StackLocation>();
-  constexpr std::string_view wanted = "a tuple of size 2";
-  if (!v.is_array()) return std::unexpected(invalid_type(v, wanted));
   StackLocation s;
-  if (v.size() > 0)
-    if (auto r = put(s.open, read_bool(v[0])); !r) return std::unexpected(r.error());
-  if (v.size() > 1)
-    if (auto r = put(s.height, read_optional_f32(v[1])); !r) return std::unexpected(r.error());
-  if (v.size() < 2) return std::unexpected(invalid_length(v.size(), wanted));
-  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
+  auto r = read_pair(
+      v, [&](const Json& x) { return put(s.open, read_bool(x)); },
+      [&](const Json& x) { return put(s.height, read_optional_f32(x)); });
+  if (!r) return std::unexpected(r.error());
   return std::optional<StackLocation>(s);
 }
 

@@ -19,15 +19,11 @@ namespace {
 constexpr std::uint32_t kWrittenVersion = 2;
 
 Read<HiddenPanel> read_hidden(const Json& v) {
-  constexpr std::string_view wanted = "a tuple of size 2";
-  if (!v.is_array()) return std::unexpected(invalid_type(v, wanted));
   HiddenPanel h;
-  if (v.size() > 0)
-    if (auto r = put(h.panel, panel_from_json(v[0])); !r) return std::unexpected(r.error());
-  if (v.size() > 1)
-    if (auto r = put(h.location, dock_location_from_json(v[1])); !r) return std::unexpected(r.error());
-  if (v.size() < 2) return std::unexpected(invalid_length(v.size(), wanted));
-  if (v.size() > 2) return std::unexpected(invalid_length(v.size(), "fewer elements in array"));
+  auto r = read_pair(
+      v, [&](const Json& x) { return put(h.panel, panel_from_json(x)); },
+      [&](const Json& x) { return put(h.location, dock_location_from_json(x)); });
+  if (!r) return std::unexpected(r.error());
   return h;
 }
 
