@@ -35,6 +35,12 @@ def test_arrangement_survives_a_restart(program):
     d = Desktop(program)
     try:
         d.window()
+        # A first start shows the ribbon, its palettes closed: opening one brings it back
+        # where that arrangement keeps it.
+        opened = dock(d, {"operation": "open", "panel": "layers"})
+        assert opened["ok"] is True, opened
+        switched = d.call("engine.execute", {"command": "ui.workspace.toolsets"})
+        assert switched["ok"] is True, switched
         closed = dock(d, {"operation": "close", "panel": "layers"})
         assert closed["ok"] is True, closed
         floated = dock(d, ["float", "properties", [200, 150, 320, 400]])

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_helpers.h"
+#include "dock/workspace.h"
 #include "dock/dock_request.h"
 #include "dock/workspace_json.h"
 
@@ -15,14 +16,15 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
   if (!reset) {
     auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
     if (!stored) return std::unexpected(stored.error());
-    // A record that never held an arrangement starts from the default layout.
-    if (stored->layout.root || !stored->layout.floating.empty()) w = std::move(*stored);
+    w = std::move(*stored);
     auto applied = dock::apply_dock_request(w, request);
     if (!applied) return std::unexpected(applied.error());
     shown = *applied;
   }
   auto docking = workspace_from_json(dock::dock_workspace_to_json(w));
   if (!docking) return std::unexpected(docking.error());
+  // A sound layout may still be one the program cannot show (the document view floating).
+  if (auto usable = check_workspace(*docking); !usable) return std::unexpected(usable.error());
   s.docking = std::move(*docking);
   s.show_toolsets = dock::dock_contains_panel(w.layout, dock::Panel::toolSets);
   s.show_palettes = dock::dock_contains_panel(w.layout, dock::Panel::layers) ||

@@ -21,6 +21,8 @@ TEST(DockActions, RequestsChangeTheStoredLayoutAllOrNothing) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "missing field `panel`");
   EXPECT_EQ(s, before);
+  EXPECT_FALSE(apply_dock_action(s, false, Json::parse(R"(["float", "canvas", [10, 10, 400, 300]])")));
+  EXPECT_EQ(s, before);
 
   auto opened = apply_dock_action(s, false, Json::parse(R"({"operation": "open", "panel": "toolSets"})"));
   ASSERT_TRUE(opened) << opened.error();
