@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dock/dock_check.h"
+#include "dock/dock_layout.h"
 #include "dock/dock_place.h"
 #include "dock/dock_reopen.h"
 #include "dock/dock_test_models.h"
@@ -231,6 +232,15 @@ TEST(DockPlacing, StackEntries) {
   c = take_content(m, P::layers, ContainerKind::Group);
   ASSERT_TRUE(c);
   EXPECT_EQ(*m.root, tabs({P::canvas}));
+  // The group that was a window's whole tree takes the window with it.
+  m = model(tabs({P::canvas}), {window(tabs({P::layers}), {5, 6, 70, 80})});
+  const auto id = m.floating[0].id;
+  c = take_content(m, P::layers, ContainerKind::Group);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(m.floating.empty());
+  EXPECT_EQ(c->window_id, id);
+  EXPECT_EQ(c->rect, (DockRect{5, 6, 70, 80}));
+  EXPECT_EQ(c->width, 70);
 }
 
 // A random walk of changes from the default layout: every change either succeeds and
@@ -285,7 +295,7 @@ TEST(DockChanges, RandomSequencesStaySound) {
       case 5: return change::OpenAt{p, panel(), place()};
       case 6: return change::MoveFloating{p, rect()};
       case 7: return change::ResizeSplit{path(), size()};
-      case 8: return change::ResizeWindowSplit{p, path(), size()};
+      case 8: return change::ResizeWindowSplit{p, pick(2) ? NodePath{} : path(), size()};
       case 9: return change::SetStackOpen{p, pick(2) == 1};
       case 10: return change::ResizeStack{p, opt()};
       case 11: return change::MoveGroup{p, to()};
@@ -306,9 +316,12 @@ TEST(DockChanges, RandomSequencesStaySound) {
     }
   };
 
-  int applied = 0, reopened = 0;
+  int applied = 0, reopened = 0, dragged = 0;
+  AppPanelHost host;
+  const DockStyle style = default_dock_style({});
+  const LayoutContext ctx{style, host};
   std::array<int, std::variant_size_v<DockChange>> by_kind{};
-  for (int run = 0; run < 40; ++run) {
+  for (int run = 0; run < 80; ++run) {
     DockModel m = default_dock_layout();
     if (run % 2) {  // stacks come only from saved layouts and reopened panels
       m.root->split()->second->split()->first = vsplit(tabs({P::canvas}), stack({{P::assistant}, {P::razivOduz, false}}));
@@ -316,6 +329,46 @@ TEST(DockChanges, RandomSequencesStaySound) {
     }
     for (int step = 0; step < 150; ++step) {
       const DockModel before = m;
+      if (m.root) {  // the laid-out leaves tile the main area without overlapping
+        const ScreenRect area{0, 0, 1600, 900};
+        std::vector<DockLeaf> leaves;
+        layout_dock_leaves(ctx, *m.root, area, leaves);
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+          const ScreenRect& a = leaves[i].rect;
+          ASSERT_TRUE(a.min_x >= 0 && a.max_x <= 1600 && a.min_y >= 0 && a.max_y <= 900 && a.width() >= 0 &&
+                      a.height() >= 0)
+              << "run " << run << " step " << step << " leaf " << i;
+          for (std::size_t j = 0; j < i; ++j) {
+            const ScreenRect& b = leaves[j].rect;
+            const bool overlap = a.min_x < b.max_x && b.min_x < a.max_x && a.min_y < b.max_y && b.min_y < a.max_y;
+            ASSERT_FALSE(overlap) << "run " << run << " step " << step << " leaves " << j << ", " << i;
+          }
+        }
+      }
+      if (m.root && pick(5) == 0) {  // a separator drag becomes split sizes the model takes
+        std::vector<std::pair<const DockNode*, NodePath>> splits;
+        std::vector<std::pair<const DockNode*, NodePath>> todo{{&*m.root, {}}};
+        while (!todo.empty()) {
+          auto [n, p] = todo.back();
+          todo.pop_back();
+          if (auto* s = n->split()) {
+            splits.emplace_back(n, p);
+            auto p1 = p;
+            p1.push_back(1);
+            p.push_back(0);
+            todo.emplace_back(s->first.get(), p);
+            todo.emplace_back(s->second.get(), p1);
+          }
+        }
+        if (splits.empty()) continue;
+        const NodePath& path = splits[static_cast<std::size_t>(pick(static_cast<int>(splits.size())))].second;
+        const ChainEntry start{&*m.root, {0, 0, 1600, 900}};
+        for (const auto& r : resize_split(ctx, start, path, static_cast<float>(pick(801) - 400))) {
+          ASSERT_TRUE(apply_dock_change(m, change::ResizeSplit{r.path, r.size})) << "run " << run << " step " << step;
+          ++dragged;
+        }
+        continue;
+      }
       if (pick(10) == 0) {  // a panel closed where it was remembered comes back
         const auto open = dock_panels(m);
         if (open.empty()) continue;
@@ -342,6 +395,7 @@ TEST(DockChanges, RandomSequencesStaySound) {
   // The walk really changes the layout, with changes of every kind, not only refusals.
   EXPECT_GT(applied, 900);
   EXPECT_GT(reopened, 300);
+  EXPECT_GT(dragged, 300);
   for (std::size_t k = 0; k < by_kind.size(); ++k) EXPECT_GT(by_kind[k], 0) << "kind " << k;
 }
 

@@ -135,5 +135,25 @@ TEST(DockHelpers, PickDockedPanel) {
   EXPECT_EQ(pick_docked_panel(m, true, is(P::layers), [](Panel p) { return p != P::properties; }), std::nullopt);
 }
 
+TEST(DockHelpers, PreviewPredicates) {
+  AppPanelHost host;
+  const auto canvas = host.panel_flags(P::canvas), layers = host.panel_flags(P::layers);
+  EXPECT_TRUE(flag_test_with_override(canvas, false));
+  EXPECT_FALSE(flag_test_with_override(layers, true));  // flag 4 stays on under the override
+  EXPECT_TRUE(flag_test_with_override(panel_flags_from(true, false), true));
+  EXPECT_FALSE(host_flags_with_override(host, P::layers, true)[1]);
+  EXPECT_TRUE(host_flags_with_override(host, P::layers, true)[4]);
+
+  const auto palettes = model(tabs({P::layers}));
+  EXPECT_FALSE(any_panel_without_flag1(palettes, host, false));
+  EXPECT_TRUE(any_panel_without_flag1(palettes, host, true));
+  EXPECT_TRUE(any_panel_without_flag1(default_dock_layout(), host, false));
+  EXPECT_FALSE(model_holds_canvas(palettes));
+  EXPECT_TRUE(canvas_or_captured(palettes, true));
+  EXPECT_FALSE(canvas_or_captured(DockModel{}, false));
+  EXPECT_FALSE(nonempty_and_captured(DockModel{}, true));
+  EXPECT_TRUE(nonempty_and_captured(palettes, true));
+}
+
 }  // namespace
 }  // namespace quodra::dock

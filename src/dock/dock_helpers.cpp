@@ -80,4 +80,26 @@ std::optional<Panel> pick_docked_panel(const DockModel& model, bool value, const
   return first;
 }
 
+bool flag_test_with_override(const PanelFlags& f, bool override_flags) {
+  return ((!f[1] && !f[3]) || override_flags) && !f[4];
+}
+
+PanelFlags host_flags_with_override(const PanelHost& host, Panel panel, bool override_flags) {
+  PanelFlags f = host.panel_flags(panel);
+  if (override_flags) f.flag[0] = f.flag[1] = f.flag[2] = false;
+  return f;
+}
+
+bool any_panel_without_flag1(const DockModel& model, const PanelHost& host, bool override_flags) {
+  if (override_flags) return true;
+  const auto panels = dock_panels(model);
+  return std::any_of(panels.begin(), panels.end(), [&](Panel p) { return !host.panel_flags(p)[1]; });
+}
+
+bool model_holds_canvas(const DockModel& model) { return dock_contains_panel(model, Panel::canvas); }
+
+bool canvas_or_captured(const DockModel& model, bool captured) { return captured || model_holds_canvas(model); }
+
+bool nonempty_and_captured(const DockModel& model, bool captured) { return captured && !dock_panels(model).empty(); }
+
 }  // namespace quodra::dock

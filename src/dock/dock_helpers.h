@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "dock/dock_model.h"
+#include "dock/panel_host.h"
 
 namespace quodra::dock {
 
@@ -36,5 +37,20 @@ std::optional<DockNode> detach_node(DockModel& model, bool in_window, std::size_
 /// Among the panels not in floating windows for which `b` is false, the first for which
 /// `a` equals `value`, else the first of them.
 std::optional<Panel> pick_docked_panel(const DockModel& model, bool value, const PanelTest& a, const PanelTest& b);
+
+// Panel predicates of the renderer's change previews, each asked of a model after a
+// change. `override_flags` is the renderer's switch that makes flags 1 to 3 count as off.
+
+/// (Flags 1 and 3 both off, or the override set) and flag 4 off.
+bool flag_test_with_override(const PanelFlags& flags, bool override_flags);
+/// The host's flags, with flags 1 to 3 cleared under the override.
+PanelFlags host_flags_with_override(const PanelHost& host, Panel panel, bool override_flags);
+/// The override is set, or some panel of the model has flag 1 off.
+bool any_panel_without_flag1(const DockModel& model, const PanelHost& host, bool override_flags);
+bool model_holds_canvas(const DockModel& model);
+/// The captured flag is set, or the model holds the canvas.
+bool canvas_or_captured(const DockModel& model, bool captured);
+/// The model holds a panel and the captured flag is set.
+bool nonempty_and_captured(const DockModel& model, bool captured);
 
 }  // namespace quodra::dock

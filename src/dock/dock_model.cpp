@@ -117,10 +117,6 @@ void visit_locations(const DockModel& model, Fn&& fn) {
   });
 }
 
-const NodePath& path_of(const PanelLocation& loc) {
-  return std::visit([](const auto& l) -> const NodePath& { return l.path; }, loc);
-}
-
 template <class Model>
 auto* tree_of(Model& model, const PanelLocation& loc) {
   using Node = std::conditional_t<std::is_const_v<Model>, const DockNode, DockNode>;
@@ -144,9 +140,9 @@ template <class Model>
 auto* group_of(Model& model, const PanelLocation& loc) {
   using Group = std::conditional_t<std::is_const_v<Model>, const DockGroup, DockGroup>;
   auto* c = column_of(model, loc);
-  const std::size_t g = std::get_if<location::Docked>(&loc) ? std::get<location::Docked>(loc).group : 0;
-  if (!c || g >= c->groups.size()) return static_cast<Group*>(nullptr);
-  return static_cast<Group*>(&c->groups[g]);
+  if (!c) return static_cast<Group*>(nullptr);
+  const std::size_t g = std::get<location::Docked>(loc).group;
+  return g < c->groups.size() ? static_cast<Group*>(&c->groups[g]) : nullptr;
 }
 
 template <class Tree>
@@ -231,6 +227,12 @@ void gather_run(const DockNode& n, SplitAxis axis, std::vector<DockNode>& items)
 }
 
 }  // namespace
+
+const NodePath& path_of(const PanelLocation& loc) {
+  return std::visit([](const auto& l) -> const NodePath& { return l.path; }, loc);
+}
+const DockNode* location_tree(const DockModel& model, const PanelLocation& loc) { return tree_of(model, loc); }
+DockNode* location_tree(DockModel& model, const PanelLocation& loc) { return tree_of(model, loc); }
 
 const DockNode* node_at(const DockNode& tree, const NodePath& path) { return follow(tree, path); }
 DockNode* node_at(DockNode& tree, const NodePath& path) { return follow(tree, path); }

@@ -180,6 +180,12 @@ struct Floating {
 }  // namespace location
 using PanelLocation = std::variant<location::Docked, location::Leaf, location::Floating>;
 
+const NodePath& path_of(const PanelLocation& loc);
+/// The tree a location's path starts from: the window's, else the main tree; null when
+/// that is gone.
+const DockNode* location_tree(const DockModel& model, const PanelLocation& loc);
+DockNode* location_tree(DockModel& model, const PanelLocation& loc);
+
 enum class ContainerKind : std::uint8_t { Group, Column, Window };
 
 /// Left and Right split side by side, Top and Bottom one above the other; Left and Top

@@ -17,16 +17,6 @@ SplitAxis axis_of(DockZone z) {
 }
 bool new_part_first(DockZone z) { return z == DockZone::Left || z == DockZone::Top; }
 
-const NodePath& path_of(const PanelLocation& loc) {
-  return std::visit([](const auto& l) -> const NodePath& { return l.path; }, loc);
-}
-
-DockNode* tree_for(DockModel& model, const PanelLocation& loc) {
-  if (auto* f = std::get_if<location::Floating>(&loc))
-    return f->window < model.floating.size() ? &model.floating[f->window].root : nullptr;
-  return model.root ? &*model.root : nullptr;
-}
-
 std::vector<Panel> content_panels(const DockContent& c) {
   std::vector<Panel> out;
   for (const auto& g : c.groups) out.insert(out.end(), g.panels.begin(), g.panels.end());
@@ -130,37 +120,33 @@ std::expected<DockContent, DockError> take_content(DockModel& model, Panel panel
         return c;
       }
       const auto* f = std::get_if<location::Floating>(&*loc);
-      DockNode* tree = tree_for(model, *loc);
+      DockNode* tree = location_tree(model, *loc);
       DockNode* n = tree ? node_at(*tree, path_of(*loc)) : nullptr;
       if (!n) return std::unexpected(DockError::NotFound);
       DockContent c;
+      if (f) c.width = model.floating[f->window].rect.width;
       if (auto* s = n->stack(); s && s->entries.size() > 1) {
         auto it = std::find_if(s->entries.begin(), s->entries.end(), [&](const StackEntry& e) { return e.panel == panel; });
         c.groups.push_back(DockGroup{{panel}, 0, !it->open, it->height});
         s->entries.erase(it);
-      } else {
-        if (!n->tabs() && !n->stack()) return std::unexpected(DockError::NotFound);
-        const bool whole_window = f && path_of(*loc).empty();
-        const DockWindow window = whole_window ? model.floating[f->window] : DockWindow{};
-        const std::optional<float> window_width = f ? std::optional(model.floating[f->window].rect.width) : std::nullopt;
-        auto detached = detach_node(model, f != nullptr, f ? f->window : 0, path_of(*loc));
-        if (!detached) return std::unexpected(DockError::NotFound);
-        if (auto* t = detached->tabs()) {
-          c.groups.push_back(DockGroup{t->panels, t->active, false, std::nullopt});
-        } else {
-          const StackEntry& e = detached->stack()->entries.front();
-          c.groups.push_back(DockGroup{{e.panel}, 0, !e.open, e.height});
-        }
-        c.width = window_width;
-        if (whole_window) {
-          c.window_id = window.id;
-          c.rect = window.rect;
-          c.native = window.native;
-          c.minimized = window.minimized;
-        }
         return c;
       }
-      if (f) c.width = model.floating[f->window].rect.width;
+      if (!n->tabs() && !n->stack()) return std::unexpected(DockError::NotFound);
+      if (f && path_of(*loc).empty()) {  // the window's whole tree: the window goes with it
+        const DockWindow& w = model.floating[f->window];
+        c.window_id = w.id;
+        c.rect = w.rect;
+        c.native = w.native;
+        c.minimized = w.minimized;
+      }
+      auto detached = detach_node(model, f != nullptr, f ? f->window : 0, path_of(*loc));
+      if (!detached) return std::unexpected(DockError::NotFound);
+      if (auto* t = detached->tabs()) {
+        c.groups.push_back(DockGroup{t->panels, t->active, false, std::nullopt});
+      } else {
+        const StackEntry& e = detached->stack()->entries.front();
+        c.groups.push_back(DockGroup{{e.panel}, 0, !e.open, e.height});
+      }
       return c;
     }
     case ContainerKind::Column: {
@@ -211,7 +197,7 @@ DockError insert_into_container(DockModel& model, const PanelLocation& anchor, s
     into_tabs(g->panels, g->active);
     return DockError::None;
   }
-  DockNode* tree = tree_for(model, anchor);
+  DockNode* tree = location_tree(model, anchor);
   DockNode* n = tree ? node_at(*tree, path_of(anchor)) : nullptr;
   if (n && n->tabs()) {
     into_tabs(n->tabs()->panels, n->tabs()->active);
@@ -401,14 +387,14 @@ DockError insert_at_target(DockModel& model, DockContent content, const DockTarg
               return insert_into_container(model, *loc, pos ? std::optional(*pos + 1) : std::nullopt, std::move(content));
             }
             if (docked) return DockError::WrongKind;
-            DockNode* tree = tree_for(model, *loc);
+            DockNode* tree = location_tree(model, *loc);
             if (!tree) return DockError::Missing;
             DockNode n = content.tree ? std::move(*content.tree) : content_tabs(content);
             return split_leaf(*tree, path_of(*loc), std::move(n), p.zone) ? DockError::None : DockError::Missing;
           },
           [&](const placement::SplitSized& p) -> DockError {
             if (docked) return DockError::WrongKind;
-            DockNode* tree = tree_for(model, *loc);
+            DockNode* tree = location_tree(model, *loc);
             if (!tree) return DockError::Missing;
             DockNode n = content.tree ? std::move(*content.tree) : content_tabs(content);
             return split_leaf_sized(*tree, path_of(*loc), std::move(n), p.zone, p.size, p.outer) ? DockError::None
@@ -469,7 +455,7 @@ DockError insert_panel_at(DockModel& model, StackEntry entry, Panel anchor, cons
                           std::holds_alternative<placement::Edge>(placement);
   if (as_content)
     return insert_at_target(model, content_for_group(lone_group(entry.panel)), target::At{anchor, placement}, main_area);
-  DockNode* tree = tree_for(model, *loc);
+  DockNode* tree = location_tree(model, *loc);
   if (!tree) return DockError::Missing;
   if (auto* t = std::get_if<placement::Tab>(&placement))
     return insert_into_leaf(*tree, entry, anchor, true, t->before) ? DockError::None : DockError::Missing;
