@@ -1,5 +1,7 @@
 #include "ui/settings/dock_actions.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_helpers.h"
@@ -17,6 +19,11 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
     auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
     if (!stored) return std::unexpected(stored.error());
     w = std::move(*stored);
+    // The bars' switches may have changed since the layout was last arranged.
+    for (auto [panel, shown] : {std::pair{dock::Panel::toolSets, s.show_toolsets}, std::pair{dock::Panel::layers, s.show_palettes},
+                                std::pair{dock::Panel::properties, s.show_palettes}})
+      if (dock::DockError e = dock::set_panel_shown(w, panel, shown); e != dock::DockError::None)
+        return std::unexpected(std::string(dock::dock_error_message(e)));
     auto applied = dock::apply_dock_request(w, request);
     if (!applied) return std::unexpected(applied.error());
     shown = *applied;
