@@ -37,6 +37,11 @@ TEST(DockActions, RequestsChangeTheStoredLayoutAllOrNothing) {
   s.show_palettes = true;
   ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["activate", "canvas"])")));
   EXPECT_TRUE(s.docking.hidden.get().empty());
+  // One palette closed on its own leaves the palettes shown: the other stays closed.
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["close", "properties"])")));
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["activate", "canvas"])")));
+  EXPECT_EQ(s.docking.hidden.get().size(), 1u);
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["open", "properties"])")));
 
   ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["close", "layers"])")));
   ASSERT_TRUE(apply_dock_action(s, true, nullptr));
