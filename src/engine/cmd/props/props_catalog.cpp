@@ -1,0 +1,63 @@
+// Catalog list of the property family.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/props/props_family.h"
+#include "engine/cmd/props/props_query.h"
+#include "engine/cmd/props/property_set.h"
+#include "engine/helpers/dimension_overrides.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+std::vector<CommandSpec> property_command_specs() {
+  auto entry = [](std::string_view id, std::string_view title, std::vector<std::string_view> menu,
+                  std::vector<std::string_view> aliases, std::string_view text, CommandHandler handler,
+                  bool edits = true, CommandFactory factory = nullptr, bool transparent = false) {
+    return CommandSpec{.id = id,
+                       .title = title,
+                       .menu_path = std::move(menu),
+                       .aliases = std::move(aliases),
+                       .argument_text = text,
+                       .factory = factory,
+                       .precondition = require_document,
+                       .handler = handler,
+                       .edits_drawing = edits,
+                       .transparent = transparent};
+  };
+  return {
+      entry("properties", "Properties", {"Modify", "Properties"}, {"pr", "props", "ch"},
+            "{handles?} → properties of the selection", properties_query, false),
+      entry("properties.set", "Set Properties", {}, {},
+            "{handles?, layer?, color?, linetype?, lineweight?, ltscale?, thickness?, transparency?: \"ByLayer\" | "
+            "\"ByBlock\" | 0..90, plotStyle?: \"ByLayer\" | \"ByBlock\" | style name (named plot style drawings; a "
+            "style of the drawing's named tables takes its spelling), visible?, annotative?, <geometry fields: "
+            "radius, center, start, end, text, height, rotation, position ([x, y] or [x, y, z]: a point's or a "
+            "text's place and height)…>, attribute definitions: tag?, prompt?, value? (or default, text), style?, "
+            "justify?: L|C|R|M|TL..BR, height?, rotation?, widthFactor?, oblique?, invisible?, constant?, verify?, "
+            "preset?, lockPosition?, multipleLines?, text: style?, justify?, oblique?, positionX/Y/Z?, "
+            "alignmentX/Y?, mtext: style?, justify?, lineSpacing?, lineSpacingDistance?, lineSpacingStyle?: atLeast "
+            "| exactly, positionX/Y/Z?, dimension: dimStyle?, textOverride?, textRotation?, textPositionX/Y?, "
+            "prefix?, suffix?, altPrefix?, altSuffix?, dimScale?, precision?, <dimension style variables (field or "
+            "DIM* name, e.g. textHeight / DIMTXT) set as overrides of each dimension>, clearOverrides?, clear?: "
+            "[variable]} → {changed, locked, message?, ignored: keys whose values no selected object could use} "
+            "(the keys are those of `properties.describe` rows); a key none of the objects takes is an error that "
+            "lists what they take; objects on locked layers (and, during REFEDIT, outside the working set) are "
+            "left out, and `message` says how many",
+            set_properties),
+      entry("chprop", "Change Properties", {}, {},
+            "as properties.set, which leaves out objects on locked layers → {changed, locked} (the command line "
+            "asks Color, LAyer, LType, ltScale, LWeight, Thickness and TRansparency in turn)",
+            set_properties),
+      entry("properties.describe", "Describe Properties", {}, {},
+            "{handles?, type?: one of the `types` names, to describe only those objects} → {types: [{type, "
+            "count}], filter?, count, groups: [{name, rows: [{key, label, kind, value, varies, display, editable, "
+            "note?, overridden?, options?: [{value, label}], quick?}]}]} (each row's `key` is the `properties.set` "
+            "key that changes it; text, mtext and dimensions have their own groups)",
+            properties_describe, false),
+      entry("dimstyle.override", "Dimension Style Override", {}, {},
+            "{handles?, <style fields or DIM* variables: values>, clear?: bool} (per-dimension overrides)",
+            dimoverride_apply),
+  };
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct PropsTest : testing::SessionFixture {
+  Json handles(std::initializer_list<doc::Handle> hs) {
+    Json out = Json::array();
+    for (doc::Handle h : hs) out.push_back(hex(h));
+    return out;
+  }
+  Json set(std::initializer_list<doc::Handle> hs, Json args) {
+    args["handles"] = handles(hs);
+    HandlerResult r = call("properties.set", args);
+    EXPECT_TRUE(r) << r.error().text();
+    return r ? *r : Json();
+  }
+  std::string set_error(std::initializer_list<doc::Handle> hs, Json args) {
+    args["handles"] = handles(hs);
+    HandlerResult r = call("properties.set", args);
+    EXPECT_FALSE(r) << r->dump();
+    return r ? "" : r.error().text();
+  }
+  Json describe_one(doc::Handle h) {
+    HandlerResult r = call("properties", Json{{"handles", handles({h})}});
+    EXPECT_TRUE(r);
+    return r ? (*r)["objects"][0] : Json();
+  }
+  template <class T>
+  const T& kind(doc::Handle h) {
+    return *entity(h)->kind.get_if<T>();
+  }
+  void add_linetype(std::string name) { edit().linetypes.push_back(doc::Linetype{.name = std::move(name)}); }
+};
+
+TEST_F(PropsTest, NothingChosenDescribesTheCurrentProperties) {
+  set_var("CECOLOR", doc::HeaderValue(std::int64_t{0}));
+  set_var("CELWEIGHT", doc::HeaderValue(std::int64_t{211}));
+  HandlerResult r = call("properties", Json::object());
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["selection"], "No selection");
+  EXPECT_EQ((*r)["color"], "ByBlock");
+  EXPECT_EQ((*r)["lineweight"], "2.11 mm");
+  // An explicit empty list wins over a selection.
+  doc().selection = {line(0, 0, 1, 1)};
+  r = call("properties", Json{{"handles", Json::array()}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["selection"], "No selection");
+  // Colours out of range and lineweights past the largest read as ByLayer.
+  doc().selection.clear();
+  set_var("CECOLOR", doc::HeaderValue(std::int64_t{256}));
+  set_var("CELWEIGHT", doc::HeaderValue(std::int64_t{212}));
+  r = call("properties", Json::object());
+  EXPECT_EQ((*r)["color"], "ByLayer");
+  EXPECT_EQ((*r)["lineweight"], "ByLayer");
+}
+
+TEST_F(PropsTest, ObjectsAreDescribedWithTheirMeasures) {
+  const doc::Handle down = line(0, 0, 0, -1);
+  Json d = describe_one(down);
+  EXPECT_DOUBLE_EQ(d["length"].get<double>(), 1.0);
+  EXPECT_DOUBLE_EQ(d["angle"].get<double>(), 270.0);
+  EXPECT_EQ(d["type"], "Line");
+  EXPECT_FALSE(d.contains("annotative"));
+  EXPECT_EQ(d["bounds"], Json::parse("[[0,-1],[0,0]]"));
+
+  // Across zero the sweep is the short way round; equal angles are a full turn.
+  const doc::Handle wrap = add(doc::Arc{{0, 0, 0}, 2, 350 * kPi / 180, 10 * kPi / 180});
+  EXPECT_NEAR(describe_one(wrap)["totalAngle"].get<double>(), 20.0, 1e-9);
+  const doc::Handle full = add(doc::Arc{{0, 0, 0}, 2, 1, 1});
+  EXPECT_EQ(describe_one(full)["totalAngle"], 360.0);
+  EXPECT_DOUBLE_EQ(describe_one(full)["arcLength"].get<double>(), 4 * kPi);
+
+  // A clockwise closed outline still has a positive area; an open one has none.
+  doc::LwPolyline square;
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {0.0, 2.0}, {2.0, 2.0}, {2.0, 0.0}}) square.vertices.push_back({{x, y}});
+  square.closed = true;
+  EXPECT_DOUBLE_EQ(describe_one(add(square))["area"].get<double>(), 4.0);
+  square.closed = false;
+  const Json open = describe_one(add(square));
+  EXPECT_FALSE(open.contains("area"));
+  EXPECT_DOUBLE_EQ(open["length"].get<double>(), 6.0);
+
+  const doc::Handle text = add(doc::Text{.value = "A"});
+  EXPECT_EQ(describe_one(text)["annotative"], false);
+  EXPECT_EQ(describe_one(text)["annotativeScales"], Json::array());
+
+  // The same handle twice is described twice; a handle of nothing is skipped.
+  HandlerResult r = call("properties", Json{{"handles", Json::array({hex(down), hex(down), "FFFFF"})}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["count"], 2);
+}
+
+TEST_F(PropsTest, DescribeFiltersByTypeNameIgnoringCase) {
+  const doc::Handle l = line(0, 0, 1, 0);
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
+  Json args{{"handles", handles({l, c})}, {"type", " line "}};
+  HandlerResult r = call("properties.describe", args);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["filter"], "Line");
+  EXPECT_EQ((*r)["count"], 1);
+  args["type"] = 5;  // not a text: no filter
+  r = call("properties.describe", args);
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->contains("filter"));
+  EXPECT_EQ((*r)["count"], 2);
+}
+
+TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
+  const doc::Handle l = line(0, 0, 1, 0);
+  EXPECT_EQ(set_error({l}, {{"radius", 2}}),
+            "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
+            "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
+            "start, end, length, angle");
+  Json many = Json::object();
+  for (char c = 'a'; c < 'k'; ++c) many[std::string("k") + c] = 1;
+  EXPECT_NE(set_error({l}, many).find("ka, kb, kc, kd, ke, kf, kg, kh, and 2 more"), std::string::npos);
+  // A circle among the objects takes it; null values are never refused.
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
+  Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
+  EXPECT_EQ(r["changed"], 2);
+  EXPECT_EQ(r["ignored"], Json::array({"diameter"}));
+  EXPECT_EQ(kind<doc::Circle>(c).radius, 2.0);
+}
+
+TEST_F(PropsTest, CommonValuesAreParsedOrTheWholeCallRefused) {
+  add_linetype("DASHED");
+  const doc::Handle l = line(0, 0, 1, 0);
+  struct Case {
+    Json args;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {{{"color", 1.0}}, "bad colour"},
+      {{{"color", nullptr}}, "bad colour"},
+      {{{"transparency", 90.4}}, "transparency must be ByLayer, ByBlock or a percentage from 0 to 90"},
+      {{{"transparency", "50% %"}}, "transparency must be ByLayer, ByBlock or a percentage from 0 to 90"},
+      {{{"thickness", "2"}}, "thickness must be a finite number"},
+      {{{"lineweight", true}}, "bad lineweight"},
+      {{{"linetype", "HIDDEN9"}}, "linetype `HIDDEN9` is not loaded"},
+      {{{"plotStyle", "ByColor"}},
+       "plotStyle must be ByLayer, ByBlock or a plot style name (not empty, without <>/\\\":;?*|,=` or a leading *)"},
+  };
+  const doc::SharedDrawing before = doc().drawing;
+  const std::size_t steps = undo_steps();
+  for (const Case& c : cases) {
+    EXPECT_NE(set_error({l}, c.args).find(c.error), std::string::npos) << c.args.dump();
+    EXPECT_EQ(doc().drawing, before) << "a refused call wrote " << c.args.dump();
+  }
+  EXPECT_EQ(undo_steps(), steps);
+
+  struct Accepted {
+    Json args;
+    std::function<bool(const doc::Common&)> holds;
+  };
+  const std::vector<Accepted> accepted = {
+      {{{"color", 0}}, [](const doc::Common& c) { return c.color.is_by_block(); }},
+      {{{"color", 256}}, [](const doc::Common& c) { return c.color.is_by_layer(); }},
+      {{{"color", "red"}}, [](const doc::Common& c) { return c.color == doc::Color::index(1); }},
+      {{{"transparency", "50%"}}, [](const doc::Common& c) { return c.transparency == doc::Transparency::percent(50); }},
+      {{{"transparency", 89.6}}, [](const doc::Common& c) { return c.transparency == doc::Transparency::percent(90); }},
+      {{{"lineweight", 0.3}}, [](const doc::Common& c) { return c.lineweight == doc::Lineweight::mm100(30); }},
+      {{{"lineweight", -1}}, [](const doc::Common& c) { return c.lineweight == doc::Lineweight::mm100(0); }},
+      {{{"lineweight", 5}}, [](const doc::Common& c) { return c.lineweight == doc::Lineweight::mm100(211); }},
+      {{{"linetype", "bylayer"}}, [](const doc::Common& c) { return c.linetype == "bylayer"; }},
+      {{{"linetype", "dashed"}}, [](const doc::Common& c) { return c.linetype == "DASHED"; }},
+      {{{"ltscale", 0}}, [](const doc::Common& c) { return c.ltscale == 1.0; }},
+      {{{"plotStyle", "bylayer"}}, [](const doc::Common& c) { return c.plot_style == "ByLayer"; }},
+      {{{"visible", false}}, [](const doc::Common& c) { return !c.visible; }},
+  };
+  for (const Accepted& a : accepted) {
+    (void)set({l}, a.args);
+    EXPECT_TRUE(a.holds(entity(l)->common)) << a.args.dump();
+  }
+}
+
+TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
+  lock_layer("L");
+  const doc::Handle a = line(0, 0, 1, 0, "L"), b = line(0, 0, 2, 0, "L"), c = line(0, 0, 3, 0, "L");
+  const std::size_t steps = undo_steps();
+  Json r = set({a, b, c}, {{"color", 1}, {"layer", "NEW"}});
+  EXPECT_EQ(r, Json::parse(R"({"changed":0,"ignored":["color","layer"],"locked":3,
+                               "message":"3 objects were on a locked layer. Nothing was changed."})"));
+  EXPECT_EQ(last_echo(), "3 objects were on a locked layer.");
+  EXPECT_EQ(doc::layer_by_name(drawing(), "NEW"), nullptr);
+  EXPECT_EQ(undo_steps(), steps);
+
+  // Duplicates count once; a new layer is made for the objects that move to it.
+  const doc::Handle free = line(0, 0, 4, 0);
+  r = set({free, free, a}, {{"layer", "NEW"}});
+  EXPECT_EQ(r["changed"], 1);
+  EXPECT_EQ(r["locked"], 1);
+  EXPECT_EQ(entity(free)->common.layer, "NEW");
+  EXPECT_NE(doc::layer_by_name(drawing(), "new"), nullptr);
+  EXPECT_EQ(undo_steps(), steps + 1);
+}
+
+TEST_F(PropsTest, ChpropIsTheSameCallAndEmptyChoicesAreRefused) {
+  const doc::Handle l = line(0, 0, 1, 0);
+  Json args{{"handles", handles({l})}, {"color", 3}};
+  HandlerResult a = call("chprop", args), b = call("properties.set", args);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  HandlerResult e = call("chprop", Json{{"color", 3}});
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().text(), "invalid parameters for `properties.set`: nothing selected");
+  e = call("chprop", Json{{"handles", Json::array({"FFFFF"})}, {"radius", 1}});
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().text(), "no such entity FFFFF");
+}
+
+TEST_F(PropsTest, GeometryKeysOfEachKind) {
+  const doc::Handle l = line(0, 0, 3, 4);
+  (void)set({l}, {{"angle", 90}});
+  EXPECT_NEAR(kind<doc::Line>(l).b.x, 0.0, 1e-12);
+  EXPECT_NEAR(kind<doc::Line>(l).b.y, 5.0, 1e-12);
+  Json r = set({l}, {{"length", 1e15}});
+  EXPECT_EQ(r["ignored"], Json::array({"length"}));
+  r = set({l}, {{"start", 7}});
+  EXPECT_EQ(r["ignored"], Json::array());  // recorded though unreadable
+  EXPECT_EQ(kind<doc::Line>(l).a.x, 0.0);
+
+  // Among the radius keys the last in order wins; zero is no radius.
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
+  (void)set({c}, {{"radius", 5}, {"area", 4 * kPi}});
+  EXPECT_DOUBLE_EQ(kind<doc::Circle>(c).radius, 2.0);
+  r = set({c}, {{"diameter", 0}});
+  EXPECT_EQ(r["ignored"], Json::array({"diameter"}));
+
+  const doc::Handle a = add(doc::Arc{{0, 0, 0}, 1, 0, 1});
+  (void)set({a}, {{"startAngle", -90}, {"endAngle", 720}});
+  EXPECT_DOUBLE_EQ(kind<doc::Arc>(a).start, 1.5 * kPi);
+  EXPECT_EQ(kind<doc::Arc>(a).end, 0.0);
+
+  doc::Insert ins{.block = "B", .insert = {10, 0, 0}};
+  ins.attribs.push_back(doc::Attrib{.tag = "T", .text = doc::Text{.insert = {12, 0, 0}}});
+  const doc::Handle i = add(ins);
+  (void)set({i}, {{"rotation", 90}});
+  EXPECT_NEAR(kind<doc::Insert>(i).attribs[0].text.insert.x, 10.0, 1e-12);
+  EXPECT_NEAR(kind<doc::Insert>(i).attribs[0].text.insert.y, 2.0, 1e-12);
+  EXPECT_DOUBLE_EQ(kind<doc::Insert>(i).attribs[0].text.rotation, kPi / 2);
+  (void)set({i}, {{"scale", 2}});
+  EXPECT_NEAR(kind<doc::Insert>(i).attribs[0].text.insert.y, 4.0, 1e-12);
+  (void)set({i}, {{"scale", -1}});
+  EXPECT_EQ(kind<doc::Insert>(i).scale.z, -1.0);
+  EXPECT_NEAR(kind<doc::Insert>(i).attribs[0].text.insert.y, 4.0, 1e-12);
+
+  doc::LwPolyline p;
+  p.vertices = {{{0, 0}}, {{1, 0}}};
+  const doc::Handle pl = add(p);
+  r = set({pl}, {{"width", -1}, {"closed", "yes"}});
+  EXPECT_EQ(r["ignored"], Json::array({"closed", "width"}));
+}
+
+TEST_F(PropsTest, HatchPatternsMustBeKnownToEveryHatch) {
+  doc::Hatch h;
+  h.loops.push_back(doc::HatchLoop{.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}}});
+  const doc::Handle hatch = add(h);
+  (void)set({hatch}, {{"pattern", "ansi31"}, {"angle", 45}});
+  EXPECT_EQ(kind<doc::Hatch>(hatch).pattern, "ANSI31");
+  EXPECT_FALSE(kind<doc::Hatch>(hatch).solid);
+  EXPECT_DOUBLE_EQ(kind<doc::Hatch>(hatch).angle, kPi / 4);
+  EXPECT_EQ(set_error({hatch}, {{"pattern", " nosuch "}}), "invalid parameters for `properties.set`: unknown pattern NOSUCH");
+}
+
+TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
+  doc::Dimension dim;
+  dim.block = "*D1";
+  const doc::Handle d = add(dim);
+  Json r = set({d}, {{"DIMTXT", 0.25}, {"precision", 3}, {"prefix", "L="}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  const doc::Dimension& got = kind<doc::Dimension>(d);
+  ASSERT_TRUE(got.overrides);
+  EXPECT_EQ(got.overrides->at("textHeight").get(), 0.25);
+  EXPECT_EQ(got.overrides->at("decimals").get(), 3);
+  EXPECT_EQ(got.overrides->at("post").get(), "L=<>");
+  EXPECT_FALSE(got.block);  // drawn again
+
+  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);
+  r = set({d}, {{"clearOverrides", true}});
+  EXPECT_FALSE(kind<doc::Dimension>(d).overrides);
+}
+
+TEST_F(PropsTest, AttributeDefinitionsKeepTheirAnchorWhenJustified) {
+  doc::AttDef a;
+  a.tag = "T";
+  a.text.insert = {5, 5, 0};
+  const doc::Handle h = add(a);
+  Json r = set({h}, {{"justify", "MC"}, {"tag", "NEW"}, {"invisible", true}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  const doc::AttDef& got = kind<doc::AttDef>(h);
+  EXPECT_EQ(got.tag, "NEW");
+  EXPECT_TRUE(got.invisible);
+  ASSERT_TRUE(got.text.align_pt);
+  EXPECT_EQ(got.text.align_pt->x, 5.0);
+  EXPECT_EQ(got.text.halign, doc::TextHAlign::Center);
+}
+
+}  // namespace
+}  // namespace quodra::engine
