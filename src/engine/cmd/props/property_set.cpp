@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_reduce.h>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -17,6 +19,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/hatch_pattern.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/entity_places.h"
 #include "engine/helpers/property_values.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
@@ -129,37 +132,25 @@ geom::Vec3 rotated_about(geom::Vec3 p, geom::Vec3 c, double delta) {
 geom::Vec3 scaled_about(geom::Vec3 p, geom::Vec3 c, double f) { return {c.x + f * (p.x - c.x), c.y + f * (p.y - c.y), p.z}; }
 
 void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
-  const Json& args = *plan.args;
   doc::Common& c = e.common;
   const doc::EntityKind& k = e.kind;
-  if (std::optional<bool> on = flag(args, "annotative")) {
-    if (k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
-        k.is<doc::MLeader>() || k.is<doc::Hatch>()) {
-      if (*on && c.anno_scales.empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
-      if (!*on && !c.anno_scales.empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
-      // The dimension's picture depends on its scale: build it again.
-      if (auto* d = e.kind.get_if<doc::Dimension>()) d->block.reset();
-      applied.add("annotative");
-    }
+  if (plan.annotative && (k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
+                          k.is<doc::MLeader>() || k.is<doc::Hatch>())) {
+    if (*plan.annotative && c.anno_scales.empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
+    if (!*plan.annotative && !c.anno_scales.empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
+    // The dimension's picture depends on its scale: build it again.
+    if (auto* d = e.kind.get_if<doc::Dimension>()) d->block.reset();
+    applied.add("annotative");
   }
-  if (std::optional<std::string_view> layer = text(args, "layer")) {
-    if (c.layer != *layer) c.layer = std::string(*layer);
-    applied.add("layer");
-  }
+  if (plan.layer && c.layer != *plan.layer) c.layer = *plan.layer;
   if (plan.color) c.color = *plan.color;
   if (plan.linetype && c.linetype != *plan.linetype) c.linetype = *plan.linetype;
   if (plan.lineweight) c.lineweight = *plan.lineweight;
-  if (std::optional<double> s = positive(args, "ltscale")) {
-    c.ltscale = *s;
-    applied.add("ltscale");
-  }
+  if (plan.ltscale) c.ltscale = *plan.ltscale;
   if (plan.transparency) c.transparency = *plan.transparency;
   if (plan.thickness) c.thickness = *plan.thickness;
   if (plan.plot_style && c.plot_style != *plan.plot_style) c.plot_style = *plan.plot_style;
-  if (std::optional<bool> v = flag(args, "visible")) {
-    c.visible = *v;
-    applied.add("visible");
-  }
+  if (plan.visible) c.visible = *plan.visible;
 }
 
 void set_line(doc::Line& l, const Json& args, AppliedKeys& applied) {
@@ -534,34 +525,24 @@ std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, cons
   return {};
 }
 
-// Model space first, then each layout's paper space in order.
-std::pair<const doc::Entity*, int> find_entity(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::SharedEntity* e = d.model.find(h)) return {e->get(), -1};
-  for (std::size_t i = 0; i < d.layouts.size(); ++i)
-    if (const doc::SharedEntity* e = d.layouts[i].entities.find(h)) return {e->get(), static_cast<int>(i)};
-  return {nullptr, -1};
-}
-
 std::string join(const std::vector<std::string>& parts) {
   std::string out;
   for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
   return out;
 }
 
-std::expected<void, CommandError> check_keys(const Json& args, const std::vector<const doc::Entity*>& found) {
-  std::vector<std::string> kinds;
+// Every key must be taken by a kind among the chosen ones (a set of KindTag bits); the
+// refusal names those kinds in their order of first appearance.
+template <class KindsInOrder>
+std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kind_bits, KindsInOrder kinds_in_order) {
   std::vector<std::string> accepted(kCommonKeys.begin(), kCommonKeys.end());
-  std::array<bool, doc::kKindCount> seen{};
-  bool dimension = false;
-  for (const doc::Entity* e : found) {
-    const doc::KindTag tag = e->kind.tag();
-    if (seen[static_cast<std::size_t>(tag)]) continue;
-    seen[static_cast<std::size_t>(tag)] = true;
-    kinds.emplace_back(entity_display_name(e->kind));
+  auto accept_kind = [&](doc::KindTag tag) {
     for (std::string_view k : kind_property_keys(tag))
       if (std::find(accepted.begin(), accepted.end(), k) == accepted.end()) accepted.emplace_back(k);
-    dimension = dimension || tag == doc::KindTag::Dimension;
-  }
+  };
+  for (std::size_t k = 0; k < doc::kKindCount; ++k)
+    if ((kind_bits >> k) & 1u) accept_kind(static_cast<doc::KindTag>(k));
+  const bool dimension = (kind_bits >> static_cast<unsigned>(doc::KindTag::Dimension)) & 1u;
   std::vector<std::string> refused;
   for (auto it = args.begin(); it != args.end(); ++it) {
     const std::string& key = it.key();
@@ -571,6 +552,13 @@ std::expected<void, CommandError> check_keys(const Json& args, const std::vector
     refused.push_back(key);
   }
   if (refused.empty()) return {};
+  // The list of what they take follows the objects' order too.
+  std::vector<std::string> kinds;
+  accepted.assign(kCommonKeys.begin(), kCommonKeys.end());
+  for (doc::KindTag tag : kinds_in_order()) {
+    kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
+    accept_kind(tag);
+  }
   if (refused.size() > 8) {
     const std::size_t more = refused.size() - 8;
     refused.resize(8);
@@ -581,17 +569,21 @@ std::expected<void, CommandError> check_keys(const Json& args, const std::vector
                                          join(kinds), join(accepted))));
 }
 
-std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, const Json& args,
-                                                     const std::vector<const doc::Entity*>& found) {
+std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, const Json& args, bool any_attdef) {
   PropertyPlan plan;
   plan.args = &args;
+  if (const Json* v = member(args, "annotative"); v && v->is_boolean()) plan.annotative = v->get<bool>();
+  if (std::optional<std::string_view> layer = text(args, "layer")) plan.layer = std::string(*layer);
+  plan.ltscale = positive(args, "ltscale");
+  if (const Json* v = member(args, "visible"); v && v->is_boolean()) plan.visible = v->get<bool>();
+  if (args.is_object())
+    for (auto it = args.begin(); it != args.end(); ++it)
+      if (it.key() != "handle" && it.key() != "handles" && !listed(kCommonKeys, it.key())) plan.kind_keys = true;
   if (const Json* p = member(args, "position"); p && !p->is_null()) {
     if (!json_point2(*p)) return std::unexpected(invalid_params_str(kCommand, "`position` must be [x, y] or [x, y, z]"));
     if (p->is_array() && p->size() >= 3 && !(*p)[2].is_number())
       return std::unexpected(invalid_params_str(kCommand, "`position` z must be a number"));
   }
-  const bool any_attdef =
-      std::any_of(found.begin(), found.end(), [](const doc::Entity* e) { return e && e->kind.is<doc::AttDef>(); });
   if (any_attdef) {
     std::expected<AttDefArgs, CommandError> patch = parse_attdef_args(d.text_styles, args, kCommand);
     if (!patch) return std::unexpected(patch.error());
@@ -695,6 +687,7 @@ std::span<const std::string_view> kind_property_keys(doc::KindTag kind) {
 
 void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
   set_common(e, plan, applied);
+  if (!plan.kind_keys) return;
   const Json& args = *plan.args;
   if (auto* l = e.kind.get_if<doc::Line>()) return set_line(*l, args, applied);
   if (auto* p = e.kind.get_if<doc::Point>()) {
@@ -728,76 +721,87 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
 
-  std::vector<std::pair<const doc::Entity*, int>> found;
-  found.reserve(handles->size());
-  bool all_found = true;
-  for (doc::Handle h : *handles) {
-    found.push_back(find_entity(d, h));
-    all_found = all_found && found.back().first;
+  std::vector<EntityPlace> places = locate_entities(d, *handles);
+  const bool all_found = std::all_of(places.begin(), places.end(), [](const EntityPlace& p) { return p.found(); });
+  // The kinds chosen, as a set of bits gathered in parallel; their order of first
+  // appearance is only needed for a refusal's message.
+  const std::uint32_t kind_bits = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, places.size(), 8192), std::uint32_t{0},
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint32_t bits) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i)
+          if (places[i].found()) bits |= 1u << static_cast<unsigned>(entity_at(d, places[i]).kind.tag());
+        return bits;
+      },
+      [](std::uint32_t x, std::uint32_t y) { return x | y; });
+  auto has_kind = [&](doc::KindTag k) { return (kind_bits >> static_cast<unsigned>(k)) & 1u; };
+  if (all_found && args.is_object()) {
+    auto kinds_in_order = [&] {
+      std::vector<doc::KindTag> kinds;
+      std::uint32_t left = kind_bits;
+      for (std::size_t i = 0; i < places.size() && left; ++i) {
+        const doc::KindTag tag = entity_at(d, places[i]).kind.tag();
+        if (left & (1u << static_cast<unsigned>(tag))) kinds.push_back(tag), left &= ~(1u << static_cast<unsigned>(tag));
+      }
+      return kinds;
+    };
+    if (std::expected<void, CommandError> keys = check_keys(args, kind_bits, kinds_in_order); !keys)
+      return std::unexpected(keys.error());
   }
-  std::vector<const doc::Entity*> entities;
-  entities.reserve(found.size());
-  for (const auto& f : found) entities.push_back(f.first);
-  if (all_found && args.is_object())
-    if (std::expected<void, CommandError> keys = check_keys(args, entities); !keys) return std::unexpected(keys.error());
 
-  std::expected<PropertyPlan, CommandError> plan = build_plan(d, args, entities);
+  std::expected<PropertyPlan, CommandError> plan = build_plan(d, args, has_kind(doc::KindTag::AttDef));
   if (!plan) return std::unexpected(plan.error());
 
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (!places[i].found()) return std::unexpected(CommandError::message("no such entity " + doc::handle_hex((*handles)[i])));
   // Which objects may change: each once, none outside an open reference edit's working
   // set, none on a locked layer. A selection comes in draw order, so duplicates are
   // looked for with a set only when the handles are not already strictly ascending.
   const bool ascending = std::adjacent_find(handles->begin(), handles->end(), [](doc::Handle a, doc::Handle b) {
                            return !(a < b);
                          }) == handles->end();
-  std::unordered_set<std::uint64_t> seen;
-  std::optional<std::unordered_set<std::uint64_t>> working;
-  if (d.reference_edit) {
-    working.emplace();
-    for (doc::Handle h : d.reference_edit->working_set) working->insert(h.value);
-  }
-  LockedLayers layers(d);
-  std::vector<std::pair<doc::Handle, int>> kept;
-  kept.reserve(handles->size());
+  const bool any_locked = std::any_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.locked; });
+  std::size_t kept = places.size();
   std::uint64_t locked = 0, outside = 0;
-  for (std::size_t i = 0; i < handles->size(); ++i) {
-    const doc::Handle h = (*handles)[i];
-    const doc::Entity* e = found[i].first;
-    if (!e) return std::unexpected(CommandError::message("no such entity " + doc::handle_hex(h)));
-    if (!ascending && !seen.insert(h.value).second) continue;
-    if (working && !working->contains(h.value)) {
-      ++outside;
-      continue;
+  if (!ascending || any_locked || d.reference_edit) {
+    std::unordered_set<std::uint64_t> seen;
+    std::optional<std::unordered_set<std::uint64_t>> working;
+    if (d.reference_edit) {
+      working.emplace();
+      for (doc::Handle h : d.reference_edit->working_set) working->insert(h.value);
     }
-    if (layers.locked(e->common.layer)) {
-      ++locked;
-      continue;
+    LockedLayers layers(d);
+    kept = 0;
+    for (std::size_t i = 0; i < handles->size(); ++i) {
+      const doc::Handle h = (*handles)[i];
+      if (!ascending && !seen.insert(h.value).second) continue;
+      if (working && !working->contains(h.value)) {
+        ++outside;
+      } else if (any_locked && layers.locked(entity_at(d, places[i]).common.layer)) {
+        ++locked;
+      } else {
+        places[kept++] = places[i];
+      }
     }
-    kept.emplace_back(h, found[i].second);
+    places.resize(kept);
   }
   if (std::expected<void, CommandError> r = read_common_values(d, args, *plan); !r) return std::unexpected(r.error());
   if (std::expected<void, CommandError> r = read_dim_overrides(d, args, *plan); !r) return std::unexpected(r.error());
   if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
-    for (const auto& [h, space] : kept) {
-      const doc::Entity* e = find_entity(d, h).first;
-      if (const auto* hatch = e->kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_known(*hatch, *name))
+    for (const EntityPlace& p : places)
+      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_known(*hatch, *name))
         return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
-    }
   }
-  found.clear();
-  entities.clear();
 
   AppliedKeys applied;
-  if (!kept.empty()) {
+  if (kept != 0) {
     plan->anno_scale = doc::current_anno_scale(d);
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
-    if (std::optional<std::string_view> layer = text(args, "layer")) doc::ensure_layer(w, *layer);
-    for (const auto& [h, space] : kept) {
-      doc::EntityStore& store = space < 0 ? w.model : w.layouts[static_cast<std::size_t>(space)].entities;
-      doc::Entity* e = store.edit(h);
-      if (!e) return std::unexpected(CommandError::message("no such entity " + doc::handle_hex(h)));
-      apply_entity_properties(*e, *plan, applied);
-    }
+    if (plan->layer) doc::ensure_layer(w, *plan->layer);
+    tbb::enumerable_thread_specific<AppliedKeys> applied_by_thread;
+    edit_entities_at(w, places, [&](doc::Entity& e, std::size_t) {
+      apply_entity_properties(e, *plan, applied_by_thread.local());
+    });
+    for (const AppliedKeys& part : applied_by_thread) applied.merge(part);
     // The parsed values apply to every kind, so any object applied them.
     if (plan->color) applied.add("color");
     if (plan->linetype) applied.add("linetype");
@@ -805,6 +809,9 @@ HandlerResult set_properties(Session& session, const Json& args) {
     if (plan->transparency) applied.add("transparency");
     if (plan->thickness) applied.add("thickness");
     if (plan->plot_style) applied.add("plotStyle");
+    if (plan->layer) applied.add("layer");
+    if (plan->ltscale) applied.add("ltscale");
+    if (plan->visible) applied.add("visible");
   }
 
   Json ignored = Json::array();
@@ -815,9 +822,9 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (locked) sentences.push_back(plural(locked, "1 object was on a locked layer.", "objects were on a locked layer."));
   if (outside)
     sentences.push_back(plural(outside, "1 object was not in the working set.", "objects were not in the working set."));
-  if (kept.empty() && !sentences.empty()) sentences.emplace_back("Nothing was changed.");
+  if (kept == 0 && !sentences.empty()) sentences.emplace_back("Nothing was changed.");
   if (locked) session_echo(session, sentences.front());
-  Json out{{"changed", kept.size()}, {"ignored", std::move(ignored)}, {"locked", locked + outside}};
+  Json out{{"changed", kept}, {"ignored", std::move(ignored)}, {"locked", locked + outside}};
   if (!sentences.empty()) {
     std::string message;
     for (const std::string& s : sentences) message += (message.empty() ? "" : " ") + s;

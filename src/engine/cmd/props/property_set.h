@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,11 @@ namespace quodra::engine {
 /// Everything a call parsed, resolved and checked; the setters only read it.
 struct PropertyPlan {
   const Json* args = nullptr;
+  bool kind_keys = false;  // the call names keys beyond the common ones
+  std::optional<bool> annotative;
+  std::optional<bool> visible;
+  std::optional<double> ltscale;  // positive
+  std::optional<std::string> layer;
   std::optional<doc::Color> color;
   std::optional<doc::Transparency> transparency;
   std::optional<double> thickness;
@@ -39,6 +45,9 @@ class AppliedKeys {
     for (std::string_view k : keys_)
       if (k == key) return;
     keys_.push_back(key);
+  }
+  void merge(const AppliedKeys& other) {
+    for (std::string_view k : other.keys_) add(k);
   }
   bool contains(std::string_view key) const {
     for (std::string_view k : keys_)
