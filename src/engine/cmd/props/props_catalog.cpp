@@ -1,6 +1,7 @@
 // Catalog list of the property family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/props/current_props.h"
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/props/props_query.h"
 #include "engine/cmd/props/property_set.h"
@@ -54,9 +55,20 @@ std::vector<CommandSpec> property_command_specs() {
             "note?, overridden?, options?: [{value, label}], quick?}]}]} (each row's `key` is the `properties.set` "
             "key that changes it; text, mtext and dimensions have their own groups)",
             properties_describe, false),
+      entry("color", "Color...", {"Format", "Color..."}, {"col", "colour"},
+            "{color: \"ByLayer\" | \"red\" | 1..255 | \"r,g,b\"}", color_api),
+      entry("lweight", "Lineweight...", {"Format", "Lineweight..."}, {"lw", "lineweight"},
+            "{lineweight: mm | ByLayer}", lweight_api),
+      entry("ltscale", "Linetype Scale", {}, {"lts"}, "{scale}", ltscale_api),
+      entry("thickness", "Thickness", {}, {},
+            "{thickness} (THICKNESS: the 3D thickness given to new lines, arcs, circles, points and polylines; may "
+            "be negative) → {thickness}",
+            thickness_api, true, nullptr, true),
+      entry("limits", "Drawing Limits", {"Format", "Drawing Limits"}, {}, "{min: [x,y], max: [x,y]}", limits_api),
       entry("dimstyle.override", "Dimension Style Override", {}, {},
             "{handles?, <style fields or DIM* variables: values>, clear?: bool} (per-dimension overrides)",
             dimoverride_apply),
+      entry("ddptype", "Point Style...", {"Format", "Point Style..."}, {"ptype"}, "{pdmode, pdsize}", ddptype_api),
   };
 }
 

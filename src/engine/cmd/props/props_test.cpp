@@ -311,3 +311,84 @@ TEST_F(PropsTest, AttributeDefinitionsKeepTheirAnchorWhenJustified) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+struct CurrentPropsTest : testing::SessionFixture {
+  const doc::HeaderValue* var(std::string_view name) { return doc::header_var(drawing().header, name); }
+  std::string error(std::string_view id, const Json& args) {
+    HandlerResult r = call(id, args);
+    return r ? "" : r.error().text();
+  }
+};
+
+TEST_F(CurrentPropsTest, CurrentColourKeepsTheTrueColourBesideItsNearestIndex) {
+  ASSERT_TRUE(call("color", Json{{"color", "255,0,0"}}));
+  EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{1}));
+  EXPECT_EQ(*var("CECOLOR_RGB"), doc::HeaderValue(std::int64_t{16711680}));
+  ASSERT_TRUE(call("color", Json{{"color", "red"}}));
+  EXPECT_EQ(var("CECOLOR_RGB"), nullptr);
+  ASSERT_TRUE(call("color", Json{{"color", 0}}));
+  EXPECT_EQ(*var("CECOLOR"), doc::HeaderValue(std::int64_t{0}));
+  for (const Json& bad : {Json(257), Json(-1), Json(1.0), Json(true)})
+    EXPECT_EQ(error("color", Json{{"color", bad}}), "invalid parameters for `color`: `color` is required") << bad;
+}
+
+TEST_F(CurrentPropsTest, ValuesAreCheckedBeforeTheDrawingIsWritten) {
+  struct Case {
+    std::string_view id;
+    Json args;
+    std::string message;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"lweight", {{"lineweight", 0.250000004}}, ""},
+      {"lweight", {{"lineweight", 0.2500004}}, "0.2500004 mm is not a standard lineweight"},
+      {"lweight", {{"lineweight", 0.26}}, "0.26 mm is not a standard lineweight"},
+      {"lweight", {{"lineweight", " BYLAYER"}}, "bad lineweight"},
+      {"lweight", Json::object(), "`lineweight` is required"},
+      {"ltscale", {{"scale", 0}}, "scale must be positive"},
+      {"ltscale", {{"scale", "2"}}, "`scale` (number) is required"},
+      {"thickness", {{"thickness", -1e12}}, ""},
+      {"thickness", {{"thickness", 1.0000001e12}}, "thickness is out of range (-1e12 to 1e12)"},
+      {"ddptype", {{"pdmode", 35}}, ""},
+      {"ddptype", {{"pdmode", 5}}, "`pdmode` must be 0..4, plus 32 and/or 64"},
+      {"ddptype", {{"pdmode", 128}}, "`pdmode` must be 0..4, plus 32 and/or 64"},
+      {"ddptype", {{"pdmode", 3.0}}, "`pdmode` must be 0..4, plus 32 and/or 64"},
+      {"limits", {{"min", Json::array({10, 10})}}, "`max` ([x, y]) is required"},
+  };
+  for (const Case& c : cases) {
+    const doc::SharedDrawing before = doc().drawing;
+    const std::string got = error(c.id, c.args);
+    if (c.message.empty()) {
+      EXPECT_EQ(got, "") << c.id << " " << c.args;
+    } else {
+      EXPECT_NE(got.find(c.message), std::string::npos) << c.id << " " << c.args << ": " << got;
+      EXPECT_EQ(doc().drawing, before);
+    }
+  }
+  EXPECT_EQ(*var("CELWEIGHT"), doc::HeaderValue(std::int64_t{25}));
+  EXPECT_EQ(*var("PDMODE"), doc::HeaderValue(std::int64_t{35}));
+}
+
+TEST_F(CurrentPropsTest, ResultsAndStoredValues) {
+  HandlerResult r = call("ltscale", Json{{"scale", 2.5}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["message"], "Regenerating model.");
+  EXPECT_EQ(*var("LTSCALE"), doc::HeaderValue(2.5));
+  r = call("thickness", Json{{"thickness", -3}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, Json::parse(R"({"thickness":-3.0})"));
+  // Limits are stored as given, even the wrong way round.
+  ASSERT_TRUE(call("limits", Json{{"min", Json::array({10, 10})}, {"max", Json::array({0, 0})}}));
+  EXPECT_EQ(*var("LIMMIN"), doc::HeaderValue(geom::Vec3{10, 10, 0}));
+  // A point size alone leaves the mode as it was.
+  const doc::HeaderValue* mode = var("PDMODE");
+  const std::optional<doc::HeaderValue> mode_before = mode ? std::optional(*mode) : std::nullopt;
+  ASSERT_TRUE(call("ddptype", Json{{"pdsize", -5}}));
+  EXPECT_EQ(*var("PDSIZE"), doc::HeaderValue(-5.0));
+  EXPECT_EQ(var("PDMODE") ? std::optional(*var("PDMODE")) : std::nullopt, mode_before);
+}
+
+}  // namespace
+}  // namespace quodra::engine
