@@ -1,6 +1,7 @@
 // Catalog list of the property family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/props/change_call.h"
 #include "engine/cmd/props/current_props.h"
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/props/props_query.h"
@@ -49,6 +50,14 @@ std::vector<CommandSpec> property_command_specs() {
             "as properties.set, which leaves out objects on locked layers → {changed, locked} (the command line "
             "asks Color, LAyer, LType, ltScale, LWeight, Thickness and TRansparency in turn)",
             set_properties),
+      entry("change", "Change", {}, {"-ch"},
+            "{handles?, point?: [x, y], elevation?} → {changed, ignored, differingZ, detachedHatches, locked}: the "
+            "point moves the nearer end of each line to it (level or plumb with the other end under ORTHOMODE) and, "
+            "when it is the one object, passes a circle through it or places a text, attribute definition or block "
+            "reference at it (`ignored` otherwise); `elevation` sets the z of objects whose points share one "
+            "(`differingZ` otherwise); objects on locked layers are left out (the command line asks Specify change "
+            "point or [Properties], then about each circle, text, attribute definition and block reference in turn)",
+            change_handler),
       entry("properties.describe", "Describe Properties", {}, {},
             "{handles?, type?: one of the `types` names, to describe only those objects} → {types: [{type, "
             "count}], filter?, count, groups: [{name, rows: [{key, label, kind, value, varies, display, editable, "

@@ -392,3 +392,84 @@ TEST_F(CurrentPropsTest, ResultsAndStoredValues) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+struct ChangeTest : testing::SessionFixture {
+  Json change(Json args) {
+    HandlerResult r = call("change", args);
+    EXPECT_TRUE(r) << r.error().text();
+    return r ? *r : Json();
+  }
+  Json of(std::initializer_list<doc::Handle> hs) {
+    Json out = Json::array();
+    for (doc::Handle h : hs) out.push_back(hex(h));
+    return out;
+  }
+  const doc::Line& line_of(doc::Handle h) { return *entity(h)->kind.get_if<doc::Line>(); }
+};
+
+TEST_F(ChangeTest, ThePointMovesTheNearerEndOfLines) {
+  const doc::Handle l = line(0, 0, 10, 0);
+  (void)change({{"handles", of({l})}, {"point", {8, 3}}});
+  EXPECT_EQ(line_of(l).b, (geom::Vec3{8, 3, 0}));
+  // Halfway between the ends, the start moves.
+  const doc::Handle m = line(0, 0, 10, 0);
+  (void)change({{"handles", of({m})}, {"point", {5, 1}}});
+  EXPECT_EQ(line_of(m).a, (geom::Vec3{5, 1, 0}));
+  // With ortho the end stays level with the other end.
+  s.settings.orthomode = true;
+  const doc::Handle o = line(0, 0, 10, 0);
+  (void)change({{"handles", of({o})}, {"point", {8, 3}}});
+  EXPECT_EQ(line_of(o).b, (geom::Vec3{8, 0, 0}));
+}
+
+TEST_F(ChangeTest, CirclesTextsAndReferencesTakeThePointOnlyAlone) {
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
+  Json r = change({{"handles", of({c})}, {"point", {3, 4}}});
+  EXPECT_EQ(r["changed"], 1);
+  EXPECT_EQ(entity(c)->kind.get_if<doc::Circle>()->radius, 5.0);
+  // At the centre the radius stays, but the circle counts as changed.
+  r = change({{"handles", of({c})}, {"point", {0, 0}}});
+  EXPECT_EQ(r["changed"], 1);
+  EXPECT_EQ(entity(c)->kind.get_if<doc::Circle>()->radius, 5.0);
+  const doc::Handle l = line(0, 0, 10, 0);
+  r = change({{"handles", of({c, l})}, {"point", {9, 0}}});
+  EXPECT_EQ(r, Json::parse(R"({"changed":1,"ignored":1,"differingZ":0,"detachedHatches":0,"locked":0})"));
+
+  // A centred text moves by its alignment point.
+  doc::Text t{.insert = {0, 0, 0}, .align_pt = geom::Vec3{2, 0, 0}, .value = "A", .halign = doc::TextHAlign::Center};
+  const doc::Handle th = add(t);
+  (void)change({{"handles", of({th})}, {"point", {5, 5}}});
+  const doc::Text& moved = *entity(th)->kind.get_if<doc::Text>();
+  EXPECT_EQ(moved.align_pt->x, 5.0);
+  EXPECT_EQ(moved.insert.x, 3.0);
+}
+
+TEST_F(ChangeTest, ElevationNeedsOneZAndLockedObjectsCountOnce) {
+  const doc::Handle slanted = add(doc::Line{{0, 0, 0}, {1, 0, 2}});
+  const doc::Handle flat = add(doc::Line{{0, 0, 3}, {1, 0, 3}});
+  doc::Hatch h;
+  h.associative = true;
+  h.loops.push_back(doc::HatchLoop{.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}}, .sources = {flat}});
+  const doc::Handle hatch = add(h);
+  const doc::Handle spline = add(geom::Spline{});
+  lock_layer("L");
+  const doc::Handle locked = line(0, 0, 1, 1, "L");
+  Json r = change({{"handles", of({slanted, flat, hatch, spline, locked, locked})}, {"elevation", 5}});
+  EXPECT_EQ(r, Json::parse(R"({"changed":2,"ignored":0,"differingZ":1,"detachedHatches":1,"locked":1})"));
+  EXPECT_EQ(line_of(flat).b.z, 5.0);
+  EXPECT_EQ(line_of(slanted).b.z, 2.0);
+  EXPECT_FALSE(entity(hatch)->kind.get_if<doc::Hatch>()->associative);
+  EXPECT_TRUE(entity(hatch)->kind.get_if<doc::Hatch>()->loops[0].sources.empty());
+
+  for (const Json& bad : {Json::object(), Json{{"handles", of({flat})}}}) {
+    HandlerResult e = call("change", bad);
+    ASSERT_FALSE(e);
+    EXPECT_EQ(e.error().text(), "invalid parameters for `change`: `point` or `elevation` is required");
+  }
+}
+
+}  // namespace
+}  // namespace quodra::engine
