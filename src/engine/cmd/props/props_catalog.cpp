@@ -6,6 +6,7 @@
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/props/props_query.h"
 #include "engine/cmd/props/property_set.h"
+#include "engine/cmd/props/value_prompts.h"
 #include "engine/helpers/dimension_overrides.h"
 #include "engine/session/catalog.h"
 
@@ -68,11 +69,11 @@ std::vector<CommandSpec> property_command_specs() {
             "{color: \"ByLayer\" | \"red\" | 1..255 | \"r,g,b\"}", color_api),
       entry("lweight", "Lineweight...", {"Format", "Lineweight..."}, {"lw", "lineweight"},
             "{lineweight: mm | ByLayer}", lweight_api),
-      entry("ltscale", "Linetype Scale", {}, {"lts"}, "{scale}", ltscale_api),
+      entry("ltscale", "Linetype Scale", {}, {"lts"}, "{scale}", ltscale_api, true, &new_ltscale_prompt),
       entry("thickness", "Thickness", {}, {},
             "{thickness} (THICKNESS: the 3D thickness given to new lines, arcs, circles, points and polylines; may "
             "be negative) → {thickness}",
-            thickness_api, true, nullptr, true),
+            thickness_api, true, &new_thickness_prompt, true),
       entry("limits", "Drawing Limits", {"Format", "Drawing Limits"}, {}, "{min: [x,y], max: [x,y]}", limits_api),
       entry("dimstyle.override", "Dimension Style Override", {}, {},
             "{handles?, <style fields or DIM* variables: values>, clear?: bool} (per-dimension overrides)",

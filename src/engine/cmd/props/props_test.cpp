@@ -473,3 +473,41 @@ TEST_F(ChangeTest, ElevationNeedsOneZAndLockedObjectsCountOnce) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+struct ValuePromptTest : testing::SessionFixture {
+  std::string prompt_default() {
+    return s.running ? s.running->command->prompt(s).default_keyword.value_or("") : "";
+  }
+};
+
+TEST_F(ValuePromptTest, LtscaleAsksUntilAPositiveNumber) {
+  set_var("LTSCALE", doc::HeaderValue(std::string("2.5")));
+  type("ltscale");
+  EXPECT_EQ(prompt_default(), "2.5000");
+  for (std::string_view bad : {"0", "-1", "abc"}) {
+    type(bad);
+    EXPECT_EQ(last_echo(), "Requires a positive number.");
+  }
+  type("0.5");
+  EXPECT_EQ(last_echo(), "Regenerating model.");
+  EXPECT_EQ(*doc::header_var(drawing().header, "LTSCALE"), doc::HeaderValue(0.5));
+}
+
+TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
+  doc::remove_header_var(edit().header, "THICKNESS");
+  type("thickness");
+  EXPECT_EQ(prompt_default(), "0.0000");
+  enter();
+  EXPECT_EQ(doc::header_var(drawing().header, "THICKNESS"), nullptr);
+  type("thickness");
+  type("2e12");
+  EXPECT_EQ(last_echo(), "Requires a value between -1e12 and 1e12.");
+  type("2'6\"");
+  EXPECT_EQ(*doc::header_var(drawing().header, "THICKNESS"), doc::HeaderValue(30.0));
+}
+
+}  // namespace
+}  // namespace quodra::engine
