@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/props/change_call.h"
+#include "engine/cmd/props/chprop_prompt.h"
 #include "engine/cmd/props/current_props.h"
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/props/props_query.h"
@@ -50,7 +51,7 @@ std::vector<CommandSpec> property_command_specs() {
       entry("chprop", "Change Properties", {}, {},
             "as properties.set, which leaves out objects on locked layers → {changed, locked} (the command line "
             "asks Color, LAyer, LType, ltScale, LWeight, Thickness and TRansparency in turn)",
-            set_properties),
+            set_properties, true, &new_chprop_command),
       entry("change", "Change", {}, {"-ch"},
             "{handles?, point?: [x, y], elevation?} → {changed, ignored, differingZ, detachedHatches, locked}: the "
             "point moves the nearer end of each line to it (level or plumb with the other end under ORTHOMODE) and, "

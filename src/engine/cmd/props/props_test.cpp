@@ -511,3 +511,88 @@ TEST_F(ValuePromptTest, ThicknessReadsDistancesAndEnterKeepsTheValue) {
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+struct ChpropPromptTest : testing::SessionFixture {
+  std::string prompt_text() { return s.running ? s.running->command->prompt(s).text : ""; }
+  std::string prompt_default() {
+    return s.running ? s.running->command->prompt(s).default_keyword.value_or("") : "";
+  }
+  void choose(std::initializer_list<doc::Handle> hs) {
+    type("chprop");
+    input(CommandInput::handles(hs));
+    enter();
+  }
+};
+
+TEST_F(ChpropPromptTest, OnePropertyAfterAnotherOnAllObjects) {
+  const doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 2, 0);
+  edit().layers.push_back(doc::Layer{.name = "Walls"});
+  choose({a, b});
+  ASSERT_EQ(prompt_text(), "Enter property to change");
+  type("c");
+  EXPECT_EQ(prompt_default(), "BYLAYER");
+  type("7");
+  type("la");
+  type("walls");  // found ignoring case, stored in the table's spelling
+  type("lw");
+  type("0.27");
+  EXPECT_EQ(last_echo(), "Lineweight rounded to nearest valid value of 0.25 mm");
+  enter();
+  EXPECT_FALSE(s.running);
+  for (doc::Handle h : {a, b}) {
+    EXPECT_EQ(entity(h)->common.color, doc::Color::index(7));
+    EXPECT_EQ(entity(h)->common.layer, "Walls");
+    EXPECT_EQ(entity(h)->common.lineweight, doc::Lineweight::mm100(25));
+  }
+}
+
+TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
+  const doc::Handle a = line(0, 0, 1, 0);
+  const doc::Handle b = add(doc::Line{{0, 0, 0}, {1, 1, 0}});
+  choose({a, b});
+  type("l");
+  EXPECT_EQ(last_echo(), "Ambiguous response, please clarify...");
+  type("xyz");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  type("c");
+  for (std::string_view bad : {"0", "256", "255,0,0"}) {
+    type(bad);
+    EXPECT_EQ(last_echo(), "Invalid color number.") << bad;
+  }
+  type("t");  // Truecolor
+  type("255,0,0");
+  EXPECT_EQ(entity(a)->common.color, doc::Color::rgb(255, 0, 0));
+  type("lw");
+  type("0.225");  // halfway: the smaller width
+  EXPECT_EQ(last_echo(), "Lineweight rounded to nearest valid value of 0.20 mm");
+  type("lw");
+  type("-1");
+  EXPECT_EQ(last_echo(), "Invalid lineweight.");
+  enter();
+  type("tr");
+  type("95");
+  EXPECT_EQ(last_echo(), "Requires ByLayer, ByBlock or an integer from 0 to 90.");
+  type("40");
+  EXPECT_EQ(entity(b)->common.transparency, doc::Transparency::percent(40));
+  type("la");
+  type("nosuch");
+  EXPECT_EQ(last_echo(), "Cannot find layer \"nosuch\".");
+}
+
+TEST_F(ChpropPromptTest, LockedPreselectedObjectsAreDroppedAndDefaultsShowVaries) {
+  lock_layer("L");
+  const doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 2, 0), locked = line(0, 0, 3, 0, "L");
+  (void)call("properties.set", Json{{"handles", Json::array({hex(b)})}, {"color", 1}});
+  doc().selection = {a, b, locked};
+  type("chprop");
+  EXPECT_EQ(last_echo(), "1 was on a locked layer.");
+  ASSERT_EQ(prompt_text(), "Enter property to change");
+  type("c");
+  EXPECT_EQ(prompt_default(), "varies");
+}
+
+}  // namespace
+}  // namespace quodra::engine
