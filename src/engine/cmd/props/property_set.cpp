@@ -205,18 +205,7 @@ void set_polyline(doc::LwPolyline& p, const Json& args, AppliedKeys& applied) {
 
 void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
   if (std::optional<double> r = number(args, "rotation")) {
-    const double next = *r * kDegToRad;
-    const double delta = next - ins.rotation;
-    ins.rotation = next;
-    for (doc::Attrib& a : ins.attribs) {
-      a.text.insert = rotated_about(a.text.insert, ins.insert, delta);
-      if (a.text.align_pt) a.text.align_pt = rotated_about(*a.text.align_pt, ins.insert, delta);
-      a.text.rotation = normalized(a.text.rotation + delta);
-      if (a.multiline) {
-        a.multiline->mtext.insert = rotated_about(a.multiline->mtext.insert, ins.insert, delta);
-        a.multiline->mtext.rotation = normalized(a.multiline->mtext.rotation + delta);
-      }
-    }
+    rotate_insert(ins, *r * kDegToRad);
     applied.add("rotation");
   }
   if (std::optional<double> s = number(args, "scale"); s && *s != 0.0) {
@@ -665,6 +654,20 @@ std::string plural(std::uint64_t n, std::string_view one, std::string_view many)
 }  // namespace
 
 std::span<const std::string_view> common_property_keys() { return kCommonKeys; }
+
+void rotate_insert(doc::Insert& ins, double rotation) {
+  const double delta = rotation - ins.rotation;
+  ins.rotation = rotation;
+  for (doc::Attrib& a : ins.attribs) {
+    a.text.insert = rotated_about(a.text.insert, ins.insert, delta);
+    if (a.text.align_pt) a.text.align_pt = rotated_about(*a.text.align_pt, ins.insert, delta);
+    a.text.rotation = normalized(a.text.rotation + delta);
+    if (a.multiline) {
+      a.multiline->mtext.insert = rotated_about(a.multiline->mtext.insert, ins.insert, delta);
+      a.multiline->mtext.rotation = normalized(a.multiline->mtext.rotation + delta);
+    }
+  }
+}
 
 std::span<const std::string_view> kind_property_keys(doc::KindTag kind) {
   using K = doc::KindTag;

@@ -64,6 +64,10 @@ std::span<const std::string_view> common_property_keys();
 /// The keys of one kind beyond the common ones; empty for kinds with none.
 std::span<const std::string_view> kind_property_keys(doc::KindTag kind);
 
+/// Turns a block reference to the rotation (radians, kept as given) about its insertion
+/// point, its attributes turning with it.
+void rotate_insert(doc::Insert& insert, double rotation);
+
 /// Reads the argument keys of the plan that need no drawing-wide preparation and
 /// applies them, with the plan's parsed values, to one writable entity.
 void apply_entity_properties(doc::Entity& entity, const PropertyPlan& plan, AppliedKeys& applied);

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/props/change_call.h"
+#include "engine/cmd/props/change_prompt.h"
 #include "engine/cmd/props/chprop_prompt.h"
 #include "engine/cmd/props/current_props.h"
 #include "engine/cmd/props/props_family.h"
@@ -59,7 +60,7 @@ std::vector<CommandSpec> property_command_specs() {
             "reference at it (`ignored` otherwise); `elevation` sets the z of objects whose points share one "
             "(`differingZ` otherwise); objects on locked layers are left out (the command line asks Specify change "
             "point or [Properties], then about each circle, text, attribute definition and block reference in turn)",
-            change_handler),
+            change_handler, true, &new_change_command),
       entry("properties.describe", "Describe Properties", {}, {},
             "{handles?, type?: one of the `types` names, to describe only those objects} → {types: [{type, "
             "count}], filter?, count, groups: [{name, rows: [{key, label, kind, value, varies, display, editable, "

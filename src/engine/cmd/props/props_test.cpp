@@ -596,3 +596,74 @@ TEST_F(ChpropPromptTest, LockedPreselectedObjectsAreDroppedAndDefaultsShowVaries
 
 }  // namespace
 }  // namespace quodra::engine
+
+namespace quodra::engine {
+namespace {
+
+struct ChangePromptTest : testing::SessionFixture {
+  std::string prompt_text() { return s.running ? s.running->command->prompt(s).text : ""; }
+  void choose(std::initializer_list<doc::Handle> hs) {
+    type("-ch");
+    input(CommandInput::handles(hs));
+    enter();
+  }
+};
+
+TEST_F(ChangePromptTest, OneTextTakesThePointThenTheRemainingQuestions) {
+  const doc::Handle t = add(doc::Text{.insert = {0, 0, 0}, .height = 1, .value = "A"});
+  choose({t});
+  ASSERT_EQ(prompt_text(), "Specify change point");
+  click(5, 5);
+  ASSERT_EQ(prompt_text(), "Enter new text style");
+  type("nosuch");
+  EXPECT_EQ(last_echo(), "Style \"nosuch\" not defined - use STYLE command.");
+  type("standard");
+  ASSERT_EQ(prompt_text(), "Specify new height");
+  type("0");
+  EXPECT_EQ(last_echo(), "Value must be positive and nonzero.");
+  type("2.5");
+  ASSERT_EQ(prompt_text(), "Specify new rotation angle");
+  enter();
+  type("B");
+  EXPECT_FALSE(s.running);
+  const doc::Text& got = *entity(t)->kind.get_if<doc::Text>();
+  EXPECT_EQ(got.insert, (geom::Vec3{5, 5, 0}));
+  EXPECT_EQ(got.style, "Standard");
+  EXPECT_EQ(got.height, 2.5);
+  EXPECT_EQ(got.value, "B");
+}
+
+TEST_F(ChangePromptTest, SeveralObjectsIgnoreThePointForAllButLines) {
+  const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
+  const doc::Handle l = line(0, 0, 10, 0);
+  choose({c, l});
+  click(9, 1);
+  EXPECT_EQ(last_echo(), "Change point ignored");
+  EXPECT_EQ(entity(l)->kind.get_if<doc::Line>()->b, (geom::Vec3{9, 1, 0}));
+  ASSERT_EQ(prompt_text(), "Specify new circle radius");
+  click(0, 0);  // the centre: no radius
+  EXPECT_EQ(last_echo(), "Value must be positive and nonzero.");
+  click(0, 3);
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(entity(c)->kind.get_if<doc::Circle>()->radius, 3.0);
+}
+
+TEST_F(ChangePromptTest, PropertiesOffersElevation) {
+  const doc::Handle l = line(0, 0, 10, 0);
+  choose({l});
+  type("p");
+  ASSERT_EQ(prompt_text(), "Enter property to change");
+  type("e");
+  type("5");
+  enter();
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(entity(l)->kind.get_if<doc::Line>()->a.z, 5.0);
+
+  // Lines alone with Enter: nothing to change.
+  choose({l});
+  enter();
+  EXPECT_EQ(last_echo(), "No changeable object selected");
+}
+
+}  // namespace
+}  // namespace quodra::engine
