@@ -10,28 +10,6 @@
 
 namespace quodra::engine {
 
-namespace {
-
-// Chunk id -> position in the chunk list (a store built by appends has them equal).
-struct ChunkPositions {
-  std::unordered_map<std::uint32_t, std::uint32_t> moved;
-  bool identity = true;
-  explicit ChunkPositions(const doc::EntityStore& s) {
-    const auto& chunks = s.chunks();
-    for (std::size_t i = 0; i < chunks.size(); ++i)
-      if (chunks[i]->id != i) identity = false;
-    if (!identity)
-      for (std::size_t i = 0; i < chunks.size(); ++i) moved.emplace(chunks[i]->id, std::uint32_t(i));
-  }
-  std::optional<std::uint32_t> find(std::uint32_t id, std::size_t count) const {
-    if (identity) return id < count ? std::optional<std::uint32_t>(id) : std::nullopt;
-    auto it = moved.find(id);
-    return it == moved.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
-  }
-};
-
-}  // namespace
-
 std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d) {
   std::vector<const doc::EntityStore*> out{&d.model};
   for (const doc::DrawingLayout& l : d.layouts) out.push_back(&l.entities);
@@ -40,6 +18,20 @@ std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d) {
 
 doc::EntityStore& space_store_mut(doc::Drawing& d, std::size_t i) {
   return i == 0 ? d.model : d.layouts.at(i - 1).entities;
+}
+
+ChunkPositions::ChunkPositions(const doc::EntityStore& s) {
+  const auto& chunks = s.chunks();
+  for (std::size_t i = 0; i < chunks.size(); ++i)
+    if (chunks[i]->id != i) identity = false;
+  if (!identity)
+    for (std::size_t i = 0; i < chunks.size(); ++i) moved.emplace(chunks[i]->id, std::uint32_t(i));
+}
+
+std::optional<std::uint32_t> ChunkPositions::find(std::uint32_t id, std::size_t count) const {
+  if (identity) return id < count ? std::optional<std::uint32_t>(id) : std::nullopt;
+  auto it = moved.find(id);
+  return it == moved.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
 }
 
 const doc::Entity& entity_at(const doc::Drawing& d, const EntityPlace& p) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "doc/drawing.h"
@@ -20,6 +22,14 @@ struct EntityPlace {
   std::uint32_t chunk = 0;
   std::uint32_t slot = kNone;
   bool found() const { return store != kNone && slot != kNone; }
+};
+
+/// Chunk id -> position in a store's chunk list (a store built by appends has them equal).
+struct ChunkPositions {
+  std::unordered_map<std::uint32_t, std::uint32_t> moved;
+  bool identity = true;
+  explicit ChunkPositions(const doc::EntityStore& store);
+  std::optional<std::uint32_t> find(std::uint32_t id, std::size_t count) const;
 };
 
 /// Model space, then each layout's paper space.
