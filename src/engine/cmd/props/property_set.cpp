@@ -251,6 +251,21 @@ void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
   if (std::optional<double> a = number(args, "angle")) h.angle = *a * kDegToRad, applied.add("angle");
 }
 
+// The point the text hangs on stays where it was: a text that is not left-aligned on
+// the baseline keeps it as its second point, and one going back to left alignment
+// starts where that point was.
+void justify_text(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j) {
+  const geom::Vec3 anchor = t.align_pt.value_or(t.insert);
+  t.halign = j.first;
+  t.valign = j.second;
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) {
+    t.insert = anchor;
+    t.align_pt.reset();
+  } else {
+    t.align_pt = anchor;
+  }
+}
+
 // The keys shared by single-line texts and attribute definitions' text records.
 void set_text_record(doc::Text& t, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
   if (std::optional<std::string_view> v = text(args, "text")) t.value = std::string(*v), applied.add("text");
@@ -260,6 +275,8 @@ void set_text_record(doc::Text& t, const Json& args, const PropertyPlan& plan, A
   if (std::optional<double> w = positive(args, "widthFactor")) t.width_factor = *w, applied.add("widthFactor");
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
     t.oblique = *o * kDegToRad, applied.add("oblique");
+  if (std::optional<std::string_view> j = text(args, "justify"))
+    if (auto parsed = parse_justification_word(*j)) justify_text(t, *parsed), applied.add("justify");
 }
 
 // Moves a text's visible anchor: the insertion point of left-aligned text, else the
@@ -331,21 +348,7 @@ void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) 
   if (p.rotation) a.text.rotation = *p.rotation, note({"rotation"});
   if (p.width_factor) a.text.width_factor = *p.width_factor, note({"widthFactor"});
   if (p.oblique) a.text.oblique = *p.oblique, note({"oblique"});
-  if (p.justification) {
-    // The point the text hangs on stays where it was: an aligned text keeps its second
-    // point, and one going back to left alignment starts where that point was.
-    const geom::Vec3 anchor = a.text.align_pt.value_or(a.text.insert);
-    a.text.halign = p.justification->first;
-    a.text.valign = p.justification->second;
-    const bool left = a.text.halign == doc::TextHAlign::Left && a.text.valign == doc::TextVAlign::Baseline;
-    if (left) {
-      a.text.insert = anchor;
-      a.text.align_pt.reset();
-    } else {
-      a.text.align_pt = anchor;
-    }
-    note({"justify"});
-  }
+  if (p.justification) justify_text(a.text, *p.justification), note({"justify"});
   if (p.invisible) a.invisible = *p.invisible, note({"invisible"});
   if (p.constant) a.constant = *p.constant, note({"constant"});
   if (p.verify) a.modes.verify = *p.verify, note({"verify"});

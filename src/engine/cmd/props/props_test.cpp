@@ -294,7 +294,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_FALSE(kind<doc::Dimension>(d).overrides);
 }
 
-TEST_F(PropsTest, AttributeDefinitionsKeepTheirAnchorWhenJustified) {
+TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   doc::AttDef a;
   a.tag = "T";
   a.text.insert = {5, 5, 0};
@@ -307,6 +307,17 @@ TEST_F(PropsTest, AttributeDefinitionsKeepTheirAnchorWhenJustified) {
   ASSERT_TRUE(got.text.align_pt);
   EXPECT_EQ(got.text.align_pt->x, 5.0);
   EXPECT_EQ(got.text.halign, doc::TextHAlign::Center);
+
+  // A text going back to left alignment starts where its anchor was.
+  const doc::Handle t = add(doc::Text{.insert = {0, 0, 0}, .value = "A"});
+  (void)set({t}, {{"justify", "TR"}});
+  EXPECT_EQ(kind<doc::Text>(t).align_pt, (geom::Vec3{0, 0, 0}));
+  (void)set({t}, {{"position", {4, 4}}});
+  EXPECT_EQ(kind<doc::Text>(t).align_pt, (geom::Vec3{4, 4, 0}));
+  Json r2 = set({t}, {{"justify", "L"}});
+  EXPECT_EQ(r2["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Text>(t).insert, (geom::Vec3{4, 4, 0}));
+  EXPECT_FALSE(kind<doc::Text>(t).align_pt);
 }
 
 }  // namespace
