@@ -377,6 +377,11 @@ void set_dimension(doc::Dimension& d, const PropertyPlan& plan, AppliedKeys& app
   if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), redraw = true, applied.add("textOverride");
   if (std::optional<double> r = number(args, "textRotation"))
     d.text_rotation = normalized(*r * kDegToRad), redraw = true, applied.add("textRotation");
+  // A text position given in one coordinate keeps the other where the text is drawn.
+  if (std::optional<double> x = number(args, "textPositionX"))
+    d.text_mid.x = *x, d.user_text_pos = true, redraw = true, applied.add("textPositionX");
+  if (std::optional<double> y = number(args, "textPositionY"))
+    d.text_mid.y = *y, d.user_text_pos = true, redraw = true, applied.add("textPositionY");
   const bool clear_all = flag(args, "clearOverrides").value_or(false);
   if (clear_all) {
     if (d.overrides) d.overrides.reset(), redraw = true;

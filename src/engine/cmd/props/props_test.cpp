@@ -277,7 +277,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   doc::Dimension dim;
   dim.block = "*D1";
   const doc::Handle d = add(dim);
-  Json r = set({d}, {{"DIMTXT", 0.25}, {"precision", 3}, {"prefix", "L="}});
+  Json r = set({d}, {{"DIMTXT", 0.25}, {"precision", 3}, {"prefix", "L="}, {"textPositionY", 4}});
   EXPECT_EQ(r["ignored"], Json::array());
   const doc::Dimension& got = kind<doc::Dimension>(d);
   ASSERT_TRUE(got.overrides);
@@ -285,6 +285,8 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_EQ(got.overrides->at("decimals").get(), 3);
   EXPECT_EQ(got.overrides->at("post").get(), "L=<>");
   EXPECT_FALSE(got.block);  // drawn again
+  EXPECT_EQ(got.text_mid.y, 4.0);
+  EXPECT_TRUE(got.user_text_pos);
 
   EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
