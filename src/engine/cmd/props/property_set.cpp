@@ -825,8 +825,9 @@ HandlerResult set_properties(Session& session, const Json& args) {
     if (plan->visible) applied.add("visible");
   }
 
+  // With nothing kept there is nothing a key could have been used by.
   Json ignored = Json::array();
-  if (args.is_object())
+  if (kept != 0 && args.is_object())
     for (auto it = args.begin(); it != args.end(); ++it)
       if (it.key() != "handle" && it.key() != "handles" && !applied.contains(it.key())) ignored.push_back(it.key());
   std::vector<std::string> sentences;

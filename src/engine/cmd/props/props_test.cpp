@@ -189,7 +189,7 @@ TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
   const doc::Handle a = line(0, 0, 1, 0, "L"), b = line(0, 0, 2, 0, "L"), c = line(0, 0, 3, 0, "L");
   const std::size_t steps = undo_steps();
   Json r = set({a, b, c}, {{"color", 1}, {"layer", "NEW"}});
-  EXPECT_EQ(r, Json::parse(R"({"changed":0,"ignored":["color","layer"],"locked":3,
+  EXPECT_EQ(r, Json::parse(R"({"changed":0,"ignored":[],"locked":3,
                                "message":"3 objects were on a locked layer. Nothing was changed."})"));
   EXPECT_EQ(last_echo(), "3 objects were on a locked layer.");
   EXPECT_EQ(doc::layer_by_name(drawing(), "NEW"), nullptr);
