@@ -67,6 +67,16 @@ geom::Vec2 base_point(const doc::Entity& e) {
   return {};
 }
 
+AngleSettings current_angles(const Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  return slot && slot->drawing ? angle_settings(slot->drawing->header) : AngleSettings{};
+}
+
+const doc::TextStyle* style_named(const Session& session, std::string_view name) {
+  const DocumentSlot* slot = session.current_document();
+  return slot && slot->drawing ? doc::text_style_by_name(*slot->drawing, name) : nullptr;
+}
+
 std::vector<Question> questions_of(const doc::EntityKind& k) {
   using Q = Question;
   if (k.is<doc::Circle>()) return {Q::Radius};
@@ -112,7 +122,7 @@ class ChangeCommand final : public InteractiveCommand {
       return p;
     };
     auto degrees = [&](double rotation) {
-      const AngleSettings a = angle_settings(session.current_document()->drawing->header);
+      const AngleSettings a = current_angles(session);
       return fmt::format("{:.2f}", turn(a.clockwise ? a.angbase - rotation : rotation - a.angbase) * 57.29577951308232);
     };
     switch (q.question) {
@@ -240,8 +250,7 @@ class ChangeCommand final : public InteractiveCommand {
         continue;
       }
       if (q.question == Question::Height) {
-        const DocumentSlot* slot = session.current_document();
-        const doc::TextStyle* style = doc::text_style_by_name(*slot->drawing, t->style);
+        const doc::TextStyle* style = style_named(session, t->style);
         if (aligned || (style && style->height > 0)) {
           queue_.pop_front();
           continue;
@@ -294,7 +303,7 @@ class ChangeCommand final : public InteractiveCommand {
       case Question::Style: {
         if (point) return Step::Continue;
         const std::string name(base::trim_unicode(*typed));
-        const doc::TextStyle* style = doc::text_style_by_name(*session.current_document()->drawing, name);
+        const doc::TextStyle* style = style_named(session, name);
         if (!style) {
           session_echo(session, fmt::format("Style \"{}\" not defined - use STYLE command.", name));
           return Step::Continue;
@@ -310,7 +319,7 @@ class ChangeCommand final : public InteractiveCommand {
         if (point) {
           angle = turn(std::atan2(point->y - base.y, point->x - base.x));
         } else {
-          angle = parse_angle_text(angle_settings(session.current_document()->drawing->header), *typed);
+          angle = parse_angle_text(current_angles(session), *typed);
           if (!angle) return std::unexpected(CommandError::message("Requires an angle."));
         }
         return done(edit(session, q.handle, [&](doc::Entity& w) {
