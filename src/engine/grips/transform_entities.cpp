@@ -21,6 +21,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/helpers/entity_places.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"
 
@@ -30,35 +31,6 @@ namespace {
 
 using EntityEdit = std::function<void(doc::Entity&)>;
 constexpr std::uint32_t kUnreached = 0xFFFFFFFFu;
-
-// The stores of a drawing's spaces: model space, then each layout's paper space.
-std::vector<const doc::EntityStore*> space_stores(const doc::Drawing& d) {
-  std::vector<const doc::EntityStore*> out{&d.model};
-  for (const doc::DrawingLayout& l : d.layouts) out.push_back(&l.entities);
-  return out;
-}
-
-doc::EntityStore& space_store_mut(doc::Drawing& d, std::size_t i) {
-  return i == 0 ? d.model : d.layouts.at(i - 1).entities;
-}
-
-// Chunk id -> position in the chunk list (a store built by appends has them equal).
-struct ChunkPositions {
-  std::unordered_map<std::uint32_t, std::uint32_t> moved;
-  bool identity = true;
-  explicit ChunkPositions(const doc::EntityStore& s) {
-    const auto& chunks = s.chunks();
-    for (std::size_t i = 0; i < chunks.size(); ++i)
-      if (chunks[i]->id != i) identity = false;
-    if (!identity)
-      for (std::size_t i = 0; i < chunks.size(); ++i) moved.emplace(chunks[i]->id, std::uint32_t(i));
-  }
-  std::optional<std::uint32_t> find(std::uint32_t id, std::size_t count) const {
-    if (identity) return id < count ? std::optional<std::uint32_t>(id) : std::nullopt;
-    auto it = moved.find(id);
-    return it == moved.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
-  }
-};
 
 // Where a handle is stored: its space's store, chunk position and slot. A handle that
 // an index names but its chunk does not hold has slot kUnreached; one that no index

@@ -64,31 +64,9 @@ std::string current_layer_of(const doc::Drawing& d) {
 
 namespace {
 
-std::optional<doc::Lineweight> lineweight_from_mm(double mm) {
-  if (!std::isfinite(mm)) return std::nullopt;
-  const double w = std::clamp(std::round(mm * 100.0), 0.0, 211.0);
-  return doc::Lineweight::mm100(static_cast<std::uint16_t>(w));
-}
-
 CommandError layer_error(std::string message) { return CommandError::invalid_params("layer", std::move(message)); }
 
 }  // namespace
-
-std::optional<doc::Lineweight> parse_lineweight_arg(const Json& value) {
-  if (value.is_number()) return lineweight_from_mm(value.get<double>());
-  if (!value.is_string()) return std::nullopt;
-  std::string s = base::ascii_to_lower(value.get_ref<const std::string&>());
-  if (s == "bylayer") return doc::Lineweight::by_layer();
-  if (s == "byblock") return doc::Lineweight::by_block();
-  if (s == "default") return doc::Lineweight::default_weight();
-  while (s.ends_with("mm")) s.resize(s.size() - 2);
-  const std::string_view t = base::trim_unicode(s);
-  double mm = 0;
-  const char* end = t.data() + t.size();
-  auto [p, ec] = std::from_chars(t.data(), end, mm);
-  if (t.empty() || ec != std::errc() || p != end) return std::nullopt;
-  return lineweight_from_mm(mm);
-}
 
 std::expected<void, CommandError> apply_layer_properties(doc::Layer& l, const Json& args) {
   if (!args.is_object()) return {};

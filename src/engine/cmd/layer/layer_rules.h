@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
+#include "engine/helpers/property_values.h"
 #include "engine/helpers/result_echo.h"
 #include "engine/session/catalog.h"
 
@@ -36,10 +37,6 @@ const doc::Layer* find_layer(const doc::Drawing& d, std::string_view name);
 
 /// CLAYER as text; "0" when it is missing or not text.
 std::string current_layer_of(const doc::Drawing& d);
-
-/// A JSON number of millimetres (×100, rounded, held to 0..211), or a text: ByLayer,
-/// ByBlock, Default, or millimetres with an optional "mm". None when invalid.
-std::optional<doc::Lineweight> parse_lineweight_arg(const nlohmann::json& value);
 
 /// Applies the property keys of a structured call to the record, in their fixed order,
 /// stopping at the first refusal (errors are those of the command `layer`).

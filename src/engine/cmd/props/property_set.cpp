@@ -1,0 +1,848 @@
+#include "engine/cmd/props/property_set.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_reduce.h>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/anno_scales.h"
+#include "doc/dim_overrides.h"
+#include "doc/dim_style.h"
+#include "doc/drawing_lookup.h"
+#include "doc/hatch_pattern.h"
+#include "engine/args/call_args.h"
+#include "engine/helpers/entity_places.h"
+#include "engine/helpers/property_values.h"
+#include "engine/names/entity_names.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/sysvars/drawing_helpers.h"
+#include "engine/sysvars/sysvar_tables.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "properties.set";
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kTurn = 2.0 * std::numbers::pi;
+
+constexpr std::array<std::string_view, 10> kCommonKeys = {
+    "layer", "color", "linetype", "lineweight", "ltscale", "thickness", "transparency", "plotStyle", "visible",
+    "annotative"};
+
+constexpr std::array<std::string_view, 4> kLineKeys = {"start", "end", "length", "angle"};
+constexpr std::array<std::string_view, 1> kPointKeys = {"position"};
+constexpr std::array<std::string_view, 5> kCircleKeys = {"center", "radius", "diameter", "circumference", "area"};
+constexpr std::array<std::string_view, 4> kArcKeys = {"center", "radius", "startAngle", "endAngle"};
+constexpr std::array<std::string_view, 2> kPolylineKeys = {"width", "closed"};
+constexpr std::array<std::string_view, 13> kTextKeys = {
+    "text", "style", "height", "rotation", "widthFactor", "oblique", "justify", "position", "positionX", "positionY",
+    "positionZ", "alignmentX", "alignmentY"};
+constexpr std::array<std::string_view, 13> kMTextKeys = {
+    "text", "style", "height", "width", "rotation", "justify", "lineSpacing", "lineSpacingDistance",
+    "lineSpacingStyle", "position", "positionX", "positionY", "positionZ"};
+constexpr std::array<std::string_view, 17> kAttDefKeys = {
+    "tag", "prompt", "value", "default", "text", "style", "justify", "height", "rotation", "widthFactor", "oblique",
+    "invisible", "constant", "verify", "preset", "lockPosition", "multipleLines"};
+constexpr std::array<std::string_view, 2> kInsertKeys = {"rotation", "scale"};
+constexpr std::array<std::string_view, 13> kDimensionKeys = {
+    "textOverride", "dimStyle", "textRotation", "textPositionX", "textPositionY", "prefix", "suffix", "altPrefix",
+    "altSuffix", "clearOverrides", "clear", "dimScale", "precision"};
+constexpr std::array<std::string_view, 2> kMLeaderKeys = {"text", "height"};
+constexpr std::array<std::string_view, 3> kHatchKeys = {"pattern", "scale", "angle"};
+
+// Keys that name something else even where a style field of the same name exists.
+constexpr std::array<std::string_view, 23> kNeverStyleVariables = {
+    "layer", "color", "clear", "scale", "handle", "prefix", "suffix", "handles", "ltscale", "visible", "linetype",
+    "dimStyle", "thickness", "altPrefix", "altSuffix", "lineweight", "annotative", "transparency", "textOverride",
+    "textRotation", "textPositionX", "textPositionY", "clearOverrides"};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool is_style_variable(std::string_view key) {
+  if (listed(kNeverStyleVariables, key)) return false;
+  const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+  return field && *field != "name" && *field != "annotative";
+}
+
+CommandError bad(std::string message) { return invalid_params(kCommand, std::move(message)); }
+
+const Json* member(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
+
+std::optional<double> number(const Json& args, std::string_view key) {
+  const Json* v = member(args, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  const double x = v->get<double>();
+  return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
+}
+std::optional<double> positive(const Json& args, std::string_view key) {
+  std::optional<double> x = number(args, key);
+  return x && *x > 0 ? x : std::nullopt;
+}
+std::optional<bool> flag(const Json& args, std::string_view key) {
+  const Json* v = member(args, key);
+  return v && v->is_boolean() ? std::optional<bool>(v->get<bool>()) : std::nullopt;
+}
+std::optional<std::string_view> text(const Json& args, std::string_view key) {
+  const Json* v = member(args, key);
+  return v && v->is_string() ? std::optional<std::string_view>(v->get_ref<const std::string&>()) : std::nullopt;
+}
+std::optional<geom::Vec2> point(const Json& args, std::string_view key) {
+  const Json* v = member(args, key);
+  return v ? json_point2(*v) : std::nullopt;
+}
+
+double normalized(double a) {
+  if (!std::isfinite(a)) return 0.0;
+  double r = std::fmod(a, kTurn);
+  if (r < 0) r += kTurn;
+  return r >= kTurn ? 0.0 : r;
+}
+
+// The Z of a `position` given as [x, y, z], or `positionZ`.
+std::optional<double> position_z(const Json& args) {
+  if (const Json* p = member(args, "position"); p && p->is_array() && p->size() >= 3 && (*p)[2].is_number()) {
+    const double z = (*p)[2].get<double>();
+    if (std::isfinite(z)) return z;
+  }
+  return number(args, "positionZ");
+}
+
+geom::Vec3 rotated_about(geom::Vec3 p, geom::Vec3 c, double delta) {
+  const double s = std::sin(delta), co = std::cos(delta);
+  const double dx = p.x - c.x, dy = p.y - c.y;
+  return {c.x + co * dx - s * dy, c.y + s * dx + co * dy, p.z};
+}
+geom::Vec3 scaled_about(geom::Vec3 p, geom::Vec3 c, double f) { return {c.x + f * (p.x - c.x), c.y + f * (p.y - c.y), p.z}; }
+
+void set_common(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
+  doc::Common& c = e.common;
+  const doc::EntityKind& k = e.kind;
+  if (plan.annotative && (k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
+                          k.is<doc::MLeader>() || k.is<doc::Hatch>())) {
+    if (*plan.annotative && c.anno_scales.empty()) doc::set_entity_annotative(e, true, plan.anno_scale);
+    if (!*plan.annotative && !c.anno_scales.empty()) doc::set_entity_annotative(e, false, plan.anno_scale);
+    // The dimension's picture depends on its scale: build it again.
+    if (auto* d = e.kind.get_if<doc::Dimension>()) d->block.reset();
+    applied.add("annotative");
+  }
+  if (plan.layer && c.layer != *plan.layer) c.layer = *plan.layer;
+  if (plan.color) c.color = *plan.color;
+  if (plan.linetype && c.linetype != *plan.linetype) c.linetype = *plan.linetype;
+  if (plan.lineweight) c.lineweight = *plan.lineweight;
+  if (plan.ltscale) c.ltscale = *plan.ltscale;
+  if (plan.transparency) c.transparency = *plan.transparency;
+  if (plan.thickness) c.thickness = *plan.thickness;
+  if (plan.plot_style && c.plot_style != *plan.plot_style) c.plot_style = *plan.plot_style;
+  if (plan.visible) c.visible = *plan.visible;
+}
+
+void set_line(doc::Line& l, const Json& args, AppliedKeys& applied) {
+  if (member(args, "start")) {
+    if (std::optional<geom::Vec2> p = point(args, "start")) l.a.x = p->x, l.a.y = p->y;
+    applied.add("start");
+  }
+  if (member(args, "end")) {
+    if (std::optional<geom::Vec2> p = point(args, "end")) l.b.x = p->x, l.b.y = p->y;
+    applied.add("end");
+  }
+  std::optional<double> length = positive(args, "length");
+  if (length && *length >= 1e15) length.reset();
+  std::optional<double> angle = number(args, "angle");
+  if (!length && !angle) return;
+  const double len = length ? *length : std::hypot(l.b.x - l.a.x, l.b.y - l.a.y);
+  const double dir = angle ? *angle * kDegToRad : normalized(std::atan2(l.b.y - l.a.y, l.b.x - l.a.x));
+  const double x = l.a.x + len * std::cos(dir), y = l.a.y + len * std::sin(dir);
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
+  l.b.x = x;
+  l.b.y = y;
+  if (length) applied.add("length");
+  if (angle) applied.add("angle");
+}
+
+void set_center(geom::Vec3& center, const Json& args, AppliedKeys& applied) {
+  if (!member(args, "center")) return;
+  if (std::optional<geom::Vec2> p = point(args, "center")) center.x = p->x, center.y = p->y;
+  applied.add("center");
+}
+
+void set_circle(doc::Circle& c, const Json& args, AppliedKeys& applied) {
+  set_center(c.center, args, applied);
+  // The last radius key in this order wins.
+  if (std::optional<double> r = positive(args, "radius")) c.radius = *r, applied.add("radius");
+  if (std::optional<double> d = positive(args, "diameter")) c.radius = *d / 2.0, applied.add("diameter");
+  if (std::optional<double> l = positive(args, "circumference")) c.radius = *l / kTurn, applied.add("circumference");
+  if (std::optional<double> a = positive(args, "area")) c.radius = std::sqrt(*a / std::numbers::pi), applied.add("area");
+}
+
+void set_arc(doc::Arc& a, const Json& args, AppliedKeys& applied) {
+  set_center(a.center, args, applied);
+  if (std::optional<double> r = positive(args, "radius")) a.radius = *r, applied.add("radius");
+  if (std::optional<double> s = number(args, "startAngle")) a.start = normalized(*s * kDegToRad), applied.add("startAngle");
+  if (std::optional<double> e = number(args, "endAngle")) a.end = normalized(*e * kDegToRad), applied.add("endAngle");
+}
+
+void set_polyline(doc::LwPolyline& p, const Json& args, AppliedKeys& applied) {
+  if (std::optional<double> w = number(args, "width"); w && *w >= 0) p.const_width = *w, applied.add("width");
+  if (std::optional<bool> c = flag(args, "closed")) p.closed = *c, applied.add("closed");
+}
+
+void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
+  if (std::optional<double> r = number(args, "rotation")) {
+    rotate_insert(ins, *r * kDegToRad);
+    applied.add("rotation");
+  }
+  if (std::optional<double> s = number(args, "scale"); s && *s != 0.0) {
+    if (*s > 0 && ins.scale.x > 0) {
+      const double f = *s / ins.scale.x;
+      for (doc::Attrib& a : ins.attribs) {
+        a.text.insert = scaled_about(a.text.insert, ins.insert, f);
+        if (a.text.align_pt) a.text.align_pt = scaled_about(*a.text.align_pt, ins.insert, f);
+        a.text.height *= f;
+        if (a.multiline) {
+          a.multiline->mtext.insert = scaled_about(a.multiline->mtext.insert, ins.insert, f);
+          a.multiline->mtext.height *= f;
+          a.multiline->mtext.width *= f;
+        }
+      }
+    }
+    ins.scale = {*s, *s, *s};
+    applied.add("scale");
+  }
+}
+
+bool hatch_pattern_known(const doc::Hatch& h, std::string_view name) {
+  const std::string upper = base::ascii_to_upper(base::trim_ascii(name));
+  return upper == "SOLID" || doc::find_hatch_pattern(doc::standard_hatch_patterns(), upper) != nullptr ||
+         upper == base::ascii_to_upper(h.pattern);
+}
+
+void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
+  if (std::optional<std::string_view> name = text(args, "pattern")) {
+    const std::string upper = base::ascii_to_upper(base::trim_ascii(*name));
+    if (!upper.empty() && hatch_pattern_known(h, upper)) {
+      if (upper != h.pattern) {
+        // Lines of the hatch's own pattern stay; a built-in one is drawn from its name.
+        if (upper != base::ascii_to_upper(h.pattern)) h.pattern_lines.clear();
+        h.pattern = upper;
+      }
+      h.solid = upper == "SOLID";
+      h.gradient.reset();
+      applied.add("pattern");
+    }
+  }
+  if (std::optional<double> s = positive(args, "scale")) h.scale = *s, applied.add("scale");
+  if (std::optional<double> a = number(args, "angle")) h.angle = *a * kDegToRad, applied.add("angle");
+}
+
+// The point the text hangs on stays where it was: a text that is not left-aligned on
+// the baseline keeps it as its second point, and one going back to left alignment
+// starts where that point was.
+void justify_text(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j) {
+  const geom::Vec3 anchor = t.align_pt.value_or(t.insert);
+  t.halign = j.first;
+  t.valign = j.second;
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) {
+    t.insert = anchor;
+    t.align_pt.reset();
+  } else {
+    t.align_pt = anchor;
+  }
+}
+
+// The keys shared by single-line texts and attribute definitions' text records.
+void set_text_record(doc::Text& t, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
+  if (std::optional<std::string_view> v = text(args, "text")) t.value = std::string(*v), applied.add("text");
+  if (plan.text_style) t.style = *plan.text_style, applied.add("style");
+  if (std::optional<double> h = positive(args, "height")) t.height = *h, applied.add("height");
+  if (std::optional<double> r = number(args, "rotation")) t.rotation = normalized(*r * kDegToRad), applied.add("rotation");
+  if (std::optional<double> w = positive(args, "widthFactor")) t.width_factor = *w, applied.add("widthFactor");
+  if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
+    t.oblique = *o * kDegToRad, applied.add("oblique");
+  if (std::optional<std::string_view> j = text(args, "justify"))
+    if (auto parsed = parse_justification_word(*j)) justify_text(t, *parsed), applied.add("justify");
+}
+
+// Moves a text's visible anchor: the insertion point of left-aligned text, else the
+// second alignment point, keeping the other point's offset so the text moves whole.
+void set_text_position(doc::Text& t, const Json& args, AppliedKeys& applied) {
+  const bool aligned = t.align_pt.has_value();
+  geom::Vec3 anchor = aligned ? *t.align_pt : t.insert;
+  bool moved = false;
+  if (std::optional<geom::Vec2> p = point(args, "position")) anchor.x = p->x, anchor.y = p->y, moved = true, applied.add("position");
+  if (std::optional<double> x = number(args, "positionX")) anchor.x = *x, moved = true, applied.add("positionX");
+  if (std::optional<double> y = number(args, "positionY")) anchor.y = *y, moved = true, applied.add("positionY");
+  if (std::optional<double> z = position_z(args)) {
+    anchor.z = *z, moved = true;
+    if (member(args, "positionZ")) applied.add("positionZ");
+  }
+  if (moved) {
+    const geom::Vec3 from = aligned ? *t.align_pt : t.insert;
+    const geom::Vec3 d{anchor.x - from.x, anchor.y - from.y, anchor.z - from.z};
+    t.insert = {t.insert.x + d.x, t.insert.y + d.y, t.insert.z + d.z};
+    if (aligned) t.align_pt = anchor;
+  }
+  if (aligned) {
+    if (std::optional<double> x = number(args, "alignmentX")) t.align_pt->x = *x, applied.add("alignmentX");
+    if (std::optional<double> y = number(args, "alignmentY")) t.align_pt->y = *y, applied.add("alignmentY");
+  }
+}
+
+void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
+  if (std::optional<std::string_view> v = text(args, "text")) m.contents = std::string(*v), applied.add("text");
+  if (plan.text_style) m.style = *plan.text_style, applied.add("style");
+  if (std::optional<double> h = positive(args, "height")) m.height = *h, applied.add("height");
+  if (std::optional<double> w = number(args, "width"); w && *w >= 0) m.width = *w, applied.add("width");
+  if (std::optional<double> r = number(args, "rotation")) m.rotation = normalized(*r * kDegToRad), applied.add("rotation");
+  if (std::optional<std::string_view> j = text(args, "justify")) {
+    static constexpr std::array<std::string_view, 9> kAttach = {"TL", "TC", "TR", "ML", "MC", "MR", "BL", "BC", "BR"};
+    const std::string upper = base::ascii_to_upper(base::trim_ascii(*j));
+    if (auto it = std::find(kAttach.begin(), kAttach.end(), upper); it != kAttach.end())
+      m.attach = static_cast<std::uint8_t>(1 + (it - kAttach.begin())), applied.add("justify");
+  }
+  if (std::optional<double> s = number(args, "lineSpacing"); s && *s >= 0.25 && *s <= 4.0)
+    m.line_spacing = *s, applied.add("lineSpacing");
+  if (std::optional<double> d = positive(args, "lineSpacingDistance"); d && m.height > 0)
+    m.line_spacing = *d / (m.height * 5.0 / 3.0), applied.add("lineSpacingDistance");
+  if (std::optional<std::string_view> s = text(args, "lineSpacingStyle")) {
+    if (*s == "atLeast" || *s == "exactly") m.line_spacing_exact = *s == "exactly", applied.add("lineSpacingStyle");
+  }
+  if (std::optional<geom::Vec2> p = point(args, "position")) m.insert.x = p->x, m.insert.y = p->y, applied.add("position");
+  if (std::optional<double> x = number(args, "positionX")) m.insert.x = *x, applied.add("positionX");
+  if (std::optional<double> y = number(args, "positionY")) m.insert.y = *y, applied.add("positionY");
+  if (std::optional<double> z = position_z(args)) {
+    m.insert.z = *z;
+    if (member(args, "positionZ")) applied.add("positionZ");
+  }
+}
+
+void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) {
+  if (!plan.attdef) return;
+  const AttDefArgs& p = *plan.attdef;
+  const Json& args = *plan.args;
+  auto note = [&](std::initializer_list<std::string_view> keys) {
+    for (std::string_view k : keys)
+      if (member(args, k)) applied.add(k);
+  };
+  if (p.tag) a.tag = *p.tag, note({"tag"});
+  if (p.prompt) a.prompt = *p.prompt, note({"prompt"});
+  if (p.value) a.text.value = *p.value, note({"value", "default", "text"});
+  if (p.style) a.text.style = *p.style, note({"style"});
+  if (p.height) a.text.height = *p.height, note({"height"});
+  if (p.rotation) a.text.rotation = *p.rotation, note({"rotation"});
+  if (p.width_factor) a.text.width_factor = *p.width_factor, note({"widthFactor"});
+  if (p.oblique) a.text.oblique = *p.oblique, note({"oblique"});
+  if (p.justification) justify_text(a.text, *p.justification), note({"justify"});
+  if (p.invisible) a.invisible = *p.invisible, note({"invisible"});
+  if (p.constant) a.constant = *p.constant, note({"constant"});
+  if (p.verify) a.modes.verify = *p.verify, note({"verify"});
+  if (p.preset) a.modes.preset = *p.preset, note({"preset"});
+  if (p.lock_position) a.modes.lock_position = *p.lock_position, note({"lockPosition"});
+  if (p.multiple_lines) {
+    if (*p.multiple_lines && !a.multiline) {
+      doc::MText m;
+      m.insert = a.text.insert;
+      m.height = a.text.height;
+      m.rotation = a.text.rotation;
+      m.style = a.text.style;
+      m.contents = doc::text_to_mtext_contents(a.text.value);
+      a.multiline = doc::MultilineAttrib{.mtext = std::move(m), .read_as = a.text.value};
+    }
+    if (!*p.multiple_lines) a.multiline.reset();
+    note({"multipleLines"});
+  }
+}
+
+void set_dimension(doc::Dimension& d, const PropertyPlan& plan, AppliedKeys& applied) {
+  const Json& args = *plan.args;
+  bool redraw = false;
+  if (plan.dim_style && d.style != *plan.dim_style) d.style = *plan.dim_style, redraw = true;
+  if (plan.dim_style) applied.add("dimStyle");
+  if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), redraw = true, applied.add("textOverride");
+  if (std::optional<double> r = number(args, "textRotation"))
+    d.text_rotation = normalized(*r * kDegToRad), redraw = true, applied.add("textRotation");
+  // A text position given in one coordinate keeps the other where the text is drawn.
+  if (std::optional<double> x = number(args, "textPositionX"))
+    d.text_mid.x = *x, d.user_text_pos = true, redraw = true, applied.add("textPositionX");
+  if (std::optional<double> y = number(args, "textPositionY"))
+    d.text_mid.y = *y, d.user_text_pos = true, redraw = true, applied.add("textPositionY");
+  const bool clear_all = flag(args, "clearOverrides").value_or(false);
+  if (clear_all) {
+    if (d.overrides) d.overrides.reset(), redraw = true;
+    applied.add("clearOverrides");
+  }
+  if (const Json* c = member(args, "clear"); c && c->is_array() && d.overrides) {
+    for (const Json& name : *c) {
+      if (!name.is_string()) continue;
+      const std::optional<std::string_view> field = doc::dim_style_field_name(name.get<std::string>());
+      if (!field) continue;
+      for (auto it = d.overrides->begin(); it != d.overrides->end();) {
+        const std::optional<std::string_view> f = doc::dim_style_field_name(it->first);
+        it = f && *f == *field ? d.overrides->erase(it) : std::next(it);
+      }
+    }
+    if (d.overrides->empty()) d.overrides.reset();
+    redraw = true;
+    applied.add("clear");
+  }
+  auto set_override = [&](std::string_view field, const Json& value) {
+    doc::DimOverrides& map = d.overrides ? *d.overrides : d.overrides.emplace();
+    for (auto it = map.begin(); it != map.end();) {
+      const std::optional<std::string_view> f = doc::dim_style_field_name(it->first);
+      it = f && *f == field && it->first != field ? map.erase(it) : std::next(it);
+    }
+    map.insert_or_assign(std::string(field), base::JsonValue(value));
+    redraw = true;
+  };
+  for (const auto& [field, value] : plan.dim_overrides) set_override(field, value);
+  for (const std::string& key : plan.dim_override_keys) applied.add(key);
+  for (std::string_view key : {"prefix", "suffix", "altPrefix", "altSuffix"}) {
+    std::optional<std::string_view> v = text(args, key);
+    if (!v) continue;
+    // The measurement pattern keeps "<>" for the measured value between prefix and suffix.
+    const std::string_view field = key.starts_with("alt") ? "altPost" : "post";
+    std::string pattern = "<>";
+    if (d.overrides)
+      if (auto it = d.overrides->find(std::string(field)); it != d.overrides->end() && it->second.get().is_string())
+        pattern = it->second.get().get<std::string>();
+    const std::size_t at = pattern.find("<>");
+    std::string before = at == std::string::npos ? "" : pattern.substr(0, at);
+    std::string after = at == std::string::npos ? pattern : pattern.substr(at + 2);
+    if (key == "prefix" || key == "altPrefix") before = std::string(*v);
+    else after = std::string(*v);
+    set_override(field, Json(before + "<>" + after));
+    applied.add(key);
+  }
+  if (redraw) d.block.reset();
+}
+
+void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
+  if (!m.text) return;
+  if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = std::string(*v), applied.add("text");
+  if (std::optional<double> h = positive(args, "height")) m.text->height = *h, applied.add("height");
+}
+
+// --- the plan ---
+
+std::expected<std::optional<std::string>, CommandError> resolve_plot_style(const doc::Drawing& d, const Json& v) {
+  static constexpr std::string_view kRefused =
+      "plotStyle must be ByLayer, ByBlock or a plot style name (not empty, without <>/\\\":;?*|,=` or a leading *)";
+  if (!v.is_string()) return std::unexpected(bad(std::string(kRefused)));
+  std::optional<std::string> name = normalize_plot_style_name(v.get_ref<const std::string&>());
+  if (!name) return std::unexpected(bad(std::string(kRefused)));
+  if (*name == "ByLayer" || *name == "ByBlock") return name;
+  const PlotStyleMode mode = plot_style_mode(d);
+  if (mode == PlotStyleMode::ColorDependent)
+    return std::unexpected(bad("this drawing uses colour-dependent plot styles, so objects print by their colour "
+                               "(CONVERTPSTYLES converts it to named plot styles)"));
+  if (mode == PlotStyleMode::Named) {
+    auto spelled = [&](std::string_view known) { return base::ascii_iequal(known, *name); };
+    for (const doc::PlotStyleTable& t : d.plot_style_tables)
+      for (const auto& s : t.styles)
+        if (spelled(s.name)) return std::optional<std::string>(s.name);
+    for (const std::string& n : d.plot_style_names)
+      if (spelled(n)) return std::optional<std::string>(n);
+    if (spelled("Normal")) return std::optional<std::string>("Normal");
+  }
+  return name;
+}
+
+// Style variables of the call as override pairs, in key order; values a style cannot
+// take are left out here and so come back as ignored keys.
+std::expected<void, CommandError> read_dim_overrides(const doc::Drawing& d, const Json& args, PropertyPlan& plan) {
+  if (!args.is_object()) return {};
+  std::optional<double> dim_scale;
+  std::optional<std::int64_t> decimals;
+  for (std::string_view key : {"textHeight", "arrowSize", "dimScale"}) {
+    const Json* v = member(args, key);
+    if (!v || v->is_null()) continue;
+    const double x = v->is_number() ? v->get<double>() : std::nan("");
+    const bool ok = std::isfinite(x) && (x > 0 || (key == "arrowSize" && x == 0));
+    if (!ok) return std::unexpected(bad(fmt::format("`{}` must be a positive number", key)));
+    if (key == "dimScale") dim_scale = x;
+  }
+  if (const Json* v = member(args, "precision"); v && !v->is_null()) {
+    const bool ok = (v->is_number_unsigned() && v->get<std::uint64_t>() <= 8) ||
+                    (v->is_number_integer() && v->get<std::int64_t>() >= 0 && v->get<std::int64_t>() <= 8);
+    if (!ok) return std::unexpected(bad("`precision` must be 0 to 8 decimal places"));
+    decimals = v->get<std::int64_t>();
+  }
+  doc::DimOverrides candidates;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    const std::string& key = it.key();
+    if (listed(kNeverStyleVariables, key)) continue;
+    const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+    if (!field || *field == "name" || *field == "annotative") continue;
+    Json value = *it;
+    if (value.is_string()) {
+      const std::string& s = value.get_ref<const std::string&>();
+      if (*field == "textStyle") {
+        const doc::TextStyle* ts = doc::text_style_by_name(d, s);
+        if (!ts) return std::unexpected(bad(fmt::format("text style `{}` not found", s)));
+        value = ts->name;
+      } else if (*field == "dimLinetype" || *field == "extLinetype1" || *field == "extLinetype2") {
+        if (s.empty() || base::ascii_iequal(s, "ByBlock")) {
+          value = "";
+        } else {
+          const doc::Linetype* lt = doc::linetype_by_name(d, s);
+          if (!lt) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", s)));
+          value = lt->name;
+        }
+      } else if ((*field == "arrowBlock1" || *field == "arrowBlock2") && s.empty()) {
+        value = "_CLOSEDFILLED";
+      }
+    }
+    candidates.insert_or_assign(key, base::JsonValue(std::move(value)));
+  }
+  doc::DimStyle trial = doc::standard_dim_style();
+  const std::vector<std::string> refused = doc::apply_dim_style_overrides(trial, candidates);
+  for (const auto& [key, value] : candidates) {
+    if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
+    plan.dim_overrides.emplace_back(std::string(*doc::dim_style_field_name(key)), value.get());
+    plan.dim_override_keys.push_back(key);
+  }
+  if (dim_scale) plan.dim_overrides.emplace_back("scale", *dim_scale), plan.dim_override_keys.push_back("dimScale");
+  if (decimals) plan.dim_overrides.emplace_back("decimals", *decimals), plan.dim_override_keys.push_back("precision");
+  return {};
+}
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+// Every key must be taken by a kind among the chosen ones (a set of KindTag bits); the
+// refusal names those kinds in their order of first appearance.
+template <class KindsInOrder>
+std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kind_bits, KindsInOrder kinds_in_order) {
+  std::vector<std::string> accepted(kCommonKeys.begin(), kCommonKeys.end());
+  auto accept_kind = [&](doc::KindTag tag) {
+    for (std::string_view k : kind_property_keys(tag))
+      if (std::find(accepted.begin(), accepted.end(), k) == accepted.end()) accepted.emplace_back(k);
+  };
+  for (std::size_t k = 0; k < doc::kKindCount; ++k)
+    if ((kind_bits >> k) & 1u) accept_kind(static_cast<doc::KindTag>(k));
+  const bool dimension = (kind_bits >> static_cast<unsigned>(doc::KindTag::Dimension)) & 1u;
+  std::vector<std::string> refused;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    const std::string& key = it.key();
+    if (it->is_null() || key == "handle" || key == "handles") continue;
+    if (std::find(accepted.begin(), accepted.end(), key) != accepted.end()) continue;
+    if (dimension && is_style_variable(key)) continue;
+    refused.push_back(key);
+  }
+  if (refused.empty()) return {};
+  // The list of what they take follows the objects' order too.
+  std::vector<std::string> kinds;
+  accepted.assign(kCommonKeys.begin(), kCommonKeys.end());
+  for (doc::KindTag tag : kinds_in_order()) {
+    kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
+    accept_kind(tag);
+  }
+  if (refused.size() > 8) {
+    const std::size_t more = refused.size() - 8;
+    refused.resize(8);
+    refused.push_back(fmt::format("and {} more", more));
+  }
+  if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
+  return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(refused),
+                                         join(kinds), join(accepted))));
+}
+
+std::expected<PropertyPlan, CommandError> build_plan(const doc::Drawing& d, const Json& args, bool any_attdef) {
+  PropertyPlan plan;
+  plan.args = &args;
+  if (const Json* v = member(args, "annotative"); v && v->is_boolean()) plan.annotative = v->get<bool>();
+  if (std::optional<std::string_view> layer = text(args, "layer")) plan.layer = std::string(*layer);
+  plan.ltscale = positive(args, "ltscale");
+  if (const Json* v = member(args, "visible"); v && v->is_boolean()) plan.visible = v->get<bool>();
+  if (args.is_object())
+    for (auto it = args.begin(); it != args.end(); ++it)
+      if (it.key() != "handle" && it.key() != "handles" && !listed(kCommonKeys, it.key())) plan.kind_keys = true;
+  if (const Json* p = member(args, "position"); p && !p->is_null()) {
+    if (!json_point2(*p)) return std::unexpected(invalid_params_str(kCommand, "`position` must be [x, y] or [x, y, z]"));
+    if (p->is_array() && p->size() >= 3 && !(*p)[2].is_number())
+      return std::unexpected(invalid_params_str(kCommand, "`position` z must be a number"));
+  }
+  if (any_attdef) {
+    std::expected<AttDefArgs, CommandError> patch = parse_attdef_args(d.text_styles, args, kCommand);
+    if (!patch) return std::unexpected(patch.error());
+    plan.attdef = std::move(*patch);
+  }
+  if (const Json* ps = member(args, "plotStyle")) {
+    std::expected<std::optional<std::string>, CommandError> name = resolve_plot_style(d, *ps);
+    if (!name) return std::unexpected(name.error());
+    plan.plot_style = std::move(*name);
+  }
+  return plan;
+}
+
+// The common values; each refused value is the whole call's error.
+std::expected<void, CommandError> read_common_values(const doc::Drawing& d, const Json& args, PropertyPlan& plan) {
+  if (const Json* c = member(args, "color")) {
+    plan.color = parse_color_value(*c);
+    if (!plan.color) return std::unexpected(bad("bad colour"));
+  }
+  if (const Json* t = member(args, "transparency")) {
+    plan.transparency = parse_transparency(*t);
+    if (!plan.transparency)
+      return std::unexpected(bad("transparency must be ByLayer, ByBlock or a percentage from 0 to 90"));
+  }
+  if (const Json* t = member(args, "thickness")) {
+    if (!t->is_number() || !std::isfinite(t->get<double>()))
+      return std::unexpected(bad("thickness must be a finite number"));
+    plan.thickness = t->get<double>();
+  }
+  if (const Json* w = member(args, "lineweight")) {
+    plan.lineweight = parse_lineweight_arg(*w);
+    if (!plan.lineweight) return std::unexpected(bad("bad lineweight"));
+  }
+  if (std::optional<std::string_view> lt = text(args, "linetype")) {
+    if (base::ascii_iequal(*lt, "ByLayer") || base::ascii_iequal(*lt, "ByBlock")) {
+      plan.linetype = std::string(*lt);
+    } else {
+      const doc::Linetype* rec = doc::linetype_by_name(d, *lt);
+      if (!rec) return std::unexpected(bad(fmt::format("linetype `{}` is not loaded", *lt)));
+      plan.linetype = rec->name;
+    }
+  }
+  if (std::optional<std::string_view> ds = text(args, "dimStyle")) {
+    const doc::DimStyle* rec = doc::dim_style_by_name(d, *ds);
+    if (!rec) return std::unexpected(bad(fmt::format("dimension style `{}` not found", *ds)));
+    plan.dim_style = rec->name;
+  }
+  if (std::optional<std::string_view> ts = text(args, "style")) {
+    const doc::TextStyle* rec = doc::text_style_by_name(d, *ts);
+    if (!rec) return std::unexpected(bad(fmt::format("text style `{}` not found", *ts)));
+    plan.text_style = rec->name;
+  }
+  return {};
+}
+
+// Whether the layer of that name (ASCII case ignored) is locked; the answer for the
+// last name asked is kept, since runs of objects share their layer.
+class LockedLayers {
+ public:
+  explicit LockedLayers(const doc::Drawing& d) : d_(d) {}
+  bool locked(const std::string& name) {
+    if (last_ && *last_ == name) return last_locked_;
+    const doc::Layer* l = doc::layer_by_name(d_, name);
+    last_ = &name;
+    last_locked_ = l && l->locked;
+    return last_locked_;
+  }
+
+ private:
+  const doc::Drawing& d_;
+  const std::string* last_ = nullptr;
+  bool last_locked_ = false;
+};
+
+std::string plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return n == 1 ? std::string(one) : fmt::format("{} {}", n, many);
+}
+
+}  // namespace
+
+std::span<const std::string_view> common_property_keys() { return kCommonKeys; }
+
+void rotate_insert(doc::Insert& ins, double rotation) {
+  const double delta = rotation - ins.rotation;
+  ins.rotation = rotation;
+  for (doc::Attrib& a : ins.attribs) {
+    a.text.insert = rotated_about(a.text.insert, ins.insert, delta);
+    if (a.text.align_pt) a.text.align_pt = rotated_about(*a.text.align_pt, ins.insert, delta);
+    a.text.rotation = normalized(a.text.rotation + delta);
+    if (a.multiline) {
+      a.multiline->mtext.insert = rotated_about(a.multiline->mtext.insert, ins.insert, delta);
+      a.multiline->mtext.rotation = normalized(a.multiline->mtext.rotation + delta);
+    }
+  }
+}
+
+std::span<const std::string_view> kind_property_keys(doc::KindTag kind) {
+  using K = doc::KindTag;
+  switch (kind) {
+    case K::Line: return kLineKeys;
+    case K::Point: return kPointKeys;
+    case K::Circle: return kCircleKeys;
+    case K::Arc: return kArcKeys;
+    case K::LwPolyline: return kPolylineKeys;
+    case K::Text: return kTextKeys;
+    case K::MText: return kMTextKeys;
+    case K::AttDef: return kAttDefKeys;
+    case K::Insert: return kInsertKeys;
+    case K::Dimension: return kDimensionKeys;
+    case K::MLeader: return kMLeaderKeys;
+    case K::Hatch: return kHatchKeys;
+    default: return {};
+  }
+}
+
+void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKeys& applied) {
+  set_common(e, plan, applied);
+  if (!plan.kind_keys) return;
+  const Json& args = *plan.args;
+  if (auto* l = e.kind.get_if<doc::Line>()) return set_line(*l, args, applied);
+  if (auto* p = e.kind.get_if<doc::Point>()) {
+    if (std::optional<geom::Vec2> at = point(args, "position")) {
+      p->p.x = at->x, p->p.y = at->y;
+      if (std::optional<double> z = position_z(args)) p->p.z = *z;
+      applied.add("position");
+    }
+    return;
+  }
+  if (auto* c = e.kind.get_if<doc::Circle>()) return set_circle(*c, args, applied);
+  if (auto* a = e.kind.get_if<doc::Arc>()) return set_arc(*a, args, applied);
+  if (auto* p = e.kind.get_if<doc::LwPolyline>()) return set_polyline(*p, args, applied);
+  if (auto* t = e.kind.get_if<doc::Text>()) {
+    set_text_record(*t, args, plan, applied);
+    return set_text_position(*t, args, applied);
+  }
+  if (auto* m = e.kind.get_if<doc::MText>()) return set_mtext(*m, args, plan, applied);
+  if (auto* a = e.kind.get_if<doc::AttDef>()) return set_attdef(*a, plan, applied);
+  if (auto* i = e.kind.get_if<doc::Insert>()) return set_insert(*i, args, applied);
+  if (auto* d = e.kind.get_if<doc::Dimension>()) return set_dimension(*d, plan, applied);
+  if (auto* m = e.kind.get_if<doc::MLeader>()) return set_mleader(*m, args, applied);
+  if (auto* h = e.kind.get_if<doc::Hatch>()) return set_hatch(*h, args, applied);
+}
+
+HandlerResult set_properties(Session& session, const Json& args) {
+  std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  if (handles->empty()) return std::unexpected(invalid_params_str(kCommand, "nothing selected"));
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& d = *slot->drawing;
+
+  std::vector<EntityPlace> places = locate_entities(d, *handles);
+  const bool all_found = std::all_of(places.begin(), places.end(), [](const EntityPlace& p) { return p.found(); });
+  // The kinds chosen, as a set of bits gathered in parallel; their order of first
+  // appearance is only needed for a refusal's message.
+  const std::uint32_t kind_bits = tbb::parallel_reduce(
+      tbb::blocked_range<std::size_t>(0, places.size(), 8192), std::uint32_t{0},
+      [&](const tbb::blocked_range<std::size_t>& r, std::uint32_t bits) {
+        for (std::size_t i = r.begin(); i != r.end(); ++i)
+          if (places[i].found()) bits |= 1u << static_cast<unsigned>(entity_at(d, places[i]).kind.tag());
+        return bits;
+      },
+      [](std::uint32_t x, std::uint32_t y) { return x | y; });
+  auto has_kind = [&](doc::KindTag k) { return (kind_bits >> static_cast<unsigned>(k)) & 1u; };
+  if (all_found && args.is_object()) {
+    auto kinds_in_order = [&] {
+      std::vector<doc::KindTag> kinds;
+      std::uint32_t left = kind_bits;
+      for (std::size_t i = 0; i < places.size() && left; ++i) {
+        const doc::KindTag tag = entity_at(d, places[i]).kind.tag();
+        if (left & (1u << static_cast<unsigned>(tag))) kinds.push_back(tag), left &= ~(1u << static_cast<unsigned>(tag));
+      }
+      return kinds;
+    };
+    if (std::expected<void, CommandError> keys = check_keys(args, kind_bits, kinds_in_order); !keys)
+      return std::unexpected(keys.error());
+  }
+
+  std::expected<PropertyPlan, CommandError> plan = build_plan(d, args, has_kind(doc::KindTag::AttDef));
+  if (!plan) return std::unexpected(plan.error());
+
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (!places[i].found()) return std::unexpected(CommandError::message("no such entity " + doc::handle_hex((*handles)[i])));
+  // Which objects may change: each once, none outside an open reference edit's working
+  // set, none on a locked layer. A selection comes in draw order, so duplicates are
+  // looked for with a set only when the handles are not already strictly ascending.
+  const bool ascending = std::adjacent_find(handles->begin(), handles->end(), [](doc::Handle a, doc::Handle b) {
+                           return !(a < b);
+                         }) == handles->end();
+  const bool any_locked = std::any_of(d.layers.begin(), d.layers.end(), [](const doc::Layer& l) { return l.locked; });
+  std::size_t kept = places.size();
+  std::uint64_t locked = 0, outside = 0;
+  if (!ascending || any_locked || d.reference_edit) {
+    std::unordered_set<std::uint64_t> seen;
+    std::optional<std::unordered_set<std::uint64_t>> working;
+    if (d.reference_edit) {
+      working.emplace();
+      for (doc::Handle h : d.reference_edit->working_set) working->insert(h.value);
+    }
+    LockedLayers layers(d);
+    kept = 0;
+    for (std::size_t i = 0; i < handles->size(); ++i) {
+      const doc::Handle h = (*handles)[i];
+      if (!ascending && !seen.insert(h.value).second) continue;
+      if (working && !working->contains(h.value)) {
+        ++outside;
+      } else if (any_locked && layers.locked(entity_at(d, places[i]).common.layer)) {
+        ++locked;
+      } else {
+        places[kept++] = places[i];
+      }
+    }
+    places.resize(kept);
+  }
+  if (std::expected<void, CommandError> r = read_common_values(d, args, *plan); !r) return std::unexpected(r.error());
+  if (std::expected<void, CommandError> r = read_dim_overrides(d, args, *plan); !r) return std::unexpected(r.error());
+  if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
+    for (const EntityPlace& p : places)
+      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_known(*hatch, *name))
+        return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
+  }
+
+  AppliedKeys applied;
+  if (kept != 0) {
+    plan->anno_scale = doc::current_anno_scale(d);
+    doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
+    if (plan->layer) doc::ensure_layer(w, *plan->layer);
+    tbb::enumerable_thread_specific<AppliedKeys> applied_by_thread;
+    edit_entities_at(w, places, [&](doc::Entity& e, std::size_t) {
+      apply_entity_properties(e, *plan, applied_by_thread.local());
+    });
+    for (const AppliedKeys& part : applied_by_thread) applied.merge(part);
+    // The parsed values apply to every kind, so any object applied them.
+    if (plan->color) applied.add("color");
+    if (plan->linetype) applied.add("linetype");
+    if (plan->lineweight) applied.add("lineweight");
+    if (plan->transparency) applied.add("transparency");
+    if (plan->thickness) applied.add("thickness");
+    if (plan->plot_style) applied.add("plotStyle");
+    if (plan->layer) applied.add("layer");
+    if (plan->ltscale) applied.add("ltscale");
+    if (plan->visible) applied.add("visible");
+  }
+
+  // With nothing kept there is nothing a key could have been used by.
+  Json ignored = Json::array();
+  if (kept != 0 && args.is_object())
+    for (auto it = args.begin(); it != args.end(); ++it)
+      if (it.key() != "handle" && it.key() != "handles" && !applied.contains(it.key())) ignored.push_back(it.key());
+  std::vector<std::string> sentences;
+  if (locked) sentences.push_back(plural(locked, "1 object was on a locked layer.", "objects were on a locked layer."));
+  if (outside)
+    sentences.push_back(plural(outside, "1 object was not in the working set.", "objects were not in the working set."));
+  if (kept == 0 && !sentences.empty()) sentences.emplace_back("Nothing was changed.");
+  if (locked) session_echo(session, sentences.front());
+  Json out{{"changed", kept}, {"ignored", std::move(ignored)}, {"locked", locked + outside}};
+  if (!sentences.empty()) {
+    std::string message;
+    for (const std::string& s : sentences) message += (message.empty() ? "" : " ") + s;
+    out["message"] = std::move(message);
+  }
+  return out;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,97 @@
+#include "engine/cmd/props/value_prompts.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
+#include "doc/header_vars.h"
+#include "engine/cmd/props/current_props.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+namespace {
+
+double header_value_or(const Session& session, std::string_view name, double fallback) {
+  const DocumentSlot* slot = session.current_document();
+  return slot && slot->drawing ? doc::header_real_or(slot->drawing->header, name, fallback) : fallback;
+}
+
+std::optional<double> decimal(std::string_view text) {
+  const std::string_view t = base::trim_unicode(text);
+  double v = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+// What the two commands differ in.
+struct ValueQuestion {
+  std::string_view name, text, variable, key;
+  double fallback;
+  std::optional<double> (*read)(std::string_view);
+  bool (*accepted)(double);
+  std::string_view unread, out_of_range;
+  HandlerResult (*handler)(Session&, const Json&);
+  bool says_result;  // LTSCALE says the call's message; THICKNESS says nothing
+};
+
+class ValuePrompt final : public InteractiveCommand {
+ public:
+  explicit ValuePrompt(const ValueQuestion& q) : q_(q) {}
+  std::string_view name() const override { return q_.name; }
+
+  Prompt prompt(Session& session) override {
+    Prompt p = new_prompt(q_.text, false, true, true, false, true);
+    p.default_keyword = fmt::format("{:.4f}", header_value_or(session, q_.variable, q_.fallback));
+    return p;
+  }
+
+  StepResult input(Session& session, const CommandInput& input) override {
+    if (std::holds_alternative<CommandInput::Enter>(input.v) || std::holds_alternative<CommandInput::Cancel>(input.v))
+      return Step::Done;
+    const auto* typed = std::get_if<CommandInput::Text>(&input.v);
+    if (!typed) return Step::Continue;
+    const std::optional<double> v = q_.read(typed->text);
+    if (!v || !q_.accepted(*v)) {
+      session_echo(session, std::string(v ? q_.out_of_range : q_.unread));
+      return Step::Continue;
+    }
+    HandlerResult r = q_.handler(session, Json{{std::string(q_.key), *v}});
+    if (!r) {
+      if (q_.says_result) {
+        session_echo(session, std::string(q_.unread));
+        return Step::Continue;
+      }
+      return std::unexpected(r.error());
+    }
+    if (q_.says_result && r->is_object())
+      if (auto it = r->find("message"); it != r->end() && it->is_string()) session_echo(session, it->get<std::string>());
+    return Step::Done;
+  }
+
+ private:
+  const ValueQuestion& q_;
+};
+
+const ValueQuestion kLtscale{"LTSCALE", "Enter new linetype scale factor", "LTSCALE", "scale", 1.0, decimal,
+                             [](double v) { return std::isfinite(v) && v > 0; },
+                             "Requires a positive number.", "Requires a positive number.", ltscale_api, true};
+const ValueQuestion kThickness{"THICKNESS", "Enter new value for THICKNESS", "THICKNESS", "thickness", 0.0,
+                               [](std::string_view t) { return parse_distance(t); },
+                               [](double v) { return std::isfinite(v) && std::fabs(v) <= 1e12; },
+                               "Requires a number.", "Requires a value between -1e12 and 1e12.", thickness_api, false};
+
+}  // namespace
+
+std::expected<CommandPtr, CommandError> new_ltscale_prompt(Session&) { return std::make_unique<ValuePrompt>(kLtscale); }
+std::expected<CommandPtr, CommandError> new_thickness_prompt(Session&) {
+  return std::make_unique<ValuePrompt>(kThickness);
+}
+
+}  // namespace quodra::engine
