@@ -225,9 +225,17 @@ class Emitter {
     vertices_.clear();
     return add_svg_entity(im_, std::move(p));
   }
+  // The pending points are Bézier pieces end to end (3n + 1 points). Uniform knots would
+  // make one smoothed B-spline of them that misses the joints; a triple knot at each
+  // joint keeps every piece the Bézier curve the file describes.
   SvgResult emit_spline() {
+    const std::size_t pieces = (curve_.size() - 1) / 3;
     geom::Spline s = geom::spline_from_control_points(std::move(curve_), 3);
     curve_.clear();
+    s.knots.assign(4, 0.0);
+    for (std::size_t j = 1; j < pieces; ++j)
+      s.knots.insert(s.knots.end(), 3, static_cast<double>(j) / static_cast<double>(pieces));
+    s.knots.insert(s.knots.end(), 4, 1.0);
     return add_svg_entity(im_, std::move(s));
   }
   SvgResult flush_curve() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geom/spline_eval.h"
 #include "io/svg_import/svg_import.h"
 
 namespace quodra::io {
@@ -90,6 +91,21 @@ TEST(SvgPath, PointsOfRelativeAndSmoothCommands) {
   auto lone_s = path("M0,0 L1,0 S5,5 5,0");
   ASSERT_TRUE(lone_s);
   EXPECT_EQ(lone_s->at(1).kind.get_if<doc::Spline>()->control.at(1), (geom::Vec2{1, 0}));
+}
+
+TEST(SvgPath, ChainedCurvesKeepEachPiece) {
+  // Two pieces in one spline: it passes through their joint and through the middle of
+  // each piece as the Bézier curve does, (0, 3.75) for the first.
+  auto two = path("M0,0 C0,5 5,5 5,0 C5,-5 10,-5 10,0");
+  ASSERT_TRUE(two);
+  const doc::Spline& s = *two->at(0).kind.get_if<doc::Spline>();
+  ASSERT_TRUE(geom::spline_is_valid(s));
+  const auto [lo, hi] = geom::spline_domain(s);
+  for (auto [t, x, y] : {std::tuple{0.5, 5.0, 0.0}, {0.25, 2.5, 3.75}, {0.75, 7.5, -3.75}, {1.0, 10.0, 0.0}}) {
+    const geom::Vec2 p = geom::spline_point_at(s, lo + t * (hi - lo));
+    EXPECT_NEAR(p.x, x, 1e-12) << t;
+    EXPECT_NEAR(p.y, y, 1e-12) << t;
+  }
 }
 
 TEST(SvgPath, CircularArcsBecomeBulgesOthersAreFlattened) {
