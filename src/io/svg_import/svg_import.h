@@ -4,6 +4,7 @@
 // unpacking, nesting, element count, path size and total geometry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>

@@ -156,6 +156,13 @@ TEST(SvgImport, LayerGroupsBecomeLayers) {
   EXPECT_EQ(d->layers.back().name, "doors");
   EXPECT_EQ(d->layers.back().color, doc::Color::index(2));
 
+  // An empty layer group is told from an open one by its own text, also after a
+  // byte-order mark and a prolog.
+  auto bom = import_svg("\xEF\xBB\xBF<?xml version='1.0'?><!-- c --><svg><g inkscape:groupmode='layer' "
+                        "inkscape:label='X'/><line/></svg>");
+  ASSERT_TRUE(bom) << bom.error();
+  EXPECT_EQ(entities(*bom).at(0).common.layer, "0");
+
   std::string many = "<svg>";
   for (int i = 0; i < 256; ++i)
     many += "<g inkscape:groupmode='layer' inkscape:label='L" + std::to_string(i) + "'><line/></g>";

@@ -189,7 +189,7 @@ double angle_between(Vec2 p, Vec2 q) {
 // both mapped, flushed as the kind of piece changes.
 class Emitter {
  public:
-  Emitter(SvgImporter& im) : im_(im), m_(im.matrix()) {
+  explicit Emitter(SvgImporter& im) : im_(im), m_(im.matrix()) {
     const double a = m_.a, b = m_.b, c = m_.c, d = m_.d;
     det_ = m_.det();
     const double tol = 1e-9 * std::max(a * a + b * b + c * c + d * d, 1.0);
