@@ -28,7 +28,8 @@ std::optional<std::string> gunzip(std::string_view in) {
   std::size_t start = 10;
   if (flags & 4) {
     if (in.size() < 12) return std::nullopt;
-    start = 12 + (static_cast<unsigned char>(in[10]) | (static_cast<std::size_t>(static_cast<unsigned char>(in[11])) << 8));
+    const auto lo = static_cast<unsigned char>(in[10]), hi = static_cast<unsigned char>(in[11]);
+    start = 12 + (static_cast<std::size_t>(hi) << 8 | lo);
   }
   for (unsigned char bit : {8, 16}) {
     if (!(flags & bit)) continue;
@@ -124,7 +125,8 @@ struct Walk {
       if (auto name = svg_layer_group_name(std::move(label), e)) set_layer(*name);
     }
     if (e.name == "svg" && im.matrices.size() == 1) im.matrices.front() = svg_document_mapping(e);
-    if (im.matrices.size() >= kSvgGroupLimit) return fail(fmt::format("SVG: more than {} nested groups", kSvgGroupLimit));
+    if (im.matrices.size() >= kSvgGroupLimit)
+      return fail(fmt::format("SVG: more than {} nested groups", kSvgGroupLimit));
     geom::Affine2 m = im.matrix();
     if (auto t = svg_attr(e, "transform"))
       if (auto list = parse_svg_transform_list(*t)) m = geom::affine2_compose(m, *list);
@@ -135,12 +137,14 @@ struct Walk {
   bool empty_tag() const {
     const XML_Index at = XML_GetCurrentByteIndex(parser);
     const int count = XML_GetCurrentByteCount(parser);
-    if (at < 0 || count < 2 || static_cast<std::size_t>(at) + static_cast<std::size_t>(count) > text.size()) return false;
-    return text.substr(static_cast<std::size_t>(at) + static_cast<std::size_t>(count) - 2, 2) == "/>";
+    if (at < 0 || count < 2) return false;
+    const std::size_t end = static_cast<std::size_t>(at) + static_cast<std::size_t>(count);
+    return end <= text.size() && text.substr(end - 2, 2) == "/>";
   }
 
   void start(const XML_Char* name, const XML_Char** atts) {
-    if (++depth > kSvgDepthLimit) return fail(fmt::format("SVG: elements are nested more than {} deep", kSvgDepthLimit));
+    if (++depth > kSvgDepthLimit)
+      return fail(fmt::format("SVG: elements are nested more than {} deep", kSvgDepthLimit));
     attributes.clear();
     for (const XML_Char** a = atts; a[0] && a[1]; a += 2) attributes.push_back({a[0], a[1]});
     const SvgElement e{name, attributes};
@@ -186,9 +190,11 @@ struct Walk {
     for (std::size_t k = 0; k < kSvgLeftOutKinds; ++k) {
       const std::uint64_t n = im.left_out[k];
       if (n == 0) continue;
-      items += fmt::format("{}{} {}", items.empty() ? "" : ", ", n, n == 1 ? kLeftOutTexts[k].first : kLeftOutTexts[k].second);
+      const char* text = n == 1 ? kLeftOutTexts[k].first : kLeftOutTexts[k].second;
+      items += fmt::format("{}{} {}", items.empty() ? "" : ", ", n, text);
     }
-    if (!items.empty()) im.drawing.warnings.push_back("SVG: Quodra doesn't read these yet, so they were left out: " + items);
+    if (!items.empty())
+      im.drawing.warnings.push_back("SVG: Quodra doesn't read these yet, so they were left out: " + items);
   }
 };
 
@@ -214,13 +220,14 @@ struct ParserFree {
 
 std::expected<doc::Drawing, std::string> import_svg(std::string_view bytes) {
   std::string unpacked;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F && static_cast<unsigned char>(bytes[1]) == 0x8B) {
+  if (bytes.size() >= 2 && bytes[0] == '\x1F' && bytes[1] == '\x8B') {
     auto out = gunzip(bytes);
     if (!out) return std::unexpected(std::string(kDamagedGzip));
     unpacked = std::move(*out);
     bytes = unpacked;
   }
   if (!base::is_valid_utf8(bytes)) return std::unexpected(std::string("SVG files must be UTF-8"));
+  // The XML reader takes one length as an int.
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(std::string("SVG: the file is too large"));
 
   Walk w;

@@ -100,10 +100,12 @@ TEST(SvgImport, LeftOutNote) {
   EXPECT_EQ(note_of("<svg><text>a</text><text/><image/><use/></svg>"),
             "SVG: Quodra doesn't read these yet, so they were left out: 2 texts, 1 raster image, 1 `<use>` copy");
   EXPECT_EQ(note_of("<svg><defs><style>.a{}</style><text>x</text><use/></defs></svg>"),
-            "SVG: Quodra doesn't read these yet, so they were left out: 1 `<style>` sheet (its class rules aren't applied)");
+            "SVG: Quodra doesn't read these yet, so they were left out: "
+            "1 `<style>` sheet (its class rules aren't applied)");
   EXPECT_EQ(note_of("<svg><text style='display: none'>a</text><use display='none'/><rect width='1' height='1' "
                     "ry='1'/><rect width='1' height='1' rx='0' ry='0'/></svg>"),
-            "SVG: Quodra doesn't read these yet, so they were left out: 1 rectangle with rounded corners (drawn square)");
+            "SVG: Quodra doesn't read these yet, so they were left out: "
+            "1 rectangle with rounded corners (drawn square)");
   EXPECT_EQ(note_of("<svg><rect width='1' height='1'/></svg>"), "");
 }
 

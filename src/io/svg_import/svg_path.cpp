@@ -257,7 +257,8 @@ class Emitter {
     }
     vertices_.clear();
     if (curve_.empty()) curve_.push_back(p_);
-    if (curve_.size() >= kMaxCurvePoints) return std::unexpected(std::string("SVG: one path has too many curve points"));
+    if (curve_.size() >= kMaxCurvePoints)
+      return std::unexpected(std::string("SVG: one path has too many curve points"));
     curve_.push_back(m_.apply(c.c1));
     curve_.push_back(m_.apply(c.c2));
     p_ = m_.apply(c.end);

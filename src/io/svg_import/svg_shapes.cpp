@@ -38,8 +38,8 @@ SvgResult add_svg_ellipse(SvgImporter& im, double cx, double cy, double rx, doub
   const doc::Vec3 c = mapped(im, cx, cy);
   const geom::Vec2 o{rx * m.a, rx * m.b}, u{ry * m.c, ry * m.d};
   const double r1 = geom::length(o), r2 = geom::length(u), w = geom::dot(o, u);
-  if (std::isfinite(r1) && std::isfinite(r2) && std::fabs(r1 - r2) <= 1e-9 * (r1 + r2) && std::fabs(w) <= 1e-9 * r1 * r2)
-    return add_svg_entity(im, doc::Circle{c, r1});
+  const bool round = std::fabs(r1 - r2) <= 1e-9 * (r1 + r2) && std::fabs(w) <= 1e-9 * r1 * r2;
+  if (std::isfinite(r1) && std::isfinite(r2) && round) return add_svg_entity(im, doc::Circle{c, r1});
   // The image of a circle under the matrix: its semi-axes are the square roots of the
   // eigenvalues of the Gram matrix of the two axis images.
   const double p = geom::dot(o, o), q = geom::dot(u, u), t = p + q;

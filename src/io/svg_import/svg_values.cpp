@@ -212,7 +212,9 @@ std::optional<geom::Affine2> parse_svg_transform_list(std::string_view text) {
     if (open == std::string_view::npos) return std::nullopt;
     const std::size_t close = text.find(')', open + 1);
     if (close == std::string_view::npos) return std::nullopt;
-    auto f = transform_function(trim(text.substr(0, open)), svg_number_list(text.substr(open + 1, close - open - 1), 7));
+    // Seven numbers are enough to tell a count that no function takes.
+    const std::vector<double> args = svg_number_list(text.substr(open + 1, close - open - 1), 7);
+    auto f = transform_function(trim(text.substr(0, open)), args);
     if (!f) return std::nullopt;
     m = product(m, *f);
     text = skip_svg_separators(text.substr(close + 1));
@@ -243,7 +245,8 @@ std::string svg_layer_name(std::string_view label) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < label.size() && chars < 128; ++chars) {
     const char c = label[i];
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '$' || c == '-' || c == '_';
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool keep = letter || is_digit(c) || c == '$' || c == '-' || c == '_';
     name.push_back(keep ? c : '_');
     i += decode_at(label, i).second;
   }
