@@ -43,6 +43,9 @@ CliResult cli_convert(const ConvertArgs& args, OutputContext& ctx) {
   const engine::DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CliError::command(engine::CommandError::no_active_document()));
   const doc::Drawing& d = *doc->drawing;
+  // What the reader noted (a cut-off file, what an import left out) is told, since the
+  // output will lack it.
+  for (const std::string& w : d.warnings) print_note(ctx, fmt::format("{}: {}", args.input, w));
   std::uint64_t unread = 0;
   for (const auto& [k, v] : d.left_out_counts) unread = sat_add(unread, v);
   if (unread != 0)

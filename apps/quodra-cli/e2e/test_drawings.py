@@ -140,6 +140,32 @@ class Drawings(h.CliTest):
         with open(self.path("fp.dwg"), "rb") as f:
             self.assertEqual(f.read(4), b"AC10")
 
+    def test_svg_files_open_with_a_note_of_what_is_left_out(self):
+        with open(self.path("plan.svg"), "w") as f:
+            f.write('<svg viewBox="0 0 100 50" width="100mm"><g inkscape:groupmode="layer" inkscape:label="Walls">'
+                    '<rect width="40" height="20"/><circle cx="70" cy="25" r="10"/></g><text>North</text></svg>')
+        subprocess.run(["gzip", "-k", "-S", "z", self.path("plan.svg")], check=True, timeout=60)
+        for name in ("plan.svg", "plan.svgz"):
+            _, err = self.run_ok("convert", self.path(name), self.path("plan.dxf"))
+            self.assertIn(f"{name}: SVG: Quodra doesn't read these yet, so they were left out: 1 text\n", err)
+            doc = ezdxf.readfile(self.path("plan.dxf"))
+            self.assertEqual(sorted((e.dxftype(), e.dxf.layer) for e in doc.modelspace()),
+                             [("CIRCLE", "Walls"), ("LWPOLYLINE", "Walls")])
+            (circle,) = doc.modelspace().query("CIRCLE")
+            self.assertAlmostEqual(circle.dxf.center.x, 70)
+            self.assertAlmostEqual(circle.dxf.center.y, 25)
+        # Our own SVG output reads back.
+        fp = self.floorplan()
+        self.run_ok("convert", fp, self.path("fp.svg"))
+        self.run_ok("convert", self.path("fp.svg"), self.path("fp_back.dxf"))
+        self.assertGreater(len(ezdxf.readfile(self.path("fp_back.dxf")).modelspace()), 16)
+        with open(self.path("bad.svg"), "w") as f:
+            f.write('<svg><path d="M0,0 L1"/></svg>')
+        status, _, err = h.run("convert", self.path("bad.svg"), self.path("bad.dxf"))
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "error: invalid parameters for `open`: SVG: path command is missing coordinates\n")
+        self.assertFalse(os.path.exists(self.path("bad.dxf")))
+
 
 if __name__ == "__main__":
     h.main()

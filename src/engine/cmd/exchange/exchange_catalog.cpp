@@ -13,8 +13,8 @@ std::vector<CommandSpec> exchange_command_specs() {
                   .title = "Import...",
                   .menu_path = {"File", "Import..."},
                   .aliases = {"imp"},
-                  .argument_text = "{path | data: base64, name?: \"x.dwg\"} (DXF or DWG), at?: [x,y] (default 0,0), "
-                                   "scale?: (default 1) → {imported, handles, layers, styles, blocks}",
+                  .argument_text = "{path | data: base64, name?: \"x.dwg\"} (DXF, DWG, SVG or SVGZ), at?: [x,y] "
+                                   "(default 0,0), scale?: (default 1) → {imported, handles, layers, styles, blocks}",
                   .precondition = require_document,
                   .handler = import_api,
                   .edits_drawing = true},

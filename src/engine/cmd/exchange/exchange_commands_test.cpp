@@ -122,6 +122,23 @@ TEST_F(ExchangeFixture, ImportMergesTablesBlocksAndModelSpace) {
   EXPECT_EQ(doc().undo.steps.back().label, "Import...");
 }
 
+TEST_F(ExchangeFixture, ImportsAnSvgFileWithItsLayers) {
+  const std::filesystem::path svg = dir / "plan.svg";
+  std::ofstream(svg) << "<svg viewBox='0 0 100 100' width='100mm'><g inkscape:groupmode='layer' "
+                        "inkscape:label='Walls'><line x2='10'/><circle r='5'/></g></svg>";
+  auto r = call("import", {{"path", svg.string()}, {"at", {1, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["imported"], 2);
+  EXPECT_EQ((*r)["layers"], 1);
+  const doc::Entity& first =
+      **doc::entity_by_handle(*doc().drawing, *doc::parse_hex_handle((*r)["handles"][0].get<std::string>()));
+  EXPECT_EQ(first.common.layer, "Walls");
+  EXPECT_EQ(first.kind.get_if<doc::Line>()->b, (geom::Vec3{11, 100, 0}));
+  std::ofstream(dir / "bad.svgz") << "<svg><path d='M0 0 Q1'/></svg>";
+  EXPECT_EQ(call("import", {{"path", (dir / "bad.svgz").string()}}).error().text(),
+            "invalid parameters for `import`: SVG: path command is missing coordinates");
+}
+
 TEST_F(ExchangeFixture, ImportArgumentErrors) {
   struct Case {
     Json args;

@@ -12,6 +12,7 @@
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/export/export.h"
+#include "io/svg_import/svg_import.h"
 
 namespace quodra::engine {
 
@@ -76,8 +77,11 @@ std::expected<doc::Drawing, DrawingFileError> read_drawing_file(std::string_view
   }
   switch (file_kind_from_extension(path)) {
     case FileKind::Svg:
-    case FileKind::Svgz:
-      return std::unexpected(DrawingFileError::message("SVG import is not available in this build"));
+    case FileKind::Svgz: {
+      auto d = io::import_svg(bytes);
+      if (!d) return std::unexpected(DrawingFileError::message(d.error()));
+      return std::move(*d);
+    }
     case FileKind::Dxf:
       return read_dxf(bytes, taken);
     default:

@@ -29,6 +29,15 @@ TEST(DrawingCodec, NamesWithoutAKnownExtensionAreWrittenAndReadAsDxf) {
   }
 }
 
+TEST(DrawingCodec, SvgNamesOpenThroughTheSvgImport) {
+  for (const char* path : {"a.svg", "A.SVGZ"}) {
+    auto d = read_drawing_file("<svg><line x2='1'/></svg>", path);
+    ASSERT_TRUE(d) << path << ": " << d.error().message_text();
+    EXPECT_EQ(d->model.count(), 1u) << path;
+  }
+  EXPECT_EQ(read_drawing_file("<svg>", "a.svg").error().message_text().rfind("SVG: ", 0), 0u);
+}
+
 TEST(DrawingCodec, ContentDecidesBetweenDwgAndDxfWhateverTheName) {
   const std::string dwg = *write_drawing_file(drawing_at("AC1032"), "a.dwg", {});
   ASSERT_TRUE(dwg.starts_with("AC1032"));

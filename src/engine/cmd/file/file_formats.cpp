@@ -16,6 +16,7 @@
 #include "io/dxf_write/dxf_text_for_dwg.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/export/export.h"
+#include "io/svg_import/svg_import.h"
 
 namespace quodra::engine {
 
@@ -32,9 +33,9 @@ std::expected<doc::Drawing, std::string> builtin_read(std::string_view bytes, co
                                                       std::string* taken = nullptr) {
   if (looks_like_dwg(bytes)) return read_dwg_bytes(bytes);
   const FileKind kind = file_kind_from_extension(name);
+  if (kind == FileKind::Svg || kind == FileKind::Svgz) return io::import_svg(bytes);
   // Anything that is not an image or SVG is read as DXF (autosave files among them).
-  if (kind == FileKind::Svg || kind == FileKind::Svgz || kind == FileKind::Png || kind == FileKind::Pdf)
-    return std::unexpected(unsupported_read_message(name));
+  if (kind == FileKind::Png || kind == FileKind::Pdf) return std::unexpected(unsupported_read_message(name));
   auto drawing = taken ? io::read_dxf_bytes(std::move(*taken)) : io::read_dxf_document(bytes);
   if (!drawing) return std::unexpected(drawing.error().message);
   return std::move(*drawing);
