@@ -248,6 +248,12 @@ TEST(SvgImport, Svgz) {
   EXPECT_EQ(import_ok(svg).size(), 1u);
 }
 
+TEST(SvgImport, ShapesScaledBeyondRangeAreRefused) {
+  const std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">
+    <g transform="scale(1e300)"><g transform="scale(1e300)"><line x1="0" y1="0" x2="1" y2="1"/></g></g></svg>)svg";
+  EXPECT_EQ(import_error(svg), "SVG: a shape lies beyond the coordinates a drawing can hold");
+}
+
 TEST(SvgImport, ElementLimitAndGeometryBudget) {
   SvgImporter im;
   im.geometry_budget = 5;

@@ -124,7 +124,29 @@ bool svg_skipped_name(std::string_view n) {
   return std::find(std::begin(kSkipped), std::end(kSkipped), n) != std::end(kSkipped);
 }
 
+namespace {
+
+bool finite3(const geom::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Transforms that scale beyond the range of doubles can map a shape to infinity; the
+// drawing must never hold such a coordinate.
+bool finite_shape(const doc::EntityKind& kind) {
+  if (const auto* l = kind.get_if<doc::Line>()) return finite3(l->a) && finite3(l->b);
+  if (const auto* c = kind.get_if<doc::Circle>()) return finite3(c->center) && std::isfinite(c->radius);
+  if (const auto* e = kind.get_if<doc::Ellipse>()) return finite3(e->center) && finite3(e->major) && std::isfinite(e->ratio);
+  if (const auto* p = kind.get_if<doc::LwPolyline>())
+    return std::all_of(p->vertices.begin(), p->vertices.end(),
+                       [](const geom::PolyVertex& v) { return geom::is_finite(v.p) && std::isfinite(v.bulge); });
+  if (const auto* s = kind.get_if<doc::Spline>())
+    return std::all_of(s->control.begin(), s->control.end(), [](geom::Vec2 v) { return geom::is_finite(v); }) &&
+           std::all_of(s->knots.begin(), s->knots.end(), [](double k) { return std::isfinite(k); });
+  return true;
+}
+
+}  // namespace
+
 SvgResult add_svg_entity(SvgImporter& im, doc::EntityKind kind) {
+  if (!finite_shape(kind)) return std::unexpected(std::string("SVG: a shape lies beyond the coordinates a drawing can hold"));
   if (++im.element_count > kSvgElementLimit)
     return std::unexpected(fmt::format("SVG: more than {} elements", kSvgElementLimit));
   std::uint64_t cost = 1;
