@@ -8,6 +8,7 @@
 
 #include "io/dxf_write/entity_writer.h"
 #include "io/dxf_write/section_writers.h"
+#include "render/paper_sizes.h"
 
 namespace quodra::io {
 
@@ -50,13 +51,12 @@ void write_paper_entities(EntityWriteArgs& a, const doc::DrawingLayout& l) {
     }
   });
   if (!has_overall) {
-    const doc::PlotSettings& ps = l.plot_settings;
-    double wmm = ps.landscape ? ps.height_mm : ps.width_mm;
-    double hmm = ps.landscape ? ps.width_mm : ps.height_mm;
-    double unit = ps.paper_mm ? 1.0 : 1.0 / 25.4;
+    // The sheet in the paper units the renderer and the viewport commands use, so that
+    // other readers see the paper the floating viewports were laid out on.
+    const std::optional<render::SheetInfo> sheet = render::layout_sheet_size(a.drawing, l.name);
     doc::Viewport v;
-    v.width = std::isfinite(wmm) && wmm > 0 ? wmm * unit : 11.0;
-    v.height = std::isfinite(hmm) && hmm > 0 ? hmm * unit : 8.5;
+    v.width = sheet ? sheet->size.x : 11.0;
+    v.height = sheet ? sheet->size.y : 8.5;
     v.center = {v.width / 2, v.height / 2, 0};
     v.view_center = {v.width / 2, v.height / 2};
     v.view_height = v.height;

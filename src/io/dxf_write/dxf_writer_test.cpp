@@ -127,6 +127,36 @@ TEST(DxfWriter, ClassCountsFrom2004AndNoneIn2000) {
   EXPECT_EQ(count91(v5, "MULTILEADER"), 1);
 }
 
+TEST(DxfWriter, SheetViewportIsThePaperInTheDrawingsPaperUnits) {
+  // A metric drawing lays its sheets out in millimetres even when the page setup does
+  // not say so; the sheet's own viewport must span the same paper.
+  doc::Drawing d = doc::new_metric_drawing();
+  ASSERT_FALSE(d.layouts.empty());
+  for (doc::DrawingLayout& l : d.layouts) {
+    l.plot_settings.width_mm = 210;
+    l.plot_settings.height_mm = 297;
+    l.plot_settings.landscape = true;
+    l.plot_settings.paper_mm = false;
+  }
+  const std::vector<DxfPair> pairs = document_to_dxf_pairs(d, 5);
+  int sheets = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].code != 0 || text_of(pairs[i]) != "VIEWPORT") continue;
+    double width = 0, height = 0;
+    std::int64_t id = 0;
+    for (std::size_t k = i + 1; k < pairs.size() && pairs[k].code != 0; ++k) {
+      if (pairs[k].code == 40) width = std::get<double>(pairs[k].value);
+      if (pairs[k].code == 41) height = std::get<double>(pairs[k].value);
+      if (pairs[k].code == 69) id = std::get<std::int64_t>(pairs[k].value);
+    }
+    if (id != 1) continue;
+    ++sheets;
+    EXPECT_DOUBLE_EQ(width, 297);
+    EXPECT_DOUBLE_EQ(height, 210);
+  }
+  EXPECT_EQ(sheets, static_cast<int>(d.layouts.size()));
+}
+
 TEST(DxfWriter, CodePageIsANameOtherReadersKnow) {
   struct Case { const char* stored; std::uint8_t version; const char* written; };
   for (const Case& c : {Case{"ANSI_1251", 0, "ANSI_1251"}, {" ansi 1251 ", 0, "ANSI_1251"}, {"ANSI_1251", 2, "ANSI_1252"},
