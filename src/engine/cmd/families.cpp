@@ -25,6 +25,7 @@
 #include "engine/cmd/mline/mline_family.h"
 #include "engine/cmd/layout/layout_family.h"
 #include "engine/cmd/modify/modify_family.h"
+#include "engine/cmd/order/order_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/table/table_family.h"
@@ -82,6 +83,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(dimstyle_command_specs());
   append(group_command_specs());
   append(block_command_specs());
+  append(order_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
