@@ -134,6 +134,7 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
     const std::size_t n = std::min(geometry.circles.size(), kQdimMaxItems);
     for (std::size_t i = 0; i < n; ++i) {
       const QdimCircle& c = geometry.circles[i];
+      if (!std::isfinite(c.center.x) || !std::isfinite(c.center.y) || !std::isfinite(c.radius)) continue;
       const Vec2 d = at - c.center;
       const double len = geom::length(d);
       const Vec2 u = len > 1e-9 && std::isfinite(len) ? d / len : Vec2{std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
@@ -144,6 +145,8 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
                                                          {}, {}, p15));
       run.circle_owners.push_back(c.owner);
     }
+    if (run.dimensions.empty())
+      return std::unexpected(invalid_params(kName, "select circles or arcs for radius or diameter dimensions"));
     return run;
   }
 
@@ -159,7 +162,11 @@ std::expected<QdimRun, CommandError> qdim_build(const Session& session, const Qd
   const bool vert = vertical ? *vertical : any && (at.x < lo.x || at.x > hi.x) && at.y >= lo.y && at.y <= hi.y;
   auto coord = [vert](Vec2 p) { return vert ? p.y : p.x; };
 
-  std::vector<Vec2> sorted = geometry.points;
+  // A point of a damaged object that is not finite can neither be ordered nor measured.
+  std::vector<Vec2> sorted;
+  sorted.reserve(geometry.points.size());
+  for (Vec2 p : geometry.points)
+    if (std::isfinite(p.x) && std::isfinite(p.y)) sorted.push_back(p);
   std::stable_sort(sorted.begin(), sorted.end(), [&](Vec2 a, Vec2 b) { return coord(a) < coord(b); });
   std::vector<Vec2> kept;
   for (Vec2 p : sorted) {

@@ -123,6 +123,11 @@ TEST_F(Qdim, RefusalsChangeNothing) {
   expect_refused("qdim", {{"at", {0, 5}}, {"mode", "ordinate"}}, p + "select objects with points to dimension");
   expect_refused("qdim", {{"add", four()}, {"at", {"x", 5}}}, p + "`at` ([x, y]) is required");
   expect_refused("qdim", {{"handles", {"FFFFF"}}, {"at", {0, 5}}}, p + "select objects with at least two distinct points");
+  // A damaged line gives only its finite end.
+  const doc::Handle damaged = line({NAN, 0}, {4, 0});
+  expect_refused("qdim", {{"handles", {doc::handle_hex(damaged)}}, {"at", {0, 5}}},
+                 p + "select objects with at least two distinct points");
+  EXPECT_EQ(run({{"handles", {doc::handle_hex(damaged)}}, {"add", {{9, 0}}}, {"at", {0, 5}}}).size(), 1u);
 }
 
 TEST_F(Qdim, TypedRun) {
