@@ -65,7 +65,6 @@ TEST_F(DrawOrderTest, EachOrder) {
 
 TEST_F(DrawOrderTest, RefusalsAndSkippedHandles) {
   const std::vector<doc::Handle> before = order();
-  const doc::SharedDrawing drawing_before = doc().drawing;
   struct Case {
     Json args;
     std::string message;
@@ -87,10 +86,16 @@ TEST_F(DrawOrderTest, RefusalsAndSkippedHandles) {
   ASSERT_FALSE(under);
   EXPECT_EQ(under.error().text(), "invalid parameters for `draworder.under`: `reference` (object handles) is required");
   // Unknown handles and those of another space are not counted, and move nothing.
-  EXPECT_EQ(*call("draworder", {{"handles", {"FFFFF"}}}), (Json{{"moved", 0}}));
+  const doc::Handle paper =
+      *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Line{{0, 0, 0}, {1, 0, 0}});
+  const doc::SharedDrawing drawing_before = doc().drawing;
+  EXPECT_EQ(*call("draworder", {{"handles", {"FFFFF", hex(paper)}}}), (Json{{"moved", 0}}));
   EXPECT_EQ(*call("draworder", Json::object()), (Json{{"moved", 0}}));
   EXPECT_EQ(doc().drawing, drawing_before);
   EXPECT_EQ(order(), before);
+  doc().current_layout = "Layout1";
+  EXPECT_EQ(*call("draworder", {{"handles", {hex(paper), hex(ten[0])}}}), (Json{{"moved", 1}}));
+  doc().current_layout.reset();
   EXPECT_TRUE(call("draworder.back", {{"handles", hexes({9})}})->is_null());
   EXPECT_EQ(order().front(), ten[9]);
 }
