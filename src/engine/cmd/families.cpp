@@ -26,6 +26,7 @@
 #include "engine/cmd/layout/layout_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
+#include "engine/cmd/order/order_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/props/props_family.h"
@@ -86,6 +87,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(property_command_specs());
   append(group_command_specs());
   append(block_command_specs());
+  append(order_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

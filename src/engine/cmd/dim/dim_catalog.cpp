@@ -10,6 +10,8 @@
 #include "engine/cmd/dim/dim_linear_command.h"
 #include "engine/cmd/dim/dim_ordinate_command.h"
 #include "engine/cmd/dim/dim_radial_family.h"
+#include "engine/cmd/dim/qdim_call.h"
+#include "engine/cmd/dim/qdim_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
@@ -70,6 +72,19 @@ std::vector<CommandSpec> dim_command_specs() {
                   .factory = &new_command_with<LinearDimensionCommand, false>,
                   .precondition = require_document,
                   .handler = dimlinear_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "qdim",
+                  .title = "Quick Dimension",
+                  .menu_path = {"Dimension", "Quick Dimension"},
+                  .argument_text =
+                      "{handles?, at: [x,y] (dimension line position), mode?: "
+                      "continuous|staggered|baseline|ordinate|radius|diameter (default continuous), vertical?: bool "
+                      "(default: from `at`), datum?: [x,y] (baseline and ordinate; default the first point, or the "
+                      "origin for ordinate), add?: [[x,y]], remove?: [[x,y]] (dimension points; removes those within "
+                      "`tolerance`)}",
+                  .factory = &new_command<QdimCommand>,
+                  .precondition = require_document,
+                  .handler = qdim_api,
                   .edits_drawing = true},
   };
   // The radial and angular kinds follow the aligned dimension in the group's order.

@@ -1,0 +1,128 @@
+// Quick dimension call.
+#include "engine/cmd/dim/qdim_call.h"
+
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/dim/dim_create.h"
+#include "engine/cmd/dim/qdim_geometry.h"
+#include "engine/helpers/assoc_snap_index.h"
+#include "engine/helpers/current_space_edits.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using geom::Vec2;
+
+constexpr std::string_view kName = "qdim";
+
+// The first `kQdimMaxItems` points of a list argument; an absent list is empty.
+std::expected<std::vector<Vec2>, CommandError> point_list(const Json& args, std::string_view key) {
+  if (!args.is_object() || !args.contains(key) || args[key].is_null()) return std::vector<Vec2>{};
+  std::optional<std::vector<Vec2>> points = arg_points(args, key);
+  if (!points) return std::unexpected(invalid_params(kName, "`" + std::string(key) + "` must be a list of points"));
+  if (points->size() > kQdimMaxItems) points->resize(kQdimMaxItems);
+  return *points;
+}
+
+double angle_from(Vec2 c, Vec2 p) { return geom::normalize_angle(std::atan2(p.y - c.y, p.x - c.x)); }
+
+// References of one new dimension: a radial one to the circle or arc it measures, the
+// others to the objects under their measured points, found in one index for the run.
+std::vector<doc::DimAssoc> run_assoc(const doc::Dimension& dim, std::optional<doc::Handle> circle,
+                                     const SnapPointIndex& index) {
+  using S = doc::DimSnap;
+  std::vector<doc::DimAssoc> out;
+  if (std::holds_alternative<doc::DimKind::Radius>(dim.kind.v)) {
+    if (circle) out = {{"defpt", *circle, S{S::Center{}}}, {"p15", *circle, S{S::OnCircle{angle_from(dim.defpt.xy(), dim.p15.xy())}}}};
+    return out;
+  }
+  if (std::holds_alternative<doc::DimKind::Diameter>(dim.kind.v)) {
+    const Vec2 c = (dim.defpt.xy() + dim.p15.xy()) * 0.5;
+    if (circle)
+      out = {{"defpt", *circle, S{S::OnCircle{angle_from(c, dim.defpt.xy())}}},
+             {"p15", *circle, S{S::OnCircle{angle_from(c, dim.p15.xy())}}}};
+    return out;
+  }
+  const bool ordinate = std::holds_alternative<doc::DimKind::Ordinate>(dim.kind.v);
+  for (std::string_view name : {std::string_view("p13"), std::string_view("p14")}) {
+    if (ordinate && name == "p14") break;
+    const doc::Vec3 p = name == "p13" ? dim.p13 : dim.p14;
+    if (std::optional<SnapTarget> t = find_snap_point(index, p.x, p.y)) out.push_back({std::string(name), t->handle, t->snap});
+  }
+  return out;
+}
+
+}  // namespace
+
+HandlerResult qdim_api(Session& session, const Json& args) {
+  std::expected<std::vector<doc::Handle>, CommandError> handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  if (handles->size() > kQdimMaxItems)
+    return std::unexpected(invalid_params(kName, "at most " + std::to_string(kQdimMaxItems) + " objects per call"));
+  std::expected<Vec2, CommandError> at = require_point_arg(args, "at", kName);
+  if (!at) return std::unexpected(at.error());
+
+  QdimMode mode = QdimMode::Continuous;
+  std::optional<bool> vertical;
+  std::optional<Vec2> datum;
+  if (const std::optional<std::string_view> m = arg_str(args, "mode")) {
+    const std::optional<QdimMode> parsed = parse_qdim_mode(*m);
+    if (!parsed) return std::unexpected(qdim_mode_error(*m));
+    mode = *parsed;
+  }
+  if (args.contains("vertical") && args["vertical"].is_boolean()) vertical = args["vertical"].get<bool>();
+  if (args.contains("datum") && !args["datum"].is_null()) {
+    datum = json_point2(args["datum"]);
+    if (!datum) return std::unexpected(invalid_params(kName, "`datum` must be a point [x, y]"));
+  }
+  std::expected<std::vector<Vec2>, CommandError> add = point_list(args, "add");
+  if (!add) return std::unexpected(add.error());
+  std::expected<std::vector<Vec2>, CommandError> remove = point_list(args, "remove");
+  if (!remove) return std::unexpected(remove.error());
+
+  std::expected<QdimGeometry, CommandError> geometry = qdim_collect_geometry(session, *handles);
+  if (!geometry) return std::unexpected(geometry.error());
+  geometry->points.insert(geometry->points.end(), add->begin(), add->end());
+  double tolerance = (std::hypot(at->x, at->y) + 1) * 1e-6;
+  if (args.contains("tolerance") && args["tolerance"].is_number()) {
+    const double t = args["tolerance"].get<double>();
+    if (std::isfinite(t) && t >= 0) tolerance = t;
+  }
+  qdim_remove_points(geometry->points, *remove, tolerance);
+
+  std::expected<QdimRun, CommandError> run = qdim_build(session, *geometry, mode, *at, vertical, datum);
+  if (!run) return std::unexpected(run.error());
+
+  DocumentSlot* slot = session.current_document();
+  const DrawingPtr before = slot->drawing;
+  const bool assoc = dimassoc_on(session);
+  SnapPointIndex index;
+  if (assoc) {
+    const std::optional<std::string> space = current_space(session);
+    index = build_snap_point_index(*before, space ? std::optional<std::string_view>(*space) : std::nullopt);
+  }
+  Json out = Json::array();
+  for (std::size_t i = 0; i < run->dimensions.size(); ++i) {
+    doc::Dimension& dim = run->dimensions[i];
+    if (assoc) dim.assoc = run_assoc(dim, run->circle_owners[i], index);
+    measure_dimension(*slot->drawing, dim);
+    std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(dim));
+    if (!h) {
+      // A run is added whole or not at all.
+      slot->drawing = before;
+      return std::unexpected(h.error());
+    }
+    session.last_dimension = *h;
+    out.push_back(doc::handle_hex(*h));
+  }
+  return Json{{"handles", out}};
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,72 @@
+// Quick dimensioning: the points and circles of a set of objects, and the row of
+// dimensions (continuous, staggered, baseline, ordinate, radius or diameter) that a
+// position and a mode make of them. The call and the typed command both build here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "doc/handle.h"
+#include "engine/session/command_error.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+enum class QdimMode : std::uint8_t { Continuous, Staggered, Baseline, Ordinate, Radius, Diameter };
+
+/// Bounds of one run: objects, added or removed points, distinct points, circles.
+inline constexpr std::size_t kQdimMaxItems = 100000;
+/// Gathered points before merging.
+inline constexpr std::size_t kQdimMaxGathered = 200000;
+
+/// The mode a text names after trimming and ASCII lower-casing: the whole word or its
+/// first letter.
+std::optional<QdimMode> parse_qdim_mode(std::string_view text);
+/// The lower-case word of the mode, as the call reads it.
+std::string_view qdim_mode_name(QdimMode mode);
+CommandError qdim_mode_error(std::string_view text);
+
+struct QdimCircle {
+  geom::Vec2 center;
+  double radius = 0;
+  std::optional<doc::Handle> owner;  // the circle or arc entity it came from, if one
+};
+
+struct QdimGeometry {
+  std::vector<geom::Vec2> points;
+  std::vector<QdimCircle> circles;
+};
+
+/// End points of lines and arcs, centres of circles, points; arcs and circles also as
+/// circles. Unknown handles are skipped. Fails without a drawing and above
+/// `kQdimMaxGathered` points.
+std::expected<QdimGeometry, CommandError> qdim_collect_geometry(const Session& session,
+                                                                const std::vector<doc::Handle>& handles);
+
+/// The nearest point within `tolerance` of `at` (the first of equals), or none.
+std::optional<std::size_t> qdim_find_point(const std::vector<geom::Vec2>& points, geom::Vec2 at, double tolerance);
+
+/// Drops every point within `tolerance` of one of `remove`; the last point takes the
+/// freed place, the builder sorts them anyway.
+void qdim_remove_points(std::vector<geom::Vec2>& points, const std::vector<geom::Vec2>& remove, double tolerance);
+
+/// Where each new dimension's circle came from, for its references (same length as the
+/// dimensions; none for the point-based modes).
+struct QdimRun {
+  std::vector<doc::Dimension> dimensions;
+  std::vector<std::optional<doc::Handle>> circle_owners;
+};
+
+/// The dimensions of one run; `vertical` none picks the direction from `at`.
+std::expected<QdimRun, CommandError> qdim_build(const Session& session, const QdimGeometry& geometry, QdimMode mode,
+                                                geom::Vec2 at, std::optional<bool> vertical,
+                                                std::optional<geom::Vec2> datum);
+
+}  // namespace quodra::engine

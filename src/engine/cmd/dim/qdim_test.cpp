@@ -1,0 +1,181 @@
+// Quick dimensioning, by call and typed.
+#include <cmath>
+#include <numbers>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/dim/dim_test_support.h"
+
+namespace quodra::engine {
+namespace {
+
+using geom::Vec2;
+
+struct Qdim : testing::DimFixture {
+  std::vector<const doc::Dimension*> run(const Json& args) {
+    HandlerResult r = call("qdim", args);
+    EXPECT_TRUE(r) << args.dump() << (r ? "" : r.error().text());
+    std::vector<const doc::Dimension*> out;
+    if (r)
+      for (const Json& h : (*r)["handles"]) out.push_back(dim(*doc::parse_hex_handle(h.get<std::string>())));
+    return out;
+  }
+  static Json four() { return Json::array({{0, 0}, {10, 0}, {20, 0}, {30, 0}}); }
+};
+
+void expect_span(const doc::Dimension* d, double a, double b, double line_y) {
+  ASSERT_NE(d, nullptr);
+  EXPECT_DOUBLE_EQ(d->p13.x, a);
+  EXPECT_DOUBLE_EQ(d->p14.x, b);
+  EXPECT_NEAR(d->defpt.y, line_y, 1e-12);
+  EXPECT_NEAR(d->measurement, std::abs(b - a), 1e-9);
+}
+
+TEST_F(Qdim, LinearRuns) {
+  const std::vector<const doc::Dimension*> cont =
+      run({{"add", Json::array({{0, 0}, {10, 0}, {20, 0}})}, {"at", {0, 5}}});
+  ASSERT_EQ(cont.size(), 2u);
+  expect_span(cont[0], 0, 10, 5);
+  expect_span(cont[1], 10, 20, 5);
+  EXPECT_EQ(std::get<doc::DimKind::Linear>(cont[0]->kind.v).rotation, 0.0);
+
+  // Staggered rows start at the innermost pair and step outward on the side of `at`.
+  const std::vector<const doc::Dimension*> stag = run({{"add", four()}, {"at", {0, 5}}, {"mode", "staggered"}});
+  ASSERT_EQ(stag.size(), 2u);
+  expect_span(stag[0], 10, 20, 5);
+  expect_span(stag[1], 0, 30, 5 + 0.38);
+
+  const std::vector<const doc::Dimension*> below = run({{"add", four()}, {"at", {0, -5}}, {"mode", "s"}});
+  expect_span(below[1], 0, 30, -5 - 0.38);
+
+  // The base is the point nearest the datum; 10 and 30 tie and keep their sorted order.
+  const std::vector<const doc::Dimension*> base =
+      run({{"add", four()}, {"at", {0, 5}}, {"mode", "B"}, {"datum", {19, 1}}});
+  ASSERT_EQ(base.size(), 3u);
+  expect_span(base[0], 20, 10, 5);
+  expect_span(base[1], 20, 30, 5 + 0.38);
+  expect_span(base[2], 20, 0, 5 + 2 * 0.38);
+}
+
+TEST_F(Qdim, DirectionFromPositionUnlessGiven) {
+  const Json pts = Json::array({{0, 0}, {10, 10}});
+  const auto left = run({{"add", pts}, {"at", {-5, 5}}});
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_DOUBLE_EQ(std::get<doc::DimKind::Linear>(left[0]->kind.v).rotation, std::numbers::pi / 2);
+  EXPECT_NEAR(left[0]->defpt.x, -5, 1e-12);
+  EXPECT_EQ(std::get<doc::DimKind::Linear>(run({{"add", pts}, {"at", {5, 5}}})[0]->kind.v).rotation, 0.0);
+  EXPECT_DOUBLE_EQ(
+      std::get<doc::DimKind::Linear>(run({{"add", pts}, {"at", {5, 5}}, {"vertical", true}})[0]->kind.v).rotation,
+      std::numbers::pi / 2);
+
+  // Ordinates measure from the datum to each point, leaders ending at the position's row.
+  const auto ord = run({{"add", pts}, {"at", {0, 20}}, {"mode", "ordinate"}, {"datum", {1, 1}}});
+  ASSERT_EQ(ord.size(), 2u);
+  EXPECT_TRUE(std::get<doc::DimKind::Ordinate>(ord[1]->kind.v).x_type);
+  EXPECT_DOUBLE_EQ(ord[1]->defpt.x, 1);
+  EXPECT_DOUBLE_EQ(ord[1]->p14.x, 10);
+  EXPECT_DOUBLE_EQ(ord[1]->p14.y, 20);
+}
+
+TEST_F(Qdim, ObjectsGiveTheirPointsAndCircles) {
+  const doc::Handle l = line({0, 0}, {10, 0});
+  const doc::Handle c = add(doc::Circle{{30, 0, 0}, 4});
+  const auto dims = run({{"handles", {doc::handle_hex(l), doc::handle_hex(c)}}, {"at", {0, 8}}});
+  ASSERT_EQ(dims.size(), 2u);
+  expect_span(dims[1], 10, 30, 8);
+  ASSERT_FALSE(dims[0]->assoc.empty());
+  EXPECT_EQ(dims[0]->assoc[0].point, "p13");
+  EXPECT_EQ(dims[0]->assoc[0].handle, l);
+  EXPECT_TRUE(std::holds_alternative<doc::DimSnap::Start>(dims[0]->assoc[0].snap.v));
+
+  // A position at the centre points the radius up and to the right.
+  const auto radius = run({{"handle", doc::handle_hex(c)}, {"at", {30, 0}}, {"mode", "radius"}});
+  ASSERT_EQ(radius.size(), 1u);
+  EXPECT_NEAR(radius[0]->p15.x, 30 + 4 * std::numbers::sqrt2 / 2, 1e-12);
+  EXPECT_NEAR(radius[0]->p15.y, 4 * std::numbers::sqrt2 / 2, 1e-12);
+  ASSERT_EQ(radius[0]->assoc.size(), 2u);
+  EXPECT_EQ(radius[0]->assoc[1].handle, c);
+  const auto diameter = run({{"handle", doc::handle_hex(c)}, {"at", {40, 0}}, {"mode", "d"}});
+  EXPECT_DOUBLE_EQ(diameter[0]->defpt.x, 26);
+  EXPECT_DOUBLE_EQ(diameter[0]->p15.x, 34);
+
+  header("DIMASSOC", std::int64_t{0});
+  EXPECT_TRUE(run({{"handles", {doc::handle_hex(l)}}, {"at", {0, 8}}})[0]->assoc.empty());
+}
+
+TEST_F(Qdim, RemovedPointsAndTolerance) {
+  const Json pts = Json::array({{0, 0}, {10, 0}, {20, 0}});
+  EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10.0000001, 0}}}, {"tolerance", -1}}).size(), 1u);
+  EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10.0000001, 0}}}, {"tolerance", 0}}).size(), 2u);
+  EXPECT_EQ(run({{"add", pts}, {"at", {0, 5}}, {"remove", {{10, 0}}}, {"tolerance", 0}}).size(), 1u);
+}
+
+TEST_F(Qdim, RefusalsChangeNothing) {
+  line({0, 0}, {10, 0});
+  const std::string p = "invalid parameters for `qdim`: ";
+  expect_refused("qdim", {{"add", four()}}, p + "`at` ([x, y]) is required");
+  expect_refused("qdim", {{"add", four()}, {"at", {0, 5}}, {"mode", "bas"}},
+                 p + "unknown mode `bas` (continuous, staggered, baseline, ordinate, radius, diameter)");
+  expect_refused("qdim", {{"add", {{0, 0}, {1e-10, 3}}}, {"at", {0, 5}}},
+                 p + "select objects with at least two distinct points");
+  expect_refused("qdim", {{"add", four()}, {"at", {0, 5}}, {"mode", "radius"}},
+                 p + "select circles or arcs for radius or diameter dimensions");
+  expect_refused("qdim", {{"at", {0, 5}}, {"mode", "ordinate"}}, p + "select objects with points to dimension");
+  expect_refused("qdim", {{"add", four()}, {"at", {"x", 5}}}, p + "`at` ([x, y]) is required");
+  expect_refused("qdim", {{"handles", {"FFFFF"}}, {"at", {0, 5}}}, p + "select objects with at least two distinct points");
+  // A damaged line gives only its finite end.
+  const doc::Handle damaged = line({NAN, 0}, {4, 0});
+  expect_refused("qdim", {{"handles", {doc::handle_hex(damaged)}}, {"at", {0, 5}}},
+                 p + "select objects with at least two distinct points");
+  EXPECT_EQ(run({{"handles", {doc::handle_hex(damaged)}}, {"add", {{9, 0}}}, {"at", {0, 5}}}).size(), 1u);
+}
+
+TEST_F(Qdim, TypedRun) {
+  const doc::Handle a = line({0, 0}, {10, 0});
+  const doc::Handle b = line({10, 0}, {20, 0});
+  const doc::Handle c = line({20, 0}, {35, 0});
+  set_selection(s, {a, b, c});
+  type("QDIM");
+  EXPECT_EQ(prompt_line(),
+            "Specify dimension line position or "
+            "[Continuous/Staggered/Baseline/Ordinate/Radius/Diameter/datumPoint/Edit/seTtings] <Continuous>:");
+  // The preview follows the cursor with the dimensions the pick would make.
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(s.running->command->preview(s, {0, 5}).size(), 3u);
+  type("B");
+  EXPECT_NE(prompt_line().find("<Baseline>"), std::string::npos);
+  // Settings asks and keeps nothing; Enter at the add prompt returns to the position.
+  type("T");
+  type("Intersection");
+  type("E");
+  type("A");
+  EXPECT_EQ(prompt_line(), "Indicate dimension point to add or [Remove/eXit] <eXit>:");
+  s.canvas_height = 100;  // the pick box is 3 × 10 / 100 drawing units
+  type("R");
+  point(20.2, 0.1);  // misses the point at 20 by a little
+  type("X");
+  point(0, 5);
+  EXPECT_EQ(last_echo(), "2 dimension(s) created.");
+  EXPECT_EQ(running(), "");
+  EXPECT_TRUE(doc().selection.empty());
+  EXPECT_EQ(count(), 5u);
+}
+
+TEST_F(Qdim, TypedEndsAndFailures) {
+  const doc::Handle a = line({0, 0}, {10, 0});
+  type("QDIM");
+  EXPECT_EQ(prompt_line().rfind("Select geometry to dimension", 0), 0u);
+  (void)submit_input(s, CommandInput::handles({a}));
+  (void)submit_input(s, CommandInput::enter());
+  type("Radius");
+  point(0, 5);
+  // A failed run keeps the command and its state; Enter then ends it with nothing made.
+  EXPECT_EQ(running(), "QDIM");
+  type("C");
+  (void)submit_input(s, CommandInput::enter());
+  EXPECT_EQ(running(), "");
+  EXPECT_EQ(count(), 1u);
+}
+
+}  // namespace
+}  // namespace quodra::engine
