@@ -22,6 +22,7 @@
 #include "engine/cmd/hatch/hatch_follow.h"
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/layer/layer_family.h"
+#include "engine/cmd/mleader/mleader_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
@@ -62,6 +63,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(draw_variant_specs());
   append(dim_command_specs());
   append(dimension_edit_command_specs());
+  append(mleader_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());
   append(bedit_command_specs());
