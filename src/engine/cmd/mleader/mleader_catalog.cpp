@@ -4,8 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/mleader/mleader_align.h"
 #include "engine/cmd/mleader/mleader_calls.h"
+#include "engine/cmd/mleader/mleader_collect.h"
 #include "engine/cmd/mleader/mleader_command.h"
+#include "engine/cmd/mleader/mleader_edit.h"
 #include "engine/cmd/mleader/mleader_family.h"
 #include "engine/session/catalog.h"
 
@@ -37,6 +40,49 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .argument_text = "{points: [[x,y]...], text?}",
                   .precondition = require_document,
                   .handler = leader_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleaderedit",
+                  .title = "Edit Multileader",
+                  .aliases = {"mledit"},
+                  .argument_text = "{handle, mode?: add|remove (default add), points?: [[x,y]...] (arrowheads to add; "
+                                   "with remove, points picking the leaders to remove), index?: number|[number] "
+                                   "(remove by position)}",
+                  .precondition = require_document,
+                  .handler = mleaderedit_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleaderedit.add",
+                  .title = "Add Leader",
+                  .menu_path = {"Modify", "Object", "Multileader", "Add Leader"},
+                  .argument_text = "{handle, points: [[x,y]...] (arrowhead locations)}",
+                  .precondition = require_document,
+                  .handler = mleaderedit_add_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleaderedit.remove",
+                  .title = "Remove Leader",
+                  .menu_path = {"Modify", "Object", "Multileader", "Remove Leader"},
+                  .argument_text = "{handle, points?: [[x,y]...] (pick the leaders), index?: number|[number]}",
+                  .precondition = require_document,
+                  .handler = mleaderedit_remove_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleaderalign",
+                  .title = "Align Multileaders",
+                  .menu_path = {"Modify", "Object", "Multileader", "Align"},
+                  .aliases = {"mleadera"},
+                  .argument_text = "{handles?, option?: current|distribute|parallel|spacing (default current), "
+                                   "spacing?: number, to?: hex (multileader to align to), direction?: [[x,y],[x,y]] | "
+                                   "angle?: degrees, points?: [[x,y],[x,y]] (distribute: first and last position)}",
+                  .precondition = require_document,
+                  .handler = mleaderalign_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleadercollect",
+                  .title = "Collect Multileaders",
+                  .menu_path = {"Modify", "Object", "Multileader", "Collect"},
+                  .aliases = {"mleaderc"},
+                  .argument_text = "{handles?, at: [x,y] (top left of the collected blocks), mode?: "
+                                   "horizontal|vertical|wrap (default horizontal), width?: number (wrap), spacing?: "
+                                   "number}",
+                  .precondition = require_document,
+                  .handler = mleadercollect_api,
                   .edits_drawing = true},
   };
 }
