@@ -9,7 +9,9 @@
 #include "engine/cmd/mleader/mleader_collect.h"
 #include "engine/cmd/mleader/mleader_command.h"
 #include "engine/cmd/mleader/mleader_edit.h"
+#include "engine/cmd/mleader/mleader_edit_commands.h"
 #include "engine/cmd/mleader/mleader_family.h"
+#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -18,6 +20,11 @@ namespace {
 
 std::expected<CommandPtr, CommandError> new_mleader_command(Session& session) {
   return CommandPtr(std::make_unique<MleaderCommand>(session));
+}
+
+template <bool Remove, bool Fixed>
+std::expected<CommandPtr, CommandError> new_mleaderedit_command(Session&) {
+  return CommandPtr(std::make_unique<MleaderEditCommand>(Remove, Fixed));
 }
 
 }  // namespace
@@ -47,6 +54,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .argument_text = "{handle, mode?: add|remove (default add), points?: [[x,y]...] (arrowheads to add; "
                                    "with remove, points picking the leaders to remove), index?: number|[number] "
                                    "(remove by position)}",
+                  .factory = &new_mleaderedit_command<false, false>,
                   .precondition = require_document,
                   .handler = mleaderedit_api,
                   .edits_drawing = true},
@@ -54,6 +62,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .title = "Add Leader",
                   .menu_path = {"Modify", "Object", "Multileader", "Add Leader"},
                   .argument_text = "{handle, points: [[x,y]...] (arrowhead locations)}",
+                  .factory = &new_mleaderedit_command<false, true>,
                   .precondition = require_document,
                   .handler = mleaderedit_add_api,
                   .edits_drawing = true},
@@ -61,6 +70,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .title = "Remove Leader",
                   .menu_path = {"Modify", "Object", "Multileader", "Remove Leader"},
                   .argument_text = "{handle, points?: [[x,y]...] (pick the leaders), index?: number|[number]}",
+                  .factory = &new_mleaderedit_command<true, true>,
                   .precondition = require_document,
                   .handler = mleaderedit_remove_api,
                   .edits_drawing = true},
@@ -71,6 +81,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .argument_text = "{handles?, option?: current|distribute|parallel|spacing (default current), "
                                    "spacing?: number, to?: hex (multileader to align to), direction?: [[x,y],[x,y]] | "
                                    "angle?: degrees, points?: [[x,y],[x,y]] (distribute: first and last position)}",
+                  .factory = &new_command<MleaderAlignCommand>,
                   .precondition = require_document,
                   .handler = mleaderalign_api,
                   .edits_drawing = true},
@@ -81,6 +92,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .argument_text = "{handles?, at: [x,y] (top left of the collected blocks), mode?: "
                                    "horizontal|vertical|wrap (default horizontal), width?: number (wrap), spacing?: "
                                    "number}",
+                  .factory = &new_command<MleaderCollectCommand>,
                   .precondition = require_document,
                   .handler = mleadercollect_api,
                   .edits_drawing = true},
