@@ -93,18 +93,26 @@ HandlerResult collect_mleaders(Session& session, const std::vector<doc::Handle>&
   merged.text.reset();
   merged.block = placed.front();
 
+  // All or nothing: once the others are deleted, a block that cannot be placed (a
+  // missing layout, say) would take its content with it, so any failure puts the
+  // drawing back as it was.
+  const DrawingPtr before = slot->drawing;
+  auto fail = [&](CommandError e) -> HandlerResult {
+    slot->drawing = before;
+    return std::unexpected(std::move(e));
+  };
   const doc::Handle first = gathered.front().handle;
   const doc::Common common = find_current_entity(session, first)->common;
-  if (auto r = set_current_entity_geometry(session, first, std::move(merged)); !r) return std::unexpected(r.error());
+  if (auto r = set_current_entity_geometry(session, first, std::move(merged)); !r) return fail(r.error());
   for (std::size_t i = 1; i < gathered.size(); ++i)
-    if (auto r = remove_current_entity(session, gathered[i].handle); !r) return std::unexpected(r.error());
+    if (auto r = remove_current_entity(session, gathered[i].handle); !r) return fail(r.error());
 
   Json blocks = Json::array();
   for (std::size_t i = 1; i < placed.size(); ++i) {
     std::expected<doc::Handle, CommandError> h = add_entity_to_current_space(session, std::move(placed[i]));
-    if (!h) return std::unexpected(h.error());
+    if (!h) return fail(h.error());
     auto set = doc::edit_entity(doc::drawing_make_mut(slot->drawing), *h, [&](doc::Entity& e) { e.common = common; });
-    if (!set) return std::unexpected(CommandError::message(doc::doc_error_display(set.error())));
+    if (!set) return fail(CommandError::message(doc::doc_error_display(set.error())));
     blocks.push_back(doc::handle_hex(*h));
   }
   return Json{{"handle", doc::handle_hex(first)}, {"blocks", std::move(blocks)}, {"collected", gathered.size()}};

@@ -102,6 +102,11 @@ TEST_F(MleaderCollect, RefusesBadCallsAndChangesNothing) {
                 p + "need two or more multileaders with block content"},
        })
     expect_refused("mleadercollect", c.args, c.message);
+
+  // A block reference that cannot be added undoes the whole collection: the deleted
+  // multileaders and their blocks come back.
+  doc().current_layout = "Gone";
+  expect_refused("mleadercollect", Json{{"handles", hs}, {"at", {0, 0}}}, "no such space");
 }
 
 }  // namespace
