@@ -40,6 +40,20 @@ Prompt pick_prompt(std::string_view text, std::vector<std::string> keywords = {}
   return prompt_with_keywords(new_prompt(text, true, false, false, true, true), keywords);
 }
 
+// A typed length for a waiting prompt: the value, or none after echoing the message
+// when the text is no such length (other inputs are ignored without one).
+std::optional<double> typed_length(Session& session, const CommandInput& input, bool zero_allowed,
+                                   std::string_view message) {
+  const std::string* t = typed_text(input);
+  if (!t) return std::nullopt;
+  const std::optional<double> v = parse_distance(*t);
+  if (!v || !std::isfinite(*v) || *v < 0 || (!zero_allowed && *v == 0)) {
+    session_echo(session, message);
+    return std::nullopt;
+  }
+  return *v;
+}
+
 std::optional<doc::Handle> first_mleader_among(const Session& session, const std::vector<doc::Handle>& handles) {
   for (const doc::Handle h : handles)
     if (find_current_mleader(session, h)) return h;
@@ -102,20 +116,34 @@ StepResult MleaderEditCommand::edit_at(Session& session, geom::Vec2 p) {
   return Step::Continue;
 }
 
-// MLEADERALIGN.
+void MleaderSelection::start(Session& session) {
+  selection = new_object_selection(session);
+  if (selection.done) {
+    handles = selection.selected;
+    selected = true;
+  }
+}
 
-StepResult MleaderAlignCommand::start(Session& session) {
-  selection_ = new_object_selection(session);
-  reference_selection_ = new_single_object_selection();
-  if (selection_.done) {
-    handles_ = selection_.selected;
-    selected_ = true;
+Step MleaderSelection::input(Session& session, const CommandInput& input) {
+  SelectionStep step = select_objects_step(selection, session, input);
+  if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+  if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
+    handles = done->handles;
+    selected = true;
   }
   return Step::Continue;
 }
 
+// MLEADERALIGN.
+
+StepResult MleaderAlignCommand::start(Session& session) {
+  aligned_.start(session);
+  reference_selection_ = new_single_object_selection();
+  return Step::Continue;
+}
+
 Prompt MleaderAlignCommand::prompt(Session&) {
-  if (!selected_) return object_selection_prompt(selection_);
+  if (!aligned_.selected) return object_selection_prompt(aligned_.selection);
   if (waiting_for_spacing_) return new_prompt("Specify spacing", false, true, false, false, false);
   if (option() == MleaderAlignOption::Distribute)
     return first_ ? point_prompt("Specify second point", {}, first_) : point_prompt("Specify first point", {"Options"});
@@ -153,26 +181,13 @@ bool MleaderAlignCommand::choose_option(Session& session, std::string_view answe
 }
 
 StepResult MleaderAlignCommand::input(Session& session, const CommandInput& input) {
-  if (!selected_) {
-    SelectionStep step = select_objects_step(selection_, session, input);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
-      handles_ = done->handles;
-      selected_ = true;
-    }
-    return Step::Continue;
-  }
+  if (!aligned_.selected) return aligned_.input(session, input);
   if (waiting_for_spacing_) {
-    const std::string* t = typed_text(input);
-    if (!t) return Step::Continue;
-    const std::optional<double> v = parse_distance(*t);
-    if (!v || !std::isfinite(*v) || *v < 0) {
-      session_echo(session, "Requires a non-negative number.");
-      return Step::Continue;
+    if (const std::optional<double> v = typed_length(session, input, true, "Requires a non-negative number.")) {
+      option_ = MleaderAlignOption::Spacing;
+      spacing_ = *v;
+      waiting_for_spacing_ = false;
     }
-    option_ = MleaderAlignOption::Spacing;
-    spacing_ = *v;
-    waiting_for_spacing_ = false;
     return Step::Continue;
   }
   if (const std::string* a = answer_of(input); a && choose_option(session, *a)) return Step::Continue;
@@ -201,7 +216,7 @@ StepResult MleaderAlignCommand::input(Session& session, const CommandInput& inpu
 }
 
 StepResult MleaderAlignCommand::run(Session& session, std::optional<std::pair<geom::Vec2, geom::Vec2>> pair) {
-  std::expected<std::size_t, CommandError> n = align_mleaders(session, handles_, reference_, option(), spacing_, pair);
+  std::expected<std::size_t, CommandError> n = align_mleaders(session, aligned_.handles, reference_, option(), spacing_, pair);
   if (!n) return std::unexpected(n.error());
   set_selection(session, {});
   session_echo(session, fmt::format("{} multileader(s) aligned.", *n));
@@ -211,46 +226,29 @@ StepResult MleaderAlignCommand::run(Session& session, std::optional<std::pair<ge
 // MLEADERCOLLECT.
 
 StepResult MleaderCollectCommand::start(Session& session) {
-  selection_ = new_object_selection(session);
-  if (selection_.done) {
-    handles_ = selection_.selected;
-    selected_ = true;
-  }
+  collected_.start(session);
   return Step::Continue;
 }
 
 Prompt MleaderCollectCommand::prompt(Session&) {
-  if (!selected_) return object_selection_prompt(selection_);
+  if (!collected_.selected) return object_selection_prompt(collected_.selection);
   if (waiting_for_width_) return new_prompt("Specify width", false, true, false, false, false);
   return prompt_with_default(point_prompt("Specify collected multileader location", {"Vertical", "Horizontal", "Wrap"}),
                              "Horizontal");
 }
 
 StepResult MleaderCollectCommand::input(Session& session, const CommandInput& input) {
-  if (!selected_) {
-    SelectionStep step = select_objects_step(selection_, session, input);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    if (const auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
-      handles_ = done->handles;
-      selected_ = true;
-    }
-    return Step::Continue;
-  }
+  if (!collected_.selected) return collected_.input(session, input);
   if (waiting_for_width_) {
-    const std::string* t = typed_text(input);
-    if (!t) return Step::Continue;
-    const std::optional<double> v = parse_distance(*t);
-    if (!v || !std::isfinite(*v) || !(*v > 0)) {
-      session_echo(session, "Requires a positive number.");
-      return Step::Continue;
+    if (const std::optional<double> v = typed_length(session, input, false, "Requires a positive number.")) {
+      mode_ = MleaderCollectMode::Wrap;
+      width_ = *v;
+      waiting_for_width_ = false;
     }
-    mode_ = MleaderCollectMode::Wrap;
-    width_ = *v;
-    waiting_for_width_ = false;
     return Step::Continue;
   }
   if (const std::optional<geom::Vec2> p = point_of(input)) {
-    HandlerResult r = collect_mleaders(session, handles_, *p, mode_, width_, std::nullopt);
+    HandlerResult r = collect_mleaders(session, collected_.handles, *p, mode_, width_, std::nullopt);
     if (!r) return std::unexpected(r.error());
     set_selection(session, {});
     const Json& n = (*r)["collected"];

@@ -34,6 +34,17 @@ class MleaderEditCommand : public InteractiveCommand {
   bool fixed_ = false;
 };
 
+/// The multileaders MLEADERALIGN and MLEADERCOLLECT work on: the pre-selection, else
+/// the objects picked until Enter.
+struct MleaderSelection {
+  ObjectSelection selection;
+  std::vector<doc::Handle> handles;
+  bool selected = false;
+  void start(Session& session);
+  /// Done ends the command: Enter with nothing selected.
+  Step input(Session& session, const CommandInput& input);
+};
+
 class MleaderAlignCommand : public InteractiveCommand {
  public:
   std::string_view name() const override { return "MLEADERALIGN"; }
@@ -50,10 +61,8 @@ class MleaderAlignCommand : public InteractiveCommand {
   std::optional<geom::Vec2> first_;
   std::optional<MleaderAlignOption> option_;  // unset behaves as current
   double spacing_ = 0;
-  ObjectSelection selection_;
-  std::vector<doc::Handle> handles_;
+  MleaderSelection aligned_;
   ObjectSelection reference_selection_ = new_single_object_selection();
-  bool selected_ = false;
   bool waiting_for_spacing_ = false;
 };
 
@@ -67,9 +76,7 @@ class MleaderCollectCommand : public InteractiveCommand {
  private:
   MleaderCollectMode mode_ = MleaderCollectMode::Horizontal;
   double width_ = 0;
-  ObjectSelection selection_;
-  std::vector<doc::Handle> handles_;
-  bool selected_ = false;
+  MleaderSelection collected_;
   bool waiting_for_width_ = false;
 };
 

@@ -30,15 +30,14 @@ def mleaders(doc):
     return list(doc.modelspace().query("MULTILEADER"))
 
 
+def xy(v):
+    return (round(v.x, 9), round(v.y, 9))
+
+
 def leader_lines(ml):
     """Each leader line as its vertices (x, y) followed by the landing it runs to."""
-    out = []
-    for leader in ml.context.leaders:
-        landing = leader.last_leader_point
-        for line in leader.lines:
-            out.append([(round(v.x, 9), round(v.y, 9)) for v in line.vertices] + [(round(landing.x, 9),
-                                                                                   round(landing.y, 9))])
-    return out
+    return [[xy(v) for v in line.vertices] + [xy(leader.last_leader_point)]
+            for leader in ml.context.leaders for line in leader.lines]
 
 
 def style_name(doc, ml):
@@ -70,8 +69,7 @@ class MultileadersReadByEzdxf(librecad_print.PrintedFilesTestCase):
                         *cmd("mleader", {"points": [[1, 0], [2, 3]], "text": "b"}),
                         *cmd("mleader", {"points": [[2, 0], [7, 1]], "text": "c"}),
                         *script("MLEADERALIGN", "ALL", "", "D", "20,0", "20,30"))
-        landings = sorted((round(m.context.leaders[0].last_leader_point.y, 9),
-                           round(m.context.leaders[0].last_leader_point.x, 9)) for m in mleaders(doc))
+        landings = sorted(xy(m.context.leaders[0].last_leader_point)[::-1] for m in mleaders(doc))
         self.assertEqual(landings, [(0, 20), (15, 20), (30, 20)])
         for ml in mleaders(doc):
             landing = ml.context.leaders[0].last_leader_point
