@@ -18,10 +18,6 @@ namespace quodra::engine {
 
 namespace {
 
-std::expected<CommandPtr, CommandError> new_mleader_command(Session& session) {
-  return CommandPtr(std::make_unique<MleaderCommand>(session));
-}
-
 template <bool Remove, bool Fixed>
 std::expected<CommandPtr, CommandError> new_mleaderedit_command(Session&) {
   return CommandPtr(std::make_unique<MleaderEditCommand>(Remove, Fixed));
@@ -37,7 +33,7 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .aliases = {"mld"},
                   .argument_text = "{points: [[arrow], ..., [landing]] ([location] with leaderType none), text?, "
                                    "leaderType?: straight|spline|none, block?: name, blockAttach?: center|insertion}",
-                  .factory = &new_mleader_command,
+                  .factory = &new_command_from_session<MleaderCommand>,
                   .precondition = require_document,
                   .handler = mleader_api,
                   .edits_drawing = true},

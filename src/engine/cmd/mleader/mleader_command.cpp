@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -57,23 +56,15 @@ std::optional<std::uint32_t> whole_number(std::string_view text) {
   return v;
 }
 
-// Until the session keeps these options itself, they live here, one record per session.
-std::unordered_map<const Session*, MleaderSettings>& settings_store() {
-  static std::unordered_map<const Session*, MleaderSettings> store;
-  return store;
-}
-
 }  // namespace
 
-MleaderSettings& session_mleader_settings(Session& session) { return settings_store()[&session]; }
-
-MleaderCommand::MleaderCommand(Session& session) : s_(session_mleader_settings(session)) {
+MleaderCommand::MleaderCommand(const Session& session) : s_(session.mleader_settings) {
   s_.maxpoints = std::clamp<std::uint32_t>(s_.maxpoints, 2, kMaxPoints);
   const DocumentSlot* slot = session.current_document();
   s_.block_content = s_.block_content && slot && slot->drawing && doc::block_by_name(*slot->drawing, s_.block_name);
 }
 
-void MleaderCommand::store(Session& session) const { session_mleader_settings(session) = s_; }
+void MleaderCommand::store(Session& session) const { session.mleader_settings = s_; }
 
 bool MleaderCommand::waiting_for_text() const {
   if (!s_.content || s_.block_content || text_) return false;

@@ -12,9 +12,6 @@
 
 namespace quodra::engine {
 
-/// The MLEADER options of the session: read when MLEADER starts, written by it.
-MleaderSettings& session_mleader_settings(Session& session);
-
 class MleaderCommand : public InteractiveCommand {
  public:
   enum class Mode : std::uint8_t {
@@ -33,7 +30,7 @@ class MleaderCommand : public InteractiveCommand {
 
   /// Starts from the session's stored options; block content stays on only while the
   /// stored block still exists in the current drawing.
-  explicit MleaderCommand(Session& session);
+  explicit MleaderCommand(const Session& session);
 
   std::string_view name() const override { return "MLEADER"; }
   Prompt prompt(Session& session) override;

@@ -60,7 +60,7 @@ TEST_F(MleaderTyped, MaxpointsAsksForBendsAndRefusesOutOfRangeCounts) {
   const doc::MLeader* m = last_mleader();
   ASSERT_TRUE(m);
   EXPECT_EQ(m->leaders[0].size(), 2u);
-  EXPECT_EQ(session_mleader_settings(s).maxpoints, 3u);
+  EXPECT_EQ(s.mleader_settings.maxpoints, 3u);
 }
 
 TEST_F(MleaderTyped, FirstAngleTurnsTheFirstSegmentKeepingItsLength) {
@@ -166,7 +166,7 @@ TEST_F(MleaderTyped, TheNextRunStartsWithTheLastRunsOptions) {
   options({"l", "p", "a", "n", "m", "4", "s", "30"});
   input(CommandInput::cancel());
   EXPECT_FALSE(s.running);
-  const MleaderSettings& kept = session_mleader_settings(s);
+  const MleaderSettings& kept = s.mleader_settings;
   EXPECT_EQ(kept.order, MleaderOrder::LandingFirst);
   EXPECT_EQ(kept.leader_type, MleaderLeaderType::Spline);
   EXPECT_FALSE(kept.use_landing);

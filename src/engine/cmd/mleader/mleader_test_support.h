@@ -8,7 +8,6 @@
 
 #include "doc/block_definition.h"
 #include "doc/entity_store.h"
-#include "engine/cmd/mleader/mleader_command.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/prompt.h"
 
@@ -17,8 +16,6 @@ namespace quodra::engine::testing {
 struct MleaderFixture : SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
-    // A test's session may sit where an earlier test's did.
-    session_mleader_settings(s) = {};
     define_block("BOX", {doc::Line{{0, 0, 0}, {1, 1, 0}}});
     define_block("EMPTY", {});
   }
