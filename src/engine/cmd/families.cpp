@@ -24,6 +24,7 @@
 #include "engine/cmd/layer/layer_family.h"
 #include "engine/cmd/mline/mline_family.h"
 #include "engine/cmd/layout/layout_family.h"
+#include "engine/cmd/mleader/mleader_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/order/order_family.h"
@@ -70,6 +71,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(mline_command_specs());
   append(dim_command_specs());
   append(dimension_edit_command_specs());
+  append(mleader_command_specs());
   append(hatch_command_specs());
   append(wipeout_command_specs());
   append(bedit_command_specs());

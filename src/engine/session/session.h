@@ -3,6 +3,7 @@
 // queue of pending input. It belongs to the thread that owns the drawings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 #include "engine/session/drawing_ptr.h"
+#include "engine/session/mleader_settings.h"
 #include "engine/session/point_modifier.h"
 #include "engine/session/rectangle_settings.h"
 #include "engine/session/selection_mode.h"
@@ -220,6 +222,10 @@ struct Session {
   // ROTATE's last angle (radians) and SCALE's last factor, the defaults of their next run.
   double last_rotation_angle = 0.0;
   double last_scale_factor = 1.0;
+  // MLEADER's options of the last run, the start of its next run.
+  MleaderSettings mleader_settings;
+  // MATCHPROP's property switches as last set, in its switch order; none: all on.
+  std::optional<std::array<bool, 15>> match_switches;
   // SCALEBAR's scale n of 1:n typed last at its scale prompt, and whether the type
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <optional>
-#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -176,25 +175,15 @@ std::expected<MatchSettings, CommandError> parse_match_properties(const Json& va
       invalid_params(kName, "`properties` must be a list of names or {name: bool}, got " + value.dump()));
 }
 
-namespace {
-
-// The switches of each session, kept here so that they outlive one MATCHPROP run; a
-// session that never changed them has every switch on.
-std::unordered_map<const Session*, MatchSettings>& match_settings_by_session() {
-  static std::unordered_map<const Session*, MatchSettings> table;
-  return table;
-}
-
-}  // namespace
-
 MatchSettings session_match_settings(const Session& session) {
-  const auto& table = match_settings_by_session();
-  const auto it = table.find(&session);
-  return it != table.end() ? it->second : MatchSettings::all();
+  if (!session.match_switches) return MatchSettings::all();
+  MatchSettings s;
+  s.on = *session.match_switches;
+  return s;
 }
 
 void set_session_match_settings(Session& session, const MatchSettings& settings) {
-  match_settings_by_session()[&session] = settings;
+  session.match_switches = settings.on;
 }
 
 std::string match_settings_listing(const MatchSettings& settings) {
