@@ -1,5 +1,5 @@
 // The fixed class tables (sorted for the binary search, no id in two tables) and the
-// catalog's system-variable and options entries.
+// catalog's system-variable and options entries, and its aliases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,13 @@ TEST(CatalogClasses, SystemVariableEntries) {
   EXPECT_EQ(resolve_command_alias(command_catalog(), "preferences"), "options");
   EXPECT_EQ(command_class("SETVAR"), CommandClass::Ordinary);
   EXPECT_EQ(command_class("options"), CommandClass::SessionControl);
+}
+
+TEST(CatalogClasses, NoAliasIsSpeltLikeAnId) {
+  // An id always wins over an alias spelt the same, so such an alias could never be reached.
+  const Catalog& c = command_catalog();
+  for (const CommandSpec& e : c.entries)
+    for (std::string_view alias : e.aliases) EXPECT_EQ(find_command(c, alias), nullptr) << e.id << ": " << alias;
 }
 
 }  // namespace

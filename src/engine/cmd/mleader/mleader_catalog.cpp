@@ -46,7 +46,6 @@ std::vector<CommandSpec> mleader_command_specs() {
                   .edits_drawing = true},
       CommandSpec{.id = "mleaderedit",
                   .title = "Edit Multileader",
-                  .aliases = {"mledit"},
                   .argument_text = "{handle, mode?: add|remove (default add), points?: [[x,y]...] (arrowheads to add; "
                                    "with remove, points picking the leaders to remove), index?: number|[number] "
                                    "(remove by position)}",

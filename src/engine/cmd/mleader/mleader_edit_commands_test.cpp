@@ -15,7 +15,7 @@ struct MleaderEditTyped : testing::MleaderFixture {
 };
 
 TEST_F(MleaderEditTyped, AliasesStartTheirCommands) {
-  for (auto [alias, name] : {std::pair{"mledit", "MLEADEREDIT"}, std::pair{"mleadera", "MLEADERALIGN"},
+  for (auto [alias, name] : {std::pair{"mleaderedit", "MLEADEREDIT"}, std::pair{"mleadera", "MLEADERALIGN"},
                              std::pair{"mleaderc", "MLEADERCOLLECT"}, std::pair{"mld", "MLEADER"}}) {
     set_selection(s, {});
     type(alias);
