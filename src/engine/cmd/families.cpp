@@ -27,6 +27,7 @@
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
+#include "engine/cmd/styles/styles_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/table/table_family.h"
 #include "engine/cmd/text/text_family.h"
@@ -82,6 +83,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(blockdata_command_specs());
   append(layer_command_specs());
   append(dimstyle_command_specs());
+  append(styles_command_specs());
   append(group_command_specs());
   append(block_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
