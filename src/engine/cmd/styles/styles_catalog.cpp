@@ -1,9 +1,10 @@
-// Catalog list of the style family: LINETYPE (by call) and -LINETYPE.
+// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS and -UNITS.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/styles/linetype_load.h"
 #include "engine/cmd/styles/linetype_prompt.h"
 #include "engine/cmd/styles/styles_family.h"
+#include "engine/cmd/styles/units.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -25,6 +26,22 @@ std::vector<CommandSpec> styles_command_specs() {
                   .factory = &new_linetype_prompt_command,
                   .precondition = require_document,
                   .handler = linetype_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "units",
+                  .title = "Units...",
+                  .menu_path = {"Format", "Units..."},
+                  .aliases = {"un"},
+                  .argument_text = "{lunits?: 1..5, luprec?: 0..8, aunits?: 0..4, auprec?: 0..8, insunits?}",
+                  .precondition = require_document,
+                  .handler = units_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "-units",
+                  .title = "Units",
+                  .aliases = {"-un"},
+                  .argument_text = "(as UNITS)",
+                  .factory = &new_units_prompt_command,
+                  .precondition = require_document,
+                  .handler = units_api,
                   .edits_drawing = true},
   };
 }

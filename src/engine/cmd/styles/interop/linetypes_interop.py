@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Linetypes loaded with quodra-cli (argv[1]) from a .lin file and from the built-in
-library, saved to DXF and read back by an independent library: every loaded linetype's
-description and dash lengths are those of the file, a reload replaces a definition in
-place, and the current linetype travels in the header."""
+library, and units set by call and by the typed dialogue, saved to DXF and read back by
+an independent library: every loaded linetype's description and dash lengths are those
+of the file, a reload replaces a definition in place, and the current linetype and the
+unit settings travel in the header."""
 import json
 import os
 import sys
@@ -86,6 +87,19 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertEqual(doc.header["$CELTYPE"], "Hidden")
         names = [lt.dxf.name for lt in doc.linetypes]
         self.assertLess(names.index("RAIL"), names.index("HIDDEN"))
+
+    def test_units_travel_in_the_header(self):
+        out = os.path.join(self.dir, "units.dxf")
+        script = "\n".join(["-UNITS", "4", "32", "2", "3", "90", "Y"])
+        results = cli_run.json_lines(cli_run.run(
+            CLI, "run", self.base(), *cmd("units", {"insunits": 4, "luprec": 12}), "--script", script,
+            "--save", out, cwd=self.dir))
+        self.assertEqual(results[0]["luprec"], 8)
+        doc = read_clean(self, out)
+        header = {k: doc.header[k] for k in ("$LUNITS", "$LUPREC", "$AUNITS", "$AUPREC", "$INSUNITS", "$ANGDIR")}
+        self.assertEqual(header, {"$LUNITS": 4, "$LUPREC": 5, "$AUNITS": 1, "$AUPREC": 3, "$INSUNITS": 4,
+                                  "$ANGDIR": 1})
+        self.assertAlmostEqual(doc.header["$ANGBASE"], 90, delta=1e-9)  # in degrees in the file
 
 
 if __name__ == "__main__":
