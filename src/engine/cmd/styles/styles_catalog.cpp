@@ -1,9 +1,10 @@
-// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS and -UNITS.
+// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS, -UNITS and the text-style calls.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/styles/linetype_load.h"
 #include "engine/cmd/styles/linetype_prompt.h"
 #include "engine/cmd/styles/styles_family.h"
+#include "engine/cmd/styles/text_styles.h"
 #include "engine/cmd/styles/units.h"
 #include "engine/session/catalog.h"
 
@@ -42,6 +43,38 @@ std::vector<CommandSpec> styles_command_specs() {
                   .factory = &new_units_prompt_command,
                   .precondition = require_document,
                   .handler = units_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "style",
+                  .title = "Text Style...",
+                  .menu_path = {"Format", "Text Style..."},
+                  .aliases = {"st"},
+                  .argument_text = "{name, font?, bigFont?, height?, widthFactor?, oblique? (degrees), backwards?, "
+                                   "upsideDown?, vertical?, annotative?, current?} → styles",
+                  .precondition = require_document,
+                  .handler = style_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "style.list",
+                  .title = "List Text Styles",
+                  .argument_text = "{} → text styles",
+                  .precondition = require_document,
+                  .handler = style_list_api},
+      CommandSpec{.id = "style.rename",
+                  .title = "Rename Text Style",
+                  .argument_text = "{from, to}",
+                  .precondition = require_document,
+                  .handler = style_rename_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "style.delete",
+                  .title = "Delete Text Style",
+                  .argument_text = "{name} (not Standard, the current style or one in use)",
+                  .precondition = require_document,
+                  .handler = style_delete_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "style.current",
+                  .title = "Set Current Text Style",
+                  .argument_text = "{name}",
+                  .precondition = require_document,
+                  .handler = style_current_api,
                   .edits_drawing = true},
   };
 }

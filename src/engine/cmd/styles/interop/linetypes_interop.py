@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Linetypes loaded with quodra-cli (argv[1]) from a .lin file and from the built-in
-library, and units set by call and by the typed dialogue, saved to DXF and read back by
+library, text styles and units set by call and by the typed dialogue, saved to DXF and read back by
 an independent library: every loaded linetype's description and dash lengths are those
 of the file, a reload replaces a definition in place, and the current linetype and the
 unit settings travel in the header."""
@@ -100,6 +100,22 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertEqual(header, {"$LUNITS": 4, "$LUPREC": 5, "$AUNITS": 1, "$AUPREC": 3, "$INSUNITS": 4,
                                   "$ANGDIR": 1})
         self.assertAlmostEqual(doc.header["$ANGBASE"], 90, delta=1e-9)  # in degrees in the file
+
+    def test_text_styles_travel_in_the_style_table(self):
+        out = os.path.join(self.dir, "styles.dxf")
+        cli_run.run(CLI, "run", self.base(),
+                    *cmd("style", {"name": "Notes", "height": 0.25, "widthFactor": 0.8, "oblique": 15}),
+                    *cmd("style", {"name": "Old", "current": False}),
+                    *cmd("style.rename", {"from": "Old", "to": "Labels"}),
+                    "--save", out, cwd=self.dir)
+        doc = read_clean(self, out)
+        notes = doc.styles.get("Notes")
+        self.assertAlmostEqual(notes.dxf.height, 0.25, delta=TOL)
+        self.assertAlmostEqual(notes.dxf.width, 0.8, delta=TOL)
+        self.assertAlmostEqual(notes.dxf.oblique, 15, delta=1e-6)
+        self.assertTrue(doc.styles.has_entry("Labels"))
+        self.assertFalse(doc.styles.has_entry("Old"))
+        self.assertEqual(doc.header["$TEXTSTYLE"], "Notes")
 
 
 if __name__ == "__main__":
