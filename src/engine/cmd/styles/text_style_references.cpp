@@ -92,6 +92,9 @@ bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
     if (base::ascii_iequal(s.text_style, style)) return true;
   for (const doc::MLeaderStyle& s : d.mleader_styles)
     if (base::ascii_iequal(s.text_style, style)) return true;
+  for (const doc::TableStyle& s : d.table_styles)
+    for (const doc::CellStyle& c : s.cell_styles)
+      if (base::ascii_iequal(c.text_style, style)) return true;
   bool found = false;
   auto look = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) { found = found || names_style(e, style); });
@@ -108,6 +111,9 @@ void rename_text_style_references(doc::Drawing& d, std::string_view from, const 
     if (base::ascii_iequal(s.text_style, from)) s.text_style = to;
   for (doc::MLeaderStyle& s : d.mleader_styles)
     if (base::ascii_iequal(s.text_style, from)) s.text_style = to;
+  for (doc::TableStyle& s : d.table_styles)
+    for (doc::CellStyle& c : s.cell_styles)
+      if (base::ascii_iequal(c.text_style, from)) c.text_style = to;
   edit_matching(
       d, [&](const doc::Entity& e) { return names_style(e, from); },
       [&](doc::Entity& e) {

@@ -1,4 +1,4 @@
-// Where a drawing names a text style: dimension and multileader styles, and the texts,
+// Where a drawing names a text style: dimension, multileader and table styles, and the texts,
 // attributes, dimension overrides and multileaders of every space and block.
 #pragma once
 

@@ -137,6 +137,13 @@ TEST_F(TextStyles, DeleteSeesEveryKindOfReference) {
   expect_in_use("dimension style");
   edit().dim_styles.pop_back();
 
+  doc::TableStyle grid;
+  grid.name = "Grid";
+  grid.cell_styles.emplace_back().text_style = "Notes";
+  edit().table_styles.push_back(grid);
+  expect_in_use("cell style of a table style");
+  edit().table_styles.pop_back();
+
   doc::Insert ref;
   ref.attribs.emplace_back().text.style = "NOTES";
   put_in_block("Outer", doc::EntityKind(ref));
