@@ -1,9 +1,10 @@
-// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS, -UNITS and the text-style calls.
+// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS, -UNITS, the text-style calls, TABLESTYLE and MLEADERSTYLE.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/styles/linetype_load.h"
 #include "engine/cmd/styles/linetype_prompt.h"
 #include "engine/cmd/styles/styles_family.h"
+#include "engine/cmd/styles/table_mleader_styles.h"
 #include "engine/cmd/styles/text_styles.h"
 #include "engine/cmd/styles/units.h"
 #include "engine/session/catalog.h"
@@ -75,6 +76,24 @@ std::vector<CommandSpec> styles_command_specs() {
                   .argument_text = "{name}",
                   .precondition = require_document,
                   .handler = style_current_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "tablestyle",
+                  .title = "Table Style...",
+                  .menu_path = {"Format", "Table Style..."},
+                  .aliases = {"ts"},
+                  .argument_text = "{name?, textHeight?, margin?, title?, header?, cellStyle?: {arguments of "
+                                   "tablestyle.cellstyle}, current? (default true)} → {current, styles}",
+                  .precondition = require_document,
+                  .handler = tablestyle_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "mleaderstyle",
+                  .title = "Multileader Style...",
+                  .menu_path = {"Format", "Multileader Style..."},
+                  .aliases = {"mls"},
+                  .argument_text = "{name?, arrowSize?, textHeight?, landingGap?, dogleg?, textStyle?, annotative?, "
+                                   "current? (default true)} → {current, styles}",
+                  .precondition = require_document,
+                  .handler = mleaderstyle_api,
                   .edits_drawing = true},
   };
 }
