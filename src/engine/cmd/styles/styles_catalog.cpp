@@ -1,8 +1,9 @@
-// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS, -UNITS, the text-style calls, TABLESTYLE and MLEADERSTYLE.
+// Catalog list of the style family: LINETYPE, -LINETYPE, UNITS, -UNITS, the text-style calls, TABLESTYLE, MLEADERSTYLE and quick select.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/styles/linetype_load.h"
 #include "engine/cmd/styles/linetype_prompt.h"
+#include "engine/cmd/styles/qselect.h"
 #include "engine/cmd/styles/styles_family.h"
 #include "engine/cmd/styles/table_mleader_styles.h"
 #include "engine/cmd/styles/text_styles.h"
@@ -95,6 +96,21 @@ std::vector<CommandSpec> styles_command_specs() {
                   .precondition = require_document,
                   .handler = mleaderstyle_api,
                   .edits_drawing = true},
+      CommandSpec{.id = "qselect",
+                  .title = "Quick Select...",
+                  .menu_path = {"Edit", "Quick Select..."},
+                  .aliases = {"qs"},
+                  .argument_text = "{type?: \"Line\"|\"Circle\"|..., property?, operator?: \"=\"|\"!=\"|\">\"|\"<\"|\"*\" "
+                                   "(wildcard), value?, mode?: new|append|exclude, applyTo?: drawing|selection, layer?, "
+                                   "color?} → selected handles",
+                  .precondition = require_document,
+                  .handler = qselect_api},
+      CommandSpec{.id = "qselect.info",
+                  .title = "Quick Select Properties",
+                  .argument_text = "{applyTo?: drawing|selection, type?} → object types with counts and the properties "
+                                   "available for `type`",
+                  .precondition = require_document,
+                  .handler = qselect_info_api},
   };
 }
 

@@ -1,4 +1,4 @@
-// The catalog list of the style family (linetypes, units, text, table and multileader styles), joined with the other families'
+// The catalog list of the style family (linetypes, units, text, table and multileader styles, quick select), joined with the other families'
 // in the catalog's fixed order (engine/cmd/families.cpp).
 #pragma once
 
