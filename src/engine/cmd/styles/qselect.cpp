@@ -16,11 +16,13 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/forms/entity_json.h"
+#include "engine/helpers/loose_key.h"
 #include "engine/names/entity_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 #include "engine/views/document_views.h"
+#include "text/unicode.h"
 
 namespace quodra::engine {
 
@@ -44,13 +46,7 @@ std::expected<Op, CommandError> parse_operator(std::string_view given) {
   return std::unexpected(invalid_params(kName, fmt::format("unknown operator `{}` (use =, !=, >, <, *)", given)));
 }
 
-// Property names compare with blanks, '-' and '_' left out and letters lower-cased.
-std::string property_key(std::string_view name) {
-  std::string out;
-  for (char c : name)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '-' && c != '_') out += c;
-  return base::ascii_to_lower(out);
-}
+std::string property_key(std::string_view name) { return loose_key(name); }
 
 std::optional<double> value_as_number(const Json& v) {
   std::optional<double> n;
@@ -86,7 +82,7 @@ bool compare_values(const Json& a, Op op, const Json& b) {
       std::optional<double> x, y;
       if (a.is_number()) x = value_as_number(a), y = value_as_number(b);
       if (x && y) return op == Op::Greater ? *x > *y : *x < *y;
-      const std::string ta = base::ascii_to_lower(value_as_text(a)), tb = base::ascii_to_lower(value_as_text(b));
+      const std::string ta = text::unicode_lower(value_as_text(a)), tb = text::unicode_lower(value_as_text(b));
       return op == Op::Greater ? ta > tb : ta < tb;
     }
   }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/helpers/loose_key.h"
 
 namespace quodra::engine {
 namespace {
@@ -82,6 +83,13 @@ TEST_F(QuickSelect, InfoCountsTypesAndListsProperties) {
   EXPECT_NE(std::find(names.begin(), names.end(), "radius"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "handle"), names.end());
   EXPECT_EQ(r["operators"].size(), 5u);
+}
+
+TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersFully) {
+  for (std::string_view name : {"Line Weight", "line_weight", "LINE-WEIGHT", "line\u00a0weight"})
+    EXPECT_EQ(loose_key(name), "lineweight") << name;
+  EXPECT_EQ(loose_key("\u00c9"), "\u00e9");
+  EXPECT_EQ(loose_key("\u0130"), "i\u0307");
 }
 
 }  // namespace
