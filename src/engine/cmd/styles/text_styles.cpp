@@ -14,7 +14,7 @@
 #include "doc/header_vars.h"
 #include "doc/text_style.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/styles/text_style_references.h"
+#include "engine/helpers/text_style_references.h"
 #include "engine/session/session.h"
 #include "text/font_catalog.h"
 #include "text/stroke_font.h"

@@ -1,6 +1,6 @@
 // One walk over the text-style names an entity holds serves the in-use test and the
 // rename, so the two can never disagree about what counts as a reference.
-#include "engine/cmd/styles/text_style_references.h"
+#include "engine/helpers/text_style_references.h"
 
 #include <type_traits>
 
