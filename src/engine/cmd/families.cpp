@@ -29,6 +29,7 @@
 #include "engine/cmd/pagesetup/pagesetup_family.h"
 #include "engine/cmd/order/order_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
+#include "engine/cmd/styles/styles_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/table/table_family.h"
@@ -87,6 +88,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(layer_command_specs());
   append(dimstyle_command_specs());
   append(property_command_specs());
+  append(styles_command_specs());
   append(group_command_specs());
   append(block_command_specs());
   append(order_command_specs());

@@ -351,9 +351,9 @@ HandlerResult rename_api(Session& session, const Json& args) {
         [&](doc::Entity& e) { e.kind.get_if<doc::MLeader>()->style = std::string(new_name); });
     return Json(nullptr);
   }
-  if (table == "linetype") {
+  if (table == "linetype" || table == "ltype") {
     for (const char* fixed : {"ByLayer", "ByBlock", "Continuous"})
-      if (iequal(*from, fixed)) return std::unexpected(refuse(fmt::format("the {} linetype cannot be renamed", fixed)));
+      if (iequal(*from, fixed)) return std::unexpected(refuse(fmt::format("the {} linetype cannot be renamed", *from)));
     auto r = rename_record(session, &doc::Drawing::linetypes, "linetype", *from, *to, false);
     if (!r) return r;
     const std::string old = r->get<std::string>();

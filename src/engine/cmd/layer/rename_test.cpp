@@ -88,6 +88,7 @@ TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
       {"plotstyle", "Pen1", "*Ink", "invalid plot style name"},
       {"plotstyle", "Pen9", "Ink", "no plot style `Pen9`"},
       {"plotstyle", "Pen1", "pen2", "a plot style `pen2` already exists"},
+      {"LTYPE", "continuous", "Solid", "the continuous linetype cannot be renamed"},
   };
   for (const auto& [table, from, to, message] : cases)
     EXPECT_EQ(f.call({{"table", table}, {"from", from}, {"to", to}}),

@@ -1,0 +1,96 @@
+// Quick select: the type, layer, colour and property tests, the selection modes, the
+// refusals that keep the selection, and the description of what can be filtered.
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/helpers/loose_key.h"
+
+namespace quodra::engine {
+namespace {
+
+struct QuickSelect : testing::SessionFixture {
+  doc::Handle a, b, c, circle;
+  void SetUp() override {
+    testing::SessionFixture::SetUp();
+    a = line(0, 0, 10, 0, "Walls");
+    b = line(0, 0, 3, 4, "Doors");
+    c = line(0, 0, 1, 0, "walls");
+    circle = add(doc::Circle{{5, 5, 0}, 2.5}, "Walls");
+    doc::Drawing& d = edit();
+    doc::store_edit_entity(d.model, b, [](doc::Entity& e) { e.common.color = doc::Color::index(1); });
+  }
+  std::vector<std::string> picked(const Json& args) {
+    auto r = call("qselect", args);
+    EXPECT_TRUE(r) << args.dump() << ": " << (r ? "" : r.error().text());
+    if (!r) return {};
+    EXPECT_EQ((*r)["message"], fmt::format("{} item(s) selected", (*r)["handles"].size()));
+    return (*r)["handles"];
+  }
+};
+
+TEST_F(QuickSelect, FiltersAndModes) {
+  using V = std::vector<std::string>;
+  struct Case {
+    Json args;
+    V want;
+  };
+  const Case cases[] = {
+      {{{"type", "line"}}, {hex(a), hex(b), hex(c)}},
+      {{{"type", "CIRCLE"}}, {hex(circle)}},
+      {{{"type", "all"}, {"layer", "WALLS"}}, {hex(a), hex(c), hex(circle)}},
+      {{{"color", 1}}, {hex(b)}},
+      {{{"color", "red"}}, {hex(b)}},
+      {{{"property", "Object Type"}, {"value", "circle"}}, {hex(circle)}},
+      {{{"type", "Circle"}, {"property", "radius"}, {"operator", ">"}, {"value", "2"}}, {hex(circle)}},
+      {{{"property", "Layer"}, {"operator", "like"}, {"value", "wa*"}}, {hex(a), hex(c), hex(circle)}},
+      {{{"property", "nosuch"}, {"value", 1}}, {}},
+      {{{"type", "Line"}, {"layer", "Doors"}, {"mode", "exclude"}}, {hex(a), hex(c)}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(picked(k.args), k.want) << k.args.dump();
+
+  picked({{"type", "Circle"}});
+  EXPECT_EQ(picked({{"layer", "Doors"}, {"mode", "APPEND"}}), (V{hex(circle), hex(b)}));
+  EXPECT_EQ(picked({{"applyTo", "selection"}, {"type", "Line"}}), (V{hex(b)}));
+}
+
+TEST_F(QuickSelect, RefusalsKeepTheSelection) {
+  set_selection(s, {a});
+  struct Case {
+    Json args;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {{{"operator", " ~ "}}, "invalid parameters for `qselect`: unknown operator ` ~ ` (use =, !=, >, <, *)"},
+      {{{"property", "layer"}}, "invalid parameters for `qselect`: `value` is required with `property`"},
+      {{{"mode", "Replace"}}, "invalid parameters for `qselect`: unknown mode `replace` (use new, append or exclude)"},
+  };
+  for (const Case& k : cases) {
+    auto r = call("qselect", k.args);
+    ASSERT_FALSE(r) << k.args.dump();
+    EXPECT_EQ(r.error().text(), k.text);
+    EXPECT_EQ(selection_handles(s), std::vector<doc::Handle>{a});
+  }
+  EXPECT_EQ(picked({{"property", "layer"}, {"operator", "*"}}).size(), 4u);  // a wildcard needs no value
+}
+
+TEST_F(QuickSelect, InfoCountsTypesAndListsProperties) {
+  Json r = *call("qselect.info", {{"type", "Circle"}});
+  EXPECT_EQ(r["count"], 4);
+  EXPECT_EQ(r["types"], Json::parse(R"([{"count":1,"type":"Circle"},{"count":3,"type":"Line"}])"));
+  std::vector<std::string> names = r["properties"];
+  EXPECT_EQ(names.front(), "type");
+  EXPECT_NE(std::find(names.begin(), names.end(), "radius"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "handle"), names.end());
+  EXPECT_EQ(r["operators"].size(), 5u);
+}
+
+TEST(LooseKey, DropsBlanksDashesAndUnderscoresAndLowersFully) {
+  for (std::string_view name : {"Line Weight", "line_weight", "LINE-WEIGHT", "line\u00a0weight"})
+    EXPECT_EQ(loose_key(name), "lineweight") << name;
+  EXPECT_EQ(loose_key("\u00c9"), "\u00e9");
+  EXPECT_EQ(loose_key("\u0130"), "i\u0307");
+}
+
+}  // namespace
+}  // namespace quodra::engine

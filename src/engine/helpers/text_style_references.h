@@ -1,0 +1,22 @@
+// Where a drawing names a text style: dimension, multileader and table styles, and the texts,
+// attributes, dimension overrides and multileaders of every space and block.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// Whether anything in the drawing names the style (ASCII case ignored).
+bool text_style_in_use(const doc::Drawing& d, std::string_view style);
+
+/// Makes every reference to `from` (ASCII case ignored) name `to`.
+void rename_text_style_references(doc::Drawing& d, std::string_view from, const std::string& to);
+
+/// Clears the generated block of every dimension whose text is set in the style, so
+/// that it is built again with the style's new settings.
+void refresh_dimensions_of_text_style(doc::Drawing& d, std::string_view style);
+
+}  // namespace quodra::engine
