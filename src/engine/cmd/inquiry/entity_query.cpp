@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +66,32 @@ std::expected<std::optional<geom::Extents>, CommandError> read_window_arg(const 
       geom::Extents{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}});
 }
 
+std::expected<bool, CommandError> read_flag_arg(const Json& args, std::string_view key, bool fallback,
+                                                std::string_view command) {
+  const Json* v = present(args, key);
+  if (!v) return fallback;
+  if (!v->is_boolean()) return std::unexpected(invalid_params(command, key_message(key, "must be true or false")));
+  return v->get<bool>();
+}
+
+EntityQueryFilter entity_scan_filter(const doc::Drawing& d, SpaceRef space, std::optional<std::string> type,
+                                     std::optional<std::string> layer, const std::optional<geom::Extents>& window,
+                                     bool crossing) {
+  EntityQueryFilter filter;
+  filter.type = std::move(type);
+  filter.layer = std::move(layer);
+  if (window) {
+    // The same box test as a window or crossing selection, so a query sees what a pick would.
+    auto inside = std::make_shared<std::unordered_set<doc::Handle>>();
+    for (doc::Handle h : select_entities_in_box(d, space, *window, crossing)) inside->insert(h);
+    filter.window = EntityQueryWindow{window->min, window->max, crossing,
+                                      [inside](const doc::Entity& e, geom::Vec2, geom::Vec2, bool) {
+                                        return inside->contains(e.handle);
+                                      }};
+  }
+  return filter;
+}
+
 std::unordered_set<doc::Handle> selected_handle_set(std::span<const doc::Handle> handles) {
   return {handles.begin(), handles.end()};
 }
@@ -89,13 +116,10 @@ HandlerResult entities_api(Session& session, const Json& args) {
   if (!layer) return std::unexpected(layer.error());
   auto window = read_window_arg(args, kName);
   if (!window) return std::unexpected(window.error());
-  bool crossing = true, selected = false;
-  for (auto [key, flag] : {std::pair<std::string_view, bool*>{"crossing", &crossing}, {"selected", &selected}}) {
-    const Json* v = present(args, key);
-    if (!v) continue;
-    if (!v->is_boolean()) return std::unexpected(invalid_params(kName, key_message(key, "must be true or false")));
-    *flag = v->get<bool>();
-  }
+  auto crossing = read_flag_arg(args, "crossing", true, kName);
+  if (!crossing) return std::unexpected(crossing.error());
+  auto selected = read_flag_arg(args, "selected", false, kName);
+  if (!selected) return std::unexpected(selected.error());
   auto limit = read_count_arg(args, "limit", 500);
   if (!limit) return std::unexpected(limit.error());
   auto offset = read_count_arg(args, "offset", 0);
@@ -110,19 +134,8 @@ HandlerResult entities_api(Session& session, const Json& args) {
   const doc::EntityStore* store = doc::space_entities(d, space);
   if (!store) return Json{{"count", 0}, {"entities", Json::array()}, {"returned", 0}};
 
-  EntityQueryFilter filter;
-  if (selected) filter.selected = selected_handle_set(slot->selection);
-  filter.type = *type;
-  filter.layer = *layer;
-  std::unordered_set<doc::Handle> in_window;
-  if (*window) {
-    // The same box test as a window or crossing selection, so a query sees what a pick would.
-    for (doc::Handle h : select_entities_in_box(d, space, **window, crossing)) in_window.insert(h);
-    filter.window = EntityQueryWindow{(*window)->min, (*window)->max, crossing,
-                                      [&](const doc::Entity& e, geom::Vec2, geom::Vec2, bool) {
-                                        return in_window.contains(e.handle);
-                                      }};
-  }
+  EntityQueryFilter filter = entity_scan_filter(d, space, *type, *layer, *window, *crossing);
+  if (*selected) filter.selected = selected_handle_set(slot->selection);
 
   std::uint64_t count = 0;
   Json listed = Json::array();

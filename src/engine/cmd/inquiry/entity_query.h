@@ -11,8 +11,14 @@
 #include <unordered_set>
 
 #include "doc/handle.h"
+#include "engine/names/entity_names.h"
 #include "engine/session/catalog.h"
+#include "engine/spatial/spatial_cache.h"
 #include "geom/types.h"
+
+namespace quodra::doc {
+struct Drawing;
+}
 
 namespace quodra::engine {
 
@@ -30,6 +36,17 @@ std::expected<std::optional<std::string>, CommandError> read_lower_text_arg(cons
 
 /// `window`: none when absent or null, else two points read as the box between them.
 std::expected<std::optional<geom::Extents>, CommandError> read_window_arg(const Json& args, std::string_view command);
+
+/// A JSON boolean under `key`; absent or null give the default, anything else
+/// "`key` must be true or false".
+std::expected<bool, CommandError> read_flag_arg(const Json& args, std::string_view key, bool fallback,
+                                                std::string_view command);
+
+/// The kind, layer and window filter of an entity scan of one space (type and layer
+/// already ASCII lower-cased). The window test is that of a window or crossing pick.
+EntityQueryFilter entity_scan_filter(const doc::Drawing& drawing, SpaceRef space, std::optional<std::string> type,
+                                     std::optional<std::string> layer, const std::optional<geom::Extents>& window,
+                                     bool crossing);
 
 std::unordered_set<doc::Handle> selected_handle_set(std::span<const doc::Handle> handles);
 

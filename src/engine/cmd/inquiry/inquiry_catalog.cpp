@@ -3,11 +3,12 @@
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
+#include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/inquiry/text_query.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec(), entities_spec(), texts_spec(), hideobjects_spec()}; }
+std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec(), entities_spec(), shapes_spec(), texts_spec(), hideobjects_spec()}; }
 
 }  // namespace quodra::engine
