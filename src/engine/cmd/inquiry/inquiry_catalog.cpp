@@ -1,14 +1,19 @@
-// Catalog list of the inquiry commands: what a drawing holds, its entities and texts, and hiding objects.
+// Catalog list of the inquiry commands: distances and points, what a drawing holds, its
+// entities, shapes and texts, and hiding objects.
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
+#include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/inquiry/text_query.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec(), entities_spec(), shapes_spec(), texts_spec(), hideobjects_spec()}; }
+std::vector<CommandSpec> inquiry_command_specs() {
+  return {dist_spec(),    id_spec(),     time_spec(), drawing_inspect_spec(), entities_spec(),
+          shapes_spec(),  texts_spec(),  hideobjects_spec()};
+}
 
 }  // namespace quodra::engine
