@@ -4,6 +4,7 @@
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
+#include "engine/cmd/inquiry/object_listing.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/inquiry/text_query.h"
@@ -12,8 +13,8 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  return {dist_spec(),    id_spec(),     time_spec(), drawing_inspect_spec(), entities_spec(),
-          shapes_spec(),  texts_spec(),  hideobjects_spec()};
+  return {dist_spec(),   id_spec(),       list_spec(),  time_spec(),        drawing_inspect_spec(),
+          entities_spec(), shapes_spec(), texts_spec(), hideobjects_spec()};
 }
 
 }  // namespace quodra::engine
