@@ -1,6 +1,7 @@
 // Catalog list of the inquiry commands: distances and points, what a drawing holds, its
 // entities, shapes and texts, and hiding objects.
 #include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
@@ -13,7 +14,7 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  return {dist_spec(),   id_spec(),       list_spec(),  time_spec(),        drawing_inspect_spec(),
+  return {dist_spec(),     id_spec(),     list_spec(),  area_spec(),       time_spec(), drawing_inspect_spec(),
           entities_spec(), shapes_spec(), texts_spec(), hideobjects_spec()};
 }
 
