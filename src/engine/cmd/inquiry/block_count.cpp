@@ -332,13 +332,17 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
   NestedCountContext ctx{d, {}, 0, false, false};
   std::array<std::uint64_t, doc::kKindCount> kinds{};
   // What each written block name resolves to, worked out once per distinct name: a
-  // drawing of a million references usually names only a few blocks.
+  // drawing of a million references usually names only a few blocks. The references
+  // only add up their multiplicities per space here; the counts are made from those
+  // sums at the end.
   struct Resolved {
     std::string name;
     std::shared_ptr<const NestedMap> inner;
     bool matched = false;
+    std::vector<std::uint64_t> per_space;  // summed multiplicity, by space index
   };
-  std::unordered_map<std::string, Resolved> resolved;
+  std::unordered_map<std::string_view, Resolved> resolved;
+  std::vector<const std::string*> spaces;
   const std::string wanted = block ? base::ascii_to_lower(*block) : std::string();
   for_each_scan_item(d, scope, [&](const std::string& space, const doc::Entity& e) {
     ++r.examined;
@@ -348,32 +352,26 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
       return;
     }
     ++r.block_refs;
+    if (spaces.empty() || spaces.back() != &space) {
+      spaces.push_back(&space);
+      r.per_space[space];
+    }
     auto it = resolved.find(ins->block);
     if (it == resolved.end()) {
-      Resolved res{stored_block_name(d, ins->block), nullptr, false};
+      Resolved res{stored_block_name(d, ins->block), nullptr, false, {}};
       if (nested) res.inner = nested_block_counts(ctx, res.name, kNestedDepth);
       if (block) {
         res.matched = base::ascii_to_lower(res.name) == wanted;
         if (res.inner)
-          for (const auto& [n, c] : *res.inner) res.matched = res.matched || (!anonymous(n) && base::ascii_to_lower(n) == wanted);
+          for (const auto& [n, c] : *res.inner)
+            res.matched = res.matched || (!anonymous(n) && base::ascii_to_lower(n) == wanted);
       }
-      it = resolved.emplace(ins->block, std::move(res)).first;
+      // The key views the reference's own name, which outlives the count.
+      it = resolved.emplace(std::string_view(ins->block), std::move(res)).first;
     }
-    const Resolved& res = it->second;
-    const std::uint64_t m = multiplicity(*ins);
-    auto& here = r.per_space[space];
-    if (!anonymous(res.name)) {
-      bump(r.counts[res.name], m);
-      bump(here[res.name], m);
-    }
-    if (res.inner)
-      for (const auto& [n, c] : *res.inner) {
-        if (anonymous(n)) continue;
-        const std::uint64_t k = saturating_mul(m, c);
-        bump(r.counts[n], k);
-        bump(r.nested[n], k);
-        bump(here[n], k);
-      }
+    Resolved& res = it->second;
+    if (res.per_space.size() < spaces.size()) res.per_space.resize(spaces.size());
+    bump(res.per_space[spaces.size() - 1], multiplicity(*ins));
     if (res.matched) {
       if (r.handles.size() < kHandleLimit)
         r.handles.push_back(e.handle);
@@ -381,6 +379,24 @@ BlockCountResult count_block_references(const doc::Drawing& d, const CountScope&
         r.handles_capped = true;
     }
   });
+  for (const auto& [written, res] : resolved)
+    for (std::size_t i = 0; i < res.per_space.size(); ++i) {
+      const std::uint64_t m = res.per_space[i];
+      if (m == 0) continue;
+      auto& here = r.per_space[*spaces[i]];
+      if (!anonymous(res.name)) {
+        bump(r.counts[res.name], m);
+        bump(here[res.name], m);
+      }
+      if (res.inner)
+        for (const auto& [n, c] : *res.inner) {
+          if (anonymous(n)) continue;
+          const std::uint64_t k = saturating_mul(m, c);
+          bump(r.counts[n], k);
+          bump(r.nested[n], k);
+          bump(here[n], k);
+        }
+    }
   for (std::size_t k = 0; k < kinds.size(); ++k)
     if (kinds[k]) r.other_kinds[std::string(ENTITY_TYPE_NAMES[k])] += kinds[k];
   std::erase_if(r.per_space, [](const auto& entry) { return entry.second.empty(); });

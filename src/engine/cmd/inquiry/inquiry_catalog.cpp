@@ -3,6 +3,7 @@
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/block_count.h"
+#include "engine/cmd/inquiry/drawing_status.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
@@ -15,7 +16,7 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  return {dist_spec(),     id_spec(),     list_spec(),  area_spec(),       time_spec(), drawing_inspect_spec(),
+  return {dist_spec(),     id_spec(),     list_spec(),  area_spec(),       time_spec(), status_spec(), drawing_inspect_spec(),
           entities_spec(), shapes_spec(), texts_spec(), countlist_spec(), count_spec(), hideobjects_spec()};
 }
 

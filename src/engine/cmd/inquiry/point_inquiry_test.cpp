@@ -86,5 +86,33 @@ TEST_F(PointInquiry, IdAndTime) {
   EXPECT_NE(before.find("\nEdits recorded: "), std::string::npos);
 }
 
+TEST_F(PointInquiry, StatusLines) {
+  std::string empty = (*call("status", Json::object()))["message"];
+  EXPECT_TRUE(empty.starts_with("0 objects in ")) << empty;
+  EXPECT_NE(empty.find("\nModel space uses X: 0  Y: 0\n                 X: 0  Y: 0\n"),
+            std::string::npos)
+      << empty;
+  line(1, 2, 5, 7);
+  set_var("LIMMIN", geom::Vec3{-1, -2, 0});
+  set_var("CLAYER", std::int64_t{3});
+  struct Case {
+    doc::HeaderValue cecolor;
+    const char* shown;
+  };
+  for (const Case& c : {Case{std::int64_t{0}, "ByBlock"}, {std::int64_t{256}, "ByLayer"}, {std::int64_t{-1}, "ByLayer"},
+                        {std::int64_t{65536}, "ByBlock"}, {std::string("x"), "ByLayer"}}) {
+    set_var("CECOLOR", c.cecolor);
+    const std::string m = (*call("status", Json::object()))["message"];
+    EXPECT_NE(m.find(std::string("\nCurrent color: ") + c.shown + "\n"), std::string::npos) << m;
+  }
+  const std::string m = (*call("status", Json::object()))["message"];
+  EXPECT_TRUE(m.starts_with("1 objects in "));
+  EXPECT_NE(m.find("\nModel space limits are X: -1.0000  Y: -2.0000  (Off)\nModel space uses X: 1.0000  Y: 2.0000\n"
+                   "                 X: 5.0000  Y: 7.0000\nCurrent layer: 0\n"),
+            std::string::npos)
+      << m;
+  EXPECT_TRUE(m.ends_with("\nCurrent linetype: ByLayer"));
+}
+
 }  // namespace
 }  // namespace quodra::engine
