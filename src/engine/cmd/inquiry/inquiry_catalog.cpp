@@ -7,6 +7,7 @@
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
+#include "engine/cmd/inquiry/measure_geometry.h"
 #include "engine/cmd/inquiry/object_listing.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
@@ -16,8 +17,12 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  return {dist_spec(),     id_spec(),     list_spec(),  area_spec(),       time_spec(), status_spec(), drawing_inspect_spec(),
-          entities_spec(), shapes_spec(), texts_spec(), countlist_spec(), count_spec(), hideobjects_spec()};
+  std::vector<CommandSpec> specs{dist_spec(),     id_spec(),        list_spec(),   area_spec(),  time_spec(),
+                                 status_spec(),   drawing_inspect_spec(), entities_spec(), shapes_spec(),
+                                 texts_spec(),    countlist_spec(), count_spec()};
+  for (CommandSpec& s : measure_geometry_specs()) specs.push_back(std::move(s));
+  specs.push_back(hideobjects_spec());
+  return specs;
 }
 
 }  // namespace quodra::engine

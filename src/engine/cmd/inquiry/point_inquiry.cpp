@@ -249,6 +249,8 @@ std::expected<std::optional<geom::Vec2>, CommandError> length_option_point(const
   return std::optional(q);
 }
 
+CommandPtr make_dist_command() { return std::make_unique<DistCommand>(); }
+
 HandlerResult dist_api(Session& session, const Json& args) {
   auto p1 = point3_arg(session, "dist", args, "p1");
   if (!p1) return std::unexpected(p1.error());

@@ -42,6 +42,9 @@ std::expected<std::optional<geom::Vec2>, CommandError> length_option_point(const
                                                                            const std::vector<double>& bulges,
                                                                            const CommandInput& input);
 
+/// DIST in its starting state, as MEASUREGEOM's Distance option starts it.
+CommandPtr make_dist_command();
+
 HandlerResult dist_api(Session& session, const Json& args);
 HandlerResult id_api(Session& session, const Json& args);
 HandlerResult time_api(Session& session, const Json& args);
