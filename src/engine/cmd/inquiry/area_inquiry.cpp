@@ -16,6 +16,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -28,24 +29,6 @@ namespace quodra::engine {
 namespace {
 
 enum class Mode : std::uint8_t { None, Add, Subtract };
-
-std::pair<std::int64_t, std::int64_t> length_units(const Session& s) {
-  const DocumentSlot* slot = s.current_document();
-  if (!slot || !slot->drawing) return {2, 4};
-  return {doc::header_int_or(slot->drawing->header, "LUNITS", 2), doc::header_int_or(slot->drawing->header, "LUPREC", 4)};
-}
-
-// Engineering and architectural forms write feet and inches, which a volume has no
-// use for; those volumes are written as decimals.
-std::string format_volume(const Session& s, double v) {
-  auto [lu, lp] = length_units(s);
-  return format_distance(v, lu == 3 || lu == 4 ? 2 : lu, lp);
-}
-
-std::optional<geom::Vec2> point_of(const CommandInput& in) {
-  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return geom::Vec2{p->x, p->y};
-  return std::nullopt;
-}
 
 class AreaCommand final : public InteractiveCommand {
  public:
@@ -83,7 +66,7 @@ class AreaCommand final : public InteractiveCommand {
     const auto* keyword = std::get_if<CommandInput::Keyword>(&in.v);
 
     if (!waiting_.empty()) {
-      if (auto p = point_of(in)) {
+      if (auto p = clicked_point(in)) {
         if (!height_first_) {
           height_first_ = *p;
           return Step::Continue;
@@ -134,7 +117,7 @@ class AreaCommand final : public InteractiveCommand {
       return Step::Continue;
     }
 
-    if (auto p = point_of(in)) {
+    if (auto p = clicked_point(in)) {
       points_.push_back(*p);
       return Step::Continue;
     }
@@ -227,7 +210,7 @@ class AreaCommand final : public InteractiveCommand {
     session_echo(s, area_message(s, area, perimeter));
     if (mode_ == Mode::None) return true;
     total_ = next;
-    auto [lu, lp] = length_units(s);
+    auto [lu, lp] = drawing_length_units(s);
     session_echo(s, "Total area = " + format_distance(total_, lu, lp));
     return false;
   }
@@ -240,10 +223,10 @@ class AreaCommand final : public InteractiveCommand {
       return Step::Continue;
     }
     waiting_.pop_front();
-    session_echo(s, "Volume = " + format_volume(s, volume));
+    session_echo(s, "Volume = " + format_drawing_volume(s, volume));
     if (mode_ == Mode::None) return Step::Done;
     total_ = next;
-    session_echo(s, "Total volume = " + format_volume(s, total_));
+    session_echo(s, "Total volume = " + format_drawing_volume(s, total_));
     return Step::Continue;
   }
 
@@ -262,7 +245,7 @@ std::expected<CommandPtr, CommandError> new_area_command(Session&) { return make
 }  // namespace
 
 std::string area_message(const Session& s, double area, double perimeter) {
-  auto [lu, lp] = length_units(s);
+  auto [lu, lp] = drawing_length_units(s);
   return fmt::format("Area = {}, Perimeter = {}", format_distance(area, lu, lp), format_distance(perimeter, lu, lp));
 }
 

@@ -18,6 +18,7 @@
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/scan_summary.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"
 #include "engine/helpers/command_factory.h"
@@ -189,12 +190,9 @@ Json block_report(const doc::Drawing& d, const CountScope& scope, bool nested) {
 
 std::expected<Json, CommandError> count_like_object(const doc::Drawing& d, const CountScope& scope, bool nested,
                                                     doc::Handle handle) {
-  const doc::SharedEntity* found = doc::store_entity_by_handle(d.model, handle);
-  for (std::size_t i = 0; !found && i < d.layouts.size(); ++i)
-    found = doc::store_entity_by_handle(d.layouts[i].entities, handle);
-  if (!found)
-    return std::unexpected(invalid_params("count", "no object with handle " + doc::handle_hex(handle)));
-  const doc::Entity& target = **found;
+  const doc::Entity* found = entity_in_any_space(d, handle);
+  if (!found) return std::unexpected(invalid_params("count", "no object with handle " + doc::handle_hex(handle)));
+  const doc::Entity& target = *found;
   if (const auto* ins = target.kind.get_if<doc::Insert>()) return count_named_block(d, scope, nested, ins->block);
   const std::string_view kind = entity_display_name(target.kind);
   const std::optional<std::string> signature = shape_signature(target.kind);

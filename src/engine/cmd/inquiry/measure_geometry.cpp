@@ -15,6 +15,7 @@
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/helpers/result_echo.h"
 #include "engine/pick/picking.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / geom::kPi;
 
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
 double turn(double a) {
   if (!std::isfinite(a)) return 0;
   double r = std::fmod(a, geom::kTau);
@@ -42,12 +41,7 @@ double turn(double a) {
 
 const doc::Entity* find_anywhere(const Session& s, doc::Handle h) {
   const DocumentSlot* slot = s.current_document();
-  if (!slot) return nullptr;
-  const doc::Drawing& d = *slot->drawing;
-  if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
-  for (const doc::DrawingLayout& l : d.layouts)
-    if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) return e->get();
-  return nullptr;
+  return slot ? entity_in_any_space(*slot->drawing, h) : nullptr;
 }
 
 double distance_to(const geom::Segment& seg, geom::Vec2 p) {
@@ -60,28 +54,13 @@ double distance_to(const geom::Segment& seg, geom::Vec2 p) {
   return geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(seg).arc, p));
 }
 
-std::string format_volume(const Session& s, double v) {
-  const DocumentSlot* slot = s.current_document();
-  std::int64_t lu = 2, lp = 4;
-  if (slot && slot->drawing) {
-    lu = doc::header_int_or(slot->drawing->header, "LUNITS", 2);
-    lp = doc::header_int_or(slot->drawing->header, "LUPREC", 4);
-  }
-  return format_distance(v, lu == 3 || lu == 4 ? 2 : lu, lp);
-}
-
 StepResult echo_angle(Session& s, double degrees) {
   session_echo(s, fmt::format("Angle = {:.4f}\u00b0", degrees));
   return Step::Done;
 }
 
-std::optional<geom::Vec2> point_of(const CommandInput& in) {
-  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return geom::Vec2{p->x, p->y};
-  return std::nullopt;
-}
-
 StepResult radius_pick_step(Session& s, const CommandInput& in) {
-  auto p = point_of(in);
+  auto p = clicked_point(in);
   if (!p) return Step::Done;
   std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
   if (!h) return Step::Continue;
@@ -131,7 +110,7 @@ class AngleMeasureCommand final : public InteractiveCommand {
   StepResult input(Session& s, const CommandInput& in) override {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-    auto p = point_of(in);
+    auto p = clicked_point(in);
     if (vertex_mode_) {
       if (enter) return Step::Cancel;
       if (!p) return Step::Continue;
@@ -292,9 +271,9 @@ HandlerResult radius_measure_api(Session& session, const Json& args) {
     radius = arc->arc.radius;
   }
   if (!radius) return std::unexpected(invalid_params(kName, "select an arc, circle or polyline arc"));
-  return Json{{"diameter", number(2 * *radius)},
+  return Json{{"diameter", finite_or_null(2 * *radius)},
               {"message", fmt::format("Radius = {:.4f}\nDiameter = {:.4f}", *radius, 2 * *radius)},
-              {"radius", number(*radius)}};
+              {"radius", finite_or_null(*radius)}};
 }
 
 HandlerResult angle_measure_api(Session& session, const Json& args) {
@@ -326,7 +305,7 @@ HandlerResult angle_measure_api(Session& session, const Json& args) {
     if (!corner) return std::unexpected(invalid_params(kName, "lines are parallel"));
     angle = angle_at_vertex(corner->at, corner->far1, corner->far2);
   }
-  return Json{{"angle", number(angle)}, {"message", fmt::format("Angle = {:.4f}\u00b0", angle)}};
+  return Json{{"angle", finite_or_null(angle)}, {"message", fmt::format("Angle = {:.4f}\u00b0", angle)}};
 }
 
 HandlerResult volume_measure_api(Session& session, const Json& args) {
@@ -349,9 +328,9 @@ HandlerResult volume_measure_api(Session& session, const Json& args) {
   if (!height) return std::unexpected(height.error());
   const double volume = std::fabs(*height) * area;
   if (!std::isfinite(volume)) return std::unexpected(invalid_params(kName, "the volume is too large"));
-  return Json{{"area", number(area)},
-              {"height", number(*height)},
-              {"message", "Volume = " + format_volume(session, volume)},
+  return Json{{"area", finite_or_null(area)},
+              {"height", finite_or_null(*height)},
+              {"message", "Volume = " + format_drawing_volume(session, volume)},
               {"volume", volume}};
 }
 

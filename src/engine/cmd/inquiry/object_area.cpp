@@ -7,6 +7,7 @@
 #include "doc/drawing.h"
 #include "doc/entity/region_measures.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/session/session.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"
@@ -14,13 +15,6 @@
 namespace quodra::engine {
 
 namespace {
-
-const doc::Entity* find_anywhere(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
-  for (const doc::DrawingLayout& l : d.layouts)
-    if (const doc::SharedEntity* e = doc::store_entity_by_handle(l.entities, h)) return e->get();
-  return nullptr;
-}
 
 bool full_sweep(double start, double end) {
   const double diff = end - start;
@@ -76,7 +70,7 @@ std::pair<double, double> polygon_area_perimeter(std::span<const geom::Vec2> pts
 std::expected<std::pair<double, double>, CommandError> object_area_perimeter(const Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
-  const doc::Entity* e = find_anywhere(*slot->drawing, handle);
+  const doc::Entity* e = entity_in_any_space(*slot->drawing, handle);
   if (!e) return std::unexpected(invalid_params("area", "no such object"));
   if (const auto* c = e->kind.get_if<doc::Circle>())
     return std::pair{geom::kPi * c->radius * c->radius, geom::kTau * c->radius};

@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/forms/entity_json.h"
 #include "engine/names/entity_names.h"
 #include "engine/selection/object_selection_command.h"
@@ -37,25 +38,16 @@ void line(std::string& out, int indent, std::string_view text) {
   out += text;
 }
 
-double plane_angle(double dy, double dx) {
-  double a = std::atan2(dy, dx);
-  if (!std::isfinite(a)) return 0;
-  if (a < 0) a += geom::kTau;
-  return a >= geom::kTau ? 0.0 : a;
-}
-
 }  // namespace
 
 std::string list_report(const Session& session, doc::Handle handle) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return {};
   const doc::Drawing& d = *slot->drawing;
-  const doc::SharedEntity* found = doc::store_entity_by_handle(d.model, handle);
-  const bool model = found != nullptr;
-  for (std::size_t i = 0; !found && i < d.layouts.size(); ++i)
-    found = doc::store_entity_by_handle(d.layouts[i].entities, handle);
+  bool model = false;
+  const doc::Entity* found = entity_in_any_space(d, handle, &model);
   if (!found) return {};
-  const doc::Entity& e = **found;
+  const doc::Entity& e = *found;
   Units u;
   u.lu = doc::header_int_or(d.header, "LUNITS", 2);
   u.lp = doc::header_int_or(d.header, "LUPREC", 4);

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/helpers/curve_helpers.h"
 #include "engine/helpers/point_elevation.h"
@@ -27,23 +28,9 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
 std::int64_t header_int(const Session& s, std::string_view name, std::int64_t fallback) {
   const DocumentSlot* slot = s.current_document();
   return slot && slot->drawing ? doc::header_int_or(slot->drawing->header, name, fallback) : fallback;
-}
-
-// atan2 turned into [0, 2π): an angle in the plane is never reported negative.
-double plane_angle(double dy, double dx) {
-  double a = std::fmod(std::atan2(dy, dx), geom::kTau);
-  if (a < 0) a += geom::kTau;
-  return a >= geom::kTau ? 0.0 : a;
-}
-
-std::optional<geom::Vec2> point_of(const CommandInput& in) {
-  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) return geom::Vec2{p->x, p->y};
-  return std::nullopt;
 }
 
 const std::string* keyword_of(const CommandInput& in) {
@@ -99,7 +86,7 @@ class DistCommand final : public InteractiveCommand {
     const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
     if (!path_ && !first_) {
       if (enter) return Step::Done;
-      if (auto p = point_of(in)) {
+      if (auto p = clicked_point(in)) {
         first_ = *p;
         first_z_ = delivered_z(s);
       }
@@ -107,7 +94,7 @@ class DistCommand final : public InteractiveCommand {
     }
     if (!path_) {
       if (enter) return Step::Done;
-      if (auto p2 = point_of(in)) {
+      if (auto p2 = clicked_point(in)) {
         const geom::Vec3 a{first_->x, first_->y, first_z_ ? *first_z_ : elevation_at_point(s, first_->x, first_->y)};
         const std::optional<double> z2 = delivered_z(s);
         const geom::Vec3 b{p2->x, p2->y, z2 ? *z2 : elevation_at_point(s, p2->x, p2->y)};
@@ -124,7 +111,7 @@ class DistCommand final : public InteractiveCommand {
       if (*q) push(s, **q);
       return Step::Continue;
     }
-    if (auto p = point_of(in)) {
+    if (auto p = clicked_point(in)) {
       push(s, *p);
       return Step::Continue;
     }
@@ -176,7 +163,7 @@ class IdCommand final : public InteractiveCommand {
   Prompt prompt(Session&) override { return new_prompt("Specify point", true, false, false, false, false); }
   StepResult input(Session& s, const CommandInput& in) override {
     if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-    auto p = point_of(in);
+    auto p = clicked_point(in);
     if (!p) return Step::Done;
     const std::optional<double> z = delivered_z(s);
     const geom::Vec3 at{p->x, p->y, z ? *z : elevation_at_point(s, p->x, p->y)};
@@ -258,12 +245,12 @@ HandlerResult dist_api(Session& session, const Json& args) {
   if (!p2) return std::unexpected(p2.error());
   const double dx = p2->x - p1->x, dy = p2->y - p1->y, dz = p2->z - p1->z;
   const double plan = std::hypot(dx, dy);
-  return Json{{"angle", number(plane_angle(dy, dx) * kDegreesPerRadian)},
-              {"angleFromXY", number(std::atan2(dz, plan) * kDegreesPerRadian)},
-              {"distance", number(std::hypot(plan, dz))},
-              {"dx", number(dx)},
-              {"dy", number(dy)},
-              {"dz", number(dz)},
+  return Json{{"angle", finite_or_null(plane_angle(dy, dx) * kDegreesPerRadian)},
+              {"angleFromXY", finite_or_null(std::atan2(dz, plan) * kDegreesPerRadian)},
+              {"distance", finite_or_null(std::hypot(plan, dz))},
+              {"dx", finite_or_null(dx)},
+              {"dy", finite_or_null(dy)},
+              {"dz", finite_or_null(dz)},
               {"message", distance_report(session, *p1, *p2)}};
 }
 
@@ -271,7 +258,7 @@ HandlerResult id_api(Session& session, const Json& args) {
   auto p = point3_arg(session, "id", args, "at");
   if (!p) return std::unexpected(p.error());
   session.last_point = *p;
-  return Json{{"message", point_report(session, *p)}, {"x", number(p->x)}, {"y", number(p->y)}, {"z", number(p->z)}};
+  return Json{{"message", point_report(session, *p)}, {"x", finite_or_null(p->x)}, {"y", finite_or_null(p->y)}, {"z", finite_or_null(p->z)}};
 }
 
 HandlerResult time_api(Session& session, const Json&) {

@@ -13,6 +13,7 @@
 #include "doc/handle.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/entity_query.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/scan_summary.h"
 #include "engine/session/operations.h"
@@ -29,9 +30,8 @@ namespace {
 constexpr std::string_view kName = "shapes";
 constexpr std::size_t kMaxCrossingSegments = 4000;
 
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 Json point(const std::optional<geom::Vec2>& p) {
-  return p ? Json::array({number(p->x), number(p->y)}) : Json(nullptr);
+  return p ? Json::array({finite_or_null(p->x), finite_or_null(p->y)}) : Json(nullptr);
 }
 
 double finite_span(double lo, double hi) {
@@ -131,13 +131,13 @@ std::expected<Classified, CommandError> classify(const Session& session, const d
 
 Json shape_record_json(const ShapeRecord& r) {
   Json dups = Json::array();
-  for (auto [i, d] : r.duplicates) dups.push_back({{"distance", number(d)}, {"index", i}});
-  return {{"area", number(r.area)},
+  for (auto [i, d] : r.duplicates) dups.push_back({{"distance", finite_or_null(d)}, {"index", i}});
+  return {{"area", finite_or_null(r.area)},
           {"centroid", point(r.centroid)},
           {"duplicateVertices", dups},
           {"handle", doc::handle_hex(r.entity->handle)},
           {"layer", r.entity->common.layer},
-          {"perimeter", number(r.perimeter)},
+          {"perimeter", finite_or_null(r.perimeter)},
           {"selfIntersection", point(r.crossing.point)},
           {"type", std::string(entity_display_name(r.entity->kind))},
           {"winding", r.signed_area < 0 ? "cw" : "ccw"}};

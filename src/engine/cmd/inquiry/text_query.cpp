@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "engine/cmd/inquiry/entity_query.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/session/operations.h"
 #include "text/mtext_codes.h"
 #include "text/unicode.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 struct TextQuery {
   std::optional<std::string> contains;  // lower-cased
@@ -48,11 +48,11 @@ void collect_text_record(TextQuery& q, const doc::Entity& e, const TextPiece& p)
   if (q.window && !(q.window->min.x <= p.at.x && p.at.x <= q.window->max.x && q.window->min.y <= p.at.y &&
                     p.at.y <= q.window->max.y))
     return;
-  Json r{{"at", Json::array({number(p.at.x), number(p.at.y)})},
+  Json r{{"at", Json::array({finite_or_null(p.at.x), finite_or_null(p.at.y)})},
          {"handle", doc::handle_hex(e.handle)},
-         {"height", number(p.height)},
+         {"height", finite_or_null(p.height)},
          {"layer", e.common.layer},
-         {"rotation", number(p.rotation * kDegreesPerRadian)},
+         {"rotation", finite_or_null(p.rotation * kDegreesPerRadian)},
          {"style", std::string(p.style)},
          {"text", std::string(text)},
          {"type", std::string(p.type)}};
