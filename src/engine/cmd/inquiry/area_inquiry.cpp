@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
-#include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
@@ -20,7 +19,6 @@
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
-#include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"
 #include "geom/bulge.h"
 
@@ -210,8 +208,7 @@ class AreaCommand final : public InteractiveCommand {
     session_echo(s, area_message(s, area, perimeter));
     if (mode_ == Mode::None) return true;
     total_ = next;
-    auto [lu, lp] = drawing_length_units(s);
-    session_echo(s, "Total area = " + format_distance(total_, lu, lp));
+    session_echo(s, "Total area = " + format_drawing_length(s, total_));
     return false;
   }
 
@@ -245,8 +242,7 @@ std::expected<CommandPtr, CommandError> new_area_command(Session&) { return make
 }  // namespace
 
 std::string area_message(const Session& s, double area, double perimeter) {
-  auto [lu, lp] = drawing_length_units(s);
-  return fmt::format("Area = {}, Perimeter = {}", format_distance(area, lu, lp), format_distance(perimeter, lu, lp));
+  return fmt::format("Area = {}, Perimeter = {}", format_drawing_length(s, area), format_drawing_length(s, perimeter));
 }
 
 HandlerResult area_api(Session& session, const Json& args) {

@@ -10,7 +10,6 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
-#include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/object_area.h"
@@ -22,7 +21,6 @@
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
-#include "engine/units/unit_format.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 

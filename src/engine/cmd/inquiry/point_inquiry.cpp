@@ -190,11 +190,12 @@ std::expected<geom::Vec3, CommandError> point3_arg(const Session& session, std::
 }
 
 std::string format_drawing_length(const Session& s, double length) {
-  return format_distance(length, header_int(s, "LUNITS", 2), header_int(s, "LUPREC", 4));
+  auto [lu, lp] = drawing_length_units(s);
+  return format_distance(length, lu, lp);
 }
 
 std::string distance_report(const Session& s, const geom::Vec3& p1, const geom::Vec3& p2) {
-  const std::int64_t lu = header_int(s, "LUNITS", 2), lp = header_int(s, "LUPREC", 4);
+  const auto [lu, lp] = drawing_length_units(s);
   const std::int64_t au = header_int(s, "AUNITS", 0), ap = header_int(s, "AUPREC", 0);
   const double dx = p2.x - p1.x, dy = p2.y - p1.y, dz = p2.z - p1.z;
   const double plan = std::hypot(dx, dy);
