@@ -1,11 +1,28 @@
-// Catalog list of the inquiry commands: what a drawing holds, and hiding objects.
+// Catalog list of the inquiry commands: distances and points, what a drawing holds, its
+// entities, shapes and texts, and hiding objects.
 #include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/inquiry/area_inquiry.h"
+#include "engine/cmd/inquiry/block_count.h"
+#include "engine/cmd/inquiry/drawing_status.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
+#include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/hide_objects.h"
+#include "engine/cmd/inquiry/measure_geometry.h"
+#include "engine/cmd/inquiry/object_listing.h"
+#include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/shape_analysis.h"
+#include "engine/cmd/inquiry/text_query.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
 
-std::vector<CommandSpec> inquiry_command_specs() { return {drawing_inspect_spec(), hideobjects_spec()}; }
+std::vector<CommandSpec> inquiry_command_specs() {
+  std::vector<CommandSpec> specs{dist_spec(),     id_spec(),        list_spec(),   area_spec(),  time_spec(),
+                                 status_spec(),   drawing_inspect_spec(), entities_spec(), shapes_spec(),
+                                 texts_spec(),    countlist_spec(), count_spec()};
+  for (CommandSpec& s : measure_geometry_specs()) specs.push_back(std::move(s));
+  specs.push_back(hideobjects_spec());
+  return specs;
+}
 
 }  // namespace quodra::engine

@@ -1,0 +1,49 @@
+// LIST and `list`: the report layout by kind, spaces, missing handles.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/inquiry/object_listing.h"
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct Listing : testing::SessionFixture {};
+
+TEST_F(Listing, ReportsByKind) {
+  doc::Handle l = add(doc::Line{{0, 0, 0}, {3, 4, 12}});
+  EXPECT_EQ(list_report(s, l),
+            "                  LINE     Layer: \"0\"\n"
+            "                            Space: Model space\n"
+            "                   Handle = " + hex(l) + "\n"
+            "              from point, X=0.0000  Y=0.0000  Z=0.0000\n"
+            "                to point, X=3.0000  Y=4.0000  Z=12.0000\n"
+            "          Length = 13.0000,  Angle in XY Plane = 53\n"
+            "          Delta X = 3.0000,  Delta Y = 4.0000,  Delta Z = 12.0000");
+  doc::LwPolyline closed{{{{0, 0}}, {{2, 0}}, {{2, 2}}}, true};
+  closed.elevation = 5;
+  const std::string pl = list_report(s, add(closed));
+  EXPECT_NE(pl.find("\n            Closed\n    Constant width    0.0000\n             area   2.0000\n"), std::string::npos) << pl;
+  EXPECT_NE(pl.find("\n          at point  X=2.0000  Y=2.0000  Z=5.0000"), std::string::npos) << pl;
+  const std::string open = list_report(s, add(doc::LwPolyline{{{{0, 0}}, {{2, 0}}}, false}));
+  EXPECT_NE(open.find("           length   2.0000"), std::string::npos);
+  EXPECT_EQ(open.find("area"), std::string::npos);
+  const std::string ellipse = list_report(s, add(doc::Ellipse{{0, 0, 0}, {2, 0, 0}, 0.5}));
+  EXPECT_NE(ellipse.find("\n          {\"type\":\"ellipse\",\"center\""), std::string::npos) << ellipse;
+}
+
+TEST_F(Listing, CallJoinsReportsAndKeepsMissingOnes) {
+  EXPECT_EQ((*call("list", Json::object()))["message"], "");
+  doc::Handle a = line(0, 0, 1, 0), b = line(0, 0, 0, 1);
+  const std::string joined = (*call("list", {{"handles", {hex(a), "FFFFF", hex(b)}}}))["message"];
+  EXPECT_EQ(joined, list_report(s, a) + "\n\n\n\n" + list_report(s, b));
+  doc::Drawing& d = edit();
+  doc::Handle paper = *doc::add_entity(d, doc::Space::paper(d.layouts.front().name), doc::default_common(),
+                                       doc::Circle{{0, 0, 0}, 1});
+  EXPECT_NE(list_report(s, paper).find("Space: Paper space"), std::string::npos);
+  EXPECT_NE(list_report(s, paper).find("circumference 6.2832"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quodra::engine

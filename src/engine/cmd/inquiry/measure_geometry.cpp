@@ -1,0 +1,367 @@
+// Geometry measurement.
+#include "engine/cmd/inquiry/measure_geometry.h"
+
+#include <cmath>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/inquiry/area_inquiry.h"
+#include "engine/cmd/inquiry/object_area.h"
+#include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/inquiry_helpers.h"
+#include "engine/helpers/command_factory.h"
+#include "engine/helpers/result_echo.h"
+#include "engine/pick/picking.h"
+#include "engine/session/operations.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+#include "geom/arc.h"
+#include "geom/bulge.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / geom::kPi;
+
+double turn(double a) {
+  if (!std::isfinite(a)) return 0;
+  double r = std::fmod(a, geom::kTau);
+  if (r < 0) r += geom::kTau;
+  return r >= geom::kTau ? 0.0 : r;
+}
+
+const doc::Entity* find_anywhere(const Session& s, doc::Handle h) {
+  const DocumentSlot* slot = s.current_document();
+  return slot ? entity_in_any_space(*slot->drawing, h) : nullptr;
+}
+
+double distance_to(const geom::Segment& seg, geom::Vec2 p) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&seg)) {
+    const geom::Vec2 d = l->end - l->start;
+    const double dd = geom::dot(d, d);
+    const double t = dd > 0 ? std::clamp(geom::dot(p - l->start, d) / dd, 0.0, 1.0) : 0.0;
+    return geom::length(p - (l->start + d * t));
+  }
+  return geom::length(p - geom::arc_closest_point(std::get<geom::ArcSegment>(seg).arc, p));
+}
+
+StepResult echo_angle(Session& s, double degrees) {
+  session_echo(s, fmt::format("Angle = {:.4f}\u00b0", degrees));
+  return Step::Done;
+}
+
+StepResult radius_pick_step(Session& s, const CommandInput& in) {
+  auto p = clicked_point(in);
+  if (!p) return Step::Done;
+  std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
+  if (!h) return Step::Continue;
+  auto r = radius_measure_api(s, {{"handle", h->value}, {"point", {p->x, p->y}}});
+  if (!r) {
+    session_echo(s, "Select an arc, circle or polyline arc.");
+    return Step::Continue;
+  }
+  echo_result_message(s, *r);
+  return Step::Done;
+}
+
+class RadiusMeasureCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "MEASUREGEOM"; }
+  Prompt prompt(Session&) override { return new_prompt("Select arc or circle", true, false, false, false, true); }
+  StepResult start(Session& s) override {
+    const DocumentSlot* slot = s.current_document();
+    if (!slot || slot->selection.empty()) return Step::Continue;
+    auto r = radius_measure_api(s, {{"handle", slot->selection.front().value}});
+    if (!r) return Step::Continue;
+    echo_result_message(s, *r);
+    return Step::Done;
+  }
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+    return radius_pick_step(s, in);
+  }
+};
+
+class AngleMeasureCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "MEASUREGEOM"; }
+  Prompt prompt(Session&) override {
+    if (vertex_mode_) {
+      static constexpr const char* kTexts[] = {"Specify angle vertex", "Specify first angle endpoint",
+                                               "Specify second angle endpoint"};
+      Prompt p = new_prompt(kTexts[std::min<std::size_t>(points_.size(), 2)], true, false, false, false, true);
+      if (!points_.empty()) p.base_point = points_.front();
+      return p;
+    }
+    if (first_line_) return new_prompt("Select second line", true, false, false, false, true);
+    Prompt p = new_prompt("Select arc, circle, line", true, false, false, false, true);
+    p.default_keyword = "specify vertex";
+    return p;
+  }
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+    const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+    auto p = clicked_point(in);
+    if (vertex_mode_) {
+      if (enter) return Step::Cancel;
+      if (!p) return Step::Continue;
+      points_.push_back(*p);
+      if (points_.size() == 3) return echo_angle(s, angle_at_vertex(points_[0], points_[1], points_[2]));
+      return Step::Continue;
+    }
+    if (enter) {
+      if (first_line_) return Step::Cancel;
+      vertex_mode_ = true;
+      return Step::Continue;
+    }
+    if (!p) return Step::Continue;
+    if (!s.current_document()) return std::unexpected(CommandError::no_active_document());
+    std::optional<doc::Handle> h = pick_object_at_point(s, p->x, p->y);
+    const doc::Entity* e = h ? find_anywhere(s, *h) : nullptr;
+    if (!e) {
+      session_echo(s, "*Invalid selection*");
+      return Step::Continue;
+    }
+    if (const auto* c = e->kind.get_if<doc::Circle>(); c && !first_line_) {
+      const geom::Vec2 centre{c->center.x, c->center.y};
+      vertex_mode_ = true;
+      points_ = {centre, geom::circle_closest_point({centre, std::fabs(c->radius)}, *p)};
+      return Step::Continue;
+    }
+    if (const auto* a = e->kind.get_if<doc::Arc>()) {
+      if (first_line_) {
+        session_echo(s, "Select a line.");
+        return Step::Continue;
+      }
+      const double sweep = turn(a->end - a->start);
+      return echo_angle(s, sweep <= 1e-14 ? 360.0 : sweep * kDegreesPerRadian);
+    }
+    if (const auto* l = e->kind.get_if<doc::Line>()) {
+      const std::pair<geom::Vec2, geom::Vec2> ends{{l->a.x, l->a.y}, {l->b.x, l->b.y}};
+      if (!first_line_) {
+        first_line_ = ends;
+        return Step::Continue;
+      }
+      auto corner = line_pair_corner(*first_line_, ends);
+      if (!corner) {
+        session_echo(s, "The lines are parallel.");
+        return Step::Done;
+      }
+      return echo_angle(s, angle_at_vertex(corner->at, corner->far1, corner->far2));
+    }
+    session_echo(s, first_line_ ? "Select a line." : "Select an arc, circle or line.");
+    return Step::Continue;
+  }
+  std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
+    if (!vertex_mode_ || points_.empty()) return {};
+    const geom::Vec3 v{points_[0].x, points_[0].y, 0};
+    std::vector<doc::EntityKind> out;
+    if (points_.size() == 2) out.push_back(doc::Line{v, {points_[1].x, points_[1].y, 0}});
+    out.push_back(doc::Line{v, {cursor.x, cursor.y, 0}});
+    return out;
+  }
+
+ private:
+  std::optional<std::pair<geom::Vec2, geom::Vec2>> first_line_;
+  bool vertex_mode_ = false;
+  std::vector<geom::Vec2> points_;
+};
+
+class MeasureGeomCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "MEASUREGEOM"; }
+  Prompt prompt(Session& s) override {
+    if (sub_) return sub_->prompt(s);
+    if (radius_) return new_prompt("Select arc or circle", true, false, false, false, true);
+    return prompt_with_default(prompt_with_keywords(new_prompt("Enter an option", false, false, false, false, true),
+                                                    {"Distance", "Radius", "Angle", "ARea", "Volume"}),
+                               "Distance");
+  }
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (sub_) return sub_->input(s, in);
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+    if (radius_) return radius_pick_step(s, in);
+    const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+    if (!k && !std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
+    const std::string option = k ? k->text : "Distance";
+    if (option == "ARea") sub_ = make_area_command(false);
+    else if (option == "Volume") sub_ = make_area_command(true);
+    else if (option == "Angle") sub_ = std::make_unique<AngleMeasureCommand>();
+    else if (option == "Radius") radius_ = true;
+    else sub_ = make_dist_command();
+    return Step::Continue;
+  }
+  std::vector<doc::EntityKind> preview(Session& s, geom::Vec2 cursor) override {
+    return sub_ ? sub_->preview(s, cursor) : std::vector<doc::EntityKind>{};
+  }
+
+ private:
+  CommandPtr sub_;
+  bool radius_ = false;
+};
+
+std::expected<CommandPtr, CommandError> new_volume_command(Session&) { return make_area_command(true); }
+
+}  // namespace
+
+std::optional<LineCorner> line_pair_corner(std::pair<geom::Vec2, geom::Vec2> l1, std::pair<geom::Vec2, geom::Vec2> l2) {
+  const auto [a, b] = l1;
+  const auto [c, d] = l2;
+  const geom::Vec2 d1 = b - a, d2 = d - c;
+  const double cross = geom::cross(d1, d2);
+  if (std::fabs(cross) < std::max(geom::length(d1) * geom::length(d2), 1e-300) * 1e-14) return std::nullopt;
+  const double t = geom::cross(c - a, d2) / cross;
+  const geom::Vec2 x = a + d1 * t;
+  return LineCorner{x, geom::length(a - x) > geom::length(b - x) ? a : b, geom::length(c - x) > geom::length(d - x) ? c : d};
+}
+
+double angle_at_vertex(geom::Vec2 v, geom::Vec2 p1, geom::Vec2 p2) {
+  const double t1 = turn(std::atan2(p2.y - v.y, p2.x - v.x)), t2 = turn(std::atan2(p1.y - v.y, p1.x - v.x));
+  const double delta = turn(t1 - t2) * kDegreesPerRadian;
+  return delta <= 180 ? delta : 360 - delta;
+}
+
+HandlerResult measuregeom_api(Session& session, const Json& args) {
+  std::string mode = "distance";
+  if (args.is_object() && args.contains("mode") && args["mode"].is_string())
+    mode = base::ascii_to_lower(args["mode"].get<std::string>());
+  if (mode == "a" || mode == "angle") return angle_measure_api(session, args);
+  if (mode == "r" || mode == "radius") return radius_measure_api(session, args);
+  if (mode == "v" || mode == "volume") return volume_measure_api(session, args);
+  if (mode == "d" || mode == "distance") return run_command_handler(session, "dist", args);
+  if (mode == "ar" || mode == "area") return run_command_handler(session, "area", args);
+  return std::unexpected(invalid_params("measuregeom", "mode must be distance, radius, angle, area or volume"));
+}
+
+HandlerResult radius_measure_api(Session& session, const Json& args) {
+  constexpr std::string_view kName = "radius.measure";
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  if (handles->empty()) return std::unexpected(invalid_params(kName, "`handle` is required"));
+  if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+  const doc::Entity* e = find_anywhere(session, handles->front());
+  std::optional<double> radius;
+  if (!e) {
+  } else if (const auto* c = e->kind.get_if<doc::Circle>()) {
+    radius = c->radius;
+  } else if (const auto* a = e->kind.get_if<doc::Arc>()) {
+    radius = a->radius;
+  } else if (const auto* p = e->kind.get_if<doc::LwPolyline>()) {
+    const std::optional<geom::Vec2> at = arg_point(args, "point");
+    if (!at) return std::unexpected(invalid_params(kName, "`point` on the polyline's arc segment is required"));
+    const std::vector<geom::Segment> segs = geom::polyline_segments({p->vertices, p->closed});
+    const geom::Segment* nearest = nullptr;
+    double best = std::numeric_limits<double>::infinity();
+    for (const geom::Segment& seg : segs)
+      if (const double dist = distance_to(seg, *at); dist < best || !nearest) {
+        best = dist;
+        nearest = &seg;
+      }
+    const auto* arc = nearest ? std::get_if<geom::ArcSegment>(nearest) : nullptr;
+    if (!arc) return std::unexpected(invalid_params(kName, "the polyline segment at `point` is not an arc"));
+    radius = arc->arc.radius;
+  }
+  if (!radius) return std::unexpected(invalid_params(kName, "select an arc, circle or polyline arc"));
+  return Json{{"diameter", finite_or_null(2 * *radius)},
+              {"message", fmt::format("Radius = {:.4f}\nDiameter = {:.4f}", *radius, 2 * *radius)},
+              {"radius", finite_or_null(*radius)}};
+}
+
+HandlerResult angle_measure_api(Session& session, const Json& args) {
+  constexpr std::string_view kName = "angle.measure";
+  const CommandError usage = invalid_params(kName, "give {vertex,p1,p2} or {h1,h2}");
+  if (!args.is_object()) return std::unexpected(usage);
+  auto point = [&](const char* key) { return args.contains(key) ? json_point2(args[key]) : std::nullopt; };
+  std::optional<geom::Vec2> v = point("vertex"), p1 = point("p1"), p2 = point("p2");
+  double angle = 0;
+  if (v && p1 && p2) {
+    angle = angle_at_vertex(*v, *p1, *p2);
+  } else {
+    auto handle = [&](const char* key) -> std::optional<doc::Handle> {
+      if (!args.contains(key) || !args[key].is_string()) return std::nullopt;
+      return doc::parse_hex_handle(args[key].get<std::string>());
+    };
+    std::optional<doc::Handle> h1 = handle("h1"), h2 = handle("h2");
+    if (!h1 || !h2) return std::unexpected(usage);
+    if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
+    std::pair<geom::Vec2, geom::Vec2> lines[2];
+    int i = 0;
+    for (auto [h, message] : {std::pair{*h1, "h1 is not a line"}, {*h2, "h2 is not a line"}}) {
+      const doc::Entity* e = find_anywhere(session, h);
+      const auto* l = e ? e->kind.get_if<doc::Line>() : nullptr;
+      if (!l) return std::unexpected(invalid_params(kName, message));
+      lines[i++] = {{l->a.x, l->a.y}, {l->b.x, l->b.y}};
+    }
+    auto corner = line_pair_corner(lines[0], lines[1]);
+    if (!corner) return std::unexpected(invalid_params(kName, "lines are parallel"));
+    angle = angle_at_vertex(corner->at, corner->far1, corner->far2);
+  }
+  return Json{{"angle", finite_or_null(angle)}, {"message", fmt::format("Angle = {:.4f}\u00b0", angle)}};
+}
+
+HandlerResult volume_measure_api(Session& session, const Json& args) {
+  constexpr std::string_view kName = "volume.measure";
+  double area = 0;
+  if (args.is_object() && args.contains("points") && !args["points"].is_null()) {
+    auto pts = arg_points(args, "points");
+    if (!pts) return std::unexpected(invalid_params(kName, "`points` must be a list of [x, y] points"));
+    if (pts->size() < 3) return std::unexpected(invalid_params(kName, "`points` needs 3 or more [x,y] points"));
+    area = polygon_area_perimeter(*pts).first;
+  } else {
+    auto handles = args_handles(session, args);
+    if (!handles) return std::unexpected(handles.error());
+    if (handles->empty()) return std::unexpected(invalid_params(kName, "`points` or `handle` is required"));
+    auto m = object_area_perimeter(session, handles->front());
+    if (!m) return std::unexpected(m.error());
+    area = m->first;
+  }
+  auto height = require_number_arg(args, "height", kName);
+  if (!height) return std::unexpected(height.error());
+  const double volume = std::fabs(*height) * area;
+  if (!std::isfinite(volume)) return std::unexpected(invalid_params(kName, "the volume is too large"));
+  return Json{{"area", finite_or_null(area)},
+              {"height", finite_or_null(*height)},
+              {"message", "Volume = " + format_drawing_volume(session, volume)},
+              {"volume", volume}};
+}
+
+std::vector<CommandSpec> measure_geometry_specs() {
+  CommandSpec geom_spec;
+  geom_spec.id = "measuregeom";
+  geom_spec.title = "Measure Geometry";
+  geom_spec.argument_text = "{mode: distance|radius|angle|area|volume, ...}";
+  geom_spec.factory = &new_command<MeasureGeomCommand>;
+  geom_spec.handler = &measuregeom_api;
+  CommandSpec radius;
+  radius.id = "radius.measure";
+  radius.title = "Radius";
+  radius.menu_path = {"Tools", "Inquiry", "Radius"};
+  radius.argument_text = "{handle, point?}";
+  radius.factory = &new_command<RadiusMeasureCommand>;
+  radius.handler = &radius_measure_api;
+  CommandSpec angle;
+  angle.id = "angle.measure";
+  angle.title = "Angle";
+  angle.menu_path = {"Tools", "Inquiry", "Angle"};
+  angle.argument_text = "{vertex, p1, p2} | {h1, h2}";
+  angle.factory = &new_command<AngleMeasureCommand>;
+  angle.handler = &angle_measure_api;
+  CommandSpec volume;
+  volume.id = "volume.measure";
+  volume.title = "Volume";
+  volume.menu_path = {"Tools", "Inquiry", "Volume"};
+  volume.argument_text =
+      "{points: [[x,y],...] (3 or more) | handle (a closed 2D object), height} \u2192 {volume, area, height}";
+  volume.factory = &new_volume_command;
+  volume.handler = &volume_measure_api;
+  return {geom_spec, radius, angle, volume};
+}
+
+}  // namespace quodra::engine
