@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/helpers/scan_summary.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
@@ -43,29 +44,14 @@ void set_layer_off(doc::Layer& layer) { layer.on = false; }
 void set_layer_locked(doc::Layer& layer) { layer.locked = true; }
 void set_layer_unlocked(doc::Layer& layer) { layer.locked = false; }
 
-nlohmann::json scan_summary_json(const ScanSummary& summary) {
-  nlohmann::json skipped = nlohmann::json::object();
-  for (const auto& [name, entry] : summary.skipped)
-    skipped[name] = {{"count", entry.count}, {"reasons", entry.reasons}};
-  nlohmann::json caps = nlohmann::json::object();
-  for (const auto& [name, limit] : summary.caps) caps[name] = limit;
-  return nlohmann::json{{"schema", 1},        {"found", summary.found}, {"analyzed", summary.analyzed},
-                        {"skipped", skipped}, {"caps", caps},           {"implausible", summary.implausible}};
-}
-
 nlohmann::json count_scan_summary(const BlockCountScan& scan) {
   ScanSummary summary;
   summary.found = scan.found;
   summary.analyzed = scan.analyzed;
-  for (const auto& [name, n] : scan.not_counted) {
-    ScanSummary::Skipped& entry = summary.skipped[name];
-    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - entry.count;
-    entry.count += std::min(n, room);
-    entry.reasons.insert("not a block reference");
-  }
-  if (scan.work_cap) summary.caps["work"] = kCountWorkCap;
-  if (scan.handles_cap) summary.caps["handles"] = kCountHandlesCap;
-  if (scan.block_depth_cap) summary.caps["blockDepth"] = kCountBlockDepthCap;
+  for (const auto& [name, n] : scan.not_counted) record_skip(summary, name, "not a block reference", n);
+  if (scan.work_cap) record_cap(summary, "work", kCountWorkCap);
+  if (scan.handles_cap) record_cap(summary, "handles", kCountHandlesCap);
+  if (scan.block_depth_cap) record_cap(summary, "blockDepth", kCountBlockDepthCap);
   return scan_summary_json(summary);
 }
 

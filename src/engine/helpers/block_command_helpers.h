@@ -38,22 +38,6 @@ void set_layer_off(doc::Layer& layer);
 void set_layer_locked(doc::Layer& layer);
 void set_layer_unlocked(doc::Layer& layer);
 
-/// What an inquiry scan met: found and analysed counts, what it skipped by name with
-/// the reasons, the limits it stopped at, and findings it could not believe.
-struct ScanSummary {
-  std::vector<std::string> implausible;
-  std::uint64_t found = 0;
-  std::uint64_t analyzed = 0;
-  struct Skipped {
-    std::uint64_t count = 0;
-    std::set<std::string> reasons;
-  };
-  std::map<std::string, Skipped> skipped;
-  std::map<std::string, std::uint64_t> caps;
-};
-/// {schema: 1, found, analyzed, skipped: {name: {count, reasons}}, caps, implausible}.
-nlohmann::json scan_summary_json(const ScanSummary& summary);
-
 /// The state of a finished block-count scan.
 struct BlockCountScan {
   std::uint64_t found = 0;

@@ -58,7 +58,7 @@ TEST(CountScanSummary, SkippedNamesAndTheLimitsReached) {
                       .handles_cap = true};
   const json j = count_scan_summary(scan);
   EXPECT_EQ(j["caps"], json::parse(R"({"handles":100000})"));
-  EXPECT_EQ(j["skipped"]["LINE"], json::parse(R"({"count":4,"reasons":["not a block reference"]})"));
+  EXPECT_EQ(j["skipped"]["LINE"], json::parse(R"({"count":4,"reason":"not a block reference"})"));
   EXPECT_EQ(j["skipped"]["TEXT"]["count"], std::numeric_limits<std::uint64_t>::max());
   scan.work_cap = scan.block_depth_cap = true;
   EXPECT_EQ(count_scan_summary(scan)["caps"], json::parse(R"({"work":5000000,"handles":100000,"blockDepth":16})"));

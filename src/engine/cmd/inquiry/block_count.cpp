@@ -17,7 +17,7 @@
 #include "doc/entity/grips.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
-#include "engine/cmd/inquiry/scan_summary.h"
+#include "engine/helpers/scan_summary.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/compare/drawing_compare.h"
 #include "engine/forms/entity_json.h"

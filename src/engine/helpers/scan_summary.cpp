@@ -1,5 +1,5 @@
 // The scan summary and its JSON form.
-#include "engine/cmd/inquiry/scan_summary.h"
+#include "engine/helpers/scan_summary.h"
 
 #include <cmath>
 #include <limits>
