@@ -14,6 +14,7 @@
 #include "ui/look/frame_look.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
+#include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
 
 namespace quodra::app {
@@ -78,6 +79,14 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     for (const auto& [command, theme] : kThemeCommands) {
       if (id != command) continue;
       settings->ui.theme = theme;
+      return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
+    }
+    // Rearranging the panels changes the stored workspace; the bars' switches follow it.
+    if (id == "ui.dock" || id == "ui.dock.reset") {
+      flags_into_settings(a.flags, *settings);
+      auto applied = ui::apply_dock_action(settings->ui, id == "ui.dock.reset", params.get());
+      if (!applied) return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Error, applied.error()};
+      flags_from_settings(*settings, a.flags);
       return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
     }
     return documents ? documents(a, id, params) : ui::UiCommandAnswer{};

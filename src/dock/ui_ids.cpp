@@ -85,6 +85,18 @@ UiId child_id_from_text_and_byte(UiId parent, std::string_view text, std::uint8_
   return UiIdHasher(kUiKeysA).word(parent).text(text).word(byte).finish();
 }
 
+UiId child_id_from_text_pair(UiId parent, std::string_view first, std::string_view second) {
+  return UiIdHasher(kUiKeysA).word(parent).text(first).text(second).finish();
+}
+
+UiId hash_ui_key(const std::optional<std::string_view>& key) {
+  // The variant number first, then the text of a present key.
+  UiIdHasher h(kUiKeysA);
+  h.word(key ? 1 : 0);
+  if (key) h.text(*key);
+  return h.finish();
+}
+
 UiId window_focus_id(std::uint64_t viewport) {
   return child_id_from_id(ui_id_from_text_c("velder-ui-window-focus"), viewport_ui_id(viewport));
 }

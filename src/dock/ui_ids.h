@@ -58,6 +58,10 @@ UiId child_id_from_text(UiId parent, std::string_view text);
 UiId child_id_from_id(UiId parent, UiId part);
 UiId child_id_from_number(UiId parent, std::uint64_t n);
 UiId child_id_from_text_and_byte(UiId parent, std::string_view text, std::uint8_t byte);
+/// Both texts count, each closed by its terminator: ("ab", "c") and ("a", "bc") differ.
+UiId child_id_from_text_pair(UiId parent, std::string_view first, std::string_view second);
+/// A key that may be absent: the absent key has one fixed id, other than the empty text's.
+UiId hash_ui_key(const std::optional<std::string_view>& key);
 
 /// Where a window's focus edge is remembered: a child of the text id of
 /// "velder-ui-window-focus" with the key-set-B id of the viewport.

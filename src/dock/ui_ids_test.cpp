@@ -41,6 +41,14 @@ TEST(UiIds, EveryLengthBranchGivesItsOwnStableNonZeroId) {
   EXPECT_NE(ui_id_from_text_b(a), ui_id_from_text_b(b));
 }
 
+TEST(UiIds, KeysCountEveryPartInOrder) {
+  EXPECT_NE(child_id_from_text_pair(7, "ab", "c"), child_id_from_text_pair(7, "a", "bc"));
+  EXPECT_NE(child_id_from_text_pair(7, "a", "b"), child_id_from_text_pair(7, "b", "a"));
+  EXPECT_NE(child_id_from_text_pair(7, "a", "b"), child_id_from_text_pair(8, "a", "b"));
+  EXPECT_NE(hash_ui_key(std::nullopt), hash_ui_key(""));
+  EXPECT_EQ(hash_ui_key("x"), hash_ui_key(std::string_view("x")));
+}
+
 TEST(UiIds, FocusAndPointerIdsAreChildrenOfTheirParts) {
   EXPECT_EQ(window_focus_id(kRootViewportId),
             child_id_from_id(ui_id_from_text_c("velder-ui-window-focus"), viewport_ui_id(kRootViewportId)));

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "ui/documents/file_dialogs.h"
+#include "ui/look/combo_box.h"
 
 namespace quodra::ui {
 
@@ -72,11 +73,10 @@ void FileDialogs::draw() {
 
   if (!w.request.filters.empty()) {
     w.filter = std::min(w.filter, w.request.filters.size() - 1);
-    ImGui::SetNextItemWidth(-1);
-    if (ImGui::BeginCombo("##qz_file_type", w.request.filters[w.filter].label.c_str())) {
+    if (begin_combo_box("qz_file_type", w.request.filters[w.filter].label.c_str())) {
       for (std::size_t i = 0; i < w.request.filters.size(); ++i)
         if (ImGui::Selectable(w.request.filters[i].label.c_str(), i == w.filter)) w.filter = i;
-      ImGui::EndCombo();
+      end_combo_box();
     }
   }
   ImGui::TextUnformatted(w.browsing.c_str());

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "dock/workspace_json.h"
+#include "dock/workspace_rules.h"
 #include "ui/look/translation.h"
 #include "ui/settings/json_read.h"
 
@@ -96,11 +98,22 @@ std::string_view language_code(InterfaceLanguage v) {
 
 Workspace::Workspace() : layout(empty_layout()), hidden(Json::array()) {}
 
-UiState default_ui_state() { return UiState{}; }
+namespace {
+// The docking library's workspace in the record's stored form.
+Workspace stored_workspace(const dock::Workspace& w) {
+  auto stored = workspace_from_json(dock::dock_workspace_to_json(w));
+  return stored ? std::move(*stored) : Workspace();
+}
+}  // namespace
 
-Workspace default_workspace_for_kind(WorkspaceKind) {
-  // Both kinds start from an empty dock area until the docking model lays out panels.
-  return Workspace();
+UiState default_ui_state() {
+  UiState s;
+  s.docking = default_workspace_for_kind(WorkspaceKind::Toolsets);
+  return s;
+}
+
+Workspace default_workspace_for_kind(WorkspaceKind kind) {
+  return stored_workspace(kind == WorkspaceKind::Ribbon ? dock::default_ribbon_workspace() : dock::default_workspace());
 }
 
 Arrangement default_arrangement(WorkspaceKind kind) {
@@ -115,6 +128,9 @@ Arrangement default_arrangement(WorkspaceKind kind) {
 
 std::expected<void, std::string> check_workspace(const Workspace& w) {
   if (w.version > 2) return std::unexpected(std::string("docking data was saved by a newer version"));
+  auto read = dock::dock_workspace_from_json(workspace_to_json(w));
+  if (!read) return std::unexpected(read.error());
+  if (auto problem = dock::check_dock_workspace(*read)) return std::unexpected(std::move(*problem));
   return {};
 }
 

@@ -98,11 +98,22 @@ TEST(UiStateTest, WorkspaceAndArrangementForms) {
 
   // What the docking model wrote comes back unchanged.
   json dock = json::parse(R"({"version": 2, "locked": true,
-      "layout": {"root": {"Tabs": {"panels": ["layers"], "active": 0}}, "floating": [{"id": 3, "panels": ["properties"], "active": 0, "rect": [1, 2, 3, 4]}]},
-      "hidden": [["blocks", {"placement": {"Edge": "Left"}}]], "saved": null})");
+      "layout": {"root": {"Tabs": {"panels": ["canvas"], "active": 0}}, "floating": [{"id": 3, "panels": ["properties"], "active": 0, "rect": [1, 2, 3, 4]}]},
+      "hidden": [["layers", {"placement": {"Edge": "Left"}}]], "saved": null})");
   Workspace w = workspace_from_json(dock).value();
   EXPECT_EQ(workspace_to_json(w), dock);
   EXPECT_TRUE(check_workspace(w));
+  // The check reads the layout as the docking model does.
+  Workspace unknown = w;
+  unknown.hidden.get()[0][0] = "blocks";
+  EXPECT_EQ(check_workspace(unknown).error(),
+            "unknown variant `blocks`, expected one of `canvas`, `toolSets`, `razivOduz`, `layers`, `properties`, "
+            "`externalReferences`, `assistant`");
+  Workspace no_view = w;
+  no_view.layout.get()["root"]["Tabs"]["panels"][0] = "layers";
+  EXPECT_EQ(check_workspace(no_view).error(), "The panel layout must contain its document view");
+  EXPECT_TRUE(check_workspace(default_workspace_for_kind(WorkspaceKind::Ribbon)));
+  EXPECT_TRUE(check_ui_state(default_ui_state()));
   w.version = 3;
   EXPECT_EQ(check_workspace(w).error(), "docking data was saved by a newer version");
 

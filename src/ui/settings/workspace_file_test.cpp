@@ -119,7 +119,7 @@ TEST(WorkspaceFileTest, DamagedFilesAreLeftUnchangedForTheRun) {
 TEST(WorkspaceFileTest, DockPartsOfAnOlderOrNewerFormFallBackToTheDefault) {
   engine::TempDir tmp;
   const fs::path file = tmp.path / "workspace.json";
-  json layout = {{"root", {{"Tabs", {{"panels", {"layers"}}, {"active", 0}}}}}, {"floating", json::array()}};
+  json layout = {{"root", {{"Tabs", {{"panels", {"canvas"}}, {"active", 0}}}}}, {"floating", json::array()}};
   auto restore_with = [&](json workspace) {
     put(file, json{{"version", 1}, {"workspace", workspace}}.dump());
     RestoredWorkspace r = restore_workspace(tmp.path);
@@ -133,6 +133,13 @@ TEST(WorkspaceFileTest, DockPartsOfAnOlderOrNewerFormFallBackToTheDefault) {
   UiState s = restore_with({{"docking", {{"version", 3}, {"layout", layout}}}, {"dockingVersion", 2}, {"showToolbar", false}});
   EXPECT_EQ(s.docking, default_workspace_for_kind(WorkspaceKind::Toolsets));
   EXPECT_FALSE(s.show_toolbar);
+  // A tree naming a panel this version does not know, or with sizes it cannot lay out.
+  for (const char* damaged : {R"({"root": {"Tabs": {"panels": ["notes"], "active": 0}}, "floating": []})",
+                              R"({"root": {"Tabs": {"panels": ["canvas"], "active": 0}},
+                                  "floating": [{"panels": ["layers"], "rect": [0, 0, -4, 1e30]}]})"})
+    EXPECT_EQ(restore_with({{"docking", {{"layout", json::parse(damaged)}}}, {"dockingVersion", 2}}).docking,
+              default_workspace_for_kind(WorkspaceKind::Toolsets))
+        << damaged;
   s = restore_with({{"docking", 7}, {"otherWorkspace", {{"showRibbon", 5}}}, {"dockingVersion", 2}, {"ribbonTab", "Nope"}});
   EXPECT_EQ(s.docking, default_workspace_for_kind(WorkspaceKind::Toolsets));
   EXPECT_FALSE(s.other_workspace);

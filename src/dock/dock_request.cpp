@@ -1,0 +1,76 @@
+#include "dock/dock_request.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "dock/dock_changes.h"
+#include "dock/dock_operation.h"
+#include "dock/dock_reopen.h"
+
+namespace quodra::dock {
+
+namespace {
+
+std::string error_text(DockError e) { return std::string(dock_error_message(e)); }
+
+void forget_hidden(Workspace& w, Panel panel) {
+  std::erase_if(w.hidden, [&](const HiddenPanel& h) { return h.panel == panel; });
+}
+
+// Applies one change and remembers where each panel it closed sat.
+DockError apply_and_remember(Workspace& w, const DockChange& change) {
+  const DockModel before = w.layout;
+  auto closed = apply_dock_change(w.layout, change);
+  if (!closed) return closed.error();
+  for (auto& [panel, location] : remembered_locations(before, *closed)) {
+    forget_hidden(w, panel);
+    w.hidden.push_back({panel, std::move(location)});
+  }
+  for (Panel p : ALL_PANELS)
+    if (dock_contains_panel(w.layout, p)) forget_hidden(w, p);
+  return DockError::None;
+}
+
+}  // namespace
+
+DockError restore_panel(Workspace& w, Panel panel) {
+  auto remembered = std::find_if(w.hidden.begin(), w.hidden.end(), [&](const HiddenPanel& h) { return h.panel == panel; });
+  if (remembered != w.hidden.end()) {
+    DockModel copy = w.layout;
+    if (reopen_panel(copy, panel, remembered->location) == DockError::None) {
+      w.layout = std::move(copy);
+      w.hidden.erase(remembered);
+      return DockError::None;
+    }
+  }
+  // No usable memory of the place (its anchor may be gone): open it where an open
+  // without anchor goes.
+  return apply_and_remember(w, change::Open{panel, std::nullopt});
+}
+
+std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w, const nlohmann::json& request) {
+  auto read = dock_request_from_json(request);
+  if (!read) return std::unexpected(read.error());
+  Workspace copy = w;
+  std::optional<Panel> shown;
+  DockError e = DockError::None;
+  if (const auto* change = std::get_if<DockChange>(&*read)) {
+    e = apply_and_remember(copy, *change);
+  } else {
+    const auto& op = std::get<DockOperation>(*read);
+    if (const auto* o = std::get_if<operation::Open>(&op)) shown = o->panel;
+    if (const auto* a = std::get_if<operation::Activate>(&op)) shown = a->panel;
+    auto step = operation_change(copy.layout, op);
+    if (!step) return std::unexpected(error_text(step.error()));
+    if (const auto* restore = std::get_if<RestorePanel>(&*step))
+      e = restore_panel(copy, restore->panel);
+    else
+      e = apply_and_remember(copy, std::get<DockChange>(*step));
+  }
+  if (e != DockError::None) return std::unexpected(error_text(e));
+  w = std::move(copy);
+  return shown;
+}
+
+}  // namespace quodra::dock

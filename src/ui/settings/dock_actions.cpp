@@ -1,0 +1,36 @@
+#include "ui/settings/dock_actions.h"
+
+#include <nlohmann/json.hpp>
+
+#include "dock/dock_helpers.h"
+#include "dock/workspace.h"
+#include "dock/dock_request.h"
+#include "dock/workspace_json.h"
+
+namespace quodra::ui {
+
+std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
+                                                                         const nlohmann::json& request) {
+  dock::Workspace w = dock::default_workspace();
+  std::optional<dock::Panel> shown;
+  if (!reset) {
+    auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
+    if (!stored) return std::unexpected(stored.error());
+    w = std::move(*stored);
+    auto applied = dock::apply_dock_request(w, request);
+    if (!applied) return std::unexpected(applied.error());
+    shown = *applied;
+  }
+  auto docking = workspace_from_json(dock::dock_workspace_to_json(w));
+  if (!docking) return std::unexpected(docking.error());
+  // A sound layout may still be one the program cannot show (the document view floating).
+  if (auto usable = check_workspace(*docking); !usable) return std::unexpected(usable.error());
+  s.docking = std::move(*docking);
+  s.show_toolsets = dock::dock_contains_panel(w.layout, dock::Panel::toolSets);
+  s.show_palettes = dock::dock_contains_panel(w.layout, dock::Panel::layers) ||
+                    dock::dock_contains_panel(w.layout, dock::Panel::properties);
+  if (!shown) return std::optional<std::string>();
+  return std::optional<std::string>(std::string(dock::panel_word(*shown)));
+}
+
+}  // namespace quodra::ui

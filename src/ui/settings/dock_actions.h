@@ -1,0 +1,23 @@
+// The `ui.dock` and `ui.dock.reset` commands on the interface record: a docking request
+// (a dock operation, or a dock change under "action") applied to the record's dock
+// workspace all or nothing, or the default layout put back.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ui/settings/ui_state.h"
+
+namespace quodra::ui {
+
+/// On success the word of the panel an open or activate request named, for the dock
+/// display to bring forward. The bars' switches follow the layout: the tool sets show
+/// while their panel is in it, the palettes while layers or properties is. On failure
+/// the record is unchanged.
+std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
+                                                                         const nlohmann::json& request);
+
+}  // namespace quodra::ui
