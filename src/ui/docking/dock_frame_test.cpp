@@ -1,0 +1,260 @@
+#include "ui/docking/dock_frame.h"
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "dock/dock_changes.h"
+#include "dock/dock_test_models.h"
+#include "dock/workspace.h"
+#include "dock/workspace_json.h"
+#include "ui/docking/dock_glue.h"
+
+namespace quodra::ui {
+namespace {
+
+using namespace dock::testing;
+using dock::DockChange;
+using dock::ScreenRect;
+namespace change = dock::change;
+namespace placement = dock::placement;
+
+// The toolkit without a window, run frame after frame with a scripted pointer.
+struct Toolkit {
+  dock::AppPanelHost host;
+  PanelCallbacks callbacks;
+  DockFrameState state;
+  DockFrameOptions options;
+  dock::DockStyle style;
+  ScreenRect area{0, 20, 1200, 800};
+
+  Toolkit() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1200, 800);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    callbacks.host = &host;
+    callbacks.tab_text = [](dock::Panel p) { return std::string(panel_title(p)); };
+    style = program_dock_style();
+  }
+  ~Toolkit() { ImGui::DestroyContext(); }
+
+  template <class F>
+  void step(ImVec2 mouse, bool down, F&& body) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    body();
+    ImGui::EndFrame();
+  }
+
+  DockFrameOutput frame(const dock::DockModel& m, ImVec2 mouse, bool down) {
+    DockFrameOutput out;
+    step(mouse, down, [&] { run_dock_frame(out, state, options, area, m, style, callbacks); });
+    return out;
+  }
+
+  // Press at `from`, move to `to` in steps, release there; the changes of every frame.
+  std::vector<DockChange> drag(const dock::DockModel& m, ImVec2 from, ImVec2 to) {
+    std::vector<DockChange> all;
+    const auto keep = [&](DockFrameOutput o) { all.insert(all.end(), o.changes.begin(), o.changes.end()); };
+    keep(frame(m, from, false));
+    keep(frame(m, from, true));
+    for (int i = 1; i <= 4; ++i)
+      keep(frame(m, ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true));
+    keep(frame(m, to, false));
+    return all;
+  }
+};
+
+ImVec2 centre(const ScreenRect& r) { return ImVec2((r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2); }
+
+const ShownPanel* find(const std::vector<ShownPanel>& list, dock::Panel p) {
+  for (const ShownPanel& s : list)
+    if (s.panel == p) return &s;
+  return nullptr;
+}
+
+TEST(DockFrame, TheDefaultLayoutLeavesTheCanvasBetweenItsColumns) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput out = tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_EQ(out.status, kDockFrameRan);
+  EXPECT_TRUE(out.changes.empty());
+  for (dock::Panel p : {P::toolSets, P::canvas, P::layers, P::properties}) {
+    EXPECT_NE(find(out.tabs, p), nullptr) << dock::panel_word(p);
+    EXPECT_NE(find(out.bodies, p), nullptr) << dock::panel_word(p);
+  }
+  const ScreenRect canvas = find(out.bodies, P::canvas)->rect;
+  EXPECT_GE(canvas.min_x, tk.area.min_x + dock::DEFAULT_LEFT_COLUMN_WIDTH);
+  EXPECT_LE(canvas.max_x, tk.area.max_x - dock::DEFAULT_RIGHT_COLUMN_WIDTH);
+  EXPECT_GT(canvas.width(), 500);
+  // Layers over properties in the right column, neither overlapping the canvas.
+  const ScreenRect layers = find(out.bodies, P::layers)->rect;
+  const ScreenRect properties = find(out.bodies, P::properties)->rect;
+  EXPECT_LE(layers.max_y, properties.min_y);
+  EXPECT_GE(layers.min_x, canvas.max_x);
+}
+
+TEST(DockFrame, TabDragsQueueTheirDrop) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+
+  // Near the canvas's left edge: a split there, tried and queued once, on release.
+  auto changes = tk.drag(m, tab, ImVec2(canvas.min_x + 10, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::canvas, placement::Split{dock::DockZone::Left}}));
+  EXPECT_FALSE(tk.state.drag);
+
+  // Onto the layers' tab bar: a tab of that group; into the tool sets' body beside them:
+  // a new group below in their column.
+  const ImVec2 layers_tab = centre(find(first.tabs, P::layers)->rect);
+  changes = tk.drag(m, tab, ImVec2(layers_tab.x + 40, layers_tab.y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::Move>(changes[0]));
+  EXPECT_TRUE(std::holds_alternative<placement::Tab>(std::get<change::Move>(changes[0]).placement));
+  const ScreenRect tools = find(first.bodies, P::toolSets)->rect;
+  changes = tk.drag(m, tab, ImVec2(centre(tools).x, tools.max_y - 5));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::toolSets, placement::Group{true, std::nullopt}}));
+
+  // A release where it began is a click: nothing moves. The canvas never moves.
+  EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
+  const ImVec2 canvas_tab = centre(find(first.tabs, P::canvas)->rect);
+  EXPECT_TRUE(tk.drag(m, canvas_tab, ImVec2(centre(tools).x, centre(tools).y)).empty());
+}
+
+TEST(DockFrame, ClicksAndDividers) {
+  Toolkit tk;
+  const dock::DockModel m =
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties}), {dock::SizeKind::Ratio, 0.5f}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  std::vector<DockChange> changes = tk.drag(m, tab, tab);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Activate{P::properties}));
+
+  // The divider between the halves follows the pointer: each frame's movement is one
+  // resize of the split, to the right.
+  const float x = (find(first.bodies, P::canvas)->rect.max_x + find(first.bodies, P::layers)->rect.min_x) / 2;
+  changes = tk.drag(m, ImVec2(x, 400), ImVec2(x + 100, 400));
+  ASSERT_FALSE(changes.empty());
+  for (const DockChange& c : changes) {
+    const auto* r = std::get_if<change::ResizeSplit>(&c);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->path.empty());
+    EXPECT_GT(r->size.value, 0.5f);
+  }
+}
+
+TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindIt) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  tk.frame(m, tab, false);
+  tk.frame(m, tab, true);
+  tk.frame(m, ImVec2(tab.x - 200, tab.y), true);
+  ASSERT_TRUE(tk.state.drag);
+  dock::DockModel changed = m;
+  ASSERT_TRUE(dock::apply_dock_change(changed, change::Close{P::layers}));
+  tk.frame(changed, ImVec2(tab.x - 300, tab.y), true);
+  EXPECT_FALSE(tk.state.drag);
+  EXPECT_TRUE(tk.frame(changed, ImVec2(tab.x - 300, tab.y), false).changes.empty());
+}
+
+TEST(DockFrame, BadInputDrawsNothing) {
+  Toolkit tk;
+  struct Case {
+    const char* what;
+    dock::DockModel model;
+    float tab_bar;
+    std::uint8_t status;
+  };
+  const std::vector<Case> cases = {
+      {"panel twice", model(hsplit(tabs({P::layers}), tabs({P::layers}))), 26, 1},
+      {"style size", dock::default_dock_layout(), 5000, 5},
+  };
+  for (const Case& c : cases) {
+    tk.style = program_dock_style();
+    tk.style.tab_bar_height = c.tab_bar;
+    const DockFrameOutput out = tk.frame(c.model, ImVec2(-1, -1), false);
+    EXPECT_EQ(out.status, c.status) << c.what;
+    EXPECT_TRUE(out.tabs.empty() && out.bodies.empty()) << c.what;
+  }
+  struct HugeHost : dock::PanelHost {
+    dock::SizeLimits panel_size_limits(dock::Panel) const override { return {0, 0, 2'000'000, 100}; }
+    dock::PanelFlags panel_flags(dock::Panel) const override { return dock::panel_flags_from(false, true); }
+  } huge;
+  tk.style = program_dock_style();
+  tk.callbacks.host = &huge;
+  EXPECT_EQ(tk.frame(dock::default_dock_layout(), ImVec2(-1, -1), false).status, 5);
+}
+
+TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
+  const dock::AppPanelHost host;
+  const dock::DockModel m = dock::default_dock_layout();
+  const dock::DockStyle style = dock::default_dock_style({});
+  const TabDrag drag{P::layers, {10, 10}, {300, 200}};
+  const auto c = tab_drop_change(m, drag, {500, 400}, {}, style, host, false);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, DockChange(change::Float{P::layers, {480, 390, 300, 200}}));
+  EXPECT_FALSE(tab_drop_change(m, drag, {500, 400}, {}, style, host, true)) << "locked";
+  EXPECT_FALSE(tab_drop_change(m, TabDrag{P::canvas, {10, 10}}, {500, 400}, {}, style, host, false));
+}
+
+TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  s.docking.layout =
+      base::JsonValue(nlohmann::json::parse(R"({"root": {"Tabs": {"panels": ["canvas", "canvas"], "active": 0}}})"));
+  DockGlue glue;
+  DockAreaFrame shown;
+  tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+  ASSERT_EQ(shown.notices.size(), 1u);
+  EXPECT_EQ(shown.notices[0].rfind("Panel layout could not be restored: ", 0), 0u) << shown.notices[0];
+  EXPECT_EQ(s.docking, default_workspace_for_kind(s.workspace));
+  EXPECT_TRUE(shown.canvas);
+}
+
+TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Toolsets);
+  DockGlue glue;
+  DockAreaFrame shown;
+  const auto frame = [&](ImVec2 mouse, bool down) {
+    tk.step(mouse, down, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+    EXPECT_TRUE(shown.notices.empty()) << shown.notices.front();
+  };
+  frame(ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(shown.tabs, P::properties)->rect);
+  const ScreenRect canvas = *shown.canvas;
+  frame(tab, false);
+  frame(tab, true);
+  frame(ImVec2(canvas.min_x + 40, centre(canvas).y), true);
+  frame(ImVec2(canvas.min_x + 10, centre(canvas).y), true);
+  frame(ImVec2(canvas.min_x + 10, centre(canvas).y), false);
+  EXPECT_TRUE(shown.layout_changed);
+  auto w = dock::dock_workspace_from_json(workspace_to_json(s.docking));
+  ASSERT_TRUE(w) << w.error();
+  const auto loc = dock::locate_panel(w->layout, P::properties);
+  ASSERT_TRUE(loc);
+  EXPECT_TRUE(std::holds_alternative<dock::location::Leaf>(*loc)) << "split off beside the canvas";
+  // The next frame shows the new arrangement: the canvas is narrower.
+  frame(ImVec2(-1, -1), false);
+  EXPECT_LT(shown.canvas->width(), canvas.width());
+}
+
+}  // namespace
+}  // namespace quodra::ui
