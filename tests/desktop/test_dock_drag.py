@@ -23,6 +23,20 @@ def tabs(d):
     return {e["label"]: e["rect"] for e in reply["result"]}
 
 
+def settled_tabs(d, needed):
+    """The tabs once the window's bars have settled: the same twice in a row, `needed` among them."""
+    last = {}
+
+    def check():
+        nonlocal last
+        now = tabs(d)
+        same = now == last and all(label in now for label in needed)
+        last = now
+        return now if same else None
+
+    return wait_until("the dock's tabs to settle", check, step=0.4)
+
+
 def canvas(d):
     reply = d.call("ui.elements", {"role": "canvas"})
     assert reply["ok"] and len(reply["result"]) == 1, reply
@@ -80,7 +94,7 @@ def test_dragged_tabs_land_where_dropped_and_stay(program):
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
-        shown = wait_until("the palettes' tabs", lambda: (lambda t: t if "Properties" in t and "Layers" in t else None)(tabs(d)))
+        shown = settled_tabs(d, ["Properties", "Layers"])
         area = canvas(d)
 
         # Properties onto the left edge of the drawing: a group of its own beside it.
@@ -105,7 +119,7 @@ def test_dragged_tabs_land_where_dropped_and_stay(program):
         again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
         try:
             again.window()
-            after = wait_until("the tabs after the restart", lambda: (lambda t: t if "Layers" in t else None)(tabs(again)))
+            after = settled_tabs(again, ["Layers", "Properties"])
             assert after["Layers"][0] < canvas(again)[0] and after["Properties"][0] < canvas(again)[0], after
             quit_program(again)
             assert stored_layout(d) == layout
@@ -120,7 +134,7 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
     try:
         window = d.window()
         assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
-        shown = wait_until("the palettes' tabs", lambda: (lambda t: t if "Layers" in t else None)(tabs(d)))
+        shown = settled_tabs(d, ["Layers", "Properties"])
         # The tab's menu opens at the pointer; its first entry floats the panel.
         x, y = centre(shown["Layers"])
         xdotool("mousemove", "--window", window, x, y)
@@ -130,9 +144,9 @@ def test_a_panel_floated_from_its_menu_docks_again_by_its_tab(program):
         xdotool("mousemove", "--window", window, x + 30, y + 16)
         time.sleep(0.2)
         xdotool("click", 1)
-        area = canvas(d)
-        floated = wait_until("layers floating", lambda: (lambda t: t if "Layers" in t and t["Layers"][0] < area[0] + area[2]
-                                                         and t["Layers"][1] > shown["Layers"][1] + 20 else None)(tabs(d)))
+        # Properties, alone in the column now, moves up; layers shows in its window below.
+        floated = wait_until("layers floating", lambda: (lambda t: t if t["Properties"][1] == shown["Layers"][1]
+                                                         and t["Layers"][1] > t["Properties"][1] + 20 else None)(tabs(d)))
 
         # Its tab dragged onto the properties' tab bar docks it there again.
         px, py, pw, ph = floated["Properties"]
@@ -154,7 +168,7 @@ def test_a_damaged_workspace_file_is_kept_and_the_default_shown(program):
     d = Desktop(program, env={"VANTEL_CONFIG_DIR": config})
     try:
         d.window()
-        shown = wait_until("the drawing's tab", lambda: (lambda t: t if "Drawing" in t else None)(tabs(d)))
+        shown = settled_tabs(d, ["Drawing"])
         assert shown["Drawing"][0] <= canvas(d)[0] + 1, shown
         quit_program(d)
         assert "Quodra workspace:" in d.proc.stderr.read()

@@ -55,8 +55,13 @@ struct Toolkit {
     ImGui::EndFrame();
   }
 
-  DockFrameOutput frame(const dock::DockModel& m, ImVec2 mouse, bool down) {
+  DockFrameOutput frame(const dock::DockModel& m, ImVec2 mouse, bool down, int button = 0) {
     DockFrameOutput out;
+    ImGui::GetIO().MouseDown[1] = false;
+    if (button) {
+      ImGui::GetIO().MouseDown[button] = down;
+      down = false;
+    }
     step(mouse, down, [&] { run_dock_frame(out, state, options, area, m, style, callbacks); });
     return out;
   }
@@ -155,6 +160,31 @@ TEST(DockFrame, ClicksAndDividers) {
     EXPECT_TRUE(r->path.empty());
     EXPECT_GT(r->size.value, 0.5f);
   }
+}
+
+TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::layers)->rect);
+  const auto choose = [&](float dy) {
+    tk.frame(m, tab, false);
+    tk.frame(m, tab, true, 1);
+    tk.frame(m, tab, false, 1);
+    const ImVec2 entry(tab.x + 30, tab.y + dy);
+    std::vector<DockChange> all;
+    for (bool down : {false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, entry, down);
+      all.insert(all.end(), o.changes.begin(), o.changes.end());
+    }
+    return all;
+  };
+  std::vector<DockChange> changes = choose(16);  // the first entry
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::Float>(changes[0]));
+  changes = choose(16 + ImGui::GetFrameHeight());  // the second
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
 
 TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindIt) {
