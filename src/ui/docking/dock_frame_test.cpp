@@ -187,6 +187,26 @@ TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
 }
 
+TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_NE(find(first.tabs, P::layers), nullptr);
+  EXPECT_EQ(find(first.bodies, P::layers)->rect.min_x, 400);
+
+  // Dragged by its bar (the strip above its tab) the window moves on release only.
+  const ImVec2 bar(450, 305);
+  const std::vector<DockChange> changes = tk.drag(m, bar, ImVec2(bar.x + 100, bar.y + 50));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::MoveFloating{P::layers, {500, 350, 300, 200}}));
+
+  // The bar's close button at its right end closes the window.
+  const std::vector<DockChange> closed = tk.drag(m, ImVec2(695, 305), ImVec2(695, 305));
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0], DockChange(change::CloseWindow{P::layers}));
+}
+
 TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindIt) {
   Toolkit tk;
   const dock::DockModel m = dock::default_dock_layout();
