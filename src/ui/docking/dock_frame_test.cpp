@@ -277,6 +277,33 @@ TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
   EXPECT_TRUE(shown.canvas);
 }
 
+TEST(DockArea, TheBarsSwitchesBringTheirPanelsAndTakeThemAway) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Toolsets);
+  DockGlue glue;
+  DockAreaFrame shown;
+  const auto frames = [&] {
+    for (int i = 0; i < 2; ++i) {
+      tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+      EXPECT_TRUE(shown.notices.empty()) << shown.notices.front();
+    }
+  };
+  frames();
+  ASSERT_NE(find(shown.tabs, P::toolSets), nullptr);
+  s.show_toolsets = false;
+  s.show_palettes = false;
+  frames();
+  EXPECT_EQ(find(shown.tabs, P::toolSets), nullptr);
+  EXPECT_EQ(find(shown.tabs, P::layers), nullptr);
+  EXPECT_EQ(find(shown.tabs, P::properties), nullptr);
+  s.show_toolsets = true;
+  s.show_palettes = true;
+  frames();
+  for (dock::Panel p : {P::toolSets, P::layers, P::properties}) EXPECT_NE(find(shown.tabs, p), nullptr);
+  EXPECT_TRUE(s.show_toolsets && s.show_palettes);
+}
+
 TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
   Toolkit tk;
   UiState s = default_ui_state();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dock/change_json.h"
+#include "dock/dock_helpers.h"
 #include "dock/panel_host.h"
 #include "dock/workspace_json.h"
 #include "ui/settings/dock_actions.h"
@@ -36,6 +37,37 @@ void show_panel_placeholder(dock::Panel p, const dock::ScreenRect& body) {
 std::expected<dock::Workspace, std::string> read_workspace(const Workspace& w) {
   if (auto usable = check_workspace(w); !usable) return std::unexpected(usable.error());
   return dock::dock_workspace_from_json(workspace_to_json(w));
+}
+
+bool shows(const dock::Workspace& w, dock::Panel p) { return dock::dock_contains_panel(w.layout, p); }
+
+// The bars' switches bring their panels into the layout or take them out: the tool sets
+// with theirs, both palettes with the other (on brings them back only when neither
+// shows). A switch the layout cannot follow is set back to what the layout shows, so
+// that a refusal is reported once, not every frame.
+bool sync_panel_switches(const dock::Workspace& w, UiState& state, std::vector<std::string>& notices) {
+  std::vector<nlohmann::json> requests;
+  const auto request = [&](bool open, dock::Panel p) {
+    requests.push_back({{"operation", open ? "open" : "close"}, {"panel", dock::panel_word(p)}});
+  };
+  if (state.show_toolsets != shows(w, dock::Panel::toolSets)) request(state.show_toolsets, dock::Panel::toolSets);
+  const bool palettes = shows(w, dock::Panel::layers) || shows(w, dock::Panel::properties);
+  if (state.show_palettes != palettes) {
+    for (dock::Panel p : {dock::Panel::layers, dock::Panel::properties})
+      if (state.show_palettes || shows(w, p)) request(state.show_palettes, p);
+  }
+  if (requests.empty()) return false;
+  for (const nlohmann::json& r : requests)
+    if (auto applied = apply_dock_action(state, false, r); !applied) {
+      notices.push_back("Panel move was not applied: " + applied.error());
+      break;
+    }
+  // Whatever happened, the switches now tell what the layout shows.
+  if (auto now = dock::dock_workspace_from_json(workspace_to_json(state.docking))) {
+    state.show_toolsets = shows(*now, dock::Panel::toolSets);
+    state.show_palettes = shows(*now, dock::Panel::layers) || shows(*now, dock::Panel::properties);
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,6 +105,8 @@ dock::DockStyle program_dock_style() {
 
 DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked) {
   DockAreaFrame result;
+  if (glue.read_from && *glue.read_from == state.docking)
+    result.layout_changed = sync_panel_switches(glue.workspace, state, result.notices);
   if (!glue.read_from || !(*glue.read_from == state.docking)) {
     auto read = read_workspace(state.docking);
     if (!read) {
