@@ -129,7 +129,6 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
 
 void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
                            bool in_column, const ScreenRect& rect) {
-  const bool mirrored = false;
   if (tabs.empty() || !sound(rect)) return;
   active = std::min(active, tabs.size() - 1);
   const float bar_h = std::min(style.tab_bar_height, rect.height());
@@ -143,17 +142,14 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   dock::DropRegion region;
   region.rect = rect;
   region.tab_bar = bar;
-  region.mirrored = mirrored;
   region.panel = tabs[active];
   region.allows_centre = flags(tabs[active])[4];
   region.allows_split = flags(tabs[active])[5];
   std::vector<ScreenRect> tab_rects(tabs.size());
-  float x = mirrored ? bar.max_x : bar.min_x;
+  float x = bar.min_x;
   for (const dock::FittedTab& t : fit.visible) {
-    const ScreenRect r = mirrored ? ScreenRect{x - t.width, bar.min_y, x, bar.max_y}
-                                  : ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
-    x = mirrored ? r.min_x : r.max_x;
-    tab_rects[t.index] = r;
+    tab_rects[t.index] = ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
+    x += t.width;
   }
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const Panel p = tabs[i];
@@ -187,9 +183,17 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
                            {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
     }
   }
+  // The empty part of the bar drags the whole group.
+  const ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
+  bool grip_held = false;
+  button(key + "-drag", grip, &grip_held);
+  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+    state.drag = TabDrag{tabs[active], {press.x, press.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+                         true};
+  }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
-    const ScreenRect r = mirrored ? ScreenRect{bar.min_x, bar.min_y, bar.min_x + fit.overflow_width, bar.max_y}
-                                  : ScreenRect{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
+    const ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
     draw->AddText(iv(r.min_x + 4, r.min_y + (r.height() - ImGui::GetFontSize()) / 2), col(style.further[3]), "\xc2\xbb");
     const std::string menu = key + "-overflow";
     if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
@@ -493,10 +497,12 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
       if (!p) return std::nullopt;
       placement = *p;
     }
+    if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::At{t.anchor, placement}});
     return tried(dock::change::Move{drag.panel, t.anchor, placement});
   }
   // Dropped where nothing takes it: the panel floats under the pointer.
   const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
+  if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
   return tried(dock::change::Float{drag.panel, rect});
 }
 

@@ -56,11 +56,13 @@ struct DockFrameOutput {
   std::uint8_t status = kDockFrameRan;
 };
 
-/// A running tab drag: the panel, where its press began, and the size it floats with.
+/// A running tab drag: the panel (the lead panel of a dragged group), where its press
+/// began, and the size it floats with.
 struct TabDrag {
   dock::Panel panel{};
   dock::ScreenPoint start;
   dock::ScreenPoint float_size{320, 240};
+  bool group = false;  ///< the whole tab group moves, dragged by its bar
 };
 
 /// A floating window being moved by its bar.
@@ -96,8 +98,9 @@ void dock_window_to_back();
 bool panel_size_limits_bad(const std::vector<dock::Panel>& panels, const dock::PanelHost& host);
 
 /// The change a tab drag released at `pointer` asks for, tried on a copy of the model:
-/// the move onto the target under the pointer, else floating the panel there; none when
-/// the pointer barely moved, the drop would change nothing or the change is refused.
+/// the move onto the target under the pointer, else floating the panel (or its group)
+/// there; none when the pointer barely moved, the drop would change nothing or the change
+/// is refused.
 std::optional<dock::DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag,
                                                 dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
                                                 const dock::DockStyle& style, const dock::PanelHost& host, bool locked);

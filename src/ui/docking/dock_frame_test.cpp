@@ -133,6 +133,16 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::toolSets, placement::Group{true, std::nullopt}}));
 
+  // The empty part of a tab bar drags the whole group: layers with properties, as one.
+  const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput shown = tk.frame(two, ImVec2(-1, -1), false);
+  const ScreenRect props = find(shown.tabs, P::properties)->rect;
+  const ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
+  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 5));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
+                            P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
+
   // A release where it began is a click: nothing moves. The canvas never moves.
   EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
   const ImVec2 canvas_tab = centre(find(first.tabs, P::canvas)->rect);
