@@ -314,6 +314,21 @@ TEST(DockArea, TheBarsSwitchesBringTheirPanelsAndTakeThemAway) {
   EXPECT_TRUE(s.show_toolsets && s.show_palettes);
 }
 
+TEST(DockArea, TheRibbonsFirstStartStaysUsable) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Ribbon);
+  ASSERT_TRUE(check_ui_state(s));
+  DockGlue glue;
+  for (int i = 0; i < 3; ++i) {
+    DockAreaFrame shown;
+    tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+    for (auto& n : shown.notices) ADD_FAILURE() << n;
+    auto ok = check_ui_state(s);
+    EXPECT_TRUE(ok) << i << ": " << ok.error();
+  }
+}
+
 TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
   Toolkit tk;
   UiState s = default_ui_state();
