@@ -350,7 +350,11 @@ void DesktopApp::raw_input_hook(std::vector<ui::RawEvent>& events, bool widget_h
 }
 
 void DesktopApp::persist_workspace(bool at_exit) {
+  const ui::WorkspaceKind kind = settings_->ui.workspace;
   flags_into_settings(state_->flags, *settings_);
+  // A switch of workspace kind installs the other kind's arrangement: the frame takes its
+  // switches, or the next frame would write the old kind's over them.
+  if (settings_->ui.workspace != kind) flags_from_settings(*settings_, state_->flags);
   const ui::WorkspaceReport report = settings_->persist_workspace(std::chrono::steady_clock::now(), at_exit);
   if (report.stderr_line) std::fprintf(stderr, "%s\n", report.stderr_line->c_str());
   if (report.notice) ui::set_status_message(*state_, *report.notice);

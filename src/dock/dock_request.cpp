@@ -54,6 +54,11 @@ DockError restore_panel(Workspace& w, Panel panel) {
   return apply_and_remember(w, change::Open{panel, std::nullopt});
 }
 
+DockError set_panel_shown(Workspace& w, Panel panel, bool shown) {
+  if (dock_contains_panel(w.layout, panel) == shown) return DockError::None;
+  return shown ? restore_panel(w, panel) : apply_and_remember(w, change::Close{panel});
+}
+
 std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w, const nlohmann::json& request) {
   auto read = dock_request_from_json(request);
   if (!read) return std::unexpected(read.error());

@@ -19,6 +19,10 @@ namespace quodra::dock {
 /// workspace unchanged.
 std::expected<std::optional<Panel>, std::string> apply_dock_request(Workspace& w, const nlohmann::json& request);
 
+/// Shows or hides a panel: a hidden one comes back at its remembered place, a shown one
+/// closes and remembers its place. Nothing happens when the layout already agrees.
+DockError set_panel_shown(Workspace& w, Panel panel, bool shown);
+
 /// Brings a panel that is not in the layout back: at its remembered place when the
 /// workspace has one, else where an open without anchor puts it.
 DockError restore_panel(Workspace& w, Panel panel);

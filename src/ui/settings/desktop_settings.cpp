@@ -6,6 +6,7 @@ namespace quodra::ui {
 DesktopSettings start_desktop_settings(const EnvSettings& env, RestoredWorkspace restored, engine::Session& session,
                                        const AppStorage& storage) {
   DesktopSettings s;
+  s.ui = default_ui_state();
   s.system_cursor_at_start = env.system_cursor == Switch::On;
   s.options = default_app_options(s.system_cursor_at_start);
   s.workspace_file = std::move(restored.file);

@@ -1,5 +1,8 @@
 #include "ui/settings/dock_actions.h"
 
+#include <utility>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "dock/dock_helpers.h"
@@ -9,6 +12,12 @@
 
 namespace quodra::ui {
 
+namespace {
+bool palettes_shown(const dock::DockModel& m) {
+  return dock::dock_contains_panel(m, dock::Panel::layers) || dock::dock_contains_panel(m, dock::Panel::properties);
+}
+}  // namespace
+
 std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
                                                                          const nlohmann::json& request) {
   dock::Workspace w = dock::default_workspace();
@@ -17,6 +26,14 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
     auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
     if (!stored) return std::unexpected(stored.error());
     w = std::move(*stored);
+    // The bars' switches may have changed since the layout was last arranged; the
+    // palettes count as shown while either of them is.
+    std::vector<std::pair<dock::Panel, bool>> wanted = {{dock::Panel::toolSets, s.show_toolsets}};
+    if (s.show_palettes != palettes_shown(w.layout))
+      wanted.insert(wanted.end(), {{dock::Panel::layers, s.show_palettes}, {dock::Panel::properties, s.show_palettes}});
+    for (auto [panel, shown] : wanted)
+      if (dock::DockError e = dock::set_panel_shown(w, panel, shown); e != dock::DockError::None)
+        return std::unexpected(std::string(dock::dock_error_message(e)));
     auto applied = dock::apply_dock_request(w, request);
     if (!applied) return std::unexpected(applied.error());
     shown = *applied;
@@ -27,8 +44,7 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
   if (auto usable = check_workspace(*docking); !usable) return std::unexpected(usable.error());
   s.docking = std::move(*docking);
   s.show_toolsets = dock::dock_contains_panel(w.layout, dock::Panel::toolSets);
-  s.show_palettes = dock::dock_contains_panel(w.layout, dock::Panel::layers) ||
-                    dock::dock_contains_panel(w.layout, dock::Panel::properties);
+  s.show_palettes = palettes_shown(w.layout);
   if (!shown) return std::optional<std::string>();
   return std::optional<std::string>(std::string(dock::panel_word(*shown)));
 }

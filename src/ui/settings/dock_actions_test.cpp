@@ -29,6 +29,20 @@ TEST(DockActions, RequestsChangeTheStoredLayoutAllOrNothing) {
   EXPECT_EQ(*opened, "toolSets");
   EXPECT_TRUE(s.show_toolsets);
 
+  // A switch turned off since the last request closes its panels first.
+  s.show_palettes = false;
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["activate", "canvas"])")));
+  EXPECT_FALSE(s.show_palettes);
+  EXPECT_EQ(s.docking.hidden.get().size(), 2u);
+  s.show_palettes = true;
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["activate", "canvas"])")));
+  EXPECT_TRUE(s.docking.hidden.get().empty());
+  // One palette closed on its own leaves the palettes shown: the other stays closed.
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["close", "properties"])")));
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["activate", "canvas"])")));
+  EXPECT_EQ(s.docking.hidden.get().size(), 1u);
+  ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["open", "properties"])")));
+
   ASSERT_TRUE(apply_dock_action(s, false, Json::parse(R"(["close", "layers"])")));
   ASSERT_TRUE(apply_dock_action(s, true, nullptr));
   EXPECT_TRUE(s.docking.hidden.get().empty());

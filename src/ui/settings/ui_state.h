@@ -44,9 +44,9 @@ std::span<const std::string_view> language_codes();
 std::string_view language_code(InterfaceLanguage v);
 bool is_ribbon_tab(std::string_view name);
 
-/// One dock workspace. The docking model that arranges panels reads `layout`, `hidden`
-/// and `saved`; until then they are kept as they were read (after their outer shape was
-/// checked) and written back unchanged, so no arrangement is lost.
+/// One dock workspace in its stored JSON form (`layout`, `hidden` and `saved` as the
+/// docking library writes them); check_workspace reads them with the docking library, and
+/// what passes is written back unchanged, so no arrangement is lost.
 struct Workspace {
   Workspace();  // version 1, no dock tree, no floating windows, nothing hidden
   std::uint32_t version = 1;
@@ -121,7 +121,9 @@ Workspace default_workspace_for_kind(WorkspaceKind kind);
 /// The default arrangement of a workspace kind.
 Arrangement default_arrangement(WorkspaceKind kind);
 
-/// Refuses a workspace this version cannot arrange (one saved by a newer version).
+/// Refuses a workspace this version cannot arrange: one saved by a newer version, one
+/// that does not read or is not sound, or one that does not show the document view in
+/// the main tree alone.
 std::expected<void, std::string> check_workspace(const Workspace& w);
 
 /// Position of a member name, 31 for a name that is not a member.
