@@ -125,7 +125,7 @@ std::expected<std::vector<Panel>, DockError> apply_checked_dock_change(DockModel
   return apply_dock_change(model, std::move(change));
 }
 
-DockError check_dock_workspace(const Workspace& w) {
+DockError check_dock_model(const Workspace& w) {
   if (w.version > 2) return DockError::NewerVersion;
   if (auto e = validate_dock_model(w.layout); e != OK) return e;
   if (w.saved)

@@ -41,7 +41,7 @@ std::expected<std::vector<Panel>, DockError> apply_checked_dock_change(DockModel
 
 /// A whole workspace: not newer than this version, both layouts sound, at most 4096
 /// hidden panels, none of them also in the layout or hidden twice.
-DockError check_dock_workspace(const Workspace& w);
+DockError check_dock_model(const Workspace& w);
 
 /// The panels the given one could join as a tab: tabbable, not itself and not already in
 /// its tab container, in layout order.

@@ -74,16 +74,16 @@ TEST(DockTransaction, TheProgramsRulesKeepTheCanvasInPlace) {
 
 TEST(DockTransaction, WorkspaceCheck) {
   Workspace w = default_workspace();
-  EXPECT_EQ(check_dock_workspace(w), E::None);
+  EXPECT_EQ(check_dock_model(w), E::None);
   w.version = 3;
-  EXPECT_EQ(check_dock_workspace(w), E::NewerVersion);
+  EXPECT_EQ(check_dock_model(w), E::NewerVersion);
   w = default_workspace();
   w.hidden.push_back({P::layers, {}});
-  EXPECT_EQ(check_dock_workspace(w), E::PanelTwice) << "hidden and shown";
+  EXPECT_EQ(check_dock_model(w), E::PanelTwice) << "hidden and shown";
   w.hidden = {{P::assistant, {}}, {P::assistant, {}}};
-  EXPECT_EQ(check_dock_workspace(w), E::PanelTwice) << "hidden twice";
+  EXPECT_EQ(check_dock_model(w), E::PanelTwice) << "hidden twice";
   w.hidden.assign(MAX_PANELS + 1, {P::assistant, {}});
-  EXPECT_EQ(check_dock_workspace(w), E::LimitExceeded);
+  EXPECT_EQ(check_dock_model(w), E::LimitExceeded);
 }
 
 TEST(DockTransaction, JoinCandidates) {
