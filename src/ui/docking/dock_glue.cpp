@@ -41,32 +41,27 @@ std::expected<dock::Workspace, std::string> read_workspace(const Workspace& w) {
 
 bool shows(const dock::Workspace& w, dock::Panel p) { return dock::dock_contains_panel(w.layout, p); }
 
-// The bars' switches bring their panels into the layout or take them out: the tool sets
-// with theirs, both palettes with the other (on brings them back only when neither
-// shows). A switch the layout cannot follow is set back to what the layout shows, so
-// that a refusal is reported once, not every frame.
-bool sync_panel_switches(const dock::Workspace& w, UiState& state, std::vector<std::string>& notices) {
-  std::vector<nlohmann::json> requests;
-  const auto request = [&](bool open, dock::Panel p) {
-    requests.push_back({{"operation", open ? "open" : "close"}, {"panel", dock::panel_word(p)}});
+// The bars' switches bring their panels into the layout or take them out. A switch the
+// layout cannot follow is set back to what the layout shows, so that a refusal is
+// reported once, not every frame.
+bool sync_panel_switches(const dock::Workspace& shown, UiState& state, std::vector<std::string>& notices) {
+  const auto palettes = [](const dock::Workspace& w) {
+    return shows(w, dock::Panel::layers) || shows(w, dock::Panel::properties);
   };
-  if (state.show_toolsets != shows(w, dock::Panel::toolSets)) request(state.show_toolsets, dock::Panel::toolSets);
-  const bool palettes = shows(w, dock::Panel::layers) || shows(w, dock::Panel::properties);
-  if (state.show_palettes != palettes) {
-    for (dock::Panel p : {dock::Panel::layers, dock::Panel::properties})
-      if (state.show_palettes || shows(w, p)) request(state.show_palettes, p);
+  if (state.show_toolsets == shows(shown, dock::Panel::toolSets) && state.show_palettes == palettes(shown)) return false;
+  dock::Workspace w = shown;
+  const dock::DockError e = follow_panel_switches(w, state.show_toolsets, state.show_palettes);
+  auto docking = workspace_from_json(dock::dock_workspace_to_json(w));
+  std::expected<void, std::string> usable = docking ? check_workspace(*docking) : std::unexpected(docking.error());
+  if (e != dock::DockError::None) usable = std::unexpected(std::string(dock::dock_error_message(e)));
+  if (usable) {
+    state.docking = std::move(*docking);
+  } else {
+    notices.push_back("Panel move was not applied: " + usable.error());
+    w = shown;
   }
-  if (requests.empty()) return false;
-  for (const nlohmann::json& r : requests)
-    if (auto applied = apply_dock_action(state, false, r); !applied) {
-      notices.push_back("Panel move was not applied: " + applied.error());
-      break;
-    }
-  // Whatever happened, the switches now tell what the layout shows.
-  if (auto now = dock::dock_workspace_from_json(workspace_to_json(state.docking))) {
-    state.show_toolsets = shows(*now, dock::Panel::toolSets);
-    state.show_palettes = shows(*now, dock::Panel::layers) || shows(*now, dock::Panel::properties);
-  }
+  state.show_toolsets = shows(w, dock::Panel::toolSets);
+  state.show_palettes = palettes(w);
   return true;
 }
 
