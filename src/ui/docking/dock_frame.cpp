@@ -430,7 +430,7 @@ void Frame::run_tab_drag() {
     if (t.kind != dock::DropKind::None && !t.no_op) {
       out.previewed_panel = dragged;
       const ScreenRect& p = t.preview;
-      fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::scale_color(accent(), 0.15f)));
+      fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
       fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
       if (t.kind == dock::DropKind::Insert)
         fg->AddRectFilled(iv(t.marker.min_x, t.marker.min_y), iv(t.marker.max_x, t.marker.max_y), col(accent()));
@@ -439,7 +439,7 @@ void Frame::run_tab_drag() {
   const std::string label = text(dragged);
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 a = iv(pointer.x + 12, pointer.y + 12);
-  fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::scale_color(accent(), 0.15f)));
+  fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::outline_fill(accent())));
   fg->AddText(iv(a.x + kTabPadding / 2, a.y + (style.tab_bar_height - size.y) / 2), col(style.further[3]), label.c_str());
 }
 

@@ -11,6 +11,7 @@
 #include "dock/workspace.h"
 #include "dock/workspace_json.h"
 #include "ui/docking/dock_glue.h"
+#include "ui/shell/headless_frame_for_tests.h"
 
 namespace quodra::ui {
 namespace {
@@ -21,8 +22,10 @@ using dock::ScreenRect;
 namespace change = dock::change;
 namespace placement = dock::placement;
 
-// The toolkit without a window, run frame after frame with a scripted pointer.
+// The toolkit without a window, run frame after frame with a scripted pointer: each step
+// ends the frame open so far and runs the next.
 struct Toolkit {
+  testing::HeadlessFrame toolkit;
   dock::AppPanelHost host;
   PanelCallbacks callbacks;
   DockFrameState state;
@@ -31,28 +34,20 @@ struct Toolkit {
   ScreenRect area{0, 20, 1200, 800};
 
   Toolkit() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1200, 800);
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     callbacks.host = &host;
     callbacks.tab_text = [](dock::Panel p) { return std::string(panel_title(p)); };
     style = program_dock_style();
   }
-  ~Toolkit() { ImGui::DestroyContext(); }
 
   template <class F>
   void step(ImVec2 mouse, bool down, F&& body) {
+    ImGui::EndFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = 1.0f / 60;
     io.MousePos = mouse;
     io.MouseDown[0] = down;
     ImGui::NewFrame();
     body();
-    ImGui::EndFrame();
   }
 
   DockFrameOutput frame(const dock::DockModel& m, ImVec2 mouse, bool down, int button = 0) {
