@@ -212,7 +212,7 @@ TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
   EXPECT_EQ(closed[0], DockChange(change::CloseWindow{P::layers}));
 }
 
-TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindIt) {
+TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
   Toolkit tk;
   const dock::DockModel m = dock::default_dock_layout();
   const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
@@ -226,6 +226,18 @@ TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindIt) {
   tk.frame(changed, ImVec2(tab.x - 300, tab.y), true);
   EXPECT_FALSE(tk.state.drag);
   EXPECT_TRUE(tk.frame(changed, ImVec2(tab.x - 300, tab.y), false).changes.empty());
+
+  // A dialog coming up ends the drag too, and while it is up the tabs take no clicks.
+  tk.frame(m, tab, false);
+  tk.frame(m, tab, true);
+  tk.frame(m, ImVec2(tab.x - 200, tab.y), true);
+  ASSERT_TRUE(tk.state.drag);
+  tk.options.input_blocked = true;
+  EXPECT_TRUE(tk.drag(m, ImVec2(tab.x - 200, tab.y), ImVec2(tab.x - 300, tab.y)).empty());
+  EXPECT_FALSE(tk.state.drag);
+  const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const ImVec2 second = centre(find(tk.frame(two, ImVec2(-1, -1), false).tabs, P::properties)->rect);
+  EXPECT_TRUE(tk.drag(two, second, second).empty());
 }
 
 TEST(DockFrame, BadInputDrawsNothing) {

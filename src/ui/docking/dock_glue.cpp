@@ -1,6 +1,7 @@
 #include "ui/docking/dock_glue.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -122,7 +123,8 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   callbacks.show_content = show_panel_placeholder;
   DockFrameOptions options;
   options.locked = glue.workspace.locked;
-  options.input_blocked = input_blocked;
+  // A modal dialog of the program takes the input until it closes.
+  options.input_blocked = input_blocked || ImGui::GetTopMostPopupModal() != nullptr;
   DockFrameOutput out;
   run_dock_frame(out, glue.frame, options, area, glue.workspace.layout, program_dock_style(), callbacks);
 

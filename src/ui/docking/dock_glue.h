@@ -36,7 +36,8 @@ std::string_view panel_title(dock::Panel p);
 /// The dock style of the program under the current toolkit colours.
 dock::DockStyle program_dock_style();
 
-/// One frame of the dock area in `area` (screen points).
+/// One frame of the dock area in `area` (screen points). The dock takes no input while
+/// `input_blocked` or a modal dialog is open.
 DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked);
 
 }  // namespace quodra::ui
