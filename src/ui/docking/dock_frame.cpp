@@ -32,7 +32,22 @@ constexpr std::uint8_t kBadInput = 5;
 
 void cancel_interaction(DockFrameState& state);
 
-ImU32 col(dock::DockColor c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+constexpr const char* kFloatingPrefix = "##qz_float";
+
+// Whether the item the pointer holds is one of the dock's (a tab, a divider, a bar).
+bool dock_holds_pointer() {
+  const ImGuiWindow* w = GImGui->ActiveId ? GImGui->ActiveIdWindow : nullptr;
+  if (!w) return false;
+  const std::string_view name = w->Name;
+  return name == kWindowName || name.starts_with(kFloatingPrefix);
+}
+
+// The dock's colours are premultiplied; the toolkit blends straight colours.
+ImU32 col(dock::DockColor c) {
+  if (c.a == 0) return 0;
+  const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
+  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
 ImVec2 iv(float x, float y) { return ImVec2(x, y); }
 bool sound(const ScreenRect& r) { return dock::usable_rect(r); }
 bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
@@ -351,7 +366,7 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
   if (!sound(r)) return;
   r = dock::fit_rect_in_bounds(r, bounds);
   if (!sound(r)) return;
-  const std::string name = "##qz_float" + std::to_string(static_cast<int>(window_panels.front()));
+  const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
   ImGui::SetNextWindowPos(iv(r.min_x, r.min_y));
   ImGui::SetNextWindowSize(iv(r.width(), r.height()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
@@ -446,7 +461,7 @@ void Frame::run_tab_drag() {
 // Ends the running interaction and lets go of the pressed tab or divider, so that the
 // held button does not start it again before it is released.
 void cancel_interaction(DockFrameState& state) {
-  if (state.drag || state.window_move || state.expected) ImGui::ClearActiveID();
+  if (dock_holds_pointer()) ImGui::ClearActiveID();
   end_dock_interactions(state);
 }
 
@@ -553,7 +568,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   for (std::size_t i = 0; i < model.floating.size(); ++i) f.show_floating(i, model.floating[i]);
   if (f.interactive) f.run_tab_drag();
 
-  if (state.drag || state.window_move || ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+  if (state.drag || state.window_move || dock_holds_pointer()) {
     dock::DockModel next = model;
     for (const DockChange& c : out.changes) (void)dock::apply_dock_change(next, c);
     state.expected = std::move(next);
