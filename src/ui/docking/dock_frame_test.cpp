@@ -165,6 +165,18 @@ TEST(DockFrame, ClicksAndDividers) {
     EXPECT_TRUE(r->path.empty());
     EXPECT_GT(r->size.value, 0.5f);
   }
+
+  // Beside a column dock the divider widens the column instead: dragged left, the right
+  // column grows.
+  const dock::DockModel docks = dock::default_dock_layout();
+  const DockFrameOutput shown = tk.frame(docks, ImVec2(-1, -1), false);
+  const float edge = (find(shown.bodies, P::canvas)->rect.max_x + find(shown.bodies, P::layers)->rect.min_x) / 2;
+  changes = tk.drag(docks, ImVec2(edge, 400), ImVec2(edge - 40, 400));
+  ASSERT_FALSE(changes.empty());
+  const auto* widened = std::get_if<change::ResizeColumn>(&changes.front());
+  ASSERT_NE(widened, nullptr);
+  EXPECT_EQ(widened->panel, P::layers);
+  EXPECT_GT(widened->width, dock::DEFAULT_RIGHT_COLUMN_WIDTH);
 }
 
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
