@@ -10,12 +10,15 @@
 
 #include "ui/canvas/canvas_control.h"
 #include "ui/cmdline/command_line.h"
+#include "ui/control/observe_ui.h"
+#include "ui/docking/dock_glue.h"
 #include "ui/documents/document_services.h"
 #include "ui/look/frame_look.h"
 #include "ui/look/translation.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/settings/dock_actions.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
 
 namespace quodra::app {
 
@@ -105,6 +108,21 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     if (auto installed = ui::ui_set(settings->ui, state.get()); !installed) return std::unexpected(installed.error());
     flags_from_settings(*settings, a.flags);
     return {};
+  };
+  // The panels around the drawings; what they leave goes to the canvas.
+  app.services.central_area = [settings, glue = std::make_shared<ui::DockGlue>()](
+                                  ui::AppState& a, float x, float y, float w, float h)
+      -> std::optional<std::array<float, 4>> {
+    flags_into_settings(a.flags, *settings);
+    const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
+    for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
+    if (shown.layout_changed) flags_from_settings(*settings, a.flags);
+    for (const ui::ShownPanel& t : shown.tabs)
+      ui::observe_area(a, "dock.tab." + std::string(dock::panel_word(t.panel)), std::string(ui::panel_title(t.panel)),
+                       "tab", t.rect.min_x, t.rect.min_y, t.rect.max_x, t.rect.max_y);
+    if (!shown.canvas) return std::nullopt;
+    const dock::ScreenRect& c = *shown.canvas;
+    return std::array<float, 4>{c.min_x, c.min_y, c.width(), c.height()};
   };
   app.services.save_state = [settings](ui::AppState& a) {
     flags_into_settings(a.flags, *settings);

@@ -7,6 +7,7 @@
 #include "dock/dock_changes.h"
 #include "dock/dock_operation.h"
 #include "dock/dock_reopen.h"
+#include "dock/dock_transaction.h"
 
 namespace quodra::dock {
 
@@ -18,10 +19,14 @@ void forget_hidden(Workspace& w, Panel panel) {
   std::erase_if(w.hidden, [&](const HiddenPanel& h) { return h.panel == panel; });
 }
 
-// Applies one change and remembers where each panel it closed sat.
+// Applies one change under the program's panel rules and the workspace's lock, and
+// remembers where each panel it closed sat. Showing a group in a window of its own is
+// never held back by the lock.
 DockError apply_and_remember(Workspace& w, const DockChange& change) {
+  static const AppPanelHost host;
+  const bool locked = w.locked && !std::holds_alternative<change::SetNative>(change);
   const DockModel before = w.layout;
-  auto closed = apply_dock_change(w.layout, change);
+  auto closed = apply_checked_dock_change(w.layout, change, CapabilityPolicy::from_host(host, locked));
   if (!closed) return closed.error();
   for (auto& [panel, location] : remembered_locations(before, *closed)) {
     forget_hidden(w, panel);

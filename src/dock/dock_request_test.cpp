@@ -32,6 +32,19 @@ TEST(DockRequest, ClosedPanelsComeBackWhereTheySat) {
   EXPECT_EQ(validate_dock_model(w.layout), DockError::None);
 }
 
+TEST(DockRequest, ThePanelsRulesAndTheLockHold) {
+  Workspace w = default_workspace();
+  const Workspace start = w;
+  const auto refused = apply_dock_request(w, Json::parse(R"({"action": {"Close": {"panel": "canvas"}}})"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), dock_error_message(DockError::NotAllowed));
+  w.locked = true;
+  EXPECT_FALSE(apply_dock_request(w, Json::parse(R"({"operation": "close", "panel": "layers"})")));
+  EXPECT_EQ(w.layout, start.layout);
+  // Showing a panel is not a move: the lock lets it through.
+  EXPECT_TRUE(apply_dock_request(w, Json::parse(R"({"operation": "activate", "panel": "properties"})")));
+}
+
 TEST(DockRequest, ChangesAndMovesApplyAllOrNothing) {
   Workspace w = default_workspace();
   auto floated = apply_dock_request(w, Json::parse(R"({"action": {"Float": {"panel": "layers", "rect": [10, 10, 300, 400]}}})"));
@@ -39,10 +52,10 @@ TEST(DockRequest, ChangesAndMovesApplyAllOrNothing) {
   ASSERT_EQ(w.layout.floating.size(), 1u);
   EXPECT_EQ(w.layout.floating[0].rect, (DockRect{10, 10, 300, 400}));
 
-  auto moved = apply_dock_request(w, Json::parse(R"({"operation": "move", "panel": "layers", "target": "canvas", "before": null})"));
+  auto moved = apply_dock_request(w, Json::parse(R"({"operation": "move", "panel": "layers", "target": "properties", "before": null})"));
   ASSERT_TRUE(moved) << moved.error();
   EXPECT_TRUE(w.layout.floating.empty());
-  EXPECT_TRUE(same_container(w.layout, Panel::layers, Panel::canvas));
+  EXPECT_TRUE(same_container(w.layout, Panel::layers, Panel::properties));
 
   const Workspace before = w;
   struct Case {

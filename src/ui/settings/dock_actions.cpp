@@ -18,6 +18,16 @@ bool palettes_shown(const dock::DockModel& m) {
 }
 }  // namespace
 
+dock::DockError follow_panel_switches(dock::Workspace& w, bool show_toolsets, bool show_palettes) {
+  // The palettes count as shown while either of them is.
+  std::vector<std::pair<dock::Panel, bool>> wanted = {{dock::Panel::toolSets, show_toolsets}};
+  if (show_palettes != palettes_shown(w.layout))
+    wanted.insert(wanted.end(), {{dock::Panel::layers, show_palettes}, {dock::Panel::properties, show_palettes}});
+  for (auto [panel, shown] : wanted)
+    if (dock::DockError e = dock::set_panel_shown(w, panel, shown); e != dock::DockError::None) return e;
+  return dock::DockError::None;
+}
+
 std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState& s, bool reset,
                                                                          const nlohmann::json& request) {
   dock::Workspace w = dock::default_workspace();
@@ -26,14 +36,9 @@ std::expected<std::optional<std::string>, std::string> apply_dock_action(UiState
     auto stored = dock::dock_workspace_from_json(workspace_to_json(s.docking));
     if (!stored) return std::unexpected(stored.error());
     w = std::move(*stored);
-    // The bars' switches may have changed since the layout was last arranged; the
-    // palettes count as shown while either of them is.
-    std::vector<std::pair<dock::Panel, bool>> wanted = {{dock::Panel::toolSets, s.show_toolsets}};
-    if (s.show_palettes != palettes_shown(w.layout))
-      wanted.insert(wanted.end(), {{dock::Panel::layers, s.show_palettes}, {dock::Panel::properties, s.show_palettes}});
-    for (auto [panel, shown] : wanted)
-      if (dock::DockError e = dock::set_panel_shown(w, panel, shown); e != dock::DockError::None)
-        return std::unexpected(std::string(dock::dock_error_message(e)));
+    // The bars' switches may have changed since the layout was last arranged.
+    if (dock::DockError e = follow_panel_switches(w, s.show_toolsets, s.show_palettes); e != dock::DockError::None)
+      return std::unexpected(std::string(dock::dock_error_message(e)));
     auto applied = dock::apply_dock_request(w, request);
     if (!applied) return std::unexpected(applied.error());
     shown = *applied;

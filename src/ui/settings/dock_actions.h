@@ -9,9 +9,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "dock/workspace.h"
 #include "ui/settings/ui_state.h"
 
 namespace quodra::ui {
+
+/// Brings the tool sets and the palettes into the layout or takes them out, as the bars'
+/// switches say; the palettes count as shown while either of them is.
+dock::DockError follow_panel_switches(dock::Workspace& w, bool show_toolsets, bool show_palettes);
 
 /// On success the word of the panel an open or activate request named, for the dock
 /// display to bring forward. The bars' switches follow the layout: the tool sets show

@@ -50,7 +50,10 @@ struct ShellServices {
   std::function<void(AppState&)> frame_setup;   ///< fonts, translation, theme before a frame begins
   /// The document tabs bar at the top of the work area (x, y, width); its height.
   std::function<float(AppState&, float x, float y, float width)> file_tabs;
-  std::function<void(AppState&)> central_area;  ///< the drawings (placeholder without it)
+  /// The panels around the drawings in the work area (x, y, width, height); gives the
+  /// rectangle left to the drawings in the same form, none to leave them the whole area.
+  std::function<std::optional<std::array<float, 4>>(AppState&, float x, float y, float width, float height)>
+      central_area;
   std::function<void(AppState&)> prompts;       ///< close prompt, open failures, recovery offer
   /// Interface commands of other parts (theme, language, panels); NotUi leaves the id to
   /// the shell's own table and then to the session.

@@ -8,6 +8,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
+#include "ui/docking/dock_frame.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/run_commands.h"
@@ -125,10 +126,12 @@ void app_ui_frame(AppState& app) {
     area.pos.y += h;
     area.size.y -= h;
   }
+  // The drawings keep what the panels leave; the command line floats over them.
   if (app.services.central_area)
-    app.services.central_area(app);
-  else
-    canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
+    if (auto left = app.services.central_area(app, area.pos.x, area.pos.y, area.size.x, area.size.y))
+      area = Area{ImVec2((*left)[0], (*left)[1]), ImVec2((*left)[2], (*left)[3])};
+  canvas_widget(app, area.pos.x, area.pos.y, area.size.x, area.size.y);
+  dock_window_to_back();
   command_line_area(app, area);
   if (app.services.prompts) app.services.prompts(app);
   window_edges_and_commands(app);

@@ -1,0 +1,578 @@
+#include "ui/docking/dock_frame.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "dock/column_heights.h"
+#include "dock/dock_check.h"
+#include "dock/dock_layout.h"
+#include "dock/dock_transaction.h"
+#include "dock/handle_geometry.h"
+#include "dock/tab_fit.h"
+
+namespace quodra::ui {
+
+namespace {
+
+using dock::DockChange;
+using dock::DockNode;
+using dock::NodePath;
+using dock::Panel;
+using dock::ScreenPoint;
+using dock::ScreenRect;
+
+constexpr const char* kWindowName = "##qz_dock";
+constexpr float kDragThreshold = 2.0f;  // a release closer than this to the press is a click
+constexpr float kTabPadding = 18.0f;
+constexpr std::uint8_t kBadInput = 5;
+
+void cancel_interaction(DockFrameState& state);
+
+constexpr const char* kFloatingPrefix = "##qz_float";
+
+// Whether the item the pointer holds is one of the dock's (a tab, a divider, a bar).
+bool dock_holds_pointer() {
+  const ImGuiWindow* w = GImGui->ActiveId ? GImGui->ActiveIdWindow : nullptr;
+  if (!w) return false;
+  const std::string_view name = w->Name;
+  return name == kWindowName || name.starts_with(kFloatingPrefix);
+}
+
+// The dock's colours are premultiplied; the toolkit blends straight colours.
+ImU32 col(dock::DockColor c) {
+  if (c.a == 0) return 0;
+  const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
+  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
+ImVec2 iv(float x, float y) { return ImVec2(x, y); }
+bool sound(const ScreenRect& r) { return dock::usable_rect(r); }
+bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
+
+std::string path_key(const char* what, std::uint64_t tree, const NodePath& path) {
+  std::string k = std::string(what) + std::to_string(tree) + ":";
+  for (std::uint8_t b : path) k += static_cast<char>('0' + b);
+  return k;
+}
+
+// Where a tree being drawn lives: the main tree, or a floating window's.
+struct TreeRef {
+  const DockNode* root = nullptr;
+  ScreenRect rect;
+  std::optional<std::size_t> window;  // index into the model's floating windows
+};
+
+struct Frame {
+  DockFrameOutput& out;
+  DockFrameState& state;
+  const DockFrameOptions& options;
+  const dock::DockModel& model;
+  const dock::DockStyle& style;
+  const PanelCallbacks& panels;
+  dock::LayoutContext ctx;
+  ImDrawList* draw = nullptr;
+  std::vector<dock::DropRegion> regions;
+  bool interactive = true;
+  ScreenPoint pointer{};
+  ScreenRect bounds;  // floating groups are kept inside
+
+  dock::DockColor accent() const { return style.further[0]; }
+  std::string text(Panel p) const {
+    return panels.tab_text ? panels.tab_text(p) : std::string(dock::panel_word(p));
+  }
+  dock::PanelFlags flags(Panel p) const { return panels.host->panel_flags(p); }
+
+  // A rectangle taking the pointer under a toolkit id; none while input is blocked.
+  bool button(const std::string& id, const ScreenRect& r, bool* active = nullptr) {
+    if (!interactive || !sound(r)) return false;
+    ImGui::SetCursorScreenPos(iv(r.min_x, r.min_y));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), iv(r.width(), r.height()));
+    if (active) *active = ImGui::IsItemActive();
+    return clicked;
+  }
+
+  void queue(DockChange c) { out.changes.push_back(std::move(c)); }
+
+  void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
+  void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
+  void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
+                      bool in_column, const ScreenRect& rect);
+  void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
+                const ScreenRect& rect);
+  void show_stack(const dock::node::Stack& stack, const ScreenRect& rect);
+  void show_columns(const dock::node::Dock& d, const ScreenRect& rect);
+  void show_body(Panel p, const ScreenRect& body);
+  void show_floating(std::size_t index, const dock::DockWindow& w);
+  void run_tab_drag();
+};
+
+void Frame::show_body(Panel p, const ScreenRect& body) {
+  if (!sound(body)) return;
+  draw->AddRectFilled(iv(body.min_x, body.min_y), iv(body.max_x, body.max_y), col(style.further[1]));
+  out.bodies.push_back({p, body, true});
+  if (panels.show_content) panels.show_content(p, body);
+}
+
+// The tab's context menu: float or close the panel or its whole group, minimise or
+// expand a group of a column. Entries the panels or the lock do not allow are greyed.
+void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
+                     const ScreenRect& rect) {
+  if (!ImGui::BeginPopup(id.c_str())) return;
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const auto caps = [&](Panel q) { return dock::effective_capabilities(policy, q); };
+  const bool all_closable = std::all_of(group.begin(), group.end(), [&](Panel q) { return caps(q).closable; });
+  const bool all_float = std::all_of(group.begin(), group.end(),
+                                     [&](Panel q) { return caps(q).movable && caps(q).floatable; });
+  const dock::DockRect float_rect{rect.min_x + 40, rect.min_y + 40, std::max(rect.width(), 240.0f),
+                                  std::max(rect.height(), 200.0f)};
+  const dock::DockLabels& l = style.labels;
+  if (ImGui::MenuItem(l.float_panel.c_str(), nullptr, false, caps(p).movable && caps(p).floatable))
+    queue(dock::change::Float{p, float_rect});
+  if (ImGui::MenuItem(l.close_panel.c_str(), nullptr, false, caps(p).closable)) queue(dock::change::Close{p});
+  if (group.size() > 1) {
+    if (ImGui::MenuItem(l.float_tab_group.c_str(), nullptr, false, all_float))
+      queue(dock::change::MoveGroup{p, dock::target::Float{float_rect}});
+    if (ImGui::MenuItem(l.close_tab_group.c_str(), nullptr, false, all_closable)) queue(dock::change::CloseGroup{p});
+  }
+  if (in_column && ImGui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
+    queue(dock::change::SetMinimized{p, !minimized});
+  ImGui::EndPopup();
+}
+
+void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
+                           bool in_column, const ScreenRect& rect) {
+  if (tabs.empty() || !sound(rect)) return;
+  active = std::min(active, tabs.size() - 1);
+  const float bar_h = std::min(style.tab_bar_height, rect.height());
+  const ScreenRect bar{rect.min_x, rect.min_y, rect.max_x, rect.min_y + bar_h};
+  draw->AddRectFilled(iv(bar.min_x, bar.min_y), iv(bar.max_x, bar.max_y), col(style.further[2]));
+
+  std::vector<float> widths;
+  for (Panel p : tabs) widths.push_back(ImGui::CalcTextSize(text(p).c_str()).x + kTabPadding);
+  const dock::TabStripFit fit = dock::fit_tab_strip(widths, active, bar.width(), 0, style.min_tab_width);
+
+  dock::DropRegion region;
+  region.rect = rect;
+  region.tab_bar = bar;
+  region.panel = tabs[active];
+  region.allows_centre = flags(tabs[active])[4];
+  region.allows_split = flags(tabs[active])[5];
+  std::vector<ScreenRect> tab_rects(tabs.size());
+  float x = bar.min_x;
+  for (const dock::FittedTab& t : fit.visible) {
+    tab_rects[t.index] = ScreenRect{x, bar.min_y, x + t.width, bar.max_y};
+    x += t.width;
+  }
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const Panel p = tabs[i];
+    const ScreenRect& r = tab_rects[i];
+    region.tabs.emplace_back(p, r);
+    if (!sound(r)) continue;
+    const bool is_active = i == active;
+    const bool dragged = state.drag && state.drag->panel == p;
+    draw->AddRectFilled(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y),
+                        col(is_active || dragged ? style.further[1] : style.further[2]));
+    draw->PushClipRect(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y), true);
+    const std::string label = text(p);
+    draw->AddText(iv(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
+                  col(style.further[3]), label.c_str());
+    draw->PopClipRect();
+    out.tabs.push_back({p, r, is_active && !minimized});
+    bool held = false;
+    const std::string id = "tab" + std::to_string(static_cast<int>(p));
+    const bool clicked = button(id, r, &held);
+    if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
+    tab_menu(id + "-menu", p, tabs, minimized, in_column, rect);
+    if (clicked && (!is_active || minimized)) {
+      // A tab of a minimised group expands the group as it is shown.
+      if (minimized) queue(dock::change::SetMinimized{p, false});
+      queue(dock::change::Activate{p});
+    }
+    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+      const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+      const ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
+      state.drag = TabDrag{p, {press.x, press.y},
+                           {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
+    }
+  }
+  // The empty part of the bar drags the whole group.
+  const ScreenRect grip{x, bar.min_y, bar.max_x - fit.overflow_width, bar.max_y};
+  bool grip_held = false;
+  button(key + "-drag", grip, &grip_held);
+  if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+    const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+    state.drag = TabDrag{tabs[active], {press.x, press.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+                         true};
+  }
+  if (fit.overflow_width > 0 && !fit.hidden.empty()) {
+    const ScreenRect r{bar.max_x - fit.overflow_width, bar.min_y, bar.max_x, bar.max_y};
+    draw->AddText(iv(r.min_x + 4, r.min_y + (r.height() - ImGui::GetFontSize()) / 2), col(style.further[3]), "\xc2\xbb");
+    const std::string menu = key + "-overflow";
+    if (button(key + "-more", r)) ImGui::OpenPopup(menu.c_str());
+    if (ImGui::BeginPopup(menu.c_str())) {
+      for (std::uint64_t i : fit.hidden)
+        if (i < tabs.size() && ImGui::MenuItem(text(tabs[i]).c_str())) {
+          queue(dock::change::Activate{tabs[i]});
+          out.changed_panel = tabs[i];
+        }
+      ImGui::EndPopup();
+    }
+  }
+  regions.push_back(std::move(region));
+  if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
+}
+
+void Frame::show_stack(const dock::node::Stack& stack, const ScreenRect& rect) {
+  const float bar_h = style.tab_bar_height;
+  std::size_t open = 0;
+  for (const auto& e : stack.entries) open += e.open ? 1 : 0;
+  const float room = rect.height() - bar_h * static_cast<float>(stack.entries.size());
+  const float each = open ? std::max(room, 0.0f) / static_cast<float>(open) : 0;
+  float y = rect.min_y;
+  for (const dock::StackEntry& e : stack.entries) {
+    const ScreenRect head{rect.min_x, y, rect.max_x, std::min(y + bar_h, rect.max_y)};
+    y = head.max_y;
+    if (!sound(head)) break;
+    draw->AddRectFilled(iv(head.min_x, head.min_y), iv(head.max_x, head.max_y), col(style.further[2]));
+    const std::string label = std::string(e.open ? "v " : "> ") + text(e.panel);
+    draw->AddText(iv(head.min_x + 6, head.min_y + (head.height() - ImGui::GetFontSize()) / 2), col(style.further[3]),
+                  label.c_str());
+    out.tabs.push_back({e.panel, head, e.open});
+    bool held = false;
+    if (button("stack" + std::to_string(static_cast<int>(e.panel)), head, &held))
+      queue(dock::change::SetStackOpen{e.panel, !e.open});
+    if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
+      const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+      state.drag = TabDrag{e.panel, {press.x, press.y}, {std::max(rect.width(), 200.0f), 240.0f}};
+    }
+    dock::DropRegion region;
+    region.rect = head;
+    region.panel = e.panel;
+    region.allows_centre = flags(e.panel)[4];
+    region.allows_split = flags(e.panel)[5];
+    if (e.open) {
+      const ScreenRect body{rect.min_x, y, rect.max_x, std::min(y + each, rect.max_y)};
+      y = body.max_y;
+      region.rect.max_y = body.max_y;
+      show_body(e.panel, body);
+    }
+    regions.push_back(std::move(region));
+  }
+}
+
+void Frame::show_columns(const dock::node::Dock& d, const ScreenRect& rect) {
+  float x = rect.min_x;
+  for (const dock::DockColumn& c : d.columns) {
+    const float w = c.iconic ? std::clamp(c.iconic_width.value_or(style.iconic_min_width), style.iconic_min_width,
+                                          style.iconic_max_width)
+                             : c.width;
+    const ScreenRect col_rect{x, rect.min_y, std::min(x + w, rect.max_x), rect.max_y};
+    x = col_rect.max_x;
+    if (!sound(col_rect) || c.groups.empty()) continue;
+    std::vector<dock::GroupHeightInput> inputs;
+    for (const dock::DockGroup& g : c.groups)
+      inputs.push_back({g.height, std::nullopt, style.tab_bar_height + style.min_panel_extent, g.minimized});
+    const std::vector<float> heights = dock::share_column_heights(inputs, style.tab_bar_height, col_rect.height());
+    float y = col_rect.min_y;
+    for (std::size_t i = 0; i < c.groups.size() && i < heights.size(); ++i) {
+      const dock::DockGroup& g = c.groups[i];
+      const ScreenRect gr{col_rect.min_x, y, col_rect.max_x, std::min(y + heights[i], col_rect.max_y)};
+      y = gr.max_y;
+      if (!g.panels.empty())
+        show_tab_group("group" + std::to_string(static_cast<int>(g.panels.front())), g.panels, g.active, g.minimized,
+                       true, gr);
+    }
+  }
+}
+
+void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path) {
+  const auto children = dock::split_children_rects(ctx, node, rect);
+  if (!children) return;
+  const dock::node::Split& s = *node.split();
+  const bool across = s.axis == dock::SplitAxis::Horizontal;
+  path.push_back(0);
+  show_node(tree, *children->first, children->first_rect, path);
+  path.back() = 1;
+  show_node(tree, *children->second, children->second_rect, path);
+  path.pop_back();
+
+  // The divider fills the gap between the children; dragging it resizes the split, or
+  // the column beside it when one child is a column dock (that is as wide as its columns).
+  const ScreenRect& a = children->first_rect;
+  const ScreenRect& b = children->second_rect;
+  ScreenRect divider = across ? ScreenRect{a.max_x, rect.min_y, b.min_x, rect.max_y}
+                              : ScreenRect{rect.min_x, a.max_y, rect.max_x, b.min_y};
+  if (!sound(divider)) {  // no gap: a thin band across the boundary still takes the pointer
+    const float half = std::max(style.separator_thickness, 2.0f) / 2;
+    divider = across ? ScreenRect{a.max_x - half, rect.min_y, a.max_x + half, rect.max_y}
+                     : ScreenRect{rect.min_x, a.max_y - half, rect.max_x, a.max_y + half};
+  }
+  draw->AddRectFilled(iv(divider.min_x, divider.min_y), iv(divider.max_x, divider.max_y), col(style.base));
+  bool held = false;
+  button(path_key("split", tree.window ? *tree.window + 1 : 0, path), divider, &held);
+  if (!interactive) return;
+  if (ImGui::IsItemHovered() || held)
+    ImGui::SetMouseCursor(across ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
+  if (!held || state.drag) return;
+  const ImVec2 md = ImGui::GetIO().MouseDelta;
+  const float delta = across ? md.x : md.y;
+  if (delta == 0 || !std::isfinite(delta)) return;
+
+  const auto column_resize = [&](const DockNode& side, bool grows_with_delta) {
+    const dock::node::Dock* d = side.dock();
+    if (!d || d->columns.empty()) return false;
+    const dock::DockColumn& c = grows_with_delta ? d->columns.back() : d->columns.front();
+    if (c.groups.empty() || c.groups.front().panels.empty() || c.iconic) return true;
+    const float w = std::clamp(c.width + (grows_with_delta ? delta : -delta), style.min_panel_extent, dock::MAX_EXTENT);
+    queue(dock::change::ResizeColumn{c.groups.front().panels.front(), w});
+    return true;
+  };
+  if (across && (column_resize(*s.first, true) || column_resize(*s.second, false))) return;
+
+  const dock::ChainEntry start{tree.root, tree.rect};
+  for (dock::SplitSizeRecord& r : dock::resize_split(ctx, start, path, delta)) {
+    if (!tree.window) {
+      queue(dock::change::ResizeSplit{std::move(r.path), r.size});
+    } else {
+      const auto window_panels = dock::tree_panels(*tree.root);
+      if (!window_panels.empty())
+        queue(dock::change::ResizeWindowSplit{window_panels.front(), std::move(r.path), r.size});
+    }
+  }
+}
+
+void Frame::show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path) {
+  if (!sound(rect) || path.size() > dock::MAX_DEPTH) return;
+  if (node.is_split()) return show_split(tree, node, rect, path);
+  if (const auto* t = node.tabs())
+    return show_tab_group(path_key("tabs", tree.window ? *tree.window + 1 : 0, path), t->panels, t->active, false,
+                          false, rect);
+  if (const auto* s = node.stack()) return show_stack(*s, rect);
+  if (const auto* d = node.dock()) return show_columns(*d, rect);
+}
+
+void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
+  const auto window_panels = dock::tree_panels(w.root);
+  if (window_panels.empty()) return;
+  ScreenRect r{w.rect.x, w.rect.y, w.rect.x + w.rect.width, w.rect.y + w.rect.height};
+  const bool moving = state.window_move && state.window_move->window == w.id;
+  if (moving) {
+    r = {pointer.x - state.window_move->grab.x, pointer.y - state.window_move->grab.y,
+         pointer.x - state.window_move->grab.x + w.rect.width, pointer.y - state.window_move->grab.y + w.rect.height};
+  }
+  if (!sound(r)) return;
+  r = dock::fit_rect_in_bounds(r, bounds);
+  if (!sound(r)) return;
+  const std::string name = kFloatingPrefix + std::to_string(static_cast<int>(window_panels.front()));
+  ImGui::SetNextWindowPos(iv(r.min_x, r.min_y));
+  ImGui::SetNextWindowSize(iv(r.width(), r.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
+  constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse;
+  const bool shown = ImGui::Begin(name.c_str(), nullptr, window_flags);
+  ImGui::PopStyleVar();
+  if (shown) {
+    ImDrawList* outer = draw;
+    draw = ImGui::GetWindowDrawList();
+    // The bar moves the window; the move is queued when the button comes up.
+    const float bar_h = std::min(style.metrics[0], r.height());
+    const ScreenRect bar{r.min_x, r.min_y, r.max_x, r.min_y + bar_h};
+    draw->AddRectFilled(iv(bar.min_x, bar.min_y), iv(bar.max_x, bar.max_y), col(style.base));
+    // The bar's close button closes the whole window when all its panels may close.
+    const float close_w = std::min(bar_h + 4, bar.width());
+    const ScreenRect close{bar.max_x - close_w, bar.min_y, bar.max_x, bar.max_y};
+    const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+    const bool closable = std::all_of(window_panels.begin(), window_panels.end(),
+                                      [&](Panel p) { return dock::effective_capabilities(policy, p).closable; });
+    const ScreenRect grip = closable ? ScreenRect{bar.min_x, bar.min_y, close.min_x, bar.max_y} : bar;
+    if (closable) {
+      const float c = ImGui::GetFontSize() * 0.25f;
+      const ImVec2 m = iv((close.min_x + close.max_x) / 2, (close.min_y + close.max_y) / 2);
+      draw->AddLine(iv(m.x - c, m.y - c), iv(m.x + c, m.y + c), col(style.further[3]));
+      draw->AddLine(iv(m.x - c, m.y + c), iv(m.x + c, m.y - c), col(style.further[3]));
+      if (button("close-window", close)) queue(dock::change::CloseWindow{window_panels.front()});
+    }
+    bool held = false;
+    button("move-window", grip, &held);
+    const bool movable = !options.locked && std::all_of(window_panels.begin(), window_panels.end(),
+                                                         [&](Panel p) { return flags(p)[1]; });
+    if (held && movable && !state.window_move && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 1.0f)) {
+      const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
+      state.window_move = WindowMove{w.id, {press.x - w.rect.x, press.y - w.rect.y}};
+    }
+    const TreeRef tree{&w.root, {r.min_x, bar.max_y, r.max_x, r.max_y}, index};
+    NodePath path;
+    show_node(tree, w.root, tree.rect, path);
+    draw->AddRect(iv(r.min_x, r.min_y), iv(r.max_x, r.max_y), col(style.base));
+    draw = outer;
+  }
+  ImGui::End();
+  if (moving && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    queue(dock::change::MoveFloating{window_panels.front(), {r.min_x, r.min_y, w.rect.width, w.rect.height}});
+    state.window_move.reset();
+  }
+}
+
+void Frame::run_tab_drag() {
+  if (!state.drag) return;
+  if (!dock::dock_contains_panel(model, state.drag->panel) ||
+      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    cancel_interaction(state);
+    return;
+  }
+  const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
+                                   [&](const ScreenRect& r) { return holds(r, pointer); });
+  if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+    const TabDrag drag = *state.drag;
+    end_dock_interactions(state);
+    if (blocked) return;
+    if (auto c = tab_drop_change(model, drag, pointer, regions, style, *panels.host, options.locked)) {
+      if (std::holds_alternative<dock::change::Float>(*c)) out.floated_panel = std::pair{drag.panel, pointer};
+      queue(std::move(*c));
+      out.changed_panel = drag.panel;
+    }
+    return;
+  }
+  // The ghost follows the pointer; the landing place shows beneath it.
+  ImDrawList* fg = ImGui::GetForegroundDrawList();
+  const Panel dragged = state.drag->panel;
+  if (!blocked) {
+    const auto [target_style, sides] = dock::target_style_for(style);
+    const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
+    if (t.kind != dock::DropKind::None && !t.no_op) {
+      out.previewed_panel = dragged;
+      const ScreenRect& p = t.preview;
+      fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
+      fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
+      if (t.kind == dock::DropKind::Insert)
+        fg->AddRectFilled(iv(t.marker.min_x, t.marker.min_y), iv(t.marker.max_x, t.marker.max_y), col(accent()));
+    }
+  }
+  const std::string label = text(dragged);
+  const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+  const ImVec2 a = iv(pointer.x + 12, pointer.y + 12);
+  fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::outline_fill(accent())));
+  fg->AddText(iv(a.x + kTabPadding / 2, a.y + (style.tab_bar_height - size.y) / 2), col(style.further[3]), label.c_str());
+}
+
+// Ends the running interaction and lets go of the pressed tab or divider, so that the
+// held button does not start it again before it is released.
+void cancel_interaction(DockFrameState& state) {
+  if (dock_holds_pointer()) ImGui::ClearActiveID();
+  end_dock_interactions(state);
+}
+
+bool bad_area(const ScreenRect& r) { return !sound(r) || r.width() > dock::MAX_EXTENT || r.height() > dock::MAX_EXTENT; }
+
+}  // namespace
+
+bool panel_size_limits_bad(const std::vector<Panel>& panels, const dock::PanelHost& host) {
+  for (Panel p : panels) {
+    const dock::SizeLimits l = host.panel_size_limits(p);
+    const float v[4] = {l.min_width, l.min_height, l.max_width, l.max_height};
+    if (!std::all_of(std::begin(v), std::end(v), [](float x) { return std::isfinite(x); })) return true;
+    if (l.min_width > l.max_width || l.min_height > l.max_height) return true;
+    if (l.max_width > dock::MAX_EXTENT || l.max_height > dock::MAX_EXTENT) return true;
+  }
+  return false;
+}
+
+void end_dock_interactions(DockFrameState& state) {
+  state.drag.reset();
+  state.window_move.reset();
+  state.expected.reset();
+}
+
+void dock_window_to_back() {
+  if (ImGuiWindow* w = ImGui::FindWindowByName(kWindowName)) ImGui::BringWindowToDisplayBack(w);
+}
+
+std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag, ScreenPoint pointer,
+                                          const std::vector<dock::DropRegion>& regions, const dock::DockStyle& style,
+                                          const dock::PanelHost& host, bool locked) {
+  if (!std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
+  if (std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return std::nullopt;
+  const auto [target_style, sides] = dock::target_style_for(style);
+  const dock::DropTarget t = dock::resolve_drop_target(drag.panel, pointer, regions, target_style, sides);
+  const auto policy = dock::CapabilityPolicy::from_host(host, locked);
+  const auto tried = [&](DockChange c) -> std::optional<DockChange> {
+    dock::DockModel copy = model;
+    if (!dock::apply_checked_dock_change(copy, c, policy)) return std::nullopt;
+    return c;
+  };
+  if (t.kind != dock::DropKind::None) {
+    if (t.no_op) return std::nullopt;
+    dock::DockPlacement placement = t.placement;
+    // A side of a group in a column means a new group or column there, not a split.
+    if (const auto* s = std::get_if<dock::placement::Split>(&t.placement); s && s->zone != dock::DockZone::Center) {
+      auto p = dock::placement_for_zone(model, t.anchor, s->zone, false);
+      if (!p) return std::nullopt;
+      placement = *p;
+    }
+    if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::At{t.anchor, placement}});
+    return tried(dock::change::Move{drag.panel, t.anchor, placement});
+  }
+  // Dropped where nothing takes it: the panel floats under the pointer.
+  const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
+  if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
+  return tried(dock::change::Float{drag.panel, rect});
+}
+
+void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrameOptions& options,
+                    const ScreenRect& area, const dock::DockModel& model, const dock::DockStyle& style,
+                    const PanelCallbacks& panels) {
+  out = DockFrameOutput{};
+  const auto fail = [&](std::uint8_t status) {
+    end_dock_interactions(state);
+    out.status = status;
+  };
+  if (!panels.host) return fail(kBadInput);
+  if (auto e = dock::validate_dock_model(model); e != dock::DockError::None) return fail(dock::code_of(e));
+  if (!dock::dock_style_valid(style) || bad_area(area) || panel_size_limits_bad(dock::dock_panels(model), *panels.host))
+    return fail(kBadInput);
+
+  // A new block ends what was running; the model may change under a dialog.
+  if (options.input_blocked && !state.was_blocked) cancel_interaction(state);
+  state.was_blocked = options.input_blocked;
+  // Someone else changed the layout during the interaction: it no longer applies.
+  if (state.expected && !(*state.expected == model)) cancel_interaction(state);
+  state.expected.reset();
+
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
+  f.interactive = !options.input_blocked;
+  f.pointer = {mouse.x, mouse.y};
+  f.bounds = area;
+
+  ImGui::SetNextWindowPos(iv(area.min_x, area.min_y));
+  ImGui::SetNextWindowSize(iv(area.width(), area.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, iv(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  constexpr ImGuiWindowFlags window_flags =
+      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+      ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground;
+  const bool shown = ImGui::Begin(kWindowName, nullptr, window_flags);
+  ImGui::PopStyleVar(2);
+  if (shown) {
+    f.draw = ImGui::GetWindowDrawList();
+    if (model.root) {
+      NodePath path;
+      f.show_node(TreeRef{&*model.root, area, std::nullopt}, *model.root, area, path);
+    }
+  }
+  ImGui::End();
+  for (std::size_t i = 0; i < model.floating.size(); ++i) f.show_floating(i, model.floating[i]);
+  if (f.interactive) f.run_tab_drag();
+
+  if (state.drag || state.window_move || dock_holds_pointer()) {
+    dock::DockModel next = model;
+    for (const DockChange& c : out.changes) (void)dock::apply_dock_change(next, c);
+    state.expected = std::move(next);
+  }
+}
+
+}  // namespace quodra::ui

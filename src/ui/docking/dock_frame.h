@@ -1,0 +1,108 @@
+// The dock frame: once a frame it shows the dock model in the area the interface gives
+// it (splits with draggable dividers, tab groups with their tab bars, stacks, the column
+// docks at the sides and the floating groups inside the main window) and turns what the
+// user does with the pointer into dock changes. It never changes the model: the changes
+// come back in the output, in the order asked for, and the caller applies them after the
+// frame. A drop is tried on a copy of the model first and queued only when it applies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dock/dock_model.h"
+#include "dock/dock_style.h"
+#include "dock/drop_target.h"
+#include "dock/panel_host.h"
+#include "dock/screen_rect.h"
+
+namespace quodra::ui {
+
+/// What the frame asks the application about its panels.
+struct PanelCallbacks {
+  const dock::PanelHost* host = nullptr;  ///< size limits and capabilities; required
+  std::function<std::string(dock::Panel)> tab_text;
+  /// Draws the panel's content into its body (the frame has painted the background).
+  std::function<void(dock::Panel, const dock::ScreenRect& body)> show_content;
+};
+
+struct DockFrameOptions {
+  bool locked = false;         ///< nothing may be dragged, moved, floated or closed
+  bool input_blocked = false;  ///< a modal dialog or prompt is up: the dock takes no input
+  std::vector<dock::ScreenRect> blocked_rects;  ///< a drag over these finds no target
+};
+
+/// A tab or a panel body as shown this frame, for the caller to place what it draws
+/// itself (the canvas) and to report the controls to remote control.
+struct ShownPanel {
+  dock::Panel panel{};
+  dock::ScreenRect rect;
+  bool active = false;
+};
+
+inline constexpr std::uint8_t kDockFrameRan = 255;
+
+struct DockFrameOutput {
+  std::vector<dock::DockChange> changes;
+  std::vector<ShownPanel> tabs;
+  std::vector<ShownPanel> bodies;  ///< the bodies of the panels shown
+  std::optional<dock::Panel> changed_panel;    ///< of the last drop queued
+  std::optional<dock::Panel> previewed_panel;  ///< whose drop preview shows
+  std::optional<std::pair<dock::Panel, dock::ScreenPoint>> floated_panel;
+  /// kDockFrameRan, else why nothing was drawn: the model's check code, or 5 for a
+  /// style, area or panel size limit out of range.
+  std::uint8_t status = kDockFrameRan;
+};
+
+/// A running tab drag: the panel (the lead panel of a dragged group), where its press
+/// began, and the size it floats with.
+struct TabDrag {
+  dock::Panel panel{};
+  dock::ScreenPoint start;
+  dock::ScreenPoint float_size{320, 240};
+  bool group = false;  ///< the whole tab group moves, dragged by its bar
+};
+
+/// A floating window being moved by its bar.
+struct WindowMove {
+  std::uint64_t window = 0;
+  dock::ScreenPoint grab;  ///< the pointer's offset from the window's corner
+};
+
+/// What outlives a frame: the running interaction and the model it expects next.
+struct DockFrameState {
+  std::optional<TabDrag> drag;
+  std::optional<WindowMove> window_move;
+  /// The model the next frame should receive while an interaction runs: this frame's
+  /// model with its own queued changes applied. Any other model ends the interaction.
+  std::optional<dock::DockModel> expected;
+  bool was_blocked = false;
+};
+
+/// One frame: draws into its own toolkit window covering `area` (screen points).
+void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrameOptions& options,
+                    const dock::ScreenRect& area, const dock::DockModel& model, const dock::DockStyle& style,
+                    const PanelCallbacks& panels);
+
+/// Ends any running interaction.
+void end_dock_interactions(DockFrameState& state);
+
+/// Puts the frame's window behind every other, so that what the caller draws into a
+/// panel's body in a window of its own (the canvas) takes the pointer there.
+void dock_window_to_back();
+
+/// True when some panel's size limits are not finite, have a minimum above the maximum
+/// or a maximum above 1,000,000.
+bool panel_size_limits_bad(const std::vector<dock::Panel>& panels, const dock::PanelHost& host);
+
+/// The change a tab drag released at `pointer` asks for, tried on a copy of the model:
+/// the move onto the target under the pointer, else floating the panel (or its group)
+/// there; none when the pointer barely moved, the drop would change nothing or the change
+/// is refused.
+std::optional<dock::DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag,
+                                                dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
+                                                const dock::DockStyle& style, const dock::PanelHost& host, bool locked);
+
+}  // namespace quodra::ui

@@ -1,0 +1,381 @@
+#include "ui/docking/dock_frame.h"
+
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "dock/dock_changes.h"
+#include "dock/dock_test_models.h"
+#include "dock/workspace.h"
+#include "dock/workspace_json.h"
+#include "ui/docking/dock_glue.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+using namespace dock::testing;
+using dock::DockChange;
+using dock::ScreenRect;
+namespace change = dock::change;
+namespace placement = dock::placement;
+
+// The toolkit without a window, run frame after frame with a scripted pointer: each step
+// ends the frame open so far and runs the next.
+struct Toolkit {
+  testing::HeadlessFrame toolkit;
+  dock::AppPanelHost host;
+  PanelCallbacks callbacks;
+  DockFrameState state;
+  DockFrameOptions options;
+  dock::DockStyle style;
+  ScreenRect area{0, 20, 1200, 800};
+
+  Toolkit() {
+    callbacks.host = &host;
+    callbacks.tab_text = [](dock::Panel p) { return std::string(panel_title(p)); };
+    style = program_dock_style();
+  }
+
+  template <class F>
+  void step(ImVec2 mouse, bool down, F&& body) {
+    ImGui::EndFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    body();
+  }
+
+  DockFrameOutput frame(const dock::DockModel& m, ImVec2 mouse, bool down, int button = 0) {
+    DockFrameOutput out;
+    ImGui::GetIO().MouseDown[1] = false;
+    if (button) {
+      ImGui::GetIO().MouseDown[button] = down;
+      down = false;
+    }
+    step(mouse, down, [&] { run_dock_frame(out, state, options, area, m, style, callbacks); });
+    return out;
+  }
+
+  // Press at `from`, move to `to` in steps, release there; the changes of every frame.
+  std::vector<DockChange> drag(const dock::DockModel& m, ImVec2 from, ImVec2 to) {
+    std::vector<DockChange> all;
+    const auto keep = [&](DockFrameOutput o) { all.insert(all.end(), o.changes.begin(), o.changes.end()); };
+    keep(frame(m, from, false));
+    keep(frame(m, from, true));
+    for (int i = 1; i <= 4; ++i)
+      keep(frame(m, ImVec2(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4), true));
+    keep(frame(m, to, false));
+    return all;
+  }
+};
+
+ImVec2 centre(const ScreenRect& r) { return ImVec2((r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2); }
+
+const ShownPanel* find(const std::vector<ShownPanel>& list, dock::Panel p) {
+  for (const ShownPanel& s : list)
+    if (s.panel == p) return &s;
+  return nullptr;
+}
+
+TEST(DockFrame, TheDefaultLayoutLeavesTheCanvasBetweenItsColumns) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput out = tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_EQ(out.status, kDockFrameRan);
+  EXPECT_TRUE(out.changes.empty());
+  for (dock::Panel p : {P::toolSets, P::canvas, P::layers, P::properties}) {
+    EXPECT_NE(find(out.tabs, p), nullptr) << dock::panel_word(p);
+    EXPECT_NE(find(out.bodies, p), nullptr) << dock::panel_word(p);
+  }
+  const ScreenRect canvas = find(out.bodies, P::canvas)->rect;
+  EXPECT_GE(canvas.min_x, tk.area.min_x + dock::DEFAULT_LEFT_COLUMN_WIDTH);
+  EXPECT_LE(canvas.max_x, tk.area.max_x - dock::DEFAULT_RIGHT_COLUMN_WIDTH);
+  EXPECT_GT(canvas.width(), 500);
+  // Layers over properties in the right column, neither overlapping the canvas.
+  const ScreenRect layers = find(out.bodies, P::layers)->rect;
+  const ScreenRect properties = find(out.bodies, P::properties)->rect;
+  EXPECT_LE(layers.max_y, properties.min_y);
+  EXPECT_GE(layers.min_x, canvas.max_x);
+}
+
+TEST(DockFrame, TabDragsQueueTheirDrop) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+
+  // Near the canvas's left edge: a split there, tried and queued once, on release.
+  auto changes = tk.drag(m, tab, ImVec2(canvas.min_x + 10, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::canvas, placement::Split{dock::DockZone::Left}}));
+  EXPECT_FALSE(tk.state.drag);
+
+  // Onto the layers' tab bar: a tab of that group; into the tool sets' body beside them:
+  // a new group below in their column.
+  const ImVec2 layers_tab = centre(find(first.tabs, P::layers)->rect);
+  changes = tk.drag(m, tab, ImVec2(layers_tab.x + 40, layers_tab.y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::Move>(changes[0]));
+  EXPECT_TRUE(std::holds_alternative<placement::Tab>(std::get<change::Move>(changes[0]).placement));
+  const ScreenRect tools = find(first.bodies, P::toolSets)->rect;
+  changes = tk.drag(m, tab, ImVec2(centre(tools).x, tools.max_y - 5));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::properties, P::toolSets, placement::Group{true, std::nullopt}}));
+
+  // The empty part of a tab bar drags the whole group: layers with properties, as one.
+  const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const DockFrameOutput shown = tk.frame(two, ImVec2(-1, -1), false);
+  const ScreenRect props = find(shown.tabs, P::properties)->rect;
+  const ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
+  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 5));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
+                            P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
+
+  // A release where it began is a click: nothing moves. The canvas never moves.
+  EXPECT_TRUE(tk.drag(m, tab, ImVec2(tab.x + 1, tab.y)).empty());
+  const ImVec2 canvas_tab = centre(find(first.tabs, P::canvas)->rect);
+  EXPECT_TRUE(tk.drag(m, canvas_tab, ImVec2(centre(tools).x, centre(tools).y)).empty());
+}
+
+TEST(DockFrame, ClicksAndDividers) {
+  Toolkit tk;
+  const dock::DockModel m =
+      model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties}), {dock::SizeKind::Ratio, 0.5f}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  std::vector<DockChange> changes = tk.drag(m, tab, tab);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Activate{P::properties}));
+
+  // The divider between the halves follows the pointer: each frame's movement is one
+  // resize of the split, to the right.
+  const float x = (find(first.bodies, P::canvas)->rect.max_x + find(first.bodies, P::layers)->rect.min_x) / 2;
+  changes = tk.drag(m, ImVec2(x, 400), ImVec2(x + 100, 400));
+  ASSERT_FALSE(changes.empty());
+  for (const DockChange& c : changes) {
+    const auto* r = std::get_if<change::ResizeSplit>(&c);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->path.empty());
+    EXPECT_GT(r->size.value, 0.5f);
+  }
+
+  // Beside a column dock the divider widens the column instead: dragged left, the right
+  // column grows.
+  const dock::DockModel docks = dock::default_dock_layout();
+  const DockFrameOutput shown = tk.frame(docks, ImVec2(-1, -1), false);
+  const float edge = (find(shown.bodies, P::canvas)->rect.max_x + find(shown.bodies, P::layers)->rect.min_x) / 2;
+  changes = tk.drag(docks, ImVec2(edge, 400), ImVec2(edge - 40, 400));
+  ASSERT_FALSE(changes.empty());
+  const auto* widened = std::get_if<change::ResizeColumn>(&changes.front());
+  ASSERT_NE(widened, nullptr);
+  EXPECT_EQ(widened->panel, P::layers);
+  EXPECT_GT(widened->width, dock::DEFAULT_RIGHT_COLUMN_WIDTH);
+}
+
+TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::layers)->rect);
+  const auto choose = [&](float dy) {
+    tk.frame(m, tab, false);
+    tk.frame(m, tab, true, 1);
+    tk.frame(m, tab, false, 1);
+    const ImVec2 entry(tab.x + 30, tab.y + dy);
+    std::vector<DockChange> all;
+    for (bool down : {false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, entry, down);
+      all.insert(all.end(), o.changes.begin(), o.changes.end());
+    }
+    return all;
+  };
+  std::vector<DockChange> changes = choose(16);  // the first entry
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<change::Float>(changes[0]));
+  changes = choose(16 + ImGui::GetFrameHeight());  // the second
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Close{P::layers}));
+}
+
+TEST(DockFrame, FloatingGroupsMoveByTheirBarAndClose) {
+  Toolkit tk;
+  dock::DockModel m = dock::default_dock_layout();
+  ASSERT_TRUE(dock::apply_dock_change(m, change::Float{P::layers, {400, 300, 300, 200}}));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_NE(find(first.tabs, P::layers), nullptr);
+  EXPECT_EQ(find(first.bodies, P::layers)->rect.min_x, 400);
+
+  // Dragged by its bar (the strip above its tab) the window moves on release only.
+  const ImVec2 bar(450, 305);
+  const std::vector<DockChange> changes = tk.drag(m, bar, ImVec2(bar.x + 100, bar.y + 50));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::MoveFloating{P::layers, {500, 350, 300, 200}}));
+
+  // The bar's close button at its right end closes the window.
+  const std::vector<DockChange> closed = tk.drag(m, ImVec2(695, 305), ImVec2(695, 305));
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0], DockChange(change::CloseWindow{P::layers}));
+}
+
+TEST(DockFrame, ADragEndsWhenTheLayoutChangesBehindItOrADialogOpens) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(first.tabs, P::properties)->rect);
+  tk.frame(m, tab, false);
+  tk.frame(m, tab, true);
+  tk.frame(m, ImVec2(tab.x - 200, tab.y), true);
+  ASSERT_TRUE(tk.state.drag);
+  dock::DockModel changed = m;
+  ASSERT_TRUE(dock::apply_dock_change(changed, change::Close{P::layers}));
+  tk.frame(changed, ImVec2(tab.x - 300, tab.y), true);
+  EXPECT_FALSE(tk.state.drag);
+  EXPECT_TRUE(tk.frame(changed, ImVec2(tab.x - 300, tab.y), false).changes.empty());
+
+  // A dialog coming up ends the drag too, and while it is up the tabs take no clicks.
+  tk.frame(m, tab, false);
+  tk.frame(m, tab, true);
+  tk.frame(m, ImVec2(tab.x - 200, tab.y), true);
+  ASSERT_TRUE(tk.state.drag);
+  tk.options.input_blocked = true;
+  EXPECT_TRUE(tk.drag(m, ImVec2(tab.x - 200, tab.y), ImVec2(tab.x - 300, tab.y)).empty());
+  EXPECT_FALSE(tk.state.drag);
+  const dock::DockModel two = model(hsplit(tabs({P::canvas}), tabs({P::layers, P::properties})));
+  const ImVec2 second = centre(find(tk.frame(two, ImVec2(-1, -1), false).tabs, P::properties)->rect);
+  EXPECT_TRUE(tk.drag(two, second, second).empty());
+}
+
+TEST(DockFrame, BadInputDrawsNothing) {
+  Toolkit tk;
+  struct Case {
+    const char* what;
+    dock::DockModel model;
+    float tab_bar;
+    std::uint8_t status;
+  };
+  const std::vector<Case> cases = {
+      {"panel twice", model(hsplit(tabs({P::layers}), tabs({P::layers}))), 26, 1},
+      {"style size", dock::default_dock_layout(), 5000, 5},
+  };
+  for (const Case& c : cases) {
+    tk.style = program_dock_style();
+    tk.style.tab_bar_height = c.tab_bar;
+    const DockFrameOutput out = tk.frame(c.model, ImVec2(-1, -1), false);
+    EXPECT_EQ(out.status, c.status) << c.what;
+    EXPECT_TRUE(out.tabs.empty() && out.bodies.empty()) << c.what;
+  }
+  struct HugeHost : dock::PanelHost {
+    dock::SizeLimits panel_size_limits(dock::Panel) const override { return {0, 0, 2'000'000, 100}; }
+    dock::PanelFlags panel_flags(dock::Panel) const override { return dock::panel_flags_from(false, true); }
+  } huge;
+  tk.style = program_dock_style();
+  tk.callbacks.host = &huge;
+  EXPECT_EQ(tk.frame(dock::default_dock_layout(), ImVec2(-1, -1), false).status, 5);
+}
+
+TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
+  const dock::AppPanelHost host;
+  const dock::DockModel m = dock::default_dock_layout();
+  const dock::DockStyle style = dock::default_dock_style({});
+  const TabDrag drag{P::layers, {10, 10}, {300, 200}};
+  const auto c = tab_drop_change(m, drag, {500, 400}, {}, style, host, false);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, DockChange(change::Float{P::layers, {480, 390, 300, 200}}));
+  EXPECT_FALSE(tab_drop_change(m, drag, {500, 400}, {}, style, host, true)) << "locked";
+  EXPECT_FALSE(tab_drop_change(m, TabDrag{P::canvas, {10, 10}}, {500, 400}, {}, style, host, false));
+}
+
+TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  s.docking.layout =
+      base::JsonValue(nlohmann::json::parse(R"({"root": {"Tabs": {"panels": ["canvas", "canvas"], "active": 0}}})"));
+  DockGlue glue;
+  DockAreaFrame shown;
+  tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+  ASSERT_EQ(shown.notices.size(), 1u);
+  EXPECT_EQ(shown.notices[0].rfind("Panel layout could not be restored: ", 0), 0u) << shown.notices[0];
+  EXPECT_EQ(s.docking, default_workspace_for_kind(s.workspace));
+  EXPECT_TRUE(shown.canvas);
+}
+
+TEST(DockArea, TheBarsSwitchesBringTheirPanelsAndTakeThemAway) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Toolsets);
+  DockGlue glue;
+  DockAreaFrame shown;
+  const auto frames = [&] {
+    for (int i = 0; i < 2; ++i) {
+      tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+      EXPECT_TRUE(shown.notices.empty()) << shown.notices.front();
+    }
+  };
+  frames();
+  ASSERT_NE(find(shown.tabs, P::toolSets), nullptr);
+  s.show_toolsets = false;
+  s.show_palettes = false;
+  frames();
+  EXPECT_EQ(find(shown.tabs, P::toolSets), nullptr);
+  EXPECT_EQ(find(shown.tabs, P::layers), nullptr);
+  EXPECT_EQ(find(shown.tabs, P::properties), nullptr);
+  s.show_toolsets = true;
+  s.show_palettes = true;
+  frames();
+  for (dock::Panel p : {P::toolSets, P::layers, P::properties}) EXPECT_NE(find(shown.tabs, p), nullptr);
+  EXPECT_TRUE(s.show_toolsets && s.show_palettes);
+}
+
+TEST(DockArea, TheRibbonsFirstStartStaysUsable) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Ribbon);
+  ASSERT_TRUE(check_ui_state(s));
+  DockGlue glue;
+  for (int i = 0; i < 3; ++i) {
+    DockAreaFrame shown;
+    tk.step(ImVec2(-1, -1), false, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+    for (auto& n : shown.notices) ADD_FAILURE() << n;
+    auto ok = check_ui_state(s);
+    EXPECT_TRUE(ok) << i << ": " << ok.error();
+  }
+}
+
+TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
+  Toolkit tk;
+  UiState s = default_ui_state();
+  apply_workspace_kind(s, WorkspaceKind::Toolsets);
+  DockGlue glue;
+  DockAreaFrame shown;
+  const auto frame = [&](ImVec2 mouse, bool down) {
+    tk.step(mouse, down, [&] { shown = show_dock_area(glue, s, tk.area, false); });
+    EXPECT_TRUE(shown.notices.empty()) << shown.notices.front();
+  };
+  frame(ImVec2(-1, -1), false);
+  const ImVec2 tab = centre(find(shown.tabs, P::properties)->rect);
+  const ScreenRect canvas = *shown.canvas;
+  frame(tab, false);
+  frame(tab, true);
+  frame(ImVec2(canvas.min_x + 40, centre(canvas).y), true);
+  frame(ImVec2(canvas.min_x + 10, centre(canvas).y), true);
+  frame(ImVec2(canvas.min_x + 10, centre(canvas).y), false);
+  EXPECT_TRUE(shown.layout_changed);
+  auto w = dock::dock_workspace_from_json(workspace_to_json(s.docking));
+  ASSERT_TRUE(w) << w.error();
+  const auto loc = dock::locate_panel(w->layout, P::properties);
+  ASSERT_TRUE(loc);
+  EXPECT_TRUE(std::holds_alternative<dock::location::Leaf>(*loc)) << "split off beside the canvas";
+  // The next frame shows the new arrangement: the canvas is narrower.
+  frame(ImVec2(-1, -1), false);
+  EXPECT_LT(shown.canvas->width(), canvas.width());
+}
+
+}  // namespace
+}  // namespace quodra::ui

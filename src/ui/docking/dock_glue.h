@@ -1,0 +1,43 @@
+// The program's dock area: the interface record's dock workspace shown by the dock frame
+// every frame, repaired first when it breaks the program's rules, and every gesture of
+// the frame applied to the record through the one road of docking requests, all or
+// nothing, so that the workspace file keeps what the user arranged.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dock/workspace.h"
+#include "ui/docking/dock_frame.h"
+#include "ui/settings/ui_state.h"
+
+namespace quodra::ui {
+
+/// What the glue keeps between frames: the frame's interaction and the record's workspace
+/// as last read into the model, so that it is read again only when it changed.
+struct DockGlue {
+  DockFrameState frame;
+  std::optional<Workspace> read_from;
+  dock::Workspace workspace;
+};
+
+struct DockAreaFrame {
+  std::optional<dock::ScreenRect> canvas;  ///< the document view's body, when shown
+  std::vector<ShownPanel> tabs;
+  std::vector<std::string> notices;  ///< for the user, in order
+  bool layout_changed = false;       ///< a gesture changed the record's workspace
+};
+
+/// The title shown on a panel's tab.
+std::string_view panel_title(dock::Panel p);
+
+/// The dock style of the program under the current toolkit colours.
+dock::DockStyle program_dock_style();
+
+/// One frame of the dock area in `area` (screen points). The dock takes no input while
+/// `input_blocked` or a modal dialog is open.
+DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenRect& area, bool input_blocked);
+
+}  // namespace quodra::ui
