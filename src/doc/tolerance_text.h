@@ -30,7 +30,7 @@ struct ToleranceRow {
   std::vector<DatumRef> datums;
 };
 
-struct ToleranceFrameSpec {
+struct ToleranceFrameContent {
   std::vector<ToleranceRow> rows;
   std::string height;  // projected tolerance zone height
   bool projected = false;
@@ -39,7 +39,7 @@ struct ToleranceFrameSpec {
 
 /// The frame text: symbols as "{\Fgdt;x}", cells joined with "%%v", lines with "^J"
 /// (at most 8 rows of 3 datums); empty when nothing is set.
-std::string build_tolerance_text(const ToleranceFrameSpec& content);
+std::string build_tolerance_text(const ToleranceFrameContent& content);
 /// The text of one tolerance value's cell; empty when absent or showing nothing.
 std::string tolerance_cell_text(const std::optional<ToleranceValue>& value);
 /// A user text with the frame's control characters neutralised, limited to its first

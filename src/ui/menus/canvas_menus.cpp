@@ -81,8 +81,8 @@ MenuContext menu_context(AppState& app, bool busy) {
     return item_for_command(app, id, label);
   };
   if (s.repeat_command) {
-    const engine::CommandSpec* spec = engine::find_command(*s.catalog, *s.repeat_command);
-    c.repeat_title = base::ascii_to_upper(spec ? spec->id : std::string_view(*s.repeat_command));
+    const engine::CommandSpec* entry = engine::find_command(*s.catalog, *s.repeat_command);
+    c.repeat_title = base::ascii_to_upper(entry ? entry->id : std::string_view(*s.repeat_command));
   }
   const CommandLineState& cl = command_line_state(app);
   // While a command runs the answers given to prompts come back; at the idle prompt,

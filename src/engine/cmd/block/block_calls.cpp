@@ -180,9 +180,9 @@ HandlerResult minsert_api(Session& session, const Json& args) {
 }
 
 HandlerResult explode_new_reference(Session& session, doc::Handle reference) {
-  const CommandSpec* spec = find_command(command_catalog(), "explode");
-  if (!spec || !spec->handler) return std::unexpected(CommandError::unknown_command("explode"));
-  return spec->handler(session, Json{{"handles", Json::array({doc::handle_hex(reference)})}});
+  const CommandSpec* entry = find_command(command_catalog(), "explode");
+  if (!entry || !entry->handler) return std::unexpected(CommandError::unknown_command("explode"));
+  return entry->handler(session, Json{{"handles", Json::array({doc::handle_hex(reference)})}});
 }
 
 HandlerResult base_api(Session& session, const Json& args) {

@@ -211,13 +211,13 @@ TEST(DimCatalog, EntriesOfTheFamily) {
                {"dimordinate", "Ordinate", {"dor", "dimord"}}, {"dimcontinue", "Continue", {"dco", "dimcont"}},
                {"dimbaseline", "Baseline", {"dba", "dimbase"}}, {"dim", "Dimension", {}}};
   for (const auto& e : cases) {
-    const CommandSpec* spec = find_command(c, e.id);
-    ASSERT_TRUE(spec) << e.id;
-    EXPECT_EQ(spec->title, e.title);
-    EXPECT_EQ(spec->aliases, e.aliases);
-    EXPECT_EQ(spec->menu_path, (std::vector<std::string_view>{"Dimension", e.title}));
-    EXPECT_TRUE(spec->edits_drawing && !spec->transparent && spec->factory && spec->handler) << e.id;
-    EXPECT_EQ(spec->precondition, &require_document);
+    const CommandSpec* entry = find_command(c, e.id);
+    ASSERT_TRUE(entry) << e.id;
+    EXPECT_EQ(entry->title, e.title);
+    EXPECT_EQ(entry->aliases, e.aliases);
+    EXPECT_EQ(entry->menu_path, (std::vector<std::string_view>{"Dimension", e.title}));
+    EXPECT_TRUE(entry->edits_drawing && !entry->transparent && entry->factory && entry->handler) << e.id;
+    EXPECT_EQ(entry->precondition, &require_document);
     for (std::string_view a : e.aliases) EXPECT_EQ(resolve_command_alias(c, a), e.id);
   }
   EXPECT_EQ(find_command(c, "dim")->handler, find_command(c, "dimlinear")->handler);

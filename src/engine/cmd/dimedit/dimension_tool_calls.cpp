@@ -292,7 +292,7 @@ HandlerResult tolerance_api(Session& session, const Json& args) {
           row.datums.push_back(std::move(*d));
         }
     }
-    doc::ToleranceFrameSpec frame;
+    doc::ToleranceFrameContent frame;
     frame.rows.push_back(std::move(row));
     if (std::optional<std::string_view> h = arg_str(args, "height"))
       frame.height = doc::escape_tolerance_value(*h), frame.projected = true;

@@ -278,7 +278,7 @@ std::vector<doc::EntityKind> ToleranceCommand::preview(Session&, geom::Vec2 curs
   if (tolerance1_) row.tol1 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance1_)};
   if (tolerance2_) row.tol2 = doc::ToleranceValue{doc::escape_tolerance_value(*tolerance2_)};
   for (const std::string& d : datums_) row.datums.push_back(doc::DatumRef{doc::escape_tolerance_value(d)});
-  doc::ToleranceFrameSpec frame;
+  doc::ToleranceFrameContent frame;
   frame.rows.push_back(std::move(row));
   doc::Tolerance t;
   t.insert = doc::Vec3{cursor.x, cursor.y, 0};

@@ -20,6 +20,6 @@ HandlerResult area_api(Session& session, const Json& args);
 /// The interactive command: named AREA, or MEASUREGEOM in its volume form.
 CommandPtr make_area_command(bool volume);
 
-CommandSpec area_spec();
+CommandSpec area_entry();
 
 }  // namespace quodra::engine

@@ -418,7 +418,7 @@ std::optional<std::string> shape_signature(const doc::EntityKind& geometry) {
 HandlerResult count_api(Session& session, const Json& args) { return run_count(session, "count", args, false); }
 HandlerResult countlist_api(Session& session, const Json& args) { return run_count(session, "countlist", args, true); }
 
-CommandSpec count_spec() {
+CommandSpec count_entry() {
   CommandSpec s;
   s.id = "count";
   s.title = "Count";
@@ -435,7 +435,7 @@ CommandSpec count_spec() {
   return s;
 }
 
-CommandSpec countlist_spec() {
+CommandSpec countlist_entry() {
   CommandSpec s;
   s.id = "countlist";
   s.title = "Count List";

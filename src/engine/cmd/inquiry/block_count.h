@@ -56,7 +56,7 @@ std::optional<std::string> shape_signature(const doc::EntityKind& geometry);
 HandlerResult count_api(Session& session, const Json& args);
 HandlerResult countlist_api(Session& session, const Json& args);
 
-CommandSpec count_spec();
-CommandSpec countlist_spec();
+CommandSpec count_entry();
+CommandSpec countlist_entry();
 
 }  // namespace quodra::engine

@@ -10,6 +10,6 @@ struct Session;
 
 HandlerResult status_api(Session& session, const Json& args);
 
-CommandSpec status_spec();
+CommandSpec status_entry();
 
 }  // namespace quodra::engine

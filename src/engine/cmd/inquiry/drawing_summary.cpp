@@ -176,7 +176,7 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args) {
   return out;
 }
 
-CommandSpec drawing_inspect_spec() {
+CommandSpec drawing_inspect_entry() {
   CommandSpec s;
   s.id = "drawing.inspect";
   s.title = "Inspect Drawing";

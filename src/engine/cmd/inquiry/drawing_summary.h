@@ -27,6 +27,6 @@ HandlerResult drawing_inspect_api(Session& session, const Json& args);
 std::string path_file_name(std::string_view path);
 
 /// The catalog entry of `drawing.inspect`.
-CommandSpec drawing_inspect_spec();
+CommandSpec drawing_inspect_entry();
 
 }  // namespace quodra::engine

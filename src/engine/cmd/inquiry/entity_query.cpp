@@ -149,7 +149,7 @@ HandlerResult entities_api(Session& session, const Json& args) {
   return Json{{"count", count}, {"entities", std::move(listed)}, {"offset", *offset}, {"returned", returned}};
 }
 
-CommandSpec entities_spec() {
+CommandSpec entities_entry() {
   CommandSpec s;
   s.id = "entities";
   s.title = "Query Entities";

@@ -57,6 +57,6 @@ double window_tolerance(const geom::Extents& box);
 /// The handler of `entities`; only reads the document.
 HandlerResult entities_api(Session& session, const Json& args);
 
-CommandSpec entities_spec();
+CommandSpec entities_entry();
 
 }  // namespace quodra::engine

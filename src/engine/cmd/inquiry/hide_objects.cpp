@@ -43,7 +43,7 @@ std::expected<CommandPtr, CommandError> new_hideobjects_command(Session&) {
   return std::make_unique<ObjectSelectionCommand>("hideobjects", "HIDEOBJECTS");
 }
 
-CommandSpec hideobjects_spec() {
+CommandSpec hideobjects_entry() {
   CommandSpec s;
   s.id = "hideobjects";
   s.title = "Hide Objects";

@@ -17,6 +17,6 @@ std::expected<std::size_t, CommandError> hide_objects(Session& session, const st
 HandlerResult hideobjects_api(Session& session, const Json& args);
 std::expected<CommandPtr, CommandError> new_hideobjects_command(Session& session);
 
-CommandSpec hideobjects_spec();
+CommandSpec hideobjects_entry();
 
 }  // namespace quodra::engine

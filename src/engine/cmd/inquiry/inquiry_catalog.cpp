@@ -17,12 +17,12 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  std::vector<CommandSpec> specs{dist_spec(),     id_spec(),        list_spec(),   area_spec(),  time_spec(),
-                                 status_spec(),   drawing_inspect_spec(), entities_spec(), shapes_spec(),
-                                 texts_spec(),    countlist_spec(), count_spec()};
-  for (CommandSpec& s : measure_geometry_specs()) specs.push_back(std::move(s));
-  specs.push_back(hideobjects_spec());
-  return specs;
+  std::vector<CommandSpec> entries{dist_entry(),   id_entry(),     list_entry(),     area_entry(),
+                                   time_entry(),   status_entry(), drawing_inspect_entry(), entities_entry(),
+                                   shapes_entry(), texts_entry(),  countlist_entry(), count_entry()};
+  for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
+  entries.push_back(hideobjects_entry());
+  return entries;
 }
 
 }  // namespace quodra::engine

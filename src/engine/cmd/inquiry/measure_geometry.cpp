@@ -332,13 +332,13 @@ HandlerResult volume_measure_api(Session& session, const Json& args) {
               {"volume", volume}};
 }
 
-std::vector<CommandSpec> measure_geometry_specs() {
-  CommandSpec geom_spec;
-  geom_spec.id = "measuregeom";
-  geom_spec.title = "Measure Geometry";
-  geom_spec.argument_text = "{mode: distance|radius|angle|area|volume, ...}";
-  geom_spec.factory = &new_command<MeasureGeomCommand>;
-  geom_spec.handler = &measuregeom_api;
+std::vector<CommandSpec> measure_geometry_entries() {
+  CommandSpec geom;
+  geom.id = "measuregeom";
+  geom.title = "Measure Geometry";
+  geom.argument_text = "{mode: distance|radius|angle|area|volume, ...}";
+  geom.factory = &new_command<MeasureGeomCommand>;
+  geom.handler = &measuregeom_api;
   CommandSpec radius;
   radius.id = "radius.measure";
   radius.title = "Radius";
@@ -361,7 +361,7 @@ std::vector<CommandSpec> measure_geometry_specs() {
       "{points: [[x,y],...] (3 or more) | handle (a closed 2D object), height} \u2192 {volume, area, height}";
   volume.factory = &new_volume_command;
   volume.handler = &volume_measure_api;
-  return {geom_spec, radius, angle, volume};
+  return {geom, radius, angle, volume};
 }
 
 }  // namespace quodra::engine

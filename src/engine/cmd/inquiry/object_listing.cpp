@@ -121,7 +121,7 @@ std::expected<CommandPtr, CommandError> new_list_command(Session&) {
 
 }  // namespace
 
-CommandSpec list_spec() {
+CommandSpec list_entry() {
   CommandSpec s;
   s.id = "list";
   s.title = "List";

@@ -17,6 +17,6 @@ std::string list_report(const Session& session, doc::Handle handle);
 /// {message}: the reports of `handles`, `handle` or the selection, a blank line apart.
 HandlerResult list_api(Session& session, const Json& args);
 
-CommandSpec list_spec();
+CommandSpec list_entry();
 
 }  // namespace quodra::engine

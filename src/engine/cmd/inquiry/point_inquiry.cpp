@@ -269,7 +269,7 @@ HandlerResult time_api(Session& session, const Json&) {
                                       slot->undo.steps.size())}};
 }
 
-CommandSpec dist_spec() {
+CommandSpec dist_entry() {
   CommandSpec s;
   s.id = "dist";
   s.title = "Distance";
@@ -282,7 +282,7 @@ CommandSpec dist_spec() {
   return s;
 }
 
-CommandSpec id_spec() {
+CommandSpec id_entry() {
   CommandSpec s;
   s.id = "id";
   s.title = "ID Point";
@@ -294,7 +294,7 @@ CommandSpec id_spec() {
   return s;
 }
 
-CommandSpec time_spec() {
+CommandSpec time_entry() {
   CommandSpec s;
   s.id = "time";
   s.title = "Time";

@@ -49,8 +49,8 @@ HandlerResult dist_api(Session& session, const Json& args);
 HandlerResult id_api(Session& session, const Json& args);
 HandlerResult time_api(Session& session, const Json& args);
 
-CommandSpec dist_spec();
-CommandSpec id_spec();
-CommandSpec time_spec();
+CommandSpec dist_entry();
+CommandSpec id_entry();
+CommandSpec time_entry();
 
 }  // namespace quodra::engine

@@ -25,6 +25,6 @@ SelfCrossing first_self_crossing(const geom::BulgePolyline& closed);
 
 HandlerResult shapes_api(Session& session, const Json& args);
 
-CommandSpec shapes_spec();
+CommandSpec shapes_entry();
 
 }  // namespace quodra::engine

@@ -12,6 +12,6 @@ struct Session;
 /// The handler of `texts`; only reads the document.
 HandlerResult texts_handler(Session& session, const Json& args);
 
-CommandSpec texts_spec();
+CommandSpec texts_entry();
 
 }  // namespace quodra::engine

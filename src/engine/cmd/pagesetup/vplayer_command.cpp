@@ -132,8 +132,8 @@ void apply_viewport_layer_action(Session& session, Action action, const doc::Col
 // Layer changes go to the layer family's calls, reached through the catalog.
 void layer_call(Session& session, std::string_view id, const Json& args, std::string_view layer, bool& ok) {
   ok = false;
-  const CommandSpec* spec = find_command(command_catalog(), id);
-  HandlerResult r = spec && spec->handler ? spec->handler(session, args)
+  const CommandSpec* entry = find_command(command_catalog(), id);
+  HandlerResult r = entry && entry->handler ? entry->handler(session, args)
                                           : HandlerResult(std::unexpected(CommandError::unknown_command(std::string(id))));
   if (r)
     ok = true;
