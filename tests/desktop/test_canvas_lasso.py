@@ -50,12 +50,15 @@ def drag_lasso(to_screen, cx, cy, rx, ry, rightward):
     points = [(cx + rx * math.sin(a), cy + ry * math.cos(a))
               for a in (2 * math.pi * i / 48 * (1 if rightward else -1) for i in range(49))]
     xdotool("mousemove", *to_screen(*points[0]))
-    time.sleep(0.2)
+    time.sleep(0.5)  # the press must find the pointer at the start, also on a slow frame
     xdotool("mousedown", 1)
-    time.sleep(0.1)
+    time.sleep(0.2)
     for p in points[1:]:
         xdotool("mousemove", *to_screen(*p))
-        time.sleep(0.03)  # a hand's pace: the toolkit reads the pointer once a frame
+        # A slow hand's pace: the toolkit reads the pointer once a frame, and frames slow
+        # down when the machine is busy; a sample it misses cuts a corner off the lasso.
+        time.sleep(0.08)
+    time.sleep(0.2)
     xdotool("mouseup", 1)
     time.sleep(0.4)
 
