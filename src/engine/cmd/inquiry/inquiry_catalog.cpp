@@ -6,6 +6,7 @@
 #include "engine/cmd/inquiry/drawing_status.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
+#include "engine/cmd/inquiry/find_replace.h"
 #include "engine/cmd/inquiry/hide_objects.h"
 #include "engine/cmd/inquiry/measure_geometry.h"
 #include "engine/cmd/inquiry/object_listing.h"
@@ -22,6 +23,7 @@ std::vector<CommandSpec> inquiry_command_specs() {
                                    shapes_entry(), texts_entry(),  countlist_entry(), count_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   entries.push_back(hideobjects_entry());
+  entries.push_back(find_entry());
   return entries;
 }
 
