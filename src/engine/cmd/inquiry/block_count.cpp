@@ -136,16 +136,6 @@ Json handles_json(const std::vector<doc::Handle>& hs) {
   return out;
 }
 
-Json block_self_check(const BlockCountResult& r) {
-  ScanSummary s;
-  s.found = r.examined;
-  s.analyzed = r.block_refs;
-  for (const auto& [kind, n] : r.other_kinds) record_skip(s, kind, "not a block reference", n);
-  if (r.work_limit_hit) record_cap(s, "work", kWorkLimit);
-  if (r.handles_capped) record_cap(s, "handles", kHandleLimit);
-  if (r.depth_limit_hit) record_cap(s, "blockDepth", kNestedDepth + 1);
-  return scan_summary_json(s);
-}
 
 Json count_named_block(const doc::Drawing& d, const CountScope& scope, bool nested, const std::string& name) {
   BlockCountResult r = count_block_references(d, scope, nested, name);
@@ -159,7 +149,7 @@ Json count_named_block(const doc::Drawing& d, const CountScope& scope, bool nest
           {"message", k ? fmt::format("Block {}: {} in {} ({} nested).", block, c, label, k)
                         : fmt::format("Block {}: {} in {}.", block, c, label)},
           {"nested", k},
-          {"selfCheck", block_self_check(r)},
+          {"selfCheck", count_self_check(r)},
           {"truncated", r.work_limit_hit}};
 }
 
@@ -184,7 +174,7 @@ Json block_report(const doc::Drawing& d, const CountScope& scope, bool nested) {
   Json spaces = Json::object();
   for (const auto& [space, m] : r.per_space) spaces[space] = counts_json(m);
   return {{"blocks", counts_json(r.counts)}, {"message", message},   {"nested", counts_json(r.nested)},
-          {"selfCheck", block_self_check(r)}, {"spaces", spaces},    {"total", total},
+          {"selfCheck", count_self_check(r)}, {"spaces", spaces},    {"total", total},
           {"truncated", r.work_limit_hit}};
 }
 
@@ -287,6 +277,17 @@ class CountCommand final : public InteractiveCommand {
 };
 
 }  // namespace
+
+Json count_self_check(const BlockCountResult& r) {
+  ScanSummary s;
+  s.found = r.examined;
+  s.analyzed = r.block_refs;
+  for (const auto& [kind, n] : r.other_kinds) record_skip(s, kind, "not a block reference", n);
+  if (r.work_limit_hit) record_cap(s, "work", kWorkLimit);
+  if (r.handles_capped) record_cap(s, "handles", kHandleLimit);
+  if (r.depth_limit_hit) record_cap(s, "blockDepth", kNestedDepth + 1);
+  return scan_summary_json(s);
+}
 
 std::expected<CountScope, CommandError> count_scope_from_args(const Session& session, std::string_view command,
                                                               const Json& args, bool default_all) {

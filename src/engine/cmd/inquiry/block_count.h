@@ -49,6 +49,10 @@ struct BlockCountResult {
 BlockCountResult count_block_references(const doc::Drawing& drawing, const CountScope& scope, bool nested,
                                         const std::optional<std::string>& block);
 
+/// The "selfCheck" of a block count: what was examined, the references among it, the
+/// other kinds skipped, and the limits hit.
+Json count_self_check(const BlockCountResult& r);
+
 /// The compact JSON of the geometry moved so its first grip point is at the origin,
 /// numbers to 6 decimals; none for geometry without grip points.
 std::optional<std::string> shape_signature(const doc::EntityKind& geometry);

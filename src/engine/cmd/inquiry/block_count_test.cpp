@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "doc/block_definition.h"
 #include "engine/cmd/inquiry/block_count.h"
+#include "doc/table_style.h"
 #include "engine/cmd/testing/session_fixture.h"
 
 namespace quodra::engine {
@@ -97,6 +98,49 @@ TEST_F(Counting, ObjectsLikeAGivenOne) {
   input(CommandInput::keyword("Spaces"));
   EXPECT_EQ(s.history.back(), "No block references in all spaces.");
   EXPECT_FALSE(s.running);
+}
+
+TEST_F(Counting, CountTablePlacesTheCountsInTheCurrentSpace) {
+  EXPECT_EQ(call("counttable", {{"at", {0, 0}}}).error().text(),
+            "invalid parameters for `counttable`: No block references in model space.");
+  EXPECT_EQ(call("counttable", Json::object()).error().text(),
+            "invalid parameters for `counttable`: `at` ([x, y]) is required");
+  EXPECT_EQ(model_count(), 0u);
+
+  block("Chair", {doc::Line{}});
+  block("Table", {ref("Chair"), ref("Chair", 3, 1)});
+  add(ref("Table"));
+  add(ref("Table"));
+  edit().table_styles = {doc::TableStyle{"First", 0.5, 0.1, true, true, {}}, doc::TableStyle{"Counts", 0.25, 0.1, true, true, {}}};
+  set_var("CTABLESTYLE", std::string("COUNTS"));
+  Json r = *call("counttable", {{"at", {10, 20}}});
+  EXPECT_EQ(r["rows"], 2);
+  EXPECT_EQ(r["message"], "Table of 2 block(s) inserted.");
+  EXPECT_EQ(r["selfCheck"]["analyzed"], 2);
+  const auto* t = entity(handle_of(r["handle"]))->kind.get_if<doc::Table>();
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->style, "Counts");
+  ASSERT_EQ(t->cells.size(), 4u);
+  EXPECT_EQ(t->cells[0][0].text, "Block Count");
+  EXPECT_EQ(t->cells[1][0].text, "Name");
+  EXPECT_EQ(t->cells[1][1].text, "Count");
+  EXPECT_EQ(t->cells[2][0].text, "Chair");
+  EXPECT_EQ(t->cells[2][1].text, "8");
+  EXPECT_EQ(t->cells[3][1].text, "2");
+  EXPECT_EQ((*call("counttable", {{"at", {0, 0}}, {"nested", false}}))["rows"], 1);  // the Table only
+
+  // Typed: a text is ignored, a point places the table, one undo step.
+  set_var("CTABLESTYLE", std::string("missing"));
+  const std::size_t steps = undo_steps();
+  type("counttable");
+  type("abc");
+  click(5, 5);
+  EXPECT_EQ(last_echo(), "Table of 2 block(s) inserted.");
+  EXPECT_EQ(undo_steps(), steps + 1);
+  EXPECT_EQ(model_count(), 5u);
+  type("counttable");
+  enter();
+  EXPECT_EQ(model_count(), 5u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/block_count.h"
+#include "engine/cmd/inquiry/count_table.h"
 #include "engine/cmd/inquiry/drawing_status.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
 #include "engine/cmd/inquiry/entity_query.h"
@@ -20,7 +21,7 @@ namespace quodra::engine {
 std::vector<CommandSpec> inquiry_command_specs() {
   std::vector<CommandSpec> entries{dist_entry(),   id_entry(),     list_entry(),     area_entry(),
                                    time_entry(),   status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), texts_entry(),  countlist_entry(), count_entry()};
+                                   shapes_entry(), texts_entry(),  countlist_entry(), count_entry(), counttable_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   entries.push_back(hideobjects_entry());
   entries.push_back(find_entry());
