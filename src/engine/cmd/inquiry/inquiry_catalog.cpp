@@ -12,6 +12,7 @@
 #include "engine/cmd/inquiry/measure_geometry.h"
 #include "engine/cmd/inquiry/object_listing.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/select_similar_command.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/inquiry/text_query.h"
 #include "engine/session/catalog.h"
@@ -23,7 +24,8 @@ std::vector<CommandSpec> inquiry_command_specs() {
                                    time_entry(),   status_entry(), drawing_inspect_entry(), entities_entry(),
                                    shapes_entry(), texts_entry(),  countlist_entry(), count_entry(), counttable_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
-  entries.push_back(hideobjects_entry());
+  for (CommandSpec s : {selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(), unisolateobjects_entry()})
+    entries.push_back(std::move(s));
   entries.push_back(find_entry());
   return entries;
 }
