@@ -1,8 +1,9 @@
 // Catalog list of the inquiry commands: distances and points, what a drawing holds, its
-// entities, shapes and texts, and hiding objects.
+// entities, shapes and texts, hiding and selecting objects, the calculator and FIND.
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/block_count.h"
+#include "engine/cmd/inquiry/calculator_commands.h"
 #include "engine/cmd/inquiry/count_table.h"
 #include "engine/cmd/inquiry/drawing_status.h"
 #include "engine/cmd/inquiry/drawing_summary.h"
@@ -20,13 +21,13 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  std::vector<CommandSpec> entries{dist_entry(),   id_entry(),     list_entry(),     area_entry(),
-                                   time_entry(),   status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), texts_entry(),  countlist_entry(), count_entry(), counttable_entry()};
+  // The selection tools, the inquiry commands, then the calculator, FIND and the measures.
+  std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),
+                                   unisolateobjects_entry(), dist_entry(), id_entry(), list_entry(), area_entry(),
+                                   time_entry(), status_entry(), drawing_inspect_entry(), entities_entry(),
+                                   shapes_entry(), texts_entry(), countlist_entry(), count_entry(),
+                                   counttable_entry(), cal_entry(), razivoduz_pick_entry(), find_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
-  for (CommandSpec s : {selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(), unisolateobjects_entry()})
-    entries.push_back(std::move(s));
-  entries.push_back(find_entry());
   return entries;
 }
 
