@@ -1,8 +1,9 @@
-// Catalog list of the import and export commands.
+// Catalog list of the import, export and purge commands.
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/exchange/exchange_commands.h"
 #include "engine/cmd/exchange/exchange_family.h"
+#include "engine/cmd/exchange/purge.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -26,6 +27,7 @@ std::vector<CommandSpec> exchange_command_specs() {
                                    "path's extension)} → {format, bytes, path? | data}",
                   .precondition = require_document,
                   .handler = export_api},
+      purge_entry(),
   };
 }
 

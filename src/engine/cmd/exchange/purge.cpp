@@ -1,0 +1,423 @@
+// Purge passes, the purge report and -PURGE.
+#include "engine/cmd/exchange/purge.h"
+
+#include <algorithm>
+#include <deque>
+
+#include <fmt/format.h>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/args/call_args.h"
+#include "engine/helpers/block_editor_session.h"
+#include "engine/names/wildcard.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kName = "purge";
+constexpr std::size_t kMaxPatterns = 1000;
+
+struct KindText {
+  std::string_view label, key;
+};
+
+KindText kind_text(PurgeKind kind) {
+  switch (kind) {
+    case PurgeKind::Blocks: return {"block", "blocks"};
+    case PurgeKind::DimStyles: return {"dimension style", "dimstyles"};
+    case PurgeKind::Groups: return {"group", "groups"};
+    case PurgeKind::Layers: return {"layer", "layers"};
+    case PurgeKind::Linetypes: return {"linetype", "linetypes"};
+    case PurgeKind::MLeaderStyles: return {"multileader style", "mleaderstyles"};
+    case PurgeKind::MLineStyles: return {"multiline style", "mlinestyles"};
+    case PurgeKind::PlotStyles: return {"plot style", "plotstyles"};
+    case PurgeKind::TableStyles: return {"table style", "tablestyles"};
+    case PurgeKind::TextStyles: return {"text style", "textstyles"};
+    case PurgeKind::ZeroLength: return {"zero-length object", "zeroLength"};
+    case PurgeKind::EmptyText: return {"empty text object", "emptyText"};
+    default: return {"object", "other"};
+  }
+}
+
+// The named kinds of All, in the order that lets a style used only inside a purged
+// block go in the same run.
+constexpr PurgeKind kAllKinds[] = {PurgeKind::Blocks,        PurgeKind::Groups,      PurgeKind::DimStyles,
+                                   PurgeKind::MLeaderStyles, PurgeKind::MLineStyles, PurgeKind::TableStyles,
+                                   PurgeKind::Layers,        PurgeKind::Linetypes,   PurgeKind::TextStyles,
+                                   PurgeKind::PlotStyles};
+
+std::string letters_and_digits(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) out.push_back(base::ascii_lower(c));
+  return out;
+}
+
+std::vector<std::string> split_patterns(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size() && out.size() < kMaxPatterns) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view piece = base::trim_unicode(text.substr(start, comma - start));
+    if (!piece.empty()) out.emplace_back(piece);
+    start = comma + 1;
+  }
+  return out;
+}
+
+template <class Records>
+bool erase_named(Records& records, std::string_view name) {
+  const std::size_t before = records.size();
+  std::erase_if(records, [&](const auto& r) { return base::ascii_iequal(r.name, name); });
+  return records.size() != before;
+}
+
+// Deletes one named record; layers and text styles go through their own delete
+// commands, which keep the references consistent (a refusal means not deleted).
+std::expected<bool, CommandError> delete_named_item(Session& session, PurgeKind kind, const std::string& name) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (kind == PurgeKind::Layers || kind == PurgeKind::TextStyles) {
+    const CommandSpec* entry =
+        find_command(*session.catalog, kind == PurgeKind::Layers ? "layer.delete" : "style.delete");
+    return entry && entry->handler && entry->handler(session, Json{{"name", name}}).has_value();
+  }
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  switch (kind) {
+    case PurgeKind::Blocks:
+      for (auto it = d.blocks.begin(); it != d.blocks.end(); ++it)
+        if (base::ascii_iequal(it->first, name)) {
+          d.blocks.erase(it);
+          return true;
+        }
+      return false;
+    case PurgeKind::DimStyles: return erase_named(d.dim_styles, name);
+    case PurgeKind::Groups: return erase_named(d.groups, name);
+    case PurgeKind::Linetypes: return erase_named(d.linetypes, name);
+    case PurgeKind::MLeaderStyles: return erase_named(d.mleader_styles, name);
+    case PurgeKind::MLineStyles: return erase_named(d.mline_styles, name);
+    case PurgeKind::TableStyles: return erase_named(d.table_styles, name);
+    case PurgeKind::PlotStyles: {
+      const std::size_t before = d.plot_style_names.size();
+      std::erase_if(d.plot_style_names, [&](const std::string& n) { return base::ascii_iequal(n, name); });
+      return d.plot_style_names.size() != before;
+    }
+    default: return false;
+  }
+}
+
+std::expected<void, CommandError> purge_geometry(Session& session, PurgeKind kind, PurgeReport& report) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<doc::Handle> found;
+  const auto scan = [&](const doc::EntityStore& s) {
+    s.for_each([&](const doc::Entity& e) {
+      if (is_purgeable_geometry(kind, e.kind)) found.push_back(e.handle);
+    });
+  };
+  scan(slot->drawing->model);
+  for (const doc::DrawingLayout& l : slot->drawing->layouts) scan(l.entities);
+  if (!found.empty()) {
+    doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+    for (doc::Handle h : found)
+      if (doc::remove_entity_by_handle(d, h)) record_purged(report, kind, doc::handle_hex(h));
+  }
+  purge_summary_line(report, kind);
+  return {};
+}
+
+std::expected<void, CommandError> purge_named(Session& session, PurgeKind kind, std::string_view patterns,
+                                              PurgeReport& report) {
+  auto names = purge_candidates(session, kind, patterns);
+  if (!names) return std::unexpected(names.error());
+  for (const std::string& name : *names) {
+    auto deleted = delete_named_item(session, kind, name);
+    if (!deleted) return std::unexpected(deleted.error());
+    if (*deleted) record_purged(report, kind, name);
+  }
+  purge_summary_line(report, kind);
+  return {};
+}
+
+std::size_t purged_count(const PurgeReport& r, std::string_view key) {
+  const auto it = r.result.find(key);
+  return it != r.result.end() && it->is_array() ? it->size() : 0;
+}
+
+void echo_lines(Session& s, PurgeReport& report) {
+  for (const std::string& line : report.lines) session_echo(s, line);
+  report.lines.clear();
+}
+
+// -PURGE: type, names, whether to verify, then one question per name.
+class PurgeCommand final : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "-PURGE"; }
+
+  Prompt prompt(Session&) override {
+    switch (step_) {
+      case Step::Type: {
+        std::vector<std::string> keywords;
+        for (const PurgeType& t : purge_types()) keywords.emplace_back(t.keyword);
+        return prompt_with_keywords(new_prompt("Enter type of unused objects to purge", false, false, false, false, true),
+                                    keywords);
+      }
+      case Step::Names:
+        return prompt_with_default(new_prompt("Enter name(s) to purge", false, false, true, false, true), "*");
+      case Step::Verify:
+        return prompt_with_default(
+            prompt_with_keywords(new_prompt("Verify each name to be purged?", false, false, false, false, true),
+                                 {"Yes", "No"}),
+            "Y");
+      case Step::Confirm:
+        return prompt_with_default(
+            prompt_with_keywords(new_prompt(fmt::format("Purge {} \"{}\"?", kind_text(kind_).label,
+                                                        names_.empty() ? std::string() : names_.front()),
+                                            false, false, false, false, true),
+                                 {"Yes", "No"}),
+            "N");
+    }
+    return new_prompt("", false, false, false, false, true);
+  }
+
+  StepResult input(Session& s, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Cancel>(in.v)) return quodra::engine::Step::Cancel;
+    return step(s, in);
+  }
+
+ private:
+  enum class Step { Type, Names, Verify, Confirm };
+
+  const std::string* keyword_of(const CommandInput& in) const {
+    const auto* k = std::get_if<CommandInput::Keyword>(&in.v);
+    return k ? &k->text : nullptr;
+  }
+  bool enter(const CommandInput& in) const { return std::holds_alternative<CommandInput::Enter>(in.v); }
+
+  // A purge service that fails sends the command back to its first question.
+  StepResult service_failed(const CommandError& e) {
+    step_ = Step::Type;
+    return std::unexpected(e);
+  }
+
+  StepResult finish(Session& s) {
+    echo_lines(s, report_);
+    set_selection(s, {});
+    return quodra::engine::Step::Done;
+  }
+
+  StepResult step(Session& s, const CommandInput& in) {
+    switch (step_) {
+      case Step::Type: {
+        if (enter(in)) return quodra::engine::Step::Done;
+        const std::string* k = keyword_of(in);
+        const PurgeType* type = k ? parse_purge_type(*k) : nullptr;
+        if (!type) return std::unexpected(CommandError::message("Invalid option keyword."));
+        kind_ = type->kind;
+        if (kind_ == PurgeKind::ZeroLength || kind_ == PurgeKind::EmptyText ||
+            (kind_ == PurgeKind::Other && type->keyword == "Orphaned data")) {
+          if (auto r = purge_kind(s, kind_, "*", report_); !r) return service_failed(r.error());
+          return finish(s);
+        }
+        step_ = Step::Names;
+        return quodra::engine::Step::Continue;
+      }
+      case Step::Names: {
+        std::string_view text;
+        if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) text = t->text;
+        if (const std::string* k = keyword_of(in)) text = *k;
+        text = base::trim_unicode(text);
+        pattern_ = text.empty() ? "*" : std::string(text);
+        step_ = Step::Verify;
+        return quodra::engine::Step::Continue;
+      }
+      case Step::Verify: {
+        const std::string* k = keyword_of(in);
+        if (!k && !enter(in)) return std::unexpected(CommandError::message("Enter Yes or No."));
+        if (k && *k == "No") {
+          if (auto r = purge_kind(s, kind_, pattern_, report_); !r) return service_failed(r.error());
+          return finish(s);
+        }
+        kinds_.clear();
+        if (kind_ == PurgeKind::All)
+          kinds_.assign(std::begin(kAllKinds), std::end(kAllKinds));
+        else
+          kinds_.push_back(kind_);
+        return next_kind(s);
+      }
+      case Step::Confirm: {
+        const std::string* k = keyword_of(in);
+        if (!k && !enter(in)) return std::unexpected(CommandError::message("Enter Yes or No."));
+        const std::string name = names_.front();
+        names_.pop_front();
+        if (k && *k == "Yes") {
+          auto deleted = delete_named_item(s, kind_, name);
+          if (!deleted) return service_failed(deleted.error());
+          if (*deleted) {
+            record_purged(report_, kind_, name);
+            echo_lines(s, report_);
+          }
+        }
+        if (!names_.empty()) return quodra::engine::Step::Continue;
+        purge_summary_line(report_, kind_);
+        return next_kind(s);
+      }
+    }
+    return quodra::engine::Step::Done;
+  }
+
+  // The next kind with names to confirm; the command ends when none is left.
+  StepResult next_kind(Session& s) {
+    while (!kinds_.empty()) {
+      kind_ = kinds_.front();
+      kinds_.pop_front();
+      auto names = purge_candidates(s, kind_, pattern_);
+      if (!names) return service_failed(names.error());
+      if (names->empty()) {
+        purge_summary_line(report_, kind_);
+        continue;
+      }
+      names_.assign(names->begin(), names->end());
+      step_ = Step::Confirm;
+      echo_lines(s, report_);
+      return quodra::engine::Step::Continue;
+    }
+    return finish(s);
+  }
+
+  Step step_ = Step::Type;
+  PurgeKind kind_ = PurgeKind::All;
+  std::string pattern_ = "*";
+  std::deque<std::string> names_;
+  std::deque<PurgeKind> kinds_;
+  PurgeReport report_;
+};
+
+std::expected<CommandPtr, CommandError> new_purge_command(Session&) { return std::make_unique<PurgeCommand>(); }
+
+}  // namespace
+
+void record_purged(PurgeReport& report, PurgeKind kind, std::string_view name) {
+  const KindText t = kind_text(kind);
+  report.lines.push_back(fmt::format("Deleting {} \"{}\".", t.label, name));
+  Json& list = report.result[std::string(t.key)];
+  if (list.is_null()) list = Json::array();
+  if (list.is_array()) list.push_back(std::string(name));
+}
+
+void purge_summary_line(PurgeReport& report, PurgeKind kind) {
+  const KindText t = kind_text(kind);
+  const std::size_t n = purged_count(report, t.key);
+  report.lines.push_back(n == 0   ? fmt::format("No unreferenced {}s found.", t.label)
+                         : n == 1 ? fmt::format("1 {} deleted.", t.label)
+                                  : fmt::format("{} {}s deleted.", n, t.label));
+}
+
+const std::vector<PurgeType>& purge_types() {
+  static const std::vector<PurgeType> types{
+      {"Blocks", {"blocks", "block"}, PurgeKind::Blocks},
+      {"DEtailviewstyles", {"detailviewstyles"}, PurgeKind::Other},
+      {"Dimstyles", {"dimstyles", "dimstyle"}, PurgeKind::DimStyles},
+      {"Groups", {"groups", "group"}, PurgeKind::Groups},
+      {"LAyers", {"layers", "layer"}, PurgeKind::Layers},
+      {"LTypes", {"ltypes", "linetypes", "linetype"}, PurgeKind::Linetypes},
+      {"MAterials", {"materials"}, PurgeKind::Other},
+      {"MUltileaderstyles", {"multileaderstyles", "mleaderstyles", "mleaderstyle"}, PurgeKind::MLeaderStyles},
+      {"Plotstyles", {"plotstyles", "plotstyle"}, PurgeKind::PlotStyles},
+      {"SHapes", {"shapes"}, PurgeKind::Other},
+      {"textSTyles", {"textstyles", "textstyle", "styles", "style"}, PurgeKind::TextStyles},
+      {"Mlinestyles", {"mlinestyles", "mlinestyle"}, PurgeKind::MLineStyles},
+      {"SEctionviewstyles", {"sectionviewstyles"}, PurgeKind::Other},
+      {"Tablestyles", {"tablestyles", "tablestyle"}, PurgeKind::TableStyles},
+      {"Visualstyles", {"visualstyles"}, PurgeKind::Other},
+      {"Regapps", {"regapps"}, PurgeKind::Other},
+      {"Zero-length geometry", {"zerolengthgeometry", "zerolength"}, PurgeKind::ZeroLength},
+      {"Empty text objects", {"emptytextobjects", "emptytext"}, PurgeKind::EmptyText},
+      {"Orphaned data", {"orphaneddata", "orphaned"}, PurgeKind::Other},
+      {"All", {"all"}, PurgeKind::All},
+  };
+  return types;
+}
+
+const PurgeType* parse_purge_type(std::string_view word) {
+  const std::string w = letters_and_digits(word);
+  for (const PurgeType& t : purge_types()) {
+    if (letters_and_digits(t.keyword) == w) return &t;
+    for (std::string_view a : t.aliases)
+      if (a == w) return &t;
+  }
+  return nullptr;
+}
+
+std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
+                                                                        std::string_view patterns) {
+  const std::vector<std::string> pats = split_patterns(patterns);
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<std::string> out;
+  for (std::string& name : unreferenced_names(*slot->drawing, kind, block_editor_block_name(session)))
+    if (std::any_of(pats.begin(), pats.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
+      out.push_back(std::move(name));
+  return out;
+}
+
+std::expected<void, CommandError> purge_kind(Session& session, PurgeKind kind, std::string_view patterns,
+                                             PurgeReport& report) {
+  switch (kind) {
+    case PurgeKind::All:
+      for (PurgeKind k : kAllKinds)
+        if (auto r = purge_named(session, k, patterns, report); !r) return r;
+      return {};
+    case PurgeKind::Other:
+      report.lines.emplace_back("No unreferenced objects of this type found.");
+      return {};
+    case PurgeKind::ZeroLength:
+    case PurgeKind::EmptyText:
+      return purge_geometry(session, kind, report);
+    default:
+      return purge_named(session, kind, patterns, report);
+  }
+}
+
+HandlerResult purge_api(Session& session, const Json& args) {
+  const auto text = [&](const char* key, std::string_view fallback) {
+    return args.is_object() && args.contains(key) && args[key].is_string() ? args[key].get<std::string>()
+                                                                           : std::string(fallback);
+  };
+  const std::string word = text("type", "all");
+  const PurgeType* type = parse_purge_type(word);
+  if (!type) return std::unexpected(invalid_params(kName, fmt::format("unknown type `{}`", word)));
+  PurgeReport report;
+  if (auto r = purge_kind(session, type->kind, text("names", "*"), report); !r) return std::unexpected(r.error());
+  set_selection(session, {});
+  std::string message;
+  for (const std::string& line : report.lines) message += (message.empty() ? "" : "\n") + line;
+  return Json{{"blocks", purged_count(report, "blocks")},
+              {"layers", purged_count(report, "layers")},
+              {"linetypes", purged_count(report, "linetypes")},
+              {"message", std::move(message)},
+              {"purged", std::move(report.result)}};
+}
+
+CommandSpec purge_entry() {
+  CommandSpec s;
+  s.id = "purge";
+  s.title = "Purge";
+  s.aliases = {"pu", "-purge"};
+  s.argument_text =
+      "{type?: all|blocks|dimstyles|groups|layers|linetypes|mleaderstyles|plotstyles|tablestyles|textstyles|"
+      "zerolength|emptytext (default all: every named type), names?: \"A*,B\" (default *)} \u2192 purged";
+  s.factory = &new_purge_command;
+  s.precondition = &require_document;
+  s.handler = &purge_api;
+  s.edits_drawing = true;
+  return s;
+}
+
+}  // namespace quodra::engine

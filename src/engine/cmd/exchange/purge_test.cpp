@@ -1,0 +1,148 @@
+// PURGE: what counts as used, kind by kind and all at once, the report, patterns,
+// geometry without length or text, and -PURGE's questions.
+#include "engine/cmd/exchange/purge.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/block_definition.h"
+#include "doc/drawing_lookup.h"
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct Purge : testing::SessionFixture {
+  void block(const std::string& name, std::vector<doc::EntityKind> inside = {}, std::string layer = "0") {
+    doc::BlockDefinition b = doc::new_block_definition(name);
+    for (doc::EntityKind& k : inside) {
+      doc::Common c = doc::default_common();
+      c.layer = layer;
+      doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(edit()), c, std::move(k)});
+    }
+    edit().blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  }
+  std::vector<std::string> unreferenced(PurgeKind kind) { return unreferenced_names(drawing(), kind, std::nullopt); }
+};
+
+TEST_F(Purge, UsedBlocksAndStyles) {
+  block("Used");
+  block("Inner", {doc::Line{}});
+  block("Outer", {doc::Insert{.block = "INNER"}});  // only Outer refers to Inner
+  block("CycleA", {doc::Insert{.block = "CycleB"}});
+  block("CycleB", {doc::Insert{.block = "CycleA"}});
+  block("Arrow");
+  block("OverrideArrow");
+  add(doc::Insert{.block = "used"});
+  edit().dim_styles.push_back(doc::DimStyle{.name = "Arch"});
+  edit().dim_styles.back().arrow_block = "Arrow";
+  doc::Dimension dim;
+  dim.overrides = doc::DimOverrides{{"DIMBLK2", Json(" OverrideArrow ")}};
+  add(std::move(dim));
+  EXPECT_EQ(unreferenced(PurgeKind::Blocks), (std::vector<std::string>{"CycleA", "CycleB", "Inner", "Outer"}));
+  EXPECT_TRUE(unreferenced_names(drawing(), PurgeKind::Blocks, "Outer") ==
+              (std::vector<std::string>{"CycleA", "CycleB"}));  // the block being edited and what it refers to
+
+  doc::ensure_layer(edit(), "Defpoints");
+  doc::ensure_layer(edit(), "Walls");
+  doc::ensure_layer(edit(), "Doors");
+  block("Door", {doc::Line{}}, "Doors");
+  add(doc::Insert{.block = "Door"});
+  EXPECT_EQ(unreferenced(PurgeKind::Layers), std::vector<std::string>{"Walls"});
+  edit().groups.push_back(doc::DrawingGroup{.name = "Gone", .members = {doc::Handle{0xFFFF}}});
+  edit().groups.push_back(doc::DrawingGroup{.name = "Kept", .members = {doc::Handle{0xFFFF}, line(0, 0, 1, 1)}});
+  EXPECT_EQ(unreferenced(PurgeKind::Groups), std::vector<std::string>{"Gone"});
+}
+
+TEST_F(Purge, AllAtOnceReportsEveryKind) {
+  block("Inner", {doc::MLine{.style = "Twin"}});
+  block("Outer", {doc::Insert{.block = "Inner"}});
+  edit().mline_styles.push_back(doc::MLineStyle{.name = "Twin"});
+  doc::ensure_layer(edit(), "Old");
+  Json r = *call("purge", Json::object());
+  EXPECT_EQ(r["blocks"], 2);
+  EXPECT_EQ(r["layers"], 1);
+  EXPECT_EQ(r["purged"]["mlinestyles"], Json::array({"Twin"}));  // used only inside a purged block
+  EXPECT_NE(r["message"].get<std::string>().find("Deleting block \"Inner\".\nDeleting block \"Outer\".\n2 blocks deleted."),
+            std::string::npos);
+  EXPECT_NE(r["message"].get<std::string>().find("1 layer deleted."), std::string::npos);
+  EXPECT_EQ(undo_steps(), 1u);
+
+  // Nothing left: ten summaries of the form for none.
+  Json again = *call("purge", {{"type", "ALL"}});
+  EXPECT_EQ(again["purged"], Json::object());
+  const std::string m = again["message"];
+  EXPECT_EQ(std::count(m.begin(), m.end(), '\n'), 9);
+  EXPECT_NE(m.find("No unreferenced blocks found."), std::string::npos);
+}
+
+TEST_F(Purge, TypesPatternsAndGeometry) {
+  block("Door1");
+  block("door2");
+  block("Window");
+  Json r = *call("purge", {{"type", "blocks"}, {"names", " Door* ,, x "}});
+  EXPECT_EQ(r["purged"]["blocks"], Json::array({"Door1", "door2"}));
+  EXPECT_TRUE(doc::block_by_name(drawing(), "Window"));
+  EXPECT_EQ(*call("purge", {{"type", "shapes"}}),
+            (Json{{"blocks", 0}, {"layers", 0}, {"linetypes", 0},
+                  {"message", "No unreferenced objects of this type found."}, {"purged", Json::object()}}));
+  EXPECT_EQ(call("purge", {{"type", "allBlocks"}}).error().text(), "invalid parameters for `purge`: unknown type `allBlocks`");
+  for (const char* word : {"Zero-length geometry", "ZEROLENGTH", "zero length"}) {
+    const PurgeType* t = parse_purge_type(word);
+    ASSERT_TRUE(t) << word;
+    EXPECT_EQ(t->kind, PurgeKind::ZeroLength);
+  }
+
+  const doc::Handle dot = line(1, 1, 1, 1);
+  line(0, 0, 1, 0);
+  const doc::Handle blank = add(doc::MText{.contents = " \n "});
+  add(doc::MText{.contents = "\\P"});
+  const doc::Handle sheet_dot =
+      *doc::add_entity(edit(), doc::Space::paper("Layout1"), doc::default_common(), doc::Circle{{0, 0, 0}, 0});
+  block("Dots", {doc::Line{}});  // inside a block: kept
+  EXPECT_EQ((*call("purge", {{"type", "zerolength"}}))["purged"]["zeroLength"], Json::array({hex(dot), hex(sheet_dot)}));
+  EXPECT_EQ((*call("purge", {{"type", "emptytext"}}))["purged"]["emptyText"], Json::array({hex(blank)}));
+  EXPECT_EQ(model_count(), 2u);
+  EXPECT_FALSE(doc::block_by_name(drawing(), "Dots")->entities.count() == 0);
+
+  EXPECT_TRUE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{.vertices = {{{1, 1}, 0.5}}}));
+  EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::LwPolyline{}));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(is_purgeable_geometry(PurgeKind::ZeroLength, doc::Line{{nan, 0, 0}, {nan, 0, 0}}));
+}
+
+TEST_F(Purge, TypedPurgeAsksPerName) {
+  doc::ensure_layer(edit(), "Old");
+  doc::ensure_layer(edit(), "Older");
+  type("-purge");
+  enter();  // no default: Enter ends it
+  EXPECT_FALSE(s.running);
+
+  type("-purge");
+  type("xyz");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  type("la");
+  enter();  // all names
+  enter();  // verify each
+  EXPECT_EQ(prompt_line(s), "PURGE Purge layer \"Old\"? [Yes/No] <N>:");
+  click(0, 0);
+  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  type("y");
+  EXPECT_EQ(last_echo(), "Deleting layer \"Old\".");
+  enter();
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "1 layer deleted.");
+  EXPECT_FALSE(doc::layer_by_name(drawing(), "Old"));
+  EXPECT_TRUE(doc::layer_by_name(drawing(), "Older"));
+
+  type("-purge");
+  type("Blocks");
+  type("x*");
+  type("No");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "No unreferenced blocks found.");
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,53 @@
+// What PURGE may delete: the named records of each kind that nothing references, the
+// blocks the drawing reaches, and the entities without geometry or text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "doc/entity/entity.h"
+
+namespace quodra::doc {
+struct Drawing;
+}
+
+namespace quodra::engine {
+
+enum class PurgeKind : std::uint8_t {
+  Blocks,
+  DimStyles,
+  Groups,
+  Layers,
+  Linetypes,
+  MLeaderStyles,
+  MLineStyles,
+  PlotStyles,
+  TableStyles,
+  TextStyles,
+  ZeroLength,
+  EmptyText,
+  Other,  // types the drawing model does not hold
+  All,
+};
+
+/// Names compared ignoring ASCII case (held in ASCII lower case).
+using NameSet = std::unordered_set<std::string>;
+
+/// Every block the drawing reaches from its spaces and dimension styles (and from the
+/// extra block, which counts as reached): a walk of at most 100,000 names.
+NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra);
+
+/// The records of a named kind (blocks to text styles) that may be purged, in the order
+/// the drawing lists them; other kinds give none.
+std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kind,
+                                            const std::optional<std::string>& extra_block);
+
+/// Zero-length lines, circles, arcs and polylines (ZeroLength) or texts without text
+/// (any other kind).
+bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e);
+
+}  // namespace quodra::engine
