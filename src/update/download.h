@@ -17,7 +17,8 @@ class UpdateHttpClient;
 /// Shared with whoever may pause or cancel: 0 go on, 1 pause, 2 cancel.
 using DownloadControl = std::atomic<std::uint8_t>;
 
-enum class DownloadPhase { Transferring = 0, Waiting = 1 };
+/// `Verified` is reported once by the installation road after the digest matched.
+enum class DownloadPhase { Transferring = 0, Waiting = 1, Verified = 2 };
 
 struct DownloadProgress {
   DownloadPhase phase = DownloadPhase::Transferring;
