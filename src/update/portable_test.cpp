@@ -2,44 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "update/testing/zip_writer.h"
 
 namespace quodra::update {
 namespace {
 namespace fs = std::filesystem;
 
-struct Entry {
-  std::string name;
-  std::string data;
-  std::uint32_t unix_mode = 0;  // with the file type bits; 0 leaves the attributes alone
-};
+using Entry = testing::ZipEntry;
 
-void make_zip(const fs::path& path, const std::vector<Entry>& entries) {
-  if (entries.empty()) {  // libzip writes no file for an empty archive: the end record alone
-    std::ofstream(path, std::ios::binary) << std::string("PK\x05\x06", 4) << std::string(18, '\0');
-    return;
-  }
-  int err = 0;
-  zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_TRUE(za);
-  for (const Entry& e : entries) {
-    zip_int64_t idx;
-    if (e.name.ends_with('/')) {
-      idx = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-    } else {
-      void* copy = malloc(e.data.size() + 1);
-      memcpy(copy, e.data.data(), e.data.size());
-      zip_source_t* src = zip_source_buffer(za, copy, e.data.size(), 1);
-      idx = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    }
-    ASSERT_GE(idx, 0) << e.name << ": " << zip_strerror(za);
-    if (e.unix_mode) zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, e.unix_mode << 16);
-  }
-  ASSERT_EQ(zip_close(za), 0);
-}
+void make_zip(const fs::path& path, const std::vector<Entry>& entries) { ASSERT_TRUE(testing::write_zip(path, entries)); }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
