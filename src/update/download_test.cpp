@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "update/http.h"
+#include "update/testing/test_files.h"
 #include "update/testing/test_http_server.h"
 
 namespace quodra::update {
@@ -17,21 +18,8 @@ namespace fs = std::filesystem;
 using testing::TestConnection;
 using testing::TestHttpServer;
 using testing::TestRequest;
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char d[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  char hex[65];
-  sodium_bin2hex(hex, sizeof hex, d, sizeof d);
-  return hex;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
+using testing::sha256_hex;
 
 struct Download : ::testing::Test {
   void SetUp() override {

@@ -19,6 +19,7 @@
 #include "update/self_update.h"
 #include "update/signed.h"
 #include "update/testing/minisign_keys.h"
+#include "update/testing/test_files.h"
 #include "update/testing/zip_writer.h"
 #include "update/updater.h"
 
@@ -38,17 +39,8 @@ int free_port() {
   return ntohs(a.sin_port);
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::read_file;
+using testing::write_file;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 

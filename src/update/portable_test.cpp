@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "update/testing/test_files.h"
 #include "update/testing/zip_writer.h"
 
 namespace quodra::update {
@@ -16,12 +17,7 @@ using Entry = testing::ZipEntry;
 
 void make_zip(const fs::path& path, const std::vector<Entry>& entries) { ASSERT_TRUE(testing::write_zip(path, entries)); }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
 
 struct Portable : ::testing::Test {
   void SetUp() override {

@@ -14,6 +14,7 @@
 #include "update/http.h"
 #include "update/release.h"
 #include "update/testing/minisign_keys.h"
+#include "update/testing/test_files.h"
 #include "update/testing/test_http_server.h"
 #include "update/testing/zip_writer.h"
 
@@ -25,12 +26,7 @@ using testing::MinisignKeys;
 // No process has this id (above the kernel's largest), so it counts as ended.
 constexpr const char* kEndedPid = "4194305";
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
 
 void write_script(const fs::path& p, const std::string& body) {
   fs::create_directories(p.parent_path());

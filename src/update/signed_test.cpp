@@ -9,6 +9,7 @@
 #include "update/app_descriptor.h"
 #include "update/http.h"
 #include "update/testing/minisign_keys.h"
+#include "update/testing/test_files.h"
 #include "update/testing/test_http_server.h"
 
 namespace quodra::update {
@@ -18,14 +19,7 @@ using testing::MinisignKeys;
 using testing::TestConnection;
 using testing::TestHttpServer;
 using testing::TestRequest;
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char d[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(d, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  char hex[65];
-  sodium_bin2hex(hex, sizeof hex, d, sizeof d);
-  return hex;
-}
+using testing::sha256_hex;
 
 TEST(UpdateKeys, ReadsKeyLinesAndRefusesTheRest) {
   const MinisignKeys keys("keys");
@@ -121,7 +115,7 @@ TEST_F(SignedRelease, SignedAssetIsDownloadedAndVerified) {
   auto got = install(r);
   ASSERT_TRUE(got) << got.error();
   EXPECT_EQ(got->path, dir / "downloads" / r.assets[0].name);
-  EXPECT_EQ(MinisignKeys::read(got->path), "archive of 1.4.0");
+  EXPECT_EQ(testing::read_file(got->path), "archive of 1.4.0");
   EXPECT_EQ(got->signed_digest, sha256_hex("archive of 1.4.0"));
 }
 

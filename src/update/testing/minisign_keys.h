@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "update/testing/test_files.h"
+
 namespace quodra::update::testing {
 
 class MinisignKeys {
@@ -18,7 +20,7 @@ class MinisignKeys {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     run("/usr/bin/minisign -G -W -p " + q(dir_ / "k.pub") + " -s " + q(dir_ / "k.sec") + " >/dev/null 2>&1");
-    std::istringstream pub(read(dir_ / "k.pub"));
+    std::istringstream pub(read_file(dir_ / "k.pub"));
     std::string line;
     std::getline(pub, line);
     std::getline(pub, public_key_);
@@ -34,16 +36,9 @@ class MinisignKeys {
     std::filesystem::remove(dir_ / "data.minisig");
     run("/usr/bin/minisign -S " + std::string(legacy ? "-l " : "") + "-s " + q(dir_ / "k.sec") + " -m " + q(file) +
         " -x " + q(dir_ / "data.minisig") + " -t test >/dev/null 2>&1");
-    return read(dir_ / "data.minisig");
+    return read_file(dir_ / "data.minisig");
   }
   const std::filesystem::path& folder() const { return dir_; }
-
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
 
  private:
   static std::string q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
