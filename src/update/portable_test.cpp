@@ -88,6 +88,24 @@ TEST_F(Portable, HostileArchivesAreRefusedBeforeTheInstallIsTouched) {
   EXPECT_TRUE(garbage.error().starts_with("couldn't read the portable ZIP (")) << garbage.error();
 }
 
+TEST_F(Portable, DeclaredSizesAreHeldToTheData) {
+  using testing::LyingEntry;
+  struct Case { std::vector<LyingEntry> entries; std::string error; };
+  const std::vector<Case> cases{
+      {{{"quodra", "12345", 4}}, "The portable ZIP has an unexpected unpacked size."},
+      {{{"quodra", "1", 1}, {"longer", "1234", 3}}, "The portable ZIP has an unexpected unpacked size."},
+  };
+  for (const Case& c : cases) {
+    testing::write_file(archive, testing::lying_zip(c.entries));
+    auto r = apply_portable_update(archive, staging, install, "quodra", {});
+    ASSERT_FALSE(r) << c.error;
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(read_file(install / "quodra"), "old program");
+  }
+  testing::write_file(archive, testing::lying_zip({{"quodra", "new", 3}}));
+  EXPECT_TRUE(apply_portable_update(archive, staging, install, "quodra", {}));
+}
+
 TEST_F(Portable, EntryCountIsLimited) {
   std::vector<Entry> entries{{"quodra", "x"}};
   for (std::size_t i = 1; i < kMaxArchiveEntries; ++i) entries.push_back({"f" + std::to_string(i), ""});

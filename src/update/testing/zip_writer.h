@@ -47,3 +47,49 @@ inline bool write_zip(const std::filesystem::path& path, const std::vector<ZipEn
 }
 
 }  // namespace quodra::update::testing
+
+#include <zlib.h>
+
+namespace quodra::update::testing {
+
+/// A stored (uncompressed) archive whose entries declare the sizes given, which may lie
+/// about their data: what a hostile archive looks like to the reader.
+struct LyingEntry {
+  std::string name;
+  std::string data;
+  std::uint32_t declared_size;
+};
+
+inline std::string lying_zip(const std::vector<LyingEntry>& entries) {
+  auto u16 = [](std::string& s, std::uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); };
+  auto u32 = [&](std::string& s, std::uint32_t v) {
+    u16(s, std::uint16_t(v & 0xFFFF));
+    u16(s, std::uint16_t(v >> 16));
+  };
+  std::string out, central;
+  for (const LyingEntry& e : entries) {
+    const std::uint32_t offset = std::uint32_t(out.size());
+    const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    auto common = [&](std::string& s) {
+      u16(s, 20), u16(s, 0), u16(s, 0), u16(s, 0), u16(s, 0x21);  // version, flags, stored, time, date
+      u32(s, crc), u32(s, std::uint32_t(e.data.size())), u32(s, e.declared_size);
+      u16(s, std::uint16_t(e.name.size())), u16(s, 0);
+    };
+    out += "PK\x03\x04";
+    common(out);
+    out += e.name + e.data;
+    central += "PK\x01\x02";
+    u16(central, 20);
+    common(central);
+    u16(central, 0), u16(central, 0), u16(central, 0), u32(central, 0), u32(central, offset);
+    central += e.name;
+  }
+  const std::uint32_t cd_offset = std::uint32_t(out.size());
+  out += central;
+  out += "PK\x05\x06";
+  u16(out, 0), u16(out, 0), u16(out, std::uint16_t(entries.size())), u16(out, std::uint16_t(entries.size()));
+  u32(out, std::uint32_t(central.size())), u32(out, cd_offset), u16(out, 0);
+  return out;
+}
+
+}  // namespace quodra::update::testing
