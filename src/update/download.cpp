@@ -129,17 +129,17 @@ Outcome attempt(const UpdateHttpClient& client, const std::string& url, const fs
     if (progress) progress({DownloadPhase::Transferring, offset, total});
     return std::nullopt;
   };
-  stream.on_data = [&](std::string_view piece) -> std::optional<std::string> {
+  stream.on_data = [&](std::string_view chunk) -> std::optional<std::string> {
     if (auto stop = control_stop(control)) {
       decided = Outcome{Next::Stop, *stop, false};
       return stop;
     }
-    if (piece.size() > limit || written > limit - piece.size()) {
+    if (chunk.size() > limit || written > limit - chunk.size()) {
       decided = Outcome{Next::Stop, "the server sent more than the permitted size of " + std::to_string(limit) + " bytes"};
       return decided->message;
     }
-    for (std::size_t done = 0; done < piece.size();) {
-      ssize_t k = ::write(file.fd, piece.data() + done, piece.size() - done);
+    for (std::size_t done = 0; done < chunk.size();) {
+      ssize_t k = ::write(file.fd, chunk.data() + done, chunk.size() - done);
       if (k < 0 && errno == EINTR) continue;
       if (k <= 0) {
         decided = Outcome{Next::Stop, "couldn't save the download (" + error_text(errno) + "). Is the disk full?"};
@@ -147,7 +147,7 @@ Outcome attempt(const UpdateHttpClient& client, const std::string& url, const fs
       }
       done += std::size_t(k);
     }
-    written += piece.size();
+    written += chunk.size();
     if (progress) progress({DownloadPhase::Transferring, written, total});
     return std::nullopt;
   };

@@ -46,7 +46,7 @@ void serve_ranges(const std::string& body, const TestRequest& r, TestConnection&
   std::size_t from = 0;
   if (const std::string* range = r.header("range")) from = std::stoul(range->substr(6));
   std::string part = body.substr(from);
-  if (cut_at && part.size() > cut_at) {  // announce all, send a piece, drop the connection
+  if (cut_at && part.size() > cut_at) {  // announce all, send a chunk, drop the connection
     c.send("HTTP/1.1 " + std::string(from ? "206" : "200") + " X\r\nContent-Length: " + std::to_string(part.size()) +
            (from ? "\r\nContent-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
                        std::to_string(body.size())

@@ -95,12 +95,12 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 struct CappedBody {
   std::uint64_t limit;
   std::string bytes;
-  std::optional<std::string> operator()(std::string_view piece) {
-    if (piece.size() > limit - bytes.size()) {
+  std::optional<std::string> operator()(std::string_view chunk) {
+    if (chunk.size() > limit - bytes.size()) {
       const std::uint64_t cap = limit == UINT64_MAX ? limit : limit + 1;
       return "the response body is larger than request limit: " + std::to_string(cap);
     }
-    bytes.append(piece);
+    bytes.append(chunk);
     return std::nullopt;
   }
 };
@@ -125,7 +125,7 @@ SmallGet small_get(const UpdateHttpClient& client, HttpProfile profile, const st
     if (extra_head_check) return extra_head_check(a);
     return std::nullopt;
   };
-  stream.on_data = [&](std::string_view piece) { return capped(piece); };
+  stream.on_data = [&](std::string_view chunk) { return capped(chunk); };
   out.result = http_get(client, profile, url, headers, stream);
   if (!out.result && out.result.error().stopped) {
     if (head.status == 200 && out.result.error().text.starts_with("the response body is larger"))

@@ -53,7 +53,7 @@ struct HttpAnswer {
 };
 
 /// Callbacks of one streamed request. `on_head` runs once, before the first body bytes
-/// (or after an answer without body); `on_data` takes each piece. Either returns a reason
+/// (or after an answer without body); `on_data` takes each chunk. Either returns a reason
 /// to stop the transfer, or nothing to go on.
 struct HttpStream {
   std::function<std::optional<std::string>(const HttpAnswer&)> on_head;

@@ -130,8 +130,8 @@ std::optional<ProxySettings> system_proxy_settings() {
     std::string_view rest = *except;
     while (true) {
       std::size_t comma = rest.find(',');
-      std::string_view piece = base::trim_unicode(rest.substr(0, comma));
-      if (!piece.empty()) found->exceptions.push_back(base::ascii_to_lower(piece));
+      std::string_view chunk = base::trim_unicode(rest.substr(0, comma));
+      if (!chunk.empty()) found->exceptions.push_back(base::ascii_to_lower(chunk));
       if (comma == std::string_view::npos) break;
       rest.remove_prefix(comma + 1);
     }
