@@ -94,6 +94,7 @@ TEST_F(Portable, DeclaredSizesAreHeldToTheData) {
   const std::vector<Case> cases{
       {{{"quodra", "12345", 4}}, "The portable ZIP has an unexpected unpacked size."},
       {{{"quodra", "1", 1}, {"longer", "1234", 3}}, "The portable ZIP has an unexpected unpacked size."},
+      {{{"quodra", "1", 1}, {"bomb.bin", "x", kMaxUnpackedBytes}}, "The portable ZIP is too large."},
   };
   for (const Case& c : cases) {
     testing::write_file(archive, testing::lying_zip(c.entries));
@@ -102,6 +103,11 @@ TEST_F(Portable, DeclaredSizesAreHeldToTheData) {
     EXPECT_EQ(r.error(), c.error);
     EXPECT_EQ(read_file(install / "quodra"), "old program");
   }
+  // Exactly the limit in all is allowed: this archive fails only when its data is read.
+  testing::write_file(archive, testing::lying_zip({{"quodra", "", 0}, {"bomb.bin", "x", kMaxUnpackedBytes}}));
+  auto at_limit = apply_portable_update(archive, staging, install, "quodra", {});
+  ASSERT_FALSE(at_limit);
+  EXPECT_NE(at_limit.error(), "The portable ZIP is too large.");
   testing::write_file(archive, testing::lying_zip({{"quodra", "new", 3}}));
   EXPECT_TRUE(apply_portable_update(archive, staging, install, "quodra", {}));
 }

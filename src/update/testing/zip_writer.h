@@ -57,7 +57,7 @@ namespace quodra::update::testing {
 struct LyingEntry {
   std::string name;
   std::string data;
-  std::uint32_t declared_size;
+  std::uint64_t declared_size;  // above 32 bits: written in a ZIP64 extra field
 };
 
 inline std::string lying_zip(const std::vector<LyingEntry>& entries) {
@@ -70,19 +70,28 @@ inline std::string lying_zip(const std::vector<LyingEntry>& entries) {
   for (const LyingEntry& e : entries) {
     const std::uint32_t offset = std::uint32_t(out.size());
     const std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    const bool zip64 = e.declared_size > 0xFFFFFFFEull;
+    std::string extra;
+    if (zip64) {  // uncompressed and compressed size, 8 bytes each
+      u16(extra, 1), u16(extra, 16);
+      u32(extra, std::uint32_t(e.declared_size)), u32(extra, std::uint32_t(e.declared_size >> 32));
+      u32(extra, std::uint32_t(e.data.size())), u32(extra, 0);
+    }
+    // A ZIP64 entry claims deflate, so that the reader takes the sizes without comparing them.
     auto common = [&](std::string& s) {
-      u16(s, 20), u16(s, 0), u16(s, 0), u16(s, 0), u16(s, 0x21);  // version, flags, stored, time, date
-      u32(s, crc), u32(s, std::uint32_t(e.data.size())), u32(s, e.declared_size);
-      u16(s, std::uint16_t(e.name.size())), u16(s, 0);
+      u16(s, zip64 ? 45 : 20), u16(s, 0), u16(s, zip64 ? 8 : 0), u16(s, 0), u16(s, 0x21);  // version, flags, method, time, date
+      u32(s, crc), u32(s, zip64 ? 0xFFFFFFFFu : std::uint32_t(e.data.size()));
+      u32(s, zip64 ? 0xFFFFFFFFu : std::uint32_t(e.declared_size));
+      u16(s, std::uint16_t(e.name.size())), u16(s, std::uint16_t(extra.size()));
     };
     out += "PK\x03\x04";
     common(out);
-    out += e.name + e.data;
+    out += e.name + extra + e.data;
     central += "PK\x01\x02";
-    u16(central, 20);
+    u16(central, zip64 ? 45 : 20);
     common(central);
     u16(central, 0), u16(central, 0), u16(central, 0), u32(central, 0), u32(central, offset);
-    central += e.name;
+    central += e.name + extra;
   }
   const std::uint32_t cd_offset = std::uint32_t(out.size());
   out += central;
