@@ -28,6 +28,7 @@
 #include "logging.h"
 #include "services.h"
 #include "spacemouse.h"
+#include "update_panel.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
@@ -320,6 +321,7 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     if (next) next(a);
     ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
   };
+  install_update_panel(app);
 
   if (!startup.env.config_dir || !startup.state_dir) {
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");

@@ -10,6 +10,7 @@
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "logging.h"
+#include "update_helper.h"
 #include "ui/shell/app_state.h"
 #include "ui/settings/env_settings.h"
 #include "ui/shell/failure.h"
@@ -35,8 +36,8 @@ int desktop_main(int argc, char** argv) {
   ui::install_terminate_handler();
 
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  // The self-update helper is not part of this build: its first word is refused below
-  // like any unknown option.
+  // A helper start finishes a self-update and ends, before any window opens.
+  if (std::optional<int> status = finish_update_if_asked(args)) return *status;
   auto parsed = parse_launch_args(args, env_value);
   if (!parsed) {
     std::FILE* out = parsed.error().status == 0 ? stdout : stderr;
