@@ -9,7 +9,10 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/text_style_references.h"
+#include "engine/names/wildcard.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr std::size_t kEntityWalkLimit = 5'000'000;
 constexpr std::size_t kBlockPopLimit = 100'000;
+constexpr std::size_t kMaxPatterns = 1000;
 
 std::string key(std::string_view name) { return base::ascii_to_lower(name); }
 
@@ -110,6 +114,19 @@ std::vector<std::string> unused(const Records& records, NameOf&& name_of, const 
 
 std::string current(const doc::Drawing& d, std::string_view var, std::string_view fallback) {
   return key(doc::header_text_or(d.header, var, fallback));
+}
+
+// The comma-separated patterns, trimmed, empty ones dropped.
+std::vector<std::string> split_patterns(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size() && out.size() < kMaxPatterns) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view piece = base::trim_unicode(text.substr(start, comma - start));
+    if (!piece.empty()) out.emplace_back(piece);
+    start = comma + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -226,6 +243,18 @@ bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
   if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
   if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
   return false;
+}
+
+std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
+                                                                        std::string_view patterns) {
+  const std::vector<std::string> pats = split_patterns(patterns);
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<std::string> out;
+  for (std::string& name : unreferenced_names(*slot->drawing, kind, block_editor_block_name(session)))
+    if (std::any_of(pats.begin(), pats.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
+      out.push_back(std::move(name));
+  return out;
 }
 
 }  // namespace quodra::engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "doc/entity/entity.h"
+#include "engine/session/command_error.h"
 
 namespace quodra::doc {
 struct Drawing;
 }
 
 namespace quodra::engine {
+
+struct Session;
 
 enum class PurgeKind : std::uint8_t {
   Blocks,
@@ -45,6 +49,12 @@ NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::s
 /// the drawing lists them; other kinds give none.
 std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kind,
                                             const std::optional<std::string>& extra_block);
+
+/// The unreferenced names of a named kind in the current document that match one of
+/// the comma-separated patterns (at most 1000); the block open in the Block Editor and
+/// what it refers to are kept.
+std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
+                                                                        std::string_view patterns);
 
 /// Zero-length lines, circles, arcs and polylines (ZeroLength) or texts without text
 /// (any other kind).

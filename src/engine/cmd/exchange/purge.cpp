@@ -11,8 +11,6 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/names/wildcard.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
@@ -21,7 +19,6 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kName = "purge";
-constexpr std::size_t kMaxPatterns = 1000;
 
 struct KindText {
   std::string_view label, key;
@@ -59,17 +56,6 @@ std::string letters_and_digits(std::string_view s) {
   return out;
 }
 
-std::vector<std::string> split_patterns(std::string_view text) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= text.size() && out.size() < kMaxPatterns) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::string_view piece = base::trim_unicode(text.substr(start, comma - start));
-    if (!piece.empty()) out.emplace_back(piece);
-    start = comma + 1;
-  }
-  return out;
-}
 
 template <class Records>
 bool erase_named(Records& records, std::string_view name) {
@@ -353,18 +339,6 @@ const PurgeType* parse_purge_type(std::string_view word) {
       if (a == w) return &t;
   }
   return nullptr;
-}
-
-std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
-                                                                        std::string_view patterns) {
-  const std::vector<std::string> pats = split_patterns(patterns);
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
-  std::vector<std::string> out;
-  for (std::string& name : unreferenced_names(*slot->drawing, kind, block_editor_block_name(session)))
-    if (std::any_of(pats.begin(), pats.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
-      out.push_back(std::move(name));
-  return out;
 }
 
 std::expected<void, CommandError> purge_kind(Session& session, PurgeKind kind, std::string_view patterns,

@@ -38,10 +38,6 @@ const std::vector<PurgeType>& purge_types();
 /// The type a word names (letters and digits only, any case); none for others.
 const PurgeType* parse_purge_type(std::string_view word);
 
-/// The unreferenced names of a named kind in the current document that match one of
-/// the comma-separated patterns.
-std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
-                                                                        std::string_view patterns);
 /// One purge pass of a kind (All: the ten named kinds in turn).
 std::expected<void, CommandError> purge_kind(Session& session, PurgeKind kind, std::string_view patterns,
                                              PurgeReport& report);
