@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "constraints/lm.h"
+#include "constraints/status.h"
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
@@ -156,6 +157,39 @@ TEST(LeastSquares, LimitsAndNonFiniteResiduals) {
   EXPECT_TRUE(s.converged);
   EXPECT_NEAR(s.x[0], 4.5, 1e-7);
   EXPECT_NEAR(s.x[1], 5.5, 1e-7);
+}
+
+TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0), free_line = line(d, 0, 5, 3, 5);
+  auto empty = parametric_status(d, {});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->message, "No constraints");
+  EXPECT_EQ(empty->dof, 0u);
+  const std::vector<Handle> one{free_line};
+  auto lone = parametric_status(d, one);
+  ASSERT_EQ(lone->objects.size(), 1u);
+  EXPECT_EQ(lone->objects[0].type, "Line");
+  EXPECT_EQ(lone->objects[0].dof, 4u);
+  EXPECT_EQ(lone->message, "4 degrees of freedom remaining");
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  auto under = parametric_status(d, {});
+  EXPECT_EQ(under->objects.at(0).dof, 3u);
+  EXPECT_EQ(under->objects.at(0).status, ConstraintStatus::Under);
+  EXPECT_EQ(under->message, "3 degrees of freedom remaining");
+  // A second horizontal constraint is one redundant row (added directly: adding it
+  // through the checks would refuse it).
+  d.constraints.push_back({9, "Horizontal", {whole(a)}, "", ""});
+  auto over = parametric_status(d, {});
+  EXPECT_EQ(over->redundant, 1u);
+  EXPECT_EQ(over->objects.at(0).status, ConstraintStatus::Over);
+  EXPECT_EQ(over->message, "Over-constrained: 1 redundant equation");
+  d.constraints.pop_back();
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}).error().message().starts_with("constraint would"));
+  d.constraints = {{1, "Fix", {whole(a)}, "", ""}};
+  auto fully = parametric_status(d, {});
+  EXPECT_EQ(fully->message, "Fully constrained");
+  EXPECT_EQ(fully->objects.at(0).dof, 0u);
 }
 
 }  // namespace
