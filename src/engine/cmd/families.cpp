@@ -7,6 +7,7 @@
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/constraint/constraint_family.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
 #include "engine/cmd/dimedit/dimedit_family.h"
@@ -92,6 +93,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(group_command_specs());
   append(block_command_specs());
   append(order_command_specs());
+  append(constraint_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
