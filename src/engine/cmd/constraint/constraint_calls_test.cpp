@@ -136,5 +136,24 @@ TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
   EXPECT_TRUE(drawing().parametric.settings.infer);
 }
 
+TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
+  // Two lines joined end to start, the first one horizontal: moving the first drags the
+  // second's start along, within one undo step.
+  const doc::Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 5);
+  ASSERT_TRUE(call("gccoincident", {{"h1", hex(a)}, {"p1", "end"}, {"h2", hex(b)}, {"p2", "start"}}));
+  ASSERT_TRUE(call("gchorizontal", {{"h1", hex(a)}}));
+  const std::size_t steps = undo_steps();
+  ASSERT_TRUE(call("move", {{"handles", {hex(a)}}, {"delta", {3, 4}}}));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  EXPECT_NEAR(line_at(a).a.x, 3, 1e-9);  // the moved line stays where it was put
+  EXPECT_NEAR(line_at(a).b.y, 4, 1e-9);
+  EXPECT_NEAR(line_at(b).a.x, 13, 1e-9);
+  EXPECT_NEAR(line_at(b).a.y, 4, 1e-9);
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(b)}}));
+  ASSERT_TRUE(call("erase", {{"handles", {hex(b)}}}));
+  EXPECT_EQ(last_echo(), "2 constraint(s) removed with their objects.");
+  EXPECT_EQ(drawing().constraints.size(), 1u);
+}
+
 }  // namespace
 }  // namespace quodra::engine
