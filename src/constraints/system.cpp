@@ -561,7 +561,8 @@ std::string default_parameter_name(const doc::Drawing& d, ConstraintKind kind) {
   return prefix + "_x";
 }
 
-std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c, const SolveOptions& options) {
+std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c, const SolveOptions& options,
+                                                        double* work) {
   if (d.constraints.size() >= kMaxConstraints) return std::unexpected(SolveError::message_of("too many constraints"));
   const std::uint32_t id = next_constraint_id(d);
   c.id = id;
@@ -601,6 +602,12 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   if (!group) return std::unexpected(constraint_error("could not be interpreted"));
   auto s = solve_group(*group, std::nullopt);
   if (!s) return std::unexpected(s.error());
+  if (work) {
+    std::size_t rows = 0;
+    for (const EquationBlock& b : group->blocks) rows += b.rows;
+    // The solve, and the rank tests that follow it, each about rows² × unknowns.
+    *work += s->work + 2.0 * static_cast<double>(rows) * static_cast<double>(rows) * static_cast<double>(group->x.size());
+  }
   if (!s->converged) {
     std::vector<std::uint32_t> ids = conflicting_constraints(*group, s->x);
     std::erase(ids, id);
