@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "constraints/inference.h"
 #include "constraints/status.h"
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
@@ -385,6 +386,40 @@ HandlerResult set_constraint_display(Session& s, bool bars, std::string_view mod
   for (doc::Handle h : exceptions) list.push_back(doc::handle_hex(h));
   return Json{{"visible", visible}, {"exceptions", std::move(list)},
               {"message", fmt::format("{}: {}", bars ? "Constraint bars" : "Dynamic constraints", mode)}};
+}
+
+HandlerResult autoconstrain_call(Session& s, const Json& args) {
+  auto handles = args_handles(s, args);
+  if (!handles) return std::unexpected(handles.error());
+  if (handles->empty()) return std::unexpected(invalid_params("autoconstrain", "select objects (or pass `handles`)"));
+  DocumentSlot* slot = s.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  const doc::ParametricSettings& p = slot->drawing->parametric.settings;
+  cs::InferenceSettings settings{p.auto_types, p.distance_tolerance, p.angle_tolerance};
+  if (args.is_object()) {
+    auto finite = [&](const char* key) -> std::optional<double> {
+      if (!args.contains(key) || !args[key].is_number()) return std::nullopt;
+      const double v = args[key].get<double>();
+      return std::isfinite(v) ? std::optional(v) : std::nullopt;
+    };
+    if (auto v = finite("tolerance")) settings.distance_tolerance = *v;
+    if (auto v = finite("angleTolerance")) settings.angle_tolerance = *v;
+    if (args.contains("types") && args["types"].is_array()) {
+      settings.kind_names.clear();
+      for (const Json& t : args["types"])
+        if (t.is_string()) {
+          const std::string text = t.get<std::string>();
+          auto k = parse_geom_constraint_type(text);
+          settings.kind_names.push_back(k ? std::string(cs::kind_display_name(*k)) : text);
+        }
+    }
+  }
+  doc::Drawing copy = *slot->drawing;
+  const cs::AutoconstrainResult r = cs::autoconstrain_entities(copy, *handles, settings);
+  if (!r.ids.empty()) replace_drawing(s, std::move(copy));
+  std::string message = fmt::format("{} constraint(s) applied to {} object(s)", r.ids.size(), handles->size());
+  if (r.stopped) message += "; stopped there: the rest would take too long to solve (select fewer objects)";
+  return Json{{"added", r.ids.size()}, {"ids", r.ids}, {"stopped", r.stopped}, {"message", message}};
 }
 
 HandlerResult dof_call(Session& s, const Json& args) {

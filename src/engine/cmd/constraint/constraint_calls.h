@@ -21,6 +21,8 @@ HandlerResult parameters_call(Session& s, const Json& args);
 /// all of them.
 HandlerResult constraint_display_call(Session& s, const Json& args, bool bars);
 HandlerResult set_constraint_display(Session& s, bool bars, std::string_view mode, const std::vector<doc::Handle>& handles);
+/// The relations that already hold among objects, added as constraints.
+HandlerResult autoconstrain_call(Session& s, const Json& args);
 HandlerResult dof_call(Session& s, const Json& args);
 HandlerResult constraints_inspect(Session& s, const Json& args);
 

@@ -155,5 +155,26 @@ TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   EXPECT_EQ(drawing().constraints.size(), 1u);
 }
 
+TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
+  const doc::Handle a = line(0, 0, 10, 0);
+  ASSERT_TRUE(call("constraintinfer", {{"value", 1}}));
+  // A new line starting on the end of the first one, at a right angle.
+  ASSERT_TRUE(call("line", {{"points", {{10, 0}, {10, 6}}}}));
+  std::vector<std::string> kinds;
+  for (const doc::Constraint& c : drawing().constraints) kinds.push_back(c.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Coincident", "Vertical", "Perpendicular"}));
+  ASSERT_TRUE(call("constraintinfer", {{"value", 0}}));
+  const doc::Handle b = line(20, 0, 30, 0.01), c = line(30, 0.01, 30, 9);
+  auto r = call("autoconstrain", {{"handles", {hex(b), hex(c)}}, {"types", {"gccoincident", 5, "Symmetrical"}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["added"], 1);
+  EXPECT_EQ((*r)["message"], "1 constraint(s) applied to 2 object(s)");
+  auto none = call("autoconstrain", {{"handles", {hex(a)}}, {"types", {"Tangent"}}});
+  EXPECT_EQ((*none)["added"], 0);
+  type("DELCONSTRAINT");
+  input(CommandInput::handles({b}));
+  EXPECT_EQ(last_echo(), "1 constraint(s) removed");
+}
+
 }  // namespace
 }  // namespace quodra::engine

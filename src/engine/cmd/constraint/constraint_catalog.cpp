@@ -24,6 +24,9 @@ std::expected<CommandPtr, CommandError> make_dimensional(Session&) { return new_
 std::expected<CommandPtr, CommandError> make_geom_any(Session&) { return new_geomconstraint_command(std::nullopt); }
 std::expected<CommandPtr, CommandError> make_dim_any(Session&) { return new_dimconstraint_command(std::nullopt); }
 std::expected<CommandPtr, CommandError> make_infer(Session&) { return new_constraintinfer_command(); }
+template <ConstraintSelectionMode mode>
+std::expected<CommandPtr, CommandError> make_selection(Session&) { return new_constraint_selection_command(mode); }
+using M = ConstraintSelectionMode;
 
 HandlerResult bars(Session& s, const Json& a) { return constraint_display_call(s, a, true); }
 HandlerResult dims(Session& s, const Json& a) { return constraint_display_call(s, a, false); }
@@ -80,7 +83,11 @@ std::vector<CommandSpec> constraint_command_specs() {
   entry("gcsymmetric", "Symmetric", geo("Symmetric"), kGeomArgs, &geometric<K::Symmetric>, &make_geometric<K::Symmetric>);
   entry("gcequal", "Equal", geo("Equal"), kGeomArgs, &geometric<K::Equal>, &make_geometric<K::Equal>);
   entry("gcfix", "Fix", geo("Fix"), kGeomArgs, &geometric<K::Fix>, &make_geometric<K::Fix>);
-  entry("constraintbar", "Constraint Bars", {"Tools", "Parametric", "Constraint Bars", "Select Objects"}, kDisplayArgs, &bars);
+  entry("autoconstrain", "AutoConstrain", {"Tools", "Parametric", "AutoConstrain"},
+        "{handles?, tolerance?, angleTolerance? (degrees), types?: [names]}", &autoconstrain_call,
+        &make_selection<M::Autoconstrain>);
+  entry("constraintbar", "Constraint Bars", {"Tools", "Parametric", "Constraint Bars", "Select Objects"}, kDisplayArgs,
+        &bars, &make_selection<M::ConstraintBar>);
   entry("constraintbar.showall", "Show All Constraint Bars", {"Tools", "Parametric", "Constraint Bars", "Show All"}, "", &bars_show);
   entry("constraintbar.hideall", "Hide All Constraint Bars", {"Tools", "Parametric", "Constraint Bars", "Hide All"}, "", &bars_hide);
   entry("dimconstraint", "Dimensional Constraint", {},
@@ -94,11 +101,12 @@ std::vector<CommandSpec> constraint_command_specs() {
   entry("dcradius", "Radius", dim("Radius"), kDimArgs, &dimensional<T::Radius>, &make_dimensional<T::Radius>);
   entry("dcdiameter", "Diameter", dim("Diameter"), kDimArgs, &dimensional<T::Diameter>, &make_dimensional<T::Diameter>);
   entry("dclinear", "Linear", {}, kDimArgs, &dimensional<T::Linear>, &make_dimensional<T::Linear>);
-  entry("dcdisplay", "Dynamic Dimensions", {"Tools", "Parametric", "Dynamic Dimensions", "Select Objects"}, kDisplayArgs, &dims);
+  entry("dcdisplay", "Dynamic Dimensions", {"Tools", "Parametric", "Dynamic Dimensions", "Select Objects"}, kDisplayArgs,
+        &dims, &make_selection<M::DcDisplay>);
   entry("dcdisplay.showall", "Show All Dynamic Dimensions", {"Tools", "Parametric", "Dynamic Dimensions", "Show All"}, "", &dims_show);
   entry("dcdisplay.hideall", "Hide All Dynamic Dimensions", {"Tools", "Parametric", "Dynamic Dimensions", "Hide All"}, "", &dims_hide);
   entry("delconstraint", "Delete Constraints", {"Tools", "Parametric", "Delete Constraints"}, "{handles? | ids?: [n]}",
-        &delete_constraints_call);
+        &delete_constraints_call, &make_selection<M::DelConstraint>);
   entry("parameters", "Parameters Manager", {"Tools", "Parametric", "Parameters Manager"},
         "{} lists; {name, expr | value, description?} sets (new name = user parameter) and re-solves; {delete: name}; "
         "{name, rename: newName} renames it in every expression",

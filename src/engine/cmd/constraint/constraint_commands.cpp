@@ -253,7 +253,48 @@ class ConstraintInferCommand : public InteractiveCommand {
   }
 };
 
+class ConstraintSelectionCommand : public InteractiveCommand {
+ public:
+  explicit ConstraintSelectionCommand(ConstraintSelectionMode mode) : mode_(mode) {}
+  std::string_view name() const override {
+    static constexpr std::string_view kNames[] = {"AUTOCONSTRAIN", "DELCONSTRAINT", "CONSTRAINTBAR", "DCDISPLAY"};
+    return kNames[static_cast<int>(mode_)];
+  }
+  Prompt prompt(Session&) override { return new_prompt("Select objects", true, false, false, true, true); }
+  StepResult input(Session& s, const CommandInput& in) override {
+    std::vector<doc::Handle> handles;
+    if (const auto* h = std::get_if<CommandInput::Handles>(&in.v)) handles = h->handles;
+    else if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) handles = {p->pick.handle};
+    else if (std::holds_alternative<CommandInput::Enter>(in.v) || std::holds_alternative<CommandInput::Cancel>(in.v))
+      return Step::Done;
+    else return Step::Continue;
+    Json list = Json::array();
+    for (doc::Handle h : handles) list.push_back(doc::handle_hex(h));
+    HandlerResult r = [&]() -> HandlerResult {
+      switch (mode_) {
+        case ConstraintSelectionMode::Autoconstrain: return autoconstrain_call(s, {{"handles", list}});
+        case ConstraintSelectionMode::DelConstraint: return delete_constraints_call(s, {{"handles", list}});
+        case ConstraintSelectionMode::ConstraintBar: return set_constraint_display(s, true, "show", handles);
+        case ConstraintSelectionMode::DcDisplay: return set_constraint_display(s, false, "show", handles);
+      }
+      return Json::object();
+    }();
+    if (!r) session_echo(s, r.error().text());
+    else if (r->is_object() && r->contains("message") && (*r)["message"].is_string())
+      session_echo(s, (*r)["message"].get<std::string>());
+    set_selection(s, {});
+    return Step::Done;
+  }
+
+ private:
+  ConstraintSelectionMode mode_;
+};
+
 }  // namespace
+
+CommandPtr new_constraint_selection_command(ConstraintSelectionMode mode) {
+  return std::make_unique<ConstraintSelectionCommand>(mode);
+}
 
 CommandPtr new_geomconstraint_command(std::optional<ConstraintKind> kind) {
   return std::make_unique<GeomConstraintCommand>(kind);
