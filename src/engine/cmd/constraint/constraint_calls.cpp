@@ -8,8 +8,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 #include "constraints/inference.h"
+#include "constraints/rows.h"
 #include "constraints/status.h"
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
@@ -70,6 +72,29 @@ Json settings_json(const doc::ParametricSettings& p) {
   return {{"infer", p.infer}, {"distanceTolerance", p.distance_tolerance}, {"angleTolerance", p.angle_tolerance},
           {"autoTypes", p.auto_types}, {"barsVisible", p.bars_visible}, {"barExceptions", std::move(bars)},
           {"dimsVisible", p.dims_visible}, {"dimExceptions", std::move(dims)}, {"barTransparency", p.bar_transparency}};
+}
+
+// The stored form of a constraint: kinds in lower case, a distance by its direction,
+// handles as plain numbers.
+Json constraint_json(const doc::Constraint& c) {
+  Json kind = c.kind;
+  if (auto k = cs::kind_from_text(c.kind)) {
+    switch (*k) {
+      case ConstraintKind::Distance: kind = {{"distance", "aligned"}}; break;
+      case ConstraintKind::HorizontalDistance: kind = {{"distance", "horizontal"}}; break;
+      case ConstraintKind::VerticalDistance: kind = {{"distance", "vertical"}}; break;
+      default: kind = base::ascii_to_lower(cs::kind_text(*k));
+    }
+  }
+  Json refs = Json::array();
+  for (const doc::GeomRef& r : c.refs) {
+    static constexpr const char* kSubs[] = {"whole", "start", "end", "mid", "center", "vertex", "segment"};
+    Json sub = {{"kind", kSubs[r.sub.v.index()]}};
+    if (const auto* v = std::get_if<doc::Sub::Vertex>(&r.sub.v)) sub["index"] = v->index;
+    if (const auto* g = std::get_if<doc::Sub::Segment>(&r.sub.v)) sub["index"] = g->index;
+    refs.push_back({{"handle", r.handle.value}, {"sub", std::move(sub)}});
+  }
+  return {{"id", c.id}, {"kind", std::move(kind)}, {"refs", std::move(refs)}, {"name", c.name}, {"expr", c.expr}};
 }
 
 Json parameters_result(const doc::Drawing& d) {
@@ -300,7 +325,7 @@ HandlerResult constraint_settings_call(Session& s, const Json& args) {
     if (args.contains("autoTypes") && args["autoTypes"].is_array()) {
       p.auto_types.clear();
       for (const Json& t : args["autoTypes"])
-        if (t.is_string())
+        if (t.is_string() && p.auto_types.size() < 32)
           if (auto k = parse_geom_constraint_type(t.get<std::string>())) p.auto_types.emplace_back(cs::kind_display_name(*k));
     }
   }
@@ -436,15 +461,25 @@ HandlerResult constraints_inspect(Session& s, const Json&) {
   const DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;
-  Json rows = Json::array();
-  for (const doc::Constraint& c : d.constraints) rows.push_back(constraint_result_json(d, static_cast<std::uint32_t>(c.id)));
-  Json out = parameters_result(d);
-  out["constraints"] = std::move(rows);
-  out["settings"] = settings_json(d.parametric.settings);
+  Json constraints = Json::array(), glyphs = Json::array();
+  for (const doc::Constraint& c : d.constraints) constraints.push_back(constraint_json(c));
+  for (const cs::ConstraintRow& r : cs::constraint_rows(d)) {
+    Json anchors = Json::array();
+    for (geom::Vec2 a : r.anchors) anchors.push_back({{"x", a.x}, {"y", a.y}});
+    glyphs.push_back({{"id", r.id}, {"kind", r.kind}, {"dimensional", r.dimensional}, {"handles", r.handles},
+                      {"anchors", std::move(anchors)}, {"name", r.name}, {"expr", r.expr},
+                      {"value", number_or_null(r.value)}, {"satisfied", r.satisfied}});
+  }
+  Json parameters = Json::array();
+  for (const cs::ParameterRow& r : cs::parameter_rows(d)) parameters.push_back(parameter_row_json(r));
   auto report = cs::parametric_status(d, {});
-  out["dof"] = report ? status_report_json(*report) : Json(nullptr);
-  out["satisfied"] = cs::constraints_satisfied(d);
-  return out;
+  Json dof = nullptr;
+  if (report)
+    dof = {{"dof", report->dof ? Json(*report->dof) : Json(nullptr)}, {"status", cs::status_word(report->status)},
+           {"redundant", report->redundant}, {"message", report->message}};
+  return Json{{"constraints", std::move(constraints)}, {"glyphs", std::move(glyphs)},
+              {"parameters", std::move(parameters)}, {"settings", settings_json(d.parametric.settings)},
+              {"satisfied", cs::constraints_satisfied(d)}, {"dof", std::move(dof)}};
 }
 
 }  // namespace quodra::engine

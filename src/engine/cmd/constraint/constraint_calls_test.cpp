@@ -29,6 +29,12 @@ TEST_F(ConstraintCalls, GeometricCallsSolveAndAnswerWithTheConstraint) {
   EXPECT_NEAR(line_at(a).b.y, 0, 1e-9);
   EXPECT_NEAR(line_at(b).a.x, line_at(a).b.x, 1e-9);
   EXPECT_EQ(undo_steps(), 3u);
+  const auto inspect = call("constraints.inspect", Json::object());
+  ASSERT_TRUE(inspect);
+  EXPECT_EQ((*inspect)["constraints"][1]["kind"], "horizontal");
+  EXPECT_EQ((*inspect)["glyphs"][2]["kind"], "Coincident");
+  EXPECT_EQ((*inspect)["glyphs"][2]["anchors"].size(), 2u);
+  EXPECT_EQ((*inspect)["satisfied"], true);
   const auto dof = call("constraints.dof", Json::object());
   ASSERT_TRUE(dof);
   EXPECT_EQ((*dof)["status"], "under");
@@ -126,7 +132,7 @@ TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
   enter();  // Aligned
   click(5, line_at(a).a.y);
   type("len=12");
-  EXPECT_EQ(last_echo(), "Aligned constraint #2 applied.");
+  EXPECT_EQ(last_echo(), "len = 12");
   EXPECT_NEAR(std::abs(line_at(a).b.x - line_at(a).a.x), 12, 1e-9);
   EXPECT_EQ(drawing().constraints.back().name, "len");
   type("CONSTRAINTINFER");

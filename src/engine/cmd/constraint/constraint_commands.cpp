@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "base/utf8.h"
 #include "constraints/expr.h"
 #include "constraints/system.h"
@@ -217,9 +219,16 @@ class DimConstraintCommand : public InteractiveCommand {
     } else {
       expr = answer.empty() ? cs::format_expr_number(value_->measured) : std::string(answer);
     }
-    auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(value_->kind)), refs_, name, expr});
-    if (!id) return std::unexpected(id.error());
-    session_echo(s, fmt::format("{} constraint #{} applied.", cs::kind_display_name(value_->kind), *id));
+    auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(value_->kind)), std::move(refs_), name, expr});
+    refs_.clear();
+    if (id) {
+      const auto& list = s.current_document()->drawing->constraints;
+      auto it = std::find_if(list.begin(), list.end(), [&](const doc::Constraint& c) { return c.id == *id; });
+      if (it != list.end()) session_echo(s, it->name + " = " + it->expr);
+    } else {
+      session_echo(s, id.error().text());
+    }
+    set_selection(s, {});
     return Step::Done;
   }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "constraints/layout.h"
 #include "constraints/queries.h"
 #include "constraints/status.h"
@@ -165,7 +166,7 @@ std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args
 }
 
 std::optional<ConstraintKind> parse_geom_constraint_type(std::string_view text) {
-  const std::string t = strip_prefix(text, "gc");
+  const std::string t = strip_prefix(base::trim_unicode(text), "gc");
   auto k = constraints::kind_from_text(t);
   if (!k || constraints::is_dimensional(*k) || constraints::kind_text(*k) == "Distance") return std::nullopt;
   return k;
