@@ -35,35 +35,38 @@ std::vector<Vec2> insert_frame_points(const doc::Drawing& d, const doc::Insert& 
   if (!block) return out;
   std::vector<Vec2> pts;
   std::uint64_t visited = 0;
-  for (const doc::SharedChunk& chunk : block->entities.chunks())
+  // Whether the walk may take one more entity.
+  auto room = [&] { return pts.size() <= 255 && visited < kInsertVisitLimit && budget > 0; };
+  for (const doc::SharedChunk& chunk : block->entities.chunks()) {
     for (const doc::SharedEntity& held : chunk->entities) {
-    if (pts.size() > 255 || visited >= kInsertVisitLimit || budget == 0) goto walked;
-    ++visited;
-    --budget;
-    if (!held) continue;
-    const doc::EntityKind& k = held->kind;
-    if (const auto* l = k.get_if<doc::Line>()) {
-      pts.push_back(l->a.xy());
-      pts.push_back(l->b.xy());
-    } else if (const auto* p = k.get_if<doc::Point>()) {
-      pts.push_back(p->p.xy());
-    } else if (const auto* c = k.get_if<doc::Circle>()) {
-      pts.push_back(c->center.xy());
-    } else if (const auto* a = k.get_if<doc::Arc>()) {
-      const Vec2 c = a->center.xy();
-      const double r = std::abs(a->radius), s = reduce_angle(a->start), e = reduce_angle(a->end);
-      pts.push_back({c.x + r * std::cos(s), c.y + r * std::sin(s)});
-      pts.push_back({c.x + r * std::cos(e), c.y + r * std::sin(e)});
-      pts.push_back(c);
-    } else if (const auto* el = k.get_if<doc::Ellipse>()) {
-      pts.push_back(el->center.xy());
-    } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
-      for (std::size_t i = 0; i < pl->vertices.size() && i < kMaxInsertPoints; ++i) pts.push_back(pl->vertices[i].p);
-    } else if (const auto* in = k.get_if<doc::Insert>()) {
-      pts.push_back(in->insert.xy());
+      if (!room()) break;
+      ++visited;
+      --budget;
+      if (!held) continue;
+      const doc::EntityKind& k = held->kind;
+      if (const auto* l = k.get_if<doc::Line>()) {
+        pts.push_back(l->a.xy());
+        pts.push_back(l->b.xy());
+      } else if (const auto* p = k.get_if<doc::Point>()) {
+        pts.push_back(p->p.xy());
+      } else if (const auto* c = k.get_if<doc::Circle>()) {
+        pts.push_back(c->center.xy());
+      } else if (const auto* a = k.get_if<doc::Arc>()) {
+        const Vec2 c = a->center.xy();
+        const double r = std::abs(a->radius), s = reduce_angle(a->start), e = reduce_angle(a->end);
+        pts.push_back({c.x + r * std::cos(s), c.y + r * std::sin(s)});
+        pts.push_back({c.x + r * std::cos(e), c.y + r * std::sin(e)});
+        pts.push_back(c);
+      } else if (const auto* el = k.get_if<doc::Ellipse>()) {
+        pts.push_back(el->center.xy());
+      } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
+        for (std::size_t i = 0; i < pl->vertices.size() && i < kMaxInsertPoints; ++i) pts.push_back(pl->vertices[i].p);
+      } else if (const auto* in = k.get_if<doc::Insert>()) {
+        pts.push_back(in->insert.xy());
+      }
     }
+    if (!room()) break;
   }
-walked:
   const Vec2 base = block->base_point.xy();
   for (std::size_t i = 0; i < pts.size() && i < kMaxInsertPoints; ++i)
     out.push_back({ins.scale.x * (pts[i].x - base.x), ins.scale.y * (pts[i].y - base.y)});

@@ -10,15 +10,6 @@ namespace quodra::constraints {
 
 namespace {
 
-double inf_norm(const std::vector<double>& r) {
-  double m = 0.0;
-  for (double v : r) {
-    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
-    m = std::max(m, std::abs(v));
-  }
-  return m;
-}
-
 double sum_sq(const std::vector<double>& r) {
   double s = 0.0;
   for (double v : r) s += v * v;
@@ -61,6 +52,15 @@ bool eliminate(Eigen::MatrixXd& s, Eigen::VectorXd& b, Eigen::VectorXd& y) {
 
 }  // namespace
 
+double max_abs_residual(std::span<const double> r) {
+  double m = 0.0;
+  for (double v : r) {
+    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
+    m = std::max(m, std::abs(v));
+  }
+  return m;
+}
+
 LmResult lm_solve(const ResidualFn& residuals, const JacobianFn& jacobian, std::span<const double> x0,
                   std::span<const std::size_t> free, std::span<const double> weights, double tolerance,
                   std::uint64_t max_iterations) {
@@ -70,7 +70,7 @@ LmResult lm_solve(const ResidualFn& residuals, const JacobianFn& jacobian, std::
   residuals(out.x, r);
   const std::size_t m = r.size();
   out.work = 40.0 * static_cast<double>(m);
-  double norm = inf_norm(r);
+  double norm = max_abs_residual(r);
   if (m == 0 || tolerance >= norm) {
     out.converged = true;
     return out;
@@ -137,13 +137,13 @@ LmResult lm_solve(const ResidualFn& residuals, const JacobianFn& jacobian, std::
       }
       lambda *= 10;
     }
-    norm = inf_norm(r);
+    norm = max_abs_residual(r);
     if (!accepted || tolerance >= norm) {
       out.converged = tolerance >= norm;
       return out;
     }
   }
-  out.converged = tolerance >= inf_norm(r);
+  out.converged = tolerance >= max_abs_residual(r);
   return out;
 }
 

@@ -28,6 +28,9 @@ using ResidualFn = std::function<void(std::span<const double> x, std::vector<dou
 using JacobianFn =
     std::function<std::vector<std::vector<std::pair<std::size_t, double>>>(std::span<const double> x, std::size_t rows)>;
 
+/// The largest absolute residual; infinite when one is not finite.
+double max_abs_residual(std::span<const double> r);
+
 LmResult lm_solve(const ResidualFn& residuals, const JacobianFn& jacobian, std::span<const double> x0,
                   std::span<const std::size_t> free, std::span<const double> weights, double tolerance,
                   std::uint64_t max_iterations);

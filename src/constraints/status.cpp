@@ -1,6 +1,8 @@
 // Degrees-of-freedom analysis.
 #include "constraints/status.h"
 
+#include "constraints/entity_kinds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -112,15 +114,6 @@ std::string_view status_word(ConstraintStatus s) {
     case ConstraintStatus::Unknown: return "unknown";
     default: return "unconstrained";
   }
-}
-
-std::string entity_type_name(doc::KindTag t) {
-  static constexpr const char* kNames[] = {
-      "Line", "Point", "Circle", "Arc", "Ellipse", "Polyline", "3D Polyline", "Spline", "Helix", "Ray", "Xline",
-      "Text", "MText", "Attribute Definition", "Block Reference", "Dimension", "MLine", "Leader", "Multileader",
-      "Hatch", "2D Solid", "Trace", "3D Face", "Region", "Viewport", "Raster Image", "Wipeout", "Table",
-      "Tolerance", "Proxy"};
-  return kNames[static_cast<std::size_t>(t)];
 }
 
 std::size_t numeric_rank(const std::vector<double>& m, std::size_t rows, std::size_t cols) {

@@ -37,9 +37,6 @@ struct StatusReport {
 /// The report of every group, or of the groups and objects of the filter's handles.
 std::expected<StatusReport, SolveError> parametric_status(const doc::Drawing& d, std::span<const doc::Handle> filter);
 
-/// The display name of an entity's kind ("Line", "Block Reference", "Polyline" …).
-std::string entity_type_name(doc::KindTag t);
-
 /// Rank by Householder reduction of the row- and column-normalised matrix; with a
 /// basis of the null space when asked.
 std::size_t numeric_rank(const std::vector<double>& m, std::size_t rows, std::size_t cols);

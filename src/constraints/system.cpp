@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "constraints/apply.h"
+#include "constraints/entity_kinds.h"
 #include "constraints/lm.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
@@ -28,15 +29,6 @@ double unknown_scale(std::span<const double> x) {
   double m = 1.0;
   for (double v : x)
     if (!std::isnan(v)) m = std::max(m, std::abs(v));
-  return m;
-}
-
-double inf_norm(const std::vector<double>& r) {
-  double m = 0.0;
-  for (double v : r) {
-    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
-    m = std::max(m, std::abs(v));
-  }
   return m;
 }
 
@@ -253,40 +245,6 @@ bool ellipses_normal(const GroupProblem& p, const std::vector<double>& x) {
   return true;
 }
 
-std::string entity_kind_display(doc::KindTag t) {
-  using T = doc::KindTag;
-  switch (t) {
-    case T::Polyline3d: return "3D Polyline";
-    case T::Helix: return "Helix";
-    case T::Ray: return "Ray";
-    case T::XLine: return "Xline";
-    case T::Text: return "Text";
-    case T::MText: return "MText";
-    case T::AttDef: return "Attribute Definition";
-    case T::Dimension: return "Dimension";
-    case T::MLine: return "MLine";
-    case T::Leader: return "Leader";
-    case T::MLeader: return "Multileader";
-    case T::Hatch: return "Hatch";
-    case T::Solid: return "2D Solid";
-    case T::Trace: return "Trace";
-    case T::Face3d: return "3D Face";
-    case T::Region: return "Region";
-    case T::Viewport: return "Viewport";
-    case T::Image: return "Raster Image";
-    case T::Wipeout: return "Wipeout";
-    case T::Table: return "Table";
-    case T::Tolerance: return "Tolerance";
-    default: return "Proxy";
-  }
-}
-
-bool constrainable(doc::KindTag t) {
-  using T = doc::KindTag;
-  return t == T::Line || t == T::Point || t == T::Circle || t == T::Arc || t == T::Ellipse || t == T::LwPolyline ||
-         t == T::Spline || t == T::Insert;
-}
-
 bool name_in_use(const doc::Drawing& d, std::string_view name) {
   for (const doc::Parameter& p : d.parametric.parameters)
     if (p.name == name) return true;
@@ -422,7 +380,7 @@ std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std:
   LmResult r = lm_solve(residuals, jacobian, p.x, free, p.weights, p.tolerance * 1e-4, 200);
   std::vector<double> final_rows;
   group_residuals(p, left_out, r.x, final_rows);
-  GroupSolution s{inf_norm(final_rows) <= p.tolerance, std::move(r.x), r.work};
+  GroupSolution s{max_abs_residual(final_rows) <= p.tolerance, std::move(r.x), r.work};
   if (!s.converged || ellipses_normal(p, s.x)) return s;
   auto repaired = normalize_ellipse_values(p.layout, s.x);
   if (!repaired) {
@@ -431,7 +389,7 @@ std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std:
   }
   std::vector<double> res;
   group_residuals(p, left_out, *repaired, res);
-  s.converged = inf_norm(res) <= p.tolerance;
+  s.converged = max_abs_residual(res) <= p.tolerance;
   s.x = std::move(*repaired);
   return s;
 }
@@ -448,7 +406,7 @@ std::vector<std::uint32_t> conflicting_constraints(const GroupProblem& p, const 
   for (const EquationBlock& b : p.blocks) {
     std::vector<double> rows;
     block_residuals(b, p.layout, x, rows);
-    if (inf_norm(rows) > 10 * p.tolerance) ids.push_back(b.constraint_id);
+    if (max_abs_residual(rows) > 10 * p.tolerance) ids.push_back(b.constraint_id);
   }
   return ids;
 }
@@ -518,7 +476,7 @@ std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc:
   for (const doc::GeomRef& r : c.refs) {
     const doc::SharedEntity* e = doc::entity_by_handle(d, r.handle);
     if (!e || !*e) return "no such object " + doc::handle_hex(r.handle);
-    if (!constrainable((*e)->kind.tag())) return entity_kind_display((*e)->kind.tag()) + " objects cannot be constrained";
+    if (!is_constrainable((*e)->kind.tag())) return entity_type_name((*e)->kind.tag()) + " objects cannot be constrained";
   }
   const auto kind = kind_of(c);
   if (!kind) return fmt::format("unknown constraint kind `{}`", c.kind);

@@ -28,6 +28,13 @@ namespace cs = constraints;
 constexpr std::string_view kGeom = "geomconstraint";
 constexpr std::string_view kDim = "dimconstraint";
 
+// The member when it is a finite JSON number.
+std::optional<double> finite_number(const Json& args, const char* key) {
+  if (!args.is_object() || !args.contains(key) || !args[key].is_number()) return std::nullopt;
+  const double v = args[key].get<double>();
+  return std::isfinite(v) ? std::optional(v) : std::nullopt;
+}
+
 Json number_or_null(std::optional<double> v) { return v && std::isfinite(*v) ? Json(*v) : Json(nullptr); }
 
 void replace_drawing(Session& s, doc::Drawing d) {
@@ -222,8 +229,8 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   const ConstraintKind kind = dim_constraint_kind(d, type, refs);
   std::string expr;
   if (auto e = arg_str(args, "expr")) expr = std::string(base::trim_unicode(*e));
-  else if (args.is_object() && args.contains("value") && args["value"].is_number() && std::isfinite(args["value"].get<double>()))
-    expr = cs::format_expr_number(args["value"].get<double>());
+  else if (auto v = finite_number(args, "value"))
+    expr = cs::format_expr_number(*v);
   const std::string name(base::trim_unicode(arg_str(args, "name").value_or("")));
   auto id = add_constraint_to_session(s, {0, std::string(cs::kind_text(kind)), std::move(refs), name, expr});
   if (!id) return std::unexpected(id.error());
@@ -308,20 +315,15 @@ HandlerResult constraint_settings_call(Session& s, const Json& args) {
   p.distance_tolerance = std::clamp(p.distance_tolerance, 0.0, 1000000.0);
   p.angle_tolerance = std::clamp(p.angle_tolerance, 0.0, 45.0);
   if (args.is_object()) {
-    auto finite = [&](const char* key) -> std::optional<double> {
-      if (!args.contains(key) || !args[key].is_number()) return std::nullopt;
-      const double v = args[key].get<double>();
-      return std::isfinite(v) ? std::optional(v) : std::nullopt;
-    };
     auto flag = [&](const char* key, bool& field) {
       if (args.contains(key) && args[key].is_boolean()) field = args[key].get<bool>();
     };
     flag("infer", p.infer);
-    if (auto v = finite("distanceTolerance")) p.distance_tolerance = std::clamp(*v, 0.0, 1000000.0);
-    if (auto v = finite("angleTolerance")) p.angle_tolerance = std::clamp(*v, 0.0, 45.0);
+    if (auto v = finite_number(args, "distanceTolerance")) p.distance_tolerance = std::clamp(*v, 0.0, 1000000.0);
+    if (auto v = finite_number(args, "angleTolerance")) p.angle_tolerance = std::clamp(*v, 0.0, 45.0);
     flag("barsVisible", p.bars_visible);
     flag("dimsVisible", p.dims_visible);
-    if (auto v = finite("barTransparency")) p.bar_transparency = static_cast<std::uint8_t>(std::clamp(*v, 0.0, 90.0));
+    if (auto v = finite_number(args, "barTransparency")) p.bar_transparency = static_cast<std::uint8_t>(std::clamp(*v, 0.0, 90.0));
     if (args.contains("autoTypes") && args["autoTypes"].is_array()) {
       p.auto_types.clear();
       for (const Json& t : args["autoTypes"])
@@ -362,8 +364,8 @@ HandlerResult parameters_call(Session& s, const Json& args) {
   } else if (name) {
     std::string expr;
     if (auto e = arg_str(args, "expr")) expr = std::string(*e);
-    else if (args.contains("value") && args["value"].is_number() && std::isfinite(args["value"].get<double>()))
-      expr = cs::format_expr_number(args["value"].get<double>());
+    else if (auto v = finite_number(args, "value"))
+      expr = cs::format_expr_number(*v);
     else return std::unexpected(invalid_params("parameters", "`expr` or `value` is required"));
     doc::Drawing copy = d;
     const std::string n(*name);
@@ -422,13 +424,8 @@ HandlerResult autoconstrain_call(Session& s, const Json& args) {
   const doc::ParametricSettings& p = slot->drawing->parametric.settings;
   cs::InferenceSettings settings{p.auto_types, p.distance_tolerance, p.angle_tolerance};
   if (args.is_object()) {
-    auto finite = [&](const char* key) -> std::optional<double> {
-      if (!args.contains(key) || !args[key].is_number()) return std::nullopt;
-      const double v = args[key].get<double>();
-      return std::isfinite(v) ? std::optional(v) : std::nullopt;
-    };
-    if (auto v = finite("tolerance")) settings.distance_tolerance = *v;
-    if (auto v = finite("angleTolerance")) settings.angle_tolerance = *v;
+    if (auto v = finite_number(args, "tolerance")) settings.distance_tolerance = *v;
+    if (auto v = finite_number(args, "angleTolerance")) settings.angle_tolerance = *v;
     if (args.contains("types") && args["types"].is_array()) {
       settings.kind_names.clear();
       for (const Json& t : args["types"])

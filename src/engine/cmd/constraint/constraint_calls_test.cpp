@@ -155,6 +155,12 @@ TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   EXPECT_NEAR(line_at(a).b.y, 4, 1e-9);
   EXPECT_NEAR(line_at(b).a.x, 13, 1e-9);
   EXPECT_NEAR(line_at(b).a.y, 4, 1e-9);
+  // Dragging one end by its grip keeps that end where it was dropped.
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 0}, {"to", {1, 6}}}));
+  EXPECT_NEAR(line_at(a).a.x, 1, 1e-9);
+  EXPECT_NEAR(line_at(a).a.y, 6, 1e-9);
+  EXPECT_NEAR(line_at(a).b.y, 6, 1e-9);
+  EXPECT_NEAR(line_at(b).a.y, 6, 1e-9);
   ASSERT_TRUE(call("gcfix", {{"h1", hex(b)}}));
   ASSERT_TRUE(call("erase", {{"handles", {hex(b)}}}));
   EXPECT_EQ(last_echo(), "2 constraint(s) removed with their objects.");

@@ -36,9 +36,18 @@ std::optional<geom::Vec2> point_of(const CommandInput& in) {
   return std::nullopt;
 }
 
-std::optional<doc::Handle> picked_handle(Session& s, const CommandInput& in, geom::Vec2 p) {
-  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) return pk->pick.handle;
-  return pick_object_at_point(s, p.x, p.y);
+// The object under a click and the click's point; a click on nothing says so.
+std::optional<std::pair<doc::Handle, geom::Vec2>> picked(Session& s, const CommandInput& in) {
+  auto p = point_of(in);
+  if (!p) return std::nullopt;
+  std::optional<doc::Handle> h;
+  if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) h = pk->pick.handle;
+  else h = pick_object_at_point(s, p->x, p->y);
+  if (!h) {
+    session_echo(s, "*Invalid selection*");
+    return std::nullopt;
+  }
+  return std::pair{*h, *p};
 }
 
 class GeomConstraintCommand : public InteractiveCommand {
@@ -82,14 +91,9 @@ class GeomConstraintCommand : public InteractiveCommand {
       if (*t == "2Points") two_points_ = true;
       return Step::Continue;
     }
-    auto p = point_of(in);
-    if (!p) return Step::Continue;
-    auto h = picked_handle(s, in, *p);
-    if (!h) {
-      session_echo(s, "*Invalid selection*");
-      return Step::Continue;
-    }
-    picks_.push_back({*h, PointSpec{PointSpec::Pick{*p}}});
+    auto hit = picked(s, in);
+    if (!hit) return Step::Continue;
+    picks_.push_back({hit->first, PointSpec{PointSpec::Pick{hit->second}}});
     std::vector<doc::Handle> selected;
     for (const ConstraintPick& k : picks_) selected.push_back(k.handle);
     set_selection(s, selected);
@@ -172,13 +176,9 @@ class DimConstraintCommand : public InteractiveCommand {
       if (*t == "Points") points_ = true;
       return Step::Continue;
     }
-    auto p = point_of(in);
-    if (!p) return Step::Continue;
-    auto h = picked_handle(s, in, *p);
-    if (!h) {
-      session_echo(s, "*Invalid selection*");
-      return Step::Continue;
-    }
+    auto hit = picked(s, in);
+    if (!hit) return Step::Continue;
+    const auto [h, p] = *hit;
     const DocumentSlot* slot = s.current_document();
     if (!slot) return std::unexpected(CommandError::no_active_document());
     const doc::Drawing& d = *slot->drawing;
@@ -186,12 +186,12 @@ class DimConstraintCommand : public InteractiveCommand {
     if (*type_ == T::Radius || *type_ == T::Diameter) {
       req = RefRequirement::Curve;
     } else if (*type_ == T::Angular && refs_.empty()) {
-      const doc::SharedEntity* e = doc::entity_by_handle(d, *h);
+      const doc::SharedEntity* e = doc::entity_by_handle(d, h);
       req = e && *e && (*e)->kind.get_if<doc::Arc>() ? RefRequirement::Curve : RefRequirement::Line;
     } else if (*type_ != T::Angular && points_) {
       req = RefRequirement::AnyPoint;
     }
-    auto ref = resolve_constraint_ref(d, *h, PointSpec{PointSpec::Pick{*p}}, req, constraint_pick_tolerance(s));
+    auto ref = resolve_constraint_ref(d, h, PointSpec{PointSpec::Pick{p}}, req, constraint_pick_tolerance(s));
     if (!ref) return std::unexpected(CommandError::message(ref.error()));
     refs_.push_back(*ref);
     std::size_t needed = 1;

@@ -13,7 +13,7 @@
 #include "base/utf8.h"
 #include "constraints/layout.h"
 #include "constraints/queries.h"
-#include "constraints/status.h"
+#include "constraints/entity_kinds.h"
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
@@ -28,12 +28,6 @@ namespace {
 using constraints::ConstraintKind;
 using geom::Vec2;
 constexpr std::size_t kMaxVertices = 100000;
-
-bool constrainable(doc::KindTag t) {
-  using T = doc::KindTag;
-  return t == T::Line || t == T::Point || t == T::Circle || t == T::Arc || t == T::Ellipse || t == T::LwPolyline ||
-         t == T::Spline || t == T::Insert;
-}
 
 // The straight pieces of an entity: a line whole, a polyline's chords by segment.
 struct Segment {
@@ -193,7 +187,7 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
   const doc::Entity& e = **found;
   const doc::KindTag tag = e.kind.tag();
   const std::string type = constraints::entity_type_name(tag);
-  if (!constrainable(tag)) return std::unexpected(type + " objects cannot be constrained");
+  if (!constraints::is_constrainable(tag)) return std::unexpected(type + " objects cannot be constrained");
   std::optional<doc::Sub> part;
   if (const auto* s = std::get_if<doc::Sub>(&spec.v)) {
     part = *s;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "constraints/entity_kinds.h"
 #include "constraints/inference.h"
 #include "constraints/kinds.h"
 #include "constraints/system.h"
@@ -25,12 +26,7 @@ using geom::Vec2;
 constexpr std::size_t kMaxChanged = 50, kMaxAnchors = 1000, kMaxVisited = 50000, kMaxNeighbours = 150;
 constexpr std::size_t kMaxOffered = 200;
 
-bool constrainable(const doc::Entity& e) {
-  using T = doc::KindTag;
-  const T t = e.kind.tag();
-  return t == T::Line || t == T::Point || t == T::Circle || t == T::Arc || t == T::Ellipse || t == T::LwPolyline ||
-         t == T::Spline || t == T::Insert;
-}
+bool constrainable(const doc::Entity& e) { return constraints::is_constrainable(e.kind.tag()); }
 
 double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
   const Vec2 d = b - a;
@@ -83,37 +79,41 @@ void infer_after_edit(Session& session, const doc::Drawing& before) {
   std::vector<doc::Handle> neighbours;
   std::optional<std::pair<double, doc::Handle>> parallel;
   std::size_t visited = 0;
-  for (const doc::SharedChunk& chunk : space->chunks())
-    for (const doc::SharedEntity& held : chunk->entities) {
-      if (++visited > kMaxVisited) goto scanned;
-      const doc::Entity& e = *held;
-      if (std::find(changed.begin(), changed.end(), e.handle) != changed.end() || !constrainable(e) ||
-          !doc::entity_is_shown(d, e))
-        continue;
-      geom::Extents box = doc::entity_extents(d, e);
-      if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
-        box.min = box.min - Vec2{eps, eps};
-        box.max = box.max + Vec2{eps, eps};
-        const bool near = std::any_of(points.begin(), points.end(), [&](Vec2 p) {
-          return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
-        });
-        if (near) {
-          if (neighbours.size() < kMaxNeighbours) neighbours.push_back(e.handle);
-          continue;
-        }
-      }
-      const auto* l = e.kind.get_if<doc::Line>();
-      if (!l) continue;
-      const Vec2 v = l->b.xy() - l->a.xy();
-      const double len = geom::length(v);
-      const bool is_parallel = std::any_of(directions.begin(), directions.end(), [&](Vec2 u) {
-        return !(len > 1e-9) || std::abs(geom::cross(u, v / len)) <= 1e-9;
+  auto visit = [&](const doc::Entity& e) {
+    if (std::find(changed.begin(), changed.end(), e.handle) != changed.end() || !constrainable(e) ||
+        !doc::entity_is_shown(d, e))
+      return;
+    geom::Extents box = doc::entity_extents(d, e);
+    if (box.min.x <= box.max.x && box.min.y <= box.max.y) {
+      box.min = box.min - Vec2{eps, eps};
+      box.max = box.max + Vec2{eps, eps};
+      const bool near = std::any_of(points.begin(), points.end(), [&](Vec2 p) {
+        return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
       });
-      if (!is_parallel) continue;
-      const double dist = segment_distance(reference, l->a.xy(), l->b.xy());
-      if (std::isfinite(dist) && (!parallel || dist < parallel->first)) parallel = {dist, e.handle};
+      if (near) {
+        if (neighbours.size() < kMaxNeighbours) neighbours.push_back(e.handle);
+        return;
+      }
     }
-scanned:
+    // A slanted new line also looks for the nearest line parallel to it.
+    const auto* l = e.kind.get_if<doc::Line>();
+    if (!l) return;
+    const Vec2 v = l->b.xy() - l->a.xy();
+    const double len = geom::length(v);
+    const bool is_parallel = std::any_of(directions.begin(), directions.end(), [&](Vec2 u) {
+      return !(len > 1e-9) || std::abs(geom::cross(u, v / len)) <= 1e-9;
+    });
+    if (!is_parallel) return;
+    const double dist = segment_distance(reference, l->a.xy(), l->b.xy());
+    if (std::isfinite(dist) && (!parallel || dist < parallel->first)) parallel = {dist, e.handle};
+  };
+  for (const doc::SharedChunk& chunk : space->chunks()) {
+    for (const doc::SharedEntity& held : chunk->entities) {
+      if (++visited > kMaxVisited) break;
+      visit(*held);
+    }
+    if (visited > kMaxVisited) break;
+  }
   if (parallel) neighbours.push_back(parallel->second);
   const auto proposals =
       constraints::infer_constraints_after_edit(d, changed, neighbours, {names, eps, 1e-7});
