@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2;
 
-void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v) {
+void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v, const std::optional<geom::Spline>& spline) {
   doc::EntityKind& k = e.kind;
   switch (r.kind) {
     case LayoutKind::Line:
@@ -70,7 +70,9 @@ void write(doc::Entity& e, const LayoutRecord& r, std::span<const double> v) {
         }
       }
       break;
-    case LayoutKind::Spline: break;
+    case LayoutKind::Spline:
+      if (auto* sp = k.get_if<doc::Spline>(); sp && spline) *sp = *spline;
+      break;
   }
 }
 
@@ -94,7 +96,12 @@ std::vector<doc::Handle> apply_layout_values(const GeometryLayout& layout, doc::
     doc::EntityStore* store = doc::space_entities_mut(d, *space);
     doc::Entity* e = store ? store->edit(r.handle) : nullptr;
     if (!e) continue;
-    write(*e, r, slice);
+    std::optional<geom::Spline> spline;
+    if (r.kind == LayoutKind::Spline) {
+      spline = spline_from_values(layout, values, r);
+      if (spline && !r.flag_a) spline->fit.clear();
+    }
+    write(*e, r, slice, spline);
     out.push_back(r.handle);
   }
   return out;

@@ -326,6 +326,58 @@ std::optional<std::pair<double, double>> find_contact_params(const Reader& rd) {
   return out;
 }
 
+// The ends a reference offers: its start or its end when it names one, else both.
+std::vector<bool> candidate_ends(const doc::GeomRef& r) {
+  if (std::holds_alternative<doc::Sub::Start>(r.sub.v)) return {false};
+  if (std::holds_alternative<doc::Sub::End>(r.sub.v)) return {true};
+  return {false, true};
+}
+
+// Tangency or smoothness where a spline takes part: two curve ends joined, or a spline's
+// end lying on the other curve along it.
+std::expected<EquationBlock, std::string> spline_tangency(EquationBlock b, const GeometryLayout& layout,
+                                                          std::span<const double> values) {
+  const Reader rd{b, layout, values};
+  const bool both = is_spline(layout, b.refs[0].handle) && is_spline(layout, b.refs[1].handle);
+  if (b.kind == K::Smooth || both) {
+    double best = std::numeric_limits<double>::infinity();
+    std::optional<std::pair<bool, bool>> ends;
+    for (bool e0 : candidate_ends(b.refs[0]))
+      for (bool e1 : candidate_ends(b.refs[1])) {
+        auto f0 = curve_end_frame(layout, values, b.refs[0], e0), f1 = curve_end_frame(layout, values, b.refs[1], e1);
+        if (!f0 || !f1 || !f0->valid || !f1->valid) continue;
+        const double d = geom::length(f0->point - f1->point);
+        if (std::isfinite(d) && d < best) best = d, ends = {e0, e1};
+      }
+    if (!ends) return std::unexpected(needs(b.kind, "an open spline and a line, arc, elliptical arc, polyline segment or open spline"));
+    b.form = F::CurveEndsJoined;
+    b.flip_a = ends->first;
+    b.flip_b = ends->second;
+    b.curvature = b.kind == K::Smooth;
+    b.rows = b.curvature ? 4 : 3;
+    return b;
+  }
+  const std::size_t sp = is_spline(layout, b.refs[0].handle) ? 0 : 1, other = 1 - sp;
+  double best = std::numeric_limits<double>::infinity();
+  std::optional<bool> end;
+  for (bool e : candidate_ends(b.refs[sp])) {
+    auto f = curve_end_frame(layout, values, b.refs[sp], e);
+    if (!f || !f->valid) continue;
+    double gap = std::numeric_limits<double>::quiet_NaN();
+    if (auto ln = rd.line(other)) gap = std::abs(cross(dir(*ln), f->point - ln->p0));
+    else if (auto c = rd.circle(other)) gap = std::abs(geom::length(f->point - c->c) - c->r);
+    else if (auto el = rd.ellipse(other)) gap = std::abs(ellipse_residual(*el, f->point));
+    else continue;
+    if (std::isfinite(gap) && gap < best) best = gap, end = e;
+  }
+  if (!end) return std::unexpected(std::string("Tangent needs an open spline and a line, circle, arc, ellipse or spline"));
+  b.form = F::CurveEndOnCurve;
+  b.flip_a = *end;
+  b.end_ref = sp;
+  b.rows = 2;
+  return b;
+}
+
 }  // namespace
 
 double ellipse_residual(const EllipseRef& e, Vec2 p) {
@@ -414,31 +466,28 @@ std::expected<EquationBlock, std::string> constraint_equations(const doc::Constr
     case K::Tangent:
     case K::Smooth: {
       if (n != 2) return std::unexpected(needs(kind, "two objects"));
+      if (is_spline(layout, b.refs[0].handle) || is_spline(layout, b.refs[1].handle))
+        return spline_tangency(b, layout, values);
       auto side = [&](Vec2 centre, const LineRef& ln) {
         return cross(dir(ln), centre - ln.p0) < 0 ? -1.0 : 1.0;
       };
+      // A line and a curve: which side of the line the curve's centre keeps.
       for (int flip = 0; flip < 2; ++flip) {
-        const std::size_t li = flip ? 1 : 0, ci = flip ? 0 : 1;
-        auto ln = rd.line(li);
+        auto ln = rd.line(flip ? 1 : 0);
         if (!ln) continue;
-        if (auto circle = rd.circle(ci)) {
+        if (auto circle = rd.circle(flip ? 0 : 1)) {
           b.sign = side(circle->c, *ln);
           return set(F::LineCircle, 1, flip);
+        }
+        if (auto e = rd.ellipse(flip ? 0 : 1)) {
+          b.sign = side(e->c, *ln);
+          return set(F::LineEllipse, 1, flip);
         }
       }
       if (auto c0 = rd.circle(0), c1 = rd.circle(1); c0 && c1) {
         b.sign = geom::length(c0->c - c1->c) >= std::max(std::abs(c0->r), std::abs(c1->r)) ? 1.0 : -1.0;
         b.value = c0->r < c1->r ? -1.0 : 1.0;
         return set(F::TwoCircles, 1);
-      }
-      for (int flip = 0; flip < 2; ++flip) {
-        const std::size_t li = flip ? 1 : 0, ei = flip ? 0 : 1;
-        auto ln = rd.line(li);
-        if (!ln) continue;
-        if (auto e = rd.ellipse(ei)) {
-          b.sign = side(e->c, *ln);
-          return set(F::LineEllipse, 1, flip);
-        }
       }
       if (is_curved(0) && is_curved(1)) {
         auto t = find_contact_params(rd);

@@ -137,6 +137,37 @@ TEST(Residuals, MissingGeometryPadsAndAnglesWrap) {
   EXPECT_NEAR(rows[0], -2 * kPi / 180, 1e-12);
 }
 
+TEST(Splines, LayoutEndFramesAndTangencyToALine) {
+  doc::Drawing d = doc::new_drawing();
+  geom::Spline cubic;
+  cubic.degree = 3;
+  cubic.control = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+  cubic.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  geom::Spline unclamped = cubic;
+  unclamped.knots = {0, 1, 2, 3, 4, 5, 6, 7};
+  geom::Spline loose_fit = cubic;
+  loose_fit.fit = {{0, 0}, {3, 1}};
+  loose_fit.fit_opts.tolerance = 0.5;
+  geom::Spline decreasing = cubic;
+  decreasing.knots = {0, 0, 0, 1, 0.5, 1, 1, 1};
+  const Handle s = add(d, cubic), u = add(d, unclamped), f = add(d, loose_fit), bad = add(d, decreasing);
+  GeometryLayout l = layout_of(d, {s, u, f, bad});
+  EXPECT_FALSE(layout_record(l, bad));
+  EXPECT_FALSE(layout_record(l, f)->flag_a);  // a fit tolerance lays it out by its control points
+  const CurveFrame start = *curve_end_frame(l, l.values, {s, {Sub::Whole{}}}, false);
+  ASSERT_TRUE(start.valid);
+  EXPECT_EQ(start.point, (geom::Vec2{0, 0}));
+  EXPECT_NEAR(start.tangent.x, 1, 1e-12);
+  EXPECT_NEAR(start.curvature, 0, 1e-12);
+  const CurveFrame finish = *curve_end_frame(l, l.values, {s, {Sub::Whole{}}}, true);
+  EXPECT_NEAR(finish.point.x, 3, 1e-12);
+  EXPECT_NEAR(finish.tangent.x, 1, 1e-12);
+  EXPECT_FALSE(ref_point(l, l.values, {u, {Sub::Start{}}}));
+  EXPECT_FALSE(curve_end_frame(l, l.values, {u, {Sub::Whole{}}}, false));
+  // A frame of a circle given as an ellipse has curvature 1/r.
+  EXPECT_NEAR(ellipse_frame_at({0, 0}, {2, 0}, 1, 0.7).curvature, 0.5, 1e-12);
+}
+
 TEST(WriteBack, NormalisesRadiiAnglesAndEllipsesAndKeepsSharedCopies) {
   doc::Drawing d = doc::new_drawing();
   const Handle c = add(d, doc::Circle{{0, 0, 0}, 1}), arc = add(d, doc::Arc{{0, 0, 0}, 1, 0.5, 1.5});

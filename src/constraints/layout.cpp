@@ -6,6 +6,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
+#include "geom/spline_fit.h"
 
 namespace quodra::constraints {
 
@@ -20,7 +21,29 @@ struct Candidate {
   LayoutRecord record;
   std::vector<double> values;
   std::vector<Vec2> insert_points;
+  std::optional<geom::Spline> spline;
 };
+
+// A control-mode spline whose record the solver can trust.
+bool valid_control_spline(const geom::Spline& s) {
+  const std::size_t n = s.control.size();
+  if (s.degree < 1 || s.degree > 64 || s.degree >= n || s.knots.size() != n + s.degree + 1) return false;
+  if (!s.weights.empty() && s.weights.size() != n) return false;
+  for (std::size_t i = 1; i < s.knots.size(); ++i)
+    if (!(s.knots[i] >= s.knots[i - 1])) return false;
+  return true;
+}
+
+// Its first degree + 1 knots equal, and its last degree + 1.
+bool clamped(const geom::Spline& s) {
+  double g = 1.0;
+  for (double k : s.knots) g = std::max(g, std::abs(k));
+  const std::size_t p = s.degree, m = s.knots.size();
+  for (std::size_t i = 1; i <= p; ++i)
+    if (std::abs(s.knots[i] - s.knots[0]) > 1e-12 * g || std::abs(s.knots[m - 1 - i] - s.knots[m - 1]) > 1e-12 * g)
+      return false;
+  return true;
+}
 
 void push(std::vector<double>& v, Vec2 p) {
   v.push_back(p.x);
@@ -112,8 +135,18 @@ std::optional<Candidate> candidate_of(const doc::Drawing& d, const doc::Entity& 
     c.values = {in->insert.x, in->insert.y, in->rotation};
     c.insert_points = insert_frame_points(d, *in, budget);
     c.record.point_count = c.insert_points.size();
+  } else if (const auto* sp = k.get_if<doc::Spline>()) {
+    const bool fit = sp->fit.size() >= 2 && sp->fit_opts.tolerance == 0.0;
+    const auto& pts = fit ? sp->fit : sp->control;
+    if (pts.size() < 2 || pts.size() > 500 || used + 2 * pts.size() > kMaxLayoutValues) return std::nullopt;
+    if (!fit && !valid_control_spline(*sp)) return std::nullopt;
+    c.record.kind = LayoutKind::Spline;
+    c.record.flag_a = fit;
+    c.record.flag_b = fit ? !sp->closed : !sp->closed && clamped(*sp);
+    c.record.point_count = pts.size();
+    for (Vec2 q : pts) push(c.values, q);
+    c.spline = *sp;
   } else {
-    // Splines and every other kind take no part in constraint solving here.
     return std::nullopt;
   }
   for (double v : c.values)
@@ -124,6 +157,23 @@ std::optional<Candidate> candidate_of(const doc::Drawing& d, const doc::Entity& 
 }
 
 }  // namespace
+
+bool is_spline(const GeometryLayout& layout, doc::Handle h) {
+  const LayoutRecord* r = layout_record(layout, h);
+  return r && r->kind == LayoutKind::Spline;
+}
+
+std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,
+                                               const LayoutRecord& record) {
+  auto t = layout.spline_templates.find(record.handle);
+  if (t == layout.spline_templates.end() || record.first + 2 * record.point_count > values.size()) return std::nullopt;
+  std::vector<Vec2> pts(record.point_count);
+  for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = {values[record.first + 2 * i], values[record.first + 2 * i + 1]};
+  if (record.flag_a) return geom::spline_through_points(pts, t->second.closed, t->second.fit_opts);
+  geom::Spline s = t->second;
+  s.control = std::move(pts);
+  return s;
+}
 
 double reduce_angle(double a) {
   if (!std::isfinite(a)) return 0.0;
@@ -145,6 +195,7 @@ GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> 
     out.record_index.emplace(h, out.records.size());
     out.records.push_back(c->record);
     if (c->record.kind == LayoutKind::Insert) out.insert_points.emplace(h, std::move(c->insert_points));
+    if (c->spline) out.spline_templates.emplace(h, std::move(*c->spline));
   }
   return out;
 }
@@ -168,12 +219,14 @@ std::optional<std::vector<std::size_t>> ref_unknowns(const GeometryLayout& layou
           for (std::size_t i = 0; i < r->count; ++i) all[i] = f + i;
           return all;
         } else if constexpr (std::is_same_v<S, doc::Sub::Start>) {
-          if (r->kind == LayoutKind::Line || r->kind == LayoutKind::LwPolyline || r->kind == LayoutKind::Insert)
+          if (r->kind == LayoutKind::Line || r->kind == LayoutKind::LwPolyline || r->kind == LayoutKind::Insert ||
+              (r->kind == LayoutKind::Spline && r->flag_b))
             return pair(f);
           return std::nullopt;
         } else if constexpr (std::is_same_v<S, doc::Sub::End>) {
           if (r->kind == LayoutKind::Line) return pair(f + 2);
-          if (r->kind == LayoutKind::LwPolyline && n >= 1) return pair(f + 2 * (n - 1));
+          if ((r->kind == LayoutKind::LwPolyline || (r->kind == LayoutKind::Spline && r->flag_b)) && n >= 1)
+            return pair(f + 2 * (n - 1));
           return std::nullopt;
         } else if constexpr (std::is_same_v<S, doc::Sub::Center>) {
           if (r->kind == LayoutKind::Circle || r->kind == LayoutKind::Arc || r->kind == LayoutKind::Ellipse ||

@@ -10,6 +10,7 @@
 
 #include "doc/constraint.h"
 #include "doc/drawing.h"
+#include "geom/spline.h"
 #include "geom/types.h"
 
 namespace quodra::constraints {
@@ -21,7 +22,8 @@ inline constexpr std::size_t kMaxLayoutValues = 4000;
 
 struct LayoutRecord {
   LayoutKind kind = LayoutKind::Line;
-  bool flag_a = false;  // polyline: closed; ellipse: elliptical arc
+  bool flag_a = false;  // polyline: closed; ellipse: elliptical arc; spline: its points are fit points
+  bool flag_b = false;  // spline: its first and last points are the curve's ends
   std::uint64_t point_count = 0;
   doc::Handle handle;
   std::uint64_t first = 0;
@@ -33,6 +35,7 @@ struct GeometryLayout {
   std::vector<double> values;
   std::unordered_map<doc::Handle, std::size_t> record_index;
   std::unordered_map<doc::Handle, std::vector<geom::Vec2>> insert_points;
+  std::unordered_map<doc::Handle, geom::Spline> spline_templates;  // each spline as laid out
 };
 
 /// Lays out the entities of the handles in order, each once; entities that cannot take
@@ -48,6 +51,12 @@ std::vector<doc::GeomRef> entity_point_refs(const GeometryLayout& layout, doc::H
 /// Solved ellipses with a positive ratio at most 1 (axes swapped where the minor one grew
 /// longer); none on a zero ratio, a negative ratio of an elliptical arc or a short list.
 std::optional<std::vector<double>> normalize_ellipse_values(const GeometryLayout& layout, std::vector<double> values);
+
+bool is_spline(const GeometryLayout& layout, doc::Handle h);
+/// The spline a spline record's current points describe: refitted through moved fit
+/// points, or the template with its control points replaced.
+std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,
+                                               const LayoutRecord& record);
 
 /// Into [0, 2π); a non-finite angle gives 0.
 double reduce_angle(double a);

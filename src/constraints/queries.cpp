@@ -73,14 +73,17 @@ std::optional<Vec2> ref_point(const GeometryLayout& l, std::span<const double> v
             if constexpr (std::is_same_v<S, doc::Sub::Center>) return at(v, 0);
             return std::nullopt;
           case LayoutKind::LwPolyline:
-          case LayoutKind::Spline:
-            // A spline's ends are points of the curve only when its ends are
-            // interpolated; splines are not laid out, so this is the polyline's case.
-            if constexpr (std::is_same_v<S, doc::Sub::Start>) return at(v, 0);
-            if constexpr (std::is_same_v<S, doc::Sub::End>) return n >= 1 ? std::optional(at(v, 2 * (n - 1))) : std::nullopt;
+          case LayoutKind::Spline: {
+            // A spline's first and last points are its ends only when they are
+            // interpolated.
+            const bool ends = kind == LayoutKind::LwPolyline || s->r->flag_b;
+            if constexpr (std::is_same_v<S, doc::Sub::Start>) return ends ? std::optional(at(v, 0)) : std::nullopt;
+            if constexpr (std::is_same_v<S, doc::Sub::End>)
+              return ends && n >= 1 ? std::optional(at(v, 2 * (n - 1))) : std::nullopt;
             if constexpr (std::is_same_v<S, doc::Sub::Vertex>)
               return sub.index < n ? std::optional(at(v, 2 * sub.index)) : std::nullopt;
             return std::nullopt;
+          }
           case LayoutKind::Point:
             if constexpr (std::is_same_v<S, doc::Sub::Whole> || std::is_same_v<S, doc::Sub::Start> ||
                           std::is_same_v<S, doc::Sub::Center>)
@@ -222,8 +225,63 @@ std::optional<CurveFrame> curve_end_frame(const GeometryLayout& l, std::span<con
     case LayoutKind::Ellipse:
       if (!whole_or_end || !s->r->flag_a) return std::nullopt;
       return ellipse_frame_at(at(v, 0), at(v, 2), v[4], at_end ? v[6] : v[5]);
+    case LayoutKind::Spline: {
+      if (!whole_or_end || !s->r->flag_b) return std::nullopt;
+      auto sp = spline_from_values(l, values, *s->r);
+      if (!sp) return std::nullopt;
+      return spline_end_frame(*sp, at_end);
+    }
     default: return std::nullopt;
   }
+}
+
+CurveFrame spline_end_frame(const geom::Spline& sp, bool at_end) {
+  const std::size_t n = sp.control.size(), p = sp.degree, m = sp.knots.size();
+  if (p < 1 || p > 64 || p >= n || m != n + p + 1 || (!sp.weights.empty() && sp.weights.size() != n) || m < 2 * p + 2)
+    return {};
+  for (std::size_t i = 1; i < m; ++i)
+    if (!(sp.knots[i] >= sp.knots[i - 1])) return {};
+  double g = 1.0;
+  for (double k : sp.knots) g = std::max(g, std::abs(k));
+  for (std::size_t i = 1; i <= p; ++i) {
+    const double a = at_end ? sp.knots[m - 1 - i] : sp.knots[i], first = at_end ? sp.knots[m - 1] : sp.knots[0];
+    if (!(std::abs(a - first) <= g * 1e-12)) return {};
+  }
+  // Homogeneous points and knots from the chosen end; the far end runs backwards.
+  const std::size_t take = std::min<std::size_t>(3, n), kt = std::min(p + 3, m);
+  Vec2 q[3]{};
+  double w[3]{1, 1, 1};
+  std::vector<double> u(kt);
+  for (std::size_t i = 0; i < take; ++i) {
+    const std::size_t j = at_end ? n - 1 - i : i;
+    w[i] = sp.weights.empty() ? 1.0 : sp.weights[j];
+    q[i] = sp.control[j] * w[i];
+  }
+  for (std::size_t i = 0; i < kt; ++i) u[i] = at_end ? -sp.knots[m - 1 - i] : sp.knots[i];
+  auto knot = [&](std::size_t i) { return i < u.size() ? u[i] : std::nan(""); };
+  const double a = knot(p + 1) - knot(1);
+  if (std::isnan(a) || std::abs(a) <= 1e-300) return {};
+  Vec2 h{};
+  double gw = 0.0;
+  if (p >= 2) {
+    const double b = knot(p + 2) - knot(2), c = knot(p + 1) - knot(2);
+    if (!(std::abs(b) > 1e-300) || !(std::abs(c) > 1e-300)) return {};
+    const double k = static_cast<double>(p * (p - 1)) / c;
+    h = ((q[2] - q[1]) / b - (q[1] - q[0]) / a) * k;
+    gw = k * ((w[2] - w[1]) / b - (w[1] - w[0]) / a);
+  }
+  if (std::isnan(w[0]) || std::abs(w[0]) <= 1e-300) return {};
+  const double f = static_cast<double>(p) / a;
+  const Vec2 point = q[0] / w[0];
+  const double dw = f * (w[1] - w[0]);
+  const Vec2 d1 = ((q[1] - q[0]) * f - point * dw) / w[0];
+  const Vec2 d2 = (h - d1 * (2 * dw) - point * gw) / w[0];
+  CurveFrame fr = frame_from_derivatives(point, d1, d2);
+  if (at_end && fr.valid) {
+    fr.tangent = -fr.tangent;
+    fr.curvature = -fr.curvature;
+  }
+  return fr;
 }
 
 }  // namespace quodra::constraints

@@ -40,6 +40,9 @@ std::optional<CurveFrame> curve_end_frame(const GeometryLayout& l, std::span<con
                                           bool at_end);
 CurveFrame frame_from_derivatives(geom::Vec2 p, geom::Vec2 d, geom::Vec2 s);
 CurveFrame ellipse_frame_at(geom::Vec2 c, geom::Vec2 a, double q, double t);
+/// The frame at a clamped spline's first or last point; invalid for a spline that is
+/// malformed or not clamped at that end.
+CurveFrame spline_end_frame(const geom::Spline& spline, bool at_end);
 
 /// b − a (a − b when reverse), divided by its length only when that exceeds 1e-12, so
 /// degenerate lines still give finite rows.

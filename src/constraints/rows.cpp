@@ -20,6 +20,10 @@ std::optional<geom::Vec2> reference_anchor(const GeometryLayout& l, std::span<co
   if (auto e = ref_ellipse(l, v, r)) return e->c + geom::Vec2{-e->q * e->a.y, e->q * e->a.x};
   const LayoutRecord* rec = layout_record(l, r.handle);
   if (rec && rec->kind == LayoutKind::Insert && rec->first + 1 < v.size()) return geom::Vec2{v[rec->first], v[rec->first + 1]};
+  if (rec && rec->kind == LayoutKind::Spline) {
+    const std::size_t k = rec->first + 2 * (rec->point_count / 2);
+    if (k + 1 < v.size()) return geom::Vec2{v[k], v[k + 1]};
+  }
   return std::nullopt;
 }
 

@@ -158,6 +158,24 @@ TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
   EXPECT_NEAR(line_of(*r2.drawing, e).a.x, 12, 1e-9);
 }
 
+TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
+  doc::Drawing d = doc::new_drawing();
+  geom::Spline sp;
+  sp.degree = 3;
+  sp.control = {{0, 1}, {1, 2}, {2, 1}, {3, 3}};
+  sp.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  const Handle s = add(d, sp), a = line(d, -5, 0, 0.5, 0);
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
+  auto t = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, whole(a)}), {});
+  ASSERT_TRUE(t) << t.error().message();
+  const auto& got = *(*doc::entity_by_handle(d, s))->kind.get_if<doc::Spline>();
+  EXPECT_NEAR(got.control[0].y, 0, 1e-9);  // the start lies on the line
+  EXPECT_NEAR(got.control[1].y, 0, 1e-9);  // and leaves along it
+  EXPECT_TRUE(constraints_satisfied(d));
+  auto refused = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, {Handle{a}, {Sub::Start{}}}}), {});
+  EXPECT_FALSE(refused);
+}
+
 TEST(LeastSquares, LimitsAndNonFiniteResiduals) {
   const std::vector<double> x0{1.0, 2.0};
   const std::vector<std::size_t> free{0, 1};
