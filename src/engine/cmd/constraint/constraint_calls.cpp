@@ -16,6 +16,7 @@
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/block_command_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -39,12 +40,6 @@ Json number_or_null(std::optional<double> v) { return v && std::isfinite(*v) ? J
 
 void replace_drawing(Session& s, doc::Drawing d) {
   s.current_document()->drawing = std::make_shared<const doc::Drawing>(std::move(d));
-}
-
-std::optional<doc::Handle> arg_handle(const Json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  auto it = args.find(std::string(key));
-  return it == args.end() ? std::nullopt : json_handle(*it);
 }
 
 CommandError solve_error_message(const cs::SolveError& e) { return CommandError::message(e.message()); }
@@ -171,7 +166,7 @@ HandlerResult geometric_constraint_call(Session& s, const Json& args, Constraint
   for (int i = 1; i <= 3; ++i) {
     auto spec = arg_point_spec(args, fmt::format("p{}", i), kGeom);
     if (!spec) return std::unexpected(spec.error());
-    if (auto h = arg_handle(args, fmt::format("h{}", i))) picks.push_back({*h, *spec});
+    if (auto h = json_arg_handle(args, fmt::format("h{}", i))) picks.push_back({*h, *spec});
     else if (!std::holds_alternative<PointSpec::None>(spec->v) && !picks.empty()) picks.push_back({picks.front().handle, *spec});
   }
   if (picks.empty()) return std::unexpected(invalid_params(kGeom, "`h1` is required"));
@@ -190,13 +185,13 @@ HandlerResult dimconstraint_call(Session& s, const Json& args) {
 }
 
 HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type) {
-  auto h1 = arg_handle(args, "h1");
+  auto h1 = json_arg_handle(args, "h1");
   if (!h1) return std::unexpected(invalid_params(kDim, "`h1` is required"));
   auto p1 = arg_point_spec(args, "p1", kDim);
   if (!p1) return std::unexpected(p1.error());
   auto p2 = arg_point_spec(args, "p2", kDim);
   if (!p2) return std::unexpected(p2.error());
-  const auto h2 = arg_handle(args, "h2");
+  const auto h2 = json_arg_handle(args, "h2");
   const DocumentSlot* slot = s.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *slot->drawing;

@@ -7,7 +7,6 @@
 namespace quodra::engine {
 
 struct CommandSpec;
-struct Session;
 
 std::vector<CommandSpec> constraint_command_specs();  // geometric and dimensional constraints
 

@@ -162,7 +162,7 @@ std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args
 std::optional<ConstraintKind> parse_geom_constraint_type(std::string_view text) {
   const std::string t = strip_prefix(base::trim_unicode(text), "gc");
   auto k = constraints::kind_from_text(t);
-  if (!k || constraints::is_dimensional(*k) || constraints::kind_text(*k) == "Distance") return std::nullopt;
+  if (!k || constraints::is_dimensional(*k)) return std::nullopt;
   return k;
 }
 
