@@ -135,6 +135,21 @@ TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
   EXPECT_EQ(last_echo(), "len = 12");
   EXPECT_NEAR(std::abs(line_at(a).b.x - line_at(a).a.x), 12, 1e-9);
   EXPECT_EQ(drawing().constraints.back().name, "len");
+  // Two points for a horizontal constraint, and a refused pick that keeps asking.
+  const doc::Handle c = line(0, 20, 4, 23), e = add(doc::Circle{{30, 30, 0}, 2});
+  type("GCHORIZONTAL");
+  type("2Points");
+  EXPECT_NE(prompt_line(s).find("Select first point"), std::string::npos) << prompt_line(s);
+  click(0, 20);
+  EXPECT_NE(prompt_line(s).find("Select second point"), std::string::npos) << prompt_line(s);
+  click(4, 23);
+  EXPECT_NEAR(line_at(c).a.y, line_at(c).b.y, 1e-9);
+  type("DCALIGNED");
+  click(32, 30);
+  EXPECT_EQ(last_echo(), "Select a line or polyline segment");
+  EXPECT_NE(prompt_line(s).find("Select object"), std::string::npos) << prompt_line(s);
+  enter();
+  EXPECT_EQ(entity(e)->kind.get_if<doc::Circle>()->radius, 2);
   type("CONSTRAINTINFER");
   type("2");
   EXPECT_EQ(last_echo(), "Requires an integer between 0 and 1.");
