@@ -7,6 +7,8 @@
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/constraint/constraint_family.h"
+#include "engine/cmd/constraint/constraint_upkeep_pass.h"
 #include "engine/cmd/curve/curve_family.h"
 #include "engine/cmd/dim/dim_family.h"
 #include "engine/cmd/dimedit/dimedit_family.h"
@@ -40,6 +42,7 @@
 #include "engine/session/alias_file.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
+#include "engine/session/constraint_upkeep.h"
 #include "engine/sysvars/drafting_commands.h"
 #include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/sysvar_commands.h"
@@ -92,6 +95,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(group_command_specs());
   append(block_command_specs());
   append(order_command_specs());
+  append(constraint_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
@@ -103,6 +107,7 @@ std::vector<CommandSpec> all_command_specs() {
 void install_command_families() {
   install_command_list(&all_command_specs);
   install_hatch_follow_pass(&update_associative_hatches);
+  install_constraint_upkeep(&constraint_upkeep);
 }
 
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 #include "doc/handle.h"
 #include "engine/helpers/drawing_groups.h"
 #include "engine/session/associative_update.h"
+#include "engine/session/constraint_upkeep.h"
 #include "engine/session/finite_check.h"
 #include "engine/session/operations.h"
 
@@ -71,6 +72,7 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
   try {
     const CommandSpec* entry = find_command(*session.catalog, command.name);
     if (entry && entry->edits_drawing) {
+      run_constraint_upkeep(session, command.snapshot, true);
       update_associative_objects(session, command.snapshot, std::nullopt);
       if (auto r = check_finite_result(session, std::nullopt, command.snapshot, command.selection, command.name); !r)
         session_echo(session, r.error().text());

@@ -6,6 +6,7 @@
 #include "engine/helpers/drawing_groups.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/associative_update.h"
+#include "engine/session/constraint_upkeep.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -87,6 +88,7 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
 HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, HandlerResult result) {
   const CommandSpec& entry = *snapshot.entry;
   if (snapshot.document && result && entry.edits_drawing) {
+    run_constraint_upkeep(session, snapshot.document->drawing, true);
     update_associative_objects(session, snapshot.document->drawing, snapshot.document->document_id);
     if (auto r = check_finite_result(session, snapshot.document->document_id, snapshot.document->drawing,
                                      snapshot.document->selection, entry.id);

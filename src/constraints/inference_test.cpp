@@ -1,0 +1,82 @@
+// Inference: which relations are proposed, the kind filter, tolerances, and the points
+// an edit drops onto other objects.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "constraints/inference.h"
+#include "constraints/system.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/entity.h"
+
+namespace quodra::constraints {
+namespace {
+
+using doc::Handle;
+
+Handle add(doc::Drawing& d, doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); }
+std::vector<std::string> kinds(const std::vector<doc::Constraint>& cs) {
+  std::vector<std::string> out;
+  for (const doc::Constraint& c : cs) out.push_back(c.kind);
+  return out;
+}
+
+TEST(Inference, ClosedRectangleAndTolerances) {
+  doc::Drawing d = doc::new_drawing();
+  doc::LwPolyline rect;
+  for (geom::Vec2 p : {geom::Vec2{0, 0}, {4, 0}, {4, 2}, {0, 2}}) rect.vertices.push_back({p});
+  rect.closed = true;
+  const Handle r = add(d, rect);
+  const std::vector<Handle> one{r};
+  const auto props = infer_constraints(d, one, {});
+  EXPECT_EQ(std::count(props.begin(), props.end(), doc::Constraint{0, "Horizontal", {{r, {doc::Sub::Segment{0}}}}, "", ""}), 1);
+  const auto k = kinds(props);
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Coincident"), 0);  // a closed polyline has no free ends
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Horizontal"), 2);
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Vertical"), 2);
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Perpendicular"), 4);
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Parallel"), 2);
+  EXPECT_EQ(std::count(k.begin(), k.end(), "Equal"), 2);
+  InferenceSettings only_parallel{{"PARALLEL"}};
+  EXPECT_EQ(kinds(infer_constraints(d, one, only_parallel)), (std::vector<std::string>{"Parallel", "Parallel"}));
+  EXPECT_TRUE(infer_constraints(d, one, {{"Nothing"}}).empty());
+
+  // Ends 0.04 apart meet under the default tolerance (also when it is not a number), 0.06 do not.
+  doc::Drawing e = doc::new_drawing();
+  const Handle a = add(e, doc::Line{{0, 0, 0}, {10, 3, 0}}), b = add(e, doc::Line{{10.04, 3, 0}, {12, 9, 0}});
+  const Handle c = add(e, doc::Line{{12.06, 9, 0}, {20, 1, 0}});
+  const std::vector<Handle> abc{a, b, c};
+  InferenceSettings nan_tol{{"Coincident"}, std::numeric_limits<double>::quiet_NaN()};
+  EXPECT_EQ(infer_constraints(e, abc, nan_tol).size(), 1u);
+}
+
+TEST(Inference, AfterAnEditPointsLandOnMidpointsAndArcsOnlyWithinTheirSweep) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle base = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}});
+  const Handle arc = add(d, doc::Arc{{20, 0, 0}, 5, 0, 1.0});  // the upper right of its circle
+  const Handle onto_mid = add(d, doc::Line{{5, 0, 0}, {5, 7, 0}});
+  const Handle outside = add(d, doc::Line{{15, 0, 0}, {14, -8, 0}});  // on the circle, not on the arc
+  const std::vector<Handle> edited{onto_mid, outside}, near{base, arc};
+  InferenceSettings s{{}, 1e-9, 1e-7};
+  const auto props = infer_constraints_after_edit(d, edited, near, s);
+  auto has = [&](const doc::Constraint& c) { return std::find(props.begin(), props.end(), c) != props.end(); };
+  EXPECT_TRUE(has({0, "Coincident", {{onto_mid, {doc::Sub::Start{}}}, {base, {doc::Sub::Mid{}}}}, "", ""}));
+  EXPECT_TRUE(has({0, "Perpendicular", {{onto_mid, {doc::Sub::Whole{}}}, {base, {doc::Sub::Whole{}}}}, "", ""}));
+  for (const doc::Constraint& c : props)
+    for (const doc::GeomRef& r : c.refs) EXPECT_NE(r.handle, arc) << c.kind;
+}
+
+TEST(Inference, AutoconstrainKeepsWhatTheSystemAccepts) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = add(d, doc::Line{{0, 0, 0}, {10, 0, 0}}), b = add(d, doc::Line{{10, 0, 0}, {10, 5, 0}});
+  const std::vector<Handle> ab{a, b};
+  AutoconstrainResult r = autoconstrain_entities(d, ab, {});
+  // Coincident, horizontal, vertical; perpendicular repeats those two and is refused.
+  EXPECT_EQ(r.ids.size(), 3u);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(d.constraints.size(), 3u);
+  EXPECT_TRUE(constraints_satisfied(d));
+}
+
+}  // namespace
+}  // namespace quodra::constraints

@@ -1,0 +1,243 @@
+// The solve pipeline end to end on small drawings: constraints added, values changed,
+// conflicts and redundancies refused with the drawing left as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "constraints/lm.h"
+#include "constraints/status.h"
+#include "constraints/system.h"
+#include "constraints/upkeep.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/entity.h"
+
+namespace quodra::constraints {
+namespace {
+
+using doc::GeomRef;
+using doc::Handle;
+using doc::Sub;
+
+Handle add(doc::Drawing& d, doc::EntityKind k) { return *doc::add_entity(d, doc::Space::model(), doc::default_common(), std::move(k)); }
+Handle line(doc::Drawing& d, double x0, double y0, double x1, double y1) {
+  return add(d, doc::Line{{x0, y0, 0}, {x1, y1, 0}});
+}
+const doc::Line& line_of(const doc::Drawing& d, Handle h) { return *(*doc::entity_by_handle(d, h))->kind.get_if<doc::Line>(); }
+GeomRef whole(Handle h) { return {h, {Sub::Whole{}}}; }
+GeomRef start(Handle h) { return {h, {Sub::Start{}}}; }
+GeomRef end(Handle h) { return {h, {Sub::End{}}}; }
+doc::Constraint make(std::string kind, std::vector<GeomRef> refs, std::string expr = {}, std::string name = {}) {
+  return {0, std::move(kind), std::move(refs), std::move(name), std::move(expr)};
+}
+
+TEST(Solver, GeometricConstraintsMoveTheGeometryUntilTheyHold) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 1), b = line(d, 10.5, 0.5, 12, 8);
+  ASSERT_TRUE(add_constraint(d, make("Fix", {start(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Coincident", {end(a), start(b)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Perpendicular", {whole(a), whole(b)}), {}));
+  const doc::Line la = line_of(d, a), lb = line_of(d, b);
+  EXPECT_DOUBLE_EQ(la.a.x, 0);
+  EXPECT_DOUBLE_EQ(la.a.y, 0);
+  EXPECT_NEAR(la.b.y, 0, 1e-9);
+  EXPECT_NEAR(lb.a.x - la.b.x, 0, 1e-9);
+  EXPECT_NEAR(lb.a.y - la.b.y, 0, 1e-9);
+  EXPECT_NEAR(lb.a.x - lb.b.x, 0, 1e-9);  // perpendicular to a horizontal line
+  EXPECT_TRUE(constraints_satisfied(d));
+  EXPECT_EQ(d.constraints.size(), 4u);
+  EXPECT_EQ(d.constraints.back().id, 4u);
+}
+
+TEST(Solver, DimensionValueChangeResolvesAndExpressionsFollow) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0);
+  ASSERT_TRUE(add_constraint(d, make("Fix", {start(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  auto id = add_constraint(d, make("Distance", {whole(a)}), {});
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_EQ(d.constraints.back().name, "d1");
+  EXPECT_EQ(d.constraints.back().expr, "10");
+  ASSERT_TRUE(set_parameter(d, "w", "12.5", {}));
+  auto r = set_parameter(d, "d1", "w*2", {});
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_NEAR(line_of(d, a).b.x, 25, 1e-9);
+  ASSERT_TRUE(rename_parameter(d, "w", "width"));
+  EXPECT_EQ(d.constraints.back().expr, "width*2");
+  ASSERT_TRUE(set_parameter(d, "width", "5", {}));
+  EXPECT_NEAR(line_of(d, a).b.x, 10, 1e-9);
+}
+
+TEST(Solver, RefusalsLeaveTheDrawingAsItWas) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0), c = add(d, doc::Circle{{0, 0, 0}, 3});
+  const Handle t = add(d, doc::Text{});
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
+  const doc::Drawing before = d;
+  struct Case {
+    doc::Constraint c;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {make("Distance", {whole(a)}, "12"), "constraints conflict: #2, #1"},
+      {make("Horizontal", {whole(a)}), "constraint would over-constrain the geometry (redundant with #1)"},
+      {make("Fix", {start(a)}), "constraint would over-constrain the geometry (redundant with #1)"},
+      {make("Coincident", {whole(a), whole(a)}), "constraint 2: Coincident needs two points, or a point and a line/circle/arc/ellipse"},
+      {make("Radius", {whole(c)}, "0"), "constraint 2: Radius value must be positive"},
+      {make("Radius", {whole(c)}, "1/0"), "parameter `rad1`: division by zero"},
+      {make("Radius", {whole(c)}, "q+1"), "parameter `rad1`: unknown parameter `q`"},
+      {make("Parallel", {whole(a), whole(t)}), "constraint 2: Text objects cannot be constrained"},
+      {make("Parallel", {whole(a), whole(Handle{0x999})}), "constraint 2: no such object 999"},
+      {make("Distance", {whole(a)}, "10", "pi"), "invalid parameter name `pi`"},
+  };
+  for (const Case& k : cases) {
+    auto r = add_constraint(d, k.c, {});
+    ASSERT_FALSE(r) << k.message;
+    EXPECT_EQ(r.error().message(), k.message);
+    EXPECT_EQ(d.constraints, before.constraints);
+    EXPECT_EQ(line_of(d, a), line_of(before, a));
+  }
+}
+
+TEST(Solver, ParameterCyclesAndBadTextAreRefused) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle c = add(d, doc::Circle{{0, 0, 0}, 3});
+  ASSERT_TRUE(add_constraint(d, make("Radius", {whole(c)}), {}));
+  ASSERT_TRUE(set_parameter(d, "a", "2", {}));
+  ASSERT_TRUE(set_parameter(d, "rad1", "a", {}));
+  const doc::Drawing before = d;
+  auto cyc = set_parameter(d, "a", "rad1 + 1", {});
+  ASSERT_FALSE(cyc);
+  EXPECT_EQ(cyc.error().message(), "parameter `rad1`: parameter `rad1` refers to itself");
+  auto bad = set_parameter(d, "a", "2 +", {});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message(), "parameter `a`: syntax error: unexpected end");
+  EXPECT_EQ(d.parametric, before.parametric);
+  EXPECT_NEAR((*doc::entity_by_handle(d, c))->kind.get_if<doc::Circle>()->radius, 2, 1e-12);
+}
+
+TEST(Solver, TangentArcAndEqualCircles) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0), c1 = add(d, doc::Circle{{5, 3, 0}, 2}), c2 = add(d, doc::Circle{{12, 3, 0}, 1});
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Tangent", {whole(a), whole(c1)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Equal", {whole(c1), whole(c2)}), {}));
+  ASSERT_TRUE(add_constraint(d, make("Tangent", {whole(c1), whole(c2)}), {}));
+  const auto* k1 = (*doc::entity_by_handle(d, c1))->kind.get_if<doc::Circle>();
+  const auto* k2 = (*doc::entity_by_handle(d, c2))->kind.get_if<doc::Circle>();
+  EXPECT_NEAR(k1->center.y, k1->radius, 1e-8);
+  EXPECT_NEAR(k1->radius, k2->radius, 1e-8);
+  EXPECT_NEAR(std::hypot(k1->center.x - k2->center.x, k1->center.y - k2->center.y), 2 * k1->radius, 1e-8);
+}
+
+TEST(Repair, AnEditNoSolveCanReconcileStaysWithTheReason) {
+  doc::Drawing before = doc::new_drawing();
+  const Handle a = line(before, 0, 0, 10, 0), b = line(before, 10, 0, 10, 5);
+  before.constraints = {{1, "Fix", {whole(a)}, "", ""}, {2, "Fix", {whole(b)}, "", ""},
+                        {3, "Coincident", {end(a), start(b)}, "", ""}};
+  ASSERT_TRUE(constraints_satisfied(before));
+  doc::Drawing now = before;
+  doc::store_edit_entity(now.model, a, [](doc::Entity& e) { e.kind.get_if<doc::Line>()->b.y = 1; });
+  RepairOutcome r = repair_after_edit(now, before);
+  ASSERT_TRUE(r.drawing);
+  EXPECT_EQ(line_of(*r.drawing, a).b.y, 1);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_TRUE(r.messages[0].starts_with("Constraints could not be satisfied: constraints conflict")) << r.messages[0];
+  // A partial edit holds only what moved: the dragged end stays, the other end follows.
+  doc::Drawing b2 = doc::new_drawing();
+  const Handle c = line(b2, 0, 0, 10, 0), e = line(b2, 10, 0, 10, 5);
+  b2.constraints = {{1, "Coincident", {end(c), start(e)}, "", ""}, {2, "Horizontal", {whole(c)}, "", ""}};
+  doc::Drawing n2 = b2;
+  doc::store_edit_entity(n2.model, c, [](doc::Entity& x) { x.kind.get_if<doc::Line>()->b = {12, 2, 0}; });
+  RepairOutcome r2 = repair_after_edit(n2, b2);
+  ASSERT_TRUE(r2.drawing);
+  EXPECT_TRUE(r2.messages.empty());
+  EXPECT_NEAR(line_of(*r2.drawing, c).b.x, 12, 1e-12);
+  EXPECT_NEAR(line_of(*r2.drawing, c).b.y, 2, 1e-12);
+  EXPECT_NEAR(line_of(*r2.drawing, c).a.y, 2, 1e-9);
+  EXPECT_NEAR(line_of(*r2.drawing, e).a.x, 12, 1e-9);
+}
+
+TEST(Solver, SplineEndTangentToALineAndJoinedSmoothly) {
+  doc::Drawing d = doc::new_drawing();
+  geom::Spline sp;
+  sp.degree = 3;
+  sp.control = {{0, 1}, {1, 2}, {2, 1}, {3, 3}};
+  sp.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  const Handle s = add(d, sp), a = line(d, -5, 0, 0.5, 0);
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}));
+  auto t = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, whole(a)}), {});
+  ASSERT_TRUE(t) << t.error().message();
+  const auto& got = *(*doc::entity_by_handle(d, s))->kind.get_if<doc::Spline>();
+  EXPECT_NEAR(got.control[0].y, 0, 1e-9);  // the start lies on the line
+  EXPECT_NEAR(got.control[1].y, 0, 1e-9);  // and leaves along it
+  EXPECT_TRUE(constraints_satisfied(d));
+  auto refused = add_constraint(d, make("Tangent", {{s, {Sub::Start{}}}, {Handle{a}, {Sub::Start{}}}}), {});
+  EXPECT_FALSE(refused);
+}
+
+TEST(LeastSquares, LimitsAndNonFiniteResiduals) {
+  const std::vector<double> x0{1.0, 2.0};
+  const std::vector<std::size_t> free{0, 1};
+  auto no_jacobian = [](std::span<const double>, std::size_t) -> std::vector<std::vector<std::pair<std::size_t, double>>> {
+    ADD_FAILURE() << "the Jacobian is not needed";
+    return {};
+  };
+  // Already within the tolerance: no iteration.
+  auto done = lm_solve([](std::span<const double>, std::vector<double>& r) { r.push_back(1e-15); }, no_jacobian, x0,
+                       free, {}, 1e-14, 10);
+  EXPECT_TRUE(done.converged);
+  // 801 rows are refused without iterating.
+  auto big = lm_solve([](std::span<const double>, std::vector<double>& r) { r.assign(801, 1.0); }, no_jacobian, x0,
+                      free, {}, 1e-14, 10);
+  EXPECT_FALSE(big.converged);
+  EXPECT_EQ(big.x, x0);
+  EXPECT_DOUBLE_EQ(big.work, 32040);
+  // A residual that is not a number never converges and moves nothing.
+  ResidualFn nan = [](std::span<const double> x, std::vector<double>& r) { r.push_back(std::nan("") * x[0]); };
+  auto n = lm_solve(nan, difference_jacobian_rows(nan, free), x0, free, {}, 1e-14, 10);
+  EXPECT_FALSE(n.converged);
+  EXPECT_EQ(n.x, x0);
+  // x0 + x1 = 10 from (1, 2): the least-norm step moves both by the same amount.
+  ResidualFn sum = [](std::span<const double> x, std::vector<double>& r) { r.push_back(x[0] + x[1] - 10); };
+  auto s = lm_solve(sum, difference_jacobian_rows(sum, free), x0, free, {}, 1e-12, 20);
+  EXPECT_TRUE(s.converged);
+  EXPECT_NEAR(s.x[0], 4.5, 1e-7);
+  EXPECT_NEAR(s.x[1], 5.5, 1e-7);
+}
+
+TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle a = line(d, 0, 0, 10, 0), free_line = line(d, 0, 5, 3, 5);
+  auto empty = parametric_status(d, {});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->message, "No constraints");
+  EXPECT_EQ(empty->dof, 0u);
+  const std::vector<Handle> one{free_line};
+  auto lone = parametric_status(d, one);
+  ASSERT_EQ(lone->objects.size(), 1u);
+  EXPECT_EQ(lone->objects[0].type, "Line");
+  EXPECT_EQ(lone->objects[0].dof, 4u);
+  EXPECT_EQ(lone->message, "4 degrees of freedom remaining");
+  ASSERT_TRUE(add_constraint(d, make("Horizontal", {whole(a)}), {}));
+  auto under = parametric_status(d, {});
+  EXPECT_EQ(under->objects.at(0).dof, 3u);
+  EXPECT_EQ(under->objects.at(0).status, ConstraintStatus::Under);
+  EXPECT_EQ(under->message, "3 degrees of freedom remaining");
+  // A second horizontal constraint is one redundant row (added directly: adding it
+  // through the checks would refuse it).
+  d.constraints.push_back({9, "Horizontal", {whole(a)}, "", ""});
+  auto over = parametric_status(d, {});
+  EXPECT_EQ(over->redundant, 1u);
+  EXPECT_EQ(over->objects.at(0).status, ConstraintStatus::Over);
+  EXPECT_EQ(over->message, "Over-constrained: 1 redundant equation");
+  d.constraints.pop_back();
+  ASSERT_TRUE(add_constraint(d, make("Fix", {whole(a)}), {}).error().message().starts_with("constraint would"));
+  d.constraints = {{1, "Fix", {whole(a)}, "", ""}};
+  auto fully = parametric_status(d, {});
+  EXPECT_EQ(fully->message, "Fully constrained");
+  EXPECT_EQ(fully->objects.at(0).dof, 0u);
+}
+
+}  // namespace
+}  // namespace quodra::constraints

@@ -1,0 +1,127 @@
+// Solving a drawing's constraints: grouping them by shared geometry, building each
+// group's numeric problem, solving it, naming conflicts and redundancies, and the
+// operations that add constraints and change parameters. Every operation that solves
+// works on a copy and hands it back only when everything succeeded.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "constraints/equations.h"
+#include "constraints/expr.h"
+#include "doc/drawing.h"
+
+namespace quodra::constraints {
+
+/// The most constraints a drawing takes (Fix and dimensional ones excepted when adding).
+inline constexpr std::size_t kMaxConstraints = 5000;
+
+struct SolveError {
+  enum class Kind { Parameter, Constraint, Conflict, Redundant, TooLarge, Message };
+  Kind kind = Kind::Message;
+  std::string key;                  // Parameter: the parameter's name or "#id"
+  std::uint32_t id = 0;             // Constraint
+  std::vector<std::uint32_t> ids;   // Conflict, Redundant
+  std::string text;                 // Parameter: the expression error; Constraint, Message: the message
+  std::string message() const;
+  static SolveError message_of(std::string text) { return {Kind::Message, {}, 0, {}, std::move(text)}; }
+};
+
+/// "#3, #7"; an empty list reads "existing constraints".
+std::string format_id_list(const std::vector<std::uint32_t>& ids);
+
+struct FixedTarget {
+  std::uint32_t id = 0;
+  geom::Vec2 point;
+};
+
+/// What a caller asks of one solve: entities to keep still (weight 10000), entities
+/// the solver should prefer to move (0.01), parts held exactly, targets of fixed points.
+struct SolveOptions {
+  std::vector<doc::Handle> still, movable;
+  std::vector<doc::GeomRef> held;
+  std::vector<FixedTarget> targets;
+};
+
+struct ConstraintIssue {
+  std::uint32_t id = 0;
+  std::string message;
+};
+
+struct GroupProblem {
+  GeometryLayout layout;
+  std::vector<double> x;  // the layout's values, then the blocks' extra unknowns
+  std::vector<EquationBlock> blocks;
+  std::vector<std::vector<std::size_t>> block_deps;  // unknowns each block's rows depend on, ascending
+  std::vector<double> weights;
+  std::vector<std::size_t> held;
+  double tolerance = 1e-9;
+};
+
+struct GroupSolution {
+  bool converged = false;
+  std::vector<double> x;
+  double work = 0.0;
+};
+
+struct SolveResult {
+  std::vector<doc::Handle> changed;
+  std::vector<ConstraintIssue> issues;
+};
+
+/// The user parameters, then the named dimensional constraints (which win on a clash).
+ParamEnv parameter_environment(const doc::Drawing& d);
+/// The value of a dimensional constraint: through its name, else its own expression.
+std::expected<double, SolveError> dimension_value(ParamEnv& env, const doc::Constraint& c);
+
+std::expected<std::vector<GroupProblem>, SolveError> build_group_problems(const doc::Drawing& d,
+                                                                          const std::vector<doc::Constraint>& cs,
+                                                                          const SolveOptions& options,
+                                                                          std::vector<ConstraintIssue>& issues);
+std::vector<std::size_t> free_unknowns(const GroupProblem& p, std::optional<std::size_t> left_out);
+std::expected<GroupSolution, SolveError> solve_group(const GroupProblem& p, std::optional<std::size_t> left_out);
+std::vector<std::uint32_t> conflicting_constraints(const GroupProblem& p, const std::vector<double>& x);
+/// The constraints a constraint repeats (possibly none named) when its rows add less
+/// than their number to the rank of the others; none when it is independent or has
+/// no rows in the group.
+std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, const std::vector<double>& x,
+                                                     std::uint32_t id);
+
+std::expected<SolveResult, SolveError> solve_constraints(doc::Drawing& d, const SolveOptions& options);
+/// Adds a constraint (its id, and for a dimensional kind its name and measured value
+/// when not given) and solves its group; refused when it conflicts or repeats others.
+/// `work`, when given, grows by the solver effort the trial took (automatic
+/// constraining stops once it has spent its budget).
+std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c,
+                                                        const SolveOptions& options, double* work = nullptr);
+std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c);
+std::expected<double, std::string> measure_dimension(const doc::Drawing& d, ConstraintKind kind,
+                                                     const std::vector<doc::GeomRef>& refs);
+std::string default_parameter_name(const doc::Drawing& d, ConstraintKind kind);
+std::expected<SolveResult, SolveError> set_parameter(doc::Drawing& d, const std::string& name, std::string_view expr,
+                                                     const SolveOptions& options);
+std::expected<void, SolveError> rename_parameter(doc::Drawing& d, const std::string& old_name,
+                                                 const std::string& new_name);
+
+struct ParameterRow {
+  std::string name, expression;
+  std::optional<double> value;
+  std::optional<std::string> error;
+  std::string kind_or_description;
+  std::optional<std::uint32_t> constraint;
+  bool dimensional = false;
+};
+std::vector<ParameterRow> parameter_rows(const doc::Drawing& d);
+
+/// Every residual of every group within 1e-8 × max(1, largest unknown).
+bool constraints_satisfied(const doc::Drawing& d);
+/// Removes the constraints whose referenced entities are gone; their ids.
+std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
+
+/// Numerical rank by column-pivoting Householder reduction.
+std::size_t matrix_rank(const std::vector<double>& row_major, std::size_t rows, std::size_t cols, double tolerance);
+
+}  // namespace quodra::constraints

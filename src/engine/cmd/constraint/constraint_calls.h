@@ -1,0 +1,35 @@
+// The structured calls of the constraint commands.
+#pragma once
+
+#include <cstdint>
+
+#include "constraints/kinds.h"
+#include "engine/cmd/constraint/constraint_refs.h"
+#include "engine/session/catalog.h"
+
+namespace quodra::engine {
+
+HandlerResult geomconstraint_call(Session& s, const Json& args);
+HandlerResult geometric_constraint_call(Session& s, const Json& args, constraints::ConstraintKind kind);
+HandlerResult dimconstraint_call(Session& s, const Json& args);
+HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type);
+HandlerResult delete_constraints_call(Session& s, const Json& args);
+HandlerResult constraintinfer_call(Session& s, const Json& args);
+HandlerResult constraint_settings_call(Session& s, const Json& args);
+HandlerResult parameters_call(Session& s, const Json& args);
+/// Constraint bars (bars true) or dynamic dimensions shown or hidden for objects, or
+/// all of them.
+HandlerResult constraint_display_call(Session& s, const Json& args, bool bars);
+HandlerResult set_constraint_display(Session& s, bool bars, std::string_view mode, const std::vector<doc::Handle>& handles);
+/// The relations that already hold among objects, added as constraints.
+HandlerResult autoconstrain_call(Session& s, const Json& args);
+HandlerResult dof_call(Session& s, const Json& args);
+HandlerResult constraints_inspect(Session& s, const Json& args);
+
+/// Adds one constraint to the current drawing and solves it; the first reference's
+/// object stays in place, the others move. Gives the new id.
+std::expected<std::uint32_t, CommandError> add_constraint_to_session(Session& s, doc::Constraint c);
+/// {id, type, refs, and for dimensional kinds name, expr, value}.
+Json constraint_result_json(const doc::Drawing& d, std::uint32_t id);
+
+}  // namespace quodra::engine

@@ -1,0 +1,207 @@
+// The constraint commands by structured call and typed: adding, solving, refusals that
+// leave the drawing as it was, one undo step each, parameters and settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct ConstraintCalls : testing::SessionFixture {
+  const doc::Line& line_at(doc::Handle h) { return *entity(h)->kind.get_if<doc::Line>(); }
+};
+
+TEST_F(ConstraintCalls, GeometricCallsSolveAndAnswerWithTheConstraint) {
+  const doc::Handle a = line(0, 0, 10, 1), b = line(10.2, 0.3, 11, 7);
+  auto fix = call("gcfix", {{"h1", hex(a)}, {"p1", "start"}});
+  ASSERT_TRUE(fix) << fix.error().text();
+  auto h = call("geomconstraint", {{"type", "gcHorizontal"}, {"h1", hex(a)}});
+  ASSERT_TRUE(h) << h.error().text();
+  // Two whole lines picked for a coincidence join their nearest ends.
+  auto c = call("gccoincident", {{"h1", hex(a)}, {"h2", hex(b)}});
+  ASSERT_TRUE(c) << c.error().text();
+  EXPECT_EQ((*c)["type"], "Coincident");
+  EXPECT_EQ((*c)["refs"][0]["sub"], "end");
+  EXPECT_EQ((*c)["refs"][1]["sub"], "start");
+  EXPECT_FALSE(c->contains("value"));
+  EXPECT_NEAR(line_at(a).b.y, 0, 1e-9);
+  EXPECT_NEAR(line_at(b).a.x, line_at(a).b.x, 1e-9);
+  EXPECT_EQ(undo_steps(), 3u);
+  const auto inspect = call("constraints.inspect", Json::object());
+  ASSERT_TRUE(inspect);
+  EXPECT_EQ((*inspect)["constraints"][1]["kind"], "horizontal");
+  EXPECT_EQ((*inspect)["glyphs"][2]["kind"], "Coincident");
+  EXPECT_EQ((*inspect)["glyphs"][2]["anchors"].size(), 2u);
+  EXPECT_EQ((*inspect)["satisfied"], true);
+  const auto dof = call("constraints.dof", Json::object());
+  ASSERT_TRUE(dof);
+  EXPECT_EQ((*dof)["status"], "under");
+}
+
+TEST_F(ConstraintCalls, DimensionalCallsNameMeasureAndReSolveOnParameterChange) {
+  const doc::Handle a = line(0, 0, 10, 0), c = add(doc::Circle{{20, 0, 0}, 2});
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(a)}, {"p1", "start"}}));
+  ASSERT_TRUE(call("gchorizontal", {{"h1", hex(a)}}));
+  auto d = call("dimconstraint", {{"h1", hex(a)}});
+  ASSERT_TRUE(d) << d.error().text();
+  EXPECT_EQ((*d)["type"], "Aligned");
+  EXPECT_EQ((*d)["name"], "d1");
+  EXPECT_EQ((*d)["expr"], "10");
+  auto r = call("dcradius", {{"h1", hex(c)}, {"expr", " d1 / 4 "}, {"name", "r"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["expr"], "d1 / 4");
+  EXPECT_EQ((*r)["value"], 2.5);
+  auto set = call("parameters", {{"name", "d1"}, {"value", 16}});
+  ASSERT_TRUE(set) << set.error().text();
+  EXPECT_NEAR(line_at(a).b.x, 16, 1e-9);
+  EXPECT_NEAR(entity(c)->kind.get_if<doc::Circle>()->radius, 4, 1e-9);
+  EXPECT_EQ((*set)["message"], "d1 = 16 (16); r = d1 / 4 (4)");
+  // The circle's radius depends on d1: deleting d1 would orphan it.
+  auto del = call("delconstraint", {{"ids", {3}}});
+  ASSERT_FALSE(del);
+  EXPECT_EQ(del.error().text(), "`d1` is used by `r`");
+  auto gone = call("delconstraint", {{"handles", {hex(c)}}});
+  ASSERT_TRUE(gone);
+  EXPECT_EQ((*gone)["removed"], 1);
+}
+
+TEST_F(ConstraintCalls, RefusalsKeepTheDrawingAndAddNoUndoStep) {
+  const doc::Handle a = line(0, 0, 10, 0), t = add(doc::Text{});
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(a)}}));
+  const auto before = doc().drawing;
+  const std::size_t steps = undo_steps();
+  struct Case {
+    std::string id;
+    Json args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"gcfix", {{"p1", "start"}}, "`h1` is required"},
+      {"geomconstraint", {{"type", "GCfix"}, {"h1", hex(a)}}, "unknown constraint type `GCfix`"},
+      {"gcparallel", {{"h1", hex(a)}, {"p1", "start"}, {"h2", hex(a)}}, "Select a line or polyline segment"},
+      {"gcsymmetric", {{"h1", hex(a)}, {"h2", hex(a)}}, "Symmetric needs 3 object(s)"},
+      {"gccoincident", {{"h1", hex(a)}, {"p3", "nowhere"}}, "`p3`: unknown point `nowhere`"},
+      {"gcfix", {{"h1", hex(t)}}, "Text objects cannot be constrained"},
+      {"dcradius", {{"h1", hex(a)}}, "Select an arc, circle or ellipse"},
+      {"dimconstraint", {{"type", "dcangle"}, {"h1", hex(a)}}, "Select an arc, circle or ellipse"},
+      {"dimconstraint", {{"h1", hex(a)}, {"value", 12}}, "constraints conflict: #2, #1"},
+      {"gchorizontal", {{"h1", hex(a)}}, "constraint would over-constrain the geometry (redundant with #1)"},
+      {"parameters", {{"name", "w"}, {"value", "3"}}, "`expr` or `value` is required"},
+      {"parameters", {{"name", "w"}, {"expr", "w + 1"}}, "parameter `w`: parameter `w` refers to itself"},
+      {"constraintinfer", {{"value", 2}}, "`value` must be 0 or 1"},
+      {"constraintbar", {{"mode", "Show"}, {"handles", {hex(a)}}}, "unknown mode `Show`"},
+  };
+  for (const Case& k : cases) {
+    auto r = call(k.id, k.args);
+    ASSERT_FALSE(r) << k.id << " " << k.args.dump();
+    EXPECT_NE(r.error().text().find(k.message), std::string::npos) << r.error().text();
+    EXPECT_EQ(doc().drawing, before) << k.id;
+    EXPECT_EQ(undo_steps(), steps) << k.id;
+  }
+}
+
+TEST_F(ConstraintCalls, SettingsAndDisplayAreClampedAndKept) {
+  auto r = call("constraintsettings", {{"distanceTolerance", -3}, {"angleTolerance", 90}, {"barTransparency", 95.7},
+                                       {"autoTypes", {"parallel", "radius", 7, "parallel"}}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["distanceTolerance"], 0.0);
+  EXPECT_EQ((*r)["angleTolerance"], 45.0);
+  EXPECT_EQ((*r)["barTransparency"], 90);
+  EXPECT_EQ((*r)["autoTypes"], Json({"Parallel", "Parallel"}));
+  auto hide = call("constraintbar", {{"mode", "hide"}, {"handles", {"2A"}}});
+  ASSERT_TRUE(call("constraintbar", {{"mode", "hide"}, {"handles", {"2A"}}}));
+  EXPECT_EQ(drawing().parametric.settings.bar_exceptions.size(), 1u);
+  auto all = call("dcdisplay.showall", Json::object());
+  EXPECT_EQ((*all)["message"], "Dynamic constraints: showall");
+  ASSERT_TRUE(call("constraintinfer", {{"value", "1 "}}));
+  EXPECT_TRUE(drawing().parametric.settings.infer);
+}
+
+TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
+  const doc::Handle a = line(0, 0, 10, 1);
+  type("GEOMCONSTRAINT");
+  type("xyz");
+  EXPECT_EQ(last_echo(), "Invalid option keyword.");
+  enter();  // Horizontal
+  click(5, 0.5);
+  EXPECT_EQ(last_echo(), "Horizontal constraint #1 applied.");
+  EXPECT_NEAR(line_at(a).a.y, line_at(a).b.y, 1e-9);
+  type("DIMCONSTRAINT");
+  enter();  // Aligned
+  click(5, line_at(a).a.y);
+  type("len=12");
+  EXPECT_EQ(last_echo(), "len = 12");
+  EXPECT_NEAR(std::abs(line_at(a).b.x - line_at(a).a.x), 12, 1e-9);
+  EXPECT_EQ(drawing().constraints.back().name, "len");
+  // Two points for a horizontal constraint, and a refused pick that keeps asking.
+  const doc::Handle c = line(0, 20, 4, 23), e = add(doc::Circle{{30, 30, 0}, 2});
+  type("GCHORIZONTAL");
+  type("2Points");
+  EXPECT_NE(prompt_line(s).find("Select first point"), std::string::npos) << prompt_line(s);
+  click(0, 20);
+  EXPECT_NE(prompt_line(s).find("Select second point"), std::string::npos) << prompt_line(s);
+  click(4, 23);
+  EXPECT_NEAR(line_at(c).a.y, line_at(c).b.y, 1e-9);
+  type("DCALIGNED");
+  click(32, 30);
+  EXPECT_EQ(last_echo(), "Select a line or polyline segment");
+  EXPECT_NE(prompt_line(s).find("Select object"), std::string::npos) << prompt_line(s);
+  enter();
+  EXPECT_EQ(entity(e)->kind.get_if<doc::Circle>()->radius, 2);
+  type("CONSTRAINTINFER");
+  type("2");
+  EXPECT_EQ(last_echo(), "Requires an integer between 0 and 1.");
+  type("1");
+  EXPECT_TRUE(drawing().parametric.settings.infer);
+}
+
+TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
+  // Two lines joined end to start, the first one horizontal: moving the first drags the
+  // second's start along, within one undo step.
+  const doc::Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 5);
+  ASSERT_TRUE(call("gccoincident", {{"h1", hex(a)}, {"p1", "end"}, {"h2", hex(b)}, {"p2", "start"}}));
+  ASSERT_TRUE(call("gchorizontal", {{"h1", hex(a)}}));
+  const std::size_t steps = undo_steps();
+  ASSERT_TRUE(call("move", {{"handles", {hex(a)}}, {"delta", {3, 4}}}));
+  EXPECT_EQ(undo_steps(), steps + 1);
+  EXPECT_NEAR(line_at(a).a.x, 3, 1e-9);  // the moved line stays where it was put
+  EXPECT_NEAR(line_at(a).b.y, 4, 1e-9);
+  EXPECT_NEAR(line_at(b).a.x, 13, 1e-9);
+  EXPECT_NEAR(line_at(b).a.y, 4, 1e-9);
+  // Dragging one end by its grip keeps that end where it was dropped.
+  ASSERT_TRUE(call("grip.stretch", {{"handle", hex(a)}, {"index", 0}, {"to", {1, 6}}}));
+  EXPECT_NEAR(line_at(a).a.x, 1, 1e-9);
+  EXPECT_NEAR(line_at(a).a.y, 6, 1e-9);
+  EXPECT_NEAR(line_at(a).b.y, 6, 1e-9);
+  EXPECT_NEAR(line_at(b).a.y, 6, 1e-9);
+  ASSERT_TRUE(call("gcfix", {{"h1", hex(b)}}));
+  ASSERT_TRUE(call("erase", {{"handles", {hex(b)}}}));
+  EXPECT_EQ(last_echo(), "2 constraint(s) removed with their objects.");
+  EXPECT_EQ(drawing().constraints.size(), 1u);
+}
+
+TEST_F(ConstraintCalls, InferenceTiesNewGeometryAndAutoconstrainAddsWhatHolds) {
+  const doc::Handle a = line(0, 0, 10, 0);
+  ASSERT_TRUE(call("constraintinfer", {{"value", 1}}));
+  // A new line starting on the end of the first one, at a right angle.
+  ASSERT_TRUE(call("line", {{"points", {{10, 0}, {10, 6}}}}));
+  std::vector<std::string> kinds;
+  for (const doc::Constraint& c : drawing().constraints) kinds.push_back(c.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Coincident", "Vertical", "Perpendicular"}));
+  ASSERT_TRUE(call("constraintinfer", {{"value", 0}}));
+  const doc::Handle b = line(20, 0, 30, 0.01), c = line(30, 0.01, 30, 9);
+  auto r = call("autoconstrain", {{"handles", {hex(b), hex(c)}}, {"types", {"gccoincident", 5, "Symmetrical"}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["added"], 1);
+  EXPECT_EQ((*r)["message"], "1 constraint(s) applied to 2 object(s)");
+  auto none = call("autoconstrain", {{"handles", {hex(a)}}, {"types", {"Tangent"}}});
+  EXPECT_EQ((*none)["added"], 0);
+  type("DELCONSTRAINT");
+  input(CommandInput::handles({b}));
+  EXPECT_EQ(last_echo(), "1 constraint(s) removed");
+}
+
+}  // namespace
+}  // namespace quodra::engine

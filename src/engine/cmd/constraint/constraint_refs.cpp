@@ -1,0 +1,305 @@
+// Constraint references from picks and arguments.
+#include "engine/cmd/constraint/constraint_refs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "constraints/layout.h"
+#include "constraints/queries.h"
+#include "constraints/entity_kinds.h"
+#include "constraints/system.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/entity.h"
+#include "engine/args/call_args.h"
+#include "engine/helpers/block_command_helpers.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using constraints::ConstraintKind;
+using geom::Vec2;
+constexpr std::size_t kMaxVertices = 100000;
+
+// The straight pieces of an entity: a line whole, a polyline's chords by segment.
+struct Segment {
+  doc::Sub sub;
+  Vec2 a, b;
+};
+std::vector<Segment> entity_line_segments(const doc::Entity& e) {
+  std::vector<Segment> out;
+  if (const auto* l = e.kind.get_if<doc::Line>()) out.push_back({{doc::Sub::Whole{}}, l->a.xy(), l->b.xy()});
+  if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
+    const std::size_t n = std::min(p->vertices.size(), kMaxVertices);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      out.push_back({{doc::Sub::Segment{static_cast<std::uint32_t>(i)}}, p->vertices[i].p, p->vertices[i + 1].p});
+    if (p->closed && n > 2)
+      out.push_back({{doc::Sub::Segment{static_cast<std::uint32_t>(n - 1)}}, p->vertices[n - 1].p, p->vertices[0].p});
+  }
+  return out;
+}
+
+double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 d = b - a;
+  const double dd = geom::dot(d, d);
+  const double t = dd > 0 ? std::clamp(geom::dot(p - a, d) / dd, 0.0, 1.0) : 0.0;
+  return geom::length(p - (a + d * t));
+}
+
+// The part of an entity under a pick: the nearest segment of a polyline, the whole of
+// anything else; without a pick a polyline's first segment (a two-vertex one whole).
+std::optional<doc::Sub> entity_part_at(const doc::Entity& e, std::optional<Vec2> pick) {
+  if (const auto* p = e.kind.get_if<doc::LwPolyline>()) {
+    if (p->vertices.size() < 2) return std::nullopt;
+    if (!pick) return p->vertices.size() == 2 ? doc::Sub{doc::Sub::Whole{}} : doc::Sub{doc::Sub::Segment{0}};
+    const auto segs = entity_line_segments(e);
+    const Segment* best = nullptr;
+    double bd = std::numeric_limits<double>::infinity();
+    for (const Segment& s : segs)
+      if (const double dist = segment_distance(*pick, s.a, s.b); dist < bd) bd = dist, best = &s;
+    return best ? std::optional(best->sub) : std::nullopt;
+  }
+  return doc::Sub{doc::Sub::Whole{}};
+}
+
+double entity_size(const doc::Entity& e) {
+  const doc::EntityKind& k = e.kind;
+  if (const auto* l = k.get_if<doc::Line>()) return geom::length(l->b.xy() - l->a.xy());
+  if (const auto* c = k.get_if<doc::Circle>()) return c->radius;
+  if (const auto* a = k.get_if<doc::Arc>()) return a->radius;
+  if (const auto* el = k.get_if<doc::Ellipse>()) return geom::length(el->major.xy());
+  if (const auto* p = k.get_if<doc::LwPolyline>()) {
+    double m = 0;
+    for (std::size_t i = 0; i + 1 < p->vertices.size(); ++i) m = std::max(m, geom::length(p->vertices[i + 1].p - p->vertices[i].p));
+    return m;
+  }
+  if (const auto* s = k.get_if<doc::Spline>())
+    return s->control.empty() ? 0.0 : geom::length(s->control.back() - s->control.front());
+  return 0.0;
+}
+
+std::optional<AnchorPoint> nearest_anchor(const std::vector<AnchorPoint>& anchors, Vec2 p) {
+  std::optional<AnchorPoint> best;
+  double bd = std::numeric_limits<double>::infinity();
+  for (const AnchorPoint& a : anchors) {
+    if (!geom::is_finite(a.p)) continue;
+    if (const double d = geom::length(a.p - p); d < bd) bd = d, best = a;
+  }
+  return best;
+}
+
+std::string strip_prefix(std::string_view text, std::string_view prefix) {
+  while (text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return base::ascii_to_lower(text);
+}
+
+// Lines, points and curves the constraints can use directly; the rest come from the
+// solver's own layout.
+std::vector<AnchorPoint> layout_anchors(const doc::Drawing& d, doc::Handle h) {
+  std::uint64_t budget = 1000000;
+  const constraints::GeometryLayout l = constraints::build_layout(d, std::span(&h, 1), budget);
+  const constraints::LayoutRecord* r = constraints::layout_record(l, h);
+  std::vector<AnchorPoint> out;
+  if (!r) return out;
+  std::vector<doc::Sub> subs = {{doc::Sub::Whole{}}, {doc::Sub::Center{}}, {doc::Sub::Start{}}, {doc::Sub::End{}}, {doc::Sub::Mid{}}};
+  const std::uint64_t m = r->kind == constraints::LayoutKind::Ellipse ? 4 : r->point_count;
+  for (std::uint32_t i = 0; i < m; ++i) subs.push_back({doc::Sub::Vertex{i}});
+  for (const doc::Sub& s : subs)
+    if (auto p = constraints::ref_point(l, l.values, {h, s}))
+      if (std::none_of(out.begin(), out.end(), [&](const AnchorPoint& a) { return a.p == *p; })) out.push_back({s, *p});
+  return out;
+}
+
+}  // namespace
+
+std::vector<AnchorPoint> constraint_anchor_points(const doc::Drawing& d, const doc::Entity& e) {
+  const doc::EntityKind& k = e.kind;
+  std::vector<AnchorPoint> out;
+  if (const auto* l = k.get_if<doc::Line>()) {
+    out = {{{doc::Sub::Start{}}, l->a.xy()}, {{doc::Sub::End{}}, l->b.xy()}, {{doc::Sub::Mid{}}, geom::point_midpoint(l->a.xy(), l->b.xy())}};
+  } else if (const auto* p = k.get_if<doc::Point>()) {
+    out = {{{doc::Sub::Whole{}}, p->p.xy()}};
+  } else if (const auto* c = k.get_if<doc::Circle>()) {
+    out = {{{doc::Sub::Center{}}, c->center.xy()}};
+  } else if (const auto* a = k.get_if<doc::Arc>()) {
+    const Vec2 ctr = a->center.xy();
+    const double r = std::abs(a->radius), a0 = constraints::reduce_angle(a->start), a1 = constraints::reduce_angle(a->end);
+    const double s = constraints::reduce_angle(a1 - a0), m = s <= 1e-14 ? a0 + std::numbers::pi : a0 + s / 2;
+    auto on = [&](double t) { return Vec2{ctr.x + r * std::cos(t), ctr.y + r * std::sin(t)}; };
+    out = {{{doc::Sub::Start{}}, on(a0)}, {{doc::Sub::End{}}, on(a1)}, {{doc::Sub::Mid{}}, on(m)}, {{doc::Sub::Center{}}, ctr}};
+  } else if (const auto* pl = k.get_if<doc::LwPolyline>()) {
+    for (std::size_t i = 0; i < pl->vertices.size() && i < kMaxVertices; ++i)
+      out.push_back({{doc::Sub::Vertex{static_cast<std::uint32_t>(i)}}, pl->vertices[i].p});
+  } else if (k.get_if<doc::Ellipse>() || k.get_if<doc::Spline>() || k.get_if<doc::Insert>()) {
+    out = layout_anchors(d, e.handle);
+  }
+  return out;
+}
+
+std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args, std::string_view key,
+                                                      std::string_view command) {
+  if (!args.is_object()) return PointSpec{};
+  auto it = args.find(std::string(key));
+  if (it == args.end() || it->is_null()) return PointSpec{};
+  if (it->is_string()) {
+    const std::string text = it->get<std::string>();
+    if (auto sub = doc::parse_sub_text(text)) return PointSpec{*sub};
+    if (auto p = json_point2(*it)) return PointSpec{PointSpec::Pick{*p}};
+    return std::unexpected(invalid_params(command, fmt::format("`{}`: unknown point `{}`", key, text)));
+  }
+  if (auto p = json_point2(*it)) return PointSpec{PointSpec::Pick{*p}};
+  return std::unexpected(invalid_params(command, fmt::format("`{}` must be a point name or [x, y]", key)));
+}
+
+std::optional<ConstraintKind> parse_geom_constraint_type(std::string_view text) {
+  const std::string t = strip_prefix(base::trim_unicode(text), "gc");
+  auto k = constraints::kind_from_text(t);
+  if (!k || constraints::is_dimensional(*k)) return std::nullopt;
+  return k;
+}
+
+std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text) {
+  const std::string t = strip_prefix(text, "dc");
+  using T = DimConstraintType;
+  if (t == "linear") return T::Linear;
+  if (t == "aligned" || t == "distance") return T::Aligned;
+  if (t == "horizontal") return T::Horizontal;
+  if (t == "vertical") return T::Vertical;
+  if (t == "angular" || t == "angle") return T::Angular;
+  if (t == "radius" || t == "radial") return T::Radius;
+  if (t == "diameter") return T::Diameter;
+  return std::nullopt;
+}
+
+std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawing& d, doc::Handle h,
+                                                                const PointSpec& spec, RefRequirement req,
+                                                                double tolerance) {
+  const doc::SharedEntity* found = doc::entity_by_handle(d, h);
+  if (!found || !*found) return std::unexpected("no such object " + doc::handle_hex(h));
+  const doc::Entity& e = **found;
+  const doc::KindTag tag = e.kind.tag();
+  const std::string type = constraints::entity_type_name(tag);
+  if (!constraints::is_constrainable(tag)) return std::unexpected(type + " objects cannot be constrained");
+  std::optional<doc::Sub> part;
+  if (const auto* s = std::get_if<doc::Sub>(&spec.v)) {
+    part = *s;
+  } else if (std::holds_alternative<PointSpec::None>(spec.v)) {
+    if (req == RefRequirement::AnyPoint) {
+      auto anchors = constraint_anchor_points(d, e);
+      if (!anchors.empty()) part = anchors.front().sub;
+    } else {
+      part = entity_part_at(e, std::nullopt);
+    }
+  } else {
+    const Vec2 p = std::get<PointSpec::Pick>(spec.v).p;
+    if (req == RefRequirement::AnyPoint) {
+      if (auto a = nearest_anchor(constraint_anchor_points(d, e), p)) part = a->sub;
+    } else if (req == RefRequirement::PointOrObject) {
+      const double size = 0.15 * std::abs(entity_size(e));
+      const double threshold = std::isnan(size) ? 2 * tolerance : std::max(size, 2 * tolerance);
+      auto a = nearest_anchor(constraint_anchor_points(d, e), p);
+      part = a && geom::length(a->p - p) <= threshold ? std::optional(a->sub) : entity_part_at(e, p);
+    } else {
+      part = entity_part_at(e, p);
+    }
+  }
+  if (!part) return std::unexpected("cannot use this " + type + " here");
+  const bool curve = tag == doc::KindTag::Circle || tag == doc::KindTag::Arc || tag == doc::KindTag::Ellipse;
+  const bool straight = !entity_line_segments(e).empty() &&
+                        (std::holds_alternative<doc::Sub::Whole>(part->v) || std::holds_alternative<doc::Sub::Segment>(part->v));
+  switch (req) {
+    case RefRequirement::Curve:
+      if (!curve) return std::unexpected(std::string("Select an arc, circle or ellipse"));
+      break;
+    case RefRequirement::Line:
+      if (!straight) return std::unexpected(std::string("Select a line or polyline segment"));
+      break;
+    case RefRequirement::LineOrEllipse:
+      if (!straight && !(tag == doc::KindTag::Ellipse && std::holds_alternative<doc::Sub::Whole>(part->v)))
+        return std::unexpected(std::string("Select a line, polyline segment or ellipse"));
+      break;
+    default: break;
+  }
+  return doc::GeomRef{h, *part};
+}
+
+ConstraintKind dim_constraint_kind(const doc::Drawing& d, DimConstraintType type, const std::vector<doc::GeomRef>& refs) {
+  using T = DimConstraintType;
+  switch (type) {
+    case T::Aligned: return ConstraintKind::Distance;
+    case T::Horizontal: return ConstraintKind::HorizontalDistance;
+    case T::Vertical: return ConstraintKind::VerticalDistance;
+    case T::Angular: return ConstraintKind::Angular;
+    case T::Radius: return ConstraintKind::Radius;
+    case T::Diameter: return ConstraintKind::Diameter;
+    case T::Linear: break;
+  }
+  const double h = constraints::measure_dimension(d, ConstraintKind::HorizontalDistance, refs).value_or(0.0);
+  const double v = constraints::measure_dimension(d, ConstraintKind::VerticalDistance, refs).value_or(0.0);
+  return h >= v ? ConstraintKind::HorizontalDistance : ConstraintKind::VerticalDistance;
+}
+
+double constraint_pick_tolerance(const Session& s) { return pick_aperture(s).first; }
+
+std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_picks(
+    const Session& s, ConstraintKind kind, const std::vector<ConstraintPick>& picks) {
+  const DocumentSlot* slot = s.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document().text());
+  const doc::Drawing& d = *slot->drawing;
+  using R = RefRequirement;
+  std::vector<R> reqs;
+  switch (kind) {
+    case ConstraintKind::Coincident: reqs = {R::PointOrObject, R::PointOrObject}; break;
+    case ConstraintKind::Collinear:
+    case ConstraintKind::Parallel:
+    case ConstraintKind::Perpendicular: reqs = {R::Line, R::Line}; break;
+    case ConstraintKind::Concentric: reqs = {R::Curve, R::Curve}; break;
+    case ConstraintKind::Fix: reqs = {R::PointOrObject}; break;
+    case ConstraintKind::Horizontal:
+    case ConstraintKind::Vertical:
+      reqs = picks.size() < 2 ? std::vector<R>{R::LineOrEllipse} : std::vector<R>{R::AnyPoint, R::AnyPoint};
+      break;
+    case ConstraintKind::Symmetric: reqs = {R::AnyPart, R::AnyPart, R::Line}; break;
+    default: reqs = {R::AnyPart, R::AnyPart}; break;
+  }
+  if (picks.size() < reqs.size())
+    return std::unexpected(fmt::format("{} needs {} object(s)", constraints::kind_display_name(kind), reqs.size()));
+  if (kind == ConstraintKind::Coincident && picks.size() == 2 &&
+      std::holds_alternative<PointSpec::None>(picks[0].spec.v) && std::holds_alternative<PointSpec::None>(picks[1].spec.v)) {
+    // Two whole objects meet at their nearest pair of anchor points (mid points never).
+    const doc::SharedEntity* a = doc::entity_by_handle(d, picks[0].handle);
+    const doc::SharedEntity* b = doc::entity_by_handle(d, picks[1].handle);
+    if (!a || !*a || !b || !*b) return std::unexpected(std::string("Select two points"));
+    auto drop_mid = [](std::vector<AnchorPoint> v) {
+      std::erase_if(v, [](const AnchorPoint& p) { return std::holds_alternative<doc::Sub::Mid>(p.sub.v); });
+      if (v.size() > 1000) v.resize(1000);
+      return v;
+    };
+    const auto aa = drop_mid(constraint_anchor_points(d, **a)), bb = drop_mid(constraint_anchor_points(d, **b));
+    std::optional<std::pair<doc::Sub, doc::Sub>> best;
+    double bd = std::numeric_limits<double>::infinity();
+    for (const AnchorPoint& p : aa)
+      for (const AnchorPoint& q : bb)
+        if (const double dist = geom::length(p.p - q.p); std::isfinite(dist) && dist < bd) bd = dist, best = {p.sub, q.sub};
+    if (!best) return std::unexpected(std::string("Select two points"));
+    return std::vector<doc::GeomRef>{{picks[0].handle, best->first}, {picks[1].handle, best->second}};
+  }
+  const double tol = constraint_pick_tolerance(s);
+  std::vector<doc::GeomRef> refs;
+  for (std::size_t i = 0; i < reqs.size(); ++i) {
+    auto r = resolve_constraint_ref(d, picks[i].handle, picks[i].spec, reqs[i], tol);
+    if (!r) return std::unexpected(r.error());
+    refs.push_back(*r);
+  }
+  return refs;
+}
+
+}  // namespace quodra::engine

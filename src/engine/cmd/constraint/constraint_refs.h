@@ -1,0 +1,61 @@
+// Turning what a caller or a pick gives (a handle and a part name or a point) into the
+// constraint references a kind needs.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "constraints/kinds.h"
+#include "doc/constraint.h"
+#include "doc/drawing.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// Nothing said (a default part), a part exactly, or a point near which the part lies.
+struct PointSpec {
+  struct None {};
+  struct Pick {
+    geom::Vec2 p;
+  };
+  std::variant<None, doc::Sub, Pick> v;
+};
+
+enum class RefRequirement { AnyPoint, Line, LineOrEllipse, Curve, AnyPart, PointOrObject };
+enum class DimConstraintType { Linear, Aligned, Horizontal, Vertical, Angular, Radius, Diameter };
+
+struct AnchorPoint {
+  doc::Sub sub;
+  geom::Vec2 p;
+};
+
+struct ConstraintPick {
+  doc::Handle handle;
+  PointSpec spec;
+};
+
+std::vector<AnchorPoint> constraint_anchor_points(const doc::Drawing& d, const doc::Entity& e);
+std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args, std::string_view key,
+                                                      std::string_view command);
+/// "gcFix" and "fix" are Fix; only a leading lower-case "gc" is dropped.
+std::optional<constraints::ConstraintKind> parse_geom_constraint_type(std::string_view text);
+std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text);
+
+std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawing& d, doc::Handle h,
+                                                                const PointSpec& spec, RefRequirement req,
+                                                                double tolerance);
+constraints::ConstraintKind dim_constraint_kind(const doc::Drawing& d, DimConstraintType type,
+                                                const std::vector<doc::GeomRef>& refs);
+std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_picks(
+    const Session& s, constraints::ConstraintKind kind, const std::vector<ConstraintPick>& picks);
+/// The distance in drawing units within which a pick meets what it points at.
+double constraint_pick_tolerance(const Session& s);
+
+}  // namespace quodra::engine
