@@ -37,6 +37,7 @@
 #include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/cmd/wipeout/wipeout_family.h"
+#include "engine/cmd/xref/xref_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
@@ -91,6 +92,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(styles_command_specs());
   append(group_command_specs());
   append(block_command_specs());
+  append(xref_command_specs());
   append(order_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
