@@ -105,5 +105,24 @@ TEST_F(XrefTyped, XbindAsksForTheTypeThenTheNames) {
   EXPECT_FALSE(running());
 }
 
+TEST(XrefCatalog, AliasesPreconditionsAndTheAssistant) {
+  const Catalog& catalog = command_catalog();
+  for (auto [alias, id] : {std::pair{"-xr", "-xref"}, {"xb", "xbind"}, {"externalreferences", "xref"}, {"xa", "xattach"}})
+    EXPECT_EQ(resolve_command_alias(catalog, alias), id);
+  Session empty = new_session();
+  for (const char* id : {"xattach", "xref", "-xref", "xbind", "xopen"}) {
+    const CommandSpec* spec = find_command(catalog, id);
+    ASSERT_TRUE(spec) << id;
+    EXPECT_EQ(spec->precondition(empty), "no drawing open") << id;
+  }
+  Session s = new_session();
+  new_drawing_document(s, false);
+  AssistantScope assistant(true);
+  for (const char* id : {"xattach", "xref", "-xref", "xopen"})
+    EXPECT_FALSE(run_command_handler(s, id, {{"path", "x.dxf"}})) << id;
+  auto bound = run_command_handler(s, "xbind", {{"type", "layer"}, {"names", "*"}});
+  EXPECT_EQ(bound.error().text(), "invalid parameters for `xbind`: no xref-dependent symbol matches \"*\"");
+}
+
 }  // namespace
 }  // namespace quodra::engine::testing
