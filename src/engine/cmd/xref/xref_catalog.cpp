@@ -1,4 +1,5 @@
 // Catalog list of the external-reference family.
+#include "engine/cmd/xref/refedit_calls.h"
 #include "engine/cmd/xref/xref_calls.h"
 #include "engine/cmd/xref/xref_commands.h"
 #include "engine/cmd/xref/xref_family.h"
@@ -7,7 +8,7 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> xref_command_specs() {
-  return {
+  std::vector<CommandSpec> specs = {
       CommandSpec{.id = "xattach",
                   .title = "DWG Reference...",
                   .menu_path = {"Insert", "DWG Reference..."},
@@ -56,6 +57,8 @@ std::vector<CommandSpec> xref_command_specs() {
                   .precondition = require_document,
                   .handler = xopen_command},
   };
+  for (CommandSpec& spec : reference_edit_command_specs()) specs.push_back(std::move(spec));
+  return specs;
 }
 
 }  // namespace quodra::engine
