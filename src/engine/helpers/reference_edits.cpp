@@ -68,10 +68,6 @@ std::expected<doc::Handle, CommandError> next_handle(doc::Drawing& d) {
   return *h;
 }
 
-bool faded_or_context(const doc::ReferenceEdit& r, doc::Handle h) {
-  return std::any_of(r.originals.begin(), r.originals.end(), [&](const auto& o) { return o[0] == h.value; });
-}
-
 bool is_working(const doc::ReferenceEdit& r, doc::Handle h) {
   return std::find(r.working_set.begin(), r.working_set.end(), h) != r.working_set.end();
 }
@@ -93,22 +89,6 @@ void drop_working(doc::ReferenceEdit& r, doc::Handle h) {
   std::erase(r.working_set, h);
 }
 
-// Text copies of a reference's attributes as the drawing shows them (ATTMODE).
-void attribute_texts(const doc::Drawing& d, const doc::Entity& owner, const geom::Affine2& t, std::vector<doc::Entity>& out) {
-  const auto* ins = owner.kind.get_if<doc::Insert>();
-  if (!ins) return;
-  std::int64_t mode = 1;
-  if (const doc::HeaderValue* v = doc::header_var(d.header, "ATTMODE"))
-    if (auto n = doc::header_value_as_int(*v)) mode = *n;
-  if (mode == 0) return;
-  for (const doc::Attrib& a : ins->attribs) {
-    if (a.invisible && mode != 2) continue;
-    doc::Entity text{doc::Handle{0}, doc::attrib_common(a, owner.common), a.text};
-    doc::transform_entity(text.kind, t);
-    out.push_back(std::move(text));
-  }
-}
-
 std::vector<doc::Entity> context_copies(const doc::Drawing& d, doc::Handle reference, const std::vector<doc::Handle>& path,
                                         const std::vector<EditLevel>& levels, bool attdefs) {
   std::vector<doc::Entity> out;
@@ -126,9 +106,16 @@ std::vector<doc::Entity> context_copies(const doc::Drawing& d, doc::Handle refer
   chain.emplace_back(find_anywhere(d, reference), geom::Affine2::identity());
   for (std::size_t k = 0; k < upper; ++k)
     chain.emplace_back(find_in_store(levels[k].block->entities, path[k]), levels[k].transform);
+  std::int64_t mode = 1;
+  if (const doc::HeaderValue* v = doc::header_var(d.header, "ATTMODE"))
+    if (auto n = doc::header_value_as_int(*v)) mode = *n;
   for (std::size_t i = 0; i < chain.size(); ++i) {
-    if (attdefs && i + 1 == chain.size()) continue;
-    if (chain[i].first) attribute_texts(d, *chain[i].first, chain[i].second, out);
+    if ((attdefs && i + 1 == chain.size()) || !chain[i].first) continue;
+    const doc::BlockDefinition* shown = i < levels.size() ? levels[i].block.get() : nullptr;
+    for (doc::Entity& text : attribute_texts(*chain[i].first, shown, mode)) {
+      doc::transform_entity(text.kind, chain[i].second);
+      out.push_back(std::move(text));
+    }
   }
   return out;
 }
@@ -147,15 +134,6 @@ Json handle_list(const std::vector<doc::Handle>& handles) {
 }  // namespace
 
 std::vector<doc::Handle> working_handles(const doc::ReferenceEdit& edit) { return edit.working_set; }
-
-std::optional<geom::Affine2> invert_affine(const geom::Affine2& t) {
-  const double det = t.det();
-  if (!std::isfinite(det) || std::fabs(det) < 1e-300) return std::nullopt;
-  geom::Affine2 inv{t.d / det, -t.b / det, -t.c / det, t.a / det, 0, 0};
-  inv.e = -(inv.a * t.e + inv.c * t.f);
-  inv.f = -(inv.b * t.e + inv.d * t.f);
-  return inv;
-}
 
 std::expected<EditLevel, CommandError> resolve_edit_level(const doc::Drawing& d, const doc::Insert& ref,
                                                           const geom::Affine2& parent) {
@@ -262,23 +240,9 @@ std::expected<doc::ReferenceEdit, CommandError> open_reference_edit(Session& ses
 
 std::optional<doc::Handle> pick_in_edit_level(const doc::Drawing& d, const EditLevel& level, double x, double y,
                                               double aperture) {
-  const std::optional<geom::Affine2> inv = invert_affine(level.transform);
-  if (!inv) return std::nullopt;
-  const geom::Vec2 p = inv->apply({x, y});
-  const double a = aperture / std::max(std::sqrt(std::fabs(level.transform.det())), 1e-12);
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(a)) return std::nullopt;
-  std::optional<doc::Handle> best;
-  double best_distance = 0;
-  level.block->entities.for_each([&](const doc::Entity& e) {
-    if (!e.common.visible || e.kind.get_if<doc::AttDef>()) return;
-    const double dist = entity_pick_distance(d, e, p.x, p.y, a / 4);
-    if (!(dist <= a)) return;
-    if (!best || dist < best_distance) {
-      best = e.handle;
-      best_distance = dist;
-    }
-  });
-  return best;
+  auto hit = nearest_pickable_entity(d, level.block->entities, {x, y}, aperture, level.transform);
+  if (!hit) return std::nullopt;
+  return hit->first;
 }
 
 std::expected<Json, CommandError> change_working_set(Session& session, const std::vector<doc::Handle>& add,
@@ -466,17 +430,9 @@ std::optional<std::string> check_reference_edit_after_command(Session& session, 
     slot->drawing = before;
     return std::string("Only the working set can be edited during REFEDIT (REFSET adds objects, REFCLOSE ends the edit).");
   }
-  std::vector<doc::Handle> fresh;
-  const doc::ReferenceEdit& current = *now.reference_edit;
-  auto collect = [&](const doc::EntityStore& store) {
-    store.for_each([&](const doc::Entity& e) {
-      if (e.handle.value >= before->handle_seed && e.handle != current.reference && !is_working(current, e.handle) &&
-          !faded_or_context(current, e.handle))
-        fresh.push_back(e.handle);
-    });
-  };
-  collect(now.model);
-  for (const doc::DrawingLayout& l : now.layouts) collect(l.entities);
+  std::vector<doc::Handle> fresh = new_working_set_handles(now.model, before->handle_seed, *now.reference_edit);
+  for (const doc::DrawingLayout& l : now.layouts)
+    for (doc::Handle h : new_working_set_handles(l.entities, before->handle_seed, *now.reference_edit)) fresh.push_back(h);
   if (!fresh.empty()) {
     doc::ReferenceEdit& edit = *doc::drawing_make_mut(slot->drawing).reference_edit;
     for (doc::Handle h : fresh) append_working(edit, std::nullopt, h);

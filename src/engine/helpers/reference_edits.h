@@ -21,6 +21,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/command_error.h"
+#include "engine/helpers/nested_picks.h"
 #include "geom/types.h"
 
 namespace quodra::engine {
@@ -40,9 +41,6 @@ std::expected<EditLevel, CommandError> resolve_edit_level(const doc::Drawing& dr
 std::expected<std::vector<EditLevel>, CommandError> resolve_edit_levels(const doc::Drawing& drawing,
                                                                         doc::Handle reference,
                                                                         const std::vector<doc::Handle>& path);
-
-/// The exact inverse when |det| is at least 1e-300 and finite.
-std::optional<geom::Affine2> invert_affine(const geom::Affine2& t);
 
 /// Opens the edit on the active document: every object of the last level's block is
 /// copied into the reference's space (working, or faded when a filter leaves it out),

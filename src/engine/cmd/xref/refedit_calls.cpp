@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/block_command_helpers.h"
+#include "engine/helpers/nested_picks.h"
 #include "engine/helpers/reference_edits.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
@@ -46,13 +47,7 @@ std::expected<std::vector<doc::Handle>, CommandError> path_arg(const Json& args)
   if (!args.is_object() || it == args.end() || it->is_null()) return std::vector<doc::Handle>{};
   if (!it->is_array()) return std::unexpected(bad("refedit", fmt::format("`path` must be an array of object handles, got {}", it->dump())));
   if (it->size() >= 16) return std::unexpected(bad("refedit", "`path` goes deeper than 16 levels"));
-  std::vector<doc::Handle> out;
-  for (const Json& v : *it) {
-    auto h = json_handle(v);
-    if (!h) return std::unexpected(bad("refedit", fmt::format("`path`: {} is not an object handle", v.dump())));
-    out.push_back(*h);
-  }
-  return out;
+  return json_handle_list(*it, "refedit", "path");
 }
 
 std::expected<std::vector<doc::Handle>, CommandError> handle_list_arg(const Json& args, std::string_view key) {
@@ -60,13 +55,7 @@ std::expected<std::vector<doc::Handle>, CommandError> handle_list_arg(const Json
   if (!args.is_object() || it == args.end() || it->is_null()) return std::vector<doc::Handle>{};
   if (!it->is_array())
     return std::unexpected(bad("refset", fmt::format("`{}` must be an array of object handles, got {}", key, it->dump())));
-  std::vector<doc::Handle> out;
-  for (const Json& v : *it) {
-    auto h = json_handle(v);
-    if (!h) return std::unexpected(bad("refset", fmt::format("`{}`: {} is not an object handle", key, v.dump())));
-    out.push_back(*h);
-  }
-  return out;
+  return json_handle_list(*it, "refset", key);
 }
 
 Json hex_list(const std::vector<doc::Handle>& handles) {

@@ -163,6 +163,32 @@ TEST_F(RefEdit, SavingABlockIntoItselfIsRefusedAndDiscardStillWorks) {
   EXPECT_EQ(block_lines().size(), 2u);
 }
 
+TEST_F(RefEdit, AttributeDefinitionsOnlyJoinWhenAsked) {
+  doc::Drawing& d = edit();
+  doc::AttDef tag;
+  tag.tag = "W";
+  doc::store_upsert_entity(doc::make_block_unique(d.blocks["DOOR"]).entities,
+                           doc::Entity{*doc::take_handle(d), doc::default_common(), tag});
+  doc::Attrib value;
+  value.tag = "W";
+  value.text.value = "900";
+  const doc::Handle tagged = add(doc::Insert{.block = "DOOR", .insert = {30, 0, 0}, .attribs = {value}});
+  auto without = call("refedit", {{"handle", hex(tagged)}});
+  ASSERT_TRUE(without) << error_of(without);
+  EXPECT_EQ((*without)["working"].size(), 2u);
+  // The reference's value shows as a context text while its definition stays out.
+  const doc::ReferenceEdit& r = *drawing().reference_edit;
+  ASSERT_EQ(r.originals.size(), 1u);
+  const doc::Entity* context = entity(doc::Handle{r.originals[0][0]});
+  ASSERT_TRUE(context && context->kind.get_if<doc::Text>());
+  EXPECT_EQ(context->kind.get_if<doc::Text>()->value, "900");
+  ASSERT_TRUE(call("refclose", {{"save", false}}));
+  auto with = call("refedit", {{"handle", hex(tagged)}, {"attdefs", true}});
+  ASSERT_TRUE(with) << error_of(with);
+  EXPECT_EQ((*with)["working"].size(), 3u);
+  EXPECT_TRUE(drawing().reference_edit->originals.empty());
+}
+
 TEST_F(RefEdit, TypedRefeditAndRefclose) {
   type("refedit");
   EXPECT_EQ(s.running->command->prompt(s).text, "Select reference");
