@@ -11,6 +11,7 @@
 #include "engine/cmd/inquiry/object_listing.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
+#include "engine/cmd/inquiry/implied_loops.h"
 #include "engine/cmd/inquiry/text_query.h"
 #include "engine/session/catalog.h"
 
@@ -19,7 +20,7 @@ namespace quodra::engine {
 std::vector<CommandSpec> inquiry_command_specs() {
   std::vector<CommandSpec> entries{dist_entry(),   id_entry(),     list_entry(),     area_entry(),
                                    time_entry(),   status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), texts_entry(),  countlist_entry(), count_entry()};
+                                   shapes_entry(), loops_entry(),  texts_entry(),  countlist_entry(), count_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   entries.push_back(hideobjects_entry());
   return entries;
