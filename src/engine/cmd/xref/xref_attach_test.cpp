@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
 
 #include "engine/cmd/xref/xref_test_support.h"
@@ -211,6 +213,21 @@ TEST(XrefSymbols, VisitOrderAndRenames) {
   EXPECT_EQ(e.common.layer, "L2");
   EXPECT_EQ(*e.kind.get_if<doc::Insert>()->attribs[1].props.layer, "L2");
   EXPECT_EQ(e.kind.get_if<doc::Insert>()->block, "DOOR");
+}
+
+TEST(XrefSymbols, BoundNamesAndPrefixRemoval) {
+  EXPECT_EQ(bound_symbol_name("A", "B|L"), "A$0$B$0$L");
+  doc::Drawing d = doc::new_drawing();
+  for (const char* name : {"SITE|Wall", "site|Door", "Site", "Sitework"})
+    d.blocks[name] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition(name));
+  remove_blocks_with_prefix(d, "Site|");
+  EXPECT_TRUE(d.blocks.contains("Site"));
+  EXPECT_TRUE(d.blocks.contains("Sitework"));
+  EXPECT_FALSE(d.blocks.contains("SITE|Wall"));
+  EXPECT_FALSE(d.blocks.contains("site|Door"));
+  for (std::string_view bad : {"L", "|L", "A|"})
+    EXPECT_EQ(bind_xref_symbol(d, SymbolKind::Layer, bad, 0).error(), fmt::format("\"{}\" is not an xref-dependent name", bad));
+  EXPECT_EQ(bind_xref_symbol(d, SymbolKind::Layer, "Site|L", 0).error(), "xref \"Site\" is not loaded");
 }
 
 }  // namespace
