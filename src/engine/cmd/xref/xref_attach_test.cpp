@@ -59,6 +59,20 @@ TEST_F(XrefAttach, LoadedContentTakesDependentNamesAndKeepsStandardOnes) {
   EXPECT_NEAR(ref->kind.get_if<doc::Insert>()->rotation, std::numbers::pi / 2, 1e-12);
 }
 
+TEST_F(XrefAttach, DwgFilesLoadAndTheAssistantReadsNoFile) {
+  const std::string dwg = write("part.dwg", part());
+  auto r = call("xattach", {{"path", dwg}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ((*r)["xref"]["objects"], 2);
+  EXPECT_TRUE(has_layer("part|WALLS"));
+  doc::Drawing copy = drawing();
+  AssistantScope assistant(true);
+  const std::vector<XrefLoadReport> reports = load_xrefs(copy, {"part"}, std::nullopt, false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].status, XrefStatus::NotFound);
+  EXPECT_EQ(reports[0].detail, dwg + ": file not found");
+}
+
 TEST_F(XrefAttach, ArgumentRulesAndExistingNames) {
   const std::string file = write("door.dxf", part());
   struct Case {
