@@ -1,6 +1,6 @@
 // The catalog list of the external-reference family (XATTACH, XREF, -XREF, XBIND,
-// XOPEN), joined with the other families' in the catalog's fixed order
-// (engine/cmd/families.cpp).
+// XOPEN) and of in-place reference editing (REFEDIT, REFSET, REFCLOSE), joined with the
+// other families' in the catalog's fixed order (engine/cmd/families.cpp).
 #pragma once
 
 #include <vector>
