@@ -201,6 +201,12 @@ TEST_F(RefEdit, TypedRefeditAndRefclose) {
   EXPECT_EQ(last_echo(), "Editing block \"DOOR\" in place: 2 object(s) in the working set. REFCLOSE saves or discards "
                          "the changes.");
   EXPECT_TRUE(doc().selection.empty());
+  type("refset");
+  type("r");
+  EXPECT_EQ(s.running->command->prompt(s).text, "Select objects to remove");
+  input(CommandInput::handles({drawing().reference_edit->working_set[0]}));
+  if (s.running) enter();
+  EXPECT_EQ(last_echo(), "1 object(s) in the working set.");
   type("refclose");
   type("DISCARD");
   EXPECT_EQ(last_echo(), "Reference changes discarded.");
