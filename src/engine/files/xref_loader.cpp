@@ -19,6 +19,7 @@
 #include "doc/header_vars.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
+#include "engine/helpers/block_space_walks.h"
 #include "engine/helpers/xref_symbols.h"
 #include "engine/session/session.h"
 
@@ -140,10 +141,7 @@ LoadOutcome load_found_file(doc::Drawing& d, const std::string& stored_name, con
   if (!parsed) return unresolved(fmt::format("{}: {}", shown, parsed.error()));
   doc::Drawing loaded = std::move(*parsed);
   ctx.open_paths.push_back(file);
-  std::vector<std::string> nested;
-  for (const auto& [key, block] : loaded.blocks)
-    if (block && block->xref_path && !block->overlay && key.find('|') == std::string::npos) nested.push_back(key);
-  for (const std::string& n : nested) {
+  for (const std::string& n : nested_attached_xref_names(loaded)) {
     LoadOutcome r = load_recursive(loaded, n, file, false, ctx, depth + 1);
     if (r.status != XrefStatus::Loaded) ctx.messages.push_back(fmt::format("nested xref \"{}\" not loaded: {}", n, r.message));
   }

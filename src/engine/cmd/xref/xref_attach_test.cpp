@@ -125,6 +125,7 @@ TEST_F(XrefAttach, BadFilesLeaveTheDrawingUnchanged) {
       {path("folder.dxf"), path("folder.dxf") + ": file not found"},
       {path("loop1.dxf"), path("loop1.dxf") + ": file not found"},
       {path("pipe.dxf"), path("pipe.dxf") + ": not a regular file"},
+      {"/dev/null", "/dev/null: not a regular file"},
   };
   const doc::SharedDrawing before = doc().drawing;
   for (const Case& c : cases) {

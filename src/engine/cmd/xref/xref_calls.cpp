@@ -15,9 +15,9 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/block_references.h"
 #include "engine/helpers/drawing_file_block.h"
+#include "engine/helpers/xref_names.h"
 #include "engine/helpers/block_space_walks.h"
 #include "engine/helpers/xref_symbols.h"
-#include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -318,15 +318,7 @@ HandlerResult bind(Session& session, const Json& args) {
 }  // namespace
 
 std::vector<std::string> xref_names_matching(const doc::Drawing& d, std::string_view pattern_text) {
-  const std::vector<std::string> patterns = split_patterns(pattern_text);
-  std::vector<std::string> out;
-  if (patterns.empty()) return out;
-  for (const auto& [name, block] : d.blocks) {
-    if (!block || !block->xref_path || name.find('|') != std::string::npos) continue;
-    if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
-      out.push_back(name);
-  }
-  return out;
+  return matching_xref_names(d, split_patterns(pattern_text));
 }
 
 std::optional<std::string> xref_host_path(const Session& session) {
@@ -508,9 +500,7 @@ HandlerResult xbind_command(Session& session, const Json& args) {
   const doc::Drawing& d = *slot->drawing;
   std::vector<std::string> selected;
   auto consider = [&](const std::string& name) {
-    if (name.find('|') == std::string::npos) return;
-    if (std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
-      selected.push_back(name);
+    if (xbind_name_matches(name, patterns)) selected.push_back(name);
   };
   auto scan = [&](const auto& table) {
     for (const auto& r : table) consider(r.name);
