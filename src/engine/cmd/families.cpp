@@ -39,6 +39,7 @@
 #include "engine/cmd/trim/trim_family.h"
 #include "engine/cmd/view/view_family.h"
 #include "engine/cmd/wipeout/wipeout_family.h"
+#include "engine/cmd/xref/xref_family.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
@@ -94,6 +95,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(styles_command_specs());
   append(group_command_specs());
   append(block_command_specs());
+  append(xref_command_specs());
   append(order_command_specs());
   append(constraint_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "engine/files/xref_loader.h"
 #include "engine/files/xrefs_to_reload.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
@@ -48,7 +49,8 @@ void reload_xrefs_after_open(Session& session, std::size_t index) {
   if (loader) {
     results = loader(d, names, slot.path, false);
   } else {
-    for (const std::string& n : names) results.push_back({n, "external references can't be loaded in this build", false});
+    for (XrefLoadReport& r : load_xrefs(d, names, slot.path, false))
+      results.push_back({std::move(r.name), std::move(r.detail), r.status == XrefStatus::Loaded});
   }
   slot.saved_drawing = slot.drawing;
   geom::Extents box = shown_extents(*slot.drawing, slot.drawing->model);

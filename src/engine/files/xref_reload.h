@@ -26,8 +26,7 @@ struct XrefLoadResult {
 /// file's folder; one result per name.
 using XrefLoader = std::function<std::vector<XrefLoadResult>(doc::Drawing&, const std::vector<std::string>& names,
                                                              const std::optional<std::string>& host_path, bool flag)>;
-/// Installs the loader of the external-reference commands; without one, each
-/// reference is reported as not loaded.
+/// Replaces the loader (tests); without one, the engine's own xref loader runs.
 void install_xref_loader(XrefLoader loader);
 
 /// Never fails: what went wrong is in the echoed lines.

@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "doc/handle.h"
 #include "engine/helpers/drawing_groups.h"
+#include "engine/helpers/reference_edits.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/constraint_upkeep.h"
 #include "engine/session/finite_check.h"
@@ -79,6 +80,9 @@ void finish_command(Session& session, RunningCommand command, bool cancelled) {
     }
     // Groups never keep members that the command erased.
     if (entry && entry->edits_drawing) prune_group_members(session, command.snapshot);
+    if (entry)
+      if (auto refused = check_reference_edit_after_command(session, command.snapshot, entry->id))
+        session_echo(session, *refused);
     if (!session.suspended) session.window_corner.reset();
     DocumentSlot* doc = session.current_document();
     bool unchanged = !doc || doc->drawing == command.snapshot;

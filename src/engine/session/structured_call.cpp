@@ -4,6 +4,7 @@
 
 #include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/drawing_groups.h"
+#include "engine/helpers/reference_edits.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/constraint_upkeep.h"
@@ -96,6 +97,9 @@ HandlerResult finish_structured_call(Session& session, CallSnapshot snapshot, Ha
       result = std::unexpected(r.error());
   }
   if (snapshot.document && result && entry.edits_drawing) prune_group_members(session, snapshot.document->drawing);
+  if (snapshot.document && entry.edits_drawing)
+    if (auto refused = check_reference_edit_after_command(session, snapshot.document->drawing, entry.id); refused && result)
+      result = std::unexpected(CommandError::message(std::move(*refused)));
   if (entry.edits_drawing && snapshot.document) {
     DocumentSlot* doc = document_by_id(session, snapshot.document->document_id);
     if (doc && doc->drawing != snapshot.document->drawing) {

@@ -5,16 +5,21 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/header_vars.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/transform_entities.h"
+#include "engine/files/file_hooks.h"
 #include "engine/helpers/arg_helpers.h"
+#include "engine/helpers/clipboard_snapshot.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/operations.h"
@@ -25,40 +30,14 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::size_t kMaxPreviewObjects = 500;
-constexpr std::size_t kMaxBlockDepth = 64;
+constexpr std::size_t kMaxExchangeObjects = 50000;
+constexpr std::size_t kMaxExchangeBytes = 268435456;
+constexpr std::string_view kExchangeName = "clipboard.dxf";
 
 Json handles_json(const std::vector<doc::Handle>& handles) {
   Json a = Json::array();
   for (doc::Handle h : handles) a.push_back(doc::handle_hex(h));
   return a;
-}
-
-// The block definitions the objects refer to, nested ones included (bounded depth:
-// a block that refers to itself is gathered once).
-std::vector<doc::SharedBlock> gather_blocks(const doc::Drawing& d, const std::vector<doc::Entity>& objects) {
-  std::vector<doc::SharedBlock> out;
-  std::set<std::string> seen;
-  std::vector<std::pair<std::string, std::size_t>> work;
-  auto note = [&](const doc::EntityKind& k, std::size_t depth) {
-    if (const auto* ins = k.get_if<doc::Insert>()) work.emplace_back(ins->block, depth);
-    if (const auto* m = k.get_if<doc::MLeader>(); m && m->block) work.emplace_back(m->block->block, depth);
-  };
-  for (const doc::Entity& e : objects) note(e.kind, 0);
-  while (!work.empty()) {
-    auto [name, depth] = work.back();
-    work.pop_back();
-    if (depth >= kMaxBlockDepth) continue;
-    doc::SharedBlock b = doc::block_by_name(d, name);
-    if (!b || !seen.insert(base::ascii_to_upper(b->name)).second) continue;
-    out.push_back(b);
-    b->entities.for_each([&](const doc::Entity& e) { note(e.kind, depth + 1); });
-  }
-  return out;
-}
-
-void merge_definitions(doc::Drawing& d, const Clipboard& clip) {
-  for (const doc::SharedBlock& b : clip.blocks)
-    if (!doc::block_by_name(d, b->name)) d.blocks[b->name] = b;
 }
 
 std::optional<std::string> paste_space(const Session& session) { return current_space(session); }
@@ -77,6 +56,56 @@ Clipboard& session_clipboard() {
 }
 
 void clear_clipboard() { session_clipboard() = Clipboard{}; }
+
+std::optional<std::string> clipboard_to_dxf_text() {
+  const Clipboard& clip = session_clipboard();
+  if (clip.objects.empty() || clip.objects.size() > kMaxExchangeObjects) return std::nullopt;
+  const SaveHook* write = save_hook();
+  if (!write) return std::nullopt;
+  doc::Drawing d = doc::new_drawing();
+  BlockRenames renames;
+  if (clip.snapshot) {
+    d.header = clip.snapshot->header;
+    renames = merge_drawing_tables(d, *clip.snapshot);
+  }
+  doc::set_header_var(d.header, "INSBASE", geom::Vec3{clip.base_point.x, clip.base_point.y, 0});
+  for (const doc::Entity& source : clip.objects) {
+    doc::Entity e = prepare_pasted_entity(d, source, renames);
+    doc::ensure_layer(d, e.common.layer);
+    doc::store_upsert_entity(d.model, std::move(e));
+  }
+  auto bytes = (*write)(d, std::string(kExchangeName), SaveOptions{});
+  if (!bytes || !base::is_valid_utf8(*bytes)) return std::nullopt;
+  return std::move(*bytes);
+}
+
+bool clipboard_from_dxf_text(std::string_view text) {
+  auto line = [&](std::size_t& at) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view l = text.substr(at, end - at);
+    at = end + 1;
+    return base::trim_unicode(l);
+  };
+  std::size_t at = 0;
+  if (line(at) != "0" || at > text.size() || line(at) != "SECTION") return false;
+  if (text.size() > kMaxExchangeBytes) return false;
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->open) return false;
+  auto read = hooks->open(text, std::string(kExchangeName));
+  if (!read) return false;
+  const std::size_t count = read->model.count();
+  if (count == 0 || count > kMaxExchangeObjects) return false;
+  Clipboard clip;
+  read->model.for_each([&](const doc::Entity& e) { clip.objects.push_back(e); });
+  clip.base_point = {0, 0};
+  if (const doc::HeaderValue* v = doc::header_var(read->header, "INSBASE"))
+    if (const auto* p = std::get_if<geom::Vec3>(v); p && std::isfinite(p->x) && std::isfinite(p->y))
+      clip.base_point = {p->x, p->y};
+  clip.snapshot = std::make_shared<const doc::Drawing>(clipboard_snapshot(*read, clip.objects));
+  clip.generation = session_clipboard().generation + 1;
+  session_clipboard() = std::move(clip);
+  return true;
+}
 
 std::optional<std::string> paste_precondition(const Session& session) {
   if (!session.has_document()) return std::string("no drawing open");
@@ -119,7 +148,8 @@ std::expected<std::size_t, CommandError> copy_to_clipboard(Session& session, con
   clip.base_point = base ? *base : box.min;
   if (!geom::is_finite(clip.base_point)) clip.base_point = {0, 0};
   clip.source_document = doc->id;
-  clip.blocks = gather_blocks(d, clip.objects);
+  clip.snapshot = std::make_shared<const doc::Drawing>(clipboard_snapshot(d, clip.objects));
+  clip.generation = session_clipboard().generation + 1;
   std::size_t n = clip.objects.size();
   session_clipboard() = std::move(clip);
   return n;
@@ -157,17 +187,16 @@ std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& s
   std::optional<std::string> layout = paste_space(session);
   DrawingPtr working = doc->drawing;
   doc::Drawing& d = doc::drawing_make_mut(working);
-  merge_definitions(d, clip);
   std::vector<doc::Handle> added;
   if (target_store(d, layout)) {
+    const BlockRenames renames = clip.snapshot ? merge_drawing_tables(d, *clip.snapshot) : BlockRenames{};
     for (const doc::Entity& source : clip.objects) {
-      auto h = doc::take_handle(d);
-      if (!h) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
-      doc::Entity e{*h, source.common, source.kind};
+      if (d.handle_seed == ~0ull) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+      doc::Entity e = prepare_pasted_entity(d, source, renames);
       doc::transform_entity(e.kind, transform);
       doc::ensure_layer(d, e.common.layer);
+      added.push_back(e.handle);
       target_store(d, layout)->upsert(std::move(e));
-      added.push_back(*h);
     }
   }
   doc->drawing = std::move(working);
@@ -193,14 +222,14 @@ static std::expected<std::pair<doc::Handle, std::string>, CommandError> paste_cl
     if (!doc::block_by_name(d, candidate)) name = std::move(candidate);
   }
   if (!name) return std::unexpected(invalid_params_str(id, "no free block name"));
-  merge_definitions(d, clip);
+  const BlockRenames renames = clip.snapshot ? merge_drawing_tables(d, *clip.snapshot) : BlockRenames{};
   doc::BlockDefinition block = doc::new_block_definition(*name);
   block.base_point = {clip.base_point.x, clip.base_point.y, 0};
   for (const doc::Entity& source : clip.objects) {
-    auto h = doc::take_handle(d);
-    if (!h) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
-    doc::ensure_layer(d, source.common.layer);
-    block.entities.upsert(doc::Entity{*h, source.common, source.kind});
+    if (d.handle_seed == ~0ull) return std::unexpected(CommandError::message(doc::kHandlesExhausted));
+    doc::Entity e = prepare_pasted_entity(d, source, renames);
+    doc::ensure_layer(d, e.common.layer);
+    block.entities.upsert(std::move(e));
   }
   d.blocks[*name] = std::make_shared<doc::BlockDefinition>(std::move(block));
   doc::Insert ref;

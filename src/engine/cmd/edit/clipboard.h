@@ -14,12 +14,15 @@
 
 namespace quodra::engine {
 
-/// One clipboard for the whole program run, shared by every open drawing.
+/// One clipboard for the whole program run, shared by every open drawing. The snapshot
+/// keeps the table records and blocks the objects need, so they paste whole into any
+/// drawing, also after the one they came from was closed.
 struct Clipboard {
   std::vector<doc::Entity> objects;
   geom::Vec2 base_point;
   std::optional<std::uint64_t> source_document;  // none: no source, or another program
-  std::vector<doc::SharedBlock> blocks;           // the definitions the objects use
+  std::shared_ptr<const doc::Drawing> snapshot;  // null until the first filling
+  std::uint64_t generation = 0;                  // raised by every filling
 };
 
 Clipboard& session_clipboard();
@@ -36,6 +39,14 @@ std::expected<std::pair<std::size_t, std::optional<std::string>>, CommandError> 
 /// Adds transformed copies of the clipboard's objects to the current space; they
 /// become the selection.
 std::expected<std::vector<doc::Handle>, CommandError> paste_clipboard(Session& session, const geom::Affine2& transform);
+
+/// The clipboard as the DXF text of a drawing holding its objects (INSBASE the base
+/// point), which other programs and other running copies read; none for more than
+/// 50000 objects, none at all, or no installed writer.
+std::optional<std::string> clipboard_to_dxf_text();
+/// Fills the clipboard from such text; false (the clipboard unchanged) for text that is
+/// not a DXF drawing of 1 to 50000 model-space objects within 256 MiB.
+bool clipboard_from_dxf_text(std::string_view text);
 
 std::optional<std::string> paste_precondition(const Session& session);
 std::optional<std::string> paste_orig_precondition(const Session& session);

@@ -15,6 +15,7 @@
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/select_similar_command.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
+#include "engine/cmd/inquiry/implied_loops.h"
 #include "engine/cmd/inquiry/text_query.h"
 #include "engine/cmd/inquiry/usage_report.h"
 #include "engine/session/catalog.h"
@@ -26,7 +27,7 @@ std::vector<CommandSpec> inquiry_command_specs() {
   std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),
                                    unisolateobjects_entry(), dist_entry(), id_entry(), list_entry(), area_entry(),
                                    time_entry(), status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), texts_entry(), countlist_entry(), count_entry(),
+                                   shapes_entry(), loops_entry(), texts_entry(), countlist_entry(), count_entry(),
                                    counttable_entry(), usage_entry(), cal_entry(), razivoduz_pick_entry(), find_entry()};
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   return entries;

@@ -1,0 +1,44 @@
+// Carrying copied objects from one drawing into another: a snapshot drawing with just
+// the table records and blocks the objects need (nested blocks followed), its merge into
+// a receiving drawing (records it lacks added, taken anonymous block names renumbered),
+// and each pasted object given a handle of the receiving drawing and the merged names.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// Source block name (as stored) to the name its copy has in the receiving drawing.
+using BlockRenames = std::map<std::string, std::string>;
+
+/// Upper-cased names an entity needs, per table.
+struct ReferencedNames {
+  std::unordered_set<std::string> layers, linetypes, text_styles, dim_styles, mleader_styles, table_styles, blocks;
+};
+
+/// Adds the entity's record names; answers the block names it refers to directly.
+std::vector<std::string> collect_entity_references(ReferencedNames& names, const doc::Entity& entity);
+
+/// A drawing with the source's header, the records the entities need and the blocks they
+/// use (shared with the source), and nothing else.
+doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<doc::Entity>& entities);
+
+/// Adds what the receiving drawing lacks; answers the blocks copied and their names.
+BlockRenames merge_drawing_tables(doc::Drawing& into, const doc::Drawing& source);
+
+/// "{base}{n}" unless that name (upper-cased) is taken.
+std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,
+                                                     std::uint32_t n);
+
+/// A copy with the receiving drawing's next handle, block names mapped, dimensions no
+/// longer associative.
+doc::Entity prepare_pasted_entity(doc::Drawing& into, const doc::Entity& entity, const BlockRenames& renames);
+
+}  // namespace quodra::engine

@@ -1,0 +1,65 @@
+// The table-record names an entity refers to, and the names records take when they
+// come with an external reference (XREF|NAME) or are bound into the host (XREF$0$NAME).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// The tables a named record lives in.
+enum class SymbolKind : std::uint8_t {
+  Layer = 0,
+  Linetype = 1,
+  TextStyle = 2,
+  DimStyle = 3,
+  Block = 4,
+  MLeaderStyle = 5,
+  TableStyle = 6
+};
+
+/// Returns a new name for the field, or none to keep it.
+using SymbolNameCallback = std::function<std::optional<std::string>(SymbolKind, std::string_view)>;
+
+/// Hands every record name the entity refers to, in a fixed order (layer, linetype,
+/// then the kind's own names), to the callback and stores its replacements.
+void visit_entity_symbol_names(doc::Entity& entity, const SymbolNameCallback& callback);
+
+/// Renames keyed by kind and the old name in ASCII upper case.
+using SymbolRenameMap = std::map<std::pair<SymbolKind, std::string>, std::string>;
+std::optional<std::string> lookup_symbol_rename(const SymbolRenameMap& map, SymbolKind kind, std::string_view name);
+
+/// Names that stay themselves inside a reference: layer "0", the linetypes ByLayer,
+/// ByBlock and Continuous, and the empty name of any table.
+bool is_standard_symbol_name(SymbolKind kind, std::string_view name);
+/// "XREF|NAME".
+std::string xref_dependent_name(std::string_view xref, std::string_view name);
+
+/// Whether the table holds the name (ASCII case ignored; blocks exact key first).
+bool symbol_name_exists(const doc::Drawing& drawing, SymbolKind kind, std::string_view name);
+
+/// The name with every '|' replaced by "$0$".
+std::string bars_bound(std::string_view name);
+/// XREF$0$REST, every further '|' of the rest also "$0$".
+std::string bound_symbol_name(std::string_view xref, std::string_view rest);
+
+/// Copies one xref-dependent record under its bound name, binding first what it
+/// depends on; answers the bound name. Nothing is removed or changed, only added.
+std::expected<std::string, std::string> bind_xref_symbol(doc::Drawing& drawing, SymbolKind kind, std::string_view name,
+                                                         int depth);
+
+/// Removes every block whose name begins with the prefix (ASCII case ignored).
+void remove_blocks_with_prefix(doc::Drawing& drawing, std::string_view prefix);
+
+/// True when the name begins with the prefix, ASCII case ignored.
+bool has_prefix_ignoring_case(std::string_view name, std::string_view prefix);
+
+}  // namespace quodra::engine
