@@ -123,6 +123,28 @@ bool port_writes_to_file(std::string_view device_uri) {
   return t.size() >= 5 && base::ascii_iequal(t.substr(0, 5), "file:");
 }
 
+std::optional<doc::PrinterInfo> parse_lpstat_device_line(std::string_view line) {
+  constexpr std::string_view kPrefix = "device for ";
+  if (!starts_with(line, kPrefix)) return std::nullopt;
+  std::string_view rest = line.substr(kPrefix.size());
+  std::size_t colon = rest.find(": ");
+  if (colon == std::string_view::npos || base::trim_unicode(rest.substr(0, colon)).empty()) return std::nullopt;
+  doc::PrinterInfo p;
+  p.name = std::string(rest.substr(0, colon));
+  std::string_view uri = base::trim_unicode(rest.substr(colon + 2));
+  if (!uri.empty()) p.description = "port " + std::string(uri);
+  p.writes_to_file = port_writes_to_file(uri);
+  return p;
+}
+
+std::optional<std::string> parse_lpstat_default_line(std::string_view line) {
+  constexpr std::string_view kPrefix = "system default destination: ";
+  if (!starts_with(line, kPrefix)) return std::nullopt;
+  std::string_view name = base::trim_unicode(line.substr(kPrefix.size()));
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
 std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_with(const CupsTools& tools) {
   auto devices = run_with_time_limit({tools.lpstat, {"-v"}, kPlainLocale}, kListSeconds);
   if (!devices) return std::unexpected(devices.error());
@@ -131,29 +153,18 @@ std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_wit
   auto dflt = run_with_time_limit({tools.lpstat, {"-d"}, kPlainLocale}, kListSeconds);
   if (!dflt) return std::unexpected(dflt.error());
   std::string default_name;
-  for (std::string_view line : lines_of(dflt->out)) {
-    constexpr std::string_view kPrefix = "system default destination: ";
-    if (starts_with(line, kPrefix)) {
-      default_name = std::string(base::trim_unicode(line.substr(kPrefix.size())));
+  for (std::string_view line : lines_of(dflt->out))
+    if (auto name = parse_lpstat_default_line(line)) {
+      default_name = std::move(*name);
       break;
     }
-  }
   std::vector<doc::PrinterInfo> printers;
   const std::string text = base::utf8_lossy(devices->out);
   for (std::string_view line : lines_of(text)) {
-    constexpr std::string_view kPrefix = "device for ";
-    if (!starts_with(line, kPrefix)) continue;
-    std::string_view rest = line.substr(kPrefix.size());
-    std::size_t colon = rest.find(": ");
-    if (colon == std::string_view::npos) continue;
-    doc::PrinterInfo p;
-    p.name = std::string(rest.substr(0, colon));
-    if (base::trim_unicode(p.name).empty()) continue;
-    std::string uri(base::trim_unicode(rest.substr(colon + 2)));
-    p.description = uri.empty() ? std::string() : "port " + uri;
-    p.writes_to_file = port_writes_to_file(uri);
-    p.is_default = !default_name.empty() && p.name == default_name;
-    printers.push_back(std::move(p));
+    auto p = parse_lpstat_device_line(line);
+    if (!p) continue;
+    p->is_default = !default_name.empty() && p->name == default_name;
+    printers.push_back(std::move(*p));
     if (printers.size() >= kMaxPrinters) break;
   }
   return printers;

@@ -26,6 +26,12 @@ inline constexpr std::size_t kMaxPrinters = 1000;
 /// True for a device URI of the spooler's file device ("file:", ASCII case ignored).
 bool port_writes_to_file(std::string_view device_uri);
 
+/// lpstat -v: "device for {name}: {uri}", described "port {uri}" (the URI is the
+/// spooler's port); not default.
+std::optional<doc::PrinterInfo> parse_lpstat_device_line(std::string_view line);
+/// lpstat -d: "system default destination: {name}".
+std::optional<std::string> parse_lpstat_default_line(std::string_view line);
+
 /// The printers in the spooler's order (at most 1000), each described by its device URI.
 /// A spooler that answers with a failure (none running, no printers) gives an empty
 /// list; a tool that cannot be run or times out gives its error text.

@@ -107,6 +107,16 @@ TEST_F(CupsPrinters, NoSpoolerMeansNoPrinters) {
   EXPECT_EQ(broken.error(), "missing: No such file or directory");
 }
 
+TEST(PrinterDevices, LpstatLines) {
+  EXPECT_EQ(parse_lpstat_device_line("device for Office: ipp://10.0.0.5/ipp/print"),
+            (doc::PrinterInfo{"Office", "port ipp://10.0.0.5/ipp/print", false, false}));
+  EXPECT_TRUE(parse_lpstat_device_line("device for PDF: file:///tmp/out.pdf")->writes_to_file);
+  EXPECT_EQ(parse_lpstat_device_line("printer Office is idle."), std::nullopt);
+  EXPECT_EQ(parse_lpstat_device_line("device for  : ipp://x"), std::nullopt);
+  EXPECT_EQ(parse_lpstat_default_line("system default destination: Office"), "Office");
+  EXPECT_EQ(parse_lpstat_default_line("no system default destination"), std::nullopt);
+}
+
 TEST(PrinterDevices, FileDevicesWriteFiles) {
   EXPECT_TRUE(port_writes_to_file(" file:/tmp/x "));
   EXPECT_TRUE(port_writes_to_file("FILE:///dev/null"));
