@@ -2,12 +2,29 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/plot/plot_family.h"
+#include "engine/cmd/plot/plot_preview_call.h"
+#include "engine/cmd/plot/publish.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
+
+namespace {
+
+HandlerResult attach_not_available(Session&, const Json&) {
+  return std::unexpected(CommandError::message(
+      "ATTACH is not available yet: raster images and PDF/DWF/DGN underlays can't be shown yet"));
+}
+
+HandlerResult share_not_available(Session&, const Json&) {
+  return std::unexpected(CommandError::message(
+      "SHARE is not available yet: there is no online service to share through; EXPORT or PUBLISH the drawing and send "
+      "the file"));
+}
+
+}  // namespace
 
 std::vector<CommandSpec> plotter_command_specs() {
   return {
@@ -29,6 +46,39 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "as PLOTTERMANAGER (typed: option prompts)",
                   .factory = &new_command<PlotterManagerCommand>,
                   .handler = plottermanager_api},
+      CommandSpec{.id = "preview",
+                  .title = "Plot Preview",
+                  .menu_path = {"File", "Plot Preview"},
+                  .aliases = {"pre"},
+                  .argument_text =
+                      "{layout?: current|\"Model\", paper?, landscape?, fit?, scale?, center?, lineweights?, "
+                      "plotStyleTable?, plotWithPlotStyles?, scaleLineweights?, plotTransparency?, width?: pixels "
+                      "(default 1200)} → {data: base64 PNG, width, height, layout, paper}: the sheet as it plots "
+                      "with its page setup (the Model tab's for model space) and plot style table",
+                  .precondition = require_document,
+                  .handler = preview_api},
+      CommandSpec{.id = "publish",
+                  .title = "Batch Publish...",
+                  .menu_path = {"File", "Batch Publish..."},
+                  .argument_text =
+                      "{path?: \"NAME.pdf\" (writes NAME-<sheet>.pdf per sheet; else returns base64 `data` per "
+                      "sheet), layouts?: [name | \"Model\"] (default: Model if it has objects, then every layout in "
+                      "tab order), single?: bool (every sheet a page of one PDF at `path`, else returned as `data`), "
+                      "drawings?: [drawing file] (single: their sheets follow, Model if it has objects, then their "
+                      "layouts)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
+                      "[{drawing, layout}], pages, bytes, path? | data, message}",
+                  .precondition = require_document,
+                  .handler = publish_api},
+      CommandSpec{.id = "attach",
+                  .title = "Attach",
+                  .argument_text = "not available yet",
+                  .precondition = require_document,
+                  .handler = attach_not_available},
+      CommandSpec{.id = "share",
+                  .title = "Share",
+                  .argument_text = "not available yet",
+                  .precondition = require_document,
+                  .handler = share_not_available},
   };
 }
 

@@ -3,8 +3,9 @@
 # 127.0.0.1) with one PDF queue that writes into that folder, and stops it afterwards.
 # quodra-cli lists the queue among its plot devices, a plot sent to it comes out as a PDF
 # that qpdf accepts with the sheet's paper, a queue that refuses jobs gives lp's message
-# and no output, and a publish of two layouts is one PDF whose pages qpdf counts and
-# pdfinfo measures. Nothing touches a system printer, the system's spooler or a home folder.
+# and no output, and a publish of two layouts (and of another drawing's sheets) is one
+# PDF whose pages qpdf counts and pdfinfo measures. Nothing touches a system printer,
+# the system's spooler or a home folder.
 import json, os, pwd, grp, shutil, socket, subprocess, sys, tempfile, time, unittest
 
 import ezdxf
@@ -158,7 +159,12 @@ class PrintingThroughAPrivateSpooler(unittest.TestCase):
             layout.add_line((10, 10), (100, 100))
         cls.src = os.path.join(cls.tmp, "in.dxf")
         source.saveas(cls.src)
+        other = ezdxf.new("R2013")
+        other.modelspace().add_circle((0, 0), 50)
+        cls.other = os.path.join(cls.tmp, "other.dxf")
+        other.saveas(cls.other)
         cls.publish = os.path.join(cls.tmp, "publish.pdf")
+        cls.book = os.path.join(cls.tmp, "book.pdf")
 
     @classmethod
     def tearDownClass(cls):
@@ -177,7 +183,8 @@ class PrintingThroughAPrivateSpooler(unittest.TestCase):
             cmd("pagesetup", layout="Layout2", paper="A4", landscape=False),
             cmd("plottermanager"),
             cmd("plot", device=QUEUE, layout="Layout1", title="Layout one"),
-            cmd("plot", layouts=["Layout1", "Layout2"], path=self.publish))
+            cmd("plot", layouts=["Layout1", "Layout2"], path=self.publish),
+            cmd("publish", single=True, layouts=["Layout1", "Layout2"], drawings=[self.other], path=self.book))
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         devices = next(x for x in results if "devices" in x)["devices"]
         queue = [d for d in devices if d["name"] == QUEUE]
@@ -202,6 +209,15 @@ class PrintingThroughAPrivateSpooler(unittest.TestCase):
         self.assertAlmostEqual(h1, 297, delta=0.5)
         self.assertAlmostEqual(w2, 210, delta=0.5)
         self.assertAlmostEqual(h2, 297, delta=0.5)
+
+        # Two layouts, then the other drawing's model space and its one layout.
+        pages = subprocess.run(["qpdf", "--show-npages", self.book], capture_output=True, text=True, check=True)
+        self.assertEqual(pages.stdout.strip(), "4")
+        subprocess.run(["qpdf", "--check", self.book], check=True, capture_output=True)
+        self.assertEqual(len(pdf_page_sizes(self.book)), 4)
+        book = next(x for x in results if "pages" in x and "drawing" in json.dumps(x.get("sheets", "")))
+        self.assertEqual([(s["drawing"], s["layout"]) for s in book["sheets"]][2:],
+                         [("other.dxf", "Model"), ("other.dxf", "Layout1")])
 
     def test_refused_jobs_leave_no_output(self):
         before = set(os.listdir(self.spooler.out))
