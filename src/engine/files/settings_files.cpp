@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
+#include "engine/files/plot_style_folder.h"
 #include "engine/files/settings_folder.h"
 
 namespace quodra::engine {
@@ -140,9 +141,16 @@ std::expected<void, std::string> write_plotter_file(std::string_view name, std::
 }
 std::expected<void, std::string> delete_plotter_file(std::string_view name) { return remove(kPlotters, name); }
 std::expected<std::string, std::string> read_plot_style_file(std::string_view name) { return read(kPlotStyles, name); }
+// Whatever the outcome, the folder's tables are read again on their next use.
 std::expected<void, std::string> write_plot_style_file(std::string_view name, std::string_view bytes) {
-  return write(kPlotStyles, name, bytes);
+  auto r = write(kPlotStyles, name, bytes);
+  clear_plot_style_cache();
+  return r;
 }
-std::expected<void, std::string> delete_plot_style_file(std::string_view name) { return remove(kPlotStyles, name); }
+std::expected<void, std::string> delete_plot_style_file(std::string_view name) {
+  auto r = remove(kPlotStyles, name);
+  clear_plot_style_cache();
+  return r;
+}
 
 }  // namespace quodra::engine

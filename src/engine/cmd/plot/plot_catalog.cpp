@@ -3,6 +3,7 @@
 
 #include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/plot/plot_preview_call.h"
+#include "engine/cmd/plot/plot_style_manager.h"
 #include "engine/cmd/plot/publish.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
@@ -46,6 +47,20 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "as PLOTTERMANAGER (typed: option prompts)",
                   .factory = &new_command<PlotterManagerCommand>,
                   .handler = plottermanager_api},
+      CommandSpec{.id = "stylesmanager",
+                  .title = "Plot Style Manager...",
+                  .menu_path = {"File", "Plot Style Manager..."},
+                  .argument_text =
+                      "{action?: list (default)|get|new|delete|rename|load|save, name | table: table name, kind?: "
+                      "colorDependent|named (new), from?: table to copy (new), description? (new), to?: new name "
+                      "(rename, save), folder?: bool (the plot styles folder of the settings folder: delete, load, "
+                      "save), path? (load, save), text? | data?: base64 (load), format?: binary|json (save)} → "
+                      "{tables: [{name, kind, description, styles, builtin, inDrawing, inFolder}]} | the table | "
+                      "summary | {deleted} | {name, to, layouts} | {bytes, format, name, path? | data? | text?, "
+                      "warnings?}",
+                  .precondition = require_document,
+                  .handler = stylesmanager_api,
+                  .edits_drawing = true},
       CommandSpec{.id = "preview",
                   .title = "Plot Preview",
                   .menu_path = {"File", "Plot Preview"},

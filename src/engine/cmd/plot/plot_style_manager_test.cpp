@@ -1,0 +1,133 @@
+#include "engine/cmd/plot/plot_style_manager.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "doc/plot_style_binary.h"
+#include "doc/plot_style_lookup.h"
+#include "engine/cmd/plot/plot_test_support.h"
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/files/plot_style_folder.h"
+
+namespace quodra::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StylesManager : testing::SessionFixture {
+  testing::PlotSettingsFolder folder;
+  void SetUp() override {
+    testing::SessionFixture::SetUp();
+    clear_plot_style_cache();
+  }
+  Json manage(const Json& args) {
+    auto r = call("stylesmanager", args);
+    EXPECT_TRUE(r) << (r ? "" : r.error().text());
+    return r ? *r : Json();
+  }
+  std::string refusal(const Json& args) {
+    auto r = call("stylesmanager", args);
+    EXPECT_FALSE(r) << args.dump();
+    return r ? "" : r.error().text();
+  }
+  fs::path styles() { return folder.dir.path / "plotstyles"; }
+};
+
+TEST_F(StylesManager, ListsBuiltInDrawingAndFolderTables) {
+  fs::create_directories(styles());
+  {
+    std::ofstream out(styles() / "Office.CTB", std::ios::binary);
+    const auto bytes = doc::write_ctb_stb(*doc::builtin_plot_style_table("monochrome.ctb")).bytes;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::ofstream(styles() / "broken.ctb") << "PIAFILEVERSION_2.0 nonsense";
+  manage({{"action", "new"}, {"name", "Plain.STB"}});
+  Json tables = manage(Json::object())["tables"];
+  std::vector<std::string> names;
+  for (const Json& t : tables) names.push_back(t["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Plain.STB", "default.ctb", "monochrome.ctb", "grayscale.ctb", "default.stb",
+                                             "monochrome.stb", "Office.CTB"}));
+  EXPECT_EQ(tables[0]["inDrawing"], true);
+  EXPECT_EQ(tables[0]["kind"], "named");
+  EXPECT_EQ(tables[1]["builtin"], true);
+  EXPECT_EQ(tables[6]["inFolder"], true);
+  // The folder's table plots like any other: a page setup may name it by any case.
+  EXPECT_EQ(doc::resolve_plot_style_table(drawing(), "office.ctb")->styles[0].color, (doc::Rgb{0, 0, 0}));
+}
+
+TEST_F(StylesManager, NewCopyRenameDelete) {
+  EXPECT_EQ(manage({{"action", "new"}})["name"], "new.ctb");
+  EXPECT_EQ(manage({{"action", "new"}})["name"], "new1.ctb");
+  EXPECT_EQ(manage({{"action", "new"}, {"kind", "named"}})["name"], "new.stb");
+  Json copy = manage({{"action", "new"}, {"from", "default.stb"}});
+  EXPECT_EQ(copy["name"], "default-copy.stb");
+  EXPECT_EQ(copy["styles"], 4);
+  ASSERT_TRUE(call("pagesetup", {{"layout", drawing().layouts.at(0).name}, {"plotStyleTable", "new.ctb"}}));
+  Json renamed = manage({{"action", "rename"}, {"name", "NEW.ctb"}, {"to", "plan"}});
+  EXPECT_EQ(renamed["to"], "plan.ctb");
+  EXPECT_EQ(renamed["layouts"], Json::array({drawing().layouts.at(0).name}));
+  EXPECT_EQ(drawing().layouts.at(0).plot_settings.plot_style_table, "plan.ctb");
+  EXPECT_EQ(manage({{"action", "delete"}, {"name", "plan.ctb"}})["deleted"], "plan.ctb");
+  EXPECT_EQ(manage({{"action", "get"}, {"name", "monochrome.stb"}})["styles"].size(), 2u);
+}
+
+TEST_F(StylesManager, Refusals) {
+  manage({{"action", "new"}, {"name", "a.ctb"}});
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"action", ""}}, "unknown action `` (list, get, new, delete, rename, load, save)"},
+      {{{"action", "get"}}, "`name` (the table) is required"},
+      {{{"action", "get"}, {"name", "nope.ctb"}}, "no plot style table `nope.ctb`"},
+      {{{"action", "new"}, {"name", "x.stb"}, {"kind", "ctb"}}, "a colour-dependent table's name ends in .ctb"},
+      {{{"action", "new"}, {"name", "x"}, {"kind", "pens"}}, "`kind` must be colorDependent or named"},
+      {{{"action", "new"}, {"from", "default.ctb"}, {"name", "default.ctb"}}, "plot style table `default.ctb` already exists"},
+      {{{"action", "delete"}, {"name", "default.ctb"}},
+       "the drawing keeps no plot style table `default.ctb` (built-in tables can't be deleted)"},
+      {{{"action", "delete"}, {"name", "a.ctb"}, {"folder", "yes"}}, "`folder` must be true or false"},
+      {{{"action", "delete"}, {"name", "a.ctb"}, {"folder", true}}, "the plot styles folder has no table `a.ctb`"},
+      {{{"action", "rename"}, {"name", "a.ctb"}}, "`to` (the new name) is required"},
+      {{{"action", "rename"}, {"name", "a.ctb"}, {"to", "b.stb"}}, "a colour-dependent table's name ends in .ctb"},
+      {{{"action", "rename"}, {"name", "grayscale.ctb"}, {"to", "g"}},
+       "built-in tables can't be renamed: copy one with `new` and `from`"},
+      {{{"action", "load"}}, "`path`, `text` or `data` is required"},
+      {{{"action", "load"}, {"text", 5}, {"data", "AAAA"}}, "`text` must be the table file's text"},
+      {{{"action", "load"}, {"data", "!!"}}, "`data` must be the table file in base64"},
+      {{{"action", "save"}, {"name", "a.ctb"}, {"format", "pdf"}}, "`format` must be binary or json"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.args), "invalid parameters for `stylesmanager`: " + c.message) << c.args.dump();
+  EXPECT_EQ(manage({{"action", "rename"}, {"name", "a.ctb"}, {"to", "A.CTB"}})["to"], "A.CTB");
+}
+
+TEST_F(StylesManager, SaveAndLoadBothForms) {
+  const fs::path ctb = folder.dir.path / "out.CTB";
+  Json saved = manage({{"action", "save"}, {"name", "monochrome.ctb"}, {"path", ctb.string()}});
+  EXPECT_EQ(saved["format"], "binary");
+  EXPECT_FALSE(fs::exists(folder.dir.path / "out.CTB.quodra-tmp"));
+  Json loaded = manage({{"action", "load"}, {"path", ctb.string()}, {"name", "mine"}});
+  EXPECT_EQ(loaded["name"], "mine.ctb");
+  EXPECT_EQ(loaded["inDrawing"], true);
+  EXPECT_EQ(refusal({{"action", "load"}, {"path", ctb.string()}, {"name", "mine.stb"}}),
+            "invalid parameters for `stylesmanager`: a colour-dependent table's name ends in .ctb");
+  Json text = manage({{"action", "save"}, {"name", "default.stb"}});
+  EXPECT_EQ(text["format"], "json");
+  Json into_folder = manage({{"action", "load"}, {"text", text["text"]}, {"name", "shop"}, {"folder", true}});
+  EXPECT_EQ(into_folder["format"], "binary");
+  EXPECT_TRUE(fs::exists(styles() / "shop.stb"));
+  EXPECT_EQ(manage({{"action", "get"}, {"name", "SHOP.stb"}})["inFolder"], true);
+  Json data = manage({{"action", "save"}, {"name", "shop.stb"}, {"format", "stb"}});
+  EXPECT_TRUE(data.contains("data"));
+  EXPECT_EQ(manage({{"action", "rename"}, {"name", "shop.stb"}, {"to", "works"}})["folder"], true);
+  EXPECT_TRUE(fs::exists(styles() / "works.stb"));
+  EXPECT_FALSE(fs::exists(styles() / "shop.stb"));
+  EXPECT_EQ(manage({{"action", "delete"}, {"name", "works.stb"}, {"folder", true}})["folder"], true);
+  EXPECT_TRUE(fs::is_empty(styles()));
+}
+
+}  // namespace
+}  // namespace quodra::engine
