@@ -5,9 +5,11 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -56,11 +58,22 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
     const std::vector<PdfLink> links = collect_pdf_links(render_from, options);
     // Layer indices are a drawing's own: each drawing gets its own PDF layers.
     LayerGroupMap layers;
-    for (const PlotSheet& s : part.sheets) {
-      auto prepared = prepare_pdf_sheet(render_from, s.layout, s.options, links);
-      if (!prepared) return std::unexpected(PdfAttemptError{prepared.error()});
-      register_sheet_layers(layers, pdf, *part.drawing, prepared->used_layers);
-      if (auto r = write_pdf_page(pdf, *prepared, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
+    // Sheets are rendered side by side, a batch at a time so that only a few rendered
+    // sheets are held at once; pages are written one after the other in sheet order.
+    const std::size_t batch = std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
+    for (std::size_t first = 0; first < part.sheets.size(); first += batch) {
+      const std::size_t n = std::min(batch, part.sheets.size() - first);
+      std::vector<std::optional<std::expected<PreparedSheet, std::string>>> prepared(n);
+      tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+        const PlotSheet& s = part.sheets[first + i];
+        prepared[i] = prepare_pdf_sheet(render_from, s.layout, s.options, links);
+      });
+      for (auto& p : prepared) {
+        if (!*p) return std::unexpected(PdfAttemptError{p->error()});
+        register_sheet_layers(layers, pdf, *part.drawing, (*p)->used_layers);
+        if (auto r = write_pdf_page(pdf, **p, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
+        p.reset();
+      }
     }
     any_layers = any_layers || !layers.empty();
   }

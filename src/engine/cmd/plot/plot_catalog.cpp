@@ -1,6 +1,7 @@
 // Catalog list of the plotting family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/plot/plot_command.h"
 #include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/plot/plot_preview_call.h"
 #include "engine/cmd/plot/plot_style_manager.h"
@@ -9,6 +10,7 @@
 #include "engine/cmd/plot/plotter_manager_command.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/operations.h"
 
 namespace quodra::engine {
 
@@ -24,6 +26,9 @@ HandlerResult share_not_available(Session&, const Json&) {
       "SHARE is not available yet: there is no online service to share through; EXPORT or PUBLISH the drawing and send "
       "the file"));
 }
+
+// -PLOT by call is PLOT.
+HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_command_handler(session, "plot", args); }
 
 }  // namespace
 
@@ -47,6 +52,12 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .argument_text = "as PLOTTERMANAGER (typed: option prompts)",
                   .factory = &new_command<PlotterManagerCommand>,
                   .handler = plottermanager_api},
+      CommandSpec{.id = "-plot",
+                  .title = "Plot",
+                  .argument_text = "as PLOT (typed: the layout, the plot device and, for a file, its name)",
+                  .factory = &new_command<PlotCommand>,
+                  .precondition = require_document,
+                  .handler = plot_typed_entry},
       CommandSpec{.id = "stylesmanager",
                   .title = "Plot Style Manager...",
                   .menu_path = {"File", "Plot Style Manager..."},

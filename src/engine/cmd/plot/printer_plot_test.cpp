@@ -78,5 +78,23 @@ TEST_F(PrinterPlots, AConfigurationGivesItsOutputAndPaper) {
   EXPECT_TRUE(testing::fake_printers().printed.empty());
 }
 
+TEST_F(PrinterPlots, TypedPlotAsksForSheetDeviceAndFile) {
+  type("-plot");
+  enter();  // the current space
+  type("office");
+  ASSERT_EQ(testing::fake_printers().printed.size(), 1u);
+  EXPECT_EQ(last_echo(), "Office: request id is Office-1 (1 file(s))");
+  const std::string file = (folder.dir.path / "sheet.svg").string();
+  type("-plot");
+  type("model");
+  type("Quodra SVG");
+  type(file);
+  EXPECT_EQ(last_echo(), "Plot written to " + file);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  type("-plot");
+  type("Nowhere");
+  EXPECT_NE(last_echo().find("No layout \"Nowhere\"."), std::string::npos) << last_echo();
+}
+
 }  // namespace
 }  // namespace quodra::engine
