@@ -80,6 +80,50 @@ std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name) {
   return std::nullopt;
 }
 
+std::string describe_colors(std::span<const int> colors) {
+  std::string runs;
+  for (std::size_t i = 0; i < colors.size();) {
+    std::size_t j = i;
+    while (j + 1 < colors.size() && colors[j + 1] == colors[j] + 1) ++j;
+    if (!runs.empty()) runs += ", ";
+    runs += j == i ? fmt::format("{}", colors[i]) : fmt::format("{}-{}", colors[i], colors[j]);
+    i = j + 1;
+  }
+  return fmt::format("{} {}", colors.size() == 1 ? "Color" : "Colors", runs);
+}
+
+std::optional<std::pair<PlotStyleTable, std::vector<std::string>>> ctb_to_stb(const PlotStyleTable& table,
+                                                                              std::string name) {
+  if (table.kind != PlotStyleKind::ColorDependent) return std::nullopt;
+  struct Group {
+    PlotStyle style;
+    std::vector<int> colors;
+  };
+  std::vector<Group> groups;
+  std::vector<std::string> color_styles;
+  for (std::size_t i = 0; i < table.styles.size() && i < 255; ++i) {
+    PlotStyle plain = table.styles[i];
+    plain.name.clear();
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.style == plain; });
+    if (g == groups.end()) g = groups.insert(groups.end(), Group{plain, {}});
+    g->colors.push_back(static_cast<int>(i + 1));
+    color_styles.push_back(fmt::format("Style {}", g - groups.begin() + 1));
+  }
+  std::vector<PlotStyle> styles;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    PlotStyle s = groups[k].style;
+    s.name = fmt::format("Style {}", k + 1);
+    if (s.description.empty()) s.description = describe_colors(groups[k].colors);
+    styles.push_back(std::move(s));
+  }
+  PlotStyleTable named = new_named_plot_style_table(std::move(name), table.description, std::move(styles));
+  named.scale_factor = table.scale_factor;
+  named.apply_scale_factor = table.apply_scale_factor;
+  named.lineweights = table.lineweights;
+  named.lineweights_in_inches = table.lineweights_in_inches;
+  return std::pair{normalize_plot_style_table(std::move(named)), std::move(color_styles)};
+}
+
 void register_plot_style_source(PlotStyleSource source) {
   auto owned = std::make_unique<const PlotStyleSource>(std::move(source));
   const PlotStyleSource* expected = nullptr;

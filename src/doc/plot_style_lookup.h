@@ -25,6 +25,14 @@ inline constexpr std::string_view BUILTIN_PLOT_STYLE_TABLES[] = {"default.ctb", 
 std::optional<PlotStyleTable> builtin_plot_style_table(std::string_view name);
 /// A normalised named table: "Normal" first, then the given styles.
 PlotStyleTable new_named_plot_style_table(std::string name, std::string description, std::vector<PlotStyle> styles);
+/// A named table standing for a colour-dependent one: "Normal", then one style "Style
+/// {n}" for each distinct colour style (described by its colours when it has no
+/// description of its own), and for each colour 1 to 255 the name of its style; none
+/// for a named table.
+std::optional<std::pair<PlotStyleTable, std::vector<std::string>>> ctb_to_stb(const PlotStyleTable& table,
+                                                                              std::string name);
+/// "Color 9", "Colors 4-5", "Colors 1-3, 5" for ascending colour numbers.
+std::string describe_colors(std::span<const int> colors);
 /// True for a blank name or "none" (ASCII case ignored): no table.
 bool is_no_plot_style_table(std::string_view name);
 

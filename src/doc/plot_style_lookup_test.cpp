@@ -42,6 +42,27 @@ TEST(PlotStyleLookup, DrawingTablesComeFirst) {
             (std::vector<std::string>{"Monochrome.CTB", "default.ctb", "grayscale.ctb", "default.stb", "monochrome.stb"}));
 }
 
+TEST(CtbToStb, OneStyleForEachDistinctColourStyle) {
+  auto plain = ctb_to_stb(*builtin_plot_style_table("default.ctb"), "plain.stb");
+  ASSERT_TRUE(plain);
+  ASSERT_EQ(plain->first.styles.size(), 2u);
+  EXPECT_EQ(plain->first.styles[1].description, "Colors 1-255");
+  EXPECT_EQ(plain->second, std::vector<std::string>(255, "Style 1"));
+  PlotStyleTable two = *builtin_plot_style_table("default.ctb");
+  for (int i = 7; i < 255; ++i) two.styles[static_cast<std::size_t>(i)].screening = 40;
+  two.styles[3].name = "Renamed";                // a name alone does not part styles
+  two.styles[4].description = "Own words";       // a description does
+  auto split = ctb_to_stb(two, "two.stb");
+  ASSERT_EQ(split->first.styles.size(), 4u);
+  EXPECT_EQ(split->first.styles[1].description, "Colors 1-4, 6-7");
+  EXPECT_EQ(split->first.styles[2].description, "Own words");
+  EXPECT_EQ(split->first.styles[3].description, "Colors 8-255");
+  EXPECT_EQ(split->second[4], "Style 2");
+  EXPECT_EQ(ctb_to_stb(*builtin_plot_style_table("default.stb"), "x.stb"), std::nullopt);
+  const int one[] = {9};
+  EXPECT_EQ(describe_colors(one), "Color 9");
+}
+
 TEST(PlotStyleLookup, ReadsEitherFileForm) {
   const PlotStyleTable table = *builtin_plot_style_table("default.stb");
   const auto binary = write_ctb_stb(table).bytes;

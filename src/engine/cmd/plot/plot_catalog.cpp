@@ -72,6 +72,15 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .precondition = require_document,
                   .handler = stylesmanager_api,
                   .edits_drawing = true},
+      CommandSpec{.id = "convertctb",
+                  .title = "Convert CTB to STB",
+                  .argument_text = "{from?: colour-dependent table (default: the current layout's), name?: the new "
+                                   "named table (default: a free NAME.stb), folder?: bool (also save it in the plot "
+                                   "styles folder)} → {name, kind, description, styles, builtin, inDrawing, inFolder, "
+                                   "from, colors: [style name per colour 1..255], format?}",
+                  .precondition = require_document,
+                  .handler = convertctb_api,
+                  .edits_drawing = true},
       CommandSpec{.id = "preview",
                   .title = "Plot Preview",
                   .menu_path = {"File", "Plot Preview"},

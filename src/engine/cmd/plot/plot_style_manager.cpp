@@ -369,6 +369,60 @@ HandlerResult save_action(Session& session, const Json& args) {
 
 }  // namespace
 
+HandlerResult convertctb_api(Session& session, const Json& args) {
+  auto fail = [](std::string m) { return std::unexpected(CommandError::invalid_params("convertctb", std::move(m))); };
+  DocumentSlot* slot = document(session);
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  const doc::Drawing& d = *slot->drawing;
+  const bool object = args.is_object();
+  std::string from;
+  if (object && args.contains("from")) {
+    const Json& f = args.at("from");
+    if (!f.is_string() || base::trim_unicode(f.get_ref<const std::string&>()).empty()) return fail("`from` must be a table name");
+    from = std::string(base::trim_unicode(f.get_ref<const std::string&>()));
+  } else {
+    const doc::DrawingLayout* l = slot->current_layout ? doc::layout_by_name(d, *slot->current_layout) : nullptr;
+    if (!l || doc::is_no_plot_style_table(l->plot_settings.plot_style_table))
+      return fail("pass `from`, the colour-dependent table to convert (the current layout has none)");
+    from = std::string(base::trim_unicode(l->plot_settings.plot_style_table));
+  }
+  auto source = doc::resolve_plot_style_table(d, from);
+  if (!source) return fail(fmt::format("no plot style table `{}`", from));
+  if (is_named(*source)) return fail(fmt::format("`{}` is a named table already", source->name));
+  bool folder = false;
+  if (auto it = object ? args.find("folder") : args.end(); object && it != args.end() && !it->is_null()) {
+    if (!it->is_boolean()) return fail("`folder` must be true or false");
+    folder = it->get<bool>();
+  }
+  std::string name;
+  if (object && args.contains("name")) {
+    if (!args.at("name").is_string()) return fail("`name` must be a table name");
+    auto n = normalize_table_name(args.at("name").get_ref<const std::string&>(), true);
+    if (!n) {
+      const auto* p = std::get_if<CommandError::InvalidParams>(&n.error().v);
+      return fail(p ? p->message : n.error().text());
+    }
+    if (doc::resolve_plot_style_table(d, *n)) return fail(fmt::format("plot style table `{}` already exists", *n));
+    name = *n;
+  } else {
+    name = unique_table_name(d, table_name_stem(source->name), ".stb");
+  }
+  auto converted = doc::ctb_to_stb(*source, name);
+  if (!converted) return fail(fmt::format("`{}` is a named table already", source->name));
+  std::optional<Encoded> written;
+  if (folder) {
+    if (!is_plot_style_file_name(name)) return fail(fmt::format("`{}` is not a plot style table file name", name));
+    written = encode_for_folder(converted->first);
+    if (auto w = write_plot_style_file(name, written->bytes); !w) return fail(w.error());
+  }
+  upsert_drawing_table(doc::drawing_make_mut(slot->drawing), converted->first);
+  Json out = summary(*slot->drawing, converted->first);
+  out["from"] = source->name;
+  out["colors"] = converted->second;
+  if (written) out["format"] = written->binary ? "binary" : "json";
+  return out;
+}
+
 std::expected<std::string, CommandError> normalize_table_name(std::string_view text, bool named) {
   std::string name(base::first_chars(base::trim_unicode(text), 250));
   if (name.empty()) return std::unexpected(bad("the table name is empty"));

@@ -16,6 +16,11 @@ namespace quodra::engine {
 /// parameters of "stylesmanager".
 HandlerResult stylesmanager_api(Session& session, const Json& args);
 
+/// {from?, name?, folder?}: a named table made from a colour-dependent one, added to
+/// the drawing (and saved in the plot styles folder when asked), with the style each
+/// colour maps to.
+HandlerResult convertctb_api(Session& session, const Json& args);
+
 /// The trimmed name with the extension of the table's kind (appended when missing), or
 /// the refusal when it is blank or carries the other kind's extension.
 std::expected<std::string, CommandError> normalize_table_name(std::string_view text, bool named);

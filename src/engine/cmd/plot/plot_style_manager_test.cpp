@@ -129,5 +129,33 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_TRUE(fs::is_empty(styles()));
 }
 
+TEST_F(StylesManager, ColourDependentTableToNamed) {
+  auto r = call("convertctb", {{"from", " default.ctb "}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["name"], "default1.stb");  // default.stb is built in
+  EXPECT_EQ((*r)["from"], "default.ctb");
+  EXPECT_EQ((*r)["colors"].size(), 255u);
+  EXPECT_EQ((*r)["colors"][254], "Style 1");
+  EXPECT_EQ((*r)["inDrawing"], true);
+  Json saved = *call("convertctb", {{"from", "grayscale.ctb"}, {"name", "Grey"}, {"folder", true}});
+  EXPECT_EQ(saved["name"], "Grey.stb");
+  EXPECT_EQ(saved["format"], "binary");
+  EXPECT_TRUE(fs::exists(styles() / "Grey.stb"));
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  for (const Case& c : {Case{Json::object(), "pass `from`, the colour-dependent table to convert (the current layout has none)"},
+                        {{{"from", " "}}, "`from` must be a table name"},
+                        {{{"from", "default.stb"}}, "`default.stb` is a named table already"},
+                        {{{"from", "default.ctb"}, {"folder", "yes"}}, "`folder` must be true or false"},
+                        {{{"from", "default.ctb"}, {"name", "Plot.ctb"}}, "a named table's name ends in .stb"},
+                        {{{"from", "default.ctb"}, {"name", "grey"}}, "plot style table `grey.stb` already exists"}}) {
+    auto e = call("convertctb", c.args);
+    ASSERT_FALSE(e) << c.args.dump();
+    EXPECT_EQ(e.error().text(), "invalid parameters for `convertctb`: " + c.message);
+  }
+}
+
 }  // namespace
 }  // namespace quodra::engine
