@@ -62,8 +62,12 @@ std::vector<CommandSpec> plotter_command_specs() {
                   .title = "Plot Style Manager...",
                   .menu_path = {"File", "Plot Style Manager..."},
                   .argument_text =
-                      "{action?: list (default)|get|new|delete|rename|load|save, name | table: table name, kind?: "
-                      "colorDependent|named (new), from?: table to copy (new), description? (new), to?: new name "
+                      "{action?: list (default)|get|new|set|delete|rename|load|save, name | table: table name, kind?: "
+                      "colorDependent|named (new), from?: table to copy (new), description? (new, set), set: scaleFactor?, "
+                      "applyScaleFactor?, lineweightsInInches?, lineweights?: [mm], removeStyle?, styles?: \"all\" | "
+                      "[style], style?: {name?, color?: \"#rrggbb\" | null, linetype?, description?, grayscale?, "
+                      "adaptive?, dither?, pen?, virtualPen?, screening?: 0-100, lineweight?: mm | null, end?, join?, "
+                      "fill?}, to?: new name "
                       "(rename, save), folder?: bool (the plot styles folder of the settings folder: delete, load, "
                       "save), path? (load, save), text? | data?: base64 (load), format?: binary|json (save)} → "
                       "{tables: [{name, kind, description, styles, builtin, inDrawing, inFolder}]} | the table | "

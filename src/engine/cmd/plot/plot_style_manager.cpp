@@ -10,6 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/plot_style_binary.h"
 #include "doc/plot_style_lookup.h"
+#include "engine/cmd/plot/plot_style_edits.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
 #include "engine/files/plot_style_folder.h"
@@ -205,6 +206,21 @@ HandlerResult new_action(Session& session, const Json& args) {
   table = doc::normalize_plot_style_table(std::move(table));
   upsert_drawing_table(doc::drawing_make_mut(slot->drawing), table);
   return summary(*slot->drawing, table);
+}
+
+HandlerResult set_action(Session& session, const Json& args) {
+  auto name = plot_style_table_name_arg(args);
+  if (!name) return std::unexpected(name.error());
+  DocumentSlot* slot = document(session);
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  auto found = find_table_or_error(*slot->drawing, *name);
+  if (!found) return std::unexpected(found.error());
+  Table work = *found;
+  if (auto r = apply_plot_style_edits(work, args, *name); !r) return std::unexpected(r.error());
+  work = doc::normalize_plot_style_table(std::move(work));
+  // A changed built-in or folder table becomes the drawing's own, shadowing the other.
+  if (!(work == *found)) upsert_drawing_table(doc::drawing_make_mut(slot->drawing), work);
+  return plot_style_table_json(work);
 }
 
 HandlerResult delete_action(Session& session, const Json& args) {
@@ -442,11 +458,12 @@ HandlerResult stylesmanager_api(Session& session, const Json& args) {
   if (action == "list") return list_action(session);
   if (action == "get") return get_action(session, args);
   if (action == "new") return new_action(session, args);
+  if (action == "set") return set_action(session, args);
   if (action == "delete") return delete_action(session, args);
   if (action == "rename") return rename_action(session, args);
   if (action == "load") return load_action(session, args);
   if (action == "save") return save_action(session, args);
-  return std::unexpected(bad(fmt::format("unknown action `{}` (list, get, new, delete, rename, load, save)", action)));
+  return std::unexpected(bad(fmt::format("unknown action `{}` (list, get, new, set, delete, rename, load, save)", action)));
 }
 
 }  // namespace quodra::engine

@@ -80,7 +80,7 @@ TEST_F(StylesManager, Refusals) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"action", ""}}, "unknown action `` (list, get, new, delete, rename, load, save)"},
+      {{{"action", ""}}, "unknown action `` (list, get, new, set, delete, rename, load, save)"},
       {{{"action", "get"}}, "`name` (the table) is required"},
       {{{"action", "get"}, {"name", "nope.ctb"}}, "no plot style table `nope.ctb`"},
       {{{"action", "new"}, {"name", "x.stb"}, {"kind", "ctb"}}, "a colour-dependent table's name ends in .ctb"},
@@ -127,6 +127,48 @@ TEST_F(StylesManager, SaveAndLoadBothForms) {
   EXPECT_FALSE(fs::exists(styles() / "shop.stb"));
   EXPECT_EQ(manage({{"action", "delete"}, {"name", "works.stb"}, {"folder", true}})["folder"], true);
   EXPECT_TRUE(fs::is_empty(styles()));
+}
+
+TEST_F(StylesManager, SetChangesACopyThatShadowsTheBuiltInTable) {
+  Json same = manage({{"action", "set"}, {"name", "default.stb"}, {"style", {{"name", "black"}, {"color", "#000000"}}}});
+  EXPECT_EQ(same["name"], "default.stb");
+  EXPECT_TRUE(drawing().plot_style_tables.empty());  // nothing changed, nothing stored
+  Json changed = manage({{"action", "set"}, {"name", "default.stb"}, {"description", "Ours"}, {"scaleFactor", 2},
+                         {"style", {{"name", "Red"}, {"color", "##c80a14"}, {"lineweight", 0.35}, {"pen", "automatic"},
+                                    {"screening", 49.5}, {"end", "round"}}}});
+  ASSERT_EQ(changed["styles"].size(), 5u);
+  EXPECT_EQ(changed["styles"][4], (Json{{"name", "Red"}, {"color", "#c80a14"}, {"lineweight", 35}, {"screening", 50}, {"end", "round"}}));
+  EXPECT_EQ(manage({{"action", "list"}})["tables"][0]["inDrawing"], true);
+  Json all = manage({{"action", "set"}, {"name", "default.ctb"}, {"styles", "all"}, {"style", {{"grayscale", true}}}});
+  EXPECT_EQ(all["styles"][254]["grayscale"], true);
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{{"scaleFactor", 0}}, "`scaleFactor` must be above 0 and at most 1000000"},
+      {{{"removeStyle", "normal"}}, "the Normal style can't be removed"},
+      {{{"removeStyle", "Gone"}}, "`default.stb` has no style `Gone`"},
+      {{{"styles", {"Black"}}}, "`style` holds the fields to set on `styles`"},
+      {{{"style", {{"color", "red"}}}}, "`style.name` is required"},
+      {{{"style", {{"name", "Black"}, {"color", "red"}}}}, "`color` must be \"#rrggbb\" or null"},
+      {{{"style", {{"name", "Black"}, {"pen", 3.0}}}}, "`pen` must be 0 (automatic) to 32"},
+      {{{"style", {{"name", "Black"}, {"lineweight", 2.2}}}}, "`lineweight` must be 0 to 2.11 mm, or null for the object's"},
+      {{{"style", {{"name", "Black"}, {"fill", "Solid"}}}},
+       "`fill` must be one of object, solid, checkerboard, crosshatch, diamonds, horizontalBars, slantLeft, slantRight, "
+       "squareDots, verticalBars"},
+  };
+  for (const Case& c : cases) {
+    Json args = c.args;
+    args["action"] = "set";
+    args["name"] = "default.stb";
+    EXPECT_EQ(refusal(args), "invalid parameters for `stylesmanager`: " + c.message) << args.dump();
+  }
+  EXPECT_EQ(refusal({{"action", "set"}, {"name", "default.ctb"}, {"removeStyle", "Color_1"}}),
+            "invalid parameters for `stylesmanager`: a colour-dependent table always has 255 styles");
+  EXPECT_EQ(refusal({{"action", "set"}, {"name", "default.ctb"}, {"style", {{"name", "Red"}}}}),
+            "invalid parameters for `stylesmanager`: `default.ctb` has no style `Red` (colour-dependent styles are Color_1 "
+            "to Color_255)");
 }
 
 TEST_F(StylesManager, ColourDependentTableToNamed) {
