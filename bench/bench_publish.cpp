@@ -1,6 +1,7 @@
 // PUBLISH of 20 layouts of the mixed benchmark drawing (../shared/bench/gen_perf.py,
 // found through QUODRA_DXF_BENCH_DATA) to one PDF: each layout an A3 sheet whose
-// viewport shows the whole of model space, so every page draws all 100,000 entities.
+// viewport shows the whole of model space, so every page draws all 100,000 entities;
+// the PDF is written to a file in the temporary folder and removed afterwards.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -68,9 +69,10 @@ void BM_Publish20LayoutsMixed100k(benchmark::State& state) {
   quodra::engine::Session session = quodra::engine::new_session();
   session.documents.push_back(quodra::engine::new_document_slot(drawing, "mixed100k.dxf", std::nullopt));
   session.current = 0;
+  const std::string path = (std::filesystem::temp_directory_path() / "quodra_bench_publish.pdf").string();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto r = quodra::engine::run_command_handler(session, "publish", {{"single", true}});
+    auto r = quodra::engine::run_command_handler(session, "publish", {{"single", true}, {"path", path}});
     if (!r) {
       state.SkipWithError(r.error().text().c_str());
       return;
@@ -78,6 +80,8 @@ void BM_Publish20LayoutsMixed100k(benchmark::State& state) {
     bytes = (*r)["bytes"].get<std::size_t>();
     benchmark::DoNotOptimize(bytes);
   }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
   state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_Publish20LayoutsMixed100k)->Unit(benchmark::kMillisecond)->Iterations(1);
