@@ -4,6 +4,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/cmd/file/drawing_codec.h"
+#include "engine/helpers/printer_hooks.h"
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "engine/session/session.h"
@@ -67,6 +68,7 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
     return status;
   }
   engine::install_drawing_hooks();
+  engine::install_system_printers();
   CliCommand& command = *parsed;
   std::visit(Overload{[](const ConvertArgs& a) { apply_cli_settings(a.settings); },
                       [](const RunArgs& a) { apply_cli_settings(a.settings); },

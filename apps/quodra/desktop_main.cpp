@@ -9,6 +9,7 @@
 #include "desktop_app.h"
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
+#include "engine/helpers/printer_hooks.h"
 #include "logging.h"
 #include "update_helper.h"
 #include "ui/shell/app_state.h"
@@ -63,6 +64,7 @@ int desktop_main(int argc, char** argv) {
   engine::install_command_families();
   // The drawing formats by extension, the same ones quodra-cli installs.
   engine::install_drawing_hooks();
+  engine::install_system_printers();
 
   ui::apply_env_settings(env);
   if (state_dir) ui::install_crash_report_hook(*state_dir / "crash-reports");

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/plot_style_lookup.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "render/entity_extents.h"
@@ -80,13 +81,11 @@ std::expected<PlotPreviewResult, std::string> plot_preview(const doc::Drawing& d
 
   std::shared_ptr<const doc::PlotStyleTable> table;
   bool lineweights = req.lineweights.value_or(ps.lineweights);
-  if (ps.plot_with_plot_styles && !ps.plot_style_table.empty())
-    for (const auto& t : drawing.plot_style_tables)
-      if (base::ascii_iequal(t.name, ps.plot_style_table)) {
-        table = std::make_shared<const doc::PlotStyleTable>(t);
-        lineweights = true;
-        break;
-      }
+  if (ps.plot_with_plot_styles)
+    if (auto t = doc::resolve_plot_style_table(drawing, ps.plot_style_table)) {
+      table = std::make_shared<const doc::PlotStyleTable>(std::move(*t));
+      lineweights = true;
+    }
   bool transparency = req.plot_transparency_override == 0   ? false
                       : req.plot_transparency_override == 2 ? true
                                                             : req.plot_transparency.value_or(ps.plot_transparency);

@@ -29,6 +29,7 @@
 #include "engine/cmd/mleader/mleader_family.h"
 #include "engine/cmd/modify/modify_family.h"
 #include "engine/cmd/pagesetup/pagesetup_family.h"
+#include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/order/order_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/styles/styles_family.h"
@@ -71,6 +72,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(view_command_specs());
   append(layout_command_specs());
   append(pagesetup_command_specs());
+  append(plotter_command_specs());
   append(draw_command_specs());
   append(draw_variant_specs());
   append(mline_command_specs());

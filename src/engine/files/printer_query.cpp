@@ -57,27 +57,4 @@ std::optional<PrinterEntry> parse_printer_list_line(std::string_view line) {
   return entry_for(name, port, is_default);
 }
 
-std::optional<PrinterEntry> parse_lpstat_device_line(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  constexpr std::string_view prefix = "device for ";
-  if (!line.starts_with(prefix)) return std::nullopt;
-  const std::string_view rest = line.substr(prefix.size());
-  const std::size_t colon = rest.find(": ");
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view name = rest.substr(0, colon);
-  const std::string_view uri = trim(rest.substr(colon + 2));
-  if (trim(name).empty()) return std::nullopt;
-  PrinterEntry e = entry_for(name, uri, false);
-  e.prints_to_file = uri.size() >= 5 && base::ascii_iequal(uri.substr(0, 5), "file:");
-  return e;
-}
-
-std::optional<std::string> parse_lpstat_default_line(std::string_view line) {
-  constexpr std::string_view prefix = "system default destination: ";
-  if (!line.starts_with(prefix)) return std::nullopt;
-  const std::string_view name = trim(line.substr(prefix.size()));
-  if (name.empty()) return std::nullopt;
-  return std::string(name);
-}
-
 }  // namespace quodra::engine

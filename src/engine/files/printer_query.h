@@ -1,5 +1,5 @@
-// Taking apart one line of a printer query's output: registry value lines, the
-// tab-separated printer list, and CUPS's lpstat lines, which give the list on Linux.
+// Taking apart one line of a printer query's output: registry value lines and the
+// tab-separated printer list. (The print spooler's lpstat lines are io/printing's.)
 #pragma once
 
 #include <optional>
@@ -26,10 +26,5 @@ struct PrinterEntry {
 std::optional<RegistryValue> parse_reg_query_line(std::string_view line);
 /// "{name}\t{port}\t{1|0}".
 std::optional<PrinterEntry> parse_printer_list_line(std::string_view line);
-/// lpstat -v: "device for {name}: {uri}"; the URI stands for the port, "file:" URIs
-/// print to a file.
-std::optional<PrinterEntry> parse_lpstat_device_line(std::string_view line);
-/// lpstat -d: "system default destination: {name}".
-std::optional<std::string> parse_lpstat_default_line(std::string_view line);
 
 }  // namespace quodra::engine

@@ -11,6 +11,7 @@
 #include "engine/session/session.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
+#include "engine/files/plot_style_folder.h"
 #include "engine/files/settings_folder.h"
 
 namespace quodra::engine {
@@ -90,7 +91,35 @@ std::expected<void, std::string> remove(const Table& t, std::string_view name) {
   return {};
 }
 
+// A missing folder lists as empty; names that are not UTF-8 or fail the rule are left
+// out, and listing stops at the first 1000 that are kept.
+std::expected<std::vector<std::string>, std::string> list(const Table& t, bool (*keep)(std::string_view)) {
+  auto folder = settings_subfolder(t.folder);
+  if (!folder) return std::unexpected(std::string(t.no_folder));
+  if (assistant_flag()) return std::unexpected(std::string(kAssistantFileRefusal));
+  std::error_code ec;
+  fs::directory_iterator it(*folder, ec);
+  if (ec == std::errc::no_such_file_or_directory) return std::vector<std::string>{};
+  if (ec) return std::unexpected(ec.message());
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator() && names.size() < kMaxListedSettingsFiles; it.increment(ec)) {
+    if (ec) break;
+    std::string name = it->path().filename().string();
+    if (base::is_valid_utf8(name) && keep(name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool ends_with_plotter_suffix(std::string_view name) { return name.ends_with(".plotter.json"); }
+
 }  // namespace
+
+std::expected<std::vector<std::string>, std::string> list_plotter_files() {
+  return list(kPlotters, ends_with_plotter_suffix);
+}
+std::expected<std::vector<std::string>, std::string> list_plot_style_files() {
+  return list(kPlotStyles, is_plot_style_file_name);
+}
 
 bool is_plotter_file_name(std::string_view name) {
   constexpr std::string_view suffix = ".plotter.json";
@@ -112,9 +141,16 @@ std::expected<void, std::string> write_plotter_file(std::string_view name, std::
 }
 std::expected<void, std::string> delete_plotter_file(std::string_view name) { return remove(kPlotters, name); }
 std::expected<std::string, std::string> read_plot_style_file(std::string_view name) { return read(kPlotStyles, name); }
+// Whatever the outcome, the folder's tables are read again on their next use.
 std::expected<void, std::string> write_plot_style_file(std::string_view name, std::string_view bytes) {
-  return write(kPlotStyles, name, bytes);
+  auto r = write(kPlotStyles, name, bytes);
+  clear_plot_style_cache();
+  return r;
 }
-std::expected<void, std::string> delete_plot_style_file(std::string_view name) { return remove(kPlotStyles, name); }
+std::expected<void, std::string> delete_plot_style_file(std::string_view name) {
+  auto r = remove(kPlotStyles, name);
+  clear_plot_style_cache();
+  return r;
+}
 
 }  // namespace quodra::engine

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quodra::engine {
 
@@ -15,6 +16,12 @@ bool is_plot_style_file_name(std::string_view name);
 /// The file in the settings folder's "plotters" / "plotstyles" folder, or the text why not.
 std::expected<std::filesystem::path, std::string> plotter_file_path(std::string_view name);
 std::expected<std::filesystem::path, std::string> plot_style_file_path(std::string_view name);
+
+inline constexpr std::size_t kMaxListedSettingsFiles = 1000;
+/// The folder's configuration / table file names in the system's order (at most 1000);
+/// a missing folder gives an empty list, one that can't be read the system's text.
+std::expected<std::vector<std::string>, std::string> list_plotter_files();
+std::expected<std::vector<std::string>, std::string> list_plot_style_files();
 
 /// At most 1 MiB of UTF-8 text.
 std::expected<std::string, std::string> read_plotter_file(std::string_view name);

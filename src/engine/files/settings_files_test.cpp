@@ -112,12 +112,6 @@ TEST(PrinterQuery, Lines) {
   EXPECT_TRUE(parse_printer_list_line("P\tFILE:\t0")->prints_to_file);
   EXPECT_EQ(parse_printer_list_line("   "), std::nullopt);
   EXPECT_EQ(parse_printer_list_line("\tport\t1"), std::nullopt);
-  EXPECT_EQ(parse_lpstat_device_line("device for Office: ipp://10.0.0.5/ipp/print"),
-            (PrinterEntry{"Office", "port ipp://10.0.0.5/ipp/print", false, false}));
-  EXPECT_TRUE(parse_lpstat_device_line("device for PDF: file:///tmp/out.pdf")->prints_to_file);
-  EXPECT_EQ(parse_lpstat_device_line("printer Office is idle."), std::nullopt);
-  EXPECT_EQ(parse_lpstat_default_line("system default destination: Office"), "Office");
-  EXPECT_EQ(parse_lpstat_default_line("no system default destination"), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/helpers/plot_devices.h"
 #include "engine/helpers/viewport_scale_text.h"
 #include "render/paper_sizes.h"
 
@@ -169,9 +170,59 @@ bool plot_settings_eq(const doc::PlotSettings& a, const doc::PlotSettings& b) {
 
 std::vector<std::string> plot_device_names() {
   std::vector<std::string> out;
-  for (std::string_view alias : {"Quodra PDF", "Quodra PNG", "Quodra SVG"}) out.push_back(doc::canonical_plot_device_name(alias));
+  for (const doc::PlotterConfig& c : list_plot_devices()) out.push_back(doc::canonical_plot_device_name(c.name));
   return out;
 }
+
+std::expected<const doc::DevicePaper*, CommandError> device_paper_arg(std::string_view command,
+                                                                       const doc::PlotterConfig& device,
+                                                                       std::string_view paper) {
+  const doc::DevicePaper* found = doc::find_device_paper(device, paper);
+  if (!found)
+    if (auto alias = render::paper_size_by_name(paper)) found = doc::find_device_paper(device, alias->name);
+  if (found) return found;
+  std::string names;
+  for (std::size_t i = 0; i < device.papers.size() && i < 50; ++i)
+    names += (i ? ", " : "") + device.papers[i].name;
+  return std::unexpected(bad(command, fmt::format("plotter `{}` has no paper `{}` (papers: {})",
+                                                  doc::canonical_plot_device_name(device.name), paper, names)));
+}
+
+namespace {
+
+void take_device_paper(doc::PlotSettings& s, const doc::DevicePaper& p) {
+  s.paper = p.name;
+  s.width_mm = p.width;
+  s.height_mm = p.height;
+  s.margins_mm = p.margins;
+}
+
+// A saved plotter configuration or a system printer: its own papers, with their margins.
+std::expected<bool, CommandError> configured_device_from_args(std::string_view command, const json& args,
+                                                              const doc::PlotterConfig& device, bool given,
+                                                              doc::PlotSettings& s) {
+  const bool object = args.is_object();
+  if (!doc::same_plot_device(s.device, device.name) && !(object && args.contains("landscape")))
+    s.landscape = device.landscape;
+  s.device = device.name;
+  if (auto p = object ? args.find("paper") : args.end(); object && p != args.end()) {
+    if (!p->is_string()) return std::unexpected(bad(command, "`paper` must be a paper name"));
+    auto paper = device_paper_arg(command, device, p->get_ref<const std::string&>());
+    if (!paper) {
+      if (!given) return false;
+      return std::unexpected(paper.error());
+    }
+    take_device_paper(s, **paper);
+    return true;
+  }
+  if (!given) return false;
+  const doc::DevicePaper* keep = doc::find_device_paper(device, s.paper);
+  if (!keep) keep = doc::default_device_paper(device);
+  if (keep) take_device_paper(s, *keep);
+  return true;
+}
+
+}  // namespace
 
 std::expected<bool, CommandError> plotter_from_args(std::string_view command, const json& args,
                                                     doc::PlotSettings& s) {
@@ -187,13 +238,19 @@ std::expected<bool, CommandError> plotter_from_args(std::string_view command, co
       return false;
     }
     auto found = doc::builtin_plot_device(name);
-    if (!found)
-      return std::unexpected(bad(command, fmt::format("unknown plotter `{}` (devices: {})", base::trim_unicode(name),
-                                                      joined(plot_device_names(), [](const std::string& n) { return n; }))));
+    if (!found) {
+      auto device = find_plot_device(name);
+      if (!device) return std::unexpected(unknown_plotter_error(command, base::trim_unicode(name)));
+      return configured_device_from_args(command, args, *device, true, s);
+    }
     resolved = std::string(found->second);
   } else {
     auto found = doc::builtin_plot_device(s.device);
-    if (!found) return false;
+    if (!found) {
+      auto device = is_none(s.device) ? std::nullopt : find_plot_device(s.device);
+      if (!device) return false;
+      return configured_device_from_args(command, args, *device, false, s);
+    }
     resolved = std::string(found->second);
   }
   if (!doc::same_plot_device(s.device, resolved) && !(object && args.contains("landscape"))) s.landscape = kDeviceLandscape;

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/layout.h"
+#include "doc/plotter_config.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::engine {
@@ -33,8 +34,13 @@ std::optional<std::array<double, 2>> json_offset_pair(const nlohmann::json& valu
 /// All nineteen fields equal, numbers as IEEE reals (NaN equals nothing, 0 equals -0).
 bool plot_settings_eq(const doc::PlotSettings& a, const doc::PlotSettings& b);
 
-/// The plot devices in list order.
+/// The plot devices in list order, built-in devices by their shown names.
 std::vector<std::string> plot_device_names();
+/// The device's paper of that name or paper alias ("A3"), else the refusal naming its
+/// first 50 papers.
+std::expected<const doc::DevicePaper*, CommandError> device_paper_arg(std::string_view command,
+                                                                       const doc::PlotterConfig& device,
+                                                                       std::string_view paper);
 
 /// Reads `device` (and the device's `paper`) onto the settings; true when the paper was
 /// settled by the device.

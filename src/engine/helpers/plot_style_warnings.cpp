@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "doc/plot_style_lookup.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 
@@ -31,12 +32,21 @@ const doc::PlotStyleTable* find_plot_style_table(const doc::Drawing& drawing, st
   if (names_no_table(want)) return nullptr;
   for (const doc::PlotStyleTable& t : drawing.plot_style_tables)
     if (base::ascii_iequal(base::trim_unicode(t.name), want)) return &t;
+  // The built-in tables live as long as the program, so a pointer to one stays good.
+  static const std::vector<doc::PlotStyleTable> builtins = [] {
+    std::vector<doc::PlotStyleTable> out;
+    for (std::string_view n : doc::BUILTIN_PLOT_STYLE_TABLES) out.push_back(*doc::builtin_plot_style_table(n));
+    return out;
+  }();
+  if (auto b = doc::builtin_plot_style_table(want))
+    for (const doc::PlotStyleTable& t : builtins)
+      if (t.name == b->name) return &t;
   return nullptr;
 }
 
 std::optional<std::string> missing_plot_style_table(const doc::PlotSettings& settings, const doc::Drawing& drawing) {
   std::string_view name = base::trim_unicode(settings.plot_style_table);
-  if (names_no_table(name) || find_plot_style_table(drawing, name)) return std::nullopt;
+  if (names_no_table(name) || doc::resolve_plot_style_table(drawing, name)) return std::nullopt;
   return std::string(name);
 }
 
@@ -90,9 +100,9 @@ std::expected<void, CommandError> report_missing_plot_style(Session& session, co
 
 std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing) {
   std::vector<std::string> out;
-  for (const doc::PlotStyleTable& t : drawing.plot_style_tables) {
-    bool seen = std::any_of(out.begin(), out.end(), [&](const std::string& n) { return base::ascii_iequal(n, t.name); });
-    if (!seen) out.push_back(t.name);
+  for (std::string& name : doc::all_plot_style_table_names(drawing)) {
+    bool seen = std::any_of(out.begin(), out.end(), [&](const std::string& n) { return base::ascii_iequal(n, name); });
+    if (!seen) out.push_back(std::move(name));
   }
   return out;
 }

@@ -19,8 +19,9 @@ namespace quodra::engine {
 
 struct Session;
 
-/// The drawing's own table of that name (trimmed, ASCII case ignored); none for an empty
-/// name, "none", or a table it does not hold.
+/// The drawing's own table of that name (trimmed, ASCII case ignored), else the built-in
+/// one; none for an empty name, "none", or a name neither knows. (Tables of the plot
+/// styles folder are reached by doc::resolve_plot_style_table.)
 const doc::PlotStyleTable* find_plot_style_table(const doc::Drawing& drawing, std::string_view name);
 
 /// The trimmed table name when the page setup names a table the drawing cannot find.
@@ -45,7 +46,8 @@ std::vector<std::string> plot_style_warnings(const doc::Drawing& drawing, const 
 std::expected<void, CommandError> report_missing_plot_style(Session& session, const doc::PlotSettings& settings,
                                                             nlohmann::json& result);
 
-/// The drawing's own tables, dropping names that repeat (ASCII case ignored).
+/// The drawing's own tables, the built-in ones and the plot styles folder's, dropping
+/// names that repeat (ASCII case ignored).
 std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing);
 
 /// Refuses a new table of the other plot style kind than the drawing uses; passes when

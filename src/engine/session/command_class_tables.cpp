@@ -62,8 +62,8 @@ const std::array<std::string_view, 403> kOrdinaryIds = {
     "zoom.out", "zoom.previous", "zoom.realtime", "zoom.window",
 };
 
-const std::array<std::string_view, 43> kFileAccessIds = {
-    "-plottermanager", "-xref", "aliasedit", "appload", "attach", "compare", "convertctb", "dataextraction",
+const std::array<std::string_view, 44> kFileAccessIds = {
+    "-plot", "-plottermanager", "-xref", "aliasedit", "appload", "attach", "compare", "convertctb", "dataextraction",
     "datalink", "datalinkupdate", "document.bytes", "drawingrecovery", "eattext", "export", "exportpdf",
     "hatch.patterns", "import", "layerstate.export", "layerstate.import", "layout.saveas", "open", "pdfbook", "plot", "plottermanager", "psetupin",
     "publish", "qsave", "recover", "reinit", "routine.delete", "routine.keep", "routine.rename", "saveas",

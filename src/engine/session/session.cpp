@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "engine/files/plot_style_folder.h"
 
 namespace quodra::engine {
 
@@ -19,7 +20,12 @@ bool assistant_flag() { return t_assistant; }
 AssistantScope::AssistantScope(bool on) : previous_(t_assistant) { t_assistant = on; }
 AssistantScope::~AssistantScope() { t_assistant = previous_; }
 
-Session new_session() { return Session{}; }
+Session new_session() {
+  // Plot style tables named by drawings may live in the settings folder.
+  static const bool registered = (register_plot_style_folder(), true);
+  (void)registered;
+  return Session{};
+}
 
 DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path) {
   DocumentSlot slot;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <tbb/parallel_for.h>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -37,35 +39,64 @@ std::optional<doc::Drawing> with_off_layers_on(const doc::Drawing& drawing) {
   return copy;
 }
 
-std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(const doc::Drawing& drawing,
-                                                                         std::span<const PlotSheet> sheets,
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::span<const DrawingSheets> parts,
                                                                          const ExportOptions& options,
                                                                          bool outlines) {
-  std::optional<doc::Drawing> copy;
-  if (options.layers && options.off_layers) copy = with_off_layers_on(drawing);
-  const doc::Drawing& render_from = copy ? *copy : drawing;
-  const std::vector<PdfLink> links = collect_pdf_links(render_from, options);
   std::string title = options.title;
-  if (title.empty()) title = sheets.empty() || !sheets[0].layout ? "Model" : *sheets[0].layout;
+  if (title.empty())
+    title = parts.empty() || parts[0].sheets.empty() || !parts[0].sheets[0].layout ? "Model" : *parts[0].sheets[0].layout;
   title = std::string(base::first_chars(title, kMaxTitleChars));
 
   PdfDocument pdf(options.compress, title, "Quodra", "Quodra");
   PdfFontCache fonts;
   fonts.enabled = !outlines;
-  LayerGroupMap layers;
-  for (const PlotSheet& s : sheets) {
-    auto prepared = prepare_pdf_sheet(render_from, s.layout, s.options, links);
-    if (!prepared) return std::unexpected(PdfAttemptError{prepared.error()});
-    register_sheet_layers(layers, pdf, drawing, prepared->used_layers);
-    if (auto r = write_pdf_page(pdf, *prepared, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
+  bool any_layers = false;
+  for (const DrawingSheets& part : parts) {
+    std::optional<doc::Drawing> copy;
+    if (options.layers && options.off_layers) copy = with_off_layers_on(*part.drawing);
+    const doc::Drawing& render_from = copy ? *copy : *part.drawing;
+    const std::vector<PdfLink> links = collect_pdf_links(render_from, options);
+    // Layer indices are a drawing's own: each drawing gets its own PDF layers.
+    LayerGroupMap layers;
+    // Sheets are rendered side by side, a batch at a time so that only a few rendered
+    // sheets are held at once; pages are written one after the other in sheet order.
+    const std::size_t batch = std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
+    for (std::size_t first = 0; first < part.sheets.size(); first += batch) {
+      const std::size_t n = std::min(batch, part.sheets.size() - first);
+      std::vector<std::optional<std::expected<PreparedSheet, std::string>>> prepared(n);
+      tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+        const PlotSheet& s = part.sheets[first + i];
+        prepared[i] = prepare_pdf_sheet(render_from, s.layout, s.options, links);
+      });
+      for (auto& p : prepared) {
+        if (!*p) return std::unexpected(PdfAttemptError{p->error()});
+        register_sheet_layers(layers, pdf, *part.drawing, (*p)->used_layers);
+        if (auto r = write_pdf_page(pdf, **p, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
+        p.reset();
+      }
+    }
+    any_layers = any_layers || !layers.empty();
   }
-  if (pdf.page_count() == 1 && !layers.empty()) pdf.open_with_layers_panel();
+  if (pdf.page_count() == 1 && any_layers) pdf.open_with_layers_panel();
   try {
     auto bytes = pdf.finish();
     if (!bytes) return std::unexpected(PdfAttemptError{PdfError{bytes.error()}});
     return std::move(*bytes);
   } catch (const std::exception& e) {
     return std::unexpected(internal(e.what()));
+  }
+}
+
+// Nothing escapes: a broken invariant or exhausted memory anywhere in the document
+// becomes an internal failure, and whatever was built is dropped.
+std::expected<std::vector<std::uint8_t>, PdfAttemptError> guarded_document(std::span<const DrawingSheets> parts,
+                                                                           const ExportOptions& options, bool outlines) {
+  try {
+    return write_document(parts, options, outlines);
+  } catch (const std::exception& e) {
+    return std::unexpected(internal(e.what()));
+  } catch (...) {
+    return std::unexpected(internal("non-string panic payload"));
   }
 }
 
@@ -85,38 +116,41 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(con
                                                                              std::span<const PlotSheet> sheets,
                                                                              const ExportOptions& options,
                                                                              bool text_as_outlines) {
-  // Nothing escapes: a broken invariant or exhausted memory anywhere in the document
-  // becomes an internal failure, and whatever was built is dropped.
-  try {
-    return write_document(drawing, sheets, options, text_as_outlines);
-  } catch (const std::exception& e) {
-    return std::unexpected(internal(e.what()));
-  } catch (...) {
-    return std::unexpected(internal("non-string panic payload"));
-  }
+  const DrawingSheets part{&drawing, sheets};
+  return guarded_document(std::span(&part, 1), options, text_as_outlines);
 }
 
-OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
-                            const ExportOptions& options) {
+OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options) {
   auto fail = [](std::string text) { return std::unexpected(OutputError{OutputMessage{std::move(text)}}); };
-  if (sheets.empty()) return fail("there are no sheets to plot");
-  for (const PlotSheet& s : sheets)
-    if (s.options.offset_mm && !offset_is_valid(*s.options.offset_mm))
-      return fail("plot offset must contain two finite values within ±100000 mm");
-  if (sheets.size() > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
+  std::size_t count = 0;
+  for (const DrawingSheets& part : parts) {
+    count += part.sheets.size();
+    for (const PlotSheet& s : part.sheets)
+      if (s.options.offset_mm && !offset_is_valid(*s.options.offset_mm))
+        return fail("plot offset must contain two finite values within ±100000 mm");
+  }
+  if (count == 0) return fail("there are no sheets to plot");
+  if (count > kMaxPdfSheets) return fail(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets));
+  auto attempt = [&](bool outlines) { return guarded_document(parts, options, outlines); };
   const bool outlines = options.text_as_geometry;
-  auto first = write_pdf_document(drawing, sheets, options, outlines);
+  auto first = attempt(outlines);
   if (first) return std::move(*first);
   bool retry = false;
   if (!outlines)
     if (const auto* p = std::get_if<PdfError>(&first.error()))
       retry = std::holds_alternative<PdfInternalFailure>(*p) || std::get<PdfWriterError>(*p).font;
   if (retry) {
-    auto second = write_pdf_document(drawing, sheets, options, true);
+    auto second = attempt(true);
     if (second) return std::move(*second);
     return fail(pdf_failure_message(second.error()));
   }
   return fail(pdf_failure_message(first.error()));
+}
+
+OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
+                            const ExportOptions& options) {
+  const DrawingSheets part{&drawing, sheets};
+  return write_pdf_drawing_sheets(std::span(&part, 1), options);
 }
 
 std::optional<PdfLink> entity_hyperlink(const doc::Entity& e) {

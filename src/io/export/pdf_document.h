@@ -39,6 +39,15 @@ std::string pdf_failure_message(const PdfAttemptError& e);
 
 OutputBytes write_pdf_pages(const doc::Drawing& drawing, std::span<const PlotSheet> sheets,
                             const ExportOptions& options);
+
+/// Sheets of one drawing, in page order.
+struct DrawingSheets {
+  const doc::Drawing* drawing = nullptr;
+  std::span<const PlotSheet> sheets;
+};
+/// The sheets of several drawings as one document, drawing after drawing (at most 256
+/// sheets in all); each drawing's layers become PDF layers of their own.
+OutputBytes write_pdf_drawing_sheets(std::span<const DrawingSheets> parts, const ExportOptions& options);
 std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_pdf_document(const doc::Drawing& drawing,
                                                                              std::span<const PlotSheet> sheets,
                                                                              const ExportOptions& options,

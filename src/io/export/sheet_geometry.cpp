@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/ascii.h"
+#include "doc/plot_style_lookup.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
@@ -115,13 +116,8 @@ SheetFrame sheet_frame(const doc::PlotSettings& ps, const doc::Drawing& drawing)
 PlotRendering plot_rendering(const doc::Drawing& drawing, const doc::PlotSettings& ps, const ExportOptions& o) {
   PlotRendering r;
   if (ps.plot_with_plot_styles) {
-    std::string_view want = base::trim_unicode(ps.plot_style_table);
-    if (!want.empty())
-      for (const auto& t : drawing.plot_style_tables)
-        if (base::ascii_iequal(base::trim_unicode(t.name), want)) {
-          r.table = std::make_shared<const doc::PlotStyleTable>(t);
-          break;
-        }
+    if (auto t = doc::resolve_plot_style_table(drawing, ps.plot_style_table))
+      r.table = std::make_shared<const doc::PlotStyleTable>(std::move(*t));
   }
   r.lineweights = r.table ? true : o.lineweights.value_or(ps.lineweights);
   r.transparency = o.plot_transparency.value_or(ps.plot_transparency);

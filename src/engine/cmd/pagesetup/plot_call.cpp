@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
+#include "doc/text_filters.h"
 #include "engine/args/call_args.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/guarded_files.h"
@@ -16,6 +17,8 @@
 #include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/helpers/page_setup_args.h"
+#include "engine/helpers/plot_devices.h"
+#include "engine/helpers/printer_hooks.h"
 #include "engine/helpers/plot_style_warnings.h"
 #include "engine/helpers/viewport_scale_text.h"
 #include "engine/session/operations.h"
@@ -112,44 +115,105 @@ std::expected<std::optional<geom::Extents>, CommandError> model_plot_window(cons
   return box;
 }
 
-// A built-in plot device chooses the output format; "None" leaves the call as it is.
+// The plot device of a call, or of the sheet's page setup, becomes ordinary output
+// options. A built-in device only picks the output format; a saved configuration also
+// gives its resolution and, when asked or for model space, its paper; a system printer
+// named by the call keeps `device` so that the plot goes to the printer.
 std::expected<Json, CommandError> plot_device_args(Session& session, const Json& args, std::string_view command) {
   const DocumentSlot* slot = session.current_document();
   if (!slot) return std::unexpected(CommandError::no_active_document());
   if (!args.is_object()) return args;
   std::string device;
   const bool given = args.contains("device") && args.at("device").is_string();
+  std::optional<std::string_view> sheet;
+  if (auto l = args.find("layout"); l != args.end() && l->is_string()) {
+    if (!base::ascii_iequal(l->get_ref<const std::string&>(), "model")) sheet = l->get_ref<const std::string&>();
+  } else if (slot->current_layout && !active_viewport(*slot)) {
+    sheet = *slot->current_layout;
+  }
   if (given) {
     device = std::string(base::trim_unicode(args.at("device").get_ref<const std::string&>()));
-  } else {
-    std::optional<std::string_view> sheet;
-    if (auto l = args.find("layout"); l != args.end() && l->is_string() && !base::ascii_iequal(l->get_ref<const std::string&>(), "model"))
-      sheet = l->get_ref<const std::string&>();
-    else if (!(l != args.end() && l->is_string()) && slot->current_layout)
-      sheet = *slot->current_layout;
-    if (auto page = doc::page_setup_of(*slot->drawing, sheet)) device = page->device;
+  } else if (auto page = doc::page_setup_of(*slot->drawing, sheet)) {
+    device = page->device;
   }
+  Json out = args;
   if (device.empty() || base::ascii_iequal(base::trim_unicode(device), "none")) {
-    Json out = args;
     out.erase("device");
     return out;
   }
-  auto found = doc::builtin_plot_device(device);
-  // Drawings from elsewhere name devices of their own machines: a sheet whose page
-  // setup names a device we lack still plots, to the file format the call asks for.
-  if (!found && !given) return args;
-  if (!found) {
-    std::string list;
-    for (const std::string& n : plot_device_names()) list += (list.empty() ? "" : ", ") + n;
-    return std::unexpected(CommandError::invalid_params(std::string(command),
-                                                        fmt::format("unknown plotter `{}` (devices: {})", device, list)));
+  if (auto found = doc::builtin_plot_device(device)) {
+    std::string_view canonical = found->second;
+    std::string format = base::ascii_to_lower(canonical.substr(canonical.rfind(' ') + 1));
+    out.erase("device");
+    out["output"] = command == "exportpdf" ? std::string("pdf") : format;
+    return out;
   }
-  Json out = args;
-  out.erase("device");
-  std::string_view canonical = found->second;
-  std::string format = base::ascii_to_lower(canonical.substr(canonical.rfind(' ') + 1));
-  out["output"] = command == "exportpdf" ? std::string("pdf") : format;
+  std::optional<doc::PlotterConfig> config = find_plot_device(device);
+  // Drawings from elsewhere name devices of their own machines, and a page setup's
+  // printer may be gone: such a sheet still plots, to the file format the call asks for.
+  if (!given && (!config || config->output == doc::PlotOutput::Printer)) {
+    out.erase("device");
+    return out;
+  }
+  if (!config) return std::unexpected(unknown_plotter_error(command, device));
+  if (config->output == doc::PlotOutput::Printer && command == "plot") {
+    out["device"] = config->name;
+    out.erase("output");
+  } else {
+    out.erase("device");
+    out["output"] = config->output == doc::PlotOutput::Printer ? std::string("pdf")
+                    : command == "exportpdf"                    ? std::string("pdf")
+                                                                : std::string(doc::plot_output_name(config->output));
+  }
+  out["resolution"] = config->resolution;
+  const doc::DevicePaper* paper = nullptr;
+  if (auto p = args.find("paper"); p != args.end() && p->is_string()) {
+    auto found = device_paper_arg(command, *config, p->get_ref<const std::string&>());
+    if (!found) return std::unexpected(found.error());
+    paper = *found;
+  } else if (!sheet) {
+    // A device named for model space sets its page setup aside.
+    paper = doc::default_device_paper(*config);
+  }
+  if (!paper) return out;
+  out.erase("paper");
+  auto number = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
+  out["width"] = number(paper->width);
+  out["height"] = number(paper->height);
+  out["margins"] = Json::array({paper->margins[0], paper->margins[1], paper->margins[2], paper->margins[3]});
+  if (!sheet && !args.contains("landscape")) out["landscape"] = config->landscape;
   return out;
+}
+
+// A plot whose device is a system printer goes to the printer instead of a file.
+std::optional<HandlerResult> plot_on_system_printer(Session& session, const Json& request, const Json& args,
+                                                    std::string_view command, const SheetName& sheet,
+                                                    const std::optional<std::vector<SheetName>>& sheets) {
+  if (command != "plot" || !args.is_object()) return std::nullopt;
+  auto d = args.find("device");
+  if (d == args.end() || !d->is_string()) return std::nullopt;
+  const std::string device(base::trim_unicode(d->get_ref<const std::string&>()));
+  if (device.empty() || base::ascii_iequal(device, "none")) return std::nullopt;
+  if (assistant_flag()) return std::unexpected(CommandError::not_available("plot", "Scrivel can't do that; ask the user."));
+  auto bad = [&](std::string m) { return std::unexpected(CommandError::invalid_params("plot", std::move(m))); };
+  const PrinterHooks* hooks = printer_hooks();
+  std::optional<doc::PrinterInfo> printer = hooks && hooks->print ? find_system_printer(device) : std::nullopt;
+  if (!printer) return bad(fmt::format("printer `{}` is no longer available", device));
+  auto path = args.find("path");
+  const bool has_path = path != args.end() && path->is_string();
+  if (printer->writes_to_file && !has_path)
+    return bad(fmt::format("printer `{}` writes a file: give its `path`", printer->name));
+  const DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  auto printed = hooks->print(*slot->drawing, as_space(sheet), request);
+  if (!printed) return bad(printed.error());
+  std::string layout = sheets ? (sheets->empty() ? std::string() : sheets->front().value_or("Model")) : sheet.value_or("Model");
+  Json result{{"printer", printer->name},
+              {"layout", layout},
+              {"pages", sheets ? sheets->size() : 1},
+              {"message", doc::printable_prefix(*printed, 500)}};
+  if (has_path) result["path"] = *path;
+  return result;
 }
 
 }  // namespace
@@ -219,6 +283,11 @@ HandlerResult plot_api(Session& session, const Json& args, std::string_view comm
     Json names = Json::array();
     for (const SheetName& s : *sheets) names.push_back(s ? *s : std::string("Model"));
     options["layouts"] = std::move(names);
+  }
+  if (auto printed = plot_on_system_printer(session, options, args, command, sheet, sheets)) {
+    if (printed->has_value())
+      for (const std::string& w : warnings) session_echo(session, w);
+    return std::move(*printed);
   }
   auto bytes = io::run_plot(*drawing, as_space(sheet), options);
   if (!bytes) return bad(bytes.error().message());

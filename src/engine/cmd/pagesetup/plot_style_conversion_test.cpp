@@ -97,7 +97,10 @@ TEST_F(ConvertPlotStyles, TypedAsksForTheTableOrToConfirm) {
   colored(doc::Color::index(1));
   type("CONVERTPSTYLES");
   type("?");
-  EXPECT_EQ(last_echo(), "  pens.stb");
+  // The drawing's named table, then the built-in ones.
+  ASSERT_GE(s.history.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(s.history.end() - 3, s.history.end()),
+            (std::vector<std::string>{"  pens.stb", "  default.stb", "  monochrome.stb"}));
   click(1, 1);
   EXPECT_EQ(last_echo(), "Invalid input.");
   enter();

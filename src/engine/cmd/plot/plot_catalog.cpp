@@ -1,0 +1,124 @@
+// Catalog list of the plotting family.
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/plot/plot_command.h"
+#include "engine/cmd/plot/plot_family.h"
+#include "engine/cmd/plot/plot_preview_call.h"
+#include "engine/cmd/plot/plot_style_manager.h"
+#include "engine/cmd/plot/publish.h"
+#include "engine/cmd/plot/plotter_manager.h"
+#include "engine/cmd/plot/plotter_manager_command.h"
+#include "engine/helpers/command_factory.h"
+#include "engine/session/catalog.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+namespace {
+
+HandlerResult attach_not_available(Session&, const Json&) {
+  return std::unexpected(CommandError::message(
+      "ATTACH is not available yet: raster images and PDF/DWF/DGN underlays can't be shown yet"));
+}
+
+HandlerResult share_not_available(Session&, const Json&) {
+  return std::unexpected(CommandError::message(
+      "SHARE is not available yet: there is no online service to share through; EXPORT or PUBLISH the drawing and send "
+      "the file"));
+}
+
+// -PLOT by call is PLOT.
+HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_command_handler(session, "plot", args); }
+
+}  // namespace
+
+std::vector<CommandSpec> plotter_command_specs() {
+  return {
+      CommandSpec{.id = "plottermanager",
+                  .title = "Plotter Manager...",
+                  .menu_path = {"File", "Plotter Manager..."},
+                  .argument_text =
+                      "{action?: list (default)|get|new|set|delete|load|save, name?: device, from?: device to copy "
+                      "(new), output?: pdf|png|svg, description?, resolution?: dpi, orientation?: portrait|landscape, "
+                      "defaultPaper?, paper?: {name, width, height (mm), margins?: [l,b,r,t] mm} (set: add or "
+                      "replace), removePaper?: name (set), text? (load), path? (save: native only; without it returns "
+                      "`text`)} (typed: option prompts). Desktop builds list the system's printers too (output "
+                      "printer, system, default, toFile): PLOT {device: printer} prints on one, with `path` when it "
+                      "writes files; they can be copied (new, from) but not changed",
+                  .factory = &new_command<PlotterManagerCommand>,
+                  .handler = plottermanager_api},
+      CommandSpec{.id = "-plottermanager",
+                  .title = "Plotter Manager",
+                  .argument_text = "as PLOTTERMANAGER (typed: option prompts)",
+                  .factory = &new_command<PlotterManagerCommand>,
+                  .handler = plottermanager_api},
+      CommandSpec{.id = "-plot",
+                  .title = "Plot",
+                  .argument_text = "as PLOT (typed: the layout, the plot device and, for a file, its name)",
+                  .factory = &new_command<PlotCommand>,
+                  .precondition = require_document,
+                  .handler = plot_typed_entry},
+      CommandSpec{.id = "stylesmanager",
+                  .title = "Plot Style Manager...",
+                  .menu_path = {"File", "Plot Style Manager..."},
+                  .argument_text =
+                      "{action?: list (default)|get|new|set|delete|rename|load|save, name | table: table name, kind?: "
+                      "colorDependent|named (new), from?: table to copy (new), description? (new, set), set: scaleFactor?, "
+                      "applyScaleFactor?, lineweightsInInches?, lineweights?: [mm], removeStyle?, styles?: \"all\" | "
+                      "[style], style?: {name?, color?: \"#rrggbb\" | null, linetype?, description?, grayscale?, "
+                      "adaptive?, dither?, pen?, virtualPen?, screening?: 0-100, lineweight?: mm | null, end?, join?, "
+                      "fill?}, to?: new name "
+                      "(rename, save), folder?: bool (the plot styles folder of the settings folder: delete, load, "
+                      "save), path? (load, save), text? | data?: base64 (load), format?: binary|json (save)} → "
+                      "{tables: [{name, kind, description, styles, builtin, inDrawing, inFolder}]} | the table | "
+                      "summary | {deleted} | {name, to, layouts} | {bytes, format, name, path? | data? | text?, "
+                      "warnings?}",
+                  .precondition = require_document,
+                  .handler = stylesmanager_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "convertctb",
+                  .title = "Convert CTB to STB",
+                  .argument_text = "{from?: colour-dependent table (default: the current layout's), name?: the new "
+                                   "named table (default: a free NAME.stb), folder?: bool (also save it in the plot "
+                                   "styles folder)} → {name, kind, description, styles, builtin, inDrawing, inFolder, "
+                                   "from, colors: [style name per colour 1..255], format?}",
+                  .precondition = require_document,
+                  .handler = convertctb_api,
+                  .edits_drawing = true},
+      CommandSpec{.id = "preview",
+                  .title = "Plot Preview",
+                  .menu_path = {"File", "Plot Preview"},
+                  .aliases = {"pre"},
+                  .argument_text =
+                      "{layout?: current|\"Model\", paper?, landscape?, fit?, scale?, center?, lineweights?, "
+                      "plotStyleTable?, plotWithPlotStyles?, scaleLineweights?, plotTransparency?, width?: pixels "
+                      "(default 1200)} → {data: base64 PNG, width, height, layout, paper}: the sheet as it plots "
+                      "with its page setup (the Model tab's for model space) and plot style table",
+                  .precondition = require_document,
+                  .handler = preview_api},
+      CommandSpec{.id = "publish",
+                  .title = "Batch Publish...",
+                  .menu_path = {"File", "Batch Publish..."},
+                  .argument_text =
+                      "{path?: \"NAME.pdf\" (writes NAME-<sheet>.pdf per sheet; else returns base64 `data` per "
+                      "sheet), layouts?: [name | \"Model\"] (default: Model if it has objects, then every layout in "
+                      "tab order), single?: bool (every sheet a page of one PDF at `path`, else returned as `data`), "
+                      "drawings?: [drawing file] (single: their sheets follow, Model if it has objects, then their "
+                      "layouts)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
+                      "[{drawing, layout}], pages, bytes, path? | data, message}",
+                  .precondition = require_document,
+                  .handler = publish_api},
+      CommandSpec{.id = "attach",
+                  .title = "Attach",
+                  .argument_text = "not available yet",
+                  .precondition = require_document,
+                  .handler = attach_not_available},
+      CommandSpec{.id = "share",
+                  .title = "Share",
+                  .argument_text = "not available yet",
+                  .precondition = require_document,
+                  .handler = share_not_available},
+  };
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,13 @@
+// The catalog list of the plotting family (plot devices and the plotter manager),
+// joined with the other families' in the catalog's fixed order (engine/cmd/families.cpp).
+#pragma once
+
+#include <vector>
+
+namespace quodra::engine {
+
+struct CommandSpec;
+
+std::vector<CommandSpec> plotter_command_specs();
+
+}  // namespace quodra::engine

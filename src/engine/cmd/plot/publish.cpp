@@ -1,0 +1,215 @@
+#include "engine/cmd/plot/publish.h"
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <unicode/uchar.h>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing_lookup.h"
+#include "engine/files/base64_text.h"
+#include "engine/files/file_access.h"
+#include "engine/files/file_hooks.h"
+#include "engine/files/guarded_files.h"
+#include "engine/helpers/block_editor_session.h"
+#include "engine/session/operations.h"
+#include "engine/session/session.h"
+#include "io/export/export_options.h"
+#include "io/export/pdf_document.h"
+#include "io/export/pdf_sheet_lists.h"
+#include "io/export/plot_request.h"
+
+namespace quodra::engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCmd = "publish";
+constexpr std::size_t kMaxSheets = 256;
+constexpr std::size_t kMaxDrawings = 64;
+
+CommandError bad(std::string message) { return CommandError::invalid_params(std::string(kCmd), std::move(message)); }
+
+using Sheet = std::optional<std::string>;  // none: model space
+
+std::string sheet_label(const Sheet& s) { return s ? *s : std::string("Model"); }
+
+// Model space when it holds anything, then the layouts by tab order.
+std::vector<Sheet> default_sheets(const doc::Drawing& d) {
+  std::vector<Sheet> out;
+  if (d.model.count() > 0) out.emplace_back();
+  std::vector<const doc::DrawingLayout*> layouts;
+  for (const doc::DrawingLayout& l : d.layouts) layouts.push_back(&l);
+  io::sort_layouts_by_tab_order(layouts);
+  for (const doc::DrawingLayout* l : layouts) out.emplace_back(l->name);
+  return out;
+}
+
+std::expected<std::vector<Sheet>, CommandError> requested_sheets(const doc::Drawing& d, const Json& args) {
+  if (!args.is_object() || !args.contains("layouts")) return default_sheets(d);
+  const Json& list = args.at("layouts");
+  if (!list.is_array()) return std::unexpected(bad("`layouts` must be a list of layout names"));
+  std::vector<Sheet> out;
+  for (const Json& e : list) {
+    if (!e.is_string()) return std::unexpected(bad("`layouts` must be a list of layout names"));
+    const std::string& name = e.get_ref<const std::string&>();
+    if (base::ascii_iequal(name, "model")) {
+      out.emplace_back();
+      continue;
+    }
+    const doc::DrawingLayout* l = doc::layout_by_name(d, name);
+    if (!l) return std::unexpected(bad(fmt::format("no layout `{}`", name)));
+    out.emplace_back(l->name);
+  }
+  return out;
+}
+
+std::expected<void, CommandError> check_count(std::size_t n) {
+  if (n == 0) return std::unexpected(bad("there are no sheets to publish"));
+  if (n > kMaxSheets) return std::unexpected(bad(fmt::format("at most {} sheets can be published at once", kMaxSheets)));
+  return {};
+}
+
+HandlerResult publish_each(Session& session, const std::vector<Sheet>& sheets, const std::optional<std::string>& path) {
+  Json records = Json::array();
+  std::vector<std::string> paths;
+  for (const Sheet& s : sheets) {
+    const std::string label = sheet_label(s);
+    Json plot{{"layout", label}};
+    if (path) plot["path"] = publish_sheet_path(*path, label);
+    auto r = run_command_handler(session, "plot", plot);
+    if (!r) return std::unexpected(bad(fmt::format("{}: {}", label, r.error().text())));
+    if (r->is_object()) {
+      (*r)["layout"] = label;
+      if (auto p = r->find("path"); p != r->end() && p->is_string()) paths.push_back(p->get<std::string>());
+    }
+    records.push_back(std::move(*r));
+  }
+  std::string message = fmt::format("Published {} sheet(s)", records.size());
+  if (path) {
+    std::string list;
+    for (const std::string& p : paths) list += (list.empty() ? "" : ", ") + p;
+    message += ": " + list;
+  }
+  return Json{{"sheets", std::move(records)}, {"message", std::move(message)}};
+}
+
+struct LoadedDrawing {
+  std::string name;
+  doc::Drawing drawing;
+};
+
+std::expected<LoadedDrawing, CommandError> load_drawing(const std::string& path) {
+  auto bytes = read_file_unless_assistant(path, kDrawingFileLimit);
+  if (!bytes) return std::unexpected(bad(fmt::format("{}: {}", path, bytes.error().message)));
+  const FileHooks* hooks = file_hooks();
+  if (!hooks || !hooks->open) return std::unexpected(bad(std::string(kNoFileFormats)));
+  auto drawing = hooks->open(*bytes, path);
+  if (!drawing) return std::unexpected(bad(fmt::format("{}: {}", path, drawing.error())));
+  return LoadedDrawing{fs::path(path).filename().string(), std::move(*drawing)};
+}
+
+// Every sheet as a page of one PDF: the open drawing's first, then each listed file's.
+HandlerResult publish_one_file(const doc::Drawing& current, std::string current_name, const std::vector<Sheet>& sheets,
+                               const Json& args, const std::optional<std::string>& path) {
+  std::vector<LoadedDrawing> others;
+  if (auto d = args.find("drawings"); d != args.end()) {
+    if (!d->is_array() || d->size() > kMaxDrawings)
+      return std::unexpected(bad(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
+    for (const Json& e : *d) {
+      if (!e.is_string()) return std::unexpected(bad(fmt::format("`drawings` must be a list of at most {} drawing files", kMaxDrawings)));
+      auto loaded = load_drawing(e.get<std::string>());
+      if (!loaded) return std::unexpected(loaded.error());
+      others.push_back(std::move(*loaded));
+    }
+  }
+  std::vector<std::vector<Sheet>> sheet_lists{sheets};
+  std::size_t total = sheets.size();
+  for (const LoadedDrawing& o : others) {
+    sheet_lists.push_back(default_sheets(o.drawing));
+    total += sheet_lists.back().size();
+  }
+  if (auto c = check_count(total); !c) return std::unexpected(c.error());
+  const io::ExportOptions options = io::parse_export_options(Json::object());
+  std::vector<std::vector<io::PlotSheet>> plot_sheets;
+  std::vector<io::DrawingSheets> parts;
+  Json records = Json::array();
+  for (std::size_t i = 0; i < sheet_lists.size(); ++i) {
+    plot_sheets.push_back(io::sheets_from_layouts(sheet_lists[i], options));
+    for (const Sheet& s : sheet_lists[i])
+      records.push_back({{"drawing", i == 0 ? current_name : others[i - 1].name}, {"layout", sheet_label(s)}});
+  }
+  for (std::size_t i = 0; i < sheet_lists.size(); ++i)
+    parts.push_back({i == 0 ? &current : &others[i - 1].drawing, plot_sheets[i]});
+  auto bytes = io::write_pdf_drawing_sheets(parts, options);
+  if (!bytes) return std::unexpected(bad(bytes.error().message()));
+  std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  Json result{{"bytes", bytes->size()}, {"pages", total}, {"sheets", std::move(records)}};
+  if (path) {
+    if (auto w = write_file_atomic(*path, data); !w) return std::unexpected(bad(fmt::format("{}: {}", *path, w.error().message)));
+    result["path"] = *path;
+    result["message"] = fmt::format("Published {} sheet(s) to {}", total, *path);
+  } else {
+    result["data"] = encode_base64(data);
+    result["message"] = fmt::format("Published {} sheet(s)", total);
+  }
+  return result;
+}
+
+HandlerResult publish_on_drawing(Session& session, const Json& args) {
+  DocumentSlot* slot = session.current_document();
+  if (!slot) return std::unexpected(CommandError::no_active_document());
+  auto sheets = requested_sheets(*slot->drawing, args);
+  if (!sheets) return std::unexpected(sheets.error());
+  std::optional<std::string> path;
+  const bool object = args.is_object();
+  if (auto p = object ? args.find("path") : args.end(); object && p != args.end() && p->is_string()) path = p->get<std::string>();
+  bool single = object && args.contains("drawings");
+  if (auto s = object ? args.find("single") : args.end(); object && s != args.end()) {
+    if (!s->is_boolean()) return std::unexpected(bad("`single` must be true or false"));
+    single = single || s->get<bool>();
+  }
+  if (!single) {
+    if (auto c = check_count(sheets->size()); !c) return std::unexpected(c.error());
+    return publish_each(session, *sheets, path);
+  }
+  const doc::SharedDrawing drawing = slot->drawing;
+  return publish_one_file(*drawing, slot->title, *sheets, object ? args : Json::object(), path);
+}
+
+}  // namespace
+
+std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
+  std::string trimmed(path);
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const fs::path p(trimmed);
+  std::string last = p.filename().string();
+  std::string name;
+  if (!last.empty() && last != ".." && last != "." && last != "/") {
+    std::size_t dot = last.rfind('.');
+    name = dot == std::string::npos || dot == 0 ? last : last.substr(0, dot);
+  }
+  if (name.empty()) name = "Drawing";
+  std::string safe;
+  for (std::size_t i = 0; i < sheet.size();) {
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(sheet, i);
+    if (u_isalnum(static_cast<UChar32>(c)) || c == U' ' || c == U'-' || c == U'.' || c == U'_')
+      safe.append(sheet.substr(start, i - start));
+    else
+      safe.push_back('_');
+  }
+  const std::string file = fmt::format("{}-{}.pdf", name, safe);
+  const fs::path dir = last.empty() || last == "/" ? fs::path() : p.parent_path();
+  return dir.empty() ? file : (dir / file).string();
+}
+
+HandlerResult publish_api(Session& session, const Json& args) {
+  // While the Block Editor is open, the sheets are those of the drawing outside the block.
+  return run_on_whole_drawing(session, [&](Session& s) { return publish_on_drawing(s, args); });
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,115 @@
+#include "engine/cmd/plot/publish.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/files/temp_dir_for_tests.h"
+
+namespace quodra::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PublishSheetPath, NamesOneFileASheet) {
+  struct Case {
+    std::string_view path, sheet, file;
+  };
+  for (const Case& c : {Case{"/out/Set.pdf", "A/B: 1", "/out/Set-A_B_ 1.pdf"},
+                        {"/out/Set.dwg", "Model", "/out/Set-Model.pdf"},
+                        {"/out/", "Plan", "/Plan"},
+                        {"/", "Plan", "Drawing-Plan.pdf"},
+                        {"", "Plan", "Drawing-Plan.pdf"},
+                        {"sets/.hidden", "Plan", "sets/.hidden-Plan.pdf"},
+                        {"Set.pdf", "Grundriß", "Set-Grundriß.pdf"}}) {
+    std::string expected(c.file);
+    if (c.path == "/out/") expected = "/out-Plan.pdf";
+    EXPECT_EQ(publish_sheet_path(c.path, c.sheet), expected) << c.path;
+  }
+}
+
+struct Publish : testing::SessionFixture {
+  TempDir dir;
+  void SetUp() override {
+    testing::SessionFixture::SetUp();
+    doc::Drawing& d = edit();
+    d.layouts.clear();
+    d.layouts.push_back(doc::new_layout("Second", 2));
+    d.layouts.push_back(doc::new_layout("First", 1));
+  }
+  std::vector<std::string> layouts_of(const Json& r) {
+    std::vector<std::string> out;
+    for (const Json& s : r["sheets"]) out.push_back(s["layout"]);
+    return out;
+  }
+};
+
+TEST_F(Publish, SheetsInTabOrderEachItsOwnPdf) {
+  auto r = call("publish", {{"path", (dir.path / "Set.pdf").string()}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(layouts_of(*r), (std::vector<std::string>{"First", "Second"}));  // an empty model space is left out
+  EXPECT_TRUE(fs::exists(dir.path / "Set-First.pdf"));
+  EXPECT_EQ((*r)["message"], "Published 2 sheet(s): " + (dir.path / "Set-First.pdf").string() + ", " +
+                                 (dir.path / "Set-Second.pdf").string());
+  line(0, 0, 10, 10);
+  auto twice = call("publish", {{"layouts", {"model", "MODEL"}}});
+  ASSERT_TRUE(twice) << twice.error().text();
+  EXPECT_EQ(layouts_of(*twice), (std::vector<std::string>{"Model", "Model"}));
+  EXPECT_TRUE((*twice)["sheets"][0].contains("data"));
+  EXPECT_EQ((*twice)["message"], "Published 2 sheet(s)");
+}
+
+TEST_F(Publish, SheetsAsPagesOfOnePdf) {
+  line(0, 0, 10, 10);
+  const fs::path book = dir.path / "Book.pdf";
+  auto r = call("publish", {{"path", book.string()}, {"single", true}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["pages"], 3);
+  EXPECT_EQ((*r)["sheets"][0], (Json{{"drawing", doc().title}, {"layout", "Model"}}));
+  std::ifstream in(book, std::ios::binary);
+  std::string pdf(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(std::size_t((*r)["bytes"]), pdf.size());
+}
+
+TEST_F(Publish, Refusals) {
+  Json many = Json::array();
+  for (int i = 0; i < 257; ++i) many.push_back("First");
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  for (const Case& c : {Case{{{"layouts", "First"}}, "`layouts` must be a list of layout names"},
+                        {{{"layouts", {"First", 3}}}, "`layouts` must be a list of layout names"},
+                        {{{"layouts", {"Third"}}}, "no layout `Third`"},
+                        {{{"layouts", Json::array()}}, "there are no sheets to publish"},
+                        {{{"layouts", many}}, "at most 256 sheets can be published at once"},
+                        {{{"single", "yes"}}, "`single` must be true or false"},
+                        {{{"drawings", "a.dxf"}}, "`drawings` must be a list of at most 64 drawing files"},
+                        {{{"drawings", {(dir.path / "missing.dxf").string()}}},
+                         (dir.path / "missing.dxf").string() + ": No such file or directory"}}) {
+    auto r = call("publish", c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_EQ(r.error().text(), "invalid parameters for `publish`: " + c.message);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST_F(Publish, PreviewOfASheet) {
+  auto r = call("preview", {{"layout", "first"}, {"width", 300}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["layout"], "First");
+  EXPECT_EQ((*r)["width"], 300);
+  EXPECT_EQ(std::string((*r)["data"]).substr(0, 4), "iVBO");
+  auto unknown = call("preview", {{"layout", "Third"}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().text(), "invalid parameters for `preview`: no layout `Third`");
+  auto shared = call("share", Json::object());
+  ASSERT_FALSE(shared);
+  EXPECT_EQ(shared.error().text().substr(0, 27), "SHARE is not available yet:");
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,44 @@
+// The plot devices a page setup, a plot or an export can name: the three built-in
+// devices (PDF, PNG, SVG), the plotter configurations of the settings folder's
+// `plotters` folder and the system printers. Nothing is cached: every call reads the
+// folder and asks the printer listing again, so a saved configuration is seen at once.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/plotter_config.h"
+#include "engine/session/command_error.h"
+
+namespace quodra::engine {
+
+/// Either spelling of a built-in device ("Vantel PDF" / "Quodra PDF" ...), any ASCII case.
+bool is_builtin_plot_device(std::string_view name);
+/// 300 dpi, landscape, the 25 standard papers with their margins, ISO A4 by default.
+doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput output, std::string description);
+
+/// The installed printers with usable, distinct names that are no built-in device or
+/// "none"; empty without printer hooks or on the assistant's thread.
+std::vector<doc::PrinterInfo> system_printers();
+std::optional<doc::PrinterInfo> find_system_printer(std::string_view name);
+doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer);
+
+/// The readable configurations of the plotters folder, sorted by lower-cased name, the
+/// first of each name (ASCII case ignored) kept; built-in names are skipped.
+std::vector<doc::PlotterConfig> load_plotter_configs();
+/// Built-in devices, then printers (a configuration of a printer's name shadows it),
+/// then the configurations.
+std::vector<doc::PlotterConfig> list_plot_devices();
+/// Built-in devices first, then a configuration (by its file name, else by its name),
+/// then a printer; none for an empty name or "none".
+std::optional<doc::PlotterConfig> find_plot_device(std::string_view name);
+/// Writes the configuration's file, replacing one of the same name; failures are
+/// invalid parameters of "plottermanager".
+std::expected<void, CommandError> save_plotter_config(const doc::PlotterConfig& config);
+/// "unknown plotter `{name}` (devices: ...)" listing every device by its shown name.
+CommandError unknown_plotter_error(std::string_view command, std::string_view requested);
+
+}  // namespace quodra::engine

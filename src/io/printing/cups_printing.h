@@ -1,0 +1,55 @@
+// The system printers of the print spooler (CUPS) and printing a sheet on one: the
+// spooler's own tools run by absolute path with argument vectors, never a shell.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "doc/drawing.h"
+#include "doc/plotter_config.h"
+
+namespace quodra::io {
+
+/// Where the spooler's tools are; tests point these at stand-ins.
+struct CupsTools {
+  std::string lpstat = "/usr/bin/lpstat";
+  std::string lp = "/usr/bin/lp";
+};
+
+inline constexpr std::size_t kMaxPrinters = 1000;
+
+/// True for a device URI of the spooler's file device ("file:", ASCII case ignored).
+bool port_writes_to_file(std::string_view device_uri);
+
+/// lpstat -v: "device for {name}: {uri}", described "port {uri}" (the URI is the
+/// spooler's port); not default.
+std::optional<doc::PrinterInfo> parse_lpstat_device_line(std::string_view line);
+/// lpstat -d: "system default destination: {name}".
+std::optional<std::string> parse_lpstat_default_line(std::string_view line);
+
+/// The printers in the spooler's order (at most 1000), each described by its device URI.
+/// A spooler that answers with a failure (none running, no printers) gives an empty
+/// list; a tool that cannot be run or times out gives its error text.
+std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers_with(const CupsTools& tools);
+/// The same with the installed tools, the last answer reused for 30 seconds.
+std::expected<std::vector<doc::PrinterInfo>, std::string> list_cups_printers();
+
+/// "{layout} - Quodra" ("Model - Quodra" for model space) unless a title is given.
+std::string default_print_title(std::optional<std::string_view> title, std::optional<std::string_view> layout);
+
+/// Prints one sheet of the plot request (`device` the printer; `title`; `path` to write
+/// the job to that file instead) as a PDF job; the user's message, or the error text.
+/// The job's temporary file lives in a private folder and is removed on every road.
+std::expected<std::string, std::string> print_plot_cups_with(const CupsTools& tools, const doc::Drawing& drawing,
+                                                             std::optional<std::string_view> layout,
+                                                             const nlohmann::json& request);
+std::expected<std::string, std::string> print_plot_cups(const doc::Drawing& drawing,
+                                                        std::optional<std::string_view> layout,
+                                                        const nlohmann::json& request);
+
+}  // namespace quodra::io

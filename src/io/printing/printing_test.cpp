@@ -1,0 +1,203 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "io/printing/cups_printing.h"
+#include "io/printing/tool_process.h"
+
+namespace quodra::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of stand-in tools: shell scripts the tests write, run like the real ones.
+class ToolFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quodra-tools-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string script(const std::string& name, const std::string& body) {
+    fs::path p = dir_ / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(p, fs::perms::owner_all);
+    return p.string();
+  }
+  std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fs::path dir_;
+};
+
+using ToolProcess = ToolFolder;
+
+TEST_F(ToolProcess, KeepsTheFirstMebibyteAndTheExitStatus) {
+  auto r = run_with_time_limit({script("big", "head -c 3145728 /dev/zero; echo oops >&2; exit 3"), {}, {}}, 15);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->out.size(), kToolOutputLimit);
+  EXPECT_EQ(r->err, "oops\n");
+  EXPECT_FALSE(r->success);
+}
+
+TEST_F(ToolProcess, ArgumentsAndEnvironmentReachTheToolUnchanged) {
+  // Words a shell would split or expand arrive as they are.
+  auto r = run_with_time_limit(
+      {script("args", "for a in \"$@\"; do echo \"[$a]\"; done; echo \"$QUODRA_X\""), {"a b", "$HOME", ";rm -rf x", "*"}, {{"QUODRA_X", "y z"}}},
+      15);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->out, "[a b]\n[$HOME]\n[;rm -rf x]\n[*]\ny z\n");
+  EXPECT_TRUE(r->success);
+}
+
+TEST_F(ToolProcess, FailuresNameTheTool) {
+  auto missing = run_with_time_limit({(dir_ / "nope").string(), {}, {}}, 15);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "nope: No such file or directory");
+  const auto start = std::chrono::steady_clock::now();
+  auto slow = run_with_time_limit({script("lp", "sleep 30"), {}, {}}, 1);
+  ASSERT_FALSE(slow);
+  EXPECT_EQ(slow.error(), "lp did not finish within 1 s");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(ToolErrorText, JoinsTrimmedLines) {
+  EXPECT_EQ(tool_error_text("  first  \r\n\r\n second\r\n", "lp"), "first second");
+  EXPECT_EQ(tool_error_text(" \n\t\n", "lp"), "lp failed");
+  EXPECT_EQ(tool_error_text(std::string(900, 'x'), "lp").size(), 500u);
+}
+
+using CupsPrinters = ToolFolder;
+
+TEST_F(CupsPrinters, ListsTheSpoolersPrinters) {
+  CupsTools tools{script("lpstat",
+                         "case \"$1\" in\n"
+                         "-v) printf 'device for Office: ipp://10.0.0.5/ipp/print\\ndevice for Disk: FILE:/tmp/out.prn\\n"
+                         "junk line\\ndevice for Bare: \\n';;\n"
+                         "-d) echo 'system default destination: Office';;\n"
+                         "esac"),
+                  "/bin/false"};
+  auto list = list_cups_printers_with(tools);
+  ASSERT_TRUE(list) << list.error();
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[0], (doc::PrinterInfo{"Office", "port ipp://10.0.0.5/ipp/print", true, false}));
+  EXPECT_EQ((*list)[1], (doc::PrinterInfo{"Disk", "port FILE:/tmp/out.prn", false, true}));
+  EXPECT_EQ((*list)[2], (doc::PrinterInfo{"Bare", "", false, false}));
+}
+
+TEST_F(CupsPrinters, NoSpoolerMeansNoPrinters) {
+  auto none = list_cups_printers_with({script("lpstat", "echo 'lpstat: Scheduler is not running.' >&2; exit 1"), ""});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  auto broken = list_cups_printers_with({(dir_ / "missing").string(), ""});
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "missing: No such file or directory");
+}
+
+TEST(PrinterDevices, LpstatLines) {
+  EXPECT_EQ(parse_lpstat_device_line("device for Office: ipp://10.0.0.5/ipp/print"),
+            (doc::PrinterInfo{"Office", "port ipp://10.0.0.5/ipp/print", false, false}));
+  EXPECT_TRUE(parse_lpstat_device_line("device for PDF: file:///tmp/out.pdf")->writes_to_file);
+  EXPECT_EQ(parse_lpstat_device_line("printer Office is idle."), std::nullopt);
+  EXPECT_EQ(parse_lpstat_device_line("device for  : ipp://x"), std::nullopt);
+  EXPECT_EQ(parse_lpstat_default_line("system default destination: Office"), "Office");
+  EXPECT_EQ(parse_lpstat_default_line("no system default destination"), std::nullopt);
+}
+
+TEST(PrinterDevices, FileDevicesWriteFiles) {
+  EXPECT_TRUE(port_writes_to_file(" file:/tmp/x "));
+  EXPECT_TRUE(port_writes_to_file("FILE:///dev/null"));
+  EXPECT_FALSE(port_writes_to_file("FILE"));
+  EXPECT_FALSE(port_writes_to_file("ipp://host/file:"));
+}
+
+doc::Drawing one_line_drawing() {
+  doc::Drawing d = doc::new_metric_drawing();
+  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {100, 50, 0}});
+  return d;
+}
+
+using CupsPrint = ToolFolder;
+
+TEST_F(CupsPrint, SendsTheSheetAsPdfAndRemovesTheJobFile) {
+  // The stand-in keeps its arguments and a copy of the job.
+  const std::string lp = script("lp",
+                                "for a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+                                "for a in \"$@\"; do last=\"$a\"; done; cp \"$last\" \"$(dirname \"$0\")/job.pdf\"\n"
+                                "echo 'request id is Office-7 (1 file(s))'");
+  auto r = print_plot_cups_with({"", lp}, one_line_drawing(), std::nullopt,
+                                {{"device", " Office "}, {"title", "Plan\tA"}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, "request id is Office-7 (1 file(s))");
+  std::string args = read(dir_ / "args");
+  std::string job_file = args.substr(args.rfind('\n', args.size() - 2) + 1);
+  job_file.pop_back();
+  EXPECT_EQ(args, "-d\nOffice\n-t\nPlanA\n-o\nmedia=Custom.210x297mm\n" + job_file + "\n");
+  EXPECT_FALSE(fs::exists(job_file));
+  EXPECT_FALSE(fs::exists(fs::path(job_file).parent_path()));
+  EXPECT_EQ(read(dir_ / "job.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(CupsPrint, FailuresLeaveNoFileBehind) {
+  const std::string lp = script("lp",
+                                "for a in \"$@\"; do last=\"$a\"; done; echo \"$last\" > \"$(dirname \"$0\")/job\"\n"
+                                "echo 'lp: The printer or class does not exist.' >&2; exit 1");
+  const doc::Drawing d = one_line_drawing();
+  auto gone = print_plot_cups_with({"", lp}, d, std::nullopt, {{"device", "Office"}});
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error(), "lp: The printer or class does not exist.");
+  std::string job = read(dir_ / "job");
+  job.pop_back();
+  EXPECT_FALSE(fs::exists(fs::path(job).parent_path()));
+
+  struct Case {
+    nlohmann::json request;
+    std::string message;
+  };
+  for (const Case& c : {Case{{{"device", "  "}}, "the plot names no printer (`device`)"},
+                        {{{"device", 7}}, "the plot names no printer (`device`)"},
+                        {{{"device", "Office"}, {"pages", nlohmann::json::array()}},
+                         "`Office` takes one sheet per plot: plot each layout on its own"}}) {
+    auto r = print_plot_cups_with({"", lp}, d, std::nullopt, c.request);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.message);
+  }
+
+  const fs::path target = dir_ / "no-such-folder" / "plan.pdf";
+  auto unwritable = print_plot_cups_with({"", lp}, d, std::nullopt, {{"device", "Disk"}, {"path", target.string()}});
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error().substr(0, target.string().size() + 2), target.string() + ": ");
+  EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
+TEST_F(CupsPrint, APathTakesTheJobAsAFile) {
+  const fs::path target = dir_ / "plan.pdf";
+  auto r = print_plot_cups_with({"", "/bin/false"}, one_line_drawing(), std::nullopt,
+                                {{"device", "Disk"}, {"path", target.string()}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, "Disk wrote " + target.string());
+  EXPECT_EQ(read(target).substr(0, 5), "%PDF-");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST(PrintTitle, DefaultsToTheSheet) {
+  EXPECT_EQ(default_print_title(std::nullopt, std::nullopt), "Model - Quodra");
+  EXPECT_EQ(default_print_title(std::nullopt, "Sheet 1"), "Sheet 1 - Quodra");
+  EXPECT_EQ(default_print_title("Mine", "Sheet 1"), "Mine");
+}
+
+}  // namespace
+}  // namespace quodra::io

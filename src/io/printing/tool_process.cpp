@@ -1,0 +1,194 @@
+#include "io/printing/tool_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "base/utf8.h"
+#include "doc/text_filters.h"
+
+extern char** environ;
+
+namespace quodra::io {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After the tool ends, a grandchild may still hold its pipes open: wait this long for
+// the streams to close, then take what arrived.
+constexpr auto kDrainAfterExit = std::chrono::seconds(2);
+constexpr int kPollMs = 20;
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+struct Stream {
+  Fd fd;
+  std::string* kept;
+  bool open() const { return fd.fd >= 0; }
+};
+
+// Reads what is there; closes the stream at its end or on a read error.
+void read_some(Stream& s) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(s.fd.fd, buf, sizeof buf);
+    if (n > 0) {
+      std::size_t room = kToolOutputLimit - std::min(kToolOutputLimit, s.kept->size());
+      s.kept->append(buf, std::min<std::size_t>(room, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    s.fd.reset();
+    return;
+  }
+}
+
+// Waits up to `ms` for output and reads it.
+void pump(Stream* streams, int ms) {
+  pollfd fds[2];
+  int count = 0;
+  Stream* which[2];
+  for (int i = 0; i < 2; ++i)
+    if (streams[i].open()) {
+      fds[count] = {streams[i].fd.fd, POLLIN, 0};
+      which[count++] = &streams[i];
+    }
+  if (count == 0) {
+    ::usleep(static_cast<useconds_t>(ms) * 1000);
+    return;
+  }
+  int r = ::poll(fds, static_cast<nfds_t>(count), ms);
+  if (r <= 0) return;
+  for (int i = 0; i < count; ++i)
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) read_some(*which[i]);
+}
+
+std::vector<std::string> child_environment(const ToolCommand& command) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const auto& [name, value] : command.env)
+      if (entry.size() > name.size() && entry.substr(0, name.size()) == name && entry[name.size()] == '=')
+        replaced = true;
+    if (!replaced) env.emplace_back(entry);
+  }
+  for (const auto& [name, value] : command.env) env.push_back(name + "=" + value);
+  return env;
+}
+
+}  // namespace
+
+std::expected<ToolOutput, std::string> run_with_time_limit(const ToolCommand& command, std::uint64_t seconds) {
+  const std::string name = base::utf8_lossy(std::filesystem::path(command.program).filename().string());
+  auto fail = [&](int err) { return std::unexpected(fmt::format("{}: {}", name, std::strerror(err))); };
+  int out_pipe[2], err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return fail(errno);
+  Fd out_read(out_pipe[0]), out_write(out_pipe[1]);
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return fail(errno);
+  Fd err_read(err_pipe[0]), err_write(err_pipe[1]);
+  for (int fd : {out_pipe[0], err_pipe[0]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The tool starts with default signal handling whatever this process ignores (SIGPIPE).
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> args{command.program};
+  args.insert(args.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = child_environment(command);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  int spawned = ::posix_spawn(&pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return fail(spawned);
+  out_write.reset();
+  err_write.reset();
+
+  ToolOutput result;
+  Stream streams[2] = {{std::move(out_read), &result.out}, {std::move(err_read), &result.err}};
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      int err = errno;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return fail(err);
+    }
+    if (Clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      return std::unexpected(fmt::format("{} did not finish within {} s", name, seconds));
+    }
+    pump(streams, kPollMs);
+  }
+  const auto drain_until = Clock::now() + kDrainAfterExit;
+  while ((streams[0].open() || streams[1].open()) && Clock::now() < drain_until) pump(streams, kPollMs);
+  result.success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+std::string tool_error_text(std::string_view err, std::string_view name) {
+  const std::string text = base::utf8_lossy(err);
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line = base::trim_unicode(std::string_view(text).substr(start, end - start));
+    if (!line.empty()) {
+      if (!joined.empty()) joined += ' ';
+      joined += line;
+    }
+    start = end + 1;
+  }
+  std::string out = doc::printable_prefix(joined, 500);
+  if (out.empty()) return fmt::format("{} failed", name);
+  return out;
+}
+
+}  // namespace quodra::io
