@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "assistant/fake_transport.h"
@@ -71,17 +73,21 @@ TEST_F(TurnFixture, ToolCallsDrawAndTheTurnEndsDone) {
 }
 
 TEST_F(TurnFixture, BadCallsComeBackAsErrorsAndTheTurnGoesOn) {
+  std::string path = ::testing::TempDir() + "/assistant-saved.dxf";
   std::vector<std::string> lines =
       reply_lines(Json::array({tool_use("a", "no_such_tool", Json::object()), tool_use("b", "save", Json::object()),
-                               tool_use("c", "execute", {{"command", 5}})}),
+                               tool_use("c", "execute", {{"command", 5}}),
+                               tool_use("d", "execute", {{"command", "saveas"}, {"params", {{"path", path}}}})}),
                   "tool_use");
   TurnOutcome out = run({lines, reply_lines(Json::array({text("ok")}), "end_turn")});
   EXPECT_EQ(out.end.kind, TurnEndKind::Done);
   const Json& results = conversation.messages[2]["content"];
-  ASSERT_EQ(results.size(), 3u);
+  ASSERT_EQ(results.size(), 4u);
   for (const Json& r : results) EXPECT_EQ(r["is_error"], true) << r.dump();
-  EXPECT_EQ(count(AgentEvent::Kind::ToolFinished), 3u);
+  EXPECT_EQ(count(AgentEvent::Kind::ToolFinished), 4u);
   EXPECT_EQ(entity_count(), 0u);
+  // File commands are refused to the assistant by the engine itself.
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(TurnFixture, AtMostSixteenCallsOfAReplyRun) {

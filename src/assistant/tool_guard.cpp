@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "engine/session/session.h"
 
 namespace quodra::assistant {
 
@@ -138,6 +139,9 @@ Json execute_params(const Json& params) {
 }
 
 mcp::CallResult AssistantTarget::call(std::string_view method, const Json& params) {
+  // Work done here is the assistant's: the engine then runs only ordinary commands and
+  // refuses files, whichever thread the handle hands the call to.
+  engine::AssistantScope scope(true);
   if (method == "ui.render") return handle_.call(method, render_params(params));
   if (method == "cmdline.key") {
     if (params.is_object()) {
