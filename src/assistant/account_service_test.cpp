@@ -1,9 +1,12 @@
 #include "assistant/account_service.h"
 
+#include <mutex>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "assistant/testing/fake_service.h"
+#include "engine/log/engine_log.h"
 
 namespace quodra::assistant {
 namespace {
@@ -134,6 +137,29 @@ TEST(AccountService, SignOutWhenTheServerIsDownStillSignsOutHere) {
   EXPECT_EQ(run.account->clone_account_view().notice,
             "Signed out on this computer. The server forgets it when its sign-in expires.");
   EXPECT_FALSE(*run.store->load());
+}
+
+TEST(AccountService, TheTokenIsNeverLoggedOrShown) {
+  std::mutex mutex;
+  std::vector<std::string> records;
+  engine::set_log_sink({engine::LogLevel::Debug, [&](engine::LogLevel, std::string_view target, std::string_view text) {
+                          std::lock_guard lock(mutex);
+                          records.push_back(std::string(target) + " " + std::string(text));
+                        }});
+  Json leaky{{"status", 500}, {"json", {{"error", {{"message", "bad bearer tok-abc"}}}}}};
+  FakeService fake(Json::array({Json{{"json", Json::object()}}, Json{{"json", kVerified}}, leaky, leaky}));
+  ServiceRun run(fake.url());
+  run.sign_in();
+  run.service->submit_account_action(Refresh{});
+  run.service->wait_idle();
+  run.service->submit_account_action(PurchaseLink{"p10"});
+  run.service->wait_idle();
+  engine::set_log_sink({});
+  AccountView v = run.account->clone_account_view();
+  EXPECT_EQ(v.notice, "Scrivel couldn't do that. Try again later.");
+  EXPECT_EQ(v.credits_line, (CreditsLine{CreditsLine::Message{"Can't reach the Scrivel service. Check your connection."}}));
+  ASSERT_FALSE(records.empty());
+  for (const std::string& r : records) EXPECT_EQ(r.find("tok-abc"), std::string::npos) << r;
 }
 
 TEST(AccountService, CheckoutLinksMustBeHttps) {

@@ -102,8 +102,7 @@ struct Turn {
     outcome.estimated_cost = cost;
   }
 
-  void keep_routine(const ToolCall& c, const Json& result) {
-    (void)result;
+  void keep_routine(const ToolCall& c) {
     if (c.name != "routine" || c.invalid) return;
     if (c.input.value("read", Json()) == true) return;
     auto code = c.input.find("code");
@@ -145,7 +144,7 @@ struct Turn {
       finished.detail = call_detail(c.name, c.input, content);
       finished.ok = !error;
       emit(std::move(finished));
-      if (!error) keep_routine(c, content);
+      if (!error) keep_routine(c);
       results.push_back(tool_result_block(c.id, std::move(content), error));
     }
     push_tool_results(conversation, std::move(results));

@@ -234,6 +234,19 @@ TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
   EXPECT_EQ(entity_count(), 0u);
 }
 
+TEST(TurnChangesJson, ReadBack) {
+  auto c = assistant_changes_from_json(Json::parse(
+      R"({"added":["1A3F"],"modified":[],"erased":[{"handle":"FF","type":"Circle","layer":"Doors"}],"tables":["foo","layers"],"counts":{}})"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->added, std::vector<std::uint64_t>{0x1A3F});
+  EXPECT_EQ(c->erased[0].handle, 255u);
+  EXPECT_EQ(c->tables, std::vector<std::string>{"layers"});
+  EXPECT_EQ(assistant_changes_json(*c)["erased"][0]["handle"], "FF");
+  EXPECT_FALSE(assistant_changes_from_json(Json::parse(R"({"added":[],"erased":[],"tables":[]})")));
+  EXPECT_FALSE(assistant_changes_from_json(
+      Json::parse(R"({"added":[],"modified":[],"erased":[{"handle":255,"type":"x","layer":"0"}],"tables":[]})")));
+}
+
 TEST_F(TurnFixture, ChangeSummaryOfAnUntouchedDrawing) {
   engine::Session& s = session->session();
   auto bracket = begin_assistant_turn(s);

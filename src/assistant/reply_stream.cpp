@@ -96,7 +96,7 @@ std::optional<StepReplyEvent> show_text(StepReplyReader& r, ReplyBlock& b, std::
   b.text_shown = true;
   std::size_t tail = trailing_space_start(t);
   int c = static_cast<int>(std::count(t.begin() + static_cast<std::ptrdiff_t>(tail), t.end(), '\n'));
-  bool all_space = tail == 0 && is_blank(t);
+  bool all_space = tail == 0;  // t is not empty, so it is white space throughout
   r.trailing_newlines = std::min(all_space && r.text_started ? r.trailing_newlines + c : c, 2);
   r.text_started = true;
   return StepReplyEvent{StepReplyEvent::Kind::Text, prefix + std::string(t)};

@@ -131,6 +131,31 @@ std::vector<std::string> table_diffs(const doc::Drawing& a, const doc::Drawing& 
 
 std::string hex(std::uint64_t h) { return fmt::format("{:X}", h); }
 
+constexpr std::string_view kTableNames[] = {
+    "layers",       "linetypes",   "text_styles", "dim_styles",        "mleader_styles",   "table_styles",
+    "mline_styles", "blocks",      "layouts",     "page_setups",       "views",            "vports",
+    "ucss",         "layer_states", "groups",     "plot_style_tables", "plot_style_names", "scales",
+    "constraints",  "parametric",  "header"};
+
+std::optional<std::uint64_t> handle_of(const Json& v) {
+  if (!v.is_string()) return std::nullopt;
+  const std::string& t = v.get_ref<const std::string&>();
+  if (t.empty() || t.size() > 16 || t.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return std::nullopt;
+  return std::stoull(t, nullptr, 16);
+}
+
+std::optional<std::vector<std::uint64_t>> handles_of(const Json& list) {
+  if (!list.is_array()) return std::nullopt;
+  std::vector<std::uint64_t> out;
+  for (std::size_t i = 0; i < std::min(list.size(), kListLimit); ++i) {
+    auto h = handle_of(list[i]);
+    if (!h) return std::nullopt;
+    out.push_back(*h);
+  }
+  return out;
+}
+
 }  // namespace
 
 TurnChanges assistant_turn_changes(const engine::DrawingPtr& before, const engine::DrawingPtr& after) {
@@ -163,6 +188,35 @@ Json assistant_changes_json(const TurnChanges& c) {
               {"erased", std::move(erased)},
               {"modified", std::move(modified)},
               {"tables", c.tables}};
+}
+
+std::optional<TurnChanges> assistant_changes_from_json(const Json& v) {
+  if (!v.is_object()) return std::nullopt;
+  for (const char* key : {"erased", "tables", "added", "modified"})
+    if (!v.contains(key)) return std::nullopt;
+  TurnChanges c;
+  auto added = handles_of(v["added"]);
+  auto modified = handles_of(v["modified"]);
+  if (!added || !modified || !v["erased"].is_array() || !v["tables"].is_array()) return std::nullopt;
+  c.added = std::move(*added);
+  c.modified = std::move(*modified);
+  const Json& erased = v["erased"];
+  for (std::size_t i = 0; i < std::min(erased.size(), kListLimit); ++i) {
+    const Json& e = erased[i];
+    auto h = e.is_object() && e.contains("handle") ? handle_of(e["handle"]) : std::nullopt;
+    if (!h || !e.contains("type") || !e["type"].is_string() || !e.contains("layer") || !e["layer"].is_string())
+      return std::nullopt;
+    c.erased.push_back({*h, e["type"].get<std::string>(), e["layer"].get<std::string>()});
+  }
+  for (const Json& t : v["tables"])
+    if (!t.is_string()) return std::nullopt;
+  for (std::string_view name : kTableNames)
+    for (const Json& t : v["tables"])
+      if (t == name) {
+        c.tables.emplace_back(name);
+        break;
+      }
+  return c;
 }
 
 std::expected<TurnBracket, std::string> begin_assistant_turn(engine::Session& session) {

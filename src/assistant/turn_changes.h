@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct TurnChanges {
 
 TurnChanges assistant_turn_changes(const engine::DrawingPtr& before, const engine::DrawingPtr& after);
 Json assistant_changes_json(const TurnChanges& changes);
+/// A stored change summary read back; none when it is not well formed. Only the known
+/// collection names stay, in their own order.
+std::optional<TurnChanges> assistant_changes_from_json(const Json& value);
 
 /// An open turn on one drawing: the drawing it started from and its undo group.
 struct TurnBracket {
