@@ -10,6 +10,7 @@
 #include "assistant/agent_turn.h"
 #include "assistant/fake_transport.h"
 #include "assistant/pictures.h"
+#include "assistant/saturating.h"
 #include "assistant/tool_guard.h"
 #include "assistant/turn_changes.h"
 #include "base/ascii.h"
@@ -26,10 +27,8 @@ namespace quodra::cli {
 namespace {
 
 using assistant::Json;
+using assistant::sat_add;
 using assistant::Tier;
-
-constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
 
 constexpr std::string_view kUsage =
     "usage:\n"

@@ -8,16 +8,12 @@
 
 #include "assistant/assistant_tools.h"
 #include "assistant/display_texts.h"
+#include "assistant/saturating.h"
 #include "assistant/reply_stream.h"
 
 namespace quodra::assistant {
 
 namespace {
-
-constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
-std::uint64_t sat_mul(std::uint64_t a, std::uint64_t b) { return b != 0 && a > kMax64 / b ? kMax64 : a * b; }
 
 constexpr std::string_view kTooManyPictures = "A message can carry 4 pictures at most.";
 constexpr std::string_view kChatPicturesFull =

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "assistant/saturating.h"
 #include "engine/log/engine_log.h"
 #include "mcp/base64.h"
 
@@ -18,9 +19,6 @@ namespace quodra::assistant {
 
 namespace {
 
-constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
-
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
 std::uint64_t sat_sub(std::uint64_t a, std::uint64_t b) { return a < b ? 0 : a - b; }
 
 std::atomic<std::uint32_t> g_id_counter{0};

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 
+#include "assistant/saturating.h"
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"
@@ -45,9 +46,6 @@ constexpr const char* kStreamTarget = "vantel_assistant::stream";
 
 using Result = std::expected<std::vector<StepReplyEvent>, std::string>;
 
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 std::optional<std::uint64_t> non_negative(const Json& v) {
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
