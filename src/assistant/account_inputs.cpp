@@ -38,7 +38,7 @@ bool local_char(char c) {
 }
 
 template <class F>
-bool pieces_ok(std::string_view s, F&& ok) {
+bool dot_separated_ok(std::string_view s, F&& ok) {
   std::size_t start = 0;
   for (;;) {
     std::size_t dot = s.find('.', start);
@@ -97,13 +97,13 @@ std::optional<std::string> check_email_address(std::string_view text) {
   std::size_t at = lower.find('@');
   if (at == std::string::npos) return std::nullopt;
   std::string_view local = std::string_view(lower).substr(0, at), domain = std::string_view(lower).substr(at + 1);
-  bool local_ok = pieces_ok(local, [](std::string_view p) {
+  bool local_ok = dot_separated_ok(local, [](std::string_view p) {
     if (p.empty()) return false;
     for (char c : p)
       if (!local_char(c)) return false;
     return true;
   });
-  bool domain_ok = domain.find('.') != std::string_view::npos && pieces_ok(domain, [](std::string_view p) {
+  bool domain_ok = domain.find('.') != std::string_view::npos && dot_separated_ok(domain, [](std::string_view p) {
     if (p.empty() || p.size() > 63 || p.front() == '-' || p.back() == '-') return false;
     for (char c : p)
       if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;

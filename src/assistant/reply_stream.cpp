@@ -191,25 +191,25 @@ Result block_delta(StepReplyReader& r, const Json& data) {
     engine::log_record(engine::LogLevel::Debug, kStreamTarget,
                        fmt::format("assistant: skipping a {} delta", first_chars(dtype, 1000)));
   } else {
-    const std::string* piece = delta ? string_member(*delta, row->member) : nullptr;
-    if (!piece) return std::unexpected(fmt::format("a {} has no {}", row->delta, row->member));
+    const std::string* fragment = delta ? string_member(*delta, row->member) : nullptr;
+    if (!fragment) return std::unexpected(fmt::format("a {} has no {}", row->delta, row->member));
     if (row->block && b.type != row->block)
       return std::unexpected(fmt::format("a {} for a {} block", row->delta, first_chars(b.type, 1000)));
     if (!row->block) {
       if (!b.object.contains("input"))
         return std::unexpected(fmt::format("tool input for a {} block", first_chars(b.type, 1000)));
-      if (b.input_overflowed || b.input_buffer.size() + piece->size() > kInputLimit) {
+      if (b.input_overflowed || b.input_buffer.size() + fragment->size() > kInputLimit) {
         b.input_overflowed = true;
         b.input_buffer.clear();
       } else {
-        b.input_buffer += *piece;
+        b.input_buffer += *fragment;
       }
     } else {
-      append_member(b.object, row->member, *piece);
+      append_member(b.object, row->member, *fragment);
     }
-    counted = piece->size();
+    counted = fragment->size();
     if (dtype == "text_delta")
-      if (auto e = show_text(r, b, *piece)) out.push_back(std::move(*e));
+      if (auto e = show_text(r, b, *fragment)) out.push_back(std::move(*e));
   }
   r.reply_bytes = sat_add(r.reply_bytes, counted);
   if (r.reply_bytes > kReplyByteLimit) return std::unexpected(std::string("the reply is over 8388608 bytes"));

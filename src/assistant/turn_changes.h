@@ -46,8 +46,8 @@ struct TurnBracket {
 
 /// Opens the turn's undo group on the current drawing (closing one left open first).
 std::expected<TurnBracket, std::string> begin_assistant_turn(engine::Session& session);
-/// Closes the group into one step labelled "Scrivel: …"-style `label` (white space folded,
-/// at most 60 characters, "Scrivel" when empty) and answers the change summary.
+/// Closes the group into one undo step named by `label` (white space folded, at most 60
+/// characters, "Scrivel" when empty) and answers the change summary.
 std::expected<Json, std::string> end_assistant_turn(engine::Session& session, const TurnBracket& bracket,
                                                     std::string_view label);
 
