@@ -135,10 +135,10 @@ TEST(ReplyStream, ThinkingThatNamesTheModelIsNotShown) {
 }
 
 TEST(ReplyStream, BadToolInputIsMarkedInvalid) {
-  for (const char* pieces : {"[1,2]", "{\"broken\":"}) {
+  for (const char* partial : {"[1,2]", "{\"broken\":"}) {
     Feeder f;
     f.start(0, Json{{"type", "tool_use"}, {"id", "t"}, {"name", "script"}, {"input", Json::object()}});
-    f.delta(0, Json{{"type", "input_json_delta"}, {"partial_json", pieces}});
+    f.delta(0, Json{{"type", "input_json_delta"}, {"partial_json", partial}});
     f.stop(0);
     f.end("tool_use");
     auto reply = finish_step_reply(f.reader);
