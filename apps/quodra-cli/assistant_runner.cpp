@@ -132,9 +132,11 @@ std::expected<RunnerOptions, Failure> parse_options(const std::vector<std::strin
     } else if (a == "--max-steps") {
       std::string_view t = base::trim_unicode(v);
       if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+      bool ok = !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+      while (t.size() > 1 && t.front() == '0') t.remove_prefix(1);
+      ok = ok && t.size() <= 10;
       std::uint64_t n = 0;
-      bool ok = !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string_view::npos;
-      for (char c : t) n = n * 10 + std::uint64_t(c - '0');
+      for (char c : ok ? t : std::string_view()) n = n * 10 + std::uint64_t(c - '0');
       if (!ok || n > 4294967295ull)
         return std::unexpected(Failure{fmt::format("--max-steps needs a whole number of steps (5-60), not `{}`", v)});
       r.max_steps = static_cast<std::uint32_t>(n);

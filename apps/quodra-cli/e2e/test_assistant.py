@@ -72,7 +72,7 @@ class AssistantRunner(h.CliTest):
     def test_recorded_replies_measure_each_instruction(self):
         fixture = self.write("f.json", json.dumps(circle_turn(0) + circle_turn(20)))
         script = self.write("s.txt", "\ufeffdraw a circle\n\n  draw another  \r\n")
-        code, out, err = h.run("assistant", "--script", script, "--fixture", fixture, "--max-steps", "3")
+        code, out, err = h.run("assistant", "--script", script, "--fixture", fixture, "--max-steps", "+0003")
         self.assertEqual(code, 0, err)
         lines = out.splitlines()
         self.assertEqual(lines[0], "#1 end=done steps=2 in=2000 out=100 cache_read=0 cache_write=0 est_usd=0.0100 "
