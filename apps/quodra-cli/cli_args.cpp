@@ -4,6 +4,8 @@
 // `convert` (steps in command-line order, framing, in-place).
 #include "cli_args.h"
 
+#include "assistant_runner.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -204,7 +206,7 @@ std::vector<SubSpec> build_subcommands() {
                   "\n\nOne instruction per script line. The runner reads its options itself (listed below): a "
                   "mistake in them is an error with exit status 1, and exit status 2 means there is no model to "
                   "reach."};
-    s.after_long = "The assistant runner is not part of this build.";
+    s.after_long = std::string(runner_usage());
     s.positionals = {{"OPTIONS", "The runner's options, as listed below", false, true, true}};
     subs.push_back(s);
   }

@@ -8,6 +8,7 @@
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "engine/session/session.h"
+#include "assistant_runner.h"
 #include "handlers.h"
 #include "mcp_command.h"
 #include "text/font_settings.h"
@@ -75,12 +76,13 @@ int cli_main(const std::vector<std::string>& args, Writer& out, Writer& err, con
                       [](const McpCliArgs& a) { apply_cli_settings(a.settings); },
                       [](const SampleArgs& a) { apply_cli_settings(a.settings); }, [](const auto&) {}},
              command);
-  if (std::holds_alternative<AssistantArgs>(command)) {
-    // Without the runner there is no model to reach, which is what status 2 says.
-    (void)err.write("error: the assistant runner is not part of this build\n");
-    return 2;
-  }
   OutputContext ctx{&out, &err};
+  if (const auto* a = std::get_if<AssistantArgs>(&command)) {
+    int status = cli_assistant(a->args, ctx, env);
+    if (!ctx.stdout_failed)
+      if (auto ec = out.flush()) report_stdout_error(ctx, ec);
+    return status;
+  }
   CliResult result = std::visit(
       Overload{[&](const InfoArgs& a) { return cli_info(a, ctx); },
                [&](const ConvertArgs& a) { return cli_convert(a, ctx); },

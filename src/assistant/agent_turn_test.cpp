@@ -1,0 +1,260 @@
+#include "assistant/agent_turn.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "assistant/fake_transport.h"
+#include "assistant/testing/fake_service.h"
+#include "assistant/tool_guard.h"
+#include "assistant/turn_changes.h"
+#include "doc/drawing.h"
+#include "mcp/headless_session.h"
+
+namespace quodra::assistant {
+namespace {
+
+using testing::reply_lines;
+
+Json tool_use(std::string id, std::string name, Json input) {
+  return Json{{"type", "tool_use"}, {"id", std::move(id)}, {"name", std::move(name)}, {"input", std::move(input)}};
+}
+Json text(std::string t) { return Json{{"type", "text"}, {"text", std::move(t)}}; }
+
+struct TurnFixture : ::testing::Test {
+  std::unique_ptr<mcp::HeadlessSession> session = mcp::new_headless_session();
+  AssistantTarget target{*session};
+  Conversation conversation = new_conversation();
+  std::atomic<bool> stop{false};
+  std::vector<AgentEvent> events;
+
+  TurnOutcome run(std::vector<std::vector<std::string>> steps, std::uint32_t max_steps = 25, Instruction instruction = {},
+                  mcp::ToolTarget* other_target = nullptr) {
+    transport = std::make_unique<FakeTransport>(std::move(steps));
+    if (instruction.text.empty()) instruction.text = "draw";
+    return agent_turn(conversation, instruction, *transport, other_target ? *other_target : target, max_steps, stop,
+                      [&](const AgentEvent& e) { events.push_back(e); });
+  }
+  std::size_t entity_count() const { return session->session().current_document()->drawing->model.count(); }
+  std::size_t count(AgentEvent::Kind k) const {
+    return std::count_if(events.begin(), events.end(), [&](const AgentEvent& e) { return e.kind == k; });
+  }
+  std::unique_ptr<FakeTransport> transport;
+};
+
+TEST_F(TurnFixture, ToolCallsDrawAndTheTurnEndsDone) {
+  TurnOutcome out = run({reply_lines(Json::array({text("Drawing."), tool_use("t1", "command_line", {{"text", "circle 0,0 5"}})}), "tool_use"),
+                         reply_lines(Json::array({text("Done.")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done) << out.end.text.value_or("");
+  EXPECT_EQ(out.steps, 2u);
+  EXPECT_EQ(entity_count(), 1u);
+  EXPECT_EQ(out.tokens.input_tokens, 200u);
+  EXPECT_EQ(out.tokens.output_tokens, 40u);
+  EXPECT_EQ(out.estimated_cost, 2 * (100 * 4000 + 20 * 20000u));
+  ASSERT_EQ(conversation.messages.size(), 4u);
+  const Json& result = conversation.messages[2]["content"][0];
+  EXPECT_EQ(result["type"], "tool_result");
+  EXPECT_EQ(result["tool_use_id"], "t1");
+  EXPECT_EQ(result["is_error"], false);
+  EXPECT_EQ(count(AgentEvent::Kind::ToolStarted), 1u);
+  EXPECT_EQ(events[1].label, "circle 0,0 5");
+  EXPECT_TRUE(events[2].ok);
+  std::string shown;
+  for (const AgentEvent& e : events)
+    if (e.kind == AgentEvent::Kind::Text) shown += e.text;
+  EXPECT_EQ(shown, "Drawing.Done.");  // the answer after tool calls starts without a blank line
+  // Both steps carried the conversation's turn number 1 and their step numbers.
+  EXPECT_EQ(transport->requests()[1]["turn"], 1);
+  EXPECT_EQ(transport->requests()[1]["step"], 2);
+  EXPECT_EQ(transport->requests()[0]["tools"].size(), 10u);
+  EXPECT_TRUE(conversation.notes.empty());
+}
+
+TEST_F(TurnFixture, BadCallsComeBackAsErrorsAndTheTurnGoesOn) {
+  std::string path = ::testing::TempDir() + "/assistant-saved.dxf";
+  std::vector<std::string> lines =
+      reply_lines(Json::array({tool_use("a", "no_such_tool", Json::object()), tool_use("b", "save", Json::object()),
+                               tool_use("c", "execute", {{"command", 5}}),
+                               tool_use("d", "execute", {{"command", "saveas"}, {"params", {{"path", path}}}})}),
+                  "tool_use");
+  TurnOutcome out = run({lines, reply_lines(Json::array({text("ok")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  const Json& results = conversation.messages[2]["content"];
+  ASSERT_EQ(results.size(), 4u);
+  for (const Json& r : results) EXPECT_EQ(r["is_error"], true) << r.dump();
+  EXPECT_EQ(count(AgentEvent::Kind::ToolFinished), 4u);
+  EXPECT_EQ(entity_count(), 0u);
+  // File commands are refused to the assistant by the engine itself.
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(TurnFixture, AtMostSixteenCallsOfAReplyRun) {
+  Json calls = Json::array();
+  for (int i = 0; i < 17; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));
+  TurnOutcome out = run({reply_lines(calls, "tool_use"), reply_lines(Json::array({text("ok")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(entity_count(), 16u);
+  EXPECT_EQ(count(AgentEvent::Kind::ToolStarted), 16u);
+  const Json& last = conversation.messages[2]["content"][16];
+  EXPECT_EQ(last["is_error"], true);
+  EXPECT_EQ(last["content"][0]["text"],
+            "Not run: one reply may make at most 16 tool calls. Make this call again in your next reply, 16 calls at most.");
+}
+
+TEST_F(TurnFixture, EndsAndNotes) {
+  struct Case {
+    std::vector<std::vector<std::string>> steps;
+    std::uint32_t max_steps;
+    TurnEndKind end;
+    const char* note;  // nullptr: none
+  };
+  auto circle = [](int i) {
+    return reply_lines(Json::array({tool_use("t", "command_line", {{"text", fmt::format("circle {},0 1", i)}})}), "tool_use");
+  };
+  std::vector<std::string> refusal = reply_lines(Json::array({text("no")}), "refusal");
+  std::vector<Case> cases = {
+      {{circle(0), circle(3), circle(6), circle(9), circle(12), circle(15)}, 1, TurnEndKind::StepLimit,
+       "(The previous request ended early: it used every step an instruction may take)."},
+      {{reply_lines(Json::array({text("long")}), "max_tokens"), reply_lines(Json::array({text("long")}), "max_tokens")}, 25,
+       TurnEndKind::CutOff,
+       "(The previous request ended early: your reply was cut off at its length limit and nothing in it ran, so do the "
+       "work in smaller parts)."},
+      {{refusal}, 25, TurnEndKind::Declined, "(The previous request ended early: it was declined)."},
+      {{}, 25, TurnEndKind::Failed, "(The previous request ended early: an error interrupted it)."},
+      {{reply_lines(Json::array({text("x"), tool_use("t", "command_line", {{"text", "circle 0,0 1"}})}), "end_turn")}, 25,
+       TurnEndKind::Done, nullptr},
+  };
+  for (Case& c : cases) {
+    conversation = new_conversation();
+    TurnOutcome out = run(c.steps, c.max_steps);
+    EXPECT_EQ(out.end.kind, c.end);
+    if (c.note) EXPECT_EQ(conversation.notes, std::vector<std::string>{c.note});
+    else EXPECT_TRUE(conversation.notes.empty());
+  }
+  // The step limit of 1 became 5, and the fifth reply's tool still ran.
+  EXPECT_EQ(entity_count(), 5u);
+}
+
+TEST_F(TurnFixture, CutOffReplyIsRetriedOnceAndDropped) {
+  TurnOutcome out = run({reply_lines(Json::array({tool_use("t", "command_line", {{"text", "circle 0,0 1"}})}), "max_tokens"),
+                         reply_lines(Json::array({text("smaller")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  EXPECT_EQ(entity_count(), 0u);
+  ASSERT_EQ(conversation.messages.size(), 3u);
+  EXPECT_EQ(conversation.messages[1]["content"][0]["text"].get<std::string>().rfind("(Your last reply was cut off", 0), 0u);
+}
+
+TEST_F(TurnFixture, FailuresAreFramedForTheUser) {
+  struct Case {
+    std::vector<std::vector<std::string>> steps;
+    std::string message;
+  } cases[] = {
+      {{}, "The connection failed: the fake transport has no more replies"},
+      {{{"event: content_block_start", "data: {broken", ""}},
+       "The reply broke off: the server sent a malformed content_block_start event: "},
+      {{{"event: ping", "data: {}", ""}}, "The reply broke off: the reply ended before it was complete"},
+      {{reply_lines(Json::array({text("x")}), "end_turn")}, ""},
+  };
+  for (Case& c : cases) {
+    TurnOutcome out = run(c.steps);
+    if (c.message.empty()) continue;
+    EXPECT_EQ(out.end.kind, TurnEndKind::Failed);
+    EXPECT_EQ(out.end.text->substr(0, c.message.size()), c.message);
+  }
+}
+
+TEST_F(TurnFixture, AdmissionRefusesTooManyPictures) {
+  Instruction instruction;
+  instruction.text = "look";
+  for (int i = 0; i < 5; ++i) instruction.pictures.push_back(Picture{"image/png", std::make_shared<const std::string>("p")});
+  TurnOutcome out = run({}, 25, instruction);
+  EXPECT_EQ(out.end.kind, TurnEndKind::Failed);
+  EXPECT_EQ(*out.end.text, "A message can carry 4 pictures at most.");
+  EXPECT_EQ(out.steps, 0u);
+  EXPECT_TRUE(conversation.messages.empty());
+  EXPECT_EQ(conversation.notes.size(), 1u);
+
+  conversation.pictures = 18;
+  instruction.pictures.resize(3);
+  EXPECT_EQ(*run({}, 25, instruction).end.text,
+            "A chat can hold 20 pictures. Start a new conversation to add more pictures.");
+  instruction.pictures.resize(2);
+  EXPECT_EQ(*run({}, 25, instruction).end.text, "The connection failed: the fake transport has no more replies");
+}
+
+// Sets the stop flag while the n-th call runs.
+struct StoppingTarget final : mcp::ToolTarget {
+  mcp::ToolTarget& inner;
+  std::atomic<bool>& stop;
+  int calls = 0, stop_at;
+  StoppingTarget(mcp::ToolTarget& t, std::atomic<bool>& s, int n) : inner(t), stop(s), stop_at(n) {}
+  mcp::CallResult call(std::string_view m, const Json& p) override {
+    if (++calls == stop_at) stop = true;
+    return inner.call(m, p);
+  }
+  bool has_interface() const override { return false; }
+  std::string description() const override { return "stopping"; }
+};
+
+TEST_F(TurnFixture, StopDuringToolCallsAnswersTheRest) {
+  Json calls = Json::array();
+  for (int i = 0; i < 5; ++i) calls.push_back(tool_use("c" + std::to_string(i), "command_line", {{"text", fmt::format("circle {},0 1", i * 3)}}));
+  StoppingTarget stopping(target, stop, 3);
+  TurnOutcome out = run({reply_lines(calls, "tool_use")}, 25, {}, &stopping);
+  EXPECT_EQ(out.end.kind, TurnEndKind::Stopped);
+  EXPECT_EQ(entity_count(), 3u);
+  const Json& results = conversation.messages[2]["content"];
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results[3]["content"][0]["text"], "Stopped by the user");
+  EXPECT_EQ(results[4]["content"][0]["text"], "Stopped by the user");
+  EXPECT_EQ(conversation.notes, std::vector<std::string>{"(The previous request was stopped by the user.)"});
+}
+
+TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
+  engine::Session& s = session->session();
+  auto bracket = begin_assistant_turn(s);
+  ASSERT_TRUE(bracket) << bracket.error();
+  TurnOutcome out = run({reply_lines(Json::array({tool_use("a", "command_line", {{"text", "circle 0,0 5"}}),
+                                                  tool_use("b", "command_line", {{"text", "circle 20,0 5"}}),
+                                                  tool_use("c", "command_line", {{"text", "bad_command_xyz"}})}),
+                                     "tool_use"),
+                         reply_lines(Json::array({text("Two circles.")}), "end_turn")});
+  EXPECT_EQ(out.end.kind, TurnEndKind::Done);
+  auto summary = end_assistant_turn(s, *bracket, "  Draw   two\tcircles ");
+  ASSERT_TRUE(summary) << summary.error();
+  EXPECT_EQ((*summary)["counts"]["added"], 2);
+  EXPECT_EQ((*summary)["added"].size(), 2u);
+  EXPECT_EQ((*summary)["counts"]["modified"], 0);
+  const engine::DocumentSlot& slot = *s.current_document();
+  ASSERT_EQ(slot.undo.steps.size(), 1u);
+  EXPECT_EQ(slot.undo.steps[0].label, "Draw two circles");
+  ASSERT_TRUE(session->call("engine.execute", Json{{"command", "undo"}, {"params", Json::object()}}));
+  EXPECT_EQ(entity_count(), 0u);
+}
+
+TEST(TurnChangesJson, ReadBack) {
+  auto c = assistant_changes_from_json(Json::parse(
+      R"({"added":["1A3F"],"modified":[],"erased":[{"handle":"FF","type":"Circle","layer":"Doors"}],"tables":["foo","layers"],"counts":{}})"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->added, std::vector<std::uint64_t>{0x1A3F});
+  EXPECT_EQ(c->erased[0].handle, 255u);
+  EXPECT_EQ(c->tables, std::vector<std::string>{"layers"});
+  EXPECT_EQ(assistant_changes_json(*c)["erased"][0]["handle"], "FF");
+  EXPECT_FALSE(assistant_changes_from_json(Json::parse(R"({"added":[],"erased":[],"tables":[]})")));
+  EXPECT_FALSE(assistant_changes_from_json(
+      Json::parse(R"({"added":[],"modified":[],"erased":[{"handle":255,"type":"x","layer":"0"}],"tables":[]})")));
+}
+
+TEST_F(TurnFixture, ChangeSummaryOfAnUntouchedDrawing) {
+  engine::Session& s = session->session();
+  auto bracket = begin_assistant_turn(s);
+  ASSERT_TRUE(bracket);
+  EXPECT_EQ(*end_assistant_turn(s, *bracket, ""),
+            Json::parse(R"({"added":[],"counts":{"added":0,"erased":0,"modified":0},"erased":[],"modified":[],"tables":[]})"));
+  EXPECT_TRUE(s.current_document()->undo.steps.empty());
+}
+
+}  // namespace
+}  // namespace quodra::assistant

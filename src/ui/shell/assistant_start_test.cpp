@@ -1,0 +1,78 @@
+#include "ui/shell/assistant_start.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace quodra::ui {
+namespace {
+
+// Plays the UI thread: takes one request and answers it.
+std::thread answer_one(std::shared_ptr<UiRequestQueue> queue, nlohmann::json answer, bool* from_assistant) {
+  return std::thread([queue, answer, from_assistant] {
+    for (int i = 0; i < 2000; ++i) {
+      if (auto r = queue->try_receive()) {
+        *from_assistant = r->from_assistant;
+        if (r->take()) r->reply.send(answer);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+}
+
+TEST(DesktopToolTarget, AnswersOfTheUiThread) {
+  struct Case {
+    nlohmann::json answer;
+    mcp::CallResult expected;
+  } cases[] = {
+      {{{"ok", true}, {"result", {{"x", 1}}}}, nlohmann::json{{"x", 1}}},
+      {{{"ok", true}}, nlohmann::json()},
+      {{{"ok", false}, {"error", "the window is closing"}, {"state", "not-run"}},
+       std::unexpected(std::string("the window is closing: Quodra did not start `cmdline.input` and won't; it is safe "
+                                   "to send again"))},
+      {{{"ok", false}, {"error", "timeout"}, {"state", "may-have-run"}},
+       std::unexpected(std::string("Quodra didn't answer in time: `cmdline.input` may or may not have been applied. "
+                                   "Inspect the drawing first"))},
+      {nlohmann::json("odd"), std::unexpected(std::string("error"))},
+  };
+  for (Case& c : cases) {
+    auto queue = std::make_shared<UiRequestQueue>();
+    int repaints = 0;
+    DesktopToolTarget target(queue, [&] { ++repaints; });
+    bool from_assistant = false;
+    std::thread ui = answer_one(queue, c.answer, &from_assistant);
+    mcp::CallResult r = target.call("cmdline.input", nlohmann::json{{"text", "line"}});
+    ui.join();
+    EXPECT_EQ(r, c.expected) << c.answer.dump();
+    EXPECT_TRUE(from_assistant);
+    EXPECT_EQ(repaints, 1);
+  }
+}
+
+TEST(DesktopToolTarget, ClosingOrSilentInterface) {
+  auto queue = std::make_shared<UiRequestQueue>();
+  DesktopToolTarget silent(queue, {}, std::chrono::milliseconds(50));
+  EXPECT_EQ(silent.call("engine.execute", nlohmann::json::object()).error(),
+            "Quodra didn't answer in time: Quodra did not start `engine.execute` and won't; it is safe to send again");
+  queue->close();
+  EXPECT_EQ(silent.call("engine.execute", nlohmann::json::object()).error(),
+            "Quodra didn't answer: it is closing. `engine.execute` was not run");
+}
+
+TEST(AssistantStart, SwitchedOffByTheEnvironment) {
+  for (const char* value : {" OFF ", "False", "0"}) {
+    auto env = [&](const char* name) -> std::optional<std::string> {
+      if (std::string_view(name) == "VANTEL_ASSISTANT") return std::string(value);
+      return std::nullopt;
+    };
+    auto backend = start_assistant_host(std::make_shared<UiRequestQueue>(), {}, "1.0.12", env);
+    EXPECT_EQ(backend->credits_line_now(),
+              (assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}}))
+        << value;
+  }
+}
+
+}  // namespace
+}  // namespace quodra::ui
