@@ -272,6 +272,7 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
       }
       // The message of the run's own error, or of a failing *ERROR* after it.
       if (!error_handler_called) report.error = failure.message;
+      lisp_show_pending_output(session, interp, true);
       engine::session_echo(session, "; error: " + failure.message);
       report.value.reset();
       break;

@@ -24,6 +24,12 @@ struct Lisp : SessionFixture {
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().text());
     return r ? *r : engine::Json();
   }
+  // The printed value of a structured call, or "error: " and its message.
+  std::string value(std::string code) {
+    engine::Json r = lisp(std::move(code));
+    if (r.contains("value")) return r["value"].get<std::string>();
+    return "error: " + r.value("error", std::string("?"));
+  }
   std::vector<const doc::Line*> lines() {
     std::vector<const doc::Line*> out;
     drawing().model.for_each([&](const doc::Entity& e) {
@@ -81,13 +87,16 @@ TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
   EXPECT_EQ(r["value"], "(\"LINE\" (1.0 2.0 0.0) \"Model\" \"0\")");
   EXPECT_EQ(lisp("(= (entlast) (handent \"" + hex(h) + "\"))")["value"], "T");
 
-  // entmod moves the start point and a layer group appended at the end reaches the entity.
-  r = lisp("(setq d (entget e)) (entmod (append (subst '(10 7.0 8.0 0.0) (assoc 10 d) d) '((8 . \"WALLS\"))))");
+  // entmod moves the start point and changes the layer; a colour group appended at the end
+  // reaches the entity's common part.
+  r = lisp("(setq d (entget e)) (entmod (append (subst '(8 . \"WALLS\") (assoc 8 d) (subst '(10 7.0 8.0 0.0) (assoc 10 d) d)) "
+           "'((62 . 3))))");
   EXPECT_NE(r["value"], "nil");
   const doc::Entity* changed = entity(h);
   ASSERT_NE(changed, nullptr);
   EXPECT_EQ(changed->kind.get_if<doc::Line>()->a.x, 7.0);
   EXPECT_EQ(changed->common.layer, "WALLS");
+  EXPECT_EQ(changed->common.color, doc::Color::index(3));
 
   // Invalid lists change nothing.
   engine::DrawingPtr before = doc().drawing;
@@ -112,24 +121,22 @@ TEST_F(Lisp, SelectionSetsAndFilters) {
   line(0, 1, 1, 1, "B");
   line(0, 2, 1, 2, "B");
   add(doc::Circle{{0, 0, 0}, 1.0}, "B");
-  auto value = [&](std::string code) { return lisp(std::move(code))["value"].get<std::string>(); };
   EXPECT_EQ(value("(sslength (ssget \"X\"))"), "4");
   EXPECT_EQ(value("(sslength (ssget \"X\" '((0 . \"LINE\") (8 . \"B\"))))"), "2");
   EXPECT_EQ(value("(sslength (ssget \"X\" '((8 . \"a,b\") (-4 . \"<NOT\") (0 . \"CIRCLE\") (-4 . \"NOT>\"))))"), "3");
   EXPECT_EQ(value("(sslength (ssget \"X\" '((0 . \"CIRCLE\") (-4 . \">=\") (40 . 1.0))))"), "1");
   EXPECT_EQ(value("(ssget \"X\" '((0 . \"ARC\")))"), "nil");
-  EXPECT_EQ(value("(setq ss (ssget \"X\" '((0 . \"LINE\")))) (ssdel (ssname ss 0) ss) (sslength ss)"), "2");
-  EXPECT_EQ(value("(ssmemb (ssname ss 5) ss)"), "nil");
+  EXPECT_EQ(value("(setq ss (ssget \"X\" '((0 . \"LINE\"))) gone (ssname ss 0)) (ssdel gone ss) (sslength ss)"), "2");
+  EXPECT_EQ(value("(list (ssmemb gone ss) (ssname ss 5) (eq (ssmemb (ssname ss 1) ss) (ssname ss 1)))"), "(nil nil T)");
   // COMMAND takes a selection set as one selection.
   lisp("(command \"erase\" ss \"\")");
   EXPECT_EQ(model_count(), 2u);
 }
 
 TEST_F(Lisp, SystemVariablesTablesAndUnits) {
-  auto value = [&](std::string code) { return lisp(std::move(code))["value"].get<std::string>(); };
   EXPECT_EQ(value("(setvar \"ANGBASE\" (/ pi 2)) (getvar \"angbase\")"), "1.5708");
   EXPECT_EQ(value("(getvar \"NOSUCHVARIABLE\")"), "nil");
-  EXPECT_EQ(lisp("(setvar \"CLAYER\" 5)")["error"].get<std::string>().rfind("variable setting rejected: \"CLAYER\" 5", 0), 0u);
+  EXPECT_EQ(value("(setvar \"LTSCALE\" \"big\")").rfind("error: variable setting rejected: \"LTSCALE\" \"big\"", 0), 0u);
   EXPECT_EQ(value("(cdr (assoc 2 (tblsearch \"layer\" \"0\")))"), "\"0\"");
   EXPECT_EQ(value("(tblnext \"APPID\" t)"), "((0 . \"APPID\") (2 . \"ACAD\") (70 . 0))");
   EXPECT_EQ(value("(rtos 2.5 2 2)"), "\"2.50\"");
