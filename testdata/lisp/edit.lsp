@@ -4,7 +4,7 @@
 (while (< i (sslength ss))
   (setq d (entget (ssname ss i)))
   (setq d (subst (cons 40 (* 1.5 (cdr (assoc 40 d)))) (assoc 40 d) d))
-  (entmod (append d '((62 . 5))))
+  (entmod (subst (cons 62 5) (assoc 62 d) d))
   (setq i (1+ i)))
 
 (setq ln (ssname (ssget "X" '((0 . "LINE"))) 0))

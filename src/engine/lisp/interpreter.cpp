@@ -684,6 +684,12 @@ LispRun lisp_new_apply_run(LispValue fn, std::vector<LispValue> args) {
 
 void lisp_resume(LispRun& run, LispValue answer) { ret(run, std::move(answer)); }
 
+void lisp_abandon_run(LispRun& run, LispInterpreter& interp) {
+  LispError cancelled{"Function cancelled", true};  // passes every catcher
+  unwind(run, interp, cancelled);
+  run.pending_request.reset();
+}
+
 LispStepResult lisp_eval_step(LispRun& run, LispContext& ctx, std::uint64_t step_limit, std::uint64_t& steps) {
   ctx.run = &run;
   LispMeters& meters = lisp_meters();

@@ -208,6 +208,8 @@ LispRun lisp_new_apply_run(LispValue fn, std::vector<LispValue> args);
 LispStepResult lisp_eval_step(LispRun& run, LispContext& ctx, std::uint64_t step_limit, std::uint64_t& steps);
 /// Puts the answer of a suspended run's request in place, for the next step.
 void lisp_resume(LispRun& run, LispValue answer);
+/// Empties a run that will not continue, putting back every binding its frames saved.
+void lisp_abandon_run(LispRun& run, LispInterpreter& interp);
 
 /// Steps allowed in one slice unless the session sets its own.
 inline constexpr std::uint64_t kLispSliceSteps = 400000;

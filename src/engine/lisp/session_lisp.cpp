@@ -170,6 +170,11 @@ void install_lisp() {
   engine::set_default_lisp_bridge(&lisp_host());
   engine::set_command_function_lookup(
       [](Session& s, std::string_view name) { return lisp_host().run_command_function(s, name); });
+  engine::set_lisp_wait_hooks({
+      .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
+      .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
+      .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
+  });
 }
 
 LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
@@ -197,38 +202,53 @@ std::vector<std::string> LispHost::defined_commands(Session& session) {
   return out;
 }
 
-LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers) {
+LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers,
+                            EndAction on_end) {
   engine::DocumentSlot* doc = session.current_document();
-  const std::uint64_t doc_id = doc ? doc->id : 0;
-  LispInterpreter& interp = interpreter(doc_id);
-  engine::DrawingPtr snapshot = doc ? doc->drawing : nullptr;
-  std::vector<doc::Handle> selection = doc ? doc->selection : std::vector<doc::Handle>{};
+  auto r = std::make_unique<Running>();
+  r->run = std::move(lisp_run);
+  r->doc_id = doc ? doc->id : 0;
+  r->snapshot = doc ? doc->drawing : nullptr;
+  if (doc) r->selection = doc->selection;
+  r->answers = std::move(answers);
+  r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->on_end = on_end;
+  session.lisp_running = true;
+  return advance(session, std::move(r));
+}
 
+LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+  LispInterpreter& interp = interpreter(r->doc_id);
   LispMeters& meters = lisp_meters();
   const LispMeters saved_meters = meters;
-  meters = LispMeters{std::max(limits.cell_limit, live_cell_count()), 0, limits.text_limit, 0};
-  session.lisp_running = true;
-
+  meters = LispMeters{r->cell_limit, r->text_used, limits.text_limit, 0};
   LispContext ctx{&session, interp};
   {
     std::lock_guard guard(lock_);
     ctx.kept_texts = &kept_texts_;
   }
-  LispRunReport report;
-  bool error_handler_called = false;
-  std::uint64_t total = 0;
-  while (true) {
+  LispRunReport& report = r->report;
+  bool done = false;
+  while (!done) {
     std::uint64_t steps = 0;
     ctx.work_tally = 0;
-    std::uint64_t budget = std::min(limits.slice_steps, limits.max_steps - std::min(total, limits.max_steps) + 1);
-    LispStepResult r = lisp_eval_step(lisp_run, ctx, budget, steps);
-    total += steps + ctx.work_tally;
+    LispStepResult step;
+    if (r->cancel) {
+      step.kind = LispStepResult::Kind::Failed;
+      step.error = std::move(*r->cancel);
+      r->cancel.reset();
+    } else {
+      std::uint64_t budget =
+          std::min(limits.slice_steps, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
+      step = lisp_eval_step(r->run, ctx, budget, steps);
+    }
+    r->total += steps + ctx.work_tally;
     lisp_show_pending_output(session, interp, false);
     LispError failure;
     bool failed = false;
-    switch (r.kind) {
+    switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
-        if (total > limits.max_steps) {
+        if (r->total > limits.max_steps) {
           failure = {"Function cancelled", true};
           failed = true;
           engine::session_echo(session, "The routine ran for more than " + std::to_string(limits.max_steps) +
@@ -236,50 +256,53 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
         }
         break;
       case LispStepResult::Kind::Suspended: {
-        LispValue answer;
-        if (auto* req = std::get_if<LispInputRequest>(&*r.request)) {
-          if (answers && !answers->empty()) {
-            answer = std::move(answers->front());
-            answers->pop_front();
-          } else if (!answers) {
-            // Nobody types into a run that the program drives from start to end: the
-            // request is shown and answered with Enter.
-            engine::Prompt p = lisp_request_prompt(*req);
-            if (!p.text.empty()) engine::session_echo(session, p.text);
-            LispAnswer enter = lisp_answer_enter(*req);
-            if (auto* v = std::get_if<LispValue>(&enter)) answer = *v;
-          }
+        auto* req = std::get_if<LispInputRequest>(&*step.request);
+        if (req && !r->answers) {
+          // The user answers: the run waits with its request until the session hands
+          // it the next input.
+          r->waiting = std::move(*req);
+          r->text_used = meters.text_used;
+          meters = saved_meters;
+          LispRunReport so_far = report;
+          std::lock_guard guard(lock_);
+          waiting_[&session] = std::move(r);
+          return so_far;
         }
-        lisp_resume(lisp_run, std::move(answer));
+        LispValue answer;
+        if (req && !r->answers->empty()) {
+          answer = std::move(r->answers->front());
+          r->answers->pop_front();
+        }
+        // A command pause goes on at once: whatever the routine started has had its
+        // arguments, and nothing else waits to be typed into it here.
+        lisp_resume(r->run, std::move(answer));
         break;
       }
       case LispStepResult::Kind::Finished:
-        report.value = std::move(r.value);
+        report.value = std::move(step.value);
+        if (r->error_handler_called) report.value.reset();
+        done = true;
         break;
       case LispStepResult::Kind::Failed:
-        failure = std::move(r.error);
+        failure = std::move(step.error);
         failed = true;
         break;
     }
     if (failed) {
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
-      if (!error_handler_called && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
-        error_handler_called = true;
+      if (!r->error_handler_called && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
+        r->error_handler_called = true;
         report.error = failure.message;
-        lisp_run = lisp_new_apply_run(std::move(handler), {lisp_string_value(failure.message)});
-        total = 0;
+        r->run = lisp_new_apply_run(std::move(handler), {lisp_string_value(failure.message)});
+        r->total = 0;
         continue;
       }
       // The message of the run's own error, or of a failing *ERROR* after it.
-      if (!error_handler_called) report.error = failure.message;
+      if (!r->error_handler_called) report.error = failure.message;
       lisp_show_pending_output(session, interp, true);
       engine::session_echo(session, "; error: " + failure.message);
       report.value.reset();
-      break;
-    }
-    if (r.kind == LispStepResult::Kind::Finished) {
-      if (error_handler_called) report.value.reset();
-      break;
+      done = true;
     }
   }
   lisp_show_pending_output(session, interp, true);
@@ -288,11 +311,116 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
 
   // The whole run is one undo step.
   engine::DocumentSlot* after = session.current_document();
-  if (after && after->id == doc_id && snapshot && after->drawing != snapshot) {
-    engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(selection), std::move(snapshot)});
+  if (after && after->id == r->doc_id && r->snapshot && after->drawing != r->snapshot) {
+    engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(r->selection), std::move(r->snapshot)});
     ++after->change_counter;
   }
+  if (report.value) {
+    if (r->on_end == EndAction::GiveToCommand && session.running) {
+      give_value_to_command(session, *report.value);
+    } else if (r->on_end != EndAction::Report) {
+      // (PRINC) as the last expression prints nothing: a routine's quiet end.
+      if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty())
+        engine::session_echo(session, shown);
+    }
+  }
   return report;
+}
+
+std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
+  std::lock_guard guard(lock_);
+  auto it = waiting_.find(&session);
+  if (it == waiting_.end()) return std::nullopt;
+  return lisp_request_prompt(*it->second->waiting);
+}
+
+bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end()) return true;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  LispAnswer a = make(*r->waiting);
+  if (auto* v = std::get_if<LispValue>(&a)) {
+    if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
+      if (auto p = lisp_value_to_point(*v); p && r->waiting->kind != LispInputKind::Entsel)
+        session.last_point = {p->x, p->y, p->z};
+    r->waiting.reset();
+    lisp_resume(r->run, std::move(*v));
+    advance(session, std::move(r));
+    return true;
+  }
+  if (auto* m = std::get_if<LispAnswerMessage>(&a)) {
+    engine::session_echo(session, m->text);
+  } else {
+    const LispPoint& p = std::get<LispFirstPoint>(a).point;
+    r->waiting->first = p;
+    session.last_point = {p.x, p.y, p.z};
+  }
+  std::lock_guard guard(lock_);
+  waiting_[&session] = std::move(r);
+  return true;
+}
+
+bool LispHost::take_text(Session& session, std::string_view text) {
+  if (!is_waiting(session)) return false;
+  return answer(session, [&](const LispInputRequest& req) {
+    if (base::trim_unicode(text).empty() && req.kind != LispInputKind::String) return lisp_answer_enter(req);
+    if (base::trim_unicode(text).empty() && !req.spaces) return LispAnswer(lisp_string_value(""));
+    return lisp_answer_text(session, req, text);
+  });
+}
+
+bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
+  if (!is_waiting(session)) return false;
+  using CI = engine::CommandInput;
+  if (std::holds_alternative<CI::Cancel>(input.v)) {
+    std::unique_ptr<Running> r;
+    {
+      std::lock_guard guard(lock_);
+      r = std::move(waiting_[&session]);
+      waiting_.erase(&session);
+    }
+    engine::session_echo(session, "*Cancel*");
+    // Unwinding puts back every binding the waiting calls made.
+    r->waiting.reset();
+    lisp_abandon_run(r->run, interpreter(r->doc_id));
+    r->cancel = LispError{"Function cancelled", true};
+    advance(session, std::move(r));
+    return true;
+  }
+  return answer(session, [&](const LispInputRequest& req) -> LispAnswer {
+    return std::visit(
+        [&](const auto& in) -> LispAnswer {
+          using T = std::decay_t<decltype(in)>;
+          if constexpr (std::is_same_v<T, CI::Enter>) {
+            return lisp_answer_enter(req);
+          } else if constexpr (std::is_same_v<T, CI::Point>) {
+            return lisp_answer_point(session, req, {in.x, in.y, 0, true});
+          } else if constexpr (std::is_same_v<T, CI::Pick>) {
+            return lisp_answer_point(session, req, {in.pick.point.x, in.pick.point.y, 0, true});
+          } else if constexpr (std::is_same_v<T, CI::Keyword>) {
+            return lisp_string_value(in.text);
+          } else if constexpr (std::is_same_v<T, CI::Text>) {
+            return lisp_answer_text(session, req, in.text);
+          } else if constexpr (std::is_same_v<T, CI::Handles>) {
+            if (req.kind != LispInputKind::Entsel || in.handles.empty()) return LispAnswerMessage{"Invalid point."};
+            double xyz[3] = {session.last_point.x, session.last_point.y, 0.0};
+            return lisp_list_from_values({LispValue::ename(in.handles.front().value), lisp_list_of_reals(xyz)});
+          } else {
+            return LispAnswerMessage{"Invalid point."};
+          }
+        },
+        input.v);
+  });
+}
+
+bool LispHost::is_waiting(Session& session) {
+  std::lock_guard guard(lock_);
+  return waiting_.contains(&session);
 }
 
 std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, std::string_view source,
@@ -300,26 +428,26 @@ std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, s
   if (session.lisp_running) return std::unexpected(std::string("a LISP routine is already running"));
   auto exprs = lisp_read_all(source);
   if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
-  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers));
+  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report);
 }
 
 LispRunReport LispHost::run_function(Session& session, LispValue fn, std::vector<LispValue> args) {
-  return run(session, lisp_new_apply_run(std::move(fn), std::move(args)), std::nullopt);
+  return run(session, lisp_new_apply_run(std::move(fn), std::move(args)), std::nullopt, EndAction::Echo);
 }
 
 std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
-  auto r = run_text(session, source, std::nullopt);
-  if (!r) {
-    session_echo(session, r.error());
+  if (session.lisp_running) {
+    session_echo(session, "a LISP routine is already running");
     return {};
   }
-  if (!r->value) return {};
-  if (session.running && !echo) {
-    give_value_to_command(session, *r->value);
+  auto exprs = lisp_read_all(source);
+  if (!exprs) {
+    session_echo(session, reader_error_text(exprs.error()));
     return {};
   }
-  // (PRINC) as the last expression prints nothing: a routine's quiet end.
-  if (std::string shown = lisp_value_to_text(*r->value, true); !shown.empty()) engine::session_echo(session, shown);
+  // LISP typed at a command's prompt answers it with its value.
+  EndAction end = session.running && !echo ? EndAction::GiveToCommand : EndAction::Echo;
+  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end);
   return {};
 }
 
@@ -331,11 +459,7 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
-  LispRunReport r = run_function(session, std::move(fn), {});
-  if (r.value) {
-    std::string shown = lisp_value_to_text(*r.value, true);
-    if (!shown.empty()) engine::session_echo(session, shown);
-  }
+  run_function(session, std::move(fn), {});
   return std::expected<void, CommandError>{};
 }
 

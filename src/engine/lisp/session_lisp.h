@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/lisp/input_requests.h"
 #include "engine/lisp/interpreter.h"
 #include "engine/session/catalog.h"
+#include "engine/session/prompt.h"
 #include "engine/session/session.h"
 
 namespace quodra::lisp {
@@ -58,10 +61,37 @@ class LispHost final : public engine::LispBridge {
   LispInterpreter& interpreter(std::uint64_t document_id);
   LispRunLimits limits;
 
+  // A run waiting for the user's answer to an input request takes the session's input.
+  bool is_waiting(engine::Session& session);
+  std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
+  /// True when a waiting run took the input (Esc cancels it).
+  bool take_input(engine::Session& session, const engine::CommandInput& input);
+  bool take_text(engine::Session& session, std::string_view text);
+
  private:
-  LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers);
+  enum class EndAction : std::uint8_t { Report, Echo, GiveToCommand };
+  struct Running {
+    LispRun run;
+    std::uint64_t doc_id = 0;
+    engine::DrawingPtr snapshot;
+    std::vector<doc::Handle> selection;
+    std::optional<std::deque<LispValue>> answers;  // structured calls: the run never waits
+    LispRunReport report;
+    bool error_handler_called = false;
+    std::uint64_t total = 0;
+    std::uint64_t text_used = 0;
+    std::uint64_t cell_limit = 0;
+    std::optional<LispInputRequest> waiting;
+    std::optional<LispError> cancel;
+    EndAction on_end = EndAction::Report;
+  };
+  LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
+                    EndAction on_end);
+  LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
+  bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
 
   std::mutex lock_;
+  std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;
   std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
   std::map<std::string, std::string> kept_texts_;
 };

@@ -184,6 +184,41 @@ TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
   EXPECT_EQ(lines()[1]->a.y, 4.0);
 }
 
+TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
+  type("(progn (initget 7 \"Yes No\") (setq n (getint \"How many: \")))");
+  EXPECT_TRUE(s.lisp_running);
+  EXPECT_EQ(engine::prompt_line(s), "How many: ");
+  type("0");
+  EXPECT_EQ(last_echo(), "Value must be nonzero.");
+  type("-3");
+  EXPECT_EQ(last_echo(), "Value must be positive.");
+  enter();
+  EXPECT_EQ(last_echo(), "Requires an integer value.");
+  type("12");
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_EQ(last_echo(), "12");
+
+  // A distance from two points asks for the second; the run then draws with the answer.
+  type("(progn (setq d (getdist)) (command \"circle\" '(0 0) d))");
+  click(1, 1);
+  EXPECT_EQ(engine::prompt_line(s), "Specify second point: ");
+  click(4, 5);
+  EXPECT_EQ(typed("!d"), "5.0");
+  EXPECT_EQ(model_count(), 1u);
+
+  // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
+  type("(setq x 1)");
+  type("(defun f (x) (getstring))");
+  type("(defun *error* (m) (princ m) (princ))");
+  type("(f 2)");
+  EXPECT_EQ(typed("!x"), "\"!x\"") << "the waiting run takes the line as its answer";
+  type("(f 2)");
+  engine::handle_escape(s);
+  EXPECT_EQ(last_echo(), "Function cancelled");
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_EQ(typed("!x"), "1");
+}
+
 TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   LispRunLimits saved = lisp_host().limits;
   lisp_host().limits.max_steps = 2000000;

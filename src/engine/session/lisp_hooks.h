@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/session/command_error.h"
+#include "engine/session/prompt.h"
 
 namespace quodra::engine {
 
@@ -21,5 +22,21 @@ void set_default_lisp_bridge(LispBridge* bridge);
 using CommandFunctionLookup = std::optional<std::expected<void, CommandError>> (*)(Session&, std::string_view name);
 void set_command_function_lookup(CommandFunctionLookup lookup);
 CommandFunctionLookup command_function_lookup();
+
+}  // namespace quodra::engine
+
+namespace quodra::engine {
+
+struct CommandInput;
+
+/// A LISP run waiting for the user's answer: its prompt (none when no run waits), and
+/// the inputs it takes before any command sees them (true: the run took it).
+struct LispWaitHooks {
+  std::optional<Prompt> (*prompt)(Session&) = nullptr;
+  bool (*take_input)(Session&, const CommandInput&) = nullptr;
+  bool (*take_text)(Session&, std::string_view) = nullptr;
+};
+void set_lisp_wait_hooks(LispWaitHooks hooks);
+const LispWaitHooks& lisp_wait_hooks();
 
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "engine/session/guarded_command.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -39,6 +40,8 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
 }  // namespace
 
 Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
+  // A LISP routine waiting for an answer takes the whole line.
+  if (auto lisp = lisp_wait_hooks().take_text; lisp && lisp(session, text)) return {};
   std::string_view remaining = text;
   while (true) {
     if (session.running && from_script) {

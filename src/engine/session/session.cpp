@@ -31,6 +31,12 @@ void set_command_function_lookup(CommandFunctionLookup lookup) {
 }
 CommandFunctionLookup command_function_lookup() { return g_command_functions.load(std::memory_order_acquire); }
 
+namespace {
+LispWaitHooks g_lisp_wait;  // set once at start, before any session exists
+}  // namespace
+void set_lisp_wait_hooks(LispWaitHooks hooks) { g_lisp_wait = hooks; }
+const LispWaitHooks& lisp_wait_hooks() { return g_lisp_wait; }
+
 Session new_session() {
   Session s;
   s.lisp = g_default_lisp.load(std::memory_order_acquire);
