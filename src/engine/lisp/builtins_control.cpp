@@ -17,24 +17,7 @@ std::expected<LispValue, LispError> function_value(LispContext& ctx, const LispV
     if (f.tag() == LispTag::Subr || f.tag() == LispTag::Usubr) return f;
     return std::unexpected(LispError{"no function definition: " + std::string(v.text()), false});
   }
-  if (v.is_list() && lisp_is_symbol(v.cons().car, "LAMBDA")) {
-    LispValue rest = v.cons().cdr;
-    LispValue params = lisp_car(rest);
-    if (!lisp_is_proper_list(params)) return std::unexpected(lisp_bad_argument_error("listp", params));
-    auto* l = new LispLambda;
-    LispValue result = LispValue::adopt(LispTag::Usubr, l);
-    bool locals = false;
-    for (LispValue& p : lisp_list_to_values(params)) {
-      if (p.tag() != LispTag::Sym) return std::unexpected(lisp_bad_argument_error("symbolp", p));
-      if (p.text() == "/") {
-        locals = true;
-        continue;
-      }
-      (locals ? l->locals : l->params).push_back(std::move(p));
-    }
-    l->body = lisp_cdr(rest);
-    return result;
-  }
+  if (v.is_list() && lisp_is_symbol(v.cons().car, "LAMBDA")) return lisp_make_lambda(std::nullopt, v.cons().cdr);
   return std::unexpected(LispError{lisp_cut_text("bad function: " + lisp_value_to_text(v, true)), false});
 }
 #define FUNCTION_VALUE(var, ctx, v)             \

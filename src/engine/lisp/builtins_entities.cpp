@@ -14,6 +14,7 @@
 #include "dxf/pair.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/builtins_strings.h"
+#include "engine/helpers/block_references.h"
 #include "engine/lisp/printer.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
@@ -436,14 +437,93 @@ LispBuiltinResult bi_entmod(LispContext& ctx, Args& a) {
   return a[0];
 }
 
+namespace {
+
+const dxf::DxfPair* first_pair(const std::vector<dxf::DxfPair>& pairs, int code) {
+  for (const dxf::DxfPair& p : pairs)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+// A BLOCK list opens a block definition that the entity lists after it fill.
+LispBuiltinResult open_block(LispContext& ctx, const std::vector<dxf::DxfPair>& pairs, const LispValue& list) {
+  if (ctx.interp.pending_block) return LispValue();
+  const dxf::DxfPair* flags_pair = first_pair(pairs, 70);
+  std::int64_t flags = flags_pair && numeric(*flags_pair) ? static_cast<std::int64_t>(as_number(*flags_pair)) : 0;
+  const dxf::DxfPair* name_pair = first_pair(pairs, 2);
+  std::string name(name_pair ? base::trim_unicode(dxf::pair_value_to_string(*name_pair)) : std::string_view());
+  if (flags & 4) return LispValue();  // external references are not made this way
+  bool anonymous = flags & 1;
+  if (!(anonymous && name.starts_with("*")) && !engine::is_valid_symbol_name(name)) return LispValue();
+  doc::BlockDefinition b = doc::new_block_definition(name);
+  b.anonymous = anonymous;
+  double base[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    if (const dxf::DxfPair* p = first_pair(pairs, 10 + 10 * i)) base[i] = dxf::pair_value_as_real(*p);
+  if (!std::isfinite(base[0]) || !std::isfinite(base[1]) || !std::isfinite(base[2])) return LispValue();
+  b.base_point = {base[0], base[1], base[2]};
+  if (const dxf::DxfPair* d = first_pair(pairs, 4)) b.description = dxf::pair_value_to_string(*d);
+  ctx.interp.pending_block = std::move(b);
+  ctx.interp.pending_block_entities.clear();
+  return list;
+}
+
+// ENDBLK stores the open block in the drawing, replacing a block of the same name.
+LispBuiltinResult close_block(LispContext& ctx) {
+  if (!ctx.interp.pending_block) return LispValue();
+  doc::BlockDefinition b = std::move(*ctx.interp.pending_block);
+  std::vector<doc::Entity> entities = std::move(ctx.interp.pending_block_entities);
+  ctx.interp.pending_block.reset();
+  ctx.interp.pending_block_entities.clear();
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
+  if (b.anonymous) {
+    std::string base = b.name.size() == 2 && b.name[0] == '*' ? b.name : "*U";
+    std::optional<std::string> name = doc::unused_block_name(*d->drawing, base);
+    if (!name) return LispValue();
+    b.name = *name;
+  } else {
+    for (const auto& [name, block] : d->drawing->blocks)
+      if (base::ascii_iequal(name, b.name)) b.name = name;
+    if (d->block_editor_open) return LispValue();
+    if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
+  }
+  doc::Drawing& dr = drawing_mut(*d);
+  for (doc::Entity& e : entities) {
+    doc::ensure_layer(dr, e.common.layer);
+    auto h = doc::take_handle(dr);
+    if (!h) return LispValue();
+    e.handle = *h;
+    doc::store_upsert_entity(b.entities, std::move(e));
+  }
+  std::string name = b.name;
+  dr.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  ++d->change_counter;
+  return lisp_string_value(std::move(name));
+}
+
+}  // namespace
+
 static LispBuiltinResult entmake(LispContext& ctx, Args& a, bool want_name) {
   if (a.size() > 1) return fail("too many arguments");
   lisp_charge_work(100 * 16);
   if (a.empty() || a[0].is_nil()) return LispValue();
-  engine::DocumentSlot* d = slot(ctx);
-  if (!d || !d->drawing) return LispValue();
+  if (auto tp = list_to_pairs(a[0])) {
+    if (tp->first == "BLOCK") return open_block(ctx, tp->second, a[0]);
+    if (tp->first == "ENDBLK") return close_block(ctx);
+  }
   auto made = list_to_entity(ctx, a[0]);
   if (!made) return LispValue();
+  if (ctx.interp.pending_block) {
+    if (ctx.interp.pending_block_entities.size() >= 1000000) return LispValue();
+    doc::Entity e;
+    e.common = std::move(made->common);
+    e.kind = std::move(made->kind);
+    ctx.interp.pending_block_entities.push_back(std::move(e));
+    return a[0];
+  }
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
   doc::Drawing& dr = drawing_mut(*d);
   doc::ensure_layer(dr, made->common.layer);
   auto h = doc::add_entity(dr, new_entity_space(*d), std::move(made->common), std::move(made->kind));

@@ -117,16 +117,14 @@ LispBuiltinResult bi_div(LispContext&, Args& a) {
   if (a.empty()) return fail("too few arguments");
   return fold(a, '/');
 }
-LispBuiltinResult bi_inc(LispContext&, Args& a) {
+static LispBuiltinResult step_by_one(const Args& a, int delta) {
   LISP_ARITY(a, 1, 1);
-  Args b{a[0], LispValue::integer(1)};
-  return fold(b, '+');
+  if (a[0].tag() == LispTag::Int) return LispValue::integer(wrap(static_cast<std::int64_t>(a[0].as_int()) + delta));
+  if (!a[0].is_number()) return bad_type("numberp", a[0]);
+  return LispValue::real(a[0].number() + delta);
 }
-LispBuiltinResult bi_dec(LispContext&, Args& a) {
-  LISP_ARITY(a, 1, 1);
-  Args b{a[0], LispValue::integer(1)};
-  return fold(b, '-');
-}
+LispBuiltinResult bi_inc(LispContext&, Args& a) { return step_by_one(a, 1); }
+LispBuiltinResult bi_dec(LispContext&, Args& a) { return step_by_one(a, -1); }
 LispBuiltinResult bi_rem(LispContext&, Args& a) {
   if (a.empty()) return fail("too few arguments");
   bool all_int = true;

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "base/utf8.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/builtins_strings.h"
 #include "engine/lisp/printer.h"
@@ -19,42 +20,13 @@ namespace quodra::lisp {
 
 namespace {
 
-std::vector<char32_t> decode(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
+std::u32string decode(std::string_view s) { return base::utf8_to_u32(s); }
 
 bool scalar(std::int64_t cp) { return cp >= 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF); }
 
-void encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void encode(std::string& out, char32_t cp) { base::append_utf8(out, cp); }
 
-std::string encode_all(const std::vector<char32_t>& cps, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+std::string encode_all(const std::u32string& cps, std::size_t from = 0, std::size_t to = SIZE_MAX) {
   std::string out;
   for (std::size_t i = from; i < std::min(to, cps.size()); ++i) encode(out, cps[i]);
   return out;
@@ -103,7 +75,7 @@ struct Element {
 };
 
 struct Matcher {
-  const std::vector<char32_t>& text;
+  const std::u32string& text;
   const std::vector<Element>& elems;
   std::uint64_t& steps;
   std::unordered_set<std::uint64_t> failed;
@@ -174,7 +146,7 @@ struct Matcher {
   }
 };
 
-std::vector<Element> parse_alternative(const std::vector<char32_t>& p) {
+std::vector<Element> parse_alternative(const std::u32string& p) {
   std::vector<Element> out;
   for (std::size_t i = 0; i < p.size(); ++i) {
     char32_t c = p[i];
@@ -220,8 +192,8 @@ std::vector<Element> parse_alternative(const std::vector<char32_t>& p) {
 }  // namespace
 
 std::expected<bool, LispError> lisp_wcmatch(std::string_view text_s, std::string_view pattern_s, std::uint64_t& steps) {
-  std::vector<char32_t> text = decode(text_s), pattern = decode(pattern_s);
-  std::vector<std::vector<char32_t>> alts(1);
+  std::u32string text = decode(text_s), pattern = decode(pattern_s);
+  std::vector<std::u32string> alts(1);
   bool in_class = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (steps == 0) return std::unexpected(LispError{"wcmatch: pattern too complex", false});
@@ -240,7 +212,7 @@ std::expected<bool, LispError> lisp_wcmatch(std::string_view text_s, std::string
     }
     alts.back().push_back(c);
   }
-  for (std::vector<char32_t>& alt : alts) {
+  for (std::u32string& alt : alts) {
     bool negate = alt.size() >= 2 && alt[0] == '~';
     if (negate) alt.erase(alt.begin());
     std::vector<Element> elems = parse_alternative(alt);
@@ -310,7 +282,7 @@ LispBuiltinResult bi_itoa(LispContext&, Args& a) {
   return lisp_string_value(std::to_string(a[0].as_int()));
 }
 static std::string_view skip_blanks(std::string_view s) {
-  std::vector<char32_t> cps = decode(s);
+  std::u32string cps = decode(s);
   std::size_t n = 0;
   while (n < cps.size() && is_blank(cps[n])) ++n;
   return s.substr(byte_offset(s, n));
@@ -365,7 +337,7 @@ LispBuiltinResult bi_chr(LispContext&, Args& a) {
 LispBuiltinResult bi_ascii(LispContext&, Args& a) {
   LISP_ARITY(a, 1, 1);
   NEED_STRINGS(a, 0, 1);
-  std::vector<char32_t> cps = decode(a[0].text().substr(0, 4));
+  std::u32string cps = decode(a[0].text().substr(0, 4));
   return LispValue::integer(cps.empty() ? 0 : static_cast<std::int32_t>(cps[0]));
 }
 LispBuiltinResult bi_read(LispContext&, Args& a) {
@@ -430,7 +402,7 @@ LispBuiltinResult bi_string_subst(LispContext&, Args& a) {
 static LispBuiltinResult trim(Args& a, bool left, bool right) {
   LISP_ARITY(a, 2, 2);
   NEED_STRINGS(a, 0, 2);
-  std::vector<char32_t> set = decode(a[0].text()), text = decode(a[1].text());
+  std::u32string set = decode(a[0].text()), text = decode(a[1].text());
   auto in = [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); };
   std::size_t from = 0, to = text.size();
   if (left)
@@ -445,7 +417,7 @@ LispBuiltinResult bi_string_right_trim(LispContext&, Args& a) { return trim(a, f
 LispBuiltinResult bi_string_translate(LispContext&, Args& a) {
   LISP_ARITY(a, 3, 3);
   NEED_STRINGS(a, 0, 3);
-  std::vector<char32_t> src = decode(a[0].text()), dst = decode(a[1].text()), text = decode(a[2].text());
+  std::u32string src = decode(a[0].text()), dst = decode(a[1].text()), text = decode(a[2].text());
   std::map<char32_t, char32_t> map;
   if (!dst.empty())
     for (std::size_t i = 0; i < src.size(); ++i) map.emplace(src[i], dst[std::min(i, dst.size() - 1)]);

@@ -113,7 +113,9 @@ std::expected<void, LispError> foreach_next(LispRun& run, LispInterpreter& inter
   return {};
 }
 
-std::expected<LispValue, LispError> make_lambda(std::optional<std::string> name, const LispValue& rest) {
+}  // namespace
+
+std::expected<LispValue, LispError> lisp_make_lambda(std::optional<std::string> name, const LispValue& rest) {
   LispValue params = lisp_car(rest);
   if (!lisp_is_proper_list(params)) return std::unexpected(lisp_bad_argument_error("listp", params));
   auto* l = new LispLambda;
@@ -132,6 +134,8 @@ std::expected<LispValue, LispError> make_lambda(std::optional<std::string> name,
   return result;
 }
 
+namespace {
+
 std::expected<void, LispError> special_form(LispRun& run, LispContext& ctx, int form, const LispValue& args) {
   switch (form) {
     case 0:  // QUOTE
@@ -140,7 +144,7 @@ std::expected<void, LispError> special_form(LispRun& run, LispContext& ctx, int 
     case 1: {  // FUNCTION
       LispValue first = lisp_car(args);
       if (first.is_list() && lisp_is_symbol(first.cons().car, "LAMBDA")) {
-        auto l = make_lambda(std::nullopt, first.cons().cdr);
+        auto l = lisp_make_lambda(std::nullopt, first.cons().cdr);
         if (!l) return std::unexpected(l.error());
         ret(run, std::move(*l));
       } else {
@@ -195,14 +199,14 @@ std::expected<void, LispError> special_form(LispRun& run, LispContext& ctx, int 
     case 11: {  // DEFUN, DEFUN-Q
       LispValue name = lisp_car(args);
       if (name.tag() != LispTag::Sym) return std::unexpected(lisp_bad_argument_error("symbolp", name));
-      auto l = make_lambda(std::string(name.text()), lisp_cdr(args));
+      auto l = lisp_make_lambda(std::string(name.text()), lisp_cdr(args));
       if (!l) return std::unexpected(l.error());
       if (auto r = lisp_set_symbol(ctx.interp, name, std::move(*l)); !r) return std::unexpected(r.error());
       ret(run, std::move(name));
       return {};
     }
     default: {  // LAMBDA
-      auto l = make_lambda(std::nullopt, args);
+      auto l = lisp_make_lambda(std::nullopt, args);
       if (!l) return std::unexpected(l.error());
       ret(run, std::move(*l));
       return {};

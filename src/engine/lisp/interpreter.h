@@ -140,6 +140,9 @@ struct LispInterpreter {
   std::map<std::uint32_t, LispOpenFile> open_files;
   std::uint32_t next_file_number = 1;
   std::uint32_t next_selection_set_number = 1;
+  // The block ENTMAKE opened with a BLOCK list and the entities given since, until ENDBLK.
+  std::optional<doc::BlockDefinition> pending_block;
+  std::vector<doc::Entity> pending_block_entities;
   // What ENTDEL took out, by handle, with its space, so that ENTDEL can bring it back.
   std::map<std::uint64_t, std::pair<doc::Space, doc::SharedEntity>> deleted_entities;
   std::map<std::string, std::size_t> table_positions;  // TBLNEXT's place in each table
@@ -215,6 +218,10 @@ void lisp_abandon_run(LispRun& run, LispInterpreter& interp);
 inline constexpr std::uint64_t kLispSliceSteps = 400000;
 /// Frames a run may hold: deeper recursion fails instead of exhausting memory.
 inline constexpr std::size_t kLispMaxFrames = 100000;
+
+/// A user function from a parameter list (symbols; those after "/" are locals) and the
+/// body forms that follow it in `rest`.
+std::expected<LispValue, LispError> lisp_make_lambda(std::optional<std::string> name, const LispValue& rest);
 
 /// The catch-all error value (*VL-CATCH-ALL-APPLY-ERROR* . message).
 LispValue lisp_catch_all_error(std::string message);

@@ -116,6 +116,27 @@ TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
   EXPECT_EQ(model_count(), 2u);
 }
 
+TEST_F(Lisp, EntmakeDefinesBlocks) {
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\") (70 . 0) (10 1.0 0.0 0.0)))"
+                  "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0)))"
+                  "(entmake '((0 . \"LINE\") (10 -1.0 0.0 0.0) (11 1.0 0.0 0.0)))"
+                  "(entmake '((0 . \"ENDBLK\")))"),
+            "\"PEG\"");
+  doc::SharedBlock peg = doc::block_by_name(drawing(), "PEG");
+  ASSERT_TRUE(peg);
+  EXPECT_EQ(peg->entities.count(), 2u);
+  EXPECT_EQ(peg->base_point.x, 1.0);
+  EXPECT_EQ(model_count(), 0u) << "entities of an open block stay out of the drawing";
+  EXPECT_EQ(value("(entmake '((0 . \"INSERT\") (2 . \"PEG\") (10 5.0 5.0 0.0)))"), "((0 . \"INSERT\") (2 . \"PEG\") (10 5.0 5.0 0.0))");
+  EXPECT_EQ(model_count(), 1u);
+  // A block that would hold itself, and a bad name, are refused.
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\"))) (entmake '((0 . \"INSERT\") (2 . \"PEG\") (10 0 0 0)))"
+                  "(entmake '((0 . \"ENDBLK\")))"),
+            "nil");
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"a<b\")))"), "nil");
+  EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+}
+
 TEST_F(Lisp, SelectionSetsAndFilters) {
   line(0, 0, 1, 0, "A");
   line(0, 1, 1, 1, "B");

@@ -15,7 +15,9 @@ std::atomic<std::uint64_t> g_live_cells{0};
 // that freeing a long or deeply nested list never recurses.
 thread_local std::vector<LispObject*>* t_freeing = nullptr;
 
-void free_object(LispObject* o) {
+}  // namespace
+
+void LispValue::free_object(LispObject* o) {
   if (t_freeing) {
     t_freeing->push_back(o);
     return;
@@ -30,6 +32,8 @@ void free_object(LispObject* o) {
   t_freeing = nullptr;
 }
 
+namespace {
+
 struct SymbolTable {
   std::mutex lock;
   std::unordered_map<std::string, LispValue> names;
@@ -40,13 +44,6 @@ SymbolTable& symbols() {
 }
 
 }  // namespace
-
-void LispValue::release() {
-  if (!has_object()) return;
-  LispObject* o = bits_.obj;
-  tag_ = LispTag::Nil;
-  if (o->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_object(o);
-}
 
 const LispCons& LispValue::cons() const { return *static_cast<const LispCons*>(bits_.obj); }
 const LispText& LispValue::text_object() const { return *static_cast<const LispText*>(bits_.obj); }

@@ -120,14 +120,24 @@ class LispValue {
   bool unshared() const { return has_object() && bits_.obj->refs.load(std::memory_order_acquire) == 1; }
 
  private:
-  bool has_object() const {
-    return tag_ == LispTag::Str || tag_ == LispTag::Sym || tag_ == LispTag::List || tag_ == LispTag::Usubr ||
-           tag_ == LispTag::Pickset;
-  }
+  static constexpr std::uint32_t kObjectTags = (1u << static_cast<int>(LispTag::Str)) |
+                                               (1u << static_cast<int>(LispTag::Sym)) |
+                                               (1u << static_cast<int>(LispTag::List)) |
+                                               (1u << static_cast<int>(LispTag::Usubr)) |
+                                               (1u << static_cast<int>(LispTag::Pickset));
+  bool has_object() const { return (kObjectTags >> static_cast<std::uint32_t>(tag_)) & 1u; }
   void retain() const {
     if (has_object()) bits_.obj->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  void release();
+  // Numbers and other plain atoms release nothing; only the last reference to an
+  // object frees it.
+  void release() {
+    if (!has_object()) return;
+    LispObject* o = bits_.obj;
+    tag_ = LispTag::Nil;
+    if (o->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_object(o);
+  }
+  static void free_object(LispObject* o);
 
   LispTag tag_ = LispTag::Nil;
   union Bits {
