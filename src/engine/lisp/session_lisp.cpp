@@ -213,12 +213,12 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
   r->answers = std::move(answers);
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
   r->on_end = on_end;
-  session.lisp_running = true;
   return advance(session, std::move(r));
 }
 
 LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
   LispInterpreter& interp = interpreter(r->doc_id);
+  session.lisp_running = true;
   LispMeters& meters = lisp_meters();
   const LispMeters saved_meters = meters;
   meters = LispMeters{r->cell_limit, r->text_used, limits.text_limit, 0};
@@ -263,6 +263,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           r->waiting = std::move(*req);
           r->text_used = meters.text_used;
           meters = saved_meters;
+          // Not running while it waits, so that the program hands the user's input on.
+          session.lisp_running = false;
           LispRunReport so_far = report;
           std::lock_guard guard(lock_);
           waiting_[&session] = std::move(r);
@@ -328,10 +330,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
 }
 
 std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
+  if (!is_waiting(session)) return std::nullopt;
   std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end()) return std::nullopt;
-  return lisp_request_prompt(*it->second->waiting);
+  return lisp_request_prompt(*waiting_.at(&session)->waiting);
 }
 
 bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
@@ -420,12 +421,23 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
 
 bool LispHost::is_waiting(Session& session) {
   std::lock_guard guard(lock_);
-  return waiting_.contains(&session);
+  auto it = waiting_.find(&session);
+  if (it == waiting_.end()) return false;
+  // A run whose drawing is closed is dropped (document ids are never used twice, so a
+  // new session in the place of an old one never sees the old one's run either).
+  const std::uint64_t id = it->second->doc_id;
+  if (std::none_of(session.documents.begin(), session.documents.end(),
+                   [&](const engine::DocumentSlot& d) { return d.id == id; })) {
+    waiting_.erase(it);
+    return false;
+  }
+  return true;
 }
 
 std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, std::string_view source,
                                                              std::optional<std::deque<LispValue>> answers) {
-  if (session.lisp_running) return std::unexpected(std::string("a LISP routine is already running"));
+  if (session.lisp_running || is_waiting(session))
+    return std::unexpected(std::string("a LISP routine is already running"));
   auto exprs = lisp_read_all(source);
   if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
   return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report);
@@ -436,7 +448,7 @@ LispRunReport LispHost::run_function(Session& session, LispValue fn, std::vector
 }
 
 std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
-  if (session.lisp_running) {
+  if (session.lisp_running || is_waiting(session)) {
     session_echo(session, "a LISP routine is already running");
     return {};
   }
@@ -454,7 +466,7 @@ std::expected<void, CommandError> LispHost::eval_line(Session& session, std::str
 std::optional<std::expected<void, CommandError>> LispHost::run_command_function(Session& session,
                                                                                std::string_view name) {
   const engine::DocumentSlot* doc = session.current_document();
-  if (!doc || name.empty() || session.lisp_running) return std::nullopt;
+  if (!doc || name.empty() || session.lisp_running || is_waiting(session)) return std::nullopt;
   LispValue fn = lisp_symbol_value(interpreter(doc->id), lisp_make_symbol("C:" + std::string(name)));
   if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
   if (engine::assistant_flag())

@@ -207,7 +207,8 @@ TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
 
 TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   type("(progn (initget 7 \"Yes No\") (setq n (getint \"How many: \")))");
-  EXPECT_TRUE(s.lisp_running);
+  EXPECT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.lisp_running) << "the program hands the user's input on while a routine waits";
   EXPECT_EQ(engine::prompt_line(s), "How many: ");
   type("0");
   EXPECT_EQ(last_echo(), "Value must be nonzero.");
@@ -216,7 +217,7 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   enter();
   EXPECT_EQ(last_echo(), "Requires an integer value.");
   type("12");
-  EXPECT_FALSE(s.lisp_running);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
   EXPECT_EQ(last_echo(), "12");
 
   // A distance from two points asks for the second; the run then draws with the answer.
@@ -236,7 +237,7 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   type("(f 2)");
   engine::handle_escape(s);
   EXPECT_EQ(last_echo(), "Function cancelled");
-  EXPECT_FALSE(s.lisp_running);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
   EXPECT_EQ(typed("!x"), "1");
 }
 

@@ -115,17 +115,18 @@ class LispValue {
   std::string_view text() const;
   const LispLambda& lambda() const;
   LispSelectionSet& pickset() const;
-  const LispObject* object() const { return has_object() ? bits_.obj : nullptr; }
+  const LispObject* object() const { return has_object() || tag_ == LispTag::Sym ? bits_.obj : nullptr; }
   /// True when this is the only reference to the payload (a text a built-in has just made).
   bool unshared() const { return has_object() && bits_.obj->refs.load(std::memory_order_acquire) == 1; }
 
  private:
-  static constexpr std::uint32_t kObjectTags = (1u << static_cast<int>(LispTag::Str)) |
-                                               (1u << static_cast<int>(LispTag::Sym)) |
-                                               (1u << static_cast<int>(LispTag::List)) |
-                                               (1u << static_cast<int>(LispTag::Usubr)) |
-                                               (1u << static_cast<int>(LispTag::Pickset));
-  bool has_object() const { return (kObjectTags >> static_cast<std::uint32_t>(tag_)) & 1u; }
+  // Symbols are interned and live as long as the program, so copies of them are not
+  // counted; every other payload is.
+  static constexpr std::uint32_t kCountedTags = (1u << static_cast<int>(LispTag::Str)) |
+                                                (1u << static_cast<int>(LispTag::List)) |
+                                                (1u << static_cast<int>(LispTag::Usubr)) |
+                                                (1u << static_cast<int>(LispTag::Pickset));
+  bool has_object() const { return (kCountedTags >> static_cast<std::uint32_t>(tag_)) & 1u; }
   void retain() const {
     if (has_object()) bits_.obj->refs.fetch_add(1, std::memory_order_relaxed);
   }

@@ -1,6 +1,7 @@
 // The program installs its LISP interpreter once at start: every session made after
-// that drives it, and typed command words reach the command functions LISP routines
-// define. The session core itself knows no LISP.
+// that drives it, typed command words reach the command functions LISP routines define,
+// and a routine waiting for an answer takes the user's input. The session core itself
+// knows no LISP.
 #pragma once
 
 #include <expected>
@@ -22,10 +23,6 @@ void set_default_lisp_bridge(LispBridge* bridge);
 using CommandFunctionLookup = std::optional<std::expected<void, CommandError>> (*)(Session&, std::string_view name);
 void set_command_function_lookup(CommandFunctionLookup lookup);
 CommandFunctionLookup command_function_lookup();
-
-}  // namespace quodra::engine
-
-namespace quodra::engine {
 
 struct CommandInput;
 
