@@ -5,6 +5,7 @@
 #include "engine/lisp/interpreter.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "engine/session/session.h"
 
 namespace quodra::lisp {
 namespace {
@@ -230,6 +231,18 @@ TEST(Equality, NestingBoundAndTolerance) {
   EXPECT_EQ(eval(chains(2000)), "T");
   EXPECT_EQ(eval(chains(2001)), "nil");
   EXPECT_EQ(eval("(equal 1 1.0000001 1e-6)"), "T");
+}
+
+TEST(Assistant, MayNotDefineCommandsHandlersOrTouchFiles) {
+  Evaluator eval;
+  {
+    engine::AssistantScope assistant(true);
+    for (const char* source : {"(defun c:draw () 1)", "(setq *error* 5)", "(set 's::startup 1)"})
+      EXPECT_EQ(eval(source), "error: Scrivel can't do that; ask the user.") << source;
+    EXPECT_EQ(eval("(open \"/tmp/x.txt\" \"w\")"), "error: Scrivel can't open or save files; ask the user.");
+    EXPECT_EQ(eval("(load \"/etc/hostname\")"), "error: Scrivel can't open or save files; ask the user.");
+  }
+  EXPECT_EQ(eval("(defun c:draw () 1)"), "C:DRAW");
 }
 
 TEST(Callbacks, NestingIsBounded) {

@@ -45,6 +45,12 @@ SymbolTable& symbols() {
 
 }  // namespace
 
+void LispValue::release_counted() {
+  LispObject* o = bits_.obj;
+  tag_ = LispTag::Nil;
+  if (o->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_object(o);
+}
+
 const LispCons& LispValue::cons() const { return *static_cast<const LispCons*>(bits_.obj); }
 const LispText& LispValue::text_object() const { return *static_cast<const LispText*>(bits_.obj); }
 std::string_view LispValue::text() const {

@@ -130,14 +130,12 @@ class LispValue {
   void retain() const {
     if (has_object()) bits_.obj->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  // Numbers and other plain atoms release nothing; only the last reference to an
-  // object frees it.
+  // Numbers, symbols and the other plain atoms release nothing; only the last
+  // reference to a counted payload frees it.
   void release() {
-    if (!has_object()) return;
-    LispObject* o = bits_.obj;
-    tag_ = LispTag::Nil;
-    if (o->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) free_object(o);
+    if (has_object()) release_counted();
   }
+  void release_counted();
   static void free_object(LispObject* o);
 
   LispTag tag_ = LispTag::Nil;
