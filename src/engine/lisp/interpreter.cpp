@@ -397,8 +397,17 @@ std::expected<void, LispError> do_apply(LispRun& run, LispContext& ctx, LispValu
   if (f.tag() == LispTag::Subr) {
     const LispBuiltin* b = f.builtin();
     if (b->kind == 2) return std::unexpected(LispError{std::string("bad function: ") + b->name, false});
+    // A text handed back unchanged from the arguments was counted when it was made.
+    std::vector<const LispObject*> texts;
+    for (const LispValue& a : args)
+      if (a.tag() == LispTag::Str) texts.push_back(a.object());
     LispBuiltinResult r = b->fn(ctx, args);
     if (!r) return std::unexpected(std::move(r.error()));
+    if (auto* v = std::get_if<LispValue>(&r->v);
+        v && v->tag() == LispTag::Str && std::find(texts.begin(), texts.end(), v->object()) != texts.end()) {
+      ret(run, std::move(*v));
+      return {};
+    }
     return carry_outcome(run, std::move(*r));
   }
   if (f.tag() != LispTag::Usubr) return std::unexpected(bad_function(f));

@@ -214,6 +214,14 @@ TEST(Bounds, RunawayRoutinesFailInsteadOfCrashing) {
   ASSERT_EQ(done.kind, LispStepResult::Kind::Finished);
   EXPECT_EQ(lisp_value_to_text(done.value, true), "3");
 
+  // Made text counts once: a text handed back unchanged is not counted again.
+  LispMeters before_text = lisp_meters();
+  lisp_meters().text_used = 0;
+  lisp_meters().text_limit = 12;
+  EXPECT_EQ(eval("(setq s (strcat \"12345\" \"678\")) (vl-string-subst \"x\" \"z\" s)"), "\"12345678\"");
+  EXPECT_EQ(eval("(strcat s s)"), "error: out of memory: the routine made too much text");
+  lisp_meters() = before_text;
+
   // Too many live cells end the run and cannot be caught.
   LispMeters saved = lisp_meters();
   lisp_meters().cell_limit = live_cell_count() + 1000;
