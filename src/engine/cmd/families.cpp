@@ -41,6 +41,7 @@
 #include "engine/cmd/view/view_family.h"
 #include "engine/cmd/wipeout/wipeout_family.h"
 #include "engine/cmd/xref/xref_family.h"
+#include "engine/lisp/session_lisp.h"
 #include "engine/session/alias_file.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
@@ -100,6 +101,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(xref_command_specs());
   append(order_command_specs());
   append(constraint_command_specs());
+  append(lisp::lisp_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
@@ -110,6 +112,7 @@ std::vector<CommandSpec> all_command_specs() {
 
 void install_command_families() {
   install_command_list(&all_command_specs);
+  lisp::install_lisp();
   install_hatch_follow_pass(&update_associative_hatches);
   install_constraint_upkeep(&constraint_upkeep);
 }

@@ -9,6 +9,7 @@
 #include "engine/session/associative_update.h"
 #include "engine/session/constraint_upkeep.h"
 #include "engine/session/finite_check.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -134,6 +135,7 @@ Outcome check_finite_result(Session& session, std::optional<std::uint64_t> docum
 }
 
 void handle_escape(Session& session) {
+  if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, CommandInput::cancel())) return;
   if (end_realtime_pan(session)) return;
   if (session.suspended && !session.lisp_running && session.running && session.running->name == "pan") {
     (void)deliver_input(session, CommandInput::enter());

@@ -3,6 +3,7 @@
 
 #include "base/ascii.h"
 #include "engine/session/block_editor_state.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 
@@ -153,7 +154,9 @@ Outcome start_command(Session& session, std::string_view typed) {
     return activate_command(session, entry->id, guard_command(std::move(*made)), transparent);
   }
 
-  // LISP command functions and kept routines are looked up here once they exist.
+  // A command function a LISP routine defined (C:NAME) runs like a command.
+  if (CommandFunctionLookup lookup = command_function_lookup(); lookup && !session.running && !apostrophe)
+    if (auto r = lookup(session, name_a)) return *r;
 
   // A system variable typed as a command is answered through SETVAR.
   if (!word.empty() && word.front() != '-' && word.front() != '.' && word.front() != '_') {

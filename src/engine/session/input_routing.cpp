@@ -8,6 +8,7 @@
 #include "engine/pick/lasso_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/group_expansion.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 #include "engine/snap/snap_points.h"
@@ -178,6 +179,7 @@ Outcome deliver_input(Session& session, std::optional<CommandInput> input) {
 }
 
 Outcome submit_input(Session& session, CommandInput input) {
+  if (auto lisp = lisp_wait_hooks().take_input; lisp && lisp(session, input)) return {};
   if (session.running) {
     if (std::holds_alternative<CommandInput::Enter>(input.v)) {
       auto committed = commit_edited_text(session);

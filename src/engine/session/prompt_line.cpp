@@ -1,11 +1,15 @@
 // The prompt the command line shows, the resume of an outer command, and the protocol
 // of text edited in place.
 #include "base/ascii.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
 
 std::optional<Prompt> active_prompt(Session& session) {
+  // A LISP routine waiting for an answer asks before the command it may have started.
+  if (auto lisp = lisp_wait_hooks().prompt)
+    if (std::optional<Prompt> p = lisp(session)) return p;
   if (!session.running) return std::nullopt;
   Prompt p = session.running->command->prompt(session);
   // A selection mode in progress asks for its own points; stacked point modifiers
@@ -16,6 +20,8 @@ std::optional<Prompt> active_prompt(Session& session) {
 }
 
 std::string prompt_line(Session& session) {
+  if (auto lisp = lisp_wait_hooks().prompt)
+    if (std::optional<Prompt> p = lisp(session)) return p->text;
   if (!session.running) return "Command:";
   std::optional<std::string> label = session.running->command->label();
   std::string name = label ? *label : base::ascii_to_upper(session.running->name);

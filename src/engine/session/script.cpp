@@ -4,6 +4,7 @@
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "engine/session/guarded_command.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -39,6 +40,8 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
 }  // namespace
 
 Outcome run_line(Session& session, std::string_view text, bool from_script, bool first) {
+  // A LISP routine waiting for an answer takes the whole line.
+  if (auto lisp = lisp_wait_hooks().take_text; lisp && lisp(session, text)) return {};
   std::string_view remaining = text;
   while (true) {
     if (session.running && from_script) {
@@ -102,6 +105,30 @@ std::vector<std::string_view> script_lines(std::string_view text) {
 }
 }  // namespace
 
+namespace {
+// How far a LISP expression that starts a line is left open at its end: parentheses
+// outside strings and comments; 0 when it is closed (or when it is no LISP at all).
+int open_parentheses(std::string_view line, int depth) {
+  bool in_string = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == ';') {
+      break;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return depth;
+}
+}  // namespace
+
 Outcome run_script(Session& session, std::string_view text) {
   if (session.script_running)
     return std::unexpected(
@@ -110,7 +137,23 @@ Outcome run_script(Session& session, std::string_view text) {
   bool saved_input = session.script_input;
   session.script_input = true;
   Outcome result;
-  for (std::string_view line : script_lines(text)) {
+  std::vector<std::string_view> lines = script_lines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    // A LISP expression may go on over the next lines; it runs once it is closed.
+    std::string joined;
+    if (session.lisp && !session.running && base::trim_ascii(line).starts_with("(")) {
+      int depth = open_parentheses(line, 0);
+      if (depth > 0) {
+        joined = line;
+        while (depth > 0 && i + 1 < lines.size()) {
+          joined += '\n';
+          joined += lines[++i];
+          depth = open_parentheses(lines[i], depth);
+        }
+        line = joined;
+      }
+    }
     result = run_line(session, line, true, true);
     if (!result) break;
   }

@@ -1,5 +1,6 @@
 // Session construction, document accessors, undo recording and the command-line echo.
 #include "engine/session/session.h"
+#include "engine/session/lisp_hooks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +21,30 @@ bool assistant_flag() { return t_assistant; }
 AssistantScope::AssistantScope(bool on) : previous_(t_assistant) { t_assistant = on; }
 AssistantScope::~AssistantScope() { t_assistant = previous_; }
 
+namespace {
+std::atomic<LispBridge*> g_default_lisp{nullptr};
+std::atomic<CommandFunctionLookup> g_command_functions{nullptr};
+}  // namespace
+
+void set_default_lisp_bridge(LispBridge* bridge) { g_default_lisp.store(bridge, std::memory_order_release); }
+void set_command_function_lookup(CommandFunctionLookup lookup) {
+  g_command_functions.store(lookup, std::memory_order_release);
+}
+CommandFunctionLookup command_function_lookup() { return g_command_functions.load(std::memory_order_acquire); }
+
+namespace {
+LispWaitHooks g_lisp_wait;  // set once at start, before any session exists
+}  // namespace
+void set_lisp_wait_hooks(LispWaitHooks hooks) { g_lisp_wait = hooks; }
+const LispWaitHooks& lisp_wait_hooks() { return g_lisp_wait; }
+
 Session new_session() {
   // Plot style tables named by drawings may live in the settings folder.
   static const bool registered = (register_plot_style_folder(), true);
   (void)registered;
-  return Session{};
+  Session s;
+  s.lisp = g_default_lisp.load(std::memory_order_acquire);
+  return s;
 }
 
 DocumentSlot new_document_slot(DrawingPtr drawing, std::string title, std::optional<std::string> path) {

@@ -457,7 +457,7 @@ TEST(Lines, ScriptsRunLineByLine) {
   std::string huge(1 << 20, 'x');
   EXPECT_FALSE(run_script(s, huge).has_value());
   EXPECT_TRUE(submit_typed_line(s, "((((((((((").has_value());
-  EXPECT_EQ(s.history.back(), "; error: LISP is not available");
+  EXPECT_EQ(s.history.back(), "\t; error: malformed list on input");
   EXPECT_FALSE(submit_typed_line(s, "move {\"a\":" + std::string(1000, '[')).has_value());
   EXPECT_EQ(s.current_document()->drawing, before);
 

@@ -9,6 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/snap/ortho_grid.h"
 #include "engine/snap/osnap_modes.h"
@@ -94,6 +95,7 @@ geom::Vec2 direct_distance_direction(const Session& session, const Prompt& promp
 }  // namespace
 
 Outcome submit_text_input(Session& session, std::string_view text, bool allow_lisp) {
+  if (auto lisp = lisp_wait_hooks().take_text; lisp && lisp(session, text)) return {};
   std::optional<Prompt> prompt = active_prompt(session);
   if (!prompt) return {};
   std::string_view t = base::trim_unicode(text);

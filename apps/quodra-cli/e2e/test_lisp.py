@@ -1,0 +1,87 @@
+"""LISP routines run by `quodra-cli run`: scripts that mix commands and LISP, routines
+loaded with LOAD and APPLOAD that draw with COMMAND and ENTMAKE and edit with ENTMOD,
+read back from the saved DXF by ezdxf."""
+import json
+import os
+
+import ezdxf
+
+import cli_harness as h
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testdata", "lisp")
+
+
+def fixture(name):
+    return os.path.normpath(os.path.join(FIXTURES, name))
+
+
+class Lisp(h.CliTest):
+    def run_script(self, text, *extra):
+        script = self.path("run.scr")
+        with open(script, "w") as f:
+            f.write(text)
+        out, err = self.run_ok("run", "--script-file", script, *extra, "--save", self.path("out.dxf"))
+        return out, err, ezdxf.readfile(self.path("out.dxf"))
+
+    def test_routine_draws_through_command_and_entmake(self):
+        _, _, doc = self.run_script('(load "%s")\ntitle\n' % fixture("draw.lsp"))
+        msp = doc.modelspace()
+        lines = msp.query("LINE")
+        self.assertEqual(len(lines), 4)
+        corners = sorted({(round(l.dxf.start.x, 6), round(l.dxf.start.y, 6)) for l in lines})
+        self.assertEqual(corners, [(0, 0), (0, 15), (40, 0), (40, 15)])
+        circles = sorted(msp.query("CIRCLE"), key=lambda c: c.dxf.center.x)
+        self.assertEqual([(c.dxf.center.x, c.dxf.radius, c.dxf.layer, c.dxf.color) for c in circles],
+                         [(10.0, 2.5, "HOLES", 1), (20.0, 2.5, "HOLES", 1), (30.0, 2.5, "HOLES", 1)])
+        texts = msp.query("TEXT")
+        self.assertEqual([t.dxf.text for t in texts], ["Plate 40x15"])
+        self.assertEqual(texts[0].dxf.layer, "TEXT")
+        self.assertIn("HOLES", [l.dxf.name for l in doc.layers])
+
+    def test_routine_edits_through_entmod_and_entdel(self):
+        script = '(load "%s")\n(load "%s")\n' % (fixture("draw.lsp"), fixture("edit.lsp"))
+        _, err, doc = self.run_script(script)
+        msp = doc.modelspace()
+        circles = sorted(msp.query("CIRCLE"), key=lambda c: c.dxf.center.x)
+        self.assertEqual([(c.dxf.center.x, c.dxf.radius, c.dxf.color) for c in circles],
+                         [(10.0, 3.75, 5), (20.0, 3.75, 5)])
+        starts = sorted((round(l.dxf.start.x, 6), round(l.dxf.start.y, 6)) for l in msp.query("LINE"))
+        self.assertIn((0.0, 1.0), starts)
+        self.assertNotIn((0.0, 0.0), starts)
+
+    def test_script_mixes_commands_and_lisp(self):
+        script = ("(setq a '(2 3) b (list 8 (+ 1 2)))\n"
+                  "line\n!a\n!b\n\n"
+                  "(command \"circle\" b 1.5)\n"
+                  "(setvar \"CLAYER\" \"0\")\n"
+                  "(defun c:mark (/ p)\n"
+                  "  (setq p (polar a (/ pi 2) 4))\n"
+                  "  (command \"point\" p))\n"
+                  "mark\n")
+        _, _, doc = self.run_script(script)
+        msp = doc.modelspace()
+        line = msp.query("LINE")[0]
+        self.assertEqual((line.dxf.start.x, line.dxf.start.y, line.dxf.end.x, line.dxf.end.y), (2, 3, 8, 3))
+        circle = msp.query("CIRCLE")[0]
+        self.assertEqual((circle.dxf.center.x, circle.dxf.center.y, circle.dxf.radius), (8, 3, 1.5))
+        point = msp.query("POINT")[0]
+        self.assertAlmostEqual(point.dxf.location.x, 2)
+        self.assertAlmostEqual(point.dxf.location.y, 7)
+
+    def test_appload_call_and_bad_source(self):
+        out, _ = self.run_ok("run", "--cmd", 'appload {"path":"%s"}' % fixture("draw.lsp"),
+                             "--cmd", 'lisp {"code":"(sslength (ssget \\"X\\"))"}', "--save", self.path("a.dxf"))
+        results = [json.loads(l) for l in out.splitlines()]
+        self.assertEqual(results[0]["commands"], ["TITLE"])
+        self.assertEqual(results[1]["value"], "7")
+        doc = ezdxf.readfile(self.path("a.dxf"))
+        self.assertEqual(len(doc.modelspace()), 7)
+        # A source that does not read stops the run before anything is saved.
+        status, out, err = h.run("run", "--cmd", 'lisp {"code":"(repeat"}', "--save", self.path("never.dxf"))
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("; error: malformed list on input", err)
+        self.assertFalse(os.path.exists(self.path("never.dxf")))
+
+
+if __name__ == "__main__":
+    h.main()

@@ -1,0 +1,738 @@
+// Entity data lists (association lists of DXF group codes and values) and selection
+// sets. An entity becomes pairs through the DXF entity writer and pairs become an
+// entity through the DXF entity reader, so a routine sees the groups a file holds.
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/handle.h"
+#include "dxf/pair.h"
+#include "engine/lisp/builtins.h"
+#include "engine/lisp/builtins_strings.h"
+#include "engine/helpers/block_references.h"
+#include "engine/lisp/printer.h"
+#include "engine/session/session.h"
+#include "engine/sysvars/sysvar_access.h"
+#include "io/dxf_read/entity_record.h"
+#include "io/dxf_write/entity_writer.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+
+bool point_code(int c) {
+  return (c >= 10 && c <= 18) || (c >= 110 && c <= 112) || c == 210 || (c >= 1010 && c <= 1013);
+}
+
+engine::DocumentSlot* slot(LispContext& ctx) { return ctx.session ? ctx.session->current_document() : nullptr; }
+
+const doc::SharedEntity* find_entity(LispContext& ctx, std::uint64_t h) {
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return nullptr;
+  return doc::entity_by_handle(*d->drawing, doc::Handle{h});
+}
+
+// The entity's type name and pairs as the DXF writer writes them (without the 0 pair).
+std::optional<std::pair<std::string, std::vector<dxf::DxfPair>>> entity_pairs(const doc::Drawing& d,
+                                                                              const doc::Entity& e) {
+  try {
+    io::DxfPairWriter w(d.handle_seed);
+    io::DxfWriteContext wctx;
+    std::optional<doc::Space> space = doc::space_of_entity(d, e.handle);
+    io::EntityWriteArgs args{w, d, wctx, "0", space && !space->is_model()};
+    io::write_entity_pairs(args, e);
+    std::vector<dxf::DxfPair> pairs;
+    for (auto& piece : w.pieces) pairs.insert(pairs.end(), piece.begin(), piece.end());
+    pairs.insert(pairs.end(), w.pairs.begin(), w.pairs.end());
+    std::string type;
+    std::size_t start = 0;
+    if (!pairs.empty() && pairs[0].code == 0) {
+      type = dxf::pair_value_to_string(pairs[0]);
+      start = 1;
+    }
+    // Only the entity's own record: the records after it (attributes, vertices) end the list.
+    std::size_t end = start;
+    while (end < pairs.size() && pairs[end].code != 0) ++end;
+    return std::pair{type, std::vector<dxf::DxfPair>(pairs.begin() + static_cast<std::ptrdiff_t>(start),
+                                                     pairs.begin() + static_cast<std::ptrdiff_t>(end))};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool numeric(const dxf::DxfPair& p) {
+  return std::holds_alternative<double>(p.value) || std::holds_alternative<std::int64_t>(p.value) ||
+         std::holds_alternative<bool>(p.value);
+}
+double as_number(const dxf::DxfPair& p) {
+  if (auto* d = std::get_if<double>(&p.value)) return *d;
+  if (auto* i = std::get_if<std::int64_t>(&p.value)) return static_cast<double>(*i);
+  if (auto* b = std::get_if<bool>(&p.value)) return *b ? 1.0 : 0.0;
+  return 0.0;
+}
+
+std::vector<LispValue> pairs_to_items(const std::vector<dxf::DxfPair>& pairs) {
+  std::vector<LispValue> out;
+  for (std::size_t i = 0; i < pairs.size();) {
+    const dxf::DxfPair& p = pairs[i];
+    LispValue code = LispValue::integer(p.code);
+    if (point_code(p.code)) {
+      double x = as_number(p);
+      if (i + 1 < pairs.size() && pairs[i + 1].code == p.code + 10 && numeric(pairs[i + 1])) {
+        double y = as_number(pairs[i + 1]);
+        if (i + 2 < pairs.size() && pairs[i + 2].code == p.code + 20 && numeric(pairs[i + 2])) {
+          double xyz[3] = {x, y, as_number(pairs[i + 2])};
+          out.push_back(lisp_cons(code, lisp_list_of_reals(xyz)));
+          i += 3;
+        } else {
+          double xy[2] = {x, y};
+          out.push_back(lisp_cons(code, lisp_list_of_reals(xy)));
+          i += 2;
+        }
+        continue;
+      }
+      out.push_back(lisp_cons(code, LispValue::real(x)));
+      ++i;
+      continue;
+    }
+    LispValue v;
+    if (auto* d = std::get_if<double>(&p.value))
+      v = LispValue::real(*d);
+    else if (auto* n = std::get_if<std::int64_t>(&p.value))
+      v = LispValue::integer(static_cast<std::int32_t>(std::clamp<std::int64_t>(*n, INT32_MIN, INT32_MAX)));
+    else if (auto* b = std::get_if<bool>(&p.value))
+      v = LispValue::integer(*b ? 1 : 0);
+    else
+      v = lisp_string_value(dxf::pair_value_to_string(p));
+    out.push_back(lisp_cons(code, std::move(v)));
+    ++i;
+  }
+  return out;
+}
+
+// Angles are degrees in pairs and radians in lists; in MTEXT only before its group 75.
+void convert_angles(std::string_view type, std::vector<dxf::DxfPair>& pairs, double factor) {
+  bool mtext = base::ascii_iequal(type, "MTEXT");
+  for (dxf::DxfPair& p : pairs) {
+    if (mtext && p.code == 75) break;
+    if (p.code >= 50 && p.code <= 58 &&
+        (std::holds_alternative<double>(p.value) || std::holds_alternative<std::int64_t>(p.value)))
+      p = dxf::DxfPair::real(p.code, as_number(p) * factor);
+  }
+}
+
+double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+std::expected<std::pair<std::string, std::vector<dxf::DxfPair>>, LispError> list_to_pairs(const LispValue& list) {
+  std::string type;
+  bool typed = false;
+  std::vector<dxf::DxfPair> pairs;
+  LispValue cursor = list;
+  while (auto e = lisp_pop_car(cursor)) {
+    if (!e->is_list()) return std::unexpected(lisp_bad_argument_error("listp", *e));
+    const LispValue& car = e->cons().car;
+    const LispValue& cdr = e->cons().cdr;
+    if (car.tag() != LispTag::Int) return std::unexpected(lisp_bad_argument_error("fixnump", car));
+    int code = car.as_int();
+    if (code == 0) {
+      if (cdr.tag() != LispTag::Str) return std::unexpected(lisp_bad_argument_error("stringp", cdr));
+      type = base::ascii_to_upper(cdr.text());
+      typed = true;
+      continue;
+    }
+    if (code == -1 || code == 5 || code == 102 || code == 330 || code == 360 || code == 410) continue;
+    if (point_code(code) && cdr.is_list()) {
+      auto p = lisp_value_to_point(cdr);
+      if (!p) return std::unexpected(lisp_bad_argument_error("2D/3D point", cdr));
+      pairs.push_back(dxf::DxfPair::real(code, finite_or_zero(p->x)));
+      pairs.push_back(dxf::DxfPair::real(code + 10, finite_or_zero(p->y)));
+      pairs.push_back(dxf::DxfPair::real(code + 20, finite_or_zero(p->z)));
+      continue;
+    }
+    switch (cdr.tag()) {
+      case LispTag::Int: pairs.push_back(dxf::DxfPair::integer(code, cdr.as_int())); break;
+      case LispTag::Real: pairs.push_back(dxf::DxfPair::real(code, finite_or_zero(cdr.as_real()))); break;
+      case LispTag::Str: pairs.push_back(dxf::DxfPair::text(code, cdr.text())); break;
+      case LispTag::Ename: pairs.push_back(dxf::DxfPair::text(code, doc::handle_hex(doc::Handle{cdr.handle()}))); break;
+      default: return std::unexpected(lisp_bad_argument_error("DXF group value", cdr));
+    }
+  }
+  if (!typed) return std::unexpected(LispError{"bad DXF group: no entity type (0)", false});
+  return std::pair{std::move(type), std::move(pairs)};
+}
+
+struct MadeEntity {
+  std::string type;
+  doc::Common common;
+  doc::EntityKind kind;
+};
+
+std::expected<MadeEntity, LispError> list_to_entity(LispContext& ctx, const LispValue& list) {
+  auto tp = list_to_pairs(list);
+  if (!tp) return std::unexpected(tp.error());
+  auto& [type, pairs] = *tp;
+  // Common groups appended after the entity's own data move to its common part.
+  auto first_own = std::find_if(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) {
+    return p.code == 100 && base::trim_unicode(dxf::pair_value_to_string(p)) != "AcDbEntity";
+  });
+  if (first_own != pairs.end()) {
+    std::vector<dxf::DxfPair> head(pairs.begin(), first_own), tail;
+    bool frozen = false;
+    for (auto it = first_own; it != pairs.end(); ++it) {
+      if (it->code == 101 || it->code >= 1000) frozen = true;
+      bool common = it->code == 6 || it->code == 8 || it->code == 48 || it->code == 60 || it->code == 62 ||
+                    it->code == 370 || it->code == 420 || it->code == 440;
+      if (type == "MTEXT" && (it->code == 48 || it->code == 420)) common = false;
+      bool present = std::any_of(head.begin(), head.end(), [&](const dxf::DxfPair& h) { return h.code == it->code; });
+      if (!frozen && common && !present)
+        head.push_back(*it);
+      else
+        tail.push_back(*it);
+    }
+    head.insert(head.end(), tail.begin(), tail.end());
+    pairs = std::move(head);
+  }
+  convert_angles(type, pairs, kRadToDeg);
+  if (std::none_of(pairs.begin(), pairs.end(), [](const dxf::DxfPair& p) { return p.code == 8; })) {
+    std::string layer = "0";
+    if (ctx.session)
+      if (auto v = engine::get_system_variable(*ctx.session, "CLAYER"); v && v->is_string()) layer = v->get<std::string>();
+    pairs.insert(pairs.begin(), dxf::DxfPair::text(8, layer));
+  }
+  std::uint64_t cells = 1000000;
+  std::optional<std::pair<doc::Common, doc::EntityKind>> made;
+  try {
+    made = io::read_entity_record(type, pairs, cells);
+  } catch (const std::exception&) {
+    made.reset();
+  }
+  if (!made || made->second.is<doc::Unknown>())
+    return std::unexpected(LispError{"bad DXF group: " + type + " can't be made from this list", false});
+  return MadeEntity{type, std::move(made->first), std::move(made->second)};
+}
+
+doc::Drawing& drawing_mut(engine::DocumentSlot& d) { return doc::drawing_make_mut(d.drawing); }
+
+// Every entity handle of model space and the layouts, ascending; kept while the drawing
+// and its change counter stay the same.
+const std::vector<std::uint64_t>& entity_order(LispContext& ctx) {
+  static const std::vector<std::uint64_t> none;
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return none;
+  LispInterpreter& in = ctx.interp;
+  if (in.order_drawing == d->drawing.get() && in.order_counter == d->change_counter) return in.entity_order;
+  in.entity_order.clear();
+  d->drawing->model.for_each([&](const doc::Entity& e) { in.entity_order.push_back(e.handle.value); });
+  for (const doc::DrawingLayout& l : d->drawing->layouts)
+    l.entities.for_each([&](const doc::Entity& e) { in.entity_order.push_back(e.handle.value); });
+  std::sort(in.entity_order.begin(), in.entity_order.end());
+  lisp_charge_work(2 * in.entity_order.size());
+  in.order_drawing = d->drawing.get();
+  in.order_counter = d->change_counter;
+  return in.entity_order;
+}
+
+// After an edit that keeps every handle, the cached order stays good.
+void rekey_order(LispContext& ctx, const void* drawing_before, std::uint64_t counter_before) {
+  engine::DocumentSlot* d = slot(ctx);
+  LispInterpreter& in = ctx.interp;
+  if (d && in.order_drawing == drawing_before && in.order_counter == counter_before) {
+    in.order_drawing = d->drawing.get();
+    in.order_counter = d->change_counter;
+  }
+}
+
+std::expected<std::uint64_t, LispError> ename_arg(const LispValue& v) {
+  if (v.tag() != LispTag::Ename) return std::unexpected(lisp_bad_argument_error("lentityp", v));
+  return v.handle();
+}
+
+// Space of new entities: the current layout unless work goes through model space.
+doc::Space new_entity_space(const engine::DocumentSlot& d) {
+  if (d.current_layout && !d.active_viewport_handle) return doc::Space::paper(*d.current_layout);
+  return doc::Space::model();
+}
+
+// --- selection filters -----------------------------------------------------------------
+
+std::vector<LispValue> entity_items(LispContext& ctx, const doc::Entity& e) {
+  engine::DocumentSlot* d = slot(ctx);
+  auto tp = entity_pairs(*d->drawing, e);
+  if (!tp) return {};
+  convert_angles(tp->first, tp->second, kDegToRad);
+  std::vector<LispValue> items{lisp_cons(LispValue::integer(0), lisp_string_value(tp->first))};
+  for (LispValue& v : pairs_to_items(tp->second)) items.push_back(std::move(v));
+  std::optional<doc::Space> space = doc::space_of_entity(*d->drawing, e.handle);
+  std::string space_name = space && !space->is_model() ? std::get<doc::Space::Paper>(space->v).layout : "Model";
+  items.push_back(lisp_cons(LispValue::integer(410), lisp_string_value(space_name)));
+  return items;
+}
+
+bool compare_values(const LispValue& have, const LispValue& want, std::string_view op) {
+  if (op == "*") return true;
+  if (have.tag() == LispTag::Str && want.tag() == LispTag::Str) {
+    if (op == "=" ) return lisp_wcmatch_text(base::ascii_to_upper(have.text()), base::ascii_to_upper(want.text()));
+    if (op == "!=" || op == "/=" || op == "<>")
+      return !lisp_wcmatch_text(base::ascii_to_upper(have.text()), base::ascii_to_upper(want.text()));
+    return false;
+  }
+  if (have.is_number() && want.is_number()) {
+    double a = have.number(), b = want.number();
+    if (op == "=") return a == b;
+    if (op == "!=" || op == "/=" || op == "<>") return a != b;
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+    return false;
+  }
+  if (have.is_list() && want.is_list()) {
+    auto p = lisp_value_to_point(have), q = lisp_value_to_point(want);
+    if (!p || !q) return false;
+    if (op == "=") return p->x == q->x && p->y == q->y && (!q->has_z || p->z == q->z);
+    if (op == "!=" || op == "/=" || op == "<>") return !(p->x == q->x && p->y == q->y && (!q->has_z || p->z == q->z));
+    return false;
+  }
+  return false;
+}
+
+// One filter item against the entity's items: a (code . value) test, with an operator
+// from a (-4 . "op") item in front of it.
+bool item_matches(const std::vector<LispValue>& items, const LispValue& test, std::string_view op) {
+  int code = test.cons().car.as_int();
+  const LispValue& want = test.cons().cdr;
+  for (const LispValue& it : items) {
+    if (it.cons().car.as_int() != code) continue;
+    if (compare_values(it.cons().cdr, want, op)) return true;
+  }
+  // A missing layer, colour or linetype group means the entity's own default.
+  if (code == 62 && want.is_number() && op == "=")
+    return std::none_of(items.begin(), items.end(), [](const LispValue& i) { return i.cons().car.as_int() == 62; }) &&
+           want.number() == 256;
+  return false;
+}
+
+struct Filter {
+  std::vector<LispValue> items;  // (code . value) lists
+};
+
+// Evaluates items[pos...] up to the end of the current group; nested -4 groups recurse
+// (bounded by the list's length, which the caller limits).
+std::expected<bool, LispError> eval_group(const std::vector<LispValue>& f, std::size_t& pos, const std::vector<LispValue>& items,
+                                          std::string_view group, int depth) {
+  if (depth > 64) return std::unexpected(LispError{"bad ssget list", false});
+  std::vector<bool> results;
+  std::string op = "=";
+  while (pos < f.size()) {
+    const LispValue& it = f[pos++];
+    int code = it.cons().car.as_int();
+    if (code == -4) {
+      std::string o = base::ascii_to_upper(base::trim_ascii(it.cons().cdr.text()));
+      if (o.starts_with("<") && o.size() > 1 && std::isalpha(static_cast<unsigned char>(o[1]))) {
+        auto r = eval_group(f, pos, items, o.substr(1), depth + 1);
+        if (!r) return r;
+        results.push_back(*r);
+        continue;
+      }
+      if (o.size() > 1 && o.ends_with(">") && std::isalpha(static_cast<unsigned char>(o[0]))) {
+        if (o.substr(0, o.size() - 1) != group) return std::unexpected(LispError{"bad ssget list", false});
+        break;
+      }
+      op = std::move(o);
+      continue;
+    }
+    results.push_back(item_matches(items, it, op));
+    op = "=";
+  }
+  if (group == "OR") return std::any_of(results.begin(), results.end(), [](bool b) { return b; });
+  if (group == "XOR") return results.size() == 2 && results[0] != results[1];
+  if (group == "NOT") return results.size() == 1 && !results[0];
+  return std::all_of(results.begin(), results.end(), [](bool b) { return b; });
+}
+
+std::expected<bool, LispError> filter_matches(const std::vector<LispValue>& filter, const std::vector<LispValue>& items) {
+  std::size_t pos = 0;
+  return eval_group(filter, pos, items, "AND", 0);
+}
+
+LispValue new_set(LispContext& ctx, std::vector<std::uint64_t> handles) {
+  auto* s = new LispSelectionSet;
+  s->number = ctx.interp.next_selection_set_number++;
+  s->handles = std::move(handles);
+  return LispValue::adopt(LispTag::Pickset, s);
+}
+
+std::expected<LispSelectionSet*, LispError> set_arg(const LispValue& v) {
+  if (v.tag() != LispTag::Pickset) return std::unexpected(lisp_bad_argument_error("lselsetp", v));
+  return &v.pickset();
+}
+
+}  // namespace
+
+LispBuiltinResult bi_entget(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 2);
+  lisp_charge_work(100 * 16);
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  const doc::SharedEntity* e = find_entity(ctx, *h);
+  if (!e) return LispValue();
+  const doc::Drawing& d = *slot(ctx)->drawing;
+  auto tp = entity_pairs(d, **e);
+  if (!tp) return fail("entity lists are not available for this entity");
+  convert_angles(tp->first, tp->second, kDegToRad);
+  std::optional<doc::Space> space = doc::space_of_entity(d, (*e)->handle);
+  std::string space_name = space && !space->is_model() ? std::get<doc::Space::Paper>(space->v).layout : "Model";
+  std::vector<LispValue> items{lisp_cons(LispValue::integer(-1), a[0]),
+                               lisp_cons(LispValue::integer(0), lisp_string_value(tp->first))};
+  bool placed = false;
+  for (LispValue& it : pairs_to_items(tp->second)) {
+    bool marker = !placed && it.cons().car.tag() == LispTag::Int && it.cons().car.as_int() == 100 &&
+                  it.cons().cdr.tag() == LispTag::Str && it.cons().cdr.text() == "AcDbEntity";
+    items.push_back(std::move(it));
+    if (marker) {
+      items.push_back(lisp_cons(LispValue::integer(410), lisp_string_value(space_name)));
+      placed = true;
+    }
+  }
+  return lisp_list_from_values(std::move(items));
+}
+
+LispBuiltinResult bi_entmod(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  lisp_charge_work(100 * 16);
+  std::optional<std::uint64_t> handle;
+  for (LispValue cursor = a[0]; auto e = lisp_pop_car(cursor);) {
+    if (!e->is_list() || !e->cons().car.is_number() || e->cons().car.number() != -1) continue;
+    if (e->cons().cdr.tag() == LispTag::Ename) handle = e->cons().cdr.handle();
+    break;
+  }
+  if (!handle) return bad_type("lentityp", LispValue());
+  const doc::SharedEntity* e = find_entity(ctx, *handle);
+  if (!e) return LispValue();
+  engine::DocumentSlot& d = *slot(ctx);
+  auto made = list_to_entity(ctx, a[0]);
+  if (!made) return LispValue();
+  auto old = entity_pairs(*d.drawing, **e);
+  if (!old || !base::ascii_iequal(old->first, made->type)) return LispValue();
+  const void* before = d.drawing.get();
+  const std::uint64_t counter = d.change_counter;
+  doc::Drawing& dr = drawing_mut(d);
+  std::optional<doc::Space> space = doc::space_of_entity(dr, doc::Handle{*handle});
+  doc::EntityStore* store = space ? doc::space_entities_mut(dr, *space) : nullptr;
+  doc::Entity* target = store ? store->edit(doc::Handle{*handle}) : nullptr;
+  if (!target) return LispValue();
+  doc::ensure_layer(dr, made->common.layer);
+  target->common = std::move(made->common);
+  target->kind = std::move(made->kind);
+  ++d.change_counter;
+  rekey_order(ctx, before, counter);
+  return a[0];
+}
+
+namespace {
+
+const dxf::DxfPair* first_pair(const std::vector<dxf::DxfPair>& pairs, int code) {
+  for (const dxf::DxfPair& p : pairs)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+// A BLOCK list opens a block definition that the entity lists after it fill.
+LispBuiltinResult open_block(LispContext& ctx, const std::vector<dxf::DxfPair>& pairs, const LispValue& list) {
+  if (ctx.interp.pending_block) return LispValue();
+  const dxf::DxfPair* flags_pair = first_pair(pairs, 70);
+  std::int64_t flags = flags_pair && numeric(*flags_pair) ? static_cast<std::int64_t>(as_number(*flags_pair)) : 0;
+  const dxf::DxfPair* name_pair = first_pair(pairs, 2);
+  std::string name(name_pair ? base::trim_unicode(dxf::pair_value_to_string(*name_pair)) : std::string_view());
+  if (flags & 4) return LispValue();  // external references are not made this way
+  bool anonymous = flags & 1;
+  if (!(anonymous && name.starts_with("*")) && !engine::is_valid_symbol_name(name)) return LispValue();
+  doc::BlockDefinition b = doc::new_block_definition(name);
+  b.anonymous = anonymous;
+  double base[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i)
+    if (const dxf::DxfPair* p = first_pair(pairs, 10 + 10 * i)) base[i] = dxf::pair_value_as_real(*p);
+  if (!std::isfinite(base[0]) || !std::isfinite(base[1]) || !std::isfinite(base[2])) return LispValue();
+  b.base_point = {base[0], base[1], base[2]};
+  if (const dxf::DxfPair* d = first_pair(pairs, 4)) b.description = dxf::pair_value_to_string(*d);
+  ctx.interp.pending_block = std::move(b);
+  ctx.interp.pending_block_entities.clear();
+  return list;
+}
+
+// ENDBLK stores the open block in the drawing, replacing a block of the same name.
+LispBuiltinResult close_block(LispContext& ctx) {
+  if (!ctx.interp.pending_block) return LispValue();
+  doc::BlockDefinition b = std::move(*ctx.interp.pending_block);
+  std::vector<doc::Entity> entities = std::move(ctx.interp.pending_block_entities);
+  ctx.interp.pending_block.reset();
+  ctx.interp.pending_block_entities.clear();
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
+  if (b.anonymous) {
+    std::string base = b.name.size() == 2 && b.name[0] == '*' ? b.name : "*U";
+    std::optional<std::string> name = doc::unused_block_name(*d->drawing, base);
+    if (!name) return LispValue();
+    b.name = *name;
+  } else {
+    for (const auto& [name, block] : d->drawing->blocks)
+      if (base::ascii_iequal(name, b.name)) b.name = name;
+    if (d->block_editor_open) return LispValue();
+    if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
+  }
+  doc::Drawing& dr = drawing_mut(*d);
+  for (doc::Entity& e : entities) {
+    doc::ensure_layer(dr, e.common.layer);
+    auto h = doc::take_handle(dr);
+    if (!h) return LispValue();
+    e.handle = *h;
+    doc::store_upsert_entity(b.entities, std::move(e));
+  }
+  std::string name = b.name;
+  dr.blocks[name] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  ++d->change_counter;
+  return lisp_string_value(std::move(name));
+}
+
+}  // namespace
+
+static LispBuiltinResult entmake(LispContext& ctx, Args& a, bool want_name) {
+  if (a.size() > 1) return fail("too many arguments");
+  lisp_charge_work(100 * 16);
+  if (a.empty() || a[0].is_nil()) return LispValue();
+  if (auto tp = list_to_pairs(a[0])) {
+    if (tp->first == "BLOCK") return open_block(ctx, tp->second, a[0]);
+    if (tp->first == "ENDBLK") return close_block(ctx);
+  }
+  auto made = list_to_entity(ctx, a[0]);
+  if (!made) return LispValue();
+  if (ctx.interp.pending_block) {
+    if (ctx.interp.pending_block_entities.size() >= 1000000) return LispValue();
+    doc::Entity e;
+    e.common = std::move(made->common);
+    e.kind = std::move(made->kind);
+    ctx.interp.pending_block_entities.push_back(std::move(e));
+    return a[0];
+  }
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
+  doc::Drawing& dr = drawing_mut(*d);
+  doc::ensure_layer(dr, made->common.layer);
+  auto h = doc::add_entity(dr, new_entity_space(*d), std::move(made->common), std::move(made->kind));
+  if (!h) return LispValue();
+  ++d->change_counter;
+  if (want_name) return LispValue::ename(h->value);
+  return a[0];
+}
+LispBuiltinResult bi_entmake(LispContext& ctx, Args& a) { return entmake(ctx, a, false); }
+LispBuiltinResult bi_entmakex(LispContext& ctx, Args& a) { return entmake(ctx, a, true); }
+
+LispBuiltinResult bi_entdel(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
+  if (std::optional<doc::Space> space = doc::space_of_entity(*d->drawing, doc::Handle{*h})) {
+    doc::Drawing& dr = drawing_mut(*d);
+    doc::SharedEntity removed = doc::remove_entity_by_handle(dr, doc::Handle{*h});
+    if (!removed) return LispValue();
+    ctx.interp.deleted_entities[*h] = {*space, std::move(removed)};
+    ++d->change_counter;
+    return a[0];
+  }
+  auto it = ctx.interp.deleted_entities.find(*h);
+  if (it == ctx.interp.deleted_entities.end()) return LispValue();
+  auto [space, entity] = std::move(it->second);
+  ctx.interp.deleted_entities.erase(it);
+  doc::Drawing& dr = drawing_mut(*d);
+  ++d->change_counter;
+  doc::EntityStore* store = doc::space_entities_mut(dr, space);
+  if (!store) return LispValue();
+  doc::store_upsert_entity(*store, doc::clone_entity(*entity));
+  return a[0];
+}
+
+LispBuiltinResult bi_entupd(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || !d->drawing) return LispValue();
+  const void* before = d->drawing.get();
+  std::uint64_t counter = d->change_counter++;
+  rekey_order(ctx, before, counter);
+  return find_entity(ctx, *h) ? a[0] : LispValue();
+}
+
+LispBuiltinResult bi_entlast(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 0, 0);
+  const auto& order = entity_order(ctx);
+  return order.empty() ? LispValue() : LispValue::ename(order.back());
+}
+
+LispBuiltinResult bi_entnext(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 0, 1);
+  const auto& order = entity_order(ctx);
+  if (a.empty() || a[0].is_nil()) return order.empty() ? LispValue() : LispValue::ename(order.front());
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  auto it = std::upper_bound(order.begin(), order.end(), *h);
+  return it == order.end() ? LispValue() : LispValue::ename(*it);
+}
+
+LispBuiltinResult bi_handent(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  std::string_view t = base::trim_unicode(a[0].text());
+  if (t.starts_with("+")) t.remove_prefix(1);
+  auto h = doc::parse_hex_handle(t);
+  if (!h || !find_entity(ctx, h->value)) return LispValue();
+  return LispValue::ename(h->value);
+}
+
+// SSGET: "X" (the whole drawing), "L" (the last entity), "P" (the previous selection),
+// "I" or no mode (the current selection, since a routine run from a script has no user
+// to pick), each narrowed by an optional filter list.
+LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 0, 3);
+  engine::DocumentSlot* d = slot(ctx);
+  std::string mode;
+  std::optional<LispValue> filter;
+  for (const LispValue& v : a) {
+    if (v.tag() == LispTag::Str && mode.empty() && !filter)
+      mode = base::ascii_to_upper(v.text());
+    else if (v.is_list() && lisp_is_proper_list(v) && lisp_car(v).is_list())
+      filter = v;
+    else if (!v.is_nil() && !v.is_list())
+      return bad_type("stringp", v);
+  }
+  if (mode.starts_with("_")) mode.erase(0, 1);
+  if (!d || !d->drawing) return LispValue();
+  std::vector<std::uint64_t> candidates;
+  if (mode == "X") {
+    candidates = entity_order(ctx);
+  } else if (mode == "L") {
+    const auto& order = entity_order(ctx);
+    if (!order.empty()) candidates.push_back(order.back());
+  } else if (mode == "P") {
+    for (doc::Handle h : d->previous_selection) candidates.push_back(h.value);
+  } else if (mode.empty() || mode == "I") {
+    for (doc::Handle h : d->selection) candidates.push_back(h.value);
+  } else {
+    return fail("bad ssget mode string: " + mode);
+  }
+  std::vector<LispValue> filter_items;
+  if (filter) {
+    for (LispValue& it : lisp_list_to_values(*filter)) {
+      if (!it.is_list() || it.cons().car.tag() != LispTag::Int) return fail("bad ssget list");
+      filter_items.push_back(std::move(it));
+    }
+  }
+  std::vector<std::uint64_t> kept;
+  for (std::uint64_t h : candidates) {
+    const doc::SharedEntity* e = doc::entity_by_handle(*d->drawing, doc::Handle{h});
+    if (!e) continue;
+    if (!filter_items.empty()) {
+      lisp_charge_work(16 * 64);
+      auto m = filter_matches(filter_items, entity_items(ctx, **e));
+      if (!m) return std::unexpected(m.error());
+      if (!*m) continue;
+    }
+    kept.push_back(h);
+  }
+  if (kept.empty()) return LispValue();
+  return new_set(ctx, std::move(kept));
+}
+
+LispBuiltinResult bi_ssadd(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 0, 2);
+  if (a.empty()) return new_set(ctx, {});
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  if (!find_entity(ctx, *h)) return LispValue();
+  if (a.size() == 1) return new_set(ctx, {*h});
+  auto s = set_arg(a[1]);
+  if (!s) return std::unexpected(s.error());
+  {
+    std::lock_guard guard((*s)->lock);
+    if (std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end()) (*s)->handles.push_back(*h);
+  }
+  return a[1];
+}
+
+LispBuiltinResult bi_ssdel(LispContext&, Args& a) {
+  LISP_ARITY(a, 2, 2);
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  auto s = set_arg(a[1]);
+  if (!s) return std::unexpected(s.error());
+  std::lock_guard guard((*s)->lock);
+  auto it = std::find((*s)->handles.begin(), (*s)->handles.end(), *h);
+  if (it == (*s)->handles.end()) return LispValue();
+  (*s)->handles.erase(it);
+  return a[1];
+}
+
+LispBuiltinResult bi_sslength(LispContext&, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  auto s = set_arg(a[0]);
+  if (!s) return std::unexpected(s.error());
+  std::lock_guard guard((*s)->lock);
+  return LispValue::integer(static_cast<std::int32_t>(std::min<std::size_t>((*s)->handles.size(), INT32_MAX)));
+}
+
+LispBuiltinResult bi_ssname(LispContext&, Args& a) {
+  LISP_ARITY(a, 2, 2);
+  auto s = set_arg(a[0]);
+  if (!s) return std::unexpected(s.error());
+  if (!a[1].is_number()) return bad_type("fixnump", a[1]);
+  double i = a[1].number();
+  std::lock_guard guard((*s)->lock);
+  if (!(i >= 0) || i >= static_cast<double>((*s)->handles.size())) return LispValue();
+  return LispValue::ename((*s)->handles[static_cast<std::size_t>(i)]);
+}
+
+LispBuiltinResult bi_ssmemb(LispContext&, Args& a) {
+  LISP_ARITY(a, 2, 2);
+  auto h = ename_arg(a[0]);
+  if (!h) return std::unexpected(h.error());
+  auto s = set_arg(a[1]);
+  if (!s) return std::unexpected(s.error());
+  std::lock_guard guard((*s)->lock);
+  return std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end() ? LispValue() : a[0];
+}
+
+LispBuiltinResult bi_sssetfirst(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 2);
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d) return LispValue();
+  std::vector<doc::Handle> hs;
+  if (a.size() == 2 && !a[1].is_nil()) {
+    auto s = set_arg(a[1]);
+    if (!s) return std::unexpected(s.error());
+    std::lock_guard guard((*s)->lock);
+    for (std::uint64_t h : (*s)->handles) hs.push_back(doc::Handle{h});
+  }
+  engine::set_selection(*ctx.session, std::move(hs));
+  return lisp_list_from_values({a[0], a.size() == 2 ? a[1] : LispValue()});
+}
+
+LispBuiltinResult bi_ssgetfirst(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 0, 0);
+  engine::DocumentSlot* d = slot(ctx);
+  if (!d || d->selection.empty()) return lisp_list_from_values({LispValue(), LispValue()});
+  std::vector<std::uint64_t> hs;
+  for (doc::Handle h : d->selection) hs.push_back(h.value);
+  return lisp_list_from_values({LispValue(), new_set(ctx, std::move(hs))});
+}
+
+}  // namespace quodra::lisp

@@ -1,0 +1,219 @@
+// Printing to the pending output, text files (read whole at OPEN, written at CLOSE),
+// FINDFILE, LOAD and AUTOLOAD.
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/files/file_access.h"
+#include "engine/lisp/builtins.h"
+#include "engine/lisp/printer.h"
+#include "engine/lisp/reader.h"
+#include "engine/lisp/source_files.h"
+#include "engine/session/session.h"
+
+namespace quodra::lisp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<LispError> file_access_check() {
+  if (engine::assistant_flag()) return LispError{"Scrivel can't open or save files; ask the user.", false};
+  return std::nullopt;
+}
+#define FILE_ACCESS_CHECK()   \
+  if (auto refusal = file_access_check()) return std::unexpected(std::move(*refusal))
+
+std::expected<void, LispError> output(LispInterpreter& interp, std::string_view text, const LispValue& file) {
+  if (auto e = lisp_charge_text(text.size())) return std::unexpected(*e);
+  if (file.is_nil()) {
+    interp.pending_output += text;
+    return {};
+  }
+  if (file.tag() == LispTag::File) {
+    auto it = interp.open_files.find(file.file_number());
+    if (it != interp.open_files.end() && it->second.mode != 'r') {
+      if (auto refusal = file_access_check()) return std::unexpected(*refusal);
+      it->second.content += text;
+      return {};
+    }
+  }
+  return std::unexpected(lisp_bad_argument_error("streamp", file));
+}
+
+LispBuiltinResult print_like(LispContext& ctx, Args& a, int form) {
+  if (a.size() > 2) return fail("too many arguments");
+  if (a.empty()) return lisp_make_symbol("");
+  std::string text = lisp_value_to_text(a[0], form != 0);
+  if (form == 2) text = "\n" + lisp_cut_text(std::move(text)) + " ";
+  if (auto r = output(ctx.interp, text, arg_or_nil(a, 1)); !r) return std::unexpected(r.error());
+  return std::move(a[0]);
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    std::string_view line = text.substr(start, end - start);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+bool can_write_path(const std::string& path) {
+  if (engine::assistant_flag()) return false;
+  fs::path parent = fs::path(path).parent_path();
+  std::error_code ec;
+  return parent.empty() || fs::is_directory(parent, ec);
+}
+
+}  // namespace
+
+std::optional<std::string> read_lisp_source(const std::string& path) {
+  auto bytes = engine::read_file_unless_assistant(path, engine::kTextFileLimit);
+  if (!bytes) return std::nullopt;
+  return base::utf8_lossy(*bytes);
+}
+
+std::string lisp_source_key(std::string_view name) {
+  std::string n(name);
+  std::replace(n.begin(), n.end(), '\\', '/');
+  std::size_t slash = n.rfind('/');
+  if (slash != std::string::npos) n = n.substr(slash + 1);
+  n = base::ascii_to_lower(n);
+  if (n.size() >= 4 && n.ends_with(".lsp")) n.resize(n.size() - 4);
+  return n;
+}
+
+std::optional<std::string> resolve_lisp_file(const LispContext& ctx, const std::string& name) {
+  if (ctx.kept_texts)
+    if (auto it = ctx.kept_texts->find(lisp_source_key(name)); it != ctx.kept_texts->end()) return it->second;
+  std::vector<std::string> candidates;
+  if (fs::path(name).has_extension()) {
+    candidates.push_back(name);
+  } else {
+    candidates.push_back(name + ".lsp");
+    candidates.push_back(name);
+  }
+  for (const std::string& c : candidates) {
+    if (auto text = read_lisp_source(c)) return text;
+    if (!ctx.lisp_folder.empty())
+      if (auto text = read_lisp_source((fs::path(ctx.lisp_folder) / c).string())) return text;
+  }
+  return std::nullopt;
+}
+
+LispBuiltinResult bi_princ(LispContext& ctx, Args& a) { return print_like(ctx, a, 0); }
+LispBuiltinResult bi_prin1(LispContext& ctx, Args& a) { return print_like(ctx, a, 1); }
+LispBuiltinResult bi_print(LispContext& ctx, Args& a) { return print_like(ctx, a, 2); }
+LispBuiltinResult bi_terpri(LispContext& ctx, Args& a) {
+  if (a.size() > 1) return fail("too many arguments");
+  if (auto r = output(ctx.interp, "\n", arg_or_nil(a, 0)); !r) return std::unexpected(r.error());
+  return LispValue();
+}
+LispBuiltinResult bi_prompt(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  if (auto r = output(ctx.interp, a[0].text(), {}); !r) return std::unexpected(r.error());
+  return LispValue();
+}
+LispBuiltinResult bi_alert(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  if (auto e = lisp_charge_text(a[0].text().size())) return std::unexpected(*e);
+  if (ctx.session) {
+    if (!ctx.interp.pending_output.empty()) engine::session_echo(*ctx.session, std::exchange(ctx.interp.pending_output, {}));
+    for (const std::string& line : split_lines(a[0].text())) engine::session_echo(*ctx.session, line);
+  }
+  return LispValue();
+}
+LispBuiltinResult bi_open(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 2, 3);
+  FILE_ACCESS_CHECK();
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  if (a[1].tag() != LispTag::Str) return bad_type("stringp", a[1]);
+  std::string mode = base::ascii_to_lower(a[1].text());
+  if (mode != "r" && mode != "w" && mode != "a") return fail("bad argument value: file mode " + mode);
+  LispOpenFile f;
+  f.path = a[0].text();
+  f.mode = mode[0];
+  if (mode != "r") {
+    if (!can_write_path(f.path)) return LispValue();
+  } else {
+    std::optional<std::string> text = read_lisp_source(f.path);
+    if (!text) return LispValue();
+    if (auto e = lisp_charge_text(text->size())) return std::unexpected(*e);
+    f.content = std::move(*text);
+  }
+  std::uint32_t n = ctx.interp.next_file_number++;
+  ctx.interp.open_files.emplace(n, std::move(f));
+  return LispValue::file(n);
+}
+LispBuiltinResult bi_close(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  if (a[0].tag() != LispTag::File) return bad_type("streamp", a[0]);
+  auto it = ctx.interp.open_files.find(a[0].file_number());
+  if (it == ctx.interp.open_files.end()) return bad_type("streamp", a[0]);
+  if (it->second.mode != 'r') FILE_ACCESS_CHECK();
+  LispOpenFile f = std::move(it->second);
+  ctx.interp.open_files.erase(it);
+  if (f.mode != 'r' && !engine::assistant_flag()) {
+    std::ofstream out(f.path, std::ios::binary | (f.mode == 'a' ? std::ios::app : std::ios::trunc));
+    if (out) out << f.content;
+  }
+  return LispValue();
+}
+LispBuiltinResult bi_read_line(LispContext& ctx, Args& a) {
+  if (a.size() > 1) return fail("too many arguments");
+  if (a.empty() || a[0].tag() != LispTag::File) return LispValue();
+  FILE_ACCESS_CHECK();
+  auto it = ctx.interp.open_files.find(a[0].file_number());
+  if (it == ctx.interp.open_files.end() || it->second.mode != 'r') return LispValue();
+  LispOpenFile& f = it->second;
+  if (f.position >= f.content.size()) return LispValue();
+  std::size_t lf = f.content.find('\n', f.position);
+  std::size_t end = lf == std::string::npos ? f.content.size() : lf;
+  std::string line = f.content.substr(f.position, end - f.position);
+  if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
+  f.position = lf == std::string::npos ? f.content.size() : lf + 1;
+  return lisp_string_value(std::move(line));
+}
+LispBuiltinResult bi_write_line(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 2);
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  if (auto r = output(ctx.interp, std::string(a[0].text()) + "\n", arg_or_nil(a, 1)); !r)
+    return std::unexpected(r.error());
+  return std::move(a[0]);
+}
+LispBuiltinResult bi_findfile(LispContext&, Args& a) {
+  LISP_ARITY(a, 1, 1);
+  FILE_ACCESS_CHECK();
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  std::error_code ec;
+  fs::path p(std::string(a[0].text()));
+  if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return a[0];
+  return LispValue();
+}
+LispBuiltinResult bi_load(LispContext& ctx, Args& a) {
+  LISP_ARITY(a, 1, 2);
+  if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
+  std::string name(a[0].text());
+  std::optional<std::string> text = resolve_lisp_file(ctx, name);
+  if (!text) {
+    FILE_ACCESS_CHECK();
+    if (a.size() == 2) return std::move(a[1]);
+    return fail("LOAD failed: \"" + name + "\"");
+  }
+  auto exprs = lisp_read_all(*text);
+  if (!exprs) return std::unexpected(exprs.error());
+  return LispOutcome::EvalSequence{std::move(*exprs)};
+}
+
+}  // namespace quodra::lisp

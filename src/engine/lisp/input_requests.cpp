@@ -1,0 +1,206 @@
+#include "engine/lisp/input_requests.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "base/ascii.h"
+#include "base/number_syntax.h"
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "engine/pick/picking.h"
+#include "engine/session/operations.h"
+#include "engine/session/prompt.h"
+#include "engine/session/typed_point.h"
+#include "engine/units/typed_angle.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+using K = LispInputKind;
+
+engine::AngleSettings angles(const engine::Session& s) {
+  const engine::DocumentSlot* d = s.current_document();
+  return d && d->drawing ? engine::angle_settings(d->drawing->header) : engine::AngleSettings{};
+}
+
+LispAnswer number_test(const LispInputRequest& r, double v, bool integer) {
+  if ((r.bits & 2) && v == 0) return LispAnswerMessage{"Value must be nonzero."};
+  if ((r.bits & 4) && v < 0) return LispAnswerMessage{"Value must be positive."};
+  if (integer) return LispValue::integer(static_cast<std::int32_t>(v));
+  return LispValue::real(v);
+}
+
+double turn(double a) {
+  double r = std::fmod(a, 2 * std::numbers::pi);
+  return r < 0 ? r + 2 * std::numbers::pi : r;
+}
+
+LispAnswer refuse(const LispInputRequest& r, std::string_view text, std::string message) {
+  if (r.bits & 128) return lisp_string_value(std::string(text));
+  return LispAnswerMessage{std::move(message)};
+}
+
+LispValue point_value(LispPoint p) {
+  double xyz[3] = {p.x, p.y, p.z};
+  return lisp_list_of_reals(xyz);
+}
+
+}  // namespace
+
+void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp, bool all) {
+  std::string& out = interp.pending_output;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t lf = out.find('\n', start);
+    if (lf == std::string::npos) break;
+    std::string_view line(out.data() + start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) engine::session_echo(session, line);
+    start = lf + 1;
+  }
+  out.erase(0, start);
+  if (all && !out.empty()) {
+    engine::session_echo(session, out);
+    out.clear();
+  }
+}
+
+LispAnswer lisp_answer_enter(const LispInputRequest& r) {
+  if (r.kind == K::String) return lisp_string_value("");
+  if (!(r.bits & 1)) return LispValue();
+  switch (r.kind) {
+    case K::Distance:
+    case K::Angle:
+    case K::Orient:
+    case K::Real: return LispAnswerMessage{"Requires numeric value."};
+    case K::Int: return LispAnswerMessage{"Requires an integer value."};
+    case K::Keyword: return LispAnswerMessage{"Invalid option keyword."};
+    default: return LispAnswerMessage{"Invalid point."};
+  }
+}
+
+LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p) {
+  switch (r.kind) {
+    case K::Point:
+    case K::Corner: return point_value(p);
+    case K::Distance:
+    case K::Angle:
+    case K::Orient: {
+      std::optional<LispPoint> ref = r.first ? r.first : r.base;
+      if (!ref) return LispFirstPoint{p};
+      double dx = p.x - ref->x, dy = p.y - ref->y, dz = p.z - ref->z;
+      if (r.kind == K::Distance)
+        return number_test(r, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
+      double a = std::atan2(dy, dx);
+      if (r.kind == K::Angle) a -= angles(session).angbase;
+      return number_test(r, turn(a), false);
+    }
+    case K::Real: return LispAnswerMessage{"Requires numeric value."};
+    case K::Int: return LispAnswerMessage{"Requires an integer value."};
+    case K::String: return LispAnswerMessage{"Requires a string."};
+    case K::Keyword: return LispAnswerMessage{"Invalid option keyword."};
+    case K::Entsel: {
+      const engine::DocumentSlot* doc = session.current_document();
+      if (!doc || !doc->drawing) return LispAnswerMessage{"no active document"};
+      engine::SpaceView view = engine::current_view(*doc);
+      double radius = std::max(1.0, static_cast<double>(session.settings.pickbox)) * view.height /
+                      std::max(1.0, session.canvas_height);
+      std::optional<std::string> layout = engine::current_space(session);
+      auto h = engine::hit_test_point(*doc->drawing, layout ? engine::SpaceRef(*layout) : engine::SpaceRef(), p.x,
+                                      p.y, radius);
+      if (!h) return LispAnswerMessage{"Missed, try again."};
+      return lisp_list_from_values({LispValue::ename(h->value), point_value(p)});
+    }
+  }
+  return LispAnswerMessage{"Invalid point."};
+}
+
+LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text) {
+  if (!r.keywords.empty()) {
+    engine::Prompt p = lisp_request_prompt(r);
+    std::optional<std::string> kw = engine::match_prompt_keyword(p, text);
+    if (!kw && text.starts_with("_")) kw = engine::match_prompt_keyword(p, text.substr(1));
+    if (kw) return lisp_string_value(*kw);
+  }
+  std::string_view t = base::trim_unicode(text);
+  switch (r.kind) {
+    case K::Point:
+    case K::Corner:
+    case K::Distance:
+    case K::Angle:
+    case K::Orient:
+    case K::Entsel:
+      if (r.kind != K::Distance && r.kind != K::Angle && r.kind != K::Orient) {
+        if (auto p = engine::parse_point_text(t, session.last_point, angles(session)))
+          if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
+            return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
+        return refuse(r, text, "Invalid point.");
+      }
+      if (auto p = engine::parse_point_text(t, session.last_point, angles(session)))
+        if (std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z))
+          return lisp_answer_point(session, r, {p->x, p->y, p->z, true});
+      if (r.kind == K::Distance) {
+        if (auto d = engine::parse_distance(t)) return number_test(r, *d, false);
+        return refuse(r, text, "Requires numeric distance or two points.");
+      }
+      if (auto a = engine::parse_angle_text(angles(session), t)) {
+        double v = *a;
+        if (r.kind == K::Angle) v -= angles(session).angbase;
+        return number_test(r, turn(v), false);
+      }
+      return refuse(r, text, "Requires valid numeric angle or second point.");
+    case K::Real:
+      if (auto v = base::parse_decimal_real(t); v && std::isfinite(*v)) return number_test(r, *v, false);
+      return refuse(r, text, "Requires numeric value.");
+    case K::Int: {
+      std::string_view body = t;
+      bool neg = false;
+      if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+        neg = body[0] == '-';
+        body.remove_prefix(1);
+      }
+      std::int32_t v = 0;
+      bool digits = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
+      auto [ptr, ec] = digits ? std::from_chars(body.data(), body.data() + body.size(), v)
+                              : std::from_chars_result{body.data(), std::errc::invalid_argument};
+      if (!digits || ec != std::errc()) return refuse(r, text, "Requires an integer value.");
+      if (neg) v = -v;
+      if (v < -32768 || v > 32767) return LispAnswerMessage{"Value must be between -32768 and 32767."};
+      return number_test(r, v, true);
+    }
+    case K::String: {
+      if (r.spaces) return lisp_string_value(std::string(text));
+      std::size_t sp = text.find(' ');
+      return lisp_string_value(std::string(text.substr(0, sp)));
+    }
+    case K::Keyword:
+      return refuse(r, text, "Invalid option keyword.");
+  }
+  return LispAnswerMessage{"Invalid point."};
+}
+
+engine::Prompt lisp_request_prompt(const LispInputRequest& r) {
+  engine::Prompt p;
+  if (r.first)
+    p.text = "Specify second point: ";
+  else if (!r.prompt.empty())
+    p.text = r.prompt;
+  else if (r.kind == K::Entsel)
+    p.text = "Select object: ";
+  std::optional<LispPoint> band = r.first ? r.first : r.base;
+  if (band) p.base_point = geom::Vec2{band->x, band->y};
+  p.keywords = r.keywords;
+  p.point = r.kind == K::Point || r.kind == K::Corner || r.kind == K::Distance || r.kind == K::Angle ||
+            r.kind == K::Orient || r.kind == K::Entsel;
+  p.number = r.kind == K::Distance || r.kind == K::Angle || r.kind == K::Orient || r.kind == K::Real || r.kind == K::Int;
+  p.text_input = r.kind == K::String || r.kind == K::Keyword || (r.bits & 128) || !r.keywords.empty();
+  p.accepts_pick = r.kind == K::Entsel;
+  p.request = true;
+  p.enter = true;
+  return p;
+}
+
+}  // namespace quodra::lisp

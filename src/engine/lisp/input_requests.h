@@ -1,0 +1,36 @@
+// Answering a LISP input request with what the user typed, picked or pressed, and
+// showing the interpreter's pending output on the command line.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "engine/lisp/interpreter.h"
+
+namespace quodra::engine {
+struct Prompt;
+}
+
+namespace quodra::lisp {
+
+/// Echoes the complete lines of the pending output, and the rest when `all` is set.
+void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp, bool all);
+
+struct LispAnswerMessage {
+  std::string text;
+};
+struct LispFirstPoint {
+  LispPoint point;
+};
+/// A value resumes the run; a message is shown and the request stays; a first point is
+/// stored in the request, which then asks for the second point.
+using LispAnswer = std::variant<LispValue, LispAnswerMessage, LispFirstPoint>;
+
+LispAnswer lisp_answer_enter(const LispInputRequest& r);
+LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text);
+LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p);
+
+/// The command-line prompt of a pending request.
+engine::Prompt lisp_request_prompt(const LispInputRequest& r);
+
+}  // namespace quodra::lisp

@@ -1,0 +1,501 @@
+#include "engine/lisp/session_lisp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/lisp/input_requests.h"
+#include "engine/lisp/lisp_json.h"
+#include "engine/lisp/printer.h"
+#include "engine/lisp/reader.h"
+#include "engine/lisp/source_files.h"
+#include "engine/session/lisp_hooks.h"
+#include "engine/session/operations.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+using engine::CommandError;
+using engine::Session;
+
+std::string reader_error_text(const LispError& e) { return "\t; error: " + e.message; }
+
+// The history may be cut while a run echoes; the lines from the mark on, or none.
+std::vector<std::string> lines_since(const Session& s, std::size_t mark) {
+  if (mark > s.history.size()) return {};
+  return {s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()};
+}
+
+std::optional<std::string> base64_decode(std::string_view in) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0, pad = 0;
+  std::size_t count = 0;
+  for (char c : in) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') continue;
+    ++count;
+    if (c == '=') {
+      ++pad;
+      continue;
+    }
+    if (pad) return std::nullopt;
+    int v = value(c);
+    if (v < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  if (count % 4 != 0 || pad > 2) return std::nullopt;
+  return out;
+}
+
+LispValue lisp_input_from_json(const nlohmann::json& j) {
+  if (j.is_array() && j.size() >= 2 && std::all_of(j.begin(), j.end(), [](const auto& e) { return e.is_number(); })) {
+    std::vector<double> xs;
+    for (const auto& e : j) xs.push_back(e.get<double>());
+    return lisp_list_of_reals(xs);
+  }
+  return json_to_lisp_value(j);
+}
+
+nlohmann::json report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
+  nlohmann::json out = nlohmann::json::object();
+  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
+  out["output"] = lines_since(s, mark);
+  if (r.error) out["error"] = *r.error;
+  return out;
+}
+
+engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
+  if (!args.is_object() || !args.contains("code") || !args["code"].is_string())
+    return std::unexpected(CommandError::invalid_params("lisp", "`code` is required"));
+  std::deque<LispValue> answers;
+  if (args.contains("inputs") && args["inputs"].is_array())
+    for (const auto& e : args["inputs"]) answers.push_back(lisp_input_from_json(e));
+  std::size_t mark = session.history.size();
+  auto r = lisp_host().run_text(session, args["code"].get_ref<const std::string&>(), std::move(answers));
+  if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error()));
+  return report_json(session, mark, *r);
+}
+
+bool lsp_name(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::size_t slash = p.rfind('/');
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name.empty() || name == "..") return false;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return base::ascii_iequal(name.substr(dot + 1), "lsp");
+}
+
+engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
+  const std::string required = "`path`, or `name` with `data` (base64) or `text`, is required";
+  if (!args.is_object() || args.empty()) return std::unexpected(CommandError::invalid_params("appload", required));
+  auto str = [&](const char* key) -> const std::string* {
+    return args.contains(key) && args[key].is_string() ? &args[key].get_ref<const std::string&>() : nullptr;
+  };
+  std::string name = str("name") ? *str("name") : "untitled.lsp";
+  std::string source;
+  if (const std::string* text = str("text")) {
+    source = *text;
+  } else if (const std::string* data = str("data")) {
+    std::optional<std::string> bytes = base64_decode(*data);
+    if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
+    source = base::utf8_lossy(*bytes);
+  } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {
+    if (!lsp_name(*path))
+      return std::unexpected(
+          CommandError::invalid_params("appload", *path + ": not an AutoLISP file (APPLOAD loads .lsp files)"));
+    std::optional<std::string> text = read_lisp_source(*path);
+    if (!text) return std::unexpected(CommandError::invalid_params("appload", *path + ": can't read the file"));
+    source = std::move(*text);
+    name = *path;
+  } else {
+    return std::unexpected(CommandError::invalid_params("appload", required));
+  }
+  LispHost& host = lisp_host();
+  std::vector<std::string> before = host.defined_commands(session);
+  std::size_t mark = session.history.size();
+  host.keep_text(name, source);
+  auto r = host.run_text(session, source, std::deque<LispValue>{});
+  if (!r) return std::unexpected(CommandError::message(r.error()));
+  nlohmann::json out = report_json(session, mark, *r);
+  nlohmann::json commands = nlohmann::json::array();
+  for (const std::string& c : host.defined_commands(session))
+    if (!std::binary_search(before.begin(), before.end(), c)) commands.push_back(c);
+  out["commands"] = std::move(commands);
+  return out;
+}
+
+// Typed LISP at a command's prompt answers the prompt with its value.
+void give_value_to_command(Session& s, const LispValue& v) {
+  if (auto p = lisp_value_to_point(v)) {
+    if (auto r = engine::submit_typed_point(s, p->x, p->y, p->z); !r) engine::session_echo(s, r.error().text());
+    return;
+  }
+  std::string text;
+  if (v.tag() == LispTag::Str)
+    text = v.text();
+  else if (v.is_number())
+    text = lisp_value_to_text(v, false);
+  else
+    return;
+  if (auto r = engine::submit_text_input(s, text, false); !r) engine::session_echo(s, r.error().text());
+}
+
+}  // namespace
+
+LispHost& lisp_host() {
+  static LispHost* host = new LispHost;  // lives as long as the program; sessions point at it
+  return *host;
+}
+
+void install_lisp() {
+  engine::set_default_lisp_bridge(&lisp_host());
+  engine::set_command_function_lookup(
+      [](Session& s, std::string_view name) { return lisp_host().run_command_function(s, name); });
+  engine::set_lisp_wait_hooks({
+      .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
+      .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
+      .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
+  });
+}
+
+LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
+  std::lock_guard guard(lock_);
+  std::unique_ptr<LispInterpreter>& slot = interpreters_[document_id];
+  if (!slot) slot = lisp_new_interpreter();
+  return *slot;
+}
+
+void LispHost::keep_text(std::string_view name, std::string text) {
+  std::lock_guard guard(lock_);
+  kept_texts_[lisp_source_key(name)] = std::move(text);
+}
+
+std::vector<std::string> LispHost::defined_commands(Session& session) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return {};
+  std::vector<std::string> out;
+  for (const auto& [sym, value] : interpreter(doc->id).env) {
+    std::string_view name = static_cast<const LispText*>(sym)->text;
+    if (name.size() > 2 && name.starts_with("C:") && (value.tag() == LispTag::Usubr || value.tag() == LispTag::Subr))
+      out.emplace_back(name.substr(2));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers,
+                            EndAction on_end) {
+  engine::DocumentSlot* doc = session.current_document();
+  auto r = std::make_unique<Running>();
+  r->run = std::move(lisp_run);
+  r->doc_id = doc ? doc->id : 0;
+  r->snapshot = doc ? doc->drawing : nullptr;
+  if (doc) r->selection = doc->selection;
+  r->answers = std::move(answers);
+  r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->on_end = on_end;
+  return advance(session, std::move(r));
+}
+
+LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+  LispInterpreter& interp = interpreter(r->doc_id);
+  session.lisp_running = true;
+  LispMeters& meters = lisp_meters();
+  const LispMeters saved_meters = meters;
+  meters = LispMeters{r->cell_limit, r->text_used, limits.text_limit, 0};
+  LispContext ctx{&session, interp};
+  {
+    std::lock_guard guard(lock_);
+    ctx.kept_texts = &kept_texts_;
+  }
+  LispRunReport& report = r->report;
+  bool done = false;
+  while (!done) {
+    std::uint64_t steps = 0;
+    ctx.work_tally = 0;
+    LispStepResult step;
+    if (r->cancel) {
+      step.kind = LispStepResult::Kind::Failed;
+      step.error = std::move(*r->cancel);
+      r->cancel.reset();
+    } else {
+      std::uint64_t budget =
+          std::min(limits.slice_steps, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
+      step = lisp_eval_step(r->run, ctx, budget, steps);
+    }
+    r->total += steps + ctx.work_tally;
+    lisp_show_pending_output(session, interp, false);
+    LispError failure;
+    bool failed = false;
+    switch (step.kind) {
+      case LispStepResult::Kind::OutOfSteps:
+        if (r->total > limits.max_steps) {
+          failure = {"Function cancelled", true};
+          failed = true;
+          engine::session_echo(session, "The routine ran for more than " + std::to_string(limits.max_steps) +
+                                            " evaluation steps and was cancelled.");
+        }
+        break;
+      case LispStepResult::Kind::Suspended: {
+        auto* req = std::get_if<LispInputRequest>(&*step.request);
+        if (req && !r->answers) {
+          // The user answers: the run waits with its request until the session hands
+          // it the next input.
+          r->waiting = std::move(*req);
+          r->text_used = meters.text_used;
+          meters = saved_meters;
+          // Not running while it waits, so that the program hands the user's input on.
+          session.lisp_running = false;
+          LispRunReport so_far = report;
+          std::lock_guard guard(lock_);
+          waiting_[&session] = std::move(r);
+          return so_far;
+        }
+        LispValue answer;
+        if (req && !r->answers->empty()) {
+          answer = std::move(r->answers->front());
+          r->answers->pop_front();
+        }
+        // A command pause goes on at once: whatever the routine started has had its
+        // arguments, and nothing else waits to be typed into it here.
+        lisp_resume(r->run, std::move(answer));
+        break;
+      }
+      case LispStepResult::Kind::Finished:
+        report.value = std::move(step.value);
+        if (r->error_handler_called) report.value.reset();
+        done = true;
+        break;
+      case LispStepResult::Kind::Failed:
+        failure = std::move(step.error);
+        failed = true;
+        break;
+    }
+    if (failed) {
+      LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
+      if (!r->error_handler_called && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
+        r->error_handler_called = true;
+        report.error = failure.message;
+        r->run = lisp_new_apply_run(std::move(handler), {lisp_string_value(failure.message)});
+        r->total = 0;
+        continue;
+      }
+      // The message of the run's own error, or of a failing *ERROR* after it.
+      if (!r->error_handler_called) report.error = failure.message;
+      lisp_show_pending_output(session, interp, true);
+      engine::session_echo(session, "; error: " + failure.message);
+      report.value.reset();
+      done = true;
+    }
+  }
+  lisp_show_pending_output(session, interp, true);
+  session.lisp_running = false;
+  meters = saved_meters;
+
+  // The whole run is one undo step.
+  engine::DocumentSlot* after = session.current_document();
+  if (after && after->id == r->doc_id && r->snapshot && after->drawing != r->snapshot) {
+    engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(r->selection), std::move(r->snapshot)});
+    ++after->change_counter;
+  }
+  if (report.value) {
+    if (r->on_end == EndAction::GiveToCommand && session.running) {
+      give_value_to_command(session, *report.value);
+    } else if (r->on_end != EndAction::Report) {
+      // (PRINC) as the last expression prints nothing: a routine's quiet end.
+      if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty())
+        engine::session_echo(session, shown);
+    }
+  }
+  return report;
+}
+
+std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
+  if (!is_waiting(session)) return std::nullopt;
+  std::lock_guard guard(lock_);
+  return lisp_request_prompt(*waiting_.at(&session)->waiting);
+}
+
+bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end()) return true;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  LispAnswer a = make(*r->waiting);
+  if (auto* v = std::get_if<LispValue>(&a)) {
+    if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
+      if (auto p = lisp_value_to_point(*v); p && r->waiting->kind != LispInputKind::Entsel)
+        session.last_point = {p->x, p->y, p->z};
+    r->waiting.reset();
+    lisp_resume(r->run, std::move(*v));
+    advance(session, std::move(r));
+    return true;
+  }
+  if (auto* m = std::get_if<LispAnswerMessage>(&a)) {
+    engine::session_echo(session, m->text);
+  } else {
+    const LispPoint& p = std::get<LispFirstPoint>(a).point;
+    r->waiting->first = p;
+    session.last_point = {p.x, p.y, p.z};
+  }
+  std::lock_guard guard(lock_);
+  waiting_[&session] = std::move(r);
+  return true;
+}
+
+bool LispHost::take_text(Session& session, std::string_view text) {
+  if (!is_waiting(session)) return false;
+  return answer(session, [&](const LispInputRequest& req) {
+    if (base::trim_unicode(text).empty() && req.kind != LispInputKind::String) return lisp_answer_enter(req);
+    if (base::trim_unicode(text).empty() && !req.spaces) return LispAnswer(lisp_string_value(""));
+    return lisp_answer_text(session, req, text);
+  });
+}
+
+bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
+  if (!is_waiting(session)) return false;
+  using CI = engine::CommandInput;
+  if (std::holds_alternative<CI::Cancel>(input.v)) {
+    std::unique_ptr<Running> r;
+    {
+      std::lock_guard guard(lock_);
+      r = std::move(waiting_[&session]);
+      waiting_.erase(&session);
+    }
+    engine::session_echo(session, "*Cancel*");
+    // Unwinding puts back every binding the waiting calls made.
+    r->waiting.reset();
+    lisp_abandon_run(r->run, interpreter(r->doc_id));
+    r->cancel = LispError{"Function cancelled", true};
+    advance(session, std::move(r));
+    return true;
+  }
+  return answer(session, [&](const LispInputRequest& req) -> LispAnswer {
+    return std::visit(
+        [&](const auto& in) -> LispAnswer {
+          using T = std::decay_t<decltype(in)>;
+          if constexpr (std::is_same_v<T, CI::Enter>) {
+            return lisp_answer_enter(req);
+          } else if constexpr (std::is_same_v<T, CI::Point>) {
+            return lisp_answer_point(session, req, {in.x, in.y, 0, true});
+          } else if constexpr (std::is_same_v<T, CI::Pick>) {
+            return lisp_answer_point(session, req, {in.pick.point.x, in.pick.point.y, 0, true});
+          } else if constexpr (std::is_same_v<T, CI::Keyword>) {
+            return lisp_string_value(in.text);
+          } else if constexpr (std::is_same_v<T, CI::Text>) {
+            return lisp_answer_text(session, req, in.text);
+          } else if constexpr (std::is_same_v<T, CI::Handles>) {
+            if (req.kind != LispInputKind::Entsel || in.handles.empty()) return LispAnswerMessage{"Invalid point."};
+            double xyz[3] = {session.last_point.x, session.last_point.y, 0.0};
+            return lisp_list_from_values({LispValue::ename(in.handles.front().value), lisp_list_of_reals(xyz)});
+          } else {
+            return LispAnswerMessage{"Invalid point."};
+          }
+        },
+        input.v);
+  });
+}
+
+bool LispHost::is_waiting(Session& session) {
+  std::lock_guard guard(lock_);
+  auto it = waiting_.find(&session);
+  if (it == waiting_.end()) return false;
+  // A run whose drawing is closed is dropped (document ids are never used twice, so a
+  // new session in the place of an old one never sees the old one's run either).
+  const std::uint64_t id = it->second->doc_id;
+  if (std::none_of(session.documents.begin(), session.documents.end(),
+                   [&](const engine::DocumentSlot& d) { return d.id == id; })) {
+    waiting_.erase(it);
+    return false;
+  }
+  return true;
+}
+
+std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, std::string_view source,
+                                                             std::optional<std::deque<LispValue>> answers) {
+  if (session.lisp_running || is_waiting(session))
+    return std::unexpected(std::string("a LISP routine is already running"));
+  auto exprs = lisp_read_all(source);
+  if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
+  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report);
+}
+
+LispRunReport LispHost::run_function(Session& session, LispValue fn, std::vector<LispValue> args) {
+  return run(session, lisp_new_apply_run(std::move(fn), std::move(args)), std::nullopt, EndAction::Echo);
+}
+
+std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
+  if (session.lisp_running || is_waiting(session)) {
+    session_echo(session, "a LISP routine is already running");
+    return {};
+  }
+  auto exprs = lisp_read_all(source);
+  if (!exprs) {
+    session_echo(session, reader_error_text(exprs.error()));
+    return {};
+  }
+  // LISP typed at a command's prompt answers it with its value.
+  EndAction end = session.running && !echo ? EndAction::GiveToCommand : EndAction::Echo;
+  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end);
+  return {};
+}
+
+std::optional<std::expected<void, CommandError>> LispHost::run_command_function(Session& session,
+                                                                               std::string_view name) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc || name.empty() || session.lisp_running || is_waiting(session)) return std::nullopt;
+  LispValue fn = lisp_symbol_value(interpreter(doc->id), lisp_make_symbol("C:" + std::string(name)));
+  if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
+  if (engine::assistant_flag())
+    return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
+  run_function(session, std::move(fn), {});
+  return std::expected<void, CommandError>{};
+}
+
+std::vector<engine::CommandSpec> lisp_command_specs() {
+  std::vector<engine::CommandSpec> out;
+  out.push_back(engine::CommandSpec{
+      .id = "appload",
+      .title = "Load Application...",
+      .menu_path = {"Tools", "Load Application..."},
+      .aliases = {"ap"},
+      .argument_text =
+          "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?}",
+      .precondition = &engine::require_document,
+      .handler = &appload_api,
+  });
+  out.push_back(engine::CommandSpec{
+      .id = "lisp",
+      .title = "Evaluate LISP",
+      .argument_text = "{code: LISP source, inputs?: [answers to get\u2026 calls: numbers, strings, [x,y] points]} "
+                       "\u2192 {value (printed as prin1), output: lines printed, error?}",
+      .precondition = &engine::require_document,
+      .handler = &lisp_api,
+  });
+  return out;
+}
+
+}  // namespace quodra::lisp

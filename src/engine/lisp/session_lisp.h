@@ -1,0 +1,106 @@
+// The session's LISP: one interpreter per open drawing, runs of typed lines, scripts,
+// loaded files and structured calls, command functions (C:NAME) found by the session's
+// command lookup, and the `appload` and `lisp` catalog entries.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/lisp/input_requests.h"
+#include "engine/lisp/interpreter.h"
+#include "engine/session/catalog.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+
+namespace quodra::lisp {
+
+/// Bounds of one run. A run that does not finish within `max_steps` evaluation steps
+/// is cancelled, so a loop that never ends cannot hang the program.
+struct LispRunLimits {
+  std::uint64_t slice_steps = kLispSliceSteps;
+  std::uint64_t max_steps = 100000000;
+  std::uint64_t cell_limit = 8000000;
+  std::uint64_t text_limit = 67108864;
+};
+
+/// The outcome of one finished run.
+struct LispRunReport {
+  std::optional<LispValue> value;
+  std::optional<std::string> error;
+};
+
+class LispHost final : public engine::LispBridge {
+ public:
+  std::expected<void, engine::CommandError> eval_line(engine::Session& session, std::string_view source,
+                                                      bool echo) override;
+  /// Runs the C:NAME function of the current drawing's interpreter; none when undefined.
+  std::optional<std::expected<void, engine::CommandError>> run_command_function(engine::Session& session,
+                                                                                std::string_view name);
+
+  /// Reads and runs source on the current drawing. With `answers`, every input request
+  /// takes the next answer (nil once they are used up) and the run never waits; without
+  /// them requests are answered by the lines `answer_lines` holds, then nil. A reader
+  /// error is the message "\t; error: " and the reader's message.
+  std::expected<LispRunReport, std::string> run_text(engine::Session& session, std::string_view source,
+                                                     std::optional<std::deque<LispValue>> answers);
+  /// Runs a function with arguments as one run (a command function, *ERROR*).
+  LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
+
+  /// Keeps a loaded text under its source key, for LOAD to find.
+  void keep_text(std::string_view name, std::string text);
+  /// The C: functions of the current drawing's interpreter, sorted, without "C:".
+  std::vector<std::string> defined_commands(engine::Session& session);
+
+  /// The interpreter of a document (made on first use).
+  LispInterpreter& interpreter(std::uint64_t document_id);
+  LispRunLimits limits;
+
+  // A run waiting for the user's answer to an input request takes the session's input.
+  bool is_waiting(engine::Session& session);
+  std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
+  /// True when a waiting run took the input (Esc cancels it).
+  bool take_input(engine::Session& session, const engine::CommandInput& input);
+  bool take_text(engine::Session& session, std::string_view text);
+
+ private:
+  enum class EndAction : std::uint8_t { Report, Echo, GiveToCommand };
+  struct Running {
+    LispRun run;
+    std::uint64_t doc_id = 0;
+    engine::DrawingPtr snapshot;
+    std::vector<doc::Handle> selection;
+    std::optional<std::deque<LispValue>> answers;  // structured calls: the run never waits
+    LispRunReport report;
+    bool error_handler_called = false;
+    std::uint64_t total = 0;
+    std::uint64_t text_used = 0;
+    std::uint64_t cell_limit = 0;
+    std::optional<LispInputRequest> waiting;
+    std::optional<LispError> cancel;
+    EndAction on_end = EndAction::Report;
+  };
+  LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
+                    EndAction on_end);
+  LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
+  bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
+
+  std::mutex lock_;
+  std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;
+  std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
+  std::map<std::string, std::string> kept_texts_;
+};
+
+/// The process's host; `install_lisp` makes it every new session's interpreter.
+LispHost& lisp_host();
+void install_lisp();
+
+/// The catalog entries `appload` and `lisp`.
+std::vector<engine::CommandSpec> lisp_command_specs();
+
+}  // namespace quodra::lisp

@@ -1,0 +1,260 @@
+// LISP against a drawing: typed lines and scripts, command functions, COMMAND, entity
+// data lists, selection sets, system variables and the structured calls.
+#include <fstream>
+
+#include "doc/entity/curve_kinds.h"
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/lisp/session_lisp.h"
+
+namespace quodra::lisp {
+namespace {
+
+using engine::testing::SessionFixture;
+
+struct Lisp : SessionFixture {
+  // Runs a line as if typed and gives the last line it echoed.
+  std::string typed(std::string_view line) {
+    type(line);
+    return last_echo();
+  }
+  engine::Json lisp(std::string code, engine::Json inputs = nullptr) {
+    engine::Json args{{"code", std::move(code)}};
+    if (!inputs.is_null()) args["inputs"] = std::move(inputs);
+    auto r = call("lisp", args);
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().text());
+    return r ? *r : engine::Json();
+  }
+  // The printed value of a structured call, or "error: " and its message.
+  std::string value(std::string code) {
+    engine::Json r = lisp(std::move(code));
+    if (r.contains("value")) return r["value"].get<std::string>();
+    return "error: " + r.value("error", std::string("?"));
+  }
+  std::vector<const doc::Line*> lines() {
+    std::vector<const doc::Line*> out;
+    drawing().model.for_each([&](const doc::Entity& e) {
+      if (auto* l = e.kind.get_if<doc::Line>()) out.push_back(l);
+    });
+    return out;
+  }
+};
+
+TEST_F(Lisp, TypedLinesPrintTheirValueAndKeepBindings) {
+  EXPECT_EQ(typed("(+ 1 2)"), "3");
+  EXPECT_EQ(typed("(setq a 5)"), "5");
+  EXPECT_EQ(typed("!a"), "5");
+  EXPECT_EQ(typed("(car 5)"), "; error: bad argument type: consp: 5");
+  EXPECT_EQ(typed("(+ 1"), "\t; error: malformed list on input");
+  EXPECT_EQ(typed("(progn (princ \"hello\") (princ))"), "hello");
+  // Each drawing has its own interpreter.
+  engine::new_drawing_document(s, false);
+  EXPECT_EQ(typed("!a"), "nil");
+}
+
+TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
+  type("(defun c:twolines () (command \"line\" '(0 0) '(10 0) \"\") (command \"line\" '(0 5) '(10 5) \"\") (princ))");
+  const std::size_t steps = undo_steps();
+  type("twolines");
+  EXPECT_EQ(lines().size(), 2u);
+  EXPECT_EQ(undo_steps(), steps + 1) << "the whole routine is one undo step";
+  EXPECT_FALSE(s.running.has_value());
+
+  // *ERROR* is called once with the message, and the edits so far stay.
+  type("(defun *error* (msg) (princ (strcat \"caught: \" msg)) (princ))");
+  type("(defun c:bad () (command \"line\" '(0 9) '(1 9) \"\") (car 1))");
+  type("bad");
+  EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 1");
+  EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(Lisp, CommandArguments) {
+  type("(command \"circle\" '(0 0) 2.5)");
+  const doc::Circle* c = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { c = c ? c : e.kind.get_if<doc::Circle>(); });
+  ASSERT_NE(c, nullptr);
+  EXPECT_DOUBLE_EQ(c->radius, 2.5);
+  // Bad arguments fail after what came before reached the session.
+  EXPECT_EQ(typed("(command \"line\" '(0 0) 'x)"), "; error: bad argument type: command argument: X");
+  EXPECT_TRUE(s.running.has_value());
+  type("(command)");
+  EXPECT_FALSE(s.running.has_value());
+}
+
+TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
+  doc::Handle h = line(1, 2, 3, 4);
+  engine::Json r = lisp("(setq e (entlast)) (list (cdr (assoc 0 (entget e))) (cdr (assoc 10 (entget e))) "
+                        "(cdr (assoc 410 (entget e))) (cdr (assoc 8 (entget e))))");
+  EXPECT_EQ(r["value"], "(\"LINE\" (1.0 2.0 0.0) \"Model\" \"0\")");
+  EXPECT_EQ(lisp("(= (entlast) (handent \"" + hex(h) + "\"))")["value"], "T");
+
+  // entmod moves the start point and changes the layer; a colour group appended at the end
+  // reaches the entity's common part.
+  r = lisp("(setq d (entget e)) (entmod (append (subst '(8 . \"WALLS\") (assoc 8 d) (subst '(10 7.0 8.0 0.0) (assoc 10 d) d)) "
+           "'((62 . 3))))");
+  EXPECT_NE(r["value"], "nil");
+  const doc::Entity* changed = entity(h);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->kind.get_if<doc::Line>()->a.x, 7.0);
+  EXPECT_EQ(changed->common.layer, "WALLS");
+  EXPECT_EQ(changed->common.color, doc::Color::index(3));
+
+  // Invalid lists change nothing.
+  engine::DrawingPtr before = doc().drawing;
+  EXPECT_EQ(lisp("(entmod '((-1 . 5)))")["error"], "bad argument type: lentityp: nil");
+  EXPECT_EQ(lisp("(entmod (list (cons -1 e) '(0 . \"CIRCLE\") '(10 0 0) '(40 . 1.0)))")["value"], "nil");
+  EXPECT_EQ(lisp("(entmod (list (cons -1 e) '(0 . \"LINE\") '(10 . sym)))")["value"], "nil");
+  EXPECT_EQ(lisp("(entmake '((10 0 0)))")["value"], "nil");
+  EXPECT_EQ(doc().drawing, before);
+
+  // entmake adds entities with new handles; entdel takes one out and brings it back.
+  r = lisp("(setq n (entmakex '((0 . \"CIRCLE\") (10 5.0 5.0 0.0) (40 . 2.0) (62 . 1)))) (cdr (assoc 40 (entget n)))");
+  EXPECT_EQ(r["value"], "2.0");
+  EXPECT_EQ(model_count(), 2u);
+  EXPECT_EQ(lisp("(entdel n) (list (entget n) (entnext e))")["value"], "(nil nil)");
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_NE(lisp("(entdel n) (entget n)")["value"], "nil");
+  EXPECT_EQ(model_count(), 2u);
+}
+
+TEST_F(Lisp, EntmakeDefinesBlocks) {
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\") (70 . 0) (10 1.0 0.0 0.0)))"
+                  "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0)))"
+                  "(entmake '((0 . \"LINE\") (10 -1.0 0.0 0.0) (11 1.0 0.0 0.0)))"
+                  "(entmake '((0 . \"ENDBLK\")))"),
+            "\"PEG\"");
+  doc::SharedBlock peg = doc::block_by_name(drawing(), "PEG");
+  ASSERT_TRUE(peg);
+  EXPECT_EQ(peg->entities.count(), 2u);
+  EXPECT_EQ(peg->base_point.x, 1.0);
+  EXPECT_EQ(model_count(), 0u) << "entities of an open block stay out of the drawing";
+  EXPECT_EQ(value("(entmake '((0 . \"INSERT\") (2 . \"PEG\") (10 5.0 5.0 0.0)))"), "((0 . \"INSERT\") (2 . \"PEG\") (10 5.0 5.0 0.0))");
+  EXPECT_EQ(model_count(), 1u);
+  // A block that would hold itself, and a bad name, are refused.
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\"))) (entmake '((0 . \"INSERT\") (2 . \"PEG\") (10 0 0 0)))"
+                  "(entmake '((0 . \"ENDBLK\")))"),
+            "nil");
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"a<b\")))"), "nil");
+  EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+}
+
+TEST_F(Lisp, SelectionSetsAndFilters) {
+  line(0, 0, 1, 0, "A");
+  line(0, 1, 1, 1, "B");
+  line(0, 2, 1, 2, "B");
+  add(doc::Circle{{0, 0, 0}, 1.0}, "B");
+  EXPECT_EQ(value("(sslength (ssget \"X\"))"), "4");
+  EXPECT_EQ(value("(sslength (ssget \"X\" '((0 . \"LINE\") (8 . \"B\"))))"), "2");
+  EXPECT_EQ(value("(sslength (ssget \"X\" '((8 . \"a,b\") (-4 . \"<NOT\") (0 . \"CIRCLE\") (-4 . \"NOT>\"))))"), "3");
+  EXPECT_EQ(value("(sslength (ssget \"X\" '((0 . \"CIRCLE\") (-4 . \">=\") (40 . 1.0))))"), "1");
+  EXPECT_EQ(value("(ssget \"X\" '((0 . \"ARC\")))"), "nil");
+  EXPECT_EQ(value("(setq ss (ssget \"X\" '((0 . \"LINE\"))) gone (ssname ss 0)) (ssdel gone ss) (sslength ss)"), "2");
+  EXPECT_EQ(value("(list (ssmemb gone ss) (ssname ss 5) (eq (ssmemb (ssname ss 1) ss) (ssname ss 1)))"), "(nil nil T)");
+  // COMMAND takes a selection set as one selection.
+  lisp("(command \"erase\" ss \"\")");
+  EXPECT_EQ(model_count(), 2u);
+}
+
+TEST_F(Lisp, SystemVariablesTablesAndUnits) {
+  EXPECT_EQ(value("(setvar \"ANGBASE\" (/ pi 2)) (getvar \"angbase\")"), "1.5708");
+  EXPECT_EQ(value("(getvar \"NOSUCHVARIABLE\")"), "nil");
+  EXPECT_EQ(value("(setvar \"LTSCALE\" \"big\")").rfind("error: variable setting rejected: \"LTSCALE\" \"big\"", 0), 0u);
+  EXPECT_EQ(value("(cdr (assoc 2 (tblsearch \"layer\" \"0\")))"), "\"0\"");
+  EXPECT_EQ(value("(tblnext \"APPID\" t)"), "((0 . \"APPID\") (2 . \"ACAD\") (70 . 0))");
+  EXPECT_EQ(value("(rtos 2.5 2 2)"), "\"2.50\"");
+  EXPECT_EQ(value("(distof \"1'6\\\"\")"), "18.0");
+}
+
+TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
+  EXPECT_EQ(lisp("(setq a (getint))", {5})["value"], "5");
+  EXPECT_EQ(lisp("(setq a (getint))")["value"], "nil");
+  EXPECT_EQ(lisp("(getpoint)", {{1, 2}})["value"], "(1.0 2.0)");
+  engine::Json r = lisp("(princ \"a\\nb\") (car 1)");
+  EXPECT_EQ(r["output"], (engine::Json{"a", "b", "; error: bad argument type: consp: 1"}));
+  EXPECT_EQ(r["error"], "bad argument type: consp: 1");
+  EXPECT_FALSE(r.contains("value"));
+  auto bad = call("lisp", {{"code", "("}});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().text(), "invalid parameters for `lisp`: \t; error: malformed list on input");
+  EXPECT_EQ(call("lisp", engine::Json::object()).error().text(), "invalid parameters for `lisp`: `code` is required");
+}
+
+TEST_F(Lisp, ApploadLoadsAndReportsNewCommands) {
+  auto r = call("appload", {{"name", "tools.lsp"}, {"text", "(defun c:hello () (princ \"hi\") (princ)) 42"}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ((*r)["value"], "42");
+  EXPECT_EQ((*r)["commands"], engine::Json{"HELLO"});
+  EXPECT_EQ(typed("hello"), "hi");
+  // LOAD finds a loaded text by its name.
+  EXPECT_EQ(lisp("(load \"TOOLS\")")["value"], "42");
+
+  EXPECT_EQ(call("appload", {{"data", "not base64!"}}).error().text(), "invalid parameters for `appload`: invalid base64");
+  EXPECT_EQ(call("appload", {{"path", "x.lsp.bak"}}).error().text(),
+            "invalid parameters for `appload`: x.lsp.bak: not an AutoLISP file (APPLOAD loads .lsp files)");
+  EXPECT_EQ(call("appload", {{"path", "   "}}).error().text(),
+            "invalid parameters for `appload`: `path`, or `name` with `data` (base64) or `text`, is required");
+  EXPECT_EQ(call("appload", {{"path", "/nonexistent/a.lsp"}}).error().text(),
+            "invalid parameters for `appload`: /nonexistent/a.lsp: can't read the file");
+  r = call("appload", {{"data", "KCsgMSAyKQ=="}});
+  EXPECT_EQ((*r)["value"], "3");
+}
+
+TEST_F(Lisp, ScriptsMixCommandsAndLisp) {
+  ASSERT_TRUE(engine::run_script(s, "(setq p '(3 4))\nline\n0,0\n!p\n\n(command \"line\" p '(9 9) \"\")\n").has_value());
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[0]->b.x, 3.0);
+  EXPECT_EQ(lines()[1]->a.y, 4.0);
+  // An expression goes on over the next lines until it is closed; a parenthesis in a
+  // string or a comment does not count.
+  ASSERT_TRUE(engine::run_script(s, "(defun c:diag (/ q) ; draws one (diagonal\n  (setq q \")(\")\n"
+                                    "  (command \"line\" '(0 0) '(5 5) \"\"))\ndiag\n")
+                  .has_value());
+  EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
+  type("(progn (initget 7 \"Yes No\") (setq n (getint \"How many: \")))");
+  EXPECT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.lisp_running) << "the program hands the user's input on while a routine waits";
+  EXPECT_EQ(engine::prompt_line(s), "How many: ");
+  type("0");
+  EXPECT_EQ(last_echo(), "Value must be nonzero.");
+  type("-3");
+  EXPECT_EQ(last_echo(), "Value must be positive.");
+  enter();
+  EXPECT_EQ(last_echo(), "Requires an integer value.");
+  type("12");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(last_echo(), "12");
+
+  // A distance from two points asks for the second; the run then draws with the answer.
+  type("(progn (setq d (getdist)) (command \"circle\" '(0 0) d))");
+  click(1, 1);
+  EXPECT_EQ(engine::prompt_line(s), "Specify second point: ");
+  click(4, 5);
+  EXPECT_EQ(typed("!d"), "5.0");
+  EXPECT_EQ(model_count(), 1u);
+
+  // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
+  type("(setq x 1)");
+  type("(defun f (x) (getstring))");
+  type("(defun *error* (m) (princ m) (princ))");
+  type("(f 2)");
+  EXPECT_EQ(typed("!x"), "\"!x\"") << "the waiting run takes the line as its answer";
+  type("(f 2)");
+  engine::handle_escape(s);
+  EXPECT_EQ(last_echo(), "Function cancelled");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(typed("!x"), "1");
+}
+
+TEST_F(Lisp, EndlessRoutinesAreCancelled) {
+  LispRunLimits saved = lisp_host().limits;
+  lisp_host().limits.max_steps = 2000000;
+  engine::Json r = lisp("(while t)");
+  lisp_host().limits = saved;
+  EXPECT_EQ(r["error"], "Function cancelled");
+  EXPECT_FALSE(s.lisp_running);
+}
+
+}  // namespace
+}  // namespace quodra::lisp

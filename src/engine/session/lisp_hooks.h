@@ -1,0 +1,39 @@
+// The program installs its LISP interpreter once at start: every session made after
+// that drives it, typed command words reach the command functions LISP routines define,
+// and a routine waiting for an answer takes the user's input. The session core itself
+// knows no LISP.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "engine/session/command_error.h"
+#include "engine/session/prompt.h"
+
+namespace quodra::engine {
+
+struct LispBridge;
+struct Session;
+
+/// The interpreter every later `new_session` gets (none until the program installs one).
+void set_default_lisp_bridge(LispBridge* bridge);
+
+/// Runs the command function (C:NAME) a typed word names; none when there is none.
+using CommandFunctionLookup = std::optional<std::expected<void, CommandError>> (*)(Session&, std::string_view name);
+void set_command_function_lookup(CommandFunctionLookup lookup);
+CommandFunctionLookup command_function_lookup();
+
+struct CommandInput;
+
+/// A LISP run waiting for the user's answer: its prompt (none when no run waits), and
+/// the inputs it takes before any command sees them (true: the run took it).
+struct LispWaitHooks {
+  std::optional<Prompt> (*prompt)(Session&) = nullptr;
+  bool (*take_input)(Session&, const CommandInput&) = nullptr;
+  bool (*take_text)(Session&, std::string_view) = nullptr;
+};
+void set_lisp_wait_hooks(LispWaitHooks hooks);
+const LispWaitHooks& lisp_wait_hooks();
+
+}  // namespace quodra::engine
