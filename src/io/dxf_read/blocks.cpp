@@ -3,6 +3,7 @@
 #include "io/dxf_read/blocks.h"
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -37,6 +38,11 @@ bool regenerated_entry(std::string_view name) {
 }  // namespace
 
 void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
+  if (!ctx.block_record_xdata.empty()) {
+    auto& kept = doc::drawing_objects_make_mut(d.objects).block_record_xdata;
+    for (const auto& [name, tags] : ctx.block_record_xdata)
+      if (doc::block_by_name(d, name)) kept.insert_or_assign(name, tags);
+  }
   if (ctx.block_xdictionaries.empty() || !d.objects) return;
   std::unordered_map<std::uint64_t, const doc::StoredObject*> dictionaries;
   for (const doc::StoredObject& o : d.objects->dictionaries)
