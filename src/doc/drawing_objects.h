@@ -21,7 +21,7 @@ struct StoredObject {
   friend bool operator==(const StoredObject&, const StoredObject&) = default;
 };
 
-/// Five lists and five maps, filled by the DXF reader and merged back by its writer;
+/// Five lists and four maps, filled by the DXF reader and merged back by its writer;
 /// shared by drawing copies and copied whole before a write.
 struct DrawingObjects {
   std::vector<StoredObject> dictionaries;
@@ -35,13 +35,9 @@ struct DrawingObjects {
   /// Upper-case block name -> the extension dictionary its block record had in the file
   /// read (one of `dictionaries`), kept when it held more than the program makes itself.
   std::map<std::string, Handle> block_xdictionaries;
-  /// Upper-case block name -> the extended data of its block record in the file read
-  /// (such as the link of an anonymous block to the dynamic block it shows).
-  std::map<std::string, std::vector<RawTag>> block_record_xdata;
   bool empty() const {
     return dictionaries.empty() && objects.empty() && xrecords.empty() && classes.empty() && proxies.empty() &&
-           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty() &&
-           block_record_xdata.empty();
+           named_dictionary.empty() && extension_data.empty() && context_data.empty() && block_xdictionaries.empty();
   }
   friend bool operator==(const DrawingObjects&, const DrawingObjects&) = default;
 };

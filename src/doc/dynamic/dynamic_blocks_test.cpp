@@ -348,7 +348,7 @@ TEST(DynamicBlockDefinitionSave, ReevaluatesAndPurges) {
   BlockDefinition stale = *block_by_name(d, insert_of(d, 0x60).block);
   stale.name = "*U99";
   d.blocks.emplace("*U99", std::make_shared<const BlockDefinition>(stale));
-  drawing_objects_make_mut(d.objects).block_record_xdata["*U99"] = {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}};
+  set_block_record_xdata(drawing_objects_make_mut(d.objects), "*U99", {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}});
   EXPECT_EQ(purge_stale_representations(d, "DOOR"), 1u);
   EXPECT_FALSE(d.blocks.contains("*U99"));
   EXPECT_TRUE(d.blocks.contains(insert_of(d, 0x60).block));

@@ -198,8 +198,8 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
       if (StoredObject* o = stored_object_mut(drawing_objects_make_mut(d.objects), *x)) o->owner = *record;
   }
   d.blocks.insert_or_assign(*new_name, std::make_shared<const BlockDefinition>(std::move(block)));
-  drawing_objects_make_mut(d.objects).block_record_xdata[base::ascii_to_upper(*new_name)] = {
-      {1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, handle_hex(*record)}};
+  set_block_record_xdata(drawing_objects_make_mut(d.objects), *new_name,
+                         {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, handle_hex(*record)}});
 
   // The reference shows the new block; its attributes follow the attribute definitions.
   auto space = space_of_entity(d, reference);

@@ -90,10 +90,18 @@ std::optional<std::string> block_record_name(const Drawing& d, Handle record) {
   return std::nullopt;
 }
 
+std::string block_record_xdata_key(std::string_view block_name) {
+  return std::string(kBlockRecordXdataPrefix) + block_key(block_name);
+}
+
 const std::vector<RawTag>* block_record_xdata(const Drawing& d, std::string_view block_name) {
   if (!d.objects) return nullptr;
-  auto it = d.objects->block_record_xdata.find(block_key(block_name));
-  return it == d.objects->block_record_xdata.end() ? nullptr : &it->second;
+  auto it = d.objects->context_data.find(block_record_xdata_key(block_name));
+  return it == d.objects->context_data.end() ? nullptr : &it->second;
+}
+
+void set_block_record_xdata(DrawingObjects& objects, std::string_view block_name, std::vector<RawTag> tags) {
+  objects.context_data.insert_or_assign(block_record_xdata_key(block_name), std::move(tags));
 }
 
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity) {
@@ -112,7 +120,7 @@ bool remove_block_with_records(Drawing& d, const std::string& name) {
   DrawingObjects& k = drawing_objects_make_mut(d.objects);
   const std::string key = base::ascii_to_upper(name);
   k.block_xdictionaries.erase(key);
-  k.block_record_xdata.erase(key);
+  k.context_data.erase(block_record_xdata_key(name));
   std::unordered_set<std::uint64_t> owners;
   removed->entities.for_each([&](const Entity& e) { owners.insert(e.handle.value); });
   std::erase_if(k.dictionaries, [&](const StoredObject& s) { return owners.contains(s.owner.value); });

@@ -33,8 +33,14 @@ std::optional<Handle> block_record_xdictionary(const Drawing& d, std::string_vie
 std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name);
 /// The upper-case name of the block whose record has that handle.
 std::optional<std::string> block_record_name(const Drawing& d, Handle record);
-/// The extended data of a block's record (empty when none was kept).
+/// Block records' extended data from the file read (such as the link of an anonymous
+/// block to the dynamic block it shows) is kept among the drawing's keyed context data,
+/// under this prefix followed by the upper-case block name.
+inline constexpr std::string_view kBlockRecordXdataPrefix = "BLOCK_RECORD ";
+std::string block_record_xdata_key(std::string_view block_name);
+/// The kept extended data of a block's record; null when none was kept.
 const std::vector<RawTag>* block_record_xdata(const Drawing& d, std::string_view block_name);
+void set_block_record_xdata(DrawingObjects& objects, std::string_view block_name, std::vector<RawTag> tags);
 
 /// The extension dictionary of an entity: the kept dictionary it owns.
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity);

@@ -4,6 +4,7 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/blockdata/blockdata_family.h"
+#include "engine/cmd/dynblock/dynblock_family.h"
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
@@ -91,6 +92,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(styles_command_specs());
   append(group_command_specs());
   append(block_command_specs());
+  append(dynblock_command_specs());
   append(order_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());

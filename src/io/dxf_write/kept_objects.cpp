@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -178,7 +179,9 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   }
   // Other programs' extended data of block records is written back with them, one
   // application's group at a time, each only when every handle in it still resolves.
-  for (const auto& [name, tags] : k.block_record_xdata) {
+  for (const auto& [key, tags] : k.context_data) {
+    if (!key.starts_with(doc::kBlockRecordXdataPrefix)) continue;
+    const std::string name = key.substr(doc::kBlockRecordXdataPrefix.size());
     std::vector<doc::RawTag> out;
     for (std::size_t i = 0; i < tags.size();) {
       std::size_t end = i + 1;
