@@ -171,12 +171,7 @@ std::expected<void, std::string> drag_dynamic_block_grip(Drawing& d, Handle refe
   const double rx = x - ins.insert.x, ry = y - ins.insert.y;
   const Vec2 q{(c * rx + s * ry) / ins.scale.x + base.x, (-s * rx + c * ry) / ins.scale.y + base.y};
 
-  const DynamicParameter* p = nullptr;
-  for (const DynamicParameter& k : model.parameters)
-    if (k.node == node) {
-      p = &k;
-      break;
-    }
+  const DynamicParameter* p = find_parameter(model.parameters, node);
   if (!p) return std::unexpected(std::string("The reference has no such parameter."));
   const std::string label(parameter_label(p->kind));
   ParameterValues changed;
@@ -264,8 +259,7 @@ std::size_t reevaluate_dynamic_references(Drawing& d, std::string_view block_nam
     if (!source || !same_name(source->block_name, def_name)) continue;
     ParameterValues explicit_values;
     for (const auto& [id, v] : source->values)
-      if (std::any_of(model->parameters.begin(), model->parameters.end(), [&](const DynamicParameter& p) { return p.node == id; }))
-        explicit_values.emplace(id, v);
+      if (find_parameter(model->parameters, id)) explicit_values.emplace(id, v);
     std::vector<std::int32_t> dependents;
     for (const DynamicParameter& p : model->parameters)
       if (dependents.size() < 256 && explicit_values.contains(p.node) && selected.contains(p.handle)) dependents.push_back(p.node);
@@ -284,12 +278,7 @@ std::size_t reevaluate_dynamic_references(Drawing& d, std::string_view block_nam
     }
     bool refused = false;
     for (const auto& [id, v] : explicit_values) {
-      const DynamicParameter* p = nullptr;
-      for (const DynamicParameter& q : model->parameters)
-        if (q.node == id) {
-          p = &q;
-          break;
-        }
+      const DynamicParameter* p = find_parameter(model->parameters, id);
       const bool flip = p && std::holds_alternative<TwoPointParam>(p->kind) && std::get<TwoPointParam>(p->kind).type == TwoPointParam::Type::Flip;
       if (p && (flip || std::holds_alternative<OtherParam>(p->kind))) {
         refused = true;

@@ -124,12 +124,7 @@ std::expected<EvaluationResult, std::string> evaluate_dynamic_block(Drawing& d, 
   for (const auto& [node, value] : actions.values) {
     const auto* text = std::get_if<ParameterValue::Text>(&value.v);
     if (!text) continue;
-    const DynamicParameter* p = nullptr;
-    for (const DynamicParameter& q : model.parameters)
-      if (q.node == node) {
-        p = &q;
-        break;
-      }
+    const DynamicParameter* p = find_parameter(model.parameters, node);
     const auto* vis = p ? std::get_if<VisibilityParam>(&p->kind) : nullptr;
     if (!vis) continue;
     std::unordered_set<Handle> visible;

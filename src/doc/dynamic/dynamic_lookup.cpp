@@ -14,12 +14,6 @@ namespace {
 
 using V = ParameterValue;
 
-const DynamicParameter* parameter_of(const DynamicBlockModel& model, std::int32_t node) {
-  for (const DynamicParameter& p : model.parameters)
-    if (p.node == node) return &p;
-  return nullptr;
-}
-
 std::optional<V> value_now(const ParameterValues& changed, const DynamicBlockModel& model, const ParameterValues& stored,
                            std::int32_t node) {
   if (auto it = changed.find(node); it != changed.end()) return it->second;
@@ -70,7 +64,7 @@ std::expected<bool, std::string> apply_lookup_value(ParameterValues& changed, co
     for (std::size_t k = 0; k < std::min(row->size(), table->columns.size()); ++k) {
       const LookupColumn& col = table->columns[k];
       const std::string& cell = (*row)[k];
-      const DynamicParameter* p = parameter_of(model, col.node);
+      const DynamicParameter* p = find_parameter(model.parameters, col.node);
       if (!p) return std::unexpected(std::string("A lookup table refers to a missing parameter."));
       const std::string prop = base::ascii_to_lower(col.property);
       if (prop == "lookupstring") {

@@ -344,6 +344,12 @@ std::optional<DynamicBlockModel> read_dynamic_block(const Drawing& d, std::strin
   return model;
 }
 
+const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& parameters, std::int32_t node) {
+  for (const DynamicParameter& p : parameters)
+    if (p.node == node) return &p;
+  return nullptr;
+}
+
 std::string_view parameter_label(const ParameterKind& k) {
   if (const auto* p = std::get_if<LinearParam>(&k)) return p->label;
   if (const auto* p = std::get_if<PointParam>(&k)) return p->label;

@@ -167,6 +167,9 @@ struct TagSection {
 /// groups before the first marker.
 std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags);
 
+/// The first parameter with that graph id, or null.
+const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& parameters, std::int32_t node);
+
 /// The labels a parameter shows its value under; empty for kinds without one.
 std::string_view parameter_label(const ParameterKind& k);
 /// "linear", "polar", …: the tag of the kind in structured forms.

@@ -75,12 +75,6 @@ Groups finish_value_record(Groups g, Handle h, Handle owner) {
   return out;
 }
 
-const DynamicParameter* parameter_of(const std::vector<DynamicParameter>& ps, std::int32_t node) {
-  for (const DynamicParameter& p : ps)
-    if (p.node == node) return &p;
-  return nullptr;
-}
-
 Vec3 at_point(const DynamicParameter* p) {
   if (!p) return {};
   if (const auto* x = std::get_if<PointParam>(&p->kind)) return x->at;
@@ -221,7 +215,7 @@ void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Ha
         auto n = entry_number(name);
         if (!n) continue;
         Groups g = groups;
-        if (const DynamicParameter* p = parameter_of(parameters, *n)) {
+        if (const DynamicParameter* p = find_parameter(parameters, *n)) {
           const bool one_point = std::holds_alternative<PointParam>(p->kind) || std::holds_alternative<VisibilityParam>(p->kind) ||
                                  std::holds_alternative<LookupParam>(p->kind) || std::holds_alternative<BasePointParam>(p->kind);
           if (one_point) write_value_groups(g, V{V::Point{at_point(p)}});
@@ -264,7 +258,7 @@ void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Ha
     if (auto t = templates.find(name); t != templates.end()) {
       g = t->second;
     } else {
-      const Vec3 p = at_point(parameter_of(parameters, id));
+      const Vec3 p = at_point(find_parameter(parameters, id));
       g = {{100, "AcDbXrecord"}, {280, "1"}, {10, plain_real_text(p.x)}, {20, plain_real_text(p.y)}, {30, plain_real_text(p.z)}};
     }
     write_value_groups(g, value);
@@ -273,7 +267,7 @@ void write_dynamic_reference_data(Drawing& d, Handle reference, std::optional<Ha
   }
 
   std::optional<Handle> new_history;
-  const DynamicParameter* p = parameter_of(parameters, node);
+  const DynamicParameter* p = find_parameter(parameters, node);
   auto v = values.find(node);
   if (p && v != values.end()) {
     std::optional<Handle> history = first_entry(index, app, "ACAD_ENHANCEDBLOCKHISTORY");

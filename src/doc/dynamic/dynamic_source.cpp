@@ -60,12 +60,7 @@ double distance_of(const V::TwoPoints& t) {
 // The value of one property of one parameter as a lookup table compares it.
 std::optional<std::string> dynamic_property_value(const std::vector<DynamicParameter>& parameters, const ParameterValues& values,
                                                   std::int32_t node, std::string_view property) {
-  const DynamicParameter* p = nullptr;
-  for (const DynamicParameter& q : parameters)
-    if (q.node == node) {
-      p = &q;
-      break;
-    }
+  const DynamicParameter* p = find_parameter(parameters, node);
   if (!p) return std::nullopt;
   const V* v = nullptr;
   if (auto it = values.find(node); it != values.end()) v = &it->second;

@@ -25,12 +25,7 @@ bool points_match(Vec3 a, Vec3 b) {
 
 std::optional<ParameterValue> current_parameter_value(const std::vector<DynamicParameter>& parameters,
                                                       const ParameterValues& stored, std::int32_t node) {
-  const DynamicParameter* p = nullptr;
-  for (const DynamicParameter& q : parameters)
-    if (q.node == node) {
-      p = &q;
-      break;
-    }
+  const DynamicParameter* p = find_parameter(parameters, node);
   if (!p) return std::nullopt;
   if (auto it = stored.find(node); it != stored.end()) return it->second;
   using V = ParameterValue;
