@@ -114,5 +114,22 @@ TEST_F(DynBlockTest, DraggingAGripByCallAndInteractively) {
   EXPECT_EQ((*ref)["properties"][1]["value"], "1.0000");
 }
 
+TEST_F(DynBlockTest, SavingTheBlockInTheBlockEditorRefreshesItsReferences) {
+  ASSERT_TRUE(call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Position1 X"}, {"value", "7"}}));
+  const std::string before = shown_block();
+  ASSERT_TRUE(call("bedit", {{"name", "DOOR"}}));
+  line(0, 5, 1, 5);
+  ASSERT_TRUE(call("bsave", Json::object()));
+  ASSERT_TRUE(call("bclose", Json::object()));
+  // The reference keeps its position but shows the saved content; its old block is gone.
+  EXPECT_NE(shown_block(), before);
+  EXPECT_FALSE(drawing().blocks.contains(before));
+  const doc::SharedBlock shown = doc::block_by_name(drawing(), shown_block());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->entities.count(), 4u);
+  auto ref = call("blocks.reference", Json{{"handle", "60"}});
+  EXPECT_EQ((*ref)["properties"][0]["value"], "7.0000");
+}
+
 }  // namespace
 }  // namespace quodra::engine::testing
