@@ -325,6 +325,46 @@ TEST(DynamicBlockLookups, ForwardAndReverse) {
             "A lookup table sets updatedx, which Quodra can't change yet.");
 }
 
+// The lookup property of a reference shows the row its current values select, offers
+// every row's value, and is editable only when the tables hold properties it can set.
+TEST(DynamicBlockLookups, PropertyRows) {
+  Drawing d = door_drawing();
+  DrawingObjects& k = drawing_objects_make_mut(d.objects);
+  k.objects.push_back(testing::object("BLOCKLOOKUPPARAMETER", 0x46, 0x31,
+                                      {{100, "AcDbEvalExpr"}, {90, "20"}, {100, "AcDbBlockParameter"}, {280, "1"},
+                                       {100, "AcDbBlock1PtParameter"}, {1010, "0"}, {1020, "0"}, {1030, "0"}, {93, "0"},
+                                       {100, "AcDbBlockLookupParameter"}, {303, "Size"}, {304, ""}}));
+  k.objects.push_back(testing::object("BLOCKLOOKUPACTION", 0x47, 0x31,
+                                        {{100, "AcDbEvalExpr"}, {90, "21"}, {100, "AcDbBlockAction"}, {70, "0"}, {71, "0"},
+                                         {1010, "0"}, {1020, "0"}, {1030, "0"}, {100, "AcDbBlockLookupAction"}, {92, "2"},
+                                         {93, "2"}, {301, ""}, {302, "2.0000001"}, {302, "Small"}, {302, "3"}, {302, "Large"},
+                                         {303, ""}, {94, "4"}, {282, "0"}, {305, ""}, {304, "UpdatedDistance"},
+                                         {303, ""}, {94, "20"}, {282, "1"}, {305, "Odd"}, {304, "LookupString"}}));
+  std::vector<RawTag>& graph = k.objects[0].tags;
+  graph.push_back({360, "46"});
+  graph.push_back({360, "47"});
+  const std::vector<StoredObject> lookup_nodes(k.objects.end() - 2, k.objects.end());
+  auto size = [&] { return dynamic_block_properties(d, Handle{0x60})->properties.back(); };
+  EXPECT_EQ(size(), (DynamicProperty{"Size", "Small", {"Small", "Large"}, true}));
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Size", "large"));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(20), (V{V::Text{"Large"}}));
+  EXPECT_EQ(size(), (DynamicProperty{"Size", "Large", {"Small", "Large"}, true}));
+  // Back to a distance of 2: the first row agrees (within 1e-6) and the lookup follows.
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Distance1", "2"));
+  EXPECT_EQ(size().value, "Small");
+  EXPECT_EQ(set_dynamic_block_property(d, Handle{0x60}, "Size", "Medium").error(), "\"Medium\" is not a value of Size.");
+
+  // A table that reads a property it cannot set makes the lookup read-only.
+  Drawing flip = door_drawing();
+  DrawingObjects& fk = drawing_objects_make_mut(flip.objects);
+  fk.objects.insert(fk.objects.end(), lookup_nodes.begin(), lookup_nodes.end());
+  for (RawTag& t : fk.objects.back().tags)
+    if (t.value == "UpdatedDistance") t.value = "FlipState";
+  fk.objects[0].tags.push_back({360, "46"});
+  fk.objects[0].tags.push_back({360, "47"});
+  EXPECT_FALSE(dynamic_block_properties(flip, Handle{0x60})->properties.back().editable);
+}
+
 TEST(DynamicBlockDefinitionSave, ReevaluatesAndPurges) {
   Drawing d = door_drawing();
   d.model.upsert(Entity{Handle{0x62}, {}, Insert{"DOOR", {200, 0, 0}}});
