@@ -4,6 +4,7 @@
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/blockdata/blockdata_family.h"
+#include "engine/cmd/dynblock/dynblock_family.h"
 #include "engine/cmd/attrib/attrib_family.h"
 #include "engine/cmd/bedit/bedit_family.h"
 #include "engine/cmd/compare/compare_family.h"
@@ -99,6 +100,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(group_command_specs());
   append(block_command_specs());
   append(xref_command_specs());
+  append(dynblock_command_specs());
   append(order_command_specs());
   append(constraint_command_specs());
   append(lisp::lisp_command_specs());

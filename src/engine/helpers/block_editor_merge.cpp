@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_blocks.h"
 #include "doc/header_vars.h"
 #include "engine/helpers/block_editor_entities.h"
 #include "engine/session/block_editor_state.h"
@@ -298,6 +299,25 @@ void remap_constraint_handles(std::vector<doc::Constraint>& constraints, const H
       if (auto f = map.find(r.handle.value); f != map.end()) r.handle = f->second;
 }
 
+namespace {
+
+// References evaluated from the saved dynamic block show anonymous blocks built from its
+// old content: they are built again from the saved one, and what nothing shows any more
+// goes. A block saved under a new name refreshes the old name's references too when
+// that block changed with the save.
+void refresh_dynamic_references(doc::Drawing& d, const doc::Drawing& before, const std::string& saved,
+                                const std::string& opened) {
+  doc::reevaluate_dynamic_references(d, saved);
+  const bool renamed = !same_block_name(saved, opened);
+  if (renamed)
+    if (doc::SharedBlock now = doc::block_by_name(d, opened); now && now != doc::block_by_name(before, opened))
+      doc::reevaluate_dynamic_references(d, opened);
+  doc::purge_stale_representations(d, opened);
+  if (renamed) doc::purge_stale_representations(d, saved);
+}
+
+}  // namespace
+
 std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_block_editor_block(
     const BlockEditorState& state, const doc::Drawing& working, const std::string& name) {
   if (state.edits_drawing_itself) {
@@ -347,6 +367,7 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
     whole.blocks[key] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
   restore_missing_records(whole, parent_drawing(state));
+  refresh_dynamic_references(whole, parent_drawing(state), key, state.name);
   return std::pair{std::move(whole), std::move(renumbering)};
 }
 

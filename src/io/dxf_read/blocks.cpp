@@ -3,6 +3,8 @@
 #include "io/dxf_read/blocks.h"
 
 #include "base/ascii.h"
+#include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_read/entity_walk.h"
 #include "io/dxf_read/pair_values.h"
 
@@ -37,6 +39,11 @@ bool regenerated_entry(std::string_view name) {
 }  // namespace
 
 void keep_block_xdictionaries(doc::Drawing& d, const DxfReadContext& ctx) {
+  if (!ctx.block_record_xdata.empty()) {
+    doc::DrawingObjects& kept = doc::drawing_objects_make_mut(d.objects);
+    for (const auto& [name, tags] : ctx.block_record_xdata)
+      if (doc::block_by_name(d, name)) doc::set_block_record_xdata(kept, name, tags);
+  }
   if (ctx.block_xdictionaries.empty() || !d.objects) return;
   std::unordered_map<std::uint64_t, const doc::StoredObject*> dictionaries;
   for (const doc::StoredObject& o : d.objects->dictionaries)

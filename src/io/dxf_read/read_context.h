@@ -66,6 +66,8 @@ struct DxfReadContext {
   std::unordered_map<std::string, BlockRecordProps> block_record_options;
   /// Handle key of the extension dictionary each block names (its BLOCK_RECORD's first).
   std::unordered_map<std::string, std::string> block_xdictionaries;
+  /// The extended data of each block record, other programs' groups only.
+  std::unordered_map<std::string, std::vector<doc::RawTag>> block_record_xdata;
   std::unordered_map<std::string, doc::ArrayParams> block_arrays;
   std::unordered_map<std::string, std::string> xref_paths;
   std::unordered_set<std::string> table_block_names;  // upper-cased names of blocks drawn for tables

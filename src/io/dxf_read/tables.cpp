@@ -17,6 +17,23 @@ namespace {
 
 using StyleRefs = std::unordered_map<std::string, std::string>;
 
+// Other programs' extended data on a block record (such as the link of an anonymous
+// block to the dynamic block it was evaluated from) is kept to be written back; the
+// program's own groups are read into the model instead.
+void keep_block_record_xdata(PairSpan pairs, DxfReadContext& ctx, const std::string& name) {
+  std::vector<doc::RawTag> kept;
+  bool own = false;
+  auto first = std::find_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.code == 1001; });
+  for (const auto& p : std::span(first, pairs.end())) {
+    std::string value = dxf::pair_value_to_string(p);
+    if (p.code == 1001) own = base::trim_ascii(value) == kProgramApp;
+    if (own || kept.size() >= 16'384) continue;
+    kept.push_back({p.code, std::move(value)});
+  }
+  if (!kept.empty() && ctx.block_record_xdata.size() < 1'000'000)
+    ctx.block_record_xdata.insert_or_assign(base::ascii_to_upper(name), std::move(kept));
+}
+
 void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::string& name) {
   BlockRecordProps props;
   std::int64_t units = pair_int_or(r.pairs, 70, 0);
@@ -28,6 +45,7 @@ void read_block_record(const RecordView& r, DxfReadContext& ctx, const std::stri
   ctx.block_record_options[base::ascii_to_upper(name)] = props;
   if (auto x = record_xdictionary(r.pairs); x && ctx.block_xdictionaries.size() < 1'000'000)
     ctx.block_xdictionaries.insert_or_assign(base::ascii_to_upper(name), std::move(*x));
+  keep_block_record_xdata(r.pairs, ctx, name);
   PairSpan group = xdata_keyed_block(xdata_for_app(r.pairs, kProgramApp), "ARRAY");
   if (group.empty()) return;
   auto text = join_xdata_pieces(group, 4096, kXdataPayloadTextCap);

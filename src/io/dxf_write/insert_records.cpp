@@ -30,7 +30,9 @@ void write_insert_entity(EntityWriteArgs& a, const doc::Entity& e) {
   DxfPairWriter& w = a.w;
   const auto& ins = *e.kind.get_if<doc::Insert>();
   std::string own = handle_text(e.handle.value);
-  write_entity_head(a, "INSERT", own, e.common, "AcDbBlockReference");
+  auto xdict = a.ctx.kept_entity_xdicts.find(e.handle.value);
+  write_entity_head(a, "INSERT", own, e.common, "AcDbBlockReference",
+                    xdict == a.ctx.kept_entity_xdicts.end() ? nullptr : &xdict->second);
   if (!ins.attribs.empty()) w.integer(66, 1);
   w.text(2, ins.block);
   w.point(10, ins.insert);

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 
@@ -35,9 +36,11 @@ std::optional<std::uint64_t> handle_value(std::string_view text) {
   return h ? std::optional<std::uint64_t>(h->value) : std::nullopt;
 }
 
-bool owned_by_unknown_entity(const doc::Drawing& d, std::uint64_t owner) {
+// An extension dictionary is written with the entity that owns it when the entity is
+// kept raw, or is a block reference (whose dynamic-block data hangs there).
+bool owned_by_written_entity(const doc::Drawing& d, std::uint64_t owner) {
   const doc::SharedEntity* e = doc::entity_by_handle(d, doc::Handle{owner});
-  return e && *e && (*e)->kind.get_if<doc::Unknown>() != nullptr;
+  return e && *e && ((*e)->kind.get_if<doc::Unknown>() != nullptr || (*e)->kind.get_if<doc::Insert>() != nullptr);
 }
 
 template <class F>
@@ -143,7 +146,7 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
       if (owner != 0 && owner != ctx.kept_root_handle && !by_handle.contains(owner)) {
         // The extension dictionary of an entity the model does not hold is written
         // with it, when the entity still is.
-        result = owned_by_unknown_entity(d, owner);
+        result = owned_by_written_entity(d, owner);
         break;
       }
       if (owner == 0 || owner == ctx.kept_root_handle) break;
@@ -167,6 +170,41 @@ void plan_kept_objects(const doc::Drawing& d, DxfPairWriter& w, DxfWriteContext&
   for (const auto& [name, h] : k.named_dictionary)
     if (tops.contains(h.value))
       if (auto it = ctx.kept_handle_map.find(h.value); it != ctx.kept_handle_map.end()) ctx.kept_root_entries.emplace_back(name, it->second);
+  for (const doc::StoredObject& o : k.dictionaries) {
+    if (o.owner.value == 0 || by_handle.contains(o.owner.value)) continue;
+    const doc::SharedEntity* e = doc::entity_by_handle(d, o.owner);
+    auto it = ctx.kept_handle_map.find(o.handle.value);
+    if (e && *e && (*e)->kind.get_if<doc::Insert>() && it != ctx.kept_handle_map.end())
+      ctx.kept_entity_xdicts.emplace(o.owner.value, it->second);
+  }
+  // Other programs' extended data of block records is written back with them, one
+  // application's group at a time, each only when every handle in it still resolves.
+  for (const auto& [key, tags] : k.context_data) {
+    if (!key.starts_with(doc::kBlockRecordXdataPrefix)) continue;
+    const std::string name = key.substr(doc::kBlockRecordXdataPrefix.size());
+    std::vector<doc::RawTag> out;
+    for (std::size_t i = 0; i < tags.size();) {
+      std::size_t end = i + 1;
+      while (end < tags.size() && tags[end].code != 1001) ++end;
+      std::vector<doc::RawTag> group(tags.begin() + std::ptrdiff_t(i), tags.begin() + std::ptrdiff_t(end));
+      bool whole = group.front().code == 1001;
+      for (doc::RawTag& t : group) {
+        if (t.code != 1005) continue;
+        auto h = handle_value(t.value);
+        auto rec = h ? ctx.kept_owner_handles.find(*h) : ctx.kept_owner_handles.end();
+        auto obj = h ? ctx.kept_handle_map.find(*h) : ctx.kept_handle_map.end();
+        if (rec != ctx.kept_owner_handles.end()) t.value = rec->second;
+        else if (obj != ctx.kept_handle_map.end()) t.value = obj->second;
+        else if (!h || !doc::entity_by_handle(d, doc::Handle{*h})) whole = false;
+      }
+      if (whole) {
+        ctx.xdata_apps.emplace_back(base::trim_ascii(group.front().value));
+        out.insert(out.end(), group.begin(), group.end());
+      }
+      i = end;
+    }
+    if (!out.empty()) ctx.kept_block_xdata.emplace(name, std::move(out));
+  }
   for (const auto& [dict, record] : block_tops)
     if (auto it = ctx.kept_handle_map.find(dict); it != ctx.kept_handle_map.end()) ctx.kept_block_xdicts.emplace(record, it->second);
 }

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "io/dxf_write/entity_writer.h"
+#include "io/dxf_write/kept_pairs.h"
 #include "io/dxf_write/section_writers.h"
 #include "io/dxf_write/text_escape.h"
 #include "io/payloads/program_xdata.h"
@@ -405,6 +406,8 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     w.integer(70, b.def->units);
     w.integer(280, b.def->explodable ? 1 : 0);
     w.integer(281, b.def->scale_uniformly ? 1 : 0);
+    if (auto x = ctx.kept_block_xdata.find(base::ascii_to_upper(b.name)); x != ctx.kept_block_xdata.end())
+      for (const doc::RawTag& t : x->second) w.pairs.push_back(raw_tag_pair(t));
     // An associative array's parameters travel with its block, so that a reread array
     // can still be edited.
     if (b.def->array) {

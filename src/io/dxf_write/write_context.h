@@ -168,6 +168,12 @@ struct DxfWriteContext {
   /// File handle of a record that owned a kept extension dictionary -> the handle of
   /// the block record that now stands for it.
   std::unordered_map<std::uint64_t, std::string> kept_owner_handles;
+  /// Block reference handle -> the new handle of its kept extension dictionary (where a
+  /// dynamic block reference keeps its source block and values).
+  std::unordered_map<std::uint64_t, std::string> kept_entity_xdicts;
+  /// Upper-case block name -> the kept extended data of its record, its handles
+  /// rewritten for the output; groups whose references are gone are left out.
+  std::unordered_map<std::string, std::vector<doc::RawTag>> kept_block_xdata;
 
   /// Application names of kept extended data, for the APPID table.
   std::vector<std::string> xdata_apps;

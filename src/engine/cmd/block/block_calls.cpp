@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_model.h"
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
@@ -261,7 +262,7 @@ HandlerResult blocks_list_api(Session& session, const Json&) {
                         {"entities", b->entities.count()},
                         {"base", Json::array({finite_or_null(b->base_point.x), finite_or_null(b->base_point.y)})},
                         {"description", b->description},
-                        {"dynamic", !b->parameters.empty()}});
+                        {"dynamic", !b->parameters.empty() || doc::read_dynamic_block(*d, b->name).has_value()}});
   }
   return Json{{"blocks", std::move(rows)}};
 }

@@ -1,0 +1,398 @@
+// Dynamic blocks on a small hand-made evaluation graph: reading the model, the value
+// rules, evaluation into anonymous blocks, the kept reference data, property setting,
+// grip dragging, grips and the refresh after a definition edit.
+#include "doc/dynamic/dynamic_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
+#include "doc/dynamic/dynamic_kept.h"
+
+namespace quodra::doc {
+namespace {
+
+using V = ParameterValue;
+using Tags = std::vector<RawTag>;
+using testing::door_drawing;
+using testing::line;
+
+const Insert& insert_of(const Drawing& d, std::uint64_t h) { return *(*entity_by_handle(d, Handle{h}))->kind.get_if<Insert>(); }
+
+std::vector<Entity> block_entities(const Drawing& d, std::string_view name) {
+  std::vector<Entity> out;
+  block_by_name(d, name)->entities.for_each([&](const Entity& e) { out.push_back(e); });
+  return out;
+}
+
+TEST(DynamicBlockModel, ReadsParametersActionsAndGrips) {
+  const Drawing d = door_drawing();
+  auto m = read_dynamic_block(d, "  door ");
+  ASSERT_TRUE(m);
+  ASSERT_EQ(m->parameters.size(), 3u);  // the repeated 40 and the unreadable and missing nodes drop out
+  EXPECT_EQ(m->parameters[0].node, 1);
+  EXPECT_EQ(std::get<PointParam>(m->parameters[0].kind).label, "Position1");
+  EXPECT_EQ(m->parameters[0].grips, std::vector<std::int32_t>{10});
+  const auto& vis = std::get<VisibilityParam>(m->parameters[1].kind);
+  ASSERT_EQ(vis.states.size(), 2u);
+  EXPECT_EQ(vis.states[1].name, "Closed");
+  EXPECT_EQ(vis.states[0].active, (std::vector<Handle>{Handle{0x40}, Handle{0x43}}));
+  const auto& lin = std::get<LinearParam>(m->parameters[2].kind);
+  EXPECT_EQ(m->parameters[2].grips, (std::vector<std::int32_t>{12, 13}));  // at most two, whatever 170 says
+  EXPECT_EQ(lin.values.list, (std::vector<double>{2, 3}));
+  EXPECT_EQ(lin.end, (Vec3{2, 1, 0}));
+  ASSERT_EQ(m->actions.size(), 2u);
+  EXPECT_EQ(m->actions[0].selection, (std::vector<Handle>{Handle{0x50}, Handle{0x52}}));
+  EXPECT_EQ(m->actions[0].connections[1], (ActionConnection{1, "UpdatedY"}));
+  const auto& st = std::get<StretchAction>(m->actions[1].kind);
+  EXPECT_EQ(st.frame.size(), 2u);
+  EXPECT_EQ(st.vertices, (std::vector<StretchVertices>{{Handle{0x51}, {1}}}));
+  EXPECT_EQ(m->other, std::vector<std::string>{"BlockXYGrip"});
+  EXPECT_EQ(m->grip_nodes, (std::vector<GripNode>{{10, Handle{0x45}}}));
+}
+
+TEST(DynamicBlockModel, AbsentWithoutAGraph) {
+  struct Case {
+    const char* what;
+    void (*spoil)(DrawingObjects&);
+  };
+  const Case cases[] = {
+      {"no extension dictionary", [](DrawingObjects& k) { k.block_xdictionaries.clear(); }},
+      {"entry not followed by a handle", [](DrawingObjects& k) { k.dictionaries[0].tags.back().code = 1; }},
+      {"target of another type", [](DrawingObjects& k) { k.objects[0].type = "XRECORD"; }},
+  };
+  for (const Case& c : cases) {
+    Drawing d = door_drawing();
+    c.spoil(drawing_objects_make_mut(d.objects));
+    EXPECT_FALSE(read_dynamic_block(d, "DOOR")) << c.what;
+  }
+  // Missing groups read as defaults and a long run of reads stays bounded.
+  Drawing d = door_drawing();
+  drawing_objects_make_mut(d.objects).objects[1].tags.resize(2);
+  auto m = read_dynamic_block(d, "DOOR");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->parameters[0].node, 0);
+  EXPECT_EQ(std::get<PointParam>(m->parameters[0].kind), PointParam{});
+}
+
+TEST(DynamicBlockValues, ValueSetsDistancesAndComparisons) {
+  struct Constrain {
+    ValueSet set;
+    double in, out;
+  };
+  const Constrain constrain[] = {
+      {{8, 0, 0, 0, {1, 2, 4}}, 2.9, 2},  {{8, 0, 0, 0, {1, 2, 4}}, 3, 2},   {{8, 0, 0, 0, {1, 2, 4}}, 100, 4},
+      {{5, 0.2, 0, 0.5, {}}, 1.0, 1.2},   {{5, 0.2, 0, 0.5, {}}, 0.1, 0.2},  {{4, 0, 0, 0.5, {}}, 1.25, 1.5},
+      {{4, 0, 0, 0, {}}, 1.3, 1.3},       {{2, 0, 0, 0, {}}, 5, 5},          {{2, 0, 3, 0, {}}, 5, 3},
+  };
+  for (const Constrain& c : constrain) EXPECT_NEAR(constrain_to_value_set(c.set, c.in), c.out, 1e-12) << c.in;
+
+  EXPECT_EQ(place_linear_distance({0, 0, 0}, {2, 0, 0}, 5, false).second, (Vec3{5, 0, 0}));
+  EXPECT_EQ(place_linear_distance({0, 0, 0}, {2, 0, 0}, 5, true), (std::pair<Vec3, Vec3>{{-1.5, 0, 0}, {3.5, 0, 0}}));
+  EXPECT_EQ(place_linear_distance({1, 1, 0}, {1, 1, 0}, 2, false).second, (Vec3{3, 1, 0}));
+
+  EXPECT_TRUE(parameter_values_match(V{V::Text{" Open "}}, V{V::Text{"open"}}));
+  EXPECT_TRUE(parameter_values_match(V{V::Point{{1000, 0, 0}}}, V{V::Point{{1000.0005, 0, 0}}}));
+  EXPECT_FALSE(parameter_values_match(V{V::Point{{0, 0, 0}}}, V{V::Point{{0.000002, 0, 0}}}));
+  EXPECT_FALSE(parameter_values_match(V{V::Text{"1"}}, V{V::Point{{1, 0, 0}}}));
+
+  struct Tag {
+    Tags tags;
+    std::optional<std::int64_t> out;
+  };
+  const Tag tags[] = {
+      {{{1001, "AcDbBlockRepETag"}, {1000, "x"}, {1071, "+42"}}, 42},
+      {{{1001, "acdbblockrepetag"}, {1071, " -7 "}}, -7},
+      {{{1001, "AcDbBlockRepETag"}, {1001, "OTHER"}, {1071, "5"}}, std::nullopt},
+      {{{1001, "AcDbBlockRepETag"}, {1071, "12a"}}, std::nullopt},
+      {{{1071, "3"}, {1001, "AcDbBlockRepETag"}}, std::nullopt},
+  };
+  for (const Tag& t : tags) EXPECT_EQ(read_representation_end_tag(t.tags), t.out);
+
+  EXPECT_EQ(plain_real_text(2.0), "2");
+  EXPECT_EQ(plain_real_text(1e-7), "0.0000001");
+  EXPECT_EQ(plain_real_text(std::nan("")), "NaN");
+}
+
+TEST(DynamicBlockActions, MoveFollowsTheDrivingParameter) {
+  const Drawing d = door_drawing();
+  DynamicBlockModel m = *read_dynamic_block(d, "DOOR");
+  const ParameterValues moved{{1, V{V::Point{{7, 0, 0}}}}};
+  struct Case {
+    double multiplier, angle;
+    double dx, dy;
+  };
+  for (const Case& c : {Case{0, 0, 2, 0}, {0.5, 0, 1, 0}, {1, std::numbers::pi / 2, 0, 2}}) {
+    auto& move = std::get<MoveAction>(m.actions[0].kind);
+    move.multiplier = c.multiplier;
+    move.angle_offset = c.angle;
+    MoveStretchResult r = apply_move_stretch_actions(m, {}, moved);
+    ASSERT_EQ(r.moves.size(), 2u);
+    const EntityMove& em = r.moves.at(Handle{0x50}).at(0);
+    EXPECT_FALSE(em.indices);
+    EXPECT_NEAR(em.dx, c.dx, 1e-12);
+    EXPECT_NEAR(em.dy, c.dy, 1e-12);
+  }
+  // The stored value equal to the explicit one moves nothing; another parameter drives nothing.
+  EXPECT_TRUE(apply_move_stretch_actions(m, moved, moved).moves.empty());
+  EXPECT_TRUE(apply_move_stretch_actions(m, {}, {{3, V{V::Text{"Closed"}}}}).moves.empty());
+}
+
+TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock) {
+  Drawing d = door_drawing();
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "position1 x", "7"));
+  EXPECT_EQ(insert_of(d, 0x60).block, "*U1");
+  auto es = block_entities(d, "*U1");
+  ASSERT_EQ(es.size(), 3u);
+  EXPECT_EQ(es[0].kind.get_if<Line>()->a, (Vec3{2, 0, 0}));
+  EXPECT_EQ(es[1].kind.get_if<Line>()->a, (Vec3{0, 1, 0}));
+  EXPECT_EQ(es[0].handle, Handle{0x200});
+  // The reference's attribute follows its definition, case of the tag ignored.
+  EXPECT_EQ(insert_of(d, 0x60).attribs[0].text.insert, (Vec3{102, 0, 0}));
+  // The new block names the definition's record.
+  EXPECT_EQ(*block_record_xdata(d, "*U1"), (Tags{{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}}));
+  // The kept data reads back as the reference's source and values.
+  auto source = dynamic_block_source(d, Handle{0x60});
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->block_name, "DOOR");
+  EXPECT_EQ(source->values.at(1), (V{V::Point{{7, 0, 0}}}));
+  auto props = dynamic_block_properties(d, Handle{0x60});
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->properties[0], (DynamicProperty{"Position1 X", "7.0000", {}, true}));
+
+  // A second change starts from *U1, makes *U2 and removes *U1, which nothing shows.
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Position1 Y", "1"));
+  EXPECT_EQ(insert_of(d, 0x60).block, "*U2");
+  EXPECT_FALSE(d.blocks.contains("*U1"));
+  EXPECT_EQ(block_entities(d, "*U2")[0].kind.get_if<Line>()->a, (Vec3{2, 1, 0}));
+  source = dynamic_block_source(d, Handle{0x60});
+  EXPECT_EQ(source->values.at(1), (V{V::Point{{7, 1, 0}}}));
+  // One set of dictionaries: the value record of node 1 is updated in place.
+  std::size_t records = 0;
+  for (const StoredObject& o : d.objects->xrecords) records += o.owner.value != 0;
+  EXPECT_EQ(records, 2u);  // the value record and the history
+}
+
+TEST(DynamicBlockEvaluation, VisibilityAndStretch) {
+  Drawing d = door_drawing();
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Visibility1", " closed "));
+  auto es = block_entities(d, insert_of(d, 0x60).block);
+  EXPECT_TRUE(es[0].common.visible);
+  EXPECT_FALSE(es[1].common.visible);
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(3), (V{V::Text{"Closed"}}));
+
+  // Distance1 snaps to its list (2, 3): 2.8 gives 3; the end of line 51 follows the stretch.
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "DISTANCE1", "2.8"));
+  es = block_entities(d, insert_of(d, 0x60).block);
+  EXPECT_EQ(es[1].kind.get_if<Line>()->a, (Vec3{0, 1, 0}));
+  EXPECT_EQ(es[1].kind.get_if<Line>()->b, (Vec3{2, 1, 0}));
+  EXPECT_FALSE(es[1].common.visible);  // the state stays
+  auto props = dynamic_block_properties(d, Handle{0x60});
+  EXPECT_EQ(props->properties[3], (DynamicProperty{"Distance1", "3.0000", {"2.0000", "3.0000"}, true}));
+}
+
+TEST(DynamicBlockEvaluation, RefusalsLeaveTheDrawingUnchanged) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Width", "1", "The reference has no property \"Width\"."},
+      {"Position1", "1", "Quodra can't change Position1 yet."},
+      {"Distance1 X", "1", "Quodra can't change Distance1 X yet."},
+      {"Distance1", "abc", "\"abc\" is not a number."},
+      {"Distance1", "inf", "\"inf\" is not a number."},
+      {"Distance1", "-1", "Distance1 must be more than 0."},
+      {"Visibility1", "Ajar", "\"Ajar\" is not a state of Visibility1: Open, Closed."},
+  };
+  for (const Case& c : cases) {
+    Drawing d = door_drawing();
+    const Drawing before = d;
+    auto r = set_dynamic_block_property(d, Handle{0x60}, c.name, c.value);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), c.message);
+    EXPECT_EQ(d.blocks, before.blocks);
+    EXPECT_EQ(*d.objects, *before.objects);
+    EXPECT_EQ(d.handle_seed, before.handle_seed);
+  }
+  Drawing d = door_drawing();
+  d.model.upsert(Entity{Handle{0x61}, {}, Line{}});
+  EXPECT_EQ(set_dynamic_block_property(d, Handle{0x61}, "Distance1", "1").error(), "Not a dynamic block reference.");
+}
+
+TEST(DynamicBlockReferenceData, FirstChangeMakesTheDictionaryChain) {
+  Drawing d = door_drawing();
+  const DynamicBlockModel m = *read_dynamic_block(d, "DOOR");
+  write_dynamic_reference_data(d, Handle{0x60}, Handle{0x2F}, m.parameters, {{3, V{V::Text{"Closed"}}}}, 3, std::nullopt);
+  EXPECT_EQ(d.handle_seed, 0x207u);
+  const ObjectIndex index = index_objects_by_handle(*d.objects);
+  EXPECT_EQ(entity_xdictionary(*d.objects, Handle{0x60}), Handle{0x200});
+  EXPECT_EQ(index.at(0x205)->tags, (Tags{{5, "205"}, {330, "204"}, {100, "AcDbXrecord"}, {280, "1"}, {10, "0"}, {20, "2"}, {30, "0"}, {1, "Closed"}}));
+  EXPECT_EQ(index.at(0x206)->tags, (Tags{{5, "206"}, {330, "203"}, {100, "AcDbXrecord"}, {280, "1"}, {1070, "3"}, {1071, "3"}, {300, "Visibility1"}, {1, "Closed"}}));
+  EXPECT_EQ(index.at(0x202)->tags.back(), (RawTag{340, "2F"}));
+  EXPECT_EQ(stored_dictionary_entries(index, Handle{0x204}), (std::vector<std::pair<std::string, Handle>>{{"3", Handle{0x205}}}));
+  EXPECT_EQ(stored_dictionary_entry(index, Handle{0x203}, "ACAD_ENHANCEDBLOCKHISTORY"), Handle{0x206});
+
+  // A later distance change adds its record and history group; a third replaces the group.
+  const V two{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}};
+  write_dynamic_reference_data(d, Handle{0x60}, Handle{0x2F}, m.parameters, {{3, V{V::Text{"Closed"}}}, {4, two}}, 4, std::nullopt);
+  const V three{V::TwoPoints{{0, 1, 0}, {2, 1, 0}}};
+  write_dynamic_reference_data(d, Handle{0x60}, Handle{0x2F}, m.parameters, {{3, V{V::Text{"Closed"}}}, {4, three}}, 4, two);
+  const ObjectIndex after = index_objects_by_handle(*d.objects);
+  EXPECT_EQ(after.at(0x206)->tags,
+            (Tags{{5, "206"}, {330, "203"}, {100, "AcDbXrecord"}, {280, "1"}, {1070, "3"}, {1071, "3"}, {300, "Visibility1"}, {1, "Closed"},
+                  {1071, "4"}, {300, "Distance1"}, {40, "2"}}));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(4), three);
+}
+
+TEST(DynamicBlockGrips, ListsAndDragsInDrawingCoordinates) {
+  Drawing d = door_drawing();
+  Entity& ref = *d.model.edit(Handle{0x60});
+  ref.kind.get_if<Insert>()->rotation = std::numbers::pi / 2;
+  ref.kind.get_if<Insert>()->scale = {2, 2, 1};
+  auto grips = dynamic_block_grips(d, Handle{0x60});
+  // Position1 (shown by the Open state's active list), the visibility list, and the end
+  // of Distance1 only (its stretch is driven by the end).
+  ASSERT_EQ(grips.size(), 3u);
+  EXPECT_EQ(grips[0].shape, GripShape::Point);
+  EXPECT_NEAR(grips[0].at.x, 100, 1e-9);
+  EXPECT_NEAR(grips[0].at.y, 10, 1e-9);
+  EXPECT_EQ(grips[1].shape, GripShape::List);
+  EXPECT_EQ(grips[1].choices, (std::vector<std::string>{"Open", "Closed"}));
+  EXPECT_EQ(grips[2].part, GripPart::End);
+  EXPECT_NEAR(grips[2].at.x, 98, 1e-9);
+  EXPECT_NEAR(grips[2].at.y, 4, 1e-9);
+  EXPECT_NEAR(grips[2].dir.y, 1, 1e-9);
+
+  // The end dragged to 6 units along the parameter in the drawing: distance 3.
+  ASSERT_TRUE(drag_dynamic_block_grip(d, Handle{0x60}, 4, GripPart::End, 97, 6));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(4), (V{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}}));
+
+  struct Case {
+    std::int32_t node;
+    GripPart part;
+    double x, y;
+    const char* message;
+  };
+  const Case cases[] = {
+      {4, GripPart::End, std::nan(""), 0, "Invalid point."},
+      {9, GripPart::At, 0, 0, "The reference has no such parameter."},
+      {1, GripPart::Base, 0, 0, "That grip can't be dragged."},
+      {3, GripPart::At, 0, 0, "That grip can't be dragged."},
+      {4, GripPart::End, 98, -2, "Distance1 must be more than 0."},  // behind the base
+  };
+  for (const Case& c : cases) {
+    auto r = drag_dynamic_block_grip(d, Handle{0x60}, c.node, c.part, c.x, c.y);
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error(), c.message);
+  }
+  d.model.edit(Handle{0x60})->kind.get_if<Insert>()->scale.y = 0;
+  EXPECT_EQ(drag_dynamic_block_grip(d, Handle{0x60}, 4, GripPart::End, 0, 0).error(), "The reference has a zero scale.");
+}
+
+TEST(DynamicBlockLookups, ForwardAndReverse) {
+  DynamicBlockModel m = *read_dynamic_block(door_drawing(), "DOOR");
+  m.parameters.push_back({20, Handle{0x70}, "Lookup", true, LookupParam{{}, "Size", ""}, {}});
+  LookupAction table;
+  table.columns = {{4, "UpdatedDistance", false, ""}, {20, "lookupString", true, "Custom"}};
+  table.rows = {{"2", "Small"}, {"3", "Large"}};
+  m.actions.push_back({30, Handle{0x71}, "Table", {}, {}, {}, table});
+
+  ParameterValues changed;
+  auto r = apply_lookup_value(changed, m, {}, 20, " large ", false, 0);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(*r);
+  EXPECT_EQ(changed.at(20), (V{V::Text{"Large"}}));
+  EXPECT_EQ(changed.at(4), (V{V::TwoPoints{{0, 1, 0}, {3, 1, 0}}}));
+  changed.clear();
+  EXPECT_FALSE(*apply_lookup_value(changed, m, {}, 20, "Medium", false, 0));
+
+  // A distance of 2.000001 selects Small; 2.5 selects nothing.
+  changed = {{4, V{V::TwoPoints{{0, 1, 0}, {2.000001, 1, 0}}}}};
+  ASSERT_TRUE(update_lookups_from_parameter(changed, m, {}, 4, "UpdatedDistance"));
+  EXPECT_EQ(changed.at(20), (V{V::Text{"Small"}}));
+  changed = {{4, V{V::TwoPoints{{0, 1, 0}, {2.5, 1, 0}}}}};
+  ASSERT_TRUE(update_lookups_from_parameter(changed, m, {}, 4, "UpdatedDistance"));
+  EXPECT_FALSE(changed.contains(20));
+
+  std::get<LookupAction>(m.actions.back().kind).columns[0].property = "UpdatedX";
+  changed.clear();
+  EXPECT_EQ(apply_lookup_value(changed, m, {}, 20, "Large", false, 0).error(),
+            "A lookup table sets updatedx, which Quodra can't change yet.");
+}
+
+// The lookup property of a reference shows the row its current values select, offers
+// every row's value, and is editable only when the tables hold properties it can set.
+TEST(DynamicBlockLookups, PropertyRows) {
+  Drawing d = door_drawing();
+  DrawingObjects& k = drawing_objects_make_mut(d.objects);
+  k.objects.push_back(testing::object("BLOCKLOOKUPPARAMETER", 0x46, 0x31,
+                                      {{100, "AcDbEvalExpr"}, {90, "20"}, {100, "AcDbBlockParameter"}, {280, "1"},
+                                       {100, "AcDbBlock1PtParameter"}, {1010, "0"}, {1020, "0"}, {1030, "0"}, {93, "0"},
+                                       {100, "AcDbBlockLookupParameter"}, {303, "Size"}, {304, ""}}));
+  k.objects.push_back(testing::object("BLOCKLOOKUPACTION", 0x47, 0x31,
+                                        {{100, "AcDbEvalExpr"}, {90, "21"}, {100, "AcDbBlockAction"}, {70, "0"}, {71, "0"},
+                                         {1010, "0"}, {1020, "0"}, {1030, "0"}, {100, "AcDbBlockLookupAction"}, {92, "2"},
+                                         {93, "2"}, {301, ""}, {302, "2.0000001"}, {302, "Small"}, {302, "3"}, {302, "Large"},
+                                         {303, ""}, {94, "4"}, {282, "0"}, {305, ""}, {304, "UpdatedDistance"},
+                                         {303, ""}, {94, "20"}, {282, "1"}, {305, "Odd"}, {304, "LookupString"}}));
+  std::vector<RawTag>& graph = k.objects[0].tags;
+  graph.push_back({360, "46"});
+  graph.push_back({360, "47"});
+  const std::vector<StoredObject> lookup_nodes(k.objects.end() - 2, k.objects.end());
+  auto size = [&] { return dynamic_block_properties(d, Handle{0x60})->properties.back(); };
+  EXPECT_EQ(size(), (DynamicProperty{"Size", "Small", {"Small", "Large"}, true}));
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Size", "large"));
+  EXPECT_EQ(dynamic_block_source(d, Handle{0x60})->values.at(20), (V{V::Text{"Large"}}));
+  EXPECT_EQ(size(), (DynamicProperty{"Size", "Large", {"Small", "Large"}, true}));
+  // Back to a distance of 2: the first row agrees (within 1e-6) and the lookup follows.
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Distance1", "2"));
+  EXPECT_EQ(size().value, "Small");
+  EXPECT_EQ(set_dynamic_block_property(d, Handle{0x60}, "Size", "Medium").error(), "\"Medium\" is not a value of Size.");
+
+  // A table that reads a property it cannot set makes the lookup read-only.
+  Drawing flip = door_drawing();
+  DrawingObjects& fk = drawing_objects_make_mut(flip.objects);
+  fk.objects.insert(fk.objects.end(), lookup_nodes.begin(), lookup_nodes.end());
+  for (RawTag& t : fk.objects.back().tags)
+    if (t.value == "UpdatedDistance") t.value = "FlipState";
+  fk.objects[0].tags.push_back({360, "46"});
+  fk.objects[0].tags.push_back({360, "47"});
+  EXPECT_FALSE(dynamic_block_properties(flip, Handle{0x60})->properties.back().editable);
+}
+
+TEST(DynamicBlockDefinitionSave, ReevaluatesAndPurges) {
+  Drawing d = door_drawing();
+  d.model.upsert(Entity{Handle{0x62}, {}, Insert{"DOOR", {200, 0, 0}}});
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x60}, "Position1 X", "7"));
+  ASSERT_TRUE(set_dynamic_block_property(d, Handle{0x62}, "Visibility1", "Closed"));
+  const std::string old60 = insert_of(d, 0x60).block, old62 = insert_of(d, 0x62).block;
+  // The definition gains a line; both evaluated references show it and keep their values.
+  BlockDefinition& def = make_block_unique(d.blocks.at("DOOR"));
+  def.entities.upsert(line(0x53, {0, 5, 0}, {1, 5, 0}, 4));
+  EXPECT_EQ(reevaluate_dynamic_references(d, "door"), 2u);
+  // Each shows a new block; the old ones are gone (their names may be taken again).
+  EXPECT_NE(insert_of(d, 0x60).block, old60);
+  EXPECT_NE(insert_of(d, 0x62).block, old62);
+  EXPECT_EQ(d.blocks.size(), 3u);
+  auto es = block_entities(d, insert_of(d, 0x60).block);
+  ASSERT_EQ(es.size(), 4u);
+  EXPECT_EQ(es[0].kind.get_if<Line>()->a, (Vec3{2, 0, 0}));
+  EXPECT_FALSE(block_entities(d, insert_of(d, 0x62).block)[1].common.visible);
+
+  // A representation nothing shows any more is purged; the shown ones stay.
+  BlockDefinition stale = *block_by_name(d, insert_of(d, 0x60).block);
+  stale.name = "*U99";
+  d.blocks.emplace("*U99", std::make_shared<const BlockDefinition>(stale));
+  set_block_record_xdata(drawing_objects_make_mut(d.objects), "*U99", {{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}});
+  EXPECT_EQ(purge_stale_representations(d, "DOOR"), 1u);
+  EXPECT_FALSE(d.blocks.contains("*U99"));
+  EXPECT_TRUE(d.blocks.contains(insert_of(d, 0x60).block));
+}
+
+}  // namespace
+}  // namespace quodra::doc

@@ -1,0 +1,130 @@
+// Stored-object look-ups shared by the dynamic-block reader, evaluation and writer.
+#include "doc/dynamic/dynamic_kept.h"
+
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "base/text_trim.h"
+
+namespace quodra::doc {
+
+namespace {
+
+template <class Objects, class F>
+void for_each_stored(Objects& o, F&& f) {
+  for (auto* list : {&o.dictionaries, &o.objects, &o.xrecords, &o.proxies})
+    for (auto& s : *list) f(s);
+}
+
+std::string block_key(std::string_view name) { return base::ascii_to_upper(base::trim_space_and_bom(name)); }
+
+}  // namespace
+
+ObjectIndex index_objects_by_handle(const DrawingObjects& objects) {
+  ObjectIndex index;
+  index.reserve(objects.dictionaries.size() + objects.objects.size() + objects.xrecords.size());
+  for_each_stored(objects, [&](const StoredObject& s) { index.insert_or_assign(s.handle.value, &s); });
+  return index;
+}
+
+StoredObject* stored_object_mut(DrawingObjects& objects, Handle h) {
+  StoredObject* found = nullptr;
+  for_each_stored(objects, [&](StoredObject& s) {
+    if (!found && s.handle == h) found = &s;
+  });
+  return found;
+}
+
+std::optional<Handle> stored_dictionary_entry(const ObjectIndex& index, Handle dictionary, std::string_view name) {
+  auto it = index.find(dictionary.value);
+  if (it == index.end()) return std::nullopt;
+  const std::vector<RawTag>& tags = it->second->tags;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i].code != 3 || !base::ascii_iequal(tags[i].value, name)) continue;
+    if (i + 1 >= tags.size() || (tags[i + 1].code != 350 && tags[i + 1].code != 360)) return std::nullopt;
+    return parse_hex_handle(tags[i + 1].value);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, Handle>> stored_dictionary_entries(const ObjectIndex& index, Handle dictionary) {
+  std::vector<std::pair<std::string, Handle>> out;
+  auto it = index.find(dictionary.value);
+  if (it == index.end()) return out;
+  std::optional<std::string> pending;
+  for (const RawTag& t : it->second->tags) {
+    if (t.code == 3) {
+      pending = t.value;
+    } else if (t.code == 350 || t.code == 360) {
+      auto h = parse_hex_handle(t.value);
+      if (pending && h) out.emplace_back(std::move(*pending), *h);
+      pending.reset();
+    }
+  }
+  return out;
+}
+
+std::optional<Handle> block_record_xdictionary(const Drawing& d, std::string_view block_name) {
+  if (!d.objects) return std::nullopt;
+  auto it = d.objects->block_xdictionaries.find(block_key(block_name));
+  if (it == d.objects->block_xdictionaries.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Handle> block_record_handle(const Drawing& d, std::string_view block_name) {
+  auto x = block_record_xdictionary(d, block_name);
+  if (!x) return std::nullopt;
+  ObjectIndex index = index_objects_by_handle(*d.objects);
+  auto it = index.find(x->value);
+  if (it == index.end() || it->second->owner.value == 0) return std::nullopt;
+  return it->second->owner;
+}
+
+std::optional<std::string> block_record_name(const Drawing& d, Handle record) {
+  if (!d.objects || record.value == 0) return std::nullopt;
+  ObjectIndex index = index_objects_by_handle(*d.objects);
+  for (const auto& [name, x] : d.objects->block_xdictionaries) {
+    auto it = index.find(x.value);
+    if (it != index.end() && it->second->owner == record) return name;
+  }
+  return std::nullopt;
+}
+
+std::string block_record_xdata_key(std::string_view block_name) {
+  return std::string(kBlockRecordXdataPrefix) + block_key(block_name);
+}
+
+const std::vector<RawTag>* block_record_xdata(const Drawing& d, std::string_view block_name) {
+  if (!d.objects) return nullptr;
+  auto it = d.objects->context_data.find(block_record_xdata_key(block_name));
+  return it == d.objects->context_data.end() ? nullptr : &it->second;
+}
+
+void set_block_record_xdata(DrawingObjects& objects, std::string_view block_name, std::vector<RawTag> tags) {
+  objects.context_data.insert_or_assign(block_record_xdata_key(block_name), std::move(tags));
+}
+
+std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity) {
+  if (entity.value == 0) return std::nullopt;
+  for (const StoredObject& s : objects.dictionaries)
+    if (s.owner == entity) return s.handle;
+  return std::nullopt;
+}
+
+bool remove_block_with_records(Drawing& d, const std::string& name) {
+  auto it = d.blocks.find(name);
+  if (it == d.blocks.end()) return false;
+  SharedBlock removed = it->second;
+  d.blocks.erase(it);
+  if (!d.objects) return true;
+  DrawingObjects& k = drawing_objects_make_mut(d.objects);
+  const std::string key = base::ascii_to_upper(name);
+  k.block_xdictionaries.erase(key);
+  k.context_data.erase(block_record_xdata_key(name));
+  std::unordered_set<std::uint64_t> owners;
+  removed->entities.for_each([&](const Entity& e) { owners.insert(e.handle.value); });
+  std::erase_if(k.dictionaries, [&](const StoredObject& s) { return owners.contains(s.owner.value); });
+  return true;
+}
+
+}  // namespace quodra::doc

@@ -1,0 +1,179 @@
+// The model of a dynamic block: its parameters, actions and grips, read on demand from
+// the evaluation graph that the drawing keeps among its stored objects.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::doc {
+
+/// The allowed values of a distance. Bits of `flags`: 1 minimum, 2 maximum, 4 increment,
+/// 8 list.
+struct ValueSet {
+  std::int32_t flags = 0;
+  double minimum = 0.0, maximum = 0.0, increment = 0.0;
+  std::vector<double> list;
+  friend bool operator==(const ValueSet&, const ValueSet&) = default;
+};
+
+struct VisibilityState {
+  std::string name;
+  std::vector<Handle> visible;  ///< block entities shown in the state
+  std::vector<Handle> active;   ///< graph objects (parameters, grips) in force in the state
+  friend bool operator==(const VisibilityState&, const VisibilityState&) = default;
+};
+
+struct LinearParam {
+  Vec3 base, end;
+  std::string label, description;
+  ValueSet values;
+  bool from_midpoint = false;
+  friend bool operator==(const LinearParam&, const LinearParam&) = default;
+};
+/// The two-point kinds the evaluation does not act on; `type` tells them apart.
+struct TwoPointParam {
+  enum class Type { Polar, Xy, Rotation, Alignment, Flip } type = Type::Polar;
+  Vec3 base, end;
+  friend bool operator==(const TwoPointParam&, const TwoPointParam&) = default;
+};
+struct PointParam {
+  Vec3 at;
+  std::string label, description;
+  friend bool operator==(const PointParam&, const PointParam&) = default;
+};
+struct VisibilityParam {
+  Vec3 at;
+  std::string label, description;
+  std::vector<Handle> controlled;
+  std::vector<VisibilityState> states;
+  friend bool operator==(const VisibilityParam&, const VisibilityParam&) = default;
+};
+struct LookupParam {
+  Vec3 at;
+  std::string label, description;
+  friend bool operator==(const LookupParam&, const LookupParam&) = default;
+};
+struct BasePointParam {
+  Vec3 at;
+  friend bool operator==(const BasePointParam&, const BasePointParam&) = default;
+};
+struct OtherParam {
+  std::string dxf_type;  ///< upper case
+  friend bool operator==(const OtherParam&, const OtherParam&) = default;
+};
+using ParameterKind = std::variant<LinearParam, TwoPointParam, PointParam, VisibilityParam, LookupParam, BasePointParam, OtherParam>;
+
+struct DynamicParameter {
+  std::int32_t node = 0;
+  Handle handle;
+  std::string element;
+  bool show_properties = false;
+  ParameterKind kind;
+  std::vector<std::int32_t> grips;  ///< at most 2
+  friend bool operator==(const DynamicParameter&, const DynamicParameter&) = default;
+};
+
+struct StretchVertices {
+  Handle handle;
+  std::vector<std::int32_t> indices;
+  friend bool operator==(const StretchVertices&, const StretchVertices&) = default;
+};
+struct LookupColumn {
+  std::int32_t node = 0;
+  std::string property;
+  bool lookup = false;  ///< the lookup parameter's own column
+  std::string unmatched;
+  friend bool operator==(const LookupColumn&, const LookupColumn&) = default;
+};
+
+struct StretchAction {
+  std::vector<Vec2> frame;
+  std::vector<StretchVertices> vertices;
+  double multiplier = 0.0, angle_offset = 0.0;
+  friend bool operator==(const StretchAction&, const StretchAction&) = default;
+};
+struct LookupAction {
+  std::vector<LookupColumn> columns;
+  std::vector<std::vector<std::string>> rows;
+  friend bool operator==(const LookupAction&, const LookupAction&) = default;
+};
+struct MoveAction {
+  double multiplier = 0.0, angle_offset = 0.0;
+  friend bool operator==(const MoveAction&, const MoveAction&) = default;
+};
+/// Actions that have no effect on the evaluated geometry; `type` tells them apart.
+struct PlainAction {
+  enum class Type { Scale, Rotate, Flip, Array, PolarStretch } type = Type::Scale;
+  friend bool operator==(const PlainAction&, const PlainAction&) = default;
+};
+struct OtherAction {
+  std::string dxf_type;
+  friend bool operator==(const OtherAction&, const OtherAction&) = default;
+};
+using ActionKind = std::variant<StretchAction, LookupAction, MoveAction, PlainAction, OtherAction>;
+
+struct ActionConnection {
+  std::int32_t node = 0;
+  std::string property;
+  friend bool operator==(const ActionConnection&, const ActionConnection&) = default;
+};
+
+struct DynamicAction {
+  std::int32_t node = 0;
+  Handle handle;
+  std::string name;
+  Vec3 at;
+  std::vector<Handle> selection;
+  std::vector<ActionConnection> connections;  ///< two for move and stretch, else none
+  ActionKind kind;
+  friend bool operator==(const DynamicAction&, const DynamicAction&) = default;
+};
+
+struct GripNode {
+  std::int32_t node = 0;
+  Handle handle;
+  friend bool operator==(const GripNode&, const GripNode&) = default;
+};
+
+/// Lists keep graph order. The model owns everything and refers to nothing in the drawing.
+struct DynamicBlockModel {
+  std::vector<DynamicParameter> parameters;
+  std::vector<DynamicAction> actions;
+  std::vector<std::string> other;  ///< stored type names of every other node, grips included
+  std::vector<GripNode> grip_nodes;
+  friend bool operator==(const DynamicBlockModel&, const DynamicBlockModel&) = default;
+};
+
+/// The model of the named block (trimmed, ASCII case ignored; "*Model_Space" for a
+/// drawing that is a dynamic block's own), absent when it carries no evaluation graph.
+/// Malformed values read as defaults; every read is bounded.
+std::optional<DynamicBlockModel> read_dynamic_block(const Drawing& d, std::string_view block_name);
+
+/// One run of groups after a subclass marker (code 100), named by the marker.
+struct TagSection {
+  std::string_view name;
+  std::span<const RawTag> tags;
+};
+/// The groups cut at their subclass markers; the first section (empty name) holds the
+/// groups before the first marker.
+std::vector<TagSection> split_tag_sections(std::span<const RawTag> tags);
+
+/// The first parameter with that graph id, or null.
+const DynamicParameter* find_parameter(const std::vector<DynamicParameter>& parameters, std::int32_t node);
+
+/// The labels a parameter shows its value under; empty for kinds without one.
+std::string_view parameter_label(const ParameterKind& k);
+/// "linear", "polar", …: the tag of the kind in structured forms.
+std::string_view parameter_kind_name(const ParameterKind& k);
+std::string_view action_kind_name(const ActionKind& k);
+
+}  // namespace quodra::doc

@@ -1,0 +1,43 @@
+// GRIP for a dynamic block's parameter grip: the drag the canvas starts when such a grip
+// is clicked, ended by a picked point (or, for a distance, a typed value).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "doc/dynamic/dynamic_blocks.h"
+#include "engine/session/command.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+class DynamicGripCommand : public InteractiveCommand {
+ public:
+  DynamicGripCommand(doc::Handle reference, const doc::DynamicGrip& grip);
+  std::string_view name() const override { return "GRIP"; }
+  Prompt prompt(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+
+  bool accepts_value() const { return accepts_value_; }
+
+ private:
+  std::string parameter_;
+  doc::Handle reference_;
+  geom::Vec2 base_point_;
+  std::int32_t node_ = 0;
+  doc::GripPart part_ = doc::GripPart::At;
+  bool accepts_value_ = false;
+};
+
+/// How a grip behaves: 0 dragged or given a typed distance, 1 only dragged, 2 a list.
+std::uint8_t dynamic_grip_kind(const doc::DynamicGrip& grip);
+/// The grip's point index among its parameter's points: 0 base, 1 end, 2 the single point.
+std::uint8_t dynamic_grip_point_index(const doc::DynamicGrip& grip);
+
+/// The canvas's door for a clicked parameter grip of a dynamic block reference: cancels
+/// a running command, finds the grip by its parameter id and point index, refuses list
+/// grips, and starts GRIP on it.
+Outcome start_grip_drag(Session& session, doc::Handle reference, std::uint32_t grip_id, std::uint8_t point_index);
+
+}  // namespace quodra::engine

@@ -1,0 +1,135 @@
+// The dynamic block calls and the GRIP drag on a small hand-made dynamic block: what they
+// report, what they change (one undo step), and the refusals that change nothing.
+#include <gtest/gtest.h>
+
+#include "doc/dynamic/dynamic_block_fixture.h"
+#include "engine/cmd/dynblock/dynamic_grip_command.h"
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/prompt.h"
+
+namespace quodra::engine::testing {
+namespace {
+
+struct DynBlockTest : SessionFixture {
+  void SetUp() override {
+    SessionFixture::SetUp();
+    edit() = doc::testing::door_drawing();
+  }
+  std::string shown_block() { return entity(doc::Handle{0x60})->kind.get_if<doc::Insert>()->block; }
+};
+
+TEST_F(DynBlockTest, ModelAndReferenceState) {
+  auto model = call("blocks.dynamic", Json{{"name", "door"}});
+  ASSERT_TRUE(model) << model.error().text();
+  ASSERT_EQ((*model)["parameters"].size(), 3u);
+  const Json& p = (*model)["parameters"][0];
+  EXPECT_EQ(p["handle"], "40");
+  EXPECT_EQ(p["grips"], Json::array({10}));
+  EXPECT_EQ(p["kind"]["type"], "point");
+  EXPECT_EQ((*model)["actions"][1]["kind"]["type"], "stretch");
+  EXPECT_EQ((*model)["other"], Json::array({"BlockXYGrip"}));
+  EXPECT_TRUE(call("blocks.dynamic", Json{{"name", "*model_space"}})->is_null());
+  EXPECT_EQ(call("blocks.dynamic", Json{{"name", "NOPE"}}).error().text(), CommandError::invalid_params("blocks.dynamic", "no block `NOPE`").text());
+
+  auto ref = call("blocks.reference", Json{{"handle", "60"}});
+  ASSERT_TRUE(ref);
+  EXPECT_EQ((*ref)["definition"], "DOOR");
+  EXPECT_EQ((*ref)["values"], Json::object());
+  EXPECT_EQ((*ref)["properties"][2], (Json{{"name", "Visibility1"}, {"value", "Open"}, {"choices", {"Open", "Closed"}}, {"editable", true}}));
+  auto grips = call("blocks.reference.grips", Json{{"handle", 0x60}});
+  ASSERT_TRUE(grips);
+  ASSERT_EQ((*grips)["grips"].size(), 3u);
+  EXPECT_EQ((*grips)["grips"][0], (Json{{"node", 1}, {"part", "at"}, {"shape", "point"}, {"at", {105.0, 0.0}}, {"dir", {0.0, 0.0}}, {"property", "Position1"}}));
+}
+
+TEST_F(DynBlockTest, SettingAPropertyIsOneUndoStep) {
+  const std::size_t steps = undo_steps();
+  auto r = call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Visibility1"}, {"value", "closed"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["properties"][2]["value"], "Closed");
+  EXPECT_EQ(shown_block(), "*U1");
+  EXPECT_EQ(undo_steps(), steps + 1);
+  r = call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Position1 X"}, {"value", 8}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["properties"][0]["value"], "8.0000");
+  auto ref = call("blocks.reference", Json{{"handle", "60"}});
+  EXPECT_EQ((*ref)["values"]["1"], (Json{{"type", "point"}, {"at", {{"x", 8.0}, {"y", 0.0}, {"z", 0.0}}}}));
+}
+
+TEST_F(DynBlockTest, RefusalsChangeNothing) {
+  const doc::Handle other = line(0, 0, 1, 1);
+  lock_layer("LOCKED");
+  doc::Drawing& d = edit();
+  d.model.upsert(doc::Entity{doc::Handle{0x70}, {"LOCKED"}, doc::Insert{"DOOR"}});
+  struct Case {
+    const char* id;
+    Json args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"blocks.reference.set", Json{{"handle", "60"}, {"name", "Visibility1"}, {"value", true}}, "`value` is required"},
+      {"blocks.reference.set", Json{{"handle", "60"}, {"value", "1"}}, "`name` is required"},
+      {"blocks.reference.set", Json{{"handle", hex(other)}, {"name", "A"}, {"value", "1"}}, "`handle` is not a block reference"},
+      {"blocks.reference.set", Json{{"handle", "70"}, {"name", "Visibility1"}, {"value", "Open"}}, "the reference is on a locked layer"},
+      {"blocks.reference.set", Json{{"handle", "60"}, {"name", "Visibility1"}, {"value", "Ajar"}},
+       "\"Ajar\" is not a state of Visibility1: Open, Closed."},
+      {"blocks.reference.grip", Json::object(), "`handle` is required"},
+      {"blocks.reference.grip", Json{{"handle", "60"}, {"node", 2.5}}, "`node` (a parameter's graph id) is required"},
+      {"blocks.reference.grip", Json{{"handle", "60"}, {"node", 2147483648LL}}, "`node` (a parameter's graph id) is required"},
+      {"blocks.reference.grip", Json{{"handle", "60"}, {"node", -1}, {"part", "middle"}}, "`part` must be base, end or at"},
+      {"blocks.reference.grip", Json{{"handle", "60"}, {"node", -1}, {"part", " END "}}, "`to` [x, y] is required"},
+      {"blocks.reference.grip", Json{{"handle", "60"}, {"node", 1}, {"part", "base"}, {"to", {0, 0}}}, "That grip can't be dragged."},
+      {"blocks.reference", Json{{"handle", hex(other)}}, "`handle` is not a block reference"},
+      {"blocks.reference", Json{{"handle", "FFFF"}}, "no object FFFF"},
+  };
+  const doc::SharedDrawing before = doc().drawing;
+  const std::size_t steps = undo_steps();
+  for (const Case& c : cases) {
+    auto r = call(c.id, c.args);
+    ASSERT_FALSE(r) << c.id << " " << c.args.dump();
+    EXPECT_EQ(r.error(), CommandError::invalid_params(c.id, c.message)) << r.error().text();
+  }
+  EXPECT_EQ(doc().drawing, before);
+  EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(DynBlockTest, DraggingAGripByCallAndInteractively) {
+  auto r = call("blocks.reference.grip", Json{{"handle", "60"}, {"node", 4}, {"part", "end"}, {"to", {103.2, 7}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["properties"][3]["value"], "3.0000");  // 3.2 snaps to the list (2, 3)
+
+  ASSERT_FALSE(start_grip_drag(s, doc::Handle{0x60}, 3, 2));  // the visibility list is chosen, not dragged
+  EXPECT_EQ(start_grip_drag(s, doc::Handle{0x60}, 3, 2).error(), CommandError::message("a list grip is chosen from, not dragged"));
+  EXPECT_EQ(start_grip_drag(s, doc::Handle{0x60}, 1, 0).error(), CommandError::message("no such grip"));
+  const std::size_t steps = undo_steps();
+  ASSERT_TRUE(start_grip_drag(s, doc::Handle{0x60}, 1, 2));
+  EXPECT_EQ(last_echo(), "** STRETCH **");
+  ASSERT_TRUE(s.running);
+  EXPECT_EQ(active_prompt(s)->text, "** STRETCH ** Specify stretch point");
+  click(109, 1);
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(undo_steps(), steps + 1);
+  auto ref = call("blocks.reference", Json{{"handle", "60"}});
+  EXPECT_EQ((*ref)["properties"][0]["value"], "9.0000");
+  EXPECT_EQ((*ref)["properties"][1]["value"], "1.0000");
+}
+
+TEST_F(DynBlockTest, SavingTheBlockInTheBlockEditorRefreshesItsReferences) {
+  ASSERT_TRUE(call("blocks.reference.set", Json{{"handle", "60"}, {"name", "Position1 X"}, {"value", "7"}}));
+  const std::string before = shown_block();
+  ASSERT_TRUE(call("bedit", {{"name", "DOOR"}}));
+  line(0, 5, 1, 5);
+  ASSERT_TRUE(call("bsave", Json::object()));
+  ASSERT_TRUE(call("bclose", Json::object()));
+  // The reference keeps its position but shows the saved content; its old block is gone.
+  EXPECT_NE(shown_block(), before);
+  EXPECT_FALSE(drawing().blocks.contains(before));
+  const doc::SharedBlock shown = doc::block_by_name(drawing(), shown_block());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->entities.count(), 4u);
+  auto ref = call("blocks.reference", Json{{"handle", "60"}});
+  EXPECT_EQ((*ref)["properties"][0]["value"], "7.0000");
+}
+
+}  // namespace
+}  // namespace quodra::engine::testing
