@@ -1,6 +1,7 @@
 // Catalog list of the survey family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/survey/ground_surface_command.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/session/catalog.h"
@@ -26,6 +27,23 @@ std::vector<CommandSpec> survey_command_specs() {
               "= 1 m)",
           .precondition = require_document,
           .handler = surveyimport_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "tincreate",
+          .title = "Create Ground Surface",
+          .menu_path = {"Survey", "Create Ground Surface"},
+          .argument_text =
+              "{handles? (POINTs and block references at their levels, and level text such as 25.340 or RL 25.340, "
+              "which takes the position of the point, block or circle beside it; default: the selection), max_edge? "
+              "(m: triangles with a longer side are left out), layer? (default SURVEY-TIN; not 0 or DEFPOINTS)} → "
+              "{triangles, points, from_text (of the points, those from level text), duplicates, conflicting, "
+              "skipped, dropped_long, replaced, zero_levels? (points at level 0 used as ground levels), message, "
+              "warning?}: the points triangulated in plan (Delaunay) and drawn as 3D faces on the layer, replacing "
+              "the 3D faces already on it; points within 1 mm of an earlier one are dropped (conflicting: at a level "
+              "more than 1 mm different); the survey tools' own text (sections, lot labels and tables, scale bars) "
+              "is never a level (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = tincreate_api,
           .edits_drawing = true},
   };
 }
