@@ -79,8 +79,7 @@ std::optional<doc::Vec3> mark_position(const doc::EntityKind& k) {
 
 bool on_survey_output_layer(std::string_view layer) {
   layer = base::trim_unicode(layer);
-  for (SurveyLayer l : {SurveyLayer::SectionGround, SurveyLayer::SectionGrid, SurveyLayer::SectionText,
-                        SurveyLayer::SurveyArea, SurveyLayer::SurveyAnno})
+  for (SurveyLayer l : survey::ALL_SURVEY_LAYERS)
     if (base::ascii_iequal(layer, survey_layer_name(l))) return true;
   return false;
 }

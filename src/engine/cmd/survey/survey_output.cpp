@@ -15,13 +15,6 @@ namespace quodra::engine {
 
 namespace {
 
-struct LayerRow {
-  std::string_view name;
-  std::uint8_t color;
-};
-constexpr LayerRow kLayers[] = {
-    {"SECTION-GROUND", 3}, {"SECTION-GRID", 7}, {"SECTION-TEXT", 7}, {"SURVEY-AREA", 2}, {"SURVEY-ANNO", 7}};
-
 CommandError too_many_objects(std::size_t count) {
   return CommandError::message(
       fmt::format("that would add {} objects; a survey command adds at most {}", count, kMaxSurveyObjects));
@@ -43,9 +36,6 @@ doc::Space current_doc_space(const Session& session) {
 }
 
 }  // namespace
-
-std::string_view survey_layer_name(SurveyLayer layer) { return kLayers[static_cast<std::size_t>(layer)].name; }
-std::uint8_t survey_layer_color(SurveyLayer layer) { return kLayers[static_cast<std::size_t>(layer)].color; }
 
 std::expected<doc::Common, CommandError> survey_entity_properties(const Session& session) {
   const DocumentSlot* slot = session.current_document();
@@ -133,7 +123,7 @@ std::expected<std::vector<doc::Handle>, CommandError> add_survey_drawing(Session
   const DrawingPtr before = slot->drawing;
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
 
-  std::string names[std::size(kLayers)];
+  std::string names[std::size(survey::ALL_SURVEY_LAYERS)];
   for (const SurveyItem& item : items) {
     std::string& name = names[static_cast<std::size_t>(item.layer)];
     if (name.empty())

@@ -15,6 +15,7 @@
 #include "doc/handle.h"
 #include "engine/session/command_error.h"
 #include "geom/types.h"
+#include "survey/draw_item.h"
 
 namespace quodra::engine {
 
@@ -23,34 +24,14 @@ struct Session;
 inline constexpr std::size_t kMaxSurveyObjects = 200000;
 inline constexpr std::string_view kSurveyApp = "QUODRA_SURVEY";
 
-/// The survey output layers; a created one gets the colour index of its row.
-enum class SurveyLayer : std::uint8_t { SectionGround, SectionGrid, SectionText, SurveyArea, SurveyAnno };
-std::string_view survey_layer_name(SurveyLayer layer);
-std::uint8_t survey_layer_color(SurveyLayer layer);
-
-struct SurveyLine {
-  geom::Vec2 from, to;
-};
-/// Drawn as an open lightweight polyline.
-struct SurveyPolyline {
-  std::vector<geom::Vec2> points;
-};
-struct SurveySolid {
-  std::array<geom::Vec2, 4> corners;  // in a Solid's own order
-};
-struct SurveyText {
-  geom::Vec2 position;  // on the baseline
-  double height = 0;
-  double rotation = 0;
-  std::string contents;
-};
-
-/// One item of survey output; justification is the Text's horizontal code (0 left).
-struct SurveyItem {
-  std::variant<SurveyLine, SurveyPolyline, SurveySolid, SurveyText> geometry;
-  SurveyLayer layer = SurveyLayer::SurveyAnno;
-  std::uint8_t justification = 0;
-};
+using survey::SurveyItem;
+using survey::SurveyLayer;
+using survey::SurveyLine;
+using survey::SurveyPolyline;
+using survey::SurveySolid;
+using survey::SurveyText;
+using survey::survey_layer_color;
+using survey::survey_layer_name;
 
 /// The current properties of new objects, with CECOLOR_RGB as a true colour when it
 /// holds an unsigned 32-bit integer.
