@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/survey/ground_surface_command.h"
+#include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/session/catalog.h"
@@ -45,6 +46,31 @@ std::vector<CommandSpec> survey_command_specs() {
           .precondition = require_document,
           .handler = tincreate_api,
           .edits_drawing = true},
+      CommandSpec{
+          .id = "surfacearea",
+          .title = "Surface Area",
+          .menu_path = {"Survey", "Surface Area"},
+          .argument_text =
+              "{boundary: handle (a closed polyline or circle whose sides don't cross; arcs followed in chords of 2° or "
+              "less), layer? (the ground surface's layer; default SURVEY-TIN)} → {plan, covered, sloped, uncovered, "
+              "warning?}: in sq m, the boundary's plan area, the part of it over the ground surface, that part "
+              "measured along the ground's slope, and the part with no levels; at most 2000 boundary points; the "
+              "drawing is not changed (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = surfacearea_api},
+      CommandSpec{
+          .id = "surveyvolume",
+          .title = "Volume to Level",
+          .menu_path = {"Survey", "Volume to Level"},
+          .argument_text =
+              "{boundary: handle (a closed polyline or circle whose sides don't cross; arcs followed in chords of 2° or "
+              "less), level: number (the formation level, m, within ±1e9), layer? (the ground surface's layer; "
+              "default SURVEY-TIN)} → {plan, covered (sq m: the boundary's area and the part of it over the surface), "
+              "cut, fill, net (cu m: the ground above the level, the space below it down to the level, cut − fill), "
+              "level, csv (the figures as CSV text: a header and one row), warning?}: over the part of the boundary on "
+              "the surface only; at most 2000 boundary points; the drawing is not changed (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = surveyvolume_api},
   };
 }
 

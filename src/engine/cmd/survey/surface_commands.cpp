@@ -1,0 +1,99 @@
+// The surfacearea and surveyvolume calls.
+#include "engine/cmd/survey/surface_commands.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/survey_boundary.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "survey/lot_table.h"
+#include "survey/surface_measure.h"
+
+namespace quodra::engine {
+
+namespace {
+
+Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+std::string area_phrase(double a) {
+  const auto t = survey::area_texts(a);
+  return fmt::format("{} ({}, {})", t[0], t[1], t[2]);
+}
+
+std::expected<doc::Handle, CommandError> boundary_arg(std::string_view command, const Json& args) {
+  auto it = args.find("boundary");
+  if (it == args.end() || it->is_null())
+    return std::unexpected(invalid_params(command, "`boundary` (a closed polyline or circle) is required"));
+  if (auto h = json_handle(*it)) return *h;
+  return std::unexpected(invalid_params(
+      command, fmt::format("`boundary`: {} is not an object handle (a hex string such as \"1A2\")", it->dump())));
+}
+
+}  // namespace
+
+HandlerResult surface_area_report(Session& session, const survey::GroundSurface& surface, doc::Handle boundary) {
+  auto ring = read_survey_boundary(session, "surfacearea", boundary);
+  if (!ring) return std::unexpected(ring.error());
+  auto areas = survey::surface_area_in_boundary(surface, *ring);
+  if (!areas)
+    return std::unexpected(CommandError::message(fmt::format("object {}: {}", doc::handle_hex(boundary), areas.error().text())));
+  std::string message = fmt::format("Plan area {}; sloped ground area {}", area_phrase(areas->plan), area_phrase(areas->sloped));
+  if (auto w = surface_cover_warning(areas->plan, areas->covered)) message += "\n" + *w;
+  return Json{{"plan", finite_or_null(areas->plan)},
+              {"covered", finite_or_null(areas->covered)},
+              {"sloped", finite_or_null(areas->sloped)},
+              {"uncovered", finite_or_null(std::max(areas->plan - areas->covered, 0.0))},
+              {"message", std::move(message)}};
+}
+
+HandlerResult surfacearea_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto boundary = boundary_arg("surfacearea", args);
+  if (!boundary) return std::unexpected(boundary.error());
+  auto layer = layer_name_arg("surfacearea", args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  auto surface = load_ground_surface(session, *layer);
+  if (!surface) return std::unexpected(surface.error());
+  auto result = surface_area_report(session, *surface, *boundary);
+  if (!result) return result;
+  return add_units_note(session, std::move(*result));
+}
+
+HandlerResult surveyvolume_api(Session& session, const Json& raw) {
+  constexpr std::string_view kCommand = "surveyvolume";
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto boundary = boundary_arg(kCommand, args);
+  if (!boundary) return std::unexpected(boundary.error());
+  auto level = optional_number_arg(args, kCommand, "level");
+  if (!level) return std::unexpected(level.error());
+  if (!*level) return std::unexpected(invalid_params(kCommand, "`level` (the formation level, m) is required"));
+  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  auto surface = load_ground_surface(session, *layer);
+  if (!surface) return std::unexpected(surface.error());
+  auto ring = read_survey_boundary(session, kCommand, *boundary);
+  if (!ring) return std::unexpected(ring.error());
+  const std::string hex = doc::handle_hex(*boundary);
+  auto v = survey::volume_to_level(*surface, *ring, **level);
+  if (!v) return std::unexpected(CommandError::message(fmt::format("object {}: {}", hex, v.error().text())));
+  std::string message = fmt::format("Cut {} cu m, fill {} cu m, net {} cu m to level {}", survey::format_survey_number(v->cut),
+                                    survey::format_survey_number(v->fill), survey::format_survey_number(v->cut - v->fill),
+                                    survey::format_survey_number(**level));
+  Json result{{"plan", finite_or_null(v->plan)},
+              {"covered", finite_or_null(v->covered)},
+              {"cut", finite_or_null(v->cut)},
+              {"fill", finite_or_null(v->fill)},
+              {"net", finite_or_null(v->cut - v->fill)},
+              {"level", **level},
+              {"csv", survey::volume_report_csv(*v, **level, "Boundary " + hex)},
+              {"message", std::move(message)}};
+  result = add_units_note(session, std::move(result));
+  if (auto w = surface_cover_warning(v->plan, v->covered)) warn(session, result, *w);
+  return result;
+}
+
+}  // namespace quodra::engine
