@@ -3,7 +3,8 @@
 (argv[1]) and saved to DXF; an independent DXF library reads the points, their labels and
 their survey data back, and the ground surface drawn from them as 3D faces is compared
 with the Delaunay triangulation of an independent geometry library (shapely's) of the
-same points and with its hull area."""
+same points and with its hull area, and its volume to a level with the triangles' prisms
+summed by numpy."""
 import json
 import os
 import random
@@ -12,6 +13,7 @@ import tempfile
 import unittest
 
 import ezdxf
+import numpy
 from shapely.geometry import MultiPoint
 from shapely.ops import triangulate
 
@@ -84,9 +86,16 @@ class SurveyInterop(unittest.TestCase):
         data = file_text(points, "PENZD", ",")
         imported = os.path.join(self.dir, "imported.dxf")
         self.run_cli("run", "--cmd", "surveyimport " + json.dumps({"data": data, "label": False}), "--save", imported)
-        handles = [e.dxf.handle for e in ezdxf.readfile(imported).modelspace().query("POINT")]
+        base = ezdxf.readfile(imported)
+        handles = [e.dxf.handle for e in base.modelspace().query("POINT")]
+        # A boundary around the whole survey, for a volume down to a level below all of it.
+        fence = base.modelspace().add_lwpolyline([(499990, 5999990), (500210, 5999990), (500210, 6000160),
+                                                  (499990, 6000160)], close=True)
+        base.saveas(imported)
         out = os.path.join(self.dir, "surface.dxf")
-        [tin] = self.run_cli("run", imported, "--cmd", "tincreate " + json.dumps({"handles": handles}), "--save", out)
+        [tin, volume] = self.run_cli("run", imported, "--cmd", "tincreate " + json.dumps({"handles": handles}),
+                                     "--cmd", "surveyvolume " + json.dumps({"boundary": fence.dxf.handle, "level": 10}),
+                                     "--save", out)
         doc = read_clean(self, out)
         faces = doc.modelspace().query("3DFACE")
         self.assertEqual(len(faces), tin["triangles"])
@@ -100,6 +109,7 @@ class SurveyInterop(unittest.TestCase):
                     for t in triangulate(local)}
         drawn = set()
         area = 0.0
+        prisms = []
         for f in faces:
             a, b, c = (f.dxf.vtx0, f.dxf.vtx1, f.dxf.vtx2)
             self.assertEqual(tuple(f.dxf.vtx3), tuple(c))
@@ -108,10 +118,16 @@ class SurveyInterop(unittest.TestCase):
             cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)
             self.assertGreater(cross, 0)
             area += cross / 2
+            prisms.append((cross / 2, (a.z + b.z + c.z) / 3 - 10))
             drawn.add(frozenset([(a.x, a.y), (b.x, b.y), (c.x, c.y)]))
         self.assertEqual(drawn, expected)
         hull = MultiPoint(xy).convex_hull.area
         self.assertAlmostEqual(area / hull, 1.0, delta=1e-9)
+        # Each triangle's prism down to the level: its plan area times its mean height.
+        prisms = numpy.array(prisms)
+        self.assertAlmostEqual(volume["cut"] / float(numpy.dot(prisms[:, 0], prisms[:, 1])), 1.0, delta=1e-9)
+        self.assertEqual(volume["fill"], 0)
+        self.assertAlmostEqual(volume["covered"] / hull, 1.0, delta=1e-9)
 
 
 if __name__ == "__main__":
