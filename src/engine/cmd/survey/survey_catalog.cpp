@@ -3,8 +3,10 @@
 
 #include "engine/cmd/survey/ground_surface_command.h"
 #include "engine/cmd/survey/surface_commands.h"
+#include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
+#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
@@ -26,6 +28,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "QUODRA_SURVEY xdata; columns split at commas, tabs, semicolons or spaces; a header line, blank lines "
               "and # comments are passed over and lines that can't be read are skipped and counted (1 drawing unit "
               "= 1 m)",
+          .factory = &new_command<SurveyImportCommand>,
           .precondition = require_document,
           .handler = surveyimport_api,
           .edits_drawing = true},
@@ -43,6 +46,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "the 3D faces already on it; points within 1 mm of an earlier one are dropped (conflicting: at a level "
               "more than 1 mm different); the survey tools' own text (sections, lot labels and tables, scale bars) "
               "is never a level (1 drawing unit = 1 m)",
+          .factory = &new_command<TincreateCommand>,
           .precondition = require_document,
           .handler = tincreate_api,
           .edits_drawing = true},
@@ -56,6 +60,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "warning?}: in sq m, the boundary's plan area, the part of it over the ground surface, that part "
               "measured along the ground's slope, and the part with no levels; at most 2000 boundary points; the "
               "drawing is not changed (1 drawing unit = 1 m)",
+          .factory = &new_command<SurfaceAreaCommand>,
           .precondition = require_document,
           .handler = surfacearea_api},
       CommandSpec{
