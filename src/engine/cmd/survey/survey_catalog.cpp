@@ -2,14 +2,22 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/survey/ground_surface_command.h"
+#include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/helpers/command_factory.h"
+#include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {
+
+namespace {
+std::expected<CommandPtr, CommandError> levelpoints_command(Session&) {
+  return std::make_unique<ObjectSelectionCommand>("levelpoints", "LEVELPOINTS");
+}
+}  // namespace
 
 std::vector<CommandSpec> survey_command_specs() {
   return {
@@ -31,6 +39,20 @@ std::vector<CommandSpec> survey_command_specs() {
           .factory = &new_command<SurveyImportCommand>,
           .precondition = require_document,
           .handler = surveyimport_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "levelpoints",
+          .title = "Levels from Text",
+          .menu_path = {"Survey", "Levels from Text"},
+          .argument_text =
+              "{handles? (spot-level text such as 25.340, +25.34 or RL 25.340; default: the selection), radius? (m; "
+              "default twice the text height), integers?: bool (default false: a level needs a decimal point)} → "
+              "{count, texts_at_mark, texts_at_text, ignored, warning?}: a POINT at each level on layer "
+              "SURVEY-LEVELS, at the nearest point, block or circle centre within the radius of the text, else at "
+              "the text's insertion point (1 drawing unit = 1 m)",
+          .factory = levelpoints_command,
+          .precondition = require_document,
+          .handler = levelpoints_api,
           .edits_drawing = true},
       CommandSpec{
           .id = "tincreate",
