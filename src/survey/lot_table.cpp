@@ -1,6 +1,7 @@
 // Area formats and the lot area table.
 #include "survey/lot_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,53 @@ std::array<std::string, 3> area_columns(double a) {
 std::array<std::string, 3> area_texts(double a) {
   const auto c = area_columns(a);
   return {c[0] + " sq m", c[1] + " ha", c[2] + " ac"};
+}
+
+namespace {
+
+// Even-odd crossing of the side (a, b) with the horizontal line at y, and where.
+bool crosses(geom::Vec2 a, geom::Vec2 b, double y) { return (y < a.y) != (y < b.y); }
+double crossing_x(geom::Vec2 a, geom::Vec2 b, double y) { return a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y); }
+
+}  // namespace
+
+std::optional<geom::Vec2> lot_label_point(std::span<const geom::Vec2> p) {
+  const std::size_t n = p.size();
+  if (n < 3) return std::nullopt;
+  double sum = 0;
+  geom::Vec2 weighted{0, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    const geom::Vec2 u = p[i] - p[0], v = p[(i + 1) % n] - p[0];
+    const double c = geom::cross(u, v);
+    sum += c;
+    weighted = weighted + (u + v) * c;
+  }
+  if (!std::isfinite(sum) || sum == 0) return std::nullopt;
+  const geom::Vec2 centroid = p[0] + weighted * (1 / (3 * sum));
+  if (!std::isfinite(centroid.x) || !std::isfinite(centroid.y)) return std::nullopt;
+  bool inside = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const geom::Vec2 a = p[i], b = p[(i + 1) % n];
+    if (crosses(a, b, centroid.y) && centroid.x < crossing_x(a, b, centroid.y)) inside = !inside;
+  }
+  if (inside) return centroid;
+  double lo = INFINITY, hi = -INFINITY;
+  for (geom::Vec2 q : p) {
+    if (std::isnan(q.y)) continue;
+    lo = std::min(lo, q.y), hi = std::max(hi, q.y);
+  }
+  const double ym = (lo + hi) / 2;
+  std::vector<double> xs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const geom::Vec2 a = p[i], b = p[(i + 1) % n];
+    if (crosses(a, b, ym)) xs.push_back(crossing_x(a, b, ym));
+  }
+  if (xs.size() < 2) return centroid;
+  std::sort(xs.begin(), xs.end());
+  std::size_t best = 0;
+  for (std::size_t k = 2; k + 1 < xs.size(); k += 2)
+    if (xs[k + 1] - xs[k] >= xs[best + 1] - xs[best]) best = k;
+  return geom::Vec2{(xs[best] + xs[best + 1]) / 2, ym};
 }
 
 std::expected<std::vector<SurveyItem>, SurveyError> lot_area_table(std::span<const LotTableEntry> entries, double left,

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ std::string format_area_number(double square_metres);
 std::array<std::string, 3> area_columns(double square_metres);
 /// The label texts: "12,345.68 sq m", "1.2346 ha", "3.0507 ac".
 std::array<std::string, 3> area_texts(double square_metres);
+
+/// Where a lot's label goes: the area centroid when it lies inside, else the middle of
+/// the widest inside span of the horizontal line through the middle of the figure;
+/// none for a figure of no area.
+std::optional<geom::Vec2> lot_label_point(std::span<const geom::Vec2> polygon);
 
 /// The table with its top-left corner at (left, top): a header, one numbered row per
 /// lot in the given order and a TOTAL row, on the SURVEY-AREA layer.

@@ -51,5 +51,16 @@ TEST(LotTable, Refusals) {
   EXPECT_EQ(lot_area_table(std::span(&bad, 1), 0, 0, 1).error().text(), "a lot area isn't a usable number");
 }
 
+TEST(LotTable, LabelPoints) {
+  using geom::Vec2;
+  EXPECT_EQ(lot_label_point(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}), (Vec2{5, 5}));
+  // The centroids of an L and a U fall outside: the widest span through the middle, the
+  // later one on a tie.
+  EXPECT_EQ(lot_label_point(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 1}, {1, 1}, {1, 10}, {0, 10}}), (Vec2{0.5, 5}));
+  EXPECT_EQ(lot_label_point(std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 3}, {3, 3}, {3, 10}, {0, 10}}),
+            (Vec2{8.5, 5}));
+  EXPECT_EQ(lot_label_point(std::vector<Vec2>{{0, 0}, {1, 1}, {2, 2}}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quodra::survey
