@@ -3,6 +3,7 @@
 
 #include "engine/cmd/survey/ground_surface_command.h"
 #include "engine/cmd/survey/levels_from_text.h"
+#include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_family.h"
@@ -98,6 +99,31 @@ std::vector<CommandSpec> survey_command_specs() {
               "the surface only; at most 2000 boundary points; the drawing is not changed (1 drawing unit = 1 m)",
           .precondition = require_document,
           .handler = surveyvolume_api},
+      CommandSpec{
+          .id = "lotarea",
+          .title = "Label Lot Areas",
+          .menu_path = {"Survey", "Label Lot Areas"},
+          .argument_text =
+              "{handles? (closed polylines or circles; default: the selection), scale?: n of 1:n (default 500), "
+              "height? (default 2.5 mm on paper: 2.5 × scale / 1000)} → {handles, lots: [{handle, area (sq m), "
+              "hectares, acres}], total, warning?}: each lot's area in sq m, ha and ac, centred in it on layer "
+              "SURVEY-AREA (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = lotarea_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "areatable",
+          .title = "Lot Area Table",
+          .menu_path = {"Survey", "Lot Area Table"},
+          .argument_text =
+              "{handles? (closed polylines or circles; default: the selection), at: [x,y] (the table's top-left "
+              "corner), scale?: n of 1:n (default 500; text 2.5 mm on paper), tags?: bool (default true: \"(n)\" at "
+              "each lot)} → {handles, lots: [{number, handle, area (sq m), hectares, acres}], total, warning?}: lots "
+              "numbered top to bottom, then left to right, with a TOTAL row, on layer SURVEY-AREA (1 drawing unit = "
+              "1 m)",
+          .precondition = require_document,
+          .handler = areatable_api,
+          .edits_drawing = true},
   };
 }
 
