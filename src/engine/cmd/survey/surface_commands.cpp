@@ -11,6 +11,7 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "survey/lot_table.h"
+#include "survey/point_file.h"
 #include "survey/surface_measure.h"
 
 namespace quodra::engine {
@@ -22,6 +23,23 @@ Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr
 std::string area_phrase(double a) {
   const auto t = survey::area_texts(a);
   return fmt::format("{} ({}, {})", t[0], t[1], t[2]);
+}
+
+// Fixed decimals with the integer digits grouped in threes; no sign on a zero.
+std::string format_grouped(double v, int decimals) {
+  std::string t = fmt::format("{:.{}f}", v, decimals);
+  std::string sign;
+  if (t.starts_with('-')) {
+    t.erase(0, 1);
+    if (t.find_first_of("123456789") != std::string::npos) sign = "-";
+  }
+  const std::size_t dot = std::min(t.find('.'), t.size());
+  std::string out = sign;
+  for (std::size_t i = 0; i < dot; ++i) {
+    if (i > 0 && (dot - i) % 3 == 0) out += ',';
+    out += t[i];
+  }
+  return out + t.substr(dot);
 }
 
 std::expected<doc::Handle, CommandError> boundary_arg(std::string_view command, const Json& args) {
@@ -66,11 +84,17 @@ HandlerResult surfacearea_api(Session& session, const Json& raw) {
 HandlerResult surveyvolume_api(Session& session, const Json& raw) {
   constexpr std::string_view kCommand = "surveyvolume";
   const Json args = raw.is_object() ? raw : Json::object();
+  if (args.contains("path"))
+    return std::unexpected(invalid_params(kCommand, "Volume to Level doesn't save files; the figures come back as `csv` "
+                                                    "text (at the command line it offers to save them)"));
   auto boundary = boundary_arg(kCommand, args);
   if (!boundary) return std::unexpected(boundary.error());
-  auto level = optional_number_arg(args, kCommand, "level");
-  if (!level) return std::unexpected(level.error());
-  if (!*level) return std::unexpected(invalid_params(kCommand, "`level` (the formation level, m) is required"));
+  auto it = args.find("level");
+  if (it == args.end() || it->is_null())
+    return std::unexpected(invalid_params(kCommand, "`level` (the formation level, m) is required"));
+  if (!it->is_number() || !survey::survey_usable(it->get<double>()))
+    return std::unexpected(invalid_params(kCommand, "`level` (the formation level, m) must be a number within ±1e9"));
+  const double level = it->get<double>();
   auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
@@ -78,22 +102,24 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
   auto ring = read_survey_boundary(session, kCommand, *boundary);
   if (!ring) return std::unexpected(ring.error());
   const std::string hex = doc::handle_hex(*boundary);
-  auto v = survey::volume_to_level(*surface, *ring, **level);
+  auto v = survey::volume_to_level(*surface, *ring, level);
   if (!v) return std::unexpected(CommandError::message(fmt::format("object {}: {}", hex, v.error().text())));
-  std::string message = fmt::format("Cut {} cu m, fill {} cu m, net {} cu m to level {}", survey::format_survey_number(v->cut),
-                                    survey::format_survey_number(v->fill), survey::format_survey_number(v->cut - v->fill),
-                                    survey::format_survey_number(**level));
+  const double net = v->cut - v->fill;
+  const std::string net_text = format_grouped(std::abs(net), 3);
+  const std::string side = net_text == "0.000" ? "" : net > 0 ? " (cut)" : " (fill)";
+  std::string message = fmt::format("Cut {} m³, fill {} m³, net {} m³{} over {} m² (formation level {:.3f})",
+                                    format_grouped(v->cut, 3), format_grouped(v->fill, 3), net_text, side,
+                                    format_grouped(v->plan, 2), level);
+  if (auto w = surface_cover_warning(v->plan, v->covered)) message += "\n" + *w;
   Json result{{"plan", finite_or_null(v->plan)},
               {"covered", finite_or_null(v->covered)},
               {"cut", finite_or_null(v->cut)},
               {"fill", finite_or_null(v->fill)},
-              {"net", finite_or_null(v->cut - v->fill)},
-              {"level", **level},
-              {"csv", survey::volume_report_csv(*v, **level, "Boundary " + hex)},
+              {"net", finite_or_null(net)},
+              {"level", level},
+              {"csv", survey::volume_report_csv(*v, level, "Boundary " + hex)},
               {"message", std::move(message)}};
-  result = add_units_note(session, std::move(result));
-  if (auto w = surface_cover_warning(v->plan, v->covered)) warn(session, result, *w);
-  return result;
+  return add_units_note(session, std::move(result));
 }
 
 }  // namespace quodra::engine

@@ -47,6 +47,14 @@ TEST_F(SurfaceCommands, VolumeToALevel) {
   EXPECT_NEAR((*v)["cut"].get<double>(), 100, 1e-9);
   EXPECT_NEAR((*v)["fill"].get<double>(), 0, 1e-9);
   EXPECT_TRUE((*v)["csv"].get<std::string>().ends_with(",4.000,100.000,100.000,100.000,0.000,100.000\r\n"));
+  EXPECT_EQ((*v)["message"], "Cut 100.000 m³, fill 0.000 m³, net 100.000 m³ (cut) over 100.00 m² (formation level 4.000)");
+  auto fill = call("surveyvolume", Json{{"boundary", hex(square(15, 5, 10))}, {"level", 1005}});
+  EXPECT_EQ((*fill)["message"],
+            "Cut 0.000 m³, fill 50,000.000 m³, net 50,000.000 m³ (fill) over 100.00 m² (formation level 1005.000)\n"
+            "The boundary goes beyond the ground surface: 50.00 sq m of it has no levels.");
+  EXPECT_EQ(call("surveyvolume", Json{{"boundary", hex(square(5, 5, 10))}, {"level", "4"}}).error().text(),
+            "invalid parameters for `surveyvolume`: `level` (the formation level, m) must be a number within ±1e9");
+  EXPECT_FALSE(call("surveyvolume", Json{{"boundary", hex(square(5, 5, 10))}, {"level", 4}, {"path", nullptr}}));
   EXPECT_EQ(call("surveyvolume", Json{{"boundary", hex(square(5, 5, 10))}}).error().text(),
             "invalid parameters for `surveyvolume`: `level` (the formation level, m) is required");
 }
