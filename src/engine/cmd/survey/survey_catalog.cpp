@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/survey/ground_surface_command.h"
+#include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
@@ -72,6 +73,32 @@ std::vector<CommandSpec> survey_command_specs() {
           .factory = &new_command<TincreateCommand>,
           .precondition = require_document,
           .handler = tincreate_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "levelat",
+          .title = "Level at Point",
+          .menu_path = {"Survey", "Level at Point"},
+          .argument_text =
+              "{at: [x,y], label?: bool (default true: a POINT at the level with the level written beside it, 0.5 m "
+              "high, on layer SURVEY-LEVELS), layer? (the ground surface's layer; default SURVEY-TIN)} → {level, "
+              "handles?, warning?}: the ground level at the point, read off the surface's 3D faces; a point outside "
+              "the surface is an error (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = levelat_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "levelinterp",
+          .title = "Interpolate Levels",
+          .menu_path = {"Survey", "Interpolate Levels"},
+          .argument_text =
+              "{from: [x,y,z], to: [x,y,z] (two levelled points), spacing? (m: a level every spacing from `from`, "
+              "strictly between the two) | at?: [[x,y], …] (each moved square onto the line between them; one beyond "
+              "either end is an error), label?: bool (default true: each level written beside its point, 0.5 m high)} "
+              "→ {count, length, handles_count, points: [[x,y,z], …] (the first 100), warning?}: a POINT at each level "
+              "on layer SURVEY-LEVELS, the level changing evenly with plan distance from `from` to `to`; at most 10000 "
+              "levels (1 drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = levelinterp_api,
           .edits_drawing = true},
       CommandSpec{
           .id = "surfacearea",
