@@ -7,6 +7,7 @@
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
+#include "engine/cmd/survey/survey_export.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/helpers/command_factory.h"
@@ -56,6 +57,24 @@ std::vector<CommandSpec> survey_command_specs() {
           .precondition = require_document,
           .handler = levelpoints_api,
           .edits_drawing = true},
+      CommandSpec{
+          .id = "surveyexport",
+          .title = "Export Survey Points",
+          .menu_path = {"Survey", "Export Survey Points"},
+          .argument_text =
+              "{handles? (levelled POINTs and blocks, and level text; default: the selection), path? (the text file to "
+              "write; without it nothing is written), order?: PENZD|PNEZD|ENZ|NEZ|PENZ|PNEZ|ENZD|NEZD (default "
+              "PENZD), radius? (m; how far level text looks for its point, default twice the text height), integers?: "
+              "bool (default false: a level needs a decimal point)} → {count (lines), dropped?, ignored, zero_levels? "
+              "(points at level 0 with no level text, written as 0.000, with a warning), preview (the first 8 lines), "
+              "text (null with truncated: true past 4 MiB) | path, warning?}: one line per levelled point, E, N and Z "
+              "to 3 decimals, as SURVEYIMPORT reads it (never the survey tools' own text); an imported point keeps its "
+              "number and description, the others are numbered 1, 2, … in turn (skipping numbers in use); level text "
+              "is placed as Levels from Text places it, and left out where it labels a selected point that has a level "
+              "of its own; at most 100000 points; objects of the current space only; the drawing is not changed (1 "
+              "drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = surveyexport_api},
       CommandSpec{
           .id = "tincreate",
           .title = "Create Ground Surface",
