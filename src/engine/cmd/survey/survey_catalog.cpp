@@ -4,6 +4,7 @@
 #include "engine/cmd/survey/ground_surface_command.h"
 #include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
+#include "engine/cmd/survey/long_section.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
@@ -145,6 +146,28 @@ std::vector<CommandSpec> survey_command_specs() {
               "the surface only; at most 2000 boundary points; the drawing is not changed (1 drawing unit = 1 m)",
           .precondition = require_document,
           .handler = surveyvolume_api},
+      CommandSpec{
+          .id = "longsection",
+          .title = "Long Section",
+          .menu_path = {"Survey", "Long Section"},
+          .argument_text =
+              "{alignment: handle (a line, or an open or closed polyline or 3D polyline, read in plan; arcs followed in "
+              "chords of 2° or less, so chainages along an arc are chord lengths, at most about 5 cm per km short), at: "
+              "[x,y] (the section's bottom-left corner), hscale?: n of 1:n (default 1000), vscale?: n of 1:n (default "
+              "100: levels drawn hscale/vscale times larger), interval?: m (default 20: a station at every multiple of "
+              "it along the chainage, except within 1.2 text heights of either end; both ends are stations, and so is "
+              "each vertex at least 2 text heights from every other station, unless the alignment has more than 2000 "
+              "vertices), start?: the chainage at the alignment's start (default 0), datum?: level (default the lowest "
+              "ground level rounded down to a metre, less 1 m), layer? (the ground surface's layer; default "
+              "SURVEY-TIN)} → {handles_count, stations, length, datum, width, height, partly_off: bool (some or all of "
+              "it off the ground surface), off_surface: bool (all of it), message, warning?}: the ground line over a "
+              "datum line, a DATUM / CHAINAGE / EXISTING LEVEL table, ordinates and the title LONG SECTION with both "
+              "scales, on layers SECTION-GROUND, SECTION-GRID and SECTION-TEXT, text 2.5 mm high at 1:hscale; \"-\" "
+              "where the alignment is off the ground surface; scales 1:1 to 1:100000, at most 2000 stations (1 drawing "
+              "unit = 1 m)",
+          .precondition = require_document,
+          .handler = longsection_api,
+          .edits_drawing = true},
       CommandSpec{
           .id = "lotarea",
           .title = "Label Lot Areas",
