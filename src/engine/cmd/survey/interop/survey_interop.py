@@ -91,13 +91,19 @@ class SurveyInterop(unittest.TestCase):
         # A boundary around the whole survey, for a volume down to a level below all of it.
         fence = base.modelspace().add_lwpolyline([(499990, 5999990), (500210, 5999990), (500210, 6000160),
                                                   (499990, 6000160)], close=True)
+        road = base.modelspace().add_line((500010, 6000075), (500190, 6000075))
         base.saveas(imported)
         out = os.path.join(self.dir, "surface.dxf")
-        [tin, volume] = self.run_cli("run", imported, "--cmd", "tincreate " + json.dumps({"handles": handles}),
-                                     "--cmd", "surveyvolume " + json.dumps({"boundary": fence.dxf.handle, "level": 10}),
-                                     "--save", out)
+        section = {"alignment": road.dxf.handle, "at": [500000, 5999000]}
+        [tin, volume, long_section] = self.run_cli(
+            "run", imported, "--cmd", "tincreate " + json.dumps({"handles": handles}),
+            "--cmd", "surveyvolume " + json.dumps({"boundary": fence.dxf.handle, "level": 10}),
+            "--cmd", "longsection " + json.dumps(section), "--save", out)
         doc = read_clean(self, out)
         faces = doc.modelspace().query("3DFACE")
+        [ground] = doc.modelspace().query('LWPOLYLINE[layer=="SECTION-GROUND"]')
+        self.assertEqual(len(doc.modelspace().query('TEXT[layer=="SECTION-TEXT"]')), 4 + 2 * long_section["stations"])
+        self.assertGreater(len(ground), 2)
         self.assertEqual(len(faces), tin["triangles"])
         self.assertTrue(all(f.dxf.layer == "SURVEY-TIN" for f in faces))
 
