@@ -1,6 +1,7 @@
 // Catalog list of the survey family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/survey/cross_sections.h"
 #include "engine/cmd/survey/ground_surface_command.h"
 #include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
@@ -167,6 +168,27 @@ std::vector<CommandSpec> survey_command_specs() {
               "unit = 1 m)",
           .precondition = require_document,
           .handler = longsection_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "crosssection",
+          .title = "Cross Sections",
+          .menu_path = {"Survey", "Cross Sections"},
+          .argument_text =
+              "{alignment: handle (as LONGSECTION's; chainages along an arc are chord lengths, at most about 5 cm per "
+              "km short), at: [x,y] (the top-left corner of the first section), interval?: m (default 20: a section "
+              "at every multiple of it along the chainage, and at both ends), left?, right?: m (default 15 each: the "
+              "width either side of the alignment, left as seen travelling along it), step?: m (default 5: an offset "
+              "figure at every multiple of it, the centre line included, except within 1.2 text heights of an edge, "
+              "and at both edges), hscale?: n of 1:n (default 200), vscale?: n (default 100), columns?: 1-100 "
+              "(default 4: sections to a row, left to right and then down, 4 text heights apart), start?: the "
+              "chainage at the alignment's start (default 0), layer? (default SURVEY-TIN)} → {count, handles_count, "
+              "length, chainages, partly_off: [chainage, …], skipped: [chainage, …], message, warning?}: each section "
+              "cut square to the alignment (at a bend, square to the leg arriving there) and drawn as LONGSECTION "
+              "draws, with an OFFSET row (negative left) and the title CROSS SECTION CH 0+020.000; a section with no "
+              "ground at all is left out and listed in `skipped`; at most 500 sections of at most 2000 offsets (1 "
+              "drawing unit = 1 m)",
+          .precondition = require_document,
+          .handler = crosssection_api,
           .edits_drawing = true},
       CommandSpec{
           .id = "lotarea",
