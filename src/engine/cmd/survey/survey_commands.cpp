@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
@@ -86,9 +87,7 @@ StepResult SurveyImportCommand::input(Session& session, const CommandInput& in) 
 
 Prompt TincreateCommand::prompt(Session&) {
   if (!handles_) return object_selection_prompt(selection_);
-  return prompt_with_default(
-      prompt_with_keywords(new_prompt("Longest triangle edge in metres", false, true, true, false, true), {"None"}),
-      "None");
+  return prompt_with_default(new_prompt("Maximum edge length", false, true, true, false, true), "none");
 }
 
 StepResult TincreateCommand::start(Session& session) {
@@ -98,9 +97,14 @@ StepResult TincreateCommand::start(Session& session) {
 }
 
 StepResult TincreateCommand::take_selection(Session& session, std::vector<doc::Handle> handles) {
-  // Too few levelled points is refused before the edge length is asked for.
+  // Too few levelled points is refused before the edge length is asked for, and the
+  // user selects again.
+  set_selection(session, {});
   auto points = gather_ground_points(session, handles);
-  if (!points) return std::unexpected(points.error());
+  if (!points) {
+    selection_ = ObjectSelection{};
+    return std::unexpected(points.error());
+  }
   handles_ = std::move(handles);
   return Step::Continue;
 }
@@ -109,16 +113,21 @@ StepResult TincreateCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   if (!handles_) {
     SelectionStep step = select_objects_step(selection_, session, in);
-    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Cancel;
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
     if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_selection(session, std::move(done->handles));
     return Step::Continue;
   }
   std::optional<double> max_edge;
-  const std::optional<std::string_view> typed = typed_text(in);
-  if (typed && !base::ascii_iequal(base::trim_unicode(*typed), "none")) {
-    max_edge = parse_distance(*typed);
-    if (!max_edge || !(*max_edge > 0)) return fail("Enter a length above zero, or None.");
-  } else if (!typed && !std::holds_alternative<CommandInput::Enter>(in.v)) {
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (!base::ascii_iequal(base::trim_unicode(k->text), "none")) return Step::Continue;
+  } else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
+    const std::string_view text = base::trim_unicode(t->text);
+    if (!base::ascii_iequal(text, "none")) {
+      max_edge = parse_distance(text);
+      if (!max_edge || !std::isfinite(*max_edge) || !(*max_edge > 0))
+        return fail("Enter a length above zero, in metres, or press Enter for none.");
+    }
+  } else if (!std::holds_alternative<CommandInput::Enter>(in.v)) {
     return Step::Continue;
   }
   auto r = create_ground_surface(session, *handles_, max_edge, kSurfaceLayer);

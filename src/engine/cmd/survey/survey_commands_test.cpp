@@ -57,10 +57,15 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
     if (e.kind.is<doc::Point>()) points.push_back(e.handle);
   });
   type("TINCREATE");
+  input(CommandInput{CommandInput::Handles{{points[0], points[1]}}});
+  enter();
+  EXPECT_TRUE(running());  // two points: refused, and the user selects again
   input(CommandInput{CommandInput::Handles{points}});
   enter();
   ASSERT_TRUE(running());
-  enter();  // no edge limit
+  type("0");
+  EXPECT_EQ(last_echo(), "Enter a length above zero, in metres, or press Enter for none.");
+  type("NONE");
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "Ground surface on layer SURVEY-TIN: 1 triangle from 3 points");
   EXPECT_EQ(count_kind(doc::KindTag::Face3d), 1u);
