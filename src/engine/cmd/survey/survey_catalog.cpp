@@ -104,6 +104,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "high, on layer SURVEY-LEVELS), layer? (the ground surface's layer; default SURVEY-TIN)} → {level, "
               "handles?, warning?}: the ground level at the point, read off the surface's 3D faces; a point outside "
               "the surface is an error (1 drawing unit = 1 m)",
+          .factory = &new_command<LevelAtCommand>,
           .precondition = require_document,
           .handler = levelat_api,
           .edits_drawing = true},

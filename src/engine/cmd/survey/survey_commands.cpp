@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/cmd/survey/ground_surface_command.h"
+#include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/surface_commands.h"
@@ -172,6 +173,51 @@ StepResult SurfaceAreaCommand::measure(Session& session, const std::vector<doc::
     session_echo(session, r.error().text());
   }
   return Step::Done;
+}
+
+Prompt LevelAtCommand::prompt(Session&) {
+  if (asking_label_)
+    return prompt_with_default(
+        prompt_with_keywords(new_prompt("Label each level?", false, false, true, false, true), {"Yes", "No"}),
+        label_ ? "Yes" : "No");
+  return prompt_with_keywords(new_prompt("Specify point", true, false, false, false, true), {"Label"});
+}
+
+StepResult LevelAtCommand::start(Session& session) {
+  surface_ = load_default_ground_surface(session);
+  return surface_ ? Step::Continue : Step::Done;  // the reason is on the command line already
+}
+
+StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const std::optional<std::string_view> typed = typed_text(in);
+  if (asking_label_) {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      asking_label_ = false;
+    } else if (typed) {
+      const std::string answer = base::ascii_to_lower(base::trim_unicode(*typed));
+      if (answer != "yes" && answer != "y" && answer != "no" && answer != "n") return fail("Enter Yes or No.");
+      label_ = answer[0] == 'y';
+      asking_label_ = false;
+    }
+    return Step::Continue;
+  }
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (base::ascii_iequal(base::trim_unicode(k->text), "label")) asking_label_ = true;
+    return Step::Continue;
+  }
+  const auto* p = std::get_if<CommandInput::Point>(&in.v);
+  if (!p) return Step::Continue;
+  const std::optional<double> level =
+      std::isfinite(p->x) && std::isfinite(p->y)
+          ? survey::surface_level_at(*surface_, p->x - surface_->origin.x, p->y - surface_->origin.y)
+          : std::nullopt;
+  if (!level) return fail(fmt::format("({:.3f}, {:.3f}) is outside the ground surface on layer {}", p->x, p->y, kSurfaceLayer));
+  if (label_)
+    if (auto placed = place_level_points(session, {{p->x, p->y, *level}}, true); !placed) return std::unexpected(placed.error());
+  session_echo(session, fmt::format("Level = {:.3f}", *level));
+  return Step::Continue;
 }
 
 }  // namespace quodra::engine

@@ -53,4 +53,19 @@ class SurfaceAreaCommand : public InteractiveCommand {
   std::optional<survey::GroundSurface> surface_;
 };
 
+/// Shows the ground level at each point given, marking it when labelling is on, until
+/// Enter.
+class LevelAtCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "LEVELAT"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  std::optional<survey::GroundSurface> surface_;
+  bool label_ = true;
+  bool asking_label_ = false;
+};
+
 }  // namespace quodra::engine

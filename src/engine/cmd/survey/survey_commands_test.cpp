@@ -80,6 +80,21 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   enter();
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "Plan area 1.00 sq m (0.0001 ha, 0.0002 ac); sloped ground area 1.02 sq m (0.0001 ha, 0.0003 ac)");
+  type("LEVELAT");
+  click(10, 20);
+  EXPECT_EQ(last_echo(), "Level = 30.000");
+  type("Label");
+  type("maybe");
+  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  type("n");
+  click(100, 100);
+  EXPECT_EQ(last_echo(), "(100.000, 100.000) is outside the ground surface on layer SURVEY-TIN");
+  enter();
+  EXPECT_FALSE(running());
+  std::size_t markers = 0;
+  drawing().model.for_each([&](const doc::Entity& e) { markers += e.common.layer == "SURVEY-LEVELS"; });
+  EXPECT_EQ(markers, 2u);  // the first level only, with its label
+
   type("SURFACEAREA");
   enter();
   EXPECT_FALSE(running());
