@@ -11,7 +11,6 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
-#include "engine/helpers/drawing_scale_arg.h"
 #include "survey/section_sheet.h"
 
 namespace quodra::engine {
@@ -53,14 +52,6 @@ std::expected<double, CommandError> bounded_positive(const Json& args, std::stri
   if (!v) return std::unexpected(v.error());
   if (*v && **v > 1e9) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be at most 1e9 m", key)));
   return v->value_or(fallback);
-}
-
-std::expected<double, CommandError> section_scale(const Json& args, std::string_view key, double fallback) {
-  auto n = drawing_scale_arg(args, key, kCommand, fallback);
-  if (!n) return std::unexpected(n.error());
-  if (*n > 100000)
-    return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be a scale 1:n with n from 1 to 100000", key)));
-  return *n;
 }
 
 }  // namespace
@@ -140,13 +131,8 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
 
 HandlerResult crosssection_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto alignment = args.find("alignment");
-  if (alignment == args.end() || alignment->is_null())
-    return std::unexpected(invalid_params(kCommand, "`alignment` (the handle of a line or polyline) is required"));
-  const std::optional<doc::Handle> handle = json_handle(*alignment);
-  if (!handle)
-    return std::unexpected(invalid_params(
-        kCommand, fmt::format("`alignment`: {} is not an object handle (a hex string such as \"1A2\")", alignment->dump())));
+  auto handle = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
+  if (!handle) return std::unexpected(handle.error());
   auto at = require_point_arg(args, "at", kCommand);
   if (!at) return std::unexpected(at.error());
   CrossSectionParams p;
@@ -156,9 +142,9 @@ HandlerResult crosssection_api(Session& session, const Json& raw) {
     if (!v) return std::unexpected(v.error());
     *target = *v;
   }
-  auto hscale = section_scale(args, "hscale", 200);
+  auto hscale = section_scale_arg(kCommand, args, "hscale", 200);
   if (!hscale) return std::unexpected(hscale.error());
-  auto vscale = section_scale(args, "vscale", 100);
+  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
   if (!vscale) return std::unexpected(vscale.error());
   p.hscale = *hscale, p.vscale = *vscale;
   if (auto it = args.find("columns"); it != args.end() && !it->is_null()) {

@@ -21,13 +21,6 @@ namespace {
 constexpr std::string_view kInterp = "levelinterp";
 constexpr std::size_t kMaxLevelStations = 10000;
 
-std::expected<bool, CommandError> label_arg(std::string_view command, const Json& args) {
-  auto it = args.find("label");
-  if (it == args.end() || it->is_null()) return true;
-  if (!it->is_boolean()) return std::unexpected(invalid_params(command, "`label` must be true or false"));
-  return it->get<bool>();
-}
-
 std::expected<geom::Vec3, CommandError> levelled_point_arg(const Json& args, std::string_view key) {
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null())
@@ -88,7 +81,7 @@ HandlerResult levelat_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto at = require_point_arg(args, "at", kCommand);
   if (!at) return std::unexpected(at.error());
-  auto label = label_arg(kCommand, args);
+  auto label = optional_bool_arg(kCommand, args, "label", true);
   if (!label) return std::unexpected(label.error());
   auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
@@ -119,7 +112,7 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
   if (!pair) return std::unexpected(pair.error());
   auto spacing = require_positive_number_arg(args, "spacing", kInterp, false);
   if (!spacing) return std::unexpected(spacing.error());
-  auto label = label_arg(kInterp, args);
+  auto label = optional_bool_arg(kInterp, args, "label", true);
   if (!label) return std::unexpected(label.error());
   const auto at = args.find("at");
   const bool has_at = at != args.end() && !at->is_null();

@@ -17,11 +17,9 @@ HandlerResult levelpoints_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
   auto radius = require_positive_number_arg(args, "radius", kCommand, true);
   if (!radius) return std::unexpected(radius.error());
-  bool integers = false;
-  if (auto it = args.find("integers"); it != args.end() && !it->is_null()) {
-    if (!it->is_boolean()) return std::unexpected(invalid_params(kCommand, "`integers` must be true or false"));
-    integers = it->get<bool>();
-  }
+  auto integers_arg = optional_bool_arg(kCommand, args, "integers", false);
+  if (!integers_arg) return std::unexpected(integers_arg.error());
+  const bool integers = *integers_arg;
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   if (auto ok = check_levelled_selection(kCommand, handles->size()); !ok) return std::unexpected(ok.error());

@@ -12,7 +12,6 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
-#include "engine/helpers/drawing_scale_arg.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/session.h"
 #include "survey/section_sheet.h"
@@ -23,25 +22,6 @@ namespace {
 
 constexpr std::string_view kCommand = "longsection";
 constexpr std::size_t kMaxVertexStations = 2000;
-
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
-std::expected<doc::Handle, CommandError> alignment_arg(const Json& args) {
-  auto it = args.find("alignment");
-  if (it == args.end() || it->is_null())
-    return std::unexpected(invalid_params(kCommand, "`alignment` (the handle of a line or polyline) is required"));
-  if (auto h = json_handle(*it)) return *h;
-  return std::unexpected(invalid_params(
-      kCommand, fmt::format("`alignment`: {} is not an object handle (a hex string such as \"1A2\")", it->dump())));
-}
-
-std::expected<double, CommandError> section_scale(const Json& args, std::string_view key, double fallback) {
-  auto n = drawing_scale_arg(args, key, kCommand, fallback);
-  if (!n) return std::unexpected(n.error());
-  if (*n > 100000)
-    return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be a scale 1:n with n from 1 to 100000", key)));
-  return *n;
-}
 
 const doc::Entity* find_alignment(const doc::Drawing& d, doc::Handle h) {
   if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
@@ -164,10 +144,10 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
     message += fmt::format("; vertex stations left out: the alignment has {} vertices", path.vertex_chainages.size());
   return Json{{"handles_count", added->size()},
               {"stations", stations.size()},
-              {"length", finite_or_null(path.length)},
-              {"datum", finite_or_null(sheet->datum)},
-              {"width", finite_or_null(sheet->width)},
-              {"height", finite_or_null(sheet->height)},
+              {"length", number_or_null(path.length)},
+              {"datum", number_or_null(sheet->datum)},
+              {"width", number_or_null(sheet->width)},
+              {"height", number_or_null(sheet->height)},
               {"partly_off", partly_off},
               {"off_surface", off_surface},
               {"message", std::move(message)}};
@@ -175,14 +155,14 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
 
 HandlerResult longsection_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto alignment = alignment_arg(args);
+  auto alignment = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
   if (!alignment) return std::unexpected(alignment.error());
   auto at = require_point_arg(args, "at", kCommand);
   if (!at) return std::unexpected(at.error());
   LongSectionParams p;
-  auto hscale = section_scale(args, "hscale", 1000);
+  auto hscale = section_scale_arg(kCommand, args, "hscale", 1000);
   if (!hscale) return std::unexpected(hscale.error());
-  auto vscale = section_scale(args, "vscale", 100);
+  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
   if (!vscale) return std::unexpected(vscale.error());
   auto interval = require_positive_number_arg(args, "interval", kCommand, false);
   if (!interval) return std::unexpected(interval.error());

@@ -24,13 +24,11 @@ namespace quodra::engine {
 
 namespace {
 
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
 Json lot_json(const Lot& lot) {
   return Json{{"handle", doc::handle_hex(lot.handle)},
-              {"area", finite_or_null(lot.area)},
-              {"hectares", finite_or_null(lot.area / survey::SQUARE_METRES_PER_HECTARE)},
-              {"acres", finite_or_null(lot.area / survey::SQUARE_METRES_PER_ACRE)}};
+              {"area", number_or_null(lot.area)},
+              {"hectares", number_or_null(lot.area / survey::SQUARE_METRES_PER_HECTARE)},
+              {"acres", number_or_null(lot.area / survey::SQUARE_METRES_PER_ACRE)}};
 }
 
 std::expected<Lot, CommandError> lot_from_handle(const Session& session, std::string_view command, doc::Handle handle,
@@ -119,7 +117,7 @@ HandlerResult lotarea_api(Session& session, const Json& raw) {
   for (const Lot& l : *lots) js.push_back(lot_json(l));
   return add_units_note(session, Json{{"handles", std::move(hs)},
                                       {"lots", std::move(js)},
-                                      {"total", finite_or_null(total)},
+                                      {"total", number_or_null(total)},
                                       {"message", "Labelled " + summary + note}});
 }
 
@@ -161,7 +159,7 @@ HandlerResult build_area_table(Session& session, std::vector<Lot> lots, geom::Ve
   }
   return add_units_note(session, Json{{"handles", std::move(hs)},
                                       {"lots", std::move(js)},
-                                      {"total", finite_or_null(total)},
+                                      {"total", number_or_null(total)},
                                       {"message", "Lot area table: " + summary}});
 }
 
@@ -172,16 +170,13 @@ HandlerResult areatable_api(Session& session, const Json& raw) {
   if (!at) return std::unexpected(at.error());
   auto scale = drawing_scale_arg(args, "scale", kCommand, 500);
   if (!scale) return std::unexpected(scale.error());
-  bool tags = true;
-  if (auto it = args.find("tags"); it != args.end() && !it->is_null()) {
-    if (!it->is_boolean()) return std::unexpected(invalid_params(kCommand, "`tags` must be true or false"));
-    tags = it->get<bool>();
-  }
+  auto tags = optional_bool_arg(kCommand, args, "tags", true);
+  if (!tags) return std::unexpected(tags.error());
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
   auto lots = collect_lots(session, kCommand, *handles);
   if (!lots) return std::unexpected(lots.error());
-  return build_area_table(session, std::move(*lots), *at, *scale, tags);
+  return build_area_table(session, std::move(*lots), *at, *scale, *tags);
 }
 
 }  // namespace quodra::engine

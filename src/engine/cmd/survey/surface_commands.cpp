@@ -18,8 +18,6 @@ namespace quodra::engine {
 
 namespace {
 
-Json finite_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
-
 std::string area_phrase(double a) {
   const auto t = survey::area_texts(a);
   return fmt::format("{} ({}, {})", t[0], t[1], t[2]);
@@ -42,15 +40,6 @@ std::string format_grouped(double v, int decimals) {
   return out + t.substr(dot);
 }
 
-std::expected<doc::Handle, CommandError> boundary_arg(std::string_view command, const Json& args) {
-  auto it = args.find("boundary");
-  if (it == args.end() || it->is_null())
-    return std::unexpected(invalid_params(command, "`boundary` (a closed polyline or circle) is required"));
-  if (auto h = json_handle(*it)) return *h;
-  return std::unexpected(invalid_params(
-      command, fmt::format("`boundary`: {} is not an object handle (a hex string such as \"1A2\")", it->dump())));
-}
-
 }  // namespace
 
 HandlerResult surface_area_report(Session& session, const survey::GroundSurface& surface, doc::Handle boundary) {
@@ -61,16 +50,16 @@ HandlerResult surface_area_report(Session& session, const survey::GroundSurface&
     return std::unexpected(CommandError::message(fmt::format("object {}: {}", doc::handle_hex(boundary), areas.error().text())));
   std::string message = fmt::format("Plan area {}; sloped ground area {}", area_phrase(areas->plan), area_phrase(areas->sloped));
   if (auto w = surface_cover_warning(areas->plan, areas->covered)) message += "\n" + *w;
-  return Json{{"plan", finite_or_null(areas->plan)},
-              {"covered", finite_or_null(areas->covered)},
-              {"sloped", finite_or_null(areas->sloped)},
-              {"uncovered", finite_or_null(std::max(areas->plan - areas->covered, 0.0))},
+  return Json{{"plan", number_or_null(areas->plan)},
+              {"covered", number_or_null(areas->covered)},
+              {"sloped", number_or_null(areas->sloped)},
+              {"uncovered", number_or_null(std::max(areas->plan - areas->covered, 0.0))},
               {"message", std::move(message)}};
 }
 
 HandlerResult surfacearea_api(Session& session, const Json& raw) {
   const Json args = raw.is_object() ? raw : Json::object();
-  auto boundary = boundary_arg("surfacearea", args);
+  auto boundary = object_handle_arg("surfacearea", args, "boundary", "a closed polyline or circle");
   if (!boundary) return std::unexpected(boundary.error());
   auto layer = layer_name_arg("surfacearea", args, kSurfaceLayer);
   if (!layer) return std::unexpected(layer.error());
@@ -87,7 +76,7 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
   if (args.contains("path"))
     return std::unexpected(invalid_params(kCommand, "Volume to Level doesn't save files; the figures come back as `csv` "
                                                     "text (at the command line it offers to save them)"));
-  auto boundary = boundary_arg(kCommand, args);
+  auto boundary = object_handle_arg(kCommand, args, "boundary", "a closed polyline or circle");
   if (!boundary) return std::unexpected(boundary.error());
   auto it = args.find("level");
   if (it == args.end() || it->is_null())
@@ -111,11 +100,11 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
                                     format_grouped(v->cut, 3), format_grouped(v->fill, 3), net_text, side,
                                     format_grouped(v->plan, 2), level);
   if (auto w = surface_cover_warning(v->plan, v->covered)) message += "\n" + *w;
-  Json result{{"plan", finite_or_null(v->plan)},
-              {"covered", finite_or_null(v->covered)},
-              {"cut", finite_or_null(v->cut)},
-              {"fill", finite_or_null(v->fill)},
-              {"net", finite_or_null(net)},
+  Json result{{"plan", number_or_null(v->plan)},
+              {"covered", number_or_null(v->covered)},
+              {"cut", number_or_null(v->cut)},
+              {"fill", number_or_null(v->fill)},
+              {"net", number_or_null(net)},
               {"level", level},
               {"csv", survey::volume_report_csv(*v, level, "Boundary " + hex)},
               {"message", std::move(message)}};

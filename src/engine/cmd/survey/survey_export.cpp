@@ -96,11 +96,9 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   if (!order) return std::unexpected(order.error());
   auto radius = require_positive_number_arg(args, "radius", kCommand, true);
   if (!radius) return std::unexpected(radius.error());
-  bool integers = false;
-  if (auto it = args.find("integers"); it != args.end() && !it->is_null()) {
-    if (!it->is_boolean()) return std::unexpected(invalid_params(kCommand, "`integers` must be true or false"));
-    integers = it->get<bool>();
-  }
+  auto integers_arg = optional_bool_arg(kCommand, args, "integers", false);
+  if (!integers_arg) return std::unexpected(integers_arg.error());
+  const bool integers = *integers_arg;
   std::optional<std::string> path;
   if (auto it = args.find("path"); it != args.end() && !it->is_null()) {
     const std::string_view p = it->is_string() ? base::trim_unicode(it->get_ref<const std::string&>()) : std::string_view();

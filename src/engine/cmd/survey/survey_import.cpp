@@ -24,13 +24,6 @@ constexpr std::string_view kForbiddenLayerChars = "<>/\\\":;?*|,=`";
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-std::expected<bool, CommandError> bool_arg(const Json& args, std::string_view key, bool fallback) {
-  auto it = args.find(std::string(key));
-  if (it == args.end() || it->is_null()) return fallback;
-  if (!it->is_boolean()) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be true or false", key)));
-  return it->get<bool>();
-}
-
 std::expected<std::optional<std::string>, CommandError> text_arg(const Json& args, std::string_view key,
                                                                  std::string_view what) {
   auto it = args.find(std::string(key));
@@ -203,10 +196,10 @@ HandlerResult surveyimport_api(Session& session, const Json& raw) {
   auto order = arg_survey_order(kCommand, args);
   if (!order) return std::unexpected(order.error());
   options.order = *order;
-  auto label = bool_arg(args, "label", true);
+  auto label = optional_bool_arg(kCommand, args, "label", true);
   if (!label) return std::unexpected(label.error());
   options.label = *label;
-  auto metres = bool_arg(args, "metres", false);
+  auto metres = optional_bool_arg(kCommand, args, "metres", false);
   if (!metres) return std::unexpected(metres.error());
   options.metres = *metres;
   auto layer = layer_name_arg(kCommand, args, kSurveyPointsLayer);

@@ -11,6 +11,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/drawing_scale_arg.h"
 #include "engine/helpers/drawing_units_name.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"
@@ -148,6 +149,35 @@ std::expected<std::optional<double>, CommandError> optional_number_arg(const Jso
     if (v >= -1e9 && v <= 1e9) return v;
   }
   return std::unexpected(invalid_params(command, fmt::format("`{}` must be a number within ±1e9", key)));
+}
+
+Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+std::expected<bool, CommandError> optional_bool_arg(std::string_view command, const Json& args, std::string_view key,
+                                                    bool fallback) {
+  auto it = args.find(std::string(key));
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_boolean()) return std::unexpected(invalid_params(command, fmt::format("`{}` must be true or false", key)));
+  return it->get<bool>();
+}
+
+std::expected<doc::Handle, CommandError> object_handle_arg(std::string_view command, const Json& args,
+                                                           std::string_view key, std::string_view what) {
+  auto it = args.find(std::string(key));
+  if (it == args.end() || it->is_null())
+    return std::unexpected(invalid_params(command, fmt::format("`{}` ({}) is required", key, what)));
+  if (auto h = json_handle(*it)) return *h;
+  return std::unexpected(invalid_params(
+      command, fmt::format("`{}`: {} is not an object handle (a hex string such as \"1A2\")", key, it->dump())));
+}
+
+std::expected<double, CommandError> section_scale_arg(std::string_view command, const Json& args, std::string_view key,
+                                                      double fallback) {
+  auto n = drawing_scale_arg(args, key, command, fallback);
+  if (!n) return std::unexpected(n.error());
+  if (*n > 100000)
+    return std::unexpected(invalid_params(command, fmt::format("`{}` must be a scale 1:n with n from 1 to 100000", key)));
+  return *n;
 }
 
 std::optional<std::string> units_note(const Session& session) {

@@ -53,6 +53,18 @@ std::expected<CurveFollowing, CurveFollowingFailure> follow_polyline_curves(cons
 std::expected<std::vector<geom::Vec2>, CurveFollowingFailure> closed_ring_points(const std::vector<geom::PolyVertex>& vertices);
 std::string curve_following_error(doc::Handle handle, CurveFollowingFailure failure);
 
+/// A number, or null when it is not finite.
+Json number_or_null(double v);
+/// An optional true or false, the default when absent or null.
+std::expected<bool, CommandError> optional_bool_arg(std::string_view command, const Json& args, std::string_view key,
+                                                    bool fallback);
+/// A required object handle under the key; `what` names the object in the message.
+std::expected<doc::Handle, CommandError> object_handle_arg(std::string_view command, const Json& args,
+                                                           std::string_view key, std::string_view what);
+/// A section's drawing scale 1:n, n from 1 to 100000.
+std::expected<double, CommandError> section_scale_arg(std::string_view command, const Json& args, std::string_view key,
+                                                      double fallback);
+
 /// An optional finite number within ±1e9 (JSON numbers only).
 std::expected<std::optional<double>, CommandError> optional_number_arg(const Json& args, std::string_view command,
                                                                        std::string_view key);
