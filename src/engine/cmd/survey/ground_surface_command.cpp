@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/layer.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/survey/levelled_points.h"
@@ -14,6 +15,7 @@
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/session/session.h"
+#include "engine/session/space_access.h"
 
 namespace quodra::engine {
 
@@ -21,13 +23,6 @@ namespace {
 
 constexpr std::string_view kCommand = "tincreate";
 constexpr std::size_t kMaxSurveyFaces = 200000;
-
-doc::EntityStore* writable_space(doc::Drawing& d, const std::optional<std::string>& layout) {
-  if (!layout) return &d.model;
-  for (doc::DrawingLayout& l : d.layouts)
-    if (l.name == *layout) return &l.entities;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -78,7 +73,7 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
   if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
 
   std::vector<doc::Handle> old_faces;
-  if (const doc::EntityStore* store = survey_space_store(session))
+  if (const doc::EntityStore* store = current_space_store(session))
     store->for_each([&](const doc::Entity& e) {
       if (e.kind.is<doc::Face3d>() && base::ascii_iequal(e.common.layer, layer)) old_faces.push_back(e.handle);
     });
@@ -92,8 +87,9 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
 
   const DrawingPtr backup = slot->drawing;
   const std::optional<std::string> layout = current_space(session);
+  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
-  doc::EntityStore* store = writable_space(d, layout);
+  doc::EntityStore* store = doc::space_entities_mut(d, space);
   if (!store) {
     slot->drawing = backup;
     return std::unexpected(CommandError::message("the current space has gone"));
@@ -108,7 +104,6 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
     l.color = doc::Color::index(8);
     d.layers.push_back(std::move(l));
   }
-  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
   for (const survey::SurfaceTriangle& t : tin->triangles) {
     doc::Common c = *props;
     c.layer = layer_name;

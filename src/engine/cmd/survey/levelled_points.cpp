@@ -16,6 +16,7 @@
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/session/session.h"
+#include "engine/session/space_access.h"
 #include "survey/point_file.h"
 #include "text/mtext_codes.h"
 
@@ -119,7 +120,7 @@ LevelledPoints collect_levelled_points(const Session& session, const std::vector
                                        std::optional<double> radius, bool integers) {
   const std::unordered_set<doc::Handle> selected(handles.begin(), handles.end());
   LevelledPoints out;
-  const doc::EntityStore* store = survey_space_store(session);
+  const doc::EntityStore* store = current_space_store(session);
   if (!store) {
     out.ignored = selected.size();
     return out;

@@ -15,6 +15,7 @@
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/files/file_access.h"
 #include "engine/session/session.h"
+#include "engine/session/space_access.h"
 
 namespace quodra::engine {
 
@@ -52,7 +53,7 @@ std::expected<ExportedPoints, CommandError> export_survey_points(const Session& 
   if (total > kMaxExportPoints)
     return std::unexpected(
         invalid_params(kCommand, fmt::format("{} points to write; a survey file holds at most {}", total, kMaxExportPoints)));
-  const doc::EntityStore* store = survey_space_store(session);
+  const doc::EntityStore* store = current_space_store(session);
   if (!store) return std::unexpected(CommandError::no_active_document());
 
   std::vector<std::optional<SurveyPointData>> data;

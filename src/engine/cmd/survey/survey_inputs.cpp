@@ -14,6 +14,7 @@
 #include "engine/helpers/drawing_scale_arg.h"
 #include "engine/helpers/drawing_units_name.h"
 #include "engine/session/session.h"
+#include "engine/session/space_access.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 
@@ -23,25 +24,13 @@ namespace {
 constexpr std::size_t kMaxLoadedTriangles = survey::MAX_SURFACE_TRIANGLES;
 constexpr std::size_t kMaxArcChords = 10000;
 
-const doc::EntityStore* layout_store(const doc::Drawing& d, std::string_view name) {
-  for (const doc::DrawingLayout& l : d.layouts)
-    if (l.name == name) return &l.entities;
-  return nullptr;
-}
 }  // namespace
-
-const doc::EntityStore* survey_space_store(const Session& session) {
-  const DocumentSlot* slot = session.current_document();
-  if (!slot || !slot->drawing) return nullptr;
-  const std::optional<std::string> layout = current_space(session);
-  return layout ? layout_store(*slot->drawing, *layout) : &slot->drawing->model;
-}
 
 std::expected<survey::GroundSurface, CommandError> load_ground_surface(Session& session, std::string_view layer) {
   if (!session.current_document()) return std::unexpected(CommandError::no_active_document());
   std::vector<survey::SurfaceTriangle> triangles;
   bool too_many = false;
-  if (const doc::EntityStore* store = survey_space_store(session)) {
+  if (const doc::EntityStore* store = current_space_store(session)) {
     store->for_each([&](const doc::Entity& e) {
       if (too_many || !base::ascii_iequal(e.common.layer, layer)) return;
       const auto* face = e.kind.get_if<doc::Face3d>();
@@ -84,7 +73,7 @@ std::expected<void, CommandError> check_in_current_space(const Session& session,
   bool anywhere = doc::store_entity_by_handle(d.model, handle) != nullptr;
   for (const doc::DrawingLayout& l : d.layouts) anywhere = anywhere || doc::store_entity_by_handle(l.entities, handle);
   if (!anywhere) return {};
-  const doc::EntityStore* store = survey_space_store(session);
+  const doc::EntityStore* store = current_space_store(session);
   if (store && doc::store_entity_by_handle(*store, handle)) return {};
   return std::unexpected(
       invalid_params(command, fmt::format("object {} is not in the current space", doc::handle_hex(handle))));

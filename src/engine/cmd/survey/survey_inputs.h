@@ -23,11 +23,6 @@ struct Session;
 inline constexpr std::string_view kSurfaceLayer = "SURVEY-TIN";
 inline constexpr std::size_t kMaxFollowPoints = 10000;
 
-/// The store survey commands read and add to: model space when no layout is current or
-/// work goes through a floating viewport, else the current layout's paper space; null
-/// without a document or when the current layout does not exist.
-const doc::EntityStore* survey_space_store(const Session& session);
-
 /// The triangles of the 3D faces on the layer (ASCII case ignored) in the current space,
 /// built into a ground surface.
 std::expected<survey::GroundSurface, CommandError> load_ground_surface(Session& session, std::string_view layer);
