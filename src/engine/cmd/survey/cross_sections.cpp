@@ -60,8 +60,12 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
                                   const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
   double length = 0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) length += geom::length(points[i + 1] - points[i]);
+  // Both ends, and every multiple of the interval of the chainage between them (the
+  // chainage counts from `start`, as the long section's stations do).
   std::vector<double> chainages = {0};
-  for (double k = 1; k * p.interval < length - 1e-9 && chainages.size() <= kMaxCrossSections; ++k) chainages.push_back(k * p.interval);
+  for (double k = std::floor(p.start / p.interval) + 1;
+       k * p.interval < p.start + length - 1e-9 && chainages.size() <= kMaxCrossSections; ++k)
+    if (k * p.interval > p.start + 1e-9) chainages.push_back(k * p.interval - p.start);
   if (length > 0) chainages.push_back(length);
   if (chainages.size() > kMaxCrossSections)
     return std::unexpected(invalid_params(kCommand, survey::SurveyError::too_many("cross sections", kMaxCrossSections).text()));

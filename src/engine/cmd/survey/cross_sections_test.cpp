@@ -32,6 +32,11 @@ TEST_F(CrossSections, SectionsAlongAnAlignment) {
   });
   EXPECT_EQ(titles.front(), "CROSS SECTION CH 0+000.000  H 1:200  V 1:100");
   EXPECT_EQ(undo_steps(), 1u);
+
+  // From chainage 1005 the sections stand at the multiples of 20 of the chainage.
+  auto shifted = call("crosssection", Json{{"alignment", hex(road)}, {"at", {0, -500}}, {"start", 1005}, {"interval", 20}});
+  ASSERT_TRUE(shifted) << shifted.error().text();
+  EXPECT_EQ((*shifted)["chainages"], Json({1005, 1020, 1040}));
 }
 
 TEST_F(CrossSections, Refusals) {

@@ -95,15 +95,7 @@ HandlerResult create_ground_surface(Session& session, const std::vector<doc::Han
     return std::unexpected(CommandError::message("the current space has gone"));
   }
   for (doc::Handle h : old_faces) (void)doc::store_remove_entity(*store, h);
-  std::string layer_name(layer);
-  bool have_layer = false;
-  for (const doc::Layer& l : d.layers)
-    if (base::ascii_iequal(l.name, layer)) layer_name = l.name, have_layer = true;
-  if (!have_layer) {
-    doc::Layer l = doc::new_layer(layer_name);
-    l.color = doc::Color::index(8);
-    d.layers.push_back(std::move(l));
-  }
+  const std::string layer_name = survey_layer_in(d, layer, doc::Color::index(8));
   for (const survey::SurfaceTriangle& t : tin->triangles) {
     doc::Common c = *props;
     c.layer = layer_name;

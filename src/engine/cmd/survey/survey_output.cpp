@@ -20,7 +20,13 @@ CommandError too_many_objects(std::size_t count) {
       fmt::format("that would add {} objects; a survey command adds at most {}", count, kMaxSurveyObjects));
 }
 
-// The layer's name as the drawing spells it, created with the colour when missing.
+doc::Space current_doc_space(const Session& session) {
+  const std::optional<std::string> layout = current_space(session);
+  return layout ? doc::Space::paper(*layout) : doc::Space::model();
+}
+
+}  // namespace
+
 std::string survey_layer_in(doc::Drawing& d, std::string_view name, doc::Color color) {
   for (const doc::Layer& l : d.layers)
     if (base::ascii_iequal(l.name, name)) return l.name;
@@ -29,13 +35,6 @@ std::string survey_layer_in(doc::Drawing& d, std::string_view name, doc::Color c
   d.layers.push_back(std::move(layer));
   return std::string(name);
 }
-
-doc::Space current_doc_space(const Session& session) {
-  const std::optional<std::string> layout = current_space(session);
-  return layout ? doc::Space::paper(*layout) : doc::Space::model();
-}
-
-}  // namespace
 
 std::expected<doc::Common, CommandError> survey_entity_properties(const Session& session) {
   const DocumentSlot* slot = session.current_document();

@@ -17,6 +17,10 @@
 #include "geom/types.h"
 #include "survey/draw_item.h"
 
+namespace quodra::doc {
+struct Drawing;
+}
+
 namespace quodra::engine {
 
 struct Session;
@@ -32,6 +36,10 @@ using survey::SurveySolid;
 using survey::SurveyText;
 using survey::survey_layer_color;
 using survey::survey_layer_name;
+
+/// The layer's name as the drawing spells it (ASCII case ignored), created with the
+/// colour when missing.
+std::string survey_layer_in(doc::Drawing& d, std::string_view name, doc::Color color);
 
 /// The current properties of new objects, with CECOLOR_RGB as a true colour when it
 /// holds an unsigned 32-bit integer.
