@@ -19,7 +19,7 @@ using geom::cross;
 using geom::dot;
 using geom::Vec2;
 
-constexpr std::size_t kMaxPiecesPerSegment = 100000;
+constexpr std::size_t kMaxQueriesPerSegment = 100000;
 
 struct ProfileSample {
   std::optional<double> level;
@@ -63,8 +63,8 @@ std::expected<GroundProfile, SurveyError> long_section_profile(const GroundSurfa
     const Vec2 d = b - a;
     add({surface_level_at(surface, a.x, a.y), c, a});
     auto hit = [&](double t, double level) { add({level, c + h * t, a + d * t}); };
-    const double pieces = std::clamp(std::ceil(h / step), 1.0, double(kMaxPiecesPerSegment));
-    const auto n = static_cast<std::size_t>(pieces);
+    const double queries = std::clamp(std::ceil(h / step), 1.0, double(kMaxQueriesPerSegment));
+    const auto n = static_cast<std::size_t>(queries);
     for (std::size_t k = 0; k < n && !full; ++k) {
       const Vec2 p0 = a + d * (double(k) / double(n)), p1 = a + d * (double(k + 1) / double(n));
       const double tol = surface.tolerance;

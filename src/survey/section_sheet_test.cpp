@@ -14,8 +14,8 @@ std::vector<std::string> texts(const SectionSheet& s) {
 
 TEST(SectionSheet, LongSectionTableAndGround) {
   // K = 2.5 at 1:1000; stations 0, 20, 40 over ground from 20.125 up to 24.
-  SectionSheetSpec spec{std::nullopt, "LONG SECTION", {{{0, 20.125}, {20, 22}, {40, 24}}}, {0, 20, 40}, {100, 200}, 1000, 100, false};
-  auto sheet = layout_section_sheet(spec);
+  SectionSheetSpec request{std::nullopt, "LONG SECTION", {{{0, 20.125}, {20, 22}, {40, 24}}}, {0, 20, 40}, {100, 200}, 1000, 100, false};
+  auto sheet = layout_section_sheet(request);
   ASSERT_TRUE(sheet) << sheet.error().text();
   EXPECT_EQ(sheet->datum, 19);
   EXPECT_EQ(texts(*sheet), (std::vector<std::string>{"DATUM 19.000", "CHAINAGE", "EXISTING LEVEL", "0+000.000", "20.125",
@@ -32,8 +32,8 @@ TEST(SectionSheet, LongSectionTableAndGround) {
 
 TEST(SectionSheet, StationsShownAndRefusals) {
   // Three stations at 0, 1 K and 10 K: the middle one keeps its ordinate but no figures.
-  SectionSheetSpec spec{15.0, "X", {{{0, 20}, {30, 20}}}, {0, 2.5, 25}, {0, 0}, 1000, 100, true};
-  auto sheet = layout_section_sheet(spec);
+  SectionSheetSpec request{15.0, "X", {{{0, 20}, {30, 20}}}, {0, 2.5, 25}, {0, 0}, 1000, 100, true};
+  auto sheet = layout_section_sheet(request);
   ASSERT_TRUE(sheet);
   const auto t = texts(*sheet);
   EXPECT_EQ(std::count(t.begin(), t.end(), "2.500"), 0);
@@ -43,7 +43,7 @@ TEST(SectionSheet, StationsShownAndRefusals) {
   EXPECT_EQ(ordinates, 3u + 3u);  // the table's three vertical rules and the three ordinates
 
   struct Case {
-    SectionSheetSpec spec;
+    SectionSheetSpec request;
     std::string text;
   };
   for (const Case& c : {
@@ -54,7 +54,7 @@ TEST(SectionSheet, StationsShownAndRefusals) {
            Case{{std::nullopt, "X", {}, {2, 1}, {0, 0}, 1000, 100, false}, "section stations must be usable numbers in increasing order"},
            Case{{std::nullopt, "X", {}, {0}, {0, 0}, 200000, 100, false}, "section scales must be between 1:1 and 1:100000"},
        }) {
-    auto r = layout_section_sheet(c.spec);
+    auto r = layout_section_sheet(c.request);
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().text(), c.text);
   }

@@ -1,5 +1,5 @@
 // Areas and volumes of a ground surface inside a boundary, by clipping the boundary to
-// each triangle it may meet and integrating the triangle's plane over the pieces.
+// each triangle it may meet and integrating the triangle's plane over what is left of it.
 #include "survey/surface_measure.h"
 
 #include <cmath>
@@ -101,12 +101,12 @@ std::expected<SurfaceAreas, SurveyError> surface_area_in_boundary(const GroundSu
   SurfaceAreas out;
   out.plan = polygon_area(boundary);
   const LocalBoundary b = localise(surface, boundary);
-  std::vector<Vec2> piece, scratch;
+  std::vector<Vec2> clipped, scratch;
   for (std::size_t i : b.candidates) {
     const SurfaceTriangle& t = surface.triangles[i];
-    piece.assign(b.points.begin(), b.points.end());
-    if (!clip_polygon_to_triangle(piece, scratch, t)) continue;
-    const double a = polygon_area(piece);
+    clipped.assign(b.points.begin(), b.points.end());
+    if (!clip_polygon_to_triangle(clipped, scratch, t)) continue;
+    const double a = polygon_area(clipped);
     const double nx = (t.b.y - t.a.y) * (t.c.z - t.a.z) - (t.b.z - t.a.z) * (t.c.y - t.a.y);
     const double ny = (t.b.z - t.a.z) * (t.c.x - t.a.x) - (t.b.x - t.a.x) * (t.c.z - t.a.z);
     const double nz = (t.b.x - t.a.x) * (t.c.y - t.a.y) - (t.b.y - t.a.y) * (t.c.x - t.a.x);
@@ -124,12 +124,12 @@ std::expected<CutFill, SurveyError> volume_to_level(const GroundSurface& surface
   CutFill out;
   out.plan = polygon_area(boundary);
   const LocalBoundary b = localise(surface, boundary);
-  std::vector<Vec2> piece, scratch, part;
+  std::vector<Vec2> clipped, scratch, part;
   for (std::size_t i : b.candidates) {
     const SurfaceTriangle& t = surface.triangles[i];
-    piece.assign(b.points.begin(), b.points.end());
-    if (!clip_polygon_to_triangle(piece, scratch, t)) continue;
-    out.covered += polygon_area(piece);
+    clipped.assign(b.points.begin(), b.points.end());
+    if (!clip_polygon_to_triangle(clipped, scratch, t)) continue;
+    out.covered += polygon_area(clipped);
     const Vec2 a = t.a.xy();
     const double d = cross(t.b.xy() - a, t.c.xy() - a);
     const double gx = ((t.b.z - t.a.z) * (t.c.y - t.a.y) - (t.c.z - t.a.z) * (t.b.y - t.a.y)) / d;
@@ -138,9 +138,9 @@ std::expected<CutFill, SurveyError> volume_to_level(const GroundSurface& surface
                                   ? HeightPlane{a, {gx, gy}, t.a.z - formation_level}
                                   : HeightPlane{a, {0, 0}, (t.a.z + t.b.z + t.c.z) / 3 - formation_level};
     auto h = [&](Vec2 p) { return plane.height(p); };
-    clip_half(piece, part, h, true);
+    clip_half(clipped, part, h, true);
     out.cut += std::abs(plane_integral(plane, part));
-    clip_half(piece, part, h, false);
+    clip_half(clipped, part, h, false);
     out.fill += std::abs(plane_integral(plane, part));
   }
   return out;

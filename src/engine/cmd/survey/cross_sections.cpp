@@ -81,9 +81,9 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
     const double chainage = p.start + c;
-    survey::SectionSheetSpec spec{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
+    survey::SectionSheetSpec layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
                                   *ground, stations, {0, 0}, p.hscale, p.vscale, true};
-    auto sheet = survey::layout_section_sheet(spec);
+    auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {
       if (sheet.error().is_no_result()) {
         skipped.push_back(chainage);

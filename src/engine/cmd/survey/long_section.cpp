@@ -128,8 +128,8 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
                           ground->back().back().first < last - 1e-6;
   const std::vector<double> stations = long_section_stations(path, params, k);
-  survey::SectionSheetSpec spec{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
-  auto sheet = survey::layout_section_sheet(spec);
+  survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
+  auto sheet = survey::layout_section_sheet(layout);
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
   auto added = add_survey_drawing(session, sheet->items);
   if (!added) return std::unexpected(added.error());

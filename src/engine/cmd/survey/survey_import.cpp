@@ -41,11 +41,11 @@ std::string repair_utf8(std::string bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t start = i;
     const char32_t c = base::next_code_point(bytes, i);
-    const std::string_view piece(bytes.data() + start, i - start);
-    if (c == 0xFFFD && piece != "\xEF\xBF\xBD") {
+    const std::string_view sequence(bytes.data() + start, i - start);
+    if (c == 0xFFFD && sequence != "\xEF\xBF\xBD") {
       out += '?';
     } else {
-      out += piece;
+      out += sequence;
     }
   }
   return out;
