@@ -34,6 +34,7 @@
 #include "engine/cmd/order/order_family.h"
 #include "engine/cmd/splinedit/splinedit_family.h"
 #include "engine/cmd/styles/styles_family.h"
+#include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/pedit/pedit_family.h"
 #include "engine/cmd/props/props_family.h"
 #include "engine/cmd/table/table_family.h"
@@ -104,6 +105,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(order_command_specs());
   append(constraint_command_specs());
   append(lisp::lisp_command_specs());
+  append(survey_command_specs());
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());

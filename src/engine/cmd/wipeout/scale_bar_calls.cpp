@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/drawing_units_name.h"
 #include "engine/helpers/scale_bar_width.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
@@ -22,42 +23,14 @@ namespace {
 
 constexpr std::string_view kCommand = "scalebar";
 
-std::string_view insunits_name(std::int64_t code) {
-  static constexpr std::string_view kNames[] = {"unitless",
-                                                "inches",
-                                                "feet",
-                                                "miles",
-                                                "millimetres",
-                                                "centimetres",
-                                                "metres",
-                                                "kilometres",
-                                                "microinches",
-                                                "mils",
-                                                "yards",
-                                                "angstroms",
-                                                "nanometres",
-                                                "microns",
-                                                "decimetres",
-                                                "decametres",
-                                                "hectometres",
-                                                "gigametres",
-                                                "astronomical units",
-                                                "light years",
-                                                "parsecs",
-                                                "US survey feet",
-                                                "US survey inches",
-                                                "US survey yards",
-                                                "US survey miles"};
-  return code >= 0 && code < std::int64_t(std::size(kNames)) ? kNames[code] : std::string_view("of an unknown kind");
-}
-
 // The bar counts one drawing unit as one metre; other units get a note.
 void add_units_note(Session& session, const doc::Drawing& d, Json& result) {
   const doc::HeaderValue* v = doc::header_var(d.header, "INSUNITS");
   const std::int64_t units = v ? doc::header_value_as_int(*v).value_or(0) : 0;
   if (units == 0 || units == 6) return;
   const std::string note =
-      fmt::format("\nunits are {}: the scale bar counts one drawing unit as one metre", insunits_name(units));
+      fmt::format("\nunits are {}: the scale bar counts one drawing unit as one metre",
+                  drawing_units_name(units).value_or("of an unknown kind"));
   session_echo(session, std::string_view(note).substr(1));
   result["warning"] = note;
 }
@@ -76,35 +49,11 @@ std::expected<std::optional<std::uint32_t>, CommandError> divisions_arg(const Js
 
 }  // namespace
 
-std::optional<double> read_scale_text(std::string_view text) {
-  std::string_view t = base::trim_ascii(text);
-  if (t.starts_with("1:")) t = base::trim_ascii(t.substr(2));
-  std::optional<double> v = base::parse_decimal_real(t);
-  if (!v || !std::isfinite(*v)) return std::nullopt;
-  return v;
-}
-
 std::string scale_bar_text_style(const Session& session) {
   const DocumentSlot* slot = session.current_document();
   const doc::HeaderValue* v = slot && slot->drawing ? doc::header_var(slot->drawing->header, "TEXTSTYLE") : nullptr;
   const auto* s = v ? std::get_if<std::string>(v) : nullptr;
   return s ? *s : std::string("Standard");
-}
-
-std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::string_view key,
-                                                      std::string_view command) {
-  const Json* v = args.is_object() && args.contains(std::string(key)) ? &args[std::string(key)] : nullptr;
-  if (!v || v->is_null())
-    return std::unexpected(invalid_params(command, fmt::format("`{}` (the drawing scale 1:n) is required", key)));
-  std::optional<double> n;
-  if (v->is_number())
-    n = v->get<double>();
-  else if (v->is_string())
-    n = read_scale_text(v->get_ref<const std::string&>());
-  if (!n || !(*n >= 1 && *n <= 1000000))
-    return std::unexpected(
-        invalid_params(command, fmt::format("`{}` must be a scale 1:n with n from 1 to 1000000", key)));
-  return *n;
 }
 
 std::expected<std::vector<ScaleBarItem>, CommandError> build_scale_bar_checked(geom::Vec2 corner,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/helpers/drawing_scale_arg.h"
 #include "engine/helpers/scale_bar_builder.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_error.h"
@@ -30,12 +31,5 @@ std::string scale_bar_text_style(const Session& session);
 
 /// {at, scale, length?, divisions?}, checked in that order, then draw_scale_bar.
 HandlerResult scale_bar_api(Session& session, const Json& args);
-
-/// The drawing scale n of 1:n from a JSON number or a text ("1:500", " 500 ");
-/// invalid parameters of `command` when missing or outside 1 to 1000000.
-std::expected<double, CommandError> drawing_scale_arg(const Json& args, std::string_view key, std::string_view command);
-
-/// The n of a typed scale: blanks, one leading "1:", blanks, then a decimal number.
-std::optional<double> read_scale_text(std::string_view text);
 
 }  // namespace quodra::engine

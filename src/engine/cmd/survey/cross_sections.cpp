@@ -1,0 +1,178 @@
+// The crosssection call.
+#include "engine/cmd/survey/cross_sections.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/long_section.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_output.h"
+#include "survey/section_sheet.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "crosssection";
+constexpr std::size_t kMaxCrossSections = 500;
+
+// The point at a distance along the path and the direction of the leg arriving there.
+std::pair<geom::Vec2, geom::Vec2> point_along(const std::vector<geom::Vec2>& pts, double distance) {
+  double run = 0;
+  geom::Vec2 dir{1, 0};
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const geom::Vec2 d = pts[i + 1] - pts[i];
+    const double len = geom::length(d);
+    if (len <= 0) continue;
+    dir = d * (1 / len);
+    if (run + len >= distance) return {pts[i] + dir * (distance - run), dir};
+    run += len;
+  }
+  return {pts.back(), dir};
+}
+
+std::vector<double> offsets(const CrossSectionParams& p, double text_height) {
+  const double margin = 1.2 * text_height;
+  std::vector<double> out = {-p.left};
+  for (double k = std::ceil(-p.left / p.step); k * p.step < p.right; ++k) {
+    const double o = k * p.step + 0.0;
+    if (o > -p.left + margin && o < p.right - margin) out.push_back(o);
+    if (out.size() > survey::MAX_SECTION_STATIONS) break;
+  }
+  out.push_back(p.right);
+  return out;
+}
+
+std::expected<double, CommandError> bounded_positive(const Json& args, std::string_view key, double fallback, bool zero) {
+  auto v = require_positive_number_arg(args, key, kCommand, zero);
+  if (!v) return std::unexpected(v.error());
+  if (*v && **v > 1e9) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be at most 1e9 m", key)));
+  return v->value_or(fallback);
+}
+
+}  // namespace
+
+HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
+                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
+  double length = 0;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) length += geom::length(points[i + 1] - points[i]);
+  // Both ends, and every multiple of the interval of the chainage between them (the
+  // chainage counts from `start`, as the long section's stations do).
+  std::vector<double> chainages = {0};
+  for (double k = std::floor(p.start / p.interval) + 1;
+       k * p.interval < p.start + length - 1e-9 && chainages.size() <= kMaxCrossSections; ++k)
+    if (k * p.interval > p.start + 1e-9) chainages.push_back(k * p.interval - p.start);
+  if (length > 0) chainages.push_back(length);
+  if (chainages.size() > kMaxCrossSections)
+    return std::unexpected(invalid_params(kCommand, survey::SurveyError::too_many("cross sections", kMaxCrossSections).text()));
+  const double k = 2.5 * p.hscale / 1000;
+  const std::vector<double> stations = offsets(p, k);
+
+  std::vector<survey::SectionSheet> sheets;
+  Json drawn = Json::array(), partly = Json::array(), skipped = Json::array();
+  for (double c : chainages) {
+    const auto [centre, dir] = point_along(points, c);
+    const geom::Vec2 normal{-dir.y, dir.x};  // to the left of the direction of travel
+    const std::vector<geom::Vec2> cut = {centre + normal * p.left, centre - normal * p.right};
+    auto ground = ground_profile_along(surface, cut, -p.left);
+    if (!ground) return std::unexpected(ground.error());
+    const double chainage = p.start + c;
+    survey::SectionSheetSpec layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
+                                  *ground, stations, {0, 0}, p.hscale, p.vscale, true};
+    auto sheet = survey::layout_section_sheet(layout);
+    if (!sheet) {
+      if (sheet.error().is_no_result()) {
+        skipped.push_back(chainage);
+        continue;
+      }
+      return std::unexpected(CommandError::message(sheet.error().text()));
+    }
+    const bool partly_off = ground->size() > 1 || ground->front().front().first > -p.left + 1e-6 ||
+                            ground->back().back().first < p.right - 1e-6;
+    if (partly_off) partly.push_back(chainage);
+    drawn.push_back(chainage);
+    sheets.push_back(std::move(*sheet));
+  }
+  if (sheets.empty()) return std::unexpected(CommandError::message("none of the cross sections reaches the ground surface"));
+
+  // A grid of equal cells, the widest and tallest section's, 4 text heights apart.
+  double cell_w = 0, cell_h = 0;
+  for (const auto& s : sheets) cell_w = std::max(cell_w, s.width), cell_h = std::max(cell_h, s.height);
+  const double gap = 4 * k;
+  std::vector<SurveyItem> items;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    const double col = double(i % p.columns), row = double(i / p.columns);
+    const geom::Vec2 corner{at.x + col * (cell_w + gap), at.y - (row + 1) * cell_h - row * gap};
+    // The sheets were laid out at the origin: move each to its cell.
+    for (SurveyItem item : sheets[i].items) {
+      std::visit(
+          [&](auto& g) {
+            using G = std::decay_t<decltype(g)>;
+            if constexpr (std::is_same_v<G, SurveyLine>) g.from = g.from + corner, g.to = g.to + corner;
+            if constexpr (std::is_same_v<G, SurveyPolyline>)
+              for (geom::Vec2& q : g.points) q = q + corner;
+            if constexpr (std::is_same_v<G, SurveySolid>)
+              for (geom::Vec2& q : g.corners) q = q + corner;
+            if constexpr (std::is_same_v<G, SurveyText>) g.position = g.position + corner;
+          },
+          item.geometry);
+      items.push_back(std::move(item));
+    }
+  }
+  auto added = add_survey_drawing(session, items);
+  if (!added) return std::unexpected(added.error());
+  std::string message = fmt::format("{} cross section{} drawn", sheets.size(), plural(sheets.size()));
+  if (!partly.empty()) message += fmt::format("; {} partly off the ground surface", partly.size());
+  if (!skipped.empty()) message += fmt::format("; {} left out with no ground", skipped.size());
+  return Json{{"count", sheets.size()},      {"handles_count", added->size()}, {"length", length},
+              {"chainages", std::move(drawn)}, {"partly_off", std::move(partly)}, {"skipped", std::move(skipped)},
+              {"message", std::move(message)}};
+}
+
+HandlerResult crosssection_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto handle = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
+  if (!handle) return std::unexpected(handle.error());
+  auto at = require_point_arg(args, "at", kCommand);
+  if (!at) return std::unexpected(at.error());
+  CrossSectionParams p;
+  for (auto [key, target, fallback, zero] : {std::tuple{"interval", &p.interval, 20.0, false}, {"left", &p.left, 15.0, true},
+                                             {"right", &p.right, 15.0, true}, {"step", &p.step, 5.0, false}}) {
+    auto v = bounded_positive(args, key, fallback, zero);
+    if (!v) return std::unexpected(v.error());
+    *target = *v;
+  }
+  auto hscale = section_scale_arg(kCommand, args, "hscale", 200);
+  if (!hscale) return std::unexpected(hscale.error());
+  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
+  if (!vscale) return std::unexpected(vscale.error());
+  p.hscale = *hscale, p.vscale = *vscale;
+  if (auto it = args.find("columns"); it != args.end() && !it->is_null()) {
+    const double c = it->is_number() ? it->get<double>() : 0;
+    if (!(c >= 1 && c <= 100 && std::floor(c) == c))
+      return std::unexpected(invalid_params(kCommand, "`columns` must be a whole number from 1 to 100"));
+    p.columns = std::uint32_t(c);
+  }
+  auto start = optional_number_arg(args, kCommand, "start");
+  if (!start) return std::unexpected(start.error());
+  p.start = start->value_or(0);
+  if (!(p.left + p.right >= 0.01))
+    return std::unexpected(invalid_params(
+        kCommand, "a cross section needs some width: `left` and `right` together must be at least 0.01 m"));
+  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  auto surface = load_ground_surface(session, *layer);
+  if (!surface) return std::unexpected(surface.error());
+  if (auto ok = check_in_current_space(session, kCommand, *handle); !ok) return std::unexpected(ok.error());
+  auto path = alignment_path(session, *handle);
+  if (!path) return std::unexpected(path.error());
+  auto result = draw_cross_sections(session, *surface, path->points, p, *at);
+  if (!result) return result;
+  return add_units_note(session, std::move(*result));
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,143 @@
+// The tincreate command: gather, triangulate, replace the faces of the surface layer.
+#include "engine/cmd/survey/ground_surface_command.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/layer.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/levelled_points.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_output.h"
+#include "engine/session/session.h"
+#include "engine/session/space_access.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "tincreate";
+constexpr std::size_t kMaxSurveyFaces = 200000;
+
+}  // namespace
+
+std::expected<GroundPoints, CommandError> gather_ground_points(const Session& session,
+                                                               const std::vector<doc::Handle>& handles) {
+  if (auto ok = check_levelled_selection(kCommand, handles.size()); !ok) return std::unexpected(ok.error());
+  LevelledPoints lp = collect_levelled_points(session, handles, std::nullopt, false);
+  GroundPoints g;
+  g.points = std::move(lp.own_levels);
+  g.text_first = g.points.size();
+  g.points.insert(g.points.end(), lp.text_levels.begin(), lp.text_levels.end());
+  g.text_end = g.points.size();
+  g.points.insert(g.points.end(), lp.zero_levels.begin(), lp.zero_levels.end());
+  g.zero_levels = lp.zero_level_plain;
+  if (g.points.size() < 3)
+    return std::unexpected(invalid_params(
+        kCommand, fmt::format("a ground surface needs at least 3 levelled points; the selection gives {} (POINTs and "
+                              "blocks at their levels, or level text such as 25.340)",
+                              g.points.size())));
+  return g;
+}
+
+std::string ground_surface_message(const survey::SurfaceTriangulation& t, std::uint64_t from_text, std::string_view layer,
+                                   std::uint64_t replaced) {
+  const std::uint64_t triangles = t.triangles.size();
+  std::string m = fmt::format("Ground surface on layer {}: {} triangle{} from {} point{}", layer, triangles,
+                              plural(triangles), t.distinct, plural(t.distinct));
+  if (from_text) m += fmt::format(" ({} from level text)", from_text);
+  if (t.merged) m += fmt::format("; {} duplicate{} dropped ({} at a different level)", t.merged, plural(t.merged), t.conflicting);
+  if (t.unusable) m += fmt::format("; {} point{} beyond ±1e9 skipped", t.unusable, plural(t.unusable));
+  if (t.dropped_long) m += fmt::format("; {} triangle{} with a long side left out", t.dropped_long, plural(t.dropped_long));
+  if (replaced) m += fmt::format("; replaced {} face{}", replaced, plural(replaced));
+  return m;
+}
+
+HandlerResult create_ground_surface(Session& session, const std::vector<doc::Handle>& handles,
+                                    std::optional<double> max_edge, std::string_view layer) {
+  auto gathered = gather_ground_points(session, handles);
+  if (!gathered) return std::unexpected(gathered.error());
+  auto tin = survey::build_ground_surface(gathered->points, max_edge);
+  if (!tin) return std::unexpected(invalid_params(kCommand, tin.error().text()));
+  std::uint64_t from_text = 0;
+  for (std::size_t i = gathered->text_first; i < gathered->text_end; ++i) from_text += tin->used[i];
+  if (tin->triangles.size() > kMaxSurveyFaces)
+    return std::unexpected(CommandError::message(fmt::format("that would add {} faces; a survey command adds at most {}",
+                                                             tin->triangles.size(), kMaxSurveyFaces)));
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+
+  std::vector<doc::Handle> old_faces;
+  if (const doc::EntityStore* store = current_space_store(session))
+    store->for_each([&](const doc::Entity& e) {
+      if (e.kind.is<doc::Face3d>() && base::ascii_iequal(e.common.layer, layer)) old_faces.push_back(e.handle);
+    });
+  if (!old_faces.empty())
+    for (const doc::Layer& l : slot->drawing->layers)
+      if (l.locked && base::ascii_iequal(l.name, layer))
+        return std::unexpected(CommandError::message(
+            fmt::format("Layer {} is locked: unlock it to replace its ground surface.", layer)));
+  auto props = survey_entity_properties(session);
+  if (!props) return std::unexpected(props.error());
+
+  const DrawingPtr backup = slot->drawing;
+  const std::optional<std::string> layout = current_space(session);
+  const doc::Space space = layout ? doc::Space::paper(*layout) : doc::Space::model();
+  doc::Drawing& d = doc::drawing_make_mut(slot->drawing);
+  doc::EntityStore* store = doc::space_entities_mut(d, space);
+  if (!store) {
+    slot->drawing = backup;
+    return std::unexpected(CommandError::message("the current space has gone"));
+  }
+  for (doc::Handle h : old_faces) (void)doc::store_remove_entity(*store, h);
+  const std::string layer_name = survey_layer_in(d, layer, doc::Color::index(8));
+  for (const survey::SurfaceTriangle& t : tin->triangles) {
+    doc::Common c = *props;
+    c.layer = layer_name;
+    auto h = doc::add_entity(d, space, std::move(c), doc::Face3d{{t.a, t.b, t.c, t.c}});
+    if (!h) {
+      slot->drawing = backup;
+      return std::unexpected(CommandError::message(doc::doc_error_display(h.error())));
+    }
+  }
+
+  Json result{{"triangles", tin->triangles.size()},
+              {"points", tin->distinct},
+              {"from_text", from_text},
+              {"duplicates", tin->merged},
+              {"conflicting", tin->conflicting},
+              {"skipped", tin->unusable},
+              {"dropped_long", tin->dropped_long},
+              {"replaced", old_faces.size()},
+              {"message", ground_surface_message(*tin, from_text, layer, old_faces.size())}};
+  result = add_units_note(session, std::move(result));
+  if (gathered->zero_levels) {
+    result["zero_levels"] = gathered->zero_levels;
+    warn(session, result, zero_level_warning(gathered->zero_levels));
+  }
+  return result;
+}
+
+HandlerResult tincreate_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  std::optional<double> max_edge;
+  if (auto it = args.find("max_edge"); it != args.end() && !it->is_null()) {
+    if (!it->is_number() || !(it->get<double>() > 0) || !std::isfinite(it->get<double>()))
+      return std::unexpected(invalid_params(kCommand, "`max_edge` must be positive"));
+    max_edge = it->get<double>();
+  }
+  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  if (*layer == "0" || base::ascii_iequal(*layer, "defpoints"))
+    return std::unexpected(invalid_params(kCommand, "Pick a layer of its own for the ground surface, not 0 or DEFPOINTS."));
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  return create_ground_surface(session, *handles, max_edge, *layer);
+}
+
+}  // namespace quodra::engine

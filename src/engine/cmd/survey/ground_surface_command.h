@@ -1,0 +1,41 @@
+// Create Ground Surface: levelled points of the drawing triangulated and drawn as 3D
+// faces on the surface layer, replacing the faces already there.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
+#include "geom/types.h"
+#include "survey/ground_surface.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The points in the order in which they win a merge: own levels, level texts, then
+/// level-0 points; [text_first, text_end) came from level text.
+struct GroundPoints {
+  std::vector<geom::Vec3> points;
+  std::size_t text_first = 0;
+  std::size_t text_end = 0;
+  std::uint64_t zero_levels = 0;
+};
+
+std::expected<GroundPoints, CommandError> gather_ground_points(const Session& session,
+                                                               const std::vector<doc::Handle>& handles);
+HandlerResult create_ground_surface(Session& session, const std::vector<doc::Handle>& handles,
+                                    std::optional<double> max_edge, std::string_view layer);
+std::string ground_surface_message(const survey::SurfaceTriangulation& t, std::uint64_t from_text, std::string_view layer,
+                                   std::uint64_t replaced);
+
+/// The `tincreate` call: {handles?, max_edge?, layer?}.
+HandlerResult tincreate_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

@@ -1,0 +1,163 @@
+// The levelat and levelinterp calls.
+#include "engine/cmd/survey/level_tools.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/levels_from_text.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_output.h"
+#include "engine/helpers/draw_call_helpers.h"
+#include "survey/survey_error.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kInterp = "levelinterp";
+constexpr std::size_t kMaxLevelStations = 10000;
+
+std::expected<geom::Vec3, CommandError> levelled_point_arg(const Json& args, std::string_view key) {
+  auto it = args.find(std::string(key));
+  if (it == args.end() || it->is_null())
+    return std::unexpected(invalid_params(kInterp, fmt::format("`{}` ([x, y, z], a levelled point) is required", key)));
+  const std::optional<geom::Vec2> plan = json_point2(*it);
+  if (!plan) return std::unexpected(invalid_params(kInterp, fmt::format("`{}` must be a levelled point [x, y, z]", key)));
+  auto z = json_point_z(kInterp, key, *it);
+  if (!z) return std::unexpected(z.error());
+  if (!*z) return std::unexpected(invalid_params(kInterp, fmt::format("`{}` needs its level: [x, y, z]", key)));
+  return geom::Vec3{plan->x, plan->y, **z};
+}
+
+geom::Vec3 station(const LevelledPair& p, double t) {
+  return {p.from.x + t * (p.to.x - p.from.x), p.from.y + t * (p.to.y - p.from.y), p.from.z + t * (p.to.z - p.from.z)};
+}
+
+}  // namespace
+
+std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to) {
+  for (double v : {from.x, from.y, from.z, to.x, to.y, to.z})
+    if (!survey::survey_usable(v))
+      return std::unexpected(invalid_params(kInterp, "the levelled points' coordinates and levels must be numbers within ±1e9"));
+  const double d = std::hypot(to.x - from.x, to.y - from.y);
+  if (d <= 1e-6)
+    return std::unexpected(
+        invalid_params(kInterp, "the two levelled points are at the same place in plan, so there is no line between them"));
+  return LevelledPair{from, to, d};
+}
+
+std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double s) {
+  const double n = std::ceil(pair.length / s * 0.999999999999) - 1;
+  if (!(n <= double(kMaxLevelStations)))
+    return std::unexpected(invalid_params(kInterp, fmt::format("a level every {} m over {:.3f} m would be more than the {} "
+                                                               "levels one run places",
+                                                               s, pair.length, kMaxLevelStations)));
+  if (n < 1)
+    return std::unexpected(invalid_params(
+        kInterp, fmt::format("the spacing ({} m) is not shorter than the {:.3f} m between the two points: no levels between them",
+                             s, pair.length)));
+  std::vector<geom::Vec3> out;
+  for (std::size_t i = 1; i <= std::size_t(n); ++i) out.push_back(station(pair, double(i) * s / pair.length));
+  return out;
+}
+
+std::expected<std::vector<doc::Handle>, CommandError> place_level_points(Session& session,
+                                                                         const std::vector<geom::Vec3>& points, bool label) {
+  const std::string style = current_text_style(session);
+  std::vector<SurveyEntity> items;
+  for (const geom::Vec3& p : points) {
+    items.emplace_back(doc::Point{p}, base::ThinVec<doc::RawTag>{});
+    if (label) items.emplace_back(survey_label_text(style, p, "", ""), base::ThinVec<doc::RawTag>{});
+  }
+  return add_survey_entities(session, kLevelsLayer, doc::Color::index(7), std::move(items));
+}
+
+HandlerResult levelat_api(Session& session, const Json& raw) {
+  constexpr std::string_view kCommand = "levelat";
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto at = require_point_arg(args, "at", kCommand);
+  if (!at) return std::unexpected(at.error());
+  auto label = optional_bool_arg(kCommand, args, "label", true);
+  if (!label) return std::unexpected(label.error());
+  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  auto surface = load_ground_surface(session, *layer);
+  if (!surface) return std::unexpected(surface.error());
+  const std::optional<double> level = survey::surface_level_at(*surface, at->x - surface->origin.x, at->y - surface->origin.y);
+  if (!level)
+    return std::unexpected(CommandError::message(
+        fmt::format("({:.3f}, {:.3f}) is outside the ground surface on layer {}", at->x, at->y, *layer)));
+  Json result{{"level", *level}, {"message", fmt::format("Level = {:.3f}", *level)}};
+  if (*label) {
+    auto handles = place_level_points(session, {{at->x, at->y, *level}}, true);
+    if (!handles) return std::unexpected(handles.error());
+    Json hs = Json::array();
+    for (doc::Handle h : *handles) hs.push_back(doc::handle_hex(h));
+    result["handles"] = std::move(hs);
+  }
+  return add_units_note(session, std::move(result));
+}
+
+HandlerResult levelinterp_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto from = levelled_point_arg(args, "from");
+  if (!from) return std::unexpected(from.error());
+  auto to = levelled_point_arg(args, "to");
+  if (!to) return std::unexpected(to.error());
+  auto pair = check_levelled_pair(*from, *to);
+  if (!pair) return std::unexpected(pair.error());
+  auto spacing = require_positive_number_arg(args, "spacing", kInterp, false);
+  if (!spacing) return std::unexpected(spacing.error());
+  auto label = optional_bool_arg(kInterp, args, "label", true);
+  if (!label) return std::unexpected(label.error());
+  const auto at = args.find("at");
+  const bool has_at = at != args.end() && !at->is_null();
+  if (*spacing && has_at) return std::unexpected(invalid_params(kInterp, "give `spacing` or `at`, not both"));
+  if (!*spacing && !has_at) return std::unexpected(invalid_params(kInterp, "`spacing` (m) or `at` (points on the line) is required"));
+
+  std::vector<geom::Vec3> stations;
+  if (*spacing) {
+    auto s = level_interp_stations(*pair, **spacing);
+    if (!s) return std::unexpected(s.error());
+    stations = std::move(*s);
+  } else {
+    if (!at->is_array()) return std::unexpected(invalid_params(kInterp, "`at` must be a list of points [[x, y], …]"));
+    if (at->empty() || at->size() > kMaxLevelStations)
+      return std::unexpected(invalid_params(
+          kInterp, fmt::format("`at` must list from 1 to {} points; it lists {}", kMaxLevelStations, at->size())));
+    std::vector<geom::Vec2> points;
+    for (std::size_t i = 0; i < at->size(); ++i) {
+      auto p = json_point2((*at)[i]);
+      if (!p) return std::unexpected(invalid_params(kInterp, fmt::format("`at` point {} is not a point [x, y]", i + 1)));
+      points.push_back(*p);
+    }
+    const geom::Vec2 d{pair->to.x - pair->from.x, pair->to.y - pair->from.y};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const geom::Vec2 rel{points[i].x - pair->from.x, points[i].y - pair->from.y};
+      const double t = geom::dot(rel, d) / (pair->length * pair->length);
+      if (!std::isfinite(t) || t < -1e-9 || t > 1.000000001)
+        return std::unexpected(invalid_params(
+            kInterp, fmt::format("`at` point {} ({:.3f}, {:.3f}) is beyond the ends of the line from `from` to `to`", i + 1,
+                                 points[i].x, points[i].y)));
+      stations.push_back(station(*pair, std::clamp(t, 0.0, 1.0)));
+    }
+  }
+  auto handles = place_level_points(session, stations, *label);
+  if (!handles) return std::unexpected(handles.error());
+  Json points = Json::array();
+  for (std::size_t i = 0; i < stations.size() && i < 100; ++i) points.push_back({stations[i].x, stations[i].y, stations[i].z});
+  std::string message = fmt::format("Placed {} levelled point{} on layer {} between levels {:.3f} and {:.3f}{}", stations.size(),
+                                    plural(stations.size()), kLevelsLayer, pair->from.z, pair->to.z,
+                                    *spacing ? fmt::format(", every {} m", **spacing) : std::string());
+  return add_units_note(session, Json{{"count", stations.size()},
+                                      {"length", pair->length},
+                                      {"handles_count", handles->size()},
+                                      {"points", std::move(points)},
+                                      {"message", std::move(message)}});
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,34 @@
+// Level tools: the ground level at a plan point, and levels interpolated evenly between
+// two levelled points, each marked by a POINT with its level written beside it.
+#pragma once
+
+#include <expected>
+#include <vector>
+
+#include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// The line between two levelled points and its plan length.
+struct LevelledPair {
+  geom::Vec3 from, to;
+  double length = 0;
+};
+
+std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to);
+/// The levels every `spacing` from `from`, strictly between the two points.
+std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double spacing);
+/// A POINT at each level, each followed by its label when asked, on SURVEY-LEVELS.
+std::expected<std::vector<doc::Handle>, CommandError> place_level_points(Session& session,
+                                                                         const std::vector<geom::Vec3>& points, bool label);
+
+/// The `levelat` call: {at, label?, layer?}.
+HandlerResult levelat_api(Session& session, const Json& args);
+/// The `levelinterp` call: {from, to, spacing? | at?, label?}.
+HandlerResult levelinterp_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

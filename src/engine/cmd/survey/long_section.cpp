@@ -1,0 +1,187 @@
+// The longsection call: stations along the alignment, the ground sampled under it and
+// the sheet drawn on the section layers.
+#include "engine/cmd/survey/long_section.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/survey_output.h"
+#include "engine/names/entity_names.h"
+#include "engine/session/session.h"
+#include "survey/section_sheet.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "longsection";
+constexpr std::size_t kMaxVertexStations = 2000;
+
+const doc::Entity* find_alignment(const doc::Drawing& d, doc::Handle h) {
+  if (const doc::SharedEntity* e = doc::store_entity_by_handle(d.model, h)) return e->get();
+  for (const auto& [name, block] : d.blocks)
+    if (const doc::SharedEntity* e = doc::store_entity_by_handle(block->entities, h)) return e->get();
+  return nullptr;
+}
+
+// The stations: both ends, the interval's multiples well inside them, and the vertices
+// that stand clear of every other station.
+std::vector<double> long_section_stations(const AlignmentPath& path, const LongSectionParams& p, double text_height) {
+  const double first = p.start, last = p.start + path.length;
+  const double margin = std::max(1.2 * text_height, 0.001);
+  std::vector<double> st = {first};
+  for (double k = std::ceil(first / p.interval); k * p.interval < last; ++k) {
+    const double c = k * p.interval;
+    if (c > first + margin && c < last - margin) st.push_back(c);
+    if (st.size() > survey::MAX_SECTION_STATIONS) break;
+  }
+  st.push_back(last);
+  if (path.vertex_chainages.size() <= kMaxVertexStations) {
+    std::vector<double> with_vertices = st;
+    for (double v : path.vertex_chainages) {
+      const double c = p.start + v;
+      bool clear = true;
+      for (double s : with_vertices) clear = clear && std::abs(s - c) >= 2 * text_height;
+      if (clear) with_vertices.push_back(c);
+    }
+    st = std::move(with_vertices);
+  }
+  std::sort(st.begin(), st.end());
+  return st;
+}
+
+}  // namespace
+
+std::expected<AlignmentPath, CommandError> alignment_path(const Session& session, doc::Handle handle) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  const std::string hex = doc::handle_hex(handle);
+  const doc::Entity* e = find_alignment(*slot->drawing, handle);
+  if (!e) return std::unexpected(CommandError::message(fmt::format("there is no object {}", hex)));
+  const auto too_many = [&] {
+    return std::unexpected(CommandError::message(curve_following_error(handle, CurveFollowingFailure::TooManyPoints)));
+  };
+  AlignmentPath path;
+  std::vector<std::size_t> vertex_index;
+  if (const auto* l = e->kind.get_if<doc::Line>()) {
+    path.points = {l->a.xy(), l->b.xy()};
+    vertex_index = {0, 1};
+    if (path.points[0] == path.points[1]) path.points.pop_back(), vertex_index = {0, 0};
+  } else if (const auto* pl = e->kind.get_if<doc::LwPolyline>()) {
+    auto f = follow_polyline_curves(pl->vertices, pl->closed);
+    if (!f) return std::unexpected(CommandError::message(curve_following_error(handle, f.error())));
+    path.points = std::move(f->points);
+    vertex_index.assign(f->vertex_points.begin(), f->vertex_points.end());
+  } else if (const auto* p3 = e->kind.get_if<doc::Polyline3d>()) {
+    if (p3->points.size() > kMaxFollowPoints) return too_many();
+    for (const doc::Vec3& p : p3->points) {
+      if (path.points.empty() || !(path.points.back() == p.xy())) path.points.push_back(p.xy());
+      vertex_index.push_back(path.points.size() - 1);
+    }
+    if (p3->closed && !path.points.empty() && !(path.points.back() == path.points.front())) path.points.push_back(path.points.front());
+  } else {
+    return std::unexpected(CommandError::message(fmt::format("object {} ({}) is not a line or a polyline: select the alignment",
+                                                             hex, entity_display_name(e->kind))));
+  }
+  if (path.points.size() > kMaxFollowPoints) return too_many();
+  for (geom::Vec2 p : path.points)
+    if (!survey::survey_usable(p.x) || !survey::survey_usable(p.y))
+      return std::unexpected(CommandError::message(fmt::format("object {} has a point that isn't a usable coordinate", hex)));
+  std::vector<double> along(path.points.size(), 0);
+  for (std::size_t i = 1; i < path.points.size(); ++i) along[i] = along[i - 1] + geom::length(path.points[i] - path.points[i - 1]);
+  path.length = along.empty() ? 0 : along.back();
+  if (!(path.length >= 0.01))
+    return std::unexpected(CommandError::message(
+        fmt::format("object {} ({}) has no length in plan to run a section along", hex, entity_display_name(e->kind))));
+  if (path.length > 1e9) return std::unexpected(CommandError::message(fmt::format("object {} is longer than 1e9 m", hex)));
+  for (std::size_t i : vertex_index) path.vertex_chainages.push_back(along[i]);
+  return path;
+}
+
+std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
+                                                                        const std::vector<geom::Vec2>& points, double start) {
+  auto profile = survey::long_section_profile(surface, points);
+  if (!profile) return std::unexpected(CommandError::message("the ground along the alignment: " + profile.error().text()));
+  for (survey::ProfileRun& run : *profile)
+    for (auto& p : run) p.first += start;
+  return std::move(*profile);
+}
+
+HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
+                                const LongSectionParams& params, geom::Vec2 at) {
+  if (!(std::abs(params.start + path.length) <= 1e9))
+    return std::unexpected(CommandError::message("the chainages would run past 1e9 m: give a smaller `start`"));
+  const double k = 2.5 * params.hscale / 1000;
+  auto ground = ground_profile_along(surface, path.points, params.start);
+  if (!ground) return std::unexpected(ground.error());
+  if (ground->empty() && !params.datum)
+    return std::unexpected(CommandError::message(
+        "the alignment doesn't cross the ground surface: give a datum level to draw its long section anyway"));
+  const double first = params.start, last = params.start + path.length;
+  const bool off_surface = ground->empty();
+  const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
+                          ground->back().back().first < last - 1e-6;
+  const std::vector<double> stations = long_section_stations(path, params, k);
+  survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
+  auto sheet = survey::layout_section_sheet(layout);
+  if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
+  auto added = add_survey_drawing(session, sheet->items);
+  if (!added) return std::unexpected(added.error());
+  std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {:.3f}", survey::format_chainage(stations.front()),
+                                    survey::format_chainage(stations.back()), stations.size(), sheet->datum);
+  if (off_surface) {
+    message += "; off the ground surface";
+  } else if (partly_off) {
+    message += "; partly off the ground surface";
+  }
+  if (path.vertex_chainages.size() > kMaxVertexStations)
+    message += fmt::format("; vertex stations left out: the alignment has {} vertices", path.vertex_chainages.size());
+  return Json{{"handles_count", added->size()},
+              {"stations", stations.size()},
+              {"length", number_or_null(path.length)},
+              {"datum", number_or_null(sheet->datum)},
+              {"width", number_or_null(sheet->width)},
+              {"height", number_or_null(sheet->height)},
+              {"partly_off", partly_off},
+              {"off_surface", off_surface},
+              {"message", std::move(message)}};
+}
+
+HandlerResult longsection_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto alignment = object_handle_arg(kCommand, args, "alignment", "the handle of a line or polyline");
+  if (!alignment) return std::unexpected(alignment.error());
+  auto at = require_point_arg(args, "at", kCommand);
+  if (!at) return std::unexpected(at.error());
+  LongSectionParams p;
+  auto hscale = section_scale_arg(kCommand, args, "hscale", 1000);
+  if (!hscale) return std::unexpected(hscale.error());
+  auto vscale = section_scale_arg(kCommand, args, "vscale", 100);
+  if (!vscale) return std::unexpected(vscale.error());
+  auto interval = require_positive_number_arg(args, "interval", kCommand, false);
+  if (!interval) return std::unexpected(interval.error());
+  if (*interval && **interval > 1e9) return std::unexpected(invalid_params(kCommand, "`interval` must be at most 1e9 m"));
+  auto start = optional_number_arg(args, kCommand, "start");
+  if (!start) return std::unexpected(start.error());
+  auto datum = optional_number_arg(args, kCommand, "datum");
+  if (!datum) return std::unexpected(datum.error());
+  auto layer = layer_name_arg(kCommand, args, kSurfaceLayer);
+  if (!layer) return std::unexpected(layer.error());
+  p.hscale = *hscale, p.vscale = *vscale, p.interval = interval->value_or(20), p.start = start->value_or(0), p.datum = *datum;
+  auto surface = load_ground_surface(session, *layer);
+  if (!surface) return std::unexpected(surface.error());
+  if (auto ok = check_in_current_space(session, kCommand, *alignment); !ok) return std::unexpected(ok.error());
+  auto path = alignment_path(session, *alignment);
+  if (!path) return std::unexpected(path.error());
+  auto result = draw_long_section(session, *surface, *path, p, *at);
+  if (!result) return result;
+  return add_units_note(session, std::move(*result));
+}
+
+}  // namespace quodra::engine

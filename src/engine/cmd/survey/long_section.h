@@ -1,0 +1,47 @@
+// Long sections: the ground along an alignment drawn against chainage as a section
+// sheet, from a line, polyline or 3D polyline read in plan.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
+#include "geom/types.h"
+#include "survey/ground_surface.h"
+#include "survey/section_profile.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+/// An alignment in plan: its path (arcs in chords, no repeated points), the chainage
+/// of each of its own vertices, and its length.
+struct AlignmentPath {
+  std::vector<geom::Vec2> points;
+  std::vector<double> vertex_chainages;
+  double length = 0;
+};
+
+struct LongSectionParams {
+  std::optional<double> datum;
+  double hscale = 1000;
+  double vscale = 100;
+  double interval = 20;
+  double start = 0;
+};
+
+std::expected<AlignmentPath, CommandError> alignment_path(const Session& session, doc::Handle handle);
+/// The profile along the points with the start added to every chainage.
+std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
+                                                                        const std::vector<geom::Vec2>& points, double start);
+/// Computes, lays out and adds the long section with its bottom-left corner at `at`.
+HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
+                                const LongSectionParams& params, geom::Vec2 at);
+
+/// The `longsection` call.
+HandlerResult longsection_api(Session& session, const Json& args);
+
+}  // namespace quodra::engine

@@ -1,0 +1,80 @@
+#include "engine/cmd/survey/long_section.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct LongSection : testing::SessionFixture {
+  void SetUp() override {
+    SessionFixture::SetUp();
+    // Ground rising with x over (0, 0)–(100, 20): level 20 + x / 10.
+    add(doc::Face3d{{{{0, 0, 20}, {100, 0, 30}, {100, 20, 30}, {0, 20, 20}}}}, "SURVEY-TIN");
+  }
+  std::size_t on_layer(std::string_view layer) {
+    std::size_t n = 0;
+    drawing().model.for_each([&](const doc::Entity& e) { n += e.common.layer == layer; });
+    return n;
+  }
+};
+
+TEST_F(LongSection, DrawnAlongALine) {
+  const doc::Handle road = line(0, 10, 100, 10);
+  auto r = call("longsection", Json{{"alignment", hex(road)}, {"at", {0, -100}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["stations"], 6);
+  EXPECT_EQ((*r)["datum"], 19);
+  EXPECT_EQ((*r)["partly_off"], false);
+  EXPECT_EQ((*r)["message"], "Long section drawn: 0+000.000 to 0+100.000, 6 stations, datum 19.000");
+  EXPECT_EQ(on_layer("SECTION-GROUND"), 1u);
+  EXPECT_GT(on_layer("SECTION-TEXT"), 12u);
+  EXPECT_EQ(undo_steps(), 1u);
+
+  // Beyond the surface on the right: partly off, still drawn.
+  const doc::Handle longer = line(0, 10, 150, 10);
+  auto p = call("longsection", Json{{"alignment", hex(longer)}, {"at", {0, -200}}, {"start", 1000}});
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ((*p)["partly_off"], true);
+  EXPECT_TRUE((*p)["message"].get<std::string>().starts_with("Long section drawn: 1+000.000 to 1+150.000"));
+}
+
+TEST_F(LongSection, Refusals) {
+  const doc::Handle road = line(0, 10, 100, 10);
+  const doc::Handle away = line(500, 500, 600, 500);
+  const doc::Handle ring = add(doc::Circle{{0, 0, 0}, 5});
+  const doc::Handle dot = line(5, 5, 5, 5);
+  struct Case {
+    Json args;
+    std::string text;
+  };
+  for (const Case& c : {
+           Case{Json::object(), "invalid parameters for `longsection`: `alignment` (the handle of a line or polyline) is required"},
+           Case{{{"alignment", -1}}, "invalid parameters for `longsection`: `alignment`: -1 is not an object handle (a hex string such as \"1A2\")"},
+           Case{{{"alignment", hex(road)}}, "invalid parameters for `longsection`: `at` ([x, y]) is required"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"hscale", 100001}},
+                "invalid parameters for `longsection`: `hscale` must be a scale 1:n with n from 1 to 100000"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"interval", 0}}, "invalid parameters for `longsection`: `interval` must be positive"},
+           Case{{{"alignment", hex(ring)}, {"at", {0, 0}}}, "object " + hex(ring) + " (Circle) is not a line or a polyline: select the alignment"},
+           Case{{{"alignment", hex(dot)}, {"at", {0, 0}}}, "object " + hex(dot) + " (Line) has no length in plan to run a section along"},
+           Case{{{"alignment", hex(away)}, {"at", {0, 0}}},
+                "the alignment doesn't cross the ground surface: give a datum level to draw its long section anyway"},
+           Case{{{"alignment", hex(road)}, {"at", {0, 0}}, {"datum", 25}},
+                "the datum must not be above the lowest ground level (20.000)"},
+       }) {
+    auto r = call("longsection", c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_EQ(r.error().text(), c.text) << c.args.dump();
+  }
+  EXPECT_EQ(undo_steps(), 0u);
+  // With a datum, an alignment off the surface is drawn as the table alone.
+  auto off = call("longsection", Json{{"alignment", hex(away)}, {"at", {0, 0}}, {"datum", 0}});
+  ASSERT_TRUE(off) << off.error().text();
+  EXPECT_EQ((*off)["off_surface"], true);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,223 @@
+// SURVEYIMPORT, TINCREATE and SURFACEAREA at the command line.
+#include "engine/cmd/survey/survey_commands.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "engine/cmd/survey/ground_surface_command.h"
+#include "engine/cmd/survey/level_tools.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/cmd/survey/surface_commands.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+#include "engine/units/unit_parse.h"
+
+namespace quodra::engine {
+
+namespace {
+
+StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
+
+// The text of a typed answer, or none for other inputs.
+std::optional<std::string_view> typed_text(const CommandInput& in) {
+  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return t->text;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return k->text;
+  return std::nullopt;
+}
+
+void echo_message(Session& session, const Json& result) {
+  if (!result.is_object() || !result.contains("message") || !result["message"].is_string()) return;
+  std::string_view text = result["message"].get_ref<const std::string&>();
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    session_echo(session, line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace
+
+Prompt SurveyImportCommand::prompt(Session&) {
+  if (!text_) {
+    Prompt p = new_prompt("Enter survey file name", false, false, true, false, true);
+    p.literal_text = true;  // file names may hold blanks
+    return p;
+  }
+  std::vector<std::string> orders;
+  for (survey::SurveyPointOrder o : survey::ALL_SURVEY_POINT_ORDERS) orders.emplace_back(survey::survey_point_order_name(o));
+  return prompt_with_default(prompt_with_keywords(new_prompt("Column order?", false, false, true, false, true), orders),
+                             "PENZD");
+}
+
+StepResult SurveyImportCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
+  const std::optional<std::string_view> typed = typed_text(in);
+  if (!text_) {
+    if (enter) return Step::Cancel;
+    if (!typed) return Step::Continue;
+    std::string_view name = base::trim_unicode(*typed);
+    if (name.starts_with('"')) name.remove_prefix(1);
+    if (name.ends_with('"')) name.remove_suffix(1);
+    name = base::trim_unicode(name);
+    if (name.empty()) return Step::Cancel;
+    auto text = read_survey_file(session, name);
+    if (!text) return std::unexpected(text.error());
+    text_ = std::move(*text);
+    return Step::Continue;
+  }
+  if (!enter && !typed) return Step::Continue;
+  std::optional<survey::SurveyPointOrder> order = survey::SurveyPointOrder::PENZD;
+  if (typed) order = survey::survey_point_order_from_name(*typed);
+  if (!order) return fail(fmt::format("Enter one of {}.", survey::survey_point_order_names()));
+  SurveyImportOptions options;
+  options.order = *order;
+  auto r = import_survey_points(session, *text_, options);
+  if (!r) return std::unexpected(r.error());
+  echo_message(session, *r);
+  return Step::Done;
+}
+
+Prompt TincreateCommand::prompt(Session&) {
+  if (!handles_) return object_selection_prompt(selection_);
+  return prompt_with_default(new_prompt("Maximum edge length", false, true, true, false, true), "none");
+}
+
+StepResult TincreateCommand::start(Session& session) {
+  selection_ = new_object_selection(session);
+  if (selection_.done && !selection_.selected.empty()) return take_selection(session, selection_.selected);
+  return Step::Continue;
+}
+
+StepResult TincreateCommand::take_selection(Session& session, std::vector<doc::Handle> handles) {
+  // Too few levelled points is refused before the edge length is asked for, and the
+  // user selects again.
+  set_selection(session, {});
+  auto points = gather_ground_points(session, handles);
+  if (!points) {
+    selection_ = ObjectSelection{};
+    return std::unexpected(points.error());
+  }
+  handles_ = std::move(handles);
+  return Step::Continue;
+}
+
+StepResult TincreateCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  if (!handles_) {
+    SelectionStep step = select_objects_step(selection_, session, in);
+    if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_selection(session, std::move(done->handles));
+    return Step::Continue;
+  }
+  std::optional<double> max_edge;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (!base::ascii_iequal(base::trim_unicode(k->text), "none")) return Step::Continue;
+  } else if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) {
+    const std::string_view text = base::trim_unicode(t->text);
+    if (!base::ascii_iequal(text, "none")) {
+      max_edge = parse_distance(text);
+      if (!max_edge || !std::isfinite(*max_edge) || !(*max_edge > 0))
+        return fail("Enter a length above zero, in metres, or press Enter for none.");
+    }
+  } else if (!std::holds_alternative<CommandInput::Enter>(in.v)) {
+    return Step::Continue;
+  }
+  auto r = create_ground_surface(session, *handles_, max_edge, kSurfaceLayer);
+  if (!r) return std::unexpected(r.error());
+  echo_message(session, *r);
+  return Step::Done;
+}
+
+Prompt SurfaceAreaCommand::prompt(Session&) {
+  Prompt p = object_selection_prompt(selection_);
+  p.text = "Select boundary";
+  return p;
+}
+
+StepResult SurfaceAreaCommand::start(Session& session) {
+  surface_ = load_default_ground_surface(session);
+  if (!surface_) return Step::Done;  // the reason is on the command line already
+  selection_ = new_object_selection(session);
+  if (selection_.done && !selection_.selected.empty()) return measure(session, selection_.selected);
+  return Step::Continue;
+}
+
+StepResult SurfaceAreaCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  SelectionStep step = select_objects_step(selection_, session, in);
+  if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return measure(session, {});
+  if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return measure(session, done->handles);
+  return Step::Continue;
+}
+
+StepResult SurfaceAreaCommand::measure(Session& session, const std::vector<doc::Handle>& handles) {
+  // The command ends after one measurement, whether or not it could be made.
+  set_selection(session, {});
+  if (handles.size() != 1) {
+    session_echo(session, fmt::format("{} objects selected: select one boundary", handles.size()));
+    return Step::Done;
+  }
+  auto r = surface_area_report(session, *surface_, handles[0]);
+  if (r) {
+    echo_message(session, *r);
+  } else {
+    session_echo(session, r.error().text());
+  }
+  return Step::Done;
+}
+
+Prompt LevelAtCommand::prompt(Session&) {
+  if (asking_label_)
+    return prompt_with_default(
+        prompt_with_keywords(new_prompt("Label each level?", false, false, true, false, true), {"Yes", "No"}),
+        label_ ? "Yes" : "No");
+  return prompt_with_keywords(new_prompt("Specify point", true, false, false, false, true), {"Label"});
+}
+
+StepResult LevelAtCommand::start(Session& session) {
+  surface_ = load_default_ground_surface(session);
+  return surface_ ? Step::Continue : Step::Done;  // the reason is on the command line already
+}
+
+StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const std::optional<std::string_view> typed = typed_text(in);
+  if (asking_label_) {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      asking_label_ = false;
+    } else if (typed) {
+      const std::string answer = base::ascii_to_lower(base::trim_unicode(*typed));
+      if (answer != "yes" && answer != "y" && answer != "no" && answer != "n") return fail("Enter Yes or No.");
+      label_ = answer[0] == 'y';
+      asking_label_ = false;
+    }
+    return Step::Continue;
+  }
+  if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) {
+    if (base::ascii_iequal(base::trim_unicode(k->text), "label")) asking_label_ = true;
+    return Step::Continue;
+  }
+  const auto* p = std::get_if<CommandInput::Point>(&in.v);
+  if (!p) return Step::Continue;
+  const std::optional<double> level =
+      std::isfinite(p->x) && std::isfinite(p->y)
+          ? survey::surface_level_at(*surface_, p->x - surface_->origin.x, p->y - surface_->origin.y)
+          : std::nullopt;
+  if (!level) return fail(fmt::format("({:.3f}, {:.3f}) is outside the ground surface on layer {}", p->x, p->y, kSurfaceLayer));
+  if (label_)
+    if (auto placed = place_level_points(session, {{p->x, p->y, *level}}, true); !placed) return std::unexpected(placed.error());
+  session_echo(session, fmt::format("Level = {:.3f}", *level));
+  return Step::Continue;
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,71 @@
+// The survey commands typed at the command line: SURVEYIMPORT, TINCREATE and
+// SURFACEAREA gather what their structured calls take and run the same work.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/selection/object_selection.h"
+#include "engine/session/command.h"
+#include "survey/ground_surface.h"
+
+namespace quodra::engine {
+
+/// Asks for the file, then for its column order, and imports with labels.
+class SurveyImportCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "SURVEYIMPORT"; }
+  Prompt prompt(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+  bool has_text() const { return text_.has_value(); }
+
+ private:
+  std::optional<std::string> text_;  // the file's text once it has been read
+};
+
+/// Selects the levelled points, refuses fewer than three, asks for the longest triangle
+/// edge and draws the surface on SURVEY-TIN.
+class TincreateCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "TINCREATE"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  StepResult take_selection(Session& session, std::vector<doc::Handle> handles);
+  ObjectSelection selection_;
+  std::optional<std::vector<doc::Handle>> handles_;  // set once the points are chosen
+};
+
+/// Loads SURVEY-TIN, selects one boundary and echoes its areas.
+class SurfaceAreaCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "SURFACEAREA"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  StepResult measure(Session& session, const std::vector<doc::Handle>& handles);
+  ObjectSelection selection_;
+  std::optional<survey::GroundSurface> surface_;
+};
+
+/// Shows the ground level at each point given, marking it when labelling is on, until
+/// Enter.
+class LevelAtCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "LEVELAT"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  std::optional<survey::GroundSurface> surface_;
+  bool label_ = true;
+  bool asking_label_ = false;
+};
+
+}  // namespace quodra::engine

@@ -1,0 +1,105 @@
+#include "engine/cmd/survey/survey_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/cmd/testing/session_fixture.h"
+
+namespace quodra::engine {
+namespace {
+
+struct TypedSurvey : testing::SessionFixture {
+  std::filesystem::path file;
+  void SetUp() override {
+    SessionFixture::SetUp();
+    file = std::filesystem::temp_directory_path() / ("typed_survey_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "1,10,20,30\n2,20,20,31\n3,10,30,32\n";
+  }
+  void TearDown() override { std::filesystem::remove(file); }
+  std::size_t count_kind(doc::KindTag tag) {
+    std::size_t n = 0;
+    drawing().model.for_each([&](const doc::Entity& e) { n += e.kind.tag() == tag; });
+    return n;
+  }
+  bool running() { return s.running.has_value(); }
+};
+
+TEST_F(TypedSurvey, ImportAsksForTheFileThenTheOrder) {
+  type("SURVEYIMPORT");
+  type("  \"" + file.string() + "\"  ");
+  ASSERT_TRUE(running()) << ::testing::PrintToString(s.history);
+  type("XYZ");
+  EXPECT_TRUE(running());
+  EXPECT_NE(std::find(s.history.begin(), s.history.end(),
+                      "Enter one of PENZD, PNEZD, ENZ, NEZ, PENZ, PNEZ, ENZD, NEZD."),
+            s.history.end());
+  type("penz");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(count_kind(doc::KindTag::Point), 3u);
+  EXPECT_EQ(count_kind(doc::KindTag::Text), 3u);
+  EXPECT_EQ(last_echo(), "Imported 3 survey points on layer SURVEY-POINTS");
+  EXPECT_EQ(undo_steps(), 1u);
+
+  type("SURVEYIMPORT");
+  enter();
+  EXPECT_FALSE(running());
+  EXPECT_EQ(undo_steps(), 1u);
+}
+
+TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
+  type("SURVEYIMPORT");
+  type(file.string());
+  enter();
+  std::vector<doc::Handle> points;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Point>()) points.push_back(e.handle);
+  });
+  type("TINCREATE");
+  input(CommandInput{CommandInput::Handles{{points[0], points[1]}}});
+  enter();
+  EXPECT_TRUE(running());  // two points: refused, and the user selects again
+  input(CommandInput{CommandInput::Handles{points}});
+  enter();
+  ASSERT_TRUE(running());
+  type("0");
+  EXPECT_EQ(last_echo(), "Enter a length above zero, in metres, or press Enter for none.");
+  type("NONE");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "Ground surface on layer SURVEY-TIN: 1 triangle from 3 points");
+  EXPECT_EQ(count_kind(doc::KindTag::Face3d), 1u);
+
+  doc::LwPolyline square;
+  for (geom::Vec2 p : {geom::Vec2{10, 20}, {11, 20}, {11, 21}, {10, 21}}) square.vertices.push_back({p});
+  square.closed = true;
+  const doc::Handle boundary = add(square);
+  set_selection(s, {});
+  type("SURFACEAREA");
+  pick(boundary, {10.5, 20});
+  enter();
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "Plan area 1.00 sq m (0.0001 ha, 0.0002 ac); sloped ground area 1.02 sq m (0.0001 ha, 0.0003 ac)");
+  type("LEVELAT");
+  click(10, 20);
+  EXPECT_EQ(last_echo(), "Level = 30.000");
+  type("Label");
+  type("maybe");
+  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  type("n");
+  click(100, 100);
+  EXPECT_EQ(last_echo(), "(100.000, 100.000) is outside the ground surface on layer SURVEY-TIN");
+  enter();
+  EXPECT_FALSE(running());
+  std::size_t markers = 0;
+  drawing().model.for_each([&](const doc::Entity& e) { markers += e.common.layer == "SURVEY-LEVELS"; });
+  EXPECT_EQ(markers, 2u);  // the first level only, with its label
+
+  type("SURFACEAREA");
+  enter();
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "0 objects selected: select one boundary");
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,160 @@
+// The surveyexport call.
+#include "engine/cmd/survey/survey_export.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <unordered_set>
+
+#include "base/utf8.h"
+#include "doc/drawing.h"
+#include "engine/args/call_args.h"
+#include "engine/cmd/survey/levelled_points.h"
+#include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_inputs.h"
+#include "engine/files/file_access.h"
+#include "engine/session/session.h"
+#include "engine/session/space_access.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::string_view kCommand = "surveyexport";
+constexpr std::size_t kMaxExportPoints = 100000;
+constexpr std::size_t kMaxInlineExportText = 4194304;
+constexpr std::size_t kPreviewLines = 8;
+
+// Plan positions compared exactly, a negative zero taken as zero.
+std::pair<double, double> plan_key(double x, double y) { return {x + 0.0, y + 0.0}; }
+
+}  // namespace
+
+std::expected<ExportedPoints, CommandError> export_survey_points(const Session& session, const std::vector<doc::Handle>& handles,
+                                                                 std::optional<double> radius, bool integers) {
+  if (auto ok = check_levelled_selection(kCommand, handles.size()); !ok) return std::unexpected(ok.error());
+  for (doc::Handle h : handles)
+    if (auto ok = check_in_current_space(session, kCommand, h); !ok)
+      return std::unexpected(CommandError::message(fmt::format("object {} is not in the current space", doc::handle_hex(h))));
+  const LevelledPoints lp = collect_levelled_points(session, handles, radius, integers);
+  std::set<std::pair<double, double>> selected_at;
+  for (const LevelledPoint& p : lp.points) selected_at.insert(plan_key(p.at.x, p.at.y));
+  std::vector<geom::Vec3> texts;
+  std::uint64_t ignored = lp.ignored;
+  for (const geom::Vec3& t : lp.text_levels) {
+    if (selected_at.contains(plan_key(t.x, t.y))) {
+      ++ignored;
+    } else {
+      texts.push_back(t);
+    }
+  }
+  const std::size_t total = lp.points.size() + texts.size();
+  if (total > kMaxExportPoints)
+    return std::unexpected(
+        invalid_params(kCommand, fmt::format("{} points to write; a survey file holds at most {}", total, kMaxExportPoints)));
+  const doc::EntityStore* store = current_space_store(session);
+  if (!store) return std::unexpected(CommandError::no_active_document());
+
+  std::vector<std::optional<SurveyPointData>> data;
+  std::unordered_set<std::string> in_use;
+  for (const LevelledPoint& p : lp.points) {
+    const doc::SharedEntity* e = doc::store_entity_by_handle(*store, p.handle);
+    std::optional<SurveyPointData> d = e ? survey_point_data((*e)->common) : std::nullopt;
+    if (d && !base::trim_unicode(d->number).empty()) in_use.insert(std::string(base::trim_unicode(d->number)));
+    data.push_back(std::move(d));
+  }
+  std::uint64_t counter = 1;
+  auto next_number = [&] {
+    while (in_use.contains(std::to_string(counter))) ++counter;
+    return std::to_string(counter++);
+  };
+  ExportedPoints out;
+  for (std::size_t i = 0; i < lp.points.size(); ++i) {
+    const geom::Vec3& at = lp.points[i].at;
+    survey::SurveyPoint p{std::nullopt, at.x, at.y, at.z, std::nullopt};
+    if (data[i] && !base::trim_unicode(data[i]->number).empty()) {
+      p.number = data[i]->number;
+      if (!data[i]->description.empty()) p.description = data[i]->description;
+    } else {
+      p.number = next_number();
+    }
+    out.points.push_back(std::move(p));
+  }
+  for (const geom::Vec3& t : texts) out.points.push_back({next_number(), t.x, t.y, t.z, std::nullopt});
+  if (out.points.empty())
+    return std::unexpected(invalid_params(
+        kCommand, std::string("none of the selected objects is a levelled point (a POINT or block with a level) or level text ") +
+                      (integers ? "such as 25.340, 25 or RL 25.340" : "with a decimal point, such as 25.340 or RL 25.340")));
+  out.ignored = ignored;
+  out.zero_levels = lp.zero_level_plain;
+  return out;
+}
+
+HandlerResult surveyexport_api(Session& session, const Json& raw) {
+  const Json args = raw.is_object() ? raw : Json::object();
+  auto order = arg_survey_order(kCommand, args);
+  if (!order) return std::unexpected(order.error());
+  auto radius = require_positive_number_arg(args, "radius", kCommand, true);
+  if (!radius) return std::unexpected(radius.error());
+  auto integers_arg = optional_bool_arg(kCommand, args, "integers", false);
+  if (!integers_arg) return std::unexpected(integers_arg.error());
+  const bool integers = *integers_arg;
+  std::optional<std::string> path;
+  if (auto it = args.find("path"); it != args.end() && !it->is_null()) {
+    const std::string_view p = it->is_string() ? base::trim_unicode(it->get_ref<const std::string&>()) : std::string_view();
+    if (p.empty()) return std::unexpected(invalid_params(kCommand, "`path` must be the name of the file to write, as text"));
+    path = std::string(p);
+  }
+  auto handles = args_handles(session, args);
+  if (!handles) return std::unexpected(handles.error());
+  auto exported = export_survey_points(session, *handles, *radius, integers);
+  if (!exported) return std::unexpected(exported.error());
+
+  const std::string text = survey::write_survey_points_text(exported->points, *order);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  const std::size_t count = lines.size();
+  const std::size_t dropped = exported->points.size() - count;
+  Json result{{"count", count}, {"ignored", exported->ignored}};
+  if (path) {
+    if (auto ok = write_file_atomic(absolute_path(session, *path), text); !ok)
+      return std::unexpected(CommandError::message(fmt::format("Can't write {}: {}", *path, ok.error().message)));
+    result["path"] = *path;
+    result["message"] = fmt::format("Wrote {} point{} to {}", count, plural(count), *path);
+  } else {
+    Json preview = Json::array();
+    for (std::size_t i = 0; i < lines.size() && i < kPreviewLines; ++i) preview.push_back(lines[i]);
+    result["preview"] = std::move(preview);
+    result["message"] = fmt::format("{} point{} to write", count, plural(count));
+    if (text.size() > kMaxInlineExportText) {
+      result["text"] = nullptr;
+      result["truncated"] = true;
+    } else {
+      result["text"] = text;
+    }
+  }
+  // Warnings go to the command line only when a file was written.
+  auto warn_export = [&](const std::string& w) {
+    if (path) session_echo(session, w);
+    add_warning(result, w);
+  };
+  if (dropped) {
+    result["dropped"] = dropped;
+    warn_export(fmt::format("{} point{} left out: a coordinate or level isn't a number within ±1e9, which SURVEYIMPORT "
+                            "couldn't read back.",
+                            dropped, plural(dropped)));
+  }
+  if (exported->zero_levels) {
+    result["zero_levels"] = exported->zero_levels;
+    warn_export(zero_level_warning(exported->zero_levels));
+  }
+  if (auto note = units_note(session)) warn_export(*note);
+  return result;
+}
+
+}  // namespace quodra::engine
