@@ -120,6 +120,50 @@ std::uint64_t segment_count(const std::vector<FlatLoop>& loops) {
   return n;
 }
 
+// The loops kept, their outer flags not yet refreshed: a chain of combinations needs
+// them only at its end, and refreshing compares every loop with every other.
+std::expected<RegionCombination, CommandError> keep_whole_loops(const std::vector<doc::HatchLoop>& a,
+                                                                const std::vector<doc::HatchLoop>& b,
+                                                                RegionBooleanMode mode) {
+  geom::Extents box = doc::region_extents(doc::Region{a});
+  const geom::Extents box_b = doc::region_extents(doc::Region{b});
+  if (!box_b.is_empty()) {
+    box.add(box_b.min);
+    box.add(box_b.max);
+  }
+  const double w = box.is_empty() ? 0 : span(box.min.x, box.max.x), h = box.is_empty() ? 0 : span(box.min.y, box.max.y);
+  const double tol = std::fmax((w + h) * 1e-6, 1e-12);
+  const std::vector<FlatLoop> fa = flatten(a, tol), fb = flatten(b, tol);
+
+  const std::uint64_t na = segment_count(fa), nb = segment_count(fb);
+  if (na != 0 && nb > kMaxRegionSegmentPairs / na)
+    return std::unexpected(CommandError::message("These regions are too complex to combine."));
+  for (const FlatLoop& la : fa)
+    for (const FlatLoop& lb : fb)
+      if (!la.points.empty() && !lb.points.empty() && loops_meet(la, lb, 10 * tol)) return RegionsOverlap{};
+
+  // Which side of the other region each input's loops must lie on to be kept.
+  const bool a_inside = mode == RegionBooleanMode::Intersect;
+  const bool b_inside = mode != RegionBooleanMode::Union;
+  doc::Region out;
+  auto keep = [&](const std::vector<doc::HatchLoop>& loops, const std::vector<FlatLoop>& flat,
+                  const std::vector<FlatLoop>& other, bool inside) {
+    for (std::size_t i = 0; i < loops.size(); ++i)
+      if (loop_inside(flat[i], other) == inside) out.loops.push_back(loops[i]);
+  };
+  keep(a, fa, fb, a_inside);
+  keep(b, fb, fa, b_inside);
+  if (out.loops.size() > kMaxRegionLoops) return std::unexpected(CommandError::message("Too many loops."));
+  std::erase_if(out.loops, [](const doc::HatchLoop& l) { return l.vertices.size() < 2; });
+  return std::move(out.loops);
+}
+
+std::vector<doc::HatchLoop> with_outer_flags(std::vector<doc::HatchLoop> loops) {
+  doc::Region r{std::move(loops)};
+  doc::classify_region_loops(r);
+  return std::move(r.loops);
+}
+
 std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_regions(Session& session,
                                                                                   const std::vector<doc::Handle>& handles) {
   DocumentSlot* slot = session.current_document();
@@ -136,7 +180,7 @@ std::expected<std::vector<CollectedRegion>, CommandError> gather_editable_region
 std::expected<std::vector<doc::HatchLoop>, CommandError> combine_or_refuse(std::vector<doc::HatchLoop> a,
                                                                             const std::vector<doc::HatchLoop>& b,
                                                                             RegionBooleanMode mode) {
-  auto c = combine_two_regions(a, b, mode);
+  auto c = keep_whole_loops(a, b, mode);
   if (!c) return std::unexpected(c.error());
   if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*c)) return std::move(*loops);
   if (mode != RegionBooleanMode::Union) return std::unexpected(CommandError::message(std::string(kOverlap)));
@@ -182,6 +226,8 @@ HandlerResult combine_region_list(Session& session, const std::vector<doc::Handl
     inputs.push_back((*regions)[i].handle);
   }
   const bool empty = loops.empty();
+  // A single region goes back as it was.
+  if (inputs.size() > 1) loops = with_outer_flags(std::move(loops));
   if (auto r = commit_region_result(session, inputs.front(), std::move(loops), inputs); !r)
     return std::unexpected(r.error());
   Json out = result_json(inputs.front(), empty);
@@ -240,11 +286,21 @@ HandlerResult subtract_regions(Session& session, const std::vector<doc::Handle>&
   }
   const doc::Handle kept = inputs.front();
   const bool empty = loops.empty();
+  if (inputs.size() > 1) loops = with_outer_flags(std::move(loops));
   if (auto c = commit_region_result(session, kept, std::move(loops), inputs); !c) return std::unexpected(c.error());
   return result_json(kept, empty);
 }
 
 }  // namespace
+
+std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
+                                                                   const std::vector<doc::HatchLoop>& b,
+                                                                   RegionBooleanMode mode) {
+  auto kept = keep_whole_loops(a, b, mode);
+  if (kept)
+    if (auto* loops = std::get_if<std::vector<doc::HatchLoop>>(&*kept)) *loops = with_outer_flags(std::move(*loops));
+  return kept;
+}
 
 std::vector<CollectedRegion> collect_regions_by_handle(const doc::Drawing& drawing,
                                                        const std::vector<doc::Handle>& handles) {
@@ -254,43 +310,6 @@ std::vector<CollectedRegion> collect_regions_by_handle(const doc::Drawing& drawi
     if (const doc::Region* r = e && *e ? (*e)->kind.get_if<doc::Region>() : nullptr) out.push_back({h, r->loops});
   }
   return out;
-}
-
-std::expected<RegionCombination, CommandError> combine_two_regions(const std::vector<doc::HatchLoop>& a,
-                                                                   const std::vector<doc::HatchLoop>& b,
-                                                                   RegionBooleanMode mode) {
-  geom::Extents box = doc::region_extents(doc::Region{a});
-  const geom::Extents box_b = doc::region_extents(doc::Region{b});
-  if (!box_b.is_empty()) {
-    box.add(box_b.min);
-    box.add(box_b.max);
-  }
-  const double w = box.is_empty() ? 0 : span(box.min.x, box.max.x), h = box.is_empty() ? 0 : span(box.min.y, box.max.y);
-  const double tol = std::fmax((w + h) * 1e-6, 1e-12);
-  const std::vector<FlatLoop> fa = flatten(a, tol), fb = flatten(b, tol);
-
-  const std::uint64_t na = segment_count(fa), nb = segment_count(fb);
-  if (na != 0 && nb > kMaxRegionSegmentPairs / na)
-    return std::unexpected(CommandError::message("These regions are too complex to combine."));
-  for (const FlatLoop& la : fa)
-    for (const FlatLoop& lb : fb)
-      if (!la.points.empty() && !lb.points.empty() && loops_meet(la, lb, 10 * tol)) return RegionsOverlap{};
-
-  // Which side of the other region each input's loops must lie on to be kept.
-  const bool a_inside = mode == RegionBooleanMode::Intersect;
-  const bool b_inside = mode != RegionBooleanMode::Union;
-  doc::Region out;
-  auto keep = [&](const std::vector<doc::HatchLoop>& loops, const std::vector<FlatLoop>& flat,
-                  const std::vector<FlatLoop>& other, bool inside) {
-    for (std::size_t i = 0; i < loops.size(); ++i)
-      if (loop_inside(flat[i], other) == inside) out.loops.push_back(loops[i]);
-  };
-  keep(a, fa, fb, a_inside);
-  keep(b, fb, fa, b_inside);
-  if (out.loops.size() > kMaxRegionLoops) return std::unexpected(CommandError::message("Too many loops."));
-  std::erase_if(out.loops, [](const doc::HatchLoop& l) { return l.vertices.size() < 2; });
-  doc::classify_region_loops(out);
-  return std::move(out.loops);
 }
 
 HandlerResult union_handler(Session& session, const Json& args) {
