@@ -39,17 +39,38 @@ struct FlatLoop {
   geom::Extents box;
 };
 
+bool straight(const doc::HatchLoop& l) {
+  return std::ranges::all_of(l.vertices, [](const geom::PolyVertex& v) { return v.bulge == 0.0; });
+}
+
 std::vector<FlatLoop> flatten(const std::vector<doc::HatchLoop>& loops, double tolerance) {
   std::vector<FlatLoop> out;
   out.reserve(loops.size());
   for (const doc::HatchLoop& l : loops) {
     FlatLoop f;
-    f.points = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tolerance);
+    if (straight(l)) {
+      f.points.reserve(l.vertices.size());
+      for (const geom::PolyVertex& v : l.vertices) f.points.push_back(v.p);
+    } else {
+      f.points = geom::polyline_to_points(geom::BulgePolyline{l.vertices, true}, tolerance);
+    }
     if (f.points.size() > 1 && f.points.front() == f.points.back()) f.points.pop_back();
     for (Vec2 p : f.points) f.box.add(p);
     out.push_back(std::move(f));
   }
   return out;
+}
+
+// The loops' extents, arcs included; straight loops (the common case) by their corners.
+void add_extents(geom::Extents& box, const std::vector<doc::HatchLoop>& loops) {
+  for (const doc::HatchLoop& l : loops) {
+    if (!straight(l)) {
+      const geom::Extents b = geom::polyline_bounds(geom::BulgePolyline{l.vertices, true});
+      if (!b.is_empty()) box = geom::extents_union(box, b);
+      continue;
+    }
+    for (const geom::PolyVertex& v : l.vertices) box.add(v.p);
+  }
 }
 
 bool segments_cross(Vec2 p, Vec2 p2, Vec2 q, Vec2 q2) {
@@ -104,7 +125,7 @@ std::optional<bool> loop_inside(const FlatLoop& loop, const std::vector<FlatLoop
   const std::size_t n = loop.points.size();
   for (std::size_t k = 0; k < n; ++k) {
     const Vec2 a = loop.points[k], b = loop.points[(k + 1) % n];
-    if (std::hypot(b.x - a.x, b.y - a.y) <= 1e-12) continue;
+    if ((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) <= 1e-24) continue;
     const Vec2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
     std::size_t containing = 0;
     for (const FlatLoop& o : other)
@@ -125,12 +146,9 @@ std::uint64_t segment_count(const std::vector<FlatLoop>& loops) {
 std::expected<RegionCombination, CommandError> keep_whole_loops(const std::vector<doc::HatchLoop>& a,
                                                                 const std::vector<doc::HatchLoop>& b,
                                                                 RegionBooleanMode mode) {
-  geom::Extents box = doc::region_extents(doc::Region{a});
-  const geom::Extents box_b = doc::region_extents(doc::Region{b});
-  if (!box_b.is_empty()) {
-    box.add(box_b.min);
-    box.add(box_b.max);
-  }
+  geom::Extents box;
+  add_extents(box, a);
+  add_extents(box, b);
   const double w = box.is_empty() ? 0 : span(box.min.x, box.max.x), h = box.is_empty() ? 0 : span(box.min.y, box.max.y);
   const double tol = std::fmax((w + h) * 1e-6, 1e-12);
   const std::vector<FlatLoop> fa = flatten(a, tol), fb = flatten(b, tol);
