@@ -231,27 +231,45 @@ Json result_json(doc::Handle kept, bool empty) {
   return Json{{"handle", doc::handle_hex(kept)}, {"message", ""}};
 }
 
+// The running result of a chain of combinations and the regions taken in, first first.
+struct RegionChain {
+  std::vector<doc::HatchLoop> loops;
+  std::vector<doc::Handle> inputs;
+
+  std::expected<void, CommandError> take(const CollectedRegion& r, RegionBooleanMode mode) {
+    if (inputs.empty()) {
+      loops = r.loops;
+    } else {
+      auto next = combine_or_refuse(std::move(loops), r.loops, mode);
+      if (!next) return std::unexpected(next.error());
+      loops = std::move(*next);
+    }
+    inputs.push_back(r.handle);
+    return {};
+  }
+
+  HandlerResult commit(Session& session) && {
+    const bool empty = loops.empty();
+    // A single region goes back as it was.
+    if (inputs.size() > 1) loops = with_outer_flags(std::move(loops));
+    if (auto r = commit_region_result(session, inputs.front(), std::move(loops), inputs); !r)
+      return std::unexpected(r.error());
+    return result_json(inputs.front(), empty);
+  }
+};
+
 HandlerResult combine_region_list(Session& session, const std::vector<doc::Handle>& handles, RegionBooleanMode mode) {
   auto regions = gather_editable_regions(session, handles);
   if (!regions) return std::unexpected(regions.error());
   if (regions->empty()) return std::unexpected(CommandError::message("Select at least one region."));
-  std::vector<doc::HatchLoop> loops = regions->front().loops;
-  std::vector<doc::Handle> inputs{regions->front().handle};
-  for (std::size_t i = 1; i < regions->size(); ++i) {
-    auto next = combine_or_refuse(std::move(loops), (*regions)[i].loops, mode);
-    if (!next) return std::unexpected(next.error());
-    loops = std::move(*next);
-    inputs.push_back((*regions)[i].handle);
-  }
-  const bool empty = loops.empty();
-  // A single region goes back as it was.
-  if (inputs.size() > 1) loops = with_outer_flags(std::move(loops));
-  if (auto r = commit_region_result(session, inputs.front(), std::move(loops), inputs); !r)
-    return std::unexpected(r.error());
-  Json out = result_json(inputs.front(), empty);
-  if (mode == RegionBooleanMode::Union) {
-    std::ranges::sort(inputs);
-    out["united"] = std::ranges::distance(inputs.begin(), std::ranges::unique(inputs).begin());
+  RegionChain chain;
+  for (const CollectedRegion& r : *regions)
+    if (auto t = chain.take(r, mode); !t) return std::unexpected(t.error());
+  std::vector<doc::Handle> distinct = chain.inputs;
+  auto out = std::move(chain).commit(session);
+  if (out && mode == RegionBooleanMode::Union) {
+    std::ranges::sort(distinct);
+    (*out)["united"] = std::ranges::distance(distinct.begin(), std::ranges::unique(distinct).begin());
   }
   return out;
 }
@@ -286,27 +304,15 @@ HandlerResult subtract_regions(Session& session, const std::vector<doc::Handle>&
   auto remove_regions = gather_editable_regions(session, remove);
   if (!remove_regions) return std::unexpected(remove_regions.error());
   if (from_regions->empty()) return std::unexpected(CommandError::message("Select regions to subtract from."));
-  std::vector<doc::HatchLoop> loops = from_regions->front().loops;
-  std::vector<doc::Handle> inputs{from_regions->front().handle};
-  for (std::size_t i = 1; i < from_regions->size(); ++i) {
-    auto next = combine_or_refuse(std::move(loops), (*from_regions)[i].loops, RegionBooleanMode::Union);
-    if (!next) return std::unexpected(next.error());
-    loops = std::move(*next);
-    inputs.push_back((*from_regions)[i].handle);
-  }
+  RegionChain chain;
+  for (const CollectedRegion& r : *from_regions)
+    if (auto t = chain.take(r, RegionBooleanMode::Union); !t) return std::unexpected(t.error());
   for (const CollectedRegion& r : *remove_regions) {
     if (std::ranges::any_of(*from_regions, [&](const CollectedRegion& f) { return f.handle == r.handle; }))
       return std::unexpected(CommandError::message("A region can't be subtracted from itself."));
-    auto next = combine_or_refuse(std::move(loops), r.loops, RegionBooleanMode::Subtract);
-    if (!next) return std::unexpected(next.error());
-    loops = std::move(*next);
-    inputs.push_back(r.handle);
+    if (auto t = chain.take(r, RegionBooleanMode::Subtract); !t) return std::unexpected(t.error());
   }
-  const doc::Handle kept = inputs.front();
-  const bool empty = loops.empty();
-  if (inputs.size() > 1) loops = with_outer_flags(std::move(loops));
-  if (auto c = commit_region_result(session, kept, std::move(loops), inputs); !c) return std::unexpected(c.error());
-  return result_json(kept, empty);
+  return std::move(chain).commit(session);
 }
 
 }  // namespace
