@@ -8,7 +8,6 @@
 #include "engine/cmd/curve/ncopy.h"
 #include "engine/cmd/curve/offset_command.h"
 #include "engine/cmd/curve/offset_engine.h"
-#include "engine/cmd/curve/region_union_call.h"
 #include "engine/cmd/curve/stretch.h"
 #include "engine/session/catalog.h"
 
@@ -66,13 +65,6 @@ std::vector<CommandSpec> curve_command_specs() {
       modify_entry("ncopy", "Copy Nested Objects", {},
                    "{handle (block reference), pick?: [x,y] (nearest nested object; default all), delta? | from,to}",
                    ncopy_command_factory, ncopy_api),
-      CommandSpec{.id = "union",
-                  .title = "Union",
-                  .argument_text = "{handles?} (regions)",
-                  .factory = union_command_factory,
-                  .precondition = require_document,
-                  .handler = union_api,
-                  .edits_drawing = true},
   };
 }
 

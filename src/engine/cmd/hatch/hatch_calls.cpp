@@ -13,6 +13,8 @@
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_settings.h"
 #include "engine/session/session.h"
+#include "geom/bulge.h"
+#include "geom/intersect.h"
 
 namespace quodra::engine {
 
@@ -151,6 +153,35 @@ std::expected<nlohmann::json, CommandError> boundary_handler(Session& session, c
                         {"message", fmt::format("BOUNDARY created {} polyline(s)", all.size())}};
 }
 
+namespace {
+
+std::pair<geom::Vec2, geom::Vec2> piece_ends(const geom::Segment& s) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&s)) return {l->start, l->end};
+  const geom::ArcGeom& a = std::get<geom::ArcSegment>(s).arc;
+  auto at = [&](double t) { return geom::Vec2{a.center.x + a.radius * std::cos(t), a.center.y + a.radius * std::sin(t)}; };
+  return {at(a.start_angle), at(a.end_angle)};
+}
+
+// A closed outline that crosses itself bounds no area a region could hold (a figure
+// eight measures as nothing): pieces may meet only at the ends they share.
+bool crosses_itself(const std::vector<geom::PolyVertex>& vertices) {
+  const std::vector<geom::Segment> pieces = geom::polyline_segments(geom::BulgePolyline{vertices, true});
+  auto hits = geom::piece_crossings(pieces, 4 * pieces.size() + 16);
+  if (!hits) return true;
+  for (const geom::PieceCrossing& c : *hits) {
+    const auto [a0, a1] = piece_ends(pieces[c.first]);
+    const auto [b0, b1] = piece_ends(pieces[c.second]);
+    const double near = 1e-9 * std::fmax(1.0, geom::length(a1 - a0) + geom::length(b1 - b0));
+    auto shared = [&](geom::Vec2 p, geom::Vec2 q) {
+      return geom::length(c.point - p) <= near && geom::length(c.point - q) <= near;
+    };
+    if (!shared(a1, b0) && !shared(a0, b1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::expected<nlohmann::json, CommandError> region_handler(Session& session, const nlohmann::json& args) {
   auto handles = args_handles(session, args);
   if (!handles) return std::unexpected(handles.error());
@@ -161,7 +192,7 @@ std::expected<nlohmann::json, CommandError> region_handler(Session& session, con
     const doc::SharedEntity* e = hatch_object_by_handle(*slot->drawing, h);
     if (!e) continue;
     auto loop = closed_loop_of_entity((*e)->kind);
-    if (!loop) continue;
+    if (!loop || crosses_itself(*loop)) continue;
     if (replace_with_region(doc::drawing_make_mut(slot->drawing), h, std::move(*loop))) ++count;
   }
   return nlohmann::json{{"message", fmt::format("{} Region(s) created.", count)}};

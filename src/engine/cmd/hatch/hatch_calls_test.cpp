@@ -156,6 +156,20 @@ TEST_F(CallFixture, BoundaryAndRegion) {
   EXPECT_TRUE(entity(open)->kind.is<doc::Line>());
   r = call("region", {{"handles", {hex(open)}}});
   EXPECT_EQ((*r)["message"], "0 Region(s) created.");
+
+  // An outline that crosses itself stays as it is; a closed outline of arcs and lines does not.
+  auto closed = [&](std::vector<geom::PolyVertex> v) {
+    return add(doc::LwPolyline{.vertices = std::move(v), .closed = true});
+  };
+  const doc::Handle figure_eight = closed({{{0, 0}}, {{2, 2}}, {{2, 0}}, {{0, 2}}});
+  const doc::Handle doubled_back = closed({{{0, 0}}, {{4, 0}}, {{4, 4}}, {{0, 4}}, {{0, 2}}, {{3, 2}}, {{0, 2}}});
+  const doc::Handle slot = closed({{{0, 0}, 1}, {{0, 2}}, {{4, 2}, 1}, {{4, 0}}});
+  r = call("region", {{"handles", {hex(figure_eight), hex(doubled_back), hex(slot)}}});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ((*r)["message"], "1 Region(s) created.");
+  EXPECT_TRUE(entity(figure_eight)->kind.is<doc::LwPolyline>());
+  EXPECT_TRUE(entity(doubled_back)->kind.is<doc::LwPolyline>());
+  EXPECT_TRUE(entity(slot)->kind.is<doc::Region>());
 }
 
 TEST_F(CallFixture, BoundaryPutsTheDrawingBackPastItsLimit) {

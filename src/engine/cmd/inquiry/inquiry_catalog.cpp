@@ -1,5 +1,5 @@
 // Catalog list of the inquiry commands: distances and points, what a drawing holds, its
-// entities, shapes and texts, hiding and selecting objects, the calculator and FIND.
+// entities, shapes and texts, regions, hiding and selecting objects, the calculator and FIND.
 #include "engine/cmd/inquiry/inquiry_family.h"
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/inquiry/block_count.h"
@@ -13,6 +13,7 @@
 #include "engine/cmd/inquiry/measure_geometry.h"
 #include "engine/cmd/inquiry/object_listing.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
+#include "engine/cmd/inquiry/regions.h"
 #include "engine/cmd/inquiry/select_similar_command.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/inquiry/implied_loops.h"
@@ -23,12 +24,15 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> inquiry_command_specs() {
-  // The selection tools, the inquiry commands, then the calculator, FIND and the measures.
+  // The selection tools, the inquiry commands with the region commands behind COUNT, then
+  // the calculator, FIND and the measures.
   std::vector<CommandSpec> entries{selectsimilar_entry(), isolateobjects_entry(), hideobjects_entry(),
                                    unisolateobjects_entry(), dist_entry(), id_entry(), list_entry(), area_entry(),
                                    time_entry(), status_entry(), drawing_inspect_entry(), entities_entry(),
-                                   shapes_entry(), loops_entry(), texts_entry(), countlist_entry(), count_entry(),
-                                   counttable_entry(), usage_entry(), cal_entry(), razivoduz_pick_entry(), find_entry()};
+                                   shapes_entry(), loops_entry(), texts_entry(), countlist_entry(), count_entry()};
+  for (CommandSpec& s : region_command_specs()) entries.push_back(std::move(s));
+  for (CommandSpec s : {counttable_entry(), usage_entry(), cal_entry(), razivoduz_pick_entry(), find_entry()})
+    entries.push_back(std::move(s));
   for (CommandSpec& s : measure_geometry_entries()) entries.push_back(std::move(s));
   return entries;
 }
