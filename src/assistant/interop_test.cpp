@@ -1,5 +1,7 @@
 // Whole turns through the HTTP transport against the fake service, the drawing saved
 // and read back by an independent DXF reader (/usr/bin/python3 with ezdxf).
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 
@@ -88,8 +90,11 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
   EXPECT_EQ(s.current_document()->undo.steps.size(), 2u);
 
   engine::install_drawing_hooks();
-  std::string path = ::testing::TempDir() + "/assistant-turns.dxf";
-  std::filesystem::remove(path);
+  // A folder of this run's own: the same test may run twice at once (as a unit test and
+  // as the interop check).
+  char folder[] = "/tmp/quodra-assistant-turns-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string path = std::string(folder) + "/turns.dxf";
   auto saved = engine::run_command_handler(s, "saveas", Json{{"path", path}});
   ASSERT_TRUE(saved) << saved.error().text();
   std::string report = run_python(
@@ -97,7 +102,7 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
       "\"); m = d.modelspace(); print(len(m.query(\"LINE\")), len(m.query(\"CIRCLE\")), "
       "[tuple(round(c, 6) for c in l.dxf.end) for l in m.query(\"LINE\")])");
   EXPECT_EQ(report, "1 0 [(100.0, 0.0, 0.0)]\n");
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
