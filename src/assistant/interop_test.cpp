@@ -1,5 +1,6 @@
 // Whole turns through the HTTP transport against the fake service, the drawing saved
-// and read back by an independent DXF reader (/usr/bin/python3 with ezdxf).
+// and read back by an independent DXF reader (/usr/bin/python3 with ezdxf). Runs only as
+// the "interop" CTest entry (QUODRA_INTEROP set).
 #include <stdlib.h>
 
 #include <cstdio>
@@ -43,6 +44,7 @@ std::string run_python(const std::string& script) {
 }
 
 TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
+  if (!std::getenv("QUODRA_INTEROP")) GTEST_SKIP() << "runs as the interop test";
   Json usage{{"used_mcredits", 250}, {"balance_mcredits", 9000}};
   FakeService service(Json::array({
       streamed(reply_lines(Json::array({execute("a", "line", {{"points", {{0, 0}, {100, 0}}}}),
@@ -90,8 +92,6 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
   EXPECT_EQ(s.current_document()->undo.steps.size(), 2u);
 
   engine::install_drawing_hooks();
-  // A folder of this run's own: the same test may run twice at once (as a unit test and
-  // as the interop check).
   char folder[] = "/tmp/quodra-assistant-turns-XXXXXX";
   ASSERT_TRUE(mkdtemp(folder));
   const std::string path = std::string(folder) + "/turns.dxf";
