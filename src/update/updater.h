@@ -9,11 +9,13 @@
 #include <variant>
 
 #include "update/install_kind.h"
-#include "update/oneshot.h"
+#include "base/one_shot.h"
 #include "update/pins.h"
 #include "update/release.h"
 
 namespace quodra::update {
+
+using base::OneShot;
 
 struct AppDescriptor;
 class UpdateHttpClient;

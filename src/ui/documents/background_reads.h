@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/cmd/file/file_formats.h"
-#include "ui/documents/one_shot.h"
+#include "base/one_shot.h"
 
 namespace quodra::ui {
+
+using base::OneShot;
 
 /// The drawing read from a file, ready to be added as a document, or the failure text.
 using ReadOutcome = std::expected<engine::LoadedDrawing, std::string>;

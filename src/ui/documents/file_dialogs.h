@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/documents/one_shot.h"
+#include "base/one_shot.h"
 
 namespace quodra::ui {
+
+using base::OneShot;
 
 /// A label shown to the user and extensions without dots ("*" matches every file).
 struct FileFilter {

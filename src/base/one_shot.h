@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-namespace quodra::ui {
+namespace quodra::base {
 
 template <class T>
 class OneShot {
@@ -73,4 +73,4 @@ class OneShot {
   }
 };
 
-}  // namespace quodra::ui
+}  // namespace quodra::base
