@@ -8,6 +8,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/layout.h"
 #include "engine/cmd/plot/plotter_manager.h"
+#include "engine/cmd/plot/plotter_manager_command.h"
 #include "engine/helpers/plot_devices.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
@@ -16,19 +17,6 @@
 namespace quodra::engine {
 
 namespace {
-
-std::optional<std::string> text_of(const CommandInput& in) {
-  std::string_view t;
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v))
-    t = k->text;
-  else if (const auto* x = std::get_if<CommandInput::Text>(&in.v))
-    t = x->text;
-  else
-    return std::nullopt;
-  t = base::trim_unicode(t);
-  if (t.empty()) return std::nullopt;
-  return std::string(t);
-}
 
 std::string current_layout_name(Session& session) {
   std::optional<std::string> space = current_space(session);
@@ -94,7 +82,7 @@ StepResult PlotCommand::plot(Session& session, const std::optional<std::string>&
 StepResult PlotCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const bool enter = std::holds_alternative<CommandInput::Enter>(in.v);
-  std::optional<std::string> text = text_of(in);
+  std::optional<std::string> text = typed_answer_text(in);
   if (!enter && !text) return std::unexpected(CommandError::message("Requires a name."));
   switch (state_) {
     case State::Layout: {

@@ -19,19 +19,6 @@ namespace {
 
 StepResult fail(std::string message) { return std::unexpected(CommandError::message(std::move(message))); }
 
-std::optional<std::string> text_of(const CommandInput& in) {
-  std::string_view t;
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v))
-    t = k->text;
-  else if (const auto* x = std::get_if<CommandInput::Text>(&in.v))
-    t = x->text;
-  else
-    return std::nullopt;
-  t = base::trim_unicode(t);
-  if (t.empty()) return std::nullopt;
-  return std::string(t);
-}
-
 void list_devices(Session& session) {
   for (const doc::PlotterConfig& c : list_plot_devices()) {
     const bool printer = c.output == doc::PlotOutput::Printer;
@@ -49,6 +36,20 @@ std::expected<Json, CommandError> manage(Session& session, const Json& args) {
 }
 
 }  // namespace
+
+std::optional<std::string> typed_answer_text(const CommandInput& in) {
+  std::string_view t;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v))
+    t = k->text;
+  else if (const auto* x = std::get_if<CommandInput::Text>(&in.v))
+    t = x->text;
+  else
+    return std::nullopt;
+  t = base::trim_unicode(t);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
 
 Prompt PlotterManagerCommand::prompt(Session&) {
   // Plotter and paper names hold blanks: the whole line is the answer.
@@ -80,7 +81,7 @@ Prompt PlotterManagerCommand::prompt(Session&) {
 
 StepResult PlotterManagerCommand::input(Session& session, const CommandInput& in) {
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  const std::optional<std::string> text = text_of(in);
+  const std::optional<std::string> text = typed_answer_text(in);
   if (state_ != State::Menu && state_ != State::NewOutput && !text) return fail("Requires a name.");
   switch (state_) {
     case State::Menu: {

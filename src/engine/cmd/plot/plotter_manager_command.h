@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/session/command.h"
 
 namespace quodra::engine {
+
+/// The trimmed keyword or text of a typed answer; none for any other input or a blank one.
+std::optional<std::string> typed_answer_text(const CommandInput& in);
 
 class PlotterManagerCommand final : public InteractiveCommand {
  public:
