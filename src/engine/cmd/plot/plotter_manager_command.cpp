@@ -50,7 +50,6 @@ std::optional<std::string> typed_answer_text(const CommandInput& in) {
   return std::string(t);
 }
 
-
 Prompt PlotterManagerCommand::prompt(Session&) {
   // Plotter and paper names hold blanks: the whole line is the answer.
   auto text = [](std::string_view t) {
