@@ -1,6 +1,7 @@
 // Catalog list of the plotting family.
 #include <nlohmann/json.hpp>
 
+#include "engine/cmd/plot/pdfbook.h"
 #include "engine/cmd/plot/plot_command.h"
 #include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/plot/plot_preview_call.h"
@@ -108,6 +109,19 @@ std::vector<CommandSpec> plotter_command_specs() {
                       "[{drawing, layout}], pages, bytes, path? | data, message}",
                   .precondition = require_document,
                   .handler = publish_api},
+      CommandSpec{.id = "pdfbook",
+                  .title = "Sheet Books to PDF...",
+                  .menu_path = {"File", "Sheet Books to PDF..."},
+                  .aliases = {"printpdf", "pdfb"},
+                  .argument_text =
+                      "{path?: \"DIR/NAME^NAME2.pdf\" (default: the drawing's file; a `^` splits the name into one "
+                      "book name per row of frames; else returns base64 `data` per book), names?: [book names], "
+                      "frameHeight?: mm (default 297), unit?: mm per drawing unit (default 1)} → {books: [{name, "
+                      "pages, bytes, path? | data}], skipped}: closed polylines of the frame height in model space "
+                      "are sheet frames; each row (same lower edge, bottom to top) is one PDF, its frames left to "
+                      "right one page each on the paper (ISO A-series, either orientation) they match",
+                  .precondition = require_document,
+                  .handler = pdfbook_api},
       CommandSpec{.id = "attach",
                   .title = "Attach",
                   .argument_text = "not available yet",

@@ -182,6 +182,19 @@ HandlerResult publish_on_drawing(Session& session, const Json& args) {
 
 }  // namespace
 
+std::string file_name_safe(std::string_view text) {
+  std::string safe;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = base::next_code_point(text, i);
+    if (u_isalnum(static_cast<UChar32>(c)) || c == U' ' || c == U'-' || c == U'.' || c == U'_')
+      safe.append(text.substr(start, i - start));
+    else
+      safe.push_back('_');
+  }
+  return safe;
+}
+
 std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
   std::string trimmed(path);
   while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -193,16 +206,7 @@ std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
     name = dot == std::string::npos || dot == 0 ? last : last.substr(0, dot);
   }
   if (name.empty()) name = "Drawing";
-  std::string safe;
-  for (std::size_t i = 0; i < sheet.size();) {
-    const std::size_t start = i;
-    const char32_t c = base::next_code_point(sheet, i);
-    if (u_isalnum(static_cast<UChar32>(c)) || c == U' ' || c == U'-' || c == U'.' || c == U'_')
-      safe.append(sheet.substr(start, i - start));
-    else
-      safe.push_back('_');
-  }
-  const std::string file = fmt::format("{}-{}.pdf", name, safe);
+  const std::string file = fmt::format("{}-{}.pdf", name, file_name_safe(sheet));
   const fs::path dir = last.empty() || last == "/" ? fs::path() : p.parent_path();
   return dir.empty() ? file : (dir / file).string();
 }

@@ -12,9 +12,12 @@ namespace quodra::engine {
 
 HandlerResult publish_api(Session& session, const Json& args);
 
+/// The text with every character other than a letter or digit (any script), a blank,
+/// '-', '.' or '_' replaced by '_', so that it can stand in a file name.
+std::string file_name_safe(std::string_view text);
+
 /// The PDF of one sheet beside `path`: "{stem}-{sheet}.pdf" in the path's folder, the
-/// sheet name with characters other than letters, digits, blanks, '-', '.' and '_'
-/// replaced by '_'.
+/// sheet name made `file_name_safe`.
 std::string publish_sheet_path(std::string_view path, std::string_view sheet);
 
 }  // namespace quodra::engine

@@ -5,7 +5,8 @@
 # that qpdf accepts with the sheet's paper, a queue that refuses jobs gives lp's message
 # and no output, and a publish of two layouts (and of another drawing's sheets) is one
 # PDF whose pages qpdf counts and pdfinfo measures. Nothing touches a system printer,
-# the system's spooler or a home folder.
+# the system's spooler or a home folder. Sheet books (PDFBOOK), which need no spooler,
+# are checked by the same two programs.
 import json, os, pwd, grp, shutil, socket, subprocess, sys, tempfile, time, unittest
 
 import ezdxf
@@ -231,6 +232,33 @@ class PrintingThroughAPrivateSpooler(unittest.TestCase):
         self.assertEqual(set(os.listdir(self.spooler.out)), before)
         for folder in {tempfile.gettempdir(), os.environ.get("XDG_RUNTIME_DIR") or tempfile.gettempdir()}:
             self.assertEqual([n for n in os.listdir(folder) if n.startswith("quodra-print-")], [], folder)
+
+
+class SheetBooksReadByQpdf(unittest.TestCase):
+    def test_a_book_per_row_of_frames(self):
+        with tempfile.TemporaryDirectory() as d:
+            source = ezdxf.new("R2013")
+            msp = source.modelspace()
+            for x in (0, 220, 440):
+                msp.add_lwpolyline([(x, 0), (x + 210, 0), (x + 210, 297), (x, 297)], close=True)
+            msp.add_lwpolyline([(0, 400), (420, 400), (420, 697), (0, 697)], close=True)
+            msp.add_line((10, 10), (640, 680))
+            src = os.path.join(d, "sheets.dxf")
+            source.saveas(src)
+            r = subprocess.run([CLI, "run", src, cmd("pdfbook", path=os.path.join(d, "Plans^Details.pdf"))],
+                               cwd=d, env=dict(os.environ, VANTEL_CONFIG_DIR=os.path.join(d, "config")),
+                               capture_output=True, text=True, timeout=180)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+            result = next(json.loads(x) for x in r.stdout.splitlines() if x.startswith("{") and "books" in x)
+            self.assertEqual([(b["name"], b["pages"]) for b in result["books"]], [("Plans", 3), ("Details", 1)])
+            for name, pages, (w, h) in (("Plans", 3, (210, 297)), ("Details", 1, (420, 297))):
+                path = os.path.join(d, name + ".pdf")
+                subprocess.run(["qpdf", "--check", path], check=True, capture_output=True)
+                npages = subprocess.run(["qpdf", "--show-npages", path], capture_output=True, text=True, check=True)
+                self.assertEqual(npages.stdout.strip(), str(pages))
+                for pw, ph in pdf_page_sizes(path):
+                    self.assertAlmostEqual(pw, w, delta=0.5)
+                    self.assertAlmostEqual(ph, h, delta=0.5)
 
 
 if __name__ == "__main__":
