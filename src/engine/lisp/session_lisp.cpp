@@ -355,8 +355,13 @@ bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
                                   const std::function<engine::Outcome()>& give) {
   const bool command = session.running.has_value();
   // Whether the command takes the input or refuses it, the routine goes on after it.
-  if (command)
-    if (engine::Outcome out = give(); !out) engine::session_echo(session, out.error().text());
+  // A command that the input ends leaves its undo step to the routine's own.
+  if (command) {
+    session.lisp_running = true;
+    engine::Outcome out = give();
+    session.lisp_running = false;
+    if (!out) engine::session_echo(session, out.error().text());
+  }
   lisp_resume(r->run, LispValue());
   advance(session, std::move(r));
   return command;

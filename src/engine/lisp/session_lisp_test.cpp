@@ -248,20 +248,28 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
 }
 
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
-  type("(defun c:ring () (command \"circle\" pause 3) (setq done t) (princ))");
+  type("(defun c:ring () (command \"circle\" pause 3) (command \"circle\" '(9 9) pause) (setq done t) (princ))");
+  const std::size_t steps = undo_steps();
   type("ring");
   EXPECT_TRUE(lisp_host().is_waiting(s));
   EXPECT_FALSE(s.lisp_running);
   EXPECT_TRUE(engine::prompt_line(s).starts_with("CIRCLE")) << "the command asks with its own prompt";
   EXPECT_EQ(model_count(), 0u);
   click(5, 6);
+  EXPECT_TRUE(lisp_host().is_waiting(s)) << "waits again in the second circle";
+  type("2");
   EXPECT_FALSE(lisp_host().is_waiting(s));
-  const doc::Circle* c = nullptr;
-  drawing().model.for_each([&](const doc::Entity& e) { c = c ? c : e.kind.get_if<doc::Circle>(); });
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->center.x, 5.0);
-  EXPECT_EQ(c->center.y, 6.0);
-  EXPECT_EQ(c->radius, 3.0) << "the arguments after the pause follow the user's input";
+  std::vector<const doc::Circle*> circles;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (auto* c = e.kind.get_if<doc::Circle>()) circles.push_back(c);
+  });
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_EQ(circles[0]->center.x, 5.0);
+  EXPECT_EQ(circles[0]->center.y, 6.0);
+  EXPECT_EQ(circles[0]->radius, 3.0) << "the arguments after the pause follow the user's input";
+  EXPECT_EQ(circles[1]->center.x, 9.0);
+  EXPECT_EQ(circles[1]->radius, 2.0);
+  EXPECT_EQ(undo_steps(), steps + 1) << "the user's input inside the routine is part of its one undo step";
   EXPECT_EQ(typed("!done"), "T");
 
   // A script's next line is the input the pause waits for.
