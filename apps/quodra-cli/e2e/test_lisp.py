@@ -68,6 +68,15 @@ class Lisp(h.CliTest):
         self.assertAlmostEqual(point.dxf.location.x, 2)
         self.assertAlmostEqual(point.dxf.location.y, 7)
 
+    def test_pause_takes_the_scripts_next_line(self):
+        script = ("(defun c:edge () (command \"line\" pause '(9 4) \"\") (princ))\n"
+                  "edge\n1,2\n")
+        _, _, doc = self.run_script(script)
+        lines = doc.modelspace().query("LINE")
+        self.assertEqual(len(lines), 1)
+        line = lines[0]
+        self.assertEqual((line.dxf.start.x, line.dxf.start.y, line.dxf.end.x, line.dxf.end.y), (1, 2, 9, 4))
+
     def test_appload_call_and_bad_source(self):
         out, _ = self.run_ok("run", "--cmd", 'appload {"path":"%s"}' % fixture("draw.lsp"),
                              "--cmd", 'lisp {"code":"(sslength (ssget \\"X\\"))"}', "--save", self.path("a.dxf"))

@@ -11,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/text_justification.h"
 
 namespace quodra::engine {
 
@@ -21,24 +22,6 @@ constexpr std::size_t kMaxPromptChars = 256;
 constexpr std::size_t kMaxValueBytes = 1000000;
 
 }  // namespace
-
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_justification_word(std::string_view text) {
-  const std::string_view word = base::trim_unicode(text);
-  using H = doc::TextHAlign;
-  using V = doc::TextVAlign;
-  static constexpr std::tuple<std::string_view, H, V> names[] = {
-      {"L", H::Left, V::Baseline},    {"LEFT", H::Left, V::Baseline},   {"C", H::Center, V::Baseline},
-      {"CENTER", H::Center, V::Baseline}, {"R", H::Right, V::Baseline}, {"RIGHT", H::Right, V::Baseline},
-      {"M", H::Middle, V::Baseline},  {"MIDDLE", H::Middle, V::Baseline}, {"A", H::Aligned, V::Baseline},
-      {"ALIGN", H::Aligned, V::Baseline}, {"F", H::Fit, V::Baseline},   {"FIT", H::Fit, V::Baseline},
-      {"TL", H::Left, V::Top},        {"TC", H::Center, V::Top},        {"TR", H::Right, V::Top},
-      {"ML", H::Left, V::Middle},     {"MC", H::Center, V::Middle},     {"MR", H::Right, V::Middle},
-      {"BL", H::Left, V::Bottom},     {"BC", H::Center, V::Bottom},     {"BR", H::Right, V::Bottom},
-  };
-  for (const auto& [name, h, v] : names)
-    if (base::ascii_iequal(word, name)) return std::pair{h, v};
-  return std::nullopt;
-}
 
 std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::TextStyle> styles,
                                                           const nlohmann::json& args, std::string_view command) {
@@ -86,7 +69,7 @@ std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::T
     out.style = it->name;
   }
   if (auto j = string_of("justify")) {
-    auto parsed = parse_justification_word(*j);
+    auto parsed = parse_text_justification(base::trim_unicode(*j));
     if (!parsed) return bad(fmt::format("unknown justification `{}`", *j));
     if (parsed->first == doc::TextHAlign::Aligned || parsed->first == doc::TextHAlign::Fit)
       return bad("Align and Fit need two points; use TEXT for them");

@@ -31,10 +31,6 @@ struct AttDefArgs {
   std::optional<bool> invisible, constant, verify, preset, lock_position, multiple_lines;
 };
 
-/// L, C, R, A, M, F, the two-letter codes TL … BR and the words LEFT … FIT, ASCII case
-/// ignored and blanks around them trimmed.
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_justification_word(std::string_view word);
-
 /// Keys of the wrong JSON type count as absent; out-of-range values are refused with
 /// the invalid-parameters error of `command`.
 std::expected<AttDefArgs, CommandError> parse_attdef_args(std::span<const doc::TextStyle> styles,

@@ -257,10 +257,13 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         break;
       case LispStepResult::Kind::Suspended: {
         auto* req = std::get_if<LispInputRequest>(&*step.request);
-        if (req && !r->answers) {
+        if (!r->answers && (req || session.running)) {
           // The user answers: the run waits with its request until the session hands
-          // it the next input.
-          r->waiting = std::move(*req);
+          // it the next input. At a command pause that input is the running command's.
+          if (req)
+            r->waiting = std::move(*req);
+          else
+            r->command_pause = true;
           r->text_used = meters.text_used;
           meters = saved_meters;
           // Not running while it waits, so that the program hands the user's input on.
@@ -275,8 +278,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           answer = std::move(r->answers->front());
           r->answers->pop_front();
         }
-        // A command pause goes on at once: whatever the routine started has had its
-        // arguments, and nothing else waits to be typed into it here.
+        // Prepared answers never wait, and a pause with no command left to give the
+        // input to has nothing to wait for.
         lisp_resume(r->run, std::move(answer));
         break;
       }
@@ -332,7 +335,36 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
 std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
   if (!is_waiting(session)) return std::nullopt;
   std::lock_guard guard(lock_);
-  return lisp_request_prompt(*waiting_.at(&session)->waiting);
+  const Running& r = *waiting_.at(&session);
+  // Paused in a command, the command asks with its own prompt.
+  if (!r.waiting) return std::nullopt;
+  return lisp_request_prompt(*r.waiting);
+}
+
+std::unique_ptr<LispHost::Running> LispHost::take_paused(Session& session) {
+  std::lock_guard guard(lock_);
+  auto it = waiting_.find(&session);
+  if (it == waiting_.end() || !it->second->command_pause) return nullptr;
+  std::unique_ptr<Running> r = std::move(it->second);
+  waiting_.erase(it);
+  r->command_pause = false;
+  return r;
+}
+
+bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
+                                  const std::function<engine::Outcome()>& give) {
+  const bool command = session.running.has_value();
+  // Whether the command takes the input or refuses it, the routine goes on after it.
+  // A command that the input ends leaves its undo step to the routine's own.
+  if (command) {
+    session.lisp_running = true;
+    engine::Outcome out = give();
+    session.lisp_running = false;
+    if (!out) engine::session_echo(session, out.error().text());
+  }
+  lisp_resume(r->run, LispValue());
+  advance(session, std::move(r));
+  return command;
 }
 
 bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
@@ -368,6 +400,12 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
 
 bool LispHost::take_text(Session& session, std::string_view text) {
   if (!is_waiting(session)) return false;
+  if (std::unique_ptr<Running> r = take_paused(session)) {
+    if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
+      return true;
+    // No command was left to take it: the input goes to what the routine waits for now.
+    return take_text(session, text);
+  }
   return answer(session, [&](const LispInputRequest& req) {
     if (base::trim_unicode(text).empty() && req.kind != LispInputKind::String) return lisp_answer_enter(req);
     if (base::trim_unicode(text).empty() && !req.spaces) return LispAnswer(lisp_string_value(""));
@@ -385,13 +423,22 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
       r = std::move(waiting_[&session]);
       waiting_.erase(&session);
     }
-    engine::session_echo(session, "*Cancel*");
+    // Esc at a pause ends the command the routine was driving, and the routine with it.
+    if (r->command_pause && session.running)
+      engine::cancel_command(session);
+    else
+      engine::session_echo(session, "*Cancel*");
     // Unwinding puts back every binding the waiting calls made.
     r->waiting.reset();
     lisp_abandon_run(r->run, interpreter(r->doc_id));
     r->cancel = LispError{"Function cancelled", true};
     advance(session, std::move(r));
     return true;
+  }
+  if (std::unique_ptr<Running> r = take_paused(session)) {
+    if (resume_after_pause(session, std::move(r), [&] { return engine::submit_input(session, input); }))
+      return true;
+    return take_input(session, input);
   }
   return answer(session, [&](const LispInputRequest& req) -> LispAnswer {
     return std::visit(

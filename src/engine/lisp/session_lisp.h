@@ -82,6 +82,7 @@ class LispHost final : public engine::LispBridge {
     std::uint64_t text_used = 0;
     std::uint64_t cell_limit = 0;
     std::optional<LispInputRequest> waiting;
+    bool command_pause = false;  // waits for one input to the running command instead
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
   };
@@ -89,6 +90,11 @@ class LispHost final : public engine::LispBridge {
                     EndAction on_end);
   LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
+  std::unique_ptr<Running> take_paused(engine::Session& session);
+  /// A run paused in a command: `give` hands the user's input to the command, then the
+  /// run goes on. False when no command was left to take the input.
+  bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,
+                          const std::function<std::expected<void, engine::CommandError>()>& give);
 
   std::mutex lock_;
   std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;

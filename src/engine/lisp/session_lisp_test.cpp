@@ -247,6 +247,51 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(typed("!x"), "1");
 }
 
+TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
+  type("(defun c:ring () (command \"circle\" pause 3) (command \"circle\" '(9 9) pause) (setq done t) (princ))");
+  const std::size_t steps = undo_steps();
+  type("ring");
+  EXPECT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_TRUE(engine::prompt_line(s).starts_with("CIRCLE")) << "the command asks with its own prompt";
+  EXPECT_EQ(model_count(), 0u);
+  click(5, 6);
+  EXPECT_TRUE(lisp_host().is_waiting(s)) << "waits again in the second circle";
+  type("2");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  std::vector<const doc::Circle*> circles;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (auto* c = e.kind.get_if<doc::Circle>()) circles.push_back(c);
+  });
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_EQ(circles[0]->center.x, 5.0);
+  EXPECT_EQ(circles[0]->center.y, 6.0);
+  EXPECT_EQ(circles[0]->radius, 3.0) << "the arguments after the pause follow the user's input";
+  EXPECT_EQ(circles[1]->center.x, 9.0);
+  EXPECT_EQ(circles[1]->radius, 2.0);
+  EXPECT_EQ(undo_steps(), steps + 1) << "the user's input inside the routine is part of its one undo step";
+  EXPECT_EQ(typed("!done"), "T");
+
+  // A script's next line is the input the pause waits for.
+  ASSERT_TRUE(engine::run_script(s, "(command \"line\" pause '(3 3) \"\")\n1,1\n").has_value());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0]->a.x, 1.0);
+  EXPECT_EQ(lines()[0]->b.x, 3.0);
+
+  // Structured calls never wait: the pause gives nothing and the run goes on.
+  EXPECT_EQ(value("(command \"line\" '(0 0) pause '(0 5) \"\")"), "nil");
+  EXPECT_EQ(lines().size(), 2u);
+  EXPECT_FALSE(s.running.has_value());
+
+  // Esc at a pause ends the command and the routine.
+  type("(progn (command \"line\" pause) (setq after t))");
+  engine::handle_escape(s);
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  EXPECT_EQ(typed("!after"), "nil");
+}
+
 TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   LispRunLimits saved = lisp_host().limits;
   lisp_host().limits.max_steps = 2000000;

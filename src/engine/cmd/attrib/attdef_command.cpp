@@ -14,6 +14,7 @@
 #include "engine/helpers/attdef_property_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
@@ -239,7 +240,7 @@ StepResult AttdefCommand::input(Session& session, const CommandInput& in) {
         return Step::Continue;
       }
       if (!typed) return Step::Continue;
-      auto j = parse_justification_word(*typed);
+      auto j = parse_text_justification(base::trim_unicode(*typed));
       if (!j) return fail("Invalid option keyword.");
       if (align_or_fit(j->first) && setup_.modes.multiline) return fail("Align and Fit don't apply to multiple-line attributes.");
       std::tie(setup_.halign, setup_.valign) = *j;

@@ -16,6 +16,7 @@
 #include "engine/helpers/attdef_property_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
 
@@ -117,7 +118,7 @@ std::expected<AttdefSettings, CommandError> attdef_settings_from_args(const Sess
   if (args.contains("justify")) {
     if (!args["justify"].is_string()) return bad("`justify` must be text such as \"MC\"");
     const std::string j = args["justify"].get<std::string>();
-    auto parsed = parse_justification_word(j);
+    auto parsed = parse_text_justification(base::trim_unicode(j));
     if (!parsed) return bad(fmt::format("unknown justification \"{}\"", j));
     std::tie(setup.halign, setup.valign) = *parsed;
   }

@@ -21,6 +21,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/entity_places.h"
 #include "engine/helpers/property_values.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/names/entity_names.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
@@ -276,7 +277,8 @@ void set_text_record(doc::Text& t, const Json& args, const PropertyPlan& plan, A
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
     t.oblique = *o * kDegToRad, applied.add("oblique");
   if (std::optional<std::string_view> j = text(args, "justify"))
-    if (auto parsed = parse_justification_word(*j)) justify_text(t, *parsed), applied.add("justify");
+    if (auto parsed = parse_text_justification(base::trim_unicode(*j)))
+      justify_text(t, *parsed), applied.add("justify");
 }
 
 // Moves a text's visible anchor: the insertion point of left-aligned text, else the

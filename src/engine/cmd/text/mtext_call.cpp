@@ -58,6 +58,10 @@ doc::MText build_mtext_geometry(const MTextSettings& settings, geom::Vec2 first,
   return m;
 }
 
+CommandError mtext_unknown_style_error(std::string_view name) {
+  return invalid_params("mtext", "no text style \"" + std::string(name) + "\"");
+}
+
 namespace {
 
 std::unexpected<CommandError> fail(std::string message) { return std::unexpected(invalid_params("mtext", message)); }
@@ -117,7 +121,7 @@ HandlerResult mtext_api(Session& session, const Json& args) {
   }
   if (auto style = arg_str(args, "style")) {
     const doc::TextStyle* found = doc::text_style_by_name(*slot->drawing, base::trim_unicode(*style));
-    if (!found) return fail("Cannot find text style \"" + std::string(*style) + "\".");
+    if (!found) return std::unexpected(mtext_unknown_style_error(*style));
     settings.style = found->name;
   }
   if (auto ls = finite_arg(args, "lineSpacing")) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "doc/entity/text_kinds.h"
 #include "engine/session/catalog.h"
@@ -30,6 +31,9 @@ MTextSettings current_mtext_settings(const Session& session);
 /// attachment point of the box the corners span in the text's own axes.
 doc::MText build_mtext_geometry(const MTextSettings& settings, geom::Vec2 first,
                                 std::optional<geom::Vec2> opposite, std::string contents);
+
+/// The `mtext` call's refusal of a text style the drawing does not have.
+CommandError mtext_unknown_style_error(std::string_view name);
 
 /// {at, text | file, corner?, width?, height?, rotation? (degrees), justify?, style?,
 /// lineSpacing?, exact?, columns?, list?, indent?, firstIndent?, rightIndent?, align?,

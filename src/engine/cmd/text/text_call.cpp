@@ -13,6 +13,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/current_space_edits.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/session/session.h"
 #include "text/mtext_codes.h"
 
@@ -44,28 +45,6 @@ double current_text_height(const Session& session) {
     h = n.ok ? n.value : 0.2;
   }
   return std::isfinite(h) ? h : 0.2;
-}
-
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_text_justification(std::string_view word) {
-  using H = doc::TextHAlign;
-  using V = doc::TextVAlign;
-  struct Entry {
-    std::string_view name, letter;
-    H h;
-    V v;
-  };
-  static constexpr Entry kWords[] = {
-      {"LEFT", "L", H::Left, V::Baseline},  {"CENTER", "C", H::Center, V::Baseline},
-      {"RIGHT", "R", H::Right, V::Baseline}, {"ALIGN", "A", H::Aligned, V::Baseline},
-      {"MIDDLE", "M", H::Middle, V::Baseline}, {"FIT", "F", H::Fit, V::Baseline},
-      {"TL", "", H::Left, V::Top},     {"TC", "", H::Center, V::Top},     {"TR", "", H::Right, V::Top},
-      {"ML", "", H::Left, V::Middle},  {"MC", "", H::Center, V::Middle},  {"MR", "", H::Right, V::Middle},
-      {"BL", "", H::Left, V::Bottom},  {"BC", "", H::Center, V::Bottom},  {"BR", "", H::Right, V::Bottom},
-  };
-  for (const Entry& e : kWords)
-    if (base::ascii_iequal(word, e.name) || (!e.letter.empty() && base::ascii_iequal(word, e.letter)))
-      return std::pair{e.h, e.v};
-  return std::nullopt;
 }
 
 doc::Text new_text_geometry(const Session& session, double x, double y, std::string contents, double height,

@@ -1,5 +1,5 @@
-// Single-line text: the current style and height, the justification words, a ready
-// Text geometry, and the structured `text` call.
+// Single-line text: the current style and height, a ready Text geometry, and the
+// structured `text` call.
 #pragma once
 
 #include <optional>
@@ -17,9 +17,6 @@ std::string current_textstyle_name(const Session& session);
 /// TEXTSIZE as a real (an integer converted, a text read after trimming); 0.2 when it
 /// is missing, a point, unreadable or not finite.
 double current_text_height(const Session& session);
-/// Left, Center, Right, Align, Middle, Fit, their first letters and TL ... BR, in any
-/// case, not trimmed; none otherwise.
-std::optional<std::pair<doc::TextHAlign, doc::TextVAlign>> parse_text_justification(std::string_view word);
 /// A Text at (x, y) in the current style; the alignment point is the insertion point
 /// unless the text is left-baseline.
 doc::Text new_text_geometry(const Session& session, double x, double y, std::string contents, double height,

@@ -15,6 +15,7 @@
 #include "engine/cmd/text/mtext_call.h"
 #include "engine/cmd/text/text_call.h"
 #include "engine/cmd/text/textedit_call.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 
@@ -73,6 +74,20 @@ TEST(TextCall, PlacesTextAndRefusesBadArguments) {
   };
   for (const Case& c : cases) EXPECT_EQ(call_error(s, "text", c.args), c.error) << c.error;
   EXPECT_EQ(s.current_document()->change_counter, before);
+}
+
+TEST(TextJustification, WordsInAnyCaseButUntrimmed) {
+  using H = doc::TextHAlign;
+  using V = doc::TextVAlign;
+  using Codes = std::optional<std::pair<H, V>>;
+  const std::pair<std::string_view, Codes> cases[] = {
+      {"mc", std::pair{H::Center, V::Middle}}, {"Fit", std::pair{H::Fit, V::Baseline}},
+      {"l", std::pair{H::Left, V::Baseline}},  {"ALIGN", std::pair{H::Aligned, V::Baseline}},
+      {"tR", std::pair{H::Right, V::Top}},     {"bl", std::pair{H::Left, V::Bottom}},
+      {"X", std::nullopt},                     {" MC", std::nullopt},
+      {"", std::nullopt},                      {"T", std::nullopt},
+  };
+  for (const auto& [word, codes] : cases) EXPECT_EQ(parse_text_justification(word), codes) << word;
 }
 
 TEST(TextCall, HeightAndStyleFromTheDrawing) {
@@ -198,7 +213,7 @@ TEST(MTextCall, PlacesMTextAndRefusesBadArguments) {
       {{{"at", {0, 0}}, {"text", std::string(kMaxTextCallBytes + 1, 'a')}}, "text is too long"},
       {{{"at", {0, 0}}, {"text", "a\xFF"}}, "text is not valid UTF-8"},
       {{{"at", {0, 0}}, {"text", "a"}, {"justify", "XX"}}, "`justify` must be TL, TC, TR, ML, MC, MR, BL, BC or BR"},
-      {{{"at", {0, 0}}, {"text", "a"}, {"style", "Missing"}}, "Cannot find text style \"Missing\"."},
+      {{{"at", {0, 0}}, {"text", "a"}, {"style", "Missing"}}, "no text style \"Missing\""},
       {{{"at", {0, 0}}, {"text", "a"}, {"columns", {{"height", 5}}}},
        "columns need a `width` (the width of one column)"},
       {{{"at", {0, 0}}, {"text", "a"}, {"list", 3}}, "`list` must be bullet, number, lower or upper"},

@@ -13,6 +13,7 @@
 #include "engine/cmd/text/text_call.h"
 #include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/helpers/current_space_edits.h"
+#include "engine/helpers/text_justification.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
