@@ -6,6 +6,7 @@
 #include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/long_section.h"
+#include "engine/cmd/survey/long_section_command.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
@@ -185,6 +186,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "scales, on layers SECTION-GROUND, SECTION-GRID and SECTION-TEXT, text 2.5 mm high at 1:hscale; \"-\" "
               "where the alignment is off the ground surface; scales 1:1 to 1:100000, at most 2000 stations (1 drawing "
               "unit = 1 m)",
+          .factory = &new_command<LongSectionCommand>,
           .precondition = require_document,
           .handler = longsection_api,
           .edits_drawing = true},
