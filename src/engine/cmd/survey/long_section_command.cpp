@@ -114,7 +114,7 @@ StepResult LongSectionCommand::start(Session& session) {
   return Step::Continue;
 }
 
-StepResult LongSectionCommand::take_alignment(Session& session, const std::vector<doc::Handle>& handles) {
+StepResult LongSectionCommand::take_alignment(Session& session, std::vector<doc::Handle> handles) {
   selection_ = ObjectSelection{};
   set_selection(session, {});
   if (handles.size() != 1) return fail(fmt::format("{} objects selected: select one alignment", handles.size()));
@@ -154,7 +154,7 @@ StepResult LongSectionCommand::input(Session& session, const CommandInput& in) {
   if (stage_ == SectionStage::Select) {
     SelectionStep step = select_objects_step(selection_, session, in);
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
-    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_alignment(session, done->handles);
+    if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_alignment(session, std::move(done->handles));
     return Step::Continue;
   }
   if (stage_ == SectionStage::Locate) {

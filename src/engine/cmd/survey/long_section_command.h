@@ -37,7 +37,7 @@ class LongSectionCommand : public InteractiveCommand {
   std::vector<doc::Handle> highlighted(Session& session) override;
 
  private:
-  StepResult take_alignment(Session& session, const std::vector<doc::Handle>& handles);
+  StepResult take_alignment(Session& session, std::vector<doc::Handle> handles);
   StepResult set_option(Session& session, LongSectionParams next);
 
   LongSectionParams params_;
