@@ -6,7 +6,7 @@
 #include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/long_section.h"
-#include "engine/cmd/survey/long_section_command.h"
+#include "engine/cmd/survey/section_commands.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
@@ -208,6 +208,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "draws, with an OFFSET row (negative left) and the title CROSS SECTION CH 0+020.000; a section with no "
               "ground at all is left out and listed in `skipped`; at most 500 sections of at most 2000 offsets (1 "
               "drawing unit = 1 m)",
+          .factory = &new_command<CrossSectionCommand>,
           .precondition = require_document,
           .handler = crosssection_api,
           .edits_drawing = true},

@@ -1,13 +1,17 @@
-// LONGSECTION at the command line: the alignment, then the sheet's place with its
-// outline following the cursor, the scales, interval and datum changed by keyword.
+// LONGSECTION and CROSSSECTION at the command line: the alignment, then the place of
+// the drawing with its outline following the cursor, the options changed by keyword.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/cmd/survey/cross_sections.h"
 #include "engine/cmd/survey/long_section.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/command.h"
@@ -22,14 +26,16 @@ struct OutlineRect {
   double height = 0;
 };
 
-enum class SectionStage : std::uint8_t { Select, Locate, Hscale, Vscale, Interval, Datum };
+enum class SectionStage : std::uint8_t { Select, Locate, Hscale, Vscale, Interval, Datum, Left, Right, Step };
 
 /// A typed option value of the stage (the text trimmed), or the message to ask again with.
 std::expected<double, std::string> read_section_option(SectionStage stage, std::string_view text);
 
-class LongSectionCommand : public InteractiveCommand {
+/// The shared machine of both commands; `cross` picks cross sections.
+class SectionCommand : public InteractiveCommand {
  public:
-  std::string_view name() const override { return "LONGSECTION"; }
+  explicit SectionCommand(bool cross) : cross_(cross) {}
+  std::string_view name() const override { return cross_ ? "CROSSSECTION" : "LONGSECTION"; }
   Prompt prompt(Session& session) override;
   StepResult start(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
@@ -37,15 +43,32 @@ class LongSectionCommand : public InteractiveCommand {
   std::vector<doc::Handle> highlighted(Session& session) override;
 
  private:
+  struct Params {
+    LongSectionParams long_section;
+    CrossSectionParams cross;
+  };
   StepResult take_alignment(Session& session, std::vector<doc::Handle> handles);
-  StepResult set_option(Session& session, LongSectionParams next);
+  StepResult set_option(Session& session, const Params& next);
+  std::expected<std::vector<OutlineRect>, CommandError> outlines_for(const Params& params) const;
+  StepResult draw(Session& session, geom::Vec2 at);
 
-  LongSectionParams params_;
+  bool cross_;
+  Params params_;
   ObjectSelection selection_;
   std::vector<OutlineRect> outlines_;
   std::optional<survey::GroundSurface> surface_;
   std::optional<std::pair<doc::Handle, AlignmentPath>> alignment_;
   SectionStage stage_ = SectionStage::Select;
+};
+
+class LongSectionCommand : public SectionCommand {
+ public:
+  LongSectionCommand() : SectionCommand(false) {}
+};
+
+class CrossSectionCommand : public SectionCommand {
+ public:
+  CrossSectionCommand() : SectionCommand(true) {}
 };
 
 }  // namespace quodra::engine

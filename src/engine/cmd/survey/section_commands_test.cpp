@@ -1,4 +1,4 @@
-#include "engine/cmd/survey/long_section_command.h"
+#include "engine/cmd/survey/section_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ TEST(SectionOption, ReadsScalesLengthsAndLevels) {
   const std::string scale = "Enter a scale 1:n with n from 1 to 100000.";
   const std::string length = "Enter a length above zero, in metres.";
   const std::string level = "Enter a datum level, such as 20, or Auto.";
+  const std::string width = "Enter a width of zero or more, in metres.";
   struct Case {
     S stage;
     std::string_view text;
@@ -29,11 +30,13 @@ TEST(SectionOption, ReadsScalesLengthsAndLevels) {
       {S::Interval, "-5", std::unexpected(length)}, {S::Interval, "2e9", std::unexpected(length)},
       {S::Datum, "12.5", 12.5},            {S::Datum, "-3", -3},
       {S::Datum, "abc", std::unexpected(level)},
+      {S::Left, "0", 0},                   {S::Right, "-1", std::unexpected(width)},
+      {S::Step, "0", std::unexpected(length)},
   };
   for (const Case& c : cases) EXPECT_EQ(read_section_option(c.stage, c.text), c.want) << c.text;
 }
 
-struct TypedLongSection : testing::SessionFixture {
+struct TypedSections : testing::SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
     // Ground rising with x over (0, 0)–(100, 20): level 20 + x / 10.
@@ -51,7 +54,7 @@ struct TypedLongSection : testing::SessionFixture {
   }
 };
 
-TEST_F(TypedLongSection, OptionsThenTheOutlineThenTheDrawing) {
+TEST_F(TypedSections, OptionsThenTheOutlineThenTheDrawing) {
   const doc::Handle road = line(0, 10, 100, 10);
   set_selection(s, {road});
   type("LONGSECTION");
@@ -96,7 +99,7 @@ TEST_F(TypedLongSection, OptionsThenTheOutlineThenTheDrawing) {
   EXPECT_DOUBLE_EQ(shown->second.y - shown->first.y, (*call_result)["height"].get<double>());
 }
 
-TEST_F(TypedLongSection, OneAlignmentOnlyAndEnterLeaves) {
+TEST_F(TypedSections, OneAlignmentOnlyAndEnterLeaves) {
   const doc::Handle a = line(0, 10, 100, 10), b = line(0, 5, 100, 5);
   set_selection(s, {a, b});
   type("LONGSECTION");
@@ -110,6 +113,31 @@ TEST_F(TypedLongSection, OneAlignmentOnlyAndEnterLeaves) {
   EXPECT_FALSE(running());
   EXPECT_EQ(model_count(), 3u);
   EXPECT_EQ(undo_steps(), 0u);
+}
+
+TEST_F(TypedSections, CrossSectionsShowTheirGridThenDraw) {
+  const doc::Handle road = line(0, 10, 100, 10);
+  set_selection(s, {road});
+  type("CROSSSECTION");
+  ASSERT_TRUE(running());
+  EXPECT_EQ(last_echo(), "Settings: H 1:200, V 1:100, a section every 20 m, 15 m left and 15 m right, offsets every 5 m");
+  const auto shown = s.running->command->preview(s, {1000, 500});
+  ASSERT_EQ(shown.size(), 6u);  // both ends and every 20 m
+  const auto* first = shown[0].get_if<doc::LwPolyline>();
+  EXPECT_EQ(first->vertices[0].p.x, 1000);
+  EXPECT_LE(first->vertices[2].p.y, 500);  // below the cursor, the first section's top-left corner
+
+  type("Left");
+  type("0");
+  type("Right");
+  type("0");
+  EXPECT_EQ(last_echo(), "a cross section needs some width: `left` and `right` together must be at least 0.01 m");
+  type("10");
+  EXPECT_EQ(model_count(), 2u);
+  click(1000, 500);
+  EXPECT_FALSE(running());
+  EXPECT_TRUE(last_echo().starts_with("6 cross sections drawn")) << last_echo();
+  EXPECT_EQ(undo_steps(), 1u);
 }
 
 }  // namespace
