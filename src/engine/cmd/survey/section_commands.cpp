@@ -10,6 +10,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/helpers/result_echo.h"
 #include "engine/session/prompt.h"
@@ -40,12 +41,6 @@ constexpr std::array<Option, 6> kCrossOptions{{{"Interval", SectionStage::Interv
 std::span<const Option> options_of(bool cross) {
   if (cross) return kCrossOptions;
   return kLongOptions;
-}
-
-std::optional<std::string_view> typed_text(const CommandInput& in) {
-  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return t->text;
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return k->text;
-  return std::nullopt;
 }
 
 Prompt number_prompt(std::string_view text, double value) {

@@ -18,6 +18,7 @@
 #include "doc/layer.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/helpers/block_editor_session.h"
@@ -391,12 +392,6 @@ HandlerResult surveysymbols_api(Session& session, const Json& raw) {
 // SURVEYSYMBOLS at the command line.
 
 namespace {
-
-std::optional<std::string_view> typed_text(const CommandInput& in) {
-  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return t->text;
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return k->text;
-  return std::nullopt;
-}
 
 StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
