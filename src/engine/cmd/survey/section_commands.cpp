@@ -1,11 +1,11 @@
-// LONGSECTION at the command line.
+// LONGSECTION and CROSSSECTION at the command line.
 #include "engine/cmd/survey/section_commands.h"
 
 #include <fmt/format.h>
 
 #include <array>
-#include <span>
 #include <cmath>
+#include <span>
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
