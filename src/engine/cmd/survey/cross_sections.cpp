@@ -56,8 +56,9 @@ std::expected<double, CommandError> bounded_positive(const Json& args, std::stri
 
 }  // namespace
 
-HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
-                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
+std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const survey::GroundSurface& surface,
+                                                                      const std::vector<geom::Vec2>& points,
+                                                                      const CrossSectionParams& p) {
   double length = 0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) length += geom::length(points[i + 1] - points[i]);
   // Both ends, and every multiple of the interval of the chainage between them (the
@@ -72,8 +73,9 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
   const double k = 2.5 * p.hscale / 1000;
   const std::vector<double> stations = offsets(p, k);
 
-  std::vector<survey::SectionSheet> sheets;
-  Json drawn = Json::array(), partly = Json::array(), skipped = Json::array();
+  CrossSectionLayout out;
+  out.length = length;
+  std::vector<survey::SectionSheet>& sheets = out.sheets;
   for (double c : chainages) {
     const auto [centre, dir] = point_along(points, c);
     const geom::Vec2 normal{-dir.y, dir.x};  // to the left of the direction of travel
@@ -86,27 +88,38 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
     auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {
       if (sheet.error().is_no_result()) {
-        skipped.push_back(chainage);
+        out.skipped.push_back(chainage);
         continue;
       }
       return std::unexpected(CommandError::message(sheet.error().text()));
     }
     const bool partly_off = ground->size() > 1 || ground->front().front().first > -p.left + 1e-6 ||
                             ground->back().back().first < p.right - 1e-6;
-    if (partly_off) partly.push_back(chainage);
-    drawn.push_back(chainage);
+    if (partly_off) out.partly_off.push_back(chainage);
+    out.chainages.push_back(chainage);
     sheets.push_back(std::move(*sheet));
   }
   if (sheets.empty()) return std::unexpected(CommandError::message("none of the cross sections reaches the ground surface"));
 
   // A grid of equal cells, the widest and tallest section's, 4 text heights apart.
-  double cell_w = 0, cell_h = 0;
-  for (const auto& s : sheets) cell_w = std::max(cell_w, s.width), cell_h = std::max(cell_h, s.height);
-  const double gap = 4 * k;
+  for (const auto& s : sheets) out.cell_w = std::max(out.cell_w, s.width), out.cell_h = std::max(out.cell_h, s.height);
+  out.gap = 4 * k;
+  return out;
+}
+
+geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i, std::uint32_t columns, geom::Vec2 at) {
+  const double col = double(i % columns), row = double(i / columns);
+  return {at.x + col * (layout.cell_w + layout.gap), at.y - (row + 1) * layout.cell_h - row * layout.gap};
+}
+
+HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,
+                                  const std::vector<geom::Vec2>& points, const CrossSectionParams& p, geom::Vec2 at) {
+  auto layout = lay_out_cross_sections(surface, points, p);
+  if (!layout) return std::unexpected(layout.error());
+  const std::vector<survey::SectionSheet>& sheets = layout->sheets;
   std::vector<SurveyItem> items;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    const double col = double(i % p.columns), row = double(i / p.columns);
-    const geom::Vec2 corner{at.x + col * (cell_w + gap), at.y - (row + 1) * cell_h - row * gap};
+    const geom::Vec2 corner = cross_section_corner(*layout, i, p.columns, at);
     // The sheets were laid out at the origin: move each to its cell.
     for (SurveyItem item : sheets[i].items) {
       std::visit(
@@ -126,10 +139,14 @@ HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface&
   auto added = add_survey_drawing(session, items);
   if (!added) return std::unexpected(added.error());
   std::string message = fmt::format("{} cross section{} drawn", sheets.size(), plural(sheets.size()));
-  if (!partly.empty()) message += fmt::format("; {} partly off the ground surface", partly.size());
-  if (!skipped.empty()) message += fmt::format("; {} left out with no ground", skipped.size());
-  return Json{{"count", sheets.size()},      {"handles_count", added->size()}, {"length", length},
-              {"chainages", std::move(drawn)}, {"partly_off", std::move(partly)}, {"skipped", std::move(skipped)},
+  if (!layout->partly_off.empty()) message += fmt::format("; {} partly off the ground surface", layout->partly_off.size());
+  if (!layout->skipped.empty()) message += fmt::format("; {} left out with no ground", layout->skipped.size());
+  return Json{{"count", sheets.size()},
+              {"handles_count", added->size()},
+              {"length", layout->length},
+              {"chainages", layout->chainages},
+              {"partly_off", layout->partly_off},
+              {"skipped", layout->skipped},
               {"message", std::move(message)}};
 }
 

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <vector>
 
 #include "engine/session/catalog.h"
+#include "engine/session/command_error.h"
 #include "geom/types.h"
 #include "survey/ground_surface.h"
+#include "survey/section_sheet.h"
 
 namespace quodra::engine {
 
@@ -23,6 +26,20 @@ struct CrossSectionParams {
   double vscale = 100;
   double start = 0;
 };
+
+/// The sections that reach the ground, each laid out at the origin, and the grid of
+/// equal cells they are drawn in.
+struct CrossSectionLayout {
+  std::vector<survey::SectionSheet> sheets;
+  std::vector<double> chainages, partly_off, skipped;
+  double length = 0;
+  double cell_w = 0, cell_h = 0, gap = 0;
+};
+std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const survey::GroundSurface& surface,
+                                                                      const std::vector<geom::Vec2>& points,
+                                                                      const CrossSectionParams& params);
+/// The bottom-left corner of section i, the first section's top-left corner at `at`.
+geom::Vec2 cross_section_corner(const CrossSectionLayout& layout, std::size_t i, std::uint32_t columns, geom::Vec2 at);
 
 /// Draws the sections that reach the ground, from the top-left corner `at`.
 HandlerResult draw_cross_sections(Session& session, const survey::GroundSurface& surface,

@@ -113,8 +113,9 @@ std::expected<survey::GroundProfile, CommandError> ground_profile_along(const su
   return std::move(*profile);
 }
 
-HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
-                                const LongSectionParams& params, geom::Vec2 at) {
+std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::GroundSurface& surface,
+                                                                 const AlignmentPath& path, const LongSectionParams& params,
+                                                                 geom::Vec2 at) {
   if (!(std::abs(params.start + path.length) <= 1e9))
     return std::unexpected(CommandError::message("the chainages would run past 1e9 m: give a smaller `start`"));
   const double k = 2.5 * params.hscale / 1000;
@@ -131,6 +132,16 @@ HandlerResult draw_long_section(Session& session, const survey::GroundSurface& s
   survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
   auto sheet = survey::layout_section_sheet(layout);
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
+  return LongSectionSheet{std::move(*sheet), stations, partly_off, off_surface};
+}
+
+HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
+                                const LongSectionParams& params, geom::Vec2 at) {
+  auto laid = long_section_sheet(surface, path, params, at);
+  if (!laid) return std::unexpected(laid.error());
+  const survey::SectionSheet* sheet = &laid->sheet;
+  const std::vector<double>& stations = laid->stations;
+  const bool partly_off = laid->partly_off, off_surface = laid->off_surface;
   auto added = add_survey_drawing(session, sheet->items);
   if (!added) return std::unexpected(added.error());
   std::string message = fmt::format("Long section drawn: {} to {}, {} stations, datum {:.3f}", survey::format_chainage(stations.front()),

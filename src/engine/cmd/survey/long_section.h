@@ -12,6 +12,7 @@
 #include "geom/types.h"
 #include "survey/ground_surface.h"
 #include "survey/section_profile.h"
+#include "survey/section_sheet.h"
 
 namespace quodra::engine {
 
@@ -37,6 +38,16 @@ std::expected<AlignmentPath, CommandError> alignment_path(const Session& session
 /// The profile along the points with the start added to every chainage.
 std::expected<survey::GroundProfile, CommandError> ground_profile_along(const survey::GroundSurface& surface,
                                                                         const std::vector<geom::Vec2>& points, double start);
+/// The laid-out sheet of a long section, not yet in the drawing.
+struct LongSectionSheet {
+  survey::SectionSheet sheet;
+  std::vector<double> stations;
+  bool partly_off = false;
+  bool off_surface = false;
+};
+std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::GroundSurface& surface,
+                                                                 const AlignmentPath& path, const LongSectionParams& params,
+                                                                 geom::Vec2 at);
 /// Computes, lays out and adds the long section with its bottom-left corner at `at`.
 HandlerResult draw_long_section(Session& session, const survey::GroundSurface& surface, const AlignmentPath& path,
                                 const LongSectionParams& params, geom::Vec2 at);

@@ -6,12 +6,14 @@
 #include "engine/cmd/survey/level_tools.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/long_section.h"
+#include "engine/cmd/survey/section_commands.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_export.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
+#include "engine/cmd/survey/survey_symbols.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
@@ -44,6 +46,23 @@ std::vector<CommandSpec> survey_command_specs() {
           .factory = &new_command<SurveyImportCommand>,
           .precondition = require_document,
           .handler = surveyimport_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "surveysymbols",
+          .title = "Symbols by Code",
+          .menu_path = {"Survey", "Symbols by Code"},
+          .argument_text =
+              "{handles? (imported survey points; default: the selection), map: {CODE: block name | null (no "
+              "block)} (at most 1000 codes, each one word, matched in any case against the first word of each "
+              "point's description), scale?: number (default 1; above 0, at most 1000000), layer? (default "
+              "SURVEY-SYMBOLS), preview?: bool (default false; true counts and inserts nothing)} → {inserted, "
+              "by_code: {CODE: n}, unmatched: {CODE: n} (codes with no block, the first 1000), more_unmatched?, "
+              "no_code (points with no code), ignored (other objects), message}: a reference to the code's block at "
+              "each point's X, Y and Z, at the scale, rotation 0, on the layer; a block the drawing lacks is an "
+              "error before anything is inserted, as is nothing to insert; at most 100000 blocks",
+          .factory = &new_command<SurveySymbolsCommand>,
+          .precondition = require_document,
+          .handler = surveysymbols_api,
           .edits_drawing = true},
       CommandSpec{
           .id = "levelpoints",
@@ -167,6 +186,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "scales, on layers SECTION-GROUND, SECTION-GRID and SECTION-TEXT, text 2.5 mm high at 1:hscale; \"-\" "
               "where the alignment is off the ground surface; scales 1:1 to 1:100000, at most 2000 stations (1 drawing "
               "unit = 1 m)",
+          .factory = &new_command<LongSectionCommand>,
           .precondition = require_document,
           .handler = longsection_api,
           .edits_drawing = true},
@@ -188,6 +208,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "draws, with an OFFSET row (negative left) and the title CROSS SECTION CH 0+020.000; a section with no "
               "ground at all is left out and listed in `skipped`; at most 500 sections of at most 2000 offsets (1 "
               "drawing unit = 1 m)",
+          .factory = &new_command<CrossSectionCommand>,
           .precondition = require_document,
           .handler = crosssection_api,
           .edits_drawing = true},

@@ -23,12 +23,6 @@ namespace {
 
 StepResult fail(std::string text) { return std::unexpected(CommandError::message(std::move(text))); }
 
-// The text of a typed answer, or none for other inputs.
-std::optional<std::string_view> typed_text(const CommandInput& in) {
-  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return t->text;
-  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return k->text;
-  return std::nullopt;
-}
 
 void echo_message(Session& session, const Json& result) {
   if (!result.is_object() || !result.contains("message") || !result["message"].is_string()) return;
@@ -44,6 +38,12 @@ void echo_message(Session& session, const Json& result) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> typed_text(const CommandInput& in) {
+  if (const auto* t = std::get_if<CommandInput::Text>(&in.v)) return t->text;
+  if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v)) return k->text;
+  return std::nullopt;
+}
 
 Prompt SurveyImportCommand::prompt(Session&) {
   if (!text_) {

@@ -12,6 +12,9 @@
 
 namespace quodra::engine {
 
+/// The text of a typed answer or keyword; none for other inputs.
+std::optional<std::string_view> typed_text(const CommandInput& in);
+
 /// Asks for the file, then for its column order, and imports with labels.
 class SurveyImportCommand : public InteractiveCommand {
  public:

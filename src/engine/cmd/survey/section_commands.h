@@ -1,0 +1,74 @@
+// LONGSECTION and CROSSSECTION at the command line: the alignment, then the place of
+// the drawing with its outline following the cursor, the options changed by keyword.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "doc/handle.h"
+#include "engine/cmd/survey/cross_sections.h"
+#include "engine/cmd/survey/long_section.h"
+#include "engine/selection/object_selection.h"
+#include "engine/session/command.h"
+#include "survey/ground_surface.h"
+
+namespace quodra::engine {
+
+/// A sheet's outline: its bottom-left corner's offset from the cursor and its size.
+struct OutlineRect {
+  geom::Vec2 offset;
+  double width = 0;
+  double height = 0;
+};
+
+enum class SectionStage : std::uint8_t { Select, Locate, Hscale, Vscale, Interval, Datum, Left, Right, Step };
+
+/// A typed option value of the stage (the text trimmed), or the message to ask again with.
+std::expected<double, std::string> read_section_option(SectionStage stage, std::string_view text);
+
+/// The shared machine of both commands; `cross` picks cross sections.
+class SectionCommand : public InteractiveCommand {
+ public:
+  explicit SectionCommand(bool cross) : cross_(cross) {}
+  std::string_view name() const override { return cross_ ? "CROSSSECTION" : "LONGSECTION"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+  std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  std::vector<doc::Handle> highlighted(Session& session) override;
+
+ private:
+  struct Params {
+    LongSectionParams long_section;
+    CrossSectionParams cross;
+  };
+  StepResult take_alignment(Session& session, std::vector<doc::Handle> handles);
+  StepResult set_option(Session& session, const Params& next);
+  std::expected<std::vector<OutlineRect>, CommandError> outlines_for(const Params& params) const;
+  StepResult draw(Session& session, geom::Vec2 at);
+
+  bool cross_;
+  Params params_;
+  ObjectSelection selection_;
+  std::vector<OutlineRect> outlines_;
+  std::optional<survey::GroundSurface> surface_;
+  std::optional<std::pair<doc::Handle, AlignmentPath>> alignment_;
+  SectionStage stage_ = SectionStage::Select;
+};
+
+class LongSectionCommand : public SectionCommand {
+ public:
+  LongSectionCommand() : SectionCommand(false) {}
+};
+
+class CrossSectionCommand : public SectionCommand {
+ public:
+  CrossSectionCommand() : SectionCommand(true) {}
+};
+
+}  // namespace quodra::engine
