@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -226,6 +227,8 @@ struct Session {
   MleaderSettings mleader_settings;
   // MATCHPROP's property switches as last set, in its switch order; none: all on.
   std::optional<std::array<bool, 15>> match_switches;
+  // SURVEYSYMBOLS' code → block pairs as last answered (at most 1000), offered again.
+  std::map<std::string, std::string> survey_symbol_blocks;
   // SCALEBAR's scale n of 1:n typed last at its scale prompt, and whether the type
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;

@@ -76,13 +76,6 @@ std::string listed(const Range& items, Write write) {
   return out;
 }
 
-// The session record has no member for the remembered pairs, so they are held beside it,
-// keyed by the session's address, for the program run.
-std::unordered_map<const Session*, std::map<std::string, std::string>>& symbol_maps() {
-  static std::unordered_map<const Session*, std::map<std::string, std::string>> maps;
-  return maps;
-}
-
 }  // namespace
 
 std::optional<std::string> point_code(std::string_view description) {
@@ -301,13 +294,11 @@ HandlerResult run_survey_symbols(Session& session, const SymbolRequest& request)
 }
 
 const std::map<std::string, std::string>& survey_symbol_map(const Session& session) {
-  static const std::map<std::string, std::string> none;
-  auto it = symbol_maps().find(&session);
-  return it == symbol_maps().end() ? none : it->second;
+  return session.survey_symbol_blocks;
 }
 
 void remember_symbol_map(Session& session, const std::vector<SymbolEntry>& entries) {
-  std::map<std::string, std::string>& map = symbol_maps()[&session];
+  std::map<std::string, std::string>& map = session.survey_symbol_blocks;
   std::unordered_set<std::string_view> named;
   for (const SymbolEntry& e : entries) {
     named.insert(e.code);
@@ -321,8 +312,6 @@ void remember_symbol_map(Session& session, const std::vector<SymbolEntry>& entri
   for (auto it = map.begin(); map.size() > kMaxSymbolCodes && it != map.end();)
     it = named.contains(it->first) ? std::next(it) : map.erase(it);
 }
-
-void forget_symbol_map(const Session& session) { symbol_maps().erase(&session); }
 
 std::optional<std::string> remembered_symbol_block(const Session& session, std::string_view code) {
   const auto& map = survey_symbol_map(session);

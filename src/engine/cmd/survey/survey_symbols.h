@@ -88,9 +88,6 @@ std::string existing_layer_name(const Session& session, std::string_view name);
 /// The code → block pairs last used in this session (at most 1000).
 const std::map<std::string, std::string>& survey_symbol_map(const Session& session);
 void remember_symbol_map(Session& session, const std::vector<SymbolEntry>& entries);
-/// Drops the pairs kept for a session that ends: they are held beside the session,
-/// by its address, which a later session may take.
-void forget_symbol_map(const Session& session);
 /// The remembered block of the (upper-cased) code while it can still be placed.
 std::optional<std::string> remembered_symbol_block(const Session& session, std::string_view code);
 

@@ -13,11 +13,9 @@ namespace {
 struct SurveySymbols : testing::SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
-    forget_symbol_map(s);
     block("TREE1");
     block("MANHOLE");
   }
-  void TearDown() override { forget_symbol_map(s); }
 
   void block(const std::string& name, std::optional<std::string> xref = std::nullopt) {
     doc::BlockDefinition b = doc::new_block_definition(name);
