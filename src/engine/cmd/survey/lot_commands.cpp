@@ -78,7 +78,7 @@ std::expected<std::vector<Lot>, CommandError> collect_lots(const Session& sessio
   for (doc::Handle h : handles)
     if (seen.insert(h).second) distinct.push_back(h);
   if (distinct.empty()) return std::unexpected(invalid_params(command, "select the lots: closed polylines or circles"));
-  std::uint64_t budget = kCrossingCheckBudget;
+  std::uint64_t budget = kCrossingBudget;
   std::vector<Lot> lots;
   for (doc::Handle h : distinct) {
     auto lot = lot_from_handle(session, command, h, budget);

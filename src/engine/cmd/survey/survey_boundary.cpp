@@ -1,6 +1,8 @@
 // Reading closed boundaries and checking that their sides don't cross.
 #include "engine/cmd/survey/survey_boundary.h"
 
+#include "engine/helpers/boundary_crossing.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,15 +26,6 @@ CommandError boundary_error(std::string text) { return CommandError::message(std
 
 bool near(Vec2 a, Vec2 b) { return std::abs(a.x - b.x) <= 1e-6 && std::abs(a.y - b.y) <= 1e-6; }
 
-int side_sign(double d, double bound) { return d > bound ? 1 : d < -bound ? -1 : 0; }
-
-// True when a and b lie strictly on either side of the line from o along w.
-bool straddles(Vec2 o, Vec2 w, Vec2 a, Vec2 b) {
-  const double lw = geom::length(w);
-  const int sa = side_sign(geom::cross(w, a - o), lw * 1e-10 * geom::length(a - o));
-  const int sb = side_sign(geom::cross(w, b - o), lw * 1e-10 * geom::length(b - o));
-  return sa * sb == -1;
-}
 
 }  // namespace
 
@@ -87,49 +80,6 @@ std::expected<std::vector<Vec2>, CommandError> closed_boundary_points(const Sess
   return ring;
 }
 
-std::expected<void, CommandError> check_boundary_self_crossing(doc::Handle handle, const std::vector<Vec2>& ring,
-                                                               std::uint64_t& budget) {
-  const std::size_t n = ring.size();
-  if (n < 4 || n > survey::MAX_BOUNDARY_VERTICES) return {};
-  struct Side {
-    Vec2 a, b, lo, hi;
-  };
-  const Vec2 o = ring[0];
-  std::vector<Side> sides(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec2 a = ring[i] - o, b = ring[(i + 1) % n] - o;
-    sides[i] = {a, b, {std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
-  }
-  std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return std::strong_order(sides[x].lo.x, sides[y].lo.x) < 0; });
-  std::vector<std::size_t> active;
-  for (std::size_t ci : order) {
-    const Side& c = sides[ci];
-    std::erase_if(active, [&](std::size_t s) { return sides[s].hi.x < c.lo.x; });
-    for (std::size_t si : active) {
-      if (budget == 0)
-        return std::unexpected(CommandError::message(
-            "The boundaries have too many sides to check that none crosses itself: select fewer at a time."));
-      --budget;
-      const Side& s = sides[si];
-      const std::size_t gap = ci > si ? ci - si : si - ci;
-      if (gap == 1 || gap == n - 1) continue;
-      if (c.lo.y > s.hi.y || s.lo.y > c.hi.y) continue;
-      if (!straddles(c.a, c.b - c.a, s.a, s.b) || !straddles(s.a, s.b - s.a, c.a, c.b)) continue;
-      const Vec2 d = c.b - c.a, e = s.b - s.a;
-      const double t = geom::cross(s.a - c.a, e) / geom::cross(d, e);
-      const Vec2 at = (std::isfinite(t) ? c.a + d * t : c.a) + o;
-      return std::unexpected(CommandError::message(fmt::format(
-          "The boundary crosses itself near ({:.3f}, {:.3f}) (object {}): redraw it so its sides don't cross.", at.x, at.y,
-          doc::handle_hex(handle))));
-    }
-    active.push_back(ci);
-  }
-  return {};
-}
-
 std::expected<std::vector<Vec2>, CommandError> read_survey_boundary(const Session& session, std::string_view command,
                                                                     doc::Handle handle) {
   if (auto ok = check_in_current_space(session, command, handle); !ok) return std::unexpected(ok.error());
@@ -139,7 +89,7 @@ std::expected<std::vector<Vec2>, CommandError> read_survey_boundary(const Sessio
     return std::unexpected(CommandError::message(
         fmt::format("object {} has {} boundary points (arcs followed in chords of 2° or less); a boundary may have at most {}",
                     doc::handle_hex(handle), ring->size(), survey::MAX_BOUNDARY_VERTICES)));
-  std::uint64_t budget = kCrossingCheckBudget;
+  std::uint64_t budget = kCrossingBudget;
   if (auto ok = check_boundary_self_crossing(handle, *ring, budget); !ok) return std::unexpected(ok.error());
   return ring;
 }

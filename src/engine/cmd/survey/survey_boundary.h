@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc/handle.h"
+#include "engine/helpers/boundary_crossing.h"
 #include "engine/session/command_error.h"
 #include "geom/types.h"
 
@@ -17,14 +18,9 @@ namespace quodra::engine {
 
 struct Session;
 
-inline constexpr std::uint64_t kCrossingCheckBudget = 20000000;
-
 /// The plan ring of a closed polyline, 3D polyline or circle, arcs in chords, without a
 /// repeated closing point.
 std::expected<std::vector<geom::Vec2>, CommandError> closed_boundary_points(const Session& session, doc::Handle handle);
-/// Fails at the first two sides that cross; each pair tested spends one unit of budget.
-std::expected<void, CommandError> check_boundary_self_crossing(doc::Handle handle, const std::vector<geom::Vec2>& ring,
-                                                               std::uint64_t& budget);
 /// closed_boundary_points for an object of the current space, at most 2000 points,
 /// whose sides don't cross.
 std::expected<std::vector<geom::Vec2>, CommandError> read_survey_boundary(const Session& session, std::string_view command,
