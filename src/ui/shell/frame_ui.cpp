@@ -61,6 +61,10 @@ void menu_bar(AppState& app) {
     for (std::string_view id : {"ui.toggle.filetabs", "ui.toggle.statusbar", "ui.toggle.cmdline"}) menu_entry(app, id);
     ImGui::EndMenu();
   }
+  if (begin_menu(app, "Help")) {
+    menu_entry(app, "ui.updates.check");
+    ImGui::EndMenu();
+  }
   ImGui::EndMainMenuBar();
 }
 

@@ -70,7 +70,7 @@ TEST(FrameUi, TheBuildRecordsTheControlsItDraws) {
     return nullptr;
   };
   // Each control once although two frames were built; closed menus show no items.
-  for (auto [role, label] : {std::pair{"menubar", "Menu Bar"}, {"menu", "File"}, {"menu", "Window"},
+  for (auto [role, label] : {std::pair{"menubar", "Menu Bar"}, {"menu", "File"}, {"menu", "Window"}, {"menu", "Help"},
                              {"canvas", "Canvas"}, {"statusbar", "Status Bar"}, {"textbox", "Command Line"}}) {
     const ObservedElement* e = find(role, label);
     ASSERT_TRUE(e) << role << " " << label;
