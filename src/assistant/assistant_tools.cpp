@@ -84,9 +84,9 @@ std::expected<Json, std::string> check_routine_arguments(std::string_view name, 
   return mcp::check_tool_arguments(name, nullptr, arguments);
 }
 
-Json tool_definitions(const std::vector<Json>& specs) {
+Json tool_definitions(const std::vector<Json>& tools) {
   Json out = Json::array();
-  for (const Json& s : specs) {
+  for (const Json& s : tools) {
     auto member = [&](const char* key) { return s.is_object() && s.contains(key) ? s[key] : Json(); };
     out.push_back(Json{{"description", member("description")},
                        {"input_schema", member("inputSchema")},
@@ -95,9 +95,9 @@ Json tool_definitions(const std::vector<Json>& specs) {
   return out;
 }
 
-std::vector<std::string> tool_names(const std::vector<Json>& specs) {
+std::vector<std::string> tool_names(const std::vector<Json>& tools) {
   std::vector<std::string> names;
-  for (const Json& s : specs)
+  for (const Json& s : tools)
     if (s.is_object())
       if (auto n = s.find("name"); n != s.end() && n->is_string()) names.push_back(n->get<std::string>());
   return names;

@@ -22,8 +22,8 @@ std::vector<Json> routine_tool();
 std::expected<Json, std::string> check_routine_arguments(std::string_view name, const Json& arguments);
 
 /// The service's form of the tools: {description, input_schema, name}, in catalog order.
-Json tool_definitions(const std::vector<Json>& specs);
-std::vector<std::string> tool_names(const std::vector<Json>& specs);
+Json tool_definitions(const std::vector<Json>& tools);
+std::vector<std::string> tool_names(const std::vector<Json>& tools);
 
 inline constexpr std::size_t kToolTextLimit = 32768;
 inline constexpr std::string_view kCutNote =

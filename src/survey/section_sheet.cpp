@@ -27,7 +27,7 @@ double level_at(const ProfileRun& run, double x) {
 
 }  // namespace
 
-std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetSpec& request) {
+std::expected<SectionSheet, SurveyError> layout_section_sheet(const SectionSheetRequest& request) {
   if (!(request.hscale >= 1 && request.hscale <= 100000 && request.vscale >= 1 && request.vscale <= 100000))
     return std::unexpected(SurveyError::message("section scales must be between 1:1 and 1:100000"));
   if (!survey_usable(request.position.x) || !survey_usable(request.position.y))

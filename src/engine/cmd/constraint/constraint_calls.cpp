@@ -164,10 +164,10 @@ HandlerResult geomconstraint_call(Session& s, const Json& args) {
 HandlerResult geometric_constraint_call(Session& s, const Json& args, ConstraintKind kind) {
   std::vector<ConstraintPick> picks;
   for (int i = 1; i <= 3; ++i) {
-    auto spec = arg_point_spec(args, fmt::format("p{}", i), kGeom);
-    if (!spec) return std::unexpected(spec.error());
-    if (auto h = json_arg_handle(args, fmt::format("h{}", i))) picks.push_back({*h, *spec});
-    else if (!std::holds_alternative<PointSpec::None>(spec->v) && !picks.empty()) picks.push_back({picks.front().handle, *spec});
+    auto given = arg_part_or_point(args, fmt::format("p{}", i), kGeom);
+    if (!given) return std::unexpected(given.error());
+    if (auto h = json_arg_handle(args, fmt::format("h{}", i))) picks.push_back({*h, *given});
+    else if (!std::holds_alternative<PartOrPoint::None>(given->v) && !picks.empty()) picks.push_back({picks.front().handle, *given});
   }
   if (picks.empty()) return std::unexpected(invalid_params(kGeom, "`h1` is required"));
   auto refs = geom_constraint_refs_from_picks(s, kind, picks);
@@ -187,9 +187,9 @@ HandlerResult dimconstraint_call(Session& s, const Json& args) {
 HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConstraintType type) {
   auto h1 = json_arg_handle(args, "h1");
   if (!h1) return std::unexpected(invalid_params(kDim, "`h1` is required"));
-  auto p1 = arg_point_spec(args, "p1", kDim);
+  auto p1 = arg_part_or_point(args, "p1", kDim);
   if (!p1) return std::unexpected(p1.error());
-  auto p2 = arg_point_spec(args, "p2", kDim);
+  auto p2 = arg_part_or_point(args, "p2", kDim);
   if (!p2) return std::unexpected(p2.error());
   const auto h2 = json_arg_handle(args, "h2");
   const DocumentSlot* slot = s.current_document();
@@ -198,8 +198,8 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   const double tol = constraint_pick_tolerance(s);
   using R = RefRequirement;
   using T = DimConstraintType;
-  std::vector<std::tuple<doc::Handle, PointSpec, R>> wanted;
-  const bool p2_none = std::holds_alternative<PointSpec::None>(p2->v);
+  std::vector<std::tuple<doc::Handle, PartOrPoint, R>> wanted;
+  const bool p2_none = std::holds_alternative<PartOrPoint::None>(p2->v);
   if (type == T::Radius || type == T::Diameter) {
     wanted = {{*h1, *p1, R::Curve}};
   } else if (type == T::Angular) {
@@ -208,16 +208,16 @@ HandlerResult dimensional_constraint_call(Session& s, const Json& args, DimConst
   } else if (!h2 && p2_none) {
     wanted = {{*h1, *p1, R::Line}};
   } else {
-    PointSpec second = *p2;
-    if (h2 == h1 && p2_none) second = PointSpec{doc::Sub{doc::Sub::End{}}};
+    PartOrPoint second = *p2;
+    if (h2 == h1 && p2_none) second = PartOrPoint{doc::Sub{doc::Sub::End{}}};
     const auto* sub = std::get_if<doc::Sub>(&p2->v);
     const bool to_line = type == T::Aligned && sub &&
                          (std::holds_alternative<doc::Sub::Whole>(sub->v) || std::holds_alternative<doc::Sub::Segment>(sub->v));
     wanted = {{*h1, *p1, R::AnyPoint}, {h2.value_or(*h1), second, to_line ? R::Line : R::AnyPoint}};
   }
   std::vector<doc::GeomRef> refs;
-  for (const auto& [h, spec, req] : wanted) {
-    auto r = resolve_constraint_ref(d, h, spec, req, tol);
+  for (const auto& [h, given, req] : wanted) {
+    auto r = resolve_constraint_ref(d, h, given, req, tol);
     if (!r) return std::unexpected(invalid_params(kDim, r.error()));
     refs.push_back(*r);
   }

@@ -93,7 +93,7 @@ class GeomConstraintCommand : public InteractiveCommand {
     }
     auto hit = picked(s, in);
     if (!hit) return Step::Continue;
-    picks_.push_back({hit->first, PointSpec{PointSpec::Pick{hit->second}}});
+    picks_.push_back({hit->first, PartOrPoint{PartOrPoint::Pick{hit->second}}});
     std::vector<doc::Handle> selected;
     for (const ConstraintPick& k : picks_) selected.push_back(k.handle);
     set_selection(s, selected);
@@ -191,7 +191,7 @@ class DimConstraintCommand : public InteractiveCommand {
     } else if (*type_ != T::Angular && points_) {
       req = RefRequirement::AnyPoint;
     }
-    auto ref = resolve_constraint_ref(d, h, PointSpec{PointSpec::Pick{p}}, req, constraint_pick_tolerance(s));
+    auto ref = resolve_constraint_ref(d, h, PartOrPoint{PartOrPoint::Pick{p}}, req, constraint_pick_tolerance(s));
     if (!ref) return std::unexpected(CommandError::message(ref.error()));
     refs_.push_back(*ref);
     std::size_t needed = 1;

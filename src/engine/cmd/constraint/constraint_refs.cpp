@@ -144,18 +144,18 @@ std::vector<AnchorPoint> constraint_anchor_points(const doc::Drawing& d, const d
   return out;
 }
 
-std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args, std::string_view key,
+std::expected<PartOrPoint, CommandError> arg_part_or_point(const nlohmann::json& args, std::string_view key,
                                                       std::string_view command) {
-  if (!args.is_object()) return PointSpec{};
+  if (!args.is_object()) return PartOrPoint{};
   auto it = args.find(std::string(key));
-  if (it == args.end() || it->is_null()) return PointSpec{};
+  if (it == args.end() || it->is_null()) return PartOrPoint{};
   if (it->is_string()) {
     const std::string text = it->get<std::string>();
-    if (auto sub = doc::parse_sub_text(text)) return PointSpec{*sub};
-    if (auto p = json_point2(*it)) return PointSpec{PointSpec::Pick{*p}};
+    if (auto sub = doc::parse_sub_text(text)) return PartOrPoint{*sub};
+    if (auto p = json_point2(*it)) return PartOrPoint{PartOrPoint::Pick{*p}};
     return std::unexpected(invalid_params(command, fmt::format("`{}`: unknown point `{}`", key, text)));
   }
-  if (auto p = json_point2(*it)) return PointSpec{PointSpec::Pick{*p}};
+  if (auto p = json_point2(*it)) return PartOrPoint{PartOrPoint::Pick{*p}};
   return std::unexpected(invalid_params(command, fmt::format("`{}` must be a point name or [x, y]", key)));
 }
 
@@ -180,7 +180,7 @@ std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text
 }
 
 std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawing& d, doc::Handle h,
-                                                                const PointSpec& spec, RefRequirement req,
+                                                                const PartOrPoint& given, RefRequirement req,
                                                                 double tolerance) {
   const doc::SharedEntity* found = doc::entity_by_handle(d, h);
   if (!found || !*found) return std::unexpected("no such object " + doc::handle_hex(h));
@@ -189,9 +189,9 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
   const std::string type = constraints::entity_type_name(tag);
   if (!constraints::is_constrainable(tag)) return std::unexpected(type + " objects cannot be constrained");
   std::optional<doc::Sub> part;
-  if (const auto* s = std::get_if<doc::Sub>(&spec.v)) {
+  if (const auto* s = std::get_if<doc::Sub>(&given.v)) {
     part = *s;
-  } else if (std::holds_alternative<PointSpec::None>(spec.v)) {
+  } else if (std::holds_alternative<PartOrPoint::None>(given.v)) {
     if (req == RefRequirement::AnyPoint) {
       auto anchors = constraint_anchor_points(d, e);
       if (!anchors.empty()) part = anchors.front().sub;
@@ -199,7 +199,7 @@ std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawi
       part = entity_part_at(e, std::nullopt);
     }
   } else {
-    const Vec2 p = std::get<PointSpec::Pick>(spec.v).p;
+    const Vec2 p = std::get<PartOrPoint::Pick>(given.v).p;
     if (req == RefRequirement::AnyPoint) {
       if (auto a = nearest_anchor(constraint_anchor_points(d, e), p)) part = a->sub;
     } else if (req == RefRequirement::PointOrObject) {
@@ -273,7 +273,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
   if (picks.size() < reqs.size())
     return std::unexpected(fmt::format("{} needs {} object(s)", constraints::kind_display_name(kind), reqs.size()));
   if (kind == ConstraintKind::Coincident && picks.size() == 2 &&
-      std::holds_alternative<PointSpec::None>(picks[0].spec.v) && std::holds_alternative<PointSpec::None>(picks[1].spec.v)) {
+      std::holds_alternative<PartOrPoint::None>(picks[0].given.v) && std::holds_alternative<PartOrPoint::None>(picks[1].given.v)) {
     // Two whole objects meet at their nearest pair of anchor points (mid points never).
     const doc::SharedEntity* a = doc::entity_by_handle(d, picks[0].handle);
     const doc::SharedEntity* b = doc::entity_by_handle(d, picks[1].handle);
@@ -295,7 +295,7 @@ std::expected<std::vector<doc::GeomRef>, std::string> geom_constraint_refs_from_
   const double tol = constraint_pick_tolerance(s);
   std::vector<doc::GeomRef> refs;
   for (std::size_t i = 0; i < reqs.size(); ++i) {
-    auto r = resolve_constraint_ref(d, picks[i].handle, picks[i].spec, reqs[i], tol);
+    auto r = resolve_constraint_ref(d, picks[i].handle, picks[i].given, reqs[i], tol);
     if (!r) return std::unexpected(r.error());
     refs.push_back(*r);
   }

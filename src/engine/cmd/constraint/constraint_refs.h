@@ -20,7 +20,7 @@ namespace quodra::engine {
 struct Session;
 
 /// Nothing said (a default part), a part exactly, or a point near which the part lies.
-struct PointSpec {
+struct PartOrPoint {
   struct None {};
   struct Pick {
     geom::Vec2 p;
@@ -38,18 +38,18 @@ struct AnchorPoint {
 
 struct ConstraintPick {
   doc::Handle handle;
-  PointSpec spec;
+  PartOrPoint given;
 };
 
 std::vector<AnchorPoint> constraint_anchor_points(const doc::Drawing& d, const doc::Entity& e);
-std::expected<PointSpec, CommandError> arg_point_spec(const nlohmann::json& args, std::string_view key,
+std::expected<PartOrPoint, CommandError> arg_part_or_point(const nlohmann::json& args, std::string_view key,
                                                       std::string_view command);
 /// "gcFix" and "fix" are Fix; only a leading lower-case "gc" is dropped.
 std::optional<constraints::ConstraintKind> parse_geom_constraint_type(std::string_view text);
 std::optional<DimConstraintType> parse_dim_constraint_type(std::string_view text);
 
 std::expected<doc::GeomRef, std::string> resolve_constraint_ref(const doc::Drawing& d, doc::Handle h,
-                                                                const PointSpec& spec, RefRequirement req,
+                                                                const PartOrPoint& given, RefRequirement req,
                                                                 double tolerance);
 constraints::ConstraintKind dim_constraint_kind(const doc::Drawing& d, DimConstraintType type,
                                                 const std::vector<doc::GeomRef>& refs);

@@ -83,7 +83,7 @@ std::expected<CrossSectionLayout, CommandError> lay_out_cross_sections(const sur
     auto ground = ground_profile_along(surface, cut, -p.left);
     if (!ground) return std::unexpected(ground.error());
     const double chainage = p.start + c;
-    survey::SectionSheetSpec layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
+    survey::SectionSheetRequest layout{std::nullopt, fmt::format("CROSS SECTION CH {}", survey::format_chainage(chainage)),
                                   *ground, stations, {0, 0}, p.hscale, p.vscale, true};
     auto sheet = survey::layout_section_sheet(layout);
     if (!sheet) {

@@ -129,7 +129,7 @@ std::expected<LongSectionSheet, CommandError> long_section_sheet(const survey::G
   const bool partly_off = off_surface || ground->size() > 1 || ground->front().front().first > first + 1e-6 ||
                           ground->back().back().first < last - 1e-6;
   const std::vector<double> stations = long_section_stations(path, params, k);
-  survey::SectionSheetSpec layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
+  survey::SectionSheetRequest layout{params.datum, "LONG SECTION", *ground, stations, at, params.hscale, params.vscale, false};
   auto sheet = survey::layout_section_sheet(layout);
   if (!sheet) return std::unexpected(CommandError::message(sheet.error().text()));
   return LongSectionSheet{std::move(*sheet), stations, partly_off, off_surface};

@@ -8,7 +8,7 @@
 namespace quodra::engine {
 
 std::vector<CommandSpec> xref_command_specs() {
-  std::vector<CommandSpec> specs = {
+  std::vector<CommandSpec> entries = {
       CommandSpec{.id = "xattach",
                   .title = "DWG Reference...",
                   .menu_path = {"Insert", "DWG Reference..."},
@@ -57,8 +57,8 @@ std::vector<CommandSpec> xref_command_specs() {
                   .precondition = require_document,
                   .handler = xopen_command},
   };
-  for (CommandSpec& spec : reference_edit_command_specs()) specs.push_back(std::move(spec));
-  return specs;
+  for (CommandSpec& entry : reference_edit_command_specs()) entries.push_back(std::move(entry));
+  return entries;
 }
 
 }  // namespace quodra::engine

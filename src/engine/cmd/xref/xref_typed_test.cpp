@@ -111,9 +111,9 @@ TEST(XrefCatalog, AliasesPreconditionsAndTheAssistant) {
     EXPECT_EQ(resolve_command_alias(catalog, alias), id);
   Session empty = new_session();
   for (const char* id : {"xattach", "xref", "-xref", "xbind", "xopen"}) {
-    const CommandSpec* spec = find_command(catalog, id);
-    ASSERT_TRUE(spec) << id;
-    EXPECT_EQ(spec->precondition(empty), "no drawing open") << id;
+    const CommandSpec* entry = find_command(catalog, id);
+    ASSERT_TRUE(entry) << id;
+    EXPECT_EQ(entry->precondition(empty), "no drawing open") << id;
   }
   Session s = new_session();
   new_drawing_document(s, false);
