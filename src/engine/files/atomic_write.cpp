@@ -56,7 +56,6 @@ void set_atomic_write_fault(std::optional<AtomicWriteFault> fault) { t_fault = f
 std::optional<AtomicWriteFault> atomic_write_fault() { return t_fault; }
 
 std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folder) {
-  FileError last = errno_error(EEXIST);
   for (int attempt = 0; attempt < 32; ++attempt) {
     const std::uint64_t counter = g_temp_counter.fetch_add(1, std::memory_order_relaxed);
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -69,9 +68,8 @@ std::expected<TempFile, FileError> create_unique_temp_file(const fs::path& folde
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
     if (errno != EEXIST) return std::unexpected(errno_error(errno));
-    last = errno_error(errno);
   }
-  return std::unexpected(last);
+  return std::unexpected(own_error(std::errc::file_exists, "could not create a unique temporary file"));
 }
 
 std::expected<fs::path, FileError> resolve_link_target_path(const fs::path& path) {

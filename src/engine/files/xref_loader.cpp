@@ -178,10 +178,7 @@ LoadOutcome load_recursive(doc::Drawing& d, std::string_view name, const std::op
 void copy_entity_into(doc::Drawing& host, std::string_view xref, const doc::Entity& e, doc::EntityStore& into) {
   doc::Entity copy = doc::clone_entity(e);
   if (auto h = doc::take_handle(host)) copy.handle = *h;
-  visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) -> std::optional<std::string> {
-    if (is_standard_symbol_name(k, n)) return std::nullopt;
-    return xref_dependent_name(xref, n);
-  });
+  visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) { return prefix_with_xref_name(xref, k, n); });
   if (auto* dim = copy.kind.get_if<doc::Dimension>()) dim->assoc.clear();
   doc::store_upsert_entity(into, std::move(copy));
 }
@@ -190,7 +187,7 @@ template <class T, class Adjust>
 void copy_table(std::vector<T>& host, const std::vector<T>& loaded, SymbolKind kind, std::string_view xref,
                 Adjust adjust) {
   for (const T& r : loaded) {
-    if (is_standard_symbol_name(kind, r.name)) continue;
+    if (xref_keeps_name(kind, r.name)) continue;
     std::string name = xref_dependent_name(xref, r.name);
     bool present = false;
     for (const T& h : host) present = present || base::ascii_iequal(h.name, name);
@@ -262,7 +259,7 @@ std::expected<void, std::string> build_xref_block(doc::Drawing& host, std::strin
   if (ctx.object_count > kXrefMaxObjects) return std::unexpected(fmt::format("more than {} objects", kXrefMaxObjects));
 
   copy_table(host.layers, loaded.layers, SymbolKind::Layer, xref, [&](doc::Layer& l) {
-    if (!is_standard_symbol_name(SymbolKind::Linetype, l.linetype)) l.linetype = xref_dependent_name(xref, l.linetype);
+    if (auto named = prefix_with_xref_name(xref, SymbolKind::Linetype, l.linetype)) l.linetype = std::move(*named);
   });
   copy_table(host.linetypes, loaded.linetypes, SymbolKind::Linetype, xref, [](doc::Linetype&) {});
   copy_table(host.text_styles, loaded.text_styles, SymbolKind::TextStyle, xref, [](doc::TextStyle&) {});

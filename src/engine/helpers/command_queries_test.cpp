@@ -6,6 +6,7 @@
 #include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "engine/helpers/xref_names.h"
+#include "engine/helpers/xref_symbols.h"
 
 namespace quodra::engine {
 namespace {
@@ -78,6 +79,45 @@ TEST(XrefNames, DependentNamesLimitsAndCsv) {
   const std::string fields[] = {"plain", "a,b", "say \"hi\"", "two\nlines", ""};
   EXPECT_EQ(csv_line(fields, ','), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",");
   EXPECT_EQ(csv_line(fields, ';'), "plain;a,b;\"say \"\"hi\"\"\";\"two\nlines\";");
+}
+
+TEST(XrefNames, PrefixLookupAndDependentNames) {
+  struct Case {
+    SymbolKind kind;
+    const char* name;
+    std::optional<std::string> prefixed;
+  };
+  for (const Case& c : {Case{SymbolKind::Layer, "0", std::nullopt}, Case{SymbolKind::Layer, "Walls", "SITE|Walls"},
+                        Case{SymbolKind::TextStyle, "0", "SITE|0"}, Case{SymbolKind::Linetype, "bylayer", std::nullopt},
+                        Case{SymbolKind::Linetype, "CONTINUOUS", std::nullopt},
+                        Case{SymbolKind::Linetype, "Dashed", "SITE|Dashed"}, Case{SymbolKind::Block, "", std::nullopt}})
+    EXPECT_EQ(prefix_with_xref_name("SITE", c.kind, c.name), c.prefixed) << c.name;
+
+  const SymbolRenameMap map = {{{SymbolKind::Layer, "SITE|WALLS"}, "SITE$0$Walls"}};
+  EXPECT_EQ(bound_name_lookup(map, SymbolKind::Layer, "site|Walls"), "SITE$0$Walls");
+  EXPECT_EQ(bound_name_lookup(map, SymbolKind::Linetype, "SITE|Walls"), std::nullopt);
+
+  XrefDependentNames names;
+  record_xref_dependent_name(names, SymbolKind::Layer, "Walls");
+  record_xref_dependent_name(names, SymbolKind::Layer, "SITE|Walls");
+  record_xref_dependent_name(names, SymbolKind::TextStyle, "SITE|Notes");
+  EXPECT_EQ(names, (XrefDependentNames{{SymbolKind::Layer, "SITE|Walls"}, {SymbolKind::TextStyle, "SITE|Notes"}}));
+}
+
+TEST(XrefNames, AttributeRenamesTouchOnlyItsOwnNames) {
+  const SymbolRenameMap map = {{{SymbolKind::TextStyle, "SITE|NOTES"}, "SITE$0$Notes"},
+                               {{SymbolKind::Layer, "SITE|TAGS"}, "SITE$0$Tags"}};
+  const SymbolNameCallback rename = [&](SymbolKind k, std::string_view n) { return bound_name_lookup(map, k, n); };
+  doc::Attrib a;
+  a.text.style = "SITE|Notes";
+  rename_attribute_symbols(rename, a);
+  EXPECT_EQ(a.text.style, "SITE$0$Notes");
+  EXPECT_FALSE(a.props.layer);  // an unset layer stays unset
+  a.props.layer = "SITE|Tags";
+  a.props.linetype = "SITE|Tags";  // a linetype of that name is not renamed by the layer's entry
+  rename_attribute_symbols(rename, a);
+  EXPECT_EQ(*a.props.layer, "SITE$0$Tags");
+  EXPECT_EQ(*a.props.linetype, "SITE|Tags");
 }
 
 }  // namespace

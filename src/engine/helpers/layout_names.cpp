@@ -2,6 +2,7 @@
 #include "engine/helpers/layout_names.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 #include <fmt/core.h>
@@ -106,6 +107,14 @@ std::optional<std::string> current_or_first_layout_name(const doc::Drawing& draw
   auto sorted = layouts_by_tab_order(drawing);
   if (sorted.empty()) return std::nullopt;
   return sorted.front()->name;
+}
+
+std::string default_layout_template_path(const std::optional<std::string>& drawing_path, std::string_view layout) {
+  std::string file = std::string(layout) + ".dwt";
+  if (!drawing_path) return base::utf8_lossy(file);
+  std::filesystem::path p(*drawing_path);
+  p.replace_filename(file);
+  return base::utf8_lossy(p.string());
 }
 
 std::optional<std::pair<std::string, doc::SharedEntity>> space_entity_by_handle(const doc::Drawing& drawing,

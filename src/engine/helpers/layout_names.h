@@ -43,6 +43,11 @@ std::vector<const doc::DrawingLayout*> layouts_by_tab_order(const doc::Drawing& 
 std::optional<std::string> current_or_first_layout_name(const doc::Drawing& drawing,
                                                         const std::optional<std::string>& current);
 
+/// The file a layout is saved to as a template: "{layout}.dwt" in the folder of the
+/// drawing's file, or the bare name for a drawing without one; not valid UTF-8 is
+/// repaired with replacement characters.
+std::string default_layout_template_path(const std::optional<std::string>& drawing_path, std::string_view layout);
+
 /// "Model" or the stored layout name with the entity of that handle; none for handles
 /// of no entity of a space (block contents are not searched).
 std::optional<std::pair<std::string, doc::SharedEntity>> space_entity_by_handle(const doc::Drawing& drawing,

@@ -17,12 +17,6 @@ void visit_name(std::string& field, SymbolKind kind, const SymbolNameCallback& c
   if (std::optional<std::string> renamed = cb(kind, field)) field = std::move(*renamed);
 }
 
-void visit_attrib(doc::Attrib& a, const SymbolNameCallback& cb) {
-  visit_name(a.text.style, SymbolKind::TextStyle, cb);
-  if (a.props.layer) visit_name(*a.props.layer, SymbolKind::Layer, cb);
-  if (a.props.linetype) visit_name(*a.props.linetype, SymbolKind::Linetype, cb);
-}
-
 template <class T>
 bool name_in(const std::vector<T>& table, std::string_view name) {
   for (const T& r : table)
@@ -34,6 +28,12 @@ constexpr int kMaxBindDepth = 16;
 
 }  // namespace
 
+void rename_attribute_symbols(const SymbolNameCallback& cb, doc::Attrib& a) {
+  visit_name(a.text.style, SymbolKind::TextStyle, cb);
+  if (a.props.layer) visit_name(*a.props.layer, SymbolKind::Layer, cb);
+  if (a.props.linetype) visit_name(*a.props.linetype, SymbolKind::Linetype, cb);
+}
+
 void visit_entity_symbol_names(doc::Entity& e, const SymbolNameCallback& cb) {
   visit_name(e.common.layer, SymbolKind::Layer, cb);
   visit_name(e.common.linetype, SymbolKind::Linetype, cb);
@@ -42,10 +42,10 @@ void visit_entity_symbol_names(doc::Entity& e, const SymbolNameCallback& cb) {
   } else if (auto* m = e.kind.get_if<doc::MText>()) {
     visit_name(m->style, SymbolKind::TextStyle, cb);
   } else if (auto* ad = e.kind.get_if<doc::AttDef>()) {
-    visit_attrib(*ad, cb);
+    rename_attribute_symbols(cb, *ad);
   } else if (auto* ins = e.kind.get_if<doc::Insert>()) {
     visit_name(ins->block, SymbolKind::Block, cb);
-    for (doc::Attrib& a : ins->attribs) visit_attrib(a, cb);
+    for (doc::Attrib& a : ins->attribs) rename_attribute_symbols(cb, a);
   } else if (auto* dim = e.kind.get_if<doc::Dimension>()) {
     visit_name(dim->style, SymbolKind::DimStyle, cb);
     if (dim->block) visit_name(*dim->block, SymbolKind::Block, cb);
@@ -60,13 +60,17 @@ void visit_entity_symbol_names(doc::Entity& e, const SymbolNameCallback& cb) {
   }
 }
 
-std::optional<std::string> lookup_symbol_rename(const SymbolRenameMap& map, SymbolKind kind, std::string_view name) {
+std::optional<std::string> bound_name_lookup(const SymbolRenameMap& map, SymbolKind kind, std::string_view name) {
   auto it = map.find({kind, base::ascii_to_upper(name)});
   if (it == map.end()) return std::nullopt;
   return it->second;
 }
 
-bool is_standard_symbol_name(SymbolKind kind, std::string_view name) {
+void record_xref_dependent_name(XrefDependentNames& names, SymbolKind kind, std::string_view name) {
+  if (name.find('|') != std::string_view::npos) names.insert({kind, std::string(name)});
+}
+
+bool xref_keeps_name(SymbolKind kind, std::string_view name) {
   if (name.empty()) return true;
   if (kind == SymbolKind::Layer) return name == "0";
   if (kind == SymbolKind::Linetype)
@@ -77,6 +81,11 @@ bool is_standard_symbol_name(SymbolKind kind, std::string_view name) {
 
 std::string xref_dependent_name(std::string_view xref, std::string_view name) {
   return fmt::format("{}|{}", xref, name);
+}
+
+std::optional<std::string> prefix_with_xref_name(std::string_view xref, SymbolKind kind, std::string_view name) {
+  if (xref_keeps_name(kind, name)) return std::nullopt;
+  return xref_dependent_name(xref, name);
 }
 
 bool symbol_name_exists(const doc::Drawing& d, SymbolKind kind, std::string_view name) {
@@ -129,11 +138,11 @@ std::expected<std::string, std::string> bind_block(doc::Drawing& d, std::string_
                                                    int depth) {
   const doc::SharedBlock source = doc::block_by_name(d, name);
   if (!source) return std::unexpected(fmt::format("no block \"{}\"", name));
-  std::set<std::pair<SymbolKind, std::string>> references;
+  XrefDependentNames references;
   source->entities.for_each([&](const doc::Entity& e) {
     doc::Entity copy = doc::clone_entity(e);
     visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) -> std::optional<std::string> {
-      if (n.find('|') != std::string_view::npos) references.insert({k, std::string(n)});
+      record_xref_dependent_name(references, k, n);
       return std::nullopt;
     });
   });
@@ -159,7 +168,7 @@ std::expected<std::string, std::string> bind_block(doc::Drawing& d, std::string_
       return;
     }
     copy.handle = *h;
-    visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) { return lookup_symbol_rename(renames, k, n); });
+    visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) { return bound_name_lookup(renames, k, n); });
     doc::store_upsert_entity(block.entities, std::move(copy));
   });
   if (!failure.empty()) return std::unexpected(failure);

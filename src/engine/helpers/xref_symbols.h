@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,15 +34,28 @@ using SymbolNameCallback = std::function<std::optional<std::string>(SymbolKind, 
 /// then the kind's own names), to the callback and stores its replacements.
 void visit_entity_symbol_names(doc::Entity& entity, const SymbolNameCallback& callback);
 
+/// Hands an attribute's (or attribute definition's) text style, and its own layer and
+/// linetype when it has them, to the callback and stores its replacements.
+void rename_attribute_symbols(const SymbolNameCallback& rename, doc::Attrib& attribute);
+
 /// Renames keyed by kind and the old name in ASCII upper case.
 using SymbolRenameMap = std::map<std::pair<SymbolKind, std::string>, std::string>;
-std::optional<std::string> lookup_symbol_rename(const SymbolRenameMap& map, SymbolKind kind, std::string_view name);
+/// The new name the map gives the record, looked up by its name in ASCII upper case.
+std::optional<std::string> bound_name_lookup(const SymbolRenameMap& map, SymbolKind kind, std::string_view name);
+
+/// Records named by an entity that depend on an external reference, by kind and name.
+using XrefDependentNames = std::set<std::pair<SymbolKind, std::string>>;
+/// Adds the pair when the name holds a '|'; meant as a visit that renames nothing.
+void record_xref_dependent_name(XrefDependentNames& names, SymbolKind kind, std::string_view name);
 
 /// Names that stay themselves inside a reference: layer "0", the linetypes ByLayer,
-/// ByBlock and Continuous, and the empty name of any table.
-bool is_standard_symbol_name(SymbolKind kind, std::string_view name);
+/// ByBlock and Continuous (any ASCII case), and the empty name of any table.
+bool xref_keeps_name(SymbolKind kind, std::string_view name);
 /// "XREF|NAME".
 std::string xref_dependent_name(std::string_view xref, std::string_view name);
+/// The name a record of the reference takes in the host: "XREF|NAME", or none for a
+/// name the reference keeps as it is.
+std::optional<std::string> prefix_with_xref_name(std::string_view xref, SymbolKind kind, std::string_view name);
 
 /// Whether the table holds the name (ASCII case ignored; blocks exact key first).
 bool symbol_name_exists(const doc::Drawing& drawing, SymbolKind kind, std::string_view name);

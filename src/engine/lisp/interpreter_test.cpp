@@ -2,6 +2,7 @@
 // no session, and the bounds that keep bad routines from hurting the program.
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "engine/lisp/interpreter.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
@@ -184,6 +185,20 @@ TEST(Values, LongAndDeepListsAreReleasedWithoutRecursion) {
     EXPECT_EQ(eval("(setq d nil) (repeat 200000 (setq d (list d))) (length d)"), "1");
   }
   EXPECT_LE(live_cell_count(), before);
+}
+
+TEST(Bounds, ArgumentErrorOfAHugeValueIsCutAtACharacter) {
+  // Three 3 MiB texts of two-byte characters print as about 9 MiB; an odd-length
+  // prefix puts the 8 MiB mark inside a character.
+  const std::string big(3u << 20, 'x');
+  std::string wide;
+  for (std::size_t i = 0; i < (3u << 19); ++i) wide += "\xC3\xA9";
+  const LispValue v = lisp_list_from_values({lisp_string_value(big), lisp_string_value(wide), lisp_string_value(wide)});
+  const LispError e = lisp_bad_argument_error("listp", v);
+  EXPECT_LE(e.message.size(), kLispMaxText);
+  EXPECT_GE(e.message.size(), kLispMaxText - 1);
+  EXPECT_TRUE(e.message.starts_with("bad argument type: listp: (\"xxx"));
+  EXPECT_TRUE(base::is_valid_utf8(e.message));
 }
 
 TEST(Bounds, RunawayRoutinesFailInsteadOfCrashing) {

@@ -1,6 +1,7 @@
 // Catalog list of the file commands.
 #include "engine/cmd/file/file_family.h"
 #include "engine/cmd/file/document_commands.h"
+#include "engine/cmd/file/layout_template.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"
 #include "engine/session/catalog.h"
@@ -31,6 +32,11 @@ std::vector<CommandSpec> file_command_specs() {
   add(std::nullopt, "document.bytes", "Drawing as bytes", {}, {},
       "{format?: dxf, version?: 2000\u20262018, binary?: bool} \u2192 {data: base64}", nullptr, require_document,
       document_bytes_api);
+  // LAYOUT's SAveas option and the layout call reach this entry through the catalog.
+  add(std::nullopt, "layout.saveas", "Save Layout as Template", {}, {},
+      "{name?: layout (default: the current layout, else the first tab), path: .dwt (or .dwg, .dxf; no extension "
+      "adds .dwt)} \u2192 {name, path, bytes, notSaved?}",
+      nullptr, require_document, layout_saveas_api);
   add(std::nullopt, "script", "Run Script...", {"Tools", "Run Script..."}, {"scr"},
       "{path: script (.scr) file} | {data: base64} \u2192 {lines}", make_script_command, require_document, script_api);
   return specs;

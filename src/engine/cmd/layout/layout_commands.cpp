@@ -77,7 +77,9 @@ Prompt LayoutCommand::prompt(Session& session) {
       return name_prompt("Enter layout to make current",
                          doc && doc->current_layout ? *doc->current_layout : std::string("Model"));
     case State::SaveAsLayout: return name_prompt("Enter layout to save to template", current_or_first(session));
-    case State::SaveAsPath: return name_prompt("Enter template file name", std::nullopt);
+    case State::SaveAsPath:
+      return name_prompt("Enter template file name",
+                         default_layout_template_path(doc ? doc->path : std::nullopt, source_));
     case State::ListPattern: return name_prompt("Enter layout name(s) to list", std::string("*"));
   }
   return new_prompt("", false, false, false, false, true);
@@ -184,8 +186,8 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
       return done_or_error(set_current_layout(session, Json{{"name", name}}));
     }
     case State::SaveAsPath: {
-      Json args{{"name", source_}};
-      if (answer) args["path"] = *answer;
+      Json args{{"name", source_},
+                {"path", answer ? *answer : default_layout_template_path(doc ? doc->path : std::nullopt, source_)}};
       auto r = layout_saveas_call(session, args);
       if (!r) return std::unexpected(message_only(r.error()));
       if (r->is_object() && (*r)["path"].is_string())

@@ -273,12 +273,12 @@ HandlerResult bind(Session& session, const Json& args) {
       map[{SymbolKind::Block, base::ascii_to_upper(old)}] = target;
     }
     for (doc::Layer& l : work.layers)
-      if (auto r = lookup_symbol_rename(map, SymbolKind::Linetype, l.linetype)) l.linetype = *r;
+      if (auto r = bound_name_lookup(map, SymbolKind::Linetype, l.linetype)) l.linetype = *r;
     for (doc::DimStyle& s : work.dim_styles)
-      if (auto r = lookup_symbol_rename(map, SymbolKind::TextStyle, s.text_style)) s.text_style = *r;
+      if (auto r = bound_name_lookup(map, SymbolKind::TextStyle, s.text_style)) s.text_style = *r;
     for (doc::MLeaderStyle& s : work.mleader_styles)
-      if (auto r = lookup_symbol_rename(map, SymbolKind::TextStyle, s.text_style)) s.text_style = *r;
-    auto rename = [&](SymbolKind k, std::string_view n) { return lookup_symbol_rename(map, k, n); };
+      if (auto r = bound_name_lookup(map, SymbolKind::TextStyle, s.text_style)) s.text_style = *r;
+    auto rename = [&](SymbolKind k, std::string_view n) { return bound_name_lookup(map, k, n); };
     for (const std::string& bname : remap_blocks) {
       auto it = work.blocks.find(bname);
       if (it == work.blocks.end() || !it->second) continue;
