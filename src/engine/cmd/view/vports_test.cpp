@@ -2,6 +2,8 @@
 // configurations, the refusals that leave the drawing alone, and VPORTS typed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
@@ -53,6 +55,55 @@ TEST(Vports, DivideJoinActivateAndConfigurations) {
   EXPECT_EQ(d.vports.front().name, "*Active");
   EXPECT_EQ(d.vports.back().name, "Three");
   EXPECT_EQ((*f.call({{"option", "d"}, {"names", "T*"}}))["deleted"], Json::array({"Three"}));
+}
+
+TEST(Vports, SizeCountAndShapeLimits) {
+  using Rect = std::pair<geom::Vec2, geom::Vec2>;
+  Fixture f;
+  auto set_tiles = [&](std::vector<Rect> rects) {
+    doc::Drawing& d = doc::drawing_make_mut(f.s.current_document()->drawing);
+    std::vector<doc::VportTile> tiles;
+    for (const Rect& r : rects) tiles.push_back({r.first, r.second, {0, 0}, 10, 1});
+    std::erase_if(d.vports, [](const doc::ViewportConfig& c) { return c.name == "*Active"; });
+    d.vports.insert(d.vports.begin(), doc::ViewportConfig{"*Active", tiles});
+  };
+  auto index_of = [&](Rect r) {
+    const auto all = f.rects();
+    return static_cast<int>(std::find(all.begin(), all.end(), r) - all.begin()) + 1;
+  };
+
+  // A current tile 0.03 wide cannot be halved across, only along.
+  set_tiles({{{0, 0}, {0.03, 1}}, {{0.03, 0}, {1, 1}}});
+  EXPECT_EQ(f.text(f.call({{"option", "2"}})), "error: The current viewport is too small to divide.");
+  EXPECT_TRUE(f.call({{"option", "2"}, {"arrangement", "horizontal"}}));
+
+  // 61 tiles divided into 4 make 64; one more tile and the same request is refused.
+  for (int others : {60, 61}) {
+    std::vector<Rect> rects{{{0, 0}, {0.5, 1}}};
+    for (int k = 0; k < others; ++k) rects.push_back({{0.5, k / double(others)}, {1, (k + 1) / double(others)}});
+    set_tiles(rects);
+    const HandlerResult r = f.call({{"option", "4"}});
+    if (others == 60) {
+      EXPECT_EQ(f.rects().size(), 64u) << f.text(r);
+    } else {
+      EXPECT_EQ(f.text(r), "error: At most 64 viewports can be shown.");
+    }
+  }
+
+  // Halving the top-left quarter: the new left half leads, the right half comes last;
+  // that half and the lower-left quarter share only half an edge.
+  set_tiles({{{0, 0.5}, {0.5, 1}}, {{0.5, 0.5}, {1, 1}}, {{0, 0}, {0.5, 0.5}}, {{0.5, 0}, {1, 0.5}}});
+  ASSERT_TRUE(f.call({{"option", "2"}, {"arrangement", "vertical"}}));
+  const auto halved = f.rects();
+  ASSERT_EQ(halved.size(), 5u);
+  EXPECT_EQ(halved.front(), (Rect{{0, 0.5}, {0.25, 1}}));
+  EXPECT_EQ(halved.back(), (Rect{{0.25, 0.5}, {0.5, 1}}));
+  EXPECT_EQ(f.text(f.call({{"option", "join"}, {"dominant", 5}, {"join", index_of({{0, 0}, {0.5, 0.5}})}})),
+            "error: The selected viewports do not form a rectangle.");
+
+  // Over the whole display the other tiles go.
+  ASSERT_TRUE(f.call({{"option", "3"}, {"applyTo", "display"}}));
+  EXPECT_EQ(f.rects(), (std::vector<Rect>{{{0.5, 0}, {1, 1}}, {{0, 0.5}, {0.5, 1}}, {{0, 0}, {0.5, 0.5}}}));
 }
 
 TEST(Vports, RefusalsLeaveTheDrawingAsItWas) {
