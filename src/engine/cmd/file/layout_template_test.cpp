@@ -169,6 +169,9 @@ TEST(LayoutSaveAs, LayoutChosenWithoutAName) {
   auto current = f.call({{"path", path}});
   ASSERT_TRUE(current) << current.error().text();
   EXPECT_EQ((*current)["name"], "Other");
+  auto through_layout = run_command_handler(f.s, "layout", {{"option", "saveas"}, {"name", "sheet"}, {"path", path}});
+  ASSERT_TRUE(through_layout) << through_layout.error().text();
+  EXPECT_EQ((*through_layout)["name"], "Sheet");
 
   doc::drawing_make_mut(f.s.current_document()->drawing).layouts.clear();
   f.s.current_document()->current_layout.reset();
