@@ -15,6 +15,7 @@
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
+#include "engine/helpers/block_editor_session.h"
 #include "engine/helpers/layout_names.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/session/operations.h"
@@ -127,8 +128,10 @@ HandlerResult layout_saveas_api(Session& session, const Json& args) {
 
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  const doc::Drawing& d = *doc->drawing;
-  if (d.reference_edit)
+  // In the Block Editor the layouts are the whole drawing's, as a save would write them.
+  const std::shared_ptr<const doc::Drawing> whole = drawing_to_write(*doc);
+  const doc::Drawing& d = whole ? *whole : *doc->drawing;
+  if (d.reference_edit || doc->drawing->reference_edit)
     return std::unexpected(
         bad("A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   std::string asked;

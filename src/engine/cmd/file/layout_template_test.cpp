@@ -122,6 +122,19 @@ TEST(LayoutSaveAs, ConstraintsOnLeftGeometryAreDropped) {
   EXPECT_EQ(t->current_layout, "Sheet");
 }
 
+TEST(LayoutSaveAs, InTheBlockEditorTheWholeDrawingsLayoutIsSaved) {
+  TempDir dir;
+  Fixture f;
+  ASSERT_TRUE(run_command_handler(f.s, "bedit", {{"name", "Used"}}));
+  const std::string path = (dir.path / "t.dxf").string();
+  auto r = f.call({{"name", "Sheet"}, {"path", path}});
+  ASSERT_TRUE(r) << r.error().text();
+  const doc::Drawing t = read_back(path);
+  ASSERT_EQ(t.layouts.size(), 1u);
+  EXPECT_NE(doc::block_by_name(t, "Used"), nullptr);
+  EXPECT_EQ(t.model.count(), 0u);
+}
+
 TEST(LayoutSaveAs, PathsAndRefusals) {
   TempDir dir;
   Fixture f;
