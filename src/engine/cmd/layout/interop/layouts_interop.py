@@ -22,6 +22,7 @@ class LayoutsReadByEzdxf(librecad_print.PrintedFilesTestCase):
     def setUp(self):
         super().setUp()
         self.out = os.path.join(self.dir, "sheets_out.dxf")
+        self.template = os.path.join(self.dir, "plan_template.dxf")
         r = cli_run.run(
             CLI, "run",
             *cmd("line", points=[[0, 0], [100, 50]]),
@@ -31,6 +32,7 @@ class LayoutsReadByEzdxf(librecad_print.PrintedFilesTestCase):
             *cmd("layout.copy", **{"from": "Plan"}),
             *cmd("layout.rename", **{"from": "Plan (2)", "to": "Copy"}),
             *cmd("layout.delete", name="Layout2"),
+            *cmd("layout.saveas", name="plan", path=self.template),
             *cmd("layout.list"),
             "--save", self.out, cwd=self.dir)
         self.results = cli_run.json_lines(r)
@@ -70,6 +72,14 @@ class LayoutsReadByEzdxf(librecad_print.PrintedFilesTestCase):
         self.assertFalse({v.dxf.handle for v in copy} & {v.dxf.handle for v in plan})
         copied_boundary = doc.entitydb.get(copy[3].dxf.clipping_boundary_handle)
         self.assertIn(copied_boundary, doc.layouts.get("Copy"))
+        auditor = doc.audit()
+        self.assertEqual(len(auditor.errors), 0, [e.message for e in auditor.errors])
+
+    def test_layout_saved_as_a_template(self):
+        doc = ezdxf.readfile(self.template)
+        self.assertEqual([l.name for l in doc.layouts if l.name != "Model"], ["Plan"])
+        self.assertEqual(len(doc.modelspace()), 0)
+        self.assertEqual(len(self.viewports(doc, "Plan")), 4)
         auditor = doc.audit()
         self.assertEqual(len(auditor.errors), 0, [e.message for e in auditor.errors])
 
