@@ -33,7 +33,8 @@ CommandError bad(std::string message) { return CommandError::invalid_params(std:
 // only dot leads it (".hidden") and ".." have none, a trailing dot an empty one.
 std::expected<std::string, CommandError> template_path(std::string path) {
   const std::size_t slash = path.find_last_of('/');
-  const std::string_view file = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  const std::string_view file =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   const std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || file == "..") return path + ".dwt";
   const std::string_view ext = file.substr(dot + 1);
@@ -114,7 +115,8 @@ std::expected<doc::Drawing, CommandError> make_layout_template(const Catalog& ca
 }
 
 std::expected<void, CommandError> write_layout_template(const std::string& path, std::string_view bytes) {
-  if (auto written = write_file_atomic(path, bytes); !written) return std::unexpected(bad(path + ": " + written.error().message));
+  if (auto written = write_file_atomic(path, bytes); !written)
+    return std::unexpected(bad(path + ": " + written.error().message));
   return {};
 }
 
