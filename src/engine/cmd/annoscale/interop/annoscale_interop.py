@@ -29,8 +29,7 @@ def script(*lines):
 def scale_records(doc):
     """(name, paper units, drawing units) of every SCALE object under ACAD_SCALELIST."""
     out = []
-    for handle in doc.rootdict["ACAD_SCALELIST"].values():
-        obj = doc.entitydb[handle if isinstance(handle, str) else handle.dxf.handle]
+    for _, obj in doc.rootdict["ACAD_SCALELIST"].items():
         tags = {t.code: t.value for t in obj.xtags.get_subclass("AcDbScale")}
         out.append((tags[300], float(tags[140]), float(tags[141])))
     return out
