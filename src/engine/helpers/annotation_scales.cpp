@@ -36,12 +36,7 @@ std::string listed_number(double x) {
 
 }  // namespace
 
-bool takes_annotation_scales(const doc::EntityKind& k) {
-  return k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
-         k.is<doc::MLeader>() || k.is<doc::Hatch>();
-}
-
-bool is_annotative_object(const doc::Entity& e) { return takes_annotation_scales(e.kind) && !e.common.anno_scales.empty(); }
+bool is_annotative_object(const doc::Entity& e) { return doc::takes_anno_scales(e.kind) && !e.common.anno_scales.empty(); }
 
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales) {
   std::vector<std::string> out;
@@ -109,7 +104,7 @@ std::vector<std::pair<doc::Handle, bool>> annotative_state_mismatches(const doc:
   std::vector<std::pair<doc::Handle, bool>> out;
   for (doc::Handle h : handles) {
     const doc::Entity* e = found(d, h);
-    if (!e || !takes_annotation_scales(e->kind) || e->kind.is<doc::Hatch>()) continue;
+    if (!e || !doc::takes_anno_scales(e->kind) || e->kind.is<doc::Hatch>()) continue;
     const bool wanted = doc::entity_is_annotative(d, *e);
     if (wanted != !e->common.anno_scales.empty()) out.emplace_back(h, wanted);
   }
@@ -127,7 +122,7 @@ std::vector<std::string> scale_list_lines(std::span<const doc::AnnoScale> scales
 
 bool add_scale_to_entity(doc::Drawing& d, doc::Handle h, const doc::AnnoScale& scale) {
   const doc::Entity* e = found(d, h);
-  if (!e || !takes_annotation_scales(e->kind)) return false;
+  if (!e || !doc::takes_anno_scales(e->kind)) return false;
   const std::size_t n = e->common.anno_scales.size();
   if (n == 0 || n >= kScaleLimit || doc::common_has_anno_scale(e->common, scale.name)) return false;
   auto r = doc::edit_entity(d, h, [&](doc::Entity& w) { w.common.anno_scales.push_back(scale); });

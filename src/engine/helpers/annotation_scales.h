@@ -21,9 +21,7 @@ namespace quodra::engine {
 /// Most names one argument, one object or the list holds.
 inline constexpr std::size_t kScaleLimit = 1000;
 
-/// Text, MText, block references, dimensions, multileaders and hatches.
-bool takes_annotation_scales(const doc::EntityKind& kind);
-/// Of such a kind, found in model space or a layout, and carrying at least one scale.
+/// Of a kind that takes annotation scales (doc::takes_anno_scales) and carrying one.
 bool is_annotative_object(const doc::Entity& entity);
 
 std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales);
