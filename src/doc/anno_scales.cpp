@@ -51,12 +51,11 @@ bool usable(const AnnoScale& s) {
          std::isfinite(f) && f > 0;
 }
 
-// The kinds whose size follows an annotation scale.
+}  // namespace
+
 bool takes_anno_scales(const EntityKind& k) {
   return k.is<Text>() || k.is<MText>() || k.is<Insert>() || k.is<Dimension>() || k.is<MLeader>() || k.is<Hatch>();
 }
-
-}  // namespace
 
 AnnoScale current_anno_scale(const Drawing& d) {
   const HeaderValue* v = header_var(d.header, "CANNOSCALE");

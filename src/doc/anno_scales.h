@@ -14,6 +14,7 @@ namespace quodra::doc {
 
 struct Drawing;
 struct Entity;
+class EntityKind;
 
 /// drawing_units / paper_units; 1 when a unit or the factor is not finite and positive.
 double anno_scale_factor(const AnnoScale& s);
@@ -26,6 +27,10 @@ std::vector<AnnoScale> default_and_imperial_anno_scales();
 /// writes it; 1:1 with units 1 and 1 when the first scale of that name is not usable or
 /// none matches.
 AnnoScale current_anno_scale(const Drawing& drawing);
+
+/// The kinds whose size follows an annotation scale: texts, multiline texts, block
+/// references, dimensions, multileaders and hatches.
+bool takes_anno_scales(const EntityKind& kind);
 
 /// Whether the entity's style (or block, or HPANNOTATIVE for hatches) is annotative.
 bool entity_is_annotative(const Drawing& drawing, const Entity& entity);

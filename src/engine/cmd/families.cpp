@@ -1,6 +1,7 @@
 // The families' lists joined in the catalog's order.
 #include "engine/cmd/families.h"
 
+#include "engine/cmd/annoscale/annoscale_family.h"
 #include "engine/cmd/array/array_family.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/blockdata/blockdata_family.h"
@@ -82,6 +83,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(dim_command_specs());
   append(dimension_edit_command_specs());
   append(mleader_command_specs());
+  append(annoscale_command_entries());
   append(hatch_command_specs());
   append(wipeout_command_specs());
   append(bedit_command_specs());

@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/anno_scales.h"
 #include "doc/color_names.h"
 #include "doc/extents/extents.h"
 #include "doc/handle.h"
 #include "doc/header_vars.h"
 #include "engine/forms/entity_json.h"
+#include "engine/helpers/annotation_scales.h"
 #include "engine/names/entity_names.h"
 #include "engine/properties/property_row.h"
 #include "geom/bulge.h"
@@ -32,11 +34,6 @@ double normalized(double a) {
 }
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-
-bool carries_annotation_scales(const doc::EntityKind& k) {
-  return k.is<doc::Text>() || k.is<doc::MText>() || k.is<doc::Insert>() || k.is<doc::Dimension>() ||
-         k.is<doc::MLeader>() || k.is<doc::Hatch>();
-}
 
 void add_measures(const doc::EntityKind& kind, Json& out) {
   if (const auto* l = kind.get_if<doc::Line>()) {
@@ -74,9 +71,8 @@ base::JsonValue object_description(const doc::Drawing& drawing, const doc::Entit
   out["plotStyle"] = c.plot_style;
   out["thickness"] = finite_or_null(c.thickness);
   out["visible"] = c.visible;
-  if (carries_annotation_scales(e.kind)) {
-    Json names = Json::array();
-    for (const doc::AnnoScale& s : c.anno_scales) names.push_back(s.name);
+  if (doc::takes_anno_scales(e.kind)) {
+    Json names = annotation_scale_names(std::span<const doc::AnnoScale>(c.anno_scales.data(), c.anno_scales.size()));
     out["annotative"] = !names.empty();
     out["annotativeScales"] = std::move(names);
   }

@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
+#include "engine/helpers/annotation_scales.h"
 #include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
@@ -368,8 +369,20 @@ Handled document_rule(Session& session, std::string_view n, const json& value) {
     const doc::AnnoScale* scale = doc::anno_scale_by_name(*doc->drawing, text);
     if (!scale)
       return Result(std::unexpected(CommandError::invalid_params("setvar", fmt::format("`{}` is not in the scale list", text))));
-    std::string name = scale->name;
-    doc::set_header_text(doc::drawing_make_mut(doc->drawing).header, "CANNOSCALE", name);
+    const doc::AnnoScale current = *scale;
+    doc::Drawing& d = doc::drawing_make_mut(doc->drawing);
+    doc::set_header_text(d.header, "CANNOSCALE", current.name);
+    if (session.settings.annoautoscale) {
+      // The new scale goes to the annotative objects of model space on layers that
+      // are on, thawed and unlocked.
+      std::vector<doc::Handle> targets;
+      d.model.for_each([&](const doc::Entity& e) {
+        if (!is_annotative_object(e)) return;
+        const doc::Layer* l = doc::layer_by_name(d, e.common.layer);
+        if (!l || (l->on && !l->frozen && !l->locked)) targets.push_back(e.handle);
+      });
+      for (doc::Handle h : targets) (void)add_scale_to_entity(d, h, current);
+    }
     return Result();
   }
   if (n == "CONSTRAINTINFER") {

@@ -270,6 +270,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   if (walk.own_seed()) drop_builtin_arrowhead_blocks(d);
   apply_draw_order_tables(d, octx.draw_orders, ctx, targets);
   finish_objects(objects_pairs, d, ctx);
+  apply_scale_records(d, octx);
   apply_style_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
   apply_dim_assoc_objects(objects_pairs, d);

@@ -1,9 +1,14 @@
 // OBJECTS section collection and the passes over it after the entities are placed.
 #include "io/dxf_read/objects.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/anno_scales.h"
+#include "doc/header_vars.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
@@ -29,6 +34,29 @@ bool rebuilt_by_model(std::string_view type) {
 }
 
 }  // namespace
+
+std::optional<doc::AnnoScale> read_scale_record(PairSpan pairs) {
+  std::optional<std::string> name = pair_text_opt(pairs, 300);
+  const std::optional<double> paper = pair_real_opt(pairs, 140);
+  const std::optional<double> drawing = pair_real_opt(pairs, 141);
+  if (!name || !paper || !drawing) return std::nullopt;
+  const std::string_view trimmed = base::trim_unicode(*name);
+  const double ratio = *drawing / *paper;
+  if (!(std::isfinite(*paper) && *paper > 0 && std::isfinite(*drawing) && *drawing > 0 && std::isfinite(ratio) &&
+        ratio > 0) ||
+      trimmed.empty() || trimmed.size() > 255)
+    return std::nullopt;
+  return doc::AnnoScale{std::string(trimmed), *paper, *drawing};
+}
+
+void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx) {
+  if (!octx.scales.empty()) {
+    d.scales = octx.scales;
+    return;
+  }
+  if (const doc::HeaderValue* m = doc::header_var(d.header, "MEASUREMENT"); m && doc::header_value_as_int(*m) == 1)
+    d.scales = doc::default_anno_scales();
+}
 
 std::vector<std::pair<std::string, std::string>> dictionary_entry_list(PairSpan pairs) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -57,6 +85,11 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       if (auto t = read_sortents_table(r.pairs)) octx.draw_orders.push_back(std::move(*t));
       continue;
     }
+    if (r.type == "SCALE" && octx.scales.size() < 1000)
+      if (std::optional<doc::AnnoScale> s = read_scale_record(r.pairs))
+        if (std::none_of(octx.scales.begin(), octx.scales.end(),
+                         [&](const doc::AnnoScale& t) { return base::ascii_iequal(t.name, s->name); }))
+          octx.scales.push_back(std::move(*s));
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
       for (auto& [name, handle] : dictionary_entry_list(r.pairs)) {

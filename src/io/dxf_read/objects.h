@@ -2,6 +2,7 @@
 // and page setups taken into the model; everything else kept for writing back.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "io/dxf_read/layouts.h"
@@ -18,7 +19,17 @@ struct ObjectsContext {
   std::vector<DrawOrderTable> draw_orders;
   std::unordered_map<std::string, std::string> named_entries;  // root dictionary: name -> handle key
   bool root_seen = false;
+  /// The SCALE objects read, first of each name (ASCII case ignored), at most 1000.
+  std::vector<doc::AnnoScale> scales;
 };
+
+/// One SCALE object as an annotation scale: its trimmed name (1 to 255 bytes) and units
+/// whose ratio is positive and finite; none otherwise.
+std::optional<doc::AnnoScale> read_scale_record(PairSpan pairs);
+
+/// The drawing's scale list from the file's SCALE objects; without any, the standard
+/// metric list for a metric drawing, else the list as it stands.
+void apply_scale_records(doc::Drawing& d, const ObjectsContext& octx);
 
 /// Walks one OBJECTS section: layouts and draw-order tables into the context, every
 /// object the model does not represent into the drawing's kept objects.

@@ -317,6 +317,7 @@ void write_classes_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       {"RASTERVARIABLES", "AcDbRasterVariables", 0, 0, images},
       {"PLOTSETTINGS", "AcDbPlotSettings", 0, 0, !d.page_setups.empty()},
       {"SCALE", "AcDbScale", 0, 0, true},
+      {"SORTENTSTABLE", "AcDbSortentsTable", 0, 0, !ctx.sortents.empty()},
   };
   w.text(0, "SECTION");
   w.text(2, "CLASSES");

@@ -256,10 +256,25 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
     }
     const std::vector<doc::RawTag>& tags = *source;
     bool dictionary = p.record->type == "DICTIONARY" || p.record->type == "ACDBDICTIONARYWDFLT";
+    // A kept extension dictionary of a block record takes the entry of the record's
+    // draw order, before any extended data.
+    const SortentsPlan* order = nullptr;
+    if (dictionary)
+      for (const SortentsPlan& s : ctx.sortents)
+        if (s.xdict.empty())
+          if (auto x = ctx.kept_block_xdicts.find(s.record); x != ctx.kept_block_xdicts.end() && x->second == p.handle)
+            order = &s;
+    auto put_order_entry = [&] {
+      if (!order) return;
+      w.text(3, "ACAD_SORTENTS");
+      w.text(360, order->table);
+      order = nullptr;
+    };
     w.text(0, p.record->type);
     bool owner_written = false;
     for (std::size_t i = 0; i < tags.size(); ++i) {
       const doc::RawTag& t = tags[i];
+      if (t.code >= 1000) put_order_entry();
       if (t.code == 5) {
         w.text(5, p.handle);
         continue;
@@ -302,6 +317,7 @@ void write_kept_objects(DxfPairWriter& w, const doc::Drawing& d, const DxfWriteC
       }
       w.pairs.push_back(raw_tag_pair(t));
     }
+    put_order_entry();
   }
 }
 

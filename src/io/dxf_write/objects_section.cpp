@@ -398,6 +398,25 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
     }
   }
 
+  for (const SortentsPlan& p : ctx.sortents) {
+    const std::string& owner = p.xdict.empty() ? ctx.kept_block_xdicts.at(p.record) : p.xdict;
+    if (!p.xdict.empty()) {
+      object_head(w, "DICTIONARY", p.xdict, p.record);
+      w.text(100, "AcDbDictionary");
+      w.integer(280, 1);
+      w.integer(281, 1);
+      w.text(3, "ACAD_SORTENTS");
+      w.text(360, p.table);
+    }
+    object_head(w, "SORTENTSTABLE", p.table, owner);
+    w.text(100, "AcDbSortentsTable");
+    w.text(330, p.record);
+    for (const auto& [entity, sort] : p.entries) {
+      w.handle(331, entity);
+      w.handle(5, sort);
+    }
+  }
+
   if (!o.image_dict.empty()) {
     Entries images;
     for (const ImageDefPlan& p : ctx.image_defs) {

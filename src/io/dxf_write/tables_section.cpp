@@ -393,6 +393,9 @@ void write_block_record_table(DxfPairWriter& w, const DxfWriteContext& ctx) {
     w.text(5, handle);
     if (auto x = ctx.kept_block_xdicts.find(std::string(handle)); x != ctx.kept_block_xdicts.end())
       w.brace_group("ACAD_XDICTIONARY", 360, {x->second});
+    else
+      for (const SortentsPlan& p : ctx.sortents)
+        if (p.record == handle && !p.xdict.empty()) w.brace_group("ACAD_XDICTIONARY", 360, {p.xdict});
     w.text(330, t);
     w.text(100, "AcDbSymbolTableRecord");
     w.text(100, "AcDbBlockTableRecord");

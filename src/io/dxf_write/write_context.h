@@ -124,6 +124,18 @@ struct KeptObjectPlan {
   std::string handle;
 };
 
+/// A space whose draw order is not the order of its handles, written as a SORTENTSTABLE
+/// in the extension dictionary of its block record, so that a reader that draws by
+/// handle keeps the order: the i-th entity drawn gets the i-th smallest handle of the
+/// space as its sort handle, and only the entities whose sort handle is not their own
+/// are listed.
+struct SortentsPlan {
+  std::string record;  ///< the block record of the space
+  std::string xdict;   ///< its extension dictionary; empty when a kept one takes the entry
+  std::string table;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;  ///< (entity, sort handle)
+};
+
 /// Read by every section writer; the tables writer fills the style handle maps.
 struct DxfWriteContext {
   std::uint8_t dxf_version = 5;
@@ -174,6 +186,8 @@ struct DxfWriteContext {
   /// Upper-case block name -> the kept extended data of its record, its handles
   /// rewritten for the output; groups whose references are gone are left out.
   std::unordered_map<std::string, std::vector<doc::RawTag>> kept_block_xdata;
+
+  std::vector<SortentsPlan> sortents;
 
   /// Application names of kept extended data, for the APPID table.
   std::vector<std::string> xdata_apps;

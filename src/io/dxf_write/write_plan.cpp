@@ -1,6 +1,8 @@
 // The handle plan of one save: which layouts, blocks and generated blocks are written
 // under which handles, the OBJECTS handles, and the records entities name but the
 // tables lack (added to the save copy so that every reference in the file resolves).
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -164,6 +166,21 @@ void add_missing_records(doc::Drawing& d, const Used& u) {
       s.name = u.mline_styles[i];
       d.mline_styles.push_back(s);
     }
+}
+
+// The sort table of one space; none while it draws in the order of its handles.
+std::optional<SortentsPlan> sortents_plan(const doc::EntityStore& store, const std::string& record) {
+  std::vector<std::uint64_t> drawn;
+  drawn.reserve(store.count());
+  store.for_each([&](const doc::Entity& e) { drawn.push_back(e.handle.value); });
+  std::vector<std::uint64_t> sorted = drawn;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted == drawn || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return std::nullopt;
+  SortentsPlan p;
+  p.record = record;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i] != sorted[i]) p.entries.emplace_back(drawn[i], sorted[i]);
+  return p;
 }
 
 std::string unique_anonymous(const doc::Drawing& d, std::set<std::string>& taken, char letter, std::size_t& n) {
@@ -351,6 +368,18 @@ void build_write_plan(doc::Drawing& d, DxfPairWriter& w, DxfWriteContext& ctx) {
   // Last, so that every other record keeps the handle it had before kept objects were
   // written again.
   plan_kept_objects(d, w, ctx);
+
+  // Draw orders after that, so that a drawing in handle order saves as it did before.
+  auto plan_order = [&](const doc::EntityStore& store, const std::string& record) {
+    std::optional<SortentsPlan> p = sortents_plan(store, record);
+    if (!p) return;
+    if (!ctx.kept_block_xdicts.contains(record)) p->xdict = w.new_handle();
+    p->table = w.new_handle();
+    ctx.sortents.push_back(std::move(*p));
+  };
+  plan_order(d.model, ctx.model_record);
+  for (const LayoutBlock& l : ctx.layouts) plan_order(l.layout->entities, l.record_handle);
+  for (const WrittenBlock& b : ctx.blocks) plan_order(b.def->entities, b.record_handle);
 }
 
 }  // namespace quodra::io

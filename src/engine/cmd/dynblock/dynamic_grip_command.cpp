@@ -6,6 +6,8 @@
 #include "base/ascii.h"
 #include "base/number_syntax.h"
 #include "base/text_trim.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
 #include "engine/helpers/dynamic_block_edits.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -30,8 +32,11 @@ Prompt DynamicGripCommand::prompt(Session&) {
 
 StepResult DynamicGripCommand::input(Session& session, const CommandInput& in) {
   auto fail = [](std::string text) -> StepResult { return std::unexpected(CommandError::message(std::move(text))); };
-  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) {
-    if (auto r = drag_grip_in_drawing(session, reference_, node_, part_, p->x, p->y); !r) return fail(r.error());
+  std::optional<geom::Vec2> at;
+  if (const auto* p = std::get_if<CommandInput::Point>(&in.v)) at = geom::Vec2{p->x, p->y};
+  if (const auto* p = std::get_if<CommandInput::Pick>(&in.v)) at = p->pick.point;
+  if (at) {
+    if (auto r = drag_grip_in_drawing(session, reference_, node_, part_, at->x, at->y); !r) return fail(r.error());
     return Step::Done;
   }
   if (const auto* k = std::get_if<CommandInput::Keyword>(&in.v); k && base::ascii_iequal(k->text, "eXit")) return Step::Cancel;
@@ -47,6 +52,45 @@ StepResult DynamicGripCommand::input(Session& session, const CommandInput& in) {
 
 std::vector<doc::EntityKind> DynamicGripCommand::preview(Session&, geom::Vec2 cursor) {
   return {doc::Line{{base_point_.x, base_point_.y, 0}, {cursor.x, cursor.y, 0}}};
+}
+
+std::vector<doc::Entity> DynamicGripCommand::preview_entities(Session& session, geom::Vec2 cursor) {
+  constexpr std::size_t kLimit = 2000;
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return {};
+  doc::Drawing copy = *slot->drawing;
+  if (!doc::drag_dynamic_block_grip(copy, reference_, node_, part_, cursor.x, cursor.y)) return {};
+  const doc::SharedEntity* found = doc::entity_by_handle(copy, reference_);
+  const doc::Insert* ref = found && *found ? (*found)->kind.get_if<doc::Insert>() : nullptr;
+  if (!ref) return {};
+  const doc::SharedBlock block = doc::block_by_name(copy, ref->block);
+  if (!block) return {};
+  const doc::Common& outer = (*found)->common;
+  const geom::Affine2 place = doc::insert_transform(*ref, {block->base_point.x, block->base_point.y});
+  std::vector<doc::Entity> out;
+  std::vector<const doc::AttDef*> definitions;
+  std::vector<const doc::Common*> definition_commons;
+  block->entities.for_each([&](const doc::Entity& e) {
+    if (const auto* a = e.kind.get_if<doc::AttDef>()) {
+      definitions.push_back(a);
+      definition_commons.push_back(&e.common);
+    }
+    if (out.size() >= kLimit || !e.common.visible || e.kind.is<doc::AttDef>() || e.kind.is<doc::Wipeout>()) return;
+    doc::Entity shown{doc::Handle{}, resolve_byblock_common(e.common, outer), e.kind};
+    doc::transform_entity(shown.kind, place);
+    out.push_back(std::move(shown));
+  });
+  for (const doc::Attrib& a : ref->attribs) {
+    if (a.invisible) continue;
+    doc::Common common = outer;
+    for (std::size_t i = 0; i < definitions.size(); ++i)
+      if (base::ascii_iequal(definitions[i]->tag, a.tag)) {
+        common = resolve_byblock_common(*definition_commons[i], outer);
+        break;
+      }
+    out.push_back(doc::Entity{doc::Handle{}, std::move(common), a.text});
+  }
+  return out;
 }
 
 std::uint8_t dynamic_grip_kind(const doc::DynamicGrip& grip) {

@@ -18,6 +18,9 @@ class DynamicGripCommand : public InteractiveCommand {
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
+  /// The reference as it would look with the grip at the cursor: at most 2000 of its
+  /// block's entities, then its visible attributes; the drawing is not touched.
+  std::vector<doc::Entity> preview_entities(Session& session, geom::Vec2 cursor) override;
 
   bool accepts_value() const { return accepts_value_; }
 

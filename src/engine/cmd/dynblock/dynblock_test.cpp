@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/dynamic/dynamic_block_fixture.h"
+#include "doc/entity/transform.h"
 #include "engine/cmd/dynblock/dynamic_grip_command.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/session/prompt.h"
@@ -112,6 +113,34 @@ TEST_F(DynBlockTest, DraggingAGripByCallAndInteractively) {
   auto ref = call("blocks.reference", Json{{"handle", "60"}});
   EXPECT_EQ((*ref)["properties"][0]["value"], "9.0000");
   EXPECT_EQ((*ref)["properties"][1]["value"], "1.0000");
+}
+
+TEST_F(DynBlockTest, GripPreviewShowsTheReferenceAsTheDragWouldLeaveIt) {
+  ASSERT_TRUE(start_grip_drag(s, doc::Handle{0x60}, 1, 2));
+  const doc::Drawing* before = &drawing();
+  const std::vector<doc::Entity> shown = s.running->command->preview_entities(s, {109, 1});
+  EXPECT_EQ(&drawing(), before) << "the preview works on a copy";
+  // Then the same drag committed by a pick: the preview showed its block, placed, and the attribute.
+  pick(doc::Handle{0x60}, {109, 1});
+  EXPECT_FALSE(s.running);
+  const doc::Insert& ref = *entity(doc::Handle{0x60})->kind.get_if<doc::Insert>();
+  const doc::SharedBlock block = doc::block_by_name(drawing(), ref.block);
+  ASSERT_TRUE(block);
+  std::vector<doc::EntityKind> want;
+  block->entities.for_each([&](const doc::Entity& e) {
+    if (!e.common.visible || e.kind.is<doc::AttDef>()) return;
+    doc::EntityKind k = e.kind;
+    doc::transform_entity(k, doc::insert_transform(ref, {block->base_point.x, block->base_point.y}));
+    want.push_back(std::move(k));
+  });
+  ASSERT_FALSE(want.empty());
+  ASSERT_EQ(shown.size(), want.size() + 1);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(shown[i].kind, want[i]) << i;
+    EXPECT_EQ(shown[i].handle, doc::Handle{}) << i;
+  }
+  ASSERT_TRUE(shown.back().kind.is<doc::Text>());
+  EXPECT_EQ(*shown.back().kind.get_if<doc::Text>(), ref.attribs.front().text);
 }
 
 TEST_F(DynBlockTest, SavingTheBlockInTheBlockEditorRefreshesItsReferences) {

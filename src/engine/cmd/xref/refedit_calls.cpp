@@ -1,6 +1,8 @@
 // In-place reference editing: argument reading, the typed commands and the catalog.
 #include "engine/cmd/xref/refedit_calls.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
@@ -388,8 +390,26 @@ Prompt WorkingSetCommand::prompt(Session&) {
     return prompt_with_default(
         prompt_with_keywords(new_prompt("Enter an option", false, false, true, false, true), {"Add", "Remove"}), "Add");
   Prompt p = object_selection_prompt(selection_);
-  if (mode_ == Mode::Remove && selection_.selected.empty()) p.text = "Select objects to remove";
+  p.text = mode_ == Mode::Remove ? "Select objects to remove" : "Select objects to add";
   return p;
+}
+
+// After Add or Remove is chosen: a selection holding an object the choice can act on is
+// taken at once; otherwise objects are selected afresh.
+StepResult WorkingSetCommand::begin(Session& session) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  if (!slot->drawing->reference_edit) return std::unexpected(bad("refset", std::string(kNotEditing)));
+  const std::vector<doc::Handle>& working = slot->drawing->reference_edit->working_set;
+  const std::vector<doc::Handle> chosen = slot->selection;
+  const bool acts = std::any_of(chosen.begin(), chosen.end(), [&](doc::Handle h) {
+    const bool in = std::find(working.begin(), working.end(), h) != working.end();
+    return mode_ == Mode::Remove ? in : !in;
+  });
+  if (acts) return apply(session, chosen);
+  set_selection(session, {});
+  selection_ = ObjectSelection{};
+  return Step::Continue;
 }
 
 StepResult WorkingSetCommand::apply(Session& session, const std::vector<doc::Handle>& handles) {
@@ -407,7 +427,7 @@ StepResult WorkingSetCommand::input(Session& session, const CommandInput& in) {
     const std::optional<std::string> text = typed_text(in);
     if (!text && !is_enter(in)) return Step::Cancel;
     mode_ = text && !text->empty() && base::ascii_lower(text->front()) == 'r' ? Mode::Remove : Mode::Add;
-    return Step::Continue;
+    return begin(session);
   }
   SelectionStep step = select_objects_step(selection_, session, in);
   if (std::holds_alternative<SelectionStep::Pending>(step.v)) return Step::Continue;

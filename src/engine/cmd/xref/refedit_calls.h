@@ -55,6 +55,7 @@ class WorkingSetCommand : public InteractiveCommand {
 
  private:
   StepResult apply(Session& session, const std::vector<doc::Handle>& handles);
+  StepResult begin(Session& session);
   ObjectSelection selection_;
   Mode mode_;
 };

@@ -207,6 +207,19 @@ TEST_F(RefEdit, TypedRefeditAndRefclose) {
   input(CommandInput::handles({drawing().reference_edit->working_set[0]}));
   if (s.running) enter();
   EXPECT_EQ(last_echo(), "1 object(s) in the working set.");
+  // A selection the choice can act on is taken at once; one it cannot is dropped.
+  const doc::Handle kept = drawing().reference_edit->working_set[0];
+  set_selection(s, {kept});
+  type("refset");
+  type("a");
+  EXPECT_EQ(s.running->command->prompt(s).text, "Select objects to add");
+  EXPECT_TRUE(doc().selection.empty());
+  input(CommandInput::cancel());
+  set_selection(s, {kept});
+  type("refset");
+  type("r");
+  EXPECT_FALSE(s.running);
+  EXPECT_EQ(last_echo(), "0 object(s) in the working set.");
   type("refclose");
   type("DISCARD");
   EXPECT_EQ(last_echo(), "Reference changes discarded.");

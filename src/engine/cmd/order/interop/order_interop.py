@@ -61,7 +61,14 @@ class ReadByEzdxf(librecad_print.PrintedFilesTestCase):
         doc = read_clean(self, out)
         order = redraw_order(doc)
         text = doc.modelspace().query("TEXT")[0].dxf.handle
-        self.assertEqual(order, [hatch, h[2], h[0], h[5], h[3], h[1], h[4], text])
+        want = [hatch, h[2], h[0], h[5], h[3], h[1], h[4], text]
+        self.assertEqual(order, want)
+        # The order travels in the sort table too: drawn by its sort handles, the model
+        # space comes out the same, whatever order the entities stand in the file.
+        self.assertTrue(doc.modelspace().get_redraw_order())
+        self.assertEqual([e.dxf.handle for e in doc.modelspace().entities_in_redraw_order()], want)
+        table = doc.block_records.get("*Model_Space").get_extension_dict()["ACAD_SORTENTS"]
+        self.assertEqual(table.dxftype(), "SORTENTSTABLE")
 
     def test_matched_properties(self):
         doc = ezdxf.new("R2018")
