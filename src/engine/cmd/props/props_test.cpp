@@ -273,6 +273,115 @@ TEST_F(PropsTest, HatchPatternsMustBeKnownToEveryHatch) {
   EXPECT_EQ(set_error({hatch}, {{"pattern", " nosuch "}}), "invalid parameters for `properties.set`: unknown pattern NOSUCH");
 }
 
+TEST_F(PropsTest, PatternsLoadedFromAFileAreAccepted) {
+  doc::Hatch h;
+  h.loops.push_back(doc::HatchLoop{.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}}});
+  const doc::Handle hatch = add(h);
+  EXPECT_EQ(set_error({hatch}, {{"pattern", "tiles"}}), "invalid parameters for `properties.set`: unknown pattern TILES");
+  ASSERT_TRUE(call("hatch.patterns", Json{{"text", "*TILES, square tiles\n0, 0,0, 0,1\n90, 0,0, 0,1\n"}}));
+  Json r = set({hatch}, {{"pattern", "tiles"}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Hatch>(hatch).pattern, "TILES");
+  EXPECT_EQ(kind<doc::Hatch>(hatch).pattern_lines.size(), 2u);  // the drawing keeps the lines it draws with
+  // A built-in pattern afterwards is drawn from its name alone.
+  (void)set({hatch}, {{"pattern", "ANSI31"}});
+  EXPECT_TRUE(kind<doc::Hatch>(hatch).pattern_lines.empty());
+  ASSERT_TRUE(call("hatch.patterns", Json{{"clear", true}}));
+}
+
+TEST_F(PropsTest, TextsMadeAlignedRunTheirMeasuredWidth) {
+  const doc::Handle wide = add(doc::Text{.insert = {1, 1, 0}, .height = 2, .value = "WWWWWWWW"});
+  (void)set({wide}, {{"justify", "FIT"}});
+  const doc::Text& fit = kind<doc::Text>(wide);
+  EXPECT_EQ(fit.halign, doc::TextHAlign::Fit);
+  EXPECT_EQ(fit.insert, (geom::Vec3{1, 1, 0}));
+  ASSERT_TRUE(fit.align_pt);
+  EXPECT_GT(fit.align_pt->x - 1, 8.0);  // eight wide letters, not one height
+  EXPECT_DOUBLE_EQ(fit.align_pt->y, 1.0);
+  const double width = fit.align_pt->x - 1;
+
+  // The values the call gives are the ones measured: a new text, height and rotation.
+  const doc::Handle up = add(doc::Text{.insert = {0, 0, 0}, .height = 1, .value = "WWWWWWWW"});
+  (void)set({up}, {{"justify", "A"}, {"height", 4}, {"rotation", 90}});
+  EXPECT_NEAR(kind<doc::Text>(up).align_pt->x, 0.0, 1e-9);
+  EXPECT_NEAR(kind<doc::Text>(up).align_pt->y, 2 * width, 1e-6);
+  const doc::Handle empty = add(doc::Text{.insert = {0, 0, 0}, .height = 2.5, .value = "A"});
+  (void)set({empty}, {{"justify", "FIT"}, {"text", ""}});
+  EXPECT_EQ(kind<doc::Text>(empty).align_pt, (geom::Vec3{2.5, 0, 0}));
+  // A text whose style is gone is measured all the same.
+  const doc::Handle orphan = add(doc::Text{.insert = {0, 0, 0}, .height = 2, .value = "WWWWWWWW", .style = "Gone"});
+  (void)set({orphan}, {{"justify", "FIT"}});
+  EXPECT_GT(kind<doc::Text>(orphan).align_pt->x, 8.0);
+
+  // A centred text starts from its alignment point; an aligned one keeps both points,
+  // turns its second point with a new rotation and moves by its insertion point.
+  const doc::Handle centred = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{5, 5, 0}, .height = 2,
+                                            .value = "WWWWWWWW", .halign = doc::TextHAlign::Center});
+  (void)set({centred}, {{"justify", "ALIGN"}});
+  EXPECT_EQ(kind<doc::Text>(centred).insert, (geom::Vec3{5, 5, 0}));
+  EXPECT_NEAR(kind<doc::Text>(centred).align_pt->x, 5 + width, 1e-6);
+  const doc::Handle aligned = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{10, 0, 0}, .value = "A",
+                                            .halign = doc::TextHAlign::Aligned});
+  (void)set({aligned}, {{"justify", "FIT"}});
+  EXPECT_EQ(kind<doc::Text>(aligned).align_pt, (geom::Vec3{10, 0, 0}));
+  (void)set({aligned}, {{"rotation", 90}});
+  EXPECT_NEAR(kind<doc::Text>(aligned).align_pt->x, 0.0, 1e-9);
+  EXPECT_NEAR(kind<doc::Text>(aligned).align_pt->y, 10.0, 1e-9);
+  Json r = set({aligned}, {{"position", {3, 0}}, {"alignmentX", 20}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Text>(aligned).insert.x, 3.0);
+  EXPECT_EQ(kind<doc::Text>(aligned).align_pt->x, 20.0);
+  // alignmentX belongs to aligned and fitted texts only.
+  const doc::Handle right = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{4, 0, 0}, .value = "A",
+                                          .halign = doc::TextHAlign::Right});
+  r = set({right}, {{"alignmentX", 9}});
+  EXPECT_EQ(r["ignored"], Json::array({"alignmentX"}));
+}
+
+TEST_F(PropsTest, DimensionTextMovesFromWhereItIsDrawnAndKeepsTheStylesPattern) {
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {10, 5, 0};
+  dim.text_mid = {0, 0, 0};  // a stale stored position
+  const doc::Handle d = add(dim);
+  (void)set({d}, {{"textPositionX", 7}});
+  const doc::Dimension& moved = kind<doc::Dimension>(d);
+  EXPECT_EQ(moved.text_mid.x, 7.0);
+  EXPECT_GT(moved.text_mid.y, 4.0);  // at the dimension line, where the text was drawn
+  EXPECT_TRUE(moved.user_text_pos);
+
+  doc::DimStyle metric = doc::standard_dim_style();
+  metric.name = "Metric";
+  metric.post = "<> mm";
+  edit().dim_styles.push_back(metric);
+  doc::DimStyle plain = doc::standard_dim_style();
+  plain.name = "Plain";
+  plain.post = "mm";
+  edit().dim_styles.push_back(plain);
+  dim.style = "metric";
+  const doc::Handle m = add(dim);
+  dim.style = "Plain";
+  const doc::Handle p = add(dim);
+  struct Case {
+    doc::Handle dimension;
+    Json args;
+    std::string post;
+  };
+  const Case cases[] = {
+      {m, {{"prefix", "L="}}, "L=<> mm"},
+      {m, {{"prefix", ""}}, " mm"},  // no prefix: the suffix alone
+      {p, {{"suffix", "m"}}, "m"},   // without "<>" all of the pattern is suffix
+      {p, {{"altPrefix", "~"}}, "m"},
+  };
+  for (const Case& c : cases) {
+    (void)set({c.dimension}, c.args);
+    EXPECT_EQ(kind<doc::Dimension>(c.dimension).overrides->at("post").get(), c.post) << c.args.dump();
+  }
+  EXPECT_EQ(kind<doc::Dimension>(p).overrides->at("altPost").get(), "~<>");
+}
+
 TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   doc::Dimension dim;
   dim.block = "*D1";
@@ -593,6 +702,22 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   type("la");
   type("nosuch");
   EXPECT_EQ(last_echo(), "Cannot find layer \"nosuch\".");
+}
+
+TEST_F(ChpropPromptTest, AMissingLinetypeIsLoadedFromTheLibrary) {
+  const doc::Handle a = line(0, 0, 1, 0);
+  choose({a});
+  type("lt");
+  type("dashed");
+  EXPECT_EQ(entity(a)->common.linetype, "DASHED");
+  EXPECT_NE(doc::linetype_by_name(drawing(), "DASHED"), nullptr);
+  const std::size_t loaded = drawing().linetypes.size();
+  type("lt");
+  type("nosuch");
+  EXPECT_EQ(last_echo(), "Cannot find linetype \"nosuch\".");
+  type("*");
+  EXPECT_EQ(last_echo(), "Cannot find linetype \"*\".");
+  EXPECT_EQ(drawing().linetypes.size(), loaded);
 }
 
 TEST_F(ChpropPromptTest, LockedPreselectedObjectsAreDroppedAndDefaultsShowVaries) {
