@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/color_names.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/layer_states.h"
 #include "io/payloads/program_xdata.h"
