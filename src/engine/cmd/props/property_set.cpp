@@ -118,6 +118,18 @@ double normalized(double a) {
   return r >= kTurn ? 0.0 : r;
 }
 
+// A multiline text given with line feeds: each starts a new paragraph. Other MText
+// codes in it are kept, so formatting given by the caller takes effect.
+std::string paragraphs(std::string_view given) {
+  std::string out;
+  out.reserve(given.size());
+  for (char c : given) {
+    if (c == '\n') out += "\\P";
+    else out += c;
+  }
+  return out;
+}
+
 // The Z of a `position` given as [x, y, z], or `positionZ`.
 std::optional<double> position_z(const Json& args) {
   if (const Json* p = member(args, "position"); p && p->is_array() && p->size() >= 3 && (*p)[2].is_number()) {
@@ -323,7 +335,7 @@ void set_text_position(doc::Text& t, const Json& args, AppliedKeys& applied) {
 }
 
 void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
-  if (std::optional<std::string_view> v = text(args, "text")) m.contents = std::string(*v), applied.add("text");
+  if (std::optional<std::string_view> v = text(args, "text")) m.contents = paragraphs(*v), applied.add("text");
   if (plan.text_style) m.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) m.height = *h, applied.add("height");
   if (std::optional<double> w = number(args, "width"); w && *w >= 0) m.width = *w, applied.add("width");
@@ -334,12 +346,21 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
     if (auto it = std::find(kAttach.begin(), kAttach.end(), upper); it != kAttach.end())
       m.attach = static_cast<std::uint8_t>(1 + (it - kAttach.begin())), applied.add("justify");
   }
-  if (std::optional<double> s = number(args, "lineSpacing"); s && *s >= 0.25 && *s <= 4.0)
+  // Line spacing factors outside 0.25 to 4 are not kept by drawing files.
+  auto spacing_ok = [](double f) { return std::isfinite(f) && f >= 0.249999999 && f <= 4.000000001; };
+  if (std::optional<double> s = number(args, "lineSpacing"); s && spacing_ok(*s))
     m.line_spacing = *s, applied.add("lineSpacing");
-  if (std::optional<double> d = positive(args, "lineSpacingDistance"); d && m.height > 0)
-    m.line_spacing = *d / (m.height * 5.0 / 3.0), applied.add("lineSpacingDistance");
+  if (std::optional<double> d = number(args, "lineSpacingDistance")) {
+    const double factor = *d / (m.height * 1.6666666666666667);
+    if (spacing_ok(factor)) m.line_spacing = factor, applied.add("lineSpacingDistance");
+  }
   if (std::optional<std::string_view> s = text(args, "lineSpacingStyle")) {
-    if (*s == "atLeast" || *s == "exactly") m.line_spacing_exact = *s == "exactly", applied.add("lineSpacingStyle");
+    // Letters only, in any case: "at least", "At-Least" and "atLeast" are one style.
+    std::string letters;
+    for (char c : *s)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters += static_cast<char>(c | 0x20);
+    if (letters == "atleast" || letters == "exactly")
+      m.line_spacing_exact = letters == "exactly", applied.add("lineSpacingStyle");
   }
   if (std::optional<geom::Vec2> p = point(args, "position")) m.insert.x = p->x, m.insert.y = p->y, applied.add("position");
   if (std::optional<double> x = number(args, "positionX")) m.insert.x = *x, applied.add("positionX");
@@ -466,7 +487,7 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
 
 void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
   if (!m.text) return;
-  if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = std::string(*v), applied.add("text");
+  if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = paragraphs(*v), applied.add("text");
   if (std::optional<double> h = positive(args, "height")) m.text->height = *h, applied.add("height");
 }
 

@@ -338,6 +338,37 @@ TEST_F(PropsTest, TextsMadeAlignedRunTheirMeasuredWidth) {
   EXPECT_EQ(r["ignored"], Json::array({"alignmentX"}));
 }
 
+TEST_F(PropsTest, LineFeedsOfMultilineTextsStartParagraphs) {
+  const doc::Handle m = add(doc::MText{.contents = "old"});
+  doc::MLeader callout;
+  callout.text = doc::MText{.contents = "old"};
+  const doc::Handle l = add(callout);
+  (void)set({m, l}, {{"text", "a\n{b}"}});
+  EXPECT_EQ(kind<doc::MText>(m).contents, "a\\P{b}");  // codes given stay codes
+  EXPECT_EQ(kind<doc::MLeader>(l).text->contents, "a\\P{b}");
+
+  // Spacing by distance becomes a factor only where one can be kept.
+  struct Case {
+    Json args;
+    double spacing;
+    bool exact;
+    Json ignored;
+  };
+  const Case cases[] = {
+      {{{"height", 3}, {"lineSpacingDistance", 5}}, 1.0, false, Json::array()},
+      {{{"lineSpacingDistance", 500}}, 1.0, false, Json::array({"lineSpacingDistance"})},
+      {{{"lineSpacing", 4.5}, {"lineSpacingStyle", "At-Least"}}, 1.0, false, Json::array({"lineSpacing"})},
+      {{{"lineSpacing", 2}, {"lineSpacingStyle", "EXACTLY"}}, 2.0, true, Json::array()},
+      {{{"lineSpacingStyle", "loose"}}, 2.0, true, Json::array({"lineSpacingStyle"})},
+  };
+  for (const Case& c : cases) {
+    Json r = set({m}, c.args);
+    EXPECT_EQ(r["ignored"], c.ignored) << c.args.dump();
+    EXPECT_DOUBLE_EQ(kind<doc::MText>(m).line_spacing, c.spacing) << c.args.dump();
+    EXPECT_EQ(kind<doc::MText>(m).line_spacing_exact, c.exact) << c.args.dump();
+  }
+}
+
 TEST_F(PropsTest, DimensionTextMovesFromWhereItIsDrawnAndKeepsTheStylesPattern) {
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Linear{};
