@@ -410,29 +410,35 @@ void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) 
 
 void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& plan, AppliedKeys& applied) {
   const Json& args = *plan.args;
-  bool redraw = false;
-  if (plan.dim_style && d.style != *plan.dim_style) d.style = *plan.dim_style, redraw = true;
+  // The cached picture goes only when the dimension really changed.
+  std::optional<doc::Dimension> before;
+  if (d.block) before = d;
+  if (plan.dim_style) d.style = *plan.dim_style;
   if (plan.dim_style) applied.add("dimStyle");
-  if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), redraw = true, applied.add("textOverride");
+  if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), applied.add("textOverride");
   if (std::optional<double> r = number(args, "textRotation"))
-    d.text_rotation = normalized(*r * kDegToRad), redraw = true, applied.add("textRotation");
+    d.text_rotation = normalized(*r * kDegToRad), applied.add("textRotation");
   const bool clear_all = flag(args, "clearOverrides").value_or(false);
   if (clear_all) {
-    if (d.overrides) d.overrides.reset(), redraw = true;
+    d.overrides.reset();
     applied.add("clearOverrides");
   }
-  if (const Json* c = member(args, "clear"); c && c->is_array() && d.overrides) {
+  if (const Json* c = member(args, "clear"); c && c->is_array()) {
     for (const Json& name : *c) {
-      if (!name.is_string()) continue;
-      const std::optional<std::string_view> field = doc::dim_style_field_name(name.get<std::string>());
+      if (!name.is_string() || !d.overrides) continue;
+      const std::string& given = name.get_ref<const std::string&>();
+      // The prefix and suffix keys of this call name the measurement patterns.
+      std::optional<std::string_view> field;
+      if (given == "prefix" || given == "suffix") field = "post";
+      else if (given == "altPrefix" || given == "altSuffix") field = "altPost";
+      else field = doc::dim_style_field_name(given);
       if (!field) continue;
       for (auto it = d.overrides->begin(); it != d.overrides->end();) {
         const std::optional<std::string_view> f = doc::dim_style_field_name(it->first);
         it = f && *f == *field ? d.overrides->erase(it) : std::next(it);
       }
+      if (d.overrides->empty()) d.overrides.reset();
     }
-    if (d.overrides->empty()) d.overrides.reset();
-    redraw = true;
     applied.add("clear");
   }
   auto set_override = [&](std::string_view field, const Json& value) {
@@ -442,7 +448,6 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
       it = f && *f == field && it->first != field ? map.erase(it) : std::next(it);
     }
     map.insert_or_assign(std::string(field), base::JsonValue(value));
-    redraw = true;
   };
   for (const auto& [field, value] : plan.dim_overrides) set_override(field, value);
   for (const std::string& key : plan.dim_override_keys) applied.add(key);
@@ -455,7 +460,6 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
     d.text_mid.x = tx.value_or(base.x);
     d.text_mid.y = ty.value_or(base.y);
     d.user_text_pos = true;
-    redraw = true;
     if (tx) applied.add("textPositionX");
     if (ty) applied.add("textPositionY");
   }
@@ -482,7 +486,7 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
       if (suffix) applied.add(suffix_key);
     }
   }
-  if (redraw) d.block.reset();
+  if (before && !doc::dimension_eq(*before, d)) d.block.reset();
 }
 
 void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {

@@ -411,6 +411,23 @@ TEST_F(PropsTest, DimensionTextMovesFromWhereItIsDrawnAndKeepsTheStylesPattern) 
     EXPECT_EQ(kind<doc::Dimension>(c.dimension).overrides->at("post").get(), c.post) << c.args.dump();
   }
   EXPECT_EQ(kind<doc::Dimension>(p).overrides->at("altPost").get(), "~<>");
+
+  // The prefix and suffix keys name the patterns they change, in `clear` too.
+  Json r = set({p}, {{"clear", {"prefix"}}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_FALSE(kind<doc::Dimension>(p).overrides->contains("post"));
+  (void)set({p}, {{"clear", {"altSuffix"}}});
+  EXPECT_FALSE(kind<doc::Dimension>(p).overrides);
+  EXPECT_EQ(set({p}, {{"clear", Json::array()}})["ignored"], Json::array());  // nothing left to clear
+
+  // Only a real change costs the dimension its cached picture.
+  dim.block = "*D7";
+  dim.text = "<> typ";
+  const doc::Handle cached = add(dim);
+  (void)set({cached}, {{"textOverride", "<> typ"}, {"clearOverrides", false}});
+  EXPECT_EQ(kind<doc::Dimension>(cached).block, "*D7");
+  (void)set({cached}, {{"textRotation", 30}});
+  EXPECT_FALSE(kind<doc::Dimension>(cached).block);
 }
 
 TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
