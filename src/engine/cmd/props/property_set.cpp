@@ -371,6 +371,36 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
   }
 }
 
+// An attribute definition keeps its place when justified: the point that anchored it
+// anchors it after, as its insertion point and (unless it is left on the baseline) as
+// its alignment point.
+void justify_attdef(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j) {
+  const geom::Vec3 anchor = text_anchor(t);
+  t.halign = j.first;
+  t.valign = j.second;
+  t.insert.x = anchor.x, t.insert.y = anchor.y;
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) t.align_pt.reset();
+  else t.align_pt = geom::Vec3{anchor.x, anchor.y, t.insert.z};
+}
+
+// The multiline part of an attribute definition as its single-line fields give it: the
+// attachment by the justification, at the anchor.
+doc::MText text_to_attribute_mtext(const doc::Text& t) {
+  using H = doc::TextHAlign;
+  using V = doc::TextVAlign;
+  const int column = t.halign == H::Center || t.halign == H::Middle ? 2 : t.halign == H::Right ? 3 : 1;
+  const int row = t.valign == V::Top ? 0 : t.valign == V::Middle ? 3 : 6;
+  const geom::Vec3 anchor = text_anchor(t);
+  doc::MText m;
+  m.attach = static_cast<std::uint8_t>(column + row);
+  m.insert = {anchor.x, anchor.y, t.insert.z};
+  m.contents = doc::text_to_mtext_contents(t.value);
+  m.style = t.style;
+  m.height = t.height;
+  m.rotation = t.rotation;
+  return m;
+}
+
 void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) {
   if (!plan.attdef) return;
   const AttDefArgs& p = *plan.attdef;
@@ -387,24 +417,28 @@ void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) 
   if (p.rotation) a.text.rotation = *p.rotation, note({"rotation"});
   if (p.width_factor) a.text.width_factor = *p.width_factor, note({"widthFactor"});
   if (p.oblique) a.text.oblique = *p.oblique, note({"oblique"});
-  if (p.justification) justify_text(a.text, *p.justification, std::nullopt), note({"justify"});
+  if (p.justification) justify_attdef(a.text, *p.justification), note({"justify"});
   if (p.invisible) a.invisible = *p.invisible, note({"invisible"});
   if (p.constant) a.constant = *p.constant, note({"constant"});
   if (p.verify) a.modes.verify = *p.verify, note({"verify"});
   if (p.preset) a.modes.preset = *p.preset, note({"preset"});
   if (p.lock_position) a.modes.lock_position = *p.lock_position, note({"lockPosition"});
   if (p.multiple_lines) {
-    if (*p.multiple_lines && !a.multiline) {
-      doc::MText m;
-      m.insert = a.text.insert;
-      m.height = a.text.height;
-      m.rotation = a.text.rotation;
-      m.style = a.text.style;
-      m.contents = doc::text_to_mtext_contents(a.text.value);
-      a.multiline = doc::MultilineAttrib{.mtext = std::move(m), .read_as = a.text.value};
-    }
+    if (*p.multiple_lines && !a.multiline)
+      a.multiline = doc::MultilineAttrib{.mtext = text_to_attribute_mtext(a.text), .read_as = a.text.value};
     if (!*p.multiple_lines) a.multiline.reset();
     note({"multipleLines"});
+  }
+  // The multiline part follows what changed of the single-line fields; its contents are
+  // made again from the value when shown, once the value differs from what they were
+  // made from.
+  if (a.multiline) {
+    const doc::MText fresh = text_to_attribute_mtext(a.text);
+    doc::MText& m = a.multiline->mtext;
+    if (p.style) m.style = fresh.style;
+    if (p.height) m.height = fresh.height;
+    if (p.rotation) m.rotation = fresh.rotation;
+    if (p.justification) m.attach = fresh.attach, m.insert = fresh.insert;
   }
 }
 

@@ -467,6 +467,22 @@ TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   EXPECT_EQ(got.text.align_pt->x, 5.0);
   EXPECT_EQ(got.text.halign, doc::TextHAlign::Center);
 
+  // The multiline part is made where the text is anchored and follows its justification
+  // and height; a new value alone leaves its contents to be made again when shown.
+  (void)set({h}, {{"multipleLines", true}});
+  ASSERT_TRUE(kind<doc::AttDef>(h).multiline);
+  EXPECT_EQ(kind<doc::AttDef>(h).multiline->mtext.attach, 5);  // middle centre
+  EXPECT_EQ(kind<doc::AttDef>(h).multiline->mtext.insert, (geom::Vec3{5, 5, 0}));
+  (void)set({h}, {{"justify", "TR"}, {"height", 3}, {"value", "{x}"}});
+  const doc::MultilineAttrib& part = *kind<doc::AttDef>(h).multiline;
+  EXPECT_EQ(part.mtext.attach, 3);
+  EXPECT_EQ(part.mtext.height, 3.0);
+  EXPECT_EQ(part.mtext.insert, (geom::Vec3{5, 5, 0}));
+  EXPECT_EQ(part.read_as, "");
+  EXPECT_EQ(doc::attrib_mtext(kind<doc::AttDef>(h))->contents, "\\{x\\}");
+  (void)set({h}, {{"multipleLines", false}});
+  EXPECT_FALSE(kind<doc::AttDef>(h).multiline);
+
   // A text going back to left alignment starts where its anchor was.
   const doc::Handle t = add(doc::Text{.insert = {0, 0, 0}, .value = "A"});
   (void)set({t}, {{"justify", "TR"}});
