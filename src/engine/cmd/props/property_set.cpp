@@ -20,6 +20,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/entity_places.h"
+#include "engine/helpers/plot_style_names.h"
 #include "engine/helpers/property_values.h"
 #include "engine/helpers/text_justification.h"
 #include "engine/helpers/user_hatch_patterns.h"
@@ -542,15 +543,10 @@ std::expected<std::optional<std::string>, CommandError> resolve_plot_style(const
   if (mode == PlotStyleMode::ColorDependent)
     return std::unexpected(bad("this drawing uses colour-dependent plot styles, so objects print by their colour "
                                "(CONVERTPSTYLES converts it to named plot styles)"));
-  if (mode == PlotStyleMode::Named) {
-    auto spelled = [&](std::string_view known) { return base::ascii_iequal(known, *name); };
-    for (const doc::PlotStyleTable& t : d.plot_style_tables)
-      for (const auto& s : t.styles)
-        if (spelled(s.name)) return std::optional<std::string>(s.name);
-    for (const std::string& n : d.plot_style_names)
-      if (spelled(n)) return std::optional<std::string>(n);
-    if (spelled("Normal")) return std::optional<std::string>("Normal");
-  }
+  // A name the tables know takes their spelling; one they lack is kept as given.
+  if (std::optional<std::vector<std::string>> known = available_plot_style_names(d))
+    for (const std::string& n : *known)
+      if (base::ascii_iequal(n, *name)) return std::optional<std::string>(n);
   return name;
 }
 

@@ -7,6 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/helpers/plot_style_names.h"
 
 namespace quodra::engine {
 namespace {
@@ -184,6 +185,33 @@ TEST_F(PropsTest, CommonValuesAreParsedOrTheWholeCallRefused) {
     (void)set({l}, a.args);
     EXPECT_TRUE(a.holds(entity(l)->common)) << a.args.dump();
   }
+}
+
+TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
+  const doc::Handle l = line(0, 0, 1, 0);
+  doc::PlotStyleTable pens{.name = "pens.stb", .kind = doc::PlotStyleKind::Named};
+  pens.styles = {doc::PlotStyle{.name = "Normal"}, doc::PlotStyle{.name = "Heavy"}};
+  doc::PlotStyleTable unused{.name = "spare.stb", .kind = doc::PlotStyleKind::Named};
+  unused.styles = {doc::PlotStyle{.name = "Spare"}};
+  edit().plot_style_tables = {pens, unused};
+  doc::DrawingLayout sheet;
+  sheet.name = "Sheet";
+  sheet.plot_settings.plot_style_table = "pens.stb";
+  edit().layouts.push_back(std::move(sheet));
+  set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{0}));
+  (void)set({l}, {{"plotStyle", "HEAVY"}});
+  EXPECT_EQ(entity(l)->common.plot_style, "Heavy");
+  // Names no table of a layout holds are kept as given.
+  (void)set({l}, {{"plotStyle", "spare"}});
+  EXPECT_EQ(entity(l)->common.plot_style, "spare");
+  const std::optional<std::vector<std::string>> names = available_plot_style_names(drawing());
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Heavy"}));
+  // Without a named table: Normal and the drawing's own names, each once.
+  edit().layouts.back().plot_settings.plot_style_table.clear();
+  edit().plot_style_names = {"normal", "Ink"};
+  EXPECT_EQ(available_plot_style_names(drawing()), (std::vector<std::string>{"Normal", "Ink"}));
+  set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{1}));
+  EXPECT_FALSE(available_plot_style_names(drawing()));
 }
 
 TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
