@@ -301,8 +301,17 @@ HandlerResult rename_api(Session& session, const Json& args) {
     return Json(nullptr);
   }
   if (table == "linetype" || table == "ltype") {
+    // Every check comes before anything changes: the new name, the drawing, the fixed
+    // names, a clash, then the old name.
+    if (!is_valid_symbol_name(new_name))
+      return std::unexpected(refuse(fmt::format("`{}` is not a valid linetype name", new_name)));
+    const doc::Drawing* d0 = readable(session);
+    if (!d0) return std::unexpected(CommandError::no_active_document());
     for (const char* fixed : {"ByLayer", "ByBlock", "Continuous"})
       if (iequal(*from, fixed)) return std::unexpected(refuse(fmt::format("the {} linetype cannot be renamed", *from)));
+    if (!iequal(new_name, *from) && doc::linetype_by_name(*d0, new_name))
+      return std::unexpected(refuse(fmt::format("a linetype `{}` already exists", new_name)));
+    if (!doc::linetype_by_name(*d0, *from)) return std::unexpected(refuse("no such linetype"));
     auto r = rename_record(session, &doc::Drawing::linetypes, "linetype", *from, *to, false);
     if (!r) return r;
     const std::string old = r->get<std::string>();

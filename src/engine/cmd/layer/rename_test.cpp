@@ -95,6 +95,10 @@ TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
       {"plotstyle", "Pen9", "Ink", "no plot style `Pen9`"},
       {"plotstyle", "Pen1", "pen2", "a plot style `pen2` already exists"},
       {"LTYPE", "continuous", "Solid", "the continuous linetype cannot be renamed"},
+      {"linetype", "continuous", "*X", "`*X` is not a valid linetype name"},
+      {"linetype", "Nowhere", " A<B ", "`A<B` is not a valid linetype name"},
+      {"linetype", "Nowhere", "Continuous", "a linetype `Continuous` already exists"},
+      {"linetype", "Nowhere", "Other", "no such linetype"},
   };
   for (const auto& [table, from, to, message] : cases)
     EXPECT_EQ(f.call({{"table", table}, {"from", from}, {"to", to}}),
