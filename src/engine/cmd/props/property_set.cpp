@@ -252,14 +252,6 @@ void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
 
 bool aligned_or_fit(doc::TextHAlign h) { return h == doc::TextHAlign::Aligned || h == doc::TextHAlign::Fit; }
 
-// The point a text is placed by: the insertion point of left-baseline, aligned and
-// fitted text, else the alignment point when there is one.
-geom::Vec3 text_anchor(const doc::Text& t) {
-  const bool by_insert =
-      (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) || aligned_or_fit(t.halign);
-  return by_insert ? t.insert : t.align_pt.value_or(t.insert);
-}
-
 // The point the text hangs on stays where it was. A text made aligned or fitted runs
 // from there to its second point (measured beforehand when given, else one height
 // along its rotation); one that already was keeps both points.

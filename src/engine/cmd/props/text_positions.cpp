@@ -35,14 +35,6 @@ std::optional<double> finite(const nlohmann::json& args, std::string_view key) {
 
 bool aligned_or_fit(doc::TextHAlign h) { return h == doc::TextHAlign::Aligned || h == doc::TextHAlign::Fit; }
 
-// The point the text is placed by under its present justification.
-geom::Vec2 anchor_of(const doc::Text& t) {
-  const bool by_insert = (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) ||
-                         aligned_or_fit(t.halign) || !t.align_pt;
-  const geom::Vec3& p = by_insert ? t.insert : *t.align_pt;
-  return {p.x, p.y};
-}
-
 double measured_width(const doc::TextStyle* style, std::string_view value, double height, double width_factor) {
   // A text whose style is gone is measured as the built-in style would draw it.
   const std::string_view font = style ? std::string_view(style->font) : std::string_view("Vantel Stroke");
@@ -52,6 +44,12 @@ double measured_width(const doc::TextStyle* style, std::string_view value, doubl
 }
 
 }  // namespace
+
+geom::Vec3 text_anchor(const doc::Text& t) {
+  const bool by_insert =
+      (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) || aligned_or_fit(t.halign);
+  return by_insert ? t.insert : t.align_pt.value_or(t.insert);
+}
 
 geom::Vec2 aligned_second_point(const doc::Drawing& d, const doc::Text& t, const nlohmann::json& args) {
   const doc::TextStyle* style = nullptr;
@@ -71,7 +69,7 @@ geom::Vec2 aligned_second_point(const doc::Drawing& d, const doc::Text& t, const
   const double width = measured_width(style, value, *height, *width_factor);
   const double h = *height > kTiny ? *height : kTiny;
   const double distance = std::isfinite(width) && width > kTiny ? width : h;
-  const geom::Vec2 a = anchor_of(t);
+  const geom::Vec3 a = text_anchor(t);
   return {a.x + distance * std::cos(rotation), a.y + distance * std::sin(rotation)};
 }
 

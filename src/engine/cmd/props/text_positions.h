@@ -33,6 +33,10 @@ struct TextPositions {
 TextPositions prepare_text_positions(const doc::Drawing& drawing, const nlohmann::json& args,
                                      std::span<const EntityPlace> places);
 
+/// The point a text is placed by: the insertion point of left-baseline, aligned and
+/// fitted text, else the alignment point when there is one.
+geom::Vec3 text_anchor(const doc::Text& text);
+
 /// The second point of an aligned or fitted text: its anchor plus the measured width
 /// (its height when the text has no width) along its rotation, each value the one the
 /// call is about to give, else the text's own.
