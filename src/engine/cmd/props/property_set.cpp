@@ -440,8 +440,7 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
   // The cached picture goes only when the dimension really changed.
   std::optional<doc::Dimension> before;
   if (d.block) before = d;
-  if (plan.dim_style) d.style = *plan.dim_style;
-  if (plan.dim_style) applied.add("dimStyle");
+  if (plan.dim_style) d.style = *plan.dim_style, applied.add("dimStyle");
   if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), applied.add("textOverride");
   if (std::optional<double> r = number(args, "textRotation"))
     d.text_rotation = normalized(*r * kDegToRad), applied.add("textRotation");
@@ -493,10 +492,9 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
   if (plan.measured.style_texts) {
     // The patterns the dimension shows now: its style's, under its overrides.
     doc::DimStyle now;
+    now.post.clear(), now.alt_post.clear();  // a style the drawing lacks shows the bare value
     if (auto it = plan.measured.style_texts->find(base::ascii_to_lower(d.style)); it != plan.measured.style_texts->end())
       now.post = it->second.first, now.alt_post = it->second.second;
-    else
-      now.post.clear(), now.alt_post.clear();
     now = doc::dim_style_with_overrides(now, d.overrides);
     const std::array<std::tuple<std::string_view, std::string_view, std::string_view, std::string>, 2> rounds = {
         std::tuple{std::string_view("post"), std::string_view("prefix"), std::string_view("suffix"), now.post},
@@ -505,10 +503,10 @@ void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& pl
       const std::optional<std::string_view> prefix = text(args, prefix_key), suffix = text(args, suffix_key);
       if (!prefix && !suffix) continue;
       // The measured value stands at the first "<>"; without one the whole pattern follows it.
-      auto [before, after] = split_dim_text_override(pattern);
-      if (prefix) before = std::string(*prefix);
-      if (suffix) after = std::string(*suffix);
-      set_override(field, Json(before.empty() ? after : before + "<>" + after));
+      auto [lead, trail] = split_dim_text_override(pattern);
+      if (prefix) lead = std::string(*prefix);
+      if (suffix) trail = std::string(*suffix);
+      set_override(field, Json(lead.empty() ? trail : lead + "<>" + trail));
       if (prefix) applied.add(prefix_key);
       if (suffix) applied.add(suffix_key);
     }
