@@ -1,6 +1,9 @@
 // Layer states payload: states with complete layer records, every layer key optional.
 #include "io/payloads/layer_states.h"
 
+#include <array>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
@@ -58,7 +61,19 @@ nlohmann::ordered_json layer_to_json(const doc::Layer& l) {
   return j;
 }
 
-std::expected<doc::Layer, std::string> layer_from_json(const nlohmann::ordered_json& j) {
+constexpr std::array<std::string_view, 12> kLayerKeys = {"name",  "color",  "linetype",     "lineweight",
+                                                         "on",    "frozen", "locked",       "plot",
+                                                         "transparency", "description", "plotStyle", "vpFreezeNew"};
+
+std::expected<doc::Layer, std::string> layer_from_json(const nlohmann::ordered_json& record) {
+  // A record may also be the values alone, in key order; missing ones keep the defaults.
+  nlohmann::ordered_json keyed;
+  if (record.is_array()) {
+    if (record.size() > kLayerKeys.size()) return std::unexpected("a layer record has at most 12 values");
+    keyed = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < record.size(); ++i) keyed[std::string(kLayerKeys[i])] = record[i];
+  }
+  const nlohmann::ordered_json& j = record.is_array() ? keyed : record;
   if (!j.is_object()) return std::unexpected("a layer must be an object");
   doc::Layer l = doc::default_layer_zero();
   for (const auto& [k, v] : j.items()) {

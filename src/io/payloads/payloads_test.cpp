@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "doc/color_names.h"
 #include "io/payloads/json_payload.h"
 #include "io/payloads/layer_states.h"
 #include "io/payloads/program_xdata.h"
@@ -59,6 +60,22 @@ TEST(LayerStatesPayload, RoundTripAndDefaults) {
   auto empty_layer = decode_layer_states_payload(R"({"version":1,"states":[{"name":"x","layers":[{}]}]})");
   ASSERT_TRUE(empty_layer);
   EXPECT_EQ(empty_layer->states[0].layers[0], doc::default_layer_zero());
+}
+
+TEST(LayerStatesPayload, LayerSnapshotsTakeRecordsOfValuesInKeyOrder) {
+  const std::string red = doc::color_to_json(doc::Color::index(1)).dump();
+  auto layers = decode_layer_list(R"([["Walls", )" + red + R"(, "DASHED"], {"name": "Doors"}, []])");
+  ASSERT_TRUE(layers) << layers.error();
+  ASSERT_EQ(layers->size(), 3u);
+  doc::Layer walls = doc::default_layer_zero();
+  walls.name = "Walls";
+  walls.color = doc::Color::index(1);
+  walls.linetype = "DASHED";
+  EXPECT_EQ((*layers)[0], walls);
+  EXPECT_EQ((*layers)[1].name, "Doors");
+  EXPECT_EQ((*layers)[2], doc::default_layer_zero());
+  for (const char* bad : {R"([["a", null]])", R"([[1]])", R"([["a",{"kind":"byLayer"},"c",{"mm100":0},true,false,false,true,0,"d","e",false,1]])"})
+    EXPECT_FALSE(decode_layer_list(bad)) << bad;
 }
 
 TEST(LayerStatesPayload, HostileTextIsRefused) {

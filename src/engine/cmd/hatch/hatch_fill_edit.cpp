@@ -15,36 +15,7 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
-bool is_builtin(std::string_view name) {
-  return doc::find_hatch_pattern(doc::standard_hatch_patterns(), name) != nullptr;
-}
-
 }  // namespace
-
-bool hatch_pattern_known(std::string_view upper_name) {
-  return upper_name == "SOLID" || is_builtin(upper_name) || loaded_hatch_pattern(upper_name).has_value();
-}
-
-bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name) {
-  const std::string upper = base::ascii_to_upper(base::trim_ascii(name));
-  return hatch_pattern_known(upper) || base::ascii_iequal(upper, hatch.pattern);
-}
-
-bool set_hatch_pattern(doc::Hatch& hatch, std::string_view name) {
-  const std::string_view trimmed = base::trim_ascii(name);
-  if (trimmed.empty() || !hatch_pattern_acceptable(hatch, trimmed)) return false;
-  const std::string upper = base::ascii_to_upper(trimmed);
-  hatch.pattern = upper;
-  hatch.solid = upper == "SOLID";
-  hatch.gradient.reset();
-  if (hatch.solid) return true;
-  if (is_builtin(upper)) {
-    hatch.pattern_lines.clear();
-  } else if (auto loaded = loaded_hatch_pattern(upper)) {
-    hatch.pattern_lines = std::move(loaded->lines);
-  }
-  return true;
-}
 
 void apply_hatch_pattern_args(doc::Hatch& hatch, const nlohmann::json& args) {
   if (!args.is_object()) return;

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/entity/entity.h"
+#include "engine/helpers/user_hatch_patterns.h"
 
 namespace quodra::engine {
 
@@ -20,18 +21,6 @@ struct GradientEdit {
   std::optional<doc::Color> color2;
   std::optional<bool> centered;
 };
-
-/// "SOLID", a built-in pattern or a loaded one; the name is already upper case.
-bool hatch_pattern_known(std::string_view upper_name);
-
-/// Whether the name (trimmed, any case) may be given to this hatch: a known pattern,
-/// or the hatch's own pattern, which may be defined nowhere else.
-bool hatch_pattern_acceptable(const doc::Hatch& hatch, std::string_view name);
-
-/// Sets the pattern by name and drops any gradient; a loaded pattern brings its lines,
-/// a built-in one empties them, and the hatch's own keeps them. False, with nothing
-/// changed, for a blank or unacceptable name.
-bool set_hatch_pattern(doc::Hatch& hatch, std::string_view name);
 
 /// `pattern`, `scale` (finite, above 0) and `angle` (degrees) of the arguments; values
 /// of another type or range are passed over (the caller checked them).

@@ -1,5 +1,5 @@
-// The user hatch patterns loaded from .pat text: one list for the whole process, shared
-// by every drawing, and the commands that load, list and clear it.
+// The commands that load, list and clear the user hatch patterns (the list itself is
+// engine/helpers/user_hatch_patterns).
 #pragma once
 
 #include <expected>
@@ -12,38 +12,12 @@
 
 #include "doc/pat_file.h"
 #include "engine/helpers/draw_call_helpers.h"
+#include "engine/helpers/user_hatch_patterns.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::engine {
 
 struct Session;
-
-/// What one load stored (new or replacing names, in text order) and why the rest was not.
-struct PatternLoadReport {
-  std::vector<std::string> added;
-  std::vector<std::string> warnings;
-};
-
-/// The most user patterns the list holds.
-inline constexpr std::size_t kMaxUserPatterns = 4096;
-
-/// Loads every pattern of the text; built-in names are kept as built in. Refused,
-/// before anything is read, while the session works for the assistant.
-std::expected<PatternLoadReport, CommandError> load_hatch_patterns(std::string_view text);
-
-/// A copy of the loaded pattern with that name (ASCII case ignored).
-std::optional<doc::HatchPattern> loaded_hatch_pattern(std::string_view name);
-
-/// The families a new hatch of that pattern copies: empty for built-in and unknown names.
-std::vector<doc::PatternLine> user_pattern_lines(std::string_view name);
-
-/// Built-in names in their order, then the loaded ones in load order.
-std::vector<std::string> hatch_pattern_names();
-/// The same set as whole records.
-std::vector<doc::HatchPattern> all_hatch_patterns();
-
-/// Empties the loaded list.
-void clear_hatch_patterns();
 
 /// Loads what the `patternText` / `patternFile` arguments of a `hatch` call give;
 /// nothing to do when neither is given. A text that stores nothing is an error.

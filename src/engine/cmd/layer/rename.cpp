@@ -1,6 +1,7 @@
 // RENAME: one named object of the drawing gets a new name, and every place that names
-// it follows: layers through layer.set, blocks with their references, linetypes,
-// text and dimension styles, plot styles, table and multileader styles, views and UCSs.
+// it follows: layers through layer.set, text styles through style.rename, blocks with
+// their references, linetypes, dimension styles, plot styles, table and multileader
+// styles, views and UCSs.
 #include "engine/cmd/layer/rename.h"
 
 #include <algorithm>
@@ -146,35 +147,7 @@ const Record* record_named(const std::vector<Record>& records, std::string_view 
   return it == records.end() ? nullptr : &*it;
 }
 
-// Every text style name the entity holds: texts, multiline texts, attribute definitions,
-// the attributes of a block reference, a dimension's textStyle override and a
-// multileader's text. `fn` takes the name (a string, const for a const entity).
-template <typename E, typename Fn>
-void for_each_text_style_ref(E& e, Fn&& fn) {
-  auto attrib = [&](auto& a) {
-    fn(a.text.style);
-    if (a.multiline) fn(a.multiline->mtext.style);
-  };
-  if (auto* t = e.kind.template get_if<doc::Text>()) fn(t->style);
-  else if (auto* m = e.kind.template get_if<doc::MText>()) fn(m->style);
-  else if (auto* a = e.kind.template get_if<doc::AttDef>()) attrib(*a);
-  else if (auto* i = e.kind.template get_if<doc::Insert>()) {
-    for (auto& at : i->attribs) attrib(at);
-  } else if (auto* l = e.kind.template get_if<doc::MLeader>()) {
-    if (l->text) fn(l->text->style);
-  } else if (auto* d = e.kind.template get_if<doc::Dimension>(); d && d->overrides) {
-    for (auto& [key, value] : *d->overrides)
-      if (doc::dim_style_field_name(key) == std::optional<std::string_view>("textStyle") && value.get().is_string()) {
-        std::string name(base::trim_unicode(value.get().template get<std::string>()));
-        const std::string before = name;
-        fn(name);
-        if constexpr (!std::is_const_v<E>)
-          if (name != before) value.get() = name;
-      }
-  }
-}
-
-// Text and dimension styles: checks the new name (trimmed), refuses Standard, a clash
+// Dimension styles: checks the new name (trimmed), refuses Standard, a clash
 // and an unknown style, then renames the record and the header variable naming the
 // current one. Answers the writable drawing and the new name.
 template <typename Style>
@@ -196,30 +169,6 @@ std::expected<std::pair<doc::Drawing*, std::string>, CommandError> rename_style_
   (d.*table)[index].name = to;
   rename_header(d, header, "Standard", from, to);
   return std::pair{&d, std::move(to)};
-}
-
-HandlerResult rename_text_style(Session& session, std::string_view from, std::string_view to_arg) {
-  auto renamed = rename_style_record(session, &doc::Drawing::text_styles, "TEXTSTYLE", "text style", "no such style",
-                                     from, to_arg);
-  if (!renamed) return std::unexpected(renamed.error());
-  doc::Drawing& d = *renamed->first;
-  const std::string& to = renamed->second;
-  auto follow = [&](std::string& name) {
-    if (iequal(name, from)) name = to;
-  };
-  for (doc::DimStyle& s : d.dim_styles) follow(s.text_style);
-  for (doc::MLeaderStyle& s : d.mleader_styles) follow(s.text_style);
-  for (doc::TableStyle& s : d.table_styles)
-    for (doc::CellStyle& c : s.cell_styles) follow(c.text_style);
-  rewrite_entity_references(
-      d,
-      [&](const doc::Entity& e) {
-        bool uses = false;
-        for_each_text_style_ref(e, [&](const std::string& n) { uses = uses || iequal(n, from); });
-        return uses;
-      },
-      [&](doc::Entity& e) { for_each_text_style_ref(e, follow); });
-  return Json(nullptr);
 }
 
 HandlerResult rename_dim_style(Session& session, std::string_view from, std::string_view to_arg) {
@@ -352,8 +301,17 @@ HandlerResult rename_api(Session& session, const Json& args) {
     return Json(nullptr);
   }
   if (table == "linetype" || table == "ltype") {
+    // Every check comes before anything changes: the new name, the drawing, the fixed
+    // names, a clash, then the old name.
+    if (!is_valid_symbol_name(new_name))
+      return std::unexpected(refuse(fmt::format("`{}` is not a valid linetype name", new_name)));
+    const doc::Drawing* d0 = readable(session);
+    if (!d0) return std::unexpected(CommandError::no_active_document());
     for (const char* fixed : {"ByLayer", "ByBlock", "Continuous"})
       if (iequal(*from, fixed)) return std::unexpected(refuse(fmt::format("the {} linetype cannot be renamed", *from)));
+    if (!iequal(new_name, *from) && doc::linetype_by_name(*d0, new_name))
+      return std::unexpected(refuse(fmt::format("a linetype `{}` already exists", new_name)));
+    if (!doc::linetype_by_name(*d0, *from)) return std::unexpected(refuse("no such linetype"));
     auto r = rename_record(session, &doc::Drawing::linetypes, "linetype", *from, *to, false);
     if (!r) return r;
     const std::string old = r->get<std::string>();
@@ -365,7 +323,12 @@ HandlerResult rename_api(Session& session, const Json& args) {
                               [&](doc::Entity& e) { e.common.linetype = std::string(new_name); });
     return Json(nullptr);
   }
-  if (table == "style" || table == "textstyle") return rename_text_style(session, *from, *to);
+  // Text styles belong to the style family, which renames every reference with them.
+  if (table == "style" || table == "textstyle") {
+    auto r = run_catalog_handler(session, "style.rename", Json{{"from", *from}, {"to", *to}});
+    if (!r) return r;
+    return Json(nullptr);
+  }
   if (table == "dimstyle") return rename_dim_style(session, *from, *to);
   if (table == "plotstyle") return rename_plot_style(session, *from, *to);
   return std::unexpected(refuse("unsupported table"));

@@ -73,12 +73,18 @@ struct Fixture {
 TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
   Fixture f;
   const doc::SharedDrawing before = f.s.current_document()->drawing;
-  const std::string cases[][4] = {
+  // Text styles are renamed by style.rename, whose refusals come back as they are.
+  const std::string text_cases[][4] = {
       {"style", "Standard", "X", "the Standard style cannot be renamed"},
-      {"style", "Notes", "a<b", "bad style name"},
       {"style", "Notes", "  ", "`to` is required"},
       {"style", "Notes", "standard", "a text style `standard` already exists"},
       {"textstyle", "Nowhere", "Labels", "no such style"},
+  };
+  for (const auto& [table, from, to, message] : text_cases)
+    EXPECT_EQ(f.call({{"table", table}, {"from", from}, {"to", to}}),
+              std::string("error: invalid parameters for `style.rename`: ") + message)
+        << table << " " << from << " -> " << to;
+  const std::string cases[][4] = {
       {"dimstyle", "STANDARD", "X", "the Standard style cannot be renamed"},
       {"dimstyle", "Arch", "Standard", "a dimension style `Standard` already exists"},
       {"dimstyle", "Nowhere", "Free", "no such dimension style"},
@@ -89,6 +95,10 @@ TEST(Rename, StyleRefusalsLeaveTheDrawingAsItWas) {
       {"plotstyle", "Pen9", "Ink", "no plot style `Pen9`"},
       {"plotstyle", "Pen1", "pen2", "a plot style `pen2` already exists"},
       {"LTYPE", "continuous", "Solid", "the continuous linetype cannot be renamed"},
+      {"linetype", "continuous", "*X", "`*X` is not a valid linetype name"},
+      {"linetype", "Nowhere", " A<B ", "`A<B` is not a valid linetype name"},
+      {"linetype", "Nowhere", "Continuous", "a linetype `Continuous` already exists"},
+      {"linetype", "Nowhere", "Other", "no such linetype"},
   };
   for (const auto& [table, from, to, message] : cases)
     EXPECT_EQ(f.call({{"table", table}, {"from", from}, {"to", to}}),

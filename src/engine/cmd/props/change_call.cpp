@@ -7,6 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
+#include "engine/cmd/props/text_positions.h"
 #include "engine/helpers/arg_helpers.h"
 #include "engine/session/session.h"
 #include "engine/session/settings.h"
@@ -19,14 +20,6 @@ namespace {
 bool same_z(double ref, double z) { return std::fabs(z - ref) <= (std::fabs(ref) + 1.0) * 1e-9; }
 
 void shift_z(geom::Vec3& p, double dz) { p.z += dz; }
-
-// The point a text hangs on: the insertion point when it is left-aligned on the
-// baseline, aligned or fitted, else its second alignment point when it has one.
-geom::Vec3 text_anchor(const doc::Text& t) {
-  const bool at_insert = (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) ||
-                         t.halign == doc::TextHAlign::Aligned || t.halign == doc::TextHAlign::Fit;
-  return !at_insert && t.align_pt ? *t.align_pt : t.insert;
-}
 
 void move_text(doc::Text& t, double dx, double dy) {
   t.insert.x += dx, t.insert.y += dy;

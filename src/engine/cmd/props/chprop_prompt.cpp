@@ -267,6 +267,14 @@ class ChpropCommand final : public InteractiveCommand {
         if (base::ascii_iequal(text, "bylayer")) return apply(session, Json{{"linetype", "ByLayer"}});
         if (base::ascii_iequal(text, "byblock")) return apply(session, Json{{"linetype", "ByBlock"}});
         const doc::Linetype* lt = doc::linetype_by_name(*slot->drawing, text);
+        // A linetype the drawing lacks is loaded from the library when it is there;
+        // "*" would load the whole library and still name none.
+        if (!lt && text != "*") {
+          if (const CommandSpec* load = find_command(*session.catalog, "linetype"); load && load->handler)
+            (void)load->handler(session, Json{{"load", text}});
+          slot = session.current_document();
+          if (slot && slot->drawing) lt = doc::linetype_by_name(*slot->drawing, text);
+        }
         if (!lt) return refuse(session, fmt::format("Cannot find linetype \"{}\".", text));
         return apply(session, Json{{"linetype", lt->name}});
       }

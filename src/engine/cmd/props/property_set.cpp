@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -17,12 +18,14 @@
 #include "doc/dim_overrides.h"
 #include "doc/dim_style.h"
 #include "doc/drawing_lookup.h"
-#include "doc/hatch_pattern.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/entity_places.h"
+#include "engine/helpers/plot_style_names.h"
 #include "engine/helpers/property_values.h"
 #include "engine/helpers/text_justification.h"
+#include "engine/helpers/user_hatch_patterns.h"
 #include "engine/names/entity_names.h"
+#include "engine/properties/dimension_rows.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
@@ -114,6 +117,18 @@ double normalized(double a) {
   double r = std::fmod(a, kTurn);
   if (r < 0) r += kTurn;
   return r >= kTurn ? 0.0 : r;
+}
+
+// A multiline text given with line feeds: each starts a new paragraph. Other MText
+// codes in it are kept, so formatting given by the caller takes effect.
+std::string paragraphs(std::string_view given) {
+  std::string out;
+  out.reserve(given.size());
+  for (char c : given) {
+    if (c == '\n') out += "\\P";
+    else out += c;
+  }
+  return out;
 }
 
 // The Z of a `position` given as [x, y, z], or `positionZ`.
@@ -228,86 +243,92 @@ void set_insert(doc::Insert& ins, const Json& args, AppliedKeys& applied) {
   }
 }
 
-bool hatch_pattern_known(const doc::Hatch& h, std::string_view name) {
-  const std::string upper = base::ascii_to_upper(base::trim_ascii(name));
-  return upper == "SOLID" || doc::find_hatch_pattern(doc::standard_hatch_patterns(), upper) != nullptr ||
-         upper == base::ascii_to_upper(h.pattern);
-}
-
 void set_hatch(doc::Hatch& h, const Json& args, AppliedKeys& applied) {
-  if (std::optional<std::string_view> name = text(args, "pattern")) {
-    const std::string upper = base::ascii_to_upper(base::trim_ascii(*name));
-    if (!upper.empty() && hatch_pattern_known(h, upper)) {
-      if (upper != h.pattern) {
-        // Lines of the hatch's own pattern stay; a built-in one is drawn from its name.
-        if (upper != base::ascii_to_upper(h.pattern)) h.pattern_lines.clear();
-        h.pattern = upper;
-      }
-      h.solid = upper == "SOLID";
-      h.gradient.reset();
-      applied.add("pattern");
-    }
-  }
+  if (std::optional<std::string_view> name = text(args, "pattern"))
+    if (set_hatch_pattern(h, *name)) applied.add("pattern");
   if (std::optional<double> s = positive(args, "scale")) h.scale = *s, applied.add("scale");
   if (std::optional<double> a = number(args, "angle")) h.angle = *a * kDegToRad, applied.add("angle");
 }
 
-// The point the text hangs on stays where it was: a text that is not left-aligned on
-// the baseline keeps it as its second point, and one going back to left alignment
-// starts where that point was.
-void justify_text(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j) {
-  const geom::Vec3 anchor = t.align_pt.value_or(t.insert);
+bool aligned_or_fit(doc::TextHAlign h) { return h == doc::TextHAlign::Aligned || h == doc::TextHAlign::Fit; }
+
+// The point the text hangs on stays where it was. A text made aligned or fitted runs
+// from there to its second point (measured beforehand when given, else one height
+// along its rotation); one that already was keeps both points.
+void justify_text(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j, std::optional<geom::Vec2> second) {
+  const geom::Vec3 anchor = text_anchor(t);
+  const bool was_aligned = aligned_or_fit(t.halign) && t.align_pt;
   t.halign = j.first;
-  t.valign = j.second;
-  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) {
-    t.insert = anchor;
-    t.align_pt.reset();
-  } else {
-    t.align_pt = anchor;
+  if (aligned_or_fit(t.halign)) {
+    t.valign = doc::TextVAlign::Baseline;
+    if (was_aligned) return;
+    t.insert.x = anchor.x, t.insert.y = anchor.y;
+    const double h = t.height > 1e-9 ? t.height : 1e-9;
+    const geom::Vec2 to = second.value_or(geom::Vec2{anchor.x + h * std::cos(t.rotation), anchor.y + h * std::sin(t.rotation)});
+    t.align_pt = geom::Vec3{to.x, to.y, t.insert.z};
+    return;
   }
+  t.valign = j.second;
+  t.insert.x = anchor.x, t.insert.y = anchor.y;
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) t.align_pt.reset();
+  else t.align_pt = geom::Vec3{anchor.x, anchor.y, t.insert.z};
 }
 
 // The keys shared by single-line texts and attribute definitions' text records.
-void set_text_record(doc::Text& t, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_text_record(doc::Text& t, doc::Handle handle, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
   if (std::optional<std::string_view> v = text(args, "text")) t.value = std::string(*v), applied.add("text");
   if (plan.text_style) t.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) t.height = *h, applied.add("height");
-  if (std::optional<double> r = number(args, "rotation")) t.rotation = normalized(*r * kDegToRad), applied.add("rotation");
+  if (std::optional<double> r = number(args, "rotation")) {
+    t.rotation = normalized(*r * kDegToRad);
+    // An aligned text's second point turns with it, at the same distance.
+    if (aligned_or_fit(t.halign) && t.align_pt) {
+      const double dist = std::hypot(t.align_pt->x - t.insert.x, t.align_pt->y - t.insert.y);
+      t.align_pt->x = t.insert.x + dist * std::cos(t.rotation);
+      t.align_pt->y = t.insert.y + dist * std::sin(t.rotation);
+    }
+    applied.add("rotation");
+  }
   if (std::optional<double> w = positive(args, "widthFactor")) t.width_factor = *w, applied.add("widthFactor");
   if (std::optional<double> o = number(args, "oblique"); o && std::fabs(*o) <= 85.0)
     t.oblique = *o * kDegToRad, applied.add("oblique");
   if (std::optional<std::string_view> j = text(args, "justify"))
-    if (auto parsed = parse_text_justification(base::trim_unicode(*j)))
-      justify_text(t, *parsed), applied.add("justify");
+    if (auto parsed = parse_text_justification(base::trim_unicode(*j))) {
+      std::optional<geom::Vec2> second;
+      if (auto it = plan.measured.text_points.find(handle.value); it != plan.measured.text_points.end())
+        second = it->second;
+      justify_text(t, *parsed, second);
+      applied.add("justify");
+    }
 }
 
-// Moves a text's visible anchor: the insertion point of left-aligned text, else the
-// second alignment point, keeping the other point's offset so the text moves whole.
+// Moves a text by its anchor (under the justification just set); both points move
+// together, so the text moves whole.
 void set_text_position(doc::Text& t, const Json& args, AppliedKeys& applied) {
-  const bool aligned = t.align_pt.has_value();
-  geom::Vec3 anchor = aligned ? *t.align_pt : t.insert;
+  const geom::Vec3 from = text_anchor(t);
+  geom::Vec3 anchor = from;
   bool moved = false;
   if (std::optional<geom::Vec2> p = point(args, "position")) anchor.x = p->x, anchor.y = p->y, moved = true, applied.add("position");
   if (std::optional<double> x = number(args, "positionX")) anchor.x = *x, moved = true, applied.add("positionX");
   if (std::optional<double> y = number(args, "positionY")) anchor.y = *y, moved = true, applied.add("positionY");
+  if (moved) {
+    const double dx = anchor.x - from.x, dy = anchor.y - from.y;
+    t.insert.x += dx, t.insert.y += dy;
+    if (t.align_pt) t.align_pt->x += dx, t.align_pt->y += dy;
+  }
   if (std::optional<double> z = position_z(args)) {
-    anchor.z = *z, moved = true;
+    t.insert.z = *z;
+    if (t.align_pt) t.align_pt->z = *z;
     if (member(args, "positionZ")) applied.add("positionZ");
   }
-  if (moved) {
-    const geom::Vec3 from = aligned ? *t.align_pt : t.insert;
-    const geom::Vec3 d{anchor.x - from.x, anchor.y - from.y, anchor.z - from.z};
-    t.insert = {t.insert.x + d.x, t.insert.y + d.y, t.insert.z + d.z};
-    if (aligned) t.align_pt = anchor;
-  }
-  if (aligned) {
+  if (aligned_or_fit(t.halign) && t.align_pt) {
     if (std::optional<double> x = number(args, "alignmentX")) t.align_pt->x = *x, applied.add("alignmentX");
     if (std::optional<double> y = number(args, "alignmentY")) t.align_pt->y = *y, applied.add("alignmentY");
   }
 }
 
 void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, AppliedKeys& applied) {
-  if (std::optional<std::string_view> v = text(args, "text")) m.contents = std::string(*v), applied.add("text");
+  if (std::optional<std::string_view> v = text(args, "text")) m.contents = paragraphs(*v), applied.add("text");
   if (plan.text_style) m.style = *plan.text_style, applied.add("style");
   if (std::optional<double> h = positive(args, "height")) m.height = *h, applied.add("height");
   if (std::optional<double> w = number(args, "width"); w && *w >= 0) m.width = *w, applied.add("width");
@@ -318,12 +339,21 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
     if (auto it = std::find(kAttach.begin(), kAttach.end(), upper); it != kAttach.end())
       m.attach = static_cast<std::uint8_t>(1 + (it - kAttach.begin())), applied.add("justify");
   }
-  if (std::optional<double> s = number(args, "lineSpacing"); s && *s >= 0.25 && *s <= 4.0)
+  // Line spacing factors outside 0.25 to 4 are not kept by drawing files.
+  auto spacing_ok = [](double f) { return std::isfinite(f) && f >= 0.249999999 && f <= 4.000000001; };
+  if (std::optional<double> s = number(args, "lineSpacing"); s && spacing_ok(*s))
     m.line_spacing = *s, applied.add("lineSpacing");
-  if (std::optional<double> d = positive(args, "lineSpacingDistance"); d && m.height > 0)
-    m.line_spacing = *d / (m.height * 5.0 / 3.0), applied.add("lineSpacingDistance");
+  if (std::optional<double> d = number(args, "lineSpacingDistance")) {
+    const double factor = *d / (m.height * 1.6666666666666667);
+    if (spacing_ok(factor)) m.line_spacing = factor, applied.add("lineSpacingDistance");
+  }
   if (std::optional<std::string_view> s = text(args, "lineSpacingStyle")) {
-    if (*s == "atLeast" || *s == "exactly") m.line_spacing_exact = *s == "exactly", applied.add("lineSpacingStyle");
+    // Letters only, in any case: "at least", "At-Least" and "atLeast" are one style.
+    std::string letters;
+    for (char c : *s)
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters += static_cast<char>(c | 0x20);
+    if (letters == "atleast" || letters == "exactly")
+      m.line_spacing_exact = letters == "exactly", applied.add("lineSpacingStyle");
   }
   if (std::optional<geom::Vec2> p = point(args, "position")) m.insert.x = p->x, m.insert.y = p->y, applied.add("position");
   if (std::optional<double> x = number(args, "positionX")) m.insert.x = *x, applied.add("positionX");
@@ -332,6 +362,36 @@ void set_mtext(doc::MText& m, const Json& args, const PropertyPlan& plan, Applie
     m.insert.z = *z;
     if (member(args, "positionZ")) applied.add("positionZ");
   }
+}
+
+// An attribute definition keeps its place when justified: the point that anchored it
+// anchors it after, as its insertion point and (unless it is left on the baseline) as
+// its alignment point.
+void justify_attdef(doc::Text& t, std::pair<doc::TextHAlign, doc::TextVAlign> j) {
+  const geom::Vec3 anchor = text_anchor(t);
+  t.halign = j.first;
+  t.valign = j.second;
+  t.insert.x = anchor.x, t.insert.y = anchor.y;
+  if (t.halign == doc::TextHAlign::Left && t.valign == doc::TextVAlign::Baseline) t.align_pt.reset();
+  else t.align_pt = geom::Vec3{anchor.x, anchor.y, t.insert.z};
+}
+
+// The multiline part of an attribute definition as its single-line fields give it: the
+// attachment by the justification, at the anchor.
+doc::MText text_to_attribute_mtext(const doc::Text& t) {
+  using H = doc::TextHAlign;
+  using V = doc::TextVAlign;
+  const int column = t.halign == H::Center || t.halign == H::Middle ? 2 : t.halign == H::Right ? 3 : 1;
+  const int row = t.valign == V::Top ? 0 : t.valign == V::Middle ? 3 : 6;
+  const geom::Vec3 anchor = text_anchor(t);
+  doc::MText m;
+  m.attach = static_cast<std::uint8_t>(column + row);
+  m.insert = {anchor.x, anchor.y, t.insert.z};
+  m.contents = doc::text_to_mtext_contents(t.value);
+  m.style = t.style;
+  m.height = t.height;
+  m.rotation = t.rotation;
+  return m;
 }
 
 void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) {
@@ -350,57 +410,61 @@ void set_attdef(doc::AttDef& a, const PropertyPlan& plan, AppliedKeys& applied) 
   if (p.rotation) a.text.rotation = *p.rotation, note({"rotation"});
   if (p.width_factor) a.text.width_factor = *p.width_factor, note({"widthFactor"});
   if (p.oblique) a.text.oblique = *p.oblique, note({"oblique"});
-  if (p.justification) justify_text(a.text, *p.justification), note({"justify"});
+  if (p.justification) justify_attdef(a.text, *p.justification), note({"justify"});
   if (p.invisible) a.invisible = *p.invisible, note({"invisible"});
   if (p.constant) a.constant = *p.constant, note({"constant"});
   if (p.verify) a.modes.verify = *p.verify, note({"verify"});
   if (p.preset) a.modes.preset = *p.preset, note({"preset"});
   if (p.lock_position) a.modes.lock_position = *p.lock_position, note({"lockPosition"});
   if (p.multiple_lines) {
-    if (*p.multiple_lines && !a.multiline) {
-      doc::MText m;
-      m.insert = a.text.insert;
-      m.height = a.text.height;
-      m.rotation = a.text.rotation;
-      m.style = a.text.style;
-      m.contents = doc::text_to_mtext_contents(a.text.value);
-      a.multiline = doc::MultilineAttrib{.mtext = std::move(m), .read_as = a.text.value};
-    }
+    if (*p.multiple_lines && !a.multiline)
+      a.multiline = doc::MultilineAttrib{.mtext = text_to_attribute_mtext(a.text), .read_as = a.text.value};
     if (!*p.multiple_lines) a.multiline.reset();
     note({"multipleLines"});
   }
+  // The multiline part follows what changed of the single-line fields; its contents are
+  // made again from the value when shown, once the value differs from what they were
+  // made from.
+  if (a.multiline) {
+    const doc::MText fresh = text_to_attribute_mtext(a.text);
+    doc::MText& m = a.multiline->mtext;
+    if (p.style) m.style = fresh.style;
+    if (p.height) m.height = fresh.height;
+    if (p.rotation) m.rotation = fresh.rotation;
+    if (p.justification) m.attach = fresh.attach, m.insert = fresh.insert;
+  }
 }
 
-void set_dimension(doc::Dimension& d, const PropertyPlan& plan, AppliedKeys& applied) {
+void set_dimension(doc::Dimension& d, doc::Handle handle, const PropertyPlan& plan, AppliedKeys& applied) {
   const Json& args = *plan.args;
-  bool redraw = false;
-  if (plan.dim_style && d.style != *plan.dim_style) d.style = *plan.dim_style, redraw = true;
-  if (plan.dim_style) applied.add("dimStyle");
-  if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), redraw = true, applied.add("textOverride");
+  // The cached picture goes only when the dimension really changed.
+  std::optional<doc::Dimension> before;
+  if (d.block) before = d;
+  if (plan.dim_style) d.style = *plan.dim_style, applied.add("dimStyle");
+  if (std::optional<std::string_view> t = text(args, "textOverride")) d.text = std::string(*t), applied.add("textOverride");
   if (std::optional<double> r = number(args, "textRotation"))
-    d.text_rotation = normalized(*r * kDegToRad), redraw = true, applied.add("textRotation");
-  // A text position given in one coordinate keeps the other where the text is drawn.
-  if (std::optional<double> x = number(args, "textPositionX"))
-    d.text_mid.x = *x, d.user_text_pos = true, redraw = true, applied.add("textPositionX");
-  if (std::optional<double> y = number(args, "textPositionY"))
-    d.text_mid.y = *y, d.user_text_pos = true, redraw = true, applied.add("textPositionY");
+    d.text_rotation = normalized(*r * kDegToRad), applied.add("textRotation");
   const bool clear_all = flag(args, "clearOverrides").value_or(false);
   if (clear_all) {
-    if (d.overrides) d.overrides.reset(), redraw = true;
+    d.overrides.reset();
     applied.add("clearOverrides");
   }
-  if (const Json* c = member(args, "clear"); c && c->is_array() && d.overrides) {
+  if (const Json* c = member(args, "clear"); c && c->is_array()) {
     for (const Json& name : *c) {
-      if (!name.is_string()) continue;
-      const std::optional<std::string_view> field = doc::dim_style_field_name(name.get<std::string>());
+      if (!name.is_string() || !d.overrides) continue;
+      const std::string& given = name.get_ref<const std::string&>();
+      // The prefix and suffix keys of this call name the measurement patterns.
+      std::optional<std::string_view> field;
+      if (given == "prefix" || given == "suffix") field = "post";
+      else if (given == "altPrefix" || given == "altSuffix") field = "altPost";
+      else field = doc::dim_style_field_name(given);
       if (!field) continue;
       for (auto it = d.overrides->begin(); it != d.overrides->end();) {
         const std::optional<std::string_view> f = doc::dim_style_field_name(it->first);
         it = f && *f == *field ? d.overrides->erase(it) : std::next(it);
       }
+      if (d.overrides->empty()) d.overrides.reset();
     }
-    if (d.overrides->empty()) d.overrides.reset();
-    redraw = true;
     applied.add("clear");
   }
   auto set_override = [&](std::string_view field, const Json& value) {
@@ -410,33 +474,49 @@ void set_dimension(doc::Dimension& d, const PropertyPlan& plan, AppliedKeys& app
       it = f && *f == field && it->first != field ? map.erase(it) : std::next(it);
     }
     map.insert_or_assign(std::string(field), base::JsonValue(value));
-    redraw = true;
   };
   for (const auto& [field, value] : plan.dim_overrides) set_override(field, value);
   for (const std::string& key : plan.dim_override_keys) applied.add(key);
-  for (std::string_view key : {"prefix", "suffix", "altPrefix", "altSuffix"}) {
-    std::optional<std::string_view> v = text(args, key);
-    if (!v) continue;
-    // The measurement pattern keeps "<>" for the measured value between prefix and suffix.
-    const std::string_view field = key.starts_with("alt") ? "altPost" : "post";
-    std::string pattern = "<>";
-    if (d.overrides)
-      if (auto it = d.overrides->find(std::string(field)); it != d.overrides->end() && it->second.get().is_string())
-        pattern = it->second.get().get<std::string>();
-    const std::size_t at = pattern.find("<>");
-    std::string before = at == std::string::npos ? "" : pattern.substr(0, at);
-    std::string after = at == std::string::npos ? pattern : pattern.substr(at + 2);
-    if (key == "prefix" || key == "altPrefix") before = std::string(*v);
-    else after = std::string(*v);
-    set_override(field, Json(before + "<>" + after));
-    applied.add(key);
+  // A text position given in one coordinate keeps the other where the text is drawn now.
+  const std::optional<double> tx = number(args, "textPositionX"), ty = number(args, "textPositionY");
+  if (tx || ty) {
+    geom::Vec2 base{d.text_mid.x, d.text_mid.y};
+    if (auto it = plan.measured.dimension_text.find(handle.value); it != plan.measured.dimension_text.end())
+      base = it->second;
+    d.text_mid.x = tx.value_or(base.x);
+    d.text_mid.y = ty.value_or(base.y);
+    d.user_text_pos = true;
+    if (tx) applied.add("textPositionX");
+    if (ty) applied.add("textPositionY");
   }
-  if (redraw) d.block.reset();
+  if (plan.measured.style_texts) {
+    // The patterns the dimension shows now: its style's, under its overrides.
+    doc::DimStyle now;
+    now.post.clear(), now.alt_post.clear();  // a style the drawing lacks shows the bare value
+    if (auto it = plan.measured.style_texts->find(base::ascii_to_lower(d.style)); it != plan.measured.style_texts->end())
+      now.post = it->second.first, now.alt_post = it->second.second;
+    now = doc::dim_style_with_overrides(now, d.overrides);
+    const std::array<std::tuple<std::string_view, std::string_view, std::string_view, std::string>, 2> rounds = {
+        std::tuple{std::string_view("post"), std::string_view("prefix"), std::string_view("suffix"), now.post},
+        std::tuple{std::string_view("altPost"), std::string_view("altPrefix"), std::string_view("altSuffix"), now.alt_post}};
+    for (const auto& [field, prefix_key, suffix_key, pattern] : rounds) {
+      const std::optional<std::string_view> prefix = text(args, prefix_key), suffix = text(args, suffix_key);
+      if (!prefix && !suffix) continue;
+      // The measured value stands at the first "<>"; without one the whole pattern follows it.
+      auto [lead, trail] = split_dim_text_override(pattern);
+      if (prefix) lead = std::string(*prefix);
+      if (suffix) trail = std::string(*suffix);
+      set_override(field, Json(lead.empty() ? trail : lead + "<>" + trail));
+      if (prefix) applied.add(prefix_key);
+      if (suffix) applied.add(suffix_key);
+    }
+  }
+  if (before && !doc::dimension_eq(*before, d)) d.block.reset();
 }
 
 void set_mleader(doc::MLeader& m, const Json& args, AppliedKeys& applied) {
   if (!m.text) return;
-  if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = std::string(*v), applied.add("text");
+  if (std::optional<std::string_view> v = text(args, "text")) m.text->contents = paragraphs(*v), applied.add("text");
   if (std::optional<double> h = positive(args, "height")) m.text->height = *h, applied.add("height");
 }
 
@@ -453,15 +533,10 @@ std::expected<std::optional<std::string>, CommandError> resolve_plot_style(const
   if (mode == PlotStyleMode::ColorDependent)
     return std::unexpected(bad("this drawing uses colour-dependent plot styles, so objects print by their colour "
                                "(CONVERTPSTYLES converts it to named plot styles)"));
-  if (mode == PlotStyleMode::Named) {
-    auto spelled = [&](std::string_view known) { return base::ascii_iequal(known, *name); };
-    for (const doc::PlotStyleTable& t : d.plot_style_tables)
-      for (const auto& s : t.styles)
-        if (spelled(s.name)) return std::optional<std::string>(s.name);
-    for (const std::string& n : d.plot_style_names)
-      if (spelled(n)) return std::optional<std::string>(n);
-    if (spelled("Normal")) return std::optional<std::string>("Normal");
-  }
+  // A name the tables know takes their spelling; one they lack is kept as given.
+  if (std::optional<std::vector<std::string>> known = available_plot_style_names(d))
+    for (const std::string& n : *known)
+      if (base::ascii_iequal(n, *name)) return std::optional<std::string>(n);
   return name;
 }
 
@@ -558,11 +633,12 @@ std::expected<void, CommandError> check_keys(const Json& args, std::uint32_t kin
     kinds.emplace_back(ENTITY_TYPE_NAMES[static_cast<std::size_t>(tag)]);
     accept_kind(tag);
   }
-  if (refused.size() > 8) {
-    const std::size_t more = refused.size() - 8;
-    refused.resize(8);
-    refused.push_back(fmt::format("and {} more", more));
-  }
+  // At most eight names, each cut to 40 characters, so that a flood of keys or one
+  // huge key gives a message that can still be read.
+  const std::size_t more = refused.size() > 8 ? refused.size() - 8 : 0;
+  if (more) refused.resize(8);
+  for (std::string& name : refused) name = fmt::format("`{}`", base::first_chars(name, 40));
+  if (more) refused.push_back(fmt::format("and {} more", more));
   if (dimension) accepted.emplace_back("dimension style variables (a field such as textHeight, or a DIM* name)");
   return std::unexpected(bad(fmt::format("can't set {} on the selected objects ({}); they take {}", join(refused),
                                          join(kinds), join(accepted))));
@@ -715,13 +791,13 @@ void apply_entity_properties(doc::Entity& e, const PropertyPlan& plan, AppliedKe
   if (auto* a = e.kind.get_if<doc::Arc>()) return set_arc(*a, args, applied);
   if (auto* p = e.kind.get_if<doc::LwPolyline>()) return set_polyline(*p, args, applied);
   if (auto* t = e.kind.get_if<doc::Text>()) {
-    set_text_record(*t, args, plan, applied);
+    set_text_record(*t, e.handle, args, plan, applied);
     return set_text_position(*t, args, applied);
   }
   if (auto* m = e.kind.get_if<doc::MText>()) return set_mtext(*m, args, plan, applied);
   if (auto* a = e.kind.get_if<doc::AttDef>()) return set_attdef(*a, plan, applied);
   if (auto* i = e.kind.get_if<doc::Insert>()) return set_insert(*i, args, applied);
-  if (auto* d = e.kind.get_if<doc::Dimension>()) return set_dimension(*d, plan, applied);
+  if (auto* d = e.kind.get_if<doc::Dimension>()) return set_dimension(*d, e.handle, plan, applied);
   if (auto* m = e.kind.get_if<doc::MLeader>()) return set_mleader(*m, args, applied);
   if (auto* h = e.kind.get_if<doc::Hatch>()) return set_hatch(*h, args, applied);
 }
@@ -801,13 +877,14 @@ HandlerResult set_properties(Session& session, const Json& args) {
   if (std::expected<void, CommandError> r = read_dim_overrides(d, args, *plan); !r) return std::unexpected(r.error());
   if (std::optional<std::string_view> name = text(args, "pattern"); name && !base::trim_ascii(*name).empty()) {
     for (const EntityPlace& p : places)
-      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_known(*hatch, *name))
+      if (const auto* hatch = entity_at(d, p).kind.get_if<doc::Hatch>(); hatch && !hatch_pattern_acceptable(*hatch, *name))
         return std::unexpected(bad("unknown pattern " + base::ascii_to_upper(base::trim_ascii(*name))));
   }
 
   AppliedKeys applied;
   if (kept != 0) {
     plan->anno_scale = doc::current_anno_scale(d);
+    plan->measured = prepare_text_positions(d, args, places);
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);
     if (plan->layer) doc::ensure_layer(w, *plan->layer);
     tbb::enumerable_thread_specific<AppliedKeys> applied_by_thread;

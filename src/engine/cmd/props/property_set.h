@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "engine/cmd/props/text_positions.h"
 #include "engine/helpers/attdef_property_args.h"
 #include "engine/session/catalog.h"
 
@@ -35,6 +36,7 @@ struct PropertyPlan {
   std::vector<std::pair<std::string, Json>> dim_overrides;  // style field, value
   std::vector<std::string> dim_override_keys;               // the argument keys they came from
   doc::AnnoScale anno_scale;
+  TextPositions measured;  // what the text and dimension setters need of the whole drawing
 };
 
 /// The argument keys that the setters applied over all objects of one call; each

@@ -7,6 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/helpers/plot_style_names.h"
 
 namespace quodra::engine {
 namespace {
@@ -119,12 +120,14 @@ TEST_F(PropsTest, DescribeFiltersByTypeNameIgnoringCase) {
 TEST_F(PropsTest, KeysNoChosenObjectTakesAreRefusedWithWhatTheyTake) {
   const doc::Handle l = line(0, 0, 1, 0);
   EXPECT_EQ(set_error({l}, {{"radius", 2}}),
-            "invalid parameters for `properties.set`: can't set radius on the selected objects (Line); they take "
+            "invalid parameters for `properties.set`: can't set `radius` on the selected objects (Line); they take "
             "layer, color, linetype, lineweight, ltscale, thickness, transparency, plotStyle, visible, annotative, "
             "start, end, length, angle");
   Json many = Json::object();
   for (char c = 'a'; c < 'k'; ++c) many[std::string("k") + c] = 1;
-  EXPECT_NE(set_error({l}, many).find("ka, kb, kc, kd, ke, kf, kg, kh, and 2 more"), std::string::npos);
+  EXPECT_NE(set_error({l}, many).find("`ka`, `kb`, `kc`, `kd`, `ke`, `kf`, `kg`, `kh`, and 2 more"), std::string::npos);
+  const std::string long_key = std::string(39, 'x') + "\u00e9tail";  // cut by characters, not bytes
+  EXPECT_NE(set_error({l}, {{long_key, 1}}).find("can't set `" + std::string(39, 'x') + "\u00e9` on"), std::string::npos);
   // A circle among the objects takes it; null values are never refused.
   const doc::Handle c = add(doc::Circle{{0, 0, 0}, 1});
   Json r = set({l, c}, {{"radius", 2}, {"diameter", nullptr}});
@@ -182,6 +185,33 @@ TEST_F(PropsTest, CommonValuesAreParsedOrTheWholeCallRefused) {
     (void)set({l}, a.args);
     EXPECT_TRUE(a.holds(entity(l)->common)) << a.args.dump();
   }
+}
+
+TEST_F(PropsTest, PlotStyleNamesTakeTheSpellingOfTheLayoutsTables) {
+  const doc::Handle l = line(0, 0, 1, 0);
+  doc::PlotStyleTable pens{.name = "pens.stb", .kind = doc::PlotStyleKind::Named};
+  pens.styles = {doc::PlotStyle{.name = "Normal"}, doc::PlotStyle{.name = "Heavy"}};
+  doc::PlotStyleTable unused{.name = "spare.stb", .kind = doc::PlotStyleKind::Named};
+  unused.styles = {doc::PlotStyle{.name = "Spare"}};
+  edit().plot_style_tables = {pens, unused};
+  doc::DrawingLayout sheet;
+  sheet.name = "Sheet";
+  sheet.plot_settings.plot_style_table = "pens.stb";
+  edit().layouts.push_back(std::move(sheet));
+  set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{0}));
+  (void)set({l}, {{"plotStyle", "HEAVY"}});
+  EXPECT_EQ(entity(l)->common.plot_style, "Heavy");
+  // Names no table of a layout holds are kept as given.
+  (void)set({l}, {{"plotStyle", "spare"}});
+  EXPECT_EQ(entity(l)->common.plot_style, "spare");
+  const std::optional<std::vector<std::string>> names = available_plot_style_names(drawing());
+  EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Heavy"}));
+  // Without a named table: Normal and the drawing's own names, each once.
+  edit().layouts.back().plot_settings.plot_style_table.clear();
+  edit().plot_style_names = {"normal", "Ink"};
+  EXPECT_EQ(available_plot_style_names(drawing()), (std::vector<std::string>{"Normal", "Ink"}));
+  set_var("PSTYLEMODE", doc::HeaderValue(std::int64_t{1}));
+  EXPECT_FALSE(available_plot_style_names(drawing()));
 }
 
 TEST_F(PropsTest, LockedObjectsAreLeftOutAndCounted) {
@@ -273,6 +303,163 @@ TEST_F(PropsTest, HatchPatternsMustBeKnownToEveryHatch) {
   EXPECT_EQ(set_error({hatch}, {{"pattern", " nosuch "}}), "invalid parameters for `properties.set`: unknown pattern NOSUCH");
 }
 
+TEST_F(PropsTest, PatternsLoadedFromAFileAreAccepted) {
+  doc::Hatch h;
+  h.loops.push_back(doc::HatchLoop{.vertices = {{{0, 0}}, {{1, 0}}, {{1, 1}}}});
+  const doc::Handle hatch = add(h);
+  EXPECT_EQ(set_error({hatch}, {{"pattern", "tiles"}}), "invalid parameters for `properties.set`: unknown pattern TILES");
+  ASSERT_TRUE(call("hatch.patterns", Json{{"text", "*TILES, square tiles\n0, 0,0, 0,1\n90, 0,0, 0,1\n"}}));
+  Json r = set({hatch}, {{"pattern", "tiles"}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Hatch>(hatch).pattern, "TILES");
+  EXPECT_EQ(kind<doc::Hatch>(hatch).pattern_lines.size(), 2u);  // the drawing keeps the lines it draws with
+  // A built-in pattern afterwards is drawn from its name alone.
+  (void)set({hatch}, {{"pattern", "ANSI31"}});
+  EXPECT_TRUE(kind<doc::Hatch>(hatch).pattern_lines.empty());
+  ASSERT_TRUE(call("hatch.patterns", Json{{"clear", true}}));
+}
+
+TEST_F(PropsTest, TextsMadeAlignedRunTheirMeasuredWidth) {
+  const doc::Handle wide = add(doc::Text{.insert = {1, 1, 0}, .height = 2, .value = "WWWWWWWW"});
+  (void)set({wide}, {{"justify", "FIT"}});
+  const doc::Text& fit = kind<doc::Text>(wide);
+  EXPECT_EQ(fit.halign, doc::TextHAlign::Fit);
+  EXPECT_EQ(fit.insert, (geom::Vec3{1, 1, 0}));
+  ASSERT_TRUE(fit.align_pt);
+  EXPECT_GT(fit.align_pt->x - 1, 8.0);  // eight wide letters, not one height
+  EXPECT_DOUBLE_EQ(fit.align_pt->y, 1.0);
+  const double width = fit.align_pt->x - 1;
+
+  // The values the call gives are the ones measured: a new text, height and rotation.
+  const doc::Handle up = add(doc::Text{.insert = {0, 0, 0}, .height = 1, .value = "WWWWWWWW"});
+  (void)set({up}, {{"justify", "A"}, {"height", 4}, {"rotation", 90}});
+  EXPECT_NEAR(kind<doc::Text>(up).align_pt->x, 0.0, 1e-9);
+  EXPECT_NEAR(kind<doc::Text>(up).align_pt->y, 2 * width, 1e-6);
+  const doc::Handle empty = add(doc::Text{.insert = {0, 0, 0}, .height = 2.5, .value = "A"});
+  (void)set({empty}, {{"justify", "FIT"}, {"text", ""}});
+  EXPECT_EQ(kind<doc::Text>(empty).align_pt, (geom::Vec3{2.5, 0, 0}));
+  // A text whose style is gone is measured all the same.
+  const doc::Handle orphan = add(doc::Text{.insert = {0, 0, 0}, .height = 2, .value = "WWWWWWWW", .style = "Gone"});
+  (void)set({orphan}, {{"justify", "FIT"}});
+  EXPECT_GT(kind<doc::Text>(orphan).align_pt->x, 8.0);
+
+  // A centred text starts from its alignment point; an aligned one keeps both points,
+  // turns its second point with a new rotation and moves by its insertion point.
+  const doc::Handle centred = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{5, 5, 0}, .height = 2,
+                                            .value = "WWWWWWWW", .halign = doc::TextHAlign::Center});
+  (void)set({centred}, {{"justify", "ALIGN"}});
+  EXPECT_EQ(kind<doc::Text>(centred).insert, (geom::Vec3{5, 5, 0}));
+  EXPECT_NEAR(kind<doc::Text>(centred).align_pt->x, 5 + width, 1e-6);
+  const doc::Handle aligned = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{10, 0, 0}, .value = "A",
+                                            .halign = doc::TextHAlign::Aligned});
+  (void)set({aligned}, {{"justify", "FIT"}});
+  EXPECT_EQ(kind<doc::Text>(aligned).align_pt, (geom::Vec3{10, 0, 0}));
+  (void)set({aligned}, {{"rotation", 90}});
+  EXPECT_NEAR(kind<doc::Text>(aligned).align_pt->x, 0.0, 1e-9);
+  EXPECT_NEAR(kind<doc::Text>(aligned).align_pt->y, 10.0, 1e-9);
+  Json r = set({aligned}, {{"position", {3, 0}}, {"alignmentX", 20}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_EQ(kind<doc::Text>(aligned).insert.x, 3.0);
+  EXPECT_EQ(kind<doc::Text>(aligned).align_pt->x, 20.0);
+  // alignmentX belongs to aligned and fitted texts only.
+  const doc::Handle right = add(doc::Text{.insert = {0, 0, 0}, .align_pt = geom::Vec3{4, 0, 0}, .value = "A",
+                                          .halign = doc::TextHAlign::Right});
+  r = set({right}, {{"alignmentX", 9}});
+  EXPECT_EQ(r["ignored"], Json::array({"alignmentX"}));
+}
+
+TEST_F(PropsTest, LineFeedsOfMultilineTextsStartParagraphs) {
+  const doc::Handle m = add(doc::MText{.contents = "old"});
+  doc::MLeader callout;
+  callout.text = doc::MText{.contents = "old"};
+  const doc::Handle l = add(callout);
+  (void)set({m, l}, {{"text", "a\n{b}"}});
+  EXPECT_EQ(kind<doc::MText>(m).contents, "a\\P{b}");  // codes given stay codes
+  EXPECT_EQ(kind<doc::MLeader>(l).text->contents, "a\\P{b}");
+
+  // Spacing by distance becomes a factor only where one can be kept.
+  struct Case {
+    Json args;
+    double spacing;
+    bool exact;
+    Json ignored;
+  };
+  const Case cases[] = {
+      {{{"height", 3}, {"lineSpacingDistance", 5}}, 1.0, false, Json::array()},
+      {{{"lineSpacingDistance", 500}}, 1.0, false, Json::array({"lineSpacingDistance"})},
+      {{{"lineSpacing", 4.5}, {"lineSpacingStyle", "At-Least"}}, 1.0, false, Json::array({"lineSpacing"})},
+      {{{"lineSpacing", 2}, {"lineSpacingStyle", "EXACTLY"}}, 2.0, true, Json::array()},
+      {{{"lineSpacingStyle", "loose"}}, 2.0, true, Json::array({"lineSpacingStyle"})},
+  };
+  for (const Case& c : cases) {
+    Json r = set({m}, c.args);
+    EXPECT_EQ(r["ignored"], c.ignored) << c.args.dump();
+    EXPECT_DOUBLE_EQ(kind<doc::MText>(m).line_spacing, c.spacing) << c.args.dump();
+    EXPECT_EQ(kind<doc::MText>(m).line_spacing_exact, c.exact) << c.args.dump();
+  }
+}
+
+TEST_F(PropsTest, DimensionTextMovesFromWhereItIsDrawnAndKeepsTheStylesPattern) {
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Linear{};
+  dim.p13 = {0, 0, 0};
+  dim.p14 = {10, 0, 0};
+  dim.defpt = {10, 5, 0};
+  dim.text_mid = {0, 0, 0};  // a stale stored position
+  const doc::Handle d = add(dim);
+  (void)set({d}, {{"textPositionX", 7}});
+  const doc::Dimension& moved = kind<doc::Dimension>(d);
+  EXPECT_EQ(moved.text_mid.x, 7.0);
+  EXPECT_GT(moved.text_mid.y, 4.0);  // at the dimension line, where the text was drawn
+  EXPECT_TRUE(moved.user_text_pos);
+
+  doc::DimStyle metric = doc::standard_dim_style();
+  metric.name = "Metric";
+  metric.post = "<> mm";
+  edit().dim_styles.push_back(metric);
+  doc::DimStyle plain = doc::standard_dim_style();
+  plain.name = "Plain";
+  plain.post = "mm";
+  edit().dim_styles.push_back(plain);
+  dim.style = "metric";
+  const doc::Handle m = add(dim);
+  dim.style = "Plain";
+  const doc::Handle p = add(dim);
+  struct Case {
+    doc::Handle dimension;
+    Json args;
+    std::string post;
+  };
+  const Case cases[] = {
+      {m, {{"prefix", "L="}}, "L=<> mm"},
+      {m, {{"prefix", ""}}, " mm"},  // no prefix: the suffix alone
+      {p, {{"suffix", "m"}}, "m"},   // without "<>" all of the pattern is suffix
+      {p, {{"altPrefix", "~"}}, "m"},
+  };
+  for (const Case& c : cases) {
+    (void)set({c.dimension}, c.args);
+    EXPECT_EQ(kind<doc::Dimension>(c.dimension).overrides->at("post").get(), c.post) << c.args.dump();
+  }
+  EXPECT_EQ(kind<doc::Dimension>(p).overrides->at("altPost").get(), "~<>");
+
+  // The prefix and suffix keys name the patterns they change, in `clear` too.
+  Json r = set({p}, {{"clear", {"prefix"}}});
+  EXPECT_EQ(r["ignored"], Json::array());
+  EXPECT_FALSE(kind<doc::Dimension>(p).overrides->contains("post"));
+  (void)set({p}, {{"clear", {"altSuffix"}}});
+  EXPECT_FALSE(kind<doc::Dimension>(p).overrides);
+  EXPECT_EQ(set({p}, {{"clear", Json::array()}})["ignored"], Json::array());  // nothing left to clear
+
+  // Only a real change costs the dimension its cached picture.
+  dim.block = "*D7";
+  dim.text = "<> typ";
+  const doc::Handle cached = add(dim);
+  (void)set({cached}, {{"textOverride", "<> typ"}, {"clearOverrides", false}});
+  EXPECT_EQ(kind<doc::Dimension>(cached).block, "*D7");
+  (void)set({cached}, {{"textRotation", 30}});
+  EXPECT_FALSE(kind<doc::Dimension>(cached).block);
+}
+
 TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   doc::Dimension dim;
   dim.block = "*D1";
@@ -288,7 +475,7 @@ TEST_F(PropsTest, DimensionsTakeStyleVariablesAsOverrides) {
   EXPECT_EQ(got.text_mid.y, 4.0);
   EXPECT_TRUE(got.user_text_pos);
 
-  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set scale"), std::string::npos);
+  EXPECT_NE(set_error({d}, {{"scale", 2}}).find("can't set `scale`"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"textHeight", 0}}).find("`textHeight` must be a positive number"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"dimStyle", "None"}}).find("dimension style `None` not found"), std::string::npos);
   EXPECT_NE(set_error({d}, {{"precision", 2.0}}).find("`precision` must be 0 to 8 decimal places"), std::string::npos);
@@ -309,6 +496,22 @@ TEST_F(PropsTest, TextsAndAttributeDefinitionsKeepTheirAnchorWhenJustified) {
   ASSERT_TRUE(got.text.align_pt);
   EXPECT_EQ(got.text.align_pt->x, 5.0);
   EXPECT_EQ(got.text.halign, doc::TextHAlign::Center);
+
+  // The multiline part is made where the text is anchored and follows its justification
+  // and height; a new value alone leaves its contents to be made again when shown.
+  (void)set({h}, {{"multipleLines", true}});
+  ASSERT_TRUE(kind<doc::AttDef>(h).multiline);
+  EXPECT_EQ(kind<doc::AttDef>(h).multiline->mtext.attach, 5);  // middle centre
+  EXPECT_EQ(kind<doc::AttDef>(h).multiline->mtext.insert, (geom::Vec3{5, 5, 0}));
+  (void)set({h}, {{"justify", "TR"}, {"height", 3}, {"value", "{x}"}});
+  const doc::MultilineAttrib& part = *kind<doc::AttDef>(h).multiline;
+  EXPECT_EQ(part.mtext.attach, 3);
+  EXPECT_EQ(part.mtext.height, 3.0);
+  EXPECT_EQ(part.mtext.insert, (geom::Vec3{5, 5, 0}));
+  EXPECT_EQ(part.read_as, "");
+  EXPECT_EQ(doc::attrib_mtext(kind<doc::AttDef>(h))->contents, "\\{x\\}");
+  (void)set({h}, {{"multipleLines", false}});
+  EXPECT_FALSE(kind<doc::AttDef>(h).multiline);
 
   // A text going back to left alignment starts where its anchor was.
   const doc::Handle t = add(doc::Text{.insert = {0, 0, 0}, .value = "A"});
@@ -593,6 +796,22 @@ TEST_F(ChpropPromptTest, RefusedAnswersAskAgain) {
   type("la");
   type("nosuch");
   EXPECT_EQ(last_echo(), "Cannot find layer \"nosuch\".");
+}
+
+TEST_F(ChpropPromptTest, AMissingLinetypeIsLoadedFromTheLibrary) {
+  const doc::Handle a = line(0, 0, 1, 0);
+  choose({a});
+  type("lt");
+  type("dashed");
+  EXPECT_EQ(entity(a)->common.linetype, "DASHED");
+  EXPECT_NE(doc::linetype_by_name(drawing(), "DASHED"), nullptr);
+  const std::size_t loaded = drawing().linetypes.size();
+  type("lt");
+  type("nosuch");
+  EXPECT_EQ(last_echo(), "Cannot find linetype \"nosuch\".");
+  type("*");
+  EXPECT_EQ(last_echo(), "Cannot find linetype \"*\".");
+  EXPECT_EQ(drawing().linetypes.size(), loaded);
 }
 
 TEST_F(ChpropPromptTest, LockedPreselectedObjectsAreDroppedAndDefaultsShowVaries) {

@@ -87,6 +87,11 @@ class PropertiesReadByEzdxf(unittest.TestCase):
              lambda e: (e.dxf.text, e.dxf.height, round(e.dxf.rotation, 9)), ("Section", 2.0, 30.0)),
             ('mtext {"at":[2,2],"text":"Notes","height":0.5}', '{"text":"Remarks","height":0.75}', "MTEXT",
              lambda e: (e.text, e.dxf.char_height), ("Remarks", 0.75)),
+            # A fitted text runs along its measured width; a line feed starts a paragraph.
+            ('text {"at":[1,1],"text":"Plan","height":0.5}', '{"justify":"FIT"}', "TEXT",
+             lambda e: (e.dxf.halign, e.dxf.align_point.x - e.dxf.insert.x > 1.0, e.dxf.align_point.y), (5, True, 1.0)),
+            ('mtext {"at":[2,2],"text":"Notes","height":0.5}', '{"text":"a\\nb"}', "MTEXT",
+             lambda e: (e.text, e.plain_text()), ("a\\Pb", "a\nb")),
             (None, '{"position":[1,2,3]}', "POINT",
              lambda e: tuple(e.dxf.location), (1.0, 2.0, 3.0)),
         ]

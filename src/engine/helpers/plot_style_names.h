@@ -1,0 +1,21 @@
+// The plot style names a layer or an object of a drawing can take: those of the named
+// plot style tables its layouts print with.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doc/drawing.h"
+
+namespace quodra::engine {
+
+/// None unless the drawing prints through named plot styles. The styles of the named
+/// tables of the layouts' page setups (only the named layout's table when it has one),
+/// each name once (ASCII case ignored), never ByLayer, ByBlock, ByColor or empty; with no
+/// such table, "Normal" and the drawing's own plot style names.
+std::optional<std::vector<std::string>> available_plot_style_names(const doc::Drawing& drawing,
+                                                                   std::optional<std::string_view> layout = std::nullopt);
+
+}  // namespace quodra::engine
