@@ -1,5 +1,6 @@
 // Block benchmarks: 100,000 references of a 1,000-entity block inserted through the
-// insertion service, and that model space drawn through block geometry built once.
+// insertion service, and that model space drawn through block geometry built once and
+// as a view draws it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/block_instances.h"
+#include "render/render_view.h"
 
 namespace {
 
@@ -79,5 +81,28 @@ void BM_DrawReferences100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawReferences100k)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same references drawn the way the desktop canvas builds its display list: each
+// instance through its block's entities, up to the render's limit of two million
+// instances and entities.
+void BM_ViewReferences100k(benchmark::State& state) {
+  static engine::Session s = [] {
+    engine::Session made = session_with_block();
+    insert_all(made);
+    return made;
+  }();
+  const doc::Drawing& d = *s.current_document()->drawing;
+  // The whole model (about 16,000 units wide) on a canvas some 1,600 points wide: about
+  // 10 units a point, so curves are flattened as the canvas does at that zoom.
+  render::RenderOptions options;
+  options.pixel_size = 4;
+  options.curve_tolerance = 4;
+  for (auto _ : state) {
+    render::DisplayList list = render::render_view(d, std::nullopt, options, false);
+    benchmark::DoNotOptimize(list.primitives.data());
+    state.counters["primitives"] = static_cast<double>(list.primitives.size());
+  }
+}
+BENCHMARK(BM_ViewReferences100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -70,10 +70,14 @@ std::optional<std::string> json_field_text_ci(const nlohmann::json& object, std:
 void set_attrib_value_text(Attrib& attrib, std::string text) {
   if (attrib.text.value == text) return;
   attrib.text.value = std::move(text);
-  // Left-baseline text is placed by its insertion point alone; any other alignment is
-  // placed by its alignment point, which then starts out at the insertion point.
-  bool aligned = attrib.text.halign != TextHAlign::Left || attrib.text.valign != TextVAlign::Baseline;
-  if (aligned) attrib.text.align_pt = attrib.text.insert;
+  // A justified attribute is laid out from its alignment point; its insertion point, the
+  // start of the old text, no longer fits the new one and is set to that point. Left on
+  // the baseline has no alignment point to go by, and aligned or fitted text runs
+  // between the two points, which both stay.
+  Text& t = attrib.text;
+  const bool by_insert = (t.halign == TextHAlign::Left && t.valign == TextVAlign::Baseline) ||
+                         t.halign == TextHAlign::Aligned || t.halign == TextHAlign::Fit;
+  if (!by_insert && t.align_pt) t.insert = *t.align_pt;
 }
 
 }  // namespace quodra::doc

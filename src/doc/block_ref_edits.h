@@ -28,8 +28,9 @@ void retarget_block_reference(const BlockDefinition& block, Entity& e);
 /// printed, a boolean as true or false; none for null, arrays and objects.
 std::optional<std::string> json_field_text_ci(const nlohmann::json& object, std::string_view key);
 
-/// Takes the text as the attribute's value when it differs; an aligned attribute's
-/// alignment point then moves to its insertion point.
+/// Takes the text as the attribute's value when it differs; a justified attribute (not
+/// left on the baseline, not aligned or fitted) with an alignment point then has its
+/// insertion point set to that point.
 void set_attrib_value_text(Attrib& attrib, std::string text);
 
 }  // namespace quodra::doc

@@ -338,6 +338,27 @@ TEST(DrawEntity, SelfReferencingBlockIsBounded) {
   EXPECT_LE(l.block_instances, kMaxBlockInstances + 1);
 }
 
+// The limit of instances and the entities inside them holds for the whole render: the
+// parallel workers together draw what one worker would, not the limit each.
+TEST(DrawEntity, InstanceLimitIsSharedByParallelWorkers) {
+  doc::Drawing d = doc::new_drawing();
+  auto blk = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("ROW"));
+  for (std::uint64_t i = 0; i < 1000; ++i)
+    blk->entities.upsert({doc::Handle{0x10000 + i}, doc::Common{}, doc::Line{{double(i), 0, 0}, {double(i), 1, 0}}});
+  d.blocks["ROW"] = blk;
+  for (int i = 0; i < 3000; ++i) {
+    doc::Insert ref;
+    ref.block = "ROW";
+    ref.insert = {0, 2.0 * i, 0};
+    (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, ref);
+  }
+  const DisplayList parallel = render_view(d, std::nullopt, RenderOptions{}, false);
+  const DisplayList serial = render_view_serial(d, std::nullopt, RenderOptions{}, false);
+  EXPECT_LT(serial.primitives.size(), kMaxBlockInstances);
+  EXPECT_GT(serial.primitives.size(), kMaxBlockInstances - 2000);
+  EXPECT_EQ(parallel.primitives.size(), serial.primitives.size());
+}
+
 }  // namespace
 }  // namespace quodra::render
 

@@ -617,14 +617,21 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
     inner.inherited_linetype = st_.linetype;
     inner.inherited_transparency = st_.transparency;
   }
+  // The instance and each entity drawn inside it count towards one limit of the whole
+  // render. Workers drawing in parallel take the instance's places in the shared count
+  // at once (one atomic step per instance, not per entity), so that together they stop
+  // where a single worker would.
+  std::uint64_t place = ctx_.list.block_instances;
+  if (ctx_.shared_instances)
+    place = std::max(place, ctx_.shared_instances->fetch_add(saturating_add(blk.entities.count(), 1),
+                                                              std::memory_order_relaxed));
   ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
-  if (ctx_.shared_instances) ctx_.shared_instances->fetch_add(1, std::memory_order_relaxed);
+  place = saturating_add(place, 1);
   for (const auto& chunk : blk.entities.chunks())
     for (const auto& e : chunk->entities) {
-      std::uint64_t used = ctx_.list.block_instances;
-      if (ctx_.shared_instances) used = std::max<std::uint64_t>(used, ctx_.shared_instances->load(std::memory_order_relaxed));
-      if (used >= kMaxBlockInstances) return;
+      if (std::max(ctx_.list.block_instances, place) >= kMaxBlockInstances) return;
       ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
+      place = saturating_add(place, 1);
       if (before) (*before)(*e);
       render_entity(ctx_, inner, *e);
     }

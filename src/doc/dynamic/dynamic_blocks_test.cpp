@@ -78,6 +78,22 @@ TEST(DynamicBlockModel, AbsentWithoutAGraph) {
   EXPECT_EQ(std::get<PointParam>(m->parameters[0].kind), PointParam{});
 }
 
+TEST(DynamicBlockRecord, MarkedByItsDictionaryEntryInAnyCase) {
+  Drawing d = door_drawing();
+  EXPECT_TRUE(is_dynamic_block(d, "door"));  // the entry is written "acad_enhancedblock"
+  EXPECT_FALSE(is_dynamic_block(d, "WINDOW"));
+  // The mark does not need a readable graph.
+  drawing_objects_make_mut(d.objects).objects[0].type = "XRECORD";
+  EXPECT_FALSE(read_dynamic_block(d, "DOOR"));
+  EXPECT_TRUE(is_dynamic_block(d, "DOOR"));
+  Drawing renamed = door_drawing();
+  drawing_objects_make_mut(renamed.objects).dictionaries[0].tags[3].value = "ACAD_OTHER";
+  EXPECT_FALSE(is_dynamic_block(renamed, "DOOR"));
+  Drawing emptied = door_drawing();
+  drawing_objects_make_mut(emptied.objects).dictionaries.clear();
+  EXPECT_FALSE(is_dynamic_block(emptied, "DOOR"));
+}
+
 TEST(DynamicBlockValues, ValueSetsDistancesAndComparisons) {
   struct Constrain {
     ValueSet set;
@@ -154,6 +170,8 @@ TEST(DynamicBlockEvaluation, PointPropertyMovesItsEntitiesIntoANewAnonymousBlock
   EXPECT_EQ(insert_of(d, 0x60).attribs[0].text.insert, (Vec3{102, 0, 0}));
   // The new block names the definition's record.
   EXPECT_EQ(*block_record_xdata(d, "*U1"), (Tags{{1001, "AcDbBlockRepBTag"}, {1070, "1"}, {1005, "2F"}}));
+  EXPECT_EQ(represented_dynamic_block(d, "*u1"), "DOOR");
+  EXPECT_EQ(represented_dynamic_block(d, "DOOR"), std::nullopt);
   // The kept data reads back as the reference's source and values.
   auto source = dynamic_block_source(d, Handle{0x60});
   ASSERT_TRUE(source);

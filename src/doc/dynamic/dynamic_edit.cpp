@@ -227,17 +227,8 @@ void for_each_space_insert(const Drawing& d, F&& f) {
 // Whether the block's record links it to the named dynamic block as one of its
 // evaluated representations.
 bool represents(const Drawing& d, const std::string& block, const std::string& key) {
-  const std::vector<RawTag>* xd = block_record_xdata(d, block);
-  if (!xd) return false;
-  std::size_t i = 0;
-  while (i < xd->size() && !((*xd)[i].code == 1001 && (*xd)[i].value == "AcDbBlockRepBTag")) ++i;
-  for (++i; i < xd->size() && (*xd)[i].code != 1001; ++i)
-    if ((*xd)[i].code == 1005) {
-      auto h = parse_hex_handle((*xd)[i].value);
-      auto name = h ? block_record_name(d, *h) : std::nullopt;
-      return name && *name == key;
-    }
-  return false;
+  const std::optional<std::string> name = represented_dynamic_block(d, block);
+  return name && *name == key;
 }
 
 }  // namespace

@@ -104,6 +104,31 @@ void set_block_record_xdata(DrawingObjects& objects, std::string_view block_name
   objects.context_data.insert_or_assign(block_record_xdata_key(block_name), std::move(tags));
 }
 
+bool is_dynamic_block(const Drawing& d, std::string_view block_name) {
+  const std::optional<Handle> xdict = block_record_xdictionary(d, block_name);
+  if (!xdict) return false;
+  bool found = false;
+  for_each_stored(*d.objects, [&](const StoredObject& s) {
+    if (found || s.handle != *xdict) return;
+    for (const RawTag& t : s.tags)
+      if (t.code == 3 && base::ascii_iequal(t.value, "ACAD_ENHANCEDBLOCK")) found = true;
+  });
+  return found;
+}
+
+std::optional<std::string> represented_dynamic_block(const Drawing& d, std::string_view block_name) {
+  const std::vector<RawTag>* xd = block_record_xdata(d, block_name);
+  if (!xd) return std::nullopt;
+  std::size_t i = 0;
+  while (i < xd->size() && !((*xd)[i].code == 1001 && (*xd)[i].value == "AcDbBlockRepBTag")) ++i;
+  for (++i; i < xd->size() && (*xd)[i].code != 1001; ++i)
+    if ((*xd)[i].code == 1005) {
+      const std::optional<Handle> h = parse_hex_handle((*xd)[i].value);
+      return h ? block_record_name(d, *h) : std::nullopt;
+    }
+  return std::nullopt;
+}
+
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity) {
   if (entity.value == 0) return std::nullopt;
   for (const StoredObject& s : objects.dictionaries)

@@ -42,6 +42,15 @@ std::string block_record_xdata_key(std::string_view block_name);
 const std::vector<RawTag>* block_record_xdata(const Drawing& d, std::string_view block_name);
 void set_block_record_xdata(DrawingObjects& objects, std::string_view block_name, std::vector<RawTag> tags);
 
+/// Whether the block's record, as the file read kept it, carries dynamic-block data: its
+/// extension dictionary has an ACAD_ENHANCEDBLOCK entry (ASCII case ignored). Looser than
+/// reading the model: the data need not be readable.
+bool is_dynamic_block(const Drawing& d, std::string_view block_name);
+
+/// The upper-case name of the dynamic block that an anonymous block's record says the
+/// block is an evaluated form of; none for a block without that link.
+std::optional<std::string> represented_dynamic_block(const Drawing& d, std::string_view block_name);
+
 /// The extension dictionary of an entity: the kept dictionary it owns.
 std::optional<Handle> entity_xdictionary(const DrawingObjects& objects, Handle entity);
 

@@ -366,8 +366,10 @@ std::expected<std::pair<doc::Drawing, HandleRenumbering>, CommandError> save_blo
     remap_constraint_handles(b.constraints, renumbering);
     whole.blocks[key] = std::make_shared<const doc::BlockDefinition>(std::move(b));
   }
-  restore_missing_records(whole, parent_drawing(state));
+  // Records come back last, so that they also cover what the refreshed dynamic
+  // references' anonymous blocks use.
   refresh_dynamic_references(whole, parent_drawing(state), key, state.name);
+  restore_missing_records(whole, parent_drawing(state));
   return std::pair{std::move(whole), std::move(renumbering)};
 }
 

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "engine/helpers/block_editor_entities.h"
@@ -106,6 +107,12 @@ std::optional<std::string> block_editor_block_name(const Session& session) {
   auto state = doc ? block_editor_state(*doc) : nullptr;
   if (!state || state->edits_drawing_itself) return std::nullopt;
   return state->name;
+}
+
+bool edited_block_is_dynamic(const DocumentSlot& slot) {
+  auto state = block_editor_state(slot);
+  if (!state || !state->parent.drawing) return false;
+  return doc::is_dynamic_block(*state->parent.drawing, state->edits_drawing_itself ? "*Model_Space" : state->name);
 }
 
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_kept.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -11,6 +12,12 @@ std::optional<std::string> block_reference_name(const doc::Drawing& drawing, doc
   if (!e || !*e) return std::nullopt;
   const auto* ref = (*e)->kind.get_if<doc::Insert>();
   if (!ref) return std::nullopt;
+  // An anonymous block evaluated from a dynamic block stands for that block.
+  if (ref->block.starts_with('*'))
+    if (std::optional<std::string> dynamic = doc::represented_dynamic_block(drawing, ref->block)) {
+      const doc::SharedBlock block = doc::block_by_name(drawing, *dynamic);
+      return block ? block->name : *dynamic;
+    }
   return ref->block;
 }
 

@@ -16,7 +16,8 @@ namespace quodra::engine {
 struct Session;
 
 /// The block name of the block reference with that handle, in model space or any
-/// layout; none when the handle names no block reference.
+/// layout (for a reference showing an anonymous form of a dynamic block, that dynamic
+/// block's name); none when the handle names no block reference.
 std::optional<std::string> block_reference_name(const doc::Drawing& drawing, doc::Handle handle);
 
 /// The block of the one block reference among the current selection (other selected

@@ -141,7 +141,7 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
   if (path_file_stem(p) == (slash == std::string::npos ? p : p.substr(slash + 1)))
     candidates = {p, p + ".dwg", p + ".dxf"};
   std::optional<doc::Drawing> source;
-  std::string last_failure;
+  std::string last_failure, read_path;
   for (const std::string& candidate : candidates) {
     std::expected<std::string, FileError> bytes = read_file_unless_assistant(candidate, kDrawingFileLimit);
     if (!bytes) {
@@ -151,6 +151,7 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
     std::expected<doc::Drawing, std::string> read = hooks->open(*bytes, candidate);
     if (!read) return std::unexpected(fail(candidate + ": " + read.error()));
     source = std::move(*read);
+    read_path = candidate;
     break;
   }
   if (!source) return std::unexpected(fail(last_failure));
@@ -162,6 +163,9 @@ std::expected<std::string, CommandError> define_block_from_file(Session& session
   std::expected<std::string, CommandError> stored = merge_drawing_as_block(work, *source, name);
   if (!stored) return stored;
   slot->drawing = std::make_shared<const doc::Drawing>(std::move(work));
+  // What the reader could not take from the file (a cut-off end, objects left out) is
+  // missing from the block too: said, not passed over.
+  for (const std::string& warning : source->warnings) session_echo(session, read_path + ": " + warning);
   return stored;
 }
 

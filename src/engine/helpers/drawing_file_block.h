@@ -28,8 +28,9 @@ std::expected<std::string, CommandError> merge_drawing_as_block(doc::Drawing& ta
 
 /// Reads the file (a path without extension also tries ".dwg" then ".dxf") with the
 /// installed reader and defines or redefines block `name` from it; the drawing is
-/// replaced only when everything succeeded. Failures are invalid parameters of
-/// `insert`, except "no active document".
+/// replaced only when everything succeeded, and the reader's warnings about the file are
+/// then echoed, each after the path. Failures are invalid parameters of `insert`, except
+/// "no active document".
 std::expected<std::string, CommandError> define_block_from_file(Session& session, std::string_view name,
                                                                 std::string_view path);
 

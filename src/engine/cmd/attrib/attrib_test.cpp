@@ -285,6 +285,44 @@ TEST_F(AttribFixture, AtteditTypedTakesTheFirstEditableReferenceAndAppliesAllVal
   EXPECT_EQ(undo_steps(), steps + 1);
 }
 
+// A new value of a justified attribute is laid out from its alignment point; text
+// between two points keeps both.
+TEST(AttributeValue, NewTextKeepsTheJustifiedAttributeWhereItsJustificationPuts) {
+  using H = doc::TextHAlign;
+  using V = doc::TextVAlign;
+  const geom::Vec3 start{4, 0, 0}, align{10, 0, 0};
+  const struct {
+    H h;
+    V v;
+    bool has_align;
+    geom::Vec3 insert_after;
+  } cases[] = {
+      {H::Center, V::Baseline, true, align}, {H::Left, V::Middle, true, align},   {H::Right, V::Top, true, align},
+      {H::Left, V::Baseline, true, start},   {H::Aligned, V::Baseline, true, start}, {H::Fit, V::Baseline, true, start},
+      {H::Right, V::Baseline, false, start},
+  };
+  for (const auto& c : cases) {
+    doc::Attrib a;
+    a.text.value = "OLD";
+    a.text.insert = start;
+    a.text.halign = c.h;
+    a.text.valign = c.v;
+    if (c.has_align) a.text.align_pt = align;
+    doc::set_attrib_value_text(a, "A LONGER VALUE");
+    EXPECT_EQ(a.text.value, "A LONGER VALUE");
+    EXPECT_EQ(a.text.insert, c.insert_after) << int(c.h) << "/" << int(c.v);
+    EXPECT_EQ(a.text.align_pt, c.has_align ? std::optional<geom::Vec3>(align) : std::nullopt) << int(c.h);
+  }
+  // The same text changes nothing, not even the placement.
+  doc::Attrib same;
+  same.text.value = "X";
+  same.text.insert = start;
+  same.text.halign = H::Center;
+  same.text.align_pt = align;
+  doc::set_attrib_value_text(same, "X");
+  EXPECT_EQ(same.text.insert, start);
+}
+
 // Matching and find and replace
 
 TEST(AttributeMatching, PatternListsAndBoundedReplacement) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/block_definition.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/helpers/block_editor_session.h"
 #include "engine/session/block_editor_state.h"
@@ -77,6 +78,22 @@ TEST_F(BeditFixture, EditSaveCloseStoresTheLineAndKeepsModelSpace) {
   ASSERT_EQ(undo_steps(), steps + 1);
   ASSERT_TRUE(undo_one_step(s));
   EXPECT_EQ(doc().drawing, host);
+}
+
+TEST_F(BeditFixture, ADynamicBlockOpensThroughItsAnonymousFormAndSaysItsDataStays) {
+  edit() = doc::testing::door_drawing();
+  ASSERT_TRUE(call("blocks.reference.set", {{"handle", "60"}, {"name", "Visibility1"}, {"value", "Closed"}}));
+  ASSERT_EQ(entity(doc::Handle{0x60})->kind.get_if<doc::Insert>()->block, "*U1");
+  auto opened = call("bedit", {{"handle", "60"}});
+  ASSERT_TRUE(opened) << error_text(opened);
+  EXPECT_EQ((*opened)["block"], "DOOR");
+  EXPECT_EQ(last_echo(), "This is a dynamic block: its parameters and actions are kept but can't be edited in Quodra yet.");
+  ASSERT_TRUE(call("bclose", {{"save", false}}));
+
+  // An ordinary block opens without that word.
+  edit().blocks["PLAIN"] = std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("PLAIN"));
+  ASSERT_TRUE(call("bedit", {{"name", "plain"}}));
+  EXPECT_EQ(last_echo(), "Block Editor: editing \"PLAIN\". BSAVE saves it into the drawing; BCLOSE closes the editor.");
 }
 
 TEST_F(BeditFixture, CloseWithoutSavingLeavesTheDrawingAsItWas) {

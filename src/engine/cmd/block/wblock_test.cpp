@@ -162,5 +162,21 @@ TEST_F(WriteBlocks, FileInsertRefusals) {
                  "invalid parameters for `insert`: \"a|b\" is not a valid block name");
 }
 
+// A file the reader takes with a warning (here cut off after its entities) becomes the
+// block it holds, and the warning is said with the file's path.
+TEST_F(WriteBlocks, FileInsertSaysWhatTheReaderWarnedOf) {
+  ASSERT_TRUE(call("wblock", Json{{"path", path("whole.dxf")}, {"name", "DOOR"}}));
+  std::ifstream in(path("whole.dxf"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t end = bytes.rfind("EOF");
+  ASSERT_NE(end, std::string::npos);
+  bytes.resize(bytes.rfind('\n', end - 2) + 1);  // the group code of EOF goes too
+  std::ofstream(path("cut.dxf"), std::ios::binary) << bytes;
+  auto r = call("insert", Json{{"file", path("cut.dxf")}, {"at", {0, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_TRUE(last_echo().starts_with(path("cut.dxf") + ": DXF: the file ends without its end mark")) << last_echo();
+  EXPECT_TRUE(doc::block_by_name(drawing(), "cut"));
+}
+
 }  // namespace
 }  // namespace quodra::engine

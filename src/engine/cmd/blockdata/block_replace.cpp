@@ -12,6 +12,7 @@
 #include "doc/anno_scales.h"
 #include "doc/block_ref_edits.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_model.h"
 #include "engine/args/call_args.h"
 #include "engine/helpers/block_references.h"
 #include "engine/helpers/block_space_walks.h"
@@ -22,6 +23,13 @@ namespace quodra::engine {
 namespace {
 
 constexpr std::string_view kId = "blockreplace";
+
+// References of a dynamic block show anonymous forms evaluated from it, which another
+// block cannot stand in for.
+std::optional<std::string> dynamic_block_refusal(const doc::Drawing& d, const std::string& block) {
+  if (!doc::read_dynamic_block(d, block)) return std::nullopt;
+  return fmt::format("Block \"{}\" is a dynamic block; its references cannot be replaced.", block);
+}
 
 }  // namespace
 
@@ -89,6 +97,7 @@ std::expected<BlockReplaceResult, CommandError> block_replace_core(Session& sess
   const std::optional<std::string> new_name = resolve_user_block_name(d, with);
   if (!new_name) return fail(fmt::format("Block \"{}\" not found.", base::trim_ascii(with)));
   if (base::ascii_iequal(*old_name, *new_name)) return fail("the replacement block must be a different block");
+  if (auto dynamic = dynamic_block_refusal(d, *old_name)) return fail(*dynamic);
   if (auto cycle = check_replacement_cycle(d, *old_name, *new_name)) return fail(*cycle);
   const doc::SharedBlock replacement = doc::block_by_name(d, *new_name);
   if (!replacement) return fail(fmt::format("Block \"{}\" not found.", with));
@@ -182,6 +191,7 @@ StepResult BlockReplaceCommand::name_step(Session& session, int step, std::strin
     with_ = *name;
     step_ = 3;
   } else {
+    if (auto dynamic = dynamic_block_refusal(*slot->drawing, *name)) return std::unexpected(CommandError::message(*dynamic));
     block_ = *name;
     step_ = 1;
   }

@@ -4,6 +4,7 @@
 
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_block_fixture.h"
 #include "engine/cmd/blockdata/blockdata_test_support.h"
 
 namespace quodra::engine::testing {
@@ -127,6 +128,25 @@ TEST_F(BlockReplaceTest, RefusalsLeaveTheDrawingAsItWas) {
   auto editing = call("blockreplace", {{"block", "DOOR"}, {"with", "WINDOW"}});
   ASSERT_FALSE(editing);
   EXPECT_EQ(editing.error().text(), prefix + "the Block Editor is open; close it with BCLOSE first");
+}
+
+TEST_F(BlockReplaceTest, ADynamicBlockIsNotReplacedByCallOrTyped) {
+  edit() = doc::testing::door_drawing();
+  define("WINDOW", {item(doc::Line{{0, 0, 0}, {1, 0, 0}})});
+  const doc::SharedDrawing before = doc().drawing;
+  auto r = call("blockreplace", {{"block", "door"}, {"with", "WINDOW"}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text(),
+            "invalid parameters for `blockreplace`: Block \"DOOR\" is a dynamic block; its references cannot be replaced.");
+  EXPECT_EQ(doc().drawing, before);
+  // A dynamic block may still stand in for another block.
+  EXPECT_TRUE(call("blockreplace", {{"block", "WINDOW"}, {"with", "DOOR"}}));
+
+  type("blockreplace");
+  type("door");
+  EXPECT_EQ(last_echo(), "Block \"DOOR\" is a dynamic block; its references cannot be replaced.");
+  type("?");  // still asking for the block to replace
+  EXPECT_EQ(last_echo(), "Blocks: DOOR, WINDOW");
 }
 
 TEST_F(BlockReplaceTest, TypedNamesThenThePurgeQuestion) {
