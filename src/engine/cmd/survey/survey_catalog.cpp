@@ -7,6 +7,7 @@
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/long_section.h"
 #include "engine/cmd/survey/section_commands.h"
+#include "engine/cmd/survey/lot_area_commands.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
@@ -221,6 +222,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "height? (default 2.5 mm on paper: 2.5 × scale / 1000)} → {handles, lots: [{handle, area (sq m), "
               "hectares, acres}], total, warning?}: each lot's area in sq m, ha and ac, centred in it on layer "
               "SURVEY-AREA (1 drawing unit = 1 m)",
+          .factory = &new_command<LotAreaCommand>,
           .precondition = require_document,
           .handler = lotarea_api,
           .edits_drawing = true},
@@ -234,6 +236,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "each lot)} → {handles, lots: [{number, handle, area (sq m), hectares, acres}], total, warning?}: lots "
               "numbered top to bottom, then left to right, with a TOTAL row, on layer SURVEY-AREA (1 drawing unit = "
               "1 m)",
+          .factory = &new_command<AreaTableCommand>,
           .precondition = require_document,
           .handler = areatable_api,
           .edits_drawing = true},
