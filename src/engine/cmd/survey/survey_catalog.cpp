@@ -12,6 +12,7 @@
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_export.h"
+#include "engine/cmd/survey/survey_export_command.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_symbols.h"
@@ -95,6 +96,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "is placed as Levels from Text places it, and left out where it labels a selected point that has a level "
               "of its own; at most 100000 points; objects of the current space only; the drawing is not changed (1 "
               "drawing unit = 1 m)",
+          .factory = &new_command<SurveyExportCommand>,
           .precondition = require_document,
           .handler = surveyexport_api},
       CommandSpec{
