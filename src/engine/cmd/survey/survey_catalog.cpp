@@ -168,6 +168,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "cut, fill, net (cu m: the ground above the level, the space below it down to the level, cut − fill), "
               "level, csv (the figures as CSV text: a header and one row), warning?}: over the part of the boundary on "
               "the surface only; at most 2000 boundary points; the drawing is not changed (1 drawing unit = 1 m)",
+          .factory = &new_command<SurveyVolumeCommand>,
           .precondition = require_document,
           .handler = surveyvolume_api},
       CommandSpec{

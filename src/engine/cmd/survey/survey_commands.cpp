@@ -13,6 +13,8 @@
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/surface_commands.h"
+#include "engine/cmd/survey/survey_boundary.h"
+#include "engine/files/export_file_saving.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
@@ -217,6 +219,85 @@ StepResult LevelAtCommand::input(Session& session, const CommandInput& in) {
   if (label_)
     if (auto placed = place_level_points(session, {{p->x, p->y, *level}}, true); !placed) return std::unexpected(placed.error());
   session_echo(session, fmt::format("Level = {:.3f}", *level));
+  return Step::Continue;
+}
+
+Prompt SurveyVolumeCommand::prompt(Session&) {
+  if (report_ && saving_) {
+    if (pending_overwrite_)
+      return prompt_with_default(prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}),
+                                 "No");
+    Prompt p = new_prompt("Enter file name", false, false, true, false, true);
+    p.literal_text = true;  // file names may hold blanks
+    p.default_keyword = "volume.csv";
+    return p;
+  }
+  if (report_)
+    return prompt_with_default(prompt_with_keywords(new_prompt("Save as CSV?", false, false, true, false, true), {"Yes", "No"}),
+                               "No");
+  if (boundary_) return new_prompt("Specify formation level", false, true, false, false, true);
+  Prompt p = object_selection_prompt(selection_);
+  p.text = "Select boundary";
+  return p;
+}
+
+StepResult SurveyVolumeCommand::start(Session& session) {
+  surface_ = load_default_ground_surface(session);
+  if (!surface_) return Step::Done;  // the reason is on the command line already
+  if (auto note = units_note(session)) session_echo(session, *note);
+  selection_ = new_object_selection(session);
+  if (selection_.done && !selection_.selected.empty()) {
+    const std::vector<doc::Handle> handles = selection_.selected;
+    return take_boundary(session, handles);
+  }
+  return Step::Continue;
+}
+
+StepResult SurveyVolumeCommand::take_boundary(Session& session, const std::vector<doc::Handle>& handles) {
+  set_selection(session, {});
+  selection_ = ObjectSelection{};
+  if (handles.size() != 1) return fail(fmt::format("{} objects selected: select one boundary", handles.size()));
+  if (auto ring = read_survey_boundary(session, "surveyvolume", handles[0]); !ring) return std::unexpected(ring.error());
+  boundary_ = handles[0];
+  return Step::Continue;
+}
+
+StepResult SurveyVolumeCommand::input(Session& session, const CommandInput& in) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  const std::optional<std::string_view> typed = typed_text(in);
+  if (report_ && saving_) {
+    // Enter at the name takes the offered default; at "Replace it?" it keeps the file.
+    const CommandInput named = !pending_overwrite_ && std::holds_alternative<CommandInput::Enter>(in.v)
+                                   ? CommandInput::text("volume.csv")
+                                   : in;
+    return save_export_file(pending_overwrite_, session, named, "csv", *report_, "Saved the figures to");
+  }
+  if (report_) {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;
+    if (!typed) return Step::Continue;
+    const std::string answer = base::ascii_to_lower(base::trim_unicode(*typed));
+    if (answer == "yes" || answer == "y") {
+      saving_ = true;
+      return Step::Continue;
+    }
+    if (answer == "no" || answer == "n") return Step::Done;
+    return fail("Enter Yes or No.");
+  }
+  if (boundary_) {
+    std::optional<double> level;
+    if (typed) level = parse_distance(base::trim_unicode(*typed));
+    else if (!std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Continue;
+    if (!level || !std::isfinite(*level) || std::abs(*level) > 1e9)
+      return fail("Enter the formation level (m), a number within ±1e9.");
+    auto r = volume_report(session, *surface_, *boundary_, *level);
+    if (!r) return std::unexpected(r.error());
+    echo_message(session, *r);
+    report_ = (*r)["csv"].get<std::string>();
+    return Step::Continue;
+  }
+  SelectionStep step = select_objects_step(selection_, session, in);
+  if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
+  if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) return take_boundary(session, done->handles);
   return Step::Continue;
 }
 

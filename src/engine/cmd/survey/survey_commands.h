@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,25 @@ class LevelAtCommand : public InteractiveCommand {
   std::optional<survey::GroundSurface> surface_;
   bool label_ = true;
   bool asking_label_ = false;
+};
+
+/// Selects one boundary, asks for the formation level, echoes cut and fill and offers
+/// to save the figures as CSV.
+class SurveyVolumeCommand : public InteractiveCommand {
+ public:
+  std::string_view name() const override { return "SURVEYVOLUME"; }
+  Prompt prompt(Session& session) override;
+  StepResult start(Session& session) override;
+  StepResult input(Session& session, const CommandInput& input) override;
+
+ private:
+  StepResult take_boundary(Session& session, const std::vector<doc::Handle>& handles);
+  ObjectSelection selection_;
+  std::optional<survey::GroundSurface> surface_;
+  std::optional<doc::Handle> boundary_;
+  std::optional<std::string> report_;  // the CSV text once the figures are computed
+  bool saving_ = false;
+  std::optional<std::filesystem::path> pending_overwrite_;
 };
 
 }  // namespace quodra::engine

@@ -95,6 +95,29 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   drawing().model.for_each([&](const doc::Entity& e) { markers += e.common.layer == "SURVEY-LEVELS"; });
   EXPECT_EQ(markers, 2u);  // the first level only, with its label
 
+  type("SURVEYVOLUME");
+  pick(boundary, {10.5, 20});
+  enter();
+  ASSERT_TRUE(running());
+  enter();
+  EXPECT_EQ(last_echo(), "Enter the formation level (m), a number within ±1e9.");
+  type("2e9");
+  EXPECT_EQ(last_echo(), "Enter the formation level (m), a number within ±1e9.");
+  type("29");
+  EXPECT_TRUE(last_echo().starts_with("Cut ")) << last_echo();
+  type("perhaps");
+  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  type("yes");
+  const std::filesystem::path csv = file.parent_path() / ("typed_volume_" + std::to_string(::getpid()) + ".csv");
+  type(csv.string());
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "Saved the figures to " + csv.string());
+  std::ifstream figures(csv);
+  std::string first;
+  std::getline(figures, first);
+  EXPECT_FALSE(first.empty());
+  std::filesystem::remove(csv);
+
   type("SURFACEAREA");
   enter();
   EXPECT_FALSE(running());
