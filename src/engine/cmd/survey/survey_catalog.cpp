@@ -141,6 +141,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "→ {count, length, handles_count, points: [[x,y,z], …] (the first 100), warning?}: a POINT at each level "
               "on layer SURVEY-LEVELS, the level changing evenly with plan distance from `from` to `to`; at most 10000 "
               "levels (1 drawing unit = 1 m)",
+          .factory = &new_command<LevelInterpCommand>,
           .precondition = require_document,
           .handler = levelinterp_api,
           .edits_drawing = true},
