@@ -37,7 +37,9 @@ TEST(SurveyScaleAnswers, TypedScalesAndKeywords) {
                         Case{"1000000", true, 1000000}}) {
     auto r = read_scale_answer(session, CommandInput::text(c.typed));
     EXPECT_EQ(r.has_value(), c.ok) << c.typed;
-    if (!r) EXPECT_EQ(r.error().text(), "Enter a scale 1:n with n from 1 to 1000000.");
+    if (!r) {
+      EXPECT_EQ(r.error().text(), "Enter a scale 1:n with n from 1 to 1000000.");
+    }
     EXPECT_EQ(session.survey_scale, c.scale_after) << c.typed;
   }
   EXPECT_TRUE(read_scale_answer(session, CommandInput::enter()));
@@ -59,7 +61,7 @@ TEST_F(TypedLots, LotAreaWithScaleOptionAndPreselection) {
   EXPECT_EQ(last_echo(), "Enter a scale 1:n with n from 1 to 1000000.");
   type("1:250");
   EXPECT_EQ(prompt_text(), "Select objects (scale 1:250)");
-  pick(lot);
+  input(CommandInput::handles({lot}));
   enter();
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "Labelled 1 lot, 1,600.00 sq m (0.1600 ha, 0.3954 ac) in all; text for 1:250");
@@ -78,8 +80,7 @@ TEST_F(TypedLots, AreaTableAsksForItsCornerAndKeepsLotsAfterText) {
   const doc::Handle a = square(0, 0, 40), b = square(50, 0, 10);
   const std::size_t before = model_count();
   type("AREATABLE");
-  pick(a);
-  pick(b);
+  input(CommandInput::handles({a, b}));
   enter();
   EXPECT_EQ(prompt_text(), "Specify table location (scale 1:500)");
   type("here");
@@ -93,13 +94,13 @@ TEST_F(TypedLots, AreaTableAsksForItsCornerAndKeepsLotsAfterText) {
   // Enter at the corner prompt ends without a table; a refused selection is reported.
   const std::size_t after = model_count();
   type("AREATABLE");
-  pick(a);
+  input(CommandInput::handles({a}));
   enter();
   enter();
   EXPECT_FALSE(running());
   EXPECT_EQ(model_count(), after);
   type("AREATABLE");
-  pick(line(0, 0, 5, 5));
+  input(CommandInput::handles({line(0, 0, 5, 5)}));
   enter();
   EXPECT_EQ(model_count(), after + 1);
 }

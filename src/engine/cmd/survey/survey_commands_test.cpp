@@ -96,7 +96,7 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   EXPECT_EQ(markers, 2u);  // the first level only, with its label
 
   type("SURVEYVOLUME");
-  pick(boundary, {10.5, 20});
+  input(CommandInput::handles({boundary}));
   enter();
   ASSERT_TRUE(running());
   enter();

@@ -73,15 +73,16 @@ TEST_F(TypedSurveyExport, PreviewOrderAndFile) {
   EXPECT_EQ(read(path), "1,0.000,0.000,10.000,\r\n");
 }
 
-TEST_F(TypedSurveyExport, NothingWritableEndsWithoutAFile) {
-  const doc::Handle far = add(doc::Point{{2e9, 0, 5}});
+TEST_F(TypedSurveyExport, NoLevelledPointSelectsAgain) {
+  const doc::Handle plain = line(0, 0, 1, 1);
   type("SURVEYEXPORT");
   EXPECT_EQ(prompt_text(), "Select objects");
-  pick(far);
+  input(CommandInput::handles({plain}));
   enter();
+  EXPECT_TRUE(last_echo().find("none of the selected objects is a levelled point") != std::string::npos) << last_echo();
+  EXPECT_EQ(prompt_text(), "Select objects");
   enter();
   EXPECT_FALSE(s.running.has_value());
-  EXPECT_EQ(last_echo(), survey_left_out_message(1));
 }
 
 }  // namespace
