@@ -41,7 +41,9 @@ FileBytes::~FileBytes() {
 
 std::expected<FileBytes, std::string> read_file_bytes(const std::string& path) {
   auto fail = [&](int err) { return std::unexpected(fmt::format("cannot read {}: {}", path, std::strerror(err))); };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO with no writer is refused below instead of waiting forever for
+  // one; reads of a regular file are not affected by it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(errno);
   struct Closer {
     int fd;

@@ -68,8 +68,9 @@ fs::path absolute_path(const Session& session, fs::path path) {
 std::expected<std::string, FileError> read_file_unless_assistant(const fs::path& path, std::uint64_t limit) {
   if (assistant_flag()) return std::unexpected(assistant_refusal());
   // O_NOFOLLOW: a link named by the user is refused as not a regular file rather than
-  // followed somewhere else.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // followed somewhere else. O_NONBLOCK: opening a FIFO with no writer would otherwise
+  // wait for one forever; it is refused below like any other file that is not regular.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ELOOP) return std::unexpected(own_error(std::errc::invalid_argument, "not a regular file"));
     return std::unexpected(errno_error(errno));

@@ -1,5 +1,6 @@
 // File kinds by extension, absolute prompt paths and the limited reads of user files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,9 @@ TEST_F(ReadFile, LimitFolderLinkAndAssistant) {
   EXPECT_EQ(read_file_unless_assistant(dir_, 100).error().message, "not a regular file");
   fs::create_symlink(p, dir_ / "link");
   EXPECT_EQ(read_file_unless_assistant(dir_ / "link", 100).error().message, "not a regular file");
+  // A FIFO without a writer is refused at once instead of waiting for one.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(read_file_unless_assistant(dir_ / "fifo", 100).error().message, "not a regular file");
   EXPECT_FALSE(read_file_unless_assistant(dir_ / "missing", 100));
   AssistantScope assistant(true);
   EXPECT_EQ(read_file_unless_assistant(dir_ / "missing", 100).error().message, kAssistantFileRefusal);

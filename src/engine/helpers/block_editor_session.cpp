@@ -312,20 +312,9 @@ HandlerResult run_on_whole_drawing(Session& session, const std::function<Handler
   if (!doc) return std::unexpected(CommandError::no_active_document());
   const DrawingPtr after = doc->drawing;
   doc->drawing = working;
-  if (result && after != shown && block_editor_state(*doc)) {
+  if (result && after != shown && block_editor_state(*doc))
     doc->drawing = std::make_shared<const doc::Drawing>(
         rebuild_working_drawing(*state, *working, saved_content, *after, key));
-    // A rename of the edited block itself: the editor goes on editing it under its new
-    // name, so that a save does not bring the old name back beside it.
-    if (!after->blocks.contains(key) && !saved_content.empty())
-      for (const auto& [k, b] : after->blocks)
-        if (same_store(b->entities, saved_content)) {
-          auto renamed = std::make_shared<BlockEditorState>(*state);
-          renamed->name = k;
-          set_block_editor_state(*doc, std::move(renamed));
-          break;
-        }
-  }
   return result;
 }
 

@@ -229,6 +229,9 @@ struct Session {
   std::optional<std::array<bool, 15>> match_switches;
   // SURVEYSYMBOLS' code → block pairs as last answered (at most 1000), offered again.
   std::map<std::string, std::string> survey_symbol_blocks;
+  // The drawing scale n of 1:n the typed survey commands size their texts for (LOTAREA's
+  // and AREATABLE's Scale option); a value outside 1 … 1000000, unset included, means 500.
+  double survey_scale = 0;
   // SCALEBAR's scale n of 1:n typed last at its scale prompt, and whether the type
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;

@@ -323,16 +323,16 @@ TEST_F(BeditFixture, RenameFromTheEditorReachesTheWholeDrawing) {
   EXPECT_NE(doc::layer_by_name(drawing(), "Walls3"), nullptr) << last_echo();
   EXPECT_EQ(doc::layer_by_name(drawing(), "Walls2"), nullptr);
 
-  // Renaming the edited block itself: the editor follows it, and a save keeps one block.
+  // The edited block itself is refused until the editor closes; another block may be renamed.
   ASSERT_TRUE(call("bedit", {{"name", "Door"}}));
-  auto renamed = call("rename", {{"table", "block"}, {"from", "Door"}, {"to", "Door9"}});
-  ASSERT_TRUE(renamed) << error_text(renamed);
-  EXPECT_EQ(block_editor_block_name(s), "Door9");
-  line(0, 0, 0, 1);
+  auto refused = call("rename", {{"table", "block"}, {"from", " door "}, {"to", "Door9"}});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(error_text(refused).find("block `Door` is open in the Block Editor; close it (BCLOSE) to rename it"),
+            std::string::npos)
+      << error_text(refused);
+  EXPECT_EQ(block_editor_block_name(s), "Door");
   ASSERT_TRUE(call("bclose", Json::object()));
-  EXPECT_EQ(block("Door"), nullptr);
-  ASSERT_NE(block("Door9"), nullptr);
-  EXPECT_EQ(block("Door9")->entities.count(), 3u);
+  ASSERT_TRUE(call("rename", {{"table", "block"}, {"from", "Door"}, {"to", "Door9"}}));
   EXPECT_EQ(entity(door_ref)->kind.get_if<doc::Insert>()->block, "Door9");
 }
 

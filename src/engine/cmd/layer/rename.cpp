@@ -79,6 +79,11 @@ HandlerResult rename_block(Session& session, std::string_view from, std::string_
   // under it would leave the editor saving to a name that is gone.
   if (d0->block_editor_saved && session.current_document()->block_editor_open)
     return std::unexpected(refuse("a block cannot be renamed while the Block Editor is open; close it (BCLOSE) first"));
+  // The edited block is saved back under its name at BCLOSE: renaming it meanwhile
+  // would leave the editor saving to a name that is gone.
+  if (const std::optional<std::string> edited = block_editor_block_name(session);
+      edited && iequal(base::trim_unicode(from), *edited))
+    return std::unexpected(refuse(fmt::format("block `{}` is open in the Block Editor; close it (BCLOSE) to rename it", *edited)));
   std::string old;
   for (const auto& [name, b] : d0->blocks)
     if (iequal(name, from)) {

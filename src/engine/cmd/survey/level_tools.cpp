@@ -39,6 +39,19 @@ geom::Vec3 station(const LevelledPair& p, double t) {
 
 }  // namespace
 
+std::optional<geom::Vec3> project_on_levelled_line(const LevelledPair& pair, geom::Vec2 p) {
+  const geom::Vec2 d{pair.to.x - pair.from.x, pair.to.y - pair.from.y};
+  const geom::Vec2 rel{p.x - pair.from.x, p.y - pair.from.y};
+  const double t = geom::dot(rel, d) / (pair.length * pair.length);
+  if (!std::isfinite(t) || t < -1e-9 || t > 1.000000001) return std::nullopt;
+  return station(pair, std::clamp(t, 0.0, 1.0));
+}
+
+std::string levelinterp_message(std::size_t count, const LevelledPair& pair, std::optional<double> spacing) {
+  return fmt::format("Placed {} levelled point{} on layer {} between levels {:.3f} and {:.3f}{}", count, plural(count),
+                     kLevelsLayer, pair.from.z, pair.to.z, spacing ? fmt::format(", every {} m", *spacing) : std::string());
+}
+
 std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to) {
   for (double v : {from.x, from.y, from.z, to.x, to.y, to.z})
     if (!survey::survey_usable(v))
@@ -135,24 +148,20 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
       if (!p) return std::unexpected(invalid_params(kInterp, fmt::format("`at` point {} is not a point [x, y]", i + 1)));
       points.push_back(*p);
     }
-    const geom::Vec2 d{pair->to.x - pair->from.x, pair->to.y - pair->from.y};
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const geom::Vec2 rel{points[i].x - pair->from.x, points[i].y - pair->from.y};
-      const double t = geom::dot(rel, d) / (pair->length * pair->length);
-      if (!std::isfinite(t) || t < -1e-9 || t > 1.000000001)
+      const std::optional<geom::Vec3> at_line = project_on_levelled_line(*pair, points[i]);
+      if (!at_line)
         return std::unexpected(invalid_params(
             kInterp, fmt::format("`at` point {} ({:.3f}, {:.3f}) is beyond the ends of the line from `from` to `to`", i + 1,
                                  points[i].x, points[i].y)));
-      stations.push_back(station(*pair, std::clamp(t, 0.0, 1.0)));
+      stations.push_back(*at_line);
     }
   }
   auto handles = place_level_points(session, stations, *label);
   if (!handles) return std::unexpected(handles.error());
   Json points = Json::array();
   for (std::size_t i = 0; i < stations.size() && i < 100; ++i) points.push_back({stations[i].x, stations[i].y, stations[i].z});
-  std::string message = fmt::format("Placed {} levelled point{} on layer {} between levels {:.3f} and {:.3f}{}", stations.size(),
-                                    plural(stations.size()), kLevelsLayer, pair->from.z, pair->to.z,
-                                    *spacing ? fmt::format(", every {} m", **spacing) : std::string());
+  std::string message = levelinterp_message(stations.size(), *pair, *spacing);
   return add_units_note(session, Json{{"count", stations.size()},
                                       {"length", pair->length},
                                       {"handles_count", handles->size()},

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <expected>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/session/catalog.h"
@@ -22,6 +24,10 @@ struct LevelledPair {
 std::expected<LevelledPair, CommandError> check_levelled_pair(geom::Vec3 from, geom::Vec3 to);
 /// The levels every `spacing` from `from`, strictly between the two points.
 std::expected<std::vector<geom::Vec3>, CommandError> level_interp_stations(const LevelledPair& pair, double spacing);
+/// The point of the line at the plan position's projection; none beyond its ends.
+std::optional<geom::Vec3> project_on_levelled_line(const LevelledPair& pair, geom::Vec2 p);
+/// "Placed {n} levelled points on layer SURVEY-LEVELS between levels a and b[, every s m]".
+std::string levelinterp_message(std::size_t count, const LevelledPair& pair, std::optional<double> spacing);
 /// A POINT at each level, each followed by its label when asked, on SURVEY-LEVELS.
 std::expected<std::vector<doc::Handle>, CommandError> place_level_points(Session& session,
                                                                          const std::vector<geom::Vec3>& points, bool label);

@@ -88,10 +88,16 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
   if (!layer) return std::unexpected(layer.error());
   auto surface = load_ground_surface(session, *layer);
   if (!surface) return std::unexpected(surface.error());
-  auto ring = read_survey_boundary(session, kCommand, *boundary);
+  auto result = volume_report(session, *surface, *boundary, level);
+  if (!result) return result;
+  return add_units_note(session, std::move(*result));
+}
+
+HandlerResult volume_report(Session& session, const survey::GroundSurface& surface, doc::Handle boundary, double level) {
+  auto ring = read_survey_boundary(session, "surveyvolume", boundary);
   if (!ring) return std::unexpected(ring.error());
-  const std::string hex = doc::handle_hex(*boundary);
-  auto v = survey::volume_to_level(*surface, *ring, level);
+  const std::string hex = doc::handle_hex(boundary);
+  auto v = survey::volume_to_level(surface, *ring, level);
   if (!v) return std::unexpected(CommandError::message(fmt::format("object {}: {}", hex, v.error().text())));
   const double net = v->cut - v->fill;
   const std::string net_text = format_grouped(std::abs(net), 3);
@@ -108,7 +114,7 @@ HandlerResult surveyvolume_api(Session& session, const Json& raw) {
               {"level", level},
               {"csv", survey::volume_report_csv(*v, level, "Boundary " + hex)},
               {"message", std::move(message)}};
-  return add_units_note(session, std::move(result));
+  return result;
 }
 
 }  // namespace quodra::engine

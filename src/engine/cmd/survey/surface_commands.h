@@ -12,6 +12,9 @@ struct Session;
 
 /// {plan, covered, sloped, uncovered, message} for the boundary object.
 HandlerResult surface_area_report(Session& session, const survey::GroundSurface& surface, doc::Handle boundary);
+/// {plan, covered, cut, fill, net, level, csv, message} of the ground between the
+/// boundary object and the formation level.
+HandlerResult volume_report(Session& session, const survey::GroundSurface& surface, doc::Handle boundary, double level);
 /// The `surfacearea` call: {boundary, layer?}.
 HandlerResult surfacearea_api(Session& session, const Json& args);
 /// The `surveyvolume` call: {boundary, level, layer?}.

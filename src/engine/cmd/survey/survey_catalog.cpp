@@ -7,10 +7,12 @@
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/long_section.h"
 #include "engine/cmd/survey/section_commands.h"
+#include "engine/cmd/survey/lot_area_commands.h"
 #include "engine/cmd/survey/lot_commands.h"
 #include "engine/cmd/survey/surface_commands.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_export.h"
+#include "engine/cmd/survey/survey_export_command.h"
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_symbols.h"
@@ -94,6 +96,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "is placed as Levels from Text places it, and left out where it labels a selected point that has a level "
               "of its own; at most 100000 points; objects of the current space only; the drawing is not changed (1 "
               "drawing unit = 1 m)",
+          .factory = &new_command<SurveyExportCommand>,
           .precondition = require_document,
           .handler = surveyexport_api},
       CommandSpec{
@@ -138,6 +141,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "→ {count, length, handles_count, points: [[x,y,z], …] (the first 100), warning?}: a POINT at each level "
               "on layer SURVEY-LEVELS, the level changing evenly with plan distance from `from` to `to`; at most 10000 "
               "levels (1 drawing unit = 1 m)",
+          .factory = &new_command<LevelInterpCommand>,
           .precondition = require_document,
           .handler = levelinterp_api,
           .edits_drawing = true},
@@ -165,6 +169,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "cut, fill, net (cu m: the ground above the level, the space below it down to the level, cut − fill), "
               "level, csv (the figures as CSV text: a header and one row), warning?}: over the part of the boundary on "
               "the surface only; at most 2000 boundary points; the drawing is not changed (1 drawing unit = 1 m)",
+          .factory = &new_command<SurveyVolumeCommand>,
           .precondition = require_document,
           .handler = surveyvolume_api},
       CommandSpec{
@@ -221,6 +226,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "height? (default 2.5 mm on paper: 2.5 × scale / 1000)} → {handles, lots: [{handle, area (sq m), "
               "hectares, acres}], total, warning?}: each lot's area in sq m, ha and ac, centred in it on layer "
               "SURVEY-AREA (1 drawing unit = 1 m)",
+          .factory = &new_command<LotAreaCommand>,
           .precondition = require_document,
           .handler = lotarea_api,
           .edits_drawing = true},
@@ -234,6 +240,7 @@ std::vector<CommandSpec> survey_command_specs() {
               "each lot)} → {handles, lots: [{number, handle, area (sq m), hectares, acres}], total, warning?}: lots "
               "numbered top to bottom, then left to right, with a TOTAL row, on layer SURVEY-AREA (1 drawing unit = "
               "1 m)",
+          .factory = &new_command<AreaTableCommand>,
           .precondition = require_document,
           .handler = areatable_api,
           .edits_drawing = true},

@@ -95,10 +95,77 @@ TEST_F(TypedSurvey, GroundSurfaceThenItsArea) {
   drawing().model.for_each([&](const doc::Entity& e) { markers += e.common.layer == "SURVEY-LEVELS"; });
   EXPECT_EQ(markers, 2u);  // the first level only, with its label
 
+  type("SURVEYVOLUME");
+  input(CommandInput::handles({boundary}));
+  enter();
+  ASSERT_TRUE(running());
+  enter();
+  EXPECT_EQ(last_echo(), "Enter the formation level (m), a number within ±1e9.");
+  type("2e9");
+  EXPECT_EQ(last_echo(), "Enter the formation level (m), a number within ±1e9.");
+  type("29");
+  EXPECT_TRUE(last_echo().starts_with("Cut ")) << last_echo();
+  type("perhaps");
+  EXPECT_EQ(last_echo(), "Enter Yes or No.");
+  type("yes");
+  const std::filesystem::path csv = file.parent_path() / ("typed_volume_" + std::to_string(::getpid()) + ".csv");
+  type(csv.string());
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "Saved the figures to " + csv.string());
+  std::ifstream figures(csv);
+  std::string first;
+  std::getline(figures, first);
+  EXPECT_FALSE(first.empty());
+  std::filesystem::remove(csv);
+
   type("SURFACEAREA");
   enter();
   EXPECT_FALSE(running());
   EXPECT_EQ(last_echo(), "0 objects selected: select one boundary");
+}
+
+TEST_F(TypedSurvey, LevelInterpFromPointsAndTypedLevels) {
+  const doc::Handle a = add(doc::Point{{0, 0, 10}}), b = add(doc::Point{{10, 0, 20}});
+  doc::Circle c;
+  c.center = {10, 0, 0};
+  c.radius = 0.2;
+  const doc::Handle circle = add(c);
+  type("LEVELINTERP");
+  EXPECT_EQ(s.running->command->prompt(s).text, "Select first levelled point");
+  input(CommandInput{CommandInput::Handles{{a, b}}});
+  enter();
+  EXPECT_EQ(last_echo(), "2 levelled points selected: select one");
+  input(CommandInput{CommandInput::Handles{{a}}});
+  enter();
+  EXPECT_EQ(last_echo(), "First point (0.000, 0.000) at level 10.000");
+  // A circle has no level: its centre is taken and its level asked for.
+  input(CommandInput{CommandInput::Handles{{circle}}});
+  enter();
+  EXPECT_EQ(s.running->command->prompt(s).text, "Level of second point");
+  type("high");
+  EXPECT_EQ(last_echo(), "Enter a level, such as 25.340.");
+  type("RL 20");
+  EXPECT_EQ(last_echo(), "Second point (10.000, 0.000) at level 20.000");
+  type("0");
+  EXPECT_EQ(last_echo(), "Enter a spacing above zero, in metres, or Pick.");
+  type("2.5");
+  EXPECT_FALSE(running());
+  EXPECT_EQ(last_echo(), "Placed 3 levelled points on layer SURVEY-LEVELS between levels 10.000 and 20.000, every 2.5 m");
+
+  type("LEVELINTERP");
+  input(CommandInput{CommandInput::Handles{{a}}});
+  enter();
+  input(CommandInput{CommandInput::Handles{{b}}});
+  enter();
+  input(CommandInput::keyword("Pick"));
+  click(20, 0);
+  EXPECT_EQ(last_echo(), "That point is beyond the ends of the line between the two levelled points.");
+  click(5, 3);
+  EXPECT_EQ(last_echo(), "Level = 15.000");
+  type("x");
+  EXPECT_EQ(last_echo(), "Point required.");
+  enter();
+  EXPECT_FALSE(running());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The surveyexport call.
 #include "engine/cmd/survey/survey_export.h"
+#include "engine/cmd/survey/survey_export_command.h"
 
 #include <fmt/format.h>
 
@@ -145,9 +146,7 @@ HandlerResult surveyexport_api(Session& session, const Json& raw) {
   };
   if (dropped) {
     result["dropped"] = dropped;
-    warn_export(fmt::format("{} point{} left out: a coordinate or level isn't a number within ±1e9, which SURVEYIMPORT "
-                            "couldn't read back.",
-                            dropped, plural(dropped)));
+    warn_export(survey_left_out_message(dropped));
   }
   if (exported->zero_levels) {
     result["zero_levels"] = exported->zero_levels;
