@@ -120,12 +120,14 @@ TEST(ArcPathInput, PreviewOfTheRubberBand) {
   EXPECT_FALSE(line->closed);
 
   const ArcPathInput arc{true, std::nullopt};
-  const auto* tangent = arc_path_preview(arc, kAlongX, {}, {1, 2}, true)[0].get_if<doc::LwPolyline>();
+  const std::vector<doc::EntityKind> arc_shown = arc_path_preview(arc, kAlongX, {}, {1, 2}, true);
+  const auto* tangent = arc_shown[0].get_if<doc::LwPolyline>();
   ASSERT_EQ(tangent->vertices.size(), 3u);
   EXPECT_NEAR(tangent->vertices[1].bulge, 1.0, 1e-15);
   EXPECT_TRUE(tangent->closed);
   // No arc reaches a point straight behind: the path alone.
-  EXPECT_EQ(arc_path_preview(arc, kAlongX, {}, {-4, 0}, false)[0].get_if<doc::LwPolyline>()->vertices.size(), 2u);
+  const std::vector<doc::EntityKind> behind = arc_path_preview(arc, kAlongX, {}, {-4, 0}, false);
+  EXPECT_EQ(behind[0].get_if<doc::LwPolyline>()->vertices.size(), 2u);
   EXPECT_TRUE(arc_path_preview(arc, {}, {}, {1, 1}, false).empty());
 }
 
