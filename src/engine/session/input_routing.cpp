@@ -265,7 +265,13 @@ Outcome submit_snapped_point(Session& session, geom::Vec2 cursor, const SnapResu
     if (prompt && prompt->deferred_snap) return submit_input(session, CommandInput::deferred(std::move(*deferred)));
   }
   const geom::Vec2 p = snap.where == SnapWhere::None ? cursor : snap.point;
-  return submit_input(session, CommandInput::point(p.x, p.y));
+  // A command measuring in model space reads what lies behind a snap through a
+  // viewport; through point modifiers the point becomes a different one.
+  if (snap.where == SnapWhere::ThroughViewport && session.point_modifiers.empty())
+    session.viewport_snap = Session::ViewportSnap{snap.model_point, snap.viewport, snap.scale};
+  Outcome r = submit_input(session, CommandInput::point(p.x, p.y));
+  session.viewport_snap.reset();
+  return r;
 }
 
 }  // namespace quodra::engine

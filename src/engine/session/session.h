@@ -186,6 +186,16 @@ struct Session {
   bool ctrl_held = false;
   bool shift_held = false;
   std::optional<SnapResult> hover_snap;
+  // While a point found by an object snap through a floating viewport onto model space
+  // is delivered: the model-space point behind it, the viewport and its scale (paper
+  // units per model unit). The point itself is the paper-space one.
+  struct ViewportSnap {
+    geom::Vec2 model_point;
+    doc::Handle viewport;
+    double scale = 1;
+    friend bool operator==(const ViewportSnap&, const ViewportSnap&) = default;
+  };
+  std::optional<ViewportSnap> viewport_snap;
   // The length and angle (radians) of a point typed in relative polar form, while that
   // point is delivered; a command that uses them clears them.
   std::optional<std::pair<double, double>> point_length_angle;

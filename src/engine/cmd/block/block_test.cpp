@@ -31,6 +31,11 @@ TEST(BlockUnits, FactorBetweenCodes) {
   EXPECT_EQ(insunits_factor(0, 6), 1.0);
   EXPECT_EQ(insunits_factor(4, 25), 1.0);
   EXPECT_EQ(insunits_factor(6, 6), 1.0);
+  // Exact within a family of units, and the inch-to-millimetre ratio without a stray bit.
+  EXPECT_EQ(insunits_factor(2, 1), 12.0);
+  EXPECT_EQ(insunits_factor(10, 2), 3.0);
+  EXPECT_EQ(insunits_factor(1, 4), 25.4);
+  EXPECT_EQ(insunits_factor(21, 2), 1.000002000004);
 }
 
 TEST(BlockUnits, ScaleFactorText) {

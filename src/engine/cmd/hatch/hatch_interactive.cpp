@@ -224,19 +224,13 @@ std::vector<doc::EntityKind> HatchCommand::preview(Session&, geom::Vec2) {
 Prompt BoundaryCommand::prompt(Session&) { return new_prompt("Pick internal point", true, false, false, false, true); }
 
 StepResult BoundaryCommand::input(Session& session, const CommandInput& in) {
-  if (is_enter(in)) {
-    session_echo(session, fmt::format("BOUNDARY created {} polyline(s)", made_));
-    return Step::Done;
-  }
+  if (is_enter(in)) return Step::Done;
   const auto* p = std::get_if<CommandInput::Point>(&in.v);
   if (!p) return Step::Continue;
+  // Each point reports what it made at once: the polylines stay even if the command is
+  // cancelled later, and a failed search only asks for the next point.
   auto made = boundary_polylines_at(session, {p->x, p->y});
-  if (!made) {
-    if (std::holds_alternative<CommandError::NoActiveDocument>(made.error().v)) return std::unexpected(made.error());
-    session_echo(session, made.error().text());
-    return Step::Continue;
-  }
-  made_ += made->size();
+  session_echo(session, made ? fmt::format("BOUNDARY created {} polyline(s)", made->size()) : made.error().text());
   return Step::Continue;
 }
 

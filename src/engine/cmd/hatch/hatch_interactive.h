@@ -44,9 +44,6 @@ class BoundaryCommand : public InteractiveCommand {
   std::string_view name() const override { return "BOUNDARY"; }
   Prompt prompt(Session& session) override;
   StepResult input(Session& session, const CommandInput& input) override;
-
- private:
-  std::uint64_t made_ = 0;
 };
 
 /// REGION: asks for objects and turns the closed ones into regions.

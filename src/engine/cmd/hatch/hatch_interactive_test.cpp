@@ -148,7 +148,13 @@ TEST_F(TypedFixture, BoundaryAndRegionTyped) {
   std::size_t n = count();
   run({"bpoly", "5,5", "500,500", ""});
   EXPECT_TRUE(echoed("Valid hatch boundary not found."));
-  EXPECT_EQ(s.history.back(), "BOUNDARY created 1 polyline(s)");
+  EXPECT_TRUE(echoed("BOUNDARY created 1 polyline(s)"));
+  EXPECT_EQ(count(), n + 1);
+  // Each point answers at once; Enter ends without a summary of its own.
+  const std::size_t lines = s.history.size();
+  run({"bpoly", "500,500", ""});
+  EXPECT_EQ(s.history.back(), "Valid hatch boundary not found.");
+  for (std::size_t i = lines; i < s.history.size(); ++i) EXPECT_FALSE(s.history[i].starts_with("BOUNDARY created"));
   EXPECT_EQ(count(), n + 1);
   run({"region", "<sel:rings>"});
   EXPECT_EQ(s.history.back(), "3 Region(s) created.");

@@ -16,6 +16,8 @@
 #include "engine/cmd/inquiry/object_area.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
+#include "engine/helpers/arc_path_input.h"
+#include "engine/helpers/curve_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
@@ -34,7 +36,7 @@ class AreaCommand final : public InteractiveCommand {
 
   std::string_view name() const override { return volume_ ? "MEASUREGEOM" : "AREA"; }
 
-  Prompt prompt(Session&) override {
+  Prompt prompt(Session& s) override {
     if (!waiting_.empty()) {
       if (height_first_) {
         Prompt p = new_prompt("Specify second point", true, false, false, false, false);
@@ -45,6 +47,7 @@ class AreaCommand final : public InteractiveCommand {
     }
     if (object_mode_) return new_prompt(mode_label() + "Select objects", false, false, false, true, true);
     if (length_mode_) return new_prompt("Specify length of line", false, true, false, false, false);
+    if (std::optional<Prompt> arc = arc_path_prompt(path_, s, points_, bulges_, mode_label())) return *arc;
     if (points_.empty()) {
       const std::string add = volume_ ? "Add volume" : "Add area", sub = volume_ ? "Subtract volume" : "Subtract area";
       Prompt p = new_prompt("Specify first corner point", true, false, false, false, true);
@@ -110,13 +113,19 @@ class AreaCommand final : public InteractiveCommand {
     if (length_mode_) {
       auto q = length_option_point(points_, bulges_, in);
       if (!q) return std::unexpected(q.error());
-      if (*q) points_.push_back(**q);
+      if (*q) push_vertex_with_bulge(points_, bulges_, **q, 0.0);
       length_mode_ = false;
       return Step::Continue;
     }
 
+    if (path_.option) {
+      auto stepped = arc_path_step(path_, s, in, points_, bulges_);
+      if (!stepped) return std::unexpected(stepped.error());
+      return Step::Continue;
+    }
+
     if (auto p = clicked_point(in)) {
-      points_.push_back(*p);
+      if (auto added = arc_path_add_point(path_, points_, bulges_, *p); !added) return std::unexpected(added.error());
       return Step::Continue;
     }
     if (enter) {
@@ -131,7 +140,11 @@ class AreaCommand final : public InteractiveCommand {
       if (!points_.empty()) points_.pop_back();
       if (bulges_.size() > points_.size()) bulges_.resize(points_.size());
       if (!bulges_.empty()) bulges_.back() = 0;
+      if (points_.empty()) path_.arc = false;
     } else if (k == "Total") {
+      return finish_boundary(s);
+    } else if ((k == "CLose" || k == "Close") && path_.arc) {
+      if (auto closed = arc_path_close(points_, bulges_); !closed) return std::unexpected(closed.error());
       return finish_boundary(s);
     } else if (k == "Object") {
       object_mode_ = true;
@@ -141,8 +154,7 @@ class AreaCommand final : public InteractiveCommand {
       mode_ = Mode::Add;
     } else if (k == "Subtract area" || k == "Subtract volume") {
       mode_ = Mode::Subtract;
-    } else {
-      // Tangent arcs along the boundary are not offered yet; say so rather than ignore it.
+    } else if (!arc_path_keyword(path_, k, points_.size())) {
       session_echo(s, fmt::format("{}: not available yet", k));
     }
     return Step::Continue;
@@ -150,11 +162,7 @@ class AreaCommand final : public InteractiveCommand {
 
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
     if (points_.empty() || object_mode_ || length_mode_ || !waiting_.empty()) return {};
-    doc::LwPolyline rubber;
-    for (geom::Vec2 p : points_) rubber.vertices.push_back({p});
-    rubber.vertices.push_back({cursor});
-    rubber.closed = true;
-    return {rubber};
+    return arc_path_preview(path_, points_, bulges_, cursor, true);
   }
 
  private:
@@ -171,6 +179,7 @@ class AreaCommand final : public InteractiveCommand {
     std::vector<double> bulges = std::move(bulges_);
     points_.clear();
     bulges_.clear();
+    path_ = {};
     bool arcs = false;
     for (double b : bulges) arcs = arcs || !(b == 0);
     if (pts.size() < (arcs ? 2u : 3u)) return done_or_continue();
@@ -229,6 +238,7 @@ class AreaCommand final : public InteractiveCommand {
 
   bool volume_;
   std::optional<geom::Vec2> height_first_;
+  ArcPathInput path_;
   std::vector<geom::Vec2> points_;
   std::vector<double> bulges_;  // of the segment starting at each point
   std::deque<double> waiting_;  // base areas waiting for their height, oldest first

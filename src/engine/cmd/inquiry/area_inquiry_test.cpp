@@ -5,6 +5,7 @@
 
 #include "engine/cmd/inquiry/area_inquiry.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/operations.h"
 
 namespace quodra::engine {
 namespace {
@@ -66,6 +67,39 @@ TEST_F(AreaInquiry, TypedBoundariesAndTotals) {
   ASSERT_TRUE(s.running);
   enter();
   EXPECT_FALSE(s.running);
+}
+
+TEST_F(AreaInquiry, BoundaryWithTangentArcs) {
+  // A 2 × 2 square whose right side is a half circle bulging outwards.
+  type("area");
+  click(0, 0);
+  click(2, 0);
+  input(CommandInput::keyword("Arc"));
+  click(2, 2);
+  input(CommandInput::keyword("Line"));
+  click(0, 2);
+  std::size_t n = s.history.size();
+  enter();
+  EXPECT_EQ(since(n), std::vector<std::string>{"Area = 5.5708, Perimeter = 9.1416"});
+
+  // Closed by a tangent arc: a half circle and its other half make a whole circle.
+  type("area");
+  input(CommandInput::keyword("Add area"));
+  click(0, 0);
+  input(CommandInput::keyword("Arc"));
+  click(0, 2);
+  EXPECT_EQ(active_prompt(s)->text, "(ADD mode) Specify endpoint of arc");
+  input(CommandInput::keyword("CLose"));
+  EXPECT_EQ(s.history.back(), "Total area = 3.1416");
+  ASSERT_TRUE(s.running);
+  // Undo back to no point leaves arc mode: the next boundary starts straight.
+  click(0, 0);
+  input(CommandInput::keyword("Arc"));
+  input(CommandInput::keyword("Undo"));
+  EXPECT_EQ(active_prompt(s)->text, "Specify first corner point");
+  click(0, 0);
+  EXPECT_EQ(active_prompt(s)->text, "(ADD mode) Specify next point");
+  handle_escape(s);
 }
 
 TEST_F(AreaInquiry, ObjectsAndVolumes) {

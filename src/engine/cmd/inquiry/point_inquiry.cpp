@@ -12,6 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
+#include "engine/helpers/arc_path_input.h"
 #include "engine/helpers/command_factory.h"
 #include "engine/helpers/curve_helpers.h"
 #include "engine/helpers/point_elevation.h"
@@ -56,13 +57,24 @@ void echo_lines(Session& s, std::string_view text) {
   }
 }
 
+using ViewportSnap = Session::ViewportSnap;
+
+// The arc option steps that take a point on the arc (its end); the others take a
+// point as a centre, a direction or a second point.
+bool takes_arc_point(PolylineArcStep::Tag tag) {
+  using Tag = PolylineArcStep::Tag;
+  return tag == Tag::EndAfterAngle || tag == Tag::EndAfterCenter || tag == Tag::EndAfterDirection ||
+         tag == Tag::EndAfterRadius || tag == Tag::EndAfterSecondPoint;
+}
+
 class DistCommand final : public InteractiveCommand {
  public:
   std::string_view name() const override { return "DIST"; }
 
-  Prompt prompt(Session&) override {
+  Prompt prompt(Session& s) override {
     if (length_mode_) return new_prompt("Specify length of line", false, false, true, false, false);
     if (path_) {
+      if (std::optional<Prompt> arc = arc_path_prompt(arc_, s, *path_, bulges_, "")) return *arc;
       Prompt p = new_prompt(path_->size() < 2 ? "Specify second point" : "Specify next point", true, false, false,
                             false, true);
       p.base_point = path_->back();
@@ -89,69 +101,156 @@ class DistCommand final : public InteractiveCommand {
       if (auto p = clicked_point(in)) {
         first_ = *p;
         first_z_ = delivered_z(s);
+        first_snap_ = s.viewport_snap;
       }
       return Step::Continue;
     }
     if (!path_) {
       if (enter) return Step::Done;
       if (auto p2 = clicked_point(in)) {
-        const geom::Vec3 a{first_->x, first_->y, first_z_ ? *first_z_ : elevation_at_point(s, first_->x, first_->y)};
-        const std::optional<double> z2 = delivered_z(s);
-        const geom::Vec3 b{p2->x, p2->y, z2 ? *z2 : elevation_at_point(s, p2->x, p2->y)};
-        echo_lines(s, distance_report(s, a, b));
+        echo_lines(s, two_point_report(s, *p2));
         return Step::Done;
       }
-      if (const std::string* k = keyword_of(in); k && *k == "Multiple points") path_ = std::vector{*first_};
+      if (const std::string* k = keyword_of(in); k && *k == "Multiple points") {
+        path_ = std::vector{*first_};
+        snaps_ = {first_snap_};
+      }
       return Step::Continue;
     }
-    if (length_mode_) {
-      auto q = length_option_point(*path_, bulges_, in);
-      if (!q) return std::unexpected(q.error());
-      length_mode_ = false;
-      if (*q) push(s, **q);
-      return Step::Continue;
-    }
+    if (length_mode_) return length_step(s, in);
+    if (arc_.option) return arc_option_step(s, in);
     if (auto p = clicked_point(in)) {
-      push(s, *p);
+      if (auto added = arc_path_add_point(arc_, *path_, bulges_, *p); !added) return std::unexpected(added.error());
+      snaps_.push_back(s.viewport_snap);
+      echo_total(s);
       return Step::Continue;
     }
-    if (enter) return finish(s);
-    if (const std::string* k = keyword_of(in)) {
-      if (*k == "Total") return finish(s);
-      if (*k == "Length") {
-        length_mode_ = true;
-        return Step::Continue;
-      }
-      if (*k == "Undo" && path_->size() > 1) {
-        path_->pop_back();
-        if (bulges_.size() > path_->size()) bulges_.resize(path_->size());
-        if (!bulges_.empty() && bulges_.size() == path_->size()) bulges_.back() = 0;
-        return Step::Continue;
-      }
-      // Tangent arcs along the path are not offered yet; say so rather than ignore it.
-      session_echo(s, fmt::format("{}: not available yet", *k));
+    if (enter) return finish(s, false);
+    const std::string* k = keyword_of(in);
+    if (!k) return Step::Continue;
+    if (*k == "Undo" && path_->size() > 1) {
+      path_->pop_back();
+      bulges_.resize(path_->size(), 0.0);
+      bulges_.back() = 0;
+      snaps_.pop_back();
+      return Step::Continue;
     }
+    if (*k == "Total") return finish(s, false);
+    if ((*k == "CLose" || *k == "Close") && arc_.arc) {
+      if (auto closed = arc_path_close(*path_, bulges_); !closed) return std::unexpected(closed.error());
+      return finish(s, true);
+    }
+    if (*k == "Length") {
+      length_mode_ = true;
+      return Step::Continue;
+    }
+    if (!arc_path_keyword(arc_, *k, path_->size())) session_echo(s, fmt::format("{}: not available yet", *k));
     return Step::Continue;
   }
 
   std::vector<doc::EntityKind> preview(Session&, geom::Vec2 cursor) override {
-    std::optional<geom::Vec2> from = path_ ? std::optional(path_->back()) : first_;
-    if (!from) return {};
-    return {doc::Line{{from->x, from->y, 0}, {cursor.x, cursor.y, 0}}};
+    if (path_) return arc_path_preview(arc_, *path_, bulges_, cursor, false);
+    if (!first_) return {};
+    return {doc::Line{{first_->x, first_->y, 0}, {cursor.x, cursor.y, 0}}};
   }
 
  private:
-  void push(Session& s, geom::Vec2 p) {
-    path_->push_back(p);
-    session_echo(s, "Distance = " + format_drawing_length(s, path_length(*path_, bulges_)));
+  std::string two_point_report(Session& s, geom::Vec2 p2) const {
+    const std::optional<ViewportSnap>& second = s.viewport_snap;
+    if (first_snap_ && second && first_snap_->viewport == second->viewport)
+      return distance_report(s, {first_snap_->model_point.x, first_snap_->model_point.y, 0},
+                             {second->model_point.x, second->model_point.y, 0});
+    if (first_snap_ || second) return distance_report(s, {first_->x, first_->y, 0}, {p2.x, p2.y, 0});
+    const geom::Vec3 a{first_->x, first_->y, first_z_ ? *first_z_ : elevation_at_point(s, first_->x, first_->y)};
+    const std::optional<double> z2 = delivered_z(s);
+    return distance_report(s, a, {p2.x, p2.y, z2 ? *z2 : elevation_at_point(s, p2.x, p2.y)});
   }
-  StepResult finish(Session& s) {
-    session_echo(s, "Distance = " + format_drawing_length(s, path_length(*path_, bulges_)));
+
+  // Every path point snapped through one and the same viewport: the path measured in
+  // model space, at its true size.
+  std::optional<std::vector<geom::Vec2>> model_points() const {
+    if (snaps_.empty() || !snaps_.front()) return std::nullopt;
+    std::vector<geom::Vec2> out;
+    for (const std::optional<ViewportSnap>& snap : snaps_) {
+      if (!snap || snap->viewport != snaps_.front()->viewport) return std::nullopt;
+      out.push_back(snap->model_point);
+    }
+    return out;
+  }
+
+  double measured_length() const {
+    const std::optional<std::vector<geom::Vec2>> model = model_points();
+    return path_length(model ? *model : *path_, bulges_);
+  }
+
+  void echo_total(Session& s) const { session_echo(s, "Distance = " + format_drawing_length(s, measured_length())); }
+
+  StepResult finish(Session& s, bool closed) {
+    double total = measured_length();
+    if (closed) {
+      const std::optional<std::vector<geom::Vec2>> model = model_points();
+      const std::vector<geom::Vec2>& points = model ? *model : *path_;
+      geom::BulgePolyline ring;
+      for (std::size_t i = 0; i < points.size(); ++i)
+        ring.vertices.push_back({points[i], i < bulges_.size() ? bulges_[i] : 0});
+      ring.closed = true;
+      total = geom::polyline_length(ring);
+    }
+    session_echo(s, "Distance = " + format_drawing_length(s, total));
     return Step::Done;
+  }
+
+  StepResult length_step(Session& s, const CommandInput& in) {
+    const std::optional<std::vector<geom::Vec2>> model = model_points();
+    auto q = length_option_point(model ? *model : *path_, bulges_, in);
+    if (!q) return std::unexpected(q.error());
+    length_mode_ = false;
+    if (!*q) return Step::Continue;
+    const std::optional<ViewportSnap>& last = snaps_.back();
+    geom::Vec2 v = **q;
+    std::optional<ViewportSnap> snap;
+    if (model && last) {
+      v = path_->back() + (**q - last->model_point) * last->scale;
+      snap = ViewportSnap{**q, last->viewport, last->scale};
+    }
+    if (!std::isfinite(v.x) || !std::isfinite(v.y))
+      return std::unexpected(invalid_params("dist", "the next point is too large"));
+    push_vertex_with_bulge(*path_, bulges_, v, 0.0);
+    snaps_.push_back(snap);
+    echo_total(s);
+    return Step::Continue;
+  }
+
+  StepResult arc_option_step(Session& s, const CommandInput& in) {
+    const std::optional<ViewportSnap> last = snaps_.back();
+    const bool model = model_points().has_value();
+    const CommandInput given = model && last ? scale_length_input(arc_, in, last->scale) : in;
+    const geom::Vec2 before = path_->back();
+    const std::optional<geom::Vec2> picked = clicked_point(in);
+    const bool arc_point = picked && takes_arc_point(arc_.option->tag);
+    auto added = arc_path_step(arc_, s, given, *path_, bulges_);
+    if (!added) return std::unexpected(added.error());
+    if (!*added) return Step::Continue;
+    // Where the arc ends behind the viewport: from the snap of the point that placed the
+    // end, else carried on from the previous end.
+    std::optional<ViewportSnap> snap;
+    const geom::Vec2 end = path_->back();
+    const std::optional<ViewportSnap>& from = arc_point ? s.viewport_snap : last;
+    const geom::Vec2 origin = arc_point ? *picked : before;
+    if (from && std::fabs(from->scale) > 1e-12) {
+      const geom::Vec2 m = from->model_point + (end - origin) / from->scale;
+      if (std::isfinite(m.x) && std::isfinite(m.y)) snap = ViewportSnap{m, from->viewport, from->scale};
+    }
+    snaps_.push_back(snap);
+    echo_total(s);
+    return Step::Continue;
   }
 
   std::optional<geom::Vec2> first_;
   std::optional<double> first_z_;
+  std::optional<ViewportSnap> first_snap_;
+  ArcPathInput arc_;
+  std::vector<std::optional<ViewportSnap>> snaps_;  // one per path point
   std::optional<std::vector<geom::Vec2>> path_;
   std::vector<double> bulges_;  // of the segment starting at each path point
   bool length_mode_ = false;

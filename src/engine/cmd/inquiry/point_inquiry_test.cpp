@@ -5,6 +5,7 @@
 
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/session/operations.h"
 
 namespace quodra::engine {
 namespace {
@@ -66,6 +67,79 @@ TEST_F(PointInquiry, DistTypedTwoPointsAndPath) {
   EXPECT_EQ(s.history.back(), "Undo: not available yet");
   input(CommandInput::keyword("Total"));
   EXPECT_EQ(s.history.back(), "Distance = 0.0000");
+}
+
+TEST_F(PointInquiry, DistPathWithTangentArcs) {
+  type("dist");
+  click(0, 0);
+  input(CommandInput::keyword("Multiple points"));
+  click(2, 0);
+  input(CommandInput::keyword("Arc"));
+  EXPECT_EQ(active_prompt(s)->text, "Specify endpoint of arc");
+  click(2, 2);  // a half circle of radius 1 to the left
+  EXPECT_EQ(s.history.back(), "Distance = 5.1416");
+  click(3, 2);  // straight back along the end direction
+  EXPECT_NE(s.history.back().find("Invalid arc endpoint."), std::string::npos);
+  ASSERT_TRUE(s.running);
+  // The quarter circle of radius 2 back to the start closes the path.
+  input(CommandInput::keyword("CLose"));
+  EXPECT_EQ(s.history.back(), "Distance = 8.2832");
+  EXPECT_FALSE(s.running);
+
+  // An arc option: Radius, then the end point; Line goes back to straight segments.
+  type("dist");
+  click(0, 0);
+  input(CommandInput::keyword("Multiple points"));
+  click(1, 0);
+  input(CommandInput::keyword("Arc"));
+  input(CommandInput::keyword("Radius"));
+  EXPECT_EQ(active_prompt(s)->text, "Specify radius of arc");
+  input(CommandInput::text("1"));
+  click(1, 2);
+  EXPECT_EQ(s.history.back(), "Distance = 4.1416");
+  input(CommandInput::keyword("Line"));
+  click(5, 2);
+  input(CommandInput::keyword("Total"));
+  EXPECT_EQ(s.history.back(), "Distance = 8.1416");
+}
+
+// Points snapped through a floating viewport at 1:10 are measured in model space.
+TEST_F(PointInquiry, DistThroughFloatingViewports) {
+  auto snapped = [&](geom::Vec2 paper, geom::Vec2 model, std::uint64_t viewport) {
+    SnapResult r;
+    r.where = SnapWhere::ThroughViewport;
+    r.point = paper;
+    r.model_point = model;
+    r.viewport = doc::Handle{viewport};
+    r.scale = 0.1;
+    (void)submit_snapped_point(s, paper, r);
+  };
+  type("dist");
+  snapped({1, 1}, {10, 10}, 0x40);
+  std::size_t n = s.history.size();
+  snapped({4, 5}, {40, 50}, 0x40);
+  EXPECT_TRUE(echoes_since(n).at(0).starts_with("Distance = 50.0000,"));
+  EXPECT_FALSE(s.viewport_snap);  // only while the point is delivered
+
+  type("dist");
+  snapped({1, 1}, {10, 10}, 0x40);
+  n = s.history.size();
+  snapped({4, 5}, {40, 50}, 0x41);  // another viewport: the picked points
+  EXPECT_TRUE(echoes_since(n).at(0).starts_with("Distance = 5.0000,"));
+
+  type("dist");
+  snapped({0, 0}, {0, 0}, 0x40);
+  input(CommandInput::keyword("Multiple points"));
+  snapped({3, 4}, {30, 40}, 0x40);
+  EXPECT_EQ(s.history.back(), "Distance = 50.0000");
+  input(CommandInput::keyword("Length"));
+  input(CommandInput::text("10"));  // a model length, placed on the sheet at 1:10
+  EXPECT_EQ(s.history.back(), "Distance = 60.0000");
+  click(100, 100);  // not snapped: the path is measured as picked from here on
+  EXPECT_EQ(s.history.back(), "Distance = " + format_drawing_length(s, 5.0 + 1.0 + std::hypot(96.4, 95.2)));
+  input(CommandInput::keyword("Undo"));
+  input(CommandInput::keyword("Total"));
+  EXPECT_EQ(s.history.back(), "Distance = 60.0000");
 }
 
 TEST_F(PointInquiry, IdAndTime) {

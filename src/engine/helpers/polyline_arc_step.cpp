@@ -1,5 +1,5 @@
 // The polyline's arc-segment steps: prompts, inputs and previews.
-#include "engine/cmd/draw/polyline_arc_step.h"
+#include "engine/helpers/polyline_arc_step.h"
 
 #include <cmath>
 

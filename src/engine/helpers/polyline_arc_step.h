@@ -1,6 +1,7 @@
 // The multi-step options that build one polyline segment: arcs by included angle,
 // centre, start direction, radius or second point, and a line of a given length.
-// The steps never touch the drawing; the polyline command applies their outcome.
+// The steps never touch the drawing; the polyline command and the point-by-point paths
+// of the inquiries (engine/helpers/arc_path_input) apply their outcome.
 #pragma once
 
 #include <cstdint>
