@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
+#include "doc/dynamic/dynamic_model.h"
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "engine/helpers/block_editor_entities.h"
@@ -106,6 +107,15 @@ std::optional<std::string> block_editor_block_name(const Session& session) {
   auto state = doc ? block_editor_state(*doc) : nullptr;
   if (!state || state->edits_drawing_itself) return std::nullopt;
   return state->name;
+}
+
+bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError>& current) {
+  if (!current || !*current) return false;
+  auto state = block_editor_state(**current);
+  if (!state) return false;
+  const doc::Drawing* host = state->parent.drawing ? state->parent.drawing.get() : (*current)->drawing.get();
+  if (!host) return false;
+  return doc::read_dynamic_block(*host, state->edits_drawing_itself ? "*Model_Space" : state->name).has_value();
 }
 
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name) {
