@@ -2,6 +2,11 @@
 // length and area tests.
 #include "geom/offset/offset_finish.h"
 
+#include <atomic>
+#include <limits>
+
+#include <tbb/parallel_for.h>
+
 #include "geom/bulge.h"
 
 namespace quodra::geom {
@@ -38,8 +43,12 @@ std::optional<Vec2> nearest_carrier_point(const OffsetSeg& a, const OffsetSeg& b
   return best;
 }
 
-// Fills the outer-corner groups of the chain by the context's gap type.
-void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, GapPieces& gaps) {
+// Fills the outer-corner groups of the chain by the context's gap type. `rejected`
+// tells whether the gap pieces of a corner may not be used; `accept` takes them once
+// the corner is filled.
+template <class Rejected, class Accept>
+void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, Rejected&& rejected,
+               Accept&& accept) {
   const std::size_t n = pieces.size();
   std::vector<bool> removed(n, false);
   const double tol = ctx.tol;
@@ -148,7 +157,7 @@ void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContex
     for (std::size_t a = 0; a < gap_pieces.size() && !crossing; ++a)
       for (std::size_t b = a + 1; b < gap_pieces.size() && !crossing; ++b)
         crossing = offset_segs_cross(gap_pieces[a], gap_pieces[b], tol);
-    if (crossing || gap_pieces_rejected(gap_pieces, c, ctx, gaps)) continue;
+    if (crossing || rejected(gap_pieces, c)) continue;
 
     pp.seg = new_prev;
     np.seg = new_next;
@@ -158,7 +167,7 @@ void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContex
       pieces[g0] = *kept;
       removed[g0] = false;
     }
-    gaps.add(std::move(gap_pieces), ctx.budget);
+    accept(std::move(gap_pieces), c);
   }
   std::size_t w = 0;
   for (std::size_t r = 0; r < n; ++r)
@@ -260,10 +269,76 @@ bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t c
   return false;
 }
 
-std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
-                                                 GapPieces& gaps) {
-  if (ctx.gap != OffsetGapType::Rounded) fill_gaps(pieces, closed, ctx, gaps);
+namespace {
 
+// The gap pieces of one filled corner, in the order the corners were filled.
+struct GapBatch {
+  std::vector<OffsetSeg> segs;
+  std::size_t corner = 0;
+};
+
+// Whether every batch passes the test the fill would have made of it with all earlier
+// batches accepted: clear of the input, crossing no survivor but its own corner's join
+// and no piece of an earlier batch. The tests run at once; their steps go to the budget.
+bool batches_all_pass(const std::vector<GapBatch>& batches, const FinishContext& ctx) {
+  std::vector<OffsetSeg> all;
+  std::vector<std::size_t> batch_of;
+  for (std::size_t b = 0; b < batches.size(); ++b)
+    for (const OffsetSeg& seg : batches[b].segs) {
+      all.push_back(seg);
+      batch_of.push_back(b);
+    }
+  WorkBudget build{0, ctx.budget.limit};
+  const PieceIndex index = build_piece_index(all, build);
+  std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> steps{0};
+  constexpr std::size_t kBatches = 256;
+  tbb::parallel_for(std::size_t{0}, (batches.size() + kBatches - 1) / kBatches, [&](std::size_t chunk) {
+    WorkBudget local{0, ctx.budget.limit};
+    std::vector<Vec2> samples(17);
+    for (std::size_t b = chunk * kBatches; b < std::min(batches.size(), (chunk + 1) * kBatches); ++b) {
+      if (failed.load(std::memory_order_relaxed)) break;
+      for (const OffsetSeg& g : batches[b].segs) {
+        for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
+        bool bad = !points_clear_of_pieces(ctx.input_index, ctx.input, samples, ctx.abs_distance - ctx.tol, local);
+        const Extents box = inflate(offset_seg_bounds(g), ctx.tol);
+        if (!bad) {
+          bool crossed = false;
+          QueryEnd end = ctx.survivor_index.query(box, [&](std::size_t i) {
+            const OffsetPiece& p = ctx.survivors[i];
+            if (p.corner && *p.corner == batches[b].corner) return true;
+            crossed = offset_segs_cross(g, p.seg, ctx.tol);
+            return !crossed;
+          }, local);
+          bad = crossed || end == QueryEnd::Exhausted;
+        }
+        if (!bad) {
+          bool crossed = false;
+          QueryEnd end = index.query(box, [&](std::size_t i) {
+            if (batch_of[i] >= b) return true;
+            crossed = offset_segs_cross(g, all[i], ctx.tol);
+            return !crossed;
+          }, local);
+          bad = crossed || end == QueryEnd::Exhausted;
+        }
+        if (bad) {
+          failed = true;
+          break;
+        }
+      }
+    }
+    steps.fetch_add(local.count);
+  });
+  const std::uint64_t spent = steps.load();
+  ctx.budget.count = ctx.budget.count + spent < ctx.budget.count ? std::numeric_limits<std::uint64_t>::max()
+                                                                  : ctx.budget.count + spent;
+  return !failed && !ctx.budget.exceeded();
+}
+
+// Merges the pieces of one source and makes the polyline, or nothing when it is too
+// short or a closed one encloses no area.
+std::optional<BulgePolyline> polyline_of_filled_chain(std::vector<OffsetPiece> pieces, bool closed,
+                                                      const FinishContext& ctx) {
   std::vector<OffsetPiece> merged;
   merged.reserve(pieces.size());
   for (OffsetPiece& p : pieces) {
@@ -292,6 +367,45 @@ std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces
   if (!is_closed)
     out.vertices.push_back(PolyVertex{offset_seg_end_point(merged.back().seg), 0.0, ctx.last_start_width, ctx.last_end_width});
   if (is_closed && std::fabs(polyline_area(out)) <= ctx.tol * total) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
+                                                 GapPieces& gaps) {
+  if (ctx.gap != OffsetGapType::Rounded)
+    fill_gaps(pieces, closed, ctx,
+              [&](const std::vector<OffsetSeg>& g, std::size_t corner) { return gap_pieces_rejected(g, corner, ctx, gaps); },
+              [&](std::vector<OffsetSeg> g, std::size_t) { gaps.add(std::move(g), ctx.budget); });
+  return polyline_of_filled_chain(std::move(pieces), closed, ctx);
+}
+
+std::vector<BulgePolyline> finish_offset_chains(std::vector<OffsetChain> chains, const FinishContext& ctx) {
+  std::vector<BulgePolyline> out;
+  if (ctx.gap != OffsetGapType::Rounded) {
+    // Corners are filled one after another, each against the gap pieces accepted before
+    // it. Nearly always every corner is accepted: fill them all so, test every corner at
+    // once against what came before it, and keep the result when all pass. Otherwise the
+    // corners are filled again one by one, each test deciding before the next corner.
+    std::vector<std::vector<OffsetPiece>> filled(chains.size());
+    std::vector<GapBatch> batches;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+      filled[i] = chains[i].pieces;
+      fill_gaps(filled[i], chains[i].closed, ctx, [](const std::vector<OffsetSeg>&, std::size_t) { return false; },
+                [&](std::vector<OffsetSeg> g, std::size_t corner) { batches.push_back({std::move(g), corner}); });
+    }
+    const std::uint64_t before = ctx.budget.count;
+    if (batches_all_pass(batches, ctx)) {
+      for (std::size_t i = 0; i < chains.size(); ++i)
+        if (auto pl = polyline_of_filled_chain(std::move(filled[i]), chains[i].closed, ctx)) out.push_back(std::move(*pl));
+      return out;
+    }
+    ctx.budget.count = before;
+  }
+  GapPieces gaps(ctx.abs_distance);
+  for (OffsetChain& chain : chains)
+    if (auto pl = finish_offset_chain(std::move(chain.pieces), chain.closed, ctx, gaps)) out.push_back(std::move(*pl));
   return out;
 }
 

@@ -389,14 +389,13 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
                     abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
-  GapPieces gaps(abs_d);
-  std::vector<BulgePolyline> finished;
-  for (const Chain& chain : chains) {
-    std::vector<OffsetPiece> pieces;
-    pieces.reserve(chain.pieces.size());
-    for (std::size_t k : chain.pieces) pieces.push_back(survivors[k]);
-    if (auto pl = finish_offset_chain(std::move(pieces), chain.closed, ctx, gaps)) finished.push_back(std::move(*pl));
+  std::vector<OffsetChain> pieced(chains.size());
+  for (std::size_t i = 0; i < chains.size(); ++i) {
+    pieced[i].closed = chains[i].closed;
+    pieced[i].pieces.reserve(chains[i].pieces.size());
+    for (std::size_t k : chains[i].pieces) pieced[i].pieces.push_back(survivors[k]);
   }
+  std::vector<BulgePolyline> finished = finish_offset_chains(std::move(pieced), ctx);
   result.work = saturating_add(scan.count, budget.count);
   if (!budget.exceeded()) result.polylines = std::move(finished);
   return result;
