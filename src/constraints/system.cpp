@@ -729,6 +729,26 @@ bool constraints_satisfied(const doc::Drawing& d) {
   return true;
 }
 
+std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d) {
+  std::vector<ConstraintIssue> issues;
+  auto problems = build_group_problems(d, first_constraints(d), {}, issues);
+  if (!problems) return {};
+  double scale = 1.0;
+  for (const GroupProblem& p : *problems) scale = std::max(scale, unknown_scale(p.layout.values));
+  const double tol = 1e-8 * scale;
+  std::vector<std::uint32_t> out;
+  std::vector<double> rows;
+  for (const GroupProblem& p : *problems)
+    for (const EquationBlock& b : p.blocks) {
+      rows.clear();
+      block_residuals(b, p.layout, p.x, rows);
+      if (std::ranges::any_of(rows, [&](double r) { return !(std::abs(r) <= tol); })) out.push_back(b.constraint_id);
+    }
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d) {
   std::vector<std::uint32_t> removed;
   std::erase_if(d.constraints, [&](const doc::Constraint& c) {

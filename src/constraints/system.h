@@ -118,6 +118,9 @@ std::vector<ParameterRow> parameter_rows(const doc::Drawing& d);
 
 /// Every residual of every group within 1e-8 × max(1, largest unknown).
 bool constraints_satisfied(const doc::Drawing& d);
+/// The ids of the constraints not satisfied now, ascending: those with a residual beyond
+/// 1e-8 × max(1, largest absolute unknown of every group).
+std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d);
 /// Removes the constraints whose referenced entities are gone; their ids.
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
 

@@ -121,6 +121,7 @@ void install_command_families() {
   lisp::install_lisp();
   install_hatch_follow_pass(&update_associative_hatches);
   install_constraint_upkeep(&constraint_upkeep);
+  install_constraint_queries(constraint_model_queries());
 }
 
 }  // namespace quodra::engine

@@ -109,10 +109,13 @@ std::optional<std::string> block_editor_block_name(const Session& session) {
   return state->name;
 }
 
-bool edited_block_is_dynamic(const DocumentSlot& slot) {
-  auto state = block_editor_state(slot);
-  if (!state || !state->parent.drawing) return false;
-  return doc::is_dynamic_block(*state->parent.drawing, state->edits_drawing_itself ? "*Model_Space" : state->name);
+bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError>& current) {
+  if (!current || !*current) return false;
+  auto state = block_editor_state(**current);
+  if (!state) return false;
+  const doc::Drawing* host = state->parent.drawing ? state->parent.drawing.get() : (*current)->drawing.get();
+  if (!host) return false;
+  return doc::is_dynamic_block(*host, state->edits_drawing_itself ? "*Model_Space" : state->name);
 }
 
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name) {

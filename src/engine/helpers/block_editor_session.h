@@ -36,9 +36,10 @@ std::vector<std::string> editable_block_names(const doc::Drawing& d);
 /// The block the current document's Block Editor edits; none when closed or when it
 /// edits the drawing itself.
 std::optional<std::string> block_editor_block_name(const Session& session);
-/// True when the document's Block Editor is open on a dynamic block of the host drawing
-/// (on "*Model_Space" when it edits the drawing itself, a dynamic block's own drawing).
-bool edited_block_is_dynamic(const DocumentSlot& slot);
+/// True when the Block Editor of the document is open on a dynamic block (the drawing's
+/// own model-space record when it edits the drawing itself), as the host drawing holds
+/// it; false for a document without the editor and for a failed document look-up.
+bool editing_dynamic_block(const std::expected<const DocumentSlot*, CommandError>& current);
 /// The block as the user sees it now: built from the working drawing for the block
 /// being edited, else the stored definition (null when there is none).
 doc::SharedBlock current_block_definition(const Session& session, std::string_view name);

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/session/constraint_upkeep.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -52,6 +55,88 @@ std::size_t preference(const AssocSnapPoint& p, std::size_t position) {
   return 1;
 }
 
+// Whether p lies on the chord a-b (its projection between the ends, with a little slack)
+// at the place of that projection.
+bool on_chord(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 d = b - a;
+  const double dd = geom::dot(d, d);
+  if (!(dd > 0)) return false;
+  const double t = geom::dot(p - a, d) / dd;
+  if (!(t >= -1e-9 && t <= 1.000000001)) return false;
+  const Vec2 projection = a + d * t;
+  return same_place(p, projection, projection);
+}
+
+bool better(const RefMatch& c, const std::optional<RefMatch>& best) {
+  return !best || std::tuple(c.grade, c.piece) < std::tuple(best->grade, best->piece);
+}
+
+// The constraint references to a part of the object, placed where the constraint model
+// puts that part now; a reference whose part it does not list stays out.
+void capture_constraint_refs(const doc::Drawing& d, doc::Handle object, TrimAssociations& out) {
+  const ConstraintQueries q = constraint_queries();
+  if (!q.ref_points || !q.violated) return;
+  const bool named = std::ranges::any_of(d.constraints, [&](const doc::Constraint& c) {
+    return std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return r.handle == object; });
+  });
+  if (!named) return;
+  const ConstraintRefPoints listed = q.ref_points(d, object);
+  for (const doc::Constraint& c : d.constraints)
+    for (std::size_t i = 0; i < c.refs.size(); ++i) {
+      const doc::GeomRef& r = c.refs[i];
+      if (r.handle != object || std::holds_alternative<doc::Sub::Whole>(r.sub.v)) continue;
+      if (const auto* seg = std::get_if<doc::Sub::Segment>(&r.sub.v)) {
+        const auto it = std::ranges::find_if(listed.segments, [&](const auto& s) { return s.index == seg->index; });
+        if (it != listed.segments.end()) out.constraints.push_back({r.sub, i, c.id, it->a, it->b});
+        continue;
+      }
+      // A start, end, mid or centre is the first point of its kind; a vertex the one of its index.
+      const auto it = std::ranges::find_if(listed.points, [&](const auto& p) { return p.sub == r.sub; });
+      if (it != listed.points.end()) out.constraints.push_back({r.sub, i, c.id, it->at, it->at});
+    }
+  out.violated_before = q.violated(d);
+  out.constraints_involved = true;
+}
+
+// Re-attaches the captured constraint references to the results and removes the
+// constraints that found no place or that the trim newly left unsatisfied.
+void update_constraint_refs(const TrimAssociations& capture, Session& session, DocumentSlot& slot,
+                            const std::vector<doc::Handle>& results) {
+  const ConstraintQueries q = constraint_queries();
+  if (!q.ref_points || !q.violated) return;
+  std::vector<PieceParts> pieces;
+  pieces.reserve(results.size());
+  for (doc::Handle h : results) pieces.push_back({h, q.ref_points(*slot.drawing, h)});
+  std::vector<std::pair<const TrimAssociations::ConstraintRef*, RefMatch>> attached;
+  std::set<std::uint64_t> unattached;
+  for (const TrimAssociations::ConstraintRef& ref : capture.constraints) {
+    const std::optional<RefMatch> best = std::holds_alternative<doc::Sub::Segment>(ref.sub.v)
+                                             ? best_segment_match(ref.at, ref.second, pieces)
+                                             : best_point_match(ref.at, ref.sub, pieces);
+    if (best) attached.emplace_back(&ref, *best);
+    else unattached.insert(ref.constraint);
+  }
+
+  doc::Drawing& d = doc::drawing_make_mut(slot.drawing);
+  for (const auto& [ref, best] : attached) {
+    const auto c = std::ranges::find_if(d.constraints, [&](const doc::Constraint& k) { return k.id == ref->constraint; });
+    if (c == d.constraints.end() || ref->index >= c->refs.size()) continue;
+    c->refs[ref->index] = doc::GeomRef{best.handle, best.sub};
+  }
+  std::size_t removed = std::erase_if(d.constraints, [&](const doc::Constraint& c) { return unattached.contains(c.id); });
+
+  const std::vector<std::uint32_t> now = q.violated(d);
+  const auto refers_to_result = [&](const doc::Constraint& c) {
+    return std::ranges::any_of(c.refs, [&](const doc::GeomRef& r) { return std::ranges::find(results, r.handle) != results.end(); });
+  };
+  removed += std::erase_if(d.constraints, [&](const doc::Constraint& c) {
+    const auto id = static_cast<std::uint32_t>(c.id);
+    return c.id == id && std::ranges::binary_search(now, id) && !std::ranges::binary_search(capture.violated_before, id) &&
+           refers_to_result(c);
+  });
+  if (removed > 0) session_echo(session, std::to_string(removed) + " constraint(s) removed.");
+}
+
 template <class F>
 void for_each_space_entity(const doc::Drawing& d, F&& f) {
   d.model.for_each(f);
@@ -59,6 +144,34 @@ void for_each_space_entity(const doc::Drawing& d, F&& f) {
 }
 
 }  // namespace
+
+std::optional<int> segment_match_grade(Vec2 p, Vec2 q, Vec2 a, Vec2 b) {
+  if (same_place(a, p, a) && same_place(b, q, b)) return 0;
+  if (on_chord(a, p, q) && on_chord(b, p, q) && geom::dot(b - a, q - p) > 0) return 1;
+  return std::nullopt;
+}
+
+std::optional<RefMatch> best_segment_match(Vec2 p, Vec2 q, const std::vector<PieceParts>& pieces) {
+  std::optional<RefMatch> best;
+  for (std::size_t o = 0; o < pieces.size(); ++o)
+    for (const ConstraintRefPoints::Segment& s : pieces[o].parts.segments)
+      if (std::optional<int> grade = segment_match_grade(p, q, s.a, s.b)) {
+        const RefMatch c{*grade, o, {doc::Sub::Segment{s.index}}, pieces[o].handle};
+        if (better(c, best)) best = c;
+      }
+  return best;
+}
+
+std::optional<RefMatch> best_point_match(Vec2 at, const doc::Sub& sub, const std::vector<PieceParts>& pieces) {
+  std::optional<RefMatch> best;
+  for (std::size_t o = 0; o < pieces.size(); ++o)
+    for (const ConstraintRefPoints::Point& pt : pieces[o].parts.points)
+      if (same_place(pt.at, at, at)) {
+        const RefMatch c{pt.sub.v.index() == sub.v.index() ? 0 : 1, o, pt.sub, pieces[o].handle};
+        if (better(c, best)) best = c;
+      }
+  return best;
+}
 
 std::vector<AssocSnapPoint> entity_assoc_snap_points(const doc::EntityKind& k) {
   using S = doc::DimSnap;
@@ -90,6 +203,7 @@ TrimAssociations capture_trim_associations(const doc::Drawing& d, doc::Handle ob
       if (std::optional<Vec2> at = resolve_assoc_point(d, a)) out.dimensions.push_back({e.handle, i, *at});
     }
   });
+  capture_constraint_refs(d, object, out);
   return out;
 }
 
@@ -143,6 +257,7 @@ std::expected<void, CommandError> update_trim_associations(const TrimAssociation
     if (result == dim->assoc) continue;
     (void)doc::set_dimension_assoc(doc::drawing_make_mut(slot->drawing), first.dimension, std::move(result));
   }
+  if (capture.constraints_involved) update_constraint_refs(capture, session, *slot, results);
   return {};
 }
 
@@ -155,7 +270,7 @@ std::expected<std::vector<doc::Handle>, CommandError> trim_keeping_associations(
   const doc::EntityKind before = *k;
   const TrimAssociations capture = capture_trim_associations(*slot->drawing, object);
   auto results = trim();
-  if (!results || capture.dimensions.empty()) return results;
+  if (!results || (capture.dimensions.empty() && !capture.constraints_involved)) return results;
   if (auto r = update_trim_associations(capture, session, before, *results); !r) return std::unexpected(r.error());
   return results;
 }

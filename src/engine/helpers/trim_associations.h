@@ -1,18 +1,22 @@
-// Keeping associative dimensions attached through a trim: what the dimensions referred
-// to on the object before it was cut, and re-pointing them afterwards at whichever
-// resulting piece still has that point.
+// Keeping associative dimensions and geometric constraints attached through a trim:
+// what they referred to on the object before it was cut, and re-pointing them afterwards
+// at whichever resulting piece still has that point; constraints that find no place, or
+// that the trim leaves unsatisfied, are removed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "doc/constraint.h"
 #include "doc/entity/entity.h"
 #include "doc/handle.h"
 #include "engine/session/associative_update.h"  // resolve_assoc_point
 #include "engine/session/command_error.h"
+#include "engine/session/constraint_upkeep.h"
 #include "geom/types.h"
 
 namespace quodra::doc {
@@ -32,6 +36,30 @@ struct AssocSnapPoint {
 /// polyline vertices (at most 10000). None for other kinds.
 std::vector<AssocSnapPoint> entity_assoc_snap_points(const doc::EntityKind& kind);
 
+/// Where a constraint reference to a replaced object goes: the piece (its position in the
+/// list and its handle) and the part of it; grade 0 is an exact match, 1 a looser one.
+struct RefMatch {
+  int grade = 0;
+  std::size_t piece = 0;
+  doc::Sub sub;
+  doc::Handle handle;
+};
+/// The parts of one piece that replaced an object.
+struct PieceParts {
+  doc::Handle handle;
+  ConstraintRefPoints parts;
+};
+/// 0 when the candidate a-b runs from the reference's start p to its end q, 1 when both
+/// its ends lie on p-q and it runs the same way, none otherwise; points are at one place
+/// within (max(|x|, |y|) + 1) × 1e-6 of the candidate's point (of the foot on p-q).
+std::optional<int> segment_match_grade(geom::Vec2 p, geom::Vec2 q, geom::Vec2 a, geom::Vec2 b);
+/// The best segment of the pieces for the reference segment p-q: lowest grade, then the
+/// earlier piece, then the first found.
+std::optional<RefMatch> best_segment_match(geom::Vec2 p, geom::Vec2 q, const std::vector<PieceParts>& pieces);
+/// The best point of the pieces at the reference point: one of the same kind as `sub`
+/// (grade 0) before any other, then the earlier piece, then the first found.
+std::optional<RefMatch> best_point_match(geom::Vec2 at, const doc::Sub& sub, const std::vector<PieceParts>& pieces);
+
 /// The references to one object captured before it is trimmed.
 struct TrimAssociations {
   struct DimensionRef {
@@ -40,16 +68,32 @@ struct TrimAssociations {
     geom::Vec2 at;          // where it pointed before the trim
   };
   std::vector<DimensionRef> dimensions;
+  struct ConstraintRef {
+    doc::Sub sub;                // as it was; a segment's index and end points below
+    std::size_t index = 0;       // of the reference in its constraint's list
+    std::uint64_t constraint = 0;
+    geom::Vec2 at;               // the point, or a segment's first end
+    geom::Vec2 second;           // a segment's second end
+  };
+  std::vector<ConstraintRef> constraints;
+  std::vector<std::uint32_t> violated_before;  // ascending
+  bool constraints_involved = false;           // some constraint names the object
 };
 
 /// The dimension records (other than intersections) that refer to the object and
-/// resolve, in draw order of model space and then of each layout.
+/// resolve, in draw order of model space and then of each layout; and the constraint
+/// references to a part of the object the constraint model can place, with the
+/// constraints already unsatisfied.
 TrimAssociations capture_trim_associations(const doc::Drawing& drawing, doc::Handle object);
 
 /// After the trim: each captured record that no longer resolves to its old place moves
 /// to the result object with a snap point there (same snap kind first, then the first
 /// listed point, then the earlier object); one without a candidate is dropped, except
 /// the start or end of an open curve, which follows the trimmed object's new end.
+/// Each captured constraint reference moves to a result object's point at its old place
+/// (a segment to one on its old chord, running the same way); a constraint left with a
+/// reference that finds none is removed, and so is one the trim newly leaves unsatisfied
+/// that refers to a result object ("{n} constraint(s) removed." is echoed).
 /// `before` is the object's geometry before the trim; `results` what the trim returned.
 std::expected<void, CommandError> update_trim_associations(const TrimAssociations& capture, Session& session,
                                                            const doc::EntityKind& before,

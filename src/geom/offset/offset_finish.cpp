@@ -2,6 +2,11 @@
 // length and area tests.
 #include "geom/offset/offset_finish.h"
 
+#include <atomic>
+#include <limits>
+
+#include <tbb/parallel_for.h>
+
 #include "geom/bulge.h"
 
 namespace quodra::geom {
@@ -38,132 +43,160 @@ std::optional<Vec2> nearest_carrier_point(const OffsetSeg& a, const OffsetSeg& b
   return best;
 }
 
-// Fills the outer-corner groups of the chain by the context's gap type.
-void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, GapPieces& gaps) {
+// One group of pieces that stand for one outer corner: the pieces g0 to g1.
+struct CornerGroup {
+  std::size_t g0 = 0, g1 = 0, corner = 0;
+};
+
+std::vector<CornerGroup> corner_groups(const std::vector<OffsetPiece>& pieces) {
+  std::vector<CornerGroup> out;
   const std::size_t n = pieces.size();
-  std::vector<bool> removed(n, false);
-  const double tol = ctx.tol;
   std::size_t idx = 0;
   while (idx < n) {
     if (!pieces[idx].corner) {
       ++idx;
       continue;
     }
-    const std::size_t c = *pieces[idx].corner;
-    const std::size_t g0 = idx;
     std::size_t g1 = idx;
     while (g1 + 1 < n && pieces[g1 + 1].corner == pieces[idx].corner) ++g1;
+    out.push_back({idx, g1, *pieces[idx].corner});
     idx = g1 + 1;
+  }
+  return out;
+}
 
-    // Neighbours in the list as it stands now.
-    std::optional<std::size_t> prev, next;
-    for (std::size_t k = g0; k-- > 0;)
+// Fills one corner group by the context's gap type, unless its pieces cannot be found
+// or made, cross one another, or `rejected` refuses them; `accept` takes the gap pieces
+// of a filled corner. Reads and changes the nearest pieces not removed on either side.
+template <class Rejected, class Accept>
+void fill_group(std::vector<OffsetPiece>& pieces, std::vector<char>& removed, const CornerGroup& group, bool closed,
+                const FinishContext& ctx, Rejected&& rejected, Accept&& accept) {
+  const std::size_t n = pieces.size();
+  const double tol = ctx.tol;
+  const std::size_t c = group.corner, g0 = group.g0, g1 = group.g1;
+
+  // Neighbours in the list as it stands now.
+  std::optional<std::size_t> prev, next;
+  for (std::size_t k = g0; k-- > 0;)
+    if (!removed[k]) {
+      prev = k;
+      break;
+    }
+  if (!prev && closed)
+    for (std::size_t k = n; k-- > 0;)
       if (!removed[k]) {
         prev = k;
         break;
       }
-    if (!prev && closed)
-      for (std::size_t k = n; k-- > 0;)
-        if (!removed[k]) {
-          prev = k;
-          break;
-        }
-    for (std::size_t k = g1 + 1; k < n; ++k)
+  for (std::size_t k = g1 + 1; k < n; ++k)
+    if (!removed[k]) {
+      next = k;
+      break;
+    }
+  if (!next && closed)
+    for (std::size_t k = 0; k < n; ++k)
       if (!removed[k]) {
         next = k;
         break;
       }
-    if (!next && closed)
-      for (std::size_t k = 0; k < n; ++k)
-        if (!removed[k]) {
-          next = k;
-          break;
-        }
-    if (!prev || !next) continue;
-    if ((*prev >= g0 && *prev <= g1) || (*next >= g0 && *next <= g1)) continue;  // the group is the whole list
-    if (c >= ctx.corners.size()) continue;
-    OffsetPiece& pp = pieces[*prev];
-    OffsetPiece& np = pieces[*next];
-    if (!pp.source || !np.source) continue;
-    const OffsetCorner& k = ctx.corners[c];
-    const Vec2 q_mid = k.vertex + k.bisector * ctx.abs_distance;
-    const double ep = param_tolerance(pp.seg, tol), en = param_tolerance(np.seg, tol);
+  if (!prev || !next) return;
+  if ((*prev >= g0 && *prev <= g1) || (*next >= g0 && *next <= g1)) return;  // the group is the whole list
+  if (c >= ctx.corners.size()) return;
+  OffsetPiece& pp = pieces[*prev];
+  OffsetPiece& np = pieces[*next];
+  if (!pp.source || !np.source) return;
+  const OffsetCorner& k = ctx.corners[c];
+  const Vec2 q_mid = k.vertex + k.bisector * ctx.abs_distance;
+  const double ep = param_tolerance(pp.seg, tol), en = param_tolerance(np.seg, tol);
 
-    std::optional<double> up, un;
-    std::optional<OffsetLine> chamfer_line;
-    if (ctx.gap == OffsetGapType::Extend) {
-      auto q = nearest_carrier_point(pp.seg, np.seg, q_mid, [&](Vec2 p) {
-        return offset_seg_param(pp.seg, p) > ep && offset_seg_param(np.seg, p) < 1 - en;
-      });
-      if (q) {
-        up = offset_seg_param(pp.seg, *q);
-        un = offset_seg_param(np.seg, *q);
-      }
-    } else {
-      Vec2 b = k.bisector;
-      OffsetLine line{q_mid + Vec2{b.y, -b.x}, q_mid - Vec2{b.y, -b.x}};
-      up = chamfer_param(tol, line, pp.seg, offset_seg_start_point(pieces[g0].seg), true);
-      un = chamfer_param(tol, line, np.seg, offset_seg_end_point(pieces[g1].seg), false);
-      chamfer_line = line;
+  std::optional<double> up, un;
+  std::optional<OffsetLine> chamfer_line;
+  if (ctx.gap == OffsetGapType::Extend) {
+    auto q = nearest_carrier_point(pp.seg, np.seg, q_mid, [&](Vec2 p) {
+      return offset_seg_param(pp.seg, p) > ep && offset_seg_param(np.seg, p) < 1 - en;
+    });
+    if (q) {
+      up = offset_seg_param(pp.seg, *q);
+      un = offset_seg_param(np.seg, *q);
     }
-    if (!up || !un) continue;
-
-    const double near = 10 * tol;
-    bool intact = std::isfinite(near) && near >= 0 &&
-                  fast_length(offset_seg_start_point(pieces[g0].seg) - k.prev_end) <= near &&
-                  fast_length(offset_seg_end_point(pieces[g1].seg) - k.next_start) <= near;
-    if (intact) {
-      if (!(*up >= 1 - ep) || !(*un <= en)) continue;
-    } else {
-      if (*up > 1 && !(k.prev_source && pp.source == k.prev_source)) continue;
-      if (*un < 0 && !(k.next_source && np.source == k.next_source)) continue;
-    }
-
-    OffsetSeg new_prev = end_at(pp.seg, *up);
-    OffsetSeg new_next = start_at(np.seg, *un);
-    // A chain of one piece and one join has the same piece on both sides: it is then
-    // prolonged at both ends at once.
-    if (*prev == *next) new_prev = new_next = offset_seg_cut(pp.seg, *un, *up);
-    std::vector<OffsetSeg> gap_pieces;
-    if (*up > 1) {
-      if (const auto* a = std::get_if<OffsetArc>(&pp.seg))
-        gap_pieces.push_back(OffsetArc{a->radius, a->start_angle + a->sweep, a->sweep * (*up - 1), a->center});
-      else
-        gap_pieces.push_back(OffsetLine{offset_seg_end_point(pp.seg), offset_seg_end_point(new_prev)});
-    }
-    if (*un < 0) {
-      if (const auto* a = std::get_if<OffsetArc>(&np.seg))
-        gap_pieces.push_back(OffsetArc{a->radius, a->start_angle + *un * a->sweep, a->sweep * -*un, a->center});
-      else
-        gap_pieces.push_back(OffsetLine{offset_seg_start_point(new_next), offset_seg_start_point(np.seg)});
-    }
-    std::optional<OffsetPiece> chamfer_piece;
-    if (chamfer_line) {
-      OffsetLine cl{offset_seg_end_point(new_prev), offset_seg_start_point(new_next)};
-      gap_pieces.push_back(cl);
-      chamfer_piece = OffsetPiece{cl, std::nullopt, std::nullopt, pp.end_width, np.start_width};
-    }
-
-    bool crossing = false;
-    for (std::size_t a = 0; a < gap_pieces.size() && !crossing; ++a)
-      for (std::size_t b = a + 1; b < gap_pieces.size() && !crossing; ++b)
-        crossing = offset_segs_cross(gap_pieces[a], gap_pieces[b], tol);
-    if (crossing || gap_pieces_rejected(gap_pieces, c, ctx, gaps)) continue;
-
-    pp.seg = new_prev;
-    np.seg = new_next;
-    auto kept = keep_if_longer(chamfer_piece, tol);
-    for (std::size_t g = g0; g <= g1; ++g) removed[g] = true;
-    if (kept) {
-      pieces[g0] = *kept;
-      removed[g0] = false;
-    }
-    gaps.add(std::move(gap_pieces), ctx.budget);
+  } else {
+    Vec2 b = k.bisector;
+    OffsetLine line{q_mid + Vec2{b.y, -b.x}, q_mid - Vec2{b.y, -b.x}};
+    up = chamfer_param(tol, line, pp.seg, offset_seg_start_point(pieces[g0].seg), true);
+    un = chamfer_param(tol, line, np.seg, offset_seg_end_point(pieces[g1].seg), false);
+    chamfer_line = line;
   }
+  if (!up || !un) return;
+
+  const double near = 10 * tol;
+  bool intact = std::isfinite(near) && near >= 0 &&
+                fast_length(offset_seg_start_point(pieces[g0].seg) - k.prev_end) <= near &&
+                fast_length(offset_seg_end_point(pieces[g1].seg) - k.next_start) <= near;
+  if (intact) {
+    if (!(*up >= 1 - ep) || !(*un <= en)) return;
+  } else {
+    if (*up > 1 && !(k.prev_source && pp.source == k.prev_source)) return;
+    if (*un < 0 && !(k.next_source && np.source == k.next_source)) return;
+  }
+
+  OffsetSeg new_prev = end_at(pp.seg, *up);
+  OffsetSeg new_next = start_at(np.seg, *un);
+  // A chain of one piece and one join has the same piece on both sides: it is then
+  // prolonged at both ends at once.
+  if (*prev == *next) new_prev = new_next = offset_seg_cut(pp.seg, *un, *up);
+  std::vector<OffsetSeg> gap_pieces;
+  if (*up > 1) {
+    if (const auto* a = std::get_if<OffsetArc>(&pp.seg))
+      gap_pieces.push_back(OffsetArc{a->radius, a->start_angle + a->sweep, a->sweep * (*up - 1), a->center});
+    else
+      gap_pieces.push_back(OffsetLine{offset_seg_end_point(pp.seg), offset_seg_end_point(new_prev)});
+  }
+  if (*un < 0) {
+    if (const auto* a = std::get_if<OffsetArc>(&np.seg))
+      gap_pieces.push_back(OffsetArc{a->radius, a->start_angle + *un * a->sweep, a->sweep * -*un, a->center});
+    else
+      gap_pieces.push_back(OffsetLine{offset_seg_start_point(new_next), offset_seg_start_point(np.seg)});
+  }
+  std::optional<OffsetPiece> chamfer_piece;
+  if (chamfer_line) {
+    OffsetLine cl{offset_seg_end_point(new_prev), offset_seg_start_point(new_next)};
+    gap_pieces.push_back(cl);
+    chamfer_piece = OffsetPiece{cl, std::nullopt, std::nullopt, pp.end_width, np.start_width};
+  }
+
+  bool crossing = false;
+  for (std::size_t a = 0; a < gap_pieces.size() && !crossing; ++a)
+    for (std::size_t b = a + 1; b < gap_pieces.size() && !crossing; ++b)
+      crossing = offset_segs_cross(gap_pieces[a], gap_pieces[b], tol);
+  if (crossing || rejected(gap_pieces, c)) return;
+
+  pp.seg = new_prev;
+  np.seg = new_next;
+  auto kept = keep_if_longer(chamfer_piece, tol);
+  for (std::size_t g = g0; g <= g1; ++g) removed[g] = true;
+  if (kept) {
+    pieces[g0] = *kept;
+    removed[g0] = false;
+  }
+  accept(std::move(gap_pieces), c);
+}
+
+void drop_removed(std::vector<OffsetPiece>& pieces, const std::vector<char>& removed) {
   std::size_t w = 0;
-  for (std::size_t r = 0; r < n; ++r)
+  for (std::size_t r = 0; r < pieces.size(); ++r)
     if (!removed[r]) pieces[w++] = std::move(pieces[r]);
   pieces.resize(w);
+}
+
+// Fills the outer-corner groups of the chain, one after another. `rejected` tells
+// whether the gap pieces of a corner may not be used; `accept` takes them once the
+// corner is filled.
+template <class Rejected, class Accept>
+void fill_gaps(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx, Rejected&& rejected,
+               Accept&& accept) {
+  std::vector<char> removed(pieces.size(), 0);
+  for (const CornerGroup& group : corner_groups(pieces)) fill_group(pieces, removed, group, closed, ctx, rejected, accept);
+  drop_removed(pieces, removed);
 }
 }  // namespace
 
@@ -260,10 +293,105 @@ bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t c
   return false;
 }
 
-std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
-                                                 GapPieces& gaps) {
-  if (ctx.gap != OffsetGapType::Rounded) fill_gaps(pieces, closed, ctx, gaps);
+namespace {
 
+// The gap pieces of one filled corner, in the order the corners were filled.
+struct GapBatch {
+  std::vector<OffsetSeg> segs;
+  std::size_t corner = 0;
+};
+
+// Fills every corner group of the chain as fill_gaps does when no corner is refused,
+// adding the gap pieces to `batches` in corner order. A group reads and changes only
+// its own pieces and the nearest kept piece on either side, so groups with at least two
+// other pieces between them do not meet: such runs of groups are filled at once. The
+// first and the last run stay first and last, since a closed chain's first and last
+// groups may share a neighbour across its ends.
+void fill_gaps_accepting_all(std::vector<OffsetPiece>& pieces, bool closed, const FinishContext& ctx,
+                             std::vector<GapBatch>& batches) {
+  const std::vector<CornerGroup> groups = corner_groups(pieces);
+  std::vector<char> removed(pieces.size(), 0);
+  std::vector<std::size_t> run_from{0};
+  for (std::size_t j = 1; j < groups.size(); ++j)
+    if (groups[j].g0 - groups[j - 1].g1 > 2) run_from.push_back(j);
+  run_from.push_back(groups.size());
+  const std::size_t runs = run_from.size() - 1;
+  std::vector<std::vector<GapBatch>> found(runs);
+  auto fill_run = [&](std::size_t r) {
+    for (std::size_t j = run_from[r]; j < run_from[r + 1]; ++j)
+      fill_group(pieces, removed, groups[j], closed, ctx, [](const std::vector<OffsetSeg>&, std::size_t) { return false; },
+                 [&](std::vector<OffsetSeg> g, std::size_t corner) { found[r].push_back({std::move(g), corner}); });
+  };
+  if (runs > 0) fill_run(0);
+  if (runs > 2) tbb::parallel_for(std::size_t{1}, runs - 1, fill_run);
+  if (runs > 1) fill_run(runs - 1);
+  for (std::vector<GapBatch>& run : found)
+    batches.insert(batches.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+  drop_removed(pieces, removed);
+}
+
+// Whether every batch passes the test the fill would have made of it with all earlier
+// batches accepted: clear of the input, crossing no survivor but its own corner's join
+// and no piece of an earlier batch. The tests run at once; their steps go to the budget.
+bool batches_all_pass(const std::vector<GapBatch>& batches, const FinishContext& ctx) {
+  std::vector<OffsetSeg> all;
+  std::vector<std::size_t> batch_of;
+  for (std::size_t b = 0; b < batches.size(); ++b)
+    for (const OffsetSeg& seg : batches[b].segs) {
+      all.push_back(seg);
+      batch_of.push_back(b);
+    }
+  WorkBudget build{0, ctx.budget.limit};
+  const PieceIndex index = build_piece_index(all, build);
+  std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> steps{0};
+  constexpr std::size_t kBatches = 256;
+  tbb::parallel_for(std::size_t{0}, (batches.size() + kBatches - 1) / kBatches, [&](std::size_t chunk) {
+    WorkBudget local{0, ctx.budget.limit};
+    std::vector<Vec2> samples(17);
+    for (std::size_t b = chunk * kBatches; b < std::min(batches.size(), (chunk + 1) * kBatches); ++b) {
+      if (failed.load(std::memory_order_relaxed)) break;
+      for (const OffsetSeg& g : batches[b].segs) {
+        for (int k = 0; k <= 16; ++k) samples[static_cast<std::size_t>(k)] = offset_seg_point(g, k / 16.0);
+        bool bad = !points_clear_of_pieces(ctx.input_index, ctx.input, samples, ctx.abs_distance - ctx.tol, local);
+        const Extents box = inflate(offset_seg_bounds(g), ctx.tol);
+        if (!bad) {
+          bool crossed = false;
+          QueryEnd end = ctx.survivor_index.query(box, [&](std::size_t i) {
+            const OffsetPiece& p = ctx.survivors[i];
+            if (p.corner && *p.corner == batches[b].corner) return true;
+            crossed = offset_segs_cross(g, p.seg, ctx.tol);
+            return !crossed;
+          }, local);
+          bad = crossed || end == QueryEnd::Exhausted;
+        }
+        if (!bad) {
+          bool crossed = false;
+          QueryEnd end = index.query(box, [&](std::size_t i) {
+            if (batch_of[i] >= b) return true;
+            crossed = offset_segs_cross(g, all[i], ctx.tol);
+            return !crossed;
+          }, local);
+          bad = crossed || end == QueryEnd::Exhausted;
+        }
+        if (bad) {
+          failed = true;
+          break;
+        }
+      }
+    }
+    steps.fetch_add(local.count);
+  });
+  const std::uint64_t spent = steps.load();
+  ctx.budget.count = ctx.budget.count + spent < ctx.budget.count ? std::numeric_limits<std::uint64_t>::max()
+                                                                  : ctx.budget.count + spent;
+  return !failed && !ctx.budget.exceeded();
+}
+
+// Merges the pieces of one source and makes the polyline, or nothing when it is too
+// short or a closed one encloses no area.
+std::optional<BulgePolyline> polyline_of_filled_chain(std::vector<OffsetPiece> pieces, bool closed,
+                                                      const FinishContext& ctx) {
   std::vector<OffsetPiece> merged;
   merged.reserve(pieces.size());
   for (OffsetPiece& p : pieces) {
@@ -292,6 +420,44 @@ std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces
   if (!is_closed)
     out.vertices.push_back(PolyVertex{offset_seg_end_point(merged.back().seg), 0.0, ctx.last_start_width, ctx.last_end_width});
   if (is_closed && std::fabs(polyline_area(out)) <= ctx.tol * total) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
+                                                 GapPieces& gaps) {
+  if (ctx.gap != OffsetGapType::Rounded)
+    fill_gaps(pieces, closed, ctx,
+              [&](const std::vector<OffsetSeg>& g, std::size_t corner) { return gap_pieces_rejected(g, corner, ctx, gaps); },
+              [&](std::vector<OffsetSeg> g, std::size_t) { gaps.add(std::move(g), ctx.budget); });
+  return polyline_of_filled_chain(std::move(pieces), closed, ctx);
+}
+
+std::vector<BulgePolyline> finish_offset_chains(std::vector<OffsetChain> chains, const FinishContext& ctx) {
+  std::vector<BulgePolyline> out;
+  if (ctx.gap != OffsetGapType::Rounded) {
+    // Corners are filled one after another, each against the gap pieces accepted before
+    // it. Nearly always every corner is accepted: fill them all so, test every corner at
+    // once against what came before it, and keep the result when all pass. Otherwise the
+    // corners are filled again one by one, each test deciding before the next corner.
+    std::vector<std::vector<OffsetPiece>> filled(chains.size());
+    std::vector<GapBatch> batches;
+    for (std::size_t i = 0; i < chains.size(); ++i) {
+      filled[i] = chains[i].pieces;
+      fill_gaps_accepting_all(filled[i], chains[i].closed, ctx, batches);
+    }
+    const std::uint64_t before = ctx.budget.count;
+    if (batches_all_pass(batches, ctx)) {
+      for (std::size_t i = 0; i < chains.size(); ++i)
+        if (auto pl = polyline_of_filled_chain(std::move(filled[i]), chains[i].closed, ctx)) out.push_back(std::move(*pl));
+      return out;
+    }
+    ctx.budget.count = before;
+  }
+  GapPieces gaps(ctx.abs_distance);
+  for (OffsetChain& chain : chains)
+    if (auto pl = finish_offset_chain(std::move(chain.pieces), chain.closed, ctx, gaps)) out.push_back(std::move(*pl));
   return out;
 }
 

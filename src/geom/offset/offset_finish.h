@@ -105,6 +105,15 @@ struct FinishContext {
 std::optional<BulgePolyline> finish_offset_chain(std::vector<OffsetPiece> pieces, bool closed, const FinishContext& ctx,
                                                  GapPieces& gaps);
 
+/// One chain of surviving pieces, in order.
+struct OffsetChain {
+  std::vector<OffsetPiece> pieces;
+  bool closed = false;
+};
+/// Every chain finished as finish_offset_chain does them one after another with one
+/// set of gap pieces; the polylines in chain order.
+std::vector<BulgePolyline> finish_offset_chains(std::vector<OffsetChain> chains, const FinishContext& ctx);
+
 /// True when a gap piece comes too near the input or crosses another survivor (other
 /// than the group's own join) or an accepted gap piece, or the budget ran out.
 bool gap_pieces_rejected(const std::vector<OffsetSeg>& gap_pieces, std::size_t corner, const FinishContext& ctx,

@@ -168,14 +168,21 @@ struct Chain {
   bool closed = false;
 };
 
-// Joins the surviving pieces end to end (their order is the candidates' order).
-std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, const PieceIndex& starts, bool input_closed,
-                                double eps) {
+// Joins the surviving pieces end to end (their order is the candidates' order). Most
+// pieces are followed by the next one, so the index of start points is built only once
+// a piece is not.
+std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, bool input_closed, double eps,
+                                WorkBudget& budget) {
   const std::size_t count = surv.size();
   const bool eps_usable = std::isfinite(eps) && eps >= 0;
   std::vector<bool> used(count, false);
   std::vector<Vec2> start_pts(count);
   for (std::size_t i = 0; i < count; ++i) start_pts[i] = offset_seg_start_point(surv[i].seg);
+  std::optional<PieceIndex> index;
+  auto starts = [&]() -> const PieceIndex& {
+    if (!index) index.emplace(build_point_index(start_pts, budget));
+    return *index;
+  };
   std::vector<Chain> chains;
   std::size_t lowest = 0;
   while (true) {
@@ -199,7 +206,7 @@ std::vector<Chain> build_chains(const std::vector<OffsetPiece>& surv, const Piec
         found = nx;
       } else {
         std::size_t best_rank = 0;
-        starts.query(box_about(e, eps), [&](std::size_t k) {
+        starts().query(box_about(e, eps), [&](std::size_t k) {
           if (used[k] || !(fast_length(start_pts[k] - e) <= eps)) return true;
           std::size_t rank = (k + count - c) % count;
           if (!found || rank < best_rank) {
@@ -377,11 +384,7 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   std::vector<Chain> chains;
   tbb::parallel_invoke([&] { survivor_index.emplace(build_piece_index(survivors, budget)); },
                        [&] {
-                         std::vector<Vec2> start_pts(survivors.size());
-                         for (std::size_t i = 0; i < survivors.size(); ++i)
-                           start_pts[i] = offset_seg_start_point(survivors[i].seg);
-                         PieceIndex start_index = build_point_index(start_pts, budget);
-                         chains = build_chains(survivors, start_index, polyline.closed, tl.eps);
+                         chains = build_chains(survivors, polyline.closed, tl.eps, budget);
                          chains = join_open_chains(chains, survivors, polyline.closed, tl.eps, budget);
                        });
 
@@ -389,14 +392,13 @@ OffsetResult offset_polyline(const BulgePolyline& polyline, double distance, Off
   FinishContext ctx{cands.corners, input, *input_index, survivors, *survivor_index,
                     abs_d, finite_or_zero(last.start_width), finite_or_zero(last.end_width),
                     tl.eps, tl.tol, gap, budget};
-  GapPieces gaps(abs_d);
-  std::vector<BulgePolyline> finished;
-  for (const Chain& chain : chains) {
-    std::vector<OffsetPiece> pieces;
-    pieces.reserve(chain.pieces.size());
-    for (std::size_t k : chain.pieces) pieces.push_back(survivors[k]);
-    if (auto pl = finish_offset_chain(std::move(pieces), chain.closed, ctx, gaps)) finished.push_back(std::move(*pl));
+  std::vector<OffsetChain> pieced(chains.size());
+  for (std::size_t i = 0; i < chains.size(); ++i) {
+    pieced[i].closed = chains[i].closed;
+    pieced[i].pieces.reserve(chains[i].pieces.size());
+    for (std::size_t k : chains[i].pieces) pieced[i].pieces.push_back(survivors[k]);
   }
+  std::vector<BulgePolyline> finished = finish_offset_chains(std::move(pieced), ctx);
   result.work = saturating_add(scan.count, budget.count);
   if (!budget.exceeded()) result.polylines = std::move(finished);
   return result;

@@ -396,6 +396,31 @@ TEST(FinishChain, GapTypesAtOneCorner) {
   EXPECT_NEAR(rounded->vertices[1].bulge, std::tan(kPi / 8), 1e-12);
 }
 
+// All chains at once give what finishing them one by one gives, also when a later
+// corner is refused (here its gap pieces would come too near the input and cross those
+// the first chain took).
+TEST(FinishChain, ChainsTogetherAsOneByOne) {
+  FinishFixture f;
+  std::vector<OffsetPiece> shifted = f.survivors;
+  for (OffsetPiece& p : shifted) {
+    if (auto* l = std::get_if<OffsetLine>(&p.seg)) *l = {l->start + Vec2{0.5, 0.5}, l->end + Vec2{0.5, 0.5}};
+    if (auto* a = std::get_if<OffsetArc>(&p.seg)) a->center = a->center + Vec2{0.5, 0.5};
+  }
+  const std::vector<OffsetChain> chains{{f.survivors, false}, {shifted, false}};
+  std::vector<BulgePolyline> one_by_one;
+  for (const OffsetChain& c : chains)
+    one_by_one.push_back(*finish_offset_chain(c.pieces, c.closed, f.context(OffsetGapType::Extend), f.gaps));
+  ASSERT_EQ(one_by_one[0].vertices.size(), 3u);
+  ASSERT_EQ(one_by_one[1].vertices.size(), 4u);  // the refused corner keeps its arc
+  EXPECT_NE(one_by_one[1].vertices[1].bulge, 0.0);
+  FinishFixture g;
+  const std::vector<BulgePolyline> together = finish_offset_chains(chains, g.context(OffsetGapType::Extend));
+  ASSERT_EQ(together.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(together[i].vertices, one_by_one[i].vertices) << i;
+  // Without the refused chain every corner is taken as filled.
+  EXPECT_EQ(finish_offset_chains({chains[0]}, g.context(OffsetGapType::Extend))[0].vertices, one_by_one[0].vertices);
+}
+
 TEST(FinishChain, JoinsAtChainEndsStayAndSameSourcePiecesMerge) {
   FinishFixture f;
   // An open chain that begins with the join has no previous neighbour.

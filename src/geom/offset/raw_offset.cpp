@@ -2,6 +2,7 @@
 #include "geom/offset/raw_offset.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <tbb/parallel_for.h>
 
@@ -174,39 +175,55 @@ RawOffset raw_offset_with_joins(const std::vector<OffsetPiece>& input, bool clos
   tbb::parallel_for(std::size_t{0}, runs.size(), [&](std::size_t r) {
     for (std::size_t i = r * kRun; i < std::min(m, (r + 1) * kRun); ++i) handle_corner(i, runs[r]);
   });
-  std::vector<OffsetPiece> joins;
-  std::vector<std::size_t> joins_from(n + 1, 0);
-  std::vector<OffsetPiece> vertex_arcs;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    CornerRun& run = runs[r];
-    const std::size_t corner_base = result.corners.size();
-    for (std::size_t k = 0; k < run.joins_from.size(); ++k) joins_from[r * kRun + k] = joins.size() + run.joins_from[k];
-    for (OffsetPiece& join : run.joins) {
-      if (join.corner) *join.corner += corner_base;
-      joins.push_back(std::move(join));
+  // The pieces in order: each input piece's cut raw piece (when it keeps a length), then
+  // the joins of the corner after it, and the vertex arcs at the end. Stretch r of kRun
+  // pieces takes the joins of run r, so the stretches are written at once, each at the
+  // place the ones before it end.
+  const std::size_t stretches = (n + kRun - 1) / kRun;
+  std::vector<std::size_t> corner_base(runs.size() + 1, 0);
+  for (std::size_t r = 0; r < runs.size(); ++r) corner_base[r + 1] = corner_base[r] + runs[r].corners.size();
+  // 0: the piece is left out, 1: kept, 2: kept reversed (its ends crossed).
+  std::vector<std::uint8_t> kept(n, 0);
+  std::vector<std::size_t> out_from(stretches + 1, 0);
+  tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t c) {
+    std::size_t count = c < runs.size() ? runs[c].joins.size() : 0;
+    for (std::size_t k = c * kRun; k < std::min(n, (c + 1) * kRun); ++k) {
+      const double size = offset_seg_size(raw[k].piece.seg);
+      if ((t1[k] - t0[k]) * size > tol) kept[k] = 1;
+      else if ((t0[k] - t1[k]) * size > tol) kept[k] = 2;
+      count += kept[k] != 0;
     }
-    result.corners.insert(result.corners.end(), run.corners.begin(), run.corners.end());
-    vertex_arcs.insert(vertex_arcs.end(), run.vertex_arcs.begin(), run.vertex_arcs.end());
-  }
-  for (std::size_t i = m; i <= n; ++i) joins_from[i] = joins.size();
-  result.pieces.reserve(n + joins.size() + vertex_arcs.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const OffsetPiece& rk = raw[k].piece;
-    double size = offset_seg_size(rk.seg);
-    if ((t1[k] - t0[k]) * size > tol) {
-      OffsetPiece cut = rk;
-      cut.seg = offset_seg_cut(rk.seg, t0[k], t1[k]);
-      result.pieces.push_back(cut);
-    } else if ((t0[k] - t1[k]) * size > tol) {
-      OffsetPiece cut = rk;
-      cut.seg = offset_seg_cut(rk.seg, t0[k], t1[k]);
-      cut.source.reset();
-      result.pieces.push_back(cut);
+    out_from[c + 1] = count;
+  });
+  for (std::size_t c = 0; c < stretches; ++c) out_from[c + 1] += out_from[c];
+  std::vector<std::size_t> arcs_from(runs.size() + 1, out_from[stretches]);
+  for (std::size_t r = 0; r < runs.size(); ++r) arcs_from[r + 1] = arcs_from[r] + runs[r].vertex_arcs.size();
+  result.pieces.resize(arcs_from[runs.size()]);
+  result.corners.resize(corner_base[runs.size()]);
+  tbb::parallel_for(std::size_t{0}, stretches, [&](std::size_t c) {
+    std::size_t at = out_from[c];
+    CornerRun* run = c < runs.size() ? &runs[c] : nullptr;
+    for (std::size_t k = c * kRun; k < std::min(n, (c + 1) * kRun); ++k) {
+      if (kept[k]) {
+        OffsetPiece cut = raw[k].piece;
+        cut.seg = offset_seg_cut(raw[k].piece.seg, t0[k], t1[k]);
+        if (kept[k] == 2) cut.source.reset();
+        result.pieces[at++] = std::move(cut);
+      }
+      if (!run || k >= m) continue;
+      const std::size_t i = k - c * kRun;
+      const std::size_t end = i + 1 < run->joins_from.size() ? run->joins_from[i + 1] : run->joins.size();
+      for (std::size_t j = run->joins_from[i]; j < end; ++j) {
+        OffsetPiece join = run->joins[j];
+        if (join.corner) *join.corner += corner_base[c];
+        result.pieces[at++] = std::move(join);
+      }
     }
-    result.pieces.insert(result.pieces.end(), joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k]),
-                         joins.begin() + static_cast<std::ptrdiff_t>(joins_from[k + 1]));
-  }
-  result.pieces.insert(result.pieces.end(), vertex_arcs.begin(), vertex_arcs.end());
+    if (run) {
+      std::copy(run->corners.begin(), run->corners.end(), result.corners.begin() + std::ptrdiff_t(corner_base[c]));
+      std::copy(run->vertex_arcs.begin(), run->vertex_arcs.end(), result.pieces.begin() + std::ptrdiff_t(arcs_from[c]));
+    }
+  });
   return result;
 }
 

@@ -142,7 +142,7 @@ HandlerResult bedit_open(Session& session, std::string_view raw, bool create, st
     session_echo(session, "Block Editor: new block \"" + edited + "\". BSAVE creates it in the drawing; BCLOSE closes the editor.");
   else
     session_echo(session, "Block Editor: editing \"" + edited + "\". BSAVE saves it into the drawing; BCLOSE closes the editor.");
-  if (edited_block_is_dynamic(*doc))
+  if (editing_dynamic_block(static_cast<const DocumentSlot*>(doc)))
     session_echo(session, "This is a dynamic block: its parameters and actions are kept but can't be edited in Quodra yet.");
   Json out{{"block", edited}, {"new", is_new}};
   if (saved) out["saved"] = *saved;

@@ -391,5 +391,31 @@ TEST_F(BeditFixture, WholeDrawingOperationsSeeTheHostAndRebuildTheEditor) {
   EXPECT_EQ(doc().drawing, now);
 }
 
+// Opening a dynamic block tells the user its parameters and actions stay as they are;
+// a plain block of the same drawing, and no document at all, say nothing of the kind.
+struct BeditDynamicBlock : testing::SessionFixture {
+  void SetUp() override {
+    SessionFixture::SetUp();
+    edit() = doc::testing::door_drawing();
+    edit().blocks.emplace("PLAIN", std::make_shared<const doc::BlockDefinition>(doc::new_block_definition("PLAIN")));
+  }
+};
+
+TEST_F(BeditDynamicBlock, OpeningADynamicBlockSaysItsParametersCannotBeEdited) {
+  EXPECT_FALSE(editing_dynamic_block(std::unexpected(CommandError::no_active_document())));
+  const std::string notice = "This is a dynamic block: its parameters and actions are kept but can't be edited in Quodra yet.";
+  const std::expected<const DocumentSlot*, CommandError> current = s.current_document();
+  EXPECT_FALSE(editing_dynamic_block(current));  // the editor is closed
+
+  ASSERT_TRUE(call("bedit", {{"name", "door"}}));
+  EXPECT_TRUE(editing_dynamic_block(current));
+  EXPECT_EQ(last_echo(), notice);
+  ASSERT_TRUE(call("bclose", {{"save", false}}));
+
+  ASSERT_TRUE(call("bedit", {{"name", "plain"}}));
+  EXPECT_FALSE(editing_dynamic_block(current));
+  EXPECT_NE(last_echo(), notice);
+}
+
 }  // namespace
 }  // namespace quodra::engine

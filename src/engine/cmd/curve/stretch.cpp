@@ -196,6 +196,25 @@ static std::expected<std::size_t, CommandError> stretch_region(Session& session,
   return handles.size();
 }
 
+std::vector<doc::EntityKind> stretch_preview_geometries(const doc::Drawing& drawing,
+                                                        const std::vector<doc::Handle>& selected,
+                                                        const std::vector<doc::Handle>& whole,
+                                                        const std::vector<StretchRegion>& regions, Vec2 base,
+                                                        Vec2 current) {
+  constexpr std::size_t kPreviewLimit = 500;
+  const Vec2 d = current - base;
+  std::vector<doc::EntityKind> out;
+  for (std::size_t i = 0; i < selected.size() && i < kPreviewLimit; ++i) {
+    const doc::SharedEntity* e = doc::entity_by_handle(drawing, selected[i]);
+    if (!e || !*e) continue;
+    doc::EntityKind g = (*e)->kind;
+    if (std::ranges::find(whole, selected[i]) != whole.end()) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
+    else stretch_entity_points(g, regions, d);
+    out.push_back(std::move(g));
+  }
+  return out;
+}
+
 HandlerResult stretch_api(Session& session, const Json& args) {
   auto disp = displacement_arg(kName, args);
   if (!disp) return std::unexpected(disp.error());
@@ -348,24 +367,14 @@ class StretchCommand final : public InteractiveCommand {
     if (phase_ != Phase::Second || !geom::is_finite(c)) return {};
     const DocumentSlot* slot = session.current_document();
     if (!slot || !slot->drawing) return {};
-    const Vec2 d = c - base_;
-    std::vector<doc::EntityKind> out;
-    for (doc::Handle h : selected_) {
-      if (out.size() >= kPreviewLimit) break;
-      const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, h);
-      if (!e || !*e) continue;
-      doc::EntityKind g = (*e)->kind;
-      if (whole(h)) doc::transform_entity(g, geom::Affine2{1, 0, 0, 1, d.x, d.y});
-      else stretch_entity_points(g, regions_, d);
-      out.push_back(std::move(g));
-    }
+    std::vector<doc::EntityKind> out =
+        stretch_preview_geometries(*slot->drawing, selected_, moved_whole_, regions_, base_, c);
     out.push_back(doc::Line{{base_.x, base_.y, 0}, {c.x, c.y, 0}});
     return out;
   }
 
  private:
   enum class Phase : std::uint8_t { Select, Base, Displacement, Second };
-  static constexpr std::size_t kPreviewLimit = 500;
 
   static bool keyword_is(const CommandInput& in, std::string_view word) {
     const auto* k = std::get_if<CommandInput::Keyword>(&in.v);

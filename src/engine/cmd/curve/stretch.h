@@ -46,6 +46,15 @@ StretchWindow stretch_window(const SelectionModeRecord& mode, const doc::Drawing
 /// is inside.
 void stretch_entity_points(doc::EntityKind& geometry, const std::vector<StretchRegion>& regions, geom::Vec2 delta);
 
+/// What STRETCH shows while the cursor moves from `base` to `current`: of the first 500
+/// selected handles, each object found, moved whole when `whole` lists it, else with its
+/// points inside the regions moved.
+std::vector<doc::EntityKind> stretch_preview_geometries(const doc::Drawing& drawing,
+                                                        const std::vector<doc::Handle>& selected,
+                                                        const std::vector<doc::Handle>& whole,
+                                                        const std::vector<StretchRegion>& regions, geom::Vec2 base,
+                                                        geom::Vec2 current);
+
 /// Appends the shown multilines of the space with a vertex inside the region.
 void add_multilines_in_region(const doc::Drawing& drawing, std::optional<std::string_view> layout,
                               const StretchRegion& region, std::vector<doc::Handle>& handles);

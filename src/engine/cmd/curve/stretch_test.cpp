@@ -190,5 +190,18 @@ TEST_F(Stretch, WindowsFollowTheViewTwist) {
   EXPECT_FALSE(region_contains(*w.region, {7, 0}));
 }
 
+TEST(StretchPreview, FirstFiveHundredHandlesStretchedOrMovedWhole) {
+  doc::Drawing d = doc::new_drawing();
+  std::vector<Handle> selected{Handle{0xFFFFFF}};  // a handle that names nothing still counts
+  for (int i = 0; i < 600; ++i)
+    selected.push_back(*doc::add_entity(d, doc::Space::model(), {}, doc::Line{{0, double(i), 0}, {10, double(i), 0}}));
+  const std::vector<R> right{{R::Rect{{5, -1}, {20, 1000}}}};
+  const std::vector<doc::EntityKind> shown =
+      stretch_preview_geometries(d, selected, {selected[2]}, right, {1, 1}, {4, 1});
+  ASSERT_EQ(shown.size(), 499u);
+  EXPECT_EQ(*shown[0].get_if<doc::Line>(), (doc::Line{{0, 0, 0}, {13, 0, 0}}));  // its end inside
+  EXPECT_EQ(*shown[1].get_if<doc::Line>(), (doc::Line{{3, 1, 0}, {13, 1, 0}}));  // moved whole
+}
+
 }  // namespace
 }  // namespace quodra::engine

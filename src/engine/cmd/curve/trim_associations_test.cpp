@@ -1,5 +1,6 @@
-// Associative dimensions through TRIM: records follow the piece that keeps their point,
-// the ends of open curves follow the new ends, and records without a place are dropped.
+// Associative dimensions and constraints through TRIM: records follow the piece that
+// keeps their point, the ends of open curves follow the new ends, and records without a
+// place are dropped (constraints removed, with a count).
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -84,6 +85,97 @@ TEST_F(TrimAssociation, AVertexCutAwayFromAClosedPolylineIsDropped) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].point, "p13");
   EXPECT_EQ(resolve_assoc_point(*doc().drawing, left[0]), (geom::Vec2{0, 0}));
+}
+
+struct TrimConstraints : TrimAssociation {
+  std::uint64_t constrain(std::string kind, std::vector<doc::GeomRef> refs) {
+    doc::Drawing& d = edit();
+    const std::uint64_t id = d.constraints.size() + 1;
+    d.constraints.push_back(doc::Constraint{id, std::move(kind), std::move(refs)});
+    return id;
+  }
+  const doc::Constraint* constraint(std::uint64_t id) {
+    for (const doc::Constraint& c : doc().drawing->constraints)
+      if (c.id == id) return &c;
+    return nullptr;
+  }
+  std::size_t removal_notices() {
+    return static_cast<std::size_t>(std::ranges::count_if(s.history, [](const std::string& l) {
+      return l.find("constraint(s) removed.") != std::string::npos;
+    }));
+  }
+};
+
+TEST_F(TrimConstraints, PointReferencesFollowThePieceAtTheirPlaceOrTheConstraintGoes) {
+  // The joined end is trimmed away: nothing of the result lies there any more.
+  const Handle a = line(0, 0, 10, 0), b = line(10, 0, 10, 10);
+  const std::uint64_t joined = constrain("Coincident", {{a, {doc::Sub::End{}}}, {b, {doc::Sub::Start{}}}});
+  trim(a, {9, 0}, {line(7, -1, 7, 1)});
+  EXPECT_EQ(constraint(joined), nullptr);
+  EXPECT_EQ(last_echo(), "1 constraint(s) removed.");
+  EXPECT_EQ(line_of(a), (doc::Line{{0, 0, 0}, {7, 0, 0}}));  // not pulled back by the solver
+
+  // The middle is cut out: the end now belongs to the second piece; the start stays.
+  const Handle m = line(0, 20, 10, 20), n = line(10, 20, 15, 25), o = line(-5, 15, 0, 20);
+  const std::uint64_t far = constrain("Coincident", {{m, {doc::Sub::End{}}}, {n, {doc::Sub::Start{}}}});
+  const std::uint64_t near = constrain("Coincident", {{o, {doc::Sub::End{}}}, {m, {doc::Sub::Start{}}}});
+  const std::vector<Handle> pieces = trim(m, {5, 20}, {line(4, 19, 4, 21), line(6, 19, 6, 21)});
+  ASSERT_EQ(pieces.size(), 2u);
+  ASSERT_NE(constraint(far), nullptr);
+  EXPECT_EQ(constraint(far)->refs[0], (doc::GeomRef{pieces[1], {doc::Sub::End{}}}));
+  EXPECT_EQ(constraint(near)->refs[1], (doc::GeomRef{m, {doc::Sub::Start{}}}));
+  EXPECT_EQ(removal_notices(), 1u);
+}
+
+TEST_F(TrimConstraints, SegmentsMoveToAPieceOnTheirChordAndOldFaultsAreNotCharged) {
+  doc::LwPolyline hook;
+  for (geom::Vec2 p : {geom::Vec2{0, 0}, {10, 0}, {10, 10}}) hook.vertices.push_back({p});
+  const Handle pl = add(hook);
+  const std::uint64_t vertical = constrain("Vertical", {{pl, {doc::Sub::Segment{1}}}});
+  const std::uint64_t level = constrain("Horizontal", {{pl, {doc::Sub::Segment{0}}}});
+  const std::vector<Handle> pieces = trim(pl, {4.5, 0}, {line(3, -1, 3, 1), line(6, -1, 6, 1)});
+  ASSERT_EQ(pieces.size(), 2u);
+  // The whole segment is the second piece's; the cut one lies on its old chord in both
+  // pieces, and the first piece wins.
+  EXPECT_EQ(constraint(vertical)->refs[0], (doc::GeomRef{pieces[1], {doc::Sub::Segment{1}}}));
+  EXPECT_EQ(constraint(level)->refs[0], (doc::GeomRef{pl, {doc::Sub::Segment{0}}}));
+  // A shortened segment still lies on its chord and keeps its constraint.
+  trim(pieces[1], {10, 8}, {line(9, 3, 11, 3)});
+  ASSERT_NE(constraint(vertical), nullptr);
+  EXPECT_EQ(constraint(vertical)->refs[0], (doc::GeomRef{pieces[1], {doc::Sub::Segment{1}}}));
+
+  // Unsatisfied before the trim and still after it: kept.
+  const Handle q = line(0, 40, 10, 40), away = line(20, 50, 30, 50);
+  const std::uint64_t off = constrain("Coincident", {{q, {doc::Sub::End{}}}, {away, {doc::Sub::Start{}}}});
+  trim(q, {1, 40}, {line(2, 39, 2, 41)});
+  ASSERT_NE(constraint(off), nullptr);
+  EXPECT_EQ(constraint(off)->refs[0], (doc::GeomRef{q, {doc::Sub::End{}}}));
+  EXPECT_EQ(removal_notices(), 0u);
+}
+
+TEST(TrimConstraintMatch, ExactPartsWinOverEarlierLooseOnes) {
+  using P = ConstraintRefPoints;
+  const Handle first{0x10}, second{0x11};
+  // The earlier piece lies on the old segment; the later one is it, end for end.
+  const std::vector<PieceParts> pieces{{first, P{{}, {{0, {2, 0}, {5, 0}}, {1, {10, 0}, {12, 0}}}}},
+                                       {second, P{{}, {{3, {0, 0}, {10, 0}}}}}};
+  std::optional<RefMatch> m = best_segment_match({0, 0}, {10, 0}, pieces);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::tuple(m->grade, m->handle, m->sub), std::tuple(0, second, doc::Sub{doc::Sub::Segment{3}}));
+  EXPECT_FALSE(best_segment_match({10, 0}, {0, 0}, {{first, P{{}, {{0, {2, 0}, {5, 0}}}}}}));  // runs the other way
+  EXPECT_FALSE(segment_match_grade({0, 0}, {10, 0}, {2, 1e-3}, {5, 0}));                       // off the chord
+  EXPECT_FALSE(segment_match_grade({0, 0}, {0, 0}, {0, 0}, {1e-3, 0}));                        // no chord to lie on
+
+  // Both pieces keep the start's place; the one that has it as a start wins, and between
+  // two of the same kind the earlier piece.
+  const std::vector<PieceParts> ends{{first, P{{{{doc::Sub::End{}}, {4, 4}}}, {}}},
+                                     {second, P{{{{doc::Sub::Start{}}, {4, 4 + 1e-7}}}, {}}}};
+  m = best_point_match({4, 4}, {doc::Sub::Start{}}, ends);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(std::tuple(m->grade, m->handle), std::tuple(0, second));
+  m = best_point_match({4, 4}, {doc::Sub::End{}}, ends);
+  EXPECT_EQ(std::tuple(m->grade, m->handle), std::tuple(0, first));
+  EXPECT_FALSE(best_point_match({4, 4.01}, {doc::Sub::End{}}, ends));
 }
 
 TEST(TrimAssociationPoints, SnapsResolveOnEveryKindAndOnlyThere) {
