@@ -7,7 +7,9 @@
 #include "base/number_syntax.h"
 #include "base/ascii.h"
 #include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/helpers/entity_reference_point.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/group_expansion.h"
@@ -105,6 +107,24 @@ std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y
       pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   const std::optional<std::string> space = selection_space(*slot);
   return entities_at_point(*slot->drawing, space ? SpaceRef(*space) : std::nullopt, {x, y}, aperture);
+}
+
+std::expected<void, CommandError> choose_cycled_object(Session& session, doc::Handle handle,
+                                                       std::optional<geom::Vec2> point) {
+  const std::optional<Prompt> prompt = active_prompt(session);
+  if (prompt && prompt->point && !prompt->select && !point_modifiers_apply(*prompt)) {
+    const DocumentSlot* slot = session.current_document();
+    if (!point && slot && slot->drawing)
+      if (const doc::SharedEntity* e = doc::entity_by_handle(*slot->drawing, handle); e && *e)
+        point = entity_reference_point(*slot->drawing, **e);
+    if (point && std::isfinite(point->x) && std::isfinite(point->y)) {
+      session.cycled_pick = {handle, *point};
+      Outcome r = submit_input(session, CommandInput::point(point->x, point->y));
+      session.cycled_pick.reset();
+      return r;
+    }
+  }
+  return submit_input(session, CommandInput::handles({handle}));
 }
 
 std::expected<void, CommandError> pan_view_by_pixels(Session& session, double dx, double dy) {

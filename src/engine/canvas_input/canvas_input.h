@@ -4,9 +4,11 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <vector>
 
 #include "doc/handle.h"
+#include "geom/types.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::engine {
@@ -38,6 +40,13 @@ void click_select_objects(Session& session, std::vector<doc::Handle> found, bool
 /// The objects under the point within the pick aperture in the current space, the
 /// preferred one first; empty unless a click selects now.
 std::vector<doc::Handle> cycling_candidates(Session& session, double x, double y);
+
+/// Hands the object chosen from the selection-cycling list to the running command. At
+/// a prompt that takes points but is no object selection and takes no point modifiers,
+/// it goes as a point (the given one, else a point of the object) at which the
+/// command's own pick finds exactly this object; otherwise as that one object.
+std::expected<void, CommandError> choose_cycled_object(Session& session, doc::Handle handle,
+                                                       std::optional<geom::Vec2> point);
 
 /// Moves the view by a pointer movement in canvas points: the drawing follows the
 /// pointer. Ignored for non-finite movements.

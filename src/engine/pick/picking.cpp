@@ -151,6 +151,15 @@ std::optional<std::string> pick_space(const DocumentSlot& slot) {
   return slot.current_layout;
 }
 
+// The object named for a pick, when it lies in the space; none otherwise.
+std::optional<doc::Handle> named_in_space(const doc::Drawing& d, SpaceRef space, doc::Handle handle) {
+  std::optional<doc::Space> where = doc::space_of_entity(d, handle);
+  if (!where) return std::nullopt;
+  const auto* paper = std::get_if<doc::Space::Paper>(&where->v);
+  const bool same = paper ? (space && *space == paper->layout) : !space;
+  return same ? std::optional<doc::Handle>(handle) : std::nullopt;
+}
+
 }  // namespace
 
 SessionPick pick_entity_at_point(const Session& session, double x, double y, const std::optional<PickHint>& hint) {
@@ -158,13 +167,8 @@ SessionPick pick_entity_at_point(const Session& session, double x, double y, con
   if (!slot) return {true, std::nullopt};
   const doc::Drawing& d = *slot->drawing;
   const std::optional<std::string> space = pick_space(*slot);
-  if (hint && hint->point.x == x && hint->point.y == y) {
-    std::optional<doc::Space> where = doc::space_of_entity(d, hint->handle);
-    if (!where) return {};
-    const auto* paper = std::get_if<doc::Space::Paper>(&where->v);
-    const bool same = paper ? (space && *space == paper->layout) : !space;
-    return {false, same ? std::optional<doc::Handle>(hint->handle) : std::nullopt};
-  }
+  if (hint && hint->point.x == x && hint->point.y == y)
+    return {false, named_in_space(d, space ? SpaceRef(*space) : std::nullopt, hint->handle)};
   const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
   return {false, pick_at_point_prefer_outlines(d, ref, x, y, aperture)};
@@ -177,6 +181,22 @@ std::optional<doc::Handle> pick_object_at_point(const Session& session, double x
   const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   SpaceRef ref = space ? SpaceRef(*space) : std::nullopt;
   return hit_test_point(*slot->drawing, ref, x, y, aperture);
+}
+
+SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x, double y, double aperture) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return {true, std::nullopt};
+  if (const auto& chosen = session.cycled_pick; chosen && chosen->second.x == x && chosen->second.y == y)
+    return {false, named_in_space(*slot->drawing, space, chosen->first)};
+  return {false, hit_test_point(*slot->drawing, space, x, y, aperture)};
+}
+
+std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, double x, double y) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot) return std::nullopt;
+  const std::optional<std::string> space = pick_space(*slot);
+  const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
+  return pick_object_cycling(session, space ? SpaceRef(*space) : std::nullopt, x, y, aperture).handle;
 }
 
 }  // namespace quodra::engine

@@ -49,6 +49,7 @@ std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::strin
     if (k.empty()) continue;
     if (folded == base::ascii_to_lower(k) || folded == short_form(k)) return k;
   }
+  if (prompt.whole_keywords) return std::nullopt;
   for (const std::string& k : prompt.keywords) {
     if (k.empty()) continue;
     std::size_t need = 0;

@@ -38,6 +38,7 @@ struct Prompt {
   bool modifiers_at_select = false;  // point modifiers allowed although the text begins with "Select"
   bool no_modifiers = false;     // no point modifiers at all
   bool single_object = false;    // one object only
+  bool whole_keywords = false;   // a typed keyword counts only whole or as its short form
   friend bool operator==(const Prompt&, const Prompt&) = default;
 };
 
@@ -47,7 +48,8 @@ Prompt prompt_with_keywords(Prompt prompt, const std::vector<std::string>& keywo
 Prompt prompt_with_default(Prompt prompt, std::string_view keyword);
 
 /// The keyword the typed text names, as the prompt lists it: the whole word or its
-/// short form first, then an abbreviation at least as long as its last capital.
+/// short form first, then (unless the prompt takes whole keywords only) an
+/// abbreviation at least as long as its last capital.
 std::optional<std::string> match_prompt_keyword(const Prompt& prompt, std::string_view typed);
 
 /// The line the command line shows for a prompt: "Text [Opt1/Opt2] <Default>: ".

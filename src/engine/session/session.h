@@ -175,6 +175,9 @@ struct Session {
   std::uint64_t command_serial = 0;
   std::optional<std::string> pending_edit_text;
   std::optional<geom::Vec2> window_corner;  // first corner of an implied window
+  // The object chosen from the selection-cycling list while it is handed to a command as
+  // a pick at this point: a pick at exactly the point answers with that object.
+  std::optional<std::pair<doc::Handle, geom::Vec2>> cycled_pick;
   std::optional<SelectionModeRecord> selection_mode;  // a window, fence … in progress
   bool single_selection = false;
   std::optional<std::pair<geom::Vec2, geom::Vec2>> last_segment;

@@ -331,6 +331,77 @@ TEST(DimKinds, TextAndMeasurement) {
   }
 }
 
+// The extension lines of arc-shaped dimensions: only from a point inside the arc out to
+// it, the first one on the first point's ray whichever way the arc runs, and arc-length
+// extension lines whatever the style suppresses.
+TEST(DimKinds, ArcExtensionLines) {
+  auto three_point = [](Vec2 first, Vec2 second, Vec2 arc) {
+    doc::Dimension d;
+    d.kind.v = doc::DimKind::Angular3P{};
+    d.p15 = {0, 0, 0};
+    d.p13 = {first.x, first.y, 0};
+    d.p14 = {second.x, second.y, 0};
+    d.defpt = {arc.x, arc.y, 0};
+    return d;
+  };
+  doc::Dimension arc_length;
+  arc_length.kind.v = doc::DimKind::ArcLength{};
+  arc_length.p15 = {0, 0, 0};
+  arc_length.p13 = {2, 0, 0};
+  arc_length.p14 = {0, 2, 0};
+  arc_length.defpt = {3, 3, 0};
+  doc::DimStyle plain = doc::standard_dim_style(), first_off = plain, both_off = plain;
+  first_off.suppress_ext1 = true;
+  both_off.suppress_ext1 = both_off.suppress_ext2 = true;
+  struct Case {
+    const char* name;
+    doc::Dimension dim;
+    const doc::DimStyle& style;
+    std::size_t lines;
+    std::function<bool(Vec2)> on_ray;  // where every extension-line point lies
+  };
+  const double r = std::sqrt(8.0);
+  const Case cases[] = {
+      {"a point beyond the arc has none, one inside reaches out to it",
+       three_point({10, 0}, {0, 1}, {2, 2}), plain, 1,
+       [&](Vec2 p) { return std::abs(p.x) < kEps && p.y >= 1 && p.y <= r + 0.2; }},
+      {"the first extension line stays on the first ray of a reflex arc",
+       three_point({1, 0}, {0, 1}, {-2, -2}), first_off, 1,
+       [](Vec2 p) { return std::abs(p.x) < kEps && p.y >= 1; }},
+      {"arc length keeps both whatever the style suppresses", arc_length, both_off, 2,
+       [](Vec2 p) { return std::abs(p.x) < kEps || std::abs(p.y) < kEps; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DimGraphics g = build(c.dim, c.style);
+    EXPECT_EQ(count_kind(g, 1), c.lines);
+    for (std::size_t i = 0; i < g.polylines.size(); ++i)
+      if (g.polyline_kinds[i] == 1)
+        for (Vec2 p : g.polylines[i]) EXPECT_TRUE(c.on_ray(p)) << p.x << ", " << p.y;
+  }
+
+  // Two parallel lines: the arc is centred on the first line's far end and runs on the
+  // arc point's side from the zero direction to the second line's end.
+  doc::Dimension parallel;
+  parallel.kind.v = doc::DimKind::Angular{};
+  parallel.p13 = {0, 0, 0};
+  parallel.p14 = {5, 0, 0};
+  parallel.defpt = {0, 2, 0};
+  parallel.p15 = {5, 2, 0};
+  parallel.p16 = {6, 1, 0};
+  DimGraphics g = build(parallel);
+  EXPECT_NEAR(g.measurement, geom::kPi / 2, 1e-12);
+  EXPECT_EQ(g.display_text, "90\xC2\xB0");
+  ASSERT_GE(count_kind(g, 0), 1u);
+  for (std::size_t i = 0; i < g.polylines.size(); ++i)
+    if (g.polyline_kinds[i] == 0)
+      for (Vec2 p : g.polylines[i]) {
+        EXPECT_NEAR(geom::length(p - Vec2{5, 0}), std::sqrt(2.0), 1e-9);
+        EXPECT_GE(p.x, 5 - kEps);
+        EXPECT_GE(p.y, -kEps);
+      }
+}
+
 TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {
   // Coincident and non-finite points in every kind: the record keeps its invariants.
   const doc::DimKind kinds[] = {{doc::DimKind::Linear{}}, {doc::DimKind::Aligned{}}, {doc::DimKind::Angular{}},

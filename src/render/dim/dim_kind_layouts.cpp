@@ -114,6 +114,7 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   const bool three_point = std::holds_alternative<doc::DimKind::Angular3P>(dim.kind.v);
   Vec2 c, s, e, arc_point;
   double r0s = 0, r0e = 0;
+  bool parallel = false, reversed = false;
   if (three_point) {
     c = dim.p15.xy();
     s = unit_or(dim.p13.xy() - c, {1, 0});
@@ -126,60 +127,72 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
     const Vec2 d1 = unit_or(b1 - a1, {}), d2 = unit_or(b2 - a2, {});
     const double den = geom::cross(d1, d2);
     arc_point = dim.p16.xy();
-    if (std::abs(den) < 1e-12) {
-      // Parallel lines have no vertex: only the text shows.
-      g.text = finish_text(format_dim_angle_plain(0, m.style), dim);
-      return;
-    }
-    c = a1 + d1 * (geom::cross(a2 - a1, d2) / den);
-    const double phi = ccw_angle({1, 0}, arc_point - c);
-    bool found = false;
-    for (Vec2 cs : {d1, -d1})
-      for (Vec2 ce : {d2, -d2})
-        for (bool swap : {false, true}) {
-          if (found) continue;
-          const Vec2 from = swap ? ce : cs, to = swap ? cs : ce;
-          const double sweep = ccw_angle(from, to);
-          if (sweep <= 0 || sweep > kPi + 1e-12) continue;
-          double rel = phi - ccw_angle({1, 0}, from);
-          if (rel < 0) rel += geom::kTau;
-          if (rel <= sweep + 1e-12) {
-            s = from;
-            e = to;
-            found = true;
+    parallel = std::abs(den) < 1e-12;
+    if (parallel) {
+      // Parallel lines have no vertex: the arc is centred on the first line's far end
+      // and runs from the zero direction to the second line's end, on the side of the
+      // arc point, so the dimension still shows where it stands.
+      c = b1;
+      s = {1, 0};
+      e = unit_or(a2 - c, {1, 0});
+      r0e = geom::length(a2 - c);
+    } else {
+      c = a1 + d1 * (geom::cross(a2 - a1, d2) / den);
+      const double phi = ccw_angle({1, 0}, arc_point - c);
+      bool found = false;
+      for (Vec2 cs : {d1, -d1})
+        for (Vec2 ce : {d2, -d2})
+          for (bool swap : {false, true}) {
+            if (found) continue;
+            const Vec2 from = swap ? ce : cs, to = swap ? cs : ce;
+            const double sweep = ccw_angle(from, to);
+            if (sweep <= 0 || sweep > kPi + 1e-12) continue;
+            double rel = phi - ccw_angle({1, 0}, from);
+            if (rel < 0) rel += geom::kTau;
+            if (rel <= sweep + 1e-12) {
+              s = from;
+              e = to;
+              found = true;
+            }
           }
-        }
-    if (!found) {
-      s = d1;
-      e = d2;
+      if (!found) {
+        s = d1;
+        e = d2;
+      }
+      // The measured points nearest the arc on each ray.
+      auto reach_on = [&](Vec2 p, Vec2 q, Vec2 dir) { return std::max(geom::dot(p - c, dir), geom::dot(q - c, dir)); };
+      const bool s_is_1 = std::abs(geom::cross(s, d1)) < 1e-9;
+      r0s = s_is_1 ? reach_on(a1, b1, s) : reach_on(a2, b2, s);
+      r0e = s_is_1 ? reach_on(a2, b2, e) : reach_on(a1, b1, e);
     }
-    // The measured points nearest the arc on each ray.
-    auto reach_on = [&](Vec2 p, Vec2 q, Vec2 dir) { return std::max(geom::dot(p - c, dir), geom::dot(q - c, dir)); };
-    const bool s_is_1 = std::abs(geom::cross(s, d1)) < 1e-9;
-    r0s = s_is_1 ? reach_on(a1, b1, s) : reach_on(a2, b2, s);
-    r0e = s_is_1 ? reach_on(a2, b2, e) : reach_on(a1, b1, e);
   }
   double sweep = ccw_angle(s, e);
-  if (three_point) {
-    double rel = ccw_angle(s, arc_point - c);
-    if (rel > sweep) {
+  if (three_point || parallel) {
+    // The arc runs on the side that holds the arc point; coincident rays make a whole turn.
+    const double rel = ccw_angle(s, arc_point - c);
+    const double span = sweep > 1e-14 ? sweep : geom::kTau;
+    if (!(rel <= span + 1e-12 || geom::kTau - rel < 1e-12)) {
       std::swap(s, e);
       std::swap(r0s, r0e);
       sweep = geom::kTau - sweep;
+      reversed = true;
     }
+    if (sweep <= 1e-14) sweep = geom::kTau;
   }
   double r = geom::length(arc_point - c);
   if (!(r > 1e-9) || !std::isfinite(r)) r = std::max(r0s, r0e);
   g.measurement = sweep;
   g.text = finish_text(format_dim_angle_plain(sweep, m.style), dim);
-  if (!three_point) {
-    // A measured line that reaches the dimension arc needs no extension line: the arc
-    // meets the line itself.
-    r0s = std::min(r0s, r);
-    r0e = std::min(r0e, r);
-  }
-  if (!m.style.suppress_ext1) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, false);
-  if (!m.style.suppress_ext2) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, true);
+  // An extension line only bridges the gap out from a measured point to the arc: a
+  // point on or beyond the arc needs none, the arc meets the ray there.
+  r0s = std::min(r0s, r);
+  r0e = std::min(r0e, r);
+  // The first extension line stays on the first point's ray when the arc runs the
+  // other way round.
+  const bool show_s = !(reversed ? m.style.suppress_ext2 : m.style.suppress_ext1);
+  const bool show_e = !(reversed ? m.style.suppress_ext1 : m.style.suppress_ext2);
+  if (show_s) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, reversed);
+  if (show_e) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, !reversed);
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
@@ -225,8 +238,10 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   if (!(r > 1e-9) || !std::isfinite(r)) r = measured_radius;
   g.measurement = measured_radius * sweep;
   g.text = format_dimension_text(g.measurement, dim, m.style, m.style.arc_symbol == 0 ? "\xE2\x8C\x92" : "");
-  if (!m.style.suppress_ext1) radial_extension(m, g, c, s, r0s, r, false);
-  if (!m.style.suppress_ext2) radial_extension(m, g, c, e, r0e, r, true);
+  // Both extension lines always show: without them the arc would not say which arc it
+  // measures.
+  radial_extension(m, g, c, s, r0s, r, false);
+  radial_extension(m, g, c, e, r0e, r, true);
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);

@@ -181,10 +181,11 @@ void choose_cycling_row(AppState& app, const CanvasMenusState& st, doc::Handle h
   engine::Session& s = app.session;
   const std::optional<engine::Prompt> prompt = engine::active_prompt(s);
   if (s.running && prompt) {
-    engine::CommandInput input = prompt->accepts_pick
-                                     ? engine::CommandInput{engine::CommandInput::Pick{{h, st.cycling_point}}}
-                                     : engine::CommandInput::handles({h});
-    if (engine::Outcome r = engine::submit_input(s, std::move(input)); !r) engine::session_echo(s, r.error().text());
+    const engine::Outcome r =
+        prompt->accepts_pick
+            ? engine::submit_input(s, engine::CommandInput{engine::CommandInput::Pick{{h, st.cycling_point}}})
+            : engine::choose_cycled_object(s, h, st.cycling_point);
+    if (!r) engine::session_echo(s, r.error().text());
     return;
   }
   engine::click_select_objects(s, {h}, st.cycling_shift);

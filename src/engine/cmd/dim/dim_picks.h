@@ -13,7 +13,8 @@ namespace quodra::engine {
 
 struct Session;
 
-/// The object under the point in the current space within the pick aperture; none
+/// The object under the point in the current space within the pick aperture (the one
+/// chosen from the selection-cycling list when that is handed over at this point); none
 /// without a drawing or when nothing is there.
 std::optional<doc::Handle> dimension_pick_at_point(const Session& session, geom::Vec2 point);
 

@@ -1,7 +1,9 @@
 // The typed radius, diameter, jogged radius, angular and arc length commands.
 #include <cmath>
 
+#include "engine/canvas_input/canvas_input.h"
 #include "engine/cmd/dim/dim_radial_test_support.h"
+#include "engine/pick/picking.h"
 
 namespace quodra::engine::testing {
 namespace {
@@ -62,6 +64,28 @@ TEST_F(DimTyped, RadiusAndDiameterOfAPickedCircle) {
   input(CommandInput::enter());
   EXPECT_FALSE(command_running());
   EXPECT_EQ(dimension_count(), 2u);
+}
+
+// Of two circles under one point, the one chosen from the selection-cycling list is the
+// one measured; a plain pick there afterwards is an ordinary pick again.
+TEST_F(DimTyped, CircleChosenFromTheCyclingListIsMeasured) {
+  const doc::Handle a = circle({0, 0}, 5), b = circle({10, 0}, 5);
+  const std::optional<doc::Handle> plain = pick_object_at_point(s, 5, 0);
+  ASSERT_TRUE(plain);
+  const doc::Handle other = *plain == a ? b : a;
+  const geom::Vec2 other_centre = other == a ? geom::Vec2{0, 0} : geom::Vec2{10, 0};
+  type("dimradius");
+  ASSERT_TRUE(choose_cycled_object(s, other, geom::Vec2{5, 0}));
+  EXPECT_EQ(asked(s), "Specify dimension line location Mtext Text Angle");
+  point({5, 20});
+  ASSERT_FALSE(command_running());
+  expect_near(last_dimension(drawing())->defpt, other_centre, "defpt");
+  EXPECT_FALSE(s.cycled_pick);
+
+  type("dimradius");
+  point({5, 0});
+  point({5, -20});
+  expect_near(last_dimension(drawing())->defpt, other == a ? geom::Vec2{10, 0} : geom::Vec2{0, 0}, "defpt");
 }
 
 TEST_F(DimTyped, JoggedRadiusAsksForCentreLocationAndJog) {

@@ -85,9 +85,13 @@ class DimstylePromptCommand final : public InteractiveCommand {
 
   Prompt prompt(Session&) override {
     switch (step_) {
-      case Stage::Option:
-        return choice_prompt("Enter a dimension style option",
-                             {"ANnotative", "Save", "Restore", "STatus", "Variables", "Apply", "?"}, "Restore");
+      case Stage::Option: {
+        // Only whole option words and their short forms: "sta" is not STatus here.
+        Prompt p = choice_prompt("Enter a dimension style option",
+                                 {"ANnotative", "Save", "Restore", "STatus", "Variables", "Apply", "?"}, "Restore");
+        p.whole_keywords = true;
+        return p;
+      }
       case Stage::Annotative: return choice_prompt("Create annotative dimension style", {"Yes", "No"}, "Yes");
       case Stage::SaveName: return text_prompt("Enter name for new dimension style or [?]", {"?"});
       case Stage::Confirm: return choice_prompt("That name is already in use, redefine it?", {"Yes", "No"}, "No");

@@ -454,9 +454,15 @@ TEST_F(DimStyles, PromptRestoreDifferencesVariablesApplyList) {
   type("?");
   type("zz*");
   EXPECT_EQ(s.history.back(), "Named dimension styles: none");
-  type("-dimstyle");
-  type("bogus");
-  EXPECT_EQ(s.history.back(), "Enter one of the options.");
+  // Only whole option words and short forms: a longer abbreviation is no option.
+  for (std::string_view answer : {"bogus", "sta", "sav"}) {
+    type("-dimstyle");
+    type(answer);
+    EXPECT_EQ(s.history.back(), "Enter one of the options.") << answer;
+    EXPECT_TRUE(s.running) << answer;
+    input(CommandInput::keyword("STatus"));  // a chosen option word still works
+    EXPECT_FALSE(s.running) << answer;
+  }
 }
 
 TEST_F(DimStyles, SaveAsPromptAsksForTheDimensionFirst) {
