@@ -119,6 +119,7 @@ void install_command_families() {
   lisp::install_lisp();
   install_hatch_follow_pass(&update_associative_hatches);
   install_constraint_upkeep(&constraint_upkeep);
+  install_layout_hooks();
 }
 
 }  // namespace quodra::engine

@@ -55,7 +55,10 @@ struct DocumentSlot {
   std::vector<doc::Handle> previous_selection;
   UndoHistory undo;
   ViewHistory view_history;  // earlier views for zoom previous
-  std::vector<std::string> layout_names;
+  // The paper layout made current last (TILEMODE 0 returns to it from model space), and
+  // the layouts that get their first floating viewport when they are next made current.
+  std::optional<std::string> last_paper_layout;
+  std::vector<std::string> layouts_awaiting_viewport;
   bool block_editor_open = false;
   std::uint64_t display_generation = 0;  // the canvas rebuilds its display list when it changes
   // The shown box of one store of one drawing, kept since measuring a large drawing
