@@ -236,6 +236,9 @@ struct Session {
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;
   bool classic_array_polar = false;
+  // The window the Plot dialog's "Window <" plots, as PLOTWINDOW set it last: always of
+  // positive width and height; none until one is set.
+  std::optional<geom::Extents> plot_window;
   // The last dimension a dimension command made, the base of continue and baseline
   // dimensions; never cleared (a base that is gone is found missing when used).
   std::optional<doc::Handle> last_dimension;

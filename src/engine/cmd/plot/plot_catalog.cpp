@@ -6,6 +6,7 @@
 #include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/plot/plot_preview_call.h"
 #include "engine/cmd/plot/plot_style_manager.h"
+#include "engine/cmd/plot/plot_window.h"
 #include "engine/cmd/plot/publish.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
@@ -35,6 +36,13 @@ HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_
 
 std::vector<CommandSpec> plotter_command_specs() {
   return {
+      CommandSpec{.id = "plotwindow",
+                  .title = "Plot Window",
+                  .argument_text = "{p1: [x,y], p2: [x,y]} (typed: two corners): the window the Plot dialog's "
+                                   "\"Window <\" plots, kept in the session",
+                  .factory = &new_command<PlotWindowCommand>,
+                  .precondition = require_document,
+                  .handler = plotwindow_api},
       CommandSpec{.id = "plottermanager",
                   .title = "Plotter Manager...",
                   .menu_path = {"File", "Plotter Manager..."},
