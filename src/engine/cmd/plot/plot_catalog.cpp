@@ -113,7 +113,9 @@ std::vector<CommandSpec> plotter_command_specs() {
                       "sheet), layouts?: [name | \"Model\"] (default: Model if it has objects, then every layout in "
                       "tab order), single?: bool (every sheet a page of one PDF at `path`, else returned as `data`), "
                       "drawings?: [drawing file] (single: their sheets follow, Model if it has objects, then their "
-                      "layouts)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
+                      "layouts), pageSetup?: named page setup for every sheet of its kind (a layout setup: every layout; a "
+                      "model space setup: Model), pageSetups?: {layout | \"Model\": named page setup} (this publish "
+                      "only)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
                       "[{drawing, layout}], pages, bytes, path? | data, message}",
                   .precondition = require_document,
                   .handler = publish_api},
