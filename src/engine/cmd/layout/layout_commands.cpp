@@ -46,6 +46,19 @@ Prompt name_prompt(std::string_view text, std::optional<std::string> fallback) {
   return p;
 }
 
+}  // namespace
+
+std::string default_layout_template_path(const Session& session, std::string_view layout) {
+  const std::string file = std::string(layout) + ".dwt";
+  const DocumentSlot* doc = session.current_document();
+  if (!doc || !doc->path) return file;
+  const std::size_t slash = doc->path->find_last_of('/');
+  if (slash == std::string::npos) return file;
+  return base::utf8_lossy(doc->path->substr(0, slash + 1)) + file;
+}
+
+namespace {
+
 StepResult done_or_error(const HandlerResult& r) {
   if (!r) return std::unexpected(message_only(r.error()));
   return Step::Done;
@@ -77,7 +90,7 @@ Prompt LayoutCommand::prompt(Session& session) {
       return name_prompt("Enter layout to make current",
                          doc && doc->current_layout ? *doc->current_layout : std::string("Model"));
     case State::SaveAsLayout: return name_prompt("Enter layout to save to template", current_or_first(session));
-    case State::SaveAsPath: return name_prompt("Enter template file name", std::nullopt);
+    case State::SaveAsPath: return name_prompt("Enter template file name", default_layout_template_path(session, source_));
     case State::ListPattern: return name_prompt("Enter layout name(s) to list", std::string("*"));
   }
   return new_prompt("", false, false, false, false, true);
@@ -184,8 +197,7 @@ StepResult LayoutCommand::input(Session& session, const CommandInput& input) {
       return done_or_error(set_current_layout(session, Json{{"name", name}}));
     }
     case State::SaveAsPath: {
-      Json args{{"name", source_}};
-      if (answer) args["path"] = *answer;
+      Json args{{"name", source_}, {"path", answer ? *answer : default_layout_template_path(session, source_)}};
       auto r = layout_saveas_call(session, args);
       if (!r) return std::unexpected(message_only(r.error()));
       if (r->is_object() && (*r)["path"].is_string())

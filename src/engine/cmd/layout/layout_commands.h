@@ -9,6 +9,10 @@
 
 namespace quodra::engine {
 
+/// The file LAYOUT's SAveas proposes: "{layout}.dwt" in the folder of the drawing's
+/// file, or the bare file name for a drawing without one.
+std::string default_layout_template_path(const Session& session, std::string_view layout);
+
 class LayoutCommand : public InteractiveCommand {
  public:
   enum class State : std::uint8_t {
