@@ -116,7 +116,8 @@ struct PublishSetups : Publish {
     for (const Json& sheet : r["sheets"]) {
       const std::string pdf = *decode_base64_lenient(sheet["data"].get<std::string>());
       const std::size_t at = pdf.find("/MediaBox [0 0 ");
-      out.push_back(at == std::string::npos ? "" : pdf.substr(at + 15, pdf.find('.', at + 15) - at - 15));
+      const std::string width = at == std::string::npos ? "" : pdf.substr(at + 15, pdf.find(' ', at + 15) - at - 15);
+      out.push_back(width.substr(0, width.find('.')));  // whole points
     }
     return out;
   }
