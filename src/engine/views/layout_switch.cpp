@@ -61,8 +61,13 @@ HandlerResult set_current_layout(Session& session, const Json& args) {
     doc->last_paper_layout = layout->name;
     const std::string stored = layout->name;
     show_whole_sheet(*doc, *layout);
-    // The switch stands whether or not the viewport could be made; the user is told why not.
-    if (auto made = first_visit_viewport(session, stored); !made) session_echo(session, made.error().text());
+    // The switch stands whether or not the viewport could be made; the user is told why
+    // not, and the drawing stays as it was.
+    const DrawingPtr kept = doc->drawing;
+    if (auto made = first_visit_viewport(session, stored); !made) {
+      session.current_document()->drawing = kept;
+      session_echo(session, made.error().text());
+    }
     doc = session.current_document();
   }
   ++doc->display_generation;

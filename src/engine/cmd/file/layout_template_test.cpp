@@ -1,4 +1,5 @@
 #include "engine/cmd/file/layout_template.h"
+#include "engine/cmd/file/file_ops.h"
 
 #include <filesystem>
 
@@ -8,6 +9,8 @@
 
 #include "doc/block_definition.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/files/file_hooks.h"
+#include "engine/files/guarded_files.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 namespace quodra::engine {
@@ -17,6 +20,10 @@ namespace fs = std::filesystem;
 
 struct LayoutTemplate : testing::SessionFixture {
   TempDir dir;
+  void SetUp() override {
+    install_builtin_file_formats();
+    testing::SessionFixture::SetUp();
+  }
   std::string at(std::string_view name) { return (dir.path / name).string(); }
   doc::Handle on_sheet(const std::string& layout, doc::EntityKind k, std::string layer = "0") {
     doc::Drawing& d = edit();
@@ -94,6 +101,15 @@ TEST_F(LayoutTemplate, PathsNamesAndResults) {
     EXPECT_EQ(std::uint64_t((*r)["bytes"]), fs::file_size(c.written));
     EXPECT_FALSE(r->contains("notSaved"));
   }
+  // The file opens again as a drawing of that one layout.
+  auto bytes = read_file_unless_assistant(at("plan.DXF"));
+  ASSERT_TRUE(bytes);
+  auto reopened = file_hooks()->open(*bytes, at("plan.DXF"));
+  ASSERT_TRUE(reopened) << reopened.error();
+  ASSERT_EQ(reopened->layouts.size(), 1u);
+  EXPECT_EQ(reopened->layouts[0].name, "Layout1");
+  EXPECT_EQ(reopened->model.count(), 0u);
+
   auto missing = call("layout.saveas", {{"name", "Layout2"}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), "invalid parameters for `layout.saveas`: `path` is required");

@@ -226,15 +226,14 @@ TEST_F(LayoutCalls, AWaitingLayoutGetsItsFirstViewportOnItsFirstSwitchAsOneUndoS
 
 TEST_F(LayoutCalls, FirstViewportFailureIsToldAndTheSwitchStands) {
   ASSERT_TRUE(call("layout.new", Json{{"name", "Blank"}, {"viewport", false}}));
-  for (doc::DrawingLayout& l : edit().layouts)
-    if (l.name == "Blank") l.plot_settings.width_mm = l.plot_settings.height_mm = 0;
+  edit().handle_seed = UINT64_MAX;  // the drawing has used up its handles
   doc().layouts_awaiting_viewport = {"Blank"};
   const std::size_t steps = undo_steps();
   auto r = call("layout.set", Json{{"name", "Blank"}});
   ASSERT_TRUE(r) << r.error().text();
   EXPECT_EQ(doc().current_layout, "Blank");
   EXPECT_EQ(viewports_on("Blank"), 0u);
-  EXPECT_NE(last_echo().find("mview"), std::string::npos) << last_echo();
+  EXPECT_NE(last_echo().find("handles"), std::string::npos) << last_echo();
   EXPECT_TRUE(doc().layouts_awaiting_viewport.empty());
   EXPECT_EQ(undo_steps(), steps);
 }
