@@ -75,7 +75,7 @@ std::vector<CommandSpec> all_command_specs() {
   append(view_command_specs());
   append(layout_command_specs());
   // The layout family's save-as writes a drawing file, which the file family knows how to do.
-  append(layout_template_command_specs());
+  append(layout_template_commands());
   append(pagesetup_command_specs());
   append(plotter_command_specs());
   append(draw_command_specs());

@@ -11,6 +11,6 @@ struct CommandSpec;
 std::vector<CommandSpec> file_command_specs();      // new, open, save, close, …
 std::vector<CommandSpec> audit_command_specs();     // audit, recover, drawingrecovery
 std::vector<CommandSpec> overkill_command_specs();  // duplicate removal
-std::vector<CommandSpec> layout_template_command_specs();  // layout.saveas
+std::vector<CommandSpec> layout_template_commands();  // layout.saveas
 
 }  // namespace quodra::engine

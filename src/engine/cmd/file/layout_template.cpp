@@ -133,7 +133,7 @@ HandlerResult layout_saveas_api(Session& session, const Json& args) {
   return result;
 }
 
-std::vector<CommandSpec> layout_template_command_specs() {
+std::vector<CommandSpec> layout_template_commands() {
   return {CommandSpec{.id = "layout.saveas",
                       .title = "Save Layout as Template",
                       .argument_text = "{name?: layout (default: the current layout, else the first tab), path: .dwt "

@@ -24,6 +24,6 @@ std::expected<doc::Drawing, CommandError> make_layout_template(const doc::Drawin
 HandlerResult layout_saveas_api(Session& session, const Json& args);
 
 /// The catalog entry of layout.saveas (the layout family reaches it through the catalog).
-std::vector<CommandSpec> layout_template_command_specs();
+std::vector<CommandSpec> layout_template_commands();
 
 }  // namespace quodra::engine
