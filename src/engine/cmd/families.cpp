@@ -122,6 +122,7 @@ void install_command_families() {
   install_hatch_follow_pass(&update_associative_hatches);
   install_constraint_upkeep(&constraint_upkeep);
   install_constraint_queries(constraint_model_queries());
+  install_layout_hooks();
 }
 
 }  // namespace quodra::engine

@@ -262,7 +262,8 @@ std::expected<void, CommandError> close_block_editor(DocumentSlot& slot, bool sa
   slot.previous_selection = host.previous_selection;
   slot.undo = host.undo;
   slot.view_history = host.view_history;
-  slot.layout_names = host.layout_names;
+  slot.last_paper_layout = host.last_paper_layout;
+  slot.layouts_awaiting_viewport = host.layouts_awaiting_viewport;
   ++slot.change_counter;
   ++slot.display_generation;
   set_block_editor_state(slot, nullptr);

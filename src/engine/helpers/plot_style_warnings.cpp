@@ -9,7 +9,9 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/plot_style_lookup.h"
+#include "doc/header_vars.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/sysvar_tables.h"
 #include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
@@ -107,27 +109,90 @@ std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing) {
   return out;
 }
 
+namespace {
+
+enum class TableKind : std::uint8_t { Unknown, Named, ColorDependent };
+
+// The table's own kind when the drawing can find it, else what its file name says.
+TableKind table_kind(const doc::Drawing& drawing, std::string_view name) {
+  const std::string_view trimmed = base::trim_unicode(name);
+  if (names_no_table(trimmed)) return TableKind::Unknown;
+  if (const doc::PlotStyleTable* t = find_plot_style_table(drawing, trimmed))
+    return t->kind == doc::PlotStyleKind::Named ? TableKind::Named : TableKind::ColorDependent;
+  if (has_suffix(trimmed, ".stb")) return TableKind::Named;
+  if (has_suffix(trimmed, ".ctb")) return TableKind::ColorDependent;
+  return TableKind::Unknown;
+}
+
+bool names_a_plot_style(std::string_view style) {
+  const std::string_view t = base::trim_unicode(style);
+  return !is_special_plot_style_name(t) && !base::ascii_iequal(t, "Normal");
+}
+
+}  // namespace
+
+PlotStyleMode page_setup_plot_style_mode(const doc::Drawing& drawing, std::optional<std::string_view> space) {
+  const std::string_view left_out = space ? base::trim_unicode(*space) : std::string_view();
+  const bool model_left_out = space && base::ascii_iequal(left_out, "model");
+  bool color = false;
+  auto named = [&](const std::string& table) {
+    const TableKind k = table_kind(drawing, table);
+    if (k == TableKind::ColorDependent) color = true;
+    return k == TableKind::Named;
+  };
+  if (drawing.model_page_setup && !model_left_out && named(drawing.model_page_setup->plot_style_table))
+    return PlotStyleMode::Named;
+  for (const doc::DrawingLayout& l : drawing.layouts) {
+    if (space && !model_left_out && base::ascii_iequal(l.name, left_out)) continue;
+    if (named(l.plot_settings.plot_style_table)) return PlotStyleMode::Named;
+  }
+  return color ? PlotStyleMode::ColorDependent : PlotStyleMode::Undecided;
+}
+
+bool has_named_plot_style_refs(const doc::Drawing& drawing) {
+  if (const doc::HeaderValue* v = doc::header_var(drawing.header, "CPLOTSTYLE"))
+    if (const auto* text = std::get_if<std::string>(v); text && names_a_plot_style(*text)) return true;
+  for (const doc::Layer& layer : drawing.layers)
+    if (names_a_plot_style(layer.plot_style)) return true;
+  bool found = false;
+  auto scan = [&](const doc::EntityStore& store) {
+    if (found) return;
+    store.for_each([&](const doc::Entity& e) {
+      if (!found && names_a_plot_style(e.common.plot_style)) found = true;
+    });
+  };
+  scan(drawing.model);
+  for (const doc::DrawingLayout& l : drawing.layouts) scan(l.entities);
+  for (const auto& [name, block] : drawing.blocks)
+    if (block) scan(block->entities);
+  return found;
+}
+
 std::expected<void, CommandError> check_plot_style_table_mode(std::string_view command, const doc::Drawing& drawing,
+                                                              std::optional<std::string_view> space,
                                                               std::string_view previous, std::string_view next) {
   std::string_view was = base::trim_unicode(previous), now = base::trim_unicode(next);
-  if (base::ascii_iequal(was, now) || names_no_table(now)) return {};
-  // The table's own kind when the drawing holds it, else what its file name says.
-  bool named = false, color = false;
-  if (const doc::PlotStyleTable* t = find_plot_style_table(drawing, now)) {
-    named = t->kind == doc::PlotStyleKind::Named;
-    color = !named;
-  } else {
-    named = has_suffix(now, ".stb");
-    color = has_suffix(now, ".ctb");
+  if (base::ascii_iequal(was, now)) return {};
+  const TableKind kind = table_kind(drawing, now);
+  if (kind == TableKind::Unknown) return {};
+  // PSTYLEMODE decides; without it, the other sheets' tables, then the plot styles the
+  // drawing's objects and layers name. The sheet being changed does not count: its own
+  // table is what is being replaced.
+  PlotStyleMode mode = PlotStyleMode::Undecided;
+  if (const doc::HeaderValue* v = doc::header_var(drawing.header, "PSTYLEMODE")) {
+    const auto i = doc::header_value_as_int(*v);
+    if (i == 0) mode = PlotStyleMode::Named;
+    if (i == 1) mode = PlotStyleMode::ColorDependent;
   }
-  PlotStyleMode mode = plot_style_mode(drawing);
-  if (color && mode == PlotStyleMode::Named)
+  if (mode == PlotStyleMode::Undecided) mode = page_setup_plot_style_mode(drawing, space);
+  if (mode == PlotStyleMode::Undecided && has_named_plot_style_refs(drawing)) mode = PlotStyleMode::Named;
+  if (kind == TableKind::ColorDependent && mode == PlotStyleMode::Named)
     return std::unexpected(CommandError::invalid_params(
         std::string(command),
         fmt::format("`{}` is a colour-dependent table, but this drawing uses named plot styles: pick a named (.stb) "
                     "table (CONVERTPSTYLES converts the drawing to colour-dependent plot styles)",
                     now)));
-  if (named && mode == PlotStyleMode::ColorDependent)
+  if (kind == TableKind::Named && mode == PlotStyleMode::ColorDependent)
     return std::unexpected(CommandError::invalid_params(
         std::string(command),
         fmt::format("`{}` is a named table, but this drawing uses colour-dependent plot styles: pick a colour-dependent "

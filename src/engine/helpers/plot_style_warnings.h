@@ -14,6 +14,7 @@
 
 #include "doc/drawing.h"
 #include "engine/session/command_error.h"
+#include "engine/sysvars/drawing_helpers.h"
 
 namespace quodra::engine {
 
@@ -50,9 +51,20 @@ std::expected<void, CommandError> report_missing_plot_style(Session& session, co
 /// names that repeat (ASCII case ignored).
 std::vector<std::string> plot_style_table_names(const doc::Drawing& drawing);
 
+/// The kind the page setups' tables give, leaving out the page setup of `space` (a
+/// layout name, or "model"): named as soon as one names a named table, colour-dependent
+/// when one names a colour-dependent table, else undecided.
+PlotStyleMode page_setup_plot_style_mode(const doc::Drawing& drawing, std::optional<std::string_view> space);
+/// True when CPLOTSTYLE, a layer or an object (of any space or block) names a plot
+/// style other than Normal and ByLayer, ByBlock, ByColor.
+bool has_named_plot_style_refs(const doc::Drawing& drawing);
+
 /// Refuses a new table of the other plot style kind than the drawing uses; passes when
-/// the name did not change (trimmed, ASCII case ignored) or names no table.
+/// the name did not change (trimmed, ASCII case ignored) or names no known kind of
+/// table. `space` is the sheet whose page setup changes (a layout name or "model"),
+/// none for a named page setup; its own table does not decide the drawing's kind.
 std::expected<void, CommandError> check_plot_style_table_mode(std::string_view command, const doc::Drawing& drawing,
+                                                              std::optional<std::string_view> space,
                                                               std::string_view previous, std::string_view next);
 
 }  // namespace quodra::engine

@@ -55,7 +55,10 @@ struct DocumentSlot {
   std::vector<doc::Handle> previous_selection;
   UndoHistory undo;
   ViewHistory view_history;  // earlier views for zoom previous
-  std::vector<std::string> layout_names;
+  // The paper layout made current last (TILEMODE 0 returns to it from model space), and
+  // the layouts that get their first floating viewport when they are next made current.
+  std::optional<std::string> last_paper_layout;
+  std::vector<std::string> layouts_awaiting_viewport;
   bool block_editor_open = false;
   std::uint64_t display_generation = 0;  // the canvas rebuilds its display list when it changes
   // The shown box of one store of one drawing, kept since measuring a large drawing
@@ -249,6 +252,9 @@ struct Session {
   // chosen last at -ARRAY was polar: the defaults of their next run.
   std::optional<double> scale_bar_scale;
   bool classic_array_polar = false;
+  // The window the Plot dialog's "Window <" plots, as PLOTWINDOW set it last: always of
+  // positive width and height; none until one is set.
+  std::optional<geom::Extents> plot_window;
   // The last dimension a dimension command made, the base of continue and baseline
   // dimensions; never cleared (a base that is gone is found missing when used).
   std::optional<doc::Handle> last_dimension;

@@ -270,7 +270,9 @@ Result set_layout(Session& session, std::string_view n, const json& value) {
     } else if (v == 0) {
       if (doc->current_layout) return {};
       if (d.layouts.empty()) return std::unexpected(invalid_value(n));
-      if (d.current_layout && doc::layout_by_name(d, *d.current_layout)) {
+      if (doc->last_paper_layout && doc::layout_by_name(d, *doc->last_paper_layout)) {
+        target = doc::layout_by_name(d, *doc->last_paper_layout)->name;
+      } else if (d.current_layout && doc::layout_by_name(d, *d.current_layout)) {
         target = doc::layout_by_name(d, *d.current_layout)->name;
       } else {
         const doc::DrawingLayout* first = &d.layouts.front();

@@ -1,6 +1,8 @@
 // The one road by which a document changes the space it shows.
 #include "engine/views/layout_switch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <fmt/core.h>
@@ -16,6 +18,8 @@
 namespace quodra::engine {
 
 namespace {
+
+std::atomic<FirstViewportMaker> g_first_viewport{nullptr};
 
 // The view that shows a layout's whole sheet, from its page setup: paper millimetres,
 // as inches unless the drawing is metric, with a margin above and below.
@@ -54,10 +58,56 @@ HandlerResult set_current_layout(Session& session, const Json& args) {
     doc->current_layout = layout->name;
     doc->active_viewport_handle.reset();
     doc->selection.clear();
+    doc->last_paper_layout = layout->name;
+    const std::string stored = layout->name;
     show_whole_sheet(*doc, *layout);
+    // The switch stands whether or not the viewport could be made; the user is told why
+    // not, and the drawing stays as it was.
+    const DrawingPtr kept = doc->drawing;
+    if (auto made = first_visit_viewport(session, stored); !made) {
+      session.current_document()->drawing = kept;
+      session_echo(session, made.error().text());
+    }
+    doc = session.current_document();
   }
   ++doc->display_generation;
   return Json(nullptr);
 }
+
+HandlerResult set_current_layout_undoable(Session& session, const Json& args) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  const std::uint64_t id = doc->id;
+  const DrawingPtr before = doc->drawing;
+  std::vector<doc::Handle> selection = doc->selection;
+  auto r = set_current_layout(session, args);
+  if (!r) return r;
+  doc = session.current_document();
+  if (session.running || session.lisp_running || !doc || doc->id != id || doc->drawing == before) return r;
+  push_undo_step(*doc, UndoStep{"Layout Viewport", std::move(selection), before});
+  ++doc->change_counter;
+  return r;
+}
+
+std::expected<void, CommandError> first_visit_viewport(Session& session, const std::string& name) {
+  DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+  auto& waiting = doc->layouts_awaiting_viewport;
+  auto at = std::find(waiting.begin(), waiting.end(), name);
+  if (at == waiting.end()) return {};
+  waiting.erase(at);
+  if (const doc::DrawingLayout* layout = doc::layout_by_name(*doc->drawing, name); layout && layout->name == name) {
+    bool has_floating = false;
+    layout->entities.for_each([&](const doc::Entity& e) {
+      if (const auto* v = e.kind.get_if<doc::Viewport>(); v && v->id != 1) has_floating = true;
+    });
+    if (has_floating) return {};
+  }
+  FirstViewportMaker make = g_first_viewport.load();
+  if (!make) return std::unexpected(CommandError::message("floating viewports are not available in this build"));
+  return make(session, name);
+}
+
+void install_first_viewport_maker(FirstViewportMaker maker) { g_first_viewport.store(maker); }
 
 }  // namespace quodra::engine

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include "base/ascii.h"
 #include "base/utf8.h"
@@ -59,21 +60,42 @@ std::expected<std::vector<std::uint8_t>, PdfAttemptError> write_document(std::sp
     // Layer indices are a drawing's own: each drawing gets its own PDF layers.
     LayerGroupMap layers;
     // Sheets are rendered side by side, a batch at a time so that only a few rendered
-    // sheets are held at once; pages are written one after the other in sheet order.
+    // sheets are held at once; pages are written one after the other in sheet order,
+    // and the next batch renders while the pages of this one are written.
     const std::size_t batch = std::max<std::size_t>(1, std::min<std::size_t>(8, std::thread::hardware_concurrency()));
-    for (std::size_t first = 0; first < part.sheets.size(); first += batch) {
-      const std::size_t n = std::min(batch, part.sheets.size() - first);
-      std::vector<std::optional<std::expected<PreparedSheet, std::string>>> prepared(n);
-      tbb::parallel_for(std::size_t{0}, n, [&](std::size_t i) {
+    using Batch = std::vector<std::optional<std::expected<PreparedSheet, std::string>>>;
+    auto prepare_batch = [&](std::size_t first) {
+      Batch prepared(std::min(batch, part.sheets.size() - first));
+      tbb::parallel_for(std::size_t{0}, prepared.size(), [&](std::size_t i) {
         const PlotSheet& s = part.sheets[first + i];
         prepared[i] = prepare_pdf_sheet(render_from, s.layout, s.options, links);
       });
-      for (auto& p : prepared) {
+      return prepared;
+    };
+    Batch current = part.sheets.empty() ? Batch{} : prepare_batch(0);
+    for (std::size_t first = 0; first < part.sheets.size(); first += batch) {
+      Batch next;
+      tbb::task_group ahead;
+      // Whatever way this batch ends, the one rendering ahead is waited for before the
+      // things it reads go away; a failure of its own shows when it is waited for below.
+      struct WaitAhead {
+        tbb::task_group& group;
+        ~WaitAhead() {
+          try {
+            group.wait();
+          } catch (...) {
+          }
+        }
+      } wait_ahead{ahead};
+      if (first + batch < part.sheets.size()) ahead.run([&, from = first + batch] { next = prepare_batch(from); });
+      for (auto& p : current) {
         if (!*p) return std::unexpected(PdfAttemptError{p->error()});
         register_sheet_layers(layers, pdf, *part.drawing, (*p)->used_layers);
         if (auto r = write_pdf_page(pdf, **p, layers, fonts); !r) return std::unexpected(PdfAttemptError{r.error()});
         p.reset();
       }
+      ahead.wait();
+      current = std::move(next);
     }
     any_layers = any_layers || !layers.empty();
   }

@@ -4,6 +4,7 @@
 
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/helpers/layout_names.h"
+#include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::engine {
 namespace {
@@ -196,6 +197,68 @@ TEST(LayoutNames, ChecksInOrder) {
     auto r = validate_layout_name("layout.new", layouts, c.name, c.except);
     EXPECT_EQ(r ? *r : std::get<CommandError::InvalidParams>(r.error().v).message, c.expected) << c.name;
   }
+}
+
+TEST_F(LayoutCalls, AWaitingLayoutGetsItsFirstViewportOnItsFirstSwitchAsOneUndoStep) {
+  ASSERT_TRUE(call("layout.new", Json{{"name", "Plan"}, {"viewport", false}}));
+  ASSERT_TRUE(call("layout.new", Json{{"name", "Framed"}}));
+  doc().layouts_awaiting_viewport = {"Framed", "Plan", "Later"};
+  const std::size_t steps = undo_steps();
+  const DrawingPtr before = doc().drawing;
+
+  ASSERT_TRUE(call("layout.set", Json{{"name", "plan"}}));
+  EXPECT_EQ(viewports_on("Plan"), 1u);
+  EXPECT_EQ(doc().last_paper_layout, "Plan");
+  EXPECT_EQ(doc().layouts_awaiting_viewport, (std::vector<std::string>{"Framed", "Later"}));
+  ASSERT_EQ(undo_steps(), steps + 1);
+  EXPECT_EQ(doc().undo.steps.back().label, "Layout Viewport");
+  EXPECT_EQ(doc().undo.steps.back().drawing, before);  // undoing removes the viewport again
+
+  // A layout that already has its viewport only leaves the list; later switches add nothing.
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Framed"}}));
+  EXPECT_EQ(viewports_on("Framed"), 1u);
+  EXPECT_EQ(doc().layouts_awaiting_viewport, (std::vector<std::string>{"Later"}));
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Model"}}));
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Plan"}}));
+  EXPECT_EQ(viewports_on("Plan"), 1u);
+  EXPECT_EQ(undo_steps(), steps + 1);
+}
+
+TEST_F(LayoutCalls, FirstViewportFailureIsToldAndTheSwitchStands) {
+  ASSERT_TRUE(call("layout.new", Json{{"name", "Blank"}, {"viewport", false}}));
+  edit().handle_seed = UINT64_MAX;  // the drawing has used up its handles
+  doc().layouts_awaiting_viewport = {"Blank"};
+  const std::size_t steps = undo_steps();
+  auto r = call("layout.set", Json{{"name", "Blank"}});
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(doc().current_layout, "Blank");
+  EXPECT_EQ(viewports_on("Blank"), 0u);
+  EXPECT_NE(last_echo().find("handles"), std::string::npos) << last_echo();
+  EXPECT_TRUE(doc().layouts_awaiting_viewport.empty());
+  EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(LayoutCalls, NoLayoutViewportStepWhileARoutineRuns) {
+  ASSERT_TRUE(call("layout.new", Json{{"name", "Plan"}, {"viewport", false}}));
+  doc().layouts_awaiting_viewport = {"Plan"};
+  const std::size_t steps = undo_steps();
+  s.lisp_running = true;
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Plan"}}));
+  s.lisp_running = false;
+  EXPECT_EQ(viewports_on("Plan"), 1u);
+  EXPECT_EQ(undo_steps(), steps);
+}
+
+TEST_F(LayoutCalls, TileModeZeroReturnsToTheLastPaperLayout) {
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Layout2"}}));
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Model"}}));
+  ASSERT_TRUE(apply_system_variable(s, "TILEMODE", Json(0)));
+  EXPECT_EQ(doc().current_layout, "Layout2");
+  // Once that layout is gone, the drawing's own current layout or the first tab is taken.
+  ASSERT_TRUE(call("layout.set", Json{{"name", "Model"}}));
+  ASSERT_TRUE(call("layout.delete", Json{{"name", "Layout2"}}));
+  ASSERT_TRUE(apply_system_variable(s, "TILEMODE", Json(0)));
+  EXPECT_EQ(doc().current_layout, "Layout1");
 }
 
 TEST(LayoutNames, FreeNamesAndEntitySpaces) {

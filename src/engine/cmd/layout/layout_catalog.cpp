@@ -12,6 +12,7 @@
 #include "engine/helpers/command_factory.h"
 #include "engine/helpers/floating_viewports.h"
 #include "engine/session/catalog.h"
+#include "engine/views/layout_switch.h"
 
 namespace quodra::engine {
 
@@ -94,5 +95,7 @@ std::vector<CommandSpec> layout_command_specs() {
       entry("pspace", "Paper Space", {}, {"ps"}, "", pspace_api, false),
   };
 }
+
+void install_layout_hooks() { install_first_viewport_maker(&make_first_viewport); }
 
 }  // namespace quodra::engine

@@ -10,5 +10,7 @@ namespace quodra::engine {
 struct CommandSpec;
 
 std::vector<CommandSpec> layout_command_specs();
+/// Hands the core the making of a layout's first viewport (engine/views/layout_switch.h).
+void install_layout_hooks();
 
 }  // namespace quodra::engine

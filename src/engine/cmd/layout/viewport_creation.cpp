@@ -70,6 +70,14 @@ std::expected<PaperRect, CommandError> layout_printable_area(const Session& sess
   return PaperRect{sheet->area_min.x, sheet->area_min.y, sheet->area_max.x, sheet->area_max.y};
 }
 
+std::expected<void, CommandError> make_first_viewport(Session& session, const std::string& layout) {
+  auto area = layout_printable_area(session, layout);
+  if (!area) return std::unexpected(area.error());
+  auto made = create_viewports(session, layout, *area, 1, std::nullopt);
+  if (!made) return std::unexpected(made.error());
+  return {};
+}
+
 std::vector<PaperRect> tile_viewport_rects(PaperRect r, unsigned count, std::optional<std::string_view> arrangement) {
   const std::string a = arrangement ? base::ascii_to_lower(*arrangement) : std::string();
   const double x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;

@@ -36,6 +36,10 @@ std::expected<std::vector<doc::Handle>, CommandError> create_viewports(Session& 
                                                                        PaperRect rect, std::uint64_t count,
                                                                        std::optional<std::string> arrangement);
 
+/// One viewport over the layout's printable area: the first viewport of a new layout,
+/// and of one waiting for it when it is first made current (installed at start).
+std::expected<void, CommandError> make_first_viewport(Session& session, const std::string& layout);
+
 /// {layout?, p1?, p2?, arrangement?} → {viewports}; `vports` on the Model tab without
 /// `layout` tiles the model view instead.
 HandlerResult create_viewports_api(Session& session, const Json& args, std::uint64_t count, std::string_view command);

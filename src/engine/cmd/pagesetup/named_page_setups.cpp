@@ -156,7 +156,7 @@ HandlerResult pagesetup_new_api(Session& session, const Json& args) {
     page.plot_area = "extents";
   const std::string previous = page.plot_style_table;
   if (auto r = apply_page_setup_args(kCmd, a, model, page); !r) return std::unexpected(r.error());
-  if (auto r = check_plot_style_table_mode(kCmd, d, previous, page.plot_style_table); !r)
+  if (auto r = check_plot_style_table_mode(kCmd, d, std::nullopt, previous, page.plot_style_table); !r)
     return std::unexpected(r.error());
   doc::PageSetup record{*name, std::move(page), model};
   Json result = named_page_setup_json(record);

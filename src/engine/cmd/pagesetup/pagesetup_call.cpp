@@ -111,7 +111,7 @@ HandlerResult edit_named_setup(Session& session, const Json& args, const Json& s
   doc::PageSetup copy = d.page_setups[*index];
   const std::string previous = copy.settings.plot_style_table;
   if (auto r = apply_page_setup_args(kCmd, args, copy.model, copy.settings); !r) return std::unexpected(r.error());
-  if (auto r = check_plot_style_table_mode(kCmd, d, previous, copy.settings.plot_style_table); !r)
+  if (auto r = check_plot_style_table_mode(kCmd, d, std::nullopt, previous, copy.settings.plot_style_table); !r)
     return std::unexpected(r.error());
   Json result = named_page_setup_json(copy);
   const doc::PageSetup& stored = d.page_setups[*index];
@@ -143,7 +143,7 @@ HandlerResult apply_named_setup(Session& session, const Json& args, const Json& 
   for (const std::string& target : *targets) {
     auto was = doc::page_setup_of(before, sheet_space(target));
     auto now = doc::page_setup_of(copy, sheet_space(target));
-    if (auto r = check_plot_style_table_mode(kCmd, before, was ? was->plot_style_table : "",
+    if (auto r = check_plot_style_table_mode(kCmd, before, std::string_view(target), was ? was->plot_style_table : "",
                                              now ? now->plot_style_table : "");
         !r)
       return std::unexpected(r.error());
@@ -224,7 +224,7 @@ HandlerResult pagesetup_api(Session& session, const Json& args) {
   if (!page) return std::unexpected(bad(fmt::format("no layout `{}`", sheet)));
   const std::string previous = page->plot_style_table;
   if (auto r = plot_settings_from_args(kCmd, args, sheet == kModel, *page); !r) return std::unexpected(r.error());
-  if (auto r = check_plot_style_table_mode(kCmd, *slot->drawing, previous, page->plot_style_table); !r)
+  if (auto r = check_plot_style_table_mode(kCmd, *slot->drawing, std::string_view(sheet), previous, page->plot_style_table); !r)
     return std::unexpected(r.error());
   if (changes) {
     doc::Drawing& w = doc::drawing_make_mut(slot->drawing);

@@ -206,5 +206,29 @@ TEST_F(PageSetupCall, ATableOfTheOtherPlotStyleKindIsRefused) {
             std::string::npos);
 }
 
+TEST_F(PageSetupCall, WithoutAPlotStyleModeTheOtherSheetsAndNamedStylesDecide) {
+  doc::remove_header_var(edit().header, "PSTYLEMODE");
+  const std::string named_drawing = "`acad.ctb` is a colour-dependent table, but this drawing uses named plot styles";
+  auto set_table = [&](const char* layout, const char* table) {
+    return call("pagesetup", Json{{"layout", layout}, {"plotStyleTable", table}});
+  };
+  // The only sheet with a named table may leave it for a colour-dependent one: its own
+  // table is what changes.
+  ASSERT_TRUE(set_table("Layout1", "acad.stb"));
+  auto own = set_table("Layout1", "acad.ctb");
+  EXPECT_TRUE(own) << error_of(own);
+  // Another sheet's named table decides.
+  ASSERT_TRUE(set_table("Layout1", "None"));
+  ASSERT_TRUE(set_table("Layout2", "acad.stb"));
+  EXPECT_NE(error_of(set_table("Layout1", "monochrome.ctb")).find("`monochrome.ctb` is a colour-dependent table"),
+            std::string::npos);
+  // Without named tables elsewhere, a layer's named plot style still makes the drawing named.
+  ASSERT_TRUE(set_table("Layout2", "None"));
+  edit().layers.front().plot_style = "Thick";
+  EXPECT_NE(error_of(set_table("Layout1", "acad.ctb")).find(named_drawing), std::string::npos);
+  edit().layers.front().plot_style = "Normal";
+  EXPECT_TRUE(set_table("Layout1", "acad.ctb"));
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 #include "engine/cmd/plot/plot_family.h"
 #include "engine/cmd/plot/plot_preview_call.h"
 #include "engine/cmd/plot/plot_style_manager.h"
+#include "engine/cmd/plot/plot_window.h"
 #include "engine/cmd/plot/publish.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
@@ -35,6 +36,13 @@ HandlerResult plot_typed_entry(Session& session, const Json& args) { return run_
 
 std::vector<CommandSpec> plotter_command_specs() {
   return {
+      CommandSpec{.id = "plotwindow",
+                  .title = "Plot Window",
+                  .argument_text = "{p1: [x,y], p2: [x,y]} (typed: two corners): the window the Plot dialog's "
+                                   "\"Window <\" plots, kept in the session",
+                  .factory = &new_command<PlotWindowCommand>,
+                  .precondition = require_document,
+                  .handler = plotwindow_api},
       CommandSpec{.id = "plottermanager",
                   .title = "Plotter Manager...",
                   .menu_path = {"File", "Plotter Manager..."},
@@ -105,7 +113,9 @@ std::vector<CommandSpec> plotter_command_specs() {
                       "sheet), layouts?: [name | \"Model\"] (default: Model if it has objects, then every layout in "
                       "tab order), single?: bool (every sheet a page of one PDF at `path`, else returned as `data`), "
                       "drawings?: [drawing file] (single: their sheets follow, Model if it has objects, then their "
-                      "layouts)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
+                      "layouts), pageSetup?: named page setup for every sheet of its kind (a layout setup: every layout; a "
+                      "model space setup: Model), pageSetups?: {layout | \"Model\": named page setup} (this publish "
+                      "only)} → {sheets: [{layout, bytes, path? | data}], message} | single: {sheets: "
                       "[{drawing, layout}], pages, bytes, path? | data, message}",
                   .precondition = require_document,
                   .handler = publish_api},

@@ -1,6 +1,7 @@
 #include "engine/cmd/plot/publish.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "doc/drawing_copy.h"
 #include "doc/drawing_lookup.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
@@ -180,6 +182,63 @@ HandlerResult publish_on_drawing(Session& session, const Json& args) {
   return publish_one_file(*drawing, slot->title, *sheets, object ? args : Json::object(), path);
 }
 
+std::optional<std::size_t> slot_index(const Session& session, std::uint64_t id) {
+  for (std::size_t i = 0; i < session.documents.size(); ++i)
+    if (session.documents[i].id == id) return i;
+  return std::nullopt;
+}
+
+// Named page setups given for this publish only: the sheets plot from a copy of the
+// drawing that carries them, and the document gets its own drawing back afterwards,
+// whatever the publish did.
+HandlerResult publish_with_page_setups(Session& session, const Json& args) {
+  if (!args.is_object()) return publish_on_drawing(session, args);
+  const Json* one = nullptr;
+  const Json* each = nullptr;
+  if (auto it = args.find("pageSetup"); it != args.end() && !it->is_null()) {
+    if (!it->is_string()) return std::unexpected(bad("`pageSetup` must be a page setup name"));
+    one = &*it;
+  }
+  if (auto it = args.find("pageSetups"); it != args.end() && !it->is_null()) {
+    bool ok = it->is_object();
+    if (ok)
+      for (const auto& [sheet, setup] : it->items()) ok = ok && setup.is_string();
+    if (!ok) return std::unexpected(bad("`pageSetups` maps sheet names to page setup names"));
+    if (!it->empty()) each = &*it;
+  }
+  if (!one && !each) return publish_on_drawing(session, args);
+  DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  doc::Drawing copy = doc::clone_document(*slot->drawing);
+  if (one) {
+    const std::string& name = one->get_ref<const std::string&>();
+    const doc::PageSetup* setup = doc::page_setup_by_name(copy, name);
+    if (!setup) return std::unexpected(bad(fmt::format("no page setup `{}`", name)));
+    const std::string stored = setup->name;
+    std::vector<std::string> sheets;
+    if (setup->model) sheets.emplace_back("Model");
+    else
+      for (const doc::DrawingLayout& l : copy.layouts) sheets.push_back(l.name);
+    for (const std::string& sheet : sheets)
+      if (auto r = doc::apply_named_page_setup(copy, sheet, stored); !r) return std::unexpected(bad(r.error().message()));
+  }
+  if (each)
+    for (const auto& [sheet, setup] : each->items())  // in byte order of the sheet names
+      if (auto r = doc::apply_named_page_setup(copy, sheet, setup.get_ref<const std::string&>()); !r)
+        return std::unexpected(bad(fmt::format("{}: {}", sheet, r.error().message())));
+  const std::uint64_t id = slot->id;
+  DrawingPtr own = std::exchange(slot->drawing, std::make_shared<const doc::Drawing>(std::move(copy)));
+  struct PutBack {
+    Session& session;
+    std::uint64_t id;
+    DrawingPtr own;
+    ~PutBack() {
+      if (auto i = slot_index(session, id)) session.documents[*i].drawing = std::move(own);
+    }
+  } put_back{session, id, std::move(own)};
+  return publish_on_drawing(session, args);
+}
+
 }  // namespace
 
 std::string file_name_safe(std::string_view text) {
@@ -213,7 +272,7 @@ std::string publish_sheet_path(std::string_view path, std::string_view sheet) {
 
 HandlerResult publish_api(Session& session, const Json& args) {
   // While the Block Editor is open, the sheets are those of the drawing outside the block.
-  return run_on_whole_drawing(session, [&](Session& s) { return publish_on_drawing(s, args); });
+  return run_on_whole_drawing(session, [&](Session& s) { return publish_with_page_setups(s, args); });
 }
 
 }  // namespace quodra::engine

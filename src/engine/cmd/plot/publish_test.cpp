@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/files/base64_text.h"
 #include "engine/files/temp_dir_for_tests.h"
 
 namespace quodra::engine {
@@ -90,6 +91,74 @@ TEST_F(Publish, Refusals) {
                         {{{"drawings", "a.dxf"}}, "`drawings` must be a list of at most 64 drawing files"},
                         {{{"drawings", {(dir.path / "missing.dxf").string()}}},
                          (dir.path / "missing.dxf").string() + ": No such file or directory"}}) {
+    auto r = call("publish", c.args);
+    ASSERT_FALSE(r) << c.args.dump();
+    EXPECT_EQ(r.error().text(), "invalid parameters for `publish`: " + c.message);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+struct PublishSetups : Publish {
+  void SetUp() override {
+    Publish::SetUp();
+    doc::PlotSettings a3;
+    a3.paper = "ISO A3 (420.00 x 297.00 MM)";
+    a3.width_mm = 297;
+    a3.height_mm = 420;
+    a3.paper_mm = true;
+    edit().page_setups = {doc::PageSetup{"A3 sheet", a3, false}, doc::PageSetup{"Model A3", a3, true},
+                          doc::PageSetup{"Letter", doc::PlotSettings{}, false}};
+    line(0, 0, 10, 10);
+  }
+  // The page widths of the published sheets, in their order.
+  std::vector<std::string> widths(const Json& r) {
+    std::vector<std::string> out;
+    for (const Json& sheet : r["sheets"]) {
+      const std::string pdf = *decode_base64_lenient(sheet["data"].get<std::string>());
+      const std::size_t at = pdf.find("/MediaBox [0 0 ");
+      const std::string width = at == std::string::npos ? "" : pdf.substr(at + 15, pdf.find(' ', at + 15) - at - 15);
+      out.push_back(width.substr(0, width.find('.')));  // whole points
+    }
+    return out;
+  }
+};
+
+TEST_F(PublishSetups, NamedPageSetupsHoldForThisPublishOnly) {
+  const DrawingPtr before = doc().drawing;
+  auto plain = call("publish", Json::object());
+  ASSERT_TRUE(plain) << plain.error().text();
+  EXPECT_EQ(widths(*plain), (std::vector<std::string>{widths(*plain)[0], "792", "792"}));
+
+  // A layout setup goes to every layout, not to the Model tab.
+  auto every = call("publish", {{"pageSetup", " a3 SHEET "}});
+  ASSERT_TRUE(every) << every.error().text();
+  EXPECT_EQ(widths(*every), (std::vector<std::string>{widths(*plain)[0], "1190", "1190"}));
+  // A sheet named in both takes its own; a model space setup goes to Model.
+  auto both = call("publish", {{"pageSetup", "A3 sheet"}, {"pageSetups", {{"Second", "Letter"}}}});
+  ASSERT_TRUE(both) << both.error().text();
+  EXPECT_EQ(widths(*both), (std::vector<std::string>{widths(*plain)[0], "1190", "792"}));
+  auto own = call("publish", {{"pageSetups", {{"Model", "Model A3"}, {"Second", "A3 sheet"}}}});
+  ASSERT_TRUE(own) << own.error().text();
+  EXPECT_EQ(widths(*own), (std::vector<std::string>{"1190", "792", "1190"}));
+  EXPECT_EQ(doc().drawing, before);  // the document keeps its own drawing and page setups
+}
+
+TEST_F(PublishSetups, RefusalsBeforeAnythingIsPublished) {
+  struct Case {
+    Json args;
+    std::string message;
+  };
+  const std::string maps = "`pageSetups` maps sheet names to page setup names";
+  for (const Case& c :
+       {Case{{{"pageSetup", 5}}, "`pageSetup` must be a page setup name"},
+        {{{"pageSetup", "Nope "}}, "no page setup `Nope `"},
+        {{{"pageSetups", Json::array()}}, maps},
+        {{{"pageSetups", {{"First", 3}}}}, maps},
+        {{{"pageSetups", {{"Model", "A3 sheet"}}}},
+         "Model: `A3 sheet` is a layout page setup; the Model tab takes model space page setups"},
+        {{{"pageSetups", {{"Third", "A3 sheet"}}}}, "Third: no layout `Third`"},
+        {{{"pageSetup", "Model A3"}, {"path", (dir.path / "Set.pdf").string()}, {"layouts", {"Third"}}},
+         "no layout `Third`"}}) {
     auto r = call("publish", c.args);
     ASSERT_FALSE(r) << c.args.dump();
     EXPECT_EQ(r.error().text(), "invalid parameters for `publish`: " + c.message);

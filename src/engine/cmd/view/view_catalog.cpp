@@ -15,7 +15,7 @@ namespace quodra::engine {
 
 namespace {
 
-HandlerResult layout_set_api(Session& session, const Json& args) { return set_current_layout(session, args); }
+HandlerResult layout_set_api(Session& session, const Json& args) { return set_current_layout_undoable(session, args); }
 
 CommandSpec layout_set_command_spec() {
   return view_entry("layout.set", "Switch Layout", {}, {}, "{name: \"Model\" | layout name}", layout_set_api, false);
