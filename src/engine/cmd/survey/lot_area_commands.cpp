@@ -53,6 +53,18 @@ StepResult lotarea_run(Session& session, const std::vector<doc::Handle>& handles
 
 }  // namespace
 
+std::optional<StepResult> scale_option_step(Session& session, const CommandInput& in, bool& asking_scale) {
+  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
+  if (asking_scale) {
+    if (auto r = read_scale_answer(session, in); !r) return std::unexpected(r.error());
+    asking_scale = false;
+    return Step::Continue;
+  }
+  if (!is_scale_keyword(in)) return std::nullopt;
+  asking_scale = true;
+  return Step::Continue;
+}
+
 double current_survey_scale(const Session& session) {
   return usable_scale(session.survey_scale) ? session.survey_scale : 500;
 }
@@ -99,16 +111,7 @@ StepResult LotAreaCommand::start(Session& session) {
 }
 
 StepResult LotAreaCommand::input(Session& session, const CommandInput& in) {
-  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (asking_scale_) {
-    if (auto r = read_scale_answer(session, in); !r) return std::unexpected(r.error());
-    asking_scale_ = false;
-    return Step::Continue;
-  }
-  if (is_scale_keyword(in)) {
-    asking_scale_ = true;
-    return Step::Continue;
-  }
+  if (auto step = scale_option_step(session, in, asking_scale_)) return *step;
   SelectionStep step = select_objects_step(selection_, session, in);
   if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;
   if (auto* done = std::get_if<SelectionStep::Done>(&step.v)) {
@@ -147,16 +150,7 @@ StepResult AreaTableCommand::take_lots(Session& session, const std::vector<doc::
 }
 
 StepResult AreaTableCommand::input(Session& session, const CommandInput& in) {
-  if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
-  if (asking_scale_) {
-    if (auto r = read_scale_answer(session, in); !r) return std::unexpected(r.error());
-    asking_scale_ = false;
-    return Step::Continue;
-  }
-  if (is_scale_keyword(in)) {
-    asking_scale_ = true;
-    return Step::Continue;
-  }
+  if (auto step = scale_option_step(session, in, asking_scale_)) return *step;
   if (!lots_) {
     SelectionStep step = select_objects_step(selection_, session, in);
     if (std::holds_alternative<SelectionStep::Nothing>(step.v)) return Step::Done;

@@ -18,6 +18,9 @@ double current_survey_scale(const Session& session);
 std::expected<void, CommandError> read_scale_answer(Session& session, const CommandInput& input);
 /// "s" or "scale", typed or as a keyword, in any case.
 bool is_scale_keyword(const CommandInput& input);
+/// The Scale option's share of a step: Esc, the answer at the scale prompt, or the
+/// keyword that opens it; none when the input is the command's own.
+std::optional<StepResult> scale_option_step(Session& session, const CommandInput& in, bool& asking_scale);
 /// "{text} (scale 1:n)" with the single option Scale.
 Prompt with_scale_option(Prompt prompt, double scale);
 
