@@ -1,6 +1,8 @@
 // Saving an exported text at a typed path.
 #include "engine/files/export_file_saving.h"
 
+#include <fmt/format.h>
+
 #include "base/ascii.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
@@ -25,6 +27,19 @@ StepResult write_and_report(Session& session, const std::filesystem::path& path,
 }
 
 }  // namespace
+
+Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
+                        std::string_view part, std::string_view extension) {
+  if (pending_overwrite)
+    return prompt_with_default(prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}),
+                               "No");
+  Prompt p = new_prompt("Enter file name", false, false, true, false, true);
+  p.literal_text = true;  // file names may hold blanks
+  const DocumentSlot* doc = session.current_document();
+  const std::string stem = doc && doc->path ? std::filesystem::path(*doc->path).stem().string() : std::string();
+  p.default_keyword = stem.empty() ? fmt::format("{}.{}", part, extension) : fmt::format("{}-{}.{}", stem, part, extension);
+  return p;
+}
 
 StepResult save_export_file(std::optional<std::filesystem::path>& pending_overwrite, Session& session,
                             const CommandInput& input, std::string_view default_extension, std::string_view content,

@@ -8,8 +8,15 @@
 #include <string_view>
 
 #include "engine/session/command.h"
+#include "engine/session/prompt.h"
 
 namespace quodra::engine {
+
+/// The step's prompt: "Enter file name" proposing "{drawing}-{part}.{extension}" beside
+/// the drawing ("{part}.{extension}" for a drawing without a file), or "Replace it?"
+/// while `pending_overwrite` is set.
+Prompt file_save_prompt(const std::optional<std::filesystem::path>& pending_overwrite, const Session& session,
+                        std::string_view part, std::string_view extension);
 
 /// One input step. `pending_overwrite` is the caller's: set while the answer is read
 /// as Yes or No for that path.

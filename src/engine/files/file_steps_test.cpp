@@ -83,6 +83,14 @@ TEST_F(FileSteps, ExportFileAsksBeforeReplacing) {
   EXPECT_TRUE(fs::exists(dir_ / "vol."));
   EXPECT_EQ(*step(CommandInput::text("\" \"")), Step::Done);
   EXPECT_EQ(s.history.back(), "Nothing saved.");
+
+  // The prompt proposes a name beside the drawing, and asks while a file is in the way.
+  EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").default_keyword, "site-volume.csv");
+  EXPECT_EQ(*step(CommandInput::text("vol")), Step::Continue);
+  EXPECT_EQ(file_save_prompt(pending, s, "volume", "csv").text, "Replace it?");
+  Session bare = new_session();
+  add_document(bare, std::make_shared<doc::Drawing>(doc::new_drawing()), "d", std::nullopt);
+  EXPECT_EQ(file_save_prompt(std::nullopt, bare, "points", "txt").default_keyword, "points.txt");
 }
 
 TEST_F(FileSteps, PageSetupSourceArgumentsAndNames) {

@@ -356,16 +356,8 @@ StepResult LevelInterpCommand::input(Session& session, const CommandInput& in) {
   return Step::Continue;
 }
 
-Prompt SurveyVolumeCommand::prompt(Session&) {
-  if (report_ && saving_) {
-    if (pending_overwrite_)
-      return prompt_with_default(prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}),
-                                 "No");
-    Prompt p = new_prompt("Enter file name", false, false, true, false, true);
-    p.literal_text = true;  // file names may hold blanks
-    p.default_keyword = "volume.csv";
-    return p;
-  }
+Prompt SurveyVolumeCommand::prompt(Session& session) {
+  if (report_ && saving_) return file_save_prompt(pending_overwrite_, session, "volume", "csv");
   if (report_)
     return prompt_with_default(prompt_with_keywords(new_prompt("Save as CSV?", false, false, true, false, true), {"Yes", "No"}),
                                "No");
@@ -399,11 +391,7 @@ StepResult SurveyVolumeCommand::input(Session& session, const CommandInput& in) 
   if (std::holds_alternative<CommandInput::Cancel>(in.v)) return Step::Cancel;
   const std::optional<std::string_view> typed = typed_text(in);
   if (report_ && saving_) {
-    // Enter at the name takes the offered default; at "Replace it?" it keeps the file.
-    const CommandInput named = !pending_overwrite_ && std::holds_alternative<CommandInput::Enter>(in.v)
-                                   ? CommandInput::text("volume.csv")
-                                   : in;
-    return save_export_file(pending_overwrite_, session, named, "csv", *report_, "Saved the figures to");
+    return save_export_file(pending_overwrite_, session, in, "csv", *report_, "Saved the figures to");
   }
   if (report_) {
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Done;

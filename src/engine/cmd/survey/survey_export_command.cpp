@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::size_t kPreviewLines = 8;
 
-// The drawing's own name with "-points.txt", so the file lands beside the drawing.
-std::string default_points_file(const Session& session) {
-  const DocumentSlot* doc = session.current_document();
-  if (!doc || !doc->path) return "points.txt";
-  return std::filesystem::path(*doc->path).stem().string() + "-points.txt";
-}
 
 }  // namespace
 
@@ -43,13 +37,7 @@ Prompt SurveyExportCommand::prompt(Session& session) {
     return prompt_with_default(prompt_with_keywords(new_prompt("Column order?", false, false, true, false, true), orders),
                                "PENZD");
   }
-  if (pending_overwrite_)
-    return prompt_with_default(prompt_with_keywords(new_prompt("Replace it?", false, false, false, false, true), {"Yes", "No"}),
-                               "No");
-  Prompt p = new_prompt("Enter file name", false, false, true, false, true);
-  p.literal_text = true;  // file names may hold blanks
-  p.default_keyword = default_points_file(session);
-  return p;
+  return file_save_prompt(pending_overwrite_, session, "points", "txt");
 }
 
 StepResult SurveyExportCommand::start(Session& session) {
@@ -113,11 +101,7 @@ StepResult SurveyExportCommand::input(Session& session, const CommandInput& in) 
     if (!order) return std::unexpected(CommandError::message("Enter one of " + survey::survey_point_order_names() + "."));
     return choose_order(session, *order);
   }
-  // Enter at the name takes the offered default; at "Replace it?" it keeps the file.
-  const CommandInput named = !pending_overwrite_ && std::holds_alternative<CommandInput::Enter>(in.v)
-                                 ? CommandInput::text(default_points_file(session))
-                                 : in;
-  return save_export_file(pending_overwrite_, session, named, "txt", export_->text,
+  return save_export_file(pending_overwrite_, session, in, "txt", export_->text,
                           "Wrote " + survey_point_count_phrase(export_->written) + " to");
 }
 
