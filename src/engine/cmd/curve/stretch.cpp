@@ -383,22 +383,20 @@ class StretchCommand final : public InteractiveCommand {
 
   bool whole(doc::Handle h) const { return std::find(moved_whole_.begin(), moved_whole_.end(), h) != moved_whole_.end(); }
 
+  // The echo counts every handle of the pick, as other selection prompts do; an object
+  // picked again by a pick that moves objects whole is moved whole.
   void take(Session& session, const std::vector<doc::Handle>& handles, bool mark_whole) {
-    std::size_t n = 0;
     for (doc::Handle h : handles) {
-      const bool known = std::find(selected_.begin(), selected_.end(), h) != selected_.end();
       if (remove_) {
-        if (known) ++n;
         std::erase(selected_, h);
         std::erase(moved_whole_, h);
-      } else if (!known) {
-        ++n;
-        selected_.push_back(h);
-        if (mark_whole) moved_whole_.push_back(h);
+        continue;
       }
+      if (std::find(selected_.begin(), selected_.end(), h) == selected_.end()) selected_.push_back(h);
+      if (mark_whole && !whole(h)) moved_whole_.push_back(h);
     }
-    session_echo(session, remove_ ? fmt::format("{} removed, {} total", n, selected_.size())
-                                  : fmt::format("{} found, {} total", n, selected_.size()));
+    session_echo(session, handles.empty() ? std::string("0 found")
+                                          : fmt::format("{} found, {} total", handles.size(), selected_.size()));
     set_selection(session, selected_);
   }
 

@@ -183,7 +183,7 @@ TEST_F(Stretch, TypedSelectionWordsKeepRegionsOrMoveWhole) {
   (void)submit_typed_line(s, "stretch");
   (void)submit_typed_line(s, "p");
   (void)submit_typed_line(s, "all");
-  EXPECT_EQ(s.history.back(), "1 found, 4 total");
+  EXPECT_EQ(s.history.back(), "4 found, 4 total");
   (void)submit_input(s, CommandInput::enter());
   (void)submit_typed_line(s, "d");
   (void)submit_typed_line(s, "0,1");
