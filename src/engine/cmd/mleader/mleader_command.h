@@ -28,8 +28,8 @@ class MleaderCommand : public InteractiveCommand {
   };
   static constexpr std::uint32_t kMaxPoints = 64;
 
-  /// Starts from the session's stored options; block content stays on only while the
-  /// stored block still exists in the current drawing.
+  /// Starts from the session's stored options; block content is used only while the
+  /// stored block exists in the current drawing, and the stored choice is kept either way.
   explicit MleaderCommand(const Session& session);
 
   std::string_view name() const override { return "MLEADER"; }
@@ -38,6 +38,7 @@ class MleaderCommand : public InteractiveCommand {
   std::vector<doc::EntityKind> preview(Session& session, geom::Vec2 cursor) override;
 
  private:
+  bool block_content() const { return s_.block_content && block_found_; }
   bool waiting_for_text() const;
   geom::Vec2 constrained(geom::Vec2 p) const;
   StepResult main_input(Session& session, const CommandInput& input);
@@ -50,6 +51,7 @@ class MleaderCommand : public InteractiveCommand {
   std::vector<geom::Vec2> points_;
   std::optional<std::string> text_;
   MleaderSettings s_;
+  bool block_found_ = false;  // block content is asked for and the drawing has the block
   bool points_done_ = false;
   Mode mode_ = Mode::Main;
 };

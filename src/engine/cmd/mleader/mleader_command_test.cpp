@@ -134,6 +134,30 @@ TEST_F(MleaderTyped, NoLeaderWithABlockIsPlacedByOnePick) {
   EXPECT_EQ(m->block->insert, (V3{3.5, 3.5, 0}));
 }
 
+TEST_F(MleaderTyped, AMissingKeptBlockGivesTextThisTimeAndStaysChosen) {
+  s.mleader_settings.block_content = true;
+  s.mleader_settings.block_name = "missing";
+  s.mleader_settings.maxpoints = 0;  // starts as 2
+  type("mleader");
+  options({});  // passing through the options stores them
+  click(0, 0);
+  click(10, 5);
+  EXPECT_EQ(prompt_line(), "Enter leader text:");
+  type("T");
+  ASSERT_FALSE(s.running);
+  ASSERT_TRUE(last_mleader() && last_mleader()->text);
+  EXPECT_TRUE(s.mleader_settings.block_content);
+  EXPECT_EQ(s.mleader_settings.block_name, "missing");
+
+  s.mleader_settings.block_name = "box";
+  type("mleader");
+  click(0, 0);
+  click(10, 5);
+  ASSERT_FALSE(s.running);
+  ASSERT_TRUE(last_mleader());
+  EXPECT_TRUE(last_mleader()->block);
+}
+
 TEST_F(MleaderTyped, NothingIsDrawnWithoutLeaderOrContentOrAfterOnePick) {
   type("mleader");
   click(1, 1);

@@ -50,23 +50,6 @@ std::vector<CommandSpec> survey_command_specs() {
           .handler = surveyimport_api,
           .edits_drawing = true},
       CommandSpec{
-          .id = "surveysymbols",
-          .title = "Symbols by Code",
-          .menu_path = {"Survey", "Symbols by Code"},
-          .argument_text =
-              "{handles? (imported survey points; default: the selection), map: {CODE: block name | null (no "
-              "block)} (at most 1000 codes, each one word, matched in any case against the first word of each "
-              "point's description), scale?: number (default 1; above 0, at most 1000000), layer? (default "
-              "SURVEY-SYMBOLS), preview?: bool (default false; true counts and inserts nothing)} → {inserted, "
-              "by_code: {CODE: n}, unmatched: {CODE: n} (codes with no block, the first 1000), more_unmatched?, "
-              "no_code (points with no code), ignored (other objects), message}: a reference to the code's block at "
-              "each point's X, Y and Z, at the scale, rotation 0, on the layer; a block the drawing lacks is an "
-              "error before anything is inserted, as is nothing to insert; at most 100000 blocks",
-          .factory = &new_command<SurveySymbolsCommand>,
-          .precondition = require_document,
-          .handler = surveysymbols_api,
-          .edits_drawing = true},
-      CommandSpec{
           .id = "levelpoints",
           .title = "Levels from Text",
           .menu_path = {"Survey", "Levels from Text"},
@@ -243,6 +226,23 @@ std::vector<CommandSpec> survey_command_specs() {
           .factory = &new_command<AreaTableCommand>,
           .precondition = require_document,
           .handler = areatable_api,
+          .edits_drawing = true},
+      CommandSpec{
+          .id = "surveysymbols",
+          .title = "Symbols by Code",
+          .menu_path = {"Survey", "Symbols by Code"},
+          .argument_text =
+              "{handles? (imported survey points; default: the selection), map: {CODE: block name | null (no "
+              "block)} (at most 1000 codes, each one word, matched in any case against the first word of each "
+              "point's description), scale?: number (default 1; above 0, at most 1000000), layer? (default "
+              "SURVEY-SYMBOLS), preview?: bool (default false; true counts and inserts nothing)} → {inserted, "
+              "by_code: {CODE: n}, unmatched: {CODE: n} (codes with no block, the first 1000), more_unmatched?, "
+              "no_code (points with no code), ignored (other objects), message}: a reference to the code's block at "
+              "each point's X, Y and Z, at the scale, rotation 0, on the layer; a block the drawing lacks is an "
+              "error before anything is inserted, as is nothing to insert; at most 100000 blocks",
+          .factory = &new_command<SurveySymbolsCommand>,
+          .precondition = require_document,
+          .handler = surveysymbols_api,
           .edits_drawing = true},
   };
 }

@@ -24,12 +24,14 @@ constexpr std::string_view kForbiddenLayerChars = "<>/\\\":;?*|,=`";
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-std::expected<std::optional<std::string>, CommandError> text_arg(const Json& args, std::string_view key,
-                                                                 std::string_view what) {
+// A view of the argument's text: `data` may hold a whole 64 MiB file, which is read in
+// place rather than copied.
+std::expected<std::optional<std::string_view>, CommandError> text_arg(const Json& args, std::string_view key,
+                                                                      std::string_view what) {
   auto it = args.find(std::string(key));
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) return std::unexpected(invalid_params(kCommand, fmt::format("`{}` must be {}, as text", key, what)));
-  return it->get<std::string>();
+  return std::string_view(it->get_ref<const std::string&>());
 }
 
 // Every ill-formed sequence becomes one "?", so a file in a single-byte code page still
@@ -191,7 +193,8 @@ HandlerResult import_survey_points(Session& session, std::string_view text, cons
 }
 
 HandlerResult surveyimport_api(Session& session, const Json& raw) {
-  const Json args = raw.is_object() ? raw : Json::object();
+  static const Json kNoArguments = Json::object();
+  const Json& args = raw.is_object() ? raw : kNoArguments;
   SurveyImportOptions options;
   auto order = arg_survey_order(kCommand, args);
   if (!order) return std::unexpected(order.error());
@@ -215,15 +218,10 @@ HandlerResult surveyimport_api(Session& session, const Json& raw) {
   if (*data && (*data)->size() > survey::MAX_SURVEY_FILE_BYTES)
     return std::unexpected(invalid_params(
         kCommand, fmt::format("`data` is longer than the {} bytes a survey file may have", survey::MAX_SURVEY_FILE_BYTES)));
-  std::string text;
-  if (*path) {
-    auto read = read_survey_file(session, **path);
-    if (!read) return std::unexpected(read.error());
-    text = std::move(*read);
-  } else {
-    text = std::move(**data);
-  }
-  return import_survey_points(session, text, options);
+  if (*data) return import_survey_points(session, **data, options);
+  auto read = read_survey_file(session, **path);
+  if (!read) return std::unexpected(read.error());
+  return import_survey_points(session, *read, options);
 }
 
 }  // namespace quodra::engine

@@ -58,6 +58,11 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
   };
   const std::size_t layers = drawing().layers.size();
   const std::string order = "invalid parameters for `surveyimport`: `order` must be one of PENZD, PNEZD, ENZ, NEZ, PENZ, PNEZ, ENZD, NEZD";
+  const std::string layer_fault =
+      "invalid parameters for `surveyimport`: `layer` must be a layer name: not empty, at most 255 characters, none of "
+      "< > / \\ \" : ; ? * | , = `";
+  const std::string required =
+      "invalid parameters for `surveyimport`: `path` (a survey file) or `data` (its text) is required";
   for (const Case& c : {
            Case{{{"data", "1,2,3"}, {"order", "PEN"}}, order},
            Case{{{"data", "1,2,3"}, {"order", 3}}, order},
@@ -67,8 +72,15 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
                 "characters, none of < > / \\ \" : ; ? * | , = `"},
            Case{{{"data", 5}}, "invalid parameters for `surveyimport`: `data` must be the survey file's text, as text"},
            Case{{{"data", "1,2,3"}, {"path", "x.txt"}}, "invalid parameters for `surveyimport`: give `path` or `data`, not both"},
-           Case{{{"data", nullptr}}, "invalid parameters for `surveyimport`: `path` (a survey file) or `data` (its text) is required"},
+           Case{{{"data", nullptr}}, required},
            Case{{{"data", "# nothing\n"}}, "Nothing imported: the file has no survey points"},
+           // `order` is read first, so its fault is named even with nothing to import.
+           Case{{{"order", "XYZ"}}, order},
+           Case{{{"data", "1,2,3"}, {"layer", ""}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"layer", "a/b"}}, layer_fault},
+           Case{{{"data", "1,2,3"}, {"path", ""}}, "invalid parameters for `surveyimport`: give `path` or `data`, not both"},
+           Case{Json(nullptr), required},
+           Case{Json::array({"1,2,3"}), required},
            Case{{{"path", "/nonexistent/survey.txt"}}, ""},
        }) {
     auto r = call("surveyimport", c.args);
@@ -82,6 +94,12 @@ TEST_F(SurveyImport, ArgumentFaultsChangeNothing) {
   auto big = call("surveyimport", Json{{"data", std::string(survey::MAX_SURVEY_FILE_BYTES + 1, '#')}});
   EXPECT_EQ(big.error().text(),
             "invalid parameters for `surveyimport`: `data` is longer than the 67108864 bytes a survey file may have");
+  // A text of exactly the limit reaches the import, which finds no points in it.
+  auto full = call("surveyimport", Json{{"data", std::string(survey::MAX_SURVEY_FILE_BYTES, '#')}});
+  EXPECT_EQ(full.error().text(), "Nothing imported: the file has no survey points");
+  // An empty path counts as given and names itself in the reading error.
+  auto empty_path = call("surveyimport", Json{{"path", ""}});
+  EXPECT_TRUE(empty_path.error().text().starts_with("Can't read the survey file : ")) << empty_path.error().text();
   EXPECT_EQ(undo_steps(), 0u);
 }
 
@@ -106,21 +124,36 @@ TEST_F(SurveyImport, UnitsAndLayers) {
   EXPECT_EQ((*r)["units_set"], false);
 }
 
-TEST_F(SurveyImport, FileWithOtherCodePageReadsWithQuestionMarks) {
-  const auto path = std::filesystem::temp_directory_path() / ("survey_import_" + std::to_string(::getpid()) + ".txt");
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "1,10,20,30,Caf\xE9\r\n";
-  }
-  auto r = call("surveyimport", Json{{"path", path.string()}});
-  std::filesystem::remove(path);
+TEST_F(SurveyImport, OrderTrimmedAndAnyCaseNullsAsAbsentLayerTrimmed) {
+  auto r = call("surveyimport",
+                Json{{"data", "7,200,100,5"}, {"order", " pnezd "}, {"label", nullptr}, {"metres", nullptr}, {"layer", " Survey "}});
   ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ((*r)["handles_count"], 2);  // the point and its label
+  EXPECT_EQ((*r)["units_set"], false);
   const doc::Entity* point = nullptr;
   drawing().model.for_each([&](const doc::Entity& e) {
     if (e.kind.is<doc::Point>()) point = &e;
   });
   ASSERT_NE(point, nullptr);
-  EXPECT_EQ(survey_point_data(point->common)->description, "Caf?");
+  EXPECT_EQ(point->kind.get_if<doc::Point>()->p, (doc::Vec3{100, 200, 5}));
+  EXPECT_EQ(point->common.layer, "Survey");
+}
+
+TEST_F(SurveyImport, FileWithOtherCodePageReadsWithQuestionMarks) {
+  const auto path = std::filesystem::temp_directory_path() / ("survey_import_" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << "1,10,20,30,Caf\xE9\r\n2,11,21,31,A\xE9" "B\r\n";
+  }
+  auto r = call("surveyimport", Json{{"path", path.string()}});
+  std::filesystem::remove(path);
+  ASSERT_TRUE(r) << r.error().text();
+  std::vector<std::string> descriptions;
+  drawing().model.for_each([&](const doc::Entity& e) {
+    if (e.kind.is<doc::Point>()) descriptions.push_back(survey_point_data(e.common)->description);
+  });
+  // A lone lead byte is one "?"; the letter after it survives.
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Caf?", "A?B"}));
 }
 
 TEST(SurveyPointData, XdataTextAndReadBack) {

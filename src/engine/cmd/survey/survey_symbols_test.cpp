@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/helpers/block_editor_session.h"
 
 namespace quodra::engine {
 namespace {
@@ -184,6 +185,18 @@ TEST_F(SurveySymbols, RememberedPairs) {
   EXPECT_TRUE(map.contains("A"));
   EXPECT_FALSE(map.contains("C0000"));
   EXPECT_TRUE(map.contains("C0999"));
+}
+
+TEST_F(SurveySymbols, OfferedBlocksLeaveOutAnonymousReferencedAndEditedOnes) {
+  for (const char* name : {"b", "A", "a", "b|X", "Tree"}) block(name);
+  block("XR", "site.dwg");
+  doc::BlockDefinition anonymous = doc::new_block_definition("*U1");
+  anonymous.anonymous = true;
+  edit().blocks["*U1"] = std::make_shared<const doc::BlockDefinition>(std::move(anonymous));
+  // Names equal but for case keep the drawing's (byte) order: A before a.
+  EXPECT_EQ(placeable_block_names(s), (std::vector<std::string>{"A", "a", "b", "MANHOLE", "Tree", "TREE1"}));
+  ASSERT_TRUE(open_block_editor(doc(), "Tree", false));
+  EXPECT_EQ(placeable_block_names(s), (std::vector<std::string>{"A", "a", "b", "MANHOLE", "TREE1"}));
 }
 
 struct TypedSymbols : SurveySymbols {
