@@ -41,6 +41,7 @@ Prompt SurveyExportCommand::prompt(Session& session) {
 }
 
 StepResult SurveyExportCommand::start(Session& session) {
+  if (auto note = units_note(session)) session_echo(session, *note);
   selection_ = new_object_selection(session);
   if (selection_.done && !selection_.selected.empty()) {
     const std::vector<doc::Handle> handles = selection_.selected;
@@ -50,6 +51,7 @@ StepResult SurveyExportCommand::start(Session& session) {
 }
 
 StepResult SurveyExportCommand::gather(Session& session, const std::vector<doc::Handle>& handles) {
+  set_selection(session, {});
   auto exported = export_survey_points(session, handles, std::nullopt, false);
   if (!exported) {
     selection_ = ObjectSelection{};
