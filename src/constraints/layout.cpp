@@ -184,6 +184,12 @@ double reduce_angle(double a) {
 
 GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> handles, std::uint64_t& budget) {
   GeometryLayout out;
+  add_to_layout(out, d, handles, budget);
+  return out;
+}
+
+void add_to_layout(GeometryLayout& out, const doc::Drawing& d, std::span<const doc::Handle> handles,
+                   std::uint64_t& budget) {
   for (doc::Handle h : handles) {
     if (out.record_index.contains(h)) continue;
     const doc::SharedEntity* found = doc::entity_by_handle(d, h);
@@ -197,7 +203,6 @@ GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> 
     if (c->record.kind == LayoutKind::Insert) out.insert_points.emplace(h, std::move(c->insert_points));
     if (c->spline) out.spline_templates.emplace(h, std::move(*c->spline));
   }
-  return out;
 }
 
 const LayoutRecord* layout_record(const GeometryLayout& layout, doc::Handle h) {

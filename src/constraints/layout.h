@@ -43,6 +43,11 @@ struct GeometryLayout {
 /// scan of block references takes from `budget`.
 GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> handles, std::uint64_t& budget);
 
+/// Appends the entities of the handles that the layout does not hold yet, as
+/// `build_layout` lays them out.
+void add_to_layout(GeometryLayout& layout, const doc::Drawing& d, std::span<const doc::Handle> handles,
+                   std::uint64_t& budget);
+
 const LayoutRecord* layout_record(const GeometryLayout& layout, doc::Handle h);
 /// The unknowns the referenced part is made of; none when it has none of its own.
 std::optional<std::vector<std::size_t>> ref_unknowns(const GeometryLayout& layout, const doc::GeomRef& ref);
