@@ -163,6 +163,18 @@ bool is_spline(const GeometryLayout& layout, doc::Handle h) {
   return r && r->kind == LayoutKind::Spline;
 }
 
+double spline_rebuild_cost(const GeometryLayout& layout, doc::Handle h) {
+  auto t = layout.spline_templates.find(h);
+  if (t == layout.spline_templates.end()) return 0.0;
+  const geom::Spline& s = t->second;
+  if (s.fit.size() >= 2 && s.fit_opts.tolerance == 0.0) {
+    const double n = static_cast<double>(s.fit.size());
+    return n * n * n;
+  }
+  const double n = static_cast<double>(s.control.size());
+  return n * n;
+}
+
 std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,
                                                const LayoutRecord& record) {
   auto t = layout.spline_templates.find(record.handle);

@@ -58,6 +58,10 @@ std::vector<doc::GeomRef> entity_point_refs(const GeometryLayout& layout, doc::H
 std::optional<std::vector<double>> normalize_ellipse_values(const GeometryLayout& layout, std::vector<double> values);
 
 bool is_spline(const GeometryLayout& layout, doc::Handle h);
+/// What rebuilding a spline from moved points costs, relatively: a fit-mode spline is
+/// refitted (cube of its fit points), a control-mode one only re-evaluated (square of
+/// its control points); 0 for anything else.
+double spline_rebuild_cost(const GeometryLayout& layout, doc::Handle h);
 /// The spline a spline record's current points describe: refitted through moved fit
 /// points, or the template with its control points replaced.
 std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,
