@@ -428,7 +428,7 @@ std::expected<std::uint32_t, SolveError> try_add_inferred_constraint(AutoConstra
                                                                      doc::Constraint c) {
   const auto kind = kind_from_text(c.kind);
   if (kind && (is_dimensional(*kind) || *kind == ConstraintKind::Fix)) {
-    auto added = add_constraint(d, std::move(c), s.options);
+    auto added = add_constraint(d, std::move(c), s.options, false);
     if (auto rebuilt = build_autoconstrain_state(d, s.options)) {
       rebuilt->work = s.work;
       s = std::move(*rebuilt);

@@ -552,7 +552,7 @@ std::string default_parameter_name(const doc::Drawing& d, ConstraintKind kind) {
 }
 
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c, const SolveOptions& options,
-                                                        double* work) {
+                                                        bool name_partners) {
   if (d.constraints.size() >= kMaxConstraints) return std::unexpected(SolveError::message_of("too many constraints"));
   const std::uint32_t id = next_constraint_id(d);
   c.id = id;
@@ -595,19 +595,13 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   if (!group) return std::unexpected(constraint_error("could not be interpreted"));
   auto s = solve_group(*group, std::nullopt);
   if (!s) return std::unexpected(s.error());
-  if (work) {
-    std::size_t rows = 0;
-    for (const EquationBlock& b : group->blocks) rows += b.rows;
-    // The solve, and the rank tests that follow it, each about rows² × unknowns.
-    *work += s->work + 2.0 * static_cast<double>(rows) * static_cast<double>(rows) * static_cast<double>(group->x.size());
-  }
   if (!s->converged) {
     std::vector<std::uint32_t> ids = conflicting_constraints(*group, s->x);
     std::erase(ids, id);
     ids.insert(ids.begin(), id);
     return std::unexpected(SolveError{SolveError::Kind::Conflict, {}, 0, std::move(ids), {}});
   }
-  if (auto partners = redundancy(*group, s->x, id)) {
+  if (auto partners = redundancy(*group, s->x, id, name_partners)) {
     return std::unexpected(SolveError{SolveError::Kind::Redundant, {}, 0, std::move(*partners), {}});
   }
   if (group->blocks[block].form == EquationForm::FixedObject) {
@@ -626,7 +620,7 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
     const std::size_t r1 = matrix_rank(dense, rows.size() + newly.size(), before.size(), 1e-6);
     if (newly.empty() || r1 < r0 + newly.size()) {
       std::vector<std::uint32_t> ids;
-      for (std::size_t i = 0; i < group->blocks.size(); ++i) {
+      for (std::size_t i = 0; i < group->blocks.size() && name_partners; ++i) {
         if (i == block) continue;
         bool shares = false;
         for (const doc::GeomRef& r : group->blocks[i].refs)

@@ -96,10 +96,10 @@ std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, cons
 std::expected<SolveResult, SolveError> solve_constraints(doc::Drawing& d, const SolveOptions& options);
 /// Adds a constraint (its id, and for a dimensional kind its name and measured value
 /// when not given) and solves its group; refused when it conflicts or repeats others.
-/// `work`, when given, grows by the solver effort the trial took (automatic
-/// constraining stops once it has spent its budget).
+/// Without `name_partners` a repeating constraint is refused without the search for
+/// the constraints it repeats (automatic constraining only needs the verdict).
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c,
-                                                        const SolveOptions& options, double* work = nullptr);
+                                                        const SolveOptions& options, bool name_partners = true);
 std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c);
 std::expected<double, std::string> measure_dimension(const doc::Drawing& d, ConstraintKind kind,
                                                      const std::vector<doc::GeomRef>& refs);
