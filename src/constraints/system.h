@@ -124,7 +124,7 @@ bool constraints_satisfied(const doc::Drawing& d);
 /// Removes the constraints whose referenced entities are gone; their ids.
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
 
-// The pieces of a group problem that automatic constraining reuses to extend one
+// What automatic constraining reuses of the group solve to extend one
 // cached problem by a candidate instead of building it again.
 using SparseRows = std::vector<std::vector<std::pair<std::size_t, double>>>;
 /// The unknowns a block's rows depend on, ascending.
