@@ -129,6 +129,21 @@ TEST(Candidates, AcceptRefuseJoinAndKeepIds) {
   EXPECT_TRUE(constraints_satisfied(d));
 }
 
+TEST(Candidates, AGeometricCandidateFitsUpTo5000Constraints) {
+  doc::Drawing d = doc::new_drawing();
+  const Handle held = line(d, 0, 0, 1, 0), loose = line(d, 0, 5, 1, 6);
+  d.constraints.assign(4999, make("Horizontal", {whole(held)}));
+  for (std::size_t i = 0; i < d.constraints.size(); ++i) d.constraints[i].id = i + 1;
+  auto s = build_autoconstrain_state(d, {});
+  ASSERT_TRUE(s);
+  auto id = try_add_inferred_constraint(*s, d, make("Vertical", {whole(loose)}));
+  ASSERT_TRUE(id) << id.error().message();
+  EXPECT_EQ(*id, 5000u);
+  auto refused = try_add_inferred_constraint(*s, d, make("Coincident", {start(held), start(loose)}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "too many constraints");
+}
+
 TEST(Candidates, IncrementalRankTestOfALargeClusterAgreesWithTheDenseOne) {
   // A chain of 70 joined lines is large enough that candidates are judged by projecting
   // their rows onto the cluster's kept row basis.
