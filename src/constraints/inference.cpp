@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/ascii.h"
+#include "constraints/clusters.h"
 #include "constraints/layout.h"
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
@@ -292,17 +293,19 @@ std::vector<doc::Constraint> infer_constraints_after_edit(const doc::Drawing& dr
 AutoconstrainResult autoconstrain_entities(doc::Drawing& d, std::span<const doc::Handle> handles,
                                            const InferenceSettings& settings) {
   AutoconstrainResult out;
-  double work = 0.0;
-  for (const doc::Constraint& c : infer_constraints(d, handles, settings)) {
-    if (work > 2e7) {
+  const std::vector<doc::Constraint> proposals = infer_constraints(d, handles, settings);
+  // A drawing whose dimensional values cannot be evaluated takes no new constraint.
+  auto state = build_autoconstrain_state(d, {});
+  if (!state) return out;
+  for (const doc::Constraint& c : proposals) {
+    if (state->work > 2e7) {
       out.stopped = true;
       break;
     }
-    auto id = add_constraint(d, c, {}, &work);
+    auto id = try_add_inferred_constraint(*state, d, c);
     if (id) {
       out.ids.push_back(*id);
-    } else if (id.error().kind == SolveError::Kind::TooLarge ||
-               (id.error().kind == SolveError::Kind::Message && id.error().text == "too many constraints")) {
+    } else if (id.error().kind == SolveError::Kind::TooLarge) {
       out.stopped = true;
       break;
     }

@@ -163,6 +163,18 @@ bool is_spline(const GeometryLayout& layout, doc::Handle h) {
   return r && r->kind == LayoutKind::Spline;
 }
 
+double spline_rebuild_cost(const GeometryLayout& layout, doc::Handle h) {
+  auto t = layout.spline_templates.find(h);
+  if (t == layout.spline_templates.end()) return 0.0;
+  const geom::Spline& s = t->second;
+  if (s.fit.size() >= 2 && s.fit_opts.tolerance == 0.0) {
+    const double n = static_cast<double>(s.fit.size());
+    return n * n * n;
+  }
+  const double n = static_cast<double>(s.control.size());
+  return n * n;
+}
+
 std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,
                                                const LayoutRecord& record) {
   auto t = layout.spline_templates.find(record.handle);
@@ -184,6 +196,12 @@ double reduce_angle(double a) {
 
 GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> handles, std::uint64_t& budget) {
   GeometryLayout out;
+  add_to_layout(out, d, handles, budget);
+  return out;
+}
+
+void add_to_layout(GeometryLayout& out, const doc::Drawing& d, std::span<const doc::Handle> handles,
+                   std::uint64_t& budget) {
   for (doc::Handle h : handles) {
     if (out.record_index.contains(h)) continue;
     const doc::SharedEntity* found = doc::entity_by_handle(d, h);
@@ -197,7 +215,6 @@ GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> 
     if (c->record.kind == LayoutKind::Insert) out.insert_points.emplace(h, std::move(c->insert_points));
     if (c->spline) out.spline_templates.emplace(h, std::move(*c->spline));
   }
-  return out;
 }
 
 const LayoutRecord* layout_record(const GeometryLayout& layout, doc::Handle h) {

@@ -43,6 +43,11 @@ struct GeometryLayout {
 /// scan of block references takes from `budget`.
 GeometryLayout build_layout(const doc::Drawing& d, std::span<const doc::Handle> handles, std::uint64_t& budget);
 
+/// Appends the entities of the handles that the layout does not hold yet, as
+/// `build_layout` lays them out.
+void add_to_layout(GeometryLayout& layout, const doc::Drawing& d, std::span<const doc::Handle> handles,
+                   std::uint64_t& budget);
+
 const LayoutRecord* layout_record(const GeometryLayout& layout, doc::Handle h);
 /// The unknowns the referenced part is made of; none when it has none of its own.
 std::optional<std::vector<std::size_t>> ref_unknowns(const GeometryLayout& layout, const doc::GeomRef& ref);
@@ -53,6 +58,10 @@ std::vector<doc::GeomRef> entity_point_refs(const GeometryLayout& layout, doc::H
 std::optional<std::vector<double>> normalize_ellipse_values(const GeometryLayout& layout, std::vector<double> values);
 
 bool is_spline(const GeometryLayout& layout, doc::Handle h);
+/// What rebuilding a spline from moved points costs, relatively: a fit-mode spline is
+/// refitted (cube of its fit points), a control-mode one only re-evaluated (square of
+/// its control points); 0 for anything else.
+double spline_rebuild_cost(const GeometryLayout& layout, doc::Handle h);
 /// The spline a spline record's current points describe: refitted through moved fit
 /// points, or the template with its control points replaced.
 std::optional<geom::Spline> spline_from_values(const GeometryLayout& layout, std::span<const double> values,

@@ -239,5 +239,34 @@ TEST(Status, DegreesOfFreedomPerObjectAndRedundancy) {
   EXPECT_EQ(fully->objects.at(0).dof, 0u);
 }
 
+TEST(Status, SplineRebuildsCountTowardsTheAnalysisSize) {
+  // Two fit-mode splines of 150 points joined end to end: only three rows over 600
+  // unknowns, but every evaluation refits both splines.
+  doc::Drawing d = doc::new_drawing();
+  geom::Spline fit;
+  for (int i = 0; i < 150; ++i) fit.fit.push_back({i * 1.0, std::sin(i * 0.1)});
+  const Handle a = add(d, fit);
+  for (geom::Vec2& p : fit.fit) p.x += 149.0;
+  const Handle b = add(d, fit);
+  d.constraints = {{1, "Tangent", {{a, {Sub::End{}}}, {b, {Sub::Start{}}}}, "", ""}};
+  auto big = parametric_status(d, {});
+  ASSERT_TRUE(big) << big.error().message();
+  EXPECT_EQ(big->message, "Too large to analyse");
+  EXPECT_FALSE(big->dof);
+
+  doc::Drawing e = doc::new_drawing();
+  geom::Spline control;
+  control.control = {{0, 1}, {1, 2}, {2, 1}, {3, 3}};
+  control.knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  const std::vector<Handle> small{add(e, doc::Spline{fit.degree, {}, {}, {}, {{0, 0}, {1, 1}, {2, 0}}}), line(e, 2, 0, 5, 0),
+                                  add(e, control)};
+  GeometryLayout l;
+  std::uint64_t budget = 1000000;
+  l = build_layout(e, small, budget);
+  EXPECT_EQ(spline_rebuild_cost(l, small[0]), 27.0);
+  EXPECT_EQ(spline_rebuild_cost(l, small[1]), 0.0);
+  EXPECT_EQ(spline_rebuild_cost(l, small[2]), 16.0);
+}
+
 }  // namespace
 }  // namespace quodra::constraints

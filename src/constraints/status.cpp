@@ -142,7 +142,16 @@ std::expected<StatusReport, SolveError> parametric_status(const doc::Drawing& d,
     for (const EquationBlock& b : g.blocks) v += b.rows;
     const std::vector<std::size_t> free = free_unknowns(g, std::nullopt);
     const double w = static_cast<double>(free.size()), vd = static_cast<double>(v);
-    const bool too_large = v > kMaxRows || std::min(w, vd) * w * vd > 4e8 || w * vd > 2e9;
+    // Residuals through splines rebuild them on every evaluation, which the plain
+    // size figures do not see.
+    double rebuild = 0.0;
+    for (const EquationBlock& b : g.blocks) {
+      if (b.form == EquationForm::CurveEndOnCurve && b.end_ref < b.refs.size())
+        rebuild += spline_rebuild_cost(g.layout, b.refs[b.end_ref].handle);
+      else if (b.form == EquationForm::CurveEndsJoined)
+        for (std::size_t k = 0; k < 2 && k < b.refs.size(); ++k) rebuild += spline_rebuild_cost(g.layout, b.refs[k].handle);
+    }
+    const bool too_large = v > kMaxRows || std::min(w, vd) * w * vd > 4e8 || w * vd * (1 + rebuild) > 2e9;
     std::vector<std::optional<std::uint64_t>> object_dof(g.layout.records.size());
     std::uint64_t redundant = 0;
     if (too_large) {

@@ -56,6 +56,8 @@ std::vector<std::size_t> touched_unknowns(const GeometryLayout& l, const doc::Ge
   return all;
 }
 
+}  // namespace
+
 std::vector<std::size_t> block_dependencies(const GeometryLayout& l, const EquationBlock& b) {
   std::vector<std::size_t> deps;
   for (const doc::GeomRef& r : b.refs) {
@@ -73,8 +75,6 @@ void group_residuals(const GroupProblem& p, std::optional<std::size_t> left_out,
   for (std::size_t i = 0; i < p.blocks.size(); ++i)
     if (i != left_out) block_residuals(p.blocks[i], p.layout, x, out);
 }
-
-using SparseRows = std::vector<std::vector<std::pair<std::size_t, double>>>;
 
 // Central differences of each block over the free unknowns its rows depend on.
 SparseRows group_jacobian(const GroupProblem& p, const std::vector<std::size_t>& blocks,
@@ -107,6 +107,8 @@ SparseRows group_jacobian(const GroupProblem& p, const std::vector<std::size_t>&
   return rows;
 }
 
+namespace {
+
 std::vector<std::size_t> all_blocks_but(const GroupProblem& p, std::optional<std::size_t> left_out) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < p.blocks.size(); ++i)
@@ -120,6 +122,8 @@ std::vector<double> dense_of(const SparseRows& rows, std::size_t cols) {
     for (const auto& [c, v] : rows[i]) out[i * cols + c] = v;
   return out;
 }
+
+}  // namespace
 
 void set_weights_and_tolerance(GroupProblem& p, const SolveOptions& o) {
   p.weights.assign(p.x.size(), 1.0);
@@ -224,6 +228,8 @@ std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const
   return std::optional<GroupProblem>(std::move(p));
 }
 
+namespace {
+
 std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
   std::size_t r = i;
   for (int steps = 0; parent[r] != r && steps < 100000; ++steps) r = parent[r];
@@ -253,12 +259,16 @@ bool name_in_use(const doc::Drawing& d, std::string_view name) {
   return false;
 }
 
+}  // namespace
+
 std::uint32_t next_constraint_id(const doc::Drawing& d) {
   std::uint64_t top = 0;
   for (const doc::Constraint& c : d.constraints) top = std::max(top, c.id);
   if (top >= UINT32_MAX) return UINT32_MAX;
   return static_cast<std::uint32_t>(top + 1);
 }
+
+namespace {
 
 // The constraints reachable from constraints[start] through shared entities, in list order.
 std::vector<doc::Constraint> connected_constraints(const std::vector<doc::Constraint>& cs, std::size_t start) {
@@ -433,7 +443,7 @@ std::vector<std::uint32_t> conflicting_constraints(const GroupProblem& p, const 
 }
 
 std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, const std::vector<double>& x,
-                                                     std::uint32_t id) {
+                                                     std::uint32_t id, bool name_partners) {
   std::optional<std::size_t> tested;
   for (std::size_t i = 0; i < p.blocks.size() && !tested; ++i)
     if (p.blocks[i].constraint_id == id) tested = i;
@@ -452,6 +462,7 @@ std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, cons
   std::vector<std::size_t> others(order.begin(), order.end() - 1);
   if (rank_of(order) >= rank_of(others) + f) return std::nullopt;
   std::vector<std::uint32_t> partners;
+  if (!name_partners) return partners;
   if (order.size() > 1 && order.size() < 50) {
     for (std::size_t j : others) {
       if (p.blocks[j].rows == 0) continue;
@@ -541,7 +552,7 @@ std::string default_parameter_name(const doc::Drawing& d, ConstraintKind kind) {
 }
 
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c, const SolveOptions& options,
-                                                        double* work) {
+                                                        bool name_partners) {
   if (d.constraints.size() >= kMaxConstraints) return std::unexpected(SolveError::message_of("too many constraints"));
   const std::uint32_t id = next_constraint_id(d);
   c.id = id;
@@ -584,19 +595,13 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
   if (!group) return std::unexpected(constraint_error("could not be interpreted"));
   auto s = solve_group(*group, std::nullopt);
   if (!s) return std::unexpected(s.error());
-  if (work) {
-    std::size_t rows = 0;
-    for (const EquationBlock& b : group->blocks) rows += b.rows;
-    // The solve, and the rank tests that follow it, each about rows² × unknowns.
-    *work += s->work + 2.0 * static_cast<double>(rows) * static_cast<double>(rows) * static_cast<double>(group->x.size());
-  }
   if (!s->converged) {
     std::vector<std::uint32_t> ids = conflicting_constraints(*group, s->x);
     std::erase(ids, id);
     ids.insert(ids.begin(), id);
     return std::unexpected(SolveError{SolveError::Kind::Conflict, {}, 0, std::move(ids), {}});
   }
-  if (auto partners = redundancy(*group, s->x, id)) {
+  if (auto partners = redundancy(*group, s->x, id, name_partners)) {
     return std::unexpected(SolveError{SolveError::Kind::Redundant, {}, 0, std::move(*partners), {}});
   }
   if (group->blocks[block].form == EquationForm::FixedObject) {
@@ -615,7 +620,7 @@ std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Co
     const std::size_t r1 = matrix_rank(dense, rows.size() + newly.size(), before.size(), 1e-6);
     if (newly.empty() || r1 < r0 + newly.size()) {
       std::vector<std::uint32_t> ids;
-      for (std::size_t i = 0; i < group->blocks.size(); ++i) {
+      for (std::size_t i = 0; i < group->blocks.size() && name_partners; ++i) {
         if (i == block) continue;
         bool shares = false;
         for (const doc::GeomRef& r : group->blocks[i].refs)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,16 +89,17 @@ std::vector<std::uint32_t> conflicting_constraints(const GroupProblem& p, const 
 /// The constraints a constraint repeats (possibly none named) when its rows add less
 /// than their number to the rank of the others; none when it is independent or has
 /// no rows in the group.
+/// Without `name_partners` a redundant constraint gives an empty list.
 std::optional<std::vector<std::uint32_t>> redundancy(const GroupProblem& p, const std::vector<double>& x,
-                                                     std::uint32_t id);
+                                                     std::uint32_t id, bool name_partners = true);
 
 std::expected<SolveResult, SolveError> solve_constraints(doc::Drawing& d, const SolveOptions& options);
 /// Adds a constraint (its id, and for a dimensional kind its name and measured value
 /// when not given) and solves its group; refused when it conflicts or repeats others.
-/// `work`, when given, grows by the solver effort the trial took (automatic
-/// constraining stops once it has spent its budget).
+/// Without `name_partners` a repeating constraint is refused without the search for
+/// the constraints it repeats (automatic constraining only needs the verdict).
 std::expected<std::uint32_t, SolveError> add_constraint(doc::Drawing& d, doc::Constraint c,
-                                                        const SolveOptions& options, double* work = nullptr);
+                                                        const SolveOptions& options, bool name_partners = true);
 std::optional<std::string> validate_constraint(const doc::Drawing& d, const doc::Constraint& c);
 std::expected<double, std::string> measure_dimension(const doc::Drawing& d, ConstraintKind kind,
                                                      const std::vector<doc::GeomRef>& refs);
@@ -123,6 +126,29 @@ bool constraints_satisfied(const doc::Drawing& d);
 std::vector<std::uint32_t> violated_constraints(const doc::Drawing& d);
 /// Removes the constraints whose referenced entities are gone; their ids.
 std::vector<std::uint32_t> remove_orphaned_constraints(doc::Drawing& d);
+
+// What automatic constraining reuses of the group solve to extend one
+// cached problem by a candidate instead of building it again.
+using SparseRows = std::vector<std::vector<std::pair<std::size_t, double>>>;
+/// The unknowns a block's rows depend on, ascending.
+std::vector<std::size_t> block_dependencies(const GeometryLayout& l, const EquationBlock& b);
+void group_residuals(const GroupProblem& p, std::optional<std::size_t> left_out, std::span<const double> x,
+                     std::vector<double>& out);
+/// Central-difference rows of the listed blocks over the free unknowns, in block order.
+SparseRows group_jacobian(const GroupProblem& p, const std::vector<std::size_t>& blocks,
+                          const std::vector<std::size_t>& free, std::span<const double> x0);
+void set_weights_and_tolerance(GroupProblem& p, const SolveOptions& o);
+/// One constraint's block over the problem's unknowns; its extra unknowns are appended.
+std::expected<EquationBlock, std::string> constraint_block(const doc::Constraint& c, ConstraintKind kind,
+                                                           GroupProblem& p, double value);
+/// The problem of the given constraints as one group; none when none yields equations.
+std::expected<std::optional<GroupProblem>, SolveError> build_group_problem(const doc::Drawing& d, ParamEnv& env,
+                                                                           const std::vector<const doc::Constraint*>& cs,
+                                                                           const SolveOptions& o,
+                                                                           std::vector<ConstraintIssue>& issues,
+                                                                           std::uint64_t& budget);
+/// The highest id plus one, 1 without constraints, held at the largest id.
+std::uint32_t next_constraint_id(const doc::Drawing& d);
 
 /// Numerical rank by column-pivoting Householder reduction.
 std::size_t matrix_rank(const std::vector<double>& row_major, std::size_t rows, std::size_t cols, double tolerance);

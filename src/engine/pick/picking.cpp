@@ -197,6 +197,25 @@ std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, 
   const std::optional<std::string> space = pick_space(*slot);
   const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   return pick_object_cycling(session, space ? SpaceRef(*space) : std::nullopt, x, y, aperture).handle;
+
+std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geom::Vec2 p, double tolerance,
+                                               PickCycle& cycle) {
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::nullopt;
+  const std::optional<std::string> space = pick_space(*slot);
+  const std::vector<doc::Handle> hits =
+      entities_at_point(*slot->drawing, space ? SpaceRef(*space) : std::nullopt, p, tolerance);
+  if (hits.empty()) {
+    cycle = {};
+    return std::nullopt;
+  }
+  std::size_t i = 0;
+  if (cycle.point && *cycle.point == p && cycle.space == space) {
+    auto at = std::find(hits.begin(), hits.end(), cycle.last);
+    if (at != hits.end()) i = static_cast<std::size_t>(at - hits.begin() + 1) % hits.size();
+  }
+  cycle = {p, space, hits[i]};
+  return hits[i];
 }
 
 }  // namespace quodra::engine

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "doc/handle.h"
@@ -79,5 +80,19 @@ SessionPick pick_object_cycling(const Session& session, SpaceRef space, double x
 
 /// `pick_object_cycling` in the current space with the pick aperture of the current view.
 std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, double x, double y);
+
+/// What the last cycling pick hit, so that picking the same point again in the same
+/// space goes on to the next object there.
+struct PickCycle {
+  std::optional<geom::Vec2> point;
+  std::optional<std::string> space;
+  doc::Handle last;
+};
+
+/// The object at the point in the current space within the tolerance; repeated at the
+/// same point, the next object there (after the last, the first again). None without a
+/// document or when nothing is there.
+std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geom::Vec2 p, double tolerance,
+                                               PickCycle& cycle);
 
 }  // namespace quodra::engine

@@ -157,6 +157,18 @@ TEST_F(ConstraintCalls, TypedCommandsAskPickAndApply) {
   EXPECT_TRUE(drawing().parametric.settings.infer);
 }
 
+TEST_F(ConstraintCalls, ClickingTheSamePointAgainPicksTheNextObjectThere) {
+  const doc::Handle a = line(0, 0, 10, 0), b = line(5, -5, 6, 5);  // crossing at (5.5, 0)
+  type("GCPERPENDICULAR");
+  click(5.5, 0);
+  click(5.5, 0);
+  ASSERT_EQ(drawing().constraints.size(), 1u);
+  const auto& refs = drawing().constraints.back().refs;
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_NE(refs[0].handle, refs[1].handle);
+  for (const doc::GeomRef& r : refs) EXPECT_TRUE(r.handle == a || r.handle == b);
+}
+
 TEST_F(ConstraintCalls, EditsKeepTheConstraintsAndErasingDropsThem) {
   // Two lines joined end to start, the first one horizontal: moving the first drags the
   // second's start along, within one undo step.

@@ -36,13 +36,15 @@ std::optional<geom::Vec2> point_of(const CommandInput& in) {
   return std::nullopt;
 }
 
-// The object under a click and the click's point; a click on nothing says so.
-std::optional<std::pair<doc::Handle, geom::Vec2>> picked(Session& s, const CommandInput& in) {
+// The object under a click and the click's point; a click on nothing says so. Clicking
+// the same point again goes on to the next object there, so that overlapping objects
+// can each be chosen.
+std::optional<std::pair<doc::Handle, geom::Vec2>> picked(Session& s, const CommandInput& in, PickCycle& cycle) {
   auto p = point_of(in);
   if (!p) return std::nullopt;
   std::optional<doc::Handle> h;
   if (const auto* pk = std::get_if<CommandInput::Pick>(&in.v)) h = pk->pick.handle;
-  else h = pick_object_at_point(s, p->x, p->y);
+  else h = pick_next_object_at_point(s, *p, constraint_pick_tolerance(s), cycle);
   if (!h) {
     session_echo(s, "*Invalid selection*");
     return std::nullopt;
@@ -91,7 +93,7 @@ class GeomConstraintCommand : public InteractiveCommand {
       if (*t == "2Points") two_points_ = true;
       return Step::Continue;
     }
-    auto hit = picked(s, in);
+    auto hit = picked(s, in, cycle_);
     if (!hit) return Step::Continue;
     picks_.push_back({hit->first, PartOrPoint{PartOrPoint::Pick{hit->second}}});
     std::vector<doc::Handle> selected;
@@ -122,6 +124,7 @@ class GeomConstraintCommand : public InteractiveCommand {
   }
   std::optional<ConstraintKind> kind_;
   std::vector<ConstraintPick> picks_;
+  PickCycle cycle_;
   bool two_points_ = false;
 };
 
@@ -176,7 +179,7 @@ class DimConstraintCommand : public InteractiveCommand {
       if (*t == "Points") points_ = true;
       return Step::Continue;
     }
-    auto hit = picked(s, in);
+    auto hit = picked(s, in, cycle_);
     if (!hit) return Step::Continue;
     const auto [h, p] = *hit;
     const DocumentSlot* slot = s.current_document();
@@ -239,6 +242,7 @@ class DimConstraintCommand : public InteractiveCommand {
   std::optional<DimConstraintType> type_;
   bool points_ = false;
   std::vector<doc::GeomRef> refs_;
+  PickCycle cycle_;
   std::optional<Value> value_;
 };
 
