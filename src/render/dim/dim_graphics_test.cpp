@@ -380,6 +380,18 @@ TEST(DimKinds, ArcExtensionLines) {
         for (Vec2 p : g.polylines[i]) EXPECT_TRUE(c.on_ray(p)) << p.x << ", " << p.y;
   }
 
+  // The arrowheads follow their points too: with only the first one filled, every filled
+  // triangle of a reflex arc lies at the first point's ray, on either side of the arc.
+  doc::DimStyle first_filled = plain;
+  first_filled.arrow_block2 = "_DOTBLANK";
+  for (Vec2 arc : {Vec2{2, 2}, Vec2{-2, -2}}) {
+    SCOPED_TRACE(arc.y);
+    DimGraphics arrows = build(three_point({1, 0}, {0, 1}, arc), first_filled);
+    ASSERT_FALSE(arrows.fills.empty());
+    for (const auto& tri : arrows.fills)
+      for (Vec2 p : tri) EXPECT_LE(geom::length(p - Vec2{r, 0}), 0.2) << p.x << ", " << p.y;
+  }
+
   // Two parallel lines: the arc is centred on the first line's far end and runs on the
   // arc point's side from the zero direction to the second line's end.
   doc::Dimension parallel;
