@@ -414,6 +414,46 @@ TEST(DimKinds, ArcExtensionLines) {
       }
 }
 
+// An ordinate's leader is one straight dimension line with the text beyond its end along
+// it; an arc length's text keeps half a text height off the arc whatever its width.
+TEST(DimKinds, OrdinateLeaderAndArcLengthText) {
+  doc::Dimension ord;
+  ord.kind.v = doc::DimKind::Ordinate{true};
+  ord.p13 = {7, 2, 0};
+  ord.p14 = {9, 6, 0};
+  DimGraphics g = build(ord);
+  ASSERT_EQ(g.polylines.size(), 1u);
+  EXPECT_EQ(g.polyline_kinds[0], 0);
+  ASSERT_EQ(g.polylines[0].size(), 2u);
+  EXPECT_NEAR(geom::length(g.polylines[0][0] - Vec2{7, 2}), 0, kEps);
+  EXPECT_NEAR(geom::length(g.polylines[0][1] - Vec2{9, 6}), 0, kEps);
+  const Vec2 along = g.text_position - Vec2{9, 6};
+  EXPECT_NEAR(geom::cross(along, Vec2{2, 4}), 0, 1e-9);
+  EXPECT_GT(geom::dot(along, Vec2{2, 4}), 0);
+  EXPECT_NEAR(g.text_angle, geom::kPi / 2, 1e-12);
+
+  ord.p14 = ord.p13;  // no leader: the text stands above the point, turned upright
+  g = build(ord);
+  EXPECT_TRUE(g.polylines.empty());
+  EXPECT_NEAR(g.text_position.x, 7, kEps);
+  EXPECT_GT(g.text_position.y, 2);
+
+  doc::Dimension arc;
+  arc.kind.v = doc::DimKind::ArcLength{};
+  arc.p15 = {0, 0, 0};
+  arc.p13 = {2, 0, 0};
+  arc.p14 = {-2, 0, 0};
+  arc.defpt = {0, 3, 0};
+  for (const char* text : {"", "a much longer text than the measurement"}) {
+    SCOPED_TRACE(text);
+    arc.text = text;
+    g = build(arc);
+    EXPECT_NEAR(g.text_position.x, 0, 1e-9);
+    EXPECT_NEAR(g.text_position.y, 3 + g.text_height / 2 + 0.09, 1e-9);
+    EXPECT_NEAR(g.text_angle, 0, 1e-12);
+  }
+}
+
 TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {
   // Coincident and non-finite points in every kind: the record keeps its invariants.
   const doc::DimKind kinds[] = {{doc::DimKind::Linear{}}, {doc::DimKind::Aligned{}}, {doc::DimKind::Angular{}},

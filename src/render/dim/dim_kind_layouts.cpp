@@ -210,23 +210,14 @@ void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type,
   const Vec2 origin = dim.defpt.xy(), feature = dim.p13.xy(), end = dim.p14.xy();
   g.measurement = x_type ? std::abs(feature.x - origin.x) : std::abs(feature.y - origin.y);
   g.text = format_dimension_text(g.measurement, dim, m.style, "");
-  // An X-datum's leader runs vertically, a Y-datum's horizontally, towards the end point.
-  const Vec2 axis = x_type ? Vec2{0, 1} : Vec2{1, 0};
-  const double along = geom::dot(end - feature, axis);
-  const Vec2 ld = along < 0 ? -axis : axis;
-  const double dist = std::abs(along);
-  const double off = m.style.ext_offset * m.scale, a = m.arrow_size;
-  const Vec2 start = feature + ld * off;
-  const double side = geom::cross(ld, end - feature);
-  if (std::abs(side) <= 1e-9 || dist <= off + 2 * a) {
-    push_ext_polyline(g, {start, end});
-  } else {
-    const Vec2 k1 = feature + ld * (dist - 2 * a), k2 = end - ld * a;
-    push_ext_polyline(g, {start, k1, k2, end});
-  }
-  const auto [tw, th] = measure_dim_text(m, g.text);
+  // The leader is one straight dimension line from the feature to its end; the text
+  // continues past the end in the leader's direction.
+  if (geom::length(end - feature) > 1e-12) push_dim_polyline(g, {feature, end});
+  const Vec2 fallback = x_type ? Vec2{0, 1} : Vec2{1, 0};
+  const Vec2 u = geom::length(end - feature) > 1e-9 ? unit_or(end - feature, fallback) : fallback;
+  const double tw = measure_dim_text(m, g.text).first;
   text_angle = x_type ? kPi / 2 : 0.0;
-  text_position = dim.user_text_pos ? dim.text_mid.xy() : end + ld * (m.gap + reach(ld, text_angle, tw, th));
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : end + u * (m.gap + tw / 2);
 }
 
 void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
@@ -250,7 +241,11 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   radial_extension(m, g, c, e, r0e, r, true);
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
-  place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
+  // The text stands half a text height beyond the arc on its bisector, so the arc sign
+  // above it keeps the same distance whatever the text's width.
+  const double mid = a0 + sweep / 2;
+  text_angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(mid + kPi / 2);
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : c + polar(mid) * (r + m.text_height / 2 + m.gap);
   if (m.style.arc_symbol == 1 && !g.text.empty()) {
     // The arc sign above the text, as wide as the text (at least a text height), turned
     // with the text as it is shown.
