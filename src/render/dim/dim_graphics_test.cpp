@@ -380,6 +380,18 @@ TEST(DimKinds, ArcExtensionLines) {
         for (Vec2 p : g.polylines[i]) EXPECT_TRUE(c.on_ray(p)) << p.x << ", " << p.y;
   }
 
+  // The arrowheads follow their points too: with only the first one filled, every filled
+  // triangle of a reflex arc lies at the first point's ray, on either side of the arc.
+  doc::DimStyle first_filled = plain;
+  first_filled.arrow_block2 = "_DOTBLANK";
+  for (Vec2 arc : {Vec2{2, 2}, Vec2{-2, -2}}) {
+    SCOPED_TRACE(arc.y);
+    DimGraphics arrows = build(three_point({1, 0}, {0, 1}, arc), first_filled);
+    ASSERT_FALSE(arrows.fills.empty());
+    for (const auto& tri : arrows.fills)
+      for (Vec2 p : tri) EXPECT_LE(geom::length(p - Vec2{r, 0}), 0.2) << p.x << ", " << p.y;
+  }
+
   // Two parallel lines: the arc is centred on the first line's far end and runs on the
   // arc point's side from the zero direction to the second line's end.
   doc::Dimension parallel;
@@ -400,6 +412,46 @@ TEST(DimKinds, ArcExtensionLines) {
         EXPECT_GE(p.x, 5 - kEps);
         EXPECT_GE(p.y, -kEps);
       }
+}
+
+// An ordinate's leader is one straight dimension line with the text beyond its end along
+// it; an arc length's text keeps half a text height off the arc whatever its width.
+TEST(DimKinds, OrdinateLeaderAndArcLengthText) {
+  doc::Dimension ord;
+  ord.kind.v = doc::DimKind::Ordinate{true};
+  ord.p13 = {7, 2, 0};
+  ord.p14 = {9, 6, 0};
+  DimGraphics g = build(ord);
+  ASSERT_EQ(g.polylines.size(), 1u);
+  EXPECT_EQ(g.polyline_kinds[0], 0);
+  ASSERT_EQ(g.polylines[0].size(), 2u);
+  EXPECT_NEAR(geom::length(g.polylines[0][0] - Vec2{7, 2}), 0, kEps);
+  EXPECT_NEAR(geom::length(g.polylines[0][1] - Vec2{9, 6}), 0, kEps);
+  const Vec2 along = g.text_position - Vec2{9, 6};
+  EXPECT_NEAR(geom::cross(along, Vec2{2, 4}), 0, 1e-9);
+  EXPECT_GT(geom::dot(along, Vec2{2, 4}), 0);
+  EXPECT_NEAR(g.text_angle, geom::kPi / 2, 1e-12);
+
+  ord.p14 = ord.p13;  // no leader: the text stands above the point, turned upright
+  g = build(ord);
+  EXPECT_TRUE(g.polylines.empty());
+  EXPECT_NEAR(g.text_position.x, 7, kEps);
+  EXPECT_GT(g.text_position.y, 2);
+
+  doc::Dimension arc;
+  arc.kind.v = doc::DimKind::ArcLength{};
+  arc.p15 = {0, 0, 0};
+  arc.p13 = {2, 0, 0};
+  arc.p14 = {-2, 0, 0};
+  arc.defpt = {0, 3, 0};
+  for (const char* text : {"", "a much longer text than the measurement"}) {
+    SCOPED_TRACE(text);
+    arc.text = text;
+    g = build(arc);
+    EXPECT_NEAR(g.text_position.x, 0, 1e-9);
+    EXPECT_NEAR(g.text_position.y, 3 + g.text_height / 2 + 0.09, 1e-9);
+    EXPECT_NEAR(g.text_angle, 0, 1e-12);
+  }
 }
 
 TEST(DimKinds, DegeneratePointsDrawWhatTheyCan) {

@@ -71,26 +71,32 @@ void radial_extension(const DimMetrics& m, DimGraphics& g, Vec2 c, Vec2 dir, dou
 }
 
 // The arc from angle a0 over the sweep with an arrowhead at each end; arrows that do not
-// fit point inwards from outside.
-void arc_with_arrows(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, double a0, double sweep) {
+// fit point inwards from outside. With first_at_end the first arrowhead (and the first
+// half of the line) belongs to the arc's end: the arc then runs from the second
+// measured point's ray to the first one's.
+void arc_with_arrows(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, double a0, double sweep,
+                     bool first_at_end = false) {
   const Vec2 s = polar(a0), e = polar(a0 + sweep);
   const Vec2 out_start{s.y, -s.x}, out_end{-e.y, e.x};  // tangents leaving the arc
   const bool inside = needs_no_room(m) || r * sweep > 2 * m.arrow_size + 1e-9;
+  const ArrowKind kind_start = first_at_end ? m.arrow2 : m.arrow1, kind_end = first_at_end ? m.arrow1 : m.arrow2;
+  const bool off_start = first_at_end ? m.style.suppress_dim2 : m.style.suppress_dim1;
+  const bool off_end = first_at_end ? m.style.suppress_dim1 : m.style.suppress_dim2;
   double t1 = 0, t2 = 0;
-  if (!m.style.suppress_dim1) t1 = add_arrowhead(m, g, m.arrow1, c + s * r, inside ? out_start : -out_start);
-  if (!m.style.suppress_dim2) t2 = add_arrowhead(m, g, m.arrow2, c + e * r, inside ? out_end : -out_end);
+  if (!off_start) t1 = add_arrowhead(m, g, kind_start, c + s * r, inside ? out_start : -out_start);
+  if (!off_end) t2 = add_arrowhead(m, g, kind_end, c + e * r, inside ? out_end : -out_end);
   double from = a0, to = a0 + sweep;
   if (inside && r > 0) {
     from += std::min(t1 / r, sweep / 2);
     to -= std::min(t2 / r, sweep / 2);
   }
-  if (m.style.suppress_dim1) from = a0 + sweep / 2;
-  if (m.style.suppress_dim2) to = a0 + sweep / 2;
+  if (off_start) from = a0 + sweep / 2;
+  if (off_end) to = a0 + sweep / 2;
   if (to > from) push_dim_polyline(g, arc_points(c, r, from, to - from));
   if (!inside && r > 0) {
     const double tail = 2 * m.arrow_size / r;
-    if (!m.style.suppress_dim1) push_dim_polyline(g, arc_points(c, r, a0 - tail, tail));
-    if (!m.style.suppress_dim2) push_dim_polyline(g, arc_points(c, r, a0 + sweep, tail));
+    if (!off_start) push_dim_polyline(g, arc_points(c, r, a0 - tail, tail));
+    if (!off_end) push_dim_polyline(g, arc_points(c, r, a0 + sweep, tail));
   }
 }
 
@@ -194,7 +200,7 @@ void layout_angular_dimension(const DimMetrics& m, DimGraphics& g, double& text_
   if (show_s) radial_extension(m, g, c, s, std::max(r0s, 0.0), r, reversed);
   if (show_e) radial_extension(m, g, c, e, std::max(r0e, 0.0), r, !reversed);
   const double a0 = std::atan2(s.y, s.x);
-  arc_with_arrows(m, g, c, r, a0, sweep);
+  arc_with_arrows(m, g, c, r, a0, sweep, reversed);
   place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
 }
 
@@ -204,23 +210,14 @@ void layout_ordinate_dimension(const DimMetrics& m, DimGraphics& g, bool x_type,
   const Vec2 origin = dim.defpt.xy(), feature = dim.p13.xy(), end = dim.p14.xy();
   g.measurement = x_type ? std::abs(feature.x - origin.x) : std::abs(feature.y - origin.y);
   g.text = format_dimension_text(g.measurement, dim, m.style, "");
-  // An X-datum's leader runs vertically, a Y-datum's horizontally, towards the end point.
-  const Vec2 axis = x_type ? Vec2{0, 1} : Vec2{1, 0};
-  const double along = geom::dot(end - feature, axis);
-  const Vec2 ld = along < 0 ? -axis : axis;
-  const double dist = std::abs(along);
-  const double off = m.style.ext_offset * m.scale, a = m.arrow_size;
-  const Vec2 start = feature + ld * off;
-  const double side = geom::cross(ld, end - feature);
-  if (std::abs(side) <= 1e-9 || dist <= off + 2 * a) {
-    push_ext_polyline(g, {start, end});
-  } else {
-    const Vec2 k1 = feature + ld * (dist - 2 * a), k2 = end - ld * a;
-    push_ext_polyline(g, {start, k1, k2, end});
-  }
-  const auto [tw, th] = measure_dim_text(m, g.text);
+  // The leader is one straight dimension line from the feature to its end; the text
+  // continues past the end in the leader's direction.
+  if (geom::length(end - feature) > 1e-12) push_dim_polyline(g, {feature, end});
+  const Vec2 fallback = x_type ? Vec2{0, 1} : Vec2{1, 0};
+  const Vec2 u = geom::length(end - feature) > 1e-9 ? unit_or(end - feature, fallback) : fallback;
+  const double tw = measure_dim_text(m, g.text).first;
   text_angle = x_type ? kPi / 2 : 0.0;
-  text_position = dim.user_text_pos ? dim.text_mid.xy() : end + ld * (m.gap + reach(ld, text_angle, tw, th));
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : end + u * (m.gap + tw / 2);
 }
 
 void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& text_angle, Vec2& text_position) {
@@ -244,7 +241,11 @@ void layout_arc_length_dimension(const DimMetrics& m, DimGraphics& g, double& te
   radial_extension(m, g, c, e, r0e, r, true);
   const double a0 = std::atan2(s.y, s.x);
   arc_with_arrows(m, g, c, r, a0, sweep);
-  place_arc_text(m, g, c, r, a0 + sweep / 2, text_angle, text_position);
+  // The text stands half a text height beyond the arc on its bisector, so the arc sign
+  // above it keeps the same distance whatever the text's width.
+  const double mid = a0 + sweep / 2;
+  text_angle = m.style.text_inside_horizontal ? 0.0 : readable_angle(mid + kPi / 2);
+  text_position = dim.user_text_pos ? dim.text_mid.xy() : c + polar(mid) * (r + m.text_height / 2 + m.gap);
   if (m.style.arc_symbol == 1 && !g.text.empty()) {
     // The arc sign above the text, as wide as the text (at least a text height), turned
     // with the text as it is shown.
