@@ -199,7 +199,7 @@ std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, 
   return pick_object_cycling(session, space ? SpaceRef(*space) : std::nullopt, x, y, aperture).handle;
 
 std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geom::Vec2 p, double tolerance,
-                                               PickCycle& cycle) {
+                                                     PickCycle& cycle) {
   const DocumentSlot* slot = session.current_document();
   if (!slot || !slot->drawing) return std::nullopt;
   const std::optional<std::string> space = pick_space(*slot);

@@ -93,6 +93,6 @@ struct PickCycle {
 /// same point, the next object there (after the last, the first again). None without a
 /// document or when nothing is there.
 std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geom::Vec2 p, double tolerance,
-                                               PickCycle& cycle);
+                                                     PickCycle& cycle);
 
 }  // namespace quodra::engine
