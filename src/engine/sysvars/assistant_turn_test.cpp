@@ -170,6 +170,28 @@ TEST_F(AssistantTurns, SettingsAndLispGlobalsComeBackAtTheEnd) {
   EXPECT_EQ(lisp("kept"), "1");
 }
 
+TEST_F(AssistantTurns, ATurnThatOpenedTheBlockEditorClosesInTheDrawingsOwnHistory) {
+  doc::BlockDefinition door;
+  door.name = "DOOR";
+  door.entities = doc::new_entity_store();
+  edit().blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(door);
+  const std::size_t steps = undo_steps();
+  ASSERT_TRUE(call("assistant.begin", Json::object()));
+  ASSERT_TRUE(call("bedit", {{"name", "DOOR"}}));
+  line(0, 0, 0, 8);
+  ASSERT_TRUE(call("bsave", Json::object()));
+  auto summary = call("assistant.end", {{"label", "door edit"}});
+  ASSERT_TRUE(summary) << summary.error().text();
+  EXPECT_EQ((*summary)["tables"], Json::array({"blocks"}));
+  ASSERT_TRUE(doc().block_editor_open);
+  ASSERT_TRUE(call("bclose", {{"save", false}}));
+  ASSERT_EQ(undo_steps(), steps + 1);
+  EXPECT_EQ(doc().undo.steps.back().label, "door edit");
+  EXPECT_FALSE(doc().undo.open_group);
+  EXPECT_EQ(call("assistant.undo", Json::object()).value(), Json::object());
+  EXPECT_EQ(doc::block_by_name(drawing(), "DOOR")->entities.count(), 0u);
+}
+
 TEST_F(AssistantTurns, TheAssistantMayNotCallTheBracket) {
   ASSERT_TRUE(call("assistant.begin", Json::object()));
   AssistantScope scope(true);
