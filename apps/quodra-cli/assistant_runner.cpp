@@ -12,7 +12,6 @@
 #include "assistant/pictures.h"
 #include "assistant/saturating.h"
 #include "assistant/tool_guard.h"
-#include "assistant/turn_changes.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/header_vars.h"
@@ -92,7 +91,7 @@ struct Failure {
 
 // One line of at most `limit` characters: white space runs become one space.
 std::string on_one_line(std::string_view text, std::size_t limit) {
-  std::string folded = assistant::fold_spaces(text);
+  std::string folded = base::fold_unicode_spaces(text);
   if (base::first_chars(folded, limit).size() == folded.size()) return folded;
   return std::string(base::first_chars(folded, limit - 1)) + "\xE2\x80\xA6";
 }
@@ -372,9 +371,9 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
     engine::Session& s = session->session();
     instruction.context = drawing_context(s);
     if (const engine::DocumentSlot* slot = s.current_document()) instruction.drawing = slot->id;
-    auto bracket = assistant::begin_assistant_turn(s);
-    if (!bracket) {
-      print_note(ctx, fmt::format("#{} failed: {}", n, bracket.error()));
+    auto begun = engine::run_command_handler(s, "assistant.begin", nlohmann::json::object());
+    if (!begun) {
+      print_note(ctx, fmt::format("#{} failed: {}", n, begun.error().text()));
       finish();
       continue;
     }
@@ -418,14 +417,14 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
     } else if (outcome.end.kind == assistant::TurnEndKind::Declined) {
       print_note(ctx, fmt::format("#{} refused: {}", n, outcome.end.text.value_or("no category given")));
     }
-    std::string label = fmt::format("Scrivel: {}", base::first_chars(assistant::fold_spaces(text), 40));
-    auto summary = assistant::end_assistant_turn(s, *bracket, label);
+    std::string label = fmt::format("Scrivel: {}", base::first_chars(base::fold_unicode_spaces(text), 40));
+    auto summary = engine::run_command_handler(s, "assistant.end", nlohmann::json{{"label", label}});
     if (summary) {
       stats.added = count_at(*summary, "added");
       stats.modified = count_at(*summary, "modified");
       stats.erased = count_at(*summary, "erased");
     } else {
-      print_note(ctx, fmt::format("#{} assistant.end: {}", n, summary.error()));
+      print_note(ctx, fmt::format("#{} assistant.end: {}", n, summary.error().text()));
     }
     finish();
   }

@@ -9,8 +9,8 @@
 #include "assistant/fake_transport.h"
 #include "assistant/testing/fake_service.h"
 #include "assistant/tool_guard.h"
-#include "assistant/turn_changes.h"
 #include "doc/drawing.h"
+#include "engine/session/operations.h"
 #include "mcp/headless_session.h"
 
 namespace quodra::assistant {
@@ -214,16 +214,16 @@ TEST_F(TurnFixture, StopDuringToolCallsAnswersTheRest) {
 
 TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
   engine::Session& s = session->session();
-  auto bracket = begin_assistant_turn(s);
-  ASSERT_TRUE(bracket) << bracket.error();
+  auto begun = engine::run_command_handler(s, "assistant.begin", Json::object());
+  ASSERT_TRUE(begun) << begun.error().text();
   TurnOutcome out = run({reply_lines(Json::array({tool_use("a", "command_line", {{"text", "circle 0,0 5"}}),
                                                   tool_use("b", "command_line", {{"text", "circle 20,0 5"}}),
                                                   tool_use("c", "command_line", {{"text", "bad_command_xyz"}})}),
                                      "tool_use"),
                          reply_lines(Json::array({text("Two circles.")}), "end_turn")});
   EXPECT_EQ(out.end.kind, TurnEndKind::Done);
-  auto summary = end_assistant_turn(s, *bracket, "  Draw   two\tcircles ");
-  ASSERT_TRUE(summary) << summary.error();
+  auto summary = engine::run_command_handler(s, "assistant.end", Json{{"label", "  Draw   two\tcircles "}});
+  ASSERT_TRUE(summary) << summary.error().text();
   EXPECT_EQ((*summary)["counts"]["added"], 2);
   EXPECT_EQ((*summary)["added"].size(), 2u);
   EXPECT_EQ((*summary)["counts"]["modified"], 0);
@@ -232,28 +232,6 @@ TEST_F(TurnFixture, TheTurnIsOneUndoStepWithItsChangeSummary) {
   EXPECT_EQ(slot.undo.steps[0].label, "Draw two circles");
   ASSERT_TRUE(session->call("engine.execute", Json{{"command", "undo"}, {"params", Json::object()}}));
   EXPECT_EQ(entity_count(), 0u);
-}
-
-TEST(TurnChangesJson, ReadBack) {
-  auto c = assistant_changes_from_json(Json::parse(
-      R"({"added":["1A3F"],"modified":[],"erased":[{"handle":"FF","type":"Circle","layer":"Doors"}],"tables":["foo","layers"],"counts":{}})"));
-  ASSERT_TRUE(c);
-  EXPECT_EQ(c->added, std::vector<std::uint64_t>{0x1A3F});
-  EXPECT_EQ(c->erased[0].handle, 255u);
-  EXPECT_EQ(c->tables, std::vector<std::string>{"layers"});
-  EXPECT_EQ(assistant_changes_json(*c)["erased"][0]["handle"], "FF");
-  EXPECT_FALSE(assistant_changes_from_json(Json::parse(R"({"added":[],"erased":[],"tables":[]})")));
-  EXPECT_FALSE(assistant_changes_from_json(
-      Json::parse(R"({"added":[],"modified":[],"erased":[{"handle":255,"type":"x","layer":"0"}],"tables":[]})")));
-}
-
-TEST_F(TurnFixture, ChangeSummaryOfAnUntouchedDrawing) {
-  engine::Session& s = session->session();
-  auto bracket = begin_assistant_turn(s);
-  ASSERT_TRUE(bracket);
-  EXPECT_EQ(*end_assistant_turn(s, *bracket, ""),
-            Json::parse(R"({"added":[],"counts":{"added":0,"erased":0,"modified":0},"erased":[],"modified":[],"tables":[]})"));
-  EXPECT_TRUE(s.current_document()->undo.steps.empty());
 }
 
 }  // namespace

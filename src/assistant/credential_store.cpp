@@ -124,7 +124,7 @@ std::optional<StoredSignIn> parse_stored_sign_in(std::string_view text) {
 }
 
 std::string credential_error_text(std::string_view text) {
-  std::string folded = fold_spaces(text);
+  std::string folded = base::fold_unicode_spaces(text);
   if (base::first_chars(folded, 300).size() == folded.size()) return folded;
   return std::string(base::first_chars(folded, 300)) + "\xE2\x80\xA6";
 }

@@ -20,7 +20,7 @@ const std::string* blank_free_text(const Json& o, const char* key) {
 }  // namespace
 
 std::string one_line(std::string_view text) {
-  std::string folded = fold_spaces(base::first_chars(text, 320));
+  std::string folded = base::fold_unicode_spaces(base::first_chars(text, 320));
   if (base::first_chars(folded, 80).size() == folded.size()) return folded;
   std::string out(base::first_chars(folded, 79));
   out += kEllipsis;

@@ -393,7 +393,7 @@ std::string server_error_message(const Json& reply, std::string_view token) {
   if (reply.is_object())
     if (auto e = reply.find("error"); e != reply.end() && e->is_object())
       if (auto m = e->find("message"); m != e->end() && m->is_string()) message = m->get<std::string>();
-  message = fold_spaces(redact(message, token));
+  message = base::fold_unicode_spaces(redact(message, token));
   if (message.empty()) return "the server gave no reason";
   if (base::first_chars(message, 500).size() == message.size()) return message;
   return std::string(base::first_chars(message, 500)) + "\xE2\x80\xA6";

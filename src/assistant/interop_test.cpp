@@ -12,7 +12,6 @@
 #include "assistant/agent_turn.h"
 #include "assistant/testing/fake_service.h"
 #include "assistant/tool_guard.h"
-#include "assistant/turn_changes.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/session/operations.h"
 #include "mcp/headless_session.h"
@@ -67,14 +66,14 @@ TEST(AssistantInterop, TurnsThroughTheServiceDrawAndEditTheDrawing) {
 
   std::vector<Json> summaries;
   for (const char* words : {"draw a line and a circle", "erase the circle"}) {
-    auto bracket = begin_assistant_turn(s);
-    ASSERT_TRUE(bracket) << bracket.error();
+    auto begun = engine::run_command_handler(s, "assistant.begin", Json::object());
+    ASSERT_TRUE(begun) << begun.error().text();
     Instruction instruction;
     instruction.text = words;
     TurnOutcome out = agent_turn(conversation, instruction, backend, target, 25, stop, {});
     ASSERT_EQ(out.end.kind, TurnEndKind::Done) << out.end.text.value_or("");
-    auto summary = end_assistant_turn(s, *bracket, words);
-    ASSERT_TRUE(summary) << summary.error();
+    auto summary = engine::run_command_handler(s, "assistant.end", Json{{"label", words}});
+    ASSERT_TRUE(summary) << summary.error().text();
     summaries.push_back(*summary);
   }
   EXPECT_EQ(summaries[0]["counts"]["added"], 2);

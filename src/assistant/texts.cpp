@@ -19,21 +19,4 @@ std::string first_chars(std::string_view text, std::size_t n) { return std::stri
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-std::string fold_spaces(std::string_view text) {
-  std::string out;
-  bool pending = false;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t start = i;
-    char32_t c = base::next_code_point(text, i);
-    if (base::is_unicode_space(c)) {
-      pending = !out.empty();
-      continue;
-    }
-    if (pending) out += ' ';
-    pending = false;
-    out.append(text.substr(start, i - start));
-  }
-  return out;
-}
-
 }  // namespace quodra::assistant

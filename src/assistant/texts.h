@@ -20,7 +20,5 @@ std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
 std::string first_chars(std::string_view text, std::size_t n);
 /// Compact JSON (no white space); invalid UTF-8 inside strings is replaced, never thrown.
 std::string compact(const Json& value);
-/// Every run of Unicode white space becomes one space; both ends trimmed.
-std::string fold_spaces(std::string_view text);
 
 }  // namespace quodra::assistant

@@ -191,4 +191,21 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
   return text.substr(0, i);
 }
 
+std::string fold_unicode_spaces(std::string_view text) {
+  std::string out;
+  bool pending = false;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t start = i;
+    char32_t c = next_code_point(text, i);
+    if (is_unicode_space(c)) {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
 }  // namespace quodra::base

@@ -49,4 +49,7 @@ std::string_view trim_unicode(std::string_view text);
 /// sequence counts as one).
 std::string_view first_chars(std::string_view text, std::size_t n);
 
+/// Every run of Unicode white space becomes one space; both ends trimmed.
+std::string fold_unicode_spaces(std::string_view text);
+
 }  // namespace quodra::base

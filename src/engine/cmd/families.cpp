@@ -49,6 +49,7 @@
 #include "engine/session/associative_update.h"
 #include "engine/session/catalog.h"
 #include "engine/session/constraint_upkeep.h"
+#include "engine/sysvars/assistant_turn.h"
 #include "engine/sysvars/drafting_commands.h"
 #include "engine/sysvars/drafting_settings.h"
 #include "engine/sysvars/sysvar_commands.h"
@@ -111,6 +112,7 @@ std::vector<CommandSpec> all_command_specs() {
   // Drafting settings family: the drafting aids, then the system-variable commands.
   append(drafting_toggle_command_specs());
   append(sysvar_command_specs());
+  append(assistant_command_specs());
   // The "options" entry follows the drafting settings family.
   append(options_command_specs());
   return entries;

@@ -175,6 +175,15 @@ void install_lisp() {
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
   });
+  using Env = decltype(LispInterpreter::env);
+  engine::set_lisp_env_hooks({
+      .snapshot = [](Session&, std::uint64_t id) -> engine::LispEnvCopy {
+        return std::make_shared<const Env>(lisp_host().interpreter(id).env);
+      },
+      .restore = [](Session&, std::uint64_t id, const engine::LispEnvCopy& copy) {
+        lisp_host().interpreter(id).env = *static_cast<const Env*>(copy.get());
+      },
+  });
 }
 
 LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {

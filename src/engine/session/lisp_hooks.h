@@ -4,7 +4,9 @@
 // knows no LISP.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -35,5 +37,19 @@ struct LispWaitHooks {
 };
 void set_lisp_wait_hooks(LispWaitHooks hooks);
 const LispWaitHooks& lisp_wait_hooks();
+
+/// Copies out and puts back a drawing's LISP global environment whole (the copy made
+/// by one interpreter is read only by it).
+using LispEnvCopy = std::shared_ptr<const void>;
+struct LispEnvHooks {
+  LispEnvCopy (*snapshot)(Session&, std::uint64_t document_id) = nullptr;
+  void (*restore)(Session&, std::uint64_t document_id, const LispEnvCopy&) = nullptr;
+};
+void set_lisp_env_hooks(LispEnvHooks hooks);
+/// The drawing's environment, its LISP state made first when it has none; none when no
+/// interpreter is installed.
+LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id);
+/// Replaces the drawing's environment by a copy taken before; nothing for none.
+void lisp_env_restore(Session& session, std::uint64_t document_id, const LispEnvCopy& copy);
 
 }  // namespace quodra::engine

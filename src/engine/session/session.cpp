@@ -38,6 +38,17 @@ LispWaitHooks g_lisp_wait;  // set once at start, before any session exists
 void set_lisp_wait_hooks(LispWaitHooks hooks) { g_lisp_wait = hooks; }
 const LispWaitHooks& lisp_wait_hooks() { return g_lisp_wait; }
 
+namespace {
+LispEnvHooks g_lisp_env;  // set once at start, before any session exists
+}  // namespace
+void set_lisp_env_hooks(LispEnvHooks hooks) { g_lisp_env = hooks; }
+LispEnvCopy lisp_env_snapshot(Session& session, std::uint64_t document_id) {
+  return g_lisp_env.snapshot ? g_lisp_env.snapshot(session, document_id) : nullptr;
+}
+void lisp_env_restore(Session& session, std::uint64_t document_id, const LispEnvCopy& copy) {
+  if (copy && g_lisp_env.restore) g_lisp_env.restore(session, document_id, copy);
+}
+
 Session new_session() {
   // Plot style tables named by drawings may live in the settings folder.
   static const bool registered = (register_plot_style_folder(), true);

@@ -40,6 +40,32 @@ struct SpaceView {
   double height = 10.0;
 };
 
+/// A copy of one drawing's LISP global environment. The session core knows no LISP, so
+/// it holds the copy without looking inside (engine/session/lisp_hooks.h makes it).
+using LispEnvCopy = std::shared_ptr<const void>;
+
+/// An assistant turn open on a drawing: the drawing it began from (the same shared
+/// object, so keeping it costs nothing until the drawing changes), and the LISP globals
+/// and drafting settings that the turn puts back when it closes.
+struct AssistantTurn {
+  DrawingPtr before;
+  LispEnvCopy lisp_env;
+  std::uint32_t selectsimilarmode = 0;
+  std::uint8_t projmode = 0;
+  bool trimextendmode = false;
+  bool edgemode = false;
+  bool offseterase = false;
+  bool view_layer_snapshot = false;
+};
+
+/// What `assistant.undo` checks before it takes the last turn back: the drawing object
+/// right after that turn (none when the turn left no undo step or was undone) and the
+/// undo position right after it.
+struct LastAssistantTurn {
+  DrawingPtr drawing;
+  std::size_t position = 0;
+};
+
 /// One open drawing.
 struct DocumentSlot {
   DrawingPtr drawing;
@@ -70,6 +96,8 @@ struct DocumentSlot {
     geom::Extents box;
   };
   mutable std::optional<ShownBox> shown_box;
+  std::optional<AssistantTurn> assistant_turn;
+  LastAssistantTurn last_assistant_turn;
 
   bool modified() const { return drawing != saved_drawing; }
 };

@@ -1,4 +1,4 @@
-#include "assistant/turn_changes.h"
+#include "engine/helpers/turn_changes.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -6,14 +6,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/record_equality.h"
 #include "engine/names/entity_names.h"
-#include "engine/session/session.h"
-#include "engine/undo/undo_history.h"
 
-namespace quodra::assistant {
+namespace quodra::engine {
+
+using Json = nlohmann::json;
 
 namespace {
 
@@ -158,7 +157,7 @@ std::optional<std::vector<std::uint64_t>> handles_of(const Json& list) {
 
 }  // namespace
 
-TurnChanges assistant_turn_changes(const engine::DrawingPtr& before, const engine::DrawingPtr& after) {
+TurnChanges assistant_turn_changes(const DrawingPtr& before, const DrawingPtr& after) {
   TurnChanges out;
   if (!before || !after || before == after) return out;
   const doc::Drawing &a = *before, &b = *after;
@@ -169,7 +168,7 @@ TurnChanges assistant_turn_changes(const engine::DrawingPtr& before, const engin
     if (!layout_store(a, l.name)) walk.pair(nullptr, &l.entities);
   for (auto& [h, e] : walk.after_left) out.added.push_back(h);
   for (auto& [h, e] : walk.before_left)
-    out.erased.push_back({h, std::string(engine::entity_display_name(e->kind)), e->common.layer});
+    out.erased.push_back({h, std::string(entity_display_name(e->kind)), e->common.layer});
   std::sort(out.added.begin(), out.added.end());
   std::sort(out.modified.begin(), out.modified.end());
   std::sort(out.erased.begin(), out.erased.end(), [](const auto& x, const auto& y) { return x.handle < y.handle; });
@@ -177,15 +176,33 @@ TurnChanges assistant_turn_changes(const engine::DrawingPtr& before, const engin
   return out;
 }
 
+Json change_records_json(const std::vector<ErasedObject>& records, std::size_t limit) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < std::min(records.size(), limit); ++i)
+    out.push_back(Json{{"handle", hex(records[i].handle)}, {"layer", records[i].layer}, {"type", records[i].type}});
+  return out;
+}
+
+std::optional<std::vector<ErasedObject>> change_records_from_json(const Json& list, std::size_t limit) {
+  if (!list.is_array()) return std::nullopt;
+  std::vector<ErasedObject> out;
+  for (std::size_t i = 0; i < std::min(list.size(), limit); ++i) {
+    const Json& e = list[i];
+    auto h = e.is_object() && e.contains("handle") ? handle_of(e["handle"]) : std::nullopt;
+    if (!h || !e.contains("type") || !e["type"].is_string() || !e.contains("layer") || !e["layer"].is_string())
+      return std::nullopt;
+    out.push_back({*h, e["type"].get<std::string>(), e["layer"].get<std::string>()});
+  }
+  return out;
+}
+
 Json assistant_changes_json(const TurnChanges& c) {
-  Json added = Json::array(), modified = Json::array(), erased = Json::array();
+  Json added = Json::array(), modified = Json::array();
   for (std::size_t i = 0; i < std::min(c.added.size(), kListLimit); ++i) added.push_back(hex(c.added[i]));
   for (std::size_t i = 0; i < std::min(c.modified.size(), kListLimit); ++i) modified.push_back(hex(c.modified[i]));
-  for (std::size_t i = 0; i < std::min(c.erased.size(), kListLimit); ++i)
-    erased.push_back(Json{{"handle", hex(c.erased[i].handle)}, {"layer", c.erased[i].layer}, {"type", c.erased[i].type}});
   return Json{{"added", std::move(added)},
               {"counts", {{"added", c.added.size()}, {"erased", c.erased.size()}, {"modified", c.modified.size()}}},
-              {"erased", std::move(erased)},
+              {"erased", change_records_json(c.erased, kListLimit)},
               {"modified", std::move(modified)},
               {"tables", c.tables}};
 }
@@ -200,14 +217,9 @@ std::optional<TurnChanges> assistant_changes_from_json(const Json& v) {
   if (!added || !modified || !v["erased"].is_array() || !v["tables"].is_array()) return std::nullopt;
   c.added = std::move(*added);
   c.modified = std::move(*modified);
-  const Json& erased = v["erased"];
-  for (std::size_t i = 0; i < std::min(erased.size(), kListLimit); ++i) {
-    const Json& e = erased[i];
-    auto h = e.is_object() && e.contains("handle") ? handle_of(e["handle"]) : std::nullopt;
-    if (!h || !e.contains("type") || !e["type"].is_string() || !e.contains("layer") || !e["layer"].is_string())
-      return std::nullopt;
-    c.erased.push_back({*h, e["type"].get<std::string>(), e["layer"].get<std::string>()});
-  }
+  auto erased = change_records_from_json(v["erased"], kListLimit);
+  if (!erased) return std::nullopt;
+  c.erased = std::move(*erased);
   for (const Json& t : v["tables"])
     if (!t.is_string()) return std::nullopt;
   for (std::string_view name : kTableNames)
@@ -219,32 +231,4 @@ std::optional<TurnChanges> assistant_changes_from_json(const Json& v) {
   return c;
 }
 
-std::expected<TurnBracket, std::string> begin_assistant_turn(engine::Session& session) {
-  if (session.current >= session.documents.size()) return std::unexpected(std::string("no active document"));
-  engine::DocumentSlot& slot = session.documents[session.current];
-  if (slot.undo.control != engine::UndoControl::All)
-    return std::unexpected(std::string("Scrivel needs full undo (UNDO Control All)."));
-  if (session.running) return std::unexpected(std::string("Finish or cancel the current command first."));
-  if (slot.block_editor_open) return std::unexpected(std::string("Close the Block Editor first."));
-  if (slot.drawing && slot.drawing->reference_edit)
-    return std::unexpected(std::string("Close the reference edit first (REFCLOSE)."));
-  engine::label_undo_step(slot.undo, "Group");
-  slot.undo.open_group = slot.undo.steps.size();
-  return TurnBracket{slot.id, slot.drawing};
-}
-
-std::expected<Json, std::string> end_assistant_turn(engine::Session& session, const TurnBracket& bracket,
-                                                    std::string_view label) {
-  engine::DocumentSlot* slot = nullptr;
-  for (engine::DocumentSlot& s : session.documents)
-    if (s.id == bracket.document_id) slot = &s;
-  if (!slot) return std::unexpected(std::string("No Scrivel turn is open."));
-  std::string name = fold_spaces(label);
-  name = std::string(base::trim_unicode(base::first_chars(name, 60)));
-  if (name.empty()) name = "Scrivel";
-  TurnChanges changes = assistant_turn_changes(bracket.before, slot->drawing);
-  engine::label_undo_step(slot->undo, name);
-  return assistant_changes_json(changes);
-}
-
-}  // namespace quodra::assistant
+}  // namespace quodra::engine
