@@ -178,7 +178,26 @@ class Drawer {
       curve(geom::polyline_to_points(bp, tol_));
       return;
     }
+    if (ctx_.options->linetypes && !st_.dashes.empty()) {
+      wide_dashes(p);
+      return;
+    }
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, wide_polyline_triangles(p, tol_), ds_.transform);
+  }
+  // Each dash a filled piece of the band; the dashes' centre lines go along as hairlines
+  // so that a band narrower than a pixel still shows its pattern.
+  void wide_dashes(const doc::LwPolyline& p) {
+    double det = std::sqrt(std::abs(ds_.transform.det()));
+    if (!(det >= 1e-12) || !std::isfinite(det)) det = 1e-12;
+    const double pixel = ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size / det : 0.0;
+    const WideDashes w = dashed_wide_polyline(p, tol_, st_.dashes, pixel);
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, w.fill_triangles, ds_.transform);
+    for (const auto& piece : w.pieces) {
+      if (piece.size() == 1) emit_point(ctx_, ds_, st_.color, piece[0].x, piece[0].y);
+      else emit_styled_polyline(ctx_, ds_, st_.color, width(), piece);
+    }
+    if (ctx_.options->pixel_size > 0 && st_.transparency == 0)
+      for (const auto& line : w.centre_lines) emit_hairline(ctx_, ds_, st_.color, line);
   }
   void draw(const doc::Polyline3d& p) {
     std::vector<Vec2> pts;

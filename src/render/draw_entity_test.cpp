@@ -206,5 +206,30 @@ TEST(DrawEntityRows, MultilineElementLinetypesAndFillColour) {
   EXPECT_EQ(fill->red, 0);
 }
 
+// A wide polyline with a linetype is cut into filled dashes; at a known pixel size each
+// dash's centre line goes along so that a thin band keeps its pattern on screen.
+TEST(DrawEntityRows, DashedWidePolylines) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::LwPolyline band;
+  band.vertices = {{{0, 0}}, {{10, 0}}};
+  band.const_width = 0.5;
+  doc::Common c;
+  c.linetype = "DASHED";
+  for (const double pixel : {0.0, 0.01}) {
+    RenderOptions o;
+    o.pixel_size = pixel;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, band});
+    std::size_t fill_points = 0, strokes = 0;
+    for (const auto& p : ctx.list.primitives) {
+      if (p.kind == PrimitiveKind::Fill) fill_points += p.count;
+      strokes += p.kind == PrimitiveKind::Stroke;
+    }
+    EXPECT_EQ(fill_points, 5u * 6) << pixel;
+    EXPECT_EQ(strokes, pixel > 0 ? 5u : 0u) << pixel;
+  }
+}
+
 }  // namespace
 }  // namespace quodra::render
