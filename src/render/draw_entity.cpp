@@ -24,6 +24,7 @@
 #include "render/entity_style.h"
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
+#include "render/mtext_background.h"
 #include "render/plot_styles.h"
 #include "render/point_marker.h"
 #include "render/render_entity.h"
@@ -323,17 +324,11 @@ class Drawer {
     // The same layout input as the text boxes, so a drawn MText fills its box.
     const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
     text::MTextOutlines o = text::layout_mtext_outlines(m.contents, in);
-    if (m.background && m.background->mask && ctx_.options->fills && !o.extents.is_empty()) {
-      double pad = m.height * (m.background->scale - 1.0) / 2;
-      Vec2 a = o.extents.min - Vec2{pad, pad}, b = o.extents.max + Vec2{pad, pad};
-      std::vector<std::vector<Vec2>> ring{{a, {b.x, a.y}, b, {a.x, b.y}}};
-      bool mask = !m.background->color;
-      fill_rings(ring, m.background->color ? pack_color(*m.background->color) : color, FillRule::NonZero, mask);
-    }
     if (!ctx_.options->text) {
       emit_text_box(ctx_, ds_, mtext_corners(*ds_.drawing, m));
       return;
     }
+    if (m.background) mtext_background(m, o, color);
     for (const auto& g : o.groups) {
       PackedColor c = color;
       if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
@@ -344,6 +339,31 @@ class Drawer {
       }
       outlines(g.outlines, c);
     }
+  }
+  // Mask bits 0 and 1 ask for a fill (bit 1 in the drawing's background colour), bit 4
+  // for a frame; each column gets its own quadrilateral.
+  void mtext_background(const doc::MText& m, const text::MTextOutlines& o, PackedColor color) {
+    const doc::MTextBackground& bg = *m.background;
+    const bool fill = (bg.mask & 3) != 0 && ctx_.options->fills, frame = (bg.mask & 16) != 0;
+    if (!fill && !frame) return;
+    const std::vector<BackgroundQuad> quads = mtext_background_quads(*ds_.drawing, m, o);
+    if (fill && !quads.empty()) {
+      const bool mask = (bg.mask & 2) != 0 || !bg.color;
+      PackedColor paint = color;
+      if (!mask)
+        paint = bg.color->is_by_layer()   ? pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)))
+                : bg.color->is_by_block() ? pack_color(ds_.inherited_color)
+                                          : pack_color(*bg.color);
+      std::vector<Vec2> tris;
+      tris.reserve(quads.size() * 6);
+      for (const BackgroundQuad& q : quads) tris.insert(tris.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      const std::size_t before = ctx_.list.primitives.size();
+      emit_styled_polygon(ctx_, ds_.entity_id, paint, tris, ds_.transform);
+      if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;
+    }
+    if (frame)
+      for (const BackgroundQuad& q : quads)
+        emit_styled_polyline(ctx_, ds_, color, width(), std::array<Vec2, 5>{q[0], q[1], q[2], q[3], q[0]});
   }
   void draw(const doc::Text& t) { text_of(t); }
   void draw(const doc::MText& m) { mtext_of(m, st_.color); }
