@@ -368,11 +368,23 @@ class Drawer {
   void draw(const doc::Text& t) { text_of(t); }
   void draw(const doc::MText& m) { mtext_of(m, st_.color); }
   void draw(const doc::AttDef& a) {
-    if (ds_.depth > 0) return;  // definitions show only outside their block
+    if (ds_.depth > 0) {
+      // Through a reference only a constant definition shows, with its value, as an
+      // attribute would: ATTMODE 0 hides it, 2 shows it even when invisible.
+      const std::int64_t mode = attmode();
+      if (mode == 0 || !a.constant || (a.invisible && mode != 2)) return;
+      if (auto m = doc::attrib_mtext(a)) mtext_of(*m, st_.color);
+      else text_of(a.text);
+      return;
+    }
     // A definition shows its tag, where references will show their values.
     doc::Text tag = a.text;
     tag.value = a.tag;
     text_of(tag);
+  }
+  std::int64_t attmode() const {
+    const doc::HeaderValue* v = doc::header_var(ds_.drawing->header, "ATTMODE");
+    return v ? doc::header_value_as_int(*v).value_or(1) : 1;
   }
   void draw(const doc::Insert& ins) { draw_insert(ins); }
   // Dimension parts take the style's colours; ByBlock means the dimension entity's own.
@@ -606,6 +618,8 @@ class Drawer {
   void draw(const doc::Unknown&) {}
 
   void draw_insert(const doc::Insert& ins);
+  static const doc::Entity* attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
+  DrawState inner_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
                            const std::function<void(const doc::Entity&)>* before = nullptr);
@@ -622,10 +636,12 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   if (ds_.depth >= kMaxBlockDepth) return;
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
-    std::uint32_t cols = std::max<std::uint32_t>(ins.cols, 1), rows = std::max<std::uint32_t>(ins.rows, 1);
-    for (std::uint32_t r = 0; r < rows; ++r)
+    const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 10000),
+                        rows = std::clamp<std::uint32_t>(ins.rows, 1, 10000);
+    // Past the instance limit the attributes are still drawn.
+    for (std::uint32_t r = 0; r < rows && ctx_.list.block_instances < kMaxBlockInstances; ++r)
       for (std::uint32_t c = 0; c < cols; ++c) {
-        if (ctx_.list.block_instances >= kMaxBlockInstances) return;
+        if (ctx_.list.block_instances >= kMaxBlockInstances) break;
         double cr = std::cos(ins.rotation), sr = std::sin(ins.rotation);
         Vec2 off{c * ins.col_spacing, r * ins.row_spacing};
         Vec2 at = ins.insert.xy() + Vec2{off.x * cr - off.y * sr, off.x * sr + off.y * cr};
@@ -636,25 +652,65 @@ void Drawer::draw_insert(const doc::Insert& ins) {
         draw_block_contents(*blk, local, true);
       }
   }
+  const std::int64_t mode = attmode();
+  if (mode == 0) return;
   for (const auto& a : ins.attribs) {
-    if (a.invisible) continue;
-    doc::Entity att{e_.handle, doc::attrib_common(a, e_.common), doc::Text(a.text)};
-    if (a.multiline) att.kind = a.multiline->mtext;
-    render_entity(ctx_, ds_, att);
+    if (a.invisible && mode != 2) continue;
+    doc::Entity att{e_.handle, {}, doc::Text(a.text)};
+    if (auto m = doc::attrib_mtext(a)) att.kind = std::move(*m);
+    const doc::Entity* def = blk ? attdef_by_tag(*blk, a.tag) : nullptr;
+    const doc::AttribProps& p = a.props;
+    if (!def && !p.layer && !p.color && !p.linetype && !p.lineweight) {
+      // Nothing of its own: the attribute looks like its reference.
+      att.common = doc::attrib_common(a, e_.common);
+      render_entity(ctx_, ds_, att);
+      continue;
+    }
+    // Its definition's properties (or ByBlock ones), under its own overrides, resolved
+    // inside the reference so that ByBlock means the reference's. Attributes are stored
+    // in drawing coordinates, hence no instance transform.
+    doc::Common base = doc::default_common();
+    if (def) {
+      base = def->common;
+      base.anno_scales = {};
+      base.xdata = {};
+    } else {
+      base.color = doc::Color::by_block();
+      base.linetype = "ByBlock";
+      base.lineweight = doc::Lineweight::by_block();
+    }
+    att.common = doc::attrib_common(a, base);
+    render_entity(ctx_, inner_state(Affine2::identity()), att);
   }
+}
+
+const doc::Entity* Drawer::attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag) {
+  for (const auto& chunk : blk.entities.chunks())
+    for (const auto& e : chunk->entities)
+      if (const auto* d = e->kind.get_if<doc::AttDef>(); d && base::ascii_iequal(d->tag, tag)) return e.get();
+  return nullptr;
+}
+
+DrawState Drawer::inner_state(const Affine2& local) const {
+  DrawState inner = ds_;
+  inner.transform = geom::affine2_compose(ds_.transform, local);
+  inner.depth = ds_.depth + 1;
+  inner.inherited_layer = st_.layer;
+  inner.inherited_color = st_.resolved;
+  inner.inherited_lineweight = st_.lineweight;
+  inner.inherited_linetype = st_.linetype;
+  inner.inherited_transparency = st_.transparency;
+  return inner;
 }
 
 void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
                                  const std::function<void(const doc::Entity&)>* before) {
   DrawState inner = ds_;
-  inner.transform = geom::affine2_compose(ds_.transform, local);
-  inner.depth = ds_.depth + 1;
   if (inherit) {
-    inner.inherited_layer = st_.layer;
-    inner.inherited_color = st_.resolved;
-    inner.inherited_lineweight = st_.lineweight;
-    inner.inherited_linetype = st_.linetype;
-    inner.inherited_transparency = st_.transparency;
+    inner = inner_state(local);
+  } else {
+    inner.transform = geom::affine2_compose(ds_.transform, local);
+    inner.depth = ds_.depth + 1;
   }
   ctx_.list.block_instances = saturating_add(ctx_.list.block_instances, 1);
   if (ctx_.shared_instances) ctx_.shared_instances->fetch_add(1, std::memory_order_relaxed);

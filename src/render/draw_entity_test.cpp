@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "doc/entity/mline_geometry.h"
@@ -229,6 +230,59 @@ TEST(DrawEntityRows, DashedWidePolylines) {
     EXPECT_EQ(fill_points, 5u * 6) << pixel;
     EXPECT_EQ(strokes, pixel > 0 ? 5u : 0u) << pixel;
   }
+}
+
+// Attributes take their definition's properties (or ByBlock ones when they have
+// overrides but no definition), a constant definition shows through the reference, and
+// ATTMODE hides them all (0) or shows the invisible ones too (2).
+TEST(DrawEntityRows, BlockReferenceAttributes) {
+  auto colour = [](std::uint8_t i) {
+    doc::Common c;
+    c.color = doc::Color::index(i);
+    return c;
+  };
+  auto attrib = [](std::string tag, bool invisible = false) {
+    doc::Attrib a;
+    a.tag = std::move(tag);
+    a.text.value = "-";
+    a.invisible = invisible;
+    return a;
+  };
+  doc::BlockDefinition block;
+  block.name = "B";
+  doc::AttDef constant, plain;
+  static_cast<doc::Attrib&>(constant) = attrib("K");
+  constant.constant = true;
+  static_cast<doc::Attrib&>(plain) = attrib("T");
+  block.entities.upsert(doc::Entity{doc::Handle{2}, colour(5), constant});
+  block.entities.upsert(doc::Entity{doc::Handle{3}, colour(6), plain});
+  doc::Drawing d = doc::new_drawing();
+  d.blocks.emplace("B", std::make_shared<doc::BlockDefinition>(std::move(block)));
+  doc::Insert ref;
+  ref.block = "B";
+  ref.cols = ref.rows = 0;  // one instance
+  doc::Attrib weighted = attrib("Z"), hidden = attrib("Y", true);
+  weighted.props.lineweight = doc::Lineweight::default_weight();  // colour stays ByBlock
+  hidden.props.color = doc::Color::index(4);
+  ref.attribs = {attrib("t"), attrib("X"), weighted, hidden};
+
+  auto counts = [&](std::int64_t mode) {
+    doc::set_header_var(d.header, "ATTMODE", doc::HeaderValue{mode});
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, colour(3), ref});
+    std::map<std::tuple<int, int, int>, std::size_t> by_colour;
+    for (const auto& p : ctx.list.primitives) ++by_colour[{p.red, p.green, p.blue}];
+    return by_colour;
+  };
+  const std::tuple<int, int, int> blue{0, 0, 255}, magenta{255, 0, 255}, green{0, 255, 0}, cyan{0, 255, 255};
+  auto one = counts(1);
+  const std::size_t k = one[green] / 2;  // X and Z, both in the reference's colour
+  ASSERT_GT(k, 0u);
+  EXPECT_EQ(one, (std::map<std::tuple<int, int, int>, std::size_t>{{blue, k}, {magenta, k}, {green, 2 * k}}));
+  EXPECT_TRUE(counts(0).empty());
+  auto two = counts(2);
+  EXPECT_EQ(two[cyan], k);
+  EXPECT_EQ(two[magenta], k);  // the definition "T" itself never shows through the reference
 }
 
 }  // namespace
