@@ -22,6 +22,7 @@
 #include "render/dim/dim_block_backgrounds.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
+#include "render/glyph_geometry.h"
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
 #include "render/mtext_background.h"
@@ -262,16 +263,32 @@ class Drawer {
     r.primitive = primitive;
     ctx_.list.glyphs.push_back(std::move(r));
   }
+  // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
+  // own transform; false when the cache has none, so the caller fills the contours.
+  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color) {
+    const Affine2& t = ds_.transform;
+    const Vec2 at = t.apply(Vec2{g.x, g.y});
+    const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,
+                        (t.a * g.c + t.c * g.d) / 1000, (t.b * g.c + t.d * g.d) / 1000, at.x, at.y};
+    // Plot output keeps every glyph exact; on screen detail follows the pixel size.
+    const double tolerance = ctx_.plot_output ? 0.0 : ctx_.options->pixel_size / 2;
+    const auto geometry = glyph_geometry_cached(g.face_data, g.face_index, g.glyph_id,
+                                                {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
+    if (geometry->triangles.empty()) return false;
+    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
+    return true;
+  }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
   // contours are drawn as lines.
   void outlines(const text::TextOutlines& o, PackedColor color) {
     for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
     const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
     const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
-    // Plot output keeps each filled glyph's font placement beside its fill, so that
-    // outputs that embed fonts can write the glyph as real text.
+    // A filled glyph with a font placement is drawn from the shared cache of filled
+    // glyphs; plot output keeps the placement beside the fill, so that outputs that
+    // embed fonts can write the glyph as real text.
     std::vector<const text::GlyphPlacement*> placed;
-    if (filled && ctx_.plot_output) {
+    if (filled) {
       placed.assign(o.fills.size(), nullptr);
       for (const auto& g : o.placements)
         if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
@@ -280,8 +297,8 @@ class Drawer {
       const auto& f = o.fills[i];
       if (filled) {
         const std::size_t before = ctx_.list.primitives.size();
-        fill_rings(f, color, FillRule::NonZero);
-        if (!placed.empty() && placed[i] && ctx_.list.primitives.size() == before + 1)
+        if (!placed[i] || !cached_glyph(*placed[i], color)) fill_rings(f, color, FillRule::NonZero);
+        if (ctx_.plot_output && placed[i] && ctx_.list.primitives.size() == before + 1)
           record_glyph(*placed[i], static_cast<std::uint32_t>(before));
         continue;
       }
