@@ -635,6 +635,16 @@ class Drawer {
   void draw(const doc::Unknown&) {}
 
   void draw_insert(const doc::Insert& ins);
+  void draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk);
+
+ public:
+  // The reference's attributes alone, for outputs that draw its block as an instance.
+  void attributes_only(const doc::Insert& ins) {
+    if (!st_.visible || ds_.depth >= kMaxBlockDepth) return;
+    draw_attributes(ins, doc::block_by_name(*ds_.drawing, ins.block).get());
+  }
+
+ private:
   static const doc::Entity* attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
   DrawState inner_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
@@ -669,6 +679,10 @@ void Drawer::draw_insert(const doc::Insert& ins) {
         draw_block_contents(*blk, local, true);
       }
   }
+  draw_attributes(ins, blk.get());
+}
+
+void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk) {
   const std::int64_t mode = attmode();
   if (mode == 0) return;
   for (const auto& a : ins.attribs) {
@@ -717,6 +731,9 @@ DrawState Drawer::inner_state(const Affine2& local) const {
   inner.inherited_lineweight = st_.lineweight;
   inner.inherited_linetype = st_.linetype;
   inner.inherited_transparency = st_.transparency;
+  // The reference's own linetype scale carries on into its contents.
+  const double own = e_.common.ltscale;
+  if (std::isfinite(own) && own > 0) inner.linetype_scale = ds_.linetype_scale * own;
   return inner;
 }
 
@@ -751,6 +768,12 @@ std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& 
   const doc::AnnoVisibility shown = doc::shown_at_anno_scale(*ds.drawing, e);
   if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;
   return shown.kind == doc::AnnoVisibility::Kind::Scaled ? shown.factor : 1.0;
+}
+
+void draw_reference_attributes(RenderContext& ctx, const DrawState& ds, const doc::Entity& reference) {
+  const auto* ins = reference.kind.get_if<doc::Insert>();
+  if (!ds.drawing || !ins || ins->attribs.empty()) return;
+  Drawer(ctx, ds, reference).attributes_only(*ins);
 }
 
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {

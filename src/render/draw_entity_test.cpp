@@ -285,5 +285,29 @@ TEST(DrawEntityRows, BlockReferenceAttributes) {
   EXPECT_EQ(two[magenta], k);  // the definition "T" itself never shows through the reference
 }
 
+// A reference's linetype scale carries on into the dashes of its contents.
+TEST(DrawEntityRows, BlockContentsTakeTheReferencesLinetypeScale) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::BlockDefinition block;
+  block.name = "L";
+  doc::Common dashed;
+  dashed.linetype = "DASHED";
+  block.entities.upsert(doc::Entity{doc::Handle{2}, dashed, doc::Line{{0, 0, 0}, {40, 0, 0}}});
+  d.blocks.emplace("L", std::make_shared<doc::BlockDefinition>(std::move(block)));
+  doc::Insert ref;
+  ref.block = "L";
+  auto strokes = [&](double ltscale) {
+    doc::Common c;
+    c.ltscale = ltscale;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, ref});
+    return ctx.list.primitives.size();
+  };
+  EXPECT_EQ(strokes(1), 20u);
+  EXPECT_EQ(strokes(2), 10u);
+  EXPECT_EQ(strokes(-1), 20u);  // not a usable scale: the contents keep theirs
+}
+
 }  // namespace
 }  // namespace quodra::render
