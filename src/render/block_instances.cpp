@@ -94,12 +94,7 @@ InstancedDisplay render_model_instanced(const doc::Drawing& d, const RenderOptio
     auto [it, added] = index.try_emplace(hit->geometry.get(), static_cast<std::uint32_t>(out.geometry.size()));
     if (added) out.geometry.push_back(hit->geometry);
     out.instances.push_back({it->second, doc::insert_transform(*ref, block->base_point.xy()), e.handle.value});
-    for (const doc::Attrib& a : ref->attribs) {
-      if (a.invisible) continue;
-      doc::Entity att{e.handle, doc::attrib_common(a, e.common), doc::Text(a.text)};
-      if (a.multiline) att.kind = a.multiline->mtext;
-      render_entity(ctx, top_level_draw_state(d, e.handle.value), att);
-    }
+    draw_reference_attributes(ctx, top_level_draw_state(d, e.handle.value), e);
   });
   out.direct = take_display_list(ctx);
   return out;

@@ -9,6 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/entity_store.h"
+#include "doc/header_vars.h"
 #include "render/render_view.h"
 
 namespace quodra::render {
@@ -48,6 +49,43 @@ TEST(BlockInstances, ExpandedViewDrawsWhatTheReferencesDraw) {
   const DisplayList expanded = expand_instances(view);
   EXPECT_EQ(expanded.primitives.size(), flat.primitives.size());
   EXPECT_EQ(points_of(expanded), points_of(flat));
+}
+
+// Attributes of an instanced reference follow the same rules as when it is drawn whole:
+// ATTMODE 2 shows an invisible one, a definition lends its colour, and a constant
+// definition shows with the block's contents.
+TEST(BlockInstances, AttributesAsTheReferencesDrawThem) {
+  doc::Drawing d = drawing_with_references();
+  doc::BlockDefinition b = doc::new_block_definition("A");
+  doc::AttDef tag, fixed;
+  tag.tag = "T";
+  tag.text.value = "-";
+  fixed.tag = "K";
+  fixed.text.value = "-";
+  fixed.constant = true;
+  doc::Common red = doc::default_common();
+  red.color = doc::Color::index(1);
+  doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), red, tag});
+  doc::store_upsert_entity(b.entities, doc::Entity{*doc::take_handle(d), doc::default_common(), fixed});
+  d.blocks["A"] = std::make_shared<const doc::BlockDefinition>(std::move(b));
+  doc::Attrib shown, hidden;
+  shown.tag = "T";
+  shown.text.value = "-";
+  hidden.tag = "X";
+  hidden.text.value = "-";
+  hidden.invisible = true;
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(),
+                        doc::Insert{.block = "A", .insert = {20, 0, 0}, .attribs = {shown, hidden}});
+  doc::set_header_var(d.header, "ATTMODE", doc::HeaderValue{std::int64_t{2}});
+  BlockGeometryCache cache;
+  const DisplayList expanded = expand_instances(render_model_instanced(d, RenderOptions{}, cache));
+  const DisplayList flat = render_view_serial(d, std::nullopt, RenderOptions{}, false);
+  EXPECT_EQ(points_of(expanded), points_of(flat));
+  auto reds = [](const DisplayList& l) {
+    return std::count_if(l.primitives.begin(), l.primitives.end(), [](const auto& p) { return p.red == 255 && p.green == 0; });
+  };
+  EXPECT_GT(reds(flat), 0);
+  EXPECT_EQ(reds(expanded), reds(flat));
 }
 
 TEST(BlockInstances, ExpansionStopsAtThePointBudget) {

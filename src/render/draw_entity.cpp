@@ -22,8 +22,10 @@
 #include "render/dim/dim_block_backgrounds.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_style.h"
+#include "render/glyph_geometry.h"
 #include "render/hatch/hatch_draw.h"
 #include "render/linetype_stroke.h"
+#include "render/mtext_background.h"
 #include "render/plot_styles.h"
 #include "render/point_marker.h"
 #include "render/render_entity.h"
@@ -178,7 +180,26 @@ class Drawer {
       curve(geom::polyline_to_points(bp, tol_));
       return;
     }
+    if (ctx_.options->linetypes && !st_.dashes.empty()) {
+      wide_dashes(p);
+      return;
+    }
     emit_styled_polygon(ctx_, ds_.entity_id, st_.color, wide_polyline_triangles(p, tol_), ds_.transform);
+  }
+  // Each dash a filled piece of the band; the dashes' centre lines go along as hairlines
+  // so that a band narrower than a pixel still shows its pattern.
+  void wide_dashes(const doc::LwPolyline& p) {
+    double det = std::sqrt(std::abs(ds_.transform.det()));
+    if (!(det >= 1e-12) || !std::isfinite(det)) det = 1e-12;
+    const double pixel = ctx_.options->pixel_size > 0 ? ctx_.options->pixel_size / det : 0.0;
+    const WideDashes w = dashed_wide_polyline(p, tol_, st_.dashes, pixel);
+    emit_styled_polygon(ctx_, ds_.entity_id, st_.color, w.fill_triangles, ds_.transform);
+    for (const auto& piece : w.pieces) {
+      if (piece.size() == 1) emit_point(ctx_, ds_, st_.color, piece[0].x, piece[0].y);
+      else emit_styled_polyline(ctx_, ds_, st_.color, width(), piece);
+    }
+    if (ctx_.options->pixel_size > 0 && st_.transparency == 0)
+      for (const auto& line : w.centre_lines) emit_hairline(ctx_, ds_, st_.color, line);
   }
   void draw(const doc::Polyline3d& p) {
     std::vector<Vec2> pts;
@@ -242,16 +263,32 @@ class Drawer {
     r.primitive = primitive;
     ctx_.list.glyphs.push_back(std::move(r));
   }
+  // The glyph's cached triangles (in outline units, 1000 per em) placed by the glyph's
+  // own transform; false when the cache has none, so the caller fills the contours.
+  bool cached_glyph(const text::GlyphPlacement& g, PackedColor color) {
+    const Affine2& t = ds_.transform;
+    const Vec2 at = t.apply(Vec2{g.x, g.y});
+    const Affine2 glyph{(t.a * g.a + t.c * g.b) / 1000, (t.b * g.a + t.d * g.b) / 1000,
+                        (t.a * g.c + t.c * g.d) / 1000, (t.b * g.c + t.d * g.d) / 1000, at.x, at.y};
+    // Plot output keeps every glyph exact; on screen detail follows the pixel size.
+    const double tolerance = ctx_.plot_output ? 0.0 : ctx_.options->pixel_size / 2;
+    const auto geometry = glyph_geometry_cached(g.face_data, g.face_index, g.glyph_id,
+                                                {glyph.a, glyph.b, glyph.c, glyph.d}, tolerance);
+    if (geometry->triangles.empty()) return false;
+    emit_styled_polygon(ctx_, ds_.entity_id, color, geometry->triangles, glyph);
+    return true;
+  }
   // Outline glyphs are filled unless fills are off or TEXTFILL is 0; then their
   // contours are drawn as lines.
   void outlines(const text::TextOutlines& o, PackedColor color) {
     for (const auto& s : o.strokes) emit_hairline(ctx_, ds_, color, s);
     const doc::HeaderValue* tf = doc::header_var(ds_.drawing->header, "TEXTFILL");
     const bool filled = ctx_.options->fills && !(tf && doc::header_value_as_int(*tf) == 0);
-    // Plot output keeps each filled glyph's font placement beside its fill, so that
-    // outputs that embed fonts can write the glyph as real text.
+    // A filled glyph with a font placement is drawn from the shared cache of filled
+    // glyphs; plot output keeps the placement beside the fill, so that outputs that
+    // embed fonts can write the glyph as real text.
     std::vector<const text::GlyphPlacement*> placed;
-    if (filled && ctx_.plot_output) {
+    if (filled) {
       placed.assign(o.fills.size(), nullptr);
       for (const auto& g : o.placements)
         if (g.fill_index < placed.size() && g.face_data && g.glyph_id != 0) placed[g.fill_index] = &g;
@@ -260,8 +297,8 @@ class Drawer {
       const auto& f = o.fills[i];
       if (filled) {
         const std::size_t before = ctx_.list.primitives.size();
-        fill_rings(f, color, FillRule::NonZero);
-        if (!placed.empty() && placed[i] && ctx_.list.primitives.size() == before + 1)
+        if (!placed[i] || !cached_glyph(*placed[i], color)) fill_rings(f, color, FillRule::NonZero);
+        if (ctx_.plot_output && placed[i] && ctx_.list.primitives.size() == before + 1)
           record_glyph(*placed[i], static_cast<std::uint32_t>(before));
         continue;
       }
@@ -304,17 +341,11 @@ class Drawer {
     // The same layout input as the text boxes, so a drawn MText fills its box.
     const text::MTextLayoutInput in = mtext_layout_params(*ds_.drawing, m);
     text::MTextOutlines o = text::layout_mtext_outlines(m.contents, in);
-    if (m.background && m.background->mask && ctx_.options->fills && !o.extents.is_empty()) {
-      double pad = m.height * (m.background->scale - 1.0) / 2;
-      Vec2 a = o.extents.min - Vec2{pad, pad}, b = o.extents.max + Vec2{pad, pad};
-      std::vector<std::vector<Vec2>> ring{{a, {b.x, a.y}, b, {a.x, b.y}}};
-      bool mask = !m.background->color;
-      fill_rings(ring, m.background->color ? pack_color(*m.background->color) : color, FillRule::NonZero, mask);
-    }
     if (!ctx_.options->text) {
       emit_text_box(ctx_, ds_, mtext_corners(*ds_.drawing, m));
       return;
     }
+    if (m.background) mtext_background(m, o, color);
     for (const auto& g : o.groups) {
       PackedColor c = color;
       if (const auto* i = std::get_if<text::ColourIndex>(&g.colour)) {
@@ -326,14 +357,51 @@ class Drawer {
       outlines(g.outlines, c);
     }
   }
+  // Mask bits 0 and 1 ask for a fill (bit 1 in the drawing's background colour), bit 4
+  // for a frame; each column gets its own quadrilateral.
+  void mtext_background(const doc::MText& m, const text::MTextOutlines& o, PackedColor color) {
+    const doc::MTextBackground& bg = *m.background;
+    const bool fill = (bg.mask & 3) != 0 && ctx_.options->fills, frame = (bg.mask & 16) != 0;
+    if (!fill && !frame) return;
+    const std::vector<BackgroundQuad> quads = mtext_background_quads(*ds_.drawing, m, o);
+    if (fill && !quads.empty()) {
+      const bool mask = (bg.mask & 2) != 0 || !bg.color;
+      PackedColor paint = color;
+      if (!mask)
+        paint = bg.color->is_by_layer()   ? pack_color(layer_color(ds_, st_.layer).value_or(doc::Color::index(7)))
+                : bg.color->is_by_block() ? pack_color(ds_.inherited_color)
+                                          : pack_color(*bg.color);
+      std::vector<Vec2> tris;
+      tris.reserve(quads.size() * 6);
+      for (const BackgroundQuad& q : quads) tris.insert(tris.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
+      const std::size_t before = ctx_.list.primitives.size();
+      emit_styled_polygon(ctx_, ds_.entity_id, paint, tris, ds_.transform);
+      if (mask && ctx_.list.primitives.size() > before) ctx_.list.primitives.back().kind = PrimitiveKind::Mask;
+    }
+    if (frame)
+      for (const BackgroundQuad& q : quads)
+        emit_styled_polyline(ctx_, ds_, color, width(), std::array<Vec2, 5>{q[0], q[1], q[2], q[3], q[0]});
+  }
   void draw(const doc::Text& t) { text_of(t); }
   void draw(const doc::MText& m) { mtext_of(m, st_.color); }
   void draw(const doc::AttDef& a) {
-    if (ds_.depth > 0) return;  // definitions show only outside their block
+    if (ds_.depth > 0) {
+      // Through a reference only a constant definition shows, with its value, as an
+      // attribute would: ATTMODE 0 hides it, 2 shows it even when invisible.
+      const std::int64_t mode = attmode();
+      if (mode == 0 || !a.constant || (a.invisible && mode != 2)) return;
+      if (auto m = doc::attrib_mtext(a)) mtext_of(*m, st_.color);
+      else text_of(a.text);
+      return;
+    }
     // A definition shows its tag, where references will show their values.
     doc::Text tag = a.text;
     tag.value = a.tag;
     text_of(tag);
+  }
+  std::int64_t attmode() const {
+    const doc::HeaderValue* v = doc::header_var(ds_.drawing->header, "ATTMODE");
+    return v ? doc::header_value_as_int(*v).value_or(1) : 1;
   }
   void draw(const doc::Insert& ins) { draw_insert(ins); }
   // Dimension parts take the style's colours; ByBlock means the dimension entity's own.
@@ -567,6 +635,18 @@ class Drawer {
   void draw(const doc::Unknown&) {}
 
   void draw_insert(const doc::Insert& ins);
+  void draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk);
+
+ public:
+  // The reference's attributes alone, for outputs that draw its block as an instance.
+  void attributes_only(const doc::Insert& ins) {
+    if (!st_.visible || ds_.depth >= kMaxBlockDepth) return;
+    draw_attributes(ins, doc::block_by_name(*ds_.drawing, ins.block).get());
+  }
+
+ private:
+  static const doc::Entity* attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag);
+  DrawState inner_state(const Affine2& local) const;
   // `before` runs ahead of each entity of the block.
   void draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
                            const std::function<void(const doc::Entity&)>* before = nullptr);
@@ -583,10 +663,12 @@ void Drawer::draw_insert(const doc::Insert& ins) {
   if (ds_.depth >= kMaxBlockDepth) return;
   auto blk = doc::block_by_name(*ds_.drawing, ins.block);
   if (blk) {
-    std::uint32_t cols = std::max<std::uint32_t>(ins.cols, 1), rows = std::max<std::uint32_t>(ins.rows, 1);
-    for (std::uint32_t r = 0; r < rows; ++r)
+    const std::uint32_t cols = std::clamp<std::uint32_t>(ins.cols, 1, 10000),
+                        rows = std::clamp<std::uint32_t>(ins.rows, 1, 10000);
+    // Past the instance limit the attributes are still drawn.
+    for (std::uint32_t r = 0; r < rows && ctx_.list.block_instances < kMaxBlockInstances; ++r)
       for (std::uint32_t c = 0; c < cols; ++c) {
-        if (ctx_.list.block_instances >= kMaxBlockInstances) return;
+        if (ctx_.list.block_instances >= kMaxBlockInstances) break;
         double cr = std::cos(ins.rotation), sr = std::sin(ins.rotation);
         Vec2 off{c * ins.col_spacing, r * ins.row_spacing};
         Vec2 at = ins.insert.xy() + Vec2{off.x * cr - off.y * sr, off.x * sr + off.y * cr};
@@ -597,25 +679,72 @@ void Drawer::draw_insert(const doc::Insert& ins) {
         draw_block_contents(*blk, local, true);
       }
   }
+  draw_attributes(ins, blk.get());
+}
+
+void Drawer::draw_attributes(const doc::Insert& ins, const doc::BlockDefinition* blk) {
+  const std::int64_t mode = attmode();
+  if (mode == 0) return;
   for (const auto& a : ins.attribs) {
-    if (a.invisible) continue;
-    doc::Entity att{e_.handle, doc::attrib_common(a, e_.common), doc::Text(a.text)};
-    if (a.multiline) att.kind = a.multiline->mtext;
-    render_entity(ctx_, ds_, att);
+    if (a.invisible && mode != 2) continue;
+    doc::Entity att{e_.handle, {}, doc::Text(a.text)};
+    if (auto m = doc::attrib_mtext(a)) att.kind = std::move(*m);
+    const doc::Entity* def = blk ? attdef_by_tag(*blk, a.tag) : nullptr;
+    const doc::AttribProps& p = a.props;
+    if (!def && !p.layer && !p.color && !p.linetype && !p.lineweight) {
+      // Nothing of its own: the attribute looks like its reference.
+      att.common = doc::attrib_common(a, e_.common);
+      render_entity(ctx_, ds_, att);
+      continue;
+    }
+    // Its definition's properties (or ByBlock ones), under its own overrides, resolved
+    // inside the reference so that ByBlock means the reference's. Attributes are stored
+    // in drawing coordinates, hence no instance transform.
+    doc::Common base = doc::default_common();
+    if (def) {
+      base = def->common;
+      base.anno_scales = {};
+      base.xdata = {};
+    } else {
+      base.color = doc::Color::by_block();
+      base.linetype = "ByBlock";
+      base.lineweight = doc::Lineweight::by_block();
+    }
+    att.common = doc::attrib_common(a, base);
+    render_entity(ctx_, inner_state(Affine2::identity()), att);
   }
+}
+
+const doc::Entity* Drawer::attdef_by_tag(const doc::BlockDefinition& blk, std::string_view tag) {
+  for (const auto& chunk : blk.entities.chunks())
+    for (const auto& e : chunk->entities)
+      if (const auto* d = e->kind.get_if<doc::AttDef>(); d && base::ascii_iequal(d->tag, tag)) return e.get();
+  return nullptr;
+}
+
+DrawState Drawer::inner_state(const Affine2& local) const {
+  DrawState inner = ds_;
+  inner.transform = geom::affine2_compose(ds_.transform, local);
+  inner.depth = ds_.depth + 1;
+  inner.inherited_layer = st_.layer;
+  inner.inherited_color = st_.resolved;
+  inner.inherited_lineweight = st_.lineweight;
+  inner.inherited_linetype = st_.linetype;
+  inner.inherited_transparency = st_.transparency;
+  // The reference's own linetype scale carries on into its contents.
+  const double own = e_.common.ltscale;
+  if (std::isfinite(own) && own > 0) inner.linetype_scale = ds_.linetype_scale * own;
+  return inner;
 }
 
 void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2& local, bool inherit,
                                  const std::function<void(const doc::Entity&)>* before) {
   DrawState inner = ds_;
-  inner.transform = geom::affine2_compose(ds_.transform, local);
-  inner.depth = ds_.depth + 1;
   if (inherit) {
-    inner.inherited_layer = st_.layer;
-    inner.inherited_color = st_.resolved;
-    inner.inherited_lineweight = st_.lineweight;
-    inner.inherited_linetype = st_.linetype;
-    inner.inherited_transparency = st_.transparency;
+    inner = inner_state(local);
+  } else {
+    inner.transform = geom::affine2_compose(ds_.transform, local);
+    inner.depth = ds_.depth + 1;
   }
   // The instance and each entity drawn inside it count towards one limit of the whole
   // render. Workers drawing in parallel take the instance's places in the shared count
@@ -646,6 +775,12 @@ std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& 
   const doc::AnnoVisibility shown = doc::shown_at_anno_scale(*ds.drawing, e);
   if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;
   return shown.kind == doc::AnnoVisibility::Kind::Scaled ? shown.factor : 1.0;
+}
+
+void draw_reference_attributes(RenderContext& ctx, const DrawState& ds, const doc::Entity& reference) {
+  const auto* ins = reference.kind.get_if<doc::Insert>();
+  if (!ds.drawing || !ins || ins->attribs.empty()) return;
+  Drawer(ctx, ds, reference).attributes_only(*ins);
 }
 
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity) {

@@ -17,6 +17,10 @@ inline constexpr std::uint64_t kMaxBlockInstances = 2000000;
 /// Emits the primitives of one entity through the context's emitters.
 void draw_entity(RenderContext& ctx, const DrawState& ds, const doc::Entity& entity);
 
+/// Only the attributes of a block reference, as `draw_entity` draws them after its
+/// block's contents: for outputs that draw the contents as an instance of kept geometry.
+void draw_reference_attributes(RenderContext& ctx, const DrawState& ds, const doc::Entity& reference);
+
 /// How an annotative entity shows at the top level: at a factor (1 when it is not
 /// annotative here), or not at all (none) when it lacks the current scale and
 /// ANNOALLVISIBLE is 0.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "doc/entity/mline_geometry.h"
@@ -204,6 +205,108 @@ TEST(DrawEntityRows, MultilineElementLinetypesAndFillColour) {
   EXPECT_EQ(std::tie(fill->red, fill->green, fill->blue), std::tie(first_stroke->red, first_stroke->green, first_stroke->blue));
   EXPECT_EQ(fill->green, 255);  // green, the multiline's colour
   EXPECT_EQ(fill->red, 0);
+}
+
+// A wide polyline with a linetype is cut into filled dashes; at a known pixel size each
+// dash's centre line goes along so that a thin band keeps its pattern on screen.
+TEST(DrawEntityRows, DashedWidePolylines) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::LwPolyline band;
+  band.vertices = {{{0, 0}}, {{10, 0}}};
+  band.const_width = 0.5;
+  doc::Common c;
+  c.linetype = "DASHED";
+  for (const double pixel : {0.0, 0.01}) {
+    RenderOptions o;
+    o.pixel_size = pixel;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(o), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, band});
+    std::size_t fill_points = 0, strokes = 0;
+    for (const auto& p : ctx.list.primitives) {
+      if (p.kind == PrimitiveKind::Fill) fill_points += p.count;
+      strokes += p.kind == PrimitiveKind::Stroke;
+    }
+    EXPECT_EQ(fill_points, 5u * 6) << pixel;
+    EXPECT_EQ(strokes, pixel > 0 ? 5u : 0u) << pixel;
+  }
+}
+
+// Attributes take their definition's properties (or ByBlock ones when they have
+// overrides but no definition), a constant definition shows through the reference, and
+// ATTMODE hides them all (0) or shows the invisible ones too (2).
+TEST(DrawEntityRows, BlockReferenceAttributes) {
+  auto colour = [](std::uint8_t i) {
+    doc::Common c;
+    c.color = doc::Color::index(i);
+    return c;
+  };
+  auto attrib = [](std::string tag, bool invisible = false) {
+    doc::Attrib a;
+    a.tag = std::move(tag);
+    a.text.value = "-";
+    a.invisible = invisible;
+    return a;
+  };
+  doc::BlockDefinition block;
+  block.name = "B";
+  doc::AttDef constant, plain;
+  static_cast<doc::Attrib&>(constant) = attrib("K");
+  constant.constant = true;
+  static_cast<doc::Attrib&>(plain) = attrib("T");
+  block.entities.upsert(doc::Entity{doc::Handle{2}, colour(5), constant});
+  block.entities.upsert(doc::Entity{doc::Handle{3}, colour(6), plain});
+  doc::Drawing d = doc::new_drawing();
+  d.blocks.emplace("B", std::make_shared<doc::BlockDefinition>(std::move(block)));
+  doc::Insert ref;
+  ref.block = "B";
+  ref.cols = ref.rows = 0;  // one instance
+  doc::Attrib weighted = attrib("Z"), hidden = attrib("Y", true);
+  weighted.props.lineweight = doc::Lineweight::default_weight();  // colour stays ByBlock
+  hidden.props.color = doc::Color::index(4);
+  ref.attribs = {attrib("t"), attrib("X"), weighted, hidden};
+
+  auto counts = [&](std::int64_t mode) {
+    doc::set_header_var(d.header, "ATTMODE", doc::HeaderValue{mode});
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, colour(3), ref});
+    std::map<std::tuple<int, int, int>, std::size_t> by_colour;
+    for (const auto& p : ctx.list.primitives) ++by_colour[{p.red, p.green, p.blue}];
+    return by_colour;
+  };
+  const std::tuple<int, int, int> blue{0, 0, 255}, magenta{255, 0, 255}, green{0, 255, 0}, cyan{0, 255, 255};
+  auto one = counts(1);
+  const std::size_t k = one[green] / 2;  // X and Z, both in the reference's colour
+  ASSERT_GT(k, 0u);
+  EXPECT_EQ(one, (std::map<std::tuple<int, int, int>, std::size_t>{{blue, k}, {magenta, k}, {green, 2 * k}}));
+  EXPECT_TRUE(counts(0).empty());
+  auto two = counts(2);
+  EXPECT_EQ(two[cyan], k);
+  EXPECT_EQ(two[magenta], k);  // the definition "T" itself never shows through the reference
+}
+
+// A reference's linetype scale carries on into the dashes of its contents.
+TEST(DrawEntityRows, BlockContentsTakeTheReferencesLinetypeScale) {
+  doc::Drawing d = doc::new_drawing();
+  d.linetypes.push_back(doc::simple_linetype("DASHED", "", {1, -1}));
+  doc::BlockDefinition block;
+  block.name = "L";
+  doc::Common dashed;
+  dashed.linetype = "DASHED";
+  block.entities.upsert(doc::Entity{doc::Handle{2}, dashed, doc::Line{{0, 0, 0}, {40, 0, 0}}});
+  d.blocks.emplace("L", std::make_shared<doc::BlockDefinition>(std::move(block)));
+  doc::Insert ref;
+  ref.block = "L";
+  auto strokes = [&](double ltscale) {
+    doc::Common c;
+    c.ltscale = ltscale;
+    RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+    draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, c, ref});
+    return ctx.list.primitives.size();
+  };
+  EXPECT_EQ(strokes(1), 20u);
+  EXPECT_EQ(strokes(2), 10u);
+  EXPECT_EQ(strokes(-1), 20u);  // not a usable scale: the contents keep theirs
 }
 
 }  // namespace

@@ -86,6 +86,30 @@ std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const Da
   return out;
 }
 
+std::optional<std::vector<std::pair<double, double>>> dash_intervals(double total, const DashPattern& dashes,
+                                                                     double min_pattern) {
+  double period = 0.0;
+  for (double d : dashes) period += std::abs(d);
+  if (dashes.empty() || !std::isfinite(period) || !(period > 1e-12) || period < min_pattern) return std::nullopt;
+  if (!std::isfinite(total) || !(total > 0) || total / period > kMaxAdaptiveRepeats) return std::nullopt;
+  std::vector<std::pair<double, double>> out;
+  bool inks = false;
+  for (double d : dashes) inks = inks || d >= 0;
+  if (!inks) return out;
+  // The repeat cap above keeps the walk short; the counters guard a pattern of
+  // vanishing elements beside long ones.
+  double x = 0.0;
+  std::size_t e = 0, walked = 0;
+  while (x < total && out.size() <= kMaxDashPieces && walked < 2 * kMaxDashPieces) {
+    const double g = dashes[e];
+    if (g >= 0) out.emplace_back(x, std::min(x + g, total));
+    x += std::abs(g);
+    e = (e + 1) % dashes.size();
+    ++walked;
+  }
+  return out;
+}
+
 double adaptive_dash_factor(const DashPattern& dashes, double d) {
   if (dashes.empty()) return 1.0;
   double p = 0;

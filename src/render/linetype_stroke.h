@@ -1,7 +1,9 @@
 // Laying a linetype's dashes, gaps, dots and texts along a stroke.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "doc/linetype.h"
@@ -19,6 +21,13 @@ inline constexpr double kMaxAdaptiveRepeats = 50000;
 /// point. The whole chain is one piece when the pattern is empty, has no length, is
 /// shorter than two pixels or would cut more than kMaxDashPieces pieces.
 std::vector<std::vector<Vec2>> dash_points(std::span<const Vec2> chain, const DashPattern& dashes, double pixel_size);
+
+/// The (start, end) stretches along a length of `total` that the (scaled) pattern inks,
+/// a dot giving an empty stretch; nothing when the pattern cannot be laid along it (no
+/// length, shorter than `min_pattern`, or more than kMaxAdaptiveRepeats repeats), and
+/// an empty list for a pattern of gaps only.
+std::optional<std::vector<std::pair<double, double>>> dash_intervals(double total, const DashPattern& dashes,
+                                                                     double min_pattern);
 
 /// The factor that stretches a pattern so that the chain holds whole repeats plus the
 /// first dash once more; 1 when that cannot be done.

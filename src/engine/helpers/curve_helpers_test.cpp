@@ -112,6 +112,11 @@ TEST(SortOrders, StableOrdersOfOtherCommands) {
   EXPECT_FALSE(name_order_ignoring_case("ABC", "abc"));
   EXPECT_TRUE(name_order_ignoring_case("ab", "ABC"));
   EXPECT_FALSE(name_order_ignoring_case("Z", "a"));  // 'Z' comes after 'A'
+  EXPECT_TRUE(name_order_ignoring_case("a", "_B"));   // upper-cased, '_' follows 'A'
+  EXPECT_TRUE(name_order_lowercase_ascii("_B", "a"));  // lower-cased, '_' precedes 'a'
+  EXPECT_TRUE(name_order_lowercase_ascii("a", "Z"));
+  EXPECT_TRUE(name_order_lowercase_ascii("\xc3\x84rger", "\xc3\xa4rger"));  // a non-ASCII capital is not folded
+  EXPECT_FALSE(name_order_lowercase_ascii("door", "DOOR"));
   EXPECT_TRUE(name_then_path_order("a", "/z", "b", "/a"));
   EXPECT_TRUE(name_then_path_order("a", "/x/a", "a", "/x/b"));
   EXPECT_FALSE(name_then_path_order("a", "/x/b", "a", "/x/b"));

@@ -32,6 +32,21 @@ std::expected<std::string, CommandError> plotter_name_arg(const nlohmann::json& 
   return *name;
 }
 
+std::expected<std::optional<doc::EndStyle>, CommandError> read_plot_style_end(const nlohmann::json& args) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find("end");
+  if (it == args.end()) return std::nullopt;
+  static constexpr std::string_view kNames[] = {"object", "butt", "square", "round", "diamond"};
+  const std::string* name = nullptr;
+  if (it->is_string()) name = &it->get_ref<const std::string&>();
+  else if (it->is_object() && it->size() == 1 && it->begin().value().is_null()) name = &it->begin().key();
+  if (name)
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      if (*name == kNames[i]) return static_cast<doc::EndStyle>(i);
+  return std::unexpected(
+      CommandError::invalid_params("stylesmanager", "`end` must be object, butt, square, round or diamond"));
+}
+
 doc::PlotStyleTable new_color_dependent_table(std::string name, std::string description) {
   doc::PlotStyleTable t;
   t.name = std::move(name);

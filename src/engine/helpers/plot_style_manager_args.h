@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace quodra::engine {
 std::expected<std::string, CommandError> plot_style_table_name_arg(const nlohmann::json& args);
 /// `name` only: trimmed, at most 100 characters, not blank.
 std::expected<std::string, CommandError> plotter_name_arg(const nlohmann::json& args);
+/// A style's `end` key: none without the key (or when the arguments are not an object);
+/// "object", "butt", "square", "round" or "diamond" exactly, or an object whose only key
+/// is one of them with a null value; anything else is refused.
+std::expected<std::optional<doc::EndStyle>, CommandError> read_plot_style_end(const nlohmann::json& args);
 /// 255 styles "Color_1" ... "Color_255" that change nothing about how objects print.
 doc::PlotStyleTable new_color_dependent_table(std::string name, std::string description);
 

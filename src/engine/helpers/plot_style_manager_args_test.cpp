@@ -39,6 +39,18 @@ TEST(PlotStyleManagerArgs, TableAndPlotterNames) {
   }
 }
 
+TEST(PlotStyleManagerArgs, LineEnd) {
+  using E = doc::EndStyle;
+  EXPECT_EQ(read_plot_style_end({{"end", "round"}}).value(), E::Round);
+  EXPECT_EQ(read_plot_style_end({{"end", {{"diamond", nullptr}}}}).value(), E::Diamond);
+  EXPECT_EQ(read_plot_style_end(json::object()).value(), std::nullopt);
+  EXPECT_EQ(read_plot_style_end(json::array()).value(), std::nullopt);
+  for (const json& bad : {json("Round"), json(nullptr), json(3), json({{"round", 1}}), json::array({"round"})})
+    EXPECT_EQ(read_plot_style_end({{"end", bad}}).error().text(),
+              "invalid parameters for `stylesmanager`: `end` must be object, butt, square, round or diamond")
+        << bad.dump();
+}
+
 TEST(PlotRecordJson, DefaultsAreLeftOut) {
   doc::PlotStyleTable t = new_color_dependent_table("mine.ctb", "");
   ASSERT_EQ(t.styles.size(), 255u);

@@ -25,6 +25,12 @@ bool name_order_ignoring_case(std::string_view a, std::string_view b) {
   });
 }
 
+bool name_order_lowercase_ascii(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(base::ascii_lower(x)) < static_cast<unsigned char>(base::ascii_lower(y));
+  });
+}
+
 double loop_area(const std::vector<geom::Vec2>& pts) {
   if (pts.size() < 3) return 0;
   const geom::Vec2 o = pts.front();

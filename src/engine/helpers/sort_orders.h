@@ -21,6 +21,9 @@ bool name_then_path_order(std::string_view name_a, const std::filesystem::path& 
 
 /// Byte by byte with ASCII letters upper-cased, a prefix first.
 bool name_order_ignoring_case(std::string_view a, std::string_view b);
+/// Byte by byte with ASCII letters lower-cased (other bytes, non-ASCII letters among
+/// them, as they are), a prefix first: "_B" sorts before "a".
+bool name_order_lowercase_ascii(std::string_view a, std::string_view b);
 
 /// Half the absolute shoelace sum, taken relative to the list's first point; fewer than
 /// three points, or an index past the end, have area 0.

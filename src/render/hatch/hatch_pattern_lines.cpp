@@ -14,7 +14,6 @@ using geom::Vec2;
 
 namespace {
 
-constexpr std::size_t kMaxOwnLines = 1024;
 constexpr std::int64_t kMaxScanLines = 100000;
 constexpr std::uint64_t kMaxScanWork = 20000000;
 
@@ -56,7 +55,7 @@ std::vector<doc::PatternLine> first_pattern_lines(const std::vector<doc::Pattern
 }
 
 std::vector<doc::PatternLine> resolve_hatch_pattern_lines(const doc::Drawing& drawing, const PreparedHatch& record) {
-  if (!record.own_pattern_lines.empty()) return first_pattern_lines(record.own_pattern_lines, kMaxOwnLines);
+  if (!record.own_pattern_lines.empty()) return first_pattern_lines(record.own_pattern_lines, kMaxOwnPatternLines);
   if (auto named = doc::standard_hatch_pattern_for(drawing, record.pattern)) return std::move(named->lines);
   if (auto fallback = doc::standard_hatch_pattern_for(drawing, "ANSI31")) return std::move(fallback->lines);
   return {};

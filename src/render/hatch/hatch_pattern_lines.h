@@ -20,6 +20,8 @@ inline constexpr std::uint64_t kHatchDashBudget = 50000000;
 inline constexpr std::uint64_t kMaxDashesPerStretch = 100000;
 inline constexpr std::int64_t kMaxFamilyLines = 20000;
 inline constexpr std::int64_t kMaxFamilyLinesInWindow = 100000;
+/// Most of a hatch's own pattern lines that are drawn.
+inline constexpr std::size_t kMaxOwnPatternLines = 1024;
 /// The values all cached hatches of one render request may hold.
 inline constexpr std::uint64_t kHatchBudget = 16000000;
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "doc/color_names.h"
+#include "render/fill_outline.h"
 #include "ui/gpu/canvas_view.h"
 
 namespace quodra::ui {
@@ -77,51 +78,6 @@ HighlightStyle hover_highlight_style(std::uint8_t previeweffect) {
 }
 
 HighlightStyle selection_highlight_style(std::uint8_t selectioneffect) { return {1.5f, selectioneffect == 0}; }
-
-std::vector<std::vector<std::uint32_t>> fill_outline_loops(const render::DisplayList& list,
-                                                           const render::DisplayPrimitive& fill) {
-  std::vector<std::vector<std::uint32_t>> loops;
-  if (std::uint64_t{fill.first} + fill.count > list.fill_vertices.size()) return loops;
-  // Triangle corners meet at equal coordinates, not equal indices: key vertices by point.
-  std::map<std::pair<double, double>, std::uint32_t> id_of;
-  std::vector<std::uint32_t> first_index;
-  auto id = [&](std::uint32_t index) {
-    const geom::Vec2 p = list.fill_vertices[index];
-    auto [it, added] = id_of.emplace(std::pair{p.x, p.y}, std::uint32_t(first_index.size()));
-    if (added) first_index.push_back(index);
-    return it->second;
-  };
-  std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;  // (low, high) id → uses
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> directed;
-  for (std::uint32_t t = 0; t + 3 <= fill.count; t += 3) {
-    const std::uint32_t v[3] = {id(fill.first + t), id(fill.first + t + 1), id(fill.first + t + 2)};
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t a = v[k], b = v[(k + 1) % 3];
-      if (a == b) continue;
-      ++edges[{std::min(a, b), std::max(a, b)}];
-      directed.push_back({a, b});
-    }
-  }
-  std::multimap<std::uint32_t, std::uint32_t> next;
-  for (auto [a, b] : directed)
-    if (edges[{std::min(a, b), std::max(a, b)}] == 1) next.emplace(a, b);
-  while (!next.empty()) {
-    auto it = next.begin();
-    const std::uint32_t start = it->first;
-    std::vector<std::uint32_t> loop{first_index[start]};
-    std::uint32_t at = it->second;
-    next.erase(it);
-    while (at != start) {
-      loop.push_back(first_index[at]);
-      auto step = next.find(at);
-      if (step == next.end()) break;
-      at = step->second;
-      next.erase(step);
-    }
-    loops.push_back(std::move(loop));
-  }
-  return loops;
-}
 
 void paint_dashed(ImDrawList& draw, const std::vector<ScreenPoint>& points, bool closed, Rgba colour, float width,
                   float on, float off) {
@@ -208,10 +164,11 @@ void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render
       case render::PrimitiveKind::Fill:
       case render::PrimitiveKind::Mask:
         if (style.dashed) {
-          for (const std::vector<std::uint32_t>& loop : fill_outline_loops(list, p)) {
+          // Each chain is drawn as it comes: a closed loop already ends on its first point.
+          for (const std::vector<geom::Vec2>& chain : render::fill_outline(pts)) {
             path.clear();
-            for (std::uint32_t i : loop) path.push_back(screen(list.fill_vertices[i]));
-            stroke(true);
+            for (geom::Vec2 q : chain) path.push_back(screen(q));
+            stroke(false);
           }
         } else {
           for (std::size_t t = 0; t + 3 <= pts.size(); t += 3) {

@@ -88,11 +88,6 @@ struct HighlightStyle {
 HighlightStyle hover_highlight_style(std::uint8_t previeweffect);
 HighlightStyle selection_highlight_style(std::uint8_t selectioneffect);
 
-/// The boundary of a triangle fill: the edges used by one triangle only, as loops of
-/// fill-vertex indices joined end to end where they meet.
-std::vector<std::vector<std::uint32_t>> fill_outline_loops(const render::DisplayList& list,
-                                                           const render::DisplayPrimitive& fill);
-
 /// Draws the primitives in one colour with the style; construction lines and rays run
 /// across the canvas.
 void paint_highlight(ImDrawList& draw, const CanvasTransform& view, const render::DisplayList& list, Rgba colour,

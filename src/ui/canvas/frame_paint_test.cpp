@@ -89,20 +89,27 @@ TEST(FramePaint, HighlightStyles) {
 }
 
 TEST(FramePaint, OutlineOfATriangulatedFill) {
-  // A square as two triangles sharing a diagonal, beside a lone triangle, each its own
-  // fill: the square's outline is its four sides, not the diagonal.
-  render::DisplayList list;
-  list.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}, {5, 5}, {6, 5}, {5, 6}};
-  render::DisplayPrimitive square{.first = 0, .count = 6, .kind = render::PrimitiveKind::Fill};
-  const auto loops = fill_outline_loops(list, square);
-  ASSERT_EQ(loops.size(), 1u);
-  ASSERT_EQ(loops[0].size(), 4u);
-  std::vector<geom::Vec2> corners;
-  for (std::uint32_t i : loops[0]) corners.push_back(list.fill_vertices[i]);
-  for (geom::Vec2 p : {geom::Vec2{0, 0}, geom::Vec2{1, 0}, geom::Vec2{1, 1}, geom::Vec2{0, 1}})
-    EXPECT_NE(std::ranges::find(corners, p), corners.end());
-  render::DisplayPrimitive out_of_range{.first = 6, .count = 6, .kind = render::PrimitiveKind::Fill};
-  EXPECT_TRUE(fill_outline_loops(list, out_of_range).empty());
+  // A square as two triangles sharing a diagonal, outlined by a dashed highlight, paints
+  // just what its four sides painted as one stroke paint: the diagonal is left out.
+  const testing::HeadlessImGui imgui(200, 200);
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+  const CanvasTransform view{0, 0, 200, 200, 0.5, 0.5, 100, 0};
+  const HighlightStyle dashed{1.0f, true};
+  render::DisplayList fill;
+  fill.fill_vertices = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+  fill.primitives.push_back({.first = 0, .count = 6, .kind = render::PrimitiveKind::Fill});
+  render::DisplayList sides;
+  sides.vertices = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  sides.primitives.push_back({.first = 0, .count = 5, .kind = render::PrimitiveKind::Stroke});
+  int before = dl.VtxBuffer.Size;
+  paint_highlight(dl, view, fill, {255, 255, 255, 255}, dashed);
+  const int outlined = dl.VtxBuffer.Size - before;
+  before = dl.VtxBuffer.Size;
+  paint_highlight(dl, view, sides, {255, 255, 255, 255}, dashed);
+  EXPECT_GT(outlined, 0);
+  EXPECT_EQ(outlined, dl.VtxBuffer.Size - before);
+  ImGui::EndFrame();
 }
 
 // A path whose dash phase lands a sliver short of a full period far along a stroke,

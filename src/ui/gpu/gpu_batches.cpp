@@ -8,12 +8,13 @@
 #include <map>
 #include <utility>
 
+#include "render/fill_outline.h"
+
 namespace quodra::ui::gpu {
 
 namespace {
 
 constexpr std::size_t kMaxThinBoxes = 64;
-constexpr std::size_t kMaxOutlineVertices = 600'000;
 
 void put_f32(std::uint8_t* at, float v) { std::memcpy(at, &v, 4); }
 float get_f32(const std::uint8_t* at) {
@@ -207,58 +208,6 @@ geom::Vec2 canvas_vertex_origin(const geom::Extents& e, geom::Vec2 centre, doubl
   return geom::point_midpoint(e.min, e.max);
 }
 
-std::vector<std::vector<geom::Vec2>> fill_outline_loops(std::span<const geom::Vec2> tri) {
-  const std::size_t n = tri.size() / 3 * 3;
-  std::vector<std::vector<geom::Vec2>> loops;
-  if (n > kMaxOutlineVertices) {
-    const geom::Extents b = box_of(tri.first(n));
-    if (!b.is_empty()) loops.push_back({b.min, {b.max.x, b.min.y}, b.max, {b.min.x, b.max.y}, b.min});
-    return loops;
-  }
-  // Points are joined by exact coordinates: triangles of one fill share their corners.
-  auto key = [](geom::Vec2 p) { return std::pair{p.x, p.y}; };
-  std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, int> uses;
-  auto edge_key = [&](geom::Vec2 a, geom::Vec2 b) {
-    auto ka = key(a), kb = key(b);
-    return ka < kb ? std::pair{ka, kb} : std::pair{kb, ka};
-  };
-  // A triangle with a point that is not finite has no place in an ordered map.
-  auto finite = [&](std::size_t i) {
-    return geom::is_finite(tri[i]) && geom::is_finite(tri[i + 1]) && geom::is_finite(tri[i + 2]);
-  };
-  for (std::size_t i = 0; i < n; i += 3)
-    if (finite(i))
-      for (int k = 0; k < 3; ++k) ++uses[edge_key(tri[i + k], tri[i + (k + 1) % 3])];
-  // The boundary edges, chained through either end: fills need not share one winding.
-  std::vector<std::pair<geom::Vec2, geom::Vec2>> edges;
-  std::multimap<std::pair<double, double>, std::size_t> at_point;
-  for (std::size_t i = 0; i < n; i += 3)
-    for (int k = 0; k < 3 && finite(i); ++k) {
-      geom::Vec2 a = tri[i + k], b = tri[i + (k + 1) % 3];
-      if (uses[edge_key(a, b)] != 1) continue;
-      at_point.emplace(key(a), edges.size());
-      at_point.emplace(key(b), edges.size());
-      edges.emplace_back(a, b);
-    }
-  std::vector<bool> used(edges.size(), false);
-  for (std::size_t first = 0; first < edges.size(); ++first) {
-    if (used[first]) continue;
-    used[first] = true;
-    std::vector<geom::Vec2> loop{edges[first].first, edges[first].second};
-    const auto start = key(loop.front());
-    while (key(loop.back()) != start) {
-      auto [lo, hi] = at_point.equal_range(key(loop.back()));
-      auto next = std::find_if(lo, hi, [&](const auto& e) { return !used[e.second]; });
-      if (next == hi) break;
-      used[next->second] = true;
-      const auto& [a, b] = edges[next->second];
-      loop.push_back(key(a) == key(loop.back()) ? b : a);
-    }
-    loops.push_back(std::move(loop));
-  }
-  return loops;
-}
-
 GpuBatches build_highlight_batches(const render::DisplayList& list, std::span<const std::size_t> primitives,
                                    geom::Vec2 origin, const Rgba& color, float width, bool outline_fills) {
   GpuBatches out;
@@ -285,7 +234,7 @@ GpuBatches build_highlight_batches(const render::DisplayList& list, std::span<co
         }
         [[fallthrough]];
       case render::PrimitiveKind::Mask:
-        for (const auto& loop : fill_outline_loops(pts)) stroke(loop);
+        for (const auto& loop : render::fill_outline(pts)) stroke(loop);
         break;
       case render::PrimitiveKind::Point:
         if (!pts.empty()) {

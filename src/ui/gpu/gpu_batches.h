@@ -99,10 +99,6 @@ geom::Vec2 canvas_vertex_origin(const geom::Extents& extents, geom::Vec2 view_ce
 GpuBatches build_highlight_batches(const render::DisplayList& list, std::span<const std::size_t> primitives,
                                    geom::Vec2 origin, const Rgba& color, float width, bool outline_fills);
 
-/// The boundary of a set of triangles (consecutive triples): edges used once, chained
-/// into loops; a closed loop repeats its first point. Above 600,000 vertices the
-/// bounding rectangle of the finite vertices stands for it.
-std::vector<std::vector<geom::Vec2>> fill_outline_loops(std::span<const geom::Vec2> triangles);
 
 /// One buffer's worth of an array: bytes [offset, offset + bytes) holding `count`
 /// elements.

@@ -203,19 +203,6 @@ TEST(GpuBatches, HighlightsOutlineWithDashesRunningOn) {
             4u);
 }
 
-TEST(GpuBatches, FillOutlinesFollowTheBoundary) {
-  // A square of two triangles with opposite windings: one closed loop of four sides.
-  const std::vector<geom::Vec2> square{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 1}, {1, 1}};
-  const auto loops = fill_outline_loops(square);
-  ASSERT_EQ(loops.size(), 1u);
-  EXPECT_EQ(loops[0].size(), 5u);
-  EXPECT_EQ(loops[0].front(), loops[0].back());
-  // Two apart: two loops; a triangle with a point that is not finite is left out.
-  const std::vector<geom::Vec2> two{{0, 0}, {1, 0}, {0, 1}, {5, 5}, {6, 5}, {5, 6}, {NAN, 0}, {1, 1}, {2, 2}};
-  EXPECT_EQ(fill_outline_loops(two).size(), 2u);
-  EXPECT_TRUE(fill_outline_loops(std::vector<geom::Vec2>{{0, 0}, {1, 1}}).empty());
-}
-
 TEST(GpuCacheKeys, ChangeWithWhatTheBatchesShow) {
   const PaintOptions base;
   const std::uint64_t k = batch_cache_key(5, {1, 2}, base);

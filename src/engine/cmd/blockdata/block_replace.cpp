@@ -16,6 +16,7 @@
 #include "engine/args/call_args.h"
 #include "engine/helpers/block_references.h"
 #include "engine/helpers/block_space_walks.h"
+#include "engine/helpers/sort_orders.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -218,7 +219,7 @@ StepResult BlockReplaceCommand::input(Session& session, const CommandInput& in) 
       if (const DocumentSlot* slot = session.current_document(); slot && slot->drawing)
         for (const auto& [key, block] : slot->drawing->blocks)
           if (auto n = resolve_user_block_name(*slot->drawing, key); n && *n == key) names.push_back(*n);
-      std::sort(names.begin(), names.end());
+      std::stable_sort(names.begin(), names.end(), name_order_lowercase_ascii);
       session_echo(session, names.empty() ? std::string("No blocks defined.") : "Blocks: " + fmt::format("{}", fmt::join(names, ", ")));
       return Step::Continue;
     }

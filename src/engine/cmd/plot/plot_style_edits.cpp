@@ -10,6 +10,7 @@
 #include "doc/color_names.h"
 #include "engine/helpers/list_arg_readers.h"
 #include "engine/helpers/plot_args.h"
+#include "engine/helpers/plot_style_manager_args.h"
 
 namespace quodra::engine {
 
@@ -69,7 +70,6 @@ std::expected<void, CommandError> enum_field(const Json& obj, const char* key, c
   return std::unexpected(bad(fmt::format("`{}` must be one of {}", key, list)));
 }
 
-constexpr std::array<std::string_view, 5> kEnds{"object", "butt", "square", "round", "diamond"};
 constexpr std::array<std::string_view, 5> kJoins{"object", "miter", "bevel", "round", "diamond"};
 constexpr std::array<std::string_view, 10> kFills{"object",         "solid",     "checkerboard", "crosshatch", "diamonds",
                                                   "horizontalBars", "slantLeft", "slantRight",   "squareDots", "verticalBars"};
@@ -113,7 +113,9 @@ std::expected<void, CommandError> apply_style_fields(doc::PlotStyle& s, const Js
       s.lineweight = static_cast<std::uint16_t>(std::round(*v * 100));
     }
   }
-  if (auto r = enum_field(obj, "end", kEnds, s.end); !r) return r;
+  const auto end = read_plot_style_end(obj);
+  if (!end) return std::unexpected(end.error());
+  if (*end) s.end = **end;
   if (auto r = enum_field(obj, "join", kJoins, s.join); !r) return r;
   return enum_field(obj, "fill", kFills, s.fill);
 }

@@ -1,0 +1,185 @@
+// The cache is emptied whole rather than evicted entry by entry, which keeps look-ups
+// free of bookkeeping; a build runs without the lock, and the first store of a key wins.
+#include "render/glyph_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "render/display_list.h"
+#include "render/tessellate.h"
+#include "text/glyph_cache.h"
+
+namespace quodra::render {
+
+using geom::Vec2;
+
+namespace {
+
+constexpr std::size_t kMaxGlyphPoints = 16384;
+constexpr double kMaxGlyphCoordinate = 1000000;
+constexpr std::uint64_t kMaxSimplifyChecks = 1000000;
+
+struct Key {
+  const void* data = nullptr;
+  std::size_t size = 0;
+  std::uint32_t face_index = 0;
+  std::uint16_t glyph_id = 0;
+  GlyphDetail detail;
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+  std::size_t operator()(const Key& k) const noexcept {
+    std::size_t h = std::hash<const void*>{}(k.data);
+    for (std::uint64_t v : {std::uint64_t{k.size}, std::uint64_t{k.face_index}, std::uint64_t{k.glyph_id},
+                            std::uint64_t(k.detail.kind), std::uint64_t(std::uint16_t(k.detail.level))})
+      h = (h ^ v) * 0x100000001b3ull;
+    return h;
+  }
+};
+
+struct Entry {
+  std::shared_ptr<const GlyphGeometry> geometry;
+  text::FontData font;  // keeps the font's bytes, and so its address, alive
+};
+
+struct Cache {
+  std::shared_mutex mu;
+  std::unordered_map<Key, Entry, KeyHash> map;
+  std::uint64_t bytes = 0;
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+  return a != 0 && b > ~0ull / a ? ~0ull : a * b;
+}
+
+std::uint64_t estimate(const GlyphGeometry& g) {
+  std::uint64_t points = g.triangles.size();
+  for (const auto& r : g.rings) points = saturating_add(points, std::uint64_t{r.size()});
+  const std::uint64_t bytes = saturating_add(saturating_mul(points, 16), saturating_mul(g.rings.size(), 24));
+  return saturating_add(bytes, 96);
+}
+
+double segment_distance(Vec2 p, Vec2 a, Vec2 b) {
+  const Vec2 d = b - a;
+  const double len2 = geom::dot(d, d);
+  if (!(len2 > 0)) return geom::length(p - a);
+  const double t = std::clamp(geom::dot(p - a, d) / len2, 0.0, 1.0);
+  return geom::length(p - (a + d * t));
+}
+
+}  // namespace
+
+GlyphDetail glyph_detail(const std::array<double, 4>& m, double t) {
+  const double s = std::hypot(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
+  if (!std::isfinite(t) || !(t > 0) || !std::isfinite(s) || !(s > 0)) return {};
+  if (1000 * s > 2 * t) {
+    const double r = t * 0.25 / s;
+    if (!std::isfinite(r) || r < 0.0625) return {};
+    const double level = std::clamp(std::floor(std::log2(r)), -4.0, 16.0);
+    return {GlyphDetail::Kind::Simplified, static_cast<std::int16_t>(level)};
+  }
+  return {GlyphDetail::Kind::Box, 0};
+}
+
+std::vector<Vec2> simplify_ring(const std::vector<Vec2>& ring, double tolerance) {
+  if (ring.size() <= 4) return ring;
+  std::vector<Vec2> pts = ring;
+  const Vec2 first = pts.front(), last = pts.back();
+  if (!(first.x == last.x && first.y == last.y)) pts.push_back(first);
+  std::vector<bool> keep(pts.size(), false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> stack{{0, pts.size() - 1}};
+  std::uint64_t checks = 0;
+  while (!stack.empty()) {
+    const auto [a, b] = stack.back();
+    stack.pop_back();
+    double far = -1;
+    std::size_t at = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      if (++checks > kMaxSimplifyChecks) return ring;
+      const double d = segment_distance(pts[i], pts[a], pts[b]);
+      if (d > far) far = d, at = i;
+    }
+    if (at != a && far > tolerance) {
+      keep[at] = true;
+      stack.push_back({a, at});
+      stack.push_back({at, b});
+    }
+  }
+  std::vector<Vec2> out;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    if (keep[i]) out.push_back(pts[i]);
+  return out.size() < 4 ? ring : out;
+}
+
+std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData& font, std::uint32_t face_index,
+                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
+                                                           double tolerance) {
+  const GlyphDetail detail = glyph_detail(m, tolerance);
+  const Key key{font.get(), font ? font->size() : 0, face_index, glyph_id, detail};
+  Cache& c = cache();
+  {
+    std::shared_lock lock(c.mu);
+    if (auto it = c.map.find(key); it != c.map.end()) return it->second.geometry;
+  }
+  const text::GlyphOutlinePtr outline = text::glyph_outline(text::FontFace{font, face_index}, true, glyph_id);
+  auto empty = std::make_shared<const GlyphGeometry>();
+  if (!outline) return empty;
+  std::size_t points = 0;
+  for (const auto& ring : outline->contours) {
+    points += ring.size();
+    for (const Vec2 p : ring)
+      if (!geom::is_finite(p) || std::abs(p.x) > kMaxGlyphCoordinate || std::abs(p.y) > kMaxGlyphCoordinate)
+        return empty;
+  }
+  if (points > kMaxGlyphPoints) return empty;
+
+  auto built = std::make_shared<GlyphGeometry>();
+  switch (detail.kind) {
+    case GlyphDetail::Kind::Exact: built->rings = outline->contours; break;
+    case GlyphDetail::Kind::Simplified:
+      for (const auto& ring : outline->contours) built->rings.push_back(simplify_ring(ring, std::ldexp(1.0, detail.level)));
+      break;
+    case GlyphDetail::Kind::Box: {
+      geom::Extents e;
+      for (const auto& ring : outline->contours)
+        for (const Vec2 p : ring) e.add(p);
+      if (!e.is_empty()) built->rings.push_back({e.min, {e.max.x, e.min.y}, e.max, {e.min.x, e.max.y}, e.min});
+      break;
+    }
+  }
+  built->triangles = triangulate_polygon(built->rings, FillRule::NonZero);
+  std::shared_ptr<const GlyphGeometry> geometry = std::move(built);
+  const std::uint64_t size = estimate(*geometry);
+  if (size > kMaxGlyphGeometryBytes) return geometry;
+  std::unique_lock lock(c.mu);
+  if (c.map.size() >= kMaxGlyphGeometries) {
+    c.map.clear();
+    c.bytes = 0;
+  } else if (saturating_add(c.bytes, size) > kMaxGlyphGeometryBytes) {
+    c.map.clear();
+    c.bytes = 0;
+  } else if (auto it = c.map.find(key); it != c.map.end()) {
+    return geometry;  // another thread stored it meanwhile; its entry stays
+  }
+  c.bytes = saturating_add(c.bytes, size);
+  c.map.emplace(key, Entry{geometry, font});
+  return geometry;
+}
+
+std::size_t glyph_geometry_cache_size() {
+  Cache& c = cache();
+  std::shared_lock lock(c.mu);
+  return c.map.size();
+}
+
+}  // namespace quodra::render

@@ -1,0 +1,53 @@
+// Filled glyphs of outline fonts, triangulated once per glyph and detail level and kept
+// in one bounded process-wide cache that every render thread shares.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geom/types.h"
+#include "text/font_face.h"
+
+namespace quodra::render {
+
+/// How finely a glyph is kept: its exact outline, an outline simplified by 2^level
+/// outline units, or its bounding box (a glyph too small to show its shape).
+struct GlyphDetail {
+  enum class Kind : std::uint8_t { Exact, Simplified, Box } kind = Kind::Exact;
+  std::int16_t level = 0;
+  friend bool operator==(const GlyphDetail&, const GlyphDetail&) = default;
+};
+
+/// A glyph's fill in outline units (1000 per em): triangles, three points each, and the
+/// rings they fill. Never changes once built.
+struct GlyphGeometry {
+  std::vector<geom::Vec2> triangles;
+  std::vector<std::vector<geom::Vec2>> rings;
+};
+
+/// Most entries, and most estimated bytes, the cache holds; passing either empties it.
+inline constexpr std::size_t kMaxGlyphGeometries = 8192;
+inline constexpr std::uint64_t kMaxGlyphGeometryBytes = 0x4000000;
+
+/// The detail at which a glyph mapped to the output by `m` (2 × 2, column-major: m[0],
+/// m[1] the image of the outline's x axis) shows under the output tolerance.
+GlyphDetail glyph_detail(const std::array<double, 4>& m, double tolerance);
+
+/// The glyph's fill at the detail its size asks for, from the cache or built and stored.
+/// A glyph whose outline is unusable (over 16384 points, not finite, or beyond a million
+/// units) gives an empty geometry that is not kept.
+std::shared_ptr<const GlyphGeometry> glyph_geometry_cached(const text::FontData& font, std::uint32_t face_index,
+                                                           std::uint16_t glyph_id, const std::array<double, 4>& m,
+                                                           double tolerance);
+
+/// The ring without the points that stand out from it by no more than the tolerance
+/// (kept ends, closed); the ring as given when that would leave fewer than four points or
+/// when the work passes a million distance checks.
+std::vector<geom::Vec2> simplify_ring(const std::vector<geom::Vec2>& ring, double tolerance);
+
+/// Entries the cache holds now (for tests).
+std::size_t glyph_geometry_cache_size();
+
+}  // namespace quodra::render

@@ -1,0 +1,104 @@
+// Filled glyphs from the shared cache: detail by size on the output, ring
+// simplification, one build per glyph and detail, and texts drawn through it.
+#include "render/glyph_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "doc/drawing_lookup.h"
+#include "render/draw_entity.h"
+#include "render/style_font.h"
+#include "render/text_boxes.h"
+#include "text/font_catalog.h"
+#include "text/glyph_cache.h"
+#include "text/text_placement.h"
+
+namespace quodra::render {
+namespace {
+
+using geom::Vec2;
+using Kind = GlyphDetail::Kind;
+
+TEST(GlyphGeometry, DetailBySizeOnTheOutput) {
+  struct Case { std::array<double, 4> m; double tolerance; GlyphDetail detail; };
+  const Case cases[] = {
+      {{1, 0, 0, 1}, 1, {Kind::Simplified, -3}},  // r = 0.25 / √2 ≈ 0.177
+      {{1, 0, 0, 1}, 0.1, {Kind::Exact, 0}},      // r below 1/16
+      {{1e-4, 0, 0, 1e-4}, 1, {Kind::Box, 0}},    // tiny on the output
+      {{1, 0, 0, 1}, 0, {Kind::Exact, 0}},
+      {{1, 0, 0, 1}, NAN, {Kind::Exact, 0}},
+      {{1e-9, 0, 0, 1e-9}, 1e9, {Kind::Box, 0}},
+      {{1e-3, 0, 0, 1e-3}, 1e6, {Kind::Box, 0}},
+      {{0.01, 0, 0, 0}, 0.5, {Kind::Simplified, 3}},  // r = 12.5
+  };
+  for (const Case& c : cases) {
+    const GlyphDetail d = glyph_detail(c.m, c.tolerance);
+    EXPECT_EQ(d.kind, c.detail.kind) << c.m[0] << " at " << c.tolerance;
+    if (d.kind == Kind::Simplified) {
+      EXPECT_EQ(d.level, c.detail.level) << c.m[0] << " at " << c.tolerance;
+    }
+  }
+}
+
+TEST(GlyphGeometry, RingSimplification) {
+  // Points on the edges of a square drop out; the corners stay, the ring closed.
+  const std::vector<Vec2> square{{0, 0}, {5, 0.01}, {10, 0}, {10, 10}, {5, 10}, {0, 10}};
+  EXPECT_EQ(simplify_ring(square, 0.5), (std::vector<Vec2>{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+  // A sliver within the tolerance would keep too few points: it stays as it was.
+  const std::vector<Vec2> sliver{{0, 0}, {5, 0.1}, {10, 0}, {5, -0.1}, {0, 0.05}};
+  EXPECT_EQ(simplify_ring(sliver, 1), sliver);
+  EXPECT_EQ(simplify_ring({{0, 0}, {1, 0}, {0, 1}}, 10), (std::vector<Vec2>{{0, 0}, {1, 0}, {0, 1}}));
+}
+
+TEST(GlyphGeometry, OneBuildPerGlyphAndDetail) {
+  const auto face = text::find_font("DejaVu Sans");
+  if (!face) GTEST_SKIP() << "DejaVu Sans is not installed";
+  const text::GlyphOutlinePtr h = text::glyph_outline(*face, false, 'H');
+  ASSERT_TRUE(h && h->has_glyph);
+  const auto id = static_cast<std::uint16_t>(h->glyph_id);
+  const auto exact = glyph_geometry_cached(face->data, face->index, id, {1, 0, 0, 1}, 0);
+  ASSERT_FALSE(exact->triangles.empty());
+  EXPECT_EQ(glyph_geometry_cached(face->data, face->index, id, {1, 0, 0, 1}, 0), exact);
+  const std::size_t entries = glyph_geometry_cache_size();
+  const auto coarse = glyph_geometry_cached(face->data, face->index, id, {1, 0, 0, 1}, 100);
+  EXPECT_NE(coarse, exact);
+  EXPECT_EQ(glyph_geometry_cache_size(), entries + 1);
+  const auto box = glyph_geometry_cached(face->data, face->index, id, {1e-6, 0, 0, 1e-6}, 1);
+  EXPECT_EQ(box->triangles.size(), 6u);  // two triangles
+}
+
+// A text drawn through the cache covers what its laid-out contours cover, turned and
+// mirrored alike.
+TEST(GlyphGeometry, TextsDrawnFromTheCacheLieWhereTheirContoursLie) {
+  if (!text::find_font("DejaVu Sans")) GTEST_SKIP() << "DejaVu Sans is not installed";
+  doc::Drawing d = doc::new_drawing();
+  doc::TextStyle style;
+  style.name = "Outline";
+  style.font = "DejaVu Sans";
+  style.backwards = true;
+  d.text_styles.push_back(style);
+  doc::Text t;
+  t.value = "Hg";
+  t.style = "Outline";
+  t.height = 2.5;
+  t.rotation = 0.7;
+  t.insert = {3, 4, 0};
+  const text::PlacedText placed = text::text_outlines_with_box(style_font(d, "Outline"), t.value, text_layout_params(d, t));
+  geom::Extents want;
+  for (const auto& fill : placed.outlines.fills)
+    for (const auto& ring : fill)
+      for (const Vec2 p : ring) want.add(p);
+  ASSERT_FALSE(want.is_empty());
+  RenderContext ctx = new_render_context(std::make_shared<const RenderOptions>(), false);
+  draw_entity(ctx, top_level_draw_state(d, 1), doc::Entity{doc::Handle{1}, doc::Common{}, t});
+  geom::Extents got;
+  for (const Vec2 p : ctx.list.fill_vertices) got.add(p);
+  EXPECT_NEAR(got.min.x, want.min.x, 1e-9);
+  EXPECT_NEAR(got.min.y, want.min.y, 1e-9);
+  EXPECT_NEAR(got.max.x, want.max.x, 1e-9);
+  EXPECT_NEAR(got.max.y, want.max.y, 1e-9);
+}
+
+}  // namespace
+}  // namespace quodra::render
