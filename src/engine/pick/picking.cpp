@@ -197,6 +197,7 @@ std::optional<doc::Handle> pick_object_cycling_at_point(const Session& session, 
   const std::optional<std::string> space = pick_space(*slot);
   const double aperture = pick_aperture(session.settings.pickbox, current_working_view(*slot).height, session.canvas_height);
   return pick_object_cycling(session, space ? SpaceRef(*space) : std::nullopt, x, y, aperture).handle;
+}
 
 std::optional<doc::Handle> pick_next_object_at_point(const Session& session, geom::Vec2 p, double tolerance,
                                                      PickCycle& cycle) {
