@@ -446,7 +446,7 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
   return std::expected<void, CommandError>{};
 }
 
-std::vector<engine::CommandSpec> routine_command_specs() {
+std::vector<engine::CommandSpec> routine_command_entries() {
   std::vector<engine::CommandSpec> out;
   out.push_back({
       .id = "routine",

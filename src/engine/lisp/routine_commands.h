@@ -32,6 +32,6 @@ std::optional<std::expected<void, engine::CommandError>> start_typed_routine(eng
                                                                            std::string_view word);
 
 /// `routine`, `routine.keep`, `routine.list`, `routine.rename`, `routine.delete`, `routine.run`.
-std::vector<engine::CommandSpec> routine_command_specs();
+std::vector<engine::CommandSpec> routine_command_entries();
 
 }  // namespace quodra::lisp

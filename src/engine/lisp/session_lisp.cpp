@@ -572,7 +572,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .precondition = &engine::require_document,
       .handler = &lisp_api,
   });
-  for (engine::CommandSpec& c : routine_command_specs()) out.push_back(std::move(c));
+  for (engine::CommandSpec& c : routine_command_entries()) out.push_back(std::move(c));
   return out;
 }
 
