@@ -24,6 +24,7 @@
 #include "button_frames.h"
 #include "control_server.h"
 #include "engine/files/autosave_service.h"
+#include "engine/files/settings_folder.h"
 #include "engine/session/operations.h"
 #include "logging.h"
 #include "services.h"
@@ -276,6 +277,16 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   ui::AppState& app = *state_;
   app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
   app.state_folder = startup.state_dir;
+  // Kept routines live in the settings folder; the folder is used even when it cannot
+  // be made now (saving a routine tries again).
+  if (auto settings = engine::current_settings_folder()) {
+    app.session.routine_folder = *settings / "routines";
+    std::error_code ec;
+    std::filesystem::create_directories(*app.session.routine_folder, ec);
+    if (ec)
+      log(Level::Warn, kTarget,
+          fmt::format("no routines folder {}: {}", app.session.routine_folder->string(), ec.message()));
+  }
   app.window.request_repaint = [] { g_wakeup.now(); };
   app.window.request_repaint_after = [](std::chrono::nanoseconds d) { g_wakeup.after(d); };
   app.window.close_window = [window] {

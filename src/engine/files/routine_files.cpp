@@ -95,7 +95,7 @@ KeptRoutineListing list_kept_routines(const fs::path& folder, const RoutineNameR
       problem(e.name);
       continue;
     }
-    if (out.routines.size() < 200) out.routines.push_back({std::move(*name), std::move(text)});
+    if (out.routines.size() < 200) out.routines.push_back({std::move(*name), std::move(text), e.path});
     else if (out.skipped != ~0ull) ++out.skipped;
   }
   std::sort(out.routines.begin(), out.routines.end(),
@@ -140,6 +140,10 @@ CommandError no_kept_routine_error(std::string_view name) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return CommandError::message("No kept routine is called " + truncate_with_ellipsis(upper, 24) + ".");
+}
+
+CommandError routine_not_saved_error(const FileError& error) {
+  return CommandError::message("The routine was not saved: " + error.message);
 }
 
 bool is_special_lisp_name(std::string_view name) {

@@ -15,10 +15,11 @@
 
 namespace quodra::engine {
 
-/// One routine file that parsed: the routine's name and the file's text.
+/// One routine file that parsed: the routine's name, the file's text and its path.
 struct RoutineFile {
   std::string name;
   std::string text;
+  std::filesystem::path path;
 };
 /// The routine file parser: the routine's name, or why the text is no routine file.
 using RoutineNameReader = std::function<std::expected<std::string, std::string>(std::string_view text)>;
@@ -38,6 +39,8 @@ std::expected<std::filesystem::path, FileError> save_routine_file(const std::fil
 std::expected<void, FileError> replace_file_via_temp(const std::filesystem::path& target,
                                                      const std::filesystem::path& temp, std::string_view text);
 CommandError no_kept_routine_error(std::string_view name);
+/// "The routine was not saved: " and the file error's text.
+CommandError routine_not_saved_error(const FileError& error);
 /// "c:…" command functions, S::STARTUP and *error*.
 bool is_special_lisp_name(std::string_view name);
 /// The first n characters, then "..." when any were cut.

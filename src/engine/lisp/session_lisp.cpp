@@ -11,6 +11,7 @@
 #include "engine/lisp/lisp_json.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "engine/lisp/routine_commands.h"
 #include "engine/lisp/source_files.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
@@ -169,7 +170,10 @@ LispHost& lisp_host() {
 void install_lisp() {
   engine::set_default_lisp_bridge(&lisp_host());
   engine::set_command_function_lookup(
-      [](Session& s, std::string_view name) { return lisp_host().run_command_function(s, name); });
+      [](Session& s, std::string_view name) {
+        if (auto ran = lisp_host().run_command_function(s, name)) return ran;
+        return start_typed_routine(s, name);
+      });
   engine::set_lisp_wait_hooks({
       .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
@@ -338,6 +342,14 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         engine::session_echo(session, shown);
     }
   }
+  if (r->then) {
+    // The report outlives the run, which the follow-up may replace.
+    LispRunReport finished = report;
+    auto then = std::move(r->then);
+    r.reset();
+    then(session, finished);
+    return finished;
+  }
   return report;
 }
 
@@ -499,6 +511,24 @@ std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, s
   return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report);
 }
 
+LispRunReport LispHost::run_program(Session& session, std::vector<LispValue> expressions,
+                                    std::deque<LispValue> answers) {
+  return run(session, lisp_new_run(std::move(expressions)), std::move(answers), EndAction::Report);
+}
+
+void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
+                          std::function<void(Session&, const LispRunReport&)> then) {
+  engine::DocumentSlot* doc = session.current_document();
+  auto r = std::make_unique<Running>();
+  r->run = lisp_new_run(std::move(expressions));
+  r->doc_id = doc ? doc->id : 0;
+  r->snapshot = doc ? doc->drawing : nullptr;
+  if (doc) r->selection = doc->selection;
+  r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->then = std::move(then);
+  advance(session, std::move(r));
+}
+
 LispRunReport LispHost::run_function(Session& session, LispValue fn, std::vector<LispValue> args) {
   return run(session, lisp_new_apply_run(std::move(fn), std::move(args)), std::nullopt, EndAction::Echo);
 }
@@ -551,6 +581,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .precondition = &engine::require_document,
       .handler = &lisp_api,
   });
+  for (engine::CommandSpec& c : routine_command_entries()) out.push_back(std::move(c));
   return out;
 }
 

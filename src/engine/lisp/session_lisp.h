@@ -49,6 +49,14 @@ class LispHost final : public engine::LispBridge {
   /// error is the message "\t; error: " and the reader's message.
   std::expected<LispRunReport, std::string> run_text(engine::Session& session, std::string_view source,
                                                      std::optional<std::deque<LispValue>> answers);
+  /// Runs read expressions as one run whose input requests take the given answers (nil
+  /// once they are used up); the run never waits.
+  LispRunReport run_program(engine::Session& session, std::vector<LispValue> expressions,
+                            std::deque<LispValue> answers);
+  /// Runs read expressions as the user's run: its input requests wait for the user's
+  /// answers; `then` gets the report when the run ends, now or after its last answer.
+  void run_asking(engine::Session& session, std::vector<LispValue> expressions,
+                  std::function<void(engine::Session&, const LispRunReport&)> then);
   /// Runs a function with arguments as one run (a command function, *ERROR*).
   LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
 
@@ -85,6 +93,7 @@ class LispHost final : public engine::LispBridge {
     bool command_pause = false;  // waits for one input to the running command instead
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
+    std::function<void(engine::Session&, const LispRunReport&)> then;
   };
   LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
                     EndAction on_end);

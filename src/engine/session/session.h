@@ -18,6 +18,7 @@
 #include "doc/handle.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
+#include "engine/files/routine_files.h"
 #include "engine/session/drawing_ptr.h"
 #include "engine/session/mleader_settings.h"
 #include "engine/session/point_modifier.h"
@@ -257,6 +258,14 @@ struct Session {
   // LISP.
   LispBridge* lisp = nullptr;
   bool lisp_running = false;
+  // Kept routines: the routines folder (none: no kept routines), the files last read
+  // from it (read again before each use, left as they are while the assistant works),
+  // a use stamp per routine name, and whether a kept routine is running.
+  std::optional<std::filesystem::path> routine_folder;
+  KeptRoutineListing routines;
+  std::map<std::string, std::uint64_t> routine_uses;
+  std::uint64_t routine_use_counter = 0;
+  bool routine_running = false;
 
   // Hatching: the dialog's pending pick, and whether HATCH and GRADIENT last picked
   // objects rather than internal points.

@@ -1,0 +1,498 @@
+#include "engine/lisp/routine_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/handle.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "engine/files/guarded_files.h"
+#include "engine/files/routine_files.h"
+#include "engine/lisp/printer.h"
+#include "engine/lisp/reader.h"
+#include "engine/sysvars/sysvar_access.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+using engine::CommandError;
+using engine::Json;
+using engine::Session;
+
+constexpr std::size_t kMaxRoutines = 200;
+constexpr std::size_t kMaxRoutineObjects = 100000;
+
+std::string kind_name(RoutineInputKind k) {
+  switch (k) {
+    case RoutineInputKind::Integer: return "an integer";
+    case RoutineInputKind::Number: return "a number";
+    case RoutineInputKind::Text: return "text";
+    case RoutineInputKind::Point: return "a point";
+    case RoutineInputKind::Objects: return "objects";
+  }
+  return "text";
+}
+
+const std::string* text_arg(const Json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+const engine::RoutineFile* routine_file(const Session& s, std::string_view name) {
+  for (const engine::RoutineFile& f : s.routines.routines)
+    if (base::ascii_iequal(f.name, name)) return &f;
+  return nullptr;
+}
+
+// The handles an objects value names: the selection, or hexadecimal handles, each of
+// an object in model space or a layout; later duplicates dropped.
+std::optional<std::vector<std::uint64_t>> object_handles(const Session& s, const Json& v) {
+  const engine::DocumentSlot* doc = s.current_document();
+  if (!doc || !doc->drawing) return std::nullopt;
+  auto placed = [&](std::uint64_t h) { return doc::space_of_entity(*doc->drawing, doc::Handle{h}).has_value(); };
+  std::vector<std::uint64_t> out;
+  auto add = [&](std::uint64_t h) {
+    if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
+  };
+  if (v.is_string() && v.get_ref<const std::string&>() == "selection") {
+    for (const doc::Handle& h : doc->selection)
+      if (placed(h.value)) add(h.value);
+    return out;
+  }
+  if (!v.is_array()) return std::nullopt;
+  for (const Json& e : v) {
+    if (!e.is_string()) return std::nullopt;
+    auto h = doc::parse_hex_handle(e.get_ref<const std::string&>());
+    if (!h || !placed(h->value)) return std::nullopt;
+    add(h->value);
+  }
+  return out;
+}
+
+std::expected<LispValue, CommandError> convert_value(Session& s, const Routine& r, std::size_t i, const Json* v) {
+  const RoutineInputKind kind = r.asks[i].kind;
+  auto kind_error = [&] {
+    return std::unexpected(
+        CommandError::message(fmt::format("routine {}: value {} is not {}", r.name, i + 1, kind_name(kind))));
+  };
+  if (!v) return kind_error();
+  switch (kind) {
+    case RoutineInputKind::Integer: {
+      constexpr double lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+      if (v->is_number_integer()) {
+        if (v->is_number_unsigned() ? v->get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
+                                    : v->get<std::int64_t>() < lo || v->get<std::int64_t>() > hi)
+          return kind_error();
+        return LispValue::integer(static_cast<std::int32_t>(v->get<std::int64_t>()));
+      }
+      if (v->is_number_float()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) || d < lo || d > hi) return kind_error();
+        return LispValue::integer(static_cast<std::int32_t>(d));
+      }
+      return kind_error();
+    }
+    case RoutineInputKind::Number:
+      if (!v->is_number() || !std::isfinite(v->get<double>())) return kind_error();
+      return LispValue::real(v->get<double>());
+    case RoutineInputKind::Text:
+      if (!v->is_string()) return kind_error();
+      if (v->get_ref<const std::string&>().size() > 65536)
+        return std::unexpected(CommandError::message(fmt::format("routine {}: value {} is over 64 KiB", r.name, i + 1)));
+      return lisp_string_value(v->get<std::string>());
+    case RoutineInputKind::Point: {
+      if (!v->is_array() || v->size() < 2 || v->size() > 3) return kind_error();
+      std::vector<double> xs;
+      for (const Json& e : *v) {
+        if (!e.is_number() || !std::isfinite(e.get<double>())) return kind_error();
+        xs.push_back(e.get<double>());
+      }
+      return lisp_list_of_reals(xs);
+    }
+    case RoutineInputKind::Objects: {
+      auto too_many = [&] {
+        return std::unexpected(
+            CommandError::message(fmt::format("routine {}: value {} has too many objects", r.name, i + 1)));
+      };
+      if (v->is_array() && v->size() > kMaxRoutineObjects) return too_many();
+      auto handles = object_handles(s, *v);
+      if (!handles) return kind_error();
+      if (handles->empty()) return std::unexpected(CommandError::message("Select the objects first."));
+      if (handles->size() > kMaxRoutineObjects) return too_many();
+      auto* set = new LispSelectionSet;
+      set->number = lisp_host().interpreter(s.current_document()->id).next_selection_set_number++;
+      set->handles = std::move(*handles);
+      return LispValue::adopt(LispTag::Pickset, set);
+    }
+  }
+  return kind_error();
+}
+
+Json report_json(const Session& s, std::size_t mark, const LispRunReport& r) {
+  Json out = Json::object();
+  if (r.value) out["value"] = lisp_value_to_text(*r.value, true);
+  Json lines = Json::array();
+  for (std::size_t i = mark; i < s.history.size(); ++i) lines.push_back(s.history[i]);
+  out["output"] = std::move(lines);
+  if (r.error) out["error"] = reword_refusal_for_routine(*r.error);
+  return out;
+}
+
+engine::HandlerResult routine_api(Session& session, const Json& args) {
+  const std::string* name = text_arg(args, "name");
+  if (!name) return std::unexpected(CommandError::invalid_params("routine", "`name` is required"));
+  if (args.contains("read") && args["read"] == true) {
+    refresh_routines(session);
+    auto r = find_routine(session, *name);
+    if (!r) return std::unexpected(engine::no_kept_routine_error(*name));
+    return Json{{"name", r->name}, {"does", r->does}, {"asks", routine_inputs_json(r->asks)}, {"code", r->code}};
+  }
+  std::vector<Json> values;
+  if (auto v = args.find("values"); v != args.end() && !v->is_null()) {
+    if (!v->is_array()) return std::unexpected(CommandError::invalid_params("routine", "`values` must be a list"));
+    values.assign(v->begin(), v->end());
+  }
+  std::optional<Routine> routine;
+  bool kept = false;
+  if (auto c = args.find("code"); c != args.end() && !c->is_null()) {
+    if (!c->is_string()) return std::unexpected(CommandError::invalid_params("routine", "`code` must be text"));
+    auto made = routine_from_json(args);
+    if (!made) return std::unexpected(CommandError::invalid_params("routine", made.error()));
+    routine = std::move(*made);
+  } else {
+    refresh_routines(session);
+    routine = find_routine(session, *name);
+    if (!routine) return std::unexpected(engine::no_kept_routine_error(*name));
+    kept = true;
+  }
+  if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
+  const std::size_t mark = session.history.size();
+  auto report = run_routine(session, *routine, values);
+  if (!report) return std::unexpected(report.error());
+  if (kept) note_routine_use(session, routine->name);
+  return report_json(session, mark, *report);
+}
+
+engine::HandlerResult routine_keep_api(Session& session, const Json& args) {
+  auto made = routine_from_json(args);
+  if (!made) return std::unexpected(CommandError::invalid_params("routine.keep", made.error()));
+  Routine routine = std::move(*made);
+  if (auto as = args.find("as"); args.is_object() && as != args.end() && !as->is_null()) {
+    if (!as->is_string()) return std::unexpected(CommandError::invalid_params("routine.keep", "`as` must be text"));
+    auto to = validate_routine_name(as->get_ref<const std::string&>());
+    if (!to) return std::unexpected(CommandError::invalid_params("routine.keep", to.error()));
+    refresh_routines(session);
+    if (auto free = check_routine_name_free(session, *to); !free) return std::unexpected(free.error());
+    auto renamed = rename_routine(routine, *to);
+    if (!renamed) return std::unexpected(CommandError::invalid_params("routine.keep", renamed.error()));
+    routine = std::move(*renamed);
+  }
+  if (!session.routine_folder) return std::unexpected(CommandError::message("Quodra has no routines folder."));
+  refresh_routines(session);
+  if (auto free = check_routine_name_free(session, routine.name); !free) return std::unexpected(free.error());
+  if (session.routines.routines.size() >= kMaxRoutines || session.routines.skipped != 0)
+    return std::unexpected(CommandError::message("The routine was not saved: Quodra keeps at most 200 routines"));
+  routine.kept = today_text();
+  auto saved = engine::save_routine_file(*session.routine_folder, routine.name, write_routine_file(routine));
+  if (!saved) return std::unexpected(engine::routine_not_saved_error(saved.error()));
+  refresh_routines(session);
+  return Json{{"name", routine.name}};
+}
+
+engine::HandlerResult routine_list_api(Session& session, const Json&) {
+  refresh_routines(session);
+  Json list = Json::array();
+  for (const engine::RoutineFile& f : session.routines.routines)
+    if (auto r = read_routine_file(f.text)) list.push_back(routine_summary_json(*r));
+  if (engine::assistant_flag()) return Json{{"routines", std::move(list)}};
+  return Json{{"routines", std::move(list)}, {"skipped", session.routines.problems}, {"more", session.routines.skipped}};
+}
+
+engine::HandlerResult routine_rename_api(Session& session, const Json& args) {
+  const std::string* name = text_arg(args, "name");
+  if (!name) return std::unexpected(CommandError::invalid_params("routine.rename", "`name` is required"));
+  const std::string* to = text_arg(args, "to");
+  if (!to) return std::unexpected(CommandError::invalid_params("routine.rename", "`to` is required"));
+  refresh_routines(session);
+  auto routine = find_routine(session, *name);
+  if (!routine) return std::unexpected(engine::no_kept_routine_error(*name));
+  auto fresh = validate_routine_name(*to);
+  if (!fresh) return std::unexpected(CommandError::message(fresh.error()));
+  if (*fresh == routine->name) return Json{{"name", *fresh}};
+  if (auto free = check_routine_name_free(session, *fresh); !free) return std::unexpected(free.error());
+  auto renamed = rename_routine(*routine, *fresh);
+  if (!renamed) return std::unexpected(CommandError::message(renamed.error()));
+  const engine::RoutineFile* old = routine_file(session, routine->name);
+  if (!session.routine_folder || !old) return std::unexpected(engine::no_kept_routine_error(*name));
+  const std::filesystem::path old_path = old->path;
+  auto saved = engine::save_routine_file(*session.routine_folder, renamed->name, write_routine_file(*renamed));
+  if (!saved)
+    return std::unexpected(CommandError::message("The routine was not renamed: " + saved.error().message));
+  if (auto removed = engine::remove_file_unless_assistant(old_path);
+      !removed && removed.error().code != std::errc::no_such_file_or_directory) {
+    std::error_code ignored;
+    std::filesystem::remove(*saved, ignored);
+    refresh_routines(session);
+    return std::unexpected(CommandError::message("The routine was not renamed: " + removed.error().message));
+  }
+  if (auto use = session.routine_uses.find(routine->name); use != session.routine_uses.end()) {
+    const std::uint64_t stamp = use->second;
+    session.routine_uses.erase(use);
+    session.routine_uses[renamed->name] = stamp;
+  }
+  refresh_routines(session);
+  return Json{{"name", renamed->name}};
+}
+
+engine::HandlerResult routine_delete_api(Session& session, const Json& args) {
+  const std::string* name = text_arg(args, "name");
+  if (!name) return std::unexpected(CommandError::invalid_params("routine.delete", "`name` is required"));
+  refresh_routines(session);
+  const engine::RoutineFile* file = routine_file(session, *name);
+  if (!file) return std::unexpected(engine::no_kept_routine_error(*name));
+  const std::string stored = file->name;
+  auto removed = engine::remove_file_unless_assistant(file->path);
+  refresh_routines(session);
+  if (!removed) {
+    if (removed.error().code == std::errc::no_such_file_or_directory)
+      return std::unexpected(engine::no_kept_routine_error(stored));
+    return std::unexpected(CommandError::message("The routine was not deleted: " + removed.error().message));
+  }
+  session.routine_uses.erase(stored);
+  return Json::object();
+}
+
+engine::HandlerResult routine_run_api(Session&, const Json&) {
+  return std::unexpected(CommandError::invalid_params(
+      "routine.run", "type the kept routine's name at the command line, or run it with the `routine` command"));
+}
+
+}  // namespace
+
+void refresh_routines(Session& session) {
+  if (engine::assistant_flag()) return;
+  if (!session.routine_folder) {
+    session.routines = {};
+    return;
+  }
+  session.routines = engine::list_kept_routines(
+      *session.routine_folder, [](std::string_view text) -> std::expected<std::string, std::string> {
+        auto r = read_routine_file(text);
+        if (!r) return std::unexpected(r.error());
+        return r->name;
+      });
+}
+
+std::optional<Routine> find_routine(const Session& session, std::string_view name) {
+  const engine::RoutineFile* f = routine_file(session, name);
+  if (!f) return std::nullopt;
+  auto r = read_routine_file(f->text);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+std::expected<void, CommandError> check_routine_name_free(Session& session, std::string_view name) {
+  const std::string lower = base::ascii_to_lower(name);
+  const engine::Catalog& catalog = *session.catalog;
+  bool taken = engine::find_command(catalog, lower) != nullptr ||
+               engine::resolve_command_alias(catalog, lower) != lower ||
+               engine::get_system_variable(session, base::ascii_to_upper(name)).has_value() ||
+               routine_file(session, name) != nullptr;
+  if (!taken)
+    for (const std::string& c : lisp_host().defined_commands(session))
+      taken = taken || base::ascii_iequal(c, name);
+  if (taken)
+    return std::unexpected(
+        CommandError::message(fmt::format("A command or another routine already has the name {}.", name)));
+  return {};
+}
+
+void note_routine_use(Session& session, std::string_view name) {
+  const engine::RoutineFile* f = routine_file(session, name);
+  if (!f) return;
+  if (session.routine_use_counter != std::numeric_limits<std::uint64_t>::max()) ++session.routine_use_counter;
+  session.routine_uses[f->name] = session.routine_use_counter;
+}
+
+std::expected<LispRunReport, CommandError> run_routine(Session& session, const Routine& routine,
+                                                       const std::vector<Json>& values) {
+  LispHost& host = lisp_host();
+  auto busy = [&] { return session.lisp_running || session.routine_running || host.is_waiting(session); };
+  if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
+  if (values.size() > routine.asks.size())
+    return std::unexpected(CommandError::message(
+        fmt::format("routine {}: value {} is not asked for", routine.name, routine.asks.size() + 1)));
+  std::vector<LispValue> call{lisp_make_symbol(routine.name)};
+  for (std::size_t i = 0; i < routine.asks.size(); ++i) {
+    auto v = convert_value(session, routine, i, i < values.size() ? &values[i] : nullptr);
+    if (!v) return std::unexpected(v.error());
+    // A point is a list, which would be read as a call: each value goes in quoted.
+    call.push_back(lisp_list_from_values({lisp_make_symbol("QUOTE"), std::move(*v)}));
+  }
+  if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
+  auto program = lisp_read_all(routine.code);
+  if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));
+  program->push_back(lisp_list_from_values(std::move(call)));
+  engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return std::unexpected(CommandError::no_active_document());
+
+  // The routine's functions are its own: the drawing's definitions come back after it.
+  const std::uint64_t doc_id = doc->id;
+  auto saved_env = host.interpreter(doc_id).env;
+  const std::size_t mark = session.history.size();
+  LispRunReport report;
+  {
+    engine::AssistantScope limits(true);
+    session.routine_running = true;
+    report = host.run_program(session, std::move(*program), {});
+    session.routine_running = false;
+  }
+  host.interpreter(doc_id).env = std::move(saved_env);
+  for (std::size_t i = mark; i < session.history.size(); ++i)
+    session.history[i] = reword_refusal_for_routine(session.history[i]);
+  return report;
+}
+
+namespace {
+
+std::string lisp_string_literal(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// One answer of the asking run as the JSON value the routine's input takes; none when
+// the user gave none.
+Json answer_json(const LispValue& v) {
+  switch (v.tag()) {
+    case LispTag::Int: return v.as_int();
+    case LispTag::Real: return v.as_real();
+    case LispTag::Str: return std::string(v.text());
+    case LispTag::Pickset: {
+      Json out = Json::array();
+      std::lock_guard guard(v.pickset().lock);
+      for (std::uint64_t h : v.pickset().handles) out.push_back(doc::handle_hex(doc::Handle{h}));
+      return out;
+    }
+    default:
+      if (auto p = lisp_value_to_point(v)) {
+        if (lisp_list_to_values(v).size() == 2) return Json::array({p->x, p->y});
+        return Json::array({p->x, p->y, p->z});
+      }
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {
+  if (!session.routine_folder || word.empty() || word.size() > 24) return std::nullopt;
+  refresh_routines(session);
+  std::optional<Routine> routine = find_routine(session, word);
+  if (!routine) return std::nullopt;
+  if (session.routine_running)
+    return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
+  if (engine::assistant_flag())
+    return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));
+  if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
+  // The values are asked with the LISP input requests, as the user answers them; then
+  // the routine runs with them.
+  std::string source = "(list";
+  for (const RoutineInput& in : routine->asks) {
+    std::string prompt = in.label.empty() ? std::string(routine_kind_word(in.kind)) : in.label;
+    if (in.default_json) prompt += " <" + *in.default_json + ">";
+    prompt = lisp_string_literal(prompt + ": ");
+    switch (in.kind) {
+      case RoutineInputKind::Integer: source += " (getint " + prompt + ")"; break;
+      case RoutineInputKind::Number: source += " (getreal " + prompt + ")"; break;
+      case RoutineInputKind::Text: source += " (getstring T " + prompt + ")"; break;
+      case RoutineInputKind::Point: source += " (getpoint " + prompt + ")"; break;
+      case RoutineInputKind::Objects: source += " (ssget)"; break;
+    }
+  }
+  auto program = lisp_read_all(source + ")");
+  if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));
+  lisp_host().run_asking(session, std::move(*program), [routine = std::move(*routine)](Session& s, const LispRunReport& asked) {
+    if (!asked.value) return;  // cancelled or failed: the run said why
+    std::vector<Json> values;
+    std::vector<LispValue> answers = lisp_list_to_values(*asked.value);
+    for (std::size_t i = 0; i < routine.asks.size() && i < answers.size(); ++i) {
+      Json v = answer_json(answers[i]);
+      const RoutineInput& in = routine.asks[i];
+      if (in.kind == RoutineInputKind::Text && v == "" && in.default_json) v = nullptr;
+      if (v.is_null() && in.default_json) v = Json::parse(*in.default_json, nullptr, false);
+      if (v.is_null() && in.kind == RoutineInputKind::Objects) v = "selection";
+      values.push_back(std::move(v));
+    }
+    auto ran = run_routine(s, routine, values);
+    if (!ran) {
+      engine::session_echo(s, ran.error().text());
+      return;
+    }
+    note_routine_use(s, routine.name);
+    if (ran->value)
+      if (std::string shown = lisp_value_to_text(*ran->value, true); !shown.empty()) engine::session_echo(s, shown);
+  });
+  return std::expected<void, CommandError>{};
+}
+
+std::vector<engine::CommandSpec> routine_command_entries() {
+  std::vector<engine::CommandSpec> out;
+  out.push_back({
+      .id = "routine",
+      .title = "Run Routine",
+      .argument_text =
+          "{name, code?: AutoLISP defun forms, one named NAME (without it the kept routine NAME runs), does?, asks?: "
+          "[{label, kind}], values?: [one per ask, in order: integer or number, text, [x, y] point, objects as "
+          "[handles] or \"selection\"], read?: true gives the kept routine's {name, does, asks, code} and runs "
+          "nothing} \u2192 {value (printed as prin1), output: lines printed, error?}",
+      .precondition = &engine::require_document,
+      .handler = &routine_api,
+  });
+  out.push_back({
+      .id = "routine.keep",
+      .title = "Keep Routine",
+      .argument_text = "{name, does: one line, asks?: [{label, kind: integer|number|text|point|objects, default?}], "
+                       "code: AutoLISP defun forms, as?: the name to keep it under} \u2192 {name}",
+      .handler = &routine_keep_api,
+  });
+  out.push_back({
+      .id = "routine.list",
+      .title = "List Routines",
+      .argument_text = "{} \u2192 {routines: [{name, does, asks, kept: yyyy-mm-dd}], skipped: [names of entries that "
+                       "are not routines], more: routines over the cap; both left out in assistant mode}",
+      .handler = &routine_list_api,
+  });
+  out.push_back({
+      .id = "routine.rename",
+      .title = "Rename Routine",
+      .argument_text = "{name, to} \u2192 {name}",
+      .handler = &routine_rename_api,
+  });
+  out.push_back({
+      .id = "routine.delete",
+      .title = "Delete Routine",
+      .argument_text = "{name} \u2192 {}",
+      .handler = &routine_delete_api,
+  });
+  out.push_back({
+      .id = "routine.run",
+      .title = "Run Kept Routine",
+      .argument_text = "(the name of a kept routine typed at the command line; the JSON form is `routine`)",
+      .precondition = &engine::require_document,
+      .handler = &routine_run_api,
+  });
+  return out;
+}
+
+}  // namespace quodra::lisp
