@@ -32,16 +32,14 @@ std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
 }
 
 // The dimension point a reference drives; "text" is the text position.
-template <class D>
-auto* named_point(D& d, std::string_view name, bool with_text) {
-  using P = decltype(&d.defpt);
+doc::Vec3* named_point(doc::Dimension& d, std::string_view name, bool with_text) {
   if (name == "defpt") return &d.defpt;
   if (name == "p13") return &d.p13;
   if (name == "p14") return &d.p14;
   if (name == "p15") return &d.p15;
   if (name == "p16") return &d.p16;
   if (with_text && name == "text") return &d.text_mid;
-  return P{nullptr};
+  return nullptr;
 }
 
 bool reference_changed(const doc::Drawing& before, const doc::Drawing& after, const doc::DimAssoc& a) {
@@ -69,36 +67,21 @@ Followers find_followers(const doc::Drawing& d) {
   return out;
 }
 
-bool references_changed(const doc::Drawing& before, const doc::Drawing& after, const std::vector<doc::DimAssoc>& list) {
-  for (const doc::DimAssoc& a : list)
-    if (reference_changed(before, after, a)) return true;
-  return false;
-}
-
-bool same_references(const std::vector<doc::DimAssoc>& a, const std::vector<doc::DimAssoc>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].point != b[i].point || a[i].handle != b[i].handle || a[i].snap != b[i].snap) return false;
-  return true;
-}
-
 void update_associative_dimensions(DrawingPtr& drawing, const doc::Drawing& before,
                                    const std::vector<doc::Handle>& dimensions) {
   std::vector<std::pair<doc::Handle, doc::Dimension>> updates;
   for (doc::Handle h : dimensions) {
     const doc::SharedEntity* e = doc::entity_by_handle(*drawing, h);
     const auto* dim = e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
-    if (!dim || dim->assoc.empty()) continue;
-    // A dimension the command changed itself (moved with its objects, stretched,
-    // reattached) is followed from what it was before the command: its old points say
-    // which references held.
-    const doc::SharedEntity* was = doc::entity_by_handle(before, h);
-    const doc::Dimension* old = was && *was ? (*was)->kind.get_if<doc::Dimension>() : nullptr;
-    bool changed = references_changed(before, *drawing, dim->assoc);
-    if (!changed && old && !same_references(old->assoc, dim->assoc))
-      changed = references_changed(before, *drawing, old->assoc);
+    if (!dim) continue;
+    // A dimension the command changed itself (moved, turned or mirrored with its
+    // objects, or edited) is left as the command made it.
+    const doc::SharedEntity* old = doc::entity_by_handle(before, h);
+    if (!old || *old != *e) continue;
+    bool changed = false;
+    for (const doc::DimAssoc& a : dim->assoc) changed = changed || reference_changed(before, *drawing, a);
     if (!changed) continue;
-    doc::Dimension followed = follow_dimension_assoc(*dim, old, before, *drawing);
+    doc::Dimension followed = follow_dimension_assoc(*dim, before, *drawing);
     if (!doc::dimension_eq(followed, *dim)) updates.emplace_back(h, std::move(followed));
   }
   if (updates.empty()) return;
@@ -168,44 +151,22 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   return std::nullopt;
 }
 
-namespace {
-
-// Whether a reference may be followed: it names a point, leads somewhere after the
-// change, and before it lay on the point of the dimension as it was.
-bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension& base, const doc::Dimension* old,
-                           const doc::Drawing& before, const doc::Drawing& after) {
-  const doc::Vec3* point = named_point(base, reference.point, true);
-  if (!point) return false;
-  if (std::optional<Vec2> was = resolve_assoc_point(before, reference); was && !near_point(*was, point->xy())) {
-    // Away from the point before the change: stale, unless the command gave the point
-    // this reference in place of one that held (or led nowhere).
-    bool replaced = false;
-    if (old)
-      for (const doc::DimAssoc& o : old->assoc) {
-        if (o.point != reference.point) continue;
-        const std::optional<Vec2> w = resolve_assoc_point(before, o);
-        replaced = !w || near_point(*w, point->xy());
-        break;
-      }
-    if (!replaced) return false;
-  }
-  return resolve_assoc_point(after, reference).has_value();
-}
-
-}  // namespace
-
-doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
-                                      const doc::Drawing& before, const doc::Drawing& after) {
+doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Drawing& before,
+                                      const doc::Drawing& after) {
   doc::Dimension r = dimension;
-  const doc::Dimension& base = old ? *old : dimension;
+  doc::Dimension base = dimension;
   r.assoc.clear();
   std::vector<Vec2> moves;
   std::vector<std::string_view> driven;
   for (const doc::DimAssoc& a : dimension.assoc) {
-    if (!assoc_ref_still_holds(a, base, old, before, after)) continue;
+    doc::Vec3* from = named_point(base, a.point, true);
+    std::optional<Vec2> p = from ? resolve_assoc_point(after, a) : std::nullopt;
+    if (!p) continue;  // an unknown point, or an object that is gone: the reference ends
+    // A reference that did not hold before the change is stale: following it would
+    // throw the point onto an object it was never on.
+    if (std::optional<Vec2> was = resolve_assoc_point(before, a); was && !near_point(*was, from->xy())) continue;
     r.assoc.push_back(a);
-    const std::optional<Vec2> p = resolve_assoc_point(after, a);
-    moves.push_back(*p - named_point(dimension, a.point, true)->xy());
+    moves.push_back(*p - from->xy());
     driven.push_back(a.point);
     if (doc::Vec3* to = named_point(r, a.point, false)) to->x = p->x, to->y = p->y;
   }
