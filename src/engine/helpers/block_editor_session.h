@@ -47,7 +47,8 @@ doc::SharedBlock current_block_definition(const Session& session, std::string_vi
 /// The drawing a file save or an autosave of the document writes: while the Block
 /// Editor is open on a block, the whole drawing with the edited content saved into the
 /// block (the host drawing as last saved from the editor when that content can't be
-/// saved), never the working drawing, whose model space is the block's.
+/// saved), never the working drawing, whose model space is the block's. Loaded external
+/// references go without their content (`drawing_without_xref_content`).
 std::shared_ptr<const doc::Drawing> drawing_to_write(const DocumentSlot& slot);
 
 /// True when the working drawing changed since the editor opened or last saved.

@@ -241,4 +241,60 @@ std::expected<std::string, std::string> bind_xref_symbol(doc::Drawing& d, Symbol
   return std::unexpected(std::string("only blocks, dimension styles, layers, linetypes and text styles can be bound"));
 }
 
+std::shared_ptr<const doc::Drawing> drawing_without_xref_content(std::shared_ptr<const doc::Drawing> d) {
+  if (!d) return d;
+  constexpr std::uint8_t kLoaded = 1;
+  std::vector<std::string> loaded;  // prefixes "XREF|"
+  std::vector<std::string> emptied;  // xref block keys with content
+  for (const auto& [key, b] : d->blocks)
+    if (b && b->xref_path && b->xref_status == kLoaded) {
+      loaded.push_back(key + "|");
+      if (!b->entities.empty()) emptied.push_back(key);
+    }
+  if (loaded.empty()) return d;
+  auto came_with_xref = [&](std::string_view name) {
+    for (const std::string& p : loaded)
+      if (has_prefix_ignoring_case(name, p)) return true;
+    return false;
+  };
+  std::set<std::string> dropped;
+  for (const auto& [key, b] : d->blocks)
+    if (came_with_xref(key)) dropped.insert(key);
+  if (dropped.empty() && emptied.empty()) return d;
+
+  // What the drawing's own objects insert stays, with what those blocks insert in turn.
+  std::vector<std::string> kept_names;
+  auto note_blocks = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) {
+      doc::Entity copy = e;
+      visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) -> std::optional<std::string> {
+        if (k == SymbolKind::Block && came_with_xref(n)) kept_names.emplace_back(n);
+        return std::nullopt;
+      });
+    });
+  };
+  note_blocks(d->model);
+  for (const doc::DrawingLayout& l : d->layouts) note_blocks(l.entities);
+  for (const auto& [key, b] : d->blocks)
+    if (b && !came_with_xref(key) && !(b->xref_path && b->xref_status == kLoaded)) note_blocks(b->entities);
+  while (!kept_names.empty()) {
+    const std::string name = std::move(kept_names.back());
+    kept_names.pop_back();
+    for (auto it = dropped.begin(); it != dropped.end(); ++it)
+      if (base::ascii_iequal(*it, name)) {
+        const doc::SharedBlock b = d->blocks.at(*it);
+        dropped.erase(it);
+        if (b) note_blocks(b->entities);
+        break;
+      }
+  }
+
+  auto out = std::make_shared<doc::Drawing>(*d);
+  for (const std::string& key : dropped) out->blocks.erase(key);
+  for (const std::string& key : emptied)
+    if (auto it = out->blocks.find(key); it != out->blocks.end())
+      doc::make_block_unique(it->second).entities = doc::new_entity_store();
+  return out;
+}
+
 }  // namespace quodra::engine

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,6 +73,14 @@ std::expected<std::string, std::string> bind_xref_symbol(doc::Drawing& drawing, 
 
 /// Removes every block whose name begins with the prefix (ASCII case ignored).
 void remove_blocks_with_prefix(doc::Drawing& drawing, std::string_view prefix);
+
+/// The drawing as a file keeps it: the content of each loaded external reference (its
+/// block's objects and the "XREF|…" blocks that came with it) is left out, since
+/// opening the file loads the reference again. Blocks the drawing's own objects insert
+/// stay, and so do the reference's layers and styles, which carry the host's settings
+/// of them (on, frozen, colour, viewport freezes). The same drawing when nothing is
+/// left out.
+std::shared_ptr<const doc::Drawing> drawing_without_xref_content(std::shared_ptr<const doc::Drawing> drawing);
 
 /// True when the name begins with the prefix, ASCII case ignored.
 bool has_prefix_ignoring_case(std::string_view name, std::string_view prefix);

@@ -2,6 +2,9 @@
 // listing and XOPEN.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "base/ascii.h"
 #include "engine/cmd/xref/xref_calls.h"
 #include "engine/cmd/xref/xref_test_support.h"
@@ -217,6 +220,52 @@ TEST_F(XrefOptions, OpeningADrawingLoadsItsXrefsAgain) {
   EXPECT_EQ(x["path"], "plan.dxf");
   EXPECT_EQ(x["objects"], 2);
   EXPECT_FALSE(doc().modified());
+}
+
+TEST_F(XrefOptions, SavedFilesLeaveOutTheLoadedContent) {
+  // A referenced drawing with a block of its own, inserted there; the host inserts that
+  // block too in the second case, which keeps it in the file.
+  doc::Drawing part_with_door = part();
+  doc::BlockDefinition door = doc::new_block_definition("DOOR");
+  doc::store_upsert_entity(door.entities, doc::Entity{doc::Handle{0x9000}, doc::default_common(),
+                                                     doc::Line{{0, 0, 0}, {1, 0, 0}}});
+  part_with_door.blocks["DOOR"] = std::make_shared<const doc::BlockDefinition>(std::move(door));
+  (void)doc::add_entity(part_with_door, doc::Space::model(), doc::default_common(), doc::Insert{.block = "DOOR"});
+  write("door.dxf", part_with_door);
+  ASSERT_TRUE(call("xattach", {{"path", path("door.dxf")}, {"name", "D"}}));
+  ASSERT_TRUE(block("D|DOOR"));
+  ASSERT_FALSE(block("D")->entities.empty());
+
+  auto saved = [&](const std::string& name) {
+    auto r = call("saveas", {{"path", path(name)}});
+    EXPECT_TRUE(r) << error_of(r);
+    std::ifstream in(path(name), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto read = file_hooks()->open(bytes, path(name));  // the file alone: no reference loaded
+    EXPECT_TRUE(read) << (read ? "" : read.error());
+    return read ? *read : doc::new_drawing();
+  };
+  doc::Drawing first = saved("host1.dxf");
+  for (const char* xref : {"A", "D"}) {
+    const doc::SharedBlock b = doc::block_by_name(first, xref);
+    ASSERT_TRUE(b && b->xref_path) << xref;
+    EXPECT_TRUE(b->entities.empty()) << xref;
+  }
+  EXPECT_FALSE(doc::block_by_name(first, "D|DOOR"));
+  EXPECT_TRUE(doc::layer_by_name(first, "A|WALLS"));  // the host's settings of the layer stay
+  EXPECT_FALSE(block("D")->entities.empty());          // the open drawing keeps its content
+
+  add(doc::Insert{.block = "D|DOOR"});
+  doc::Drawing second = saved("host2.dxf");
+  const doc::SharedBlock kept = doc::block_by_name(second, "D|DOOR");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->entities.count(), 1u);
+  EXPECT_TRUE(doc::block_by_name(second, "D")->entities.empty());
+
+  auto r = call("open", {{"path", path("host2.dxf")}});
+  ASSERT_TRUE(r) << error_of(r);
+  EXPECT_EQ(listed("D")["status"], "Loaded");
+  EXPECT_FALSE(block("D")->entities.empty());
 }
 
 }  // namespace
