@@ -51,7 +51,7 @@ std::optional<double> distance_input(const CommandInput& in, geom::Vec2 s) {
 
 std::optional<ArcSegmentVertex> segment(const std::optional<geom::ArcGeom>& arc, geom::Vec2 s) {
   if (!arc) return std::nullopt;
-  return arc_as_bulge_segment(*arc, s);
+  return arc_as_bulge_from(*arc, s);
 }
 
 ArcStepResult vertex_or_invalid(std::optional<ArcSegmentVertex> v) {
@@ -89,7 +89,7 @@ std::optional<ArcSegmentVertex> point_segment(const PolylineArcStep& step, geom:
 
 }  // namespace
 
-std::optional<ArcSegmentVertex> arc_as_bulge_segment(const geom::ArcGeom& arc, geom::Vec2 s) {
+std::optional<ArcSegmentVertex> arc_as_bulge_from(const geom::ArcGeom& arc, geom::Vec2 s) {
   double sweep = geom::normalize_angle(arc.end_angle - arc.start_angle);
   if (sweep <= 1e-14) sweep = geom::kTau;
   if (sweep < 1e-9 || sweep >= geom::kTau - 1e-9) return std::nullopt;

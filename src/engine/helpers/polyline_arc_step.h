@@ -49,6 +49,6 @@ std::optional<ArcSegmentVertex> polyline_arc_preview(const PolylineArcStep& step
 
 /// The arc as a bulge segment starting at S: (end, tan(sweep/4)) when the arc starts
 /// at S, (start, −tan(sweep/4)) when it ends there; none for full circles or otherwise.
-std::optional<ArcSegmentVertex> arc_as_bulge_segment(const geom::ArcGeom& arc, geom::Vec2 s);
+std::optional<ArcSegmentVertex> arc_as_bulge_from(const geom::ArcGeom& arc, geom::Vec2 s);
 
 }  // namespace quodra::engine

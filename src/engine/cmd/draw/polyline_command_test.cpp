@@ -148,16 +148,16 @@ TEST(PlineCommand, ClockwiseDrawingsTurnTypedAnglesTheOtherWay) {
 TEST(PolylineArcStep, BulgeSegmentsOfArcs) {
   // Starting at S: the arc's end and a positive bulge; ending there: the start, negated.
   geom::ArcGeom quarter{{0, 0}, 1, 0, kPi / 2};
-  auto a = arc_as_bulge_segment(quarter, {1, 0});
+  auto a = arc_as_bulge_from(quarter, {1, 0});
   ASSERT_TRUE(a.has_value());
   EXPECT_NEAR(a->end.x, 0, 1e-12);
   EXPECT_NEAR(a->bulge, std::tan(kPi / 8), 1e-12);
-  auto b = arc_as_bulge_segment(quarter, {0, 1});
+  auto b = arc_as_bulge_from(quarter, {0, 1});
   ASSERT_TRUE(b.has_value());
   EXPECT_NEAR(b->end.x, 1, 1e-12);
   EXPECT_NEAR(b->bulge, -std::tan(kPi / 8), 1e-12);
-  EXPECT_FALSE(arc_as_bulge_segment(quarter, {5, 5}));
-  EXPECT_FALSE(arc_as_bulge_segment(geom::ArcGeom{{0, 0}, 1, 1, 1}, {std::cos(1.0), std::sin(1.0)}));
+  EXPECT_FALSE(arc_as_bulge_from(quarter, {5, 5}));
+  EXPECT_FALSE(arc_as_bulge_from(geom::ArcGeom{{0, 0}, 1, 1, 1}, {std::cos(1.0), std::sin(1.0)}));
 }
 
 }  // namespace
