@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc/drawing_lookup.h"
+#include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"
@@ -32,14 +33,16 @@ std::optional<Vec2> line_crossing(const doc::Line& l, const doc::Line& m) {
 }
 
 // The dimension point a reference drives; "text" is the text position.
-doc::Vec3* named_point(doc::Dimension& d, std::string_view name, bool with_text) {
+template <class D>
+auto* named_point(D& d, std::string_view name, bool with_text) {
+  using P = decltype(&d.defpt);
   if (name == "defpt") return &d.defpt;
   if (name == "p13") return &d.p13;
   if (name == "p14") return &d.p14;
   if (name == "p15") return &d.p15;
   if (name == "p16") return &d.p16;
   if (with_text && name == "text") return &d.text_mid;
-  return nullptr;
+  return P{nullptr};
 }
 
 bool reference_changed(const doc::Drawing& before, const doc::Drawing& after, const doc::DimAssoc& a) {
@@ -67,21 +70,37 @@ Followers find_followers(const doc::Drawing& d) {
   return out;
 }
 
+bool references_changed(const doc::Drawing& before, const doc::Drawing& after, const std::vector<doc::DimAssoc>& list) {
+  for (const doc::DimAssoc& a : list)
+    if (reference_changed(before, after, a)) return true;
+  return false;
+}
+
+bool same_references(const std::vector<doc::DimAssoc>& a, const std::vector<doc::DimAssoc>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].point != b[i].point || a[i].handle != b[i].handle || a[i].snap != b[i].snap) return false;
+  return true;
+}
+
 void update_associative_dimensions(DrawingPtr& drawing, const doc::Drawing& before,
                                    const std::vector<doc::Handle>& dimensions) {
   std::vector<std::pair<doc::Handle, doc::Dimension>> updates;
   for (doc::Handle h : dimensions) {
     const doc::SharedEntity* e = doc::entity_by_handle(*drawing, h);
     const auto* dim = e && *e ? (*e)->kind.get_if<doc::Dimension>() : nullptr;
-    if (!dim) continue;
-    // A dimension the command changed itself (moved, turned or mirrored with its
-    // objects, or edited) is left as the command made it.
-    const doc::SharedEntity* old = doc::entity_by_handle(before, h);
-    if (!old || *old != *e) continue;
-    bool changed = false;
-    for (const doc::DimAssoc& a : dim->assoc) changed = changed || reference_changed(before, *drawing, a);
+    if (!dim || dim->assoc.empty()) continue;
+    // A dimension the command changed itself (stretched, moved with its objects,
+    // reattached) is followed too, with what it was before the command telling which
+    // references held; points the command carried along with their objects stay.
+    const doc::SharedEntity* was = doc::entity_by_handle(before, h);
+    const doc::Dimension* old = was && *was ? (*was)->kind.get_if<doc::Dimension>() : nullptr;
+    bool changed = references_changed(before, *drawing, dim->assoc);
+    if (!changed && old && !same_references(old->assoc, dim->assoc))
+      changed = references_changed(before, *drawing, old->assoc);
     if (!changed) continue;
-    doc::Dimension followed = follow_dimension_assoc(*dim, before, *drawing);
+    if (was && *was == *e) old = nullptr;  // untouched by the command: itself is the base
+    doc::Dimension followed = follow_dimension_assoc(*dim, old, before, *drawing);
     if (!doc::dimension_eq(followed, *dim)) updates.emplace_back(h, std::move(followed));
   }
   if (updates.empty()) return;
@@ -102,19 +121,19 @@ bool hatch_source_changed(const doc::Drawing& before, const doc::Drawing& after,
   return !doc::entity_geometry_eq((*old)->kind, (*now)->kind);
 }
 
-std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::DimAssoc& reference) {
-  const doc::SharedEntity* found = doc::entity_by_handle(drawing, reference.handle);
-  if (!found || !*found) return std::nullopt;
-  const doc::EntityKind& k = (*found)->kind;
-  const auto& snap = reference.snap.v;
+namespace {
+
+// The point a snap names on an object; `other` is the second object of a crossing.
+std::optional<Vec2> snap_point(const doc::EntityKind& k, const doc::DimSnap& reference_snap,
+                               const doc::EntityKind* other) {
+  const auto& snap = reference_snap.v;
   using S = doc::DimSnap;
   if (const auto* l = k.get_if<doc::Line>()) {
     if (std::holds_alternative<S::Start>(snap)) return l->a.xy();
     if (std::holds_alternative<S::End>(snap)) return l->b.xy();
     if (std::holds_alternative<S::Mid>(snap)) return geom::point_midpoint(l->a.xy(), l->b.xy());
-    if (const auto* x = std::get_if<S::Intersection>(&snap)) {
-      const doc::SharedEntity* other = doc::entity_by_handle(drawing, x->other);
-      const doc::Line* m = other && *other ? (*other)->kind.get_if<doc::Line>() : nullptr;
+    if (std::holds_alternative<S::Intersection>(snap)) {
+      const doc::Line* m = other ? other->get_if<doc::Line>() : nullptr;
       return m ? line_crossing(*l, *m) : std::nullopt;
     }
     return std::nullopt;
@@ -151,22 +170,146 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   return std::nullopt;
 }
 
-doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Drawing& before,
-                                      const doc::Drawing& after) {
+const doc::EntityKind* kind_by_handle(const doc::Drawing& drawing, doc::Handle h) {
+  const doc::SharedEntity* found = doc::entity_by_handle(drawing, h);
+  return found && *found ? &(*found)->kind : nullptr;
+}
+
+const doc::Handle* crossing_partner(const doc::DimAssoc& reference) {
+  const auto* x = std::get_if<doc::DimSnap::Intersection>(&reference.snap.v);
+  return x ? &x->other : nullptr;
+}
+
+// The turns, mirrorings, uniform scalings and moves that take every point of `was` to
+// the same point of `now`: one when the points fix it, the turned and the mirrored one
+// when they all lie on one line, none when no such map fits (a stretch took some points
+// and left others).
+std::vector<geom::Affine2> dimension_motions(const doc::Dimension& was, const doc::Dimension& now) {
+  const Vec2 from[] = {was.defpt.xy(), was.text_mid.xy(), was.p13.xy(), was.p14.xy(), was.p15.xy(), was.p16.xy()};
+  const Vec2 to[] = {now.defpt.xy(), now.text_mid.xy(), now.p13.xy(), now.p14.xy(), now.p15.xy(), now.p16.xy()};
+  constexpr std::size_t n = std::size(from);
+  // The two points farthest apart fix the map best.
+  std::size_t i0 = 0, j0 = 0;
+  double far = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (const double l = geom::length(from[j] - from[i]); l > far) far = l, i0 = i, j0 = j;
+  std::vector<geom::Affine2> candidates;
+  if (!(far > 0) || !std::isfinite(far)) {
+    candidates.push_back(geom::Affine2::translation(to[0].x - from[0].x, to[0].y - from[0].y));
+  } else {
+    const Vec2 u = from[j0] - from[i0], v = to[j0] - to[i0];
+    const double uu = u.x * u.x + u.y * u.y;
+    // v = s·u with s a complex factor, or v = s·conj(u) for the mirrored map.
+    const double tr = (v.x * u.x + v.y * u.y) / uu, ti = (v.y * u.x - v.x * u.y) / uu;
+    const double mr = (v.x * u.x - v.y * u.y) / uu, mi = (v.y * u.x + v.x * u.y) / uu;
+    for (geom::Affine2 t : {geom::Affine2{tr, ti, -ti, tr, 0, 0}, geom::Affine2{mr, mi, mi, -mr, 0, 0}}) {
+      const Vec2 o = to[i0] - t.apply(from[i0]);
+      t.e = o.x, t.f = o.y;
+      candidates.push_back(t);
+    }
+  }
+  std::vector<geom::Affine2> out;
+  for (const geom::Affine2& t : candidates) {
+    if (!(std::abs(t.det()) > 0)) continue;
+    bool fits = true;
+    for (std::size_t k = 0; k < n && fits; ++k) {
+      const double scale = std::max(std::abs(to[k].x), std::abs(to[k].y)) + 1;
+      fits = geom::length(t.apply(from[k]) - to[k]) <= scale * 1e-9;
+    }
+    if (fits) out.push_back(t);
+  }
+  return out;
+}
+
+// Whether the command gave the reference's object (and the second object of a crossing)
+// the map `t` it gave the dimension: then the point the reference names on the object
+// is where `t` took it, and the dimension's point the command moved is already right
+// even where the stored snap does not turn with it (an angle on a circle, the start of
+// a mirrored arc).
+bool carried_along(const doc::DimAssoc& reference, const geom::Affine2& t, const doc::Drawing& before,
+                   const doc::Drawing& after) {
+  const doc::EntityKind* was = kind_by_handle(before, reference.handle);
+  const doc::EntityKind* now = kind_by_handle(after, reference.handle);
+  if (!was || !now) return false;
+  doc::EntityKind moved = *was;
+  doc::transform_entity(moved, t);
+  std::optional<doc::EntityKind> other_moved;
+  const doc::EntityKind* other_now = nullptr;
+  if (const doc::Handle* other = crossing_partner(reference)) {
+    const doc::EntityKind* other_was = kind_by_handle(before, *other);
+    other_now = kind_by_handle(after, *other);
+    if (!other_was || !other_now) return false;
+    other_moved = *other_was;
+    doc::transform_entity(*other_moved, t);
+  }
+  const std::optional<Vec2> expected = snap_point(moved, reference.snap, other_moved ? &*other_moved : nullptr);
+  const std::optional<Vec2> found = snap_point(*now, reference.snap, other_now);
+  return expected && found && near_point(*found, *expected);
+}
+
+// Whether a reference may be followed: it names a point, leads somewhere after the
+// change, and before it lay on the point of the dimension as it was.
+bool assoc_ref_still_holds(const doc::DimAssoc& reference, const doc::Dimension& base, const doc::Dimension* old,
+                           const doc::Drawing& before, const doc::Drawing& after) {
+  const doc::Vec3* point = named_point(base, reference.point, true);
+  if (!point) return false;
+  if (std::optional<Vec2> was = resolve_assoc_point(before, reference); was && !near_point(*was, point->xy())) {
+    // Away from the point before the change: stale, unless the command gave the point
+    // this reference in place of one that held (or led nowhere).
+    bool replaced = false;
+    if (old)
+      for (const doc::DimAssoc& o : old->assoc) {
+        if (o.point != reference.point) continue;
+        const std::optional<Vec2> w = resolve_assoc_point(before, o);
+        replaced = !w || near_point(*w, point->xy());
+        break;
+      }
+    if (!replaced) return false;
+  }
+  return resolve_assoc_point(after, reference).has_value();
+}
+
+}  // namespace
+
+std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::DimAssoc& reference) {
+  const doc::EntityKind* k = kind_by_handle(drawing, reference.handle);
+  if (!k) return std::nullopt;
+  const doc::Handle* other = crossing_partner(reference);
+  return snap_point(*k, reference.snap, other ? kind_by_handle(drawing, *other) : nullptr);
+}
+
+doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
+                                      const doc::Drawing& before, const doc::Drawing& after) {
   doc::Dimension r = dimension;
-  doc::Dimension base = dimension;
+  const doc::Dimension& base = old ? *old : dimension;
   r.assoc.clear();
+  for (const doc::DimAssoc& a : dimension.assoc)
+    if (assoc_ref_still_holds(a, base, old, before, after)) r.assoc.push_back(a);
+
+  // Turned, mirrored, scaled or moved by the command together with objects it hangs on:
+  // the points on those objects stay where the command put them. Of two maps that fit,
+  // the one that carried more references counts.
+  std::vector<bool> carried(r.assoc.size(), false);
+  if (old && !doc::dimension_eq(*old, dimension)) {
+    std::size_t best = 0;
+    for (const geom::Affine2& t : dimension_motions(*old, dimension)) {
+      std::vector<bool> these(r.assoc.size(), false);
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < r.assoc.size(); ++i)
+        if (carried_along(r.assoc[i], t, before, after)) these[i] = true, ++count;
+      if (count > best) best = count, carried = std::move(these);
+    }
+  }
+
   std::vector<Vec2> moves;
   std::vector<std::string_view> driven;
-  for (const doc::DimAssoc& a : dimension.assoc) {
-    doc::Vec3* from = named_point(base, a.point, true);
-    std::optional<Vec2> p = from ? resolve_assoc_point(after, a) : std::nullopt;
-    if (!p) continue;  // an unknown point, or an object that is gone: the reference ends
-    // A reference that did not hold before the change is stale: following it would
-    // throw the point onto an object it was never on.
-    if (std::optional<Vec2> was = resolve_assoc_point(before, a); was && !near_point(*was, from->xy())) continue;
-    r.assoc.push_back(a);
-    moves.push_back(*p - from->xy());
+  for (std::size_t i = 0; i < r.assoc.size(); ++i) {
+    const doc::DimAssoc& a = r.assoc[i];
+    const Vec2 at = named_point(dimension, a.point, true)->xy();
+    const std::optional<Vec2> p = carried[i] ? std::optional<Vec2>(at) : resolve_assoc_point(after, a);
+    if (!p) continue;
+    moves.push_back(*p - at);
     driven.push_back(a.point);
     if (doc::Vec3* to = named_point(r, a.point, false)) to->x = p->x, to->y = p->y;
   }

@@ -32,15 +32,18 @@ bool hatch_source_changed(const doc::Drawing& before, const doc::Drawing& after,
 std::optional<geom::Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::DimAssoc& reference);
 
 /// The dimension with each attached point moved to its object in `after`; references
-/// that no longer resolve, or that did not hold in `before` (their point lay elsewhere),
-/// are dropped. When every attached point moved by one translation, the points no
+/// that no longer resolve, or that did not hold in `before` (their point lay elsewhere
+/// than on `old`, the dimension before the change, or on `dimension` when there is
+/// none), are dropped. Where the change gave the dimension and an object it hangs on
+/// the same turn, mirroring, scaling or move, the point on that object stays where the
+/// change put it. When every attached point moved by one translation, the points no
 /// reference drives move with them, so the dimension keeps its shape.
-doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Drawing& before,
-                                      const doc::Drawing& after);
+doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
+                                      const doc::Drawing& before, const doc::Drawing& after);
 
 /// Runs both updates on the current document when its drawing is not `before` (and,
 /// with a document id, when that document is current). Nothing happens without `before`.
-/// A dimension the change touched itself is left as it is.
+/// A dimension the change touched itself follows from what it was before.
 void update_associative_objects(Session& session, const DrawingPtr& before, std::optional<std::uint64_t> document_id);
 
 }  // namespace quodra::engine

@@ -90,6 +90,35 @@ TEST_F(Stretch, StructuredCallByWindowFenceAndRefusals) {
   for (const Case& c : cases) expect_refused("stretch", c.args, c.message);
 }
 
+// A dimension stretched together with the objects it hangs on follows them from where
+// it stood before: the point on the middle of a stretched line moves to its new middle,
+// and one the stretch moved with its object stays put.
+TEST_F(Stretch, StretchedDimensionFollowsItsObjects) {
+  Handle a = line(0, 0, 10, 0), b = line(20, 0, 20, 5);
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.p13 = {5, 0, 0};
+  dim.p14 = {20, 0, 0};
+  dim.defpt = {20, -3, 0};
+  dim.text_mid = {12.5, -3, 0};
+  dim.assoc = {{"p13", a, {doc::DimSnap::Mid{}}}, {"p14", b, {doc::DimSnap::Start{}}}};
+  Handle d = add(dim);
+  auto r = call("stretch", {{"window", {{8, -4}, {22, 1}}}, {"delta", {2, 0}}});
+  ASSERT_TRUE(r) << r.error().text();
+  const auto* got = entity(d)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(got->p13, (geom::Vec3{6, 0, 0}));
+  EXPECT_EQ(got->p14, (geom::Vec3{22, 0, 0}));
+  EXPECT_EQ(got->defpt, (geom::Vec3{22, -3, 0}));
+  EXPECT_EQ(got->assoc.size(), 2u);
+
+  // Moved with both its lines, it moves once and keeps both attachments.
+  ASSERT_TRUE(call("move", {{"handles", {hex(a), hex(b), hex(d)}}, {"delta", {0, 10}}}));
+  got = entity(d)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(got->p13, (geom::Vec3{6, 10, 0}));
+  EXPECT_EQ(got->defpt, (geom::Vec3{22, 7, 0}));
+  EXPECT_EQ(got->assoc.size(), 2u);
+}
+
 TEST_F(Stretch, TypedCrossingPolygonAndWholePicks) {
   Handle l = line(0, 0, 10, 0);
   Handle picked = line(0, 20, 10, 20);

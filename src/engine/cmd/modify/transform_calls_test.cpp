@@ -1,5 +1,6 @@
 // The structured modify commands, driven through the catalog as callers reach them.
 #include <cmath>
+#include <numbers>
 
 #include "doc/header_vars.h"
 #include "engine/cmd/modify/modify_test_support.h"
@@ -277,6 +278,60 @@ TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
   EXPECT_EQ(d->p13, (V3{0, 0, 0}));
   ASSERT_EQ(d->assoc.size(), 1u);
   EXPECT_EQ(d->assoc[0].handle, right);
+}
+
+// Turned, mirrored or scaled together with its circle and arc, a dimension on the
+// circle's top quadrant and the arc's start ends exactly where the same command puts
+// the same dimension without attachments: the stored angle and the arc's start do not
+// turn with the objects, so following them would pull the points away. Turned without
+// the arc, the point on the arc goes back to it and the one on the circle stays turned.
+TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed) {
+  doc::Dimension dim;
+  dim.kind.v = doc::DimKind::Aligned{};
+  dim.p13 = {0, 5, 0};
+  dim.p14 = {24, 0, 0};
+  dim.defpt = {25, 4, 0};
+  dim.text_mid = {13, 9, 0};
+  struct Case {
+    std::string_view id;
+    Json args;
+  };
+  const Case cases[] = {
+      {"rotate", {{"base", {3, 4}}, {"angle", 30}}},
+      {"mirror", {{"p1", {0, 0}}, {"p2", {1, 2}}, {"erase", true}}},
+      {"scale", {{"base", {3, 4, 0}}, {"factor", 2.5}}},
+      {"move", {{"delta", {12.5, -7.25}}}},
+  };
+  for (const Case& c : cases) {
+    const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
+    const Handle arc = add(doc::Arc{{20, 0, 0}, 4, 0, std::numbers::pi / 2});
+    doc::Dimension attached = dim;
+    attached.assoc = {{"p13", circle, {doc::DimSnap::OnCircle{std::numbers::pi / 2}}},
+                      {"p14", arc, {doc::DimSnap::Start{}}}};
+    const Handle followed = add(attached), twin = add(dim);
+    Json args = c.args;
+    args["handles"] = {hex(circle), hex(arc), hex(followed), hex(twin)};
+    ASSERT_TRUE(call(c.id, args)) << c.id;
+    const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
+    const auto* want = entity(twin)->kind.get_if<doc::Dimension>();
+    for (auto [a, b] : {std::pair{got->p13, want->p13}, {got->p14, want->p14}, {got->defpt, want->defpt},
+                        {got->text_mid, want->text_mid}})
+      EXPECT_EQ(a, b) << c.id;
+    EXPECT_EQ(got->assoc.size(), 2u) << c.id;
+  }
+
+  const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
+  const Handle arc = add(doc::Arc{{20, 0, 0}, 4, 0, std::numbers::pi / 2});
+  doc::Dimension attached = dim;
+  attached.assoc = {{"p13", circle, {doc::DimSnap::OnCircle{std::numbers::pi / 2}}},
+                    {"p14", arc, {doc::DimSnap::Start{}}}};
+  const Handle followed = add(attached), twin = add(dim);
+  ASSERT_TRUE(call("rotate", {{"handles", {hex(circle), hex(followed), hex(twin)}}, {"base", {3, 4}}, {"angle", 30}}));
+  const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
+  const auto* want = entity(twin)->kind.get_if<doc::Dimension>();
+  EXPECT_EQ(got->p13, want->p13);
+  EXPECT_EQ(got->p14, (V3{24, 0, 0}));
+  EXPECT_EQ(got->defpt, want->defpt);
 }
 
 }  // namespace
