@@ -102,7 +102,13 @@ AnnoVisibility shown_at_anno_scale(const Drawing& d, const Entity& e) {
   if (!d.model.indexes(e.handle))
     for (const DrawingLayout& l : d.layouts)
       if (l.entities.indexes(e.handle)) return AnnoVisibility::scaled(1.0);
-  const double c = anno_scale_factor(current_anno_scale(d));
+  return shown_at_anno_factor(d, e, anno_scale_factor(current_anno_scale(d)));
+}
+
+AnnoVisibility shown_at_anno_factor(const Drawing& d, const Entity& e, double current_factor) {
+  const auto& scales = e.common.anno_scales;
+  if (scales.empty() || !takes_anno_scales(e.kind)) return AnnoVisibility::plain();
+  const double c = std::isfinite(current_factor) && current_factor > 0 ? current_factor : 1.0;
   for (const AnnoScale& s : scales) {
     const double b = anno_scale_factor(s);
     if (std::fabs(b - c) <= std::max(std::max(b, c), 1e-12) * 1e-9) return AnnoVisibility::scaled(c);

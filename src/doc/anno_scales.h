@@ -52,6 +52,13 @@ struct AnnoVisibility {
 /// scale's factor.
 AnnoVisibility shown_at_anno_scale(const Drawing& drawing, const Entity& entity);
 
+/// The same decision where annotation is shown at `current_factor` drawing units per
+/// paper unit instead of the current scale's (a floating viewport shows model space at
+/// its own scale): Plain for an entity without scales, Scaled by that factor when one of
+/// its scales matches it, else Hidden under ANNOALLVISIBLE 0, else Scaled by its first
+/// scale's factor. A factor that is not finite and positive counts as 1.
+AnnoVisibility shown_at_anno_factor(const Drawing& drawing, const Entity& entity, double current_factor);
+
 /// True when one of the entity's scales has that name (ASCII case ignored).
 bool common_has_anno_scale(const Common& common, std::string_view name);
 

@@ -388,5 +388,55 @@ TEST(DrawEntity, AnnotativeTextFollowsTheCurrentScale) {
   EXPECT_EQ(height_of(d), 0.0);
 }
 
+// Each floating viewport shows annotative objects at its own scale: a text carrying
+// both viewports' scales has one paper height in both, whatever the model's CANNOSCALE,
+// and one that lacks a viewport's scale is left out there under ANNOALLVISIBLE 0.
+TEST(RenderView, ViewportsShowAnnotationAtTheirOwnScale) {
+  doc::Drawing d = doc::new_drawing();
+  doc::set_header_var(d.header, "CANNOSCALE", doc::HeaderValue{std::string("1:1")});
+  d.layouts.push_back(doc::DrawingLayout{});
+  d.layouts.back().name = "Sheet";
+  for (const double k : {50.0, 100.0}) {
+    doc::Viewport vp;
+    vp.center = {k == 50.0 ? 50.0 : 150.0, 50, 0};
+    vp.width = vp.height = 40;
+    vp.view_center = {0, 0};
+    vp.view_height = 40 * k;
+    vp.id = k == 50.0 ? 2 : 3;
+    ASSERT_TRUE(doc::add_entity(d, doc::Space::paper("Sheet"), doc::Common{}, vp));
+  }
+  doc::Text text;
+  text.value = "H";
+  text.height = 2.5;
+  doc::Common both;
+  both.anno_scales = {{"1:50", 1, 50}, {"1:100", 1, 100}};
+  const doc::Handle h = *doc::add_entity(d, doc::Space::model(), both, text);
+  // The paper height of the entity's strokes in the left and the right viewport.
+  auto heights = [&](doc::Handle owner) {
+    const DisplayList l = render_view(d, "Sheet", RenderOptions{}, false);
+    std::array<Extents, 2> box;
+    for (const DisplayPrimitive& p : l.primitives)
+      if (p.entity == owner.value && p.kind == PrimitiveKind::Stroke)
+        for (std::uint32_t i = p.first; i < p.first + p.count; ++i) box[l.vertices[i].x < 100 ? 0 : 1].add(l.vertices[i]);
+    return std::array<double, 2>{box[0].is_empty() ? 0.0 : box[0].max.y - box[0].min.y,
+                                 box[1].is_empty() ? 0.0 : box[1].max.y - box[1].min.y};
+  };
+  const auto shown = heights(h);
+  EXPECT_GT(shown[0], 1.0);
+  EXPECT_LE(shown[0], 2.5 + 1e-6);
+  EXPECT_NEAR(shown[0], shown[1], 1e-6);
+
+  doc::Common only_fifty;
+  only_fifty.anno_scales = {{"1:50", 1, 50}};
+  const doc::Handle fifty = *doc::add_entity(d, doc::Space::model(), only_fifty, text);
+  doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{0}});
+  const auto hidden_right = heights(fifty);
+  EXPECT_NEAR(hidden_right[0], shown[0], 1e-6);
+  EXPECT_EQ(hidden_right[1], 0.0);
+  // With every scale visible it shows on the right at its own scale: half the height.
+  doc::set_header_var(d.header, "ANNOALLVISIBLE", doc::HeaderValue{std::int64_t{1}});
+  EXPECT_NEAR(heights(fifty)[1], shown[0] / 2, 1e-6);
+}
+
 }  // namespace
 }  // namespace quodra::render

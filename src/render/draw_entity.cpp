@@ -771,8 +771,10 @@ void Drawer::draw_block_contents(const doc::BlockDefinition& blk, const Affine2&
 std::optional<double> annotation_factor(const DrawState& ds, const doc::Entity& e) {
   // Block members and paper space show as stored; the rest by the drawing's own rule,
   // the one its extents and picking follow, so what is drawn is what is measured.
+  // Through a floating viewport the viewport's scale takes the current scale's place.
   if (e.common.anno_scales.empty() || ds.depth > 0 || ds.paper_space) return 1.0;
-  const doc::AnnoVisibility shown = doc::shown_at_anno_scale(*ds.drawing, e);
+  const doc::AnnoVisibility shown = ds.anno_factor ? doc::shown_at_anno_factor(*ds.drawing, e, *ds.anno_factor)
+                                                   : doc::shown_at_anno_scale(*ds.drawing, e);
   if (shown.kind == doc::AnnoVisibility::Kind::Hidden) return std::nullopt;
   return shown.kind == doc::AnnoVisibility::Kind::Scaled ? shown.factor : 1.0;
 }

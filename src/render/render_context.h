@@ -45,6 +45,10 @@ struct DrawState {
   std::uint8_t inherited_transparency = 0;
   /// The entity lies in a layout's paper space, where annotative objects show at 1:1.
   bool paper_space = false;
+  /// Drawing units per paper unit at which annotation shows where the entity is drawn
+  /// through a floating viewport (the viewport's own scale); none: the drawing's
+  /// current annotation scale.
+  std::optional<double> anno_factor;
 };
 
 /// The top-level draw state of an entity drawn directly in a view.

@@ -52,6 +52,9 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
   if (ctx.options->skip_viewport && *ctx.options->skip_viewport == vpe.handle) return;
   double s = vp.height / vp.view_height;
   if (!std::isfinite(s) || s <= 0) return;
+  // Annotative objects show at the viewport's scale, whatever the model's CANNOSCALE.
+  const double anno = vp.view_height / vp.height;
+  const double anno_factor = std::isfinite(anno) && anno > 0 ? anno : 1.0;
   Affine2 t{s, 0, 0, s, c.x - vp.view_center.x * s, c.y - vp.view_center.y * s};
   Extents box;
   box.add(c - half);
@@ -73,6 +76,7 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
         continue;
       DrawState ds = top_level_draw_state(d, e->handle.value);
       ds.transform = t;
+      ds.anno_factor = anno_factor;
       ds.frozen_layers = vp.frozen_layers;
       ds.layer_colors = vp.layer_colors;
       ds.layer_plot_styles = vp.layer_plot_styles;

@@ -19,7 +19,7 @@ template <class T>
 std::vector<T> records_named(const std::vector<T>& table, const std::unordered_set<std::string>& names) {
   std::vector<T> out;
   for (const T& r : table)
-    if (names.contains(base::ascii_to_upper(r.name))) out.push_back(r);
+    if (name_in_upper_set(names, r.name)) out.push_back(r);
   return out;
 }
 
@@ -33,6 +33,10 @@ void merge_table(std::vector<T>& into, const std::vector<T>& from) {
 }
 
 }  // namespace
+
+bool name_in_upper_set(const std::unordered_set<std::string>& upper_names, std::string_view name) {
+  return upper_names.contains(base::ascii_to_upper(name));
+}
 
 std::vector<std::string> collect_entity_references(ReferencedNames& n, const doc::Entity& e) {
   note(n.layers, e.common.layer);
@@ -82,15 +86,15 @@ doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<do
     });
   }
   for (const doc::Layer& l : source.layers)
-    if (names.layers.contains(base::ascii_to_upper(l.name))) note(names.linetypes, l.linetype);
+    if (name_in_upper_set(names.layers, l.name)) note(names.linetypes, l.linetype);
   for (const doc::Linetype& lt : source.linetypes)
-    if (names.linetypes.contains(base::ascii_to_upper(lt.name)))
+    if (name_in_upper_set(names.linetypes, lt.name))
       for (const auto& element : lt.elements)
         if (element.text && element.style) note(names.text_styles, *element.style);
   for (const doc::DimStyle& s : source.dim_styles)
-    if (names.dim_styles.contains(base::ascii_to_upper(s.name))) note(names.text_styles, s.text_style);
+    if (name_in_upper_set(names.dim_styles, s.name)) note(names.text_styles, s.text_style);
   for (const doc::MLeaderStyle& s : source.mleader_styles)
-    if (names.mleader_styles.contains(base::ascii_to_upper(s.name))) note(names.text_styles, s.text_style);
+    if (name_in_upper_set(names.mleader_styles, s.name)) note(names.text_styles, s.text_style);
 
   doc::Drawing snapshot = doc::new_drawing();
   snapshot.header = source.header;
@@ -102,7 +106,7 @@ doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<do
   snapshot.table_styles = records_named(source.table_styles, names.table_styles);
   snapshot.blocks.clear();
   for (const auto& [key, block] : source.blocks)
-    if (block && names.blocks.contains(base::ascii_to_upper(key))) snapshot.blocks[key] = block;
+    if (block && name_in_upper_set(names.blocks, key)) snapshot.blocks[key] = block;
   snapshot.layouts.clear();
   return snapshot;
 }
@@ -110,7 +114,7 @@ doc::Drawing clipboard_snapshot(const doc::Drawing& source, const std::vector<do
 std::optional<std::string> free_block_name_candidate(const std::unordered_set<std::string>& taken, std::string_view base,
                                                      std::uint32_t n) {
   std::string name = fmt::format("{}{}", base, n);
-  if (taken.contains(base::ascii_to_upper(name))) return std::nullopt;
+  if (name_in_upper_set(taken, name)) return std::nullopt;
   return name;
 }
 

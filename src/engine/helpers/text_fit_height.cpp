@@ -53,6 +53,11 @@ std::optional<double> fit_text_height(double width, double height, double line_s
   return minimum->value();
 }
 
+double mtext_width_probe(const doc::Drawing& drawing, doc::MText& text, double width) {
+  text.width = width;
+  return render::mtext_max_line_width(drawing, text).second;
+}
+
 std::optional<double> fit_mtext_height(const doc::Drawing& drawing, const doc::MText& text, double width, double height) {
   doc::MText copy = doc::clone_mtext(text);
   copy.width = width;

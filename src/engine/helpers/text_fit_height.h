@@ -25,6 +25,11 @@ std::optional<NiceValue> nice_floor(double x);
 using TextMeasure = std::function<std::pair<std::size_t, double>(double height)>;
 std::optional<double> fit_text_height(double width, double height, double line_spacing, const TextMeasure& measure);
 
+/// Sets the multiline text's width and answers the width of its widest line laid out
+/// at that width (the drawing gives its style's font); what a width-fitting search
+/// calls at each step.
+double mtext_width_probe(const doc::Drawing& drawing, doc::MText& text, double width);
+
 /// The text laid out at the box's width, each candidate height measured.
 std::optional<double> fit_mtext_height(const doc::Drawing& drawing, const doc::MText& text, double width, double height);
 

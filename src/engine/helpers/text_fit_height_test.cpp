@@ -34,5 +34,21 @@ TEST(FitTextHeight, FirstCandidateMinimumAndLimits) {
   }
 }
 
+// The probe keeps the width it was given and answers the widest line wrapped to it:
+// narrower widths wrap more words and never answer a wider line.
+TEST(MTextWidthProbe, WrapsToTheGivenWidth) {
+  const doc::Drawing d = doc::new_drawing();
+  doc::MText m;
+  m.height = 2.5;
+  m.contents = "one two three four five six";
+  const double unwrapped = mtext_width_probe(d, m, 0);
+  ASSERT_GT(unwrapped, 10.0);
+  const double half = mtext_width_probe(d, m, unwrapped / 2);
+  EXPECT_EQ(m.width, unwrapped / 2);
+  EXPECT_GT(half, 0.0);
+  EXPECT_LE(half, unwrapped / 2 + 1e-9);
+  EXPECT_LE(mtext_width_probe(d, m, unwrapped / 4), half + 1e-9);
+}
+
 }  // namespace
 }  // namespace quodra::engine

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_text.h"
-#include "doc/header_vars.h"
 #include "engine/properties/row_builder.h"
 #include "engine/units/unit_format.h"
+#include "engine/units/units_format_settings.h"
 
 namespace quodra::engine {
 
@@ -27,17 +27,14 @@ std::string_view row_kind_name(RowKind kind) {
 }
 
 UnitContext unit_context(const doc::Drawing& drawing) {
+  const UnitsFormatSettings s = units_format_settings(drawing);
   UnitContext u;
-  const auto& h = drawing.header;
-  u.lunits = doc::header_int_or(h, "LUNITS", 2);
-  u.luprec = doc::header_int_or(h, "LUPREC", 4);
-  u.aunits = doc::header_int_or(h, "AUNITS", 0);
-  u.auprec = doc::header_int_or(h, "AUPREC", 0);
-  if (const doc::HeaderValue* v = doc::header_var(h, "ANGBASE")) {
-    auto r = doc::header_value_as_real(*v);
-    u.angbase = r && std::isfinite(*r) ? *r : 0.0;
-  }
-  u.clockwise = doc::header_int_or(h, "ANGDIR", 0) != 0;
+  u.lunits = s.lunits;
+  u.luprec = s.luprec;
+  u.aunits = s.angles.aunits;
+  u.auprec = s.auprec;
+  u.angbase = s.angles.angbase;
+  u.clockwise = s.angles.clockwise;
   u.drawing = &drawing;
   return u;
 }

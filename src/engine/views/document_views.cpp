@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
+#include "engine/snap/osnap_cursor.h"
 
 namespace quodra::engine {
 
@@ -44,6 +45,17 @@ std::optional<std::pair<doc::Handle, doc::Viewport>> active_viewport(const Docum
   const doc::Viewport* vp = (*e)->kind.get_if<doc::Viewport>();
   if (!vp || !(vp->height > 1e-12) || !(vp->view_height > 1e-12)) return std::nullopt;
   return std::pair{*slot.active_viewport_handle, *vp};
+}
+
+ViewContext current_view_context(const DocumentSlot& slot) {
+  ViewContext out;
+  if (auto vp = active_viewport(slot)) {
+    if (auto window = viewport_model_window(vp->second, vp->first)) out.model_window = window->model_window;
+    out.frozen_layers = vp->second.frozen_layers;
+    return out;
+  }
+  out.layout = slot.current_layout;
+  return out;
 }
 
 ViewState current_working_view(const DocumentSlot& slot) {

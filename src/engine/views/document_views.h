@@ -45,6 +45,17 @@ double current_anno_scale_factor(const doc::Drawing& drawing);
 /// on a paper layout, the current annotation scale in model space.
 std::optional<double> working_space_scale(const DocumentSlot& slot);
 
+/// What the current space shows: through an active floating viewport, model space's
+/// rectangle the viewport shows (none when its values give no valid rectangle) and the
+/// viewport's frozen layers, with no layout; otherwise no rectangle, no layers, and the
+/// current layout's name (none in model space).
+struct ViewContext {
+  std::optional<geom::Extents> model_window;
+  std::vector<std::string> frozen_layers;
+  std::optional<std::string> layout;
+};
+ViewContext current_view_context(const DocumentSlot& slot);
+
 /// After undo or redo put another drawing in the slot: a renamed current layout is
 /// followed by its tab order, a vanished one sends the slot back to model space.
 void follow_current_layout(DocumentSlot& slot, const doc::Drawing& previous);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "doc/entity_edits.h"
 #include "doc/header_vars.h"
 #include "engine/session/operations.h"
 #include "engine/views/document_views.h"
@@ -45,6 +46,37 @@ TEST(DocumentViews, DefaultViewAndMappingThroughTheActiveViewport) {
   f.publish();
   EXPECT_FALSE(active_viewport(f.slot));
   EXPECT_EQ(current_working_view(f.slot), (ViewState{{6, 5}, 4}));
+}
+
+TEST(DocumentViews, ViewContextOfTheCurrentSpace) {
+  SlotFixture f;
+  f.publish();
+  ViewContext model = current_view_context(f.slot);
+  EXPECT_FALSE(model.model_window);
+  EXPECT_FALSE(model.layout);
+  const std::string sheet = f.d.layouts.at(0).name;
+  f.slot.current_layout = sheet;
+  EXPECT_EQ(current_view_context(f.slot).layout, sheet);
+
+  // Through a viewport 4 wide and 2 high showing 20 model units high around (100, 50).
+  f.slot.active_viewport_handle = f.viewport(2, 20);
+  (void)doc::edit_entity(f.d, *f.slot.active_viewport_handle,
+                         [](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->frozen_layers = {"Notes"}; });
+  f.publish();
+  const ViewContext through = current_view_context(f.slot);
+  EXPECT_FALSE(through.layout);
+  ASSERT_TRUE(through.model_window);
+  EXPECT_EQ(through.model_window->min, (geom::Vec2{80, 40}));
+  EXPECT_EQ(through.model_window->max, (geom::Vec2{120, 60}));
+  EXPECT_EQ(through.frozen_layers, std::vector<std::string>{"Notes"});
+  // A viewport without width maps no rectangle; work still goes into model space.
+  (void)doc::edit_entity(f.d, *f.slot.active_viewport_handle,
+                         [](doc::Entity& e) { e.kind.get_if<doc::Viewport>()->width = 0; });
+  f.publish();
+  const ViewContext flat = current_view_context(f.slot);
+  EXPECT_FALSE(flat.model_window);
+  EXPECT_FALSE(flat.layout);
+  EXPECT_EQ(flat.frozen_layers, std::vector<std::string>{"Notes"});
 }
 
 TEST(DocumentViews, ZoomHistory) {

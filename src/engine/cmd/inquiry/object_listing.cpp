@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
-#include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/point_inquiry.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
@@ -19,6 +18,7 @@
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
+#include "engine/units/units_format_settings.h"
 #include "geom/bulge.h"
 
 namespace quodra::engine {
@@ -48,11 +48,12 @@ std::string list_report(const Session& session, doc::Handle handle) {
   const doc::Entity* found = entity_in_any_space(d, handle, &model);
   if (!found) return {};
   const doc::Entity& e = *found;
+  const UnitsFormatSettings settings = units_format_settings(d);
   Units u;
-  u.lu = doc::header_int_or(d.header, "LUNITS", 2);
-  u.lp = doc::header_int_or(d.header, "LUPREC", 4);
-  u.au = doc::header_int_or(d.header, "AUNITS", 0);
-  u.ap = doc::header_int_or(d.header, "AUPREC", 0);
+  u.lu = settings.lunits;
+  u.lp = settings.luprec;
+  u.au = settings.angles.aunits;
+  u.ap = settings.auprec;
 
   std::string out(18, ' ');
   out += fmt::format("{}     Layer: \"{}\"", entity_dxf_name(e.kind), e.common.layer);
