@@ -279,6 +279,34 @@ std::optional<Vec2> resolve_assoc_point(const doc::Drawing& drawing, const doc::
   return snap_point(*k, reference.snap, other ? kind_by_handle(drawing, *other) : nullptr);
 }
 
+namespace {
+
+// A reference carried along by a turn or a mirroring still names the moved point by what
+// it named before: an angle on a circle that did not turn, the start of an arc whose
+// ends a mirroring swapped. The snap is aimed again at `at`, where the command put the
+// point, so that a later change of the object alone keeps the point there.
+void aim_snap_at(doc::DimAssoc& reference, Vec2 at, const doc::Drawing& after) {
+  const doc::EntityKind* k = kind_by_handle(after, reference.handle);
+  if (!k) return;
+  if (std::optional<Vec2> p = snap_point(*k, reference.snap, nullptr); p && near_point(*p, at)) return;
+  using S = doc::DimSnap;
+  auto& snap = reference.snap.v;
+  if (auto* o = std::get_if<S::OnCircle>(&snap)) {
+    const doc::Circle* c = k->get_if<doc::Circle>();
+    const doc::Arc* a = k->get_if<doc::Arc>();
+    if (!c && !a) return;
+    const Vec2 ctr = c ? c->center.xy() : a->center.xy();
+    if (geom::length(at - ctr) > 0) o->angle = geom::normalize_angle(std::atan2(at.y - ctr.y, at.x - ctr.x));
+    return;
+  }
+  const bool start = std::holds_alternative<S::Start>(snap), end = std::holds_alternative<S::End>(snap);
+  if (!start && !end) return;
+  const doc::DimSnap other = start ? doc::DimSnap{S::End{}} : doc::DimSnap{S::Start{}};
+  if (std::optional<Vec2> p = snap_point(*k, other, nullptr); p && near_point(*p, at)) reference.snap = other;
+}
+
+}  // namespace
+
 doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc::Dimension* old,
                                       const doc::Drawing& before, const doc::Drawing& after) {
   doc::Dimension r = dimension;
@@ -301,6 +329,8 @@ doc::Dimension follow_dimension_assoc(const doc::Dimension& dimension, const doc
       if (count > best) best = count, carried = std::move(these);
     }
   }
+  for (std::size_t i = 0; i < r.assoc.size(); ++i)
+    if (carried[i]) aim_snap_at(r.assoc[i], named_point(dimension, r.assoc[i].point, true)->xy(), after);
 
   std::vector<Vec2> moves;
   std::vector<std::string_view> driven;

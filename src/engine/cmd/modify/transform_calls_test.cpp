@@ -283,8 +283,9 @@ TEST_F(TransformCalls, DimensionPointFollowsTheOneObjectMoved) {
 // Turned, mirrored or scaled together with its circle and arc, a dimension on the
 // circle's top quadrant and the arc's start ends exactly where the same command puts
 // the same dimension without attachments: the stored angle and the arc's start do not
-// turn with the objects, so following them would pull the points away. Turned without
-// the arc, the point on the arc goes back to it and the one on the circle stays turned.
+// turn with the objects, so following them would pull the points away; the attachments
+// are aimed again at the carried points. Turned without the arc, the point on the arc
+// goes back to it and the one on the circle stays turned.
 TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed) {
   doc::Dimension dim;
   dim.kind.v = doc::DimKind::Aligned{};
@@ -318,6 +319,16 @@ TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed
                         {got->text_mid, want->text_mid}})
       EXPECT_EQ(a, b) << c.id;
     EXPECT_EQ(got->assoc.size(), 2u) << c.id;
+    // The attachments now name the points where they were carried: moving the objects
+    // alone afterwards keeps both and takes the points along.
+    const V3 p13 = got->p13, p14 = got->p14;
+    ASSERT_TRUE(call("move", {{"handles", {hex(circle), hex(arc)}}, {"delta", {1, 2}}})) << c.id;
+    got = entity(followed)->kind.get_if<doc::Dimension>();
+    EXPECT_EQ(got->assoc.size(), 2u) << c.id;  // neither attachment taken for a stale one
+    EXPECT_NEAR(got->p13.x, p13.x + 1, 1e-9) << c.id;
+    EXPECT_NEAR(got->p13.y, p13.y + 2, 1e-9) << c.id;
+    EXPECT_NEAR(got->p14.x, p14.x + 1, 1e-9) << c.id;
+    EXPECT_NEAR(got->p14.y, p14.y + 2, 1e-9) << c.id;
   }
 
   const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
