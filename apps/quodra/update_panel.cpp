@@ -16,6 +16,7 @@
 
 #include "engine/session/session.h"
 #include "launch_args.h"
+#include "ui/cmdline/command_line.h"
 #include "ui/control/observe_ui.h"
 #include "ui/look/theme.h"
 #include "ui/look/ui_fonts.h"
@@ -67,6 +68,12 @@ constexpr float kContentWidth = 400.0f;
 
 ImU32 col(const Rgb3& c) { return IM_COL32(c[0], c[1], c[2], 255); }
 
+// Texts and drawn marks have no toolkit id: each is recorded under one made from its text.
+void observe_drawn(ui::AppState& app, const std::string& label, const char* role) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  ui::observe_area(app, std::string("velder_update.") + role + ":" + label, label, role, a.x, a.y, b.x, b.y);
+}
+
 struct Look {
   PromptPalette palette;
   ImU32 background, border, text, weak, accent, on_accent, hovered, pressed, note_fill;
@@ -116,7 +123,7 @@ void text_at(ui::AppState& app, const std::string& text, float size, ImU32 color
   }
   ImGui::PopStyleColor();
   pop_size();
-  ui::observe_last_item(app, text, "text");
+  observe_drawn(app, text, "text");
 }
 
 // The toolkit has no spinner: an arc turning with the clock, one line high.
@@ -238,7 +245,21 @@ void end_window() {
   ImGui::PopStyleColor(kWindowColours);
 }
 
-bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+// While an update window shows, the keyboard is its own: the frame's keys are taken
+// before the command line sees them (it would take Escape as its own), and Escape closes
+// the window. True when Escape was among them.
+bool take_frame_keys(ui::AppState& app) {
+  std::vector<ui::RawEvent>& events = ui::command_line_state(app).frame_events;
+  bool escape = false;
+  std::erase_if(events, [&](const ui::RawEvent& e) {
+    if (const auto* k = std::get_if<ui::KeyEvent>(&e)) {
+      escape = escape || (k->pressed && k->key == GLFW_KEY_ESCAPE);
+      return true;
+    }
+    return std::holds_alternative<ui::TextEvent>(e);
+  });
+  return escape;
+}
 
 // The app's picture as a texture, decoded and uploaded once per app; none when it has
 // none, it doesn't decode, or no graphics context is current.
@@ -310,7 +331,7 @@ bool header(ui::AppState& app, IconCache& icons, const update::AppDescriptor& d,
     dl->AddRectFilled(at, ImVec2(at.x + box.x, at.y + box.y), k.accent, 0.0f);
     dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(at.x + 4, at.y + 1), k.on_accent, "UPDATE");
     pop_size();
-    ui::observe_last_item(app, "UPDATE", "badge");
+    observe_drawn(app, "UPDATE", "badge");
   }
   text_at(app, subtitle, 11.0f, k.weak, k.mono);
   ImGui::PopStyleVar();
@@ -347,7 +368,7 @@ void note_box(ui::AppState& app, const Look& k, const std::string& note) {
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   pop_size();
-  ui::observe_last_item(app, note, "text");
+  observe_drawn(app, note, "text");
   const float bottom = ImGui::GetItemRectMax().y + 6;
   dl->ChannelsSetCurrent(0);
   const ImVec2 end(top.x + kContentWidth, bottom);
@@ -395,13 +416,13 @@ bool work_saved(const ui::AppState& app) {
   return true;
 }
 
-std::optional<update::PromptAnswer> show_startup_prompt(ui::AppState& app, IconCache& icons,
+std::optional<update::PromptAnswer> show_startup_prompt(ui::AppState& app, IconCache& icons, bool escape,
                                                         update::UpdateOffer& offer, const update::AppDescriptor& d) {
   using update::PromptAnswer;
   if (!offer.prompt_open) return PromptAnswer::Later;
   std::optional<PromptAnswer> choice;
   (void)backdrop();  // a click beside the prompt does nothing
-  if (escape_pressed()) choice = PromptAnswer::Later;
+  if (escape) choice = PromptAnswer::Later;
   const Look k = current_look(d);
   const std::string version = update::release_version_label(offer.release);
   if (begin_window("velder_update.startup_prompt", k)) {
@@ -435,10 +456,10 @@ std::optional<update::PromptAnswer> show_startup_prompt(ui::AppState& app, IconC
 
 enum class CheckResultChoice { None, Close, CheckAgain };
 
-CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, const update::Updater& u) {
+CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, bool escape, const update::Updater& u) {
   if (std::holds_alternative<update::StatusIdle>(u.status)) return CheckResultChoice::None;
   CheckResultChoice choice = CheckResultChoice::None;
-  if (backdrop() || escape_pressed()) choice = CheckResultChoice::Close;
+  if (backdrop() || escape) choice = CheckResultChoice::Close;
   const Look k = current_look(u.app);
   if (begin_window("velder_update.check_result", k)) {
     if (header(app, icons, u.app, k, "v" + u.current_version, false)) choice = CheckResultChoice::Close;
@@ -464,7 +485,7 @@ CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, const u
       ImGui::PopStyleVar();
       ImGui::PopStyleColor(2);
       pop_size();
-      ui::observe_last_item(app, failed->message, "text");
+      observe_drawn(app, failed->message, "text");
       text_at(app, "All releases are listed at " + u.app.web_base + "/" + u.app.repository + "/releases", 11.5f, k.weak,
               nullptr, true);
     } else {
@@ -505,6 +526,13 @@ class UpdatePanel {
     return true;
   }
 
+  // Before the frame: the keys of a frame in which a window shows are the window's.
+  void take_keys(ui::AppState& app) {
+    const bool result_shows = report_result_ && !std::holds_alternative<update::StatusIdle>(updater_.status);
+    const bool prompt_shows = updater_.offer && updater_.offer->prompt_open;
+    if (result_shows || prompt_shows) escape_ = take_frame_keys(app) || escape_;
+  }
+
   void frame(ui::AppState& app) {
     const update::RepaintRequest repaint = [link = app.window](std::chrono::milliseconds after) {
       if (after.count() == 0 && link.request_repaint) link.request_repaint();
@@ -522,8 +550,9 @@ class UpdatePanel {
     updater_.poll_update_workers(repaint);
     report_outcome(app);
 
+    const bool escape = std::exchange(escape_, false);
     if (report_result_) {
-      switch (show_check_result(app, icons_, updater_)) {
+      switch (show_check_result(app, icons_, escape, updater_)) {
         case CheckResultChoice::Close:
           report_result_ = false;
           updater_.user_asked = false;
@@ -537,7 +566,7 @@ class UpdatePanel {
       }
     }
     std::optional<update::PromptAnswer> answer;
-    if (updater_.offer) answer = show_startup_prompt(app, icons_, *updater_.offer, updater_.app);
+    if (updater_.offer) answer = show_startup_prompt(app, icons_, escape, *updater_.offer, updater_.app);
     update::InstallAction action = updater_.install_update(repaint, answer, work_saved(app));
     if (const auto* page = std::get_if<update::ActOpenPage>(&action))
       open_in_browser(page->address);
@@ -570,6 +599,7 @@ class UpdatePanel {
   bool check_requested_ = false;
   bool report_result_ = false;
   bool result_reported_ = false;
+  bool escape_ = false;
 };
 
 void install_update_panel(ui::AppState& app) {
@@ -578,6 +608,10 @@ void install_update_panel(ui::AppState& app) {
                                 ui::AppState& a, std::string_view id, const base::JsonValue& params) {
     if (panel->command(id)) return ui::UiCommandAnswer{ui::UiCommandAnswer::Kind::Done, {}};
     return next ? next(a, id, params) : ui::UiCommandAnswer{};
+  };
+  app.services.frame_setup = [panel, next = std::move(app.services.frame_setup)](ui::AppState& a) {
+    if (next) next(a);
+    panel->take_keys(a);
   };
   app.services.prompts = [panel, next = std::move(app.services.prompts)](ui::AppState& a) {
     if (next) next(a);
