@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -195,13 +196,15 @@ bool backdrop() {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->Pos);
   ImGui::SetNextWindowSize(vp->Size);
-  ImGui::SetNextWindowFocus();  // above every other window, below the prompt
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 150));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("velder_update_backdrop", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoNav);
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Above every other window and below the prompt, without taking the focus (which would
+  // drop the prompt's pressed button every frame).
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetCursorPos(ImVec2(0, 0));
   const bool clicked = ImGui::InvisibleButton("##backdrop", vp->Size);
   ImGui::End();
@@ -354,6 +357,26 @@ bool header(ui::AppState& app, IconCache& icons, const update::AppDescriptor& d,
   return closed;
 }
 
+// The text with line breaks where the current font wraps it at `width`.
+std::string wrapped_lines(const std::string& text, float width) {
+  ImFont* font = ImGui::GetFont();
+  const float scale = ImGui::GetFontSize() / font->FontSize;
+  std::string out;
+  const char* at = text.c_str();
+  const char* end = at + text.size();
+  while (at < end) {
+    const char* cut = font->CalcWordWrapPositionA(scale, at, end, width);
+    if (cut == at) ++cut;  // one character wider than the line still goes on it
+    const char* line_end = cut;
+    while (line_end > at && (line_end[-1] == ' ' || line_end[-1] == '\n')) --line_end;
+    if (!out.empty()) out += '\n';
+    out.append(at, line_end);
+    at = cut;
+    while (at < end && (*at == ' ' || *at == '\n')) ++at;
+  }
+  return out;
+}
+
 // The note of an offer in a bordered box the width of the window.
 void note_box(ui::AppState& app, const Look& k, const std::string& note) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -471,18 +494,18 @@ CheckResultChoice show_check_result(ui::AppState& app, IconCache& icons, bool es
       text_at(app, "Checking for updates\u2026", 12.5f, k.text);
     } else if (failed) {
       text_at(app, "Could not check for updates.", 12.5f, kWarning);
-      // Selectable, so that the reason can be copied.
+      // Selectable, so that the reason can be copied; the toolkit's read-only field does
+      // not wrap, so the lines are broken here.
       push_size(nullptr, 12.0f);
-      std::string message = failed->message;
+      std::string message = wrapped_lines(failed->message, kContentWidth);
       ImGui::PushStyleColor(ImGuiCol_Text, k.weak);
       ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-      const float lines = std::ceil(ImGui::CalcTextSize(message.c_str(), nullptr, false, kContentWidth - 8).y /
-                                    ImGui::GetTextLineHeight());
-      ImGui::InputTextMultiline("##reason", message.data(), message.size() + 1,
-                                ImVec2(kContentWidth, lines * ImGui::GetTextLineHeight() + 8),
-                                ImGuiInputTextFlags_ReadOnly);
-      ImGui::PopStyleVar();
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+      const float height = ImGui::CalcTextSize(message.c_str()).y + 2;
+      ImGui::InputTextMultiline("##reason", message.data(), message.size() + 1, ImVec2(kContentWidth, height),
+                                ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
+      ImGui::PopStyleVar(2);
       ImGui::PopStyleColor(2);
       pop_size();
       observe_drawn(app, failed->message, "text");
@@ -561,6 +584,7 @@ class UpdatePanel {
         case CheckResultChoice::CheckAgain:
           result_reported_ = false;
           check_requested_ = true;
+          repaint(std::chrono::milliseconds(0));  // the check starts at the next frame
           break;
         case CheckResultChoice::None: break;
       }

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import time
 import zipfile
 
 from desktop_harness import Desktop, run, wait_until
@@ -95,10 +96,14 @@ def labels(d, role):
     return [e["label"] for e in d.call("ui.elements", {"role": role})["result"]]
 
 
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, capture_output=True)
+
+
 def press_escape(d, window):
     # No window manager runs under the virtual display: the focus is given directly.
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, capture_output=True)
-    subprocess.run(["xdotool", "key", "Escape"], check=True, capture_output=True)
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "Escape")
 
 
 def check_for_updates(d):
@@ -154,6 +159,33 @@ def test_no_newer_release(program):
         host.close()
 
 
+def test_failed_check_and_check_again(program):
+    host = ReleaseHost()
+    d = None
+    try:
+        os.makedirs(os.path.join(host.www, "repos", "quodra", "quodra"))
+        open(os.path.join(host.www, "repos", "quodra", "quodra", "releases"), "w").write("<html>busy</html>")
+        d = Desktop(program, env=host.env(settings_folder=False))
+        check_for_updates(d)
+        wait_until("the failure", lambda: "Could not check for updates." in labels(d, "text"), timeout=20)
+        assert any(t.startswith("unreadable answer from GitHub") for t in labels(d, "text")), labels(d, "text")
+        assert d.call("cmdline.state")["result"]["history"].count("Could not check for updates.") == 1
+        host.publish(["2.0.0"])
+        again = [e for e in d.call("ui.elements", {"role": "button"})["result"] if e["label"] == "CHECK AGAIN"]
+        assert again, labels(d, "button")
+        x, y, w, h = again[0]["rect"]
+        window = d.window()
+        xdotool("mousemove", "--window", window, str(int(x + w / 2)), str(int(y + h / 2)))
+        time.sleep(0.3)
+        xdotool("click", "1")
+        wait_until("the offer", lambda: "DOWNLOAD" in labels(d, "button"), timeout=20)
+        assert len(host.list_requests()) == 2, host.requests
+    finally:
+        if d:
+            d.cleanup()
+        host.close()
+
+
 def test_automatic_check_once_at_start(program):
     host = ReleaseHost()
     d = None
@@ -170,4 +202,5 @@ def test_automatic_check_once_at_start(program):
 
 
 if __name__ == "__main__":
-    run([test_newer_signed_release_is_offered, test_no_newer_release, test_automatic_check_once_at_start])
+    run([test_newer_signed_release_is_offered, test_no_newer_release, test_failed_check_and_check_again,
+         test_automatic_check_once_at_start])
