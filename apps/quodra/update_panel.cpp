@@ -551,6 +551,7 @@ class UpdatePanel {
 
   // Before the frame: the keys of a frame in which a window shows are the window's.
   void take_keys(ui::AppState& app) {
+    if (saving(app)) return;
     const bool result_shows = report_result_ && !std::holds_alternative<update::StatusIdle>(updater_.status);
     const bool prompt_shows = updater_.offer && updater_.offer->prompt_open;
     if (result_shows || prompt_shows) escape_ = take_frame_keys(app) || escape_;
@@ -574,6 +575,8 @@ class UpdatePanel {
     report_outcome(app);
 
     const bool escape = std::exchange(escape_, false);
+    // A save running in the background keeps its notice in view; the windows wait.
+    if (saving(app)) return;
     if (report_result_) {
       switch (show_check_result(app, icons_, escape, updater_)) {
         case CheckResultChoice::Close:
@@ -599,6 +602,10 @@ class UpdatePanel {
   }
 
  private:
+  static bool saving(const ui::AppState& app) {
+    return app.services.background_save_running && app.services.background_save_running(app);
+  }
+
   // The outcome of the user's check goes to the command line once; an outcome nobody
   // asked to see is dropped, so that an automatic check that finds nothing shows nothing.
   void report_outcome(ui::AppState& app) {
