@@ -1,6 +1,10 @@
 // The fixed description of the app that the updater serves.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,10 @@ struct AppDescriptor {
   /// downloads (https, no trailing slash). Settings, so that tests can serve releases.
   std::string api_base = "https://api.github.com";
   std::string web_base = "https://github.com";
+  /// The app's picture (PNG bytes, may be empty) and its accent colour, for the update
+  /// windows' header.
+  std::span<const std::uint8_t> icon;
+  std::optional<std::array<std::uint8_t, 3>> accent;
 };
 
 }  // namespace quodra::update
