@@ -11,6 +11,7 @@
 #include "dxf/file_bytes.h"
 #include "dxf/pair_pipeline.h"
 #include "dxf/pair_reader.h"
+#include "io/dxf_read/annotation_context.h"
 #include "io/dxf_read/blocks.h"
 #include "io/dxf_read/dxf_reader.h"
 #include "io/dxf_read/entity_record.h"
@@ -273,6 +274,7 @@ std::expected<doc::Drawing, DxfReadFailure> read_dxf_stream(std::unique_ptr<dxf:
   apply_scale_records(d, octx);
   apply_style_objects(objects_pairs, d, ctx);
   apply_program_payloads(d);
+  apply_annotation_context_scales(d, octx);
   apply_dim_assoc_objects(objects_pairs, d);
   keep_block_xdictionaries(d, ctx);
   std::vector<dxf::DxfPair>().swap(objects_pairs);

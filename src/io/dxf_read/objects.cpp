@@ -86,10 +86,16 @@ void read_objects_section(PairSpan pairs, doc::Drawing& d, ObjectsContext& octx)
       continue;
     }
     if (r.type == "SCALE" && octx.scales.size() < 1000)
-      if (std::optional<doc::AnnoScale> s = read_scale_record(r.pairs))
+      if (std::optional<doc::AnnoScale> s = read_scale_record(r.pairs)) {
+        if (const auto* h = first_pair(r.pairs, 5)) {
+          std::string scratch;
+          if (auto handle = doc::parse_hex_handle(base::trim_ascii(pair_text(*h, scratch))))
+            octx.scales_by_handle.emplace(handle->value, *s);
+        }
         if (std::none_of(octx.scales.begin(), octx.scales.end(),
                          [&](const doc::AnnoScale& t) { return base::ascii_iequal(t.name, s->name); }))
           octx.scales.push_back(std::move(*s));
+      }
     if (r.type == "DICTIONARY" && !octx.root_seen) {
       octx.root_seen = true;
       for (auto& [name, handle] : dictionary_entry_list(r.pairs)) {

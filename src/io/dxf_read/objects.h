@@ -21,6 +21,8 @@ struct ObjectsContext {
   bool root_seen = false;
   /// The SCALE objects read, first of each name (ASCII case ignored), at most 1000.
   std::vector<doc::AnnoScale> scales;
+  /// Every usable SCALE object by its handle, as the annotation data of objects names it.
+  std::unordered_map<std::uint64_t, doc::AnnoScale> scales_by_handle;
 };
 
 /// One SCALE object as an annotation scale: its trimmed name (1 to 255 bytes) and units

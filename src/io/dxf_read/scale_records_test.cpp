@@ -65,5 +65,48 @@ TEST(ScaleRecords, EditedListComesBackFromASavedFile) {
   EXPECT_EQ(doc::current_anno_scale(*back).name, "1:25");
 }
 
+// Objects of another program keep their scales as context data under their extension
+// dictionary; the default scale comes first. A chain that does not name the context
+// data manager gives nothing.
+TEST(ScaleRecords, ObjectsTakeTheScalesTheirContextDataNames) {
+  auto text = [](const std::string& handle) {
+    return dxf({{0, "TEXT"}, {5, handle}, {102, "{ACAD_XDICTIONARY"}, {360, handle + "0"}, {102, "}"},
+                {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "2.5"},
+                {1, "note"}});
+  };
+  auto dictionary = [](const std::string& handle, const std::string& owner,
+                       std::initializer_list<std::pair<std::string, std::string>> entries) {
+    std::string s = dxf({{0, "DICTIONARY"}, {5, handle}, {330, owner}, {100, "AcDbDictionary"}});
+    for (const auto& [name, target] : entries) s += dxf({{3, name}, {350, target}});
+    return s;
+  };
+  auto context = [](const std::string& handle, const std::string& owner, const std::string& is_default,
+                    const std::string& scale_handle) {
+    return dxf({{0, "ACDB_TEXTOBJECTCONTEXTDATA_CLASS"}, {5, handle}, {330, owner}, {100, "AcDbObjectContextData"},
+                {70, "4"}, {290, is_default}, {100, "AcDbAnnotScaleObjectContextData"}, {340, scale_handle}});
+  };
+  // Text 20: 1:1 and the default 1:50. Text 21: its manager entry has another name.
+  const std::string objects =
+      scale("E1", "1:50", "1.0", "50.0") + scale("E2", "1:1", "1.0", "1.0") +
+      dictionary("200", "20", {{"AcDbContextDataManager", "201"}}) +
+      dictionary("201", "200", {{"ACDB_ANNOTATIONSCALES", "202"}}) +
+      dictionary("202", "201", {{"*A1", "203"}, {"*A2", "204"}}) + context("203", "202", "0", "E2") +
+      context("204", "202", "1", "E1") + dictionary("210", "21", {{"SomethingElse", "211"}}) +
+      dictionary("211", "210", {{"ACDB_ANNOTATIONSCALES", "212"}}) + dictionary("212", "211", {{"*A1", "213"}}) +
+      context("213", "212", "1", "E1");
+  const std::string file = dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {0, "ENDSEC"},
+                                {0, "SECTION"}, {2, "ENTITIES"}}) +
+                           text("20") + text("21") + dxf({{0, "ENDSEC"}}) +
+                           file_with("0", objects).substr(file_with("0", "").find("0\nSECTION\n2\nOBJECTS"));
+  auto d = read_dxf_document(file);
+  ASSERT_TRUE(d) << d.error().message;
+  const doc::SharedEntity* first = d->model.find(doc::Handle{0x20});
+  const doc::SharedEntity* second = d->model.find(doc::Handle{0x21});
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ((*first)->common.anno_scales,
+            (std::vector<doc::AnnoScale>{{"1:50", 1, 50}, {"1:1", 1, 1}}));
+  EXPECT_TRUE((*second)->common.anno_scales.empty());
+}
+
 }  // namespace
 }  // namespace quodra::io
