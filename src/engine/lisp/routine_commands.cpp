@@ -321,6 +321,23 @@ void note_routine_use(Session& session, std::string_view name) {
   session.routine_uses[f->name] = session.routine_use_counter;
 }
 
+std::vector<Routine> recent_routines(const Session& session, std::size_t limit) {
+  auto use_of = [&](const engine::RoutineFile& f) {
+    auto it = session.routine_uses.find(f.name);
+    return it == session.routine_uses.end() ? std::uint64_t{0} : it->second;
+  };
+  std::vector<const engine::RoutineFile*> files;
+  for (const engine::RoutineFile& f : session.routines.routines) files.push_back(&f);
+  std::stable_sort(files.begin(), files.end(),
+                   [&](const engine::RoutineFile* a, const engine::RoutineFile* b) { return use_of(*a) > use_of(*b); });
+  std::vector<Routine> out;
+  for (const engine::RoutineFile* f : files) {
+    if (out.size() >= limit) break;
+    if (auto r = read_routine_file(f->text)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
 std::expected<LispRunReport, CommandError> run_routine(Session& session, const Routine& routine,
                                                        const std::vector<Json>& values) {
   LispHost& host = lisp_host();
@@ -404,23 +421,41 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
     return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
   if (engine::assistant_flag())
     return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));
+  for (const engine::DocumentSlot& d : session.documents)
+    if (d.assistant_turn) return std::unexpected(CommandError::message("Scrivel is working. Wait until it finishes."));
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   // The values are asked with the LISP input requests, as the user answers them; then
-  // the routine runs with them.
-  std::string source = "(list";
+  // the routine runs with them. The asks after an objects ask that got nothing are not
+  // asked: the answers end with that nil.
+  std::vector<std::pair<std::string, bool>> asks;  // the asking form, and whether it selects
+  bool objects_asked = false;
   for (const RoutineInput& in : routine->asks) {
     std::string prompt = in.label.empty() ? std::string(routine_kind_word(in.kind)) : in.label;
     if (in.default_json) prompt += " <" + *in.default_json + ">";
     prompt = lisp_string_literal(prompt + ": ");
     switch (in.kind) {
-      case RoutineInputKind::Integer: source += " (getint " + prompt + ")"; break;
-      case RoutineInputKind::Number: source += " (getreal " + prompt + ")"; break;
-      case RoutineInputKind::Text: source += " (getstring T " + prompt + ")"; break;
-      case RoutineInputKind::Point: source += " (getpoint " + prompt + ")"; break;
-      case RoutineInputKind::Objects: source += " (ssget)"; break;
+      case RoutineInputKind::Integer: asks.emplace_back("(getint " + prompt + ")", false); break;
+      case RoutineInputKind::Number: asks.emplace_back("(getreal " + prompt + ")", false); break;
+      case RoutineInputKind::Text: asks.emplace_back("(getstring T " + prompt + ")", false); break;
+      case RoutineInputKind::Point: asks.emplace_back("(getpoint " + prompt + ")", false); break;
+      case RoutineInputKind::Objects: {
+        // The user picks the objects; only the first such ask may take those selected
+        // before the routine was typed.
+        std::string form = "(progn";
+        if (objects_asked) form += " (sssetfirst nil nil)";
+        form += " (prompt " + lisp_string_literal((in.label.empty() ? "Select objects" : in.label) + "\n") +
+                ") (ssget))";
+        asks.emplace_back(std::move(form), true);
+        objects_asked = true;
+        break;
+      }
     }
   }
-  auto program = lisp_read_all(source + ")");
+  std::string source = "nil";
+  for (auto it = asks.rbegin(); it != asks.rend(); ++it)
+    source = it->second ? "((lambda (picked) (if picked (cons picked " + source + ") '(nil))) " + it->first + ")"
+                        : "(cons " + it->first + " " + source + ")";
+  auto program = lisp_read_all(source);
   if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));
   lisp_host().run_asking(session, std::move(*program), [routine = std::move(*routine)](Session& s, const LispRunReport& asked) {
     if (!asked.value) return;  // cancelled or failed: the run said why
@@ -431,7 +466,10 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
       const RoutineInput& in = routine.asks[i];
       if (in.kind == RoutineInputKind::Text && v == "" && in.default_json) v = nullptr;
       if (v.is_null() && in.default_json) v = Json::parse(*in.default_json, nullptr, false);
-      if (v.is_null() && in.kind == RoutineInputKind::Objects) v = "selection";
+      if (v.is_null() && in.kind == RoutineInputKind::Objects) {
+        engine::session_echo(s, "Nothing selected.");
+        return;
+      }
       values.push_back(std::move(v));
     }
     auto ran = run_routine(s, routine, values);

@@ -191,6 +191,67 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   EXPECT_EQ(line_count(), 1u);
 }
 
+TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "both"},
+                                        {"does", "counts two selections"},
+                                        {"asks", {{{"label", "Walls"}, {"kind", "objects"}},
+                                                  {{"label", "Doors"}, {"kind", "objects"}}}},
+                                        {"code", "(defun both (a b) (list (sslength a) (sslength b)))"}}));
+  doc::Handle a = line(0, 0, 10, 0), b = line(0, 5, 10, 5), c = line(0, 9, 10, 9);
+  // The first ask takes the objects selected before; the second always asks.
+  engine::set_selection(s, {a, b});
+  type("both");
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(s.running->name, "select");
+  pick(c, {5, 9});
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(last_echo(), "(2 1)");
+
+  // Nothing picked: the routine does not run.
+  engine::set_selection(s, {});
+  const std::size_t uses = s.routine_use_counter;
+  type("both");
+  enter();
+  EXPECT_EQ(last_echo(), "Nothing selected.");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(s.routine_use_counter, uses);
+}
+
+TEST_F(Routines, TypedRoutineWaitsForTheAssistant) {
+  ASSERT_TRUE(call("routine.keep", keep_mark()));
+  doc().assistant_turn.emplace();
+  auto refused = engine::submit_typed_line(s, "mark");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "Scrivel is working. Wait until it finishes.");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  doc().assistant_turn.reset();
+  type("mark");
+  EXPECT_TRUE(lisp_host().is_waiting(s));
+}
+
+TEST_F(Routines, RecentRoutinesPutTheLastUsedFirst) {
+  for (const char* name : {"alpha", "beta", "gamma"}) {
+    Json r = keep_mark(name);
+    r["code"] = std::string("(defun ") + name + " (at tag) tag)";
+    ASSERT_TRUE(call("routine.keep", r));
+  }
+  refresh_routines(s);
+  auto names = [&](std::size_t limit) {
+    std::vector<std::string> out;
+    for (const Routine& r : recent_routines(s, limit)) out.push_back(r.name);
+    return out;
+  };
+  EXPECT_EQ(names(10), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+  note_routine_use(s, "beta");
+  note_routine_use(s, "Alpha");
+  EXPECT_EQ(names(10), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+  note_routine_use(s, "gamma");
+  EXPECT_EQ(names(2), (std::vector<std::string>{"GAMMA", "ALPHA"}));
+  note_routine_use(s, "nosuch");
+  EXPECT_EQ(names(10), (std::vector<std::string>{"GAMMA", "ALPHA", "BETA"}));
+}
+
 TEST_F(Routines, BrokenFilesAreSkippedAndInlineCodeRuns) {
   fs::create_directories(folder);
   std::ofstream(folder / "broken.lsp") << ";; Quodra routine 1\n;; name: broken\n";
