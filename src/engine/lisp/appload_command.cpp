@@ -25,9 +25,6 @@ class AppLoadCommand final : public engine::InteractiveCommand {
   }
 
   StepResult input(engine::Session& session, const CommandInput& in) override {
-    // The file's own code runs while this command is the running one: what its COMMAND
-    // calls hand on arrives here and is refused, never read as another file name.
-    if (loading_) return std::unexpected(engine::CommandError::message("Commands can't run while APPLOAD loads a file."));
     if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
     const auto* typed = std::get_if<CommandInput::Text>(&in.v);
     if (!typed) return Step::Continue;
@@ -43,18 +40,15 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
     LispHost& host = lisp_host();
     host.keep_text(path, *source);
-    loading_ = true;
     auto loaded = host.run_text(session, *source, std::deque<LispValue>{});
-    loading_ = false;
     if (!loaded)
       engine::session_echo(session, loaded.error());
     else if (!loaded->error)  // a failing load has already said why
       engine::session_echo(session, path + " successfully loaded.");
+    // Done whatever the file's code left running: the session holds this command apart
+    // while its input runs, so that code's COMMAND calls start commands of their own.
     return Step::Done;
   }
-
- private:
-  bool loading_ = false;
 };
 
 }  // namespace

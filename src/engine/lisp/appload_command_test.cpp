@@ -1,7 +1,6 @@
 // APPLOAD typed at the command line: one file a run, its name trimmed and unquoted.
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -51,18 +50,17 @@ TEST_F(AppLoad, RefusalsAndFailures) {
   enter();
   EXPECT_FALSE(s.running.has_value());
 
-  // A load that fails says why and not that it succeeded; code that hands input to a
-  // command while the file loads never reaches APPLOAD as another file name.
+  // A load that fails says why and not that it succeeded; the file's code draws.
   const std::string bad = write("bad.lsp", "(car 1)");
-  const std::string again = write("again.lsp", "(command \"" + write("loop.lsp", "") + "\") (setq done 1)");
+  const std::string draws = write("draws.lsp", "(command \"line\" '(0 0) '(5 5) \"\") (setq done 1)");
   type("appload");
   type(bad);
   EXPECT_EQ(last_echo(), "; error: bad argument type: consp: 1");
   type("appload");
-  type(again);
-  EXPECT_EQ(last_echo(), again + " successfully loaded.");
-  EXPECT_EQ(std::count(s.history.begin(), s.history.end(), "Commands can't run while APPLOAD loads a file."), 1);
+  type(draws);
+  EXPECT_EQ(last_echo(), draws + " successfully loaded.");
   EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_count(), 1u);
   type("!done");
   EXPECT_EQ(last_echo(), "1");
 }
