@@ -1,4 +1,5 @@
 #include "engine/lisp/routine_commands.h"
+#include "engine/lisp/routine_run_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::lisp {
@@ -377,41 +379,6 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   return report;
 }
 
-namespace {
-
-std::string lisp_string_literal(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// One answer of the asking run as the JSON value the routine's input takes; none when
-// the user gave none.
-Json answer_json(const LispValue& v) {
-  switch (v.tag()) {
-    case LispTag::Int: return v.as_int();
-    case LispTag::Real: return v.as_real();
-    case LispTag::Str: return std::string(v.text());
-    case LispTag::Pickset: {
-      Json out = Json::array();
-      std::lock_guard guard(v.pickset().lock);
-      for (std::uint64_t h : v.pickset().handles) out.push_back(doc::handle_hex(doc::Handle{h}));
-      return out;
-    }
-    default:
-      if (auto p = lisp_value_to_point(v)) {
-        if (lisp_list_to_values(v).size() == 2) return Json::array({p->x, p->y});
-        return Json::array({p->x, p->y, p->z});
-      }
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {
   if (!session.routine_folder || word.empty() || word.size() > 24) return std::nullopt;
   refresh_routines(session);
@@ -424,63 +391,9 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
   for (const engine::DocumentSlot& d : session.documents)
     if (d.assistant_turn) return std::unexpected(CommandError::message("Scrivel is working. Wait until it finishes."));
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
-  // The values are asked with the LISP input requests, as the user answers them; then
-  // the routine runs with them. The asks after an objects ask that got nothing are not
-  // asked: the answers end with that nil.
-  std::vector<std::pair<std::string, bool>> asks;  // the asking form, and whether it selects
-  bool objects_asked = false;
-  for (const RoutineInput& in : routine->asks) {
-    std::string prompt = in.label.empty() ? std::string(routine_kind_word(in.kind)) : in.label;
-    if (in.default_json) prompt += " <" + *in.default_json + ">";
-    prompt = lisp_string_literal(prompt + ": ");
-    switch (in.kind) {
-      case RoutineInputKind::Integer: asks.emplace_back("(getint " + prompt + ")", false); break;
-      case RoutineInputKind::Number: asks.emplace_back("(getreal " + prompt + ")", false); break;
-      case RoutineInputKind::Text: asks.emplace_back("(getstring T " + prompt + ")", false); break;
-      case RoutineInputKind::Point: asks.emplace_back("(getpoint " + prompt + ")", false); break;
-      case RoutineInputKind::Objects: {
-        // The user picks the objects; only the first such ask may take those selected
-        // before the routine was typed.
-        std::string form = "(progn";
-        if (objects_asked) form += " (sssetfirst nil nil)";
-        form += " (prompt " + lisp_string_literal((in.label.empty() ? "Select objects" : in.label) + "\n") +
-                ") (ssget))";
-        asks.emplace_back(std::move(form), true);
-        objects_asked = true;
-        break;
-      }
-    }
-  }
-  std::string source = "nil";
-  for (auto it = asks.rbegin(); it != asks.rend(); ++it)
-    source = it->second ? "((lambda (picked) (if picked (cons picked " + source + ") '(nil))) " + it->first + ")"
-                        : "(cons " + it->first + " " + source + ")";
-  auto program = lisp_read_all(source);
-  if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));
-  lisp_host().run_asking(session, std::move(*program), [routine = std::move(*routine)](Session& s, const LispRunReport& asked) {
-    if (!asked.value) return;  // cancelled or failed: the run said why
-    std::vector<Json> values;
-    std::vector<LispValue> answers = lisp_list_to_values(*asked.value);
-    for (std::size_t i = 0; i < routine.asks.size() && i < answers.size(); ++i) {
-      Json v = answer_json(answers[i]);
-      const RoutineInput& in = routine.asks[i];
-      if (in.kind == RoutineInputKind::Text && v == "" && in.default_json) v = nullptr;
-      if (v.is_null() && in.default_json) v = Json::parse(*in.default_json, nullptr, false);
-      if (v.is_null() && in.kind == RoutineInputKind::Objects) {
-        engine::session_echo(s, "Nothing selected.");
-        return;
-      }
-      values.push_back(std::move(v));
-    }
-    auto ran = run_routine(s, routine, values);
-    if (!ran) {
-      engine::session_echo(s, ran.error().text());
-      return;
-    }
-    note_routine_use(s, routine.name);
-    if (ran->value)
-      if (std::string shown = lisp_value_to_text(*ran->value, true); !shown.empty()) engine::session_echo(s, shown);
-  });
+  auto started = engine::start_prepared_command(session, "routine.run",
+                                                new_routine_run_command(new_routine_run(std::move(*routine))), word);
+  if (!started) return std::unexpected(started.error());
   return std::expected<void, CommandError>{};
 }
 

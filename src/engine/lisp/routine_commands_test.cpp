@@ -175,9 +175,9 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   ASSERT_TRUE(call("routine.keep", mark));
   const std::size_t steps = undo_steps();
   type("Mark");
-  EXPECT_EQ(engine::prompt_line(s), "Start: ");
+  EXPECT_EQ(engine::prompt_line(s), "MARK Start:");
   click(1, 2);
-  EXPECT_EQ(engine::prompt_line(s), "Tag <\"T1\">: ");
+  EXPECT_EQ(engine::prompt_line(s), "MARK Tag <T1>:");
   type("");
   EXPECT_EQ(line_count(), 1u);
   EXPECT_EQ(last_echo(), "\"made T1\"") << "Enter takes the default";
@@ -187,8 +187,25 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   // Esc at a question runs nothing.
   type("mark");
   engine::handle_escape(s);
-  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(line_count(), 1u);
+
+  // Numbers are checked as typed; a bad one leaves the question up.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "times"},
+                                        {"does", "multiplies"},
+                                        {"asks", {{{"label", "Count"}, {"kind", "integer"}},
+                                                  {{"label", "Scale"}, {"kind", "number"}}}},
+                                        {"code", "(defun times (n x) (* n x))"}}));
+  type("times");
+  type("2.5");
+  EXPECT_EQ(last_echo(), "Requires an integer.");
+  type("3");
+  type("abc");
+  EXPECT_EQ(last_echo(), "Requires a number.");
+  EXPECT_TRUE(s.running.has_value());
+  type("1.5");
+  EXPECT_EQ(last_echo(), "4.5");
+  EXPECT_FALSE(s.running.has_value());
 }
 
 TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
@@ -202,7 +219,8 @@ TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
   engine::set_selection(s, {a, b});
   type("both");
   ASSERT_TRUE(s.running.has_value());
-  EXPECT_EQ(s.running->name, "select");
+  EXPECT_EQ(s.running->name, "routine.run");
+  EXPECT_EQ(engine::prompt_line(s), "BOTH Doors:");
   pick(c, {5, 9});
   enter();
   EXPECT_FALSE(s.running.has_value());
@@ -212,9 +230,10 @@ TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
   engine::set_selection(s, {});
   const std::size_t uses = s.routine_use_counter;
   type("both");
+  EXPECT_EQ(engine::prompt_line(s), "BOTH Walls:");
   enter();
   EXPECT_EQ(last_echo(), "Nothing selected.");
-  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(s.routine_use_counter, uses);
 }
 
@@ -227,7 +246,7 @@ TEST_F(Routines, TypedRoutineWaitsForTheAssistant) {
   EXPECT_FALSE(lisp_host().is_waiting(s));
   doc().assistant_turn.reset();
   type("mark");
-  EXPECT_TRUE(lisp_host().is_waiting(s));
+  EXPECT_TRUE(s.running.has_value());
 }
 
 TEST_F(Routines, RecentRoutinesPutTheLastUsedFirst) {
