@@ -384,7 +384,7 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
   refresh_routines(session);
   std::optional<Routine> routine = find_routine(session, word);
   if (!routine) return std::nullopt;
-  if (session.routine_running)
+  if (session.routine_running || session.lisp_running)
     return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
   if (engine::assistant_flag())
     return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));

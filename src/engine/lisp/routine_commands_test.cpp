@@ -237,7 +237,7 @@ TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
   EXPECT_EQ(s.routine_use_counter, uses);
 }
 
-TEST_F(Routines, TypedRoutineWaitsForTheAssistant) {
+TEST_F(Routines, TypedRoutineRefusals) {
   ASSERT_TRUE(call("routine.keep", keep_mark()));
   doc().assistant_turn.emplace();
   auto refused = engine::submit_typed_line(s, "mark");
@@ -245,6 +245,11 @@ TEST_F(Routines, TypedRoutineWaitsForTheAssistant) {
   EXPECT_EQ(refused.error().text(), "Scrivel is working. Wait until it finishes.");
   EXPECT_FALSE(lisp_host().is_waiting(s));
   doc().assistant_turn.reset();
+  // Nor from inside a LISP evaluation.
+  type("(command \"mark\")");
+  ASSERT_GE(s.history.size(), 2u);
+  EXPECT_EQ(s.history[s.history.size() - 2], "A kept routine cannot run inside another routine.");
+  EXPECT_FALSE(s.running.has_value());
   type("mark");
   EXPECT_TRUE(s.running.has_value());
 }
