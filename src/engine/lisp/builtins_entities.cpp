@@ -697,12 +697,12 @@ LispBuiltinResult bi_ssadd(LispContext& ctx, Args& a) {
   if (a.empty()) return new_set(ctx, {});
   auto h = ename_arg(a[0]);
   if (!h) return std::unexpected(h.error());
-  if (!find_entity(ctx, *h)) return LispValue();
   if (a.size() == 1) return new_set(ctx, {*h});
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   {
     std::lock_guard guard((*s)->lock);
+    lisp_charge_work((*s)->handles.size());
     if (std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end()) (*s)->handles.push_back(*h);
   }
   return a[1];
@@ -715,9 +715,8 @@ LispBuiltinResult bi_ssdel(LispContext&, Args& a) {
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   std::lock_guard guard((*s)->lock);
-  auto it = std::find((*s)->handles.begin(), (*s)->handles.end(), *h);
-  if (it == (*s)->handles.end()) return LispValue();
-  (*s)->handles.erase(it);
+  lisp_charge_work((*s)->handles.size());
+  if (std::erase((*s)->handles, *h) == 0) return LispValue();
   return a[1];
 }
 
@@ -733,7 +732,7 @@ LispBuiltinResult bi_ssname(LispContext&, Args& a) {
   LISP_ARITY(a, 2, 2);
   auto s = set_arg(a[0]);
   if (!s) return std::unexpected(s.error());
-  if (!a[1].is_number()) return bad_type("fixnump", a[1]);
+  if (!a[1].is_number()) return bad_type("numberp", a[1]);
   double i = a[1].number();
   std::lock_guard guard((*s)->lock);
   if (!(i >= 0) || i >= static_cast<double>((*s)->handles.size())) return LispValue();
@@ -747,6 +746,7 @@ LispBuiltinResult bi_ssmemb(LispContext&, Args& a) {
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   std::lock_guard guard((*s)->lock);
+  lisp_charge_work((*s)->handles.size());
   return std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end() ? LispValue() : a[0];
 }
 

@@ -157,6 +157,30 @@ TEST_F(Ssget, BadArgumentsAndFiltersGiveTheirMessages) {
   EXPECT_EQ(count("(ssget \"W\" '(1000 1000) '(1001 1001) '((-4 . \"<OR\")))"), "error: bad ssget filter: no OR>");
 }
 
+TEST_F(Ssget, SetsAreSharedAndIndexed) {
+  struct Case {
+    const char* expr;
+    const char* want;
+  } cases[] = {
+      {"(sslength (ssadd))", "0"},
+      {"(setq a (ssget \"X\") b a) (ssdel (ssname a 0) b) (sslength a)", "6"},
+      {"(setq a (ssadd (entlast))) (eq (ssadd (entlast) a) a)", "T"},
+      {"(setq a (ssadd (entlast))) (ssadd (entlast) a) (sslength a)", "1"},
+      {"(setq a (ssadd (entlast))) (ssdel (ssname (ssget \"X\") 0) a)", "nil"},
+      {"(setq a (ssget \"X\")) (eq (ssname a 1.9) (ssname a 1))", "T"},
+      {"(setq a (ssget \"X\")) (list (ssname a -1) (ssname a 7))", "(nil nil)"},
+      {"(ssname (ssget \"X\") 'one)", "error: bad argument type: numberp: ONE"},
+      {"(ssname 'one 'two)", "error: bad argument type: lselsetp: ONE"},
+  };
+  for (const Case& c : cases) {
+    auto r = call("lisp", engine::Json{{"code", c.expr}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->contains("value") ? (*r)["value"].get<std::string>() : "error: " + (*r)["error"].get<std::string>(),
+              c.want)
+        << c.expr;
+  }
+}
+
 TEST_F(Ssget, WithNothingSelectedAsksForObjects) {
   type("(setq picked (ssget '((0 . \"LINE\"))))");
   ASSERT_TRUE(s.running.has_value());
