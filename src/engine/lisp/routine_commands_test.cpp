@@ -190,6 +190,12 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(line_count(), 1u);
 
+  // A routine that asks nothing runs as it is typed.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "hello"}, {"does", "greets"}, {"code", "(defun hello () \"hi\")"}}));
+  type("hello");
+  EXPECT_EQ(last_echo(), "\"hi\"");
+  EXPECT_FALSE(s.running.has_value());
+
   // Numbers are checked as typed; a bad one leaves the question up.
   ASSERT_TRUE(call("routine.keep", Json{{"name", "times"},
                                         {"does", "multiplies"},
