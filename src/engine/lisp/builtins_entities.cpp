@@ -16,6 +16,10 @@
 #include "engine/lisp/builtins_strings.h"
 #include "engine/helpers/block_references.h"
 #include "engine/lisp/printer.h"
+#include "engine/lisp/ssget_filter.h"
+#include "engine/pick/area_select.h"
+#include "engine/pick/picking.h"
+#include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "io/dxf_read/entity_record.h"
@@ -263,104 +267,15 @@ doc::Space new_entity_space(const engine::DocumentSlot& d) {
 
 // --- selection filters -----------------------------------------------------------------
 
-std::vector<LispValue> entity_items(LispContext& ctx, const doc::Entity& e) {
-  engine::DocumentSlot* d = slot(ctx);
-  auto tp = entity_pairs(*d->drawing, e);
-  if (!tp) return {};
+// What a filter looks at: the type, then the entity's groups as ENTGET gives them, but
+// without its name (-1) and space (410) groups.
+std::vector<LispValue> filter_data_list(const doc::Drawing& d, const doc::Entity& e) {
+  auto tp = entity_pairs(d, e);
+  if (!tp) return {lisp_cons(LispValue::integer(8), lisp_string_value(e.common.layer))};
   convert_angles(tp->first, tp->second, kDegToRad);
   std::vector<LispValue> items{lisp_cons(LispValue::integer(0), lisp_string_value(tp->first))};
   for (LispValue& v : pairs_to_items(tp->second)) items.push_back(std::move(v));
-  std::optional<doc::Space> space = doc::space_of_entity(*d->drawing, e.handle);
-  std::string space_name = space && !space->is_model() ? std::get<doc::Space::Paper>(space->v).layout : "Model";
-  items.push_back(lisp_cons(LispValue::integer(410), lisp_string_value(space_name)));
   return items;
-}
-
-bool compare_values(const LispValue& have, const LispValue& want, std::string_view op) {
-  if (op == "*") return true;
-  if (have.tag() == LispTag::Str && want.tag() == LispTag::Str) {
-    if (op == "=" ) return lisp_wcmatch_text(base::ascii_to_upper(have.text()), base::ascii_to_upper(want.text()));
-    if (op == "!=" || op == "/=" || op == "<>")
-      return !lisp_wcmatch_text(base::ascii_to_upper(have.text()), base::ascii_to_upper(want.text()));
-    return false;
-  }
-  if (have.is_number() && want.is_number()) {
-    double a = have.number(), b = want.number();
-    if (op == "=") return a == b;
-    if (op == "!=" || op == "/=" || op == "<>") return a != b;
-    if (op == "<") return a < b;
-    if (op == "<=") return a <= b;
-    if (op == ">") return a > b;
-    if (op == ">=") return a >= b;
-    return false;
-  }
-  if (have.is_list() && want.is_list()) {
-    auto p = lisp_value_to_point(have), q = lisp_value_to_point(want);
-    if (!p || !q) return false;
-    if (op == "=") return p->x == q->x && p->y == q->y && (!q->has_z || p->z == q->z);
-    if (op == "!=" || op == "/=" || op == "<>") return !(p->x == q->x && p->y == q->y && (!q->has_z || p->z == q->z));
-    return false;
-  }
-  return false;
-}
-
-// One filter item against the entity's items: a (code . value) test, with an operator
-// from a (-4 . "op") item in front of it.
-bool item_matches(const std::vector<LispValue>& items, const LispValue& test, std::string_view op) {
-  int code = test.cons().car.as_int();
-  const LispValue& want = test.cons().cdr;
-  for (const LispValue& it : items) {
-    if (it.cons().car.as_int() != code) continue;
-    if (compare_values(it.cons().cdr, want, op)) return true;
-  }
-  // A missing layer, colour or linetype group means the entity's own default.
-  if (code == 62 && want.is_number() && op == "=")
-    return std::none_of(items.begin(), items.end(), [](const LispValue& i) { return i.cons().car.as_int() == 62; }) &&
-           want.number() == 256;
-  return false;
-}
-
-struct Filter {
-  std::vector<LispValue> items;  // (code . value) lists
-};
-
-// Evaluates items[pos...] up to the end of the current group; nested -4 groups recurse
-// (bounded by the list's length, which the caller limits).
-std::expected<bool, LispError> eval_group(const std::vector<LispValue>& f, std::size_t& pos, const std::vector<LispValue>& items,
-                                          std::string_view group, int depth) {
-  if (depth > 64) return std::unexpected(LispError{"bad ssget list", false});
-  std::vector<bool> results;
-  std::string op = "=";
-  while (pos < f.size()) {
-    const LispValue& it = f[pos++];
-    int code = it.cons().car.as_int();
-    if (code == -4) {
-      std::string o = base::ascii_to_upper(base::trim_ascii(it.cons().cdr.text()));
-      if (o.starts_with("<") && o.size() > 1 && std::isalpha(static_cast<unsigned char>(o[1]))) {
-        auto r = eval_group(f, pos, items, o.substr(1), depth + 1);
-        if (!r) return r;
-        results.push_back(*r);
-        continue;
-      }
-      if (o.size() > 1 && o.ends_with(">") && std::isalpha(static_cast<unsigned char>(o[0]))) {
-        if (o.substr(0, o.size() - 1) != group) return std::unexpected(LispError{"bad ssget list", false});
-        break;
-      }
-      op = std::move(o);
-      continue;
-    }
-    results.push_back(item_matches(items, it, op));
-    op = "=";
-  }
-  if (group == "OR") return std::any_of(results.begin(), results.end(), [](bool b) { return b; });
-  if (group == "XOR") return results.size() == 2 && results[0] != results[1];
-  if (group == "NOT") return results.size() == 1 && !results[0];
-  return std::all_of(results.begin(), results.end(), [](bool b) { return b; });
-}
-
-std::expected<bool, LispError> filter_matches(const std::vector<LispValue>& filter, const std::vector<LispValue>& items) {
-  std::size_t pos = 0;
-  return eval_group(filter, pos, items, "AND", 0);
 }
 
 LispValue new_set(LispContext& ctx, std::vector<std::uint64_t> handles) {
@@ -599,58 +514,182 @@ LispBuiltinResult bi_handent(LispContext& ctx, Args& a) {
   return LispValue::ename(h->value);
 }
 
-// SSGET: "X" (the whole drawing), "L" (the last entity), "P" (the previous selection),
-// "I" or no mode (the current selection, since a routine run from a script has no user
-// to pick), each narrowed by an optional filter list.
-LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
-  LISP_ARITY(a, 0, 3);
-  engine::DocumentSlot* d = slot(ctx);
-  std::string mode;
-  std::optional<LispValue> filter;
-  for (const LispValue& v : a) {
-    if (v.tag() == LispTag::Str && mode.empty() && !filter)
-      mode = base::ascii_to_upper(v.text());
-    else if (v.is_list() && lisp_is_proper_list(v) && lisp_car(v).is_list())
-      filter = v;
-    else if (!v.is_nil() && !v.is_list())
-      return bad_type("stringp", v);
+namespace {
+
+// The arguments SSGET is applied to again while the selection it started goes on:
+// the previous selection, with a marker holding the picks waited for and the previous
+// selection from before, which comes back when the user selects nothing.
+constexpr std::string_view kSsgetWaitMarker = ":SSGET-PICKING";
+constexpr std::int32_t kSsgetMaxWaits = 100000;
+
+struct SelectionWait {
+  std::int32_t waits = 0;
+  LispValue saved;  // an unnumbered set
+};
+
+std::optional<SelectionWait> wait_marker(const std::vector<LispValue>& positional) {
+  for (const LispValue& v : positional) {
+    std::vector<LispValue> parts = v.is_list() && lisp_is_proper_list(v) ? lisp_list_to_values(v) : std::vector<LispValue>{};
+    if (parts.size() == 3 && lisp_is_symbol(parts[0], kSsgetWaitMarker) && parts[1].tag() == LispTag::Int &&
+        parts[2].tag() == LispTag::Pickset)
+      return SelectionWait{parts[1].as_int(), parts[2]};
   }
-  if (mode.starts_with("_")) mode.erase(0, 1);
-  if (!d || !d->drawing) return LispValue();
-  std::vector<std::uint64_t> candidates;
-  if (mode == "X") {
-    candidates = entity_order(ctx);
+  return std::nullopt;
+}
+
+LispBuiltinResult suspend_for_selection(LispContext& ctx, SelectionWait wait, const std::optional<LispValue>& filter) {
+  std::vector<LispValue> again{
+      lisp_string_value("P"),
+      lisp_list_from_values({lisp_make_symbol(kSsgetWaitMarker), LispValue::integer(wait.waits), wait.saved})};
+  if (filter) again.push_back(*filter);
+  return LispOutcome::SuspendThenApply{LispCommandPause{}, std::move(again),
+                                       lisp_symbol_value(ctx.interp, lisp_make_symbol("SSGET"))};
+}
+
+std::vector<geom::Vec2> points_of(const LispValue& list) {
+  std::vector<geom::Vec2> out;
+  if (!list.is_list()) return out;
+  for (const LispValue& v : lisp_list_to_values(list))
+    if (auto p = lisp_value_to_point(v)) out.push_back({p->x, p->y});
+  return out;
+}
+
+// The layout's own stored name (it outlives the call); none: model space.
+engine::SpaceRef selection_space(const engine::Session& s, const doc::Drawing& d) {
+  std::optional<std::string> layout = engine::current_space(s);
+  if (!layout) return std::nullopt;
+  for (const doc::DrawingLayout& l : d.layouts)
+    if (l.name == *layout) return std::string_view(l.name);
+  return std::nullopt;
+}
+
+}  // namespace
+
+// SSGET [mode] [points ...] [filter]: objects by mode (the selection, a pick at a point,
+// window, crossing, fence, polygons, last, previous, all) or, with nothing selected and
+// no point, by a selection the user makes; then kept when they pass the filter list.
+LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
+  std::vector<LispValue> rest(a.begin(), a.end());
+  std::string mode;
+  bool has_mode = false;
+  if (!rest.empty() && rest.front().tag() == LispTag::Str) {
+    std::string_view m = rest.front().text();
+    while (!m.empty() && (m.front() == '+' || m.front() == '.' || m.front() == ':' || m.front() == '_')) m.remove_prefix(1);
+    mode = base::ascii_to_upper(m);
+    has_mode = true;
+    rest.erase(rest.begin());
+  }
+  std::optional<LispValue> filter;
+  if (!rest.empty() && rest.back().is_list()) {
+    const LispValue first = lisp_car(rest.back());
+    if (first.is_list() && lisp_car(first).is_number() && !lisp_value_to_point(first)) {
+      filter = rest.back();
+      rest.pop_back();
+    }
+  }
+  engine::Session* s = ctx.session;
+  engine::DocumentSlot* d = slot(ctx);
+  const doc::Drawing* drawing = d && d->drawing ? d->drawing.get() : nullptr;
+
+  std::uint64_t count = 0;
+  if (mode != "I" && mode != "P" && drawing) {
+    count = drawing->model.count();
+    for (const doc::DrawingLayout& l : drawing->layouts) count += l.entities.count();
+  }
+  auto to_values = [](const std::vector<doc::Handle>& hs) {
+    std::vector<std::uint64_t> out;
+    for (doc::Handle h : hs) out.push_back(h.value);
+    return out;
+  };
+  auto point_arg = [&](std::size_t i) -> std::expected<LispPoint, LispError> {
+    auto p = lisp_value_to_point(rest[i]);
+    if (!p) return std::unexpected(lisp_bad_argument_error("2D/3D point", rest[i]));
+    return *p;
+  };
+
+  std::vector<std::uint64_t> handles;
+  if (!has_mode || mode == "A" || mode == "S") {
+    if (d && !d->selection.empty()) {
+      handles = to_values(d->selection);
+    } else if (!rest.empty()) {
+      auto p = point_arg(0);
+      if (!p) return std::unexpected(p.error());
+      if (!drawing) return LispValue();
+      const double per_pixel = engine::current_view(*d).height / std::max(s->canvas_height, 1.0);
+      const double radius = std::max(s->settings.pickbox, 1.0) * per_pixel;
+      if (auto h = engine::hit_test_point(*drawing, selection_space(*s, *drawing), p->x, p->y, radius))
+        handles.push_back(h->value);
+    } else {
+      if (!s) return LispValue();
+      if (s->running) return LispValue();
+      if (auto started = engine::start_command(*s, "select"); !started)
+        return fail(started.error().text());
+      // The previous selection is what the user selects now, nothing included.
+      auto* saved = new LispSelectionSet;
+      if (engine::DocumentSlot* now = slot(ctx)) {
+        for (doc::Handle h : now->previous_selection) saved->handles.push_back(h.value);
+        now->previous_selection.clear();
+      }
+      return suspend_for_selection(ctx, {0, LispValue::adopt(LispTag::Pickset, saved)}, filter);
+    }
+  } else if (mode == "W" || mode == "C") {
+    if (rest.size() < 2) return fail("too few arguments");
+    auto p0 = point_arg(0);
+    if (!p0) return std::unexpected(p0.error());
+    auto p1 = point_arg(1);
+    if (!p1) return std::unexpected(p1.error());
+    if (!drawing) return LispValue();
+    geom::Extents box;
+    for (const LispPoint& p : {*p0, *p1})
+      if (std::isfinite(p.x) && std::isfinite(p.y)) box.add(geom::Vec2{p.x, p.y});
+    handles = to_values(engine::select_entities_in_box(*drawing, selection_space(*s, *drawing), box, mode == "C"));
+  } else if (mode == "F" || mode == "WP" || mode == "CP") {
+    if (!drawing) return LispValue();
+    std::vector<geom::Vec2> pts = rest.empty() ? std::vector<geom::Vec2>{} : points_of(rest.front());
+    const engine::SpaceRef space = selection_space(*s, *drawing);
+    handles = to_values(mode == "F" ? engine::select_entities_by_fence(*drawing, space, pts)
+                                    : engine::select_by_polygon(*drawing, space, pts, mode == "CP"));
+  } else if (mode == "I") {
+    if (d) handles = to_values(d->selection);
+  } else if (mode == "P") {
+    // Applied again after a selection SSGET started: wait while that selection goes on.
+    std::optional<SelectionWait> wait = wait_marker(rest);
+    if (wait && s && s->running && s->running->name == "select") {
+      if (wait->waits < kSsgetMaxWaits) return suspend_for_selection(ctx, {wait->waits + 1, wait->saved}, filter);
+      engine::cancel_command(*s);
+    }
+    if (d) handles = to_values(d->previous_selection);
+    if (wait && d && handles.empty()) {
+      LispSelectionSet& before = wait->saved.pickset();
+      std::lock_guard guard(before.lock);
+      for (std::uint64_t h : before.handles) d->previous_selection.push_back(doc::Handle{h});
+    }
   } else if (mode == "L") {
     const auto& order = entity_order(ctx);
-    if (!order.empty()) candidates.push_back(order.back());
-  } else if (mode == "P") {
-    for (doc::Handle h : d->previous_selection) candidates.push_back(h.value);
-  } else if (mode.empty() || mode == "I") {
-    for (doc::Handle h : d->selection) candidates.push_back(h.value);
+    if (!order.empty()) handles.push_back(order.back());
+  } else if (mode == "X") {
+    if (drawing) {
+      drawing->model.for_each([&](const doc::Entity& e) { handles.push_back(e.handle.value); });
+      for (const doc::DrawingLayout& l : drawing->layouts)
+        l.entities.for_each([&](const doc::Entity& e) { handles.push_back(e.handle.value); });
+    }
   } else {
-    return fail("bad ssget mode string: " + mode);
+    return fail("bad argument value: ssget mode " + mode);
   }
-  std::vector<LispValue> filter_items;
+
+  lisp_charge_work(count);
   if (filter) {
-    for (LispValue& it : lisp_list_to_values(*filter)) {
-      if (!it.is_list() || it.cons().car.tag() != LispTag::Int) return fail("bad ssget list");
-      filter_items.push_back(std::move(it));
-    }
+    lisp_charge_work(handles.size() > UINT64_MAX / 100 ? UINT64_MAX : 100 * handles.size());
+    if (!drawing) return fail(engine::CommandError::no_active_document().text());
+    auto parsed = parse_ssget_filter(*filter);
+    if (!parsed) return std::unexpected(parsed.error());
+    std::erase_if(handles, [&](std::uint64_t h) {
+      const doc::SharedEntity* e = doc::entity_by_handle(*drawing, doc::Handle{h});
+      return !e || !ssget_filter_test(filter_data_list(*drawing, **e), *parsed);
+    });
   }
-  std::vector<std::uint64_t> kept;
-  for (std::uint64_t h : candidates) {
-    const doc::SharedEntity* e = doc::entity_by_handle(*d->drawing, doc::Handle{h});
-    if (!e) continue;
-    if (!filter_items.empty()) {
-      lisp_charge_work(16 * 64);
-      auto m = filter_matches(filter_items, entity_items(ctx, **e));
-      if (!m) return std::unexpected(m.error());
-      if (!*m) continue;
-    }
-    kept.push_back(h);
-  }
-  if (kept.empty()) return LispValue();
-  return new_set(ctx, std::move(kept));
+  if (handles.empty()) return LispValue();
+  return new_set(ctx, std::move(handles));
 }
 
 LispBuiltinResult bi_ssadd(LispContext& ctx, Args& a) {
@@ -658,12 +697,12 @@ LispBuiltinResult bi_ssadd(LispContext& ctx, Args& a) {
   if (a.empty()) return new_set(ctx, {});
   auto h = ename_arg(a[0]);
   if (!h) return std::unexpected(h.error());
-  if (!find_entity(ctx, *h)) return LispValue();
   if (a.size() == 1) return new_set(ctx, {*h});
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   {
     std::lock_guard guard((*s)->lock);
+    lisp_charge_work((*s)->handles.size());
     if (std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end()) (*s)->handles.push_back(*h);
   }
   return a[1];
@@ -676,9 +715,8 @@ LispBuiltinResult bi_ssdel(LispContext&, Args& a) {
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   std::lock_guard guard((*s)->lock);
-  auto it = std::find((*s)->handles.begin(), (*s)->handles.end(), *h);
-  if (it == (*s)->handles.end()) return LispValue();
-  (*s)->handles.erase(it);
+  lisp_charge_work((*s)->handles.size());
+  if (std::erase((*s)->handles, *h) == 0) return LispValue();
   return a[1];
 }
 
@@ -694,7 +732,7 @@ LispBuiltinResult bi_ssname(LispContext&, Args& a) {
   LISP_ARITY(a, 2, 2);
   auto s = set_arg(a[0]);
   if (!s) return std::unexpected(s.error());
-  if (!a[1].is_number()) return bad_type("fixnump", a[1]);
+  if (!a[1].is_number()) return bad_type("numberp", a[1]);
   double i = a[1].number();
   std::lock_guard guard((*s)->lock);
   if (!(i >= 0) || i >= static_cast<double>((*s)->handles.size())) return LispValue();
@@ -708,6 +746,7 @@ LispBuiltinResult bi_ssmemb(LispContext&, Args& a) {
   auto s = set_arg(a[1]);
   if (!s) return std::unexpected(s.error());
   std::lock_guard guard((*s)->lock);
+  lisp_charge_work((*s)->handles.size());
   return std::find((*s)->handles.begin(), (*s)->handles.end(), *h) == (*s)->handles.end() ? LispValue() : a[0];
 }
 

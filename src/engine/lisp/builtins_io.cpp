@@ -1,5 +1,6 @@
 // Printing to the pending output, text files (read whole at OPEN, written at CLOSE),
 // FINDFILE, LOAD and AUTOLOAD.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -75,6 +76,17 @@ bool can_write_path(const std::string& path) {
 }
 
 }  // namespace
+
+bool is_lsp_file_name(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::size_t slash = p.rfind('/');
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name.empty() || name == "..") return false;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return base::ascii_iequal(name.substr(dot + 1), "lsp");
+}
 
 std::optional<std::string> read_lisp_source(const std::string& path) {
   auto bytes = engine::read_file_unless_assistant(path, engine::kTextFileLimit);

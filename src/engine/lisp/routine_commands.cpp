@@ -1,4 +1,5 @@
 #include "engine/lisp/routine_commands.h"
+#include "engine/lisp/routine_run_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/reader.h"
+#include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::lisp {
@@ -321,6 +323,23 @@ void note_routine_use(Session& session, std::string_view name) {
   session.routine_uses[f->name] = session.routine_use_counter;
 }
 
+std::vector<Routine> recent_routines(const Session& session, std::size_t limit) {
+  auto use_of = [&](const engine::RoutineFile& f) {
+    auto it = session.routine_uses.find(f.name);
+    return it == session.routine_uses.end() ? std::uint64_t{0} : it->second;
+  };
+  std::vector<const engine::RoutineFile*> files;
+  for (const engine::RoutineFile& f : session.routines.routines) files.push_back(&f);
+  std::stable_sort(files.begin(), files.end(),
+                   [&](const engine::RoutineFile* a, const engine::RoutineFile* b) { return use_of(*a) > use_of(*b); });
+  std::vector<Routine> out;
+  for (const engine::RoutineFile* f : files) {
+    if (out.size() >= limit) break;
+    if (auto r = read_routine_file(f->text)) out.push_back(std::move(*r));
+  }
+  return out;
+}
+
 std::expected<LispRunReport, CommandError> run_routine(Session& session, const Routine& routine,
                                                        const std::vector<Json>& values) {
   LispHost& host = lisp_host();
@@ -360,89 +379,21 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   return report;
 }
 
-namespace {
-
-std::string lisp_string_literal(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// One answer of the asking run as the JSON value the routine's input takes; none when
-// the user gave none.
-Json answer_json(const LispValue& v) {
-  switch (v.tag()) {
-    case LispTag::Int: return v.as_int();
-    case LispTag::Real: return v.as_real();
-    case LispTag::Str: return std::string(v.text());
-    case LispTag::Pickset: {
-      Json out = Json::array();
-      std::lock_guard guard(v.pickset().lock);
-      for (std::uint64_t h : v.pickset().handles) out.push_back(doc::handle_hex(doc::Handle{h}));
-      return out;
-    }
-    default:
-      if (auto p = lisp_value_to_point(v)) {
-        if (lisp_list_to_values(v).size() == 2) return Json::array({p->x, p->y});
-        return Json::array({p->x, p->y, p->z});
-      }
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {
   if (!session.routine_folder || word.empty() || word.size() > 24) return std::nullopt;
   refresh_routines(session);
   std::optional<Routine> routine = find_routine(session, word);
   if (!routine) return std::nullopt;
-  if (session.routine_running)
+  if (session.routine_running || session.lisp_running)
     return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
   if (engine::assistant_flag())
     return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));
+  for (const engine::DocumentSlot& d : session.documents)
+    if (d.assistant_turn) return std::unexpected(CommandError::message("Scrivel is working. Wait until it finishes."));
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
-  // The values are asked with the LISP input requests, as the user answers them; then
-  // the routine runs with them.
-  std::string source = "(list";
-  for (const RoutineInput& in : routine->asks) {
-    std::string prompt = in.label.empty() ? std::string(routine_kind_word(in.kind)) : in.label;
-    if (in.default_json) prompt += " <" + *in.default_json + ">";
-    prompt = lisp_string_literal(prompt + ": ");
-    switch (in.kind) {
-      case RoutineInputKind::Integer: source += " (getint " + prompt + ")"; break;
-      case RoutineInputKind::Number: source += " (getreal " + prompt + ")"; break;
-      case RoutineInputKind::Text: source += " (getstring T " + prompt + ")"; break;
-      case RoutineInputKind::Point: source += " (getpoint " + prompt + ")"; break;
-      case RoutineInputKind::Objects: source += " (ssget)"; break;
-    }
-  }
-  auto program = lisp_read_all(source + ")");
-  if (!program) return std::unexpected(CommandError::message("; error: " + program.error().message));
-  lisp_host().run_asking(session, std::move(*program), [routine = std::move(*routine)](Session& s, const LispRunReport& asked) {
-    if (!asked.value) return;  // cancelled or failed: the run said why
-    std::vector<Json> values;
-    std::vector<LispValue> answers = lisp_list_to_values(*asked.value);
-    for (std::size_t i = 0; i < routine.asks.size() && i < answers.size(); ++i) {
-      Json v = answer_json(answers[i]);
-      const RoutineInput& in = routine.asks[i];
-      if (in.kind == RoutineInputKind::Text && v == "" && in.default_json) v = nullptr;
-      if (v.is_null() && in.default_json) v = Json::parse(*in.default_json, nullptr, false);
-      if (v.is_null() && in.kind == RoutineInputKind::Objects) v = "selection";
-      values.push_back(std::move(v));
-    }
-    auto ran = run_routine(s, routine, values);
-    if (!ran) {
-      engine::session_echo(s, ran.error().text());
-      return;
-    }
-    note_routine_use(s, routine.name);
-    if (ran->value)
-      if (std::string shown = lisp_value_to_text(*ran->value, true); !shown.empty()) engine::session_echo(s, shown);
-  });
+  auto started = engine::start_prepared_command(session, "routine.run",
+                                                new_routine_run_command(new_routine_run(std::move(*routine))), word);
+  if (!started) return std::unexpected(started.error());
   return std::expected<void, CommandError>{};
 }
 

@@ -21,6 +21,9 @@ std::optional<Routine> find_routine(const engine::Session& session, std::string_
 /// A command, alias, C: command, system variable or kept routine of that name refuses it.
 std::expected<void, engine::CommandError> check_routine_name_free(engine::Session& session, std::string_view name);
 void note_routine_use(engine::Session& session, std::string_view name);
+/// At most `limit` kept routines, the most recently used first; those never used follow
+/// in their stored order.
+std::vector<Routine> recent_routines(const engine::Session& session, std::size_t limit);
 /// Runs the routine's function with one value per input, under the assistant's limits,
 /// as one undo step; the drawing's own LISP definitions are left as they were.
 std::expected<LispRunReport, engine::CommandError> run_routine(engine::Session& session, const Routine& routine,

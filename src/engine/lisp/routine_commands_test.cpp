@@ -175,9 +175,9 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   ASSERT_TRUE(call("routine.keep", mark));
   const std::size_t steps = undo_steps();
   type("Mark");
-  EXPECT_EQ(engine::prompt_line(s), "Start: ");
+  EXPECT_EQ(engine::prompt_line(s), "MARK Start:");
   click(1, 2);
-  EXPECT_EQ(engine::prompt_line(s), "Tag <\"T1\">: ");
+  EXPECT_EQ(engine::prompt_line(s), "MARK Tag <T1>:");
   type("");
   EXPECT_EQ(line_count(), 1u);
   EXPECT_EQ(last_echo(), "\"made T1\"") << "Enter takes the default";
@@ -187,8 +187,99 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   // Esc at a question runs nothing.
   type("mark");
   engine::handle_escape(s);
-  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(line_count(), 1u);
+
+  // A routine that asks nothing runs as it is typed.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "hello"}, {"does", "greets"}, {"code", "(defun hello () \"hi\")"}}));
+  type("hello");
+  EXPECT_EQ(last_echo(), "\"hi\"");
+  EXPECT_FALSE(s.running.has_value());
+
+  // Numbers are checked as typed; a bad one leaves the question up.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "times"},
+                                        {"does", "multiplies"},
+                                        {"asks", {{{"label", "Count"}, {"kind", "integer"}},
+                                                  {{"label", "Scale"}, {"kind", "number"}}}},
+                                        {"code", "(defun times (n x) (* n x))"}}));
+  type("times");
+  type("2.5");
+  EXPECT_EQ(last_echo(), "Requires an integer.");
+  type("3");
+  type("abc");
+  EXPECT_EQ(last_echo(), "Requires a number.");
+  EXPECT_TRUE(s.running.has_value());
+  type("1.5");
+  EXPECT_EQ(last_echo(), "4.5");
+  EXPECT_FALSE(s.running.has_value());
+}
+
+TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "both"},
+                                        {"does", "counts two selections"},
+                                        {"asks", {{{"label", "Walls"}, {"kind", "objects"}},
+                                                  {{"label", "Doors"}, {"kind", "objects"}}}},
+                                        {"code", "(defun both (a b) (list (sslength a) (sslength b)))"}}));
+  doc::Handle a = line(0, 0, 10, 0), b = line(0, 5, 10, 5), c = line(0, 9, 10, 9);
+  // The first ask takes the objects selected before; the second always asks.
+  engine::set_selection(s, {a, b});
+  type("both");
+  ASSERT_TRUE(s.running.has_value());
+  EXPECT_EQ(s.running->name, "routine.run");
+  EXPECT_EQ(engine::prompt_line(s), "BOTH Doors:");
+  pick(c, {5, 9});
+  enter();
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(last_echo(), "(2 1)");
+
+  // Nothing picked: the routine does not run.
+  engine::set_selection(s, {});
+  const std::size_t uses = s.routine_use_counter;
+  type("both");
+  EXPECT_EQ(engine::prompt_line(s), "BOTH Walls:");
+  enter();
+  EXPECT_EQ(last_echo(), "Nothing selected.");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(s.routine_use_counter, uses);
+}
+
+TEST_F(Routines, TypedRoutineRefusals) {
+  ASSERT_TRUE(call("routine.keep", keep_mark()));
+  doc().assistant_turn.emplace();
+  auto refused = engine::submit_typed_line(s, "mark");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "Scrivel is working. Wait until it finishes.");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  doc().assistant_turn.reset();
+  // Nor from inside a LISP evaluation.
+  type("(command \"mark\")");
+  ASSERT_GE(s.history.size(), 2u);
+  EXPECT_EQ(s.history[s.history.size() - 2], "A kept routine cannot run inside another routine.");
+  EXPECT_FALSE(s.running.has_value());
+  type("mark");
+  EXPECT_TRUE(s.running.has_value());
+}
+
+TEST_F(Routines, RecentRoutinesPutTheLastUsedFirst) {
+  for (const char* name : {"alpha", "beta", "gamma"}) {
+    Json r = keep_mark(name);
+    r["code"] = std::string("(defun ") + name + " (at tag) tag)";
+    ASSERT_TRUE(call("routine.keep", r));
+  }
+  refresh_routines(s);
+  auto names = [&](std::size_t limit) {
+    std::vector<std::string> out;
+    for (const Routine& r : recent_routines(s, limit)) out.push_back(r.name);
+    return out;
+  };
+  EXPECT_EQ(names(10), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+  note_routine_use(s, "beta");
+  note_routine_use(s, "Alpha");
+  EXPECT_EQ(names(10), (std::vector<std::string>{"ALPHA", "BETA", "GAMMA"}));
+  note_routine_use(s, "gamma");
+  EXPECT_EQ(names(2), (std::vector<std::string>{"GAMMA", "ALPHA"}));
+  note_routine_use(s, "nosuch");
+  EXPECT_EQ(names(10), (std::vector<std::string>{"GAMMA", "ALPHA", "BETA"}));
 }
 
 TEST_F(Routines, BrokenFilesAreSkippedAndInlineCodeRuns) {

@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/lisp/appload_command.h"
 #include "engine/lisp/input_requests.h"
 #include "engine/lisp/lisp_json.h"
 #include "engine/lisp/printer.h"
@@ -94,17 +95,6 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   return report_json(session, mark, *r);
 }
 
-bool lsp_name(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  std::size_t slash = p.rfind('/');
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (name.empty() || name == "..") return false;
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return false;
-  return base::ascii_iequal(name.substr(dot + 1), "lsp");
-}
-
 engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   const std::string required = "`path`, or `name` with `data` (base64) or `text`, is required";
   if (!args.is_object() || args.empty()) return std::unexpected(CommandError::invalid_params("appload", required));
@@ -120,7 +110,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
     if (!bytes) return std::unexpected(CommandError::invalid_params("appload", "invalid base64"));
     source = base::utf8_lossy(*bytes);
   } else if (const std::string* path = str("path"); path && !base::trim_unicode(*path).empty()) {
-    if (!lsp_name(*path))
+    if (!is_lsp_file_name(*path))
       return std::unexpected(
           CommandError::invalid_params("appload", *path + ": not an AutoLISP file (APPLOAD loads .lsp files)"));
     std::optional<std::string> text = read_lisp_source(*path);
@@ -570,6 +560,7 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .aliases = {"ap"},
       .argument_text =
           "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?}",
+      .factory = &new_appload_command,
       .precondition = &engine::require_document,
       .handler = &appload_api,
   });

@@ -154,6 +154,29 @@ TEST_F(Lisp, SelectionSetsAndFilters) {
   EXPECT_EQ(model_count(), 2u);
 }
 
+TEST_F(Lisp, TableEntriesOfLayersAndBlocks) {
+  doc::Drawing& d = edit();
+  doc::ensure_layer(d, "HIDDEN");
+  doc::ensure_layer(d, "TRUE");
+  for (doc::Layer& l : d.layers) {
+    if (l.name == "HIDDEN") {
+      l.frozen = l.locked = true;
+      l.on = false;
+      l.color = doc::Color::index(3);
+    }
+    if (l.name == "TRUE") {
+      l.on = false;
+      l.color = doc::Color::rgb(10, 20, 30);
+    }
+  }
+  EXPECT_EQ(value("(tblsearch \"LAYER\" \"hidden\")"),
+            "((0 . \"LAYER\") (2 . \"HIDDEN\") (70 . 5) (62 . -3) (6 . \"Continuous\"))");
+  EXPECT_EQ(value("(cdr (assoc 62 (tblsearch \"LAYER\" \"TRUE\")))"), "-7");
+  value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\") (70 . 0) (10 1.0 2.0 0.0))) "
+        "(entmake '((0 . \"POINT\") (10 0.0 0.0 0.0))) (entmake '((0 . \"ENDBLK\")))");
+  EXPECT_EQ(value("(tblsearch \"BLOCK\" \"PEG\")"), "((0 . \"BLOCK\") (2 . \"PEG\") (70 . 0) (10 1.0 2.0 0.0))");
+}
+
 TEST_F(Lisp, SystemVariablesTablesAndUnits) {
   EXPECT_EQ(value("(setvar \"ANGBASE\" (/ pi 2)) (getvar \"angbase\")"), "1.5708");
   EXPECT_EQ(value("(getvar \"NOSUCHVARIABLE\")"), "nil");

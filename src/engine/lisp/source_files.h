@@ -13,6 +13,8 @@ namespace quodra::lisp {
 /// The whole file (at most 64 MiB) as UTF-8 with invalid sequences replaced; none when
 /// it cannot be read, also during an assistant turn.
 std::optional<std::string> read_lisp_source(const std::string& path);
+/// Whether the path's last component ends in ".lsp" (ASCII case ignored).
+bool is_lsp_file_name(const std::string& path);
 /// Backslashes as slashes, the last path component, lower case, without ".lsp".
 std::string lisp_source_key(std::string_view name);
 /// A text kept from APPLOAD under the name's key, else the file on disk (with ".lsp"

@@ -1,0 +1,60 @@
+#include "engine/lisp/appload_command.h"
+
+#include "base/utf8.h"
+#include "engine/lisp/session_lisp.h"
+#include "engine/lisp/source_files.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+using engine::CommandInput;
+using engine::Step;
+using engine::StepResult;
+
+class AppLoadCommand final : public engine::InteractiveCommand {
+ public:
+  std::string_view name() const override { return "APPLOAD"; }
+
+  engine::Prompt prompt(engine::Session&) override {
+    engine::Prompt p = engine::new_prompt("Enter name of LISP file to load", false, false, true, false, true);
+    p.literal_text = true;  // a path may hold blanks
+    return p;
+  }
+
+  StepResult input(engine::Session& session, const CommandInput& in) override {
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) return Step::Cancel;
+    const auto* typed = std::get_if<CommandInput::Text>(&in.v);
+    if (!typed) return Step::Continue;
+    std::string_view name = base::trim_unicode(typed->text);
+    while (!name.empty() && name.front() == '"') name.remove_prefix(1);
+    while (!name.empty() && name.back() == '"') name.remove_suffix(1);
+    const std::string path(name);
+    if (!is_lsp_file_name(path)) {
+      engine::session_echo(session, path + ": not an AutoLISP file (APPLOAD loads .lsp files)");
+      return Step::Done;
+    }
+    std::optional<std::string> source = read_lisp_source(path);
+    if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
+    LispHost& host = lisp_host();
+    host.keep_text(path, *source);
+    auto loaded = host.run_text(session, *source, std::deque<LispValue>{});
+    if (!loaded)
+      engine::session_echo(session, loaded.error());
+    else if (!loaded->error)  // a failing load has already said why
+      engine::session_echo(session, path + " successfully loaded.");
+    // Done whatever the file's code left running: the session holds this command apart
+    // while its input runs, so that code's COMMAND calls start commands of their own.
+    return Step::Done;
+  }
+};
+
+}  // namespace
+
+std::expected<engine::CommandPtr, engine::CommandError> new_appload_command(engine::Session&) {
+  return std::make_unique<AppLoadCommand>();
+}
+
+}  // namespace quodra::lisp

@@ -1,0 +1,193 @@
+#include "engine/lisp/routine_run_command.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/number_syntax.h"
+#include "base/utf8.h"
+#include "doc/handle.h"
+#include "engine/lisp/printer.h"
+#include "engine/lisp/routine_commands.h"
+#include "engine/session/prompt.h"
+#include "engine/session/session.h"
+
+namespace quodra::lisp {
+
+namespace {
+
+using engine::CommandError;
+using engine::CommandInput;
+using engine::Json;
+using engine::Step;
+using engine::StepResult;
+
+std::optional<Json> ask_default(const RoutineInput& in) {
+  if (!in.default_json) return std::nullopt;
+  Json v = Json::parse(*in.default_json, nullptr, false);
+  if (v.is_discarded() || v.is_null()) return std::nullopt;
+  return v;
+}
+
+std::string default_text(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_array()) {
+    std::string out;
+    for (const Json& c : v) out += (out.empty() ? "" : ",") + c.dump();
+    return out;
+  }
+  return v.dump();
+}
+
+Json handles_json(const std::vector<doc::Handle>& handles) {
+  Json out = Json::array();
+  for (doc::Handle h : handles) out.push_back(doc::handle_hex(h));
+  return out;
+}
+
+std::optional<std::int32_t> read_integer(std::string_view text) {
+  std::string_view t = base::trim_unicode(text);
+  bool negative = false;
+  if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  std::int64_t v = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || ptr != t.data() + t.size()) return std::nullopt;
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(v);
+}
+
+const std::string* typed_text(const CommandInput& in) {
+  if (auto* t = std::get_if<CommandInput::Text>(&in.v)) return &t->text;
+  return nullptr;
+}
+
+class RoutineRunCommand final : public engine::InteractiveCommand {
+ public:
+  explicit RoutineRunCommand(RoutineRun run) : run_(std::move(run)) {}
+
+  std::string_view name() const override { return "ROUTINE"; }
+  std::optional<std::string> label() const override { return run_.routine.name; }
+
+  engine::Prompt prompt(engine::Session&) override {
+    const std::size_t n = run_.answers.size();
+    if (n >= run_.routine.asks.size()) return engine::new_prompt("", false, false, true, false, true);
+    const RoutineInput& in = run_.routine.asks[n];
+    std::string text = in.label.empty() ? std::string(routine_kind_word(in.kind)) : in.label;
+    if (in.kind == RoutineInputKind::Objects) {
+      engine::Prompt p = engine::object_selection_prompt(run_.selection);
+      if (run_.selection.mode != engine::SelectionMode::Remove) p.text = text;
+      return p;
+    }
+    if (auto d = ask_default(in)) text += " <" + default_text(*d) + ">";
+    switch (in.kind) {
+      case RoutineInputKind::Text: {
+        engine::Prompt p = engine::new_prompt(text, false, false, true, false, true);
+        p.literal_text = true;  // the answer is the text as typed, blanks included
+        return p;
+      }
+      case RoutineInputKind::Point: return engine::new_prompt(text, true, false, false, false, true);
+      default: return engine::new_prompt(text, false, true, false, false, true);
+    }
+  }
+
+  StepResult start(engine::Session& session) override {
+    run_.started = false;
+    return advance(session) ? Step::Done : Step::Continue;
+  }
+
+  StepResult input(engine::Session& session, const CommandInput& in) override {
+    const std::size_t n = run_.answers.size();
+    if (n >= run_.routine.asks.size()) return Step::Done;
+    const RoutineInput& ask = run_.routine.asks[n];
+    if (ask.kind == RoutineInputKind::Objects) {
+      engine::SelectionStep step = engine::select_objects_step(run_.selection, session, in);
+      if (std::holds_alternative<engine::SelectionStep::Pending>(step.v)) return Step::Continue;
+      if (std::holds_alternative<engine::SelectionStep::Nothing>(step.v)) {
+        engine::session_echo(session, "Nothing selected.");
+        return Step::Done;
+      }
+      return answer(session, handles_json(std::get<engine::SelectionStep::Done>(step.v).handles));
+    }
+    if (std::holds_alternative<CommandInput::Enter>(in.v)) {
+      if (auto d = ask_default(ask)) return answer(session, std::move(*d));
+      if (ask.kind == RoutineInputKind::Text) return answer(session, "");
+      return Step::Continue;
+    }
+    const std::string* text = typed_text(in);
+    switch (ask.kind) {
+      case RoutineInputKind::Integer: {
+        if (!text) return Step::Continue;
+        auto v = read_integer(*text);
+        if (!v) return std::unexpected(CommandError::message("Requires an integer."));
+        return answer(session, *v);
+      }
+      case RoutineInputKind::Number: {
+        if (!text) return Step::Continue;
+        auto v = base::parse_decimal_real(base::trim_unicode(*text));
+        if (!v || !std::isfinite(*v)) return std::unexpected(CommandError::message("Requires a number."));
+        return answer(session, *v);
+      }
+      case RoutineInputKind::Text:
+        if (!text) return Step::Continue;
+        return answer(session, *text);
+      case RoutineInputKind::Point:
+        if (auto* p = std::get_if<CommandInput::Point>(&in.v); p && std::isfinite(p->x) && std::isfinite(p->y))
+          return answer(session, Json::array({p->x, p->y}));
+        if (text) return std::unexpected(CommandError::message("Invalid point."));
+        return Step::Continue;
+      case RoutineInputKind::Objects: break;
+    }
+    return Step::Continue;
+  }
+
+ private:
+  StepResult answer(engine::Session& session, Json value) {
+    run_.answers.push_back(std::move(value));
+    return advance(session) ? Step::Done : Step::Continue;
+  }
+
+  // Answers the objects asks that the pre-selected objects settle, and runs the routine
+  // once every ask has its answer; true when it has run.
+  bool advance(engine::Session& session) {
+    while (run_.answers.size() < run_.routine.asks.size()) {
+      if (run_.routine.asks[run_.answers.size()].kind != RoutineInputKind::Objects) return false;
+      run_.selection = run_.take_preselection ? engine::new_object_selection(session) : engine::ObjectSelection{};
+      run_.take_preselection = false;
+      if (!run_.selection.done) return false;
+      run_.answers.push_back(handles_json(run_.selection.selected));
+    }
+    auto ran = run_routine(session, run_.routine, run_.answers);
+    if (!ran) {
+      engine::session_echo(session, ran.error().text());
+      return true;
+    }
+    note_routine_use(session, run_.routine.name);
+    if (ran->value)
+      if (std::string shown = lisp_value_to_text(*ran->value, true); !shown.empty()) engine::session_echo(session, shown);
+    return true;
+  }
+
+  RoutineRun run_;
+};
+
+}  // namespace
+
+RoutineRun new_routine_run(Routine routine) {
+  RoutineRun run;
+  run.answers.reserve(routine.asks.size());
+  run.routine = std::move(routine);
+  run.started = true;
+  return run;
+}
+
+engine::CommandPtr new_routine_run_command(RoutineRun run) {
+  return std::make_unique<RoutineRunCommand>(std::move(run));
+}
+
+}  // namespace quodra::lisp
