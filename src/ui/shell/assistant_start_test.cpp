@@ -1,5 +1,6 @@
 #include "ui/shell/assistant_start.h"
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,30 @@ TEST(AssistantStart, SwitchedOffByTheEnvironment) {
               (assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}}))
         << value;
   }
+}
+
+std::size_t threads_running() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(AssistantStart, HostedAssistantOpensAtFirstUse) {
+  auto env = [](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "VANTEL_SERVER") return std::string("http://127.0.0.1:9");
+    return std::nullopt;
+  };
+  const std::size_t before = threads_running();
+  auto backend = start_assistant_host(std::make_shared<UiRequestQueue>(), {}, "1.0.12", env);
+  // Kept from start-up, but neither the account thread nor the worker runs yet, and the
+  // calls a frame makes without a chat panel open nothing.
+  EXPECT_TRUE(backend->take_events().empty());
+  backend->forget_drawing(1);
+  backend->stop();
+  EXPECT_EQ(backend->take_checkout_url(), std::nullopt);
+  EXPECT_LE(threads_running(), before);
+  (void)backend->credits_line_now();
+  EXPECT_GT(threads_running(), before);
 }
 
 }  // namespace
