@@ -247,8 +247,19 @@ void jpeg_message(j_common_ptr c, int level) {
 }
 void jpeg_quiet(j_common_ptr, int) {}
 
+// A progressive file can ask for any number of scans, each a pass over the picture;
+// far more than any encoder writes is refused rather than decoded for minutes.
+void jpeg_progress(j_common_ptr c) {
+  if (c->is_decompressor && reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > 500) {
+    auto* e = reinterpret_cast<JpegError*>(c->err);
+    e->mgr.msg_code = JERR_NO_IMAGE;
+    jpeg_fail(c);
+  }
+}
+
 struct JpegRead {
   std::string_view bytes;
+  jpeg_progress_mgr progress{jpeg_progress, 0, 0, 0, 0};
   Decoded out;
   bool adobe_inverted = false;
   bool cmyk = false;
@@ -263,6 +274,7 @@ bool jpeg_read_steps(jpeg_decompress_struct* cinfo, JpegError* err, JpegRead* s)
   }
   jpeg_create_decompress(cinfo);
   cinfo->mem->max_memory_to_use = long(kPictureMemoryLimit);
+  cinfo->progress = &s->progress;
   jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(s->bytes.data()), static_cast<unsigned long>(s->bytes.size()));
   jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
