@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/frame_logic.h"
+
 namespace quodra::ui {
 namespace {
 
@@ -60,6 +65,32 @@ TEST(DesktopToolTarget, ClosingOrSilentInterface) {
   queue->close();
   EXPECT_EQ(silent.call("engine.execute", nlohmann::json::object()).error(),
             "Quodra didn't answer: it is closing. `engine.execute` was not run");
+}
+
+// The whole road: a worker's tool call waits on the queue until a frame runs it on the
+// drawing, and the worker gets the frame's answer.
+TEST(DesktopToolTarget, AWorkersCallRunsInTheFrame) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->ui_request_queue = std::make_shared<UiRequestQueue>();
+  app->assistant_turn = AssistantTurn{app->session.current_document()->id, false};
+  std::atomic<int> repaints = 0;
+  DesktopToolTarget target(app->ui_request_queue, [&] { ++repaints; });
+  std::optional<mcp::CallResult> result;
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    result = target.call("drawing.inspect", nlohmann::json::object());
+    done = true;
+  });
+  for (int i = 0; i < 5000 && !done; ++i) {
+    app_logic_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(*result) << result->error();
+  EXPECT_EQ(repaints, 1);
+  EXPECT_TRUE((*result)->is_object()) << (*result)->dump();
 }
 
 TEST(AssistantStart, SwitchedOffByTheEnvironment) {
