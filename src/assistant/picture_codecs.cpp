@@ -418,7 +418,10 @@ std::expected<Decoded, PictureError> decode_gif(std::string_view bytes) {
   GifFileType* gif = DGifOpen(&input, gif_read_memory, &error);
   if (!gif) return std::unexpected(PictureError::NotAPicture);
   GifCloser closer{gif};
-  if (auto e = check_declared_size(std::uint32_t(gif->SWidth), std::uint32_t(gif->SHeight), 0)) return std::unexpected(*e);
+  // The logical screen is only checked for size: the first frame's own rectangle is the
+  // picture, and some writers leave the screen at 0 × 0.
+  if (gif->SWidth > int(kPictureSideLimit) || gif->SHeight > int(kPictureSideLimit))
+    return std::unexpected(PictureError::TooLarge);
   int transparent = -1;
   for (;;) {
     GifRecordType record;
