@@ -10,6 +10,7 @@
 #include <new>
 
 #include "assistant/picture_codecs.h"
+#include "engine/files/guarded_files.h"
 #include "engine/session/session.h"
 
 namespace quodra::assistant {
@@ -355,6 +356,25 @@ std::expected<AssistantPicture, PictureError> picture_from_rgba(std::uint32_t wi
   } catch (const std::exception&) {
     return std::unexpected(PictureError::NotAPicture);
   }
+}
+
+std::string_view picture_error_text(PictureError error) {
+  switch (error) {
+    case PictureError::NotAPicture: return "not a picture Quodra can send (PNG, JPEG, GIF, WebP or BMP), or a damaged one";
+    case PictureError::TooBig: return "the picture is too big: over 20 MB, or over 576 KB however it is encoded";
+    case PictureError::TooLarge: return "the picture is too large: over 16384 pixels a side or 256 MB of pixels";
+    case PictureError::Unreadable: break;
+  }
+  return "can't open or read the file";
+}
+
+std::expected<AssistantPicture, std::string> read_assistant_picture(const std::string& path) {
+  auto bytes = read_picture_file(path);
+  if (!bytes && engine::assistant_flag()) return std::unexpected(std::string(engine::kAssistantFileRefusal));
+  if (!bytes) return std::unexpected(std::string(picture_error_text(bytes.error())));
+  auto picture = picture_from_file_bytes(*bytes);
+  if (!picture) return std::unexpected(std::string(picture_error_text(picture.error())));
+  return std::move(*picture);
 }
 
 std::expected<std::string, PictureError> read_picture_file(const std::string& path) {

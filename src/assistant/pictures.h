@@ -82,4 +82,10 @@ std::expected<AssistantPicture, PictureError> picture_from_rgba(std::uint32_t wi
 /// assistant turn runs on this thread.
 std::expected<std::string, PictureError> read_picture_file(const std::string& path);
 
+/// The sentence a refusal is reported with where no panel words its own.
+std::string_view picture_error_text(PictureError error);
+/// A picture file read, decoded and normalised (read_picture_file, then
+/// picture_from_file_bytes), or the sentence saying why it cannot be sent.
+std::expected<AssistantPicture, std::string> read_assistant_picture(const std::string& path);
+
 }  // namespace quodra::assistant

@@ -13,6 +13,7 @@
 #include <webp/encode.h>
 
 #include "assistant/picture_codecs.h"
+#include "engine/files/guarded_files.h"
 #include "engine/session/session.h"
 
 namespace quodra::assistant {
@@ -318,10 +319,18 @@ TEST_F(PictureFiles, ReadWithinTheLimit) {
   std::string fifo = (dir / "pipe.png").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(read_picture_file(fifo).error(), PictureError::Unreadable);
+  // Read and normalised in one, with a sentence for a refusal.
+  std::filesystem::path png = dir / "d.jpg";  // named as what it is not
+  std::ofstream(png, std::ios::binary) << png_file(40, 20, 254);
+  auto read = read_assistant_picture(png.string());
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->media_type, "image/png");
+  EXPECT_EQ(read_assistant_picture(file("e.png", 10)).error(), picture_error_text(PictureError::NotAPicture));
   // While an assistant turn runs on this thread the file is not touched.
   std::string small = file("c.png", 10);
   engine::AssistantScope scope(true);
   EXPECT_EQ(read_picture_file(small).error(), PictureError::Unreadable);
+  EXPECT_EQ(read_assistant_picture(png.string()).error(), engine::kAssistantFileRefusal);
 }
 
 }  // namespace
