@@ -125,9 +125,10 @@ TEST(AssistantStart, HostedAssistantOpensAtFirstUse) {
   backend->forget_drawing(1);
   backend->stop();
   EXPECT_EQ(backend->take_checkout_url(), std::nullopt);
-  EXPECT_LE(threads_running(), before);
+  const std::size_t idle = threads_running();
+  EXPECT_LE(idle, before);
   (void)backend->credits_line_now();
-  EXPECT_GT(threads_running(), before);
+  EXPECT_GT(threads_running(), idle);
 }
 
 }  // namespace
