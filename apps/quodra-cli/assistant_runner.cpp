@@ -364,7 +364,7 @@ std::expected<void, Failure> run_assistant_script(const std::vector<std::string>
       for (const auto& p : pictures) {
         std::uint64_t area = std::uint64_t(p.width) * p.height;
         tokens = sat_add(tokens, area / 750 + (area % 750 != 0));
-        instruction.pictures.push_back(p.picture);
+        instruction.pictures.push_back(p.message_picture());
       }
       print_note(ctx, fmt::format("#{} + {} picture(s), about {} tokens", n, pictures.size(), tokens));
     }

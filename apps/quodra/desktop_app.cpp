@@ -33,6 +33,7 @@
 #include "ui/control/screenshot_files.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
+#include "ui/shell/assistant_start.h"
 #include "ui/shell/failure.h"
 #include "ui/shell/faults.h"
 #include "ui/shell/frame_logic.h"
@@ -343,6 +344,17 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
 
   app.ui_request_queue = std::make_shared<ui::UiRequestQueue>();
   if (startup.args.control) (void)start_control_server(*startup.args.control, app.ui_request_queue, [] { g_wakeup.now(); });
+  // The assistant is decided now, from the environment; the hosted one opens the secret
+  // service and its threads only when the chat or account panel first needs it.
+  {
+    const std::string version = program_version_text();
+    app.assistant = ui::start_assistant_host(app.ui_request_queue, [] { g_wakeup.now(); }, version.substr(0, version.find(' ')),
+                                             [](const char* name) -> std::optional<std::string> {
+                                               const char* v = std::getenv(name);
+                                               if (!v) return std::nullopt;
+                                               return std::string(v);
+                                             });
+  }
 
   // Each under the frame guard: a drawing that breaks its reader becomes a fault notice,
   // and the others still open.

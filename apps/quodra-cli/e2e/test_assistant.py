@@ -93,6 +93,30 @@ class AssistantRunner(h.CliTest):
         self.assertIn("#1 failed: The connection failed: the fake transport has no more replies", err)
         self.assertIn("done=0", out.splitlines()[-1])
 
+    def test_pictures_of_other_formats(self):
+        fixture = self.write("f.json", json.dumps(circle_turn(0)))
+        script = self.write("s.txt", "draw what the pictures show\n")
+        gif = self.path("dot.gif")  # one transparent pixel
+        with open(gif, "wb") as f:
+            f.write(b"GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00"
+                    b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+        bmp = self.path("square.bmp")  # 2 x 2, 24 bits, rows padded to 8 bytes
+        pixels = b"\x00\x00\xff\xff\x00\x00\x00\x00" * 2
+        header = (b"BM" + (54 + len(pixels)).to_bytes(4, "little") + b"\x00" * 4 + (54).to_bytes(4, "little")
+                  + (40).to_bytes(4, "little") + (2).to_bytes(4, "little") + (2).to_bytes(4, "little")
+                  + (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + b"\x00" * 24)
+        with open(bmp, "wb") as f:
+            f.write(header + pixels)
+        code, out, err = h.run("assistant", "--script", script, "--fixture", fixture, "--picture", gif, "--picture", bmp)
+        self.assertEqual(code, 0, err)
+        self.assertIn("#1 + 2 picture(s), about 2 tokens", err)
+        self.assertTrue(out.startswith("#1 end=done "), out)
+
+        notes = self.write("notes.png", "not a picture\n")
+        code, out, err = h.run("assistant", "--script", script, "--fixture", fixture, "--picture", notes)
+        self.assertEqual(code, 1)
+        self.assertIn(notes + ": not a picture Quodra can send", err)
+
     def test_malformed_fixture(self):
         script = self.write("s.txt", "draw\n")
         for text in ('[["a"], "b"]', "[[1]]", "{}"):

@@ -16,6 +16,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "engine/files/base64_text.h"
+#include "engine/helpers/result_listings.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/compare/compare_hash.h"
@@ -286,17 +287,15 @@ HandlerResult compare_handler(Session& session, const Json& args) {
   c.common = outcome.common;
   c.truncated = outcome.truncated;
 
-  Json added = Json::array(), removed = Json::array(), changed = Json::array(), regions = Json::array();
-  for (std::size_t k = 0; k < outcome.added.size() && k < kCompareListLimit; ++k)
-    if (const doc::Entity* e = find_entity(active, outcome.added[k]))
-      added.push_back({{"handle", hex(e->handle)}, {"type", std::string(entity_display_name(e->kind))}});
-  for (std::size_t k = 0; k < outcome.removed.size() && k < kCompareListLimit; ++k)
-    if (const doc::Entity* e = find_entity(*other->drawing, outcome.removed[k]))
-      removed.push_back({{"handle", hex(e->handle)}, {"type", std::string(entity_display_name(e->kind))}});
+  auto listed = [](const std::vector<doc::Handle>& hs) {
+    return std::span(hs).first(std::min<std::size_t>(hs.size(), kCompareListLimit));
+  };
+  Json added = compare_entity_json(listed(outcome.added), active);
+  Json removed = compare_entity_json(listed(outcome.removed), *other->drawing);
+  Json changed = Json::array();
   for (std::size_t k = 0; k < outcome.changed.size() && k < kCompareListLimit; ++k)
     if (auto item = changed_item_json(active, outcome.changed[k])) changed.push_back(*item);
-  for (const geom::Extents& r : c.regions)
-    regions.push_back(Json::array({Json::array({r.min.x, r.min.y}), Json::array({r.max.x, r.max.y})}));
+  Json regions = compare_boxes_json(c.regions);
   std::string message = fmt::format("Compared with {}: {} only in this drawing, {} only in {}, {} changed, {} the same{}.",
                                     other->name, outcome.added.size(), outcome.removed.size(), other->name,
                                     outcome.changed.size(), outcome.common,

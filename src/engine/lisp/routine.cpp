@@ -346,6 +346,12 @@ nlohmann::json routine_summary_json(const Routine& r) {
   return {{"name", r.name}, {"does", r.does}, {"asks", routine_inputs_json(r.asks)}, {"kept", r.kept}};
 }
 
+nlohmann::json routines_json(std::span<const Routine> routines) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Routine& r : routines) out.push_back(routine_summary_json(r));
+  return out;
+}
+
 std::expected<Routine, std::string> routine_from_json(const nlohmann::json& given) {
   if (!given.is_object()) return std::unexpected(std::string("a routine must be a JSON object"));
   auto text_at = [&](const char* key) -> const std::string* {

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ std::expected<RoutineInput, std::string> parse_routine_input(std::string_view ro
 nlohmann::json routine_inputs_json(const std::vector<RoutineInput>& inputs);
 /// {name, does, asks, kept}
 nlohmann::json routine_summary_json(const Routine& routine);
+/// The summary of each routine, in the order given (the routine list's answer).
+nlohmann::json routines_json(std::span<const Routine> routines);
 /// Builds and checks a routine from {name, does?, asks?, code}; `kept` stays empty.
 std::expected<Routine, std::string> routine_from_json(const nlohmann::json& value);
 

@@ -210,9 +210,10 @@ engine::HandlerResult routine_keep_api(Session& session, const Json& args) {
 
 engine::HandlerResult routine_list_api(Session& session, const Json&) {
   refresh_routines(session);
-  Json list = Json::array();
+  std::vector<Routine> kept;
   for (const engine::RoutineFile& f : session.routines.routines)
-    if (auto r = read_routine_file(f.text)) list.push_back(routine_summary_json(*r));
+    if (auto r = read_routine_file(f.text)) kept.push_back(std::move(*r));
+  Json list = routines_json(kept);
   if (engine::assistant_flag()) return Json{{"routines", std::move(list)}};
   return Json{{"routines", std::move(list)}, {"skipped", session.routines.problems}, {"more", session.routines.skipped}};
 }

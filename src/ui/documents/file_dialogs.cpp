@@ -80,8 +80,40 @@ FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Transla
   return r;
 }
 
+FileDialogRequest open_pictures_dialog(const Translate& tr) {
+  FileDialogRequest r{FileDialogKind::Open, {},
+                      translated(tr, {{"Pictures (PNG, JPEG, GIF, WebP, BMP)",
+                                       {"png", "jpg", "jpeg", "jpe", "jfif", "gif", "webp", "bmp"}},
+                                      {"All files", {"*"}}}),
+                      {}, {}};
+  r.multiple = true;
+  return r;
+}
+
+std::vector<std::string> chosen_paths(const FileDialogRequest& request, const std::optional<std::string>& answer) {
+  std::vector<std::string> out;
+  if (!answer) return out;
+  if (!request.multiple) {
+    if (!answer->empty()) out.push_back(*answer);
+    return out;
+  }
+  std::string_view rest = *answer;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    if (!line.empty()) out.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return out;
+}
+
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request) {
   std::vector<std::string> args{"--file-selection"};
+  if (request.kind == FileDialogKind::Open && request.multiple) {
+    args.push_back("--multiple");
+    args.push_back("--separator=\n");
+  }
   if (request.kind == FileDialogKind::Save) {
     args.push_back("--save");
     args.push_back("--confirm-overwrite");

@@ -32,6 +32,7 @@ struct FileDialogRequest {
   std::vector<FileFilter> filters;  // the first one is preselected
   std::string file_name;           // proposed name of a save dialog
   std::string folder;              // starting folder; empty: the system's default place
+  bool multiple = false;           // an open dialog that lets several files be chosen
 };
 
 /// The input of the single-kind save dialog.
@@ -51,6 +52,11 @@ FileDialogRequest save_drawing_as_dialog(std::string_view suggested_path, const 
 FileDialogRequest open_routine_dialog(std::string_view start_folder, const Translate& tr = {});
 FileDialogRequest open_survey_points_dialog(const Translate& tr = {});
 FileDialogRequest save_one_kind_dialog(const SaveRequest& request, const Translate& tr = {});
+/// The pictures attached to a message for the assistant: several files at once.
+FileDialogRequest open_pictures_dialog(const Translate& tr = {});
+/// The paths of a dialog's answer in the order chosen; empty when it was cancelled. An
+/// answer of a dialog for several files holds one path a line.
+std::vector<std::string> chosen_paths(const FileDialogRequest& request, const std::optional<std::string>& answer);
 
 /// The argument vector (after the program) that shows the request with zenity.
 std::vector<std::string> zenity_arguments(const FileDialogRequest& request);

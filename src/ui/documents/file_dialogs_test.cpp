@@ -64,6 +64,21 @@ TEST(FileDialogFilters, ZenityArguments) {
                                             "--filename=/out/$(id) x.csv", "--file-filter=CSV | *.csv *.CSV"}));
 }
 
+TEST(FileDialogFilters, PicturesForTheAssistantSeveralAtOnce) {
+  const FileDialogRequest pictures = open_pictures_dialog([](std::string_view t) { return "[" + std::string(t) + "]"; });
+  const std::vector<std::string> args = zenity_arguments(pictures);
+  EXPECT_EQ(args, (std::vector<std::string>{
+                      "--file-selection", "--multiple", "--separator=\n",
+                      "--file-filter=[Pictures (PNG, JPEG, GIF, WebP, BMP)] | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG *.jpe "
+                      "*.JPE *.jfif *.JFIF *.gif *.GIF *.webp *.WEBP *.bmp *.BMP",
+                      "--file-filter=[All files] | *"}));
+  EXPECT_EQ(chosen_paths(pictures, std::string("/p/a.png\n/p/b c.gif")),
+            (std::vector<std::string>{"/p/a.png", "/p/b c.gif"}));
+  EXPECT_TRUE(chosen_paths(pictures, std::nullopt).empty());  // cancelled
+  // A one-file dialog's answer is one path, whatever it holds.
+  EXPECT_EQ(chosen_paths(open_drawing_dialog(), std::string("/p/x\ny.dxf")), std::vector<std::string>{"/p/x\ny.dxf"});
+}
+
 std::optional<std::optional<std::string>> wait_answer(FileDialogs& dialogs) {
   for (int i = 0; i < 2000; ++i) {
     if (auto a = dialogs.poll()) return a;

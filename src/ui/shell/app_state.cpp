@@ -1,5 +1,6 @@
 #include "ui/shell/app_state.h"
 
+#include "assistant/assistant_host.h"
 #include "engine/files/autosave_service.h"
 
 namespace quodra::ui {

@@ -27,6 +27,10 @@ namespace quodra::engine {
 struct Autosaver;
 }
 
+namespace quodra::assistant {
+class AssistantBackend;
+}
+
 namespace quodra::ui {
 
 struct AppState;
@@ -177,6 +181,9 @@ struct AppState {
   std::optional<Modifiers> replay_event;
 
   std::optional<AssistantTurn> assistant_turn;
+  /// The assistant of this run (switched off, or the hosted one opened at first use);
+  /// none before the program's start-up has made it.
+  std::unique_ptr<assistant::AssistantBackend> assistant;
   /// The drawing canvas: its view mapping, pointer state and display lists; made by its
   /// first frame.
   std::shared_ptr<CanvasState> canvas;

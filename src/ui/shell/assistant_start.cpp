@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+
 #include "assistant/tool_guard.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/log/engine_log.h"
+#include "ui/shell/app_state.h"
 
 namespace quodra::ui {
 
@@ -33,6 +36,61 @@ class BridgeTargets final : public assistant::ToolTargetSource {
  private:
   std::shared_ptr<UiRequestQueue> queue_;
   std::function<void()> repaint_;
+};
+
+std::unique_ptr<assistant::AssistantBackend> open_hosted_assistant(const std::string& server, std::string app_version,
+                                                                  std::shared_ptr<UiRequestQueue> queue,
+                                                                  std::function<void()> repaint);
+
+// The hosted assistant as the interface keeps it from start-up: the secret service, the
+// account thread and the worker are opened by the first call that needs them (the chat
+// or account panel), so a run that never uses the assistant starts none of them.
+class DeferredBackend final : public assistant::AssistantBackend {
+ public:
+  using Build = std::function<std::unique_ptr<assistant::AssistantBackend>()>;
+  explicit DeferredBackend(Build build) : build_(std::move(build)) {}
+
+  void send_instruction(assistant::Instruction instruction) override { opened().send_instruction(std::move(instruction)); }
+  void stop() override {
+    if (auto* b = if_open()) b->stop();
+  }
+  std::vector<assistant::AssistantEvent> take_events() override {
+    if (auto* b = if_open()) return b->take_events();
+    return {};
+  }
+  assistant::CreditsLine credits_line_now() override { return opened().credits_line_now(); }
+  void forget_drawing(std::uint64_t drawing) override {
+    if (auto* b = if_open()) b->forget_drawing(drawing);
+  }
+  void note_user_undo(std::uint64_t drawing) override {
+    if (auto* b = if_open()) b->note_user_undo(drawing);
+  }
+  std::optional<std::uint64_t> estimate_cost(bool standard, std::uint64_t tokens) override {
+    return opened().estimate_cost(standard, tokens);
+  }
+  assistant::AccountView account_snapshot() override { return opened().account_snapshot(); }
+  void submit_account_action(assistant::AccountRequest request) override {
+    opened().submit_account_action(std::move(request));
+  }
+  std::optional<std::string> take_checkout_url() override {
+    if (auto* b = if_open()) return b->take_checkout_url();
+    return std::nullopt;
+  }
+
+ private:
+  assistant::AssistantBackend& opened() {
+    std::lock_guard lock(mutex_);
+    if (!real_) real_ = build_();
+    return *real_;
+  }
+  assistant::AssistantBackend* if_open() {
+    std::lock_guard lock(mutex_);
+    return real_.get();
+  }
+
+  std::mutex mutex_;
+  Build build_;
+  std::unique_ptr<assistant::AssistantBackend> real_;
 };
 
 std::optional<std::string> unicode_env(const AssistantEnv& env, const char* name) {
@@ -82,6 +140,21 @@ std::unique_ptr<assistant::AssistantBackend> start_assistant_host(std::shared_pt
                                    "reached over plain http",
                                    server));
   engine::log_record(engine::LogLevel::Info, kLogTarget, fmt::format("the assistant uses the server at {}", server));
+  return std::make_unique<DeferredBackend>([server, app_version = std::move(app_version), queue = std::move(queue),
+                                            repaint = std::move(repaint)]() mutable {
+    return open_hosted_assistant(server, app_version, queue, repaint);
+  });
+}
+
+void forward_account_request(AppState& app, assistant::AccountRequest request) {
+  if (app.assistant) app.assistant->submit_account_action(std::move(request));
+}
+
+namespace {
+
+std::unique_ptr<assistant::AssistantBackend> open_hosted_assistant(const std::string& server, std::string app_version,
+                                                                  std::shared_ptr<UiRequestQueue> queue,
+                                                                  std::function<void()> repaint) {
   auto shared = std::make_shared<assistant::SharedAccount>(assistant::open_credential_store());
   assistant::AccountServiceOptions options;
   options.server = server;
@@ -93,5 +166,7 @@ std::unique_ptr<assistant::AssistantBackend> start_assistant_host(std::shared_pt
   return assistant::new_hosted_assistant(std::move(backend), std::move(account), shared,
                                          std::make_shared<BridgeTargets>(queue, repaint), std::move(repaint));
 }
+
+}  // namespace
 
 }  // namespace quodra::ui

@@ -36,10 +36,17 @@ using AssistantEnv = std::function<std::optional<std::string>(const char* name)>
 
 /// The back end the interface keeps for the run: switched off by VANTEL_ASSISTANT
 /// (off, 0 or false), otherwise the hosted assistant at VANTEL_SERVER (or the hosted
-/// service's own address) with its account service and the kept sign-in.
+/// service's own address) with its account service and the kept sign-in. The hosted
+/// assistant opens the secret service and starts its threads at its first use.
 std::unique_ptr<assistant::AssistantBackend> start_assistant_host(std::shared_ptr<UiRequestQueue> queue,
                                                                   std::function<void()> repaint,
                                                                   std::string app_version, const AssistantEnv& env);
+
+struct AppState;
+
+/// Hands a request of the account panel to the back end the application keeps; without
+/// one the request is dropped.
+void forward_account_request(AppState& app, assistant::AccountRequest request);
 
 /// Used when VANTEL_SERVER is unset or blank.
 inline constexpr std::string_view kHostedServiceAddress = "https://assistant.quodra.invalid";

@@ -1,9 +1,15 @@
 #include "ui/shell/assistant_start.h"
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "doc/drawing.h"
+#include "engine/session/operations.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/frame_logic.h"
 
 namespace quodra::ui {
 namespace {
@@ -61,6 +67,32 @@ TEST(DesktopToolTarget, ClosingOrSilentInterface) {
             "Quodra didn't answer: it is closing. `engine.execute` was not run");
 }
 
+// The whole road: a worker's tool call waits on the queue until a frame runs it on the
+// drawing, and the worker gets the frame's answer.
+TEST(DesktopToolTarget, AWorkersCallRunsInTheFrame) {
+  std::unique_ptr<AppState> app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->ui_request_queue = std::make_shared<UiRequestQueue>();
+  app->assistant_turn = AssistantTurn{app->session.current_document()->id, false};
+  std::atomic<int> repaints = 0;
+  DesktopToolTarget target(app->ui_request_queue, [&] { ++repaints; });
+  std::optional<mcp::CallResult> result;
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    result = target.call("drawing.inspect", nlohmann::json::object());
+    done = true;
+  });
+  for (int i = 0; i < 5000 && !done; ++i) {
+    app_logic_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(*result) << result->error();
+  EXPECT_EQ(repaints, 1);
+  EXPECT_TRUE((*result)->is_object()) << (*result)->dump();
+}
+
 TEST(AssistantStart, SwitchedOffByTheEnvironment) {
   for (const char* value : {" OFF ", "False", "0"}) {
     auto env = [&](const char* name) -> std::optional<std::string> {
@@ -72,6 +104,31 @@ TEST(AssistantStart, SwitchedOffByTheEnvironment) {
               (assistant::CreditsLine{assistant::CreditsLine::Message{std::string(assistant::kTurnedOffText)}}))
         << value;
   }
+}
+
+std::size_t threads_running() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST(AssistantStart, HostedAssistantOpensAtFirstUse) {
+  auto env = [](const char* name) -> std::optional<std::string> {
+    if (std::string_view(name) == "VANTEL_SERVER") return std::string("http://127.0.0.1:9");
+    return std::nullopt;
+  };
+  const std::size_t before = threads_running();
+  auto backend = start_assistant_host(std::make_shared<UiRequestQueue>(), {}, "1.0.12", env);
+  // Kept from start-up, but neither the account thread nor the worker runs yet, and the
+  // calls a frame makes without a chat panel open nothing.
+  EXPECT_TRUE(backend->take_events().empty());
+  backend->forget_drawing(1);
+  backend->stop();
+  EXPECT_EQ(backend->take_checkout_url(), std::nullopt);
+  const std::size_t idle = threads_running();
+  EXPECT_LE(idle, before);
+  (void)backend->credits_line_now();
+  EXPECT_GT(threads_running(), idle);
 }
 
 }  // namespace

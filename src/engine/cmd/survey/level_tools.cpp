@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
+#include "engine/helpers/result_listings.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
@@ -159,8 +160,7 @@ HandlerResult levelinterp_api(Session& session, const Json& raw) {
   }
   auto handles = place_level_points(session, stations, *label);
   if (!handles) return std::unexpected(handles.error());
-  Json points = Json::array();
-  for (std::size_t i = 0; i < stations.size() && i < 100; ++i) points.push_back({stations[i].x, stations[i].y, stations[i].z});
+  Json points = points_xyz_json(std::span(stations).first(std::min<std::size_t>(stations.size(), 100)));
   std::string message = levelinterp_message(stations.size(), *pair, *spacing);
   return add_units_note(session, Json{{"count", stations.size()},
                                       {"length", pair->length},

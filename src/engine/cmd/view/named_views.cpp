@@ -13,6 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/result_listings.h"
 #include "engine/views/layout_switch.h"
 #include "engine/cmd/view/view_command.h"
 #include "engine/views/view_requests.h"
@@ -42,15 +43,6 @@ bool matches_any(const std::vector<std::string>& patterns, std::string_view name
   return false;
 }
 
-Json view_json(const doc::NamedView& v) {
-  return Json{{"name", v.name},
-              {"space", view_space_label(v)},
-              {"center", Json::array({finite_or_null(v.center.x), finite_or_null(v.center.y)})},
-              {"height", finite_or_null(v.height)},
-              {"width", finite_or_null(v.width)},
-              {"layerSnapshot", v.layer_state.has_value()}};
-}
-
 void erase_layer_state(doc::Drawing& d, std::string_view name) {
   auto it = std::find_if(d.layer_states.begin(), d.layer_states.end(),
                          [&](const doc::LayerState& s) { return base::ascii_iequal(s.name, name); });
@@ -72,11 +64,6 @@ std::string default_paper_layout(const DocumentSlot& doc) {
 bool is_valid_view_name(std::string_view name) {
   if (name.empty() || name.size() > 255 || name.front() == '*') return false;
   return name.find_first_of("\"*,/:;<=>?\\`|") == std::string_view::npos;
-}
-
-std::string view_space_label(const doc::NamedView& view) {
-  if (!view.layout) return "Model";
-  return view.layout->empty() ? "Paper space" : *view.layout;
 }
 
 std::vector<std::string> names_list_arg(const Json& args) {
@@ -113,15 +100,15 @@ std::vector<std::string> parse_view_names(const Json& args) {
 HandlerResult list_named_views(Session& session, const std::vector<std::string>& patterns) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  Json views = Json::array();
+  std::vector<const doc::NamedView*> views;
   std::string message = "Saved views:";
   for (const doc::NamedView& v : doc->drawing->views) {
     if (!matches_any(patterns, v.name)) continue;
-    views.push_back(view_json(v));
+    views.push_back(&v);
     message += fmt::format("\n  {:<31} {}", v.name, view_space_label(v));
   }
   if (views.empty()) message += "\n  (none)";
-  return Json{{"views", std::move(views)}, {"message", message}};
+  return Json{{"views", named_views_json(views)}, {"message", message}};
 }
 
 HandlerResult save_named_view(Session& session, std::string_view name, std::optional<geom::Extents> window,

@@ -16,8 +16,6 @@ namespace quodra::engine {
 /// 1 to 255 bytes, not beginning with "*", free of the characters "*,/:;<=>?\`| and the
 /// double quote; tested as given, without trimming.
 bool is_valid_view_name(std::string_view name);
-/// "Model", the view's layout name, or "Paper space" for an empty layout name.
-std::string view_space_label(const doc::NamedView& view);
 /// The names of `names` (else `name`): a text split at commas or the texts of a list,
 /// trimmed, empty ones dropped, at most 1000; possibly empty.
 std::vector<std::string> names_list_arg(const Json& args);

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
+#include "engine/helpers/result_listings.h"
 #include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/vports_command.h"
 #include "engine/helpers/viewport_configurations.h"
@@ -48,24 +49,11 @@ std::expected<void, CommandError> apply_tiles(Session& session, Tiles tiles, std
   return {};
 }
 
-Json point_json(geom::Vec2 p) {
-  auto f = [](double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); };
-  return Json::array({f(p.x), f(p.y)});
-}
-
 HandlerResult tiles_result(Session& session) {
   const DocumentSlot* doc = session.current_document();
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
-  Json out = Json::array();
-  const Tiles tiles = current_tiles(session, *doc);
-  for (std::size_t i = 0; i < tiles.size(); ++i)
-    out.push_back(Json{{"index", i + 1},
-                       {"min", point_json(tiles[i].lower_left)},
-                       {"max", point_json(tiles[i].upper_right)},
-                       {"center", point_json(tiles[i].center)},
-                       {"height", std::isfinite(tiles[i].height) ? Json(tiles[i].height) : Json(nullptr)},
-                       {"current", i == 0}});
-  return Json{{"tiles", std::move(out)}};
+  // The current tile is kept first.
+  return Json{{"tiles", tiled_viewports_json(current_tiles(session, *doc), 0, 0)}};
 }
 
 }  // namespace
@@ -245,14 +233,14 @@ HandlerResult list(Session& session, const Json& args) {
     message += fmt::format("\n  {}{}  {:.4f},{:.4f}  {:.4f},{:.4f}", i + 1, i == 0 ? '*' : ' ', tiles[i].lower_left.x,
                            tiles[i].lower_left.y, tiles[i].upper_right.x, tiles[i].upper_right.y);
   message += "\nSaved configurations:";
-  Json configurations = Json::array();
+  std::vector<const doc::ViewportConfig*> configurations;
   for (const doc::ViewportConfig& c : session.current_document()->drawing->vports)
     if (matches(patterns, c)) {
-      configurations.push_back(Json{{"name", c.name}, {"viewports", c.tiles.size()}});
+      configurations.push_back(&c);
       message += fmt::format("\n  {}: {} viewport(s)", c.name, c.tiles.size());
     }
   if (configurations.empty()) message += "\n  (none)";
-  (*r)["configurations"] = std::move(configurations);
+  (*r)["configurations"] = picked_viewport_configs_json(configurations);
   (*r)["message"] = message;
   return r;
 }
@@ -387,11 +375,8 @@ HandlerResult vports_named_api(Session& session, const Json& args) {
   if (!doc || !doc->drawing) return std::unexpected(CommandError::no_active_document());
   const doc::Drawing& d = *doc->drawing;
   if (name.empty()) {
-    Json configurations = Json::array();
-    for (const doc::ViewportConfig& c : d.vports)
-      if (!is_active(c)) configurations.push_back(Json{{"name", c.name}, {"viewports", c.tiles.size()}});
     return Json{{"current", matching_vports_name(d, current_tiles(session, *doc))},
-                {"configurations", std::move(configurations)}};
+                {"configurations", viewport_configs_json(d.vports)}};
   }
   const doc::ViewportConfig* found = saved_by_name(d, name);
   if (!found)
