@@ -317,23 +317,43 @@ std::expected<AssistantPicture, PictureError> encode_assistant_picture(DecodedPi
   }
 }
 
-std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes) {
+namespace {
+
+// The file's content decoded by the codec its signature names.
+std::expected<codecs::Decoded, PictureError> decode_file(std::string_view bytes) {
   if (bytes.size() > kPictureFileLimit) return std::unexpected(PictureError::TooBig);
   const std::optional<codecs::Format> format = codecs::sniff_format(bytes);
   if (!format) return std::unexpected(PictureError::NotAPicture);
+  switch (*format) {
+    case codecs::Format::Png: return codecs::decode_png(bytes);
+    case codecs::Format::Jpeg: return codecs::decode_jpeg(bytes);
+    case codecs::Format::Gif: return codecs::decode_gif(bytes);
+    case codecs::Format::WebP: return codecs::decode_webp(bytes);
+    case codecs::Format::Bmp: break;
+  }
+  return codecs::decode_bmp(bytes);
+}
+
+}  // namespace
+
+std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes) {
   try {
-    std::expected<codecs::Decoded, PictureError> decoded = [&] {
-      switch (*format) {
-        case codecs::Format::Png: return codecs::decode_png(bytes);
-        case codecs::Format::Jpeg: return codecs::decode_jpeg(bytes);
-        case codecs::Format::Gif: return codecs::decode_gif(bytes);
-        case codecs::Format::WebP: return codecs::decode_webp(bytes);
-        case codecs::Format::Bmp: break;
-      }
-      return codecs::decode_bmp(bytes);
-    }();
+    std::expected<codecs::Decoded, PictureError> decoded = decode_file(bytes);
     if (!decoded) return std::unexpected(decoded.error());
     return encode(std::move(decoded->picture), decoded->orientation);
+  } catch (const std::exception&) {
+    return std::unexpected(PictureError::NotAPicture);
+  }
+}
+
+std::expected<DecodedPicture, PictureError> decode_picture_rgba(std::string_view bytes) {
+  try {
+    std::expected<codecs::Decoded, PictureError> decoded = decode_file(bytes);
+    if (!decoded) return std::unexpected(decoded.error());
+    std::optional<Image> img = to_image(std::move(decoded->picture));
+    if (!img) return std::unexpected(PictureError::NotAPicture);
+    Image upright = orient(std::move(*img), decoded->orientation);
+    return DecodedPicture{upright.width, upright.height, PixelLayout::Rgba8, as_rgba(upright)};
   } catch (const std::exception&) {
     return std::unexpected(PictureError::NotAPicture);
   }

@@ -75,6 +75,9 @@ std::expected<AssistantPicture, PictureError> encode_assistant_picture(DecodedPi
                                                                        PictureOrientation orientation);
 /// A picture file's content, recognised by its signature (never by a name).
 std::expected<AssistantPicture, PictureError> picture_from_file_bytes(std::string_view bytes);
+/// A picture file's content decoded and turned upright, as 8-bit RGBA (a picture the
+/// clipboard offers), under the same limits.
+std::expected<DecodedPicture, PictureError> decode_picture_rgba(std::string_view bytes);
 /// A screen capture: 8-bit RGBA, rows from the top; the buffer is taken over.
 std::expected<AssistantPicture, PictureError> picture_from_rgba(std::uint32_t width, std::uint32_t height,
                                                                 std::vector<std::uint8_t> pixels);
