@@ -26,7 +26,12 @@ class Owner {
  public:
   Owner(std::string kind, std::string data, std::size_t piece)
       : kind_(std::move(kind)), data_(std::move(data)), piece_(piece) {
-    dpy_ = XOpenDisplay(nullptr);
+    // The virtual display may still be starting when the first test runs.
+    for (int i = 0; i < 100 && !dpy_; ++i) {
+      dpy_ = XOpenDisplay(nullptr);
+      if (!dpy_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!dpy_) std::abort();
     window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
     XSync(dpy_, False);
