@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/lost_objects.h"
 #include "engine/session/guarded_command.h"
 
 namespace quodra::engine {
@@ -18,12 +19,14 @@ FileWriterResult run_file_writer_job(FileWriterJob job, const FileWriter& writer
     result.outcome = std::unexpected(std::string("there is no drawing to write"));
     return result;
   }
+  (void)take_dwg_writer_left_out();
   try {
     result.outcome = writer ? writer(*result.drawing, result.path, result.options)
                             : encode_drawing(*result.drawing, result.path, result.options);
   } catch (...) {
     result.outcome = std::unexpected(std::string(kFileWriterInternalError) + panic_message(std::current_exception()));
   }
+  result.writer_left_out = take_dwg_writer_left_out();
   return result;
 }
 
@@ -45,6 +48,11 @@ std::optional<FileWriterChannel::Receiver> start_file_writer_job(FileWriterJob j
     return std::nullopt;
   }
   return std::move(receiver);
+}
+
+PreparedSave prepared_save_from(FileWriterResult result) {
+  return PreparedSave{std::move(result.outcome), std::move(result.path),          result.options.binary,
+                      result.options.version,    std::move(result.drawing),       std::move(result.writer_left_out)};
 }
 
 }  // namespace quodra::engine

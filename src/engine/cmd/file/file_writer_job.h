@@ -12,7 +12,9 @@
 
 #include "base/one_shot.h"
 #include "engine/cmd/file/file_ops.h"
+#include "engine/cmd/file/proxy_data.h"
 #include "engine/session/drawing_ptr.h"
+#include "engine/session/session.h"
 
 namespace quodra::engine {
 
@@ -30,6 +32,8 @@ struct FileWriterResult {
   std::string path;
   DrawingPtr drawing;
   FormatOptions options;
+  /// What a DWG writer left out of the bytes, by type (noted on the job's own thread).
+  TypeCounts writer_left_out;
 };
 
 /// The writer a job runs: the drawing's bytes for the path, or a message.
@@ -50,5 +54,8 @@ using FileWriterChannel = base::OneShot<FileWriterResult>;
 /// arrives on the returned channel, and a channel that closes without one means the job
 /// ended without a result. None when no thread could be started.
 std::optional<FileWriterChannel::Receiver> start_file_writer_job(FileWriterJob job, FileWriter writer = {});
+
+/// The result as the session's encoding made ahead, for the save it was made for.
+PreparedSave prepared_save_from(FileWriterResult result);
 
 }  // namespace quodra::engine
