@@ -10,6 +10,7 @@
 #include "engine/files/autosave_service.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
@@ -45,7 +46,8 @@ class AppHost final : public DocumentsHost {
   std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
     if (!docs_) return run_command(id, params);
     UiCommandAnswer started = ui_save_drawing(*docs_, *this, id, params);
-    if (started.kind == UiCommandAnswer::Kind::Done) return nlohmann::json();
+    // The frames go on while the file is written, so that its end is seen at once.
+    if (started.kind == UiCommandAnswer::Kind::Done) return request_repaint(app_), nlohmann::json();
     if (started.kind == UiCommandAnswer::Kind::Error) {
       ui::report_message(app_, started.error);
       return std::unexpected(std::move(started.error));
@@ -178,10 +180,14 @@ void close_prompt(AppState& app, Wiring& w) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::Text("Save changes to %s before closing?", doc->title.c_str());
     if (ImGui::Button("Save")) answer = CloseAnswer::Save;
+    observe_last_item(app, "Save", "button");
     ImGui::SameLine();
     if (ImGui::Button("Don't Save")) answer = CloseAnswer::DontSave;
+    observe_last_item(app, "Don't Save", "button");
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+    const bool cancel = ImGui::Button("Cancel");
+    observe_last_item(app, "Cancel", "button");
+    if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
   }
   ImGui::End();
   if (answer) answer_close_prompt(w.docs, host, *answer);
