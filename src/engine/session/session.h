@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -184,6 +185,19 @@ class AssistantScope {
 };
 
 /// The editing session of one program run.
+/// A drawing file encoded ahead of its save, off the interface thread: the bytes or the
+/// writer's message, the target path, the options and the very drawing it was made from.
+/// The next save takes it out and uses it only when it was made for exactly that save.
+struct PreparedSave {
+  std::expected<std::string, std::string> bytes;
+  std::string path;
+  bool binary = false;
+  std::uint8_t version = 255;
+  DrawingPtr drawing;
+  // What the DWG writer left out of these bytes, by type, as it noted on its own thread.
+  std::map<std::string, std::uint64_t> writer_left_out;
+};
+
 struct Session {
   const Catalog* catalog = &command_catalog();
 
@@ -192,6 +206,8 @@ struct Session {
   std::size_t current = 0;  // no current document when not below documents.size()
   std::uint64_t document_list_changes = 0;
   std::uint32_t untitled_counter = 0;
+  // Taken out by the next save; the save commands leave it empty.
+  std::optional<PreparedSave> prepared_save;
   double canvas_width = 1200;
   double canvas_height = 800;
 

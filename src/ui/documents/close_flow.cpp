@@ -129,7 +129,7 @@ void answer_close_prompt(Documents& docs, DocumentsHost& host, CloseAnswer answe
   }
   switch_to_document(host, *index);
   const std::string name = host.session().documents[*index].title;
-  auto saved = host.run_command("qsave", nlohmann::json::object());
+  auto saved = host.save_drawing("qsave", nlohmann::json::object());
   if (saved && (host.save_loss_prompt_pending() || host.background_save_running())) {
     docs.close_flow->step = CloseFlow::Step::Running;
     docs.close_flow->awaiting_save = id;

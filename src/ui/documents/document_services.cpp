@@ -10,6 +10,7 @@
 #include "engine/files/autosave_service.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
+#include "ui/control/observe_ui.h"
 #include "ui/documents/documents.h"
 #include "ui/documents/file_dialogs.h"
 #include "ui/shell/app_state.h"
@@ -27,7 +28,8 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWind
 // What the application object gives the documents.
 class AppHost final : public DocumentsHost {
  public:
-  AppHost(AppState& app, std::vector<std::string>& recent) : app_(app), recent_(recent) {}
+  AppHost(AppState& app, std::vector<std::string>& recent, Documents* docs = nullptr)
+      : app_(app), recent_(recent), docs_(docs) {}
   engine::Session& session() override { return app_.session; }
   std::expected<nlohmann::json, std::string> run_command(std::string_view id, const nlohmann::json& params) override {
     auto r = run_command_from_ui(app_, id, base::JsonValue(params));
@@ -40,6 +42,20 @@ class AppHost final : public DocumentsHost {
   std::vector<std::string>& recent_files() override { return recent_; }
   bool background_save_running() const override {
     return app_.services.background_save_running && app_.services.background_save_running(app_);
+  }
+  std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params) override {
+    if (!docs_) return run_command(id, params);
+    UiCommandAnswer started = ui_save_drawing(*docs_, *this, id, params);
+    // The frames go on while the file is written, so that its end is seen at once.
+    if (started.kind == UiCommandAnswer::Kind::Done) return request_repaint(app_), nlohmann::json();
+    if (started.kind == UiCommandAnswer::Kind::Error) {
+      ui::report_message(app_, started.error);
+      return std::unexpected(std::move(started.error));
+    }
+    return run_command(id, params);
+  }
+  void note_save_failure(std::string_view id, const std::string& message) override {
+    remember_save_failure(app_, id, message);
   }
   bool work_running() override { return session_busy(app_.session) || app_.waiting_control_request.has_value(); }
   bool assistant_turn_active() const override { return app_.assistant_turn.has_value(); }
@@ -60,6 +76,7 @@ class AppHost final : public DocumentsHost {
  private:
   AppState& app_;
   std::vector<std::string>& recent_;
+  Documents* docs_;  // where a save started here runs; none: saves run at once
 };
 
 struct Wiring {
@@ -81,12 +98,12 @@ void sync_close_state(AppState& app, const Wiring& w) {
 void take_dialog_answer(AppState& app, Wiring& w) {
   auto answer = w.dialogs.poll();
   if (!answer || !*answer) return;
-  AppHost host(app, *w.recent);
+  AppHost host(app, *w.recent, &w.docs);
   if (w.purpose == Wiring::Purpose::Open) {
     open_path_in_app(w.docs, host, **answer);
     return;
   }
-  auto saved = host.run_command("saveas", nlohmann::json{{"path", **answer}});
+  auto saved = host.save_drawing("saveas", nlohmann::json{{"path", **answer}});
   if (!saved) remember_save_failure(app, "saveas", saved.error());
 }
 
@@ -139,7 +156,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
     }
   }
   ImGui::End();
-  AppHost host(app, *w.recent);
+  AppHost host(app, *w.recent, &w.docs);
   if (switch_to) switch_to_document(host, *switch_to);
   if (close_id) request_close(w.docs, host, {*close_id});
   w.shown_current = s.has_document() ? std::optional<std::uint64_t>(s.documents[s.current].id) : std::nullopt;
@@ -149,7 +166,7 @@ float file_tabs(AppState& app, Wiring& w, float x, float y, float width) {
 
 void close_prompt(AppState& app, Wiring& w) {
   if (!w.docs.close_flow || w.docs.close_flow->awaiting_save) return;
-  AppHost host(app, *w.recent);
+  AppHost host(app, *w.recent, &w.docs);
   const engine::DocumentSlot* doc = close_prompt_document(w.docs, host);
   if (!doc) {
     advance_close_flow(w.docs, host);
@@ -163,10 +180,14 @@ void close_prompt(AppState& app, Wiring& w) {
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
     ImGui::Text("Save changes to %s before closing?", doc->title.c_str());
     if (ImGui::Button("Save")) answer = CloseAnswer::Save;
+    observe_last_item(app, "Save", "button");
     ImGui::SameLine();
     if (ImGui::Button("Don't Save")) answer = CloseAnswer::DontSave;
+    observe_last_item(app, "Don't Save", "button");
     ImGui::SameLine();
-    if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
+    const bool cancel = ImGui::Button("Cancel");
+    observe_last_item(app, "Cancel", "button");
+    if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = CloseAnswer::Cancel;
   }
   ImGui::End();
   if (answer) answer_close_prompt(w.docs, host, *answer);
@@ -189,7 +210,7 @@ void open_failures_notice(Wiring& w) {
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
   open_failures_notice(w);
-  AppHost host(app, *w.recent);
+  AppHost host(app, *w.recent, &w.docs);
   draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
   w.dialogs.draw();
   sync_close_state(app, w);
@@ -205,23 +226,25 @@ void install_document_services(AppState& app, std::vector<std::string>* recent_f
   });
   ShellServices& s = app.services;
   s.open_path = [w](AppState& a, const std::string& path) {
-    AppHost host(a, *w->recent);
+    AppHost host(a, *w->recent, &w->docs);
     open_path_in_app(w->docs, host, path);
     request_repaint(a);
   };
+  s.background_save_running = [w](const AppState&) { return w->docs.running_save.has_value(); };
   s.finish_background_work = [w](AppState& a) {
     take_dialog_answer(a, *w);
-    AppHost host(a, *w->recent);
+    AppHost host(a, *w->recent, &w->docs);
+    poll_ui_save(w->docs, host);
     after_background_save(w->docs, host);
     sync_close_state(a, *w);
   };
   s.add_loaded_drawings = [w](AppState& a) {
-    AppHost host(a, *w->recent);
+    AppHost host(a, *w->recent, &w->docs);
     if (add_loaded_drawings(w->docs, host) > 0) request_repaint(a);
   };
   s.loaded_drawings_pending = [w](const AppState&) { return !w->docs.loaded_drawings.empty(); };
   s.on_close_requested = [w](AppState& a) {
-    AppHost host(a, *w->recent);
+    AppHost host(a, *w->recent, &w->docs);
     const bool stay = on_close_requested(w->docs, host);
     sync_close_state(a, *w);
     return stay;

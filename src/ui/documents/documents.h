@@ -21,8 +21,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/cmd/file/file_writer_job.h"
 #include "engine/files/autosave_files.h"
 #include "ui/documents/background_reads.h"
+#include "ui/shell/ui_command_answer.h"
 
 namespace quodra::engine {
 struct Session;
@@ -50,6 +52,11 @@ class DocumentsHost {
   /// The canvas zooms to the new drawing's extents in its next frame.
   virtual void zoom_extents_next_frame() {}
   virtual bool background_save_running() const { return false; }
+  /// Runs a save command ("qsave", "saveas") as the interface's Save does: written in
+  /// the background where it can (a null result: the save has started), else at once.
+  virtual std::expected<nlohmann::json, std::string> save_drawing(std::string_view id, const nlohmann::json& params);
+  /// A save command failed with this message; the interface keeps it for the user.
+  virtual void note_save_failure(std::string_view /*id*/, const std::string& /*message*/) {}
   /// A save-with-loss confirmation waits for the user.
   virtual bool save_loss_prompt_pending() const { return false; }
   /// The session is busy (a LISP evaluation or an interactive command) or a control
@@ -92,6 +99,16 @@ struct OpenFailures {
 
 using RecoveryOffer = engine::RecoverableAutosave;
 
+/// A save whose file is being written on a worker thread: the job's channel, the
+/// document saved, the save command with its parameters, and the file's name.
+struct RunningSave {
+  engine::FileWriterChannel::Receiver channel;
+  std::uint64_t document_id = 0;
+  std::string command;
+  std::shared_ptr<const nlohmann::json> params;
+  std::string file_name;
+};
+
 struct Documents {
   // Opening.
   std::vector<std::pair<std::string, bool>> lisp_loads_waiting;  // at most 16
@@ -100,6 +117,8 @@ struct Documents {
   // Closing.
   std::optional<CloseFlow> close_flow;
   std::optional<std::vector<std::uint64_t>> deferred_close;
+  // Saving: at most one save at a time runs in the background.
+  std::optional<RunningSave> running_save;
   // The recovery copies of earlier runs, as the Drawing Recovery window offers them.
   std::vector<RecoveryOffer> recovery_offers;
 };
@@ -133,6 +152,17 @@ bool on_close_requested(Documents& docs, DocumentsHost& host);
 /// that waited for the save goes on.
 void after_background_save(Documents& docs, DocumentsHost& host);
 void switch_to_document(DocumentsHost& host, std::size_t index);
+
+// Saving in the background.
+inline constexpr std::string_view kSaveStillRunning = "A save is still running.";
+/// Starts "qsave" or "saveas" of the current drawing on a worker thread: Done when it
+/// started, an Error while another save runs, NotUi when the save is to run at once
+/// (work or the assistant running, no file to encode ahead, no thread).
+UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::string_view id,
+                                const nlohmann::json& params);
+/// Once a frame: when the running save's file is ready, the save command runs with it
+/// (its drawing made current first); a drawing closed meanwhile is not saved.
+void poll_ui_save(Documents& docs, DocumentsHost& host);
 /// The document the close prompt asks about, when it is still open.
 const engine::DocumentSlot* close_prompt_document(const Documents& docs, DocumentsHost& host);
 

@@ -302,6 +302,111 @@ TEST(CloseFlow, ARequestDuringABackgroundSaveRunsWhenItEnds) {
   EXPECT_FALSE(docs.deferred_close);
 }
 
+// A host whose saves go through the background save, as the desktop's do.
+struct SavingHost : FakeHost {
+  Documents docs;
+  std::vector<std::string> failures;
+  bool background_save_running() const override { return docs.running_save.has_value(); }
+  std::expected<json, std::string> save_drawing(std::string_view id, const json& params) override {
+    UiCommandAnswer started = ui_save_drawing(docs, *this, id, params);
+    if (started.kind == UiCommandAnswer::Kind::Done) return json();
+    if (started.kind == UiCommandAnswer::Kind::Error) return std::unexpected(started.error);
+    return run_command(id, params);
+  }
+  void note_save_failure(std::string_view, const std::string& message) override { failures.push_back(message); }
+  // Polls as the frames do until the save has ended (at most a minute).
+  void finish_save() {
+    for (int i = 0; i < 60000 && docs.running_save; ++i) {
+      poll_ui_save(docs, *this);
+      if (docs.running_save) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(docs.running_save) << "the save did not end";
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(UiSave, SaveAsWritesInTheBackgroundAndASecondSaveIsRefused) {
+  engine::TempDir dir;
+  SavingHost host;
+  host.add("plan", std::nullopt, true);
+  const engine::DrawingPtr snapshot = host.s.current_document()->drawing;
+  const std::string path = (dir.path / "plan.dxf").string();
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", path}}), json());
+  EXPECT_TRUE(host.background_save_running());
+  auto second = host.save_drawing("qsave", json::object());
+  ASSERT_FALSE(second.has_value());
+  EXPECT_EQ(second.error(), "A save is still running.");
+  host.finish_save();
+  // The command ran once the bytes were ready, with them: the file and the document agree.
+  EXPECT_EQ(host.commands, (std::vector<std::string>{"saveas"}));
+  EXPECT_EQ(slurp(path), *engine::write_drawing_file(*snapshot, path, {}));
+  EXPECT_EQ(host.s.current_document()->path, path);
+  EXPECT_FALSE(host.s.current_document()->modified());
+  EXPECT_FALSE(host.s.prepared_save.has_value());
+  EXPECT_TRUE(host.failures.empty());
+
+  // Saved again: the same bytes.
+  const std::string first = slurp(path);
+  host.s.documents[0].drawing = std::make_shared<doc::Drawing>(*snapshot);
+  ASSERT_EQ(host.save_drawing("qsave", json::object()), json());
+  host.finish_save();
+  EXPECT_EQ(slurp(path), first);
+}
+
+TEST(UiSave, SavesThatRunAtOnceOrNotAtAll) {
+  engine::TempDir dir;
+  SavingHost host;
+  const std::uint64_t a = host.add("a", std::nullopt, true);
+  host.add("b", std::nullopt, true);
+  const std::string a_path = (dir.path / "a.dxf").string(), b_path = (dir.path / "b.dxf").string();
+
+  // A command at work: the save runs at once through the command.
+  host.busy = true;
+  ASSERT_TRUE(host.save_drawing("saveas", json{{"path", b_path}}).has_value());
+  EXPECT_FALSE(host.background_save_running());
+  EXPECT_TRUE(fs::exists(b_path));
+  host.busy = false;
+  // Nothing to encode ahead (no file name yet): the command answers itself.
+  switch_to_document(host, 0);
+  EXPECT_FALSE(host.save_drawing("qsave", json::object()).has_value());
+  EXPECT_FALSE(host.background_save_running());
+
+  // The drawing closes while its file is written: nothing is saved, and the user is told.
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", a_path}}), json());
+  host.run_command("close", json{{"index", 0}});
+  ASSERT_TRUE(std::ranges::none_of(host.s.documents, [&](const auto& d) { return d.id == a; }));
+  host.finish_save();
+  EXPECT_EQ(host.history.back(), "a.dxf was not saved: the drawing is no longer open.");
+  EXPECT_FALSE(fs::exists(a_path));
+
+  // A failed write is kept for the user.
+  const std::string nowhere = (dir.path / "missing" / "b.dxf").string();
+  ASSERT_EQ(host.save_drawing("saveas", json{{"path", nowhere}}), json());
+  host.finish_save();
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_TRUE(host.failures[0].starts_with("Couldn't save " + nowhere + ": its folder doesn't exist"))
+      << host.failures[0];
+}
+
+TEST(UiSave, SaveFromTheClosePromptClosesOnceTheBackgroundSaveEnds) {
+  engine::TempDir dir;
+  SavingHost host;
+  const std::string path = write_dxf_file(dir.path / "saved.dxf");
+  host.add("saved.dxf", path, true);
+  close_all_documents(host.docs, host);
+  answer_close_prompt(host.docs, host, CloseAnswer::Save);
+  ASSERT_TRUE(host.docs.close_flow);
+  EXPECT_EQ(host.titles().size(), 1u);  // still open while its file is written
+  host.finish_save();
+  after_background_save(host.docs, host);
+  EXPECT_TRUE(host.titles().empty());
+  EXPECT_FALSE(host.docs.close_flow);
+}
+
 struct AutosaveFolder {
   engine::TempDir dir;
   std::string saved_path = engine::save_file_path();

@@ -72,6 +72,8 @@ void note_dwg_writer_left_out(const std::vector<std::string>& types) {
   for (const std::string& type : types) add_saturating(dwg_writer_left_out, type);
 }
 
+void note_dwg_writer_left_out(LostObjects counts) { dwg_writer_left_out = std::move(counts); }
+
 LostObjects take_dwg_writer_left_out() { return std::exchange(dwg_writer_left_out, {}); }
 
 LostObjects with_dwg_writer_left_out(LostObjects lost) {

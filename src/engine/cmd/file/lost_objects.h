@@ -25,6 +25,8 @@ LostObjects objects_lost_on_save(const doc::Drawing& drawing, std::uint8_t versi
 /// The DWG writer's own list of the records it left out of the last DWG written on this
 /// thread (write_dwg_bytes notes it, as the file hooks carry bytes only); taking clears it.
 void note_dwg_writer_left_out(const std::vector<std::string>& types);
+/// The same from counts taken on another thread (a save encoded ahead).
+void note_dwg_writer_left_out(LostObjects counts);
 LostObjects take_dwg_writer_left_out();
 /// `lost` with what the DWG writer noted, each type once with the larger count (both may
 /// count the same records).

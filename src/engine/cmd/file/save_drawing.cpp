@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "doc/header_vars.h"
@@ -93,8 +95,20 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
         std::string(command),
         "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   const DrawingPtr saved = doc->drawing;
-  auto bytes = encode_for_save(session, command, path, options);
-  if (!bytes) return std::unexpected(bytes.error());
+  // An encoding made ahead serves only the very save it was made for: the same target
+  // text, options and shared drawing. Any other is dropped, and the drawing encoded now.
+  std::optional<PreparedSave> prepared = std::exchange(session.prepared_save, std::nullopt);
+  std::expected<std::string, CommandError> bytes;
+  if (prepared && drawing_kind && prepared->path == path && prepared->binary == options.binary &&
+      prepared->version == options.version && prepared->drawing && prepared->drawing == drawing_to_write(*doc)) {
+    if (!prepared->bytes)
+      return std::unexpected(CommandError::invalid_params(std::string(command), prepared->bytes.error()));
+    bytes = std::move(*prepared->bytes);
+    note_dwg_writer_left_out(std::move(prepared->writer_left_out));
+  } else {
+    bytes = encode_for_save(session, command, path, options);
+    if (!bytes) return std::unexpected(bytes.error());
+  }
 
   if (assistant_flag())
     return std::unexpected(CommandError::invalid_params("save", path + ": " + std::string(kAssistantFileRefusal)));
@@ -234,13 +248,18 @@ HandlerResult saveas_body(Session& session, const Json& args) {
 }  // namespace
 
 HandlerResult qsave_api(Session& session, const Json& args) {
-  return save_command_wrapper(session, args, qsave_body, 255);
+  HandlerResult result = save_command_wrapper(session, args, qsave_body, 255);
+  session.prepared_save.reset();
+  return result;
 }
 
 HandlerResult saveas_api(Session& session, const Json& args) {
   auto options = parse_format_options("saveas", args);
-  if (!options) return std::unexpected(options.error());
-  return save_command_wrapper(session, args, saveas_body, options->version);
+  HandlerResult result = std::unexpected(CommandError::no_active_document());
+  if (options) result = save_command_wrapper(session, args, saveas_body, options->version);
+  else result = std::unexpected(options.error());
+  session.prepared_save.reset();
+  return result;
 }
 
 HandlerResult document_bytes_api(Session& session, const Json& args) {

@@ -1,0 +1,72 @@
+"""Saving as a user does it when closing: the window is closed with an unsaved edit, the
+close prompt's Save writes the drawing (in the background) and the program then ends,
+and the file holds the edit."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+import ezdxf
+
+from desktop_harness import Desktop, run, wait_until
+from test_canvas import xdotool
+
+DXF_TWO_LINES = "0\nSECTION\n2\nENTITIES\n" + "".join(
+    f"0\nLINE\n8\n0\n10\n{i}\n20\n0\n11\n{i + 1}\n21\n5\n" for i in range(2)) + "0\nENDSEC\n0\nEOF\n"
+
+
+def execute(d, command, params=None):
+    return d.call("engine.execute", {"command": command, "params": params or {}})
+
+
+def button(d, label):
+    reply = d.call("ui.elements", {"label": label, "role": "button"})
+    if not reply.get("ok") or len(reply["result"]) != 1:
+        return None
+    return reply["result"][0]["rect"]
+
+
+def settled_button(d, label):
+    """The button's place once its window has settled (a prompt is centred only after its
+    first frame has measured it): the same twice in a row."""
+    last = None
+
+    def check():
+        nonlocal last
+        now = button(d, label)
+        same = now is not None and now == last
+        last = now
+        return now if same else None
+
+    return wait_until(f"the {label} button to settle", check, step=0.4)
+
+
+def test_save_from_the_close_prompt(program):
+    root = tempfile.mkdtemp(prefix="quodra-saving-")
+    path = os.path.join(root, "plan.dxf")
+    open(path, "w").write(DXF_TWO_LINES)
+    d = Desktop(program, [path])
+    try:
+        window = d.window()
+        wait_until("the drawing opening", lambda: d.call("drawing.inspect").get("result", {}).get("title") == "plan.dxf")
+        assert execute(d, "line", {"points": [[0, 0], [10, 10]]})["ok"]
+        assert d.call("drawing.inspect")["result"]["dirty"]
+        assert execute(d, "ui.quit")["ok"]
+        x, y, w, h = settled_button(d, "Save")
+        xdotool("mousemove", "--window", window, int(x + w / 2), int(y + h / 2))
+        xdotool("click", 1)
+        try:
+            d.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end within 10 s of choosing Save")
+        assert d.proc.returncode == 0, d.proc.communicate()[1]
+        lines = ezdxf.readfile(path).modelspace().query("LINE")
+        assert len(lines) == 3, len(lines)
+        assert any(tuple(e.dxf.end)[:2] == (10, 10) for e in lines)
+    finally:
+        d.cleanup()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_save_from_the_close_prompt])
