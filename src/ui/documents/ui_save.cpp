@@ -44,7 +44,7 @@ UiCommandAnswer ui_save_drawing(Documents& docs, DocumentsHost& host, std::strin
   std::optional<engine::SaveRequest> request = engine::save_request_for(session, id, params);
   if (!request) return {};
   std::string file_name = file_name_of(request->path);
-  auto channel = engine::start_file_writer_job({request->drawing, request->path, request->options});
+  auto channel = engine::start_file_writer_job({request->drawing, request->path, request->options, request->source});
   if (!channel) return {};
   docs.running_save = RunningSave{std::move(*channel), doc->id, std::string(id),
                                   std::make_shared<const nlohmann::json>(params), std::move(file_name)};

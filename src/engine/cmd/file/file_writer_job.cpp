@@ -14,7 +14,9 @@
 namespace quodra::engine {
 
 FileWriterResult run_file_writer_job(FileWriterJob job, const FileWriter& writer) {
-  FileWriterResult result{std::unexpected(std::string()), std::move(job.path), std::move(job.drawing), job.options};
+  DrawingPtr source = job.source ? std::move(job.source) : job.drawing;
+  FileWriterResult result{std::unexpected(std::string()), std::move(job.path), std::move(job.drawing), job.options,
+                          std::move(source)};
   if (!result.drawing) {
     result.outcome = std::unexpected(std::string("there is no drawing to write"));
     return result;
@@ -52,7 +54,7 @@ std::optional<FileWriterChannel::Receiver> start_file_writer_job(FileWriterJob j
 
 PreparedSave prepared_save_from(FileWriterResult result) {
   return PreparedSave{std::move(result.outcome), std::move(result.path),          result.options.binary,
-                      result.options.version,    std::move(result.drawing),       std::move(result.writer_left_out)};
+                      result.options.version,    std::move(result.source),       std::move(result.writer_left_out)};
 }
 
 }  // namespace quodra::engine

@@ -23,6 +23,9 @@ struct FileWriterJob {
   DrawingPtr drawing;
   std::string path;
   FormatOptions options;
+  /// The document's drawing the written one was made from (the drawing itself when
+  /// empty): what a save later compares to tell whether the bytes are still its own.
+  DrawingPtr source = {};
 };
 
 /// The file's bytes or the message of a failed write, with the job's path, drawing and
@@ -32,6 +35,7 @@ struct FileWriterResult {
   std::string path;
   DrawingPtr drawing;
   FormatOptions options;
+  DrawingPtr source;  // as in the job
   /// What a DWG writer left out of the bytes, by type (noted on the job's own thread).
   TypeCounts writer_left_out;
 };

@@ -15,6 +15,7 @@
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
 #include "engine/helpers/block_editor_session.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"
 #include "engine/session/operations.h"
@@ -96,11 +97,12 @@ std::expected<std::uint64_t, CommandError> save_drawing_to_path(Session& session
         "A block reference is being edited in place: finish with REFCLOSE (Save or Discard) before saving."));
   const DrawingPtr saved = doc->drawing;
   // An encoding made ahead serves only the very save it was made for: the same target
-  // text, options and shared drawing. Any other is dropped, and the drawing encoded now.
+  // text, options and document drawing, outside the Block Editor. Any other is dropped,
+  // and the drawing encoded now.
   std::optional<PreparedSave> prepared = std::exchange(session.prepared_save, std::nullopt);
   std::expected<std::string, CommandError> bytes;
   if (prepared && drawing_kind && prepared->path == path && prepared->binary == options.binary &&
-      prepared->version == options.version && prepared->drawing && prepared->drawing == drawing_to_write(*doc)) {
+      prepared->version == options.version && prepared->drawing && prepared->drawing == doc->drawing && !block_editor_state(*doc)) {
     if (!prepared->bytes)
       return std::unexpected(CommandError::invalid_params(std::string(command), prepared->bytes.error()));
     bytes = std::move(*prepared->bytes);

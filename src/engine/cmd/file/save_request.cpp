@@ -5,6 +5,8 @@
 
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/file_access.h"
+#include "engine/helpers/block_editor_session.h"
+#include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {
@@ -33,8 +35,8 @@ std::optional<SaveRequest> save_request_for(const Session& session, std::string_
   const FileKind kind = file_kind_from_extension(*path);
   if (kind != FileKind::Dxf && kind != FileKind::Dwg && kind != FileKind::Dwt) return std::nullopt;
   if (options.binary && kind != FileKind::Dxf) return std::nullopt;
-  if (doc->drawing->reference_edit) return std::nullopt;
-  return SaveRequest{*path, doc->drawing, options};
+  if (doc->drawing->reference_edit || block_editor_state(*doc)) return std::nullopt;
+  return SaveRequest{*path, drawing_to_write(*doc), options, doc->drawing};
 }
 
 }  // namespace quodra::engine

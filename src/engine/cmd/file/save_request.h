@@ -13,12 +13,14 @@ namespace quodra::engine {
 
 struct SaveRequest {
   std::string path;
-  DrawingPtr drawing;  // the very drawing the save will write
+  DrawingPtr drawing;  // what the save will write (loaded references without their content)
   FormatOptions options;
+  DrawingPtr source;  // the document's drawing it was made from
 };
 
 /// For "qsave" and "saveas" with their arguments: the encoding to make ahead, or none
-/// when the save would not write a drawing file (the command then reports why).
+/// when the save would not write a drawing file (the command then reports why) or the
+/// Block Editor is open (its save is made from the editor's state, encoded at once).
 std::optional<SaveRequest> save_request_for(const Session& session, std::string_view command, const Json& args);
 
 }  // namespace quodra::engine
