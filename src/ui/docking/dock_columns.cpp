@@ -287,7 +287,13 @@ void show_flyout(ColumnPass& pass) {
   ImGui::PopStyleVar();
   if (shown) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const std::size_t queued = pass.out.changes.size();
     pass.show_group(id_of("flyout", r.panels.front()), r.panels, r.active, r.minimized, r.rect);
+    // A tab chosen in the flyout is the one it shows from now on.
+    for (std::size_t i = queued; i < pass.out.changes.size(); ++i)
+      if (const auto* a = std::get_if<dock::change::Activate>(&pass.out.changes[i]);
+          a && std::find(r.panels.begin(), r.panels.end(), a->panel) != r.panels.end())
+        pass.state.flyout = a->panel;
     ImGui::GetWindowDrawList()->AddRect(iv(r.rect.min_x, r.rect.min_y), iv(r.rect.max_x, r.rect.max_y),
                                         dock_color(pass.style.base));
   }

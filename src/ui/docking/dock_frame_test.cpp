@@ -133,7 +133,8 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   const DockFrameOutput shown = tk.frame(two, ImVec2(-1, -1), false);
   const ScreenRect props = find(shown.tabs, P::properties)->rect;
   const ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
-  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 5));
+  // (Beyond the band along the area's bottom, where the drop would dock below everything.)
+  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 40));
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
@@ -290,6 +291,85 @@ TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
   EXPECT_EQ(*c, DockChange(change::Float{P::layers, {480, 390, 300, 200}}));
   EXPECT_FALSE(tab_drop_change(m, drag, {500, 400}, {}, style, host, true)) << "locked";
   EXPECT_FALSE(tab_drop_change(m, TabDrag{P::canvas, {10, 10}}, {500, 400}, {}, style, host, false));
+}
+
+TEST(DockColumns, BarsIconsAndFlyouts) {
+  Toolkit tk;
+  dock::DockModel m = model(hsplit(hsplit(tabs({P::externalReferences}), tabs({P::canvas})),
+                                   dock::testing::dock(dock::ColumnSide::End, {{{P::layers, P::properties}}})));
+  // The collapse button at the outer end of the column's bar turns it to icons.
+  std::vector<DockChange> changes = tk.drag(m, ImVec2(tk.area.max_x - 9, tk.area.min_y + 7),
+                                            ImVec2(tk.area.max_x - 9, tk.area.min_y + 7));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::SetIconic{P::layers, true}));
+
+  auto& column = std::get<dock::node::Dock>(m.root->split()->second->v).columns[0];
+  column.iconic = true;
+  const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect layers = find(icons.tabs, P::layers)->rect;
+  const ScreenRect props = find(icons.tabs, P::properties)->rect;
+  EXPECT_FLOAT_EQ(layers.width(), tk.style.iconic_min_width);
+  EXPECT_FLOAT_EQ(props.min_y, layers.max_y);
+  EXPECT_EQ(find(icons.bodies, P::layers), nullptr);
+
+  // A click on an icon shows the panel in a flyout beside the column and activates it;
+  // a press elsewhere closes it.
+  changes = tk.drag(m, centre(props), centre(props));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Activate{P::properties}));
+  EXPECT_EQ(tk.state.flyout, P::properties);
+  const DockFrameOutput open = tk.frame(m, ImVec2(-1, -1), false);
+  const ShownPanel* body = find(open.bodies, P::properties);
+  ASSERT_NE(body, nullptr);
+  EXPECT_LE(body->rect.max_x, layers.min_x);
+  EXPECT_NEAR(body->rect.width(), column.width, 0.5f);
+  tk.drag(m, ImVec2(300, 400), ImVec2(300, 400));
+  EXPECT_FALSE(tk.state.flyout);
+  // Clicked twice, the icon closes its flyout again and queues nothing more.
+  tk.drag(m, centre(layers), centre(layers));
+  ASSERT_EQ(tk.state.flyout, P::layers);
+  EXPECT_TRUE(tk.drag(m, centre(layers), centre(layers)).empty());
+  EXPECT_FALSE(tk.state.flyout);
+
+  // A tab dropped on the icons joins their group.
+  const ImVec2 xrefs = centre(find(icons.tabs, P::externalReferences)->rect);
+  changes = tk.drag(m, xrefs, centre(layers));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::externalReferences, P::layers, placement::Split{dock::DockZone::Center}}));
+
+  // In the band along the bottom of the area between the docks: below all of it.
+  const ScreenRect canvas = find(icons.bodies, P::canvas)->rect;
+  changes = tk.drag(m, xrefs, ImVec2(centre(canvas).x, tk.area.max_y - 6));
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* edge = std::get_if<change::Move>(&changes[0]);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->placement, dock::DockPlacement(placement::Edge{dock::DockZone::Bottom}));
+  // Left and right have no window-edge band: beside the canvas is the canvas's own side.
+  changes = tk.drag(m, xrefs, ImVec2(canvas.max_x - 3, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_FALSE(std::holds_alternative<placement::Edge>(std::get<change::Move>(changes[0]).placement));
+}
+
+TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
+  Toolkit tk;
+  // Halving the canvas (598 wide, at least 300) would squeeze it: the dropped panel gets
+  // its floating width and the divider beside the properties moves instead.
+  const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::canvas})),
+                                  {window(tabs({P::layers}), {700, 300, 240, 200})});
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const std::vector<DockChange> changes =
+      tk.drag(m, centre(find(first.tabs, P::layers)->rect), ImVec2(canvas.min_x + 10, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* move = std::get_if<change::Move>(&changes[0]);
+  ASSERT_NE(move, nullptr);
+  const auto* sized = std::get_if<placement::SplitSized>(&move->placement);
+  ASSERT_NE(sized, nullptr);
+  dock::DockModel after = m;
+  ASSERT_TRUE(dock::apply_dock_change(after, changes[0]));
+  const DockFrameOutput shown = tk.frame(after, ImVec2(-1, -1), false);
+  EXPECT_NEAR(find(shown.bodies, P::canvas)->rect.width(), canvas.width(), 1.0f);
+  EXPECT_NEAR(find(shown.bodies, P::layers)->rect.width(), 240, 1.0f);
 }
 
 TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
