@@ -12,6 +12,7 @@
 #include "dock/dock_layout.h"
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
+#include "dock/split_intersections.h"
 #include "dock/tab_fit.h"
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_edge_search.h"
@@ -77,6 +78,7 @@ struct Frame {
   ScreenPoint pointer{};
   ScreenRect bounds;  // floating groups are kept inside
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
+  std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
 
   dock::DockColor accent() const { return style.further[0]; }
   std::string text(Panel p) const {
@@ -97,6 +99,9 @@ struct Frame {
 
   void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
   void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
+  void show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider, const ScreenRect& rect,
+                          const NodePath& path, std::size_t from);
+  void queue_split_resize(const TreeRef& tree, const NodePath& path, float delta);
   void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
                       bool in_column, const ScreenRect& rect);
   void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
@@ -288,6 +293,7 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   if (!children) return;
   const dock::node::Split& s = *node.split();
   const bool across = s.axis == dock::SplitAxis::Horizontal;
+  const std::size_t handles_from = split_handles.size();
   path.push_back(0);
   show_node(tree, *children->first, children->first_rect, path);
   path.back() = 1;
@@ -308,6 +314,9 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   draw->AddRectFilled(iv(divider.min_x, divider.min_y), iv(divider.max_x, divider.max_y), col(style.base));
   bool held = false;
   button(path_key("split", tree.window ? *tree.window + 1 : 0, path), divider, &held);
+  if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
+  show_intersections(tree, s.axis, divider, rect, path, handles_from);
+  if (split_handles.size() < dock::MAX_SPLIT_HANDLES) split_handles.push_back({path, divider, s.axis});
   if (!interactive) return;
   if (ImGui::IsItemHovered() || held)
     ImGui::SetMouseCursor(across ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
@@ -327,6 +336,32 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   };
   if (across && (column_resize(*s.first, true) || column_resize(*s.second, false))) return;
 
+  queue_split_resize(tree, path, delta);
+}
+
+// Both dividers move at once where a divider of the other axis meets this one.
+void Frame::show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider,
+                               const ScreenRect& rect, const NodePath& path, std::size_t from) {
+  if (!interactive || from > split_handles.size()) return;
+  const std::span<const dock::SplitHandle> below(split_handles.data() + from, split_handles.size() - from);
+  for (const dock::SplitIntersection& x : dock::split_intersections(divider, axis, rect, below, style.separator_thickness)) {
+    const DockNode* other = dock::node_at(*tree.root, x.other);
+    if (x.other.size() < path.size() || !other || !other->is_split()) continue;
+    bool held = false;
+    button(path_key("intersection", tree.window ? *tree.window + 1 : 0, path) + path_key("/", 0, x.other), x.square,
+           &held);
+    if (ImGui::IsItemHovered() || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    if (!held || state.drag) continue;
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    if ((d.x == 0 && d.y == 0) || !std::isfinite(d.x) || !std::isfinite(d.y)) continue;
+    const bool across = axis == dock::SplitAxis::Horizontal;
+    queue_split_resize(tree, path, across ? d.x : d.y);
+    queue_split_resize(tree, x.other, across ? d.y : d.x);
+  }
+}
+
+void Frame::queue_split_resize(const TreeRef& tree, const NodePath& path, float delta) {
+  if (delta == 0) return;
   const dock::ChainEntry start{tree.root, tree.rect};
   for (dock::SplitSizeRecord& r : dock::resize_split(ctx, start, path, delta)) {
     if (!tree.window) {

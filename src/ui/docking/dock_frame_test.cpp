@@ -180,6 +180,23 @@ TEST(DockFrame, ClicksAndDividers) {
   EXPECT_GT(widened->width, dock::DEFAULT_RIGHT_COLUMN_WIDTH);
 }
 
+TEST(DockFrame, WhereDividersMeetBothMove) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), vsplit(tabs({P::layers}), tabs({P::properties}))));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const float x = (find(first.bodies, P::canvas)->rect.max_x + find(first.bodies, P::layers)->rect.min_x) / 2;
+  const float y = (find(first.bodies, P::layers)->rect.max_y + find(first.tabs, P::properties)->rect.min_y) / 2;
+  const std::vector<DockChange> changes = tk.drag(m, ImVec2(x, y), ImVec2(x + 40, y - 20));
+  ASSERT_GE(changes.size(), 2u);
+  // Each frame: the side-by-side split first, then the one above the other.
+  const auto& a = std::get<change::ResizeSplit>(changes[0]);
+  const auto& b = std::get<change::ResizeSplit>(changes[1]);
+  EXPECT_TRUE(a.path.empty());
+  EXPECT_GT(a.size.value, 0.5f);
+  EXPECT_EQ(b.path, (dock::NodePath{1}));
+  EXPECT_LT(b.size.value, 0.5f);
+}
+
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
   Toolkit tk;
   const dock::DockModel m = dock::default_dock_layout();
