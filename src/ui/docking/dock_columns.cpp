@@ -57,9 +57,32 @@ struct Pass {
   }
 
   void column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& rect, bool flip);
-  void expanded_body(const dock::DockColumn& c, const ScreenRect& body);
-  void icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& column, bool flip);
+  void expanded_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& layout,
+                     const std::vector<float>& heights);
+  void icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& content, const ScreenRect& column,
+                 bool flip);
+  ScreenRect scrolled(Panel key, const ScreenRect& body, float content_height);
 };
+
+// Content taller than the column's body scrolls under the wheel; the rectangle it is laid
+// out in, moved by the offset kept for the column.
+ScreenRect Pass::scrolled(Panel key, const ScreenRect& body, float content_height) {
+  if (!(content_height > body.height() + 0.5f)) {
+    p.state.column_scroll.erase(key);
+    return body;
+  }
+  const float most = content_height - body.height();
+  float& offset = p.state.column_scroll[key];
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  if (p.interactive && !p.state.drag && holds(body, {m.x, m.y}) && ImGui::IsWindowHovered())
+    offset -= ImGui::GetIO().MouseWheel * 3 * dock::icon_slot_height(p.style);
+  offset = std::clamp(std::isfinite(offset) ? offset : 0.0f, 0.0f, most);
+  // A thin thumb along the body's side shows where the view is.
+  const float thumb = body.height() * body.height() / content_height;
+  const float top = body.min_y + (body.height() - thumb) * offset / most;
+  fill({body.max_x - 3, top, body.max_x - 1, top + thumb}, p.style.further[4]);
+  return {body.min_x, body.min_y - offset, body.max_x, body.min_y - offset + content_height};
+}
 
 void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& rect, bool flip) {
   const dock::DockStyle& s = p.style;
@@ -105,14 +128,14 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   }
 }
 
-void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body) {
-  const std::vector<float> heights = dock::column_group_heights(p.style, *p.panels.host, c, body.height());
+void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& layout,
+                         const std::vector<float>& heights) {
   const std::size_t n = std::min(heights.size(), c.groups.size());
   std::vector<ScreenRect> rects;
-  float y = body.min_y;
+  float y = layout.min_y;
   for (std::size_t i = 0; i < n; ++i) {
     const dock::DockGroup& g = c.groups[i];
-    const ScreenRect r{body.min_x, y, body.max_x, std::min(y + heights[i], body.max_y)};
+    const ScreenRect r{layout.min_x, y, layout.max_x, std::min(y + heights[i], layout.max_y)};
     rects.push_back(r);
     y += heights[i];
     if (!g.panels.empty() && sound(r)) p.show_group(id_of("group", g.panels.front()), g.panels, g.active, g.minimized, r);
@@ -136,9 +159,10 @@ void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body) {
   }
 }
 
-void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& column, bool flip) {
+void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const ScreenRect& content,
+                     const ScreenRect& column, bool flip) {
   const dock::DockStyle& s = p.style;
-  const auto groups = dock::layout_icon_column(s, c, body);
+  const auto groups = dock::layout_icon_column(s, c, content);
   const std::optional<Panel> open = p.state.flyout;
   const bool titles = column.width() >= dock::icon_title_width(s);
   for (std::size_t gi = 0; gi < groups.size(); ++gi) {
@@ -244,10 +268,32 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
     f.column_bar(c, *key, slot.rect, flip);
     const ScreenRect body = dock::column_bar(pass.style, slot.rect, flip).body;
     if (sound(body)) {
+      const std::size_t regions_from = pass.regions.size();
+      std::vector<float> heights;
+      float content = dock::icon_column_height(pass.style, c);
+      if (!c.iconic) {
+        heights = dock::column_group_heights(pass.style, *pass.panels.host, c, body.height());
+        content = 0;
+        for (float h : heights) content += h;
+      }
+      const ScreenRect layout = f.scrolled(*key, body, content);
+      ImGui::PushClipRect(iv(body.min_x, body.min_y), iv(body.max_x, body.max_y), true);
       if (c.iconic)
-        f.icon_body(c, body, slot.rect, flip);
+        f.icon_body(c, body, layout, slot.rect, flip);
       else
-        f.expanded_body(c, body);
+        f.expanded_body(c, body, layout, heights);
+      ImGui::PopClipRect();
+      // What was scrolled out of sight takes no drop.
+      const auto cut = [&](ScreenRect r) {
+        return ScreenRect{std::max(r.min_x, body.min_x), std::max(r.min_y, body.min_y), std::min(r.max_x, body.max_x),
+                          std::min(r.max_y, body.max_y)};
+      };
+      for (std::size_t r = regions_from; r < pass.regions.size(); ++r) {
+        dock::DropRegion& g = pass.regions[r];
+        g.rect = cut(g.rect);
+        if (g.tab_bar) g.tab_bar = cut(*g.tab_bar);
+        for (auto& t : g.tabs) t.second = cut(t.second);
+      }
     }
     pass.draw->AddRect(iv(slot.rect.min_x, slot.rect.min_y), iv(slot.rect.max_x, slot.rect.max_y), dock_color(pass.style.base));
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ struct DockFrameState {
   bool was_blocked = false;
   std::optional<dock::Panel> flyout;  ///< the panel of an iconic column shown beside it
   bool flyout_auto_close = true;      ///< Escape or a press elsewhere closes the flyout
+  std::map<dock::Panel, float> column_scroll;  ///< columns taller than their body, by key panel
 };
 
 /// One frame: draws into its own toolkit window covering `area` (screen points).

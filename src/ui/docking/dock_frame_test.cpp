@@ -32,6 +32,7 @@ struct Toolkit {
   DockFrameOptions options;
   dock::DockStyle style;
   ScreenRect area{0, 20, 1200, 800};
+  float wheel = 0;  // of the next frame
 
   Toolkit() {
     callbacks.host = &host;
@@ -46,6 +47,8 @@ struct Toolkit {
     io.DeltaTime = 1.0f / 60;
     io.MousePos = mouse;
     io.MouseDown[0] = down;
+    io.MouseWheel = wheel;
+    wheel = 0;
     ImGui::NewFrame();
     body();
   }
@@ -365,6 +368,28 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   changes = tk.drag(m, xrefs, ImVec2(canvas.max_x - 3, centre(canvas).y));
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_FALSE(std::holds_alternative<placement::Edge>(std::get<change::Move>(changes[0]).placement));
+}
+
+TEST(DockColumns, AColumnTallerThanItsBodyScrolls) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(
+      tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}, {P::properties}, {P::externalReferences},
+                                                                        {P::assistant}, {P::toolSets}}})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect layers = find(first.tabs, P::layers)->rect;
+  ASSERT_GT(find(first.bodies, P::toolSets)->rect.max_y, tk.area.max_y + 40);  // the groups need more room
+  tk.wheel = -1;
+  tk.frame(m, centre(layers), false);
+  const DockFrameOutput down = tk.frame(m, centre(layers), false);
+  const float moved = layers.min_y - find(down.tabs, P::layers)->rect.min_y;
+  EXPECT_GT(moved, 0);
+  // No further than the last group's bottom reaching the body's.
+  for (int i = 0; i < 20; ++i) {
+    tk.wheel = -1;
+    tk.frame(m, centre(layers), false);
+  }
+  const DockFrameOutput end = tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_NEAR(find(end.bodies, P::toolSets)->rect.max_y, tk.area.max_y, 0.5f);
 }
 
 TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
