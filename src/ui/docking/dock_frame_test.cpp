@@ -370,6 +370,45 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   EXPECT_FALSE(std::holds_alternative<placement::Edge>(std::get<change::Move>(changes[0]).placement));
 }
 
+TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
+  Toolkit tk;
+  dock::DockModel m = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End,
+                                                                          {{{P::layers}}, {{P::properties}}})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect props = find(first.bodies, P::properties)->rect;
+  const ScreenRect layers = find(first.bodies, P::layers)->rect;
+  ASSERT_LT(props.max_x, layers.min_x + 1);  // the end side grows leftwards
+  const ImVec2 bar(props.min_x + 30, tk.area.min_y + 7);
+  const ImVec2 onto(layers.max_x - 20, centre(layers).y);
+  std::vector<DockChange> changes = tk.drag(m, bar, onto);
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* moved = std::get_if<change::MoveColumn>(&changes[0]);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->panel, P::properties);
+  // A double click on the bar collapses the column, also when the layout is locked; a
+  // locked column does not move, and its icons open flyouts but do not move either.
+  tk.options.locked = true;
+  const auto pause = [&] {  // longer than a double click
+    for (int i = 0; i < 30; ++i) tk.frame(m, ImVec2(-1, -1), false);
+  };
+  pause();
+  EXPECT_TRUE(tk.drag(m, bar, onto).empty());
+  pause();
+  tk.frame(m, bar, true);
+  tk.frame(m, bar, false);
+  changes = tk.frame(m, bar, true).changes;
+  tk.frame(m, bar, false);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::SetIconic{P::properties, true}));
+  std::get<dock::node::Dock>(m.root->split()->second->v).columns[1].iconic = true;
+  const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 icon = centre(find(icons.tabs, P::properties)->rect);
+  EXPECT_TRUE(tk.drag(m, icon, ImVec2(300, 300)).empty());
+  EXPECT_FALSE(tk.state.flyout);
+  tk.drag(m, icon, icon);
+  EXPECT_EQ(tk.state.flyout, P::properties);
+}
+
 TEST(DockColumns, AColumnTallerThanItsBodyScrolls) {
   Toolkit tk;
   const dock::DockModel m = model(hsplit(
