@@ -1,7 +1,7 @@
 """Dock columns used with the pointer: a column collapsed to icons by its bar's button, a
 tab dragged into the iconic column, its icon opening the panel beside the column, and a
 panel dropped on the window-edge band below the drawing; workspace.json keeps what was
-done."""
+done and the next start shows it again."""
 import json
 import time
 
@@ -85,6 +85,18 @@ def test_iconic_column_flyout_and_window_edge(program):
             return find_below(data["first"]) or find_below(data["second"])
 
         assert find_below(layout["root"]) is not None, json.dumps(layout["root"])
+
+        # The next start shows the icons again, the properties below the drawing.
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        try:
+            again.window()
+            after = settled_tabs(again, ["Layers", "Tool Sets", "Properties"])
+            assert after["Layers"][2] < 60 and after["Tool Sets"][2] < 60, after
+            assert after["Properties"][1] > canvas(again)[1] + 100, after
+            quit_program(again)
+            assert stored_layout(d) == layout
+        finally:
+            again.cleanup()
     finally:
         d.cleanup()
 
