@@ -12,6 +12,7 @@
 #include "dock/dock_layout.h"
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
+#include "dock/group_menu.h"
 #include "dock/split_intersections.h"
 #include "dock/tab_fit.h"
 #include "ui/docking/dock_columns.h"
@@ -145,6 +146,12 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   if (in_column && ImGui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
     queue(dock::change::SetMinimized{p, !minimized});
   if (in_column && ImGui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
+  const std::vector<Panel> others = dock::move_group_candidates(model, group, policy);
+  if (!others.empty() && ImGui::BeginMenu(l.move_group_to.c_str())) {
+    for (Panel c : others)
+      if (ImGui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+    ImGui::EndMenu();
+  }
   ImGui::EndPopup();
 }
 
