@@ -495,9 +495,24 @@ void Frame::run_tab_drag() {
   } else if (!blocked && edge.answer == dock::EdgeAnswer::None) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
-    if (t.kind != dock::DropKind::None && !t.no_op) {
+    // A drop beside a group too small to be halved joins it or takes a size of its own:
+    // the preview shows the group it joins, or nothing when the drop would be refused.
+    std::optional<ScreenRect> shown = t.preview;
+    if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
+        t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
+      const auto c = tab_drop_change(model, *state.drag, pointer, regions, style, *panels.host, options.locked, &bounds);
+      const auto* move = c ? std::get_if<dock::change::Move>(&*c) : nullptr;
+      const auto* centre = move ? std::get_if<dock::placement::Split>(&move->placement) : nullptr;
+      if (!c) {
+        shown.reset();
+      } else if (centre && centre->zone == dock::DockZone::Center) {
+        for (const dock::DropRegion& r : regions)
+          if (r.panel == t.anchor) shown = r.rect;
+      }
+    }
+    if (t.kind != dock::DropKind::None && !t.no_op && shown) {
       out.previewed_panel = dragged;
-      const ScreenRect& p = t.preview;
+      const ScreenRect& p = *shown;
       fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
       fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
       if (t.kind == dock::DropKind::Insert)
