@@ -139,6 +139,14 @@ TEST(SizedEdgeDrops, MakeRoomInsteadOfSqueezing) {
   EXPECT_NEAR(leaf_rect(ctx, after, area, P::layers).width(), 240, 1.0f);  // its floating width
   EXPECT_GE(leaf_rect(ctx, after, area, P::properties).width(), 220 - 0.5f);
 
+  // Wider than the room there is, it comes in at its smallest (220) plus a point.
+  const DockModel wide = model(hsplit(tabs({P::properties}), tabs({P::canvas})), {window(tabs({P::layers}), {600, 100, 400, 300})});
+  const auto w = sized_edge_placement(ctx, wide, area, P::layers, P::canvas, DockZone::Left, false, policy, st.metrics[0]);
+  ASSERT_TRUE(w);
+  DockModel narrowed = wide;
+  ASSERT_TRUE(apply_checked_dock_change(narrowed, change::Move{P::layers, P::canvas, *w}, policy));
+  EXPECT_NEAR(leaf_rect(ctx, narrowed, area, P::layers).width(), 221, 1.0f);
+
   // A fixed enclosing size stays fixed with the new first extent.
   DockModel fixed = model(hsplit(tabs({P::properties}), tabs({P::canvas}), {SizeKind::FixedFirst, 498}),
                           {window(tabs({P::layers}), {600, 100, 240, 300})});
