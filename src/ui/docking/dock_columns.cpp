@@ -149,6 +149,7 @@ void Pass::expanded_body(const dock::DockColumn& c, const ScreenRect& body, cons
     if (g.panels.empty()) continue;
     const float edge = rects[open[k]].max_y;
     const ScreenRect handle{body.min_x, edge - kHandleReach, body.max_x, edge + kHandleReach};
+    if (!sound(handle)) continue;
     bool held = false;
     button(id_of("group-resize", g.panels.front()), handle, &held);
     if (!p.interactive) continue;
@@ -217,7 +218,8 @@ void Pass::icon_body(const dock::DockColumn& c, const ScreenRect& body, const Sc
     for (Panel q : g.panels) group_movable = group_movable && movable(q);
     bool held = false;
     button(id_of("icon-grip", g.panels.front()), ig.grip, &held);
-    if (p.interactive && ImGui::IsItemHovered() && group_movable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (p.interactive && sound(ig.grip) && ImGui::IsItemHovered() && group_movable)
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (group_movable && drag_starts(held)) {
       p.state.drag = TabDrag{g.panels.front(), press(), size, true};
       p.state.flyout.reset();
@@ -305,6 +307,7 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const Screen
     const float trail = flip ? slot.rect.min_x : slot.rect.max_x;
     const ScreenRect handle{trail - kHandleReach, slot.rect.min_y + pass.style.column_bar_height, trail + kHandleReach,
                             slot.rect.max_y};
+    if (!sound(handle)) continue;
     bool held = false;
     f.button(id_of("column-resize", *key), handle, &held);
     if (!pass.interactive) continue;
