@@ -12,7 +12,11 @@
 #include "dock/dock_layout.h"
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
+#include "dock/group_menu.h"
+#include "dock/split_intersections.h"
 #include "dock/tab_fit.h"
+#include "ui/docking/dock_columns.h"
+#include "ui/docking/dock_edge_search.h"
 
 namespace quodra::ui {
 
@@ -43,11 +47,7 @@ bool dock_holds_pointer() {
 }
 
 // The dock's colours are premultiplied; the toolkit blends straight colours.
-ImU32 col(dock::DockColor c) {
-  if (c.a == 0) return 0;
-  const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
-  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
-}
+ImU32 col(dock::DockColor c) { return dock_color(c); }
 ImVec2 iv(float x, float y) { return ImVec2(x, y); }
 bool sound(const ScreenRect& r) { return dock::usable_rect(r); }
 bool holds(const ScreenRect& r, ScreenPoint p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
@@ -78,6 +78,8 @@ struct Frame {
   bool interactive = true;
   ScreenPoint pointer{};
   ScreenRect bounds;  // floating groups are kept inside
+  std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
+  std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
 
   dock::DockColor accent() const { return style.further[0]; }
   std::string text(Panel p) const {
@@ -98,12 +100,16 @@ struct Frame {
 
   void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
   void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
+  void show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider, const ScreenRect& rect,
+                          const NodePath& path, std::size_t from);
+  void queue_split_resize(const TreeRef& tree, const NodePath& path, float delta);
   void show_tab_group(const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
                       bool in_column, const ScreenRect& rect);
   void tab_menu(const std::string& id, Panel p, const std::vector<Panel>& group, bool minimized, bool in_column,
                 const ScreenRect& rect);
   void show_stack(const dock::node::Stack& stack, const ScreenRect& rect);
   void show_columns(const dock::node::Dock& d, const ScreenRect& rect);
+  ColumnPass column_pass();
   void show_body(Panel p, const ScreenRect& body);
   void show_floating(std::size_t index, const dock::DockWindow& w);
   void run_tab_drag();
@@ -139,6 +145,13 @@ void Frame::tab_menu(const std::string& id, Panel p, const std::vector<Panel>& g
   }
   if (in_column && ImGui::MenuItem(minimized ? l.expand.c_str() : l.minimize.c_str()))
     queue(dock::change::SetMinimized{p, !minimized});
+  if (in_column && ImGui::MenuItem(l.collapse_to_icons.c_str())) queue(dock::change::SetIconic{p, true});
+  const std::vector<Panel> others = dock::move_group_candidates(model, group, policy);
+  if (!others.empty() && ImGui::BeginMenu(l.move_group_to.c_str())) {
+    for (Panel c : others)
+      if (ImGui::MenuItem(text(c).c_str())) queue(dock::change::MoveGroup{p, dock::target::At{c, dock::placement::Tab{}}});
+    ImGui::EndMenu();
+  }
   ImGui::EndPopup();
 }
 
@@ -263,29 +276,23 @@ void Frame::show_stack(const dock::node::Stack& stack, const ScreenRect& rect) {
   }
 }
 
+ColumnPass Frame::column_pass() {
+  ColumnPass pass{draw, style, panels, state, out, regions, options.locked, interactive, bounds};
+  // Groups draw into the window they are shown in: the dock's, or the flyout's.
+  pass.show_group = [this](const std::string& key, const std::vector<Panel>& tabs, std::size_t active, bool minimized,
+                           const ScreenRect& r) {
+    ImDrawList* outer = draw;
+    draw = ImGui::GetWindowDrawList();
+    show_tab_group(key, tabs, active, minimized, true, r);
+    draw = outer;
+  };
+  return pass;
+}
+
 void Frame::show_columns(const dock::node::Dock& d, const ScreenRect& rect) {
-  float x = rect.min_x;
-  for (const dock::DockColumn& c : d.columns) {
-    const float w = c.iconic ? std::clamp(c.iconic_width.value_or(style.iconic_min_width), style.iconic_min_width,
-                                          style.iconic_max_width)
-                             : c.width;
-    const ScreenRect col_rect{x, rect.min_y, std::min(x + w, rect.max_x), rect.max_y};
-    x = col_rect.max_x;
-    if (!sound(col_rect) || c.groups.empty()) continue;
-    std::vector<dock::GroupHeightInput> inputs;
-    for (const dock::DockGroup& g : c.groups)
-      inputs.push_back({g.height, std::nullopt, style.tab_bar_height + style.min_panel_extent, g.minimized});
-    const std::vector<float> heights = dock::share_column_heights(inputs, style.tab_bar_height, col_rect.height());
-    float y = col_rect.min_y;
-    for (std::size_t i = 0; i < c.groups.size() && i < heights.size(); ++i) {
-      const dock::DockGroup& g = c.groups[i];
-      const ScreenRect gr{col_rect.min_x, y, col_rect.max_x, std::min(y + heights[i], col_rect.max_y)};
-      y = gr.max_y;
-      if (!g.panels.empty())
-        show_tab_group("group" + std::to_string(static_cast<int>(g.panels.front())), g.panels, g.active, g.minimized,
-                       true, gr);
-    }
-  }
+  ColumnPass pass = column_pass();
+  show_dock_columns(pass, d, rect);
+  if (pass.flyout) flyout = std::move(pass.flyout);
 }
 
 void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path) {
@@ -293,6 +300,7 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   if (!children) return;
   const dock::node::Split& s = *node.split();
   const bool across = s.axis == dock::SplitAxis::Horizontal;
+  const std::size_t handles_from = split_handles.size();
   path.push_back(0);
   show_node(tree, *children->first, children->first_rect, path);
   path.back() = 1;
@@ -313,6 +321,9 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   draw->AddRectFilled(iv(divider.min_x, divider.min_y), iv(divider.max_x, divider.max_y), col(style.base));
   bool held = false;
   button(path_key("split", tree.window ? *tree.window + 1 : 0, path), divider, &held);
+  if (interactive) ImGui::SetItemAllowOverlap();  // where dividers cross, the crossing takes the pointer
+  show_intersections(tree, s.axis, divider, rect, path, handles_from);
+  if (split_handles.size() < dock::MAX_SPLIT_HANDLES) split_handles.push_back({path, divider, s.axis});
   if (!interactive) return;
   if (ImGui::IsItemHovered() || held)
     ImGui::SetMouseCursor(across ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
@@ -332,6 +343,32 @@ void Frame::show_split(const TreeRef& tree, const DockNode& node, const ScreenRe
   };
   if (across && (column_resize(*s.first, true) || column_resize(*s.second, false))) return;
 
+  queue_split_resize(tree, path, delta);
+}
+
+// Both dividers move at once where a divider of the other axis meets this one.
+void Frame::show_intersections(const TreeRef& tree, dock::SplitAxis axis, const ScreenRect& divider,
+                               const ScreenRect& rect, const NodePath& path, std::size_t from) {
+  if (!interactive || from > split_handles.size()) return;
+  const std::span<const dock::SplitHandle> below(split_handles.data() + from, split_handles.size() - from);
+  for (const dock::SplitIntersection& x : dock::split_intersections(divider, axis, rect, below, style.separator_thickness)) {
+    const DockNode* other = dock::node_at(*tree.root, x.other);
+    if (x.other.size() < path.size() || !other || !other->is_split()) continue;
+    bool held = false;
+    button(path_key("intersection", tree.window ? *tree.window + 1 : 0, path) + path_key("/", 0, x.other), x.square,
+           &held);
+    if (ImGui::IsItemHovered() || held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    if (!held || state.drag) continue;
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    if ((d.x == 0 && d.y == 0) || !std::isfinite(d.x) || !std::isfinite(d.y)) continue;
+    const bool across = axis == dock::SplitAxis::Horizontal;
+    queue_split_resize(tree, path, across ? d.x : d.y);
+    queue_split_resize(tree, x.other, across ? d.y : d.x);
+  }
+}
+
+void Frame::queue_split_resize(const TreeRef& tree, const NodePath& path, float delta) {
+  if (delta == 0) return;
   const dock::ChainEntry start{tree.root, tree.rect};
   for (dock::SplitSizeRecord& r : dock::resize_split(ctx, start, path, delta)) {
     if (!tree.window) {
@@ -428,8 +465,17 @@ void Frame::run_tab_drag() {
   if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
-    if (blocked) return;
-    if (auto c = tab_drop_change(model, drag, pointer, regions, style, *panels.host, options.locked)) {
+    if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return;
+    const dock::EdgeTarget edge =
+        frame_edge_target(model, style, *panels.host, options.locked, bounds, regions, drag, pointer);
+    if (edge.answer != dock::EdgeAnswer::None) {
+      if (auto c = edge_drop_change(model, edge, drag, *panels.host, options.locked)) {
+        queue(std::move(*c));
+        out.changed_panel = drag.panel;
+      }
+      return;
+    }
+    if (auto c = tab_drop_change(model, drag, pointer, regions, style, *panels.host, options.locked, &bounds)) {
       if (std::holds_alternative<dock::change::Float>(*c)) out.floated_panel = std::pair{drag.panel, pointer};
       queue(std::move(*c));
       out.changed_panel = drag.panel;
@@ -439,12 +485,34 @@ void Frame::run_tab_drag() {
   // The ghost follows the pointer; the landing place shows beneath it.
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   const Panel dragged = state.drag->panel;
-  if (!blocked) {
+  const dock::EdgeTarget edge = blocked ? dock::EdgeTarget{}
+                                        : frame_edge_target(model, style, *panels.host, options.locked, bounds, regions,
+                                                            *state.drag, pointer);
+  if (edge.answer == dock::EdgeAnswer::Edge) {
+    out.previewed_panel = dragged;
+    const ScreenRect& p = edge.preview;
+    fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()));
+  } else if (!blocked && edge.answer == dock::EdgeAnswer::None) {
     const auto [target_style, sides] = dock::target_style_for(style);
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
-    if (t.kind != dock::DropKind::None && !t.no_op) {
+    // A drop beside a group too small to be halved joins it or takes a size of its own:
+    // the preview shows the group it joins, or nothing when the drop would be refused.
+    std::optional<ScreenRect> shown = t.preview;
+    if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
+        t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
+      const auto c = tab_drop_change(model, *state.drag, pointer, regions, style, *panels.host, options.locked, &bounds);
+      const auto* move = c ? std::get_if<dock::change::Move>(&*c) : nullptr;
+      const auto* centre = move ? std::get_if<dock::placement::Split>(&move->placement) : nullptr;
+      if (!c) {
+        shown.reset();
+      } else if (centre && centre->zone == dock::DockZone::Center) {
+        for (const dock::DropRegion& r : regions)
+          if (r.panel == t.anchor) shown = r.rect;
+      }
+    }
+    if (t.kind != dock::DropKind::None && !t.no_op && shown) {
       out.previewed_panel = dragged;
-      const ScreenRect& p = t.preview;
+      const ScreenRect& p = *shown;
       fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
       fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
       if (t.kind == dock::DropKind::Insert)
@@ -492,7 +560,7 @@ void dock_window_to_back() {
 
 std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag, ScreenPoint pointer,
                                           const std::vector<dock::DropRegion>& regions, const dock::DockStyle& style,
-                                          const dock::PanelHost& host, bool locked) {
+                                          const dock::PanelHost& host, bool locked, const ScreenRect* area) {
   if (!std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
   if (std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return std::nullopt;
   const auto [target_style, sides] = dock::target_style_for(style);
@@ -512,11 +580,27 @@ std::optional<DockChange> tab_drop_change(const dock::DockModel& model, const Ta
       if (!p) return std::nullopt;
       placement = *p;
     }
-    if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::At{t.anchor, placement}});
-    return tried(dock::change::Move{drag.panel, t.anchor, placement});
+    const auto change_for = [&](const dock::DockPlacement& pl) -> DockChange {
+      if (drag.column) return dock::change::MoveColumn{drag.panel, dock::target::At{t.anchor, pl}};
+      if (drag.group) return dock::change::MoveGroup{drag.panel, dock::target::At{t.anchor, pl}};
+      return dock::change::Move{drag.panel, t.anchor, pl};
+    };
+    // Halving a group too small for it: the dropped panel gets a size of its own and the
+    // enclosing divider makes the room, else it joins the group.
+    if (const auto* s = std::get_if<dock::placement::Split>(&placement); area && s && s->zone != dock::DockZone::Center) {
+      const dock::LayoutContext ctx{style, host};
+      if (!dock::keeps_leaf_sizes(ctx, model, *area, change_for(placement), policy, style.metrics[0])) {
+        const auto sized = dock::sized_edge_placement(ctx, model, *area, drag.panel, t.anchor, s->zone,
+                                                      drag.group || drag.column, policy, style.metrics[0]);
+        if (sized) return tried(change_for(*sized));
+        return tried(change_for(dock::placement::Split{dock::DockZone::Center}));
+      }
+    }
+    return tried(change_for(placement));
   }
   // Dropped where nothing takes it: the panel floats under the pointer.
   const dock::DockRect rect{pointer.x - 20, pointer.y - 10, drag.float_size.x, drag.float_size.y};
+  if (drag.column) return tried(dock::change::MoveColumn{drag.panel, dock::target::Float{rect}});
   if (drag.group) return tried(dock::change::MoveGroup{drag.panel, dock::target::Float{rect}});
   return tried(dock::change::Float{drag.panel, rect});
 }
@@ -566,6 +650,11 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   }
   ImGui::End();
   for (std::size_t i = 0; i < model.floating.size(); ++i) f.show_floating(i, model.floating[i]);
+  {
+    ColumnPass pass = f.column_pass();
+    pass.flyout = std::move(f.flyout);
+    show_flyout(pass);
+  }
   if (f.interactive) f.run_tab_drag();
 
   if (state.drag || state.window_move || dock_holds_pointer()) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ struct TabDrag {
   dock::ScreenPoint start;
   dock::ScreenPoint float_size{320, 240};
   bool group = false;  ///< the whole tab group moves, dragged by its bar
+  bool column = false;  ///< the whole dock column moves, dragged by its bar
 };
 
 /// A floating window being moved by its bar.
@@ -79,6 +81,9 @@ struct DockFrameState {
   /// model with its own queued changes applied. Any other model ends the interaction.
   std::optional<dock::DockModel> expected;
   bool was_blocked = false;
+  std::optional<dock::Panel> flyout;  ///< the panel of an iconic column shown beside it
+  bool flyout_auto_close = true;      ///< Escape or a press elsewhere closes the flyout
+  std::map<dock::Panel, float> column_scroll;  ///< columns taller than their body, by key panel
 };
 
 /// One frame: draws into its own toolkit window covering `area` (screen points).
@@ -100,9 +105,11 @@ bool panel_size_limits_bad(const std::vector<dock::Panel>& panels, const dock::P
 /// The change a tab drag released at `pointer` asks for, tried on a copy of the model:
 /// the move onto the target under the pointer, else floating the panel (or its group)
 /// there; none when the pointer barely moved, the drop would change nothing or the change
-/// is refused.
+/// is refused. Given the area the main tree is laid out in, a drop beside a group that
+/// would squeeze some group below its smallest size is sized instead, or joins the group.
 std::optional<dock::DockChange> tab_drop_change(const dock::DockModel& model, const TabDrag& drag,
                                                 dock::ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
-                                                const dock::DockStyle& style, const dock::PanelHost& host, bool locked);
+                                                const dock::DockStyle& style, const dock::PanelHost& host, bool locked,
+                                                const dock::ScreenRect* area = nullptr);
 
 }  // namespace quodra::ui

@@ -32,6 +32,7 @@ struct Toolkit {
   DockFrameOptions options;
   dock::DockStyle style;
   ScreenRect area{0, 20, 1200, 800};
+  float wheel = 0;  // of the next frame
 
   Toolkit() {
     callbacks.host = &host;
@@ -46,6 +47,8 @@ struct Toolkit {
     io.DeltaTime = 1.0f / 60;
     io.MousePos = mouse;
     io.MouseDown[0] = down;
+    io.MouseWheel = wheel;
+    wheel = 0;
     ImGui::NewFrame();
     body();
   }
@@ -133,7 +136,8 @@ TEST(DockFrame, TabDragsQueueTheirDrop) {
   const DockFrameOutput shown = tk.frame(two, ImVec2(-1, -1), false);
   const ScreenRect props = find(shown.tabs, P::properties)->rect;
   const ScreenRect drawing = find(shown.bodies, P::canvas)->rect;
-  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 5));
+  // (Beyond the band along the area's bottom, where the drop would dock below everything.)
+  changes = tk.drag(two, ImVec2(props.max_x + 30, centre(props).y), ImVec2(centre(drawing).x, drawing.max_y - 40));
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::MoveGroup{
                             P::layers, dock::target::At{P::canvas, placement::Split{dock::DockZone::Bottom}}}));
@@ -177,6 +181,23 @@ TEST(DockFrame, ClicksAndDividers) {
   ASSERT_NE(widened, nullptr);
   EXPECT_EQ(widened->panel, P::layers);
   EXPECT_GT(widened->width, dock::DEFAULT_RIGHT_COLUMN_WIDTH);
+}
+
+TEST(DockFrame, WhereDividersMeetBothMove) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::canvas}), vsplit(tabs({P::layers}), tabs({P::properties}))));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const float x = (find(first.bodies, P::canvas)->rect.max_x + find(first.bodies, P::layers)->rect.min_x) / 2;
+  const float y = (find(first.bodies, P::layers)->rect.max_y + find(first.tabs, P::properties)->rect.min_y) / 2;
+  const std::vector<DockChange> changes = tk.drag(m, ImVec2(x, y), ImVec2(x + 40, y - 20));
+  ASSERT_GE(changes.size(), 2u);
+  // Each frame: the side-by-side split first, then the one above the other.
+  const auto& a = std::get<change::ResizeSplit>(changes[0]);
+  const auto& b = std::get<change::ResizeSplit>(changes[1]);
+  EXPECT_TRUE(a.path.empty());
+  EXPECT_GT(a.size.value, 0.5f);
+  EXPECT_EQ(b.path, (dock::NodePath{1}));
+  EXPECT_LT(b.size.value, 0.5f);
 }
 
 TEST(DockFrame, TheTabMenuFloatsOrClosesThePanel) {
@@ -290,6 +311,146 @@ TEST(DockFrame, AReleaseOverNothingFloatsThePanel) {
   EXPECT_EQ(*c, DockChange(change::Float{P::layers, {480, 390, 300, 200}}));
   EXPECT_FALSE(tab_drop_change(m, drag, {500, 400}, {}, style, host, true)) << "locked";
   EXPECT_FALSE(tab_drop_change(m, TabDrag{P::canvas, {10, 10}}, {500, 400}, {}, style, host, false));
+}
+
+TEST(DockColumns, BarsIconsAndFlyouts) {
+  Toolkit tk;
+  dock::DockModel m = model(hsplit(hsplit(tabs({P::externalReferences}), tabs({P::canvas})),
+                                   dock::testing::dock(dock::ColumnSide::End, {{{P::layers, P::properties}}})));
+  // The collapse button at the outer end of the column's bar turns it to icons.
+  std::vector<DockChange> changes = tk.drag(m, ImVec2(tk.area.max_x - 9, tk.area.min_y + 7),
+                                            ImVec2(tk.area.max_x - 9, tk.area.min_y + 7));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::SetIconic{P::layers, true}));
+
+  auto& column = std::get<dock::node::Dock>(m.root->split()->second->v).columns[0];
+  column.iconic = true;
+  const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect layers = find(icons.tabs, P::layers)->rect;
+  const ScreenRect props = find(icons.tabs, P::properties)->rect;
+  EXPECT_FLOAT_EQ(layers.width(), tk.style.iconic_min_width);
+  EXPECT_FLOAT_EQ(props.min_y, layers.max_y);
+  EXPECT_EQ(find(icons.bodies, P::layers), nullptr);
+
+  // A click on an icon shows the panel in a flyout beside the column and activates it;
+  // a press elsewhere closes it.
+  changes = tk.drag(m, centre(props), centre(props));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Activate{P::properties}));
+  EXPECT_EQ(tk.state.flyout, P::properties);
+  const DockFrameOutput open = tk.frame(m, ImVec2(-1, -1), false);
+  const ShownPanel* body = find(open.bodies, P::properties);
+  ASSERT_NE(body, nullptr);
+  EXPECT_LE(body->rect.max_x, layers.min_x);
+  EXPECT_NEAR(body->rect.width(), column.width, 0.5f);
+  tk.drag(m, ImVec2(300, 400), ImVec2(300, 400));
+  EXPECT_FALSE(tk.state.flyout);
+  // Clicked twice, the icon closes its flyout again and queues nothing more.
+  tk.drag(m, centre(layers), centre(layers));
+  ASSERT_EQ(tk.state.flyout, P::layers);
+  EXPECT_TRUE(tk.drag(m, centre(layers), centre(layers)).empty());
+  EXPECT_FALSE(tk.state.flyout);
+
+  // A tab dropped on the icons joins their group.
+  const ImVec2 xrefs = centre(find(icons.tabs, P::externalReferences)->rect);
+  changes = tk.drag(m, xrefs, centre(layers));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::Move{P::externalReferences, P::layers, placement::Split{dock::DockZone::Center}}));
+
+  // In the band along the bottom of the area between the docks: below all of it.
+  const ScreenRect canvas = find(icons.bodies, P::canvas)->rect;
+  changes = tk.drag(m, xrefs, ImVec2(centre(canvas).x, tk.area.max_y - 6));
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* edge = std::get_if<change::Move>(&changes[0]);
+  ASSERT_NE(edge, nullptr);
+  EXPECT_EQ(edge->placement, dock::DockPlacement(placement::Edge{dock::DockZone::Bottom}));
+  // Left and right have no window-edge band: beside the canvas is the canvas's own side.
+  changes = tk.drag(m, xrefs, ImVec2(canvas.max_x - 3, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_FALSE(std::holds_alternative<placement::Edge>(std::get<change::Move>(changes[0]).placement));
+}
+
+TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
+  Toolkit tk;
+  dock::DockModel m = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End,
+                                                                          {{{P::layers}}, {{P::properties}}})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect props = find(first.bodies, P::properties)->rect;
+  const ScreenRect layers = find(first.bodies, P::layers)->rect;
+  ASSERT_LT(props.max_x, layers.min_x + 1);  // the end side grows leftwards
+  const ImVec2 bar(props.min_x + 30, tk.area.min_y + 7);
+  const ImVec2 onto(layers.max_x - 20, centre(layers).y);
+  std::vector<DockChange> changes = tk.drag(m, bar, onto);
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* moved = std::get_if<change::MoveColumn>(&changes[0]);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->panel, P::properties);
+  // A double click on the bar collapses the column, also when the layout is locked; a
+  // locked column does not move, and its icons open flyouts but do not move either.
+  tk.options.locked = true;
+  const auto pause = [&] {  // longer than a double click
+    for (int i = 0; i < 30; ++i) tk.frame(m, ImVec2(-1, -1), false);
+  };
+  pause();
+  EXPECT_TRUE(tk.drag(m, bar, onto).empty());
+  pause();
+  tk.frame(m, bar, true);
+  tk.frame(m, bar, false);
+  changes = tk.frame(m, bar, true).changes;
+  tk.frame(m, bar, false);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], DockChange(change::SetIconic{P::properties, true}));
+  std::get<dock::node::Dock>(m.root->split()->second->v).columns[1].iconic = true;
+  const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 icon = centre(find(icons.tabs, P::properties)->rect);
+  EXPECT_TRUE(tk.drag(m, icon, ImVec2(300, 300)).empty());
+  EXPECT_FALSE(tk.state.flyout);
+  tk.drag(m, icon, icon);
+  EXPECT_EQ(tk.state.flyout, P::properties);
+}
+
+TEST(DockColumns, AColumnTallerThanItsBodyScrolls) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(
+      tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End, {{{P::layers}, {P::properties}, {P::externalReferences},
+                                                                        {P::assistant}, {P::toolSets}}})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect layers = find(first.tabs, P::layers)->rect;
+  ASSERT_GT(find(first.bodies, P::toolSets)->rect.max_y, tk.area.max_y + 40);  // the groups need more room
+  tk.wheel = -1;
+  tk.frame(m, centre(layers), false);
+  const DockFrameOutput down = tk.frame(m, centre(layers), false);
+  const float moved = layers.min_y - find(down.tabs, P::layers)->rect.min_y;
+  EXPECT_GT(moved, 0);
+  // No further than the last group's bottom reaching the body's.
+  for (int i = 0; i < 20; ++i) {
+    tk.wheel = -1;
+    tk.frame(m, centre(layers), false);
+  }
+  const DockFrameOutput end = tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_NEAR(find(end.bodies, P::toolSets)->rect.max_y, tk.area.max_y, 0.5f);
+}
+
+TEST(DockColumns, AnEdgeDropThatWouldSqueezeTheGroupIsSized) {
+  Toolkit tk;
+  // Halving the canvas (598 wide, at least 300) would squeeze it: the dropped panel gets
+  // its floating width and the divider beside the properties moves instead.
+  const dock::DockModel m = model(hsplit(tabs({P::properties}), tabs({P::canvas})),
+                                  {window(tabs({P::layers}), {700, 300, 240, 200})});
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ScreenRect canvas = find(first.bodies, P::canvas)->rect;
+  const std::vector<DockChange> changes =
+      tk.drag(m, centre(find(first.tabs, P::layers)->rect), ImVec2(canvas.min_x + 10, centre(canvas).y));
+  ASSERT_EQ(changes.size(), 1u);
+  const auto* move = std::get_if<change::Move>(&changes[0]);
+  ASSERT_NE(move, nullptr);
+  const auto* sized = std::get_if<placement::SplitSized>(&move->placement);
+  ASSERT_NE(sized, nullptr);
+  dock::DockModel after = m;
+  ASSERT_TRUE(dock::apply_dock_change(after, changes[0]));
+  const DockFrameOutput shown = tk.frame(after, ImVec2(-1, -1), false);
+  EXPECT_NEAR(find(shown.bodies, P::canvas)->rect.width(), canvas.width(), 1.0f);
+  EXPECT_NEAR(find(shown.bodies, P::layers)->rect.width(), 240, 1.0f);
 }
 
 TEST(DockArea, ABrokenArrangementGivesTheDefaultWithANotice) {
