@@ -1,6 +1,7 @@
 """Dock columns used with the pointer: a column collapsed to icons by its bar's button, a
 tab dragged into the iconic column, its icon opening the panel beside the column, and a
-panel dropped on the window-edge band below the drawing; workspace.json keeps what was
+panel dropped along the bottom of the drawing (beside it, as the program offers no window-edge
+band); workspace.json keeps what was
 done and the next start shows it again."""
 import json
 import time
@@ -55,8 +56,8 @@ def test_iconic_column_flyout_and_window_edge(program):
         xdotool("key", "Escape")
         closed = wait_until("the flyout closed", lambda: (lambda t: t if t["Tool Sets"][2] < 60 else None)(tabs(d)))
 
-        # Properties' icon dropped on the band along the bottom of the main area: it lies
-        # below the drawing, as wide as it.
+        # Properties' icon dropped along the bottom of the main area: it lies below the
+        # drawing, as wide as it.
         area = canvas(d)
         bottom = area[1] + area[3]
         drag(window, centre(closed["Properties"]), (int(area[0] + 40), int(bottom - 6)))

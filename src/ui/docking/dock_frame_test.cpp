@@ -357,17 +357,17 @@ TEST(DockColumns, BarsIconsAndFlyouts) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0], DockChange(change::Move{P::externalReferences, P::layers, placement::Split{dock::DockZone::Center}}));
 
-  // In the band along the bottom of the area between the docks: below all of it.
+  // The program offers no window-edge band: along the bottom of the area, and beside the
+  // canvas, a drop goes to the canvas's own side.
   const ScreenRect canvas = find(icons.bodies, P::canvas)->rect;
-  changes = tk.drag(m, xrefs, ImVec2(centre(canvas).x, tk.area.max_y - 6));
-  ASSERT_EQ(changes.size(), 1u);
-  const auto* edge = std::get_if<change::Move>(&changes[0]);
-  ASSERT_NE(edge, nullptr);
-  EXPECT_EQ(edge->placement, dock::DockPlacement(placement::Edge{dock::DockZone::Bottom}));
-  // Left and right have no window-edge band: beside the canvas is the canvas's own side.
-  changes = tk.drag(m, xrefs, ImVec2(canvas.max_x - 3, centre(canvas).y));
-  ASSERT_EQ(changes.size(), 1u);
-  EXPECT_FALSE(std::holds_alternative<placement::Edge>(std::get<change::Move>(changes[0]).placement));
+  for (const ImVec2 at : {ImVec2(centre(canvas).x, tk.area.max_y - 6), ImVec2(canvas.max_x - 3, centre(canvas).y)}) {
+    changes = tk.drag(m, xrefs, at);
+    ASSERT_EQ(changes.size(), 1u);
+    const auto* move = std::get_if<change::Move>(&changes[0]);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->anchor, P::canvas);
+    EXPECT_FALSE(std::holds_alternative<placement::Edge>(move->placement));
+  }
 }
 
 TEST(DockColumns, ColumnsMoveByTheirBarUnlessTheLayoutIsLocked) {
