@@ -159,6 +159,19 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   EXPECT_EQ(loaded["commands"], (engine::Json{"B", "NEW"}));
   EXPECT_EQ(loaded["output"].back(), "Tools.LSP successfully loaded.");
 
+  // The assistant's run keeps the assistant's limits in the frames after its call.
+  {
+    engine::AssistantScope assistant(true);
+    r = call("lisp", {{"code", "(repeat 3000 (setq k 1)) (defun c:sneak () 1)"}});
+  }
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_TRUE((*r)["pending"].get<bool>());
+  frames();
+  result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(std::get<base::JsonValue>(*result).get().contains("error"));
+  EXPECT_EQ(value_of("c:sneak"), "nil");
+
   // Seventeen results nobody took: the oldest is gone.
   for (std::uint64_t i = 100; i < 117; ++i) engine::keep_lisp_call_result(s, {i, std::string("x")});
   EXPECT_FALSE(engine::take_lisp_call_result(s, 100).has_value());

@@ -251,6 +251,7 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
   r->answers = std::move(answers);
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
   r->on_end = on_end;
+  r->assistant = engine::assistant_flag();
   // A script goes on with its next line only once this run has ended, so its runs keep
   // the frame. Runs the user started in the desktop program may run as long as they
   // like (Esc stops them); every other run is held to the step limit.
@@ -271,6 +272,8 @@ std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
 }
 
 LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+  // The assistant's run stays the assistant's when it goes on later, with its limits.
+  engine::AssistantScope scope(r->assistant || engine::assistant_flag());
   LispInterpreter& interp = interpreter(r->doc_id);
   session.lisp_running = true;
   LispMeters& meters = lisp_meters();
@@ -296,7 +299,27 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     } else {
       std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
       if (r->step_limited) budget = std::min(budget, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
-      step = lisp_eval_step(r->run, ctx, budget, steps);
+      // A fault inside the interpreter ends the run, with the drawing as it began.
+      std::optional<std::string> fault;
+      try {
+        step = lisp_eval_step(r->run, ctx, budget, steps);
+      } catch (const std::exception& e) {
+        fault = *e.what() ? e.what() : "panic";
+      } catch (...) {
+        fault = "panic";
+      }
+      if (fault) {
+        for (engine::DocumentSlot& d : session.documents)
+          if (d.id == r->doc_id && r->snapshot) {
+            d.drawing = r->snapshot;
+            d.selection = r->selection;
+          }
+        lisp_abandon_run(r->run, interp);
+        r->skip_handler = true;
+        step = LispStepResult{};
+        step.kind = LispStepResult::Kind::Failed;
+        step.error = LispError{"internal error: " + *fault, true};
+      }
     }
     r->total += steps + ctx.work_tally;
     lisp_show_pending_output(session, interp, false);
@@ -586,6 +609,7 @@ void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
   r->snapshot = doc ? doc->drawing : nullptr;
   if (doc) r->selection = doc->selection;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->assistant = engine::assistant_flag();
   r->then = std::move(then);
   advance(session, std::move(r));
 }

@@ -104,6 +104,7 @@ class LispHost final : public engine::LispBridge {
     bool step_limited = true;    // held to `limits.max_steps`
     bool yielded = false;        // gave the frame back; the per-frame step goes on with it
     bool skip_handler = false;   // its error does not go to *ERROR*
+    bool assistant = false;      // started on the assistant's behalf
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
     std::function<void(engine::Session&, const LispRunReport&)> then;
