@@ -278,6 +278,8 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
   ui::AppState& app = *state_;
   app.test_faults_enabled = std::getenv("QUODRA_TEST_FAULTS") && std::string_view(std::getenv("QUODRA_TEST_FAULTS")) == "1";
   app.state_folder = startup.state_dir;
+  // LISP runs give the frame back between slices here, so the window stays live.
+  app.session.interactive = true;
   // Kept routines live in the settings folder; the folder is used even when it cannot
   // be made now (saving a routine tries again).
   if (auto settings = engine::current_settings_folder()) {
@@ -339,6 +341,8 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");
   } else {
     make_private_folder(*startup.env.config_dir / "support", "LISP support folder");
+    // The LISP start-up files are read from the support folder.
+    app.session.lisp_startup_folder = *startup.env.config_dir / "support";
     make_private_folder(*startup.env.config_dir / "routines", "routines folder");
   }
 

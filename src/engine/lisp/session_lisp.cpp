@@ -83,6 +83,30 @@ nlohmann::json report_json(const Session& s, std::size_t mark, const LispRunRepo
   return out;
 }
 
+// The work goes on in later frames: the caller takes its result by the call's id.
+nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<std::string> name,
+                              std::optional<std::vector<std::string>> names) {
+  const std::uint64_t id = ++session.lisp_call_serial;
+  session.pending_lisp_call = engine::PendingLispCall{std::move(name), std::move(names), std::nullopt, id, mark};
+  return nlohmann::json{{"pending", true}, {"call", id}};
+}
+
+// The name a loaded file is shown by: its file name.
+std::string displayed_file_name(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::size_t slash = p.rfind('/');
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  return name.empty() ? path : name;
+}
+
+nlohmann::json new_commands_json(const std::vector<std::string>& now, const std::vector<std::string>& before) {
+  nlohmann::json commands = nlohmann::json::array();
+  for (const std::string& c : now)
+    if (std::find(before.begin(), before.end(), c) == before.end()) commands.push_back(c);
+  return commands;
+}
+
 engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   if (!args.is_object() || !args.contains("code") || !args["code"].is_string())
     return std::unexpected(CommandError::invalid_params("lisp", "`code` is required"));
@@ -92,6 +116,7 @@ engine::HandlerResult lisp_api(Session& session, const engine::Json& args) {
   std::size_t mark = session.history.size();
   auto r = lisp_host().run_text(session, args["code"].get_ref<const std::string&>(), std::move(answers));
   if (!r) return std::unexpected(CommandError::invalid_params("lisp", r.error()));
+  if (r->yielded) return pending_answer(session, mark, std::nullopt, std::nullopt);
   return report_json(session, mark, *r);
 }
 
@@ -126,11 +151,11 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   host.keep_text(name, source);
   auto r = host.run_text(session, source, std::deque<LispValue>{});
   if (!r) return std::unexpected(CommandError::message(r.error()));
+  const std::string shown = displayed_file_name(name);
+  if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
+  if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
   nlohmann::json out = report_json(session, mark, *r);
-  nlohmann::json commands = nlohmann::json::array();
-  for (const std::string& c : host.defined_commands(session))
-    if (!std::binary_search(before.begin(), before.end(), c)) commands.push_back(c);
-  out["commands"] = std::move(commands);
+  out["commands"] = new_commands_json(host.defined_commands(session), before);
   return out;
 }
 
@@ -206,7 +231,7 @@ std::vector<std::string> LispHost::defined_commands(Session& session) {
 }
 
 LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers,
-                            EndAction on_end) {
+                            EndAction on_end, bool may_yield) {
   engine::DocumentSlot* doc = session.current_document();
   auto r = std::make_unique<Running>();
   r->run = std::move(lisp_run);
@@ -216,10 +241,29 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
   r->answers = std::move(answers);
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
   r->on_end = on_end;
+  r->assistant = engine::assistant_flag();
+  // A script goes on with its next line only once this run has ended, so its runs keep
+  // the frame. Runs the user started in the desktop program may run as long as they
+  // like (Esc stops them); every other run is held to the step limit.
+  r->may_yield = may_yield && !session.script_input;
+  r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
   return advance(session, std::move(r));
 }
 
+std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
+  std::lock_guard guard(lock_);
+  auto it = waiting_.find(&session);
+  if (it == waiting_.end() || !it->second->yielded) return nullptr;
+  std::unique_ptr<Running> r = std::move(it->second);
+  waiting_.erase(it);
+  r->yielded = false;
+  session.lisp_yielded = false;
+  return r;
+}
+
 LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
+  // The assistant's run stays the assistant's when it goes on later, with its limits.
+  engine::AssistantScope scope(r->assistant || engine::assistant_flag());
   LispInterpreter& interp = interpreter(r->doc_id);
   session.lisp_running = true;
   LispMeters& meters = lisp_meters();
@@ -230,6 +274,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     std::lock_guard guard(lock_);
     ctx.kept_texts = &kept_texts_;
   }
+  if (session.lisp_startup_folder) ctx.lisp_folder = session.lisp_startup_folder->string();
+  const std::uint64_t slice = session.lisp_slice_override.value_or(limits.slice_steps);
   LispRunReport& report = r->report;
   bool done = false;
   while (!done) {
@@ -241,9 +287,29 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
       step.error = std::move(*r->cancel);
       r->cancel.reset();
     } else {
-      std::uint64_t budget =
-          std::min(limits.slice_steps, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
-      step = lisp_eval_step(r->run, ctx, budget, steps);
+      std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
+      if (r->step_limited) budget = std::min(budget, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
+      // A fault inside the interpreter ends the run, with the drawing as it began.
+      std::optional<std::string> fault;
+      try {
+        step = lisp_eval_step(r->run, ctx, budget, steps);
+      } catch (const std::exception& e) {
+        fault = *e.what() ? e.what() : "panic";
+      } catch (...) {
+        fault = "panic";
+      }
+      if (fault) {
+        for (engine::DocumentSlot& d : session.documents)
+          if (d.id == r->doc_id && r->snapshot) {
+            d.drawing = r->snapshot;
+            d.selection = r->selection;
+          }
+        lisp_abandon_run(r->run, interp);
+        r->skip_handler = true;
+        step = LispStepResult{};
+        step.kind = LispStepResult::Kind::Failed;
+        step.error = LispError{"internal error: " + *fault, true};
+      }
     }
     r->total += steps + ctx.work_tally;
     lisp_show_pending_output(session, interp, false);
@@ -251,11 +317,23 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     bool failed = false;
     switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
-        if (r->total > limits.max_steps) {
+        if (r->step_limited && r->total > limits.max_steps) {
           failure = {"Function cancelled", true};
           failed = true;
           engine::session_echo(session, "The routine ran for more than " + std::to_string(limits.max_steps) +
                                             " evaluation steps and was cancelled.");
+        } else if (r->may_yield && session.interactive) {
+          // The frame goes on; the per-frame step continues the run with its next slice.
+          // It stays the session's LISP run meanwhile, so nothing else starts one.
+          r->yielded = true;
+          r->text_used = meters.text_used;
+          meters = saved_meters;
+          session.lisp_yielded = true;
+          LispRunReport so_far = report;
+          so_far.yielded = true;
+          std::lock_guard guard(lock_);
+          waiting_[&session] = std::move(r);
+          return so_far;
         }
         break;
       case LispStepResult::Kind::Suspended: {
@@ -298,7 +376,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     }
     if (failed) {
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
-      if (!r->error_handler_called && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
+      if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
         r->error_handler_called = true;
         report.error = failure.message;
         r->run = lisp_new_apply_run(std::move(handler), {lisp_string_value(failure.message)});
@@ -317,12 +395,15 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
   session.lisp_running = false;
   meters = saved_meters;
 
-  // The whole run is one undo step.
-  engine::DocumentSlot* after = session.current_document();
-  if (after && after->id == r->doc_id && r->snapshot && after->drawing != r->snapshot) {
+  // The whole run is one undo step, also when another drawing became current meanwhile.
+  engine::DocumentSlot* after = nullptr;
+  for (engine::DocumentSlot& d : session.documents)
+    if (d.id == r->doc_id) after = &d;
+  if (after && r->snapshot && after->drawing != r->snapshot) {
     engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(r->selection), std::move(r->snapshot)});
     ++after->change_counter;
   }
+  complete_pending_call(session, report);
   if (report.value) {
     if (r->on_end == EndAction::GiveToCommand && session.running) {
       give_value_to_command(session, *report.value);
@@ -410,7 +491,7 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
 }
 
 bool LispHost::take_text(Session& session, std::string_view text) {
-  if (!is_waiting(session)) return false;
+  if (!is_waiting(session) || session.lisp_yielded) return false;
   if (std::unique_ptr<Running> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
       return true;
@@ -427,6 +508,8 @@ bool LispHost::take_text(Session& session, std::string_view text) {
 bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   if (!is_waiting(session)) return false;
   using CI = engine::CommandInput;
+  // A run between its slices asks nothing: Esc stops it, other input is not its.
+  if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
   if (std::holds_alternative<CI::Cancel>(input.v)) {
     std::unique_ptr<Running> r;
     {
@@ -484,8 +567,9 @@ bool LispHost::is_waiting(Session& session) {
   // A run whose drawing is closed is dropped (document ids are never used twice, so a
   // new session in the place of an old one never sees the old one's run either).
   const std::uint64_t id = it->second->doc_id;
-  if (std::none_of(session.documents.begin(), session.documents.end(),
-                   [&](const engine::DocumentSlot& d) { return d.id == id; })) {
+  // A run that gave the frame back is ended by the per-frame step, which reports it.
+  if (!it->second->yielded && std::none_of(session.documents.begin(), session.documents.end(),
+                                           [&](const engine::DocumentSlot& d) { return d.id == id; })) {
     waiting_.erase(it);
     return false;
   }
@@ -498,7 +582,7 @@ std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, s
     return std::unexpected(std::string("a LISP routine is already running"));
   auto exprs = lisp_read_all(source);
   if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
-  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report);
+  return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report, true);
 }
 
 LispRunReport LispHost::run_program(Session& session, std::vector<LispValue> expressions,
@@ -515,6 +599,7 @@ void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
   r->snapshot = doc ? doc->drawing : nullptr;
   if (doc) r->selection = doc->selection;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->assistant = engine::assistant_flag();
   r->then = std::move(then);
   advance(session, std::move(r));
 }
@@ -535,7 +620,7 @@ std::expected<void, CommandError> LispHost::eval_line(Session& session, std::str
   }
   // LISP typed at a command's prompt answers it with its value.
   EndAction end = session.running && !echo ? EndAction::GiveToCommand : EndAction::Echo;
-  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end);
+  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end, end == EndAction::Echo);
   return {};
 }
 
@@ -547,8 +632,136 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
-  run_function(session, std::move(fn), {});
+  run(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Echo, true);
   return std::expected<void, CommandError>{};
+}
+
+void LispHost::complete_pending_call(Session& session, const LispRunReport& report) {
+  if (!session.pending_lisp_call) return;
+  engine::PendingLispCall call = std::move(*session.pending_lisp_call);
+  session.pending_lisp_call.reset();
+  if (call.name && !report.error) engine::session_echo(session, *call.name + " successfully loaded.");
+  nlohmann::json result = report_json(session, call.mark, report);
+  if (call.name) result["commands"] = new_commands_json(defined_commands(session), call.names.value_or(std::vector<std::string>{}));
+  engine::LispCallResult kept{call.id, base::JsonValue(result)};
+  if (call.snapshot) {
+    engine::HandlerResult finished = engine::finish_structured_call(session, std::move(*call.snapshot), std::move(result));
+    if (finished)
+      kept.value = base::JsonValue(*finished);
+    else
+      kept.value = finished.error().text();
+  }
+  engine::keep_lisp_call_result(session, std::move(kept));
+}
+
+std::expected<void, CommandError> LispHost::run_queued_text(Session& session, std::string_view source) {
+  auto r = run_text(session, source, std::deque<LispValue>{});
+  if (!r) return std::unexpected(CommandError::message(r.error()));
+  return {};
+}
+
+void LispHost::call_startup(Session& session) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!doc) return;
+  LispValue fn = lisp_symbol_value(interpreter(doc->id), lisp_make_symbol("S::STARTUP"));
+  if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return;
+  // Its errors are the run's own: echoed by the run, nothing more.
+  (void)run_text(session, "(S::STARTUP)", std::deque<LispValue>{});
+}
+
+bool LispHost::cancel_yielded(Session& session) {
+  std::unique_ptr<Running> r = take_yielded(session);
+  if (!r) return false;
+  engine::session_echo(session, "*Cancel*");
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{"Function cancelled", true};
+  advance(session, std::move(r));
+  return true;
+}
+
+void LispHost::startup_step(Session& session) {
+  const engine::DocumentSlot* doc = session.current_document();
+  if (!session.lisp_startup_folder || session.lisp_running || is_waiting(session) || !session.pending_inputs.empty() ||
+      !doc)
+    return;
+  const std::uint64_t id = doc->id;
+  // What was set aside for this drawing comes back first, in its order; what was set
+  // aside for drawings closed since is dropped.
+  std::vector<engine::PendingInput> others;
+  bool appended = false;
+  for (engine::PendingInput& p : session.deferred_inputs) {
+    if (p.document_id == id) {
+      session.pending_inputs.push_back(std::move(p));
+      appended = true;
+    } else if (std::any_of(session.documents.begin(), session.documents.end(),
+                           [&](const engine::DocumentSlot& d) { return d.id == p.document_id; })) {
+      others.push_back(std::move(p));
+    }
+  }
+  session.deferred_inputs = std::move(others);
+  if (appended) {
+    engine::run_pending_inputs(session);
+    return;
+  }
+  auto& started = session.lisp_started_documents;
+  if (std::find(started.begin(), started.end(), id) != started.end()) return;
+  started.push_back(id);
+  for (const char* file : {"acad.lsp", "acaddoc.lsp"}) {
+    const bool session_file = std::string_view(file) == "acad.lsp";
+    if (session_file && session.acad_lsp_loaded && !session.settings.acadlspasdoc) continue;
+    std::optional<std::string> text = read_lisp_source((*session.lisp_startup_folder / file).string());
+    if (!text) continue;  // a missing start-up file is no fault
+    if (session_file) session.acad_lsp_loaded = true;
+    keep_text(file, *text);
+    engine::queue_pending_input(session, engine::PendingInput::LispText{file, std::move(*text)});
+  }
+  engine::queue_pending_input(session, engine::PendingInput::Startup{});
+  engine::run_pending_inputs(session);
+}
+
+void LispHost::frame_step(Session& session) {
+  try {
+    if (std::unique_ptr<Running> r = take_yielded(session)) {
+      const engine::DocumentSlot* doc = session.current_document();
+      if (!doc || doc->id != r->doc_id) {
+        // Its drawing is no longer current: the run must not go on against another one.
+        // The LISP work queued for its drawing waits for that drawing.
+        engine::defer_other_document_inputs(session);
+        engine::session_echo(session, "*Cancel*");
+        lisp_abandon_run(r->run, interpreter(r->doc_id));
+        r->cancel = LispError{"Function cancelled", true};
+        r->skip_handler = true;  // its *ERROR* would run against the wrong drawing
+        advance(session, std::move(r));
+        engine::drop_queued_script_inputs(session, "Function cancelled", false);
+      } else {
+        advance(session, std::move(r));
+      }
+    }
+    if (!session.lisp_yielded) startup_step(session);
+    engine::run_pending_inputs(session);
+  } catch (const std::exception& e) {
+    recover_frame_step(session, e.what());
+  } catch (...) {
+    recover_frame_step(session, "panic");
+  }
+}
+
+void LispHost::recover_frame_step(Session& session, std::string_view what) {
+  const std::string text = "internal error: " + std::string(what);
+  if (std::unique_ptr<Running> r = take_yielded(session)) {
+    lisp_abandon_run(r->run, interpreter(r->doc_id));
+    r->cancel = LispError{text, true};
+    r->skip_handler = true;
+    advance(session, std::move(r));
+  } else {
+    session.lisp_running = false;
+    session.lisp_yielded = false;
+    engine::session_echo(session, "; error: " + text);
+    LispRunReport failed;
+    failed.error = text;
+    complete_pending_call(session, failed);
+  }
+  engine::drop_queued_script_inputs(session, text, false);
 }
 
 std::vector<engine::CommandSpec> lisp_command_specs() {
@@ -559,7 +772,8 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .menu_path = {"Tools", "Load Application..."},
       .aliases = {"ap"},
       .argument_text =
-          "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?}",
+          "{path: .lsp file} | {name, data: base64 | text} \u2192 {value?, commands: [commands the file defined], error?} "
+          "| {pending: true, call: id} while it goes on over frames",
       .factory = &new_appload_command,
       .precondition = &engine::require_document,
       .handler = &appload_api,
@@ -568,7 +782,8 @@ std::vector<engine::CommandSpec> lisp_command_specs() {
       .id = "lisp",
       .title = "Evaluate LISP",
       .argument_text = "{code: LISP source, inputs?: [answers to get\u2026 calls: numbers, strings, [x,y] points]} "
-                       "\u2192 {value (printed as prin1), output: lines printed, error?}",
+                       "\u2192 {value (printed as prin1), output: lines printed, error?} "
+                       "| {pending: true, call: id} while it goes on over frames",
       .precondition = &engine::require_document,
       .handler = &lisp_api,
   });

@@ -33,6 +33,7 @@ struct LispRunLimits {
 struct LispRunReport {
   std::optional<LispValue> value;
   std::optional<std::string> error;
+  bool yielded = false;  // the run gave the frame back and goes on in a later frame
 };
 
 class LispHost final : public engine::LispBridge {
@@ -59,6 +60,14 @@ class LispHost final : public engine::LispBridge {
                   std::function<void(engine::Session&, const LispRunReport&)> then);
   /// Runs a function with arguments as one run (a command function, *ERROR*).
   LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
+
+  // The run driver's frame side: queued texts, S::STARTUP, the per-frame step and Esc
+  // for a run that gave the frame back.
+  std::expected<void, engine::CommandError> run_queued_text(engine::Session& session,
+                                                            std::string_view source) override;
+  void call_startup(engine::Session& session) override;
+  void frame_step(engine::Session& session) override;
+  bool cancel_yielded(engine::Session& session) override;
 
   /// Keeps a loaded text under its source key, for LOAD to find.
   void keep_text(std::string_view name, std::string text);
@@ -91,12 +100,21 @@ class LispHost final : public engine::LispBridge {
     std::uint64_t cell_limit = 0;
     std::optional<LispInputRequest> waiting;
     bool command_pause = false;  // waits for one input to the running command instead
+    bool may_yield = false;      // may give the frame back when a slice runs out
+    bool step_limited = true;    // held to `limits.max_steps`
+    bool yielded = false;        // gave the frame back; the per-frame step goes on with it
+    bool skip_handler = false;   // its error does not go to *ERROR*
+    bool assistant = false;      // started on the assistant's behalf
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
     std::function<void(engine::Session&, const LispRunReport&)> then;
   };
   LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
-                    EndAction on_end);
+                    EndAction on_end, bool may_yield = false);
+  std::unique_ptr<Running> take_yielded(engine::Session& session);
+  void startup_step(engine::Session& session);
+  void complete_pending_call(engine::Session& session, const LispRunReport& report);
+  void recover_frame_step(engine::Session& session, std::string_view what);
   LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
   std::unique_ptr<Running> take_paused(engine::Session& session);

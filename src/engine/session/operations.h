@@ -96,6 +96,16 @@ void queue_pending_input(Session& session, decltype(PendingInput::payload) paylo
 void replace_last_group_end(Session& session, PendingInput::GroupEnd end);
 void run_pending_inputs(Session& session);
 void drop_queued_script_inputs(Session& session, std::string_view text, bool only_assistant);
+/// Moves the queued LISP texts and start-up calls of other drawings aside, in order.
+void defer_other_document_inputs(Session& session);
+/// The per-frame LISP step (nothing without an interpreter).
+void lisp_frame_step(Session& session);
+/// Esc for a LISP run that goes on over frames; false when none does.
+bool cancel_yielded_lisp(Session& session);
+/// Keeps a finished LISP call's result (the oldest goes once 16 are kept), and takes
+/// it out by the call's id.
+void keep_lisp_call_result(Session& session, LispCallResult result);
+std::optional<std::variant<base::JsonValue, std::string>> take_lisp_call_result(Session& session, std::uint64_t id);
 
 // Documents.
 std::size_t add_document(Session& session, DrawingPtr drawing, std::string name, std::optional<std::string> path);

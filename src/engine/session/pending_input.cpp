@@ -1,5 +1,7 @@
 // The pending-input queue: lines, call results and script ends that wait their turn,
 // each stamped with the document that was current when it was queued.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/session/operations.h"
@@ -46,14 +48,52 @@ void drop_queued_script_inputs(Session& session, std::string_view text, bool onl
   if (session.pending_inputs.size() != before) run_pending_inputs(session);
 }
 
+void defer_other_document_inputs(Session& session) {
+  const std::uint64_t id = current_id(session);
+  std::deque<PendingInput> kept;
+  for (PendingInput& p : session.pending_inputs) {
+    const bool lisp = std::holds_alternative<PendingInput::LispText>(p.payload) ||
+                      std::holds_alternative<PendingInput::Startup>(p.payload);
+    if (lisp && p.document_id != id)
+      session.deferred_inputs.push_back(std::move(p));
+    else
+      kept.push_back(std::move(p));
+  }
+  session.pending_inputs = std::move(kept);
+}
+
+void lisp_frame_step(Session& session) {
+  if (session.lisp) session.lisp->frame_step(session);
+}
+
+bool cancel_yielded_lisp(Session& session) { return session.lisp && session.lisp->cancel_yielded(session); }
+
+void keep_lisp_call_result(Session& session, LispCallResult result) {
+  while (session.lisp_call_results.size() >= 16) session.lisp_call_results.pop_front();
+  session.lisp_call_results.push_back(std::move(result));
+}
+
+std::optional<std::variant<base::JsonValue, std::string>> take_lisp_call_result(Session& session, std::uint64_t id) {
+  auto& results = session.lisp_call_results;
+  auto it = std::find_if(results.begin(), results.end(), [&](const LispCallResult& r) { return r.id == id; });
+  if (it == results.end()) return std::nullopt;
+  auto value = std::move(it->value);
+  results.erase(it);
+  return value;
+}
+
 void run_pending_inputs(Session& session) {
   while (!session.pending_inputs.empty()) {
+    // A yielded LISP run goes on first; what waits behind it runs after it.
+    if (session.lisp_yielded) return;
     std::uint64_t doc_id = current_id(session);
     bool other_document = false;
     for (const PendingInput& p : session.pending_inputs)
       if (is_work(p) && p.document_id != doc_id) other_document = true;
     if (other_document) {
-      // Work queued for another drawing must not run against this one.
+      // Work queued for another drawing must not run against this one; its LISP texts
+      // and start-up calls wait for it to be current again.
+      defer_other_document_inputs(session);
       session_echo(session, "*Cancel*");
       session_echo(session, "; error: Function cancelled");
       drop_queued_script_inputs(session, "Function cancelled", false);
@@ -77,6 +117,8 @@ void run_pending_inputs(Session& session) {
                 note_first_error(session, r.error().text());
               }
             } else if constexpr (std::is_same_v<T, PendingInput::CallResult>) {
+              if (payload.call)
+                if (auto taken = take_lisp_call_result(session, *payload.call)) payload.value = std::move(*taken);
               if (auto* text = std::get_if<std::string>(&payload.value)) {
                 session_echo(session, *text);
                 note_first_error(session, *text);
@@ -93,7 +135,13 @@ void run_pending_inputs(Session& session) {
                 }
               }
             }
-            // LISP texts and start-up calls run once the interpreter exists.
+            else if constexpr (std::is_same_v<T, PendingInput::LispText>) {
+              if (session.lisp)
+                if (auto r = session.lisp->run_queued_text(session, payload.source); !r)
+                  session_echo(session, payload.label + ": " + r.error().text());
+            } else if constexpr (std::is_same_v<T, PendingInput::Startup>) {
+              if (session.lisp) session.lisp->call_startup(session);
+            }
           },
           entry.payload);
     }
@@ -101,8 +149,10 @@ void run_pending_inputs(Session& session) {
     // What this entry queued runs before what was already waiting.
     for (PendingInput& p : waiting) session.pending_inputs.push_back(std::move(p));
     std::uint64_t after = current_id(session);
-    if (after != doc_id)
+    if (after != doc_id) {
+      defer_other_document_inputs(session);
       for (PendingInput& p : session.pending_inputs) p.document_id = after;
+    }
   }
 }
 

@@ -65,6 +65,10 @@ Outcome run_line(Session& session, std::string_view text, bool from_script, bool
           session_echo(session, "; error: LISP is not available");
         } else if (auto r = session.lisp->eval_line(session, source, true); !r) {
           session_echo(session, r.error().text());
+        } else if (session.lisp_yielded && split.rest) {
+          // The expression goes on in later frames: the rest of the line waits for it.
+          queue_pending_input(session, PendingInput::Line{std::string(*split.rest), from_script, false});
+          return {};
         }
       } else if (auto r = start_command(session, token); !r) {
         return r;

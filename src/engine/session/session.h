@@ -168,6 +168,32 @@ struct LispBridge {
   virtual ~LispBridge() = default;
   /// Evaluates a line typed at the command line; echoes the value when echo is set.
   virtual std::expected<void, CommandError> eval_line(Session& session, std::string_view source, bool echo) = 0;
+  /// A queued LISP text: runs without asking the user (requests get nil), and may
+  /// yield between frames in an interactive session.
+  virtual std::expected<void, CommandError> run_queued_text(Session& session, std::string_view source) = 0;
+  /// Calls S::STARTUP when the current drawing's LISP defines it as a function.
+  virtual void call_startup(Session& session) = 0;
+  /// The per-frame LISP step: continues a yielded run (or cancels it when its drawing
+  /// is no longer current), queues the start-up files of a drawing seen for the first
+  /// time, and runs the queued input.
+  virtual void frame_step(Session& session) = 0;
+  /// Stops a yielded run as Esc does ("*Cancel*", then the run's error path); false
+  /// when no run is yielded.
+  virtual bool cancel_yielded(Session& session) = 0;
+};
+
+/// A structured call whose LISP work yielded: its result comes when the run ends.
+struct PendingLispCall {
+  std::optional<std::string> name;                // a loaded file's displayed name
+  std::optional<std::vector<std::string>> names;  // the C: commands before a load
+  std::optional<CallSnapshot> snapshot;           // the structured call to finish
+  std::uint64_t id = 0;
+  std::size_t mark = 0;  // history length when the call began
+};
+/// A finished LISP call's result: a JSON value or an error text.
+struct LispCallResult {
+  std::uint64_t id = 0;
+  std::variant<base::JsonValue, std::string> value;
 };
 
 /// While set on a thread, work runs on the assistant's behalf and only ordinary
@@ -274,6 +300,24 @@ struct Session {
   // LISP.
   LispBridge* lisp = nullptr;
   bool lisp_running = false;
+  // Set by the desktop program: LISP runs may then give the frame back between slices
+  // and go on in the next frame, and typed runs are not held to the step limit.
+  bool interactive = false;
+  // A LISP run gave the frame back and waits for the next per-frame step.
+  bool lisp_yielded = false;
+  // Steps in one slice while the per-frame step runs (none: the interpreter's own).
+  std::optional<std::uint64_t> lisp_slice_override;
+  // The folder the start-up files "acad.lsp" and "acaddoc.lsp" are read from (none:
+  // no start-up files), whether "acad.lsp" was queued once, and the drawings whose
+  // start-up files were queued.
+  std::optional<std::filesystem::path> lisp_startup_folder;
+  bool acad_lsp_loaded = false;
+  std::vector<std::uint64_t> lisp_started_documents;
+  // Structured calls whose LISP work yielded: the one still running, the last id given,
+  // and the last 16 finished results, oldest first.
+  std::optional<PendingLispCall> pending_lisp_call;
+  std::uint64_t lisp_call_serial = 0;
+  std::deque<LispCallResult> lisp_call_results;
   // Kept routines: the routines folder (none: no kept routines), the files last read
   // from it (read again before each use, left as they are while the assistant works),
   // a use stamp per routine name, and whether a kept routine is running.

@@ -66,6 +66,7 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
       return std::unexpected(CommandError::not_available(std::string(entry->id), "it runs only interactively"));
     CallSnapshot snapshot{snapshot_current(session), entry, block_editor_open(session)};
     std::uint64_t groups_before = session.queued_script_groups;
+    std::uint64_t lisp_calls_before = session.lisp_call_serial;
     HandlerResult result = block_editor_runs_on_host(entry->id)
                                ? run_on_whole_drawing(session, [&](Session& s) { return entry->handler(s, args); })
                                : entry->handler(session, args);
@@ -73,6 +74,14 @@ HandlerResult run_command_handler(Session& session, std::string_view name, const
       // The handler queued the rest of a script: the whole script becomes one step when
       // the queue reaches its end.
       replace_last_group_end(session, PendingInput::GroupEnd{std::move(snapshot)});
+      return result;
+    }
+    if (session.lisp_yielded && session.lisp_call_serial != lisp_calls_before && session.pending_lisp_call &&
+        !session.pending_lisp_call->snapshot) {
+      // The handler's LISP work goes on in later frames: the call is finished, as one
+      // undo step, when that work ends.
+      session.pending_lisp_call->snapshot = std::move(snapshot);
+      session.pending_call_result = session.pending_lisp_call->id;
       return result;
     }
     session.pending_call_result.reset();

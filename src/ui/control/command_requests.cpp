@@ -61,6 +61,13 @@ base::JsonValue finish_control_reply(AppState& app, const PendingControlReply& p
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, PendingControlReply::Execute>) {
           if (!r.result) return control_error_reply(r.result.error());
+          // LISP work that went on over frames: its own result, now that it has ended.
+          if (const Json& j = r.result->get(); j.is_object() && j.value("pending", false) && j.contains("call") &&
+                                               j["call"].is_number_unsigned())
+            if (auto done = engine::take_lisp_call_result(app.session, j["call"].get<std::uint64_t>())) {
+              if (auto* text = std::get_if<std::string>(&*done)) return control_error_reply(*text);
+              return control_reply_ok(std::get<base::JsonValue>(*done));
+            }
           if (late_error) return control_error_reply(*late_error);
           return control_reply_ok(*r.result);
         } else if constexpr (std::is_same_v<T, PendingControlReply::Input>) {

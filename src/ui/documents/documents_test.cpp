@@ -286,6 +286,18 @@ TEST(CloseFlow, WindowCloseWaitsForWorkAndAsksAboutUnsavedDrawings) {
   EXPECT_FALSE(on_close_requested(docs, host));
 }
 
+TEST(CloseFlow, WindowCloseStopsALispRunGoingOnOverFrames) {
+  FakeHost host;
+  Documents docs;
+  host.add("clean");
+  host.s.interactive = true;
+  (void)engine::submit_typed_line(host.s, "(while t)");
+  ASSERT_TRUE(host.s.lisp_yielded);
+  EXPECT_FALSE(on_close_requested(docs, host));
+  EXPECT_FALSE(host.s.lisp_running);
+  EXPECT_EQ(host.s.history.back(), "; error: Function cancelled");
+}
+
 TEST(CloseFlow, ARequestDuringABackgroundSaveRunsWhenItEnds) {
   FakeHost host;
   Documents docs;

@@ -1,8 +1,11 @@
 #include "ui/shell/frame_logic.h"
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/files/autosave_service.h"
+#include "engine/session/operations.h"
 #include "ui/shell/app_state.h"
 #include "ui/control/control_dispatch.h"
 
@@ -15,6 +18,22 @@ bool background_save_running(const AppState& app) {
 }
 
 bool closing(const AppState& app) { return app.close_retry || app.exit_after_close_flow; }
+
+// A LISP run goes on in slices of 50,000 steps as long as this frame's share of time
+// lasts; the rest of it waits for the next frame.
+constexpr std::uint64_t kLispFrameSlice = 50000;
+constexpr auto kLispFrameTime = std::chrono::milliseconds(12);
+constexpr int kLispFrameSlices = 10000;
+
+void lisp_frame(engine::Session& session) {
+  const auto until = std::chrono::steady_clock::now() + kLispFrameTime;
+  for (int i = 0; i < kLispFrameSlices; ++i) {
+    session.lisp_slice_override = kLispFrameSlice;
+    engine::lisp_frame_step(session);
+    session.lisp_slice_override.reset();
+    if (!session.lisp_yielded || std::chrono::steady_clock::now() >= until) break;
+  }
+}
 
 // Refusals of the assistant's calls once its turn is over or its drawing is not current.
 bool assistant_stopped(const AppState& app) {
@@ -132,7 +151,7 @@ void app_logic_frame(AppState& app) {
     else
       app.close_now = app.close_confirmed = true;
   }
-  // LISP slices run here once the interpreter exists.
+  lisp_frame(app.session);
   if (app.autosave)
     if (auto delay = engine::autosave_tick(*app.autosave, app.session.documents); delay && app.window.request_repaint_after)
       app.window.request_repaint_after(*delay);

@@ -32,6 +32,24 @@ struct Fixture : ::testing::Test {
   }
 };
 
+// LISP work goes on in the frames after its call, which is answered with its result.
+TEST_F(Fixture, LispWorkGoesOnOverFramesAndItsCallGetsItsResult) {
+  app->session.interactive = true;
+  ReplyWaiter w =
+      post("engine.execute", Json{{"command", "lisp"}, {"params", {{"code", "(setq i 0) (repeat 300000 (setq i (1+ i))) i"}}}});
+  int frames = 0;
+  std::optional<Json> a;
+  while (!(a = answer(w)) && frames < 5000) {
+    app_logic_frame(*app);
+    ++frames;
+  }
+  ASSERT_TRUE(a);
+  EXPECT_GT(frames, 2);
+  EXPECT_EQ((*a)["result"]["value"], "300000") << a->dump();
+  EXPECT_FALSE(app->session.lisp_slice_override);
+  EXPECT_FALSE(app->session.lisp_running);
+}
+
 // Busy: an evaluation runs. An interactive command waiting for the user is not busy:
 // the requests answer its prompts.
 TEST_F(Fixture, ChangingRequestWaitsWhileTheSessionIsBusyReadingOneRunsAtOnce) {

@@ -62,6 +62,10 @@ void hold_input(AppState& app, std::vector<RawEvent>& events) {
     for (RawEvent& e : events) {
       if (!is_user_input(e)) {
         kept.push_back(std::move(e));
+      } else if (is_escape_press(e) && app.session.lisp_yielded) {
+        // Esc stops a LISP run that goes on over frames; what was held back is dropped.
+        app.held_input.clear();
+        engine::cancel_yielded_lisp(app.session);
       } else if (is_escape_press(e) && !app.held_input.empty()) {
         escape = true;
       } else if (app.held_input.size() < kMaxHeldInput) {

@@ -86,5 +86,18 @@ TEST(RawInput, InputIsHeldWhileAControlRequestWaitsAndEscapeDropsIt) {
   EXPECT_TRUE(app->held_input_released);
 }
 
+TEST(RawInput, EscapeStopsALispRunGoingOnOverFrames) {
+  auto app = new_app_state(engine::new_session());
+  engine::new_drawing_document(app->session, true);
+  app->session.interactive = true;
+  (void)engine::submit_typed_line(app->session, "(while t)");
+  ASSERT_TRUE(app->session.lisp_yielded);
+  std::vector<RawEvent> frame = {key(65, true), key(256, true, KeyRole::Escape)};
+  raw_input_hook(*app, frame, true);
+  EXPECT_FALSE(app->session.lisp_running);
+  EXPECT_TRUE(app->held_input.empty()) << "what was typed while it ran goes with it";
+  EXPECT_EQ(app->session.history.back(), "; error: Function cancelled");
+}
+
 }  // namespace
 }  // namespace quodra::ui

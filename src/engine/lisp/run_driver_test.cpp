@@ -1,0 +1,238 @@
+// LISP runs over frames: slices that give the frame back in the desktop program, the
+// step limit, Esc and drawing switches, structured calls answered later, and the
+// start-up files of each drawing.
+#include <filesystem>
+#include <fstream>
+
+#include "engine/cmd/testing/session_fixture.h"
+#include "engine/lisp/session_lisp.h"
+
+namespace quodra::lisp {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::testing::SessionFixture;
+
+struct RunDriver : SessionFixture {
+  fs::path folder;
+
+  void SetUp() override {
+    SessionFixture::SetUp();
+    s.interactive = true;
+    saved_limits = lisp_host().limits;
+    lisp_host().limits.slice_steps = 1000;
+  }
+  void TearDown() override {
+    lisp_host().limits = saved_limits;
+    if (!folder.empty()) fs::remove_all(folder);
+  }
+  // Per-frame steps until the run no longer gives the frame back; how many it took.
+  int frames(int at_most = 100000) {
+    int n = 0;
+    do {
+      engine::lisp_frame_step(s);
+      ++n;
+    } while (s.lisp_yielded && n < at_most);
+    return n;
+  }
+  void startup_files(std::string acad, std::string acaddoc) {
+    folder = fs::temp_directory_path() / ("quodra-lisp-startup-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    if (!acad.empty()) std::ofstream(folder / "acad.lsp") << acad;
+    if (!acaddoc.empty()) std::ofstream(folder / "acaddoc.lsp") << acaddoc;
+    s.lisp_startup_folder = folder;
+  }
+  std::string value_of(std::string_view symbol) {
+    type("!" + std::string(symbol));
+    return last_echo();
+  }
+  bool echoed(std::string_view line) { return std::find(s.history.begin(), s.history.end(), line) != s.history.end(); }
+
+  LispRunLimits saved_limits;
+};
+
+constexpr std::string_view kLoop = "(progn (setq i 0) (repeat 3000 (setq i (1+ i))) i)";
+
+TEST_F(RunDriver, LongRunsGoOnOverFramesInTheDesktopOnly) {
+  type(kLoop);
+  EXPECT_TRUE(s.lisp_yielded);
+  EXPECT_TRUE(s.lisp_running) << "nothing else starts a run meanwhile";
+  EXPECT_NE(last_echo(), "3000");
+  type("(+ 1 2)");
+  EXPECT_EQ(last_echo(), "a LISP routine is already running");
+  EXPECT_GT(frames(), 3);
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_EQ(last_echo(), "3000");
+
+  // The command-line program's session runs the same loop to its end at once, and so
+  // does a script in the desktop (its next line must wait for the run).
+  s.interactive = false;
+  type(kLoop);
+  EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_EQ(last_echo(), "3000");
+  s.interactive = true;
+  ASSERT_TRUE(engine::run_script(s, std::string(kLoop) + "\n(setq after i)\n").has_value());
+  EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_EQ(value_of("after"), "3000");
+
+  // The rest of a typed line waits for the run, and then goes to the command it left.
+  type("(progn (repeat 3000 (setq i 1)) (command \"line\" '(0 0))) 5,5 ");
+  EXPECT_TRUE(s.lisp_yielded);
+  EXPECT_FALSE(s.running.has_value());
+  frames();
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_FALSE(s.running.has_value());
+}
+
+TEST_F(RunDriver, TheStepLimitHoldsAcrossSlicesForLimitedRunsOnly) {
+  lisp_host().limits.max_steps = 2500;
+  // A structured call is held to the limit, also when it gives frames back between slices.
+  engine::Json r = *call("lisp", {{"code", "(while t)"}});
+  EXPECT_TRUE(r["pending"].get<bool>());
+  frames();
+  auto result = engine::take_lisp_call_result(s, r["call"].get<std::uint64_t>());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(std::get<base::JsonValue>(*result).get()["error"], "Function cancelled");
+  // What the user typed in the desktop runs past it (Esc stops it).
+  type(kLoop);
+  frames();
+  EXPECT_EQ(last_echo(), "3000");
+}
+
+TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
+  type("(setq i 0)");
+  type("(while t (setq i (1+ i)))");
+  ASSERT_TRUE(s.lisp_yielded);
+  engine::handle_escape(s);
+  EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_FALSE(s.lisp_running);
+  ASSERT_GE(s.history.size(), 2u);
+  EXPECT_EQ(s.history[s.history.size() - 2], "*Cancel*");
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+
+  // A run whose drawing is no longer current is cancelled by the next frame, and its
+  // *ERROR* is not run against the other drawing.
+  type("(defun *error* (m) (setq caught m))");
+  type("(command \"line\" '(0 0) '(1 1) \"\")");
+  const std::size_t first = s.current;
+  const std::size_t steps = undo_steps();
+  type("(progn (command \"line\" '(0 5) '(1 5) \"\") (while t))");
+  ASSERT_TRUE(s.lisp_yielded);
+  engine::new_drawing_document(s, false);
+  engine::lisp_frame_step(s);
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_TRUE(echoed("*Cancel*"));
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  s.current = first;
+  EXPECT_EQ(value_of("caught"), "nil");
+  EXPECT_EQ(model_count(), 2u) << "the run's edits stay";
+  EXPECT_EQ(undo_steps(), steps + 1) << "as one undo step of the drawing it ran in";
+}
+
+TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
+  const std::size_t steps = undo_steps();
+  auto r = call("lisp", {{"code", "(command \"line\" '(0 0) '(1 1) \"\") (repeat 3000 (setq j 1)) (princ \"done\") 7"}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_TRUE((*r)["pending"].get<bool>());
+  const std::uint64_t id = (*r)["call"].get<std::uint64_t>();
+  EXPECT_EQ(s.pending_call_result, id);
+  EXPECT_FALSE(engine::take_lisp_call_result(s, id).has_value()) << "not finished yet";
+  frames();
+  auto result = engine::take_lisp_call_result(s, id);
+  ASSERT_TRUE(result.has_value());
+  const auto& json = std::get<base::JsonValue>(*result).get();
+  EXPECT_EQ(json["value"], "7");
+  EXPECT_EQ(json["output"].back(), "done");
+  EXPECT_EQ(undo_steps(), steps + 1);
+  EXPECT_FALSE(engine::take_lisp_call_result(s, id).has_value()) << "taken once";
+
+  // A load that yields lists the commands it defined and says it loaded at its end.
+  type("(defun c:old () (princ))");
+  r = call("appload", {{"name", "Tools.LSP"},
+                       {"text", "(defun c:old () 1) (repeat 3000 (setq k 1)) (defun c:new () 2) (defun c:b () 3)"}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_TRUE((*r)["pending"].get<bool>());
+  frames();
+  result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  ASSERT_TRUE(result.has_value());
+  const auto& loaded = std::get<base::JsonValue>(*result).get();
+  EXPECT_EQ(loaded["commands"], (engine::Json{"B", "NEW"}));
+  EXPECT_EQ(loaded["output"].back(), "Tools.LSP successfully loaded.");
+
+  // The assistant's run keeps the assistant's limits in the frames after its call.
+  {
+    engine::AssistantScope assistant(true);
+    r = call("lisp", {{"code", "(repeat 3000 (setq k 1)) (defun c:sneak () 1)"}});
+  }
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_TRUE((*r)["pending"].get<bool>());
+  frames();
+  result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(std::get<base::JsonValue>(*result).get().contains("error"));
+  EXPECT_EQ(value_of("c:sneak"), "nil");
+
+  // Seventeen results nobody took: the oldest is gone.
+  for (std::uint64_t i = 100; i < 117; ++i) engine::keep_lisp_call_result(s, {i, std::string("x")});
+  EXPECT_FALSE(engine::take_lisp_call_result(s, 100).has_value());
+  EXPECT_TRUE(engine::take_lisp_call_result(s, 116).has_value());
+  EXPECT_TRUE(engine::take_lisp_call_result(s, 101).has_value());
+}
+
+TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {
+  startup_files("(setq from-acad t)",
+                "(setq from-doc t) (defun s::startup () (setq started (1+ (if started started 0))))");
+  engine::lisp_frame_step(s);
+  EXPECT_EQ(value_of("from-acad"), "T");
+  EXPECT_EQ(value_of("from-doc"), "T");
+  EXPECT_EQ(value_of("started"), "1") << "S::STARTUP is called after the files are loaded";
+  engine::lisp_frame_step(s);
+  EXPECT_EQ(value_of("started"), "1") << "once per drawing";
+
+  engine::new_drawing_document(s, false);
+  engine::lisp_frame_step(s);
+  EXPECT_EQ(value_of("from-acad"), "nil") << "acad.lsp is read once per session";
+  EXPECT_EQ(value_of("from-doc"), "T");
+  EXPECT_EQ(value_of("started"), "1");
+
+  s.settings.acadlspasdoc = true;
+  engine::new_drawing_document(s, false);
+  engine::lisp_frame_step(s);
+  EXPECT_EQ(value_of("from-acad"), "T") << "unless it is to be loaded into every drawing";
+  // LOAD finds a start-up file by its name.
+  EXPECT_EQ((*call("lisp", {{"code", "(load \"acad\")"}}))["value"], "T");
+}
+
+TEST_F(RunDriver, AStartupFileThatFailsDoesNotStopTheStart) {
+  startup_files("(defun s::startup () (setq started t)) (car 1)", "(setq b 2");
+  engine::lisp_frame_step(s);
+  EXPECT_TRUE(echoed("; error: bad argument type: consp: 1"));
+  EXPECT_TRUE(echoed("acaddoc.lsp: \t; error: malformed list on input")) << "an unreadable file is named";
+  EXPECT_EQ(value_of("started"), "T");
+
+  // Without a start-up folder nothing is read or called.
+  s.lisp_startup_folder.reset();
+  engine::new_drawing_document(s, false);
+  engine::lisp_frame_step(s);
+  EXPECT_TRUE(s.lisp_started_documents.size() == 1u);
+}
+
+TEST_F(RunDriver, StartupWorkOfADrawingLeftWaitsForIt) {
+  startup_files("(repeat 3000 (setq n 1))", "(setq from-doc t) (defun s::startup () (setq started t))");
+  engine::lisp_frame_step(s);
+  ASSERT_TRUE(s.lisp_yielded) << "acad.lsp is still running";
+  const std::size_t first = s.current;
+  engine::new_drawing_document(s, false);
+  frames();  // cancels the first drawing's run, then starts the second drawing
+  EXPECT_EQ(value_of("from-doc"), "T");
+  EXPECT_EQ(s.deferred_inputs.size(), 2u) << "the first drawing's acaddoc.lsp and S::STARTUP";
+
+  s.current = first;
+  frames();
+  EXPECT_EQ(value_of("from-doc"), "T");
+  EXPECT_EQ(value_of("started"), "T");
+  EXPECT_TRUE(s.deferred_inputs.empty());
+}
+
+}  // namespace
+}  // namespace quodra::lisp

@@ -1,0 +1,62 @@
+"""LISP in the desktop program: the start-up files of the settings folder's `support`
+run once the first drawing is current (a failing one does not stop the start, and
+S::STARTUP is called after them), and a long loop goes on over frames while the window
+keeps answering, its call answered with its result when it ends."""
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+from desktop_harness import Desktop, run, wait_until
+
+ACAD = '(setq from-acad "yes") (car 1)\n'
+ACADDOC = "(defun s::startup () (entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 10.0 0.0 0.0))))\n"
+
+
+def lisp(d, code, timeout=20):
+    return d.call("command", {"command": "lisp", "params": {"code": code}}, timeout=timeout)
+
+
+def test_startup_files_and_long_runs(program):
+    config = tempfile.mkdtemp(prefix="quodra-e2e-lisp-")
+    support = os.path.join(config, "support")
+    os.makedirs(support, mode=0o700)
+    with open(os.path.join(support, "acad.lsp"), "w") as f:
+        f.write(ACAD)
+    with open(os.path.join(support, "acaddoc.lsp"), "w") as f:
+        f.write(ACADDOC)
+    d = Desktop(program, env={"VANTEL_CONFIG_DIR": config})
+    try:
+        d.window()
+        inspect = wait_until("the start-up line", lambda: (r := d.call("drawing.inspect"))["ok"]
+                             and r["result"]["entityCount"] == 1 and r["result"])
+        assert inspect["extents"] == [[0, 0], [10, 0]], inspect
+        r = lisp(d, "from-acad")
+        assert r["ok"] and r["result"]["value"] == '"yes"', r
+
+        # The loop runs over many frames: other requests are answered meanwhile.
+        done = {}
+
+        def long_call():
+            done["reply"] = lisp(d, "(setq i 0) (repeat 2000000 (setq i (1+ i))) i", timeout=50)
+            done["at"] = time.monotonic()
+
+        caller = threading.Thread(target=long_call)
+        caller.start()
+        answered_meanwhile = 0
+        while caller.is_alive():
+            if d.call("drawing.inspect")["ok"] and caller.is_alive():
+                answered_meanwhile += 1
+            time.sleep(0.05)
+        caller.join()
+        reply = done["reply"]
+        assert reply["ok"] and reply["result"]["value"] == "2000000", reply
+        assert answered_meanwhile >= 2, f"only {answered_meanwhile} answers while LISP ran"
+    finally:
+        d.cleanup()
+        shutil.rmtree(config, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run([test_startup_files_and_long_runs])
