@@ -92,7 +92,7 @@ TEST_F(RunDriver, TheStepLimitHoldsAcrossSlicesForLimitedRunsOnly) {
   frames();
   auto result = engine::take_lisp_call_result(s, r["call"].get<std::uint64_t>());
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(std::get<base::JsonValue>(*result).get()["error"], "Function cancelled");
+  EXPECT_EQ(std::get<base::JsonValue>(*result).get()["error"], "routine stopped after 2500 steps");
   // What the user typed in the desktop runs past it (Esc stops it).
   type(kLoop);
   frames();

@@ -318,10 +318,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
         if (r->step_limited && r->total > limits.max_steps) {
-          failure = {"Function cancelled", true};
+          failure = {"routine stopped after " + std::to_string(limits.max_steps) + " steps", true};
           failed = true;
-          engine::session_echo(session, "The routine ran for more than " + std::to_string(limits.max_steps) +
-                                            " evaluation steps and was cancelled.");
         } else if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
           // It stays the session's LISP run meanwhile, so nothing else starts one.

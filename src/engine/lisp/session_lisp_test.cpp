@@ -320,7 +320,7 @@ TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   lisp_host().limits.max_steps = 2000000;
   engine::Json r = lisp("(while t)");
   lisp_host().limits = saved;
-  EXPECT_EQ(r["error"], "Function cancelled");
+  EXPECT_EQ(r["error"], "routine stopped after 2000000 steps");
   EXPECT_FALSE(s.lisp_running);
 }
 
