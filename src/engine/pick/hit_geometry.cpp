@@ -252,7 +252,7 @@ std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, dou
   const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
   const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
   if (boxed || drawn) {
-    const geom::Extents box = entity_pick_box(d, e);
+    const geom::Extents box = near && drawn ? render::entity_extents(d, e, near->lookup.extents) : entity_pick_box(d, e);
     if (!box_ok(box)) return out;
     if (boxed) return {box_chain(box)};
     out = drawn_content(d, e, tol, depth, budget, near);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "doc/extents/extents.h"
 #include "engine/snap/curves.h"
 #include "geom/types.h"
 
@@ -43,6 +44,8 @@ std::vector<Chain> entity_to_polylines(const doc::Drawing& drawing, const doc::E
 /// at the first block reference the query meets, then reused.
 struct NearLookup {
   std::shared_ptr<render::NearContext> context;
+  /// Block boxes measured during the query, which sees one unchanged drawing.
+  doc::BlockExtentsCache extents;
 };
 
 /// The chains of `entity_to_polylines` that may meet the window (drawing coordinates):
