@@ -56,6 +56,14 @@ geom::Extents entity_box(const doc::Drawing& d, const Candidate& c) {
   return entity_pick_box(d, *c.entity);
 }
 
+// Where a candidate may draw: a block reference's envelope holds the reach of its texts
+// beyond its extents. For "does it meet" tests; "is it inside" keeps the extents.
+geom::Extents reach_of(const doc::Drawing& d, const Candidate& c, NearLookup& near) {
+  if (!c.entity->kind.is<doc::Insert>()) return entity_box(d, c);
+  if (c.envelope) return to_extents(*c.envelope);
+  return pick::reach_box(d, *c.entity, entity_box(d, c), near);
+}
+
 bool is_infinite(const doc::Entity& e) { return e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>(); }
 bool is_text(const doc::Entity& e) { return e.kind.is<doc::Text>() || e.kind.is<doc::MText>(); }
 
@@ -135,7 +143,7 @@ bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extent
   if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox, near);
   if (ebox.is_empty()) return false;
   if (inside(ebox, box)) return true;
-  if (!crossing || !meets(ebox, box)) return false;
+  if (!crossing || !meets(reach_of(d, c, near), box)) return false;
   return outline_meets_box(d, e, box, tol, ebox, near);
 }
 
@@ -252,7 +260,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
         continue;
       }
     }
-    if (!is_infinite(e) && !meets(entity_box(d, c), box)) continue;
+    if (!is_infinite(e) && !meets(reach_of(d, c, near), box)) continue;
     bool hit = false;
     // A piece that crosses the fence meets the fence's box.
     for (const Chain& ch : pick::entity_to_polylines_in(d, e, tol, true, box, near)) {
@@ -297,8 +305,7 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
       }
     }
     if (!is_infinite(e)) {
-      const geom::Extents eb = entity_box(d, c);
-      if (crossing ? !meets(eb, box) : !inside(eb, box)) continue;
+      if (crossing ? !meets(reach_of(d, c, near), box) : !inside(entity_box(d, c), box)) continue;
     }
     bool crossed = false, any_in = false, all_in = true, any_vertex = false;
     // Crossing needs only what meets the polygon's box; a window needs every point.

@@ -17,6 +17,7 @@
 #include "render/dimension_graphics.h"
 #include "render/entity_extents.h"
 #include "render/near/block_geometry.h"
+#include "render/near/block_margins.h"
 
 namespace quodra::engine::pick {
 
@@ -411,6 +412,15 @@ geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
 std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {
   std::size_t budget = kDrawBudget;
   return polylines_at(d, e, tol, with_box, 0, budget, nullptr);
+}
+
+geom::Extents reach_box(const doc::Drawing& d, const doc::Entity& e, const geom::Extents& extents, NearLookup& lookup) {
+  if (!e.kind.is<doc::Insert>() || !box_ok(extents)) return extents;
+  if (!lookup.context) lookup.context = render::near_context_cached(d);
+  const double m = render::insert_extents_margin(*lookup.context, d, e, extents);
+  if (!std::isfinite(m)) return {{-kInf, -kInf}, {kInf, kInf}};
+  if (!(m > 0)) return extents;
+  return {{extents.min.x - m, extents.min.y - m}, {extents.max.x + m, extents.max.y + m}};
 }
 
 std::vector<Chain> entity_to_polylines_in(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box,

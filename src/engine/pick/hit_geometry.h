@@ -54,6 +54,12 @@ struct NearLookup {
 std::vector<Chain> entity_to_polylines_in(const doc::Drawing& drawing, const doc::Entity& entity, double tolerance,
                                           bool with_box, const geom::Extents& window, NearLookup& near);
 
+/// The box a block reference may draw in: its extents (as the caller measured them)
+/// grown by how far its texts reach beyond them, unbounded when that reach has no
+/// bound; other entities' extents as given.
+geom::Extents reach_box(const doc::Drawing& drawing, const doc::Entity& entity, const geom::Extents& extents,
+                        NearLookup& near);
+
 /// Distance from (x, y) to the entity as drawn; 0 inside texts, filled kinds and point
 /// markers; +inf when the entity has no outline.
 double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& entity, double x, double y,

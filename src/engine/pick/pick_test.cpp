@@ -317,6 +317,32 @@ TEST(Picking, ThroughBlockReferencesAsByTheirWholeContent) {
   EXPECT_GT(crossings, 10);
 }
 
+// A block's text is drawn in its laid-out box, which hangs below the baseline where the
+// reference's extents end: picks and crossings there find the reference, with the
+// spatial index and without it.
+TEST(Picking, BlockTextBeyondTheReferencesExtents) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "LABEL";
+  block->entities.upsert(make(0x50, text(0, 0, "gjpqy", 3)));
+  d.blocks["LABEL"] = block;
+  doc::Insert ins;
+  ins.block = "LABEL";
+  ins.insert = {100, 100, 0};
+  d.model.upsert(make(0x60, ins));
+  const doc::EntityKind placed = text(100, 100, "gjpqy", 3);
+  const auto corners = render::text_corners(d, *placed.get_if<doc::Text>());
+  ASSERT_TRUE(corners);
+  const double bottom = std::min((*corners)[2].y, (*corners)[3].y);
+  ASSERT_LT(bottom, 99.5);  // the laid-out box reaches below the extents
+  EXPECT_GE(doc::entity_extents(d, make(0x60, ins)).min.y, 100);
+  const double y = (bottom + 100) / 2;
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 101, y, 0.1)->value, 0x60u);
+  EXPECT_EQ(pick_nearest_entity(d, std::nullopt, nullptr, 101, y, 0.1, nullptr, false)->value, 0x60u);
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, {{100.5, bottom - 0.2}, {101.5, bottom + 0.2}}, true)),
+            (std::vector<std::uint64_t>{0x60}));
+}
+
 // What a block draws on a layer that is off or frozen is not there to pick, even inside
 // the reference's extents.
 TEST(Picking, BlockContentOnHiddenLayersIsNotPicked) {

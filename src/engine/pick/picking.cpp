@@ -45,10 +45,19 @@ int pick_hit_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
 }
 
 bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box) {
+  NearLookup near;
+  return pick_box_prefilter(d, c, aperture, pick_box, near);
+}
+
+bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box,
+                        NearLookup& near) {
   const doc::Entity& e = *c.entity;
   if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
   const bool insert = e.kind.is<doc::Insert>();
-  geom::Extents box = c.raw ? to_extents(insert ? *c.envelope : *c.raw) : render::entity_extents(d, e);
+  // A reference's envelope holds the reach of its texts beyond its extents.
+  geom::Extents box = c.raw    ? to_extents(insert ? *c.envelope : *c.raw)
+                      : insert ? pick::reach_box(d, e, render::entity_extents(d, e), near)
+                               : render::entity_extents(d, e);
   if (e.kind.is<doc::Point>() && !box.is_empty()) box = grown(box, point_marker_half_size(d));
   if (!box.is_empty()) box = grown(box, aperture);
   return meets(box, pick_box);
@@ -96,7 +105,7 @@ std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef s
     const doc::Entity& e = *c.entity;
     if (!entity_is_shown(d, e) || (filter && !filter(e))) continue;
     if (points_only && !e.kind.is<doc::Point>()) continue;
-    if (!pick_box_prefilter(d, c, aperture, pick_box)) continue;
+    if (!pick_box_prefilter(d, c, aperture, pick_box, near)) continue;
     if (!entity_hit_within_aperture(d, e, p, aperture, near)) continue;
     switch (pick_hit_class(d, e, p)) {
       case 0: return e.handle;
@@ -118,7 +127,8 @@ std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space
   NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box) || !entity_hit_within_aperture(d, e, p, r, near))
+    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box, near) ||
+        !entity_hit_within_aperture(d, e, p, r, near))
       continue;
     auto& slot = first[pick_hit_class(d, e, p)];
     if (!slot) slot = out.size();

@@ -40,6 +40,9 @@ int pick_hit_class(const doc::Drawing& drawing, const doc::Entity& entity, geom:
 /// True when the candidate's box, grown by the aperture, meets the pick box.
 bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
                         const geom::Extents& pick_box);
+/// The same within one query that keeps its near context across entities.
+bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
+                        const geom::Extents& pick_box, pick::NearLookup& near);
 
 /// Whether the entity is drawn within the aperture of the point (block references by
 /// their drawn content and the outline of their extents).
