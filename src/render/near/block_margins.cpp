@@ -34,12 +34,6 @@ Extents quad_box(const TextQuad& q) {
   return b;
 }
 
-Extents grown(Extents b, double by) {
-  b.min = {b.min.x - by, b.min.y - by};
-  b.max = {b.max.x + by, b.max.y + by};
-  return b;
-}
-
 // ATTMODE as an integer: 1 when missing or not an integer.
 std::int64_t attmode(const doc::Drawing& d) {
   const doc::HeaderValue* v = doc::header_var(d.header, "ATTMODE");
