@@ -44,8 +44,13 @@ struct Near {
     bool skips_all() const { return window && !geometry->incomplete && render::boxes_disjoint(geometry->extents, *window); }
     bool skips(std::size_t i) const { return window && render::boxes_disjoint(geometry->boxes[i], *window); }
   };
-  Local local(const doc::BlockDefinition& block, int depth, const geom::Affine2& t) {
-    Local out{render::block_geometry_cached(context(), d, block, static_cast<std::uint64_t>(depth) + 1), std::nullopt};
+  // The boxes of a block whose content lies one level below `depth`.
+  std::shared_ptr<const render::BlockNearGeometry> geometry(const doc::BlockDefinition& block, int depth) {
+    return render::block_geometry_cached(context(), d, block, static_cast<std::uint64_t>(depth) + 1);
+  }
+  Local local(std::shared_ptr<const render::BlockNearGeometry> g, const doc::BlockDefinition& block,
+              const geom::Affine2& t) const {
+    Local out{std::move(g), std::nullopt};
     if (out.geometry->boxes.size() == block.entities.count()) out.window = render::window_in_block_space(window, t);
     return out;
   }
@@ -153,13 +158,14 @@ void block_chains(const doc::Drawing& d, const doc::Insert& ins, double tol, con
   if (depth >= kMaxDepth) return;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   if (!block) return;
+  const auto boxes = near ? near->geometry(*block, depth) : nullptr;
   for_each_insert_transform(d, ins, [&](const geom::Affine2& inst) {
     if (budget == 0) return false;
     --budget;  // each instance costs at least one unit, so empty blocks stay bounded
     const geom::Affine2 t = then(parent, inst);
     std::optional<Near::Local> local;
     if (near) {
-      local = near->local(*block, depth, t);
+      local = near->local(boxes, *block, t);
       if (local->skips_all()) return true;
     }
     bool stop = false;
@@ -293,6 +299,7 @@ bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, do
   if (!block) return false;
   std::optional<Near> near;
   if (lookup) near.emplace(Near{d, *lookup, geom::Extents{p, p}});
+  const auto geometry = near ? near->geometry(*block, depth) : nullptr;
   bool in = false;
   for_each_insert_transform(d, ins, [&](const geom::Affine2& t) {
     if (budget == 0) return false;
@@ -301,7 +308,7 @@ bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, do
     if (!local) return true;
     std::optional<Near::Local> boxes;
     if (near) {
-      boxes = near->local(*block, depth, t);
+      boxes = near->local(geometry, *block, t);
       if (boxes->skips_all()) return true;
     }
     std::size_t i = 0;
