@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
@@ -106,3 +107,59 @@ void BM_Osnap1000Osmode55(benchmark::State& state) {
 BENCHMARK(BM_Osnap1000Osmode55)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Picks and crossings over many references to a large block: the references' pick
+// boxes let a pick look only at the block members near the cursor.
+const doc::Drawing& many_references() {
+  static const doc::Drawing d = [] {
+    doc::Drawing out = doc::new_drawing();
+    auto block = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("PART"));
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> pos(0, 100), len(0, 5);
+    for (int i = 0; i < 2000; ++i) {
+      doc::Entity e;
+      e.handle = doc::Handle{0x10000u + static_cast<std::uint64_t>(i)};
+      const double x = pos(rng), y = pos(rng);
+      e.kind = doc::Line{{x, y, 0}, {x + len(rng), y + len(rng), 0}};
+      block->entities.upsert(std::move(e));
+    }
+    out.blocks["PART"] = block;
+    for (int i = 0; i < 10000; ++i) {
+      doc::Insert ins;
+      ins.block = "PART";
+      ins.insert = {(i % 100) * 80.0, (i / 100) * 80.0, 0};  // references overlap their neighbours
+      ins.rotation = (i % 7) * 0.3;
+      doc::Entity e;
+      e.handle = doc::Handle{0x100u + static_cast<std::uint64_t>(i)};
+      e.kind = ins;
+      out.model.upsert(std::move(e));
+    }
+    return out;
+  }();
+  return d;
+}
+
+void BM_PickThroughBlockReferences1000(benchmark::State& state) {
+  const doc::Drawing& d = many_references();
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> pos(0, 8000);
+  std::vector<geom::Vec2> pts;
+  for (int i = 0; i < 1000; ++i) pts.push_back({pos(rng), pos(rng)});
+  engine::pick_at_point_prefer_outlines(d, std::nullopt, 0, 0, 0.5);  // index in the cache
+  for (auto _ : state)
+    for (geom::Vec2 p : pts) benchmark::DoNotOptimize(engine::pick_at_point_prefer_outlines(d, std::nullopt, p.x, p.y, 0.5));
+}
+BENCHMARK(BM_PickThroughBlockReferences1000)->Unit(benchmark::kMillisecond);
+
+void BM_CrossingThroughBlockReferences100(benchmark::State& state) {
+  const doc::Drawing& d = many_references();
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> pos(0, 8000);
+  engine::select_entities_in_box(d, std::nullopt, {{0, 0}, {1, 1}}, true);
+  for (auto _ : state)
+    for (int i = 0; i < 100; ++i) {
+      const double x = pos(rng), y = pos(rng);
+      benchmark::DoNotOptimize(engine::select_entities_in_box(d, std::nullopt, {{x, y}, {x + 2, y + 2}}, true));
+    }
+}
+BENCHMARK(BM_CrossingThroughBlockReferences100)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "doc/block_definition.h"
 #include "doc/drawing.h"
 #include "engine/spatial/spatial_index.h"
 
@@ -62,3 +63,25 @@ void BM_SpatialPatchOneEdit(benchmark::State& state) {
 BENCHMARK(BM_SpatialPatchOneEdit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The index of 100,000 block references with one attribute each: each reference is
+// filed with the reach of its texts, measured from the laid-out attribute.
+void BM_SpatialBuildBlockReferences100k(benchmark::State& state) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("TAGGED"));
+  block->entities.upsert({doc::Handle{0x10}, doc::Common{}, doc::Line{{0, 0, 0}, {4, 2, 0}}});
+  d.blocks["TAGGED"] = block;
+  for (int i = 0; i < 100000; ++i) {
+    doc::Insert ins;
+    ins.block = "TAGGED";
+    ins.insert = {(i % 300) * 10.0, (i / 300) * 10.0, 0};
+    doc::Attrib a;
+    a.tag = "NO";
+    a.text.insert = ins.insert;
+    a.text.value = "D-" + std::to_string(i);
+    ins.attribs.push_back(std::move(a));
+    d.model.upsert({doc::Handle{0x100u + static_cast<std::uint64_t>(i)}, doc::Common{}, std::move(ins)});
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(engine::SpatialIndex::build(d, d.model));
+}
+BENCHMARK(BM_SpatialBuildBlockReferences100k)->Unit(benchmark::kMillisecond);

@@ -45,6 +45,23 @@ TEST(CullBox, ViewportsLeaveOutWhatTheyCannotShow) {
   const auto inside = doc::add_entity(d, doc::Space::model(), {}, doc::Line{{0, 0, 0}, {1, 1, 0}});
   const auto outside = doc::add_entity(d, doc::Space::model(), {}, doc::Circle{{500, 500, 0}, 1});
   const auto crossing = doc::add_entity(d, doc::Space::model(), {}, doc::Line{{-100, 0.5, 0}, {100, 0.5, 0}});
+  // Block references by their blocks' pick boxes: one whose content lies outside is left
+  // out; one whose block holds an endless line through the frame is drawn.
+  auto square = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("SQ"));
+  square->entities.upsert({doc::Handle{0x900}, doc::Common{}, doc::Line{{0, 0, 0}, {1, 1, 0}}});
+  d.blocks["SQ"] = square;
+  auto endless = std::make_shared<doc::BlockDefinition>(doc::new_block_definition("XL"));
+  doc::XLine xl;
+  xl.base = {0, 0.5, 0};
+  endless->entities.upsert({doc::Handle{0x901}, doc::Common{}, xl});
+  d.blocks["XL"] = endless;
+  const auto place = [&](std::string block, double x, double y) {
+    doc::Insert ins;
+    ins.block = std::move(block);
+    ins.insert = {x, y, 0};
+    return doc::add_entity(d, doc::Space::model(), {}, ins);
+  };
+  const auto ref_inside = place("SQ", -0.5, -0.5), ref_outside = place("SQ", 500, 500), ref_endless = place("XL", 500, 0);
   doc::DrawingLayout lay;
   lay.name = "Sheet";
   d.layouts.push_back(std::move(lay));
@@ -62,6 +79,9 @@ TEST(CullBox, ViewportsLeaveOutWhatTheyCannotShow) {
   EXPECT_TRUE(owners.contains(inside->value));
   EXPECT_TRUE(owners.contains(crossing->value));
   EXPECT_FALSE(owners.contains(outside->value));
+  EXPECT_TRUE(owners.contains(ref_inside->value));
+  EXPECT_FALSE(owners.contains(ref_outside->value));
+  EXPECT_TRUE(owners.contains(ref_endless->value));
 }
 
 }  // namespace

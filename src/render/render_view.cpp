@@ -13,6 +13,7 @@
 #include "render/cull_box.h"
 #include "render/draw_entity.h"
 #include "render/entity_style.h"
+#include "render/near/block_geometry.h"
 #include "render/paper_sizes.h"
 #include "render/plot_styles.h"
 #include "render/render_context.h"
@@ -68,12 +69,19 @@ void render_viewport(RenderContext& ctx, const doc::Drawing& d, const doc::Entit
   Extents window;
   window.add(vp.view_center - model_half - margin);
   window.add(vp.view_center + model_half + margin);
+  // Block references are left out by their blocks' pick boxes; annotative ones are
+  // measured at the drawing's annotation scale, not the viewport's, so they are drawn.
+  std::shared_ptr<NearContext> near;
   for (const auto& chunk : d.model.chunks())
     for (const auto& e : chunk->entities) {
       if (e->kind.is<doc::Viewport>()) continue;
       if (const auto b = cull_box(*e);
           b && (b->max.x < window.min.x || b->min.x > window.max.x || b->max.y < window.min.y || b->min.y > window.max.y))
         continue;
+      if (e->kind.is<doc::Insert>() && e->common.anno_scales.empty()) {
+        if (!near) near = near_context_cached(d);
+        if (insert_outside_window(*near, d, *e, window)) continue;
+      }
       DrawState ds = top_level_draw_state(d, e->handle.value);
       ds.transform = t;
       ds.anno_factor = anno_factor;

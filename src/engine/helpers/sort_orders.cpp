@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
+#include "text/unicode.h"
 
 namespace quodra::engine {
 
@@ -31,6 +32,20 @@ bool name_order_lowercase_ascii(std::string_view a, std::string_view b) {
   });
 }
 
+bool name_order_lowercase(std::string_view a, std::string_view b) {
+  // std::string compares its bytes as unsigned.
+  return text::unicode_lower(a) < text::unicode_lower(b);
+}
+
+bool count_descending_order(const std::unordered_map<std::string, std::uint64_t>& counts, std::string_view a,
+                            std::string_view b) {
+  const auto count = [&](std::string_view name) {
+    const auto it = counts.find(std::string(name));
+    return it == counts.end() ? std::uint64_t{0} : it->second;
+  };
+  return count(a) > count(b);
+}
+
 double loop_area(const std::vector<geom::Vec2>& pts) {
   if (pts.size() < 3) return 0;
   const geom::Vec2 o = pts.front();
@@ -44,7 +59,11 @@ double loop_area(const std::vector<geom::Vec2>& pts) {
 
 bool loop_area_order(const std::vector<std::vector<geom::Vec2>>& loops, std::size_t a, std::size_t b) {
   const auto area = [&](std::size_t i) { return i < loops.size() ? loop_area(loops[i]) : 0.0; };
-  return area(a) < area(b);
+  // A NaN is greater than every number: with a plain < it would tie with everything,
+  // which is no ordering a sort may be given.
+  const double x = area(a), y = area(b);
+  if (std::isnan(y)) return !std::isnan(x);
+  return x < y;
 }
 
 }  // namespace quodra::engine

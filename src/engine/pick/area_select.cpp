@@ -56,6 +56,14 @@ geom::Extents entity_box(const doc::Drawing& d, const Candidate& c) {
   return entity_pick_box(d, *c.entity);
 }
 
+// Where a candidate may draw: a block reference's envelope holds the reach of its texts
+// beyond its extents. For "does it meet" tests; "is it inside" keeps the extents.
+geom::Extents reach_of(const doc::Drawing& d, const Candidate& c, NearLookup& near) {
+  if (!c.entity->kind.is<doc::Insert>()) return entity_box(d, c);
+  if (c.envelope) return to_extents(*c.envelope);
+  return pick::reach_box(d, *c.entity, entity_box(d, c), near);
+}
+
 bool is_infinite(const doc::Entity& e) { return e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>(); }
 bool is_text(const doc::Entity& e) { return e.kind.is<doc::Text>() || e.kind.is<doc::MText>(); }
 
@@ -89,9 +97,9 @@ std::optional<Quad> text_quad(const doc::Drawing& d, const doc::Entity& e) { ret
 
 // Outline test of crossing selection against a box.
 bool outline_meets_box(const doc::Drawing& d, const doc::Entity& e, const geom::Extents& box, double tol,
-                       const geom::Extents& ebox) {
+                       const geom::Extents& ebox, NearLookup& near) {
   const std::vector<Vec2> edges = box_polygon(box);
-  for (const Chain& c : pick::entity_to_polylines(d, e, tol, true)) {
+  for (const Chain& c : pick::entity_to_polylines_in(d, e, tol, true, box, near)) {
     if (c.size() == 1 && point_in_box(c[0], box)) return true;
     for (std::size_t i = 0; i + 1 < c.size(); ++i) {
       if (point_in_box(c[i], box) || point_in_box(c[i + 1], box)) return true;
@@ -128,14 +136,15 @@ std::optional<bool> text_in_box(const doc::Drawing& d, const Candidate& c, const
   return true;
 }
 
-bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing, double tol) {
+bool entity_in_box(const doc::Drawing& d, const Candidate& c, const geom::Extents& box, bool crossing, double tol,
+                   NearLookup& near) {
   const doc::Entity& e = *c.entity;
   const geom::Extents ebox = entity_box(d, c);
-  if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox);
+  if (is_infinite(e)) return crossing && outline_meets_box(d, e, box, tol, ebox, near);
   if (ebox.is_empty()) return false;
   if (inside(ebox, box)) return true;
-  if (!crossing || !meets(ebox, box)) return false;
-  return outline_meets_box(d, e, box, tol, ebox);
+  if (!crossing || !meets(reach_of(d, c, near), box)) return false;
+  return outline_meets_box(d, e, box, tol, ebox, near);
 }
 
 geom::Extents finite_bounds(const std::vector<Vec2>& pts) {
@@ -209,10 +218,11 @@ Selection select_entities_in_box(const doc::Drawing& d, SpaceRef space, const ge
   if (!store) return out;
   SharedSpatialIndex index = area_index(d, *store);
   const double tol = std::max(box_size(box), 1e-9) / 2000;
+  NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
     if (!entity_is_shown(d, *c.entity)) continue;
     std::optional<bool> t = text_in_box(d, c, box, crossing);
-    if (t ? *t : entity_in_box(d, c, box, crossing, tol)) out.push_back(c.entity->handle);
+    if (t ? *t : entity_in_box(d, c, box, crossing, tol, near)) out.push_back(c.entity->handle);
   }
   return out;
 }
@@ -233,6 +243,7 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
       if (geom::segments_cross(pts[i], pts[i + 1], a, b)) return true;
     return false;
   };
+  NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, true, false)) {
     const doc::Entity& e = *c.entity;
     if (!entity_is_shown(d, e)) continue;
@@ -249,9 +260,10 @@ Selection select_entities_by_fence(const doc::Drawing& d, SpaceRef space, const 
         continue;
       }
     }
-    if (!is_infinite(e) && !meets(entity_box(d, c), box)) continue;
+    if (!is_infinite(e) && !meets(reach_of(d, c, near), box)) continue;
     bool hit = false;
-    for (const Chain& ch : pick::entity_to_polylines(d, e, tol, true)) {
+    // A piece that crosses the fence meets the fence's box.
+    for (const Chain& ch : pick::entity_to_polylines_in(d, e, tol, true, box, near)) {
       for (std::size_t i = 0; i + 1 < ch.size() && !hit; ++i) hit = fence_crosses(ch[i], ch[i + 1]);
       if (hit) break;
     }
@@ -273,6 +285,7 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
       if (geom::segments_cross(pts[i == 0 ? n - 1 : i - 1], pts[i], a, b)) return true;
     return false;
   };
+  NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), box, crossing, false)) {
     const doc::Entity& e = *c.entity;
     if (!entity_is_shown(d, e) || (!crossing && is_infinite(e))) continue;
@@ -292,11 +305,13 @@ Selection select_by_polygon(const doc::Drawing& d, SpaceRef space, const std::ve
       }
     }
     if (!is_infinite(e)) {
-      const geom::Extents eb = entity_box(d, c);
-      if (crossing ? !meets(eb, box) : !inside(eb, box)) continue;
+      if (crossing ? !meets(reach_of(d, c, near), box) : !inside(entity_box(d, c), box)) continue;
     }
     bool crossed = false, any_in = false, all_in = true, any_vertex = false;
-    for (const Chain& ch : pick::entity_to_polylines(d, e, tol, true)) {
+    // Crossing needs only what meets the polygon's box; a window needs every point.
+    const std::vector<Chain> chains = crossing ? pick::entity_to_polylines_in(d, e, tol, true, box, near)
+                                               : pick::entity_to_polylines(d, e, tol, true);
+    for (const Chain& ch : chains) {
       for (std::size_t i = 0; i + 1 < ch.size() && !crossed; ++i) crossed = crosses_edge(ch[i], ch[i + 1]);
       if (crossed) break;
       for (Vec2 p : ch) {

@@ -16,6 +16,8 @@
 #include "geom/curve_geometry.h"
 #include "render/dimension_graphics.h"
 #include "render/entity_extents.h"
+#include "render/near/block_geometry.h"
+#include "render/near/block_margins.h"
 
 namespace quodra::engine::pick {
 
@@ -24,6 +26,44 @@ namespace {
 using geom::Vec2;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kMaxDepth = 16;
+
+// A query that only needs what lies within a window (drawing coordinates): block
+// content whose sure box misses the window is passed over.
+struct Near {
+  const doc::Drawing& d;
+  NearLookup& lookup;
+  geom::Extents window;
+  render::NearContext& context() {
+    if (!lookup.context) lookup.context = render::near_context_cached(d);
+    return *lookup.context;
+  }
+  // The block's boxes and the window in its coordinates, when they can be used.
+  struct Local {
+    std::shared_ptr<const render::BlockNearGeometry> geometry;
+    std::optional<geom::Extents> window;
+    bool skips_all() const { return window && !geometry->incomplete && render::boxes_disjoint(geometry->extents, *window); }
+    bool skips(std::size_t i) const { return window && render::boxes_disjoint(geometry->boxes[i], *window); }
+  };
+  // The boxes of a block whose content lies one level below `depth`.
+  std::shared_ptr<const render::BlockNearGeometry> geometry(const doc::BlockDefinition& block, int depth) {
+    return render::block_geometry_cached(context(), d, block, static_cast<std::uint64_t>(depth) + 1);
+  }
+  Local local(std::shared_ptr<const render::BlockNearGeometry> g, const doc::BlockDefinition& block,
+              const geom::Affine2& t) const {
+    Local out{std::move(g), std::nullopt};
+    if (out.geometry->boxes.size() == block.entities.count()) out.window = render::window_in_block_space(window, t);
+    return out;
+  }
+};
+
+// Block members that are drawn: not invisible, and on layer "0" (which takes the
+// reference's) or a layer that is on and thawed.
+bool member_drawn(const doc::Drawing& d, const doc::Entity& m) {
+  if (!m.common.visible) return false;
+  if (m.common.layer == "0") return true;
+  const doc::Layer* l = doc::layer_by_name(d, m.common.layer);
+  return !l || (l->on && !l->frozen);
+}
 
 Chain box_chain(const geom::Extents& e) {
   return {{e.min.x, e.min.y}, {e.max.x, e.min.y}, {e.max.x, e.max.y}, {e.min.x, e.max.y}, {e.min.x, e.min.y}};
@@ -109,38 +149,48 @@ void pattern_chains(const doc::Hatch& h, double tol, std::vector<Chain>& out) {
 geom::Affine2 then(const geom::Affine2& outer, const geom::Affine2& inner) { return geom::affine2_compose(outer, inner); }
 
 void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
-                  std::size_t& budget, std::vector<Chain>& out);
+                  std::size_t& budget, std::vector<Chain>& out, Near* near);
 std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box, int depth,
-                                std::size_t& budget);
+                                std::size_t& budget, Near* near);
 
 void block_chains(const doc::Drawing& d, const doc::Insert& ins, double tol, const geom::Affine2& parent, int depth,
-                  std::size_t& budget, std::vector<Chain>& out) {
+                  std::size_t& budget, std::vector<Chain>& out, Near* near) {
   if (depth >= kMaxDepth) return;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   if (!block) return;
+  const auto boxes = near ? near->geometry(*block, depth) : nullptr;
   for_each_insert_transform(d, ins, [&](const geom::Affine2& inst) {
     if (budget == 0) return false;
     --budget;  // each instance costs at least one unit, so empty blocks stay bounded
     const geom::Affine2 t = then(parent, inst);
+    std::optional<Near::Local> local;
+    if (near) {
+      local = near->local(boxes, *block, t);
+      if (local->skips_all()) return true;
+    }
     bool stop = false;
+    std::size_t i = 0;
     block->entities.for_each([&](const doc::Entity& inner) {
+      const std::size_t at = i++;
       if (stop || budget == 0) return void(stop = true);
-      if (!inner.common.visible || inner.kind.is<doc::AttDef>()) return;
-      drawn_chains(d, inner, tol, t, depth + 1, budget, out);
+      if (!member_drawn(d, inner) || inner.kind.is<doc::AttDef>()) return;
+      if (local && local->skips(at)) return;
+      drawn_chains(d, inner, tol, t, depth + 1, budget, out, near);
     });
     return !stop;
   });
 }
 
 void drawn_chains(const doc::Drawing& d, const doc::Entity& e, double tol, const geom::Affine2& t, int depth,
-                  std::size_t& budget, std::vector<Chain>& out) {
+                  std::size_t& budget, std::vector<Chain>& out, Near* near) {
   if (const auto* ins = e.kind.get_if<doc::Insert>()) {
-    block_chains(d, *ins, tol, t, depth, budget, out);
+    block_chains(d, *ins, tol, t, depth, budget, out, near);
     return;
   }
   if (depth >= kMaxDepth) return;
   const std::size_t first = out.size();
-  for (Chain& c : polylines_at(d, e, tol, false, depth, budget)) out.push_back(std::move(c));
+  // Below the first level the window no longer holds in this entity's coordinates.
+  for (Chain& c : polylines_at(d, e, tol, false, depth, budget, nullptr)) out.push_back(std::move(c));
   for (std::size_t i = first; i < out.size(); ++i) {
     for (Vec2& p : out[i]) p = t.apply(p);
     budget -= std::min(budget, std::max<std::size_t>(out[i].size(), 1));
@@ -167,12 +217,12 @@ Chain text_box_chain(const render::DimGraphics& g) {
 }
 
 std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, double tol, int depth,
-                                 std::size_t& budget) {
+                                 std::size_t& budget, Near* near) {
   std::vector<Chain> out;
   e.kind.visit([&](const auto& r) {
     using T = std::decay_t<decltype(r)>;
     if constexpr (std::is_same_v<T, doc::Insert>) {
-      block_chains(d, r, tol, geom::Affine2::identity(), depth, budget, out);
+      block_chains(d, r, tol, geom::Affine2::identity(), depth, budget, out, near);
       for (const doc::Attrib& a : r.attribs)
         if (!a.invisible) add_text_box(d, a.text, out);
     } else if constexpr (std::is_same_v<T, doc::Dimension>) {
@@ -180,7 +230,7 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
       if (block) {
         block->entities.for_each([&](const doc::Entity& inner) {
           if (budget > 0 && inner.common.visible)
-            drawn_chains(d, inner, tol, geom::Affine2::identity(), depth + 1, budget, out);
+            drawn_chains(d, inner, tol, geom::Affine2::identity(), depth + 1, budget, out, near);
         });
       } else {
         // Without its graphics block (a dimension made or changed in this session): what
@@ -195,24 +245,24 @@ std::vector<Chain> drawn_content(const doc::Drawing& d, const doc::Entity& e, do
     } else if constexpr (std::is_same_v<T, doc::MLeader>) {
       for (const Curve& c : entity_curves(d, e)) curve_chains(c, tol, out);
       if (r.text) add_text_box(d, *r.text, out);
-      if (r.block) block_chains(d, *r.block, tol, geom::Affine2::identity(), depth + 1, budget, out);
+      if (r.block) block_chains(d, *r.block, tol, geom::Affine2::identity(), depth + 1, budget, out, near);
     }
   });
   return out;
 }
 
 std::vector<Chain> polylines_at(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box, int depth,
-                                std::size_t& budget) {
+                                std::size_t& budget, Near* near) {
   std::vector<Chain> out;
   const doc::KindTag k = e.kind.tag();
   using K = doc::KindTag;
   const bool boxed = k == K::Text || k == K::MText || k == K::AttDef || k == K::Image || k == K::Table || k == K::Tolerance;
   const bool drawn = k == K::Insert || k == K::Dimension || k == K::MLeader;
   if (boxed || drawn) {
-    const geom::Extents box = entity_pick_box(d, e);
+    const geom::Extents box = near && drawn ? render::entity_extents(d, e, near->lookup.extents) : entity_pick_box(d, e);
     if (!box_ok(box)) return out;
     if (boxed) return {box_chain(box)};
-    out = drawn_content(d, e, tol, depth, budget);
+    out = drawn_content(d, e, tol, depth, budget, near);
     if (with_box) out.push_back(box_chain(box));
     return out;
   }
@@ -227,7 +277,8 @@ bool inside_box(const geom::Extents& e, Vec2 p) {
   return box_ok(e) && p.x >= e.min.x && p.x <= e.max.x && p.y >= e.min.y && p.y <= e.max.y;
 }
 
-bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget);
+bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget,
+                   NearLookup* lookup);
 
 // The point taken back into the block's own coordinates; none for a flat transform.
 std::optional<Vec2> into_block(const geom::Affine2& t, Vec2 p) {
@@ -239,27 +290,39 @@ std::optional<Vec2> into_block(const geom::Affine2& t, Vec2 p) {
 
 // Whether the point lies inside something filled that a block reference draws: a solid,
 // a solid hatch, a text's box, at any depth of nesting. Each instance and each entity
-// looked at costs a unit of the budget.
+// looked at costs a unit of the budget; with a near lookup, members whose sure box does
+// not hold the point are not looked at.
 bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, double tol, int depth,
-                       std::size_t& budget) {
+                       std::size_t& budget, NearLookup* lookup) {
   if (depth >= kMaxDepth) return false;
   doc::SharedBlock block = doc::block_by_name(d, ins.block);
   if (!block) return false;
+  std::optional<Near> near;
+  if (lookup) near.emplace(Near{d, *lookup, geom::Extents{p, p}});
+  const auto geometry = near ? near->geometry(*block, depth) : nullptr;
   bool in = false;
   for_each_insert_transform(d, ins, [&](const geom::Affine2& t) {
     if (budget == 0) return false;
     --budget;
     const std::optional<Vec2> local = into_block(t, p);
     if (!local) return true;
+    std::optional<Near::Local> boxes;
+    if (near) {
+      boxes = near->local(geometry, *block, t);
+      if (boxes->skips_all()) return true;
+    }
+    std::size_t i = 0;
     block->entities.for_each([&](const doc::Entity& inner) {
-      if (in || budget == 0 || !inner.common.visible || inner.kind.is<doc::AttDef>()) return;
+      const std::size_t at = i++;
+      if (in || budget == 0 || !member_drawn(d, inner) || inner.kind.is<doc::AttDef>()) return;
+      if (boxes && boxes->skips(at)) return;
       --budget;
       if (const auto* nested = inner.kind.get_if<doc::Insert>())
-        in = inside_block_fill(d, *nested, *local, tol, depth + 1, budget);
+        in = inside_block_fill(d, *nested, *local, tol, depth + 1, budget, lookup);
       else if (inner.kind.is<doc::Text>() || inner.kind.is<doc::MText>())
         in = text_box_corners(d, inner).transform([&](const auto& box) { return inside_quad(box, *local); }).value_or(false);
       else
-        in = inside_filled(d, inner, *local, tol, depth + 1, budget);
+        in = inside_filled(d, inner, *local, tol, depth + 1, budget, nullptr);
     });
     return !in;
   });
@@ -268,11 +331,12 @@ bool inside_block_fill(const doc::Drawing& d, const doc::Insert& ins, Vec2 p, do
 
 bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol) {
   std::size_t budget = kDrawBudget;
-  return inside_filled(d, e, p, tol, 0, budget);
+  return inside_filled(d, e, p, tol, 0, budget, nullptr);
 }
 
-bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget) {
-  if (const auto* ins = e.kind.get_if<doc::Insert>()) return inside_block_fill(d, *ins, p, tol, depth, budget);
+bool inside_filled(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, int depth, std::size_t& budget,
+                   NearLookup* lookup) {
+  if (const auto* ins = e.kind.get_if<doc::Insert>()) return inside_block_fill(d, *ins, p, tol, depth, budget, lookup);
   if (e.kind.is<doc::AttDef>() || e.kind.is<doc::Table>() || e.kind.is<doc::Tolerance>())
     return inside_box(entity_pick_box(d, e), p);
   if (const auto* ml = e.kind.get_if<doc::MLeader>(); ml && ml->text) {
@@ -354,7 +418,23 @@ geom::Extents entity_pick_box(const doc::Drawing& d, const doc::Entity& e) {
 
 std::vector<Chain> entity_to_polylines(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box) {
   std::size_t budget = kDrawBudget;
-  return polylines_at(d, e, tol, with_box, 0, budget);
+  return polylines_at(d, e, tol, with_box, 0, budget, nullptr);
+}
+
+geom::Extents reach_box(const doc::Drawing& d, const doc::Entity& e, const geom::Extents& extents, NearLookup& lookup) {
+  if (!e.kind.is<doc::Insert>() || !box_ok(extents)) return extents;
+  if (!lookup.context) lookup.context = render::near_context_cached(d);
+  const double m = render::insert_extents_margin(*lookup.context, d, e, extents);
+  if (!std::isfinite(m)) return {{-kInf, -kInf}, {kInf, kInf}};
+  if (!(m > 0)) return extents;
+  return {{extents.min.x - m, extents.min.y - m}, {extents.max.x + m, extents.max.y + m}};
+}
+
+std::vector<Chain> entity_to_polylines_in(const doc::Drawing& d, const doc::Entity& e, double tol, bool with_box,
+                                          const geom::Extents& window, NearLookup& lookup) {
+  std::size_t budget = kDrawBudget;
+  Near near{d, lookup, window};
+  return polylines_at(d, e, tol, with_box, 0, budget, &near);
 }
 
 double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double x, double y, double tol) {
@@ -382,6 +462,11 @@ double entity_pick_distance(const doc::Drawing& d, const doc::Entity& e, double 
 
 bool point_inside_fill(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol) {
   return inside_filled(d, e, p, tol);
+}
+
+bool point_inside_fill(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double tol, NearLookup& lookup) {
+  std::size_t budget = kDrawBudget;
+  return inside_filled(d, e, p, tol, 0, budget, &lookup);
 }
 
 double entity_distance_to_point(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "doc/extents/extents.h"
 #include "engine/snap/curves.h"
 #include "geom/types.h"
 
@@ -14,6 +16,10 @@ struct Drawing;
 struct Entity;
 struct Insert;
 }  // namespace quodra::doc
+
+namespace quodra::render {
+struct NearContext;
+}
 
 namespace quodra::engine {
 
@@ -34,6 +40,26 @@ inline constexpr std::size_t kDrawBudget = 1000000;
 std::vector<Chain> entity_to_polylines(const doc::Drawing& drawing, const doc::Entity& entity, double tolerance,
                                        bool with_box);
 
+/// What one query keeps of the near context (the block pick boxes it reads): fetched
+/// at the first block reference the query meets, then reused.
+struct NearLookup {
+  std::shared_ptr<render::NearContext> context;
+  /// Block boxes measured during the query, which sees one unchanged drawing.
+  doc::BlockExtentsCache extents;
+};
+
+/// The chains of `entity_to_polylines` that may meet the window (drawing coordinates):
+/// block content whose sure box misses the window is passed over, so every chain
+/// that meets the window is among them.
+std::vector<Chain> entity_to_polylines_in(const doc::Drawing& drawing, const doc::Entity& entity, double tolerance,
+                                          bool with_box, const geom::Extents& window, NearLookup& near);
+
+/// The box a block reference may draw in: its extents (as the caller measured them)
+/// grown by how far its texts reach beyond them, unbounded when that reach has no
+/// bound; other entities' extents as given.
+geom::Extents reach_box(const doc::Drawing& drawing, const doc::Entity& entity, const geom::Extents& extents,
+                        NearLookup& near);
+
 /// Distance from (x, y) to the entity as drawn; 0 inside texts, filled kinds and point
 /// markers; +inf when the entity has no outline.
 double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& entity, double x, double y,
@@ -42,6 +68,9 @@ double entity_pick_distance(const doc::Drawing& drawing, const doc::Entity& enti
 /// Whether the point lies inside what the entity fills: texts' boxes, solids, solid
 /// hatches, and for block references whatever filled their content draws.
 bool point_inside_fill(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double tolerance);
+/// The same, passing over block content whose sure box does not hold the point.
+bool point_inside_fill(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double tolerance,
+                       NearLookup& near);
 
 /// The smallest distance from the point to the entity's curves (distances that are not
 /// a number passed over); +inf when it has none.
@@ -70,6 +99,7 @@ std::vector<geom::Affine2> insert_transforms(const doc::Drawing& drawing, const 
 
 }  // namespace pick
 using pick::Chain;
+using pick::NearLookup;
 using pick::entity_pick_box;
 using pick::entity_distance_to_point;
 using pick::entity_pick_distance;

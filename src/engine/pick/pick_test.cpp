@@ -6,6 +6,7 @@
 #include <random>
 
 #include "doc/drawing.h"
+#include "doc/extents/extents.h"
 #include "doc/header_vars.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/hit_geometry.h"
@@ -239,6 +240,134 @@ TEST(AreaSelection, CrossingInsideABlockReferenceSelectsIt) {
             (std::vector<std::uint64_t>{0x60}));
   EXPECT_EQ(hit_test_point(d, std::nullopt, 50, 0.1, 0.5)->value, 0x61u);
   EXPECT_FALSE(hit_test_point(d, std::nullopt, 50, 50, 0.5));
+}
+
+// Picks and crossings through block references pass over content by its pick boxes;
+// they must answer exactly as a walk over everything the references draw.
+TEST(Picking, ThroughBlockReferencesAsByTheirWholeContent) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> pos(0, 100), len(-8, 8);
+  doc::Drawing d = doc::new_drawing();
+  auto inner = std::make_shared<doc::BlockDefinition>();
+  inner->name = "INNER";
+  inner->entities.upsert(make(0x40, circle(5, 5, 3)));
+  inner->entities.upsert(make(0x41, text(0, 10, "INNER LABEL", 2)));
+  d.blocks["INNER"] = inner;
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "PART";
+  for (int i = 0; i < 200; ++i) {
+    const double x = pos(rng), y = pos(rng);
+    block->entities.upsert(make(0x100 + i, line(x, y, x + len(rng), y + len(rng))));
+  }
+  block->entities.upsert(make(0x300, doc::Solid{{doc::Vec3{50, 50, 0}, {60, 50, 0}, {50, 60, 0}, {50, 60, 0}}}));
+  block->entities.upsert(make(0x301, text(20, 80, "A TEXT IN THE BLOCK", 3)));
+  doc::Insert nested;
+  nested.block = "INNER";
+  nested.insert = {70, 20, 0};
+  nested.scale = {2, 1.5, 1};
+  nested.rotation = 0.4;
+  block->entities.upsert(make(0x302, nested));
+  d.blocks["PART"] = block;
+  std::vector<Entity> refs;
+  for (int i = 0; i < 4; ++i) {
+    doc::Insert ins;
+    ins.block = "PART";
+    ins.insert = {i * 150.0, (i % 2) * 40.0, 0};
+    ins.scale = {0.5 + i * 0.5, 1.0 + i * 0.25, 1};
+    ins.rotation = i * 0.7;
+    if (i == 3) ins.cols = 2, ins.col_spacing = 120;
+    refs.push_back(make(0x500 + i, ins));
+  }
+  std::uniform_real_distribution<double> px(-150, 700), py(-150, 250);
+  int hits = 0, crossings = 0;
+  for (int q = 0; q < 400; ++q) {
+    const Vec2 p{px(rng), py(rng)};
+    const double ap = q % 2 ? 0.5 : 4;
+    for (const Entity& r : refs) {
+      bool whole = pick::point_inside_fill(d, r, p, ap / 4);
+      for (const Chain& c : pick::entity_to_polylines(d, r, ap / 4, true))
+        for (std::size_t i = 0; i + 1 < c.size() && !whole; ++i) whole = geom::segment_distance(c[i], c[i + 1], p) <= ap;
+      EXPECT_EQ(entity_hit_within_aperture(d, r, p, ap), whole) << q << " " << r.handle.value;
+      hits += whole;
+    }
+  }
+  for (const Entity& r : refs) d.model.upsert(r);
+  for (int q = 0; q < 100; ++q) {
+    const double x = px(rng), y = py(rng), w = std::fabs(len(rng)) + 0.5;
+    const geom::Extents box{{x, y}, {x + w, y + w}};
+    std::vector<std::uint64_t> want;
+    for (const Entity& r : refs) {
+      bool meets = false;
+      const auto in = [&](Vec2 p) { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + w; };
+      const Vec2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + w}, {x, y + w}};
+      for (const Chain& c : pick::entity_to_polylines(d, r, std::max(w, 1e-9) / 1000, true))
+        for (std::size_t i = 0; i + 1 < c.size() && !meets; ++i) {
+          meets = in(c[i]) || in(c[i + 1]);
+          for (int k = 0; k < 4 && !meets; ++k) meets = geom::segments_cross(c[i], c[i + 1], corners[k], corners[(k + 1) % 4]);
+        }
+      // A box wholly inside the reference's extents selects it too.
+      const geom::Extents e = doc::entity_extents(d, r);
+      meets = meets || (x >= e.min.x && x + w <= e.max.x && y >= e.min.y && y + w <= e.max.y);
+      if (meets) want.push_back(r.handle.value);
+    }
+    crossings += !want.empty();
+    EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, box, true)), want) << q;
+  }
+  EXPECT_GT(hits, 20);  // the cases reach content, not only empty space
+  EXPECT_GT(crossings, 10);
+}
+
+// A block's text is drawn in its laid-out box, which hangs below the baseline where the
+// reference's extents end: picks and crossings there find the reference, with the
+// spatial index and without it.
+TEST(Picking, BlockTextBeyondTheReferencesExtents) {
+  doc::Drawing d = doc::new_drawing();
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "LABEL";
+  block->entities.upsert(make(0x50, text(0, 0, "gjpqy", 3)));
+  d.blocks["LABEL"] = block;
+  doc::Insert ins;
+  ins.block = "LABEL";
+  ins.insert = {100, 100, 0};
+  d.model.upsert(make(0x60, ins));
+  const doc::EntityKind placed = text(100, 100, "gjpqy", 3);
+  const auto corners = render::text_corners(d, *placed.get_if<doc::Text>());
+  ASSERT_TRUE(corners);
+  const double bottom = std::min((*corners)[2].y, (*corners)[3].y);
+  ASSERT_LT(bottom, 99.5);  // the laid-out box reaches below the extents
+  EXPECT_GE(doc::entity_extents(d, make(0x60, ins)).min.y, 100);
+  const double y = (bottom + 100) / 2;
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 101, y, 0.1)->value, 0x60u);
+  EXPECT_EQ(pick_nearest_entity(d, std::nullopt, nullptr, 101, y, 0.1, nullptr, false)->value, 0x60u);
+  EXPECT_EQ(values(select_entities_in_box(d, std::nullopt, {{100.5, bottom - 0.2}, {101.5, bottom + 0.2}}, true)),
+            (std::vector<std::uint64_t>{0x60}));
+}
+
+// What a block draws on a layer that is off or frozen is not there to pick, even inside
+// the reference's extents.
+TEST(Picking, BlockContentOnHiddenLayersIsNotPicked) {
+  doc::Drawing d = doc::new_drawing();
+  d.layers.push_back(doc::Layer{.name = "Off", .on = false});
+  d.layers.push_back(doc::Layer{.name = "Frozen", .frozen = true});
+  auto inner = std::make_shared<doc::BlockDefinition>();
+  inner->name = "INNER";
+  inner->entities.upsert(make(0x40, line(0, 0, 10, 0)));
+  inner->entities.upsert(make(0x41, line(0, 10, 10, 10)));
+  inner->entities.upsert(make(0x42, line(0, 5, 10, 5), "OFF"));
+  d.blocks["INNER"] = inner;
+  auto block = std::make_shared<doc::BlockDefinition>();
+  block->name = "OUTER";
+  doc::Insert nested;
+  nested.block = "INNER";
+  block->entities.upsert(make(0x50, nested));
+  block->entities.upsert(make(0x51, line(0, 7, 10, 7), "frozen"));
+  d.blocks["OUTER"] = block;
+  doc::Insert ins;
+  ins.block = "OUTER";
+  d.model.upsert(make(0x60, ins));
+  EXPECT_EQ(hit_test_point(d, std::nullopt, 5, 0, 0.5)->value, 0x60u);
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 5, 5, 0.5));
+  EXPECT_FALSE(hit_test_point(d, std::nullopt, 5, 7, 0.5));
 }
 
 // A dimension not yet given its graphics block is picked by what it draws: a pick on the

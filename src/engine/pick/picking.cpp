@@ -45,24 +45,42 @@ int pick_hit_class(const doc::Drawing& d, const doc::Entity& e, Vec2 p) {
 }
 
 bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box) {
+  NearLookup near;
+  return pick_box_prefilter(d, c, aperture, pick_box, near);
+}
+
+bool pick_box_prefilter(const doc::Drawing& d, const Candidate& c, double aperture, const geom::Extents& pick_box,
+                        NearLookup& near) {
   const doc::Entity& e = *c.entity;
   if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>() || e.kind.is<doc::Text>() || e.kind.is<doc::MText>()) return true;
   const bool insert = e.kind.is<doc::Insert>();
-  geom::Extents box = c.raw ? to_extents(insert ? *c.envelope : *c.raw) : render::entity_extents(d, e);
+  // A reference's envelope holds the reach of its texts beyond its extents.
+  geom::Extents box = c.raw    ? to_extents(insert ? *c.envelope : *c.raw)
+                      : insert ? pick::reach_box(d, e, render::entity_extents(d, e), near)
+                               : render::entity_extents(d, e);
   if (e.kind.is<doc::Point>() && !box.is_empty()) box = grown(box, point_marker_half_size(d));
   if (!box.is_empty()) box = grown(box, aperture);
   return meets(box, pick_box);
 }
 
 bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture) {
+  NearLookup near;
+  return entity_hit_within_aperture(d, e, p, aperture, near);
+}
+
+bool entity_hit_within_aperture(const doc::Drawing& d, const doc::Entity& e, Vec2 p, double aperture,
+                                NearLookup& near) {
   if (e.kind.is<doc::Insert>()) {
+    // Only block content near the point can be within the aperture: a chain within it
+    // meets the square around the point.
+    const geom::Extents square{{p.x - aperture, p.y - aperture}, {p.x + aperture, p.y + aperture}};
     // The outline of its extents counts, so that a sparse block can be picked at its frame.
-    for (const Chain& c : pick::entity_to_polylines(d, e, aperture / 4, true)) {
+    for (const Chain& c : pick::entity_to_polylines_in(d, e, aperture / 4, true, square, near)) {
       if (c.size() == 1 && geom::length(c[0] - p) <= aperture) return true;
       for (std::size_t i = 0; i + 1 < c.size(); ++i)
         if (geom::segment_distance(c[i], c[i + 1], p) <= aperture) return true;
     }
-    return pick::point_inside_fill(d, e, p, aperture / 4);
+    return pick::point_inside_fill(d, e, p, aperture / 4, near);
   }
   return entity_pick_distance(d, e, p.x, p.y, aperture / 4) <= aperture;
 }
@@ -82,12 +100,13 @@ std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& d, SpaceRef s
   std::optional<doc::Handle> solid, text;
   bool points_only = false;
   const Vec2 p{x, y};
+  NearLookup near;
   for (const Candidate& c : space_candidates(*store, index, search, true, true)) {
     const doc::Entity& e = *c.entity;
     if (!entity_is_shown(d, e) || (filter && !filter(e))) continue;
     if (points_only && !e.kind.is<doc::Point>()) continue;
-    if (!pick_box_prefilter(d, c, aperture, pick_box)) continue;
-    if (!entity_hit_within_aperture(d, e, p, aperture)) continue;
+    if (!pick_box_prefilter(d, c, aperture, pick_box, near)) continue;
+    if (!entity_hit_within_aperture(d, e, p, aperture, near)) continue;
     switch (pick_hit_class(d, e, p)) {
       case 0: return e.handle;
       case 1: solid = e.handle, points_only = true; break;
@@ -105,9 +124,11 @@ std::vector<doc::Handle> entities_at_point(const doc::Drawing& d, SpaceRef space
   const geom::Extents pick_box{{p.x - r, p.y - r}, {p.x + r, p.y + r}};
   const geom::Extents search = grown(pick_box, point_marker_half_size(d) + r);
   std::optional<std::size_t> first[3];
+  NearLookup near;
   for (const Candidate& c : space_candidates(*store, index.get(), search, true, false)) {
     const doc::Entity& e = *c.entity;
-    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box) || !entity_hit_within_aperture(d, e, p, r))
+    if (!entity_is_shown(d, e) || !pick_box_prefilter(d, c, r, pick_box, near) ||
+        !entity_hit_within_aperture(d, e, p, r, near))
       continue;
     auto& slot = first[pick_hit_class(d, e, p)];
     if (!slot) slot = out.size();

@@ -15,6 +15,9 @@ namespace quodra::engine {
 
 struct Session;
 struct Candidate;
+namespace pick {
+struct NearLookup;
+}
 
 /// A pick answered on behalf of an object named by its handle (an entity name handed
 /// to a selection prompt): the point being submitted and the object.
@@ -37,10 +40,16 @@ int pick_hit_class(const doc::Drawing& drawing, const doc::Entity& entity, geom:
 /// True when the candidate's box, grown by the aperture, meets the pick box.
 bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
                         const geom::Extents& pick_box);
+/// The same within one query that keeps its near context across entities.
+bool pick_box_prefilter(const doc::Drawing& drawing, const Candidate& candidate, double aperture,
+                        const geom::Extents& pick_box, pick::NearLookup& near);
 
 /// Whether the entity is drawn within the aperture of the point (block references by
 /// their drawn content and the outline of their extents).
 bool entity_hit_within_aperture(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture);
+/// The same within one query that keeps its near context across entities.
+bool entity_hit_within_aperture(const doc::Drawing& drawing, const doc::Entity& entity, geom::Vec2 p, double aperture,
+                                pick::NearLookup& near);
 
 /// The nearest entity of the space under the point; walks candidates topmost first.
 std::optional<doc::Handle> pick_nearest_entity(const doc::Drawing& drawing, SpaceRef space,

@@ -241,7 +241,9 @@ geom::Extents indexed_extents(const CachedSpatialIndex& index) {
     if (!c) continue;
     const doc::Entity& e = *c->source->entities[local];
     if (e.kind.is<doc::Ray>() || e.kind.is<doc::XLine>()) continue;
-    const IndexBox& b = c->index_boxes[local];
+    // The entity's own box: a block reference whose texts reach without bound is filed
+    // as unbounded, with its extents still finite.
+    const IndexBox& b = c->extents[local];
     if (b.min_x <= b.max_x && b.min_y <= b.max_y) {
       out.min = {std::fmin(out.min.x, b.min_x), std::fmin(out.min.y, b.min_y)};
       out.max = {std::fmax(out.max.x, b.max_x), std::fmax(out.max.y, b.max_y)};

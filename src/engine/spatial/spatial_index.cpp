@@ -13,6 +13,7 @@
 
 #include "doc/drawing.h"
 #include "render/entity_extents.h"
+#include "render/near/block_margins.h"
 
 namespace quodra::engine {
 
@@ -56,13 +57,23 @@ IndexBox IndexBox::empty_box() { return from_extents(geom::Extents::empty_box())
 
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
                                                const doc::Entity& entity, std::vector<std::uint32_t>& unbounded,
-                                               render::ExtentsMemo& memo) {
-  // Texts are measured by their laid-out frames, so a pick on any glyph finds them;
-  // block references cover their content.
-  const IndexBox box = from_extents(render::entity_extents(drawing, entity, memo));
+                                               render::ExtentsMemo& memo,
+                                               std::shared_ptr<render::NearContext>* near) {
+  const geom::Extents extents = render::entity_extents(drawing, entity, memo);
+  const IndexBox box = from_extents(extents);
+  IndexBox envelope = box;
+  // A reference is filed where its texts are drawn, which may reach beyond the extents
+  // (laid-out boxes hang below the baseline), so a pick on any glyph finds it.
+  if (near && box.valid() && entity.kind.is<doc::Insert>()) {
+    if (!*near) *near = render::near_context_cached(drawing);
+    const double m = render::insert_extents_margin(**near, drawing, entity, extents);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(m)) envelope = {-kInf, -kInf, kInf, kInf};
+    else if (m > 0) envelope = {box.min_x - m, box.min_y - m, box.max_x + m, box.max_y + m};
+  }
   const bool infinite_kind = entity.kind.is<doc::Ray>() || entity.kind.is<doc::XLine>();
-  if (infinite_kind || (box.valid() && !box.bounded())) unbounded.push_back(local);
-  return {box, box};
+  if (infinite_kind || (envelope.valid() && !envelope.bounded())) unbounded.push_back(local);
+  return {box, envelope};
 }
 
 SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::SharedChunk& chunk) {
@@ -73,8 +84,10 @@ SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::Shar
   cache->extents.reserve(n);
   cache->index_boxes.reserve(n);
   render::ExtentsMemo memo;
+  std::shared_ptr<render::NearContext> near;
   for (std::size_t i = 0; i < n; ++i) {
-    auto [ext, box] = entity_index_box(drawing, static_cast<std::uint32_t>(i), *chunk->entities[i], cache->unbounded, memo);
+    auto [ext, box] =
+        entity_index_box(drawing, static_cast<std::uint32_t>(i), *chunk->entities[i], cache->unbounded, memo, &near);
     cache->extents.push_back(ext);
     cache->index_boxes.push_back(box);
   }

@@ -18,6 +18,9 @@
 namespace quodra::doc {
 struct Drawing;
 }
+namespace quodra::render {
+struct NearContext;
+}
 
 namespace quodra::engine {
 
@@ -50,13 +53,16 @@ struct SpatialEntry {
   friend bool operator==(const SpatialEntry&, const SpatialEntry&) = default;
 };
 
-/// The (extents, index box) of one entity, which are the same box; appends `local` to
-/// `unbounded` for rays, construction lines and boxes that are valid but not bounded.
-/// An entity without a valid box is in neither the tree nor the unbounded list. The
-/// memo keeps block contents measured for the next entities of the same drawing.
+/// The (extents, index box) of one entity: the same box, except that a block reference
+/// is filed under its extents grown by the reach of its texts beyond them (unbounded
+/// when that reach has no bound; `near` is fetched at the first reference). Appends
+/// `local` to `unbounded` for rays, construction lines and boxes that are valid but
+/// not bounded. An entity without a valid box is in neither the tree nor the unbounded
+/// list. The memo keeps block contents measured for the next entities of the same drawing.
 std::pair<IndexBox, IndexBox> entity_index_box(const doc::Drawing& drawing, std::uint32_t local,
                                                const doc::Entity& entity, std::vector<std::uint32_t>& unbounded,
-                                               render::ExtentsMemo& memo);
+                                               render::ExtentsMemo& memo,
+                                               std::shared_ptr<render::NearContext>* near = nullptr);
 
 /// Measures every entity of a chunk into a new cache with the next cache id.
 SharedBoxCache make_chunk_box_cache(const doc::Drawing& drawing, const doc::SharedChunk& chunk);
