@@ -13,6 +13,7 @@
 #include "dock/dock_transaction.h"
 #include "dock/handle_geometry.h"
 #include "dock/tab_fit.h"
+#include "ui/docking/native_dock_window.h"
 
 namespace quodra::ui {
 
@@ -77,6 +78,9 @@ struct Frame {
   std::vector<dock::DropRegion> regions;
   bool interactive = true;
   ScreenPoint pointer{};
+  bool held = false;    // the primary button, in whichever window holds the pointer
+  bool escape = false;  // Escape pressed there
+  ScreenPoint offset{};  // from the toolkit context drawn into to the main window
   ScreenRect bounds;  // floating groups are kept inside
 
   dock::DockColor accent() const { return style.further[0]; }
@@ -95,6 +99,9 @@ struct Frame {
   }
 
   void queue(DockChange c) { out.changes.push_back(std::move(c)); }
+  ScreenRect shifted(const ScreenRect& r) const {
+    return {r.min_x + offset.x, r.min_y + offset.y, r.max_x + offset.x, r.max_y + offset.y};
+  }
 
   void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
   void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
@@ -180,7 +187,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     draw->AddText(iv(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
                   col(style.further[3]), label.c_str());
     draw->PopClipRect();
-    out.tabs.push_back({p, r, is_active && !minimized});
+    out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
     const bool clicked = button(id, r, &held);
@@ -194,7 +201,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
-      state.drag = TabDrag{p, {press.x, press.y},
+      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y},
                            {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
     }
   }
@@ -204,7 +211,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   button(key + "-drag", grip, &grip_held);
   if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-    state.drag = TabDrag{tabs[active], {press.x, press.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
                          true};
   }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
@@ -221,6 +228,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       ImGui::EndPopup();
     }
   }
+  region.rect = shifted(region.rect);
+  if (region.tab_bar) region.tab_bar = shifted(*region.tab_bar);
+  for (auto& [tab, tab_rect] : region.tabs) tab_rect = shifted(tab_rect);
   regions.push_back(std::move(region));
   if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
 }
@@ -418,14 +428,13 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
 
 void Frame::run_tab_drag() {
   if (!state.drag) return;
-  if (!dock::dock_contains_panel(model, state.drag->panel) ||
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (!dock::dock_contains_panel(model, state.drag->panel) || escape) {
     cancel_interaction(state);
     return;
   }
   const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
                                    [&](const ScreenRect& r) { return holds(r, pointer); });
-  if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+  if (!held) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
     if (blocked) return;
@@ -444,6 +453,7 @@ void Frame::run_tab_drag() {
     const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
     if (t.kind != dock::DropKind::None && !t.no_op) {
       out.previewed_panel = dragged;
+      if (state.native) state.native->preview = t.preview;
       const ScreenRect& p = t.preview;
       fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
       fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
@@ -545,6 +555,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
   f.interactive = !options.input_blocked;
   f.pointer = {mouse.x, mouse.y};
+  f.held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.bounds = area;
 
   ImGui::SetNextWindowPos(iv(area.min_x, area.min_y));
@@ -565,7 +577,40 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     }
   }
   ImGui::End();
-  for (std::size_t i = 0; i < model.floating.size(); ++i) f.show_floating(i, model.floating[i]);
+  std::vector<std::size_t> inside;
+  NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr;
+  if (host) {
+    if (!state.native) state.native = std::make_shared<NativeDockState>();
+    state.native->preview.reset();
+    NativePassOutput native;
+    const auto draw_tree = [&](std::size_t index, const ScreenRect& body, ScreenPoint offset) {
+      ImDrawList* outer = f.draw;
+      f.draw = ImGui::GetWindowDrawList();
+      f.offset = offset;
+      const dock::DockWindow& w = model.floating[index];
+      NodePath path;
+      f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
+      f.offset = {};
+      f.draw = outer;
+    };
+    show_native_windows(*host, *state.native, state, options, model, style, panels, draw_tree, native);
+    inside = std::move(native.inside);
+    out.changes.insert(out.changes.end(), native.changes.begin(), native.changes.end());
+    // A drag that began in a window of its own is followed there.
+    if (native.pointer) {
+      f.pointer = native.pointer->pointer;
+      f.held = native.pointer->held;
+      f.escape = f.escape || native.pointer->escape;
+    }
+    if (native.release)
+      if (auto c = window_dock_change(model, native.release->window, native.release->pointer, f.regions, style,
+                                      *panels.host, options.locked)) {
+        f.queue(std::move(*c));
+      }
+  } else {
+    for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
+  }
+  for (std::size_t i : inside) f.show_floating(i, model.floating[i]);
   if (f.interactive) f.run_tab_drag();
 
   if (state.drag || state.window_move || dock_holds_pointer()) {

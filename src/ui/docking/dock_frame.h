@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct DockFrameOptions {
   bool locked = false;         ///< nothing may be dragged, moved, floated or closed
   bool input_blocked = false;  ///< a modal dialog or prompt is up: the dock takes no input
   std::vector<dock::ScreenRect> blocked_rects;  ///< a drag over these finds no target
+  /// Floating groups open in windows of their own when the window system allows it.
+  bool native_windows = false;
 };
 
 /// A tab or a panel body as shown this frame, for the caller to place what it draws
@@ -71,8 +74,11 @@ struct WindowMove {
   dock::ScreenPoint grab;  ///< the pointer's offset from the window's corner
 };
 
+struct NativeDockState;
+
 /// What outlives a frame: the running interaction and the model it expects next.
 struct DockFrameState {
+  std::shared_ptr<NativeDockState> native;  ///< the windows of floating groups
   std::optional<TabDrag> drag;
   std::optional<WindowMove> window_move;
   /// The model the next frame should receive while an interaction runs: this frame's

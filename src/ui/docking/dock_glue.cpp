@@ -123,6 +123,7 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   callbacks.show_content = show_panel_placeholder;
   DockFrameOptions options;
   options.locked = glue.workspace.locked;
+  options.native_windows = true;
   // A modal dialog of the program takes the input until it closes.
   options.input_blocked = input_blocked || ImGui::GetTopMostPopupModal() != nullptr;
   DockFrameOutput out;
