@@ -82,6 +82,7 @@ struct Frame {
   bool escape = false;  // Escape pressed there
   ScreenPoint offset{};  // from the toolkit context drawn into to the main window
   ScreenRect bounds;  // floating groups are kept inside
+  std::vector<NativeCover> covers;  // the windows of floating groups, front first
 
   dock::DockColor accent() const { return style.further[0]; }
   std::string text(Panel p) const {
@@ -432,13 +433,15 @@ void Frame::run_tab_drag() {
     cancel_interaction(state);
     return;
   }
+  // Over a window of its own only that window's groups take the drop.
+  const std::vector<dock::DropRegion> near = covers.empty() ? regions : regions_under(regions, covers, pointer);
   const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
                                    [&](const ScreenRect& r) { return holds(r, pointer); });
   if (!held) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
     if (blocked) return;
-    if (auto c = tab_drop_change(model, drag, pointer, regions, style, *panels.host, options.locked)) {
+    if (auto c = tab_drop_change(model, drag, pointer, near, style, *panels.host, options.locked)) {
       if (std::holds_alternative<dock::change::Float>(*c)) out.floated_panel = std::pair{drag.panel, pointer};
       queue(std::move(*c));
       out.changed_panel = drag.panel;
@@ -450,7 +453,7 @@ void Frame::run_tab_drag() {
   const Panel dragged = state.drag->panel;
   if (!blocked) {
     const auto [target_style, sides] = dock::target_style_for(style);
-    const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
+    const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     if (t.kind != dock::DropKind::None && !t.no_op) {
       out.previewed_panel = dragged;
       if (state.native) state.native->preview = t.preview;
@@ -462,6 +465,7 @@ void Frame::run_tab_drag() {
     }
   }
   const std::string label = text(dragged);
+  if (state.native) state.native->ghost = std::pair{pointer, label};
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 a = iv(pointer.x + 12, pointer.y + 12);
   fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::outline_fill(accent())));
@@ -587,14 +591,27 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       ImDrawList* outer = f.draw;
       f.draw = ImGui::GetWindowDrawList();
       f.offset = offset;
+      NativeCover cover;
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      cover.rect = {offset.x, offset.y, offset.x + size.x, offset.y + size.y};
+      cover.first_region = f.regions.size();
       const dock::DockWindow& w = model.floating[index];
       NodePath path;
       f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
+      cover.end_region = f.regions.size();
       f.offset = {};
       f.draw = outer;
+      return cover;
     };
+    // Escape in the main window cancels a window drag as well.
+    if (f.escape && state.native->window_drag) state.native->escape = true;
+    if (!state.native->window_drag) state.native->escape = false;
     show_native_windows(*host, *state.native, state, options, model, style, panels, draw_tree, native);
+    state.native->preview.reset();
+    state.native->ghost.reset();
     inside = std::move(native.inside);
+    f.covers = std::move(native.covers);
+    out.dropped_files = std::move(native.dropped_files);
     out.changes.insert(out.changes.end(), native.changes.begin(), native.changes.end());
     // A drag that began in a window of its own is followed there.
     if (native.pointer) {
@@ -603,8 +620,9 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       f.escape = f.escape || native.pointer->escape;
     }
     if (native.release)
-      if (auto c = window_dock_change(model, native.release->window, native.release->pointer, f.regions, style,
-                                      *panels.host, options.locked)) {
+      if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
+                                      regions_under(f.regions, f.covers, native.release->pointer, native.release->window),
+                                      style, *panels.host, options.locked)) {
         f.queue(std::move(*c));
       }
   } else {

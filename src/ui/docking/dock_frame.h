@@ -54,6 +54,7 @@ struct DockFrameOutput {
   std::optional<dock::Panel> changed_panel;    ///< of the last drop queued
   std::optional<dock::Panel> previewed_panel;  ///< whose drop preview shows
   std::optional<std::pair<dock::Panel, dock::ScreenPoint>> floated_panel;
+  std::vector<std::string> dropped_files;  ///< onto the windows of floating groups
   /// kDockFrameRan, else why nothing was drawn: the model's check code, or 5 for a
   /// style, area or panel size limit out of range.
   std::uint8_t status = kDockFrameRan;

@@ -37,6 +37,7 @@ struct NativeDockHost::Window {
   float wheel_x = 0, wheel_y = 0;
   std::vector<unsigned> chars;
   std::vector<std::pair<int, bool>> keys;
+  std::vector<std::string> dropped;
   int mods = 0;
   bool had_input = false;
 };
@@ -86,6 +87,10 @@ void install_callbacks(GLFWwindow* g) {
     glfwSetWindowShouldClose(w, GLFW_FALSE);
   });
   glfwSetWindowFocusCallback(g, [](GLFWwindow* w, int) { of(w)->had_input = true; });
+  glfwSetDropCallback(g, [](GLFWwindow* w, int count, const char** paths) {
+    for (int i = 0; i < count; ++i) of(w)->dropped.emplace_back(paths[i]);
+    of(w)->had_input = true;
+  });
 }
 
 bool finite(const DockRect& r) {
@@ -220,7 +225,13 @@ std::pair<ScreenPoint, ScreenPoint> NativeDockHost::pointer_now(Window& w) const
 
 bool NativeDockHost::take_close_request(Window& w) { return std::exchange(w.close_requested, false); }
 
+std::vector<std::string> NativeDockHost::take_dropped_files(Window& w) { return std::exchange(w.dropped, {}); }
+
 bool NativeDockHost::focused(const Window& w) const { return glfwGetWindowAttrib(w.glfw, GLFW_FOCUSED) != 0; }
+
+bool NativeDockHost::any_focused() const {
+  return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) { return focused(*kv.second); });
+}
 
 ScreenPoint NativeDockHost::main_origin() const {
   int x = 0, y = 0;
@@ -406,7 +417,13 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   const ScreenPoint origin = host.main_origin();
   const std::vector<dock::Monitor> monitors = host.monitors();
   const double now = glfwGetTime();
-  const bool active = host.main_focused() || ImGui::IsWindowFocused(ImGuiFocusedFlags_AnyWindow);
+  // The windows stay above others while the program has focus, and for a moment after,
+  // so that moving between its windows does not drop them behind.
+  bool focused = host.main_focused();
+  focused = focused || host.any_focused();
+  if (focused) st.last_focused = now;
+  const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
+  if (!focused && active) glfwPostEmptyEvent();
 
   // A window drag of a window that is no longer native ends.
   if (st.window_drag && !std::any_of(model.floating.begin(), model.floating.end(),
@@ -474,7 +491,16 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     const bool bar_drag = native_bar(w, window_panels, style, panels, movable, closable, interactive, bar_changes);
     out.changes.insert(out.changes.end(), bar_changes.begin(), bar_changes.end());
     const ImVec2 size = io.DisplaySize;
-    if (size.y > kBarHeight) draw_tree(index, {0, kBarHeight, size.x, size.y}, offset);
+    if (size.y > kBarHeight) {
+      ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kBarHeight), size, col(style.native_window_fill));
+      out.covers.push_back(draw_tree(index, {0, kBarHeight, size.x, size.y}, offset));
+      out.covers.back().window = w.id;
+    } else {
+      out.covers.push_back({w.id, {offset.x, offset.y, offset.x + size.x, offset.y + size.y}, 0, 0});
+    }
+    // Under a dialog of the program the window takes no input, and shows it.
+    if (options.input_blocked)
+      ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), size, col(style.blocked_overlay));
 
     // The window's only tab, or its whole single group, moves the window itself.
     if (frame.drag && movable && !st.window_drag &&
@@ -534,6 +560,18 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
         fg->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), col(accent), 0, 0, 2.0f);
       }
     }
+    if (st.ghost) {
+      // The dragged tab follows the pointer over this window as over the main one.
+      const ImVec2 a(st.ghost->first.x - offset.x + 12, st.ghost->first.y - offset.y + 12);
+      if (a.x > -400 && a.y > -100 && a.x < size.x && a.y < size.y) {
+        const ImVec2 text = ImGui::CalcTextSize(st.ghost->second.c_str());
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->AddRectFilled(a, ImVec2(a.x + text.x + 18, a.y + style.tab_bar_height),
+                          col(dock::outline_fill(style.further[0])));
+        fg->AddText(ImVec2(a.x + 9, a.y + (style.tab_bar_height - text.y) / 2), col(style.further[3]),
+                    st.ghost->second.c_str());
+      }
+    }
     host.end_body(*nw);
 
     const bool dragging_now = st.window_drag && st.window_drag->window == w.id;
@@ -545,6 +583,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
 
     dock::NativeWindowReport report;
     report.close_requested = host.take_close_request(*nw);
+    for (std::string& f : host.take_dropped_files(*nw)) out.dropped_files.push_back(std::move(f));
     report.monitor_size = host.monitor_size(*nw);
     dock::NativeChangeRules rules;
     rules.locked = options.locked;
@@ -555,9 +594,32 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     auto changes = dock::native_window_changes(w, p, origin, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
+  std::reverse(out.covers.begin(), out.covers.end());  // the window opened last lies in front
   for (auto it = st.placements.begin(); it != st.placements.end();)
     it = placed.contains(it->first) ? std::next(it) : st.placements.erase(it);
   host.end_frame();
+}
+
+std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>& regions,
+                                            const std::vector<NativeCover>& covers, ScreenPoint pointer,
+                                            std::optional<std::uint64_t> skip) {
+  const auto holds = [&](const ScreenRect& r) {
+    return pointer.x >= r.min_x && pointer.x <= r.max_x && pointer.y >= r.min_y && pointer.y <= r.max_y;
+  };
+  const auto range = [&](const NativeCover& c) {
+    const std::size_t end = std::min(c.end_region, regions.size());
+    return std::vector<dock::DropRegion>(regions.begin() + std::ptrdiff_t(std::min(c.first_region, end)),
+                                         regions.begin() + std::ptrdiff_t(end));
+  };
+  for (const NativeCover& c : covers)
+    if (c.window != skip && holds(c.rect)) return range(c);
+  std::vector<bool> native(regions.size(), false);
+  for (const NativeCover& c : covers)
+    for (std::size_t i = c.first_region; i < c.end_region && i < regions.size(); ++i) native[i] = true;
+  std::vector<dock::DropRegion> out;
+  for (std::size_t i = 0; i < regions.size(); ++i)
+    if (!native[i]) out.push_back(regions[i]);
+  return out;
 }
 
 std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,

@@ -54,6 +54,8 @@ class NativeDockHost {
   std::pair<dock::ScreenPoint, dock::ScreenPoint> pointer_now(Window& w) const;
   bool take_close_request(Window& w);
   bool focused(const Window& w) const;
+  bool any_focused() const;
+  std::vector<std::string> take_dropped_files(Window& w);
   /// The main window's content origin on the screen, (0, 0) when unknown.
   dock::ScreenPoint main_origin() const;
   std::optional<dock::ScreenRect> main_rect() const;
@@ -84,8 +86,18 @@ struct NativeDockState {
   std::set<std::uint64_t> seen;  ///< shown natively since the program started
   std::optional<dock::NativeWindowDrag> window_drag;
   bool escape = false;  ///< the running drag was cancelled with Escape
-  /// Last frame's drop preview of a running drag, in main-window coordinates.
+  /// Last frame's drop preview and ghost of a running tab drag, in main-window coordinates.
   std::optional<dock::ScreenRect> preview;
+  std::optional<std::pair<dock::ScreenPoint, std::string>> ghost;
+  double last_focused = -1;  ///< when the program last had focus, seconds
+};
+
+/// The part of the main window's coordinates a native window covers, and the drop
+/// regions its body registered there.
+struct NativeCover {
+  std::uint64_t window = 0;
+  dock::ScreenRect rect;
+  std::size_t first_region = 0, end_region = 0;
 };
 
 /// The pointer of a running drag seen from a native window, in main-window coordinates.
@@ -103,8 +115,9 @@ struct NativeWindowRelease {
 
 /// Draws a floating window's tree into the current toolkit window: its index in the
 /// model, the body rectangle and the shift from the window's coordinates to the main
-/// window's.
-using DrawNativeTree = std::function<void(std::size_t index, const dock::ScreenRect& body, dock::ScreenPoint offset)>;
+/// window's. Gives the window's cover with the drop regions it registered.
+using DrawNativeTree =
+    std::function<NativeCover(std::size_t index, const dock::ScreenRect& body, dock::ScreenPoint offset)>;
 
 struct NativePassOutput {
   std::vector<std::size_t> inside;  ///< floating windows left to the main window
@@ -112,7 +125,15 @@ struct NativePassOutput {
   std::optional<NativeDragPointer> pointer;
   std::optional<NativeWindowRelease> release;
   std::set<std::uint64_t> native_ids;
+  std::vector<NativeCover> covers;  ///< front first
+  std::vector<std::string> dropped_files;
 };
+
+/// The drop regions a pointer (main-window coordinates) may land in: those of the native
+/// window over it, else those of the main window, never those of `skip`.
+std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>& regions,
+                                            const std::vector<NativeCover>& covers, dock::ScreenPoint pointer,
+                                            std::optional<std::uint64_t> skip = std::nullopt);
 
 /// The native window pass of the dock frame: which floating windows live in windows of
 /// their own, their placement, bars, bodies and window drags.
