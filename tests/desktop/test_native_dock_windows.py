@@ -39,6 +39,27 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def tabs(d):
+    reply = d.call("ui.elements", {"role": "tab"})
+    assert reply["ok"], reply
+    return {e["label"]: e["rect"] for e in reply["result"]}
+
+
+def press_drag(points, release=True):
+    """The primary button held along `points` (screen positions)."""
+    xdotool("mousemove", *points[0])
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.2)
+    for p in points[1:]:
+        xdotool("mousemove", *p)
+        time.sleep(0.08)
+    time.sleep(0.2)
+    if release:
+        xdotool("mouseup", 1)
+        time.sleep(0.3)
+
+
 def test_a_floated_group_lives_in_a_window_of_its_own(program):
     d = Desktop(program)
     try:
@@ -88,5 +109,63 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         d.cleanup()
 
 
+
+def test_tabs_join_the_window_escape_and_minimise(program):
+    d = Desktop(program)
+    try:
+        main = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        assert dock(d, ["float", "properties", [300, 200, 320, 300]])["ok"]
+        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2:] == (320, 300) else None)(geometry(window)))
+        mx, my, _, _ = geometry(main)
+
+        # Layers, dragged from the main window onto the window's tab bar, joins it as a tab.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        end = (x + 140, y + 18 + 13)
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
+                              for i in range(1, 9)])
+        wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
+
+        # Escape during a bar drag puts the window back where the drag began.
+        press_drag([(x + 60, y + 8)] + [(x + 60 + 20 * i, y + 8 + 10 * i) for i in range(1, 6)], release=False)
+        wait_until("the window following the pointer", lambda: geometry(window)[0] > x + 50 or None)
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        xdotool("mouseup", 1)
+        wait_until("the window back", lambda: geometry(window)[:2] == (x, y) or None)
+
+        # Minimised, only its bar and tab bar are left; expanded, its size is back.
+        minimised = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": True}}})
+        assert minimised["ok"], minimised
+        wait_until("the window minimised", lambda: geometry(window)[3] == 44 or None)
+        expanded = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": False}}})
+        assert expanded["ok"], expanded
+        wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 300) or None)
+        quit_program(d)
+        [floating] = stored_layout(d)["floating"]
+        assert floating["native"] == [float(x), float(y), 320.0, 300.0], floating
+    finally:
+        d.cleanup()
+
+
+def dock_state(d):
+    """The panels of each floating window as the stored interface record has them now."""
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    floating = reply["result"]["ui"]["docking"]["layout"]["floating"]
+    return [w.get("panels") or tree_panels(w["root"]) for w in floating]
+
+
+def tree_panels(node):
+    kind, data = next(iter(node.items()))
+    if kind == "Split":
+        return tree_panels(data["first"]) + tree_panels(data["second"])
+    if kind == "Tabs":
+        return data["panels"]
+    return []
+
+
 if __name__ == "__main__":
-    run([test_a_floated_group_lives_in_a_window_of_its_own])
+    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_and_minimise])

@@ -619,6 +619,7 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
       f.held = native.pointer->held;
       f.escape = f.escape || native.pointer->escape;
     }
+    f.escape = f.escape || native.main_escape;
     if (native.release)
       if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
                                       regions_under(f.regions, f.covers, native.release->pointer, native.release->window),

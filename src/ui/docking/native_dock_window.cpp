@@ -124,9 +124,24 @@ NativeDockHost* NativeDockHost::running() {
   return host.get();
 }
 
-NativeDockHost::NativeDockHost(GLFWwindow* main) : main_(main), main_context_(ImGui::GetCurrentContext()) {}
+namespace {
+// Escape pressed in the main window since the pass last looked: a press and its release
+// can both arrive before the toolkit's next frame, which then never sees the key down.
+GLFWkeyfun g_main_keys = nullptr;
+bool g_main_escape = false;
+}  // namespace
+
+NativeDockHost::NativeDockHost(GLFWwindow* main) : main_(main), main_context_(ImGui::GetCurrentContext()) {
+  g_main_keys = glfwSetKeyCallback(main, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) g_main_escape = true;
+    if (g_main_keys) g_main_keys(w, key, scancode, action, mods);
+  });
+}
+
+bool NativeDockHost::take_main_escape() { return std::exchange(g_main_escape, false); }
 
 NativeDockHost::~NativeDockHost() {
+  glfwSetKeyCallback(main_, g_main_keys);
   for (auto& [key, w] : windows_) {
     ImGui::DestroyContext(w->context);
     glfwDestroyWindow(w->glfw);
@@ -301,9 +316,16 @@ void NativeDockHost::begin_body(Window& w) {
   for (int b = 0; b < 5; ++b) io.MouseDown[b] = w.down[b];
   io.MouseWheel = w.wheel_y, io.MouseWheelH = w.wheel_x;
   w.wheel_x = w.wheel_y = 0;
-  for (const auto& [key, down] : w.keys)
-    if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[key] = down;
-  w.keys.clear();
+  // Likewise for keys: a press and its release in one batch are seen over two frames.
+  std::vector<std::pair<int, bool>> later_keys;
+  std::set<int> changed_keys;
+  for (const auto& [key, down] : w.keys) {
+    if (key < 0 || key >= IM_ARRAYSIZE(io.KeysDown)) continue;
+    if (changed_keys.contains(key)) later_keys.emplace_back(key, down);
+    else if (io.KeysDown[key] != down) io.KeysDown[key] = down, changed_keys.insert(key);
+  }
+  w.keys = std::move(later_keys);
+  if (!w.keys.empty()) w.had_input = true;
   io.KeyCtrl = w.mods & GLFW_MOD_CONTROL, io.KeyShift = w.mods & GLFW_MOD_SHIFT;
   io.KeyAlt = w.mods & GLFW_MOD_ALT, io.KeySuper = w.mods & GLFW_MOD_SUPER;
   for (unsigned c : w.chars) io.AddInputCharacter(c);
@@ -430,6 +452,8 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
                                      [&](const dock::DockWindow& w) { return w.id == st.window_drag->window; }))
     st.window_drag.reset();
 
+  out.main_escape = host.take_main_escape();
+  if (out.main_escape && st.window_drag) st.escape = true;
   std::set<std::uint64_t> placed;
   std::map<std::uint64_t, int> repeats;
   for (std::size_t index = 0; index < model.floating.size(); ++index) {
@@ -524,6 +548,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
         requested = d.start;
         st.window_drag.reset();
         st.escape = false;
+        ImGui::ClearActiveID();  // the held bar does not start the drag again
       } else {
         const auto [local, now_origin] = host.pointer_now(*nw);
         if (auto to = dock::window_drag_move(d, local, now_origin)) {

@@ -60,6 +60,7 @@ class NativeDockHost {
   dock::ScreenPoint main_origin() const;
   std::optional<dock::ScreenRect> main_rect() const;
   bool main_focused() const;
+  bool take_main_escape();
   std::vector<dock::Monitor> monitors() const;
   std::optional<dock::MonitorSize> monitor_size(const Window& w) const;
 
@@ -127,6 +128,7 @@ struct NativePassOutput {
   std::set<std::uint64_t> native_ids;
   std::vector<NativeCover> covers;  ///< front first
   std::vector<std::string> dropped_files;
+  bool main_escape = false;  ///< Escape was pressed in the main window
 };
 
 /// The drop regions a pointer (main-window coordinates) may land in: those of the native
