@@ -1,5 +1,6 @@
 #include "dock/native_placement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dock/native_place.h"
@@ -128,6 +129,56 @@ NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlace
     if (w.monitor || w.monitor_size != s) out.changes.push_back(change::SetMonitor{first, std::nullopt, *s});
   }
   return out;
+}
+
+std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& w, const std::vector<ScreenRect>& controls) {
+  constexpr float t = 6, leg = 16;
+  const float x0 = w.min_x, y0 = w.min_y, x1 = w.max_x, y1 = w.max_y;
+  constexpr std::uint8_t N = kResizeNorth, S = kResizeSouth, W = kResizeWest, E = kResizeEast;
+  std::vector<ResizePiece> pieces{
+      {{x0, y0, x0 + leg, y0 + t}, N | W},     {{x0, y0, x0 + t, y0 + leg}, N | W},
+      {{x1 - leg, y0, x1, y0 + t}, N | E},     {{x1 - t, y0, x1, y0 + leg}, N | E},
+      {{x0, y1 - t, x0 + leg, y1}, S | W},     {{x0, y1 - leg, x0 + t, y1}, S | W},
+      {{x1 - leg, y1 - t, x1, y1}, S | E},     {{x1 - t, y1 - leg, x1, y1}, S | E},
+      {{x0 + leg, y0, x1 - leg, y0 + t}, N},   {{x0 + leg, y1 - t, x1 - leg, y1}, S},
+      {{x0, y0 + leg, x0 + t, y1 - leg}, W},   {{x1 - t, y0 + leg, x1, y1 - leg}, E},
+  };
+  for (const ScreenRect& c : controls) {
+    std::vector<ResizePiece> next;
+    for (const ResizePiece& p : pieces) {
+      const ScreenRect i{std::max(p.rect.min_x, c.min_x), std::max(p.rect.min_y, c.min_y),
+                         std::min(p.rect.max_x, c.max_x), std::min(p.rect.max_y, c.max_y)};
+      if (!(i.width() > 0 && i.height() > 0)) {
+        next.push_back(p);
+        continue;
+      }
+      const ScreenRect parts[4] = {{p.rect.min_x, p.rect.min_y, p.rect.max_x, i.min_y},
+                                   {p.rect.min_x, i.max_y, p.rect.max_x, p.rect.max_y},
+                                   {p.rect.min_x, i.min_y, i.min_x, i.max_y},
+                                   {i.max_x, i.min_y, p.rect.max_x, i.max_y}};
+      for (const ScreenRect& r : parts)
+        if (r.width() > 0 && r.height() > 0) next.push_back({r, p.dir});
+    }
+    pieces = std::move(next);
+  }
+  std::erase_if(pieces, [](const ResizePiece& p) { return !(p.rect.width() > 0 && p.rect.height() > 0); });
+  return pieces;
+}
+
+DockRect resized_rect(const DockRect& s, std::uint8_t dir, ScreenPoint d) {
+  DockRect r = s;
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return r;
+  if (dir & kResizeEast) r.width = std::max(s.width + d.x, kNativeMinWidth);
+  if (dir & kResizeSouth) r.height = std::max(s.height + d.y, kNativeMinHeight);
+  if (dir & kResizeWest) {
+    r.width = std::max(s.width - d.x, kNativeMinWidth);
+    r.x = s.x + s.width - r.width;
+  }
+  if (dir & kResizeNorth) {
+    r.height = std::max(s.height - d.y, kNativeMinHeight);
+    r.y = s.y + s.height - r.height;
+  }
+  return sanitize_window_rect(r);
 }
 
 std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local, ScreenPoint origin) {

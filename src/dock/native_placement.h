@@ -104,6 +104,21 @@ struct NativeWindowDrag {
   std::uint8_t source = 0;  ///< 0 the bar, 1 the window's only tab or its whole group
 };
 
+/// The strips along a borderless window's edges by which it is resized: a direction of
+/// north (1), south (2), west (4) and east (8) bits, four corners of two legs each, then
+/// the four sides, with the window's own controls cut out of them.
+struct ResizePiece {
+  ScreenRect rect;
+  std::uint8_t dir = 0;
+  friend bool operator==(const ResizePiece&, const ResizePiece&) = default;
+};
+inline constexpr std::uint8_t kResizeNorth = 1, kResizeSouth = 2, kResizeWest = 4, kResizeEast = 8;
+std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& window, const std::vector<ScreenRect>& controls);
+
+/// The window's rectangle after its `dir` edges followed the pointer by `delta`, no
+/// smaller than the native minimum; the opposite edges stay.
+DockRect resized_rect(const DockRect& start, std::uint8_t dir, ScreenPoint delta);
+
 /// A pointer move in the window's own coordinates: the content position it asks for.
 /// Gives none when the pointer is not known or the target is unchanged.
 std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local_pointer, ScreenPoint content_origin);

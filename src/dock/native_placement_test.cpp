@@ -1,5 +1,6 @@
 #include "dock/native_placement.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,27 @@ TEST(NativePlacement, WindowDragMove) {
   EXPECT_FALSE(window_drag_move(d, {30, 5}, {150, 120})) << "the same target";
   EXPECT_FALSE(window_drag_move(d, {NaN, 5}, {150, 120}));
   EXPECT_EQ(d.target, (ScreenPoint{150, 120}));
+}
+
+TEST(NativePlacement, ResizeEdges) {
+  const ScreenRect w{0, 0, 300, 200};
+  const auto plain = resize_edge_pieces(w, {});
+  ASSERT_EQ(plain.size(), 12u);
+  EXPECT_EQ(plain[8], (ResizePiece{{16, 0, 284, 6}, kResizeNorth}));
+  // The close button cuts its part out of the top edge and the north-east corner.
+  const ScreenRect close{275, 0, 293, 18};
+  const auto cut = resize_edge_pieces(w, {close});
+  for (const ResizePiece& p : cut) {
+    const bool overlaps = p.rect.min_x < close.max_x && p.rect.max_x > close.min_x && p.rect.min_y < close.max_y &&
+                          p.rect.max_y > close.min_y;
+    EXPECT_FALSE(overlaps) << p.rect.min_x << "," << p.rect.min_y;
+  }
+  EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const ResizePiece& p) {
+    return p.dir == kResizeNorth && p.rect == ScreenRect{16, 0, 275, 6};
+  }));
+  // Resizing keeps the opposite edges and the least size.
+  EXPECT_EQ(resized_rect({100, 100, 300, 200}, kResizeSouth | kResizeEast, {50, 20}), (DockRect{100, 100, 350, 220}));
+  EXPECT_EQ(resized_rect({100, 100, 300, 200}, kResizeNorth | kResizeWest, {250, 10}), (DockRect{240, 110, 160, 190}));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
 
 
 
-def test_tabs_join_the_window_escape_and_minimise(program):
+def test_tabs_join_the_window_escape_minimise_and_resize(program):
     d = Desktop(program)
     try:
         main = d.window()
@@ -143,9 +143,15 @@ def test_tabs_join_the_window_escape_and_minimise(program):
         expanded = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": False}}})
         assert expanded["ok"], expanded
         wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 300) or None)
+
+        # Without a frame of the window manager, its own edges resize it.
+        corner = (x + 320 - 3, y + 300 - 3)
+        press_drag([corner] + [(corner[0] + 10 * i, corner[1] + 8 * i) for i in range(1, 7)])
+        wait_until("the window resized", lambda: geometry(window) == (x, y, 380, 348) or None)
         quit_program(d)
         [floating] = stored_layout(d)["floating"]
-        assert floating["native"] == [float(x), float(y), 320.0, 300.0], floating
+        assert floating["native"] == [float(x), float(y), 380.0, 348.0], floating
+        assert floating["rect"][2:] == [380.0, 348.0], floating
     finally:
         d.cleanup()
 
@@ -168,4 +174,4 @@ def tree_panels(node):
 
 
 if __name__ == "__main__":
-    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_and_minimise])
+    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_minimise_and_resize])

@@ -38,6 +38,8 @@ struct NativeDockHost::Window {
   std::vector<unsigned> chars;
   std::vector<std::pair<int, bool>> keys;
   std::vector<std::string> dropped;
+  GLFWcursor* cursor = nullptr;
+  int cursor_shape = 0;
   int mods = 0;
   bool had_input = false;
 };
@@ -343,6 +345,18 @@ void NativeDockHost::begin_body(Window& w) {
 
 void NativeDockHost::end_body(Window& w) {
   ImGui::End();
+  // The toolkit's cursor for this window, as far as the window system has one.
+  const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
+  if (wanted != w.cursor_shape) {
+    w.cursor_shape = wanted;
+    int shape = GLFW_ARROW_CURSOR;
+    if (wanted == ImGuiMouseCursor_ResizeNS) shape = GLFW_VRESIZE_CURSOR;
+    else if (wanted == ImGuiMouseCursor_ResizeEW) shape = GLFW_HRESIZE_CURSOR;
+    else if (wanted == ImGuiMouseCursor_ResizeNESW || wanted == ImGuiMouseCursor_ResizeNWSE) shape = GLFW_CROSSHAIR_CURSOR;
+    if (w.cursor) glfwDestroyCursor(w.cursor);
+    w.cursor = shape == GLFW_ARROW_CURSOR ? nullptr : glfwCreateStandardCursor(shape);
+    glfwSetCursor(w.glfw, w.cursor);
+  }
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
   ImGui::SetCurrentContext(main_context_);
@@ -372,6 +386,7 @@ void NativeDockHost::end_frame() {
     ImGuiContext* current = ImGui::GetCurrentContext();
     ImGui::DestroyContext(it->second->context);
     ImGui::SetCurrentContext(current);
+    if (it->second->cursor) glfwDestroyCursor(it->second->cursor);
     glfwDestroyWindow(it->second->glfw);
     glfwMakeContextCurrent(main_);
     it = windows_.erase(it);
@@ -447,10 +462,12 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
   if (!focused && active) glfwPostEmptyEvent();
 
-  // A window drag of a window that is no longer native ends.
-  if (st.window_drag && !std::any_of(model.floating.begin(), model.floating.end(),
-                                     [&](const dock::DockWindow& w) { return w.id == st.window_drag->window; }))
-    st.window_drag.reset();
+  // A window drag or resize of a window that is no longer native ends.
+  const auto gone = [&](std::uint64_t id) {
+    return !std::any_of(model.floating.begin(), model.floating.end(), [&](const dock::DockWindow& w) { return w.id == id; });
+  };
+  if (st.window_drag && gone(st.window_drag->window)) st.window_drag.reset();
+  if (st.resize && gone(st.resize->window)) st.resize.reset();
 
   out.main_escape = host.take_main_escape();
   if (out.main_escape && st.window_drag) st.escape = true;
@@ -472,7 +489,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     out.native_ids.insert(w.id);
     const bool movable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).movable; });
     const bool closable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).closable; });
-    const bool dragging_self = st.window_drag && st.window_drag->window == w.id;
+    const bool dragging_self = (st.window_drag && st.window_drag->window == w.id) || (st.resize && st.resize->window == w.id);
 
     dock::PlacementFrame pf;
     pf.now = now;
@@ -511,6 +528,48 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     host.begin_body(*nw);
     const ImGuiIO& io = ImGui::GetIO();
     const bool interactive = !options.input_blocked;
+    // Edges first: where they overlap the bar or a tab, they take the pointer.
+    const ImVec2 window_size = io.DisplaySize;
+    if (interactive && movable && content) {
+      std::vector<ScreenRect> controls;
+      if (closable) controls.push_back({window_size.x - 25, 0, window_size.x - 7, kBarHeight});
+      const auto pieces = dock::resize_edge_pieces({0, 0, window_size.x, window_size.y}, controls);
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const dock::ResizePiece& piece = pieces[i];
+        ImGui::SetCursorScreenPos(ImVec2(piece.rect.min_x, piece.rect.min_y));
+        ImGui::InvisibleButton(("native-edge" + std::to_string(i)).c_str(),
+                               ImVec2(piece.rect.width(), piece.rect.height()));
+        const bool ns = piece.dir == dock::kResizeNorth || piece.dir == dock::kResizeSouth;
+        const bool ew = piece.dir == dock::kResizeWest || piece.dir == dock::kResizeEast;
+        const bool nwse = piece.dir == (dock::kResizeNorth | dock::kResizeWest) ||
+                          piece.dir == (dock::kResizeSouth | dock::kResizeEast);
+        if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+          ImGui::SetMouseCursor(ns ? ImGuiMouseCursor_ResizeNS
+                                   : ew ? ImGuiMouseCursor_ResizeEW
+                                        : nwse ? ImGuiMouseCursor_ResizeNWSE : ImGuiMouseCursor_ResizeNESW);
+        if (ImGui::IsItemActive() && !st.resize && !st.window_drag && !frame.drag) {
+          const auto [local, now_origin] = host.pointer_now(*nw);
+          st.resize = NativeDockState::Resize{w.id, piece.dir, {local.x + now_origin.x, local.y + now_origin.y}, *content};
+        }
+      }
+    }
+    if (st.resize && st.resize->window == w.id) {
+      const auto [local, now_origin] = host.pointer_now(*nw);
+      const DockRect r = dock::resized_rect(
+          st.resize->start, st.resize->dir,
+          {local.x + now_origin.x - st.resize->start_pointer.x, local.y + now_origin.y - st.resize->start_pointer.y});
+      if (!(r == p.target)) {
+        host.send(*nw, {dock::WindowCommand::Kind::InnerSize, r.width, r.height});
+        host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, r.x - deco.x, r.y - deco.y});
+        p.target = r;
+      }
+      if (!io.MouseDown[0]) {
+        // Let go: the placement settles on what the window system made of it.
+        p.placing = true;
+        p.deadline = now + dock::kNativeSettleTime;
+        st.resize.reset();
+      }
+    }
     std::vector<dock::DockChange> bar_changes;
     const bool bar_drag = native_bar(w, window_panels, style, panels, movable, closable, interactive, bar_changes);
     out.changes.insert(out.changes.end(), bar_changes.begin(), bar_changes.end());
@@ -599,7 +658,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     host.end_body(*nw);
 
-    const bool dragging_now = st.window_drag && st.window_drag->window == w.id;
+    const bool dragging_now = (st.window_drag && st.window_drag->window == w.id) || (st.resize && st.resize->window == w.id);
     pf.dragging_self = dragging_now;
     const std::optional<DockRect> reported = host.content_rect(*nw);
     commands.clear();

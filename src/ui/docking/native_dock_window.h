@@ -91,6 +91,14 @@ struct NativeDockState {
   std::optional<dock::ScreenRect> preview;
   std::optional<std::pair<dock::ScreenPoint, std::string>> ghost;
   double last_focused = -1;  ///< when the program last had focus, seconds
+  /// A window resized by one of its edges: which, and where pointer and window began.
+  struct Resize {
+    std::uint64_t window = 0;
+    std::uint8_t dir = 0;
+    dock::ScreenPoint start_pointer;  ///< on the screen
+    dock::DockRect start;
+  };
+  std::optional<Resize> resize;
 };
 
 /// The part of the main window's coordinates a native window covers, and the drop
