@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "dock/dock_transaction.h"
 #include "dock/drop_target.h"
@@ -332,6 +333,7 @@ void NativeDockHost::begin_body(Window& w) {
   io.KeyAlt = w.mods & GLFW_MOD_ALT, io.KeySuper = w.mods & GLFW_MOD_SUPER;
   for (unsigned c : w.chars) io.AddInputCharacter(c);
   w.chars.clear();
+  if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
@@ -409,6 +411,15 @@ std::optional<Panel> first_active(const dock::DockNode& n, int depth = 0) {
 
 bool all(const std::vector<Panel>& ps, const std::function<bool(Panel)>& f) { return std::all_of(ps.begin(), ps.end(), f); }
 
+// Outlines the close button's hit area, for checking where the bar takes clicks.
+bool debug_close_outlines() {
+  static const bool on = [] {
+    const char* v = std::getenv("VELDER_DOCK_DEBUG_CLOSE");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
 ImU32 col(dock::DockColor c) {
   if (c.a == 0) return 0;
   const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
@@ -437,6 +448,8 @@ bool native_bar(const dock::DockWindow& w, const std::vector<Panel>& panels, con
     // A primary click only: InvisibleButton answers the left button by default.
     if (ImGui::InvisibleButton("native-close", ImVec2(18, std::max(bar_h, 1.0f))))
       out.push_back(dock::change::CloseWindow{panels.front()});
+    if (debug_close_outlines())
+      draw->AddRect(ImVec2(x1 - 25, y0), ImVec2(x1 - 7, y0 + kBarHeight), IM_COL32(255, 0, 0, 255));
   }
   const float grip_w = std::max(1.0f, (closable ? x1 - 25 : x1) - x0);
   ImGui::SetCursorScreenPos(ImVec2(x0, y0));
