@@ -148,10 +148,22 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         corner = (x + 320 - 3, y + 300 - 3)
         press_drag([corner] + [(corner[0] + 10 * i, corner[1] + 8 * i) for i in range(1, 7)])
         wait_until("the window resized", lambda: geometry(window) == (x, y, 380, 348) or None)
+
+        # One of its two tabs dragged out past the main window opens a window of its own there.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        end = (1540, 500)
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
+                              for i in range(1, 9)])
+        torn = wait_until("the torn-out tab's window", lambda: panel_window("Layers"))
+        assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
+        tx, ty, _, _ = geometry(torn)
+        assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, geometry(torn)
         quit_program(d)
-        [floating] = stored_layout(d)["floating"]
-        assert floating["native"] == [float(x), float(y), 380.0, 348.0], floating
-        assert floating["rect"][2:] == [380.0, 348.0], floating
+        first, second = stored_layout(d)["floating"]
+        assert first["native"] == [float(x), float(y), 380.0, 348.0], first
+        assert first["rect"][2:] == [380.0, 348.0], first
+        assert second["native"][:2] == [float(tx), float(ty)], second
     finally:
         d.cleanup()
 
