@@ -181,6 +181,31 @@ DockRect resized_rect(const DockRect& s, std::uint8_t dir, ScreenPoint d) {
   return sanitize_window_rect(r);
 }
 
+void update_native_order(NativeOrder& order, const std::vector<std::uint64_t>& shown, bool main_forward,
+                         const std::vector<std::uint64_t>& focused) {
+  std::erase_if(order, [&](const std::optional<std::uint64_t>& e) {
+    return e && std::find(shown.begin(), shown.end(), *e) == shown.end();
+  });
+  const bool had_main = std::find(order.begin(), order.end(), std::nullopt) != order.end();
+  if (main_forward || !had_main) {
+    std::erase(order, std::nullopt);
+    if (had_main) order.insert(order.begin(), std::nullopt);
+    else order.push_back(std::nullopt);
+  }
+  for (std::uint64_t id : shown) {
+    const auto at = std::find(order.begin(), order.end(), std::optional(id));
+    const bool is_focused = std::find(focused.begin(), focused.end(), id) != focused.end();
+    if (at != order.end() && !is_focused) continue;
+    if (at != order.end()) order.erase(at);
+    order.insert(order.begin(), id);
+  }
+}
+
+std::size_t order_rank(const NativeOrder& order, std::uint64_t window) {
+  const auto at = std::find(order.begin(), order.end(), std::optional(window));
+  return at == order.end() ? 0 : std::size_t(at - order.begin()) + 1;
+}
+
 std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local, ScreenPoint origin) {
   if (!std::isfinite(local.x) || !std::isfinite(local.y)) return std::nullopt;
   const ScreenPoint next{local.x - d.grab.x + origin.x, local.y - d.grab.y + origin.y};

@@ -119,6 +119,18 @@ std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& window, const std:
 /// smaller than the native minimum; the opposite edges stay.
 DockRect resized_rect(const DockRect& start, std::uint8_t dir, ScreenPoint delta);
 
+/// The stacking order of the program's windows, front first: the main window (no id) and
+/// the panel windows, each at most once.
+using NativeOrder = std::vector<std::optional<std::uint64_t>>;
+
+/// This frame's order: windows no longer shown leave it, the main window comes to the
+/// front when it was clicked or gained focus, and a focused or new panel window too.
+void update_native_order(NativeOrder& order, const std::vector<std::uint64_t>& shown, bool main_forward,
+                         const std::vector<std::uint64_t>& focused);
+
+/// Where a window lies in the order, front 0; windows without an entry come first.
+std::size_t order_rank(const NativeOrder& order, std::uint64_t window);
+
 /// A pointer move in the window's own coordinates: the content position it asks for.
 /// Gives none when the pointer is not known or the target is unchanged.
 std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local_pointer, ScreenPoint content_origin);

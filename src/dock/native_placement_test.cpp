@@ -135,6 +135,20 @@ TEST(NativePlacement, WindowDragMove) {
   EXPECT_EQ(d.target, (ScreenPoint{150, 120}));
 }
 
+TEST(NativePlacement, StackingOrder) {
+  NativeOrder order;
+  update_native_order(order, {1, 2}, false, {});
+  EXPECT_EQ(order, (NativeOrder{2, 1, std::nullopt}));  // new windows in front of the main one
+  update_native_order(order, {1, 2}, false, {1});
+  EXPECT_EQ(order, (NativeOrder{1, 2, std::nullopt}));
+  update_native_order(order, {1, 2}, true, {});
+  EXPECT_EQ(order, (NativeOrder{std::nullopt, 1, 2}));
+  update_native_order(order, {2}, false, {});
+  EXPECT_EQ(order, (NativeOrder{std::nullopt, 2}));
+  EXPECT_EQ(order_rank(order, 2), 2u);
+  EXPECT_EQ(order_rank(order, 9), 0u);
+}
+
 TEST(NativePlacement, ResizeEdges) {
   const ScreenRect w{0, 0, 300, 200};
   const auto plain = resize_edge_pieces(w, {});

@@ -486,6 +486,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   if (out.main_escape && st.window_drag) st.escape = true;
   std::set<std::uint64_t> placed;
   std::map<std::uint64_t, int> repeats;
+  std::vector<std::pair<std::uint64_t, bool>> focused_windows;
   for (std::size_t index = 0; index < model.floating.size(); ++index) {
     const dock::DockWindow& w = model.floating[index];
     const auto window_panels = dock::tree_panels(w.root);
@@ -532,6 +533,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     }
     for (const auto& c : commands) host.send(*nw, c);
     host.set_on_top(*nw, !options.input_blocked && active);
+    if (host.focused(*nw)) focused_windows.emplace_back(w.id, true);
 
     const ScreenPoint deco = host.decoration(*nw);
     const std::optional<DockRect> content = host.content_rect(*nw);
@@ -691,7 +693,19 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     auto changes = dock::native_window_changes(w, p, origin, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
-  std::reverse(out.covers.begin(), out.covers.end());  // the window opened last lies in front
+  // The covers front first, as the windows were last raised by focus.
+  const bool main_focused = host.main_focused();
+  const bool main_forward = ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
+                            (main_focused && !st.main_was_focused);
+  st.main_was_focused = main_focused;
+  std::vector<std::uint64_t> shown_ids, focused_ids;
+  for (const NativeCover& c : out.covers) shown_ids.push_back(c.window);
+  for (const auto& [key, window] : focused_windows) focused_ids.push_back(key);
+  dock::update_native_order(st.order, shown_ids, main_forward, focused_ids);
+  std::reverse(out.covers.begin(), out.covers.end());  // without a rank, the window opened last lies in front
+  std::stable_sort(out.covers.begin(), out.covers.end(), [&](const NativeCover& a, const NativeCover& b) {
+    return dock::order_rank(st.order, a.window) < dock::order_rank(st.order, b.window);
+  });
   for (auto it = st.placements.begin(); it != st.placements.end();)
     it = placed.contains(it->first) ? std::next(it) : st.placements.erase(it);
   host.end_frame();

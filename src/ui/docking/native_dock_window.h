@@ -99,6 +99,8 @@ struct NativeDockState {
     dock::DockRect start;
   };
   std::optional<Resize> resize;
+  dock::NativeOrder order;
+  bool main_was_focused = false;
 };
 
 /// The part of the main window's coordinates a native window covers, and the drop
