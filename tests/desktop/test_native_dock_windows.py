@@ -33,6 +33,13 @@ def panel_window(title):
     return ids[0] if ids else None
 
 
+def panel_windows():
+    """The visible windows of floating panel groups."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "quodra-panel"], capture_output=True,
+                       text=True)
+    return r.stdout.split()
+
+
 def geometry(window):
     out = xdotool("getwindowgeometry", "--shell", window)
     values = dict(line.split("=", 1) for line in out.split())
@@ -128,6 +135,18 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
                               for i in range(1, 9)])
         wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
 
+        # Escape during a drag of one of its tabs leaves everything where it was.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        press_drag([start] + [(start[0] + 30 * i, start[1] + 20 * i) for i in range(1, 6)], release=False)
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        xdotool("mousemove", start[0] + 200, start[1] + 150)
+        time.sleep(0.3)
+        xdotool("mouseup", 1)
+        time.sleep(0.5)
+        assert dock_state(d) == [["properties", "layers"]] and len(panel_windows()) == 1, dock_state(d)
+
         # Escape during a bar drag puts the window back where the drag began.
         press_drag([(x + 60, y + 8)] + [(x + 60 + 20 * i, y + 8 + 10 * i) for i in range(1, 6)], release=False)
         wait_until("the window following the pointer", lambda: geometry(window)[0] > x + 50 or None)
@@ -155,7 +174,8 @@ def test_tabs_join_the_window_escape_minimise_and_resize(program):
         end = (1540, 500)
         press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
                               for i in range(1, 9)])
-        torn = wait_until("the torn-out tab's window", lambda: panel_window("Layers"))
+        wait_until("the torn-out tab's window", lambda: len(panel_windows()) == 2 or None)
+        torn = [w for w in panel_windows() if w != window][0]
         assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
         tx, ty, _, _ = geometry(torn)
         assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, geometry(torn)

@@ -431,6 +431,8 @@ void Frame::run_tab_drag() {
   if (!state.drag) return;
   if (!dock::dock_contains_panel(model, state.drag->panel) || escape) {
     cancel_interaction(state);
+    // A tab held in a panel window lets go there too, or it would start the drag again.
+    if (state.native) state.native->release_held = true;
     return;
   }
   // Over a window of its own only that window's groups take the drop.
@@ -542,6 +544,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   const auto fail = [&](std::uint8_t status) {
     end_dock_interactions(state);
     out.status = status;
+    // Nothing is shown: the panels' own windows close with the rest.
+    if (NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr) host->end_frame();
   };
   if (!panels.host) return fail(kBadInput);
   if (auto e = dock::validate_dock_model(model); e != dock::DockError::None) return fail(dock::code_of(e));

@@ -542,6 +542,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
 
     host.begin_body(*nw);
     const ImGuiIO& io = ImGui::GetIO();
+    if (st.release_held) ImGui::ClearActiveID();
     const bool interactive = !options.input_blocked;
     // Edges first: where they overlap the bar or a tab, they take the pointer.
     const ImVec2 window_size = io.DisplaySize;
@@ -693,6 +694,7 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     auto changes = dock::native_window_changes(w, p, origin, monitors, report, rules);
     out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
   }
+  st.release_held = false;
   // The covers front first, as the windows were last raised by focus.
   const bool main_focused = host.main_focused();
   const bool main_forward = ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||

@@ -101,6 +101,7 @@ struct NativeDockState {
   std::optional<Resize> resize;
   dock::NativeOrder order;
   bool main_was_focused = false;
+  bool release_held = false;  ///< a cancelled drag: the windows let go of what they hold
 };
 
 /// The part of the main window's coordinates a native window covers, and the drop
