@@ -131,11 +131,11 @@ NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlace
   return out;
 }
 
-std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& w, const std::vector<ScreenRect>& controls) {
+std::vector<ResizeStrip> resize_strips(const ScreenRect& w, const std::vector<ScreenRect>& controls) {
   constexpr float t = 6, leg = 16;
   const float x0 = w.min_x, y0 = w.min_y, x1 = w.max_x, y1 = w.max_y;
   constexpr std::uint8_t N = kResizeNorth, S = kResizeSouth, W = kResizeWest, E = kResizeEast;
-  std::vector<ResizePiece> pieces{
+  std::vector<ResizeStrip> strips{
       {{x0, y0, x0 + leg, y0 + t}, N | W},     {{x0, y0, x0 + t, y0 + leg}, N | W},
       {{x1 - leg, y0, x1, y0 + t}, N | E},     {{x1 - t, y0, x1, y0 + leg}, N | E},
       {{x0, y1 - t, x0 + leg, y1}, S | W},     {{x0, y1 - leg, x0 + t, y1}, S | W},
@@ -144,8 +144,8 @@ std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& w, const std::vect
       {{x0, y0 + leg, x0 + t, y1 - leg}, W},   {{x1 - t, y0 + leg, x1, y1 - leg}, E},
   };
   for (const ScreenRect& c : controls) {
-    std::vector<ResizePiece> next;
-    for (const ResizePiece& p : pieces) {
+    std::vector<ResizeStrip> next;
+    for (const ResizeStrip& p : strips) {
       const ScreenRect i{std::max(p.rect.min_x, c.min_x), std::max(p.rect.min_y, c.min_y),
                          std::min(p.rect.max_x, c.max_x), std::min(p.rect.max_y, c.max_y)};
       if (!(i.width() > 0 && i.height() > 0)) {
@@ -159,10 +159,10 @@ std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& w, const std::vect
       for (const ScreenRect& r : parts)
         if (r.width() > 0 && r.height() > 0) next.push_back({r, p.dir});
     }
-    pieces = std::move(next);
+    strips = std::move(next);
   }
-  std::erase_if(pieces, [](const ResizePiece& p) { return !(p.rect.width() > 0 && p.rect.height() > 0); });
-  return pieces;
+  std::erase_if(strips, [](const ResizeStrip& p) { return !(p.rect.width() > 0 && p.rect.height() > 0); });
+  return strips;
 }
 
 DockRect resized_rect(const DockRect& s, std::uint8_t dir, ScreenPoint d) {

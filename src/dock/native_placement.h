@@ -107,13 +107,13 @@ struct NativeWindowDrag {
 /// The strips along a borderless window's edges by which it is resized: a direction of
 /// north (1), south (2), west (4) and east (8) bits, four corners of two legs each, then
 /// the four sides, with the window's own controls cut out of them.
-struct ResizePiece {
+struct ResizeStrip {
   ScreenRect rect;
   std::uint8_t dir = 0;
-  friend bool operator==(const ResizePiece&, const ResizePiece&) = default;
+  friend bool operator==(const ResizeStrip&, const ResizeStrip&) = default;
 };
 inline constexpr std::uint8_t kResizeNorth = 1, kResizeSouth = 2, kResizeWest = 4, kResizeEast = 8;
-std::vector<ResizePiece> resize_edge_pieces(const ScreenRect& window, const std::vector<ScreenRect>& controls);
+std::vector<ResizeStrip> resize_strips(const ScreenRect& window, const std::vector<ScreenRect>& controls);
 
 /// The window's rectangle after its `dir` edges followed the pointer by `delta`, no
 /// smaller than the native minimum; the opposite edges stay.

@@ -151,18 +151,18 @@ TEST(NativePlacement, StackingOrder) {
 
 TEST(NativePlacement, ResizeEdges) {
   const ScreenRect w{0, 0, 300, 200};
-  const auto plain = resize_edge_pieces(w, {});
+  const auto plain = resize_strips(w, {});
   ASSERT_EQ(plain.size(), 12u);
-  EXPECT_EQ(plain[8], (ResizePiece{{16, 0, 284, 6}, kResizeNorth}));
+  EXPECT_EQ(plain[8], (ResizeStrip{{16, 0, 284, 6}, kResizeNorth}));
   // The close button cuts its part out of the top edge and the north-east corner.
   const ScreenRect close{275, 0, 293, 18};
-  const auto cut = resize_edge_pieces(w, {close});
-  for (const ResizePiece& p : cut) {
+  const auto cut = resize_strips(w, {close});
+  for (const ResizeStrip& p : cut) {
     const bool overlaps = p.rect.min_x < close.max_x && p.rect.max_x > close.min_x && p.rect.min_y < close.max_y &&
                           p.rect.max_y > close.min_y;
     EXPECT_FALSE(overlaps) << p.rect.min_x << "," << p.rect.min_y;
   }
-  EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const ResizePiece& p) {
+  EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const ResizeStrip& p) {
     return p.dir == kResizeNorth && p.rect == ScreenRect{16, 0, 275, 6};
   }));
   // Resizing keeps the opposite edges and the least size.

@@ -549,23 +549,23 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
     if (interactive && movable && content) {
       std::vector<ScreenRect> controls;
       if (closable) controls.push_back({window_size.x - 25, 0, window_size.x - 7, kBarHeight});
-      const auto pieces = dock::resize_edge_pieces({0, 0, window_size.x, window_size.y}, controls);
-      for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const dock::ResizePiece& piece = pieces[i];
-        ImGui::SetCursorScreenPos(ImVec2(piece.rect.min_x, piece.rect.min_y));
+      const auto strips = dock::resize_strips({0, 0, window_size.x, window_size.y}, controls);
+      for (std::size_t i = 0; i < strips.size(); ++i) {
+        const dock::ResizeStrip& strip = strips[i];
+        ImGui::SetCursorScreenPos(ImVec2(strip.rect.min_x, strip.rect.min_y));
         ImGui::InvisibleButton(("native-edge" + std::to_string(i)).c_str(),
-                               ImVec2(piece.rect.width(), piece.rect.height()));
-        const bool ns = piece.dir == dock::kResizeNorth || piece.dir == dock::kResizeSouth;
-        const bool ew = piece.dir == dock::kResizeWest || piece.dir == dock::kResizeEast;
-        const bool nwse = piece.dir == (dock::kResizeNorth | dock::kResizeWest) ||
-                          piece.dir == (dock::kResizeSouth | dock::kResizeEast);
+                               ImVec2(strip.rect.width(), strip.rect.height()));
+        const bool ns = strip.dir == dock::kResizeNorth || strip.dir == dock::kResizeSouth;
+        const bool ew = strip.dir == dock::kResizeWest || strip.dir == dock::kResizeEast;
+        const bool nwse = strip.dir == (dock::kResizeNorth | dock::kResizeWest) ||
+                          strip.dir == (dock::kResizeSouth | dock::kResizeEast);
         if (ImGui::IsItemHovered() || ImGui::IsItemActive())
           ImGui::SetMouseCursor(ns ? ImGuiMouseCursor_ResizeNS
                                    : ew ? ImGuiMouseCursor_ResizeEW
                                         : nwse ? ImGuiMouseCursor_ResizeNWSE : ImGuiMouseCursor_ResizeNESW);
         if (ImGui::IsItemActive() && !st.resize && !st.window_drag && !frame.drag) {
           const auto [local, now_origin] = host.pointer_now(*nw);
-          st.resize = NativeDockState::Resize{w.id, piece.dir, {local.x + now_origin.x, local.y + now_origin.y}, *content};
+          st.resize = NativeDockState::Resize{w.id, strip.dir, {local.x + now_origin.x, local.y + now_origin.y}, *content};
         }
       }
     }
