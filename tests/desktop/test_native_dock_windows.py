@@ -91,6 +91,12 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
         xdotool("mouseup", 1)
         moved = wait_until("the window moved", lambda: (lambda g: g if (g[0], g[1]) == (x + 96, y + 48) else None)(
             geometry(window)))
+
+        # With the panel's window focused, a typed command still reaches the command line.
+        xdotool("windowfocus", "--sync", window)
+        xdotool("type", "--delay", "20", "circ")
+        wait_until("the typed word on the command line",
+                   lambda: d.call("cmdline.state")["result"].get("buffer") == "circ" or None)
         quit_program(d)
         layout = stored_layout(d)
         [floating] = layout["floating"]

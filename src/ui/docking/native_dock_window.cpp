@@ -39,6 +39,7 @@ struct NativeDockHost::Window {
   std::vector<unsigned> chars;
   std::vector<std::pair<int, bool>> keys;
   std::vector<std::string> dropped;
+  bool takes_keys = false;  // a widget of the window holds the keyboard
   GLFWcursor* cursor = nullptr;
   int cursor_shape = 0;
   int mods = 0;
@@ -48,6 +49,14 @@ struct NativeDockHost::Window {
 namespace {
 
 constexpr const char* kBodyWindow = "##qz_float_native";
+
+// The main window's own key and character handlers: a panel window hands them the keys
+// that none of its widgets takes, so that the program's shortcuts and the command line
+// work while a panel window has the focus.
+GLFWwindow* g_main_window = nullptr;
+GLFWkeyfun g_main_keys = nullptr;
+GLFWcharfun g_main_chars = nullptr;
+bool g_main_escape = false;
 constexpr float kBarHeight = dock::kNativeBarHeight;
 
 NativeDockHost::Window* of(GLFWwindow* g) { return static_cast<NativeDockHost::Window*>(glfwGetWindowUserPointer(g)); }
@@ -73,15 +82,20 @@ void install_callbacks(GLFWwindow* g) {
     auto* n = of(w);
     n->wheel_x += float(x), n->wheel_y += float(y), n->had_input = true;
   });
-  glfwSetKeyCallback(g, [](GLFWwindow* w, int key, int, int action, int mods) {
+  glfwSetKeyCallback(g, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
     auto* n = of(w);
     if (action != GLFW_REPEAT) n->keys.emplace_back(key, action == GLFW_PRESS);
     else n->keys.emplace_back(key, true);
     n->mods = mods, n->had_input = true;
+    // Escape stays with the window: it cancels the window's own drags.
+    if (!n->takes_keys && key != GLFW_KEY_ESCAPE && g_main_keys && g_main_window)
+      g_main_keys(g_main_window, key, scancode, action, mods);
   });
   glfwSetCharCallback(g, [](GLFWwindow* w, unsigned c) {
-    of(w)->chars.push_back(c);
-    of(w)->had_input = true;
+    auto* n = of(w);
+    n->chars.push_back(c);
+    n->had_input = true;
+    if (!n->takes_keys && g_main_chars && g_main_window) g_main_chars(g_main_window, c);
   });
   glfwSetWindowCloseCallback(g, [](GLFWwindow* w) {
     // The dock decides: the window goes when the model closes it.
@@ -127,14 +141,12 @@ NativeDockHost* NativeDockHost::running() {
   return host.get();
 }
 
-namespace {
-// Escape pressed in the main window since the pass last looked: a press and its release
-// can both arrive before the toolkit's next frame, which then never sees the key down.
-GLFWkeyfun g_main_keys = nullptr;
-bool g_main_escape = false;
-}  // namespace
-
 NativeDockHost::NativeDockHost(GLFWwindow* main) : main_(main), main_context_(ImGui::GetCurrentContext()) {
+  g_main_window = main;
+  g_main_chars = glfwSetCharCallback(main, nullptr);
+  glfwSetCharCallback(main, g_main_chars);
+  // Escape pressed in the main window since the pass last looked: a press and its release
+  // can both arrive before the toolkit's next frame, which then never sees the key down.
   g_main_keys = glfwSetKeyCallback(main, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
     if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) g_main_escape = true;
     if (g_main_keys) g_main_keys(w, key, scancode, action, mods);
@@ -145,6 +157,7 @@ bool NativeDockHost::take_main_escape() { return std::exchange(g_main_escape, fa
 
 NativeDockHost::~NativeDockHost() {
   glfwSetKeyCallback(main_, g_main_keys);
+  g_main_window = nullptr;
   for (auto& [key, w] : windows_) {
     ImGui::DestroyContext(w->context);
     glfwDestroyWindow(w->glfw);
@@ -359,6 +372,7 @@ void NativeDockHost::end_body(Window& w) {
     w.cursor = shape == GLFW_ARROW_CURSOR ? nullptr : glfwCreateStandardCursor(shape);
     glfwSetCursor(w.glfw, w.cursor);
   }
+  w.takes_keys = ImGui::GetIO().WantTextInput || GImGui->ActiveId != 0;
   ImGui::Render();
   ImDrawData* data = ImGui::GetDrawData();
   ImGui::SetCurrentContext(main_context_);
