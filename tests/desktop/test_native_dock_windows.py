@@ -94,6 +94,7 @@ def test_a_floated_group_lives_in_a_window_of_its_own(program):
 
         # With the panel's window focused, a typed command still reaches the command line.
         xdotool("windowfocus", "--sync", window)
+        time.sleep(0.3)  # the main window's focus loss is handled before the keys arrive
         xdotool("type", "--delay", "20", "circ")
         wait_until("the typed word on the command line",
                    lambda: d.call("cmdline.state")["result"].get("buffer") == "circ" or None)

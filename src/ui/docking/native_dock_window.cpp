@@ -486,6 +486,12 @@ void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameSta
   bool focused = host.main_focused();
   focused = focused || host.any_focused();
   if (focused) st.last_focused = now;
+  // Losing the focus ends the program's own moves of its windows where they are.
+  if (st.was_focused && !focused) {
+    st.window_drag.reset();
+    st.resize.reset();
+  }
+  st.was_focused = focused;
   const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
   if (!focused && active) glfwPostEmptyEvent();
 

@@ -101,6 +101,7 @@ struct NativeDockState {
   std::optional<Resize> resize;
   dock::NativeOrder order;
   bool main_was_focused = false;
+  bool was_focused = false;  ///< the program had the focus last frame
   bool release_held = false;  ///< a cancelled drag: the windows let go of what they hold
 };
 
