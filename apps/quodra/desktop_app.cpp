@@ -31,6 +31,7 @@
 #include "spacemouse.h"
 #include "update_panel.h"
 #include "ui/control/screenshot_files.h"
+#include "ui/docking/native_dock_window.h"
 #include "ui/settings/desktop_settings.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/assistant_start.h"
@@ -619,6 +620,7 @@ LoopResult run_window_loop(StartupState startup) {
     app.save();
     app.on_exit();
   }
+  ui::NativeDockHost::shut_down();  // the panels' windows share the main window's GL objects
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

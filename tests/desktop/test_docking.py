@@ -55,7 +55,9 @@ def test_arrangement_survives_a_restart(program):
         docking = stored_workspace(d)
         layout = docking["layout"]
         assert "layers" not in tree_panels(layout["root"]), layout
-        assert [w["panels"] for w in layout["floating"]] == [["properties"]], layout["floating"]
+        # A window of its own is kept with its whole tree and its place on the screen.
+        assert [w.get("panels") or tree_panels(w["root"]) for w in layout["floating"]] == [["properties"]], \
+            layout["floating"]
         assert layout["floating"][0]["rect"] == [200.0, 150.0, 320.0, 400.0]
         assert [h[0] for h in docking["hidden"]] == ["layers"], docking["hidden"]
 

@@ -17,6 +17,7 @@
 #include "dock/tab_fit.h"
 #include "ui/docking/dock_columns.h"
 #include "ui/docking/dock_edge_search.h"
+#include "ui/docking/native_dock_window.h"
 
 namespace quodra::ui {
 
@@ -77,9 +78,13 @@ struct Frame {
   std::vector<dock::DropRegion> regions;
   bool interactive = true;
   ScreenPoint pointer{};
+  bool held = false;    // the primary button, in whichever window holds the pointer
+  bool escape = false;  // Escape pressed there
+  ScreenPoint offset{};  // from the toolkit context drawn into to the main window
   ScreenRect bounds;  // floating groups are kept inside
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
+  std::vector<NativeCover> covers;  // the windows of floating groups, front first
 
   dock::DockColor accent() const { return style.further[0]; }
   std::string text(Panel p) const {
@@ -97,6 +102,9 @@ struct Frame {
   }
 
   void queue(DockChange c) { out.changes.push_back(std::move(c)); }
+  ScreenRect shifted(const ScreenRect& r) const {
+    return {r.min_x + offset.x, r.min_y + offset.y, r.max_x + offset.x, r.max_y + offset.y};
+  }
 
   void show_node(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
   void show_split(const TreeRef& tree, const DockNode& node, const ScreenRect& rect, NodePath& path);
@@ -193,7 +201,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     draw->AddText(iv(r.min_x + kTabPadding / 2, r.min_y + (r.height() - ImGui::GetFontSize()) / 2),
                   col(style.further[3]), label.c_str());
     draw->PopClipRect();
-    out.tabs.push_back({p, r, is_active && !minimized});
+    out.tabs.push_back({p, shifted(r), is_active && !minimized});
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
     const bool clicked = button(id, r, &held);
@@ -207,7 +215,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     if (held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
       const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
       const ScreenRect body{rect.min_x, bar.max_y, rect.max_x, rect.max_y};
-      state.drag = TabDrag{p, {press.x, press.y},
+      state.drag = TabDrag{p, {press.x + offset.x, press.y + offset.y},
                            {std::max(body.width(), 200.0f), std::max(body.height(), 150.0f)}};
     }
   }
@@ -217,7 +225,7 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
   button(key + "-drag", grip, &grip_held);
   if (grip_held && !state.drag && ImGui::IsMouseDragging(ImGuiMouseButton_Left, kDragThreshold)) {
     const ImVec2 press = ImGui::GetIO().MouseClickedPos[0];
-    state.drag = TabDrag{tabs[active], {press.x, press.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
+    state.drag = TabDrag{tabs[active], {press.x + offset.x, press.y + offset.y}, {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)},
                          true};
   }
   if (fit.overflow_width > 0 && !fit.hidden.empty()) {
@@ -234,6 +242,9 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
       ImGui::EndPopup();
     }
   }
+  region.rect = shifted(region.rect);
+  if (region.tab_bar) region.tab_bar = shifted(*region.tab_bar);
+  for (auto& [tab, tab_rect] : region.tabs) tab_rect = shifted(tab_rect);
   regions.push_back(std::move(region));
   if (!minimized) show_body(tabs[active], {rect.min_x, bar.max_y, rect.max_x, rect.max_y});
 }
@@ -455,19 +466,22 @@ void Frame::show_floating(std::size_t index, const dock::DockWindow& w) {
 
 void Frame::run_tab_drag() {
   if (!state.drag) return;
-  if (!dock::dock_contains_panel(model, state.drag->panel) ||
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (!dock::dock_contains_panel(model, state.drag->panel) || escape) {
     cancel_interaction(state);
+    // A tab held in a panel window lets go there too, or it would start the drag again.
+    if (state.native) state.native->release_held = true;
     return;
   }
+  // Over a window of its own only that window's groups take the drop.
+  const std::vector<dock::DropRegion> near = covers.empty() ? regions : regions_under(regions, covers, pointer);
   const bool blocked = std::any_of(options.blocked_rects.begin(), options.blocked_rects.end(),
                                    [&](const ScreenRect& r) { return holds(r, pointer); });
-  if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+  if (!held) {
     const TabDrag drag = *state.drag;
     end_dock_interactions(state);
     if (blocked || std::hypot(pointer.x - drag.start.x, pointer.y - drag.start.y) < kDragThreshold) return;
     const dock::EdgeTarget edge =
-        frame_edge_target(model, style, *panels.host, options.locked, bounds, regions, drag, pointer);
+        frame_edge_target(model, style, *panels.host, options.locked, bounds, near, drag, pointer);
     if (edge.answer != dock::EdgeAnswer::None) {
       if (auto c = edge_drop_change(model, edge, drag, *panels.host, options.locked)) {
         queue(std::move(*c));
@@ -475,7 +489,7 @@ void Frame::run_tab_drag() {
       }
       return;
     }
-    if (auto c = tab_drop_change(model, drag, pointer, regions, style, *panels.host, options.locked, &bounds)) {
+    if (auto c = tab_drop_change(model, drag, pointer, near, style, *panels.host, options.locked, &bounds)) {
       if (std::holds_alternative<dock::change::Float>(*c)) out.floated_panel = std::pair{drag.panel, pointer};
       queue(std::move(*c));
       out.changed_panel = drag.panel;
@@ -486,7 +500,7 @@ void Frame::run_tab_drag() {
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   const Panel dragged = state.drag->panel;
   const dock::EdgeTarget edge = blocked ? dock::EdgeTarget{}
-                                        : frame_edge_target(model, style, *panels.host, options.locked, bounds, regions,
+                                        : frame_edge_target(model, style, *panels.host, options.locked, bounds, near,
                                                             *state.drag, pointer);
   if (edge.answer == dock::EdgeAnswer::Edge) {
     out.previewed_panel = dragged;
@@ -494,24 +508,25 @@ void Frame::run_tab_drag() {
     fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()));
   } else if (!blocked && edge.answer == dock::EdgeAnswer::None) {
     const auto [target_style, sides] = dock::target_style_for(style);
-    const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, regions, target_style, sides);
+    const dock::DropTarget t = dock::resolve_drop_target(dragged, pointer, near, target_style, sides);
     // A drop beside a group too small to be halved joins it or takes a size of its own:
     // the preview shows the group it joins, or nothing when the drop would be refused.
     std::optional<ScreenRect> shown = t.preview;
     if (const auto* side = std::get_if<dock::placement::Split>(&t.placement);
         t.kind == dock::DropKind::Preview && side && side->zone != dock::DockZone::Center) {
-      const auto c = tab_drop_change(model, *state.drag, pointer, regions, style, *panels.host, options.locked, &bounds);
+      const auto c = tab_drop_change(model, *state.drag, pointer, near, style, *panels.host, options.locked, &bounds);
       const auto* move = c ? std::get_if<dock::change::Move>(&*c) : nullptr;
       const auto* centre = move ? std::get_if<dock::placement::Split>(&move->placement) : nullptr;
       if (!c) {
         shown.reset();
       } else if (centre && centre->zone == dock::DockZone::Center) {
-        for (const dock::DropRegion& r : regions)
+        for (const dock::DropRegion& r : near)
           if (r.panel == t.anchor) shown = r.rect;
       }
     }
     if (t.kind != dock::DropKind::None && !t.no_op && shown) {
       out.previewed_panel = dragged;
+      if (state.native) state.native->preview = *shown;
       const ScreenRect& p = *shown;
       fg->AddRectFilled(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(dock::tint_fill(accent())));
       fg->AddRect(iv(p.min_x, p.min_y), iv(p.max_x, p.max_y), col(accent()), 0, 0, 2.0f);
@@ -520,6 +535,7 @@ void Frame::run_tab_drag() {
     }
   }
   const std::string label = text(dragged);
+  if (state.native) state.native->ghost = std::pair{pointer, label};
   const ImVec2 size = ImGui::CalcTextSize(label.c_str());
   const ImVec2 a = iv(pointer.x + 12, pointer.y + 12);
   fg->AddRectFilled(a, iv(a.x + size.x + kTabPadding, a.y + style.tab_bar_height), col(dock::outline_fill(accent())));
@@ -612,6 +628,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   const auto fail = [&](std::uint8_t status) {
     end_dock_interactions(state);
     out.status = status;
+    // Nothing is shown: the panels' own windows close with the rest.
+    if (NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr) host->end_frame();
   };
   if (!panels.host) return fail(kBadInput);
   if (auto e = dock::validate_dock_model(model); e != dock::DockError::None) return fail(dock::code_of(e));
@@ -629,6 +647,8 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
   f.interactive = !options.input_blocked;
   f.pointer = {mouse.x, mouse.y};
+  f.held = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.bounds = area;
 
   ImGui::SetNextWindowPos(iv(area.min_x, area.min_y));
@@ -649,7 +669,55 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     }
   }
   ImGui::End();
-  for (std::size_t i = 0; i < model.floating.size(); ++i) f.show_floating(i, model.floating[i]);
+  std::vector<std::size_t> inside;
+  NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr;
+  if (host) {
+    if (!state.native) state.native = std::make_shared<NativeDockState>();
+    state.native->preview.reset();
+    NativePassOutput native;
+    const auto draw_tree = [&](std::size_t index, const ScreenRect& body, ScreenPoint offset) {
+      ImDrawList* outer = f.draw;
+      f.draw = ImGui::GetWindowDrawList();
+      f.offset = offset;
+      NativeCover cover;
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      cover.rect = {offset.x, offset.y, offset.x + size.x, offset.y + size.y};
+      cover.first_region = f.regions.size();
+      const dock::DockWindow& w = model.floating[index];
+      NodePath path;
+      f.show_node(TreeRef{&w.root, body, index}, w.root, body, path);
+      cover.end_region = f.regions.size();
+      f.offset = {};
+      f.draw = outer;
+      return cover;
+    };
+    // Escape in the main window cancels a window drag as well.
+    if (f.escape && state.native->window_drag) state.native->escape = true;
+    if (!state.native->window_drag) state.native->escape = false;
+    show_native_windows(*host, *state.native, state, options, model, style, panels, draw_tree, native);
+    state.native->preview.reset();
+    state.native->ghost.reset();
+    inside = std::move(native.inside);
+    f.covers = std::move(native.covers);
+    out.dropped_files = std::move(native.dropped_files);
+    out.changes.insert(out.changes.end(), native.changes.begin(), native.changes.end());
+    // A drag that began in a window of its own is followed there.
+    if (native.pointer) {
+      f.pointer = native.pointer->pointer;
+      f.held = native.pointer->held;
+      f.escape = f.escape || native.pointer->escape;
+    }
+    f.escape = f.escape || native.main_escape;
+    if (native.release)
+      if (auto c = window_dock_change(model, native.release->window, native.release->pointer,
+                                      regions_under(f.regions, f.covers, native.release->pointer, native.release->window),
+                                      style, *panels.host, options.locked)) {
+        f.queue(std::move(*c));
+      }
+  } else {
+    for (std::size_t i = 0; i < model.floating.size(); ++i) inside.push_back(i);
+  }
+  for (std::size_t i : inside) f.show_floating(i, model.floating[i]);
   {
     ColumnPass pass = f.column_pass();
     pass.flyout = std::move(f.flyout);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct DockFrameOptions {
   bool locked = false;         ///< nothing may be dragged, moved, floated or closed
   bool input_blocked = false;  ///< a modal dialog or prompt is up: the dock takes no input
   std::vector<dock::ScreenRect> blocked_rects;  ///< a drag over these finds no target
+  /// Floating groups open in windows of their own when the window system allows it.
+  bool native_windows = false;
 };
 
 /// A tab or a panel body as shown this frame, for the caller to place what it draws
@@ -52,6 +55,7 @@ struct DockFrameOutput {
   std::optional<dock::Panel> changed_panel;    ///< of the last drop queued
   std::optional<dock::Panel> previewed_panel;  ///< whose drop preview shows
   std::optional<std::pair<dock::Panel, dock::ScreenPoint>> floated_panel;
+  std::vector<std::string> dropped_files;  ///< onto the windows of floating groups
   /// kDockFrameRan, else why nothing was drawn: the model's check code, or 5 for a
   /// style, area or panel size limit out of range.
   std::uint8_t status = kDockFrameRan;
@@ -73,8 +77,11 @@ struct WindowMove {
   dock::ScreenPoint grab;  ///< the pointer's offset from the window's corner
 };
 
+struct NativeDockState;
+
 /// What outlives a frame: the running interaction and the model it expects next.
 struct DockFrameState {
+  std::shared_ptr<NativeDockState> native;  ///< the windows of floating groups
   std::optional<TabDrag> drag;
   std::optional<WindowMove> window_move;
   /// The model the next frame should receive while an interaction runs: this frame's

@@ -123,6 +123,7 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   callbacks.show_content = show_panel_placeholder;
   DockFrameOptions options;
   options.locked = glue.workspace.locked;
+  options.native_windows = true;
   // A modal dialog of the program takes the input until it closes.
   options.input_blocked = input_blocked || ImGui::GetTopMostPopupModal() != nullptr;
   DockFrameOutput out;
@@ -131,6 +132,7 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   for (const ShownPanel& b : out.bodies)
     if (b.panel == dock::Panel::canvas) result.canvas = b.rect;
   result.tabs = std::move(out.tabs);
+  result.dropped_files = std::move(out.dropped_files);
   for (const dock::DockChange& c : out.changes) {
     auto applied = apply_dock_action(state, false, nlohmann::json{{"action", dock::dock_change_to_json(c)}});
     if (!applied)

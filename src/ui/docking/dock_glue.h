@@ -28,6 +28,7 @@ struct DockAreaFrame {
   std::vector<ShownPanel> tabs;
   std::vector<std::string> notices;  ///< for the user, in order
   bool layout_changed = false;       ///< a gesture changed the record's workspace
+  std::vector<std::string> dropped_files;  ///< onto the windows of floating groups, to open
 };
 
 /// The title shown on a panel's tab.

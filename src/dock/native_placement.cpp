@@ -1,0 +1,217 @@
+#include "dock/native_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dock/native_place.h"
+
+namespace quodra::dock {
+
+namespace {
+
+bool differs(float a, float b) { return !(std::fabs(a - b) <= kNativeTolerance); }
+
+bool rect_differs(const DockRect& a, const DockRect& b) {
+  return differs(a.x, b.x) || differs(a.y, b.y) || differs(a.width, b.width) || differs(a.height, b.height);
+}
+
+void outer_position(std::vector<WindowCommand>& out, float x, float y, ScreenPoint decoration) {
+  out.push_back({WindowCommand::Kind::OuterPosition, x - decoration.x, y - decoration.y});
+}
+
+void resize_step(NativePlacement& p, const PlacementFrame& f, std::vector<WindowCommand>& out) {
+  using K = WindowCommand::Kind;
+  out.push_back({K::MinInnerSize, kNativeMinWidth, f.minimized ? f.bar_height : kNativeMinHeight});
+  out.push_back({K::MaxInnerSize, kNativeUnlimited, f.minimized ? f.bar_height : -1});
+  out.push_back({K::InnerSize, p.target.width, f.minimized ? f.bar_height : p.target.height});
+  outer_position(out, p.target.x, p.target.y, f.decoration);
+  p.sized_minimized = f.minimized;
+  p.bar_height = f.bar_height;
+  p.placing = true;
+  p.deadline = f.now + kNativeSettleTime;
+}
+
+}  // namespace
+
+float minimized_height(const DockNode& tree, float tab_bar_height) {
+  return tree.tabs() ? kNativeBarHeight + tab_bar_height : kNativeBarHeight;
+}
+
+DockRect planned_native_rect(const DockWindow& w, ScreenPoint main_origin) {
+  if (w.native) return sanitize_window_rect(*w.native);
+  return sanitize_window_rect({w.rect.x + main_origin.x, w.rect.y + main_origin.y, w.rect.width, w.rect.height});
+}
+
+NativePlacement new_placement(const DockRect& rect, const PlacementFrame& f, std::vector<WindowCommand>& out) {
+  NativePlacement p;
+  p.placing = true;
+  p.deadline = f.now + kNativeSettleTime;
+  p.creation = p.target = sanitize_window_rect(rect);
+  if (f.minimized) resize_step(p, f, out);
+  return p;
+}
+
+void place_before_show(NativePlacement& p, const std::optional<DockRect>& stored_native,
+                       const std::vector<Monitor>& monitors, const PlacementFrame& f,
+                       std::vector<WindowCommand>& out) {
+  if (!f.dragging_self && stored_native && rect_differs(*stored_native, p.target)) {
+    p.target = keep_window_visible(*stored_native, monitors);
+    out.push_back({WindowCommand::Kind::InnerSize, p.target.width, f.minimized ? f.bar_height : p.target.height});
+    outer_position(out, p.target.x, p.target.y, f.decoration);
+    p.placing = true;
+    p.deadline = f.now + kNativeSettleTime;
+  }
+  if (p.sized_minimized != f.minimized || (f.minimized && p.bar_height != f.bar_height)) resize_step(p, f, out);
+}
+
+void track_after_report(NativePlacement& p, const std::optional<ScreenPoint>& requested_position,
+                        const std::optional<DockRect>& reported, ScreenPoint reported_decoration,
+                        const PlacementFrame& f, std::vector<WindowCommand>& out) {
+  if (requested_position) {
+    p.target.x = requested_position->x;
+    p.target.y = requested_position->y;
+    p.placing = true;
+    p.deadline = f.now + kNativeSettleTime;
+  }
+  if (!reported || f.dragging_self) return;
+  const DockRect& r = *reported;
+  const bool off = differs(r.x, p.target.x) || differs(r.y, p.target.y) || differs(r.width, p.target.width) ||
+                   (!f.minimized && differs(r.height, p.target.height));
+  const auto accept = [&] {
+    p.target.x = r.x;
+    p.target.y = r.y;
+    p.target.width = r.width;
+    if (!f.minimized) p.target.height = r.height;
+    p.placing = false;
+  };
+  if (!off) {
+    p.placing = false;
+    return;
+  }
+  if (!p.placing) return accept();
+  if (f.now < p.deadline) {
+    const float offset = std::hypot(reported_decoration.x, reported_decoration.y);
+    const bool outer_at_target = !differs(r.x, p.target.x + reported_decoration.x) &&
+                                 !differs(r.y, p.target.y + reported_decoration.y);
+    if (!p.corrected && offset > kNativeTolerance && outer_at_target) {
+      p.corrected = true;
+      outer_position(out, p.target.x, p.target.y, reported_decoration);
+    }
+    return;
+  }
+  accept();
+}
+
+NativeWindowChanges native_window_changes(const DockWindow& w, const NativePlacement& p, ScreenPoint main_origin,
+                                          const std::vector<Monitor>& monitors, const NativeWindowReport& report,
+                                          const NativeChangeRules& rules) {
+  NativeWindowChanges out;
+  const auto panels = tree_panels(w.root);
+  if (panels.empty()) return out;
+  const Panel first = panels.front();
+  if (report.close_requested) {
+    if (rules.input_blocked || rules.locked || !rules.all_closable) out.cancel_close = true;
+    else {
+      out.changes.push_back(change::CloseWindow{first});
+      return out;  // the window goes; nothing else of it matters
+    }
+  }
+  if (!rules.dragging_self && (!w.native || rect_differs(*w.native, p.target))) {
+    out.changes.push_back(change::SetNative{first, p.target});
+    if (!rules.locked && rules.all_movable)
+      out.changes.push_back(change::MoveFloating{
+          first, {p.target.x - main_origin.x, p.target.y - main_origin.y, p.target.width, p.target.height}});
+  }
+  if (auto m = monitor_for_rect(monitors, p.target)) {
+    if (!(w.monitor == m) || w.monitor_size) out.changes.push_back(change::SetMonitor{first, *m, std::nullopt});
+  } else if (const auto& s = report.monitor_size;
+             s && std::isfinite(s->first) && std::isfinite(s->second) && s->first > 0 && s->second > 0) {
+    if (w.monitor || w.monitor_size != s) out.changes.push_back(change::SetMonitor{first, std::nullopt, *s});
+  }
+  return out;
+}
+
+std::vector<ResizeStrip> resize_strips(const ScreenRect& w, const std::vector<ScreenRect>& controls) {
+  constexpr float t = 6, leg = 16;
+  const float x0 = w.min_x, y0 = w.min_y, x1 = w.max_x, y1 = w.max_y;
+  constexpr std::uint8_t N = kResizeNorth, S = kResizeSouth, W = kResizeWest, E = kResizeEast;
+  std::vector<ResizeStrip> strips{
+      {{x0, y0, x0 + leg, y0 + t}, N | W},     {{x0, y0, x0 + t, y0 + leg}, N | W},
+      {{x1 - leg, y0, x1, y0 + t}, N | E},     {{x1 - t, y0, x1, y0 + leg}, N | E},
+      {{x0, y1 - t, x0 + leg, y1}, S | W},     {{x0, y1 - leg, x0 + t, y1}, S | W},
+      {{x1 - leg, y1 - t, x1, y1}, S | E},     {{x1 - t, y1 - leg, x1, y1}, S | E},
+      {{x0 + leg, y0, x1 - leg, y0 + t}, N},   {{x0 + leg, y1 - t, x1 - leg, y1}, S},
+      {{x0, y0 + leg, x0 + t, y1 - leg}, W},   {{x1 - t, y0 + leg, x1, y1 - leg}, E},
+  };
+  for (const ScreenRect& c : controls) {
+    std::vector<ResizeStrip> next;
+    for (const ResizeStrip& p : strips) {
+      const ScreenRect i{std::max(p.rect.min_x, c.min_x), std::max(p.rect.min_y, c.min_y),
+                         std::min(p.rect.max_x, c.max_x), std::min(p.rect.max_y, c.max_y)};
+      if (!(i.width() > 0 && i.height() > 0)) {
+        next.push_back(p);
+        continue;
+      }
+      const ScreenRect parts[4] = {{p.rect.min_x, p.rect.min_y, p.rect.max_x, i.min_y},
+                                   {p.rect.min_x, i.max_y, p.rect.max_x, p.rect.max_y},
+                                   {p.rect.min_x, i.min_y, i.min_x, i.max_y},
+                                   {i.max_x, i.min_y, p.rect.max_x, i.max_y}};
+      for (const ScreenRect& r : parts)
+        if (r.width() > 0 && r.height() > 0) next.push_back({r, p.dir});
+    }
+    strips = std::move(next);
+  }
+  std::erase_if(strips, [](const ResizeStrip& p) { return !(p.rect.width() > 0 && p.rect.height() > 0); });
+  return strips;
+}
+
+DockRect resized_rect(const DockRect& s, std::uint8_t dir, ScreenPoint d) {
+  DockRect r = s;
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return r;
+  if (dir & kResizeEast) r.width = std::max(s.width + d.x, kNativeMinWidth);
+  if (dir & kResizeSouth) r.height = std::max(s.height + d.y, kNativeMinHeight);
+  if (dir & kResizeWest) {
+    r.width = std::max(s.width - d.x, kNativeMinWidth);
+    r.x = s.x + s.width - r.width;
+  }
+  if (dir & kResizeNorth) {
+    r.height = std::max(s.height - d.y, kNativeMinHeight);
+    r.y = s.y + s.height - r.height;
+  }
+  return sanitize_window_rect(r);
+}
+
+void update_native_order(NativeOrder& order, const std::vector<std::uint64_t>& shown, bool main_forward,
+                         const std::vector<std::uint64_t>& focused) {
+  std::erase_if(order, [&](const std::optional<std::uint64_t>& e) {
+    return e && std::find(shown.begin(), shown.end(), *e) == shown.end();
+  });
+  const bool had_main = std::find(order.begin(), order.end(), std::nullopt) != order.end();
+  if (main_forward || !had_main) {
+    std::erase(order, std::nullopt);
+    if (had_main) order.insert(order.begin(), std::nullopt);
+    else order.push_back(std::nullopt);
+  }
+  for (std::uint64_t id : shown) {
+    const auto at = std::find(order.begin(), order.end(), std::optional(id));
+    const bool is_focused = std::find(focused.begin(), focused.end(), id) != focused.end();
+    if (at != order.end() && !is_focused) continue;
+    if (at != order.end()) order.erase(at);
+    order.insert(order.begin(), id);
+  }
+}
+
+std::size_t order_rank(const NativeOrder& order, std::uint64_t window) {
+  const auto at = std::find(order.begin(), order.end(), std::optional(window));
+  return at == order.end() ? 0 : std::size_t(at - order.begin()) + 1;
+}
+
+std::optional<ScreenPoint> window_drag_move(NativeWindowDrag& d, ScreenPoint local, ScreenPoint origin) {
+  if (!std::isfinite(local.x) || !std::isfinite(local.y)) return std::nullopt;
+  const ScreenPoint next{local.x - d.grab.x + origin.x, local.y - d.grab.y + origin.y};
+  if (!std::isfinite(next.x) || !std::isfinite(next.y) || next == d.target) return std::nullopt;
+  d.target = next;
+  return next;
+}
+
+}  // namespace quodra::dock

@@ -1,0 +1,174 @@
+#include "dock/native_placement.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "dock/dock_test_models.h"
+
+namespace quodra::dock {
+namespace {
+
+using namespace testing;
+using K = WindowCommand::Kind;
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+const Monitor kScreen{"screen", {0, 0, 1920, 1080}, 1};
+
+TEST(NativePlacement, PlannedRectLimits) {
+  DockWindow w = window(tabs({P::layers}), {NaN, 20, NaN, 300});
+  EXPECT_EQ(planned_native_rect(w, {0, 0}), (DockRect{0, 20, 420, 300}));
+  w.rect = {10, 20, 5000, 50};
+  EXPECT_EQ(planned_native_rect(w, {100, 200}), (DockRect{110, 220, 5000, 100}));
+  w.rect.width = 20000;
+  EXPECT_EQ(planned_native_rect(w, {0, 0}).width, 16384);
+  w.native = DockRect{1, 2, 300, 200};
+  EXPECT_EQ(planned_native_rect(w, {100, 200}), (DockRect{1, 2, 300, 200}));
+}
+
+TEST(NativePlacement, MinimiseAndRestoreResize) {
+  std::vector<WindowCommand> cmds;
+  PlacementFrame f{.now = 1, .bar_height = minimized_height(tabs({P::layers}), 26)};
+  NativePlacement p = new_placement({100, 100, 300, 200}, f, cmds);
+  EXPECT_TRUE(cmds.empty());
+  f.minimized = true;
+  place_before_show(p, p.target, {kScreen}, f, cmds);
+  const std::vector<WindowCommand> minimised{{K::MinInnerSize, 160, 44}, {K::MaxInnerSize, kNativeUnlimited, 44},
+                                             {K::InnerSize, 300, 44}, {K::OuterPosition, 100, 100}};
+  EXPECT_EQ(cmds, minimised);
+  cmds.clear();
+  place_before_show(p, p.target, {kScreen}, f, cmds);
+  EXPECT_TRUE(cmds.empty()) << "sized once";
+  f.minimized = false;
+  place_before_show(p, p.target, {kScreen}, f, cmds);
+  const std::vector<WindowCommand> restored{{K::MinInnerSize, 160, 100}, {K::MaxInnerSize, kNativeUnlimited, -1},
+                                            {K::InnerSize, 300, 200}, {K::OuterPosition, 100, 100}};
+  EXPECT_EQ(cmds, restored);
+  EXPECT_EQ(minimized_height(hsplit(tabs({P::layers}), tabs({P::properties})), 26), 18);
+}
+
+TEST(NativePlacement, SettlingAndFollowing) {
+  std::vector<WindowCommand> cmds;
+  PlacementFrame f{.now = 1};
+  NativePlacement p = new_placement({100, 100, 300, 200}, f, cmds);
+  // The window system put the outer corner where the content was meant to go: one correction.
+  const ScreenPoint deco{0, 24};
+  track_after_report(p, std::nullopt, DockRect{100, 124, 300, 200}, deco, f, cmds);
+  ASSERT_EQ(cmds.size(), 1u);
+  EXPECT_EQ(cmds[0], (WindowCommand{K::OuterPosition, 100, 76}));
+  track_after_report(p, std::nullopt, DockRect{100, 124, 300, 200}, deco, f, cmds);
+  EXPECT_EQ(cmds.size(), 1u) << "corrected once only";
+  track_after_report(p, std::nullopt, DockRect{100, 100, 300, 200}, deco, f, cmds);
+  EXPECT_FALSE(p.placing);
+  // The user resizes the window: the target follows at once.
+  track_after_report(p, std::nullopt, DockRect{100, 100, 500, 260}, deco, f, cmds);
+  EXPECT_EQ(p.target, (DockRect{100, 100, 500, 260}));
+  // A window system that ignores a request: accepted after the settle time.
+  NativePlacement q = new_placement({0, 0, 300, 200}, f, cmds);
+  f.now = 1.2;
+  track_after_report(q, std::nullopt, DockRect{50, 60, 300, 200}, {}, f, cmds);
+  EXPECT_TRUE(q.placing);
+  f.now = 1.6;
+  track_after_report(q, std::nullopt, DockRect{50, 60, 300, 200}, {}, f, cmds);
+  EXPECT_FALSE(q.placing);
+  EXPECT_EQ(q.target, (DockRect{50, 60, 300, 200}));
+  // Its own drag: neither tracked nor moved by the model.
+  f.dragging_self = true;
+  cmds.clear();
+  place_before_show(q, DockRect{900, 900, 300, 200}, {kScreen}, f, cmds);
+  track_after_report(q, std::nullopt, DockRect{70, 70, 300, 200}, {}, f, cmds);
+  EXPECT_TRUE(cmds.empty());
+  EXPECT_EQ(q.target, (DockRect{50, 60, 300, 200}));
+}
+
+TEST(NativePlacement, ModelMoveIsFittedToMonitors) {
+  std::vector<WindowCommand> cmds;
+  PlacementFrame f{.now = 1};
+  NativePlacement p = new_placement({100, 100, 300, 200}, f, cmds);
+  place_before_show(p, DockRect{5000, 100, 300, 200}, {kScreen}, f, cmds);
+  EXPECT_EQ(p.target, (DockRect{1620, 100, 300, 200}));
+  EXPECT_EQ(cmds.back(), (WindowCommand{K::OuterPosition, 1620, 100}));
+}
+
+TEST(NativePlacement, ChangesFollowTheWindow) {
+  DockWindow w = window(tabs({P::layers, P::properties}), {10, 10, 300, 200});
+  NativePlacement p;
+  p.target = {110, 210, 300, 200};
+  const ScreenPoint origin{100, 200};
+  auto r = native_window_changes(w, p, origin, {kScreen}, {}, {});
+  ASSERT_EQ(r.changes.size(), 3u);
+  EXPECT_EQ(r.changes[0], DockChange(change::SetNative{P::layers, p.target}));
+  EXPECT_EQ(r.changes[1], DockChange(change::MoveFloating{P::layers, {10, 10, 300, 200}}));
+  EXPECT_EQ(r.changes[2], DockChange(change::SetMonitor{P::layers, kScreen, std::nullopt}));
+  // In step: nothing.
+  w.native = p.target;
+  w.monitor = kScreen;
+  EXPECT_TRUE(native_window_changes(w, p, origin, {kScreen}, {}, {}).changes.empty());
+  // Its own drag runs: nothing until it ends; locked: stored but not moved.
+  p.target.x = 500;
+  EXPECT_TRUE(native_window_changes(w, p, origin, {kScreen}, {}, {.dragging_self = true}).changes.empty());
+  EXPECT_EQ(native_window_changes(w, p, origin, {kScreen}, {}, {.locked = true}).changes.size(), 1u);
+  // Close requests: closed, or refused under a dialog or when a panel may not close.
+  const NativeWindowReport close{.close_requested = true};
+  auto closed = native_window_changes(w, p, origin, {kScreen}, close, {});
+  ASSERT_EQ(closed.changes.size(), 1u);
+  EXPECT_EQ(closed.changes[0], DockChange(change::CloseWindow{P::layers}));
+  EXPECT_TRUE(native_window_changes(w, p, origin, {kScreen}, close, {.input_blocked = true}).cancel_close);
+  EXPECT_TRUE(native_window_changes(w, p, origin, {kScreen}, close, {.all_closable = false}).cancel_close);
+  // No known monitor: a reported size is kept, a zero one is not.
+  w.native = p.target;
+  w.monitor.reset();
+  const NativeWindowReport zero{.monitor_size = MonitorSize{0, 0}};
+  EXPECT_TRUE(native_window_changes(w, p, origin, {}, zero, {}).changes.empty());
+  const NativeWindowReport sized{.monitor_size = MonitorSize{1920, 1080}};
+  auto s = native_window_changes(w, p, origin, {}, sized, {});
+  ASSERT_EQ(s.changes.size(), 1u);
+  EXPECT_EQ(s.changes[0], DockChange(change::SetMonitor{P::layers, std::nullopt, MonitorSize{1920, 1080}}));
+}
+
+TEST(NativePlacement, WindowDragMove) {
+  NativeWindowDrag d{.window = 1, .grab = {30, 5}, .target = {100, 100}, .start = {100, 100}};
+  // The window is at (100, 100); the pointer moved to (80, 25) inside it.
+  EXPECT_EQ(window_drag_move(d, {80, 25}, {100, 100}), (ScreenPoint{150, 120}));
+  EXPECT_FALSE(window_drag_move(d, {30, 5}, {150, 120})) << "the same target";
+  EXPECT_FALSE(window_drag_move(d, {NaN, 5}, {150, 120}));
+  EXPECT_EQ(d.target, (ScreenPoint{150, 120}));
+}
+
+TEST(NativePlacement, StackingOrder) {
+  NativeOrder order;
+  update_native_order(order, {1, 2}, false, {});
+  EXPECT_EQ(order, (NativeOrder{2, 1, std::nullopt}));  // new windows in front of the main one
+  update_native_order(order, {1, 2}, false, {1});
+  EXPECT_EQ(order, (NativeOrder{1, 2, std::nullopt}));
+  update_native_order(order, {1, 2}, true, {});
+  EXPECT_EQ(order, (NativeOrder{std::nullopt, 1, 2}));
+  update_native_order(order, {2}, false, {});
+  EXPECT_EQ(order, (NativeOrder{std::nullopt, 2}));
+  EXPECT_EQ(order_rank(order, 2), 2u);
+  EXPECT_EQ(order_rank(order, 9), 0u);
+}
+
+TEST(NativePlacement, ResizeEdges) {
+  const ScreenRect w{0, 0, 300, 200};
+  const auto plain = resize_strips(w, {});
+  ASSERT_EQ(plain.size(), 12u);
+  EXPECT_EQ(plain[8], (ResizeStrip{{16, 0, 284, 6}, kResizeNorth}));
+  // The close button cuts its part out of the top edge and the north-east corner.
+  const ScreenRect close{275, 0, 293, 18};
+  const auto cut = resize_strips(w, {close});
+  for (const ResizeStrip& p : cut) {
+    const bool overlaps = p.rect.min_x < close.max_x && p.rect.max_x > close.min_x && p.rect.min_y < close.max_y &&
+                          p.rect.max_y > close.min_y;
+    EXPECT_FALSE(overlaps) << p.rect.min_x << "," << p.rect.min_y;
+  }
+  EXPECT_TRUE(std::any_of(cut.begin(), cut.end(), [](const ResizeStrip& p) {
+    return p.dir == kResizeNorth && p.rect == ScreenRect{16, 0, 275, 6};
+  }));
+  // Resizing keeps the opposite edges and the least size.
+  EXPECT_EQ(resized_rect({100, 100, 300, 200}, kResizeSouth | kResizeEast, {50, 20}), (DockRect{100, 100, 350, 220}));
+  EXPECT_EQ(resized_rect({100, 100, 300, 200}, kResizeNorth | kResizeWest, {250, 10}), (DockRect{240, 110, 160, 190}));
+}
+
+}  // namespace
+}  // namespace quodra::dock

@@ -1,0 +1,786 @@
+#include "ui/docking/native_dock_window.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dock/dock_transaction.h"
+#include "dock/drop_target.h"
+#include "dock/handle_geometry.h"
+#include "dock/native_place.h"
+#include "ui/docking/dock_frame.h"
+
+namespace quodra::ui {
+
+using dock::DockRect;
+using dock::Panel;
+using dock::ScreenPoint;
+using dock::ScreenRect;
+
+struct NativeDockHost::Window {
+  GLFWwindow* glfw = nullptr;
+  ImGuiContext* context = nullptr;
+  bool shown = false;  // since the last end_frame
+  bool close_requested = false;
+  bool on_top = false;
+  double last_time = 0;
+  // Input gathered by the window's callbacks, handed to its context at its next frame.
+  double mouse_x = -FLT_MAX, mouse_y = -FLT_MAX;
+  bool down[5] = {};
+  std::vector<std::pair<int, bool>> buttons;  // in arrival order
+  float wheel_x = 0, wheel_y = 0;
+  std::vector<unsigned> chars;
+  std::vector<std::pair<int, bool>> keys;
+  std::vector<std::string> dropped;
+  bool takes_keys = false;  // a widget of the window holds the keyboard
+  GLFWcursor* cursor = nullptr;
+  int cursor_shape = 0;
+  int mods = 0;
+  bool had_input = false;
+};
+
+namespace {
+
+constexpr const char* kBodyWindow = "##qz_float_native";
+
+// The main window's own key and character handlers: a panel window hands them the keys
+// that none of its widgets takes, so that the program's shortcuts and the command line
+// work while a panel window has the focus.
+GLFWwindow* g_main_window = nullptr;
+GLFWkeyfun g_main_keys = nullptr;
+GLFWcharfun g_main_chars = nullptr;
+bool g_main_escape = false;
+constexpr float kBarHeight = dock::kNativeBarHeight;
+
+NativeDockHost::Window* of(GLFWwindow* g) { return static_cast<NativeDockHost::Window*>(glfwGetWindowUserPointer(g)); }
+
+void install_callbacks(GLFWwindow* g) {
+  glfwSetCursorPosCallback(g, [](GLFWwindow* w, double x, double y) {
+    auto* n = of(w);
+    n->mouse_x = x, n->mouse_y = y, n->had_input = true;
+  });
+  glfwSetCursorEnterCallback(g, [](GLFWwindow* w, int entered) {
+    auto* n = of(w);
+    // Outside its window the pointer stays known only while a button holds it there.
+    if (!entered && !std::any_of(std::begin(n->down), std::end(n->down), [](bool b) { return b; }))
+      n->mouse_x = n->mouse_y = -FLT_MAX;
+    n->had_input = true;
+  });
+  glfwSetMouseButtonCallback(g, [](GLFWwindow* w, int button, int action, int mods) {
+    auto* n = of(w);
+    if (button >= 0 && button < 5) n->buttons.emplace_back(button, action == GLFW_PRESS);
+    n->mods = mods, n->had_input = true;
+  });
+  glfwSetScrollCallback(g, [](GLFWwindow* w, double x, double y) {
+    auto* n = of(w);
+    n->wheel_x += float(x), n->wheel_y += float(y), n->had_input = true;
+  });
+  glfwSetKeyCallback(g, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+    auto* n = of(w);
+    if (action != GLFW_REPEAT) n->keys.emplace_back(key, action == GLFW_PRESS);
+    else n->keys.emplace_back(key, true);
+    n->mods = mods, n->had_input = true;
+    // Escape stays with the window: it cancels the window's own drags.
+    if (!n->takes_keys && key != GLFW_KEY_ESCAPE && g_main_keys && g_main_window)
+      g_main_keys(g_main_window, key, scancode, action, mods);
+  });
+  glfwSetCharCallback(g, [](GLFWwindow* w, unsigned c) {
+    auto* n = of(w);
+    n->chars.push_back(c);
+    n->had_input = true;
+    if (!n->takes_keys && g_main_chars && g_main_window) g_main_chars(g_main_window, c);
+  });
+  glfwSetWindowCloseCallback(g, [](GLFWwindow* w) {
+    // The dock decides: the window goes when the model closes it.
+    of(w)->close_requested = true;
+    of(w)->had_input = true;
+    glfwSetWindowShouldClose(w, GLFW_FALSE);
+  });
+  glfwSetWindowFocusCallback(g, [](GLFWwindow* w, int) { of(w)->had_input = true; });
+  glfwSetDropCallback(g, [](GLFWwindow* w, int count, const char** paths) {
+    for (int i = 0; i < count; ++i) of(w)->dropped.emplace_back(paths[i]);
+    of(w)->had_input = true;
+  });
+}
+
+bool finite(const DockRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+}  // namespace
+
+namespace {
+std::unique_ptr<NativeDockHost>& the_host() {
+  static std::unique_ptr<NativeDockHost> host;
+  return host;
+}
+bool g_shut_down = false;
+}  // namespace
+
+void NativeDockHost::shut_down() {
+  g_shut_down = true;
+  the_host().reset();
+}
+
+NativeDockHost* NativeDockHost::running() {
+  auto& host = the_host();
+  if (host || g_shut_down) return host.get();
+  // Only the desktop's own window system backend can open further windows.
+  const char* platform = ImGui::GetCurrentContext() ? ImGui::GetIO().BackendPlatformName : nullptr;
+  if (!platform || !std::string_view(platform).starts_with("imgui_impl_glfw")) return nullptr;
+  GLFWwindow* main = glfwGetCurrentContext();
+  if (!main) return nullptr;
+  host.reset(new NativeDockHost(main));
+  return host.get();
+}
+
+NativeDockHost::NativeDockHost(GLFWwindow* main) : main_(main), main_context_(ImGui::GetCurrentContext()) {
+  g_main_window = main;
+  g_main_chars = glfwSetCharCallback(main, nullptr);
+  glfwSetCharCallback(main, g_main_chars);
+  // Escape pressed in the main window since the pass last looked: a press and its release
+  // can both arrive before the toolkit's next frame, which then never sees the key down.
+  g_main_keys = glfwSetKeyCallback(main, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) g_main_escape = true;
+    if (g_main_keys) g_main_keys(w, key, scancode, action, mods);
+  });
+}
+
+bool NativeDockHost::take_main_escape() { return std::exchange(g_main_escape, false); }
+
+NativeDockHost::~NativeDockHost() {
+  glfwSetKeyCallback(main_, g_main_keys);
+  g_main_window = nullptr;
+  for (auto& [key, w] : windows_) {
+    ImGui::DestroyContext(w->context);
+    glfwDestroyWindow(w->glfw);
+  }
+  if (main_context_) ImGui::SetCurrentContext(main_context_);
+}
+
+NativeDockHost::Window* NativeDockHost::show(std::uint64_t key, const DockRect& creation, const std::string& title) {
+  auto it = windows_.find(key);
+  if (it == windows_.end()) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);
+    glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);  // the dock draws its own bar
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);    // shown once placed
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "com.quodra.Quodra");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quodra-panel");
+    GLFWwindow* g = glfwCreateWindow(std::max(1, int(creation.width)), std::max(1, int(creation.height)),
+                                     title.empty() ? "Quodra" : title.c_str(), nullptr, main_);
+    if (!g) return nullptr;
+    glfwMakeContextCurrent(g);
+    glfwSwapInterval(0);  // one vertical sync for all windows, the main window's
+    glfwMakeContextCurrent(main_);
+    glfwSetWindowSizeLimits(g, int(dock::kNativeMinWidth), int(dock::kNativeMinHeight), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    glfwSetWindowPos(g, int(std::lround(creation.x)), int(std::lround(creation.y)));
+    auto w = std::make_unique<Window>();
+    w->glfw = g;
+    glfwSetWindowUserPointer(g, w.get());
+    install_callbacks(g);
+    ImGuiIO& main_io = ImGui::GetIO();
+    w->context = ImGui::CreateContext(main_io.Fonts);
+    ImGui::SetCurrentContext(w->context);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;  // the shared renderer has it
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = main_io.KeyMap[k];
+    ImGui::GetStyle() = main_context_ ? main_context_->Style : ImGui::GetStyle();
+    ImGui::SetCurrentContext(main_context_);
+    w->last_time = glfwGetTime();
+    glfwShowWindow(g);
+    it = windows_.emplace(key, std::move(w)).first;
+  }
+  it->second->shown = true;
+  if (!title.empty()) glfwSetWindowTitle(it->second->glfw, title.c_str());
+  return it->second.get();
+}
+
+void NativeDockHost::send(Window& w, const dock::WindowCommand& c) {
+  using K = dock::WindowCommand::Kind;
+  switch (c.kind) {
+    case K::OuterPosition: glfwSetWindowPos(w.glfw, int(std::lround(c.x)), int(std::lround(c.y))); break;
+    case K::InnerSize: glfwSetWindowSize(w.glfw, std::max(1, int(std::lround(c.x))), std::max(1, int(std::lround(c.y)))); break;
+    case K::MinInnerSize: {
+      int max_w = GLFW_DONT_CARE, max_h = GLFW_DONT_CARE;
+      glfwSetWindowSizeLimits(w.glfw, int(c.x), int(c.y), max_w, max_h);
+      break;
+    }
+    case K::MaxInnerSize:
+      // Sent after the minimum: the pair replaces both limits.
+      if (c.y > 0) glfwSetWindowSizeLimits(w.glfw, int(dock::kNativeMinWidth), int(c.y), GLFW_DONT_CARE, int(c.y));
+      break;
+  }
+}
+
+void NativeDockHost::set_on_top(Window& w, bool on_top) {
+  if (w.on_top == on_top) return;
+  w.on_top = on_top;
+  glfwSetWindowAttrib(w.glfw, GLFW_FLOATING, on_top ? GLFW_TRUE : GLFW_FALSE);
+}
+
+std::optional<DockRect> NativeDockHost::content_rect(Window& w) const {
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetWindowPos(w.glfw, &x, &y);
+  glfwGetWindowSize(w.glfw, &width, &height);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  return DockRect{float(x), float(y), float(width), float(height)};
+}
+
+ScreenPoint NativeDockHost::decoration(Window& w) const {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(w.glfw, &left, &top, &right, &bottom);
+  return {float(left), float(top)};
+}
+
+std::pair<ScreenPoint, ScreenPoint> NativeDockHost::pointer_now(Window& w) const {
+  double px = 0, py = 0;
+  int x = 0, y = 0;
+  glfwGetWindowPos(w.glfw, &x, &y);
+  glfwGetCursorPos(w.glfw, &px, &py);
+  return {{float(px), float(py)}, {float(x), float(y)}};
+}
+
+bool NativeDockHost::take_close_request(Window& w) { return std::exchange(w.close_requested, false); }
+
+std::vector<std::string> NativeDockHost::take_dropped_files(Window& w) { return std::exchange(w.dropped, {}); }
+
+bool NativeDockHost::focused(const Window& w) const { return glfwGetWindowAttrib(w.glfw, GLFW_FOCUSED) != 0; }
+
+bool NativeDockHost::any_focused() const {
+  return std::any_of(windows_.begin(), windows_.end(), [&](const auto& kv) { return focused(*kv.second); });
+}
+
+ScreenPoint NativeDockHost::main_origin() const {
+  int x = 0, y = 0;
+  glfwGetWindowPos(main_, &x, &y);
+  return {float(x), float(y)};
+}
+
+std::optional<ScreenRect> NativeDockHost::main_rect() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  glfwGetWindowPos(main_, &x, &y);
+  glfwGetWindowSize(main_, &w, &h);
+  if (w <= 0 || h <= 0) return std::nullopt;
+  return ScreenRect{float(x), float(y), float(x + w), float(y + h)};
+}
+
+bool NativeDockHost::main_focused() const { return glfwGetWindowAttrib(main_, GLFW_FOCUSED) != 0; }
+
+std::vector<dock::Monitor> NativeDockHost::monitors() const {
+  std::vector<dock::Monitor> out;
+  int count = 0;
+  GLFWmonitor** all = glfwGetMonitors(&count);
+  for (int i = 0; i < count; ++i) {
+    int x = 0, y = 0;
+    glfwGetMonitorPos(all[i], &x, &y);
+    const GLFWvidmode* mode = glfwGetVideoMode(all[i]);
+    if (!mode) continue;
+    float sx = 1, sy = 1;
+    glfwGetMonitorContentScale(all[i], &sx, &sy);
+    dock::Monitor m;
+    if (const char* name = glfwGetMonitorName(all[i])) m.name = name;
+    m.rect = {float(x), float(y), float(mode->width), float(mode->height)};
+    m.scale = std::isfinite(sx) && sx > 0 ? sx : 1;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::optional<dock::MonitorSize> NativeDockHost::monitor_size(const Window&) const {
+  GLFWmonitor* m = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = m ? glfwGetVideoMode(m) : nullptr;
+  if (!mode) return std::nullopt;
+  return dock::MonitorSize{float(mode->width), float(mode->height)};
+}
+
+void NativeDockHost::begin_body(Window& w) {
+  main_context_ = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w.context);
+  ImGuiIO& io = ImGui::GetIO();
+  int width = 0, height = 0, fb_w = 0, fb_h = 0;
+  glfwGetWindowSize(w.glfw, &width, &height);
+  glfwGetFramebufferSize(w.glfw, &fb_w, &fb_h);
+  io.DisplaySize = ImVec2(float(std::max(width, 1)), float(std::max(height, 1)));
+  io.DisplayFramebufferScale = width > 0 && height > 0 ? ImVec2(float(fb_w) / width, float(fb_h) / height) : ImVec2(1, 1);
+  const double now = glfwGetTime();
+  io.DeltaTime = now > w.last_time ? float(now - w.last_time) : 1.0f / 60.0f;
+  w.last_time = now;
+  io.MousePos = ImVec2(float(w.mouse_x), float(w.mouse_y));
+  // One change of each button a frame, so that a quick click is still seen pressed.
+  std::vector<std::pair<int, bool>> later;
+  bool changed[5] = {};
+  for (const auto& [b, pressed] : w.buttons) {
+    if (changed[b]) later.emplace_back(b, pressed);
+    else if (w.down[b] != pressed) w.down[b] = pressed, changed[b] = true;
+  }
+  w.buttons = std::move(later);
+  if (!w.buttons.empty()) w.had_input = true;
+  for (int b = 0; b < 5; ++b) io.MouseDown[b] = w.down[b];
+  io.MouseWheel = w.wheel_y, io.MouseWheelH = w.wheel_x;
+  w.wheel_x = w.wheel_y = 0;
+  // Likewise for keys: a press and its release in one batch are seen over two frames.
+  std::vector<std::pair<int, bool>> later_keys;
+  std::set<int> changed_keys;
+  for (const auto& [key, down] : w.keys) {
+    if (key < 0 || key >= IM_ARRAYSIZE(io.KeysDown)) continue;
+    if (changed_keys.contains(key)) later_keys.emplace_back(key, down);
+    else if (io.KeysDown[key] != down) io.KeysDown[key] = down, changed_keys.insert(key);
+  }
+  w.keys = std::move(later_keys);
+  if (!w.keys.empty()) w.had_input = true;
+  io.KeyCtrl = w.mods & GLFW_MOD_CONTROL, io.KeyShift = w.mods & GLFW_MOD_SHIFT;
+  io.KeyAlt = w.mods & GLFW_MOD_ALT, io.KeySuper = w.mods & GLFW_MOD_SUPER;
+  for (unsigned c : w.chars) io.AddInputCharacter(c);
+  w.chars.clear();
+  if (main_context_) ImGui::GetStyle() = main_context_->Style;  // the theme of the moment
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin(kBodyWindow, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar(2);
+}
+
+void NativeDockHost::end_body(Window& w) {
+  ImGui::End();
+  // The toolkit's cursor for this window, as far as the window system has one.
+  const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
+  if (wanted != w.cursor_shape) {
+    w.cursor_shape = wanted;
+    int shape = GLFW_ARROW_CURSOR;
+    if (wanted == ImGuiMouseCursor_ResizeNS) shape = GLFW_VRESIZE_CURSOR;
+    else if (wanted == ImGuiMouseCursor_ResizeEW) shape = GLFW_HRESIZE_CURSOR;
+    else if (wanted == ImGuiMouseCursor_ResizeNESW || wanted == ImGuiMouseCursor_ResizeNWSE) shape = GLFW_CROSSHAIR_CURSOR;
+    if (w.cursor) glfwDestroyCursor(w.cursor);
+    w.cursor = shape == GLFW_ARROW_CURSOR ? nullptr : glfwCreateStandardCursor(shape);
+    glfwSetCursor(w.glfw, w.cursor);
+  }
+  w.takes_keys = ImGui::GetIO().WantTextInput || GImGui->ActiveId != 0;
+  ImGui::Render();
+  ImDrawData* data = ImGui::GetDrawData();
+  ImGui::SetCurrentContext(main_context_);
+  // The main context's frame is still running: the shared atlas stays locked for it.
+  ImGui::GetIO().Fonts->Locked = true;
+  glfwMakeContextCurrent(w.glfw);
+  int fb_w = 0, fb_h = 0;
+  glfwGetFramebufferSize(w.glfw, &fb_w, &fb_h);
+  glViewport(0, 0, fb_w, fb_h);
+  glClearColor(0.12f, 0.12f, 0.12f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // The main context's renderer: its shaders and buffers are shared with this context.
+  if (data) ImGui_ImplOpenGL3_RenderDrawData(data);
+  glfwSwapBuffers(w.glfw);
+  glfwMakeContextCurrent(main_);
+  // Input in this window needs the frames the main window would run for its own.
+  if (std::exchange(w.had_input, false) || ImGui::IsAnyMouseDown()) glfwPostEmptyEvent();
+}
+
+void NativeDockHost::end_frame() {
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (it->second->shown) {
+      it->second->shown = false;
+      ++it;
+      continue;
+    }
+    ImGuiContext* current = ImGui::GetCurrentContext();
+    ImGui::DestroyContext(it->second->context);
+    ImGui::SetCurrentContext(current);
+    if (it->second->cursor) glfwDestroyCursor(it->second->cursor);
+    glfwDestroyWindow(it->second->glfw);
+    glfwMakeContextCurrent(main_);
+    it = windows_.erase(it);
+  }
+}
+
+namespace {
+
+// The active panel of the window's first tab group: the one its bar names.
+std::optional<Panel> first_active(const dock::DockNode& n, int depth = 0) {
+  if (const auto* t = n.tabs(); t && !t->panels.empty()) return t->panels[std::min(t->active, t->panels.size() - 1)];
+  if (const auto* s = n.split(); s && depth < 64) {
+    if (auto a = first_active(*s->first, depth + 1)) return a;
+    return first_active(*s->second, depth + 1);
+  }
+  const auto ps = dock::tree_panels(n);
+  if (ps.empty()) return std::nullopt;
+  return ps.front();
+}
+
+bool all(const std::vector<Panel>& ps, const std::function<bool(Panel)>& f) { return std::all_of(ps.begin(), ps.end(), f); }
+
+// Outlines the close button's hit area, for checking where the bar takes clicks.
+bool debug_close_outlines() {
+  static const bool on = [] {
+    const char* v = std::getenv("VELDER_DOCK_DEBUG_CLOSE");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+ImU32 col(dock::DockColor c) {
+  if (c.a == 0) return 0;
+  const auto straight = [&](std::uint8_t v) { return static_cast<unsigned>(std::min(255, v * 255 / c.a)); };
+  return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
+
+// The window's own bar: its active panel's title, a close button, and the grip that
+// moves the window. Gives whether a drag of the window started on it.
+bool native_bar(const dock::DockWindow& w, const std::vector<Panel>& panels, const dock::DockStyle& style,
+                const PanelCallbacks& cb, bool movable, bool closable, bool interactive, std::vector<dock::DockChange>& out) {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const float x0 = 0, y0 = 0, x1 = size.x, bar_h = std::min(kBarHeight, size.y);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y0 + bar_h), col(style.base));
+  const Panel active = first_active(w.root).value_or(panels.front());
+  const std::string title = cb.tab_text ? cb.tab_text(active) : std::string(dock::panel_word(active));
+  draw->PushClipRect(ImVec2(x0, y0), ImVec2(x1 - 26, y0 + bar_h), true);
+  draw->AddText(ImVec2(x0 + 6, y0 + (bar_h - ImGui::GetFontSize()) / 2), col(style.further[3]), title.c_str());
+  draw->PopClipRect();
+  if (!interactive) return false;
+  if (closable) {
+    const ImVec2 a(x1 - 20.5f, y0 + 4.5f), b(x1 - 11.5f, y0 + 13.5f);
+    draw->AddLine(a, b, col(style.further[3]));
+    draw->AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), col(style.further[3]));
+    ImGui::SetCursorScreenPos(ImVec2(x1 - 25, y0));
+    // A primary click only: InvisibleButton answers the left button by default.
+    if (ImGui::InvisibleButton("native-close", ImVec2(18, std::max(bar_h, 1.0f))))
+      out.push_back(dock::change::CloseWindow{panels.front()});
+    if (debug_close_outlines())
+      draw->AddRect(ImVec2(x1 - 25, y0), ImVec2(x1 - 7, y0 + kBarHeight), IM_COL32(255, 0, 0, 255));
+  }
+  const float grip_w = std::max(1.0f, (closable ? x1 - 25 : x1) - x0);
+  ImGui::SetCursorScreenPos(ImVec2(x0, y0));
+  ImGui::InvisibleButton("native-bar", ImVec2(grip_w, std::max(bar_h, 1.0f)));
+  return movable && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 1.0f);
+}
+
+}  // namespace
+
+void show_native_windows(NativeDockHost& host, NativeDockState& st, DockFrameState& frame,
+                         const DockFrameOptions& options, const dock::DockModel& model, const dock::DockStyle& style,
+                         const PanelCallbacks& panels, const DrawNativeTree& draw_tree, NativePassOutput& out) {
+  const auto policy = dock::CapabilityPolicy::from_host(*panels.host, options.locked);
+  const auto caps = [&](Panel p) { return dock::effective_capabilities(policy, p); };
+  const ScreenPoint origin = host.main_origin();
+  const std::vector<dock::Monitor> monitors = host.monitors();
+  const double now = glfwGetTime();
+  // The windows stay above others while the program has focus, and for a moment after,
+  // so that moving between its windows does not drop them behind.
+  bool focused = host.main_focused();
+  focused = focused || host.any_focused();
+  if (focused) st.last_focused = now;
+  // Losing the focus ends the program's own moves of its windows where they are.
+  if (st.was_focused && !focused) {
+    st.window_drag.reset();
+    st.resize.reset();
+  }
+  st.was_focused = focused;
+  const bool active = focused || (st.last_focused >= 0 && now - st.last_focused < 0.25);
+  if (!focused && active) glfwPostEmptyEvent();
+
+  // A window drag or resize of a window that is no longer native ends.
+  const auto gone = [&](std::uint64_t id) {
+    return !std::any_of(model.floating.begin(), model.floating.end(), [&](const dock::DockWindow& w) { return w.id == id; });
+  };
+  if (st.window_drag && gone(st.window_drag->window)) st.window_drag.reset();
+  if (st.resize && gone(st.resize->window)) st.resize.reset();
+
+  out.main_escape = host.take_main_escape();
+  if (out.main_escape && st.window_drag) st.escape = true;
+  std::set<std::uint64_t> placed;
+  std::map<std::uint64_t, int> repeats;
+  std::vector<std::pair<std::uint64_t, bool>> focused_windows;
+  for (std::size_t index = 0; index < model.floating.size(); ++index) {
+    const dock::DockWindow& w = model.floating[index];
+    const auto window_panels = dock::tree_panels(w.root);
+    const bool native = !window_panels.empty() && all(window_panels, [&](Panel p) {
+      return panels.host->panel_flags(p)[2];  // floatable, before the lock
+    });
+    if (!native) {
+      out.inside.push_back(index);
+      continue;
+    }
+    // Two windows with one id (a damaged layout) still get a window each.
+    const int repeat = repeats[w.id]++;
+    const std::uint64_t key = repeat ? w.id ^ (0x9e3779b97f4a7c15ull * std::uint64_t(repeat)) : w.id;
+    out.native_ids.insert(w.id);
+    const bool movable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).movable; });
+    const bool closable = !options.locked && all(window_panels, [&](Panel p) { return caps(p).closable; });
+    const bool dragging_self = (st.window_drag && st.window_drag->window == w.id) || (st.resize && st.resize->window == w.id);
+
+    dock::PlacementFrame pf;
+    pf.now = now;
+    pf.minimized = w.minimized;
+    pf.bar_height = dock::minimized_height(w.root, style.tab_bar_height);
+    pf.dragging_self = dragging_self;
+    std::vector<dock::WindowCommand> commands;
+    auto place = st.placements.find(key);
+    if (place == st.placements.end()) {
+      DockRect start = dock::planned_native_rect(w, origin);
+      // A window of the saved layout opens where it was, on a monitor that is still there.
+      if (w.native && !st.seen.contains(w.id))
+        start = dock::place_native_window(*w.native, w.monitor, monitors, host.main_rect(), w.monitor_size);
+      st.seen.insert(w.id);
+      place = st.placements.emplace(key, dock::new_placement(start, pf, commands)).first;
+    } else {
+      dock::place_before_show(place->second, w.native, monitors, pf, commands);
+    }
+    dock::NativePlacement& p = place->second;
+    placed.insert(key);
+
+    const Panel lead = first_active(w.root).value_or(window_panels.front());
+    NativeDockHost::Window* nw = host.show(key, p.creation, panels.tab_text ? panels.tab_text(lead) : "");
+    if (!nw) {
+      out.inside.push_back(index);  // the window system refused: drawn in the main window
+      continue;
+    }
+    for (const auto& c : commands) host.send(*nw, c);
+    host.set_on_top(*nw, !options.input_blocked && active);
+    if (host.focused(*nw)) focused_windows.emplace_back(w.id, true);
+
+    const ScreenPoint deco = host.decoration(*nw);
+    const std::optional<DockRect> content = host.content_rect(*nw);
+    const ScreenPoint window_origin = content ? ScreenPoint{content->x, content->y} : ScreenPoint{p.target.x, p.target.y};
+    const ScreenPoint offset{window_origin.x - origin.x, window_origin.y - origin.y};
+
+    host.begin_body(*nw);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (st.release_held) ImGui::ClearActiveID();
+    const bool interactive = !options.input_blocked;
+    // Edges first: where they overlap the bar or a tab, they take the pointer.
+    const ImVec2 window_size = io.DisplaySize;
+    if (interactive && movable && content) {
+      std::vector<ScreenRect> controls;
+      if (closable) controls.push_back({window_size.x - 25, 0, window_size.x - 7, kBarHeight});
+      const auto strips = dock::resize_strips({0, 0, window_size.x, window_size.y}, controls);
+      for (std::size_t i = 0; i < strips.size(); ++i) {
+        const dock::ResizeStrip& strip = strips[i];
+        ImGui::SetCursorScreenPos(ImVec2(strip.rect.min_x, strip.rect.min_y));
+        ImGui::InvisibleButton(("native-edge" + std::to_string(i)).c_str(),
+                               ImVec2(strip.rect.width(), strip.rect.height()));
+        const bool ns = strip.dir == dock::kResizeNorth || strip.dir == dock::kResizeSouth;
+        const bool ew = strip.dir == dock::kResizeWest || strip.dir == dock::kResizeEast;
+        const bool nwse = strip.dir == (dock::kResizeNorth | dock::kResizeWest) ||
+                          strip.dir == (dock::kResizeSouth | dock::kResizeEast);
+        if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+          ImGui::SetMouseCursor(ns ? ImGuiMouseCursor_ResizeNS
+                                   : ew ? ImGuiMouseCursor_ResizeEW
+                                        : nwse ? ImGuiMouseCursor_ResizeNWSE : ImGuiMouseCursor_ResizeNESW);
+        if (ImGui::IsItemActive() && !st.resize && !st.window_drag && !frame.drag) {
+          const auto [local, now_origin] = host.pointer_now(*nw);
+          st.resize = NativeDockState::Resize{w.id, strip.dir, {local.x + now_origin.x, local.y + now_origin.y}, *content};
+        }
+      }
+    }
+    if (st.resize && st.resize->window == w.id) {
+      const auto [local, now_origin] = host.pointer_now(*nw);
+      const DockRect r = dock::resized_rect(
+          st.resize->start, st.resize->dir,
+          {local.x + now_origin.x - st.resize->start_pointer.x, local.y + now_origin.y - st.resize->start_pointer.y});
+      if (!(r == p.target)) {
+        host.send(*nw, {dock::WindowCommand::Kind::InnerSize, r.width, r.height});
+        host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, r.x - deco.x, r.y - deco.y});
+        p.target = r;
+      }
+      if (!io.MouseDown[0]) {
+        // Let go: the placement settles on what the window system made of it.
+        p.placing = true;
+        p.deadline = now + dock::kNativeSettleTime;
+        st.resize.reset();
+      }
+    }
+    std::vector<dock::DockChange> bar_changes;
+    const bool bar_drag = native_bar(w, window_panels, style, panels, movable, closable, interactive, bar_changes);
+    out.changes.insert(out.changes.end(), bar_changes.begin(), bar_changes.end());
+    const ImVec2 size = io.DisplaySize;
+    if (size.y > kBarHeight) {
+      ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(0, kBarHeight), size, col(style.native_window_fill));
+      out.covers.push_back(draw_tree(index, {0, kBarHeight, size.x, size.y}, offset));
+      out.covers.back().window = w.id;
+    } else {
+      out.covers.push_back({w.id, {offset.x, offset.y, offset.x + size.x, offset.y + size.y}, 0, 0});
+    }
+    // Under a dialog of the program the window takes no input, and shows it.
+    if (options.input_blocked)
+      ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), size, col(style.blocked_overlay));
+
+    // The window's only tab, or its whole single group, moves the window itself.
+    if (frame.drag && movable && !st.window_drag &&
+        std::find(window_panels.begin(), window_panels.end(), frame.drag->panel) != window_panels.end() &&
+        (window_panels.size() == 1 || (frame.drag->group && w.root.tabs()))) {
+      frame.drag.reset();
+      const ImVec2 press = io.MouseClickedPos[0];
+      st.window_drag = dock::NativeWindowDrag{w.id, {press.x, press.y}, window_origin, window_origin, 1};
+    } else if (bar_drag && !st.window_drag && !frame.drag) {
+      const ImVec2 press = io.MouseClickedPos[0];
+      st.window_drag = dock::NativeWindowDrag{w.id, {press.x, press.y}, window_origin, window_origin, 0};
+    }
+    const bool held_here = io.MouseDown[0];
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    std::optional<ScreenPoint> requested;
+    if (st.window_drag && st.window_drag->window == w.id) {
+      dock::NativeWindowDrag& d = *st.window_drag;
+      if (escape || st.escape) {
+        // Back where the drag began.
+        host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, d.start.x - deco.x, d.start.y - deco.y});
+        requested = d.start;
+        st.window_drag.reset();
+        st.escape = false;
+        ImGui::ClearActiveID();  // the held bar does not start the drag again
+      } else {
+        const auto [local, now_origin] = host.pointer_now(*nw);
+        if (auto to = dock::window_drag_move(d, local, now_origin)) {
+          host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, to->x - deco.x, to->y - deco.y});
+          requested = *to;
+        }
+        const ScreenPoint pointer{d.target.x + d.grab.x - origin.x, d.target.y + d.grab.y - origin.y};
+        out.pointer = NativeDragPointer{pointer, held_here, false};
+        if (!held_here) {
+          // Let go: back within reach of a monitor, and perhaps docked by the frame.
+          const DockRect at{d.target.x, d.target.y, content ? content->width : p.target.width,
+                            content ? content->height : p.target.height};
+          const DockRect fitted = dock::keep_window_visible(at, monitors);
+          if (std::fabs(fitted.x - at.x) > dock::kNativeTolerance || std::fabs(fitted.y - at.y) > dock::kNativeTolerance) {
+            host.send(*nw, {dock::WindowCommand::Kind::OuterPosition, fitted.x - deco.x, fitted.y - deco.y});
+            requested = ScreenPoint{fitted.x, fitted.y};
+          }
+          if (d.source == 1) out.release = NativeWindowRelease{w.id, pointer};
+          st.window_drag.reset();
+        }
+      }
+    } else if (frame.drag && (held_here || io.MouseReleased[0])) {
+      // A tab drag that began here: this window holds the pointer until the button comes up.
+      out.pointer = NativeDragPointer{{io.MousePos.x + offset.x, io.MousePos.y + offset.y}, held_here, escape};
+    }
+    // The drop preview of a drag coming from elsewhere, where it lies in this window.
+    if (st.preview && content) {
+      const ScreenRect r{st.preview->min_x - offset.x, st.preview->min_y - offset.y, st.preview->max_x - offset.x,
+                         st.preview->max_y - offset.y};
+      if (r.max_x > 0 && r.max_y > 0 && r.min_x < size.x && r.min_y < size.y) {
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        const dock::DockColor accent = style.further[0];
+        fg->AddRectFilled(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), col(dock::tint_fill(accent)));
+        fg->AddRect(ImVec2(r.min_x, r.min_y), ImVec2(r.max_x, r.max_y), col(accent), 0, 0, 2.0f);
+      }
+    }
+    if (st.ghost) {
+      // The dragged tab follows the pointer over this window as over the main one.
+      const ImVec2 a(st.ghost->first.x - offset.x + 12, st.ghost->first.y - offset.y + 12);
+      if (a.x > -400 && a.y > -100 && a.x < size.x && a.y < size.y) {
+        const ImVec2 text = ImGui::CalcTextSize(st.ghost->second.c_str());
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->AddRectFilled(a, ImVec2(a.x + text.x + 18, a.y + style.tab_bar_height),
+                          col(dock::outline_fill(style.further[0])));
+        fg->AddText(ImVec2(a.x + 9, a.y + (style.tab_bar_height - text.y) / 2), col(style.further[3]),
+                    st.ghost->second.c_str());
+      }
+    }
+    host.end_body(*nw);
+
+    const bool dragging_now = (st.window_drag && st.window_drag->window == w.id) || (st.resize && st.resize->window == w.id);
+    pf.dragging_self = dragging_now;
+    const std::optional<DockRect> reported = host.content_rect(*nw);
+    commands.clear();
+    dock::track_after_report(p, requested, reported && finite(*reported) ? reported : std::nullopt, deco, pf, commands);
+    for (const auto& c : commands) host.send(*nw, c);
+
+    dock::NativeWindowReport report;
+    report.close_requested = host.take_close_request(*nw);
+    for (std::string& f : host.take_dropped_files(*nw)) out.dropped_files.push_back(std::move(f));
+    report.monitor_size = host.monitor_size(*nw);
+    dock::NativeChangeRules rules;
+    rules.locked = options.locked;
+    rules.input_blocked = options.input_blocked;
+    rules.all_movable = movable;
+    rules.all_closable = closable;
+    rules.dragging_self = dragging_now;
+    auto changes = dock::native_window_changes(w, p, origin, monitors, report, rules);
+    out.changes.insert(out.changes.end(), changes.changes.begin(), changes.changes.end());
+  }
+  st.release_held = false;
+  // The covers front first, as the windows were last raised by focus.
+  const bool main_focused = host.main_focused();
+  const bool main_forward = ImGui::IsMouseClicked(ImGuiMouseButton_Left) ||
+                            (main_focused && !st.main_was_focused);
+  st.main_was_focused = main_focused;
+  std::vector<std::uint64_t> shown_ids, focused_ids;
+  for (const NativeCover& c : out.covers) shown_ids.push_back(c.window);
+  for (const auto& [key, window] : focused_windows) focused_ids.push_back(key);
+  dock::update_native_order(st.order, shown_ids, main_forward, focused_ids);
+  std::reverse(out.covers.begin(), out.covers.end());  // without a rank, the window opened last lies in front
+  std::stable_sort(out.covers.begin(), out.covers.end(), [&](const NativeCover& a, const NativeCover& b) {
+    return dock::order_rank(st.order, a.window) < dock::order_rank(st.order, b.window);
+  });
+  for (auto it = st.placements.begin(); it != st.placements.end();)
+    it = placed.contains(it->first) ? std::next(it) : st.placements.erase(it);
+  host.end_frame();
+}
+
+std::vector<dock::DropRegion> regions_under(const std::vector<dock::DropRegion>& regions,
+                                            const std::vector<NativeCover>& covers, ScreenPoint pointer,
+                                            std::optional<std::uint64_t> skip) {
+  const auto holds = [&](const ScreenRect& r) {
+    return pointer.x >= r.min_x && pointer.x <= r.max_x && pointer.y >= r.min_y && pointer.y <= r.max_y;
+  };
+  const auto range = [&](const NativeCover& c) {
+    const std::size_t end = std::min(c.end_region, regions.size());
+    return std::vector<dock::DropRegion>(regions.begin() + std::ptrdiff_t(std::min(c.first_region, end)),
+                                         regions.begin() + std::ptrdiff_t(end));
+  };
+  for (const NativeCover& c : covers)
+    if (c.window != skip && holds(c.rect)) return range(c);
+  std::vector<bool> native(regions.size(), false);
+  for (const NativeCover& c : covers)
+    for (std::size_t i = c.first_region; i < c.end_region && i < regions.size(); ++i) native[i] = true;
+  std::vector<dock::DropRegion> out;
+  for (std::size_t i = 0; i < regions.size(); ++i)
+    if (!native[i]) out.push_back(regions[i]);
+  return out;
+}
+
+std::optional<dock::DockChange> window_dock_change(const dock::DockModel& model, std::uint64_t window,
+                                                   ScreenPoint pointer, const std::vector<dock::DropRegion>& regions,
+                                                   const dock::DockStyle& style, const dock::PanelHost& host,
+                                                   bool locked) {
+  const auto w = std::find_if(model.floating.begin(), model.floating.end(),
+                              [&](const dock::DockWindow& x) { return x.id == window; });
+  if (w == model.floating.end()) return std::nullopt;
+  const auto panels = dock::tree_panels(w->root);
+  if (panels.empty() || !std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
+  // The window's own tab bars and bodies are no place to drop it.
+  std::vector<dock::DropRegion> others;
+  for (const dock::DropRegion& r : regions)
+    if (std::find(panels.begin(), panels.end(), r.panel) == panels.end()) others.push_back(r);
+  const auto [target_style, sides] = dock::target_style_for(style);
+  const dock::DropTarget t = dock::resolve_drop_target(panels.front(), pointer, others, target_style, sides);
+  if (t.kind == dock::DropKind::None || t.no_op) return std::nullopt;
+  dock::DockPlacement placement = t.placement;
+  if (const auto* s = std::get_if<dock::placement::Split>(&t.placement); s && s->zone != dock::DockZone::Center) {
+    auto p = dock::placement_for_zone(model, t.anchor, s->zone, false);
+    if (!p) return std::nullopt;
+    placement = *p;
+  }
+  dock::DockChange c = dock::change::MoveWindow{panels.front(), dock::target::At{t.anchor, placement}};
+  dock::DockModel copy = model;
+  if (!dock::apply_checked_dock_change(copy, c, dock::CapabilityPolicy::from_host(host, locked))) return std::nullopt;
+  return c;
+}
+
+}  // namespace quodra::ui

@@ -1,0 +1,216 @@
+"""A floating panel group lives in a window of its own: floated over the control channel
+it shows as a second X window, moving that window moves the group in the layout, its
+close button closes it, and the arrangement of a restart is the one left behind."""
+import json
+import os
+import subprocess
+import time
+
+from desktop_harness import Desktop, run, wait_until
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True, text=True).stdout
+
+
+def dock(d, request):
+    return d.call("engine.execute", {"command": "ui.dock", "params": request})
+
+
+def quit_program(d):
+    d.proc.terminate()
+    assert d.proc.wait(15) == 0, d.proc.stderr.read()
+
+
+def stored_layout(d):
+    return json.load(open(os.path.join(d.config, "workspace.json")))["workspace"]["docking"]["layout"]
+
+
+def panel_window(title):
+    """The id of the visible X window titled exactly `title`, or None."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], capture_output=True, text=True)
+    ids = r.stdout.split()
+    return ids[0] if ids else None
+
+
+def panel_windows():
+    """The visible windows of floating panel groups."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "quodra-panel"], capture_output=True,
+                       text=True)
+    return r.stdout.split()
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def tabs(d):
+    reply = d.call("ui.elements", {"role": "tab"})
+    assert reply["ok"], reply
+    return {e["label"]: e["rect"] for e in reply["result"]}
+
+
+def press_drag(points, release=True):
+    """The primary button held along `points` (screen positions)."""
+    xdotool("mousemove", *points[0])
+    time.sleep(0.2)
+    xdotool("mousedown", 1)
+    time.sleep(0.2)
+    for p in points[1:]:
+        xdotool("mousemove", *p)
+        time.sleep(0.08)
+    time.sleep(0.2)
+    if release:
+        xdotool("mouseup", 1)
+        time.sleep(0.3)
+
+
+def test_a_floated_group_lives_in_a_window_of_its_own(program):
+    d = Desktop(program)
+    try:
+        main = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        assert dock(d, ["float", "properties", [200, 150, 320, 400]])["ok"]
+        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+        assert window != main
+        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2] == 320 and g[3] == 400 else None)(
+            geometry(window)))
+
+        # Dragged by its bar (the strip above its tab), the window and the layout follow.
+        # Screen positions: the window moves under the pointer.
+        xdotool("mousemove", x + 60, y + 8)
+        time.sleep(0.2)
+        xdotool("mousedown", 1)
+        time.sleep(0.2)
+        for i in range(1, 9):
+            xdotool("mousemove", x + 60 + 12 * i, y + 8 + 6 * i)
+            time.sleep(0.08)
+        time.sleep(0.2)
+        xdotool("mouseup", 1)
+        moved = wait_until("the window moved", lambda: (lambda g: g if (g[0], g[1]) == (x + 96, y + 48) else None)(
+            geometry(window)))
+
+        # With the panel's window focused, a typed command still reaches the command line.
+        xdotool("windowfocus", "--sync", window)
+        time.sleep(0.3)  # the main window's focus loss is handled before the keys arrive
+        xdotool("type", "--delay", "20", "circ")
+        wait_until("the typed word on the command line",
+                   lambda: d.call("cmdline.state")["result"].get("buffer") == "circ" or None)
+        quit_program(d)
+        layout = stored_layout(d)
+        [floating] = layout["floating"]
+        assert floating["native"][:2] == [float(moved[0]), float(moved[1])], floating
+        assert floating["native"][2:] == [320.0, 400.0], floating
+
+        # The next start opens it where it was left; its close button closes it.
+        again = Desktop(program, env={"VANTEL_CONFIG_DIR": d.config})
+        try:
+            again.window()
+            reopened = wait_until("the panel's window again", lambda: panel_window("Properties"))
+            assert wait_until("the same place", lambda: geometry(reopened)[:2] == moved[:2] or None)
+            rx, ry, _, _ = geometry(reopened)
+            xdotool("mousemove", rx + 320 - 16, ry + 9)
+            time.sleep(0.2)
+            xdotool("click", 1)
+            wait_until("the window gone", lambda: panel_window("Properties") is None)
+            quit_program(again)
+            assert stored_layout(d)["floating"] == [], stored_layout(d)
+        finally:
+            again.cleanup()
+    finally:
+        d.cleanup()
+
+
+
+def test_tabs_join_the_window_escape_minimise_and_resize(program):
+    d = Desktop(program)
+    try:
+        main = d.window()
+        assert d.call("engine.execute", {"command": "ui.workspace.toolsets"})["ok"]
+        assert dock(d, ["float", "properties", [300, 200, 320, 300]])["ok"]
+        window = wait_until("the panel's own window", lambda: panel_window("Properties"))
+        x, y, w, h = wait_until("its size", lambda: (lambda g: g if g[2:] == (320, 300) else None)(geometry(window)))
+        mx, my, _, _ = geometry(main)
+
+        # Layers, dragged from the main window onto the window's tab bar, joins it as a tab.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        end = (x + 140, y + 18 + 13)
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
+                              for i in range(1, 9)])
+        wait_until("layers in the window", lambda: dock_state(d) == [["properties", "layers"]] or None)
+
+        # Escape during a drag of one of its tabs leaves everything where it was.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        press_drag([start] + [(start[0] + 30 * i, start[1] + 20 * i) for i in range(1, 6)], release=False)
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        xdotool("mousemove", start[0] + 200, start[1] + 150)
+        time.sleep(0.3)
+        xdotool("mouseup", 1)
+        time.sleep(0.5)
+        assert dock_state(d) == [["properties", "layers"]] and len(panel_windows()) == 1, dock_state(d)
+
+        # Escape during a bar drag puts the window back where the drag began.
+        press_drag([(x + 60, y + 8)] + [(x + 60 + 20 * i, y + 8 + 10 * i) for i in range(1, 6)], release=False)
+        wait_until("the window following the pointer", lambda: geometry(window)[0] > x + 50 or None)
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        xdotool("mouseup", 1)
+        wait_until("the window back", lambda: geometry(window)[:2] == (x, y) or None)
+
+        # Minimised, only its bar and tab bar are left; expanded, its size is back.
+        minimised = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": True}}})
+        assert minimised["ok"], minimised
+        wait_until("the window minimised", lambda: geometry(window)[3] == 44 or None)
+        expanded = dock(d, {"action": {"SetMinimized": {"panel": "properties", "minimized": False}}})
+        assert expanded["ok"], expanded
+        wait_until("the window expanded", lambda: geometry(window)[2:] == (320, 300) or None)
+
+        # Without a frame of the window manager, its own edges resize it.
+        corner = (x + 320 - 3, y + 300 - 3)
+        press_drag([corner] + [(corner[0] + 10 * i, corner[1] + 8 * i) for i in range(1, 7)])
+        wait_until("the window resized", lambda: geometry(window) == (x, y, 380, 348) or None)
+
+        # One of its two tabs dragged out past the main window opens a window of its own there.
+        lx, ly, lw, lh = tabs(d)["Layers"]
+        start = (int(mx + lx + lw / 2), int(my + ly + lh / 2))
+        end = (1540, 500)
+        press_drag([start] + [(start[0] + (end[0] - start[0]) * i // 8, start[1] + (end[1] - start[1]) * i // 8)
+                              for i in range(1, 9)])
+        wait_until("the torn-out tab's window", lambda: len(panel_windows()) == 2 or None)
+        torn = [w for w in panel_windows() if w != window][0]
+        assert wait_until("two windows", lambda: dock_state(d) == [["properties"], ["layers"]] or None)
+        tx, ty, _, _ = geometry(torn)
+        assert abs(tx - (end[0] - 20)) <= 2 and abs(ty - (end[1] - 10)) <= 2, geometry(torn)
+        quit_program(d)
+        first, second = stored_layout(d)["floating"]
+        assert first["native"] == [float(x), float(y), 380.0, 348.0], first
+        assert first["rect"][2:] == [380.0, 348.0], first
+        assert second["native"][:2] == [float(tx), float(ty)], second
+    finally:
+        d.cleanup()
+
+
+def dock_state(d):
+    """The panels of each floating window as the stored interface record has them now."""
+    reply = d.call("ui.inspect")
+    assert reply["ok"], reply
+    floating = reply["result"]["ui"]["docking"]["layout"]["floating"]
+    return [w.get("panels") or tree_panels(w["root"]) for w in floating]
+
+
+def tree_panels(node):
+    kind, data = next(iter(node.items()))
+    if kind == "Split":
+        return tree_panels(data["first"]) + tree_panels(data["second"])
+    if kind == "Tabs":
+        return data["panels"]
+    return []
+
+
+if __name__ == "__main__":
+    run([test_a_floated_group_lives_in_a_window_of_its_own, test_tabs_join_the_window_escape_minimise_and_resize])
