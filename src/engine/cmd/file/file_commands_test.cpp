@@ -18,6 +18,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/file/document_commands.h"
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/file_test_session.h"
 #include "engine/cmd/file/file_ops.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/cmd/file/save_drawing.h"
@@ -40,16 +41,6 @@ std::string slurp(const fs::path& p) {
 void spit(const fs::path& p, std::string_view bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string message_of(const CommandError& e) { return e.text(); }
-
-// A session with one drawing holding a line.
-Session session_with_line() {
-  install_builtin_file_formats();
-  Session s = new_session();
-  new_drawing_document(s, true);
-  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
-  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
-  return s;
-}
 
 TEST(FileCommands, SaveThenOpenRoundTripsAndTakesTheFile) {
   TempDir dir;

@@ -15,21 +15,13 @@
 
 #include "doc/drawing.h"
 #include "engine/cmd/file/file_formats.h"
+#include "engine/cmd/file/file_test_session.h"
 #include "engine/cmd/file/save_drawing.h"
 #include "engine/files/temp_dir_for_tests.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
 namespace {
-
-Session session_with_line() {
-  install_builtin_file_formats();
-  Session s = new_session();
-  new_drawing_document(s, true);
-  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
-  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
-  return s;
-}
 
 // Waits for the job's result, failing the test after a generous minute.
 FileWriterResult wait_for(FileWriterChannel::Receiver& channel) {

@@ -303,13 +303,18 @@ TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed
       {"scale", {{"base", {3, 4, 0}}, {"factor", 2.5}}},
       {"move", {{"delta", {12.5, -7.25}}}},
   };
-  for (const Case& c : cases) {
+  // The circle, the arc, the dimension on them and its twin without attachments.
+  auto drawn = [&] {
     const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
     const Handle arc = add(doc::Arc{{20, 0, 0}, 4, 0, std::numbers::pi / 2});
     doc::Dimension attached = dim;
     attached.assoc = {{"p13", circle, {doc::DimSnap::OnCircle{std::numbers::pi / 2}}},
                       {"p14", arc, {doc::DimSnap::Start{}}}};
-    const Handle followed = add(attached), twin = add(dim);
+    const Handle followed = add(attached);
+    return std::array{circle, arc, followed, add(dim)};
+  };
+  for (const Case& c : cases) {
+    const auto [circle, arc, followed, twin] = drawn();
     Json args = c.args;
     args["handles"] = {hex(circle), hex(arc), hex(followed), hex(twin)};
     ASSERT_TRUE(call(c.id, args)) << c.id;
@@ -331,12 +336,7 @@ TEST_F(TransformCalls, DimensionTransformedWithItsObjectsStaysExactlyTransformed
     EXPECT_NEAR(got->p14.y, p14.y + 2, 1e-9) << c.id;
   }
 
-  const Handle circle = add(doc::Circle{{0, 0, 0}, 5});
-  const Handle arc = add(doc::Arc{{20, 0, 0}, 4, 0, std::numbers::pi / 2});
-  doc::Dimension attached = dim;
-  attached.assoc = {{"p13", circle, {doc::DimSnap::OnCircle{std::numbers::pi / 2}}},
-                    {"p14", arc, {doc::DimSnap::Start{}}}};
-  const Handle followed = add(attached), twin = add(dim);
+  const auto [circle, arc, followed, twin] = drawn();
   ASSERT_TRUE(call("rotate", {{"handles", {hex(circle), hex(followed), hex(twin)}}, {"base", {3, 4}}, {"angle", 30}}));
   const auto* got = entity(followed)->kind.get_if<doc::Dimension>();
   const auto* want = entity(twin)->kind.get_if<doc::Dimension>();

@@ -1,0 +1,20 @@
+// The session the file family's tests start from.
+#pragma once
+
+#include "doc/drawing.h"
+#include "engine/cmd/file/file_formats.h"
+#include "engine/session/operations.h"
+
+namespace quodra::engine {
+
+/// A session with the built-in file formats and one drawing holding a line.
+inline Session session_with_line() {
+  install_builtin_file_formats();
+  Session s = new_session();
+  new_drawing_document(s, true);
+  doc::Drawing& d = doc::drawing_make_mut(s.current_document()->drawing);
+  (void)doc::add_entity(d, doc::Space::model(), doc::default_common(), doc::Line{{0, 0, 0}, {10, 5, 0}});
+  return s;
+}
+
+}  // namespace quodra::engine
