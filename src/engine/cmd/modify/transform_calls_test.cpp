@@ -1,4 +1,5 @@
 // The structured modify commands, driven through the catalog as callers reach them.
+#include <array>
 #include <cmath>
 #include <numbers>
 
