@@ -88,7 +88,7 @@ TEST(DockActions, PointerInRegions) {
   r.second = {{window.rect, 1, 7, 1}};
   EXPECT_FALSE(pointer_in_regions(r, 1, {10, 10})) << "same key, other order";
   // Nothing of the first list here: any region of the second list of that viewport.
-  EXPECT_TRUE(pointer_in_regions(r, 2, {400, 400}) == false);
+  EXPECT_FALSE(pointer_in_regions(r, 2, {400, 400}));
   r.second = {other_viewport};
   EXPECT_TRUE(pointer_in_regions(r, 2, {400, 400}));
   EXPECT_FALSE(pointer_in_regions(r, 3, {400, 400}));
