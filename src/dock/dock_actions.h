@@ -1,4 +1,4 @@
-// The pieces the docking glue uses to turn a menu action or a remote request into one
+// What the docking glue uses to turn a menu action or a remote request into one
 // dock change: the rectangle of a newly floated panel, the panel named in a request
 // value, the one-change list handed to the transaction code, the panel predicates of
 // the model queries, and the hit test over the screen regions the input filter
