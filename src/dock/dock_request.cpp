@@ -8,6 +8,7 @@
 #include "dock/dock_operation.h"
 #include "dock/dock_reopen.h"
 #include "dock/dock_transaction.h"
+#include "dock/hidden_restore.h"
 
 namespace quodra::dock {
 
@@ -40,17 +41,14 @@ DockError apply_and_remember(Workspace& w, const DockChange& change) {
 }  // namespace
 
 DockError restore_panel(Workspace& w, Panel panel) {
-  auto remembered = std::find_if(w.hidden.begin(), w.hidden.end(), [&](const HiddenPanel& h) { return h.panel == panel; });
-  if (remembered != w.hidden.end()) {
-    DockModel copy = w.layout;
-    if (reopen_panel(copy, panel, remembered->location) == DockError::None) {
-      w.layout = std::move(copy);
-      w.hidden.erase(remembered);
-      return DockError::None;
-    }
+  DockModel copy = w.layout;
+  if (restore_hidden_panel(w.hidden, copy, panel) == DockError::None) {
+    w.layout = std::move(copy);
+    forget_hidden(w, panel);
+    return DockError::None;
   }
-  // No usable memory of the place (its anchor may be gone): open it where an open
-  // without anchor goes.
+  // No usable memory of the place (its anchor and theirs may all be gone): open it
+  // where an open without anchor goes.
   return apply_and_remember(w, change::Open{panel, std::nullopt});
 }
 

@@ -16,6 +16,7 @@
 #include "engine/units/unit_parse.h"
 #include "ui/cmdline/dynamic_input.h"
 #include "ui/cmdline/suggestions.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
@@ -34,7 +35,7 @@ struct CommandLineCommands {
   UiCommandAnswer operator()(AppState& app, std::string_view id, const base::JsonValue& params) const {
     using K = UiCommandAnswer::Kind;
     if (id == "ui.toggle.history") {
-      state->history_expanded = !state->history_expanded;
+      apply_on_param(state->history_expanded, params.get());
       request_repaint(app);
       return {K::Done, {}};
     }

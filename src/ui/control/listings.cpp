@@ -29,24 +29,26 @@ std::string first_code_points(const std::string& text, std::size_t count) {
   return text.substr(0, at);
 }
 
-void add_item(std::vector<MenuNode>& top, std::span<const std::string_view> path, MenuNode item) {
-  if (path.size() < 1) return;
-  std::vector<MenuNode>* level = &top;
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    auto it = std::find_if(level->begin(), level->end(),
-                           [&](const MenuNode& n) { return n.command.empty() && n.label == path[i]; });
+}  // namespace
+
+void add_menu_command(std::vector<MenuNode>& menus, std::span<const std::string_view> path, std::string_view title,
+                      std::string_view id, std::optional<std::string> shortcut, bool enabled) {
+  if (path.size() < 2) return;
+  auto is_menu = [](const MenuNode& n, std::string_view name) { return n.command.empty() && n.label == name; };
+  auto menu = std::find_if(menus.begin(), menus.end(), [&](const MenuNode& n) { return is_menu(n, path[0]); });
+  if (menu == menus.end()) return;  // only the menu bar's own menus
+  std::vector<MenuNode>* level = &menu->children;
+  for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+    auto it = std::find_if(level->begin(), level->end(), [&](const MenuNode& n) { return is_menu(n, path[i]); });
     if (it == level->end()) {
-      if (i == 0) return;  // only the menu bar's own menus
       level->push_back(MenuNode{std::string(path[i]), {}, std::nullopt, true, {}});
       it = level->end() - 1;
     }
     level = &it->children;
   }
-  item.label = std::string(path.back());
-  level->push_back(std::move(item));
+  const std::string_view label = path.back().empty() ? title : path.back();
+  level->push_back(MenuNode{std::string(label), std::string(id), std::move(shortcut), enabled, {}});
 }
-
-}  // namespace
 
 base::JsonValue command_list_json(AppState& app, bool from_assistant) {
   Json list = mcp::command_catalog_json(app.session, from_assistant);
@@ -116,17 +118,15 @@ base::JsonValue elements_json(const AppState& app, const base::JsonValue& filter
 std::vector<MenuNode> build_menu_tree(const AppState& app) {
   std::vector<MenuNode> top;
   for (std::string_view name : kTopMenus) top.push_back(MenuNode{std::string(name), {}, std::nullopt, true, {}});
-  for (const engine::CommandSpec& c : app.session.catalog->entries) {
-    MenuNode item{{}, std::string(c.id), c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt,
-                  ui_command_enabled(app, c.id), {}};
-    add_item(top, c.menu_path, std::move(item));
-  }
+  for (const engine::CommandSpec& c : app.session.catalog->entries)
+    add_menu_command(top, c.menu_path, c.title, c.id,
+                     c.shortcut ? std::optional<std::string>(*c.shortcut) : std::nullopt, ui_command_enabled(app, c.id));
   for (const UiCommand& c : UI_COMMANDS) {
     std::size_t n = 0;
     while (n < c.menu_path.size() && !c.menu_path[n].empty()) ++n;
-    MenuNode item{{}, std::string(c.id), c.shortcut.empty() ? std::nullopt : std::optional<std::string>(c.shortcut),
-                  ui_command_enabled(app, c.id), {}};
-    add_item(top, std::span(c.menu_path.data(), n), std::move(item));
+    add_menu_command(top, std::span(c.menu_path.data(), n), c.title, c.id,
+                     c.shortcut.empty() ? std::nullopt : std::optional<std::string>(c.shortcut),
+                     ui_command_enabled(app, c.id));
   }
   return top;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,6 +45,12 @@ struct MenuNode {
   bool enabled = true;
   std::vector<MenuNode> children;
 };
+/// Appends one command line at a menu path: the first text names a menu of `menus`, the
+/// middle ones submenus (made at the end when missing), the last one the line's label
+/// (the title when empty). A path of one text or naming no menu adds nothing; the same
+/// command added twice gives two lines.
+void add_menu_command(std::vector<MenuNode>& menus, std::span<const std::string_view> path, std::string_view title,
+                      std::string_view id, std::optional<std::string> shortcut, bool enabled);
 /// The menu bar's menus (File, Edit, View, Insert, Format, Tools, Draw, Dimension,
 /// Modify, Survey, Window, Help), filled from the menu paths of the catalog's commands
 /// and of the interface's own commands.

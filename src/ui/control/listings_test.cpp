@@ -4,6 +4,8 @@
 
 #include "ui/control/control_test_support.h"
 #include "ui/control/key_names.h"
+#include "ui/shell/app_state.h"
+#include "ui/shell/run_commands.h"
 #include "ui/shell/ui_commands.h"
 
 namespace quodra::ui {
@@ -93,6 +95,46 @@ TEST_F(ControlFixture, MenuTree) {
   ASSERT_NE(theme, view.end());
   EXPECT_EQ((*theme)["children"][0]["command"], "ui.theme.system");
   EXPECT_EQ((*theme)["children"][0]["shortcut"], nullptr);
+}
+
+TEST(MenuCommands, AddedAtTheirPath) {
+  using Path = std::vector<std::string_view>;
+  std::vector<MenuNode> bar{{"File", {}, std::nullopt, true, {}}, {"Window", {}, std::nullopt, true, {}}};
+  add_menu_command(bar, Path{"Window", "Reset Panel Layout"}, "Reset", "ui.dock.reset", std::nullopt, true);
+  add_menu_command(bar, Path{"Draw", "Line"}, "Line", "line", std::nullopt, true);
+  add_menu_command(bar, Path{"Window"}, "Window", "ui.window", std::nullopt, true);
+  add_menu_command(bar, Path{"File", "Export", ""}, "Export PDF", "exportpdf", "Ctrl+P", false);
+  add_menu_command(bar, Path{"File", "Export", "SVG"}, "Export SVG", "export.svg", std::nullopt, true);
+  // A command line named like a submenu is not one.
+  bar[1].children.push_back(MenuNode{"Panels", "ui.panels", std::nullopt, true, {}});
+  add_menu_command(bar, Path{"Window", "Panels", "Layers"}, "Layers", "ui.panel.layers", std::nullopt, true);
+  add_menu_command(bar, Path{"Window", "Panels", "Layers"}, "Layers", "ui.panel.layers", std::nullopt, true);
+
+  Json got = Json::array();
+  for (const MenuNode& m : bar) got.push_back(menu_item_json(m).get());
+  EXPECT_EQ(got, Json::parse(R"([
+    {"label": "File", "children": [{"label": "Export", "children": [
+      {"label": "Export PDF", "command": "exportpdf", "shortcut": "Ctrl+P", "enabled": false},
+      {"label": "SVG", "command": "export.svg", "shortcut": null, "enabled": true}]}]},
+    {"label": "Window", "children": [
+      {"label": "Reset Panel Layout", "command": "ui.dock.reset", "shortcut": null, "enabled": true},
+      {"label": "Panels", "command": "ui.panels", "shortcut": null, "enabled": true},
+      {"label": "Panels", "children": [
+        {"label": "Layers", "command": "ui.panel.layers", "shortcut": null, "enabled": true},
+        {"label": "Layers", "command": "ui.panel.layers", "shortcut": null, "enabled": true}]}]}])"));
+}
+
+TEST_F(ControlFixture, SwitchesFollowTheirOnParameter) {
+  bool& shown = app->flags.show_command_line;
+  const std::pair<const char*, bool> steps[] = {
+      {R"({"on": false})", false}, {R"({"on": false})", false}, {"{}", true},          {R"({"on": "yes"})", false},
+      {R"({"on": 1})", true},      {"null", false},             {R"({"on": true})", true}, {R"({"on": true})", true},
+  };
+  shown = true;
+  for (const auto& [params, after] : steps) {
+    EXPECT_EQ(handle_ui_command(*app, "ui.toggle.cmdline", Json::parse(params)).kind, UiCommandAnswer::Kind::Done);
+    EXPECT_EQ(shown, after) << params;
+  }
 }
 
 TEST(KeyFromControlName, NamesAndAliases) {

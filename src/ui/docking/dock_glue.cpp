@@ -68,6 +68,23 @@ bool sync_panel_switches(const dock::Workspace& shown, UiState& state, std::vect
 
 }  // namespace
 
+PanelBody properties_body(PropertiesContent parts) {
+  return [parts = std::move(parts)](const dock::ScreenRect&) {
+    if (parts.content) parts.content();
+    if (parts.extra_rows) parts.extra_rows();
+  };
+}
+
+PanelBody panel_body(const PanelContents& contents, dock::Panel p) {
+  const PanelBody* own = p == dock::Panel::layers               ? &contents.layers
+                         : p == dock::Panel::externalReferences ? &contents.external_references
+                         : p == dock::Panel::properties         ? &contents.properties
+                                                                : nullptr;
+  if (own && *own) return *own;
+  if (p == dock::Panel::canvas) return {};  // drawn by the canvas in its own window
+  return [p](const dock::ScreenRect& body) { show_panel_placeholder(p, body); };
+}
+
 std::string_view panel_title(dock::Panel p) {
   switch (p) {
     case dock::Panel::canvas: return "Drawing";
@@ -120,7 +137,9 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
   PanelCallbacks callbacks;
   callbacks.host = &host;
   callbacks.tab_text = [](dock::Panel p) { return std::string(panel_title(p)); };
-  callbacks.show_content = show_panel_placeholder;
+  callbacks.show_content = [&glue](dock::Panel p, const dock::ScreenRect& body) {
+    if (PanelBody draw = panel_body(glue.contents, p)) draw(body);
+  };
   DockFrameOptions options;
   options.locked = glue.workspace.locked;
   options.native_windows = true;

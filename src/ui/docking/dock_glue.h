@@ -4,6 +4,7 @@
 // nothing, so that the workspace file keeps what the user arranged.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,35 @@
 
 namespace quodra::ui {
 
+/// Draws a panel's body in the body's rectangle (screen points).
+using PanelBody = std::function<void(const dock::ScreenRect& body)>;
+
+/// The properties panel's body: its content rows, then the extra rows below them.
+struct PropertiesContent {
+  std::function<void()> content;
+  std::function<void()> extra_rows;
+};
+PanelBody properties_body(PropertiesContent parts);
+
+/// The bodies of the panels that draw content of their own; an empty one shows the
+/// panel's title.
+struct PanelContents {
+  PanelBody layers;
+  PanelBody external_references;
+  PanelBody properties;
+};
+
+/// What draws the panel's body: its entry of `contents` when set, else its title (the
+/// canvas draws itself and gets nothing).
+PanelBody panel_body(const PanelContents& contents, dock::Panel p);
+
 /// What the glue keeps between frames: the frame's interaction and the record's workspace
 /// as last read into the model, so that it is read again only when it changed.
 struct DockGlue {
   DockFrameState frame;
   std::optional<Workspace> read_from;
   dock::Workspace workspace;
+  PanelContents contents;
 };
 
 struct DockAreaFrame {

@@ -93,6 +93,10 @@ bool face_has_any_script(const text::EmbeddedFont& face, std::initializer_list<s
   return false;
 }
 
+bool is_regular_cjk_face(const text::EmbeddedFont& face) {
+  return face.style == "Regular" && face_has_any_script(face, {"Jpan", "Hans", "Hant"});
+}
+
 std::string embedded_face_font_name(std::string_view family, std::string_view style) {
   return "velder-" + text::embedded_font_key(family, style);
 }

@@ -43,6 +43,9 @@ std::optional<std::string> find_font_file(std::span<const std::string> candidate
 std::vector<text::EmbeddedFont> usable_embedded_faces();
 /// Whether the face's script list holds one of the tags.
 bool face_has_any_script(const text::EmbeddedFont& face, std::initializer_list<std::string_view> scripts);
+/// A fallback face for Japanese and Chinese text: style exactly "Regular" with one of the
+/// scripts Jpan, Hans or Hant.
+bool is_regular_cjk_face(const text::EmbeddedFont& face);
 
 /// One named font of the interface's font stack.
 struct FontEntry {

@@ -110,4 +110,25 @@ bool is_listed_block(const doc::BlockDefinition& block) {
   return block.name.find('|') == std::string::npos;
 }
 
+std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name) {
+  static constexpr std::pair<std::string_view, RibbonLauncher> kLaunchers[] = {
+      {"Properties", {"ui.panel.properties", "Properties", 18}},
+      {"Reference", {"xref", "External References", 201}},
+      {"Text", {"style", "Text Style...", 210}},
+      {"Leaders", {"mleaderstyle", "Multileader Style...", 225}},
+      {"Tables", {"tablestyle", "Table Style...", 226}},
+      {"Geometric", {"constraintsettings", "Constraint Settings", 105}},
+      {"Dimensional", {"constraintsettings", "Constraint Settings", 105}},
+  };
+  for (const auto& [name, launcher] : kLaunchers)
+    if (name == group_name) return launcher;
+  return std::nullopt;
+}
+
+bool apply_on_param(bool& state, const nlohmann::json& params) {
+  const auto on = params.is_object() ? params.find("on") : params.end();
+  state = params.is_object() && on != params.end() && on->is_boolean() ? on->get<bool>() : !state;
+  return state;
+}
+
 }  // namespace quodra::ui

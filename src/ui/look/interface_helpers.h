@@ -1,6 +1,7 @@
 // Small pieces of the interface that several screens call: the reference-edit bar over
 // the canvas, the transient notice, the Quick Select starting state, its object-type
-// list entries and the filters of the linetype and block lists.
+// list entries, the filters of the linetype and block lists, the ribbon groups' dialog
+// launchers and how the on/off commands read their parameters.
 #pragma once
 
 #include <cstdint>
@@ -87,5 +88,19 @@ bool is_listed_linetype(std::string_view name);
 /// Whether the Block Editor can open the block: not anonymous, not an external reference
 /// or part of one ("|" in the name), not named with a leading '*'.
 bool is_listed_block(const doc::BlockDefinition& block);
+
+/// The button in the corner of a ribbon panel group that opens the group's dialog.
+struct RibbonLauncher {
+  std::string_view command_id;
+  std::string_view title;
+  std::uint32_t icon = 0;  ///< the command icon drawn on the button
+  friend bool operator==(const RibbonLauncher&, const RibbonLauncher&) = default;
+};
+/// The launcher of a ribbon group, by its exact name; none for groups without one.
+std::optional<RibbonLauncher> ribbon_group_launcher(std::string_view group_name);
+
+/// An on/off command's new state: the boolean "on" of an object of parameters, else the
+/// state flipped. Stored in `state` and returned.
+bool apply_on_param(bool& state, const nlohmann::json& params);
 
 }  // namespace quodra::ui

@@ -122,5 +122,27 @@ TEST(InterfaceHelpers, BarShowsOnlyWhileTheDrawingIsReferenceEdited) {
   ImGui::DestroyContext(ctx);
 }
 
+TEST(InterfaceHelpers, RibbonLaunchers) {
+  EXPECT_EQ(ribbon_group_launcher("Text"), (RibbonLauncher{"style", "Text Style...", 210}));
+  EXPECT_EQ(ribbon_group_launcher("Dimensional"), ribbon_group_launcher("Geometric"));
+  EXPECT_EQ(ribbon_group_launcher("Properties")->command_id, "ui.panel.properties");
+  for (std::string_view none : {"text", "Leader", "", "Tables "}) EXPECT_EQ(ribbon_group_launcher(none), std::nullopt) << none;
+}
+
+TEST(InterfaceHelpers, OnParameterSetsOrFlips) {
+  for (bool start : {false, true}) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"on": true})", true}, {R"({"on": false})", false}, {R"({"on": "yes"})", !start},
+        {R"({"on": 1})", !start},  {"{}", !start},               {"null", !start},
+        {"[true]", !start},
+    };
+    for (const auto& [params, after] : cases) {
+      bool state = start;
+      EXPECT_EQ(apply_on_param(state, nlohmann::json::parse(params)), after) << params << " from " << start;
+      EXPECT_EQ(state, after);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quodra::ui

@@ -163,7 +163,7 @@ FontStack build_font_stack(std::string_view code, const FontSources& sources) {
 
   std::vector<text::EmbeddedFont> embedded;
   for (const text::EmbeddedFont& f : sources.embedded)
-    if (f.style == "Regular" && face_has_any_script(f, {"Jpan", "Hans", "Hant"})) embedded.push_back(f);
+    if (is_regular_cjk_face(f)) embedded.push_back(f);
   order_fonts_gothic_sans_first(embedded, [](const text::EmbeddedFont& f) { return f.family; });
   if (code == "zh")
     order_fonts_hans_first(embedded, [](const text::EmbeddedFont& f) { return face_has_any_script(f, {"Hans"}); });

@@ -86,6 +86,17 @@ TEST_F(FontsTest, FirstCoveringFacePassesOverWhatCannotShowTheCharacters) {
   EXPECT_FALSE(first_covering_face({{microhei, 40}}, latin).has_value());
 }
 
+TEST(FallbackFaces, OnlyRegularJapaneseAndChineseFacesQualify) {
+  const std::pair<text::EmbeddedFont, bool> cases[] = {
+      {{"A", "Regular", "Latn,Hant", {}}, true}, {{"A", "Regular", "Jpan", {}}, true},
+      {{"A", "Regular", "Hans", {}}, true},      {{"A", "Bold", "Jpan", {}}, false},
+      {{"A", "Regular", "", {}}, false},         {{"A", "regular", "Hans", {}}, false},
+      {{"A", "Regular", "Arab,Kore", {}}, false}, {{"A", "Regular", "Jpanx", {}}, false},
+  };
+  for (const auto& [face, qualifies] : cases)
+    EXPECT_EQ(is_regular_cjk_face(face), qualifies) << face.style << " " << face.scripts;
+}
+
 TEST_F(FontsTest, EmbeddedFacesAreNamedForTheToolkit) {
   EXPECT_EQ(embedded_face_font_name("BIZ UDPGothic", "Bold"), "velder-bizudpgothic-bold");
   EXPECT_EQ(embedded_face_font_name("Noto Sans Arabic", "Regular"), "velder-notosansarabic-regular");

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "engine/sample/bracket_sample.h"
 #include "engine/session/operations.h"
+#include "ui/look/interface_helpers.h"
 #include "ui/shell/app_state.h"
 #include "ui/shell/ui_commands.h"
 #include "ui/shell/window_frame.h"
@@ -46,6 +47,12 @@ bool turn_document_at(const AppState& app, std::size_t index) {
 
 void toggle(AppState& app, bool& flag) {
   flag = !flag;
+  request_repaint(app);
+}
+
+// An interface switch: set by a boolean "on" in the parameters, else flipped.
+void switch_by_params(AppState& app, bool& flag, const base::JsonValue& params) {
+  apply_on_param(flag, params.get());
   request_repaint(app);
 }
 
@@ -97,12 +104,13 @@ UiCommandAnswer handle_ui_command(AppState& app, std::string_view id, const base
     request_repaint(app);
     return {K::Done, {}};
   }
-  if (id == "ui.toggle.cmdline") return toggle(app, f.show_command_line), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.filetabs") return toggle(app, f.show_file_tabs), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.statusbar") return toggle(app, f.show_status_bar), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.toolsets") return toggle(app, f.show_toolsets), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.ucsicon") return toggle(app, f.show_ucs_icon), UiCommandAnswer{K::Done, {}};
-  if (id == "ui.toggle.menubar" || id == "menubar") return toggle(app, f.in_window_menu), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.cmdline") return switch_by_params(app, f.show_command_line, params), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.filetabs") return switch_by_params(app, f.show_file_tabs, params), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.statusbar") return switch_by_params(app, f.show_status_bar, params), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.toolsets") return switch_by_params(app, f.show_toolsets, params), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.ucsicon") return switch_by_params(app, f.show_ucs_icon, params), UiCommandAnswer{K::Done, {}};
+  if (id == "ui.toggle.menubar") return switch_by_params(app, f.in_window_menu, params), UiCommandAnswer{K::Done, {}};
+  if (id == "menubar") return toggle(app, f.in_window_menu), UiCommandAnswer{K::Done, {}};
   if (id == "ui.workspace.ribbon" || id == "ui.workspace.toolsets") {
     f.ribbon_workspace = id == "ui.workspace.ribbon";
     return {K::Done, {}};

@@ -1,0 +1,47 @@
+#include "ui/look/assistant_step.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "ui/look/translation.h"
+#include "ui/shell/headless_frame_for_tests.h"
+
+namespace quodra::ui {
+namespace {
+
+TEST(AssistantStep, HeaderLines) {
+  using L = StepHeaderLine;
+  struct Case {
+    std::uint8_t state;
+    const char* tool;
+    const char* detail;
+    L line;
+  } cases[] = {
+      {1, "execute", "", {StepMark::Check, "Ran a command", std::nullopt}},
+      {0, "render", "render", {StepMark::Cross, "Looked at a picture of the drawing", std::nullopt}},
+      {2, "script", "Render", {StepMark::Spinner, "Ran a script", "Render"}},
+      {1, "script", "Script", {StepMark::Check, "Ran a script", "Script"}},
+      {3, "make_coffee", "make_coffee", {StepMark::Check, "make_coffee", std::nullopt}},
+      {4, "Execute", "line 0,0 1,1", {StepMark::Cross, "Execute", "line 0,0 1,1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(step_header_line(c.state, c.tool, c.detail), c.line) << c.tool;
+}
+
+TEST(AssistantStep, PhraseFollowsTheInterfaceLanguage) {
+  ScopedInterfaceLanguage german("de");
+  EXPECT_EQ(assistant_step_text("execute"), std::string(translate_text("de", "Ran a command")));
+  EXPECT_EQ(assistant_step_text("unknown_tool"), "unknown_tool");
+}
+
+TEST(AssistantStep, HeaderDrawsOneRowAndAnswersItsToggle) {
+  testing::HeadlessFrame frame;
+  ImGui::Begin("chat");
+  const float y = ImGui::GetCursorPosY();
+  EXPECT_FALSE(assistant_step_header("step-1", 1, "execute", "line", {}));
+  EXPECT_GT(ImGui::GetCursorPosY(), y);
+  EXPECT_FALSE(assistant_step_header("step-2", 2, "render", "", {}));
+  ImGui::End();
+}
+
+}  // namespace
+}  // namespace quodra::ui
