@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,9 @@ void install_shell_services(ui::AppState& app, const ui::EnvSettings& env, std::
     const ui::DockAreaFrame shown = ui::show_dock_area(*glue, settings->ui, {x, y, x + w, y + h}, false);
     for (const std::string& notice : shown.notices) ui::set_status_message(a, notice);
     a.dropped_files.insert(a.dropped_files.end(), shown.dropped_files.begin(), shown.dropped_files.end());
+    if (shown.repaint_after && a.window.request_repaint_after)
+      a.window.request_repaint_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::duration<double>(*shown.repaint_after)));
     if (shown.layout_changed) flags_from_settings(*settings, a.flags);
     for (const ui::ShownPanel& t : shown.tabs)
       ui::observe_area(a, "dock.tab." + std::string(dock::panel_word(t.panel)), std::string(ui::panel_title(t.panel)),

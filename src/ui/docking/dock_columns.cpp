@@ -111,6 +111,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   button(id_of("column-bar", key), b.drag, &held);
   if (!p.interactive) return;
   const bool hovered = ImGui::IsItemHovered();
+  const bool focused = ImGui::IsItemFocused();
   if (hovered && all_movable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) queue(dock::change::SetIconic{key, !c.iconic});
   if (all_movable && drag_starts(held))
@@ -119,11 +120,14 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
     p.draw->AddRect(iv(b.drag.min_x + 1, b.drag.min_y + 1), iv(b.drag.max_x - 1, b.drag.max_y - 1),
                     dock_color(dock::scale_color(s.further[0], 0.5f)));
   const std::string menu = id_of("column-menu", key);
-  if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
+  // The keyboard opens the menu too, for a bar that holds the focus.
+  const bool menu_key = focused && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false));
+  if ((hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) || menu_key) ImGui::OpenPopup(menu.c_str());
   if (ImGui::BeginPopup(menu.c_str())) {
     const std::string& first = c.iconic ? s.labels.expand_panels : s.labels.collapse_to_icons;
     if (ImGui::MenuItem(first.c_str())) queue(dock::change::SetIconic{key, !c.iconic});
-    auto_collapse_entry(s, p.state);
+    if (auto_collapse_entry(s, p.state)) p.out.events.push_back(dock::dock_event(dock::DockEventKind::AutoCollapse, {}));
     ImGui::EndPopup();
   }
 }
@@ -251,9 +255,10 @@ ImU32 dock_color(dock::DockColor c) {
   return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
 }
 
-void auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state) {
-  if (ImGui::MenuItem(style.labels.auto_collapse_iconic.c_str(), nullptr, state.flyout_auto_close))
-    state.flyout_auto_close = !state.flyout_auto_close;
+bool auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state) {
+  if (!ImGui::MenuItem(style.labels.auto_collapse_iconic.c_str(), nullptr, state.flyout_auto_close)) return false;
+  state.flyout_auto_close = !state.flyout_auto_close;
+  return true;
 }
 
 void show_dock_columns(ColumnPass& pass, const dock::node::Dock& d, const ScreenRect& area) {

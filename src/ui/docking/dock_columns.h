@@ -57,7 +57,8 @@ void show_dock_columns(ColumnPass& pass, const dock::node::Dock& dock, const doc
 /// or a press outside it and its icons while auto-closing is on.
 void show_flyout(ColumnPass& pass);
 
-/// The column menu's second entry: whether flyouts close by themselves.
-void auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state);
+/// The column menu's second entry: whether flyouts close by themselves; true when it
+/// was chosen this frame.
+bool auto_collapse_entry(const dock::DockStyle& style, DockFrameState& state);
 
 }  // namespace quodra::ui

@@ -85,6 +85,8 @@ struct Frame {
   std::optional<FlyoutRequest> flyout;  // the open flyout's group, found by the column pass
   std::vector<dock::SplitHandle> split_handles;  // the dividers laid out so far, in drawing order
   std::vector<NativeCover> covers;  // the windows of floating groups, front first
+  std::optional<Panel> focused_tab;  // the tab holding the keyboard focus, under its toolkit id
+  ImGuiID focused_tab_id = 0;
 
   dock::DockColor accent() const { return style.further[0]; }
   std::string text(Panel p) const {
@@ -205,6 +207,13 @@ void Frame::show_tab_group(const std::string& key, const std::vector<Panel>& tab
     bool held = false;
     const std::string id = "tab" + std::to_string(static_cast<int>(p));
     const bool clicked = button(id, r, &held);
+    if (interactive && sound(r) && ImGui::IsItemFocused()) {
+      focused_tab = p;
+      focused_tab_id = ImGui::GetItemID();
+      // The ring shows only while the keyboard moves the focus, not after a click.
+      if (!GImGui->NavDisableHighlight && r.width() > 4 && r.height() > 4)
+        draw->AddRect(iv(r.min_x + 2, r.min_y + 2), iv(r.max_x - 2, r.max_y - 2), col(accent()), 0, 0, 1.0f);
+    }
     if (interactive && ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup((id + "-menu").c_str());
     tab_menu(id + "-menu", p, tabs, minimized, in_column, rect);
     if (clicked && (!is_active || minimized)) {
@@ -549,6 +558,20 @@ void cancel_interaction(DockFrameState& state) {
   end_dock_interactions(state);
 }
 
+// The toolkit lets go of the keyboard focus a widget holds.
+void surrender_focus(ImGuiID id) {
+  ImGuiContext& g = *GImGui;
+  if (g.ActiveId == id) ImGui::ClearActiveID();
+  if (g.NavId != id) return;
+  g.NavId = 0;
+  g.NavIdIsAlive = false;
+  g.NavDisableHighlight = true;
+  // Or the focus would come back to it when its window is focused again.
+  if (g.NavWindow)
+    for (ImGuiID& last : g.NavWindow->NavLastIds)
+      if (last == id) last = 0;
+}
+
 bool bad_area(const ScreenRect& r) { return !sound(r) || r.width() > dock::MAX_EXTENT || r.height() > dock::MAX_EXTENT; }
 
 }  // namespace
@@ -637,11 +660,23 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
     return fail(kBadInput);
 
   // A new block ends what was running; the model may change under a dialog.
-  if (options.input_blocked && !state.was_blocked) cancel_interaction(state);
+  const bool new_block = options.input_blocked && !state.was_blocked;
+  if (new_block) cancel_interaction(state);
   state.was_blocked = options.input_blocked;
+  NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr;
+  // A window of a floating group keeps the system's focus under a dialog of the main
+  // window unless given back; a short delay lets a block that ends at once pass.
+  const dock::BlockedFocusStep blocked_focus =
+      dock::step_blocked_focus(state.blocked_since, options.input_blocked, new_block, ImGui::GetTime());
+  out.repaint_after = blocked_focus.repaint_after;
+  if (blocked_focus.focus_main && host && host->any_focused()) host->focus_main();
   // Someone else changed the layout during the interaction: it no longer applies.
   if (state.expected && !(*state.expected == model)) cancel_interaction(state);
   state.expected.reset();
+  // A focused tab whose panel was moved by someone else lets go of the keyboard focus;
+  // one the user's own drop moved keeps it.
+  if (state.tab_focus && GImGui->NavId == state.tab_focus_id && !dock::tab_focus_stays(*state.tab_focus, model))
+    surrender_focus(state.tab_focus_id);
 
   const ImVec2 mouse = ImGui::GetIO().MousePos;
   Frame f{out, state, options, model, style, panels, dock::LayoutContext{style, *panels.host}};
@@ -670,7 +705,6 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   }
   ImGui::End();
   std::vector<std::size_t> inside;
-  NativeDockHost* host = options.native_windows ? NativeDockHost::running() : nullptr;
   if (host) {
     if (!state.native) state.native = std::make_shared<NativeDockState>();
     state.native->preview.reset();
@@ -725,6 +759,15 @@ void run_dock_frame(DockFrameOutput& out, DockFrameState& state, const DockFrame
   }
   if (f.interactive) f.run_tab_drag();
 
+  if (auto e = dock::flyout_event(state.flyout_reported, state.flyout)) out.events.push_back(*e);
+  if (f.focused_tab) {
+    state.tab_focus = dock::tab_focus_record(model, *f.focused_tab, !out.changes.empty());
+    state.tab_focus_id = state.tab_focus ? f.focused_tab_id : 0;
+  } else if (!(options.input_blocked && state.tab_focus && GImGui->NavId == state.tab_focus_id)) {
+    // While input is blocked no tab takes part in the frame; the focus it held stays known.
+    state.tab_focus.reset();
+    state.tab_focus_id = 0;
+  }
   if (state.drag || state.window_move || dock_holds_pointer()) {
     dock::DockModel next = model;
     for (const DockChange& c : out.changes) (void)dock::apply_dock_change(next, c);

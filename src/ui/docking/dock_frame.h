@@ -19,6 +19,7 @@
 #include "dock/drop_target.h"
 #include "dock/panel_host.h"
 #include "dock/screen_rect.h"
+#include "dock/tab_focus.h"
 
 namespace quodra::ui {
 
@@ -56,6 +57,11 @@ struct DockFrameOutput {
   std::optional<dock::Panel> previewed_panel;  ///< whose drop preview shows
   std::optional<std::pair<dock::Panel, dock::ScreenPoint>> floated_panel;
   std::vector<std::string> dropped_files;  ///< onto the windows of floating groups
+  /// Notices for the application, (kind, panel or 255): the open flyout changed (2), the
+  /// column menu switched flyouts closing by themselves (1).
+  std::vector<dock::DockEvent> events;
+  /// The frame wants to run again this many seconds from now although nothing happens.
+  std::optional<double> repaint_after;
   /// kDockFrameRan, else why nothing was drawn: the model's check code, or 5 for a
   /// style, area or panel size limit out of range.
   std::uint8_t status = kDockFrameRan;
@@ -88,6 +94,11 @@ struct DockFrameState {
   /// model with its own queued changes applied. Any other model ends the interaction.
   std::optional<dock::DockModel> expected;
   bool was_blocked = false;
+  std::optional<double> blocked_since;  ///< when the running block of input began
+  /// The tab that held the keyboard focus at the end of the last frame, under its toolkit id.
+  std::optional<dock::TabFocus> tab_focus;
+  std::uint32_t tab_focus_id = 0;
+  std::optional<dock::Panel> flyout_reported;  ///< the open flyout last told in `events`
   std::optional<dock::Panel> flyout;  ///< the panel of an iconic column shown beside it
   bool flyout_auto_close = true;      ///< Escape or a press elsewhere closes the flyout
   std::map<dock::Panel, float> column_scroll;  ///< columns taller than their body, by key panel

@@ -1,6 +1,7 @@
 #include "ui/docking/dock_frame.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
@@ -552,6 +553,107 @@ TEST(DockArea, ADropRearrangesTheRecordsWorkspace) {
   // The next frame shows the new arrangement: the canvas is narrower.
   frame(ImVec2(-1, -1), false);
   EXPECT_LT(shown.canvas->width(), canvas.width());
+}
+
+}  // namespace
+}  // namespace quodra::ui
+
+namespace quodra::ui {
+namespace {
+
+TEST(DockFrame, AFocusedTabKeepsItsFocusOnlyThroughTheUsersOwnMoves) {
+  Toolkit tk;
+  const dock::DockModel m = model(hsplit(tabs({P::externalReferences}), tabs({P::layers, P::properties})));
+  const DockFrameOutput first = tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 layers = centre(find(first.tabs, P::layers)->rect);
+  const ImVec2 xrefs = centre(find(first.tabs, P::externalReferences)->rect);
+
+  // A click gives the tab the focus; it is remembered with where its panel sits.
+  EXPECT_TRUE(tk.drag(m, layers, layers).empty());
+  tk.frame(m, ImVec2(-1, -1), false);
+  ASSERT_TRUE(tk.state.tab_focus);
+  EXPECT_EQ(tk.state.tab_focus->panel, P::layers);
+  EXPECT_FALSE(tk.state.tab_focus->changes_queued);
+  const ImGuiID id = tk.state.tab_focus_id;
+  EXPECT_EQ(GImGui->NavId, id);
+
+  // Moved by someone else: the tab lets go of the focus.
+  dock::DockModel moved = m;
+  ASSERT_TRUE(dock::apply_dock_change(moved, change::Move{P::layers, P::externalReferences, placement::Tab{}}));
+  tk.frame(moved, ImVec2(-1, -1), false);
+  EXPECT_FALSE(tk.state.tab_focus);
+  EXPECT_NE(GImGui->NavId, id);
+
+  // Dragged by the user onto the other group's tabs: the drop's own move keeps the focus.
+  const std::vector<DockChange> changes = tk.drag(m, layers, xrefs);
+  ASSERT_EQ(changes.size(), 1u);
+  ASSERT_TRUE(tk.state.tab_focus);
+  EXPECT_TRUE(tk.state.tab_focus->changes_queued);
+  dock::DockModel dropped = m;
+  ASSERT_TRUE(dock::apply_dock_change(dropped, changes[0]));
+  tk.frame(dropped, ImVec2(-1, -1), false);
+  ASSERT_TRUE(tk.state.tab_focus);
+  EXPECT_EQ(tk.state.tab_focus->panel, P::layers);
+  EXPECT_EQ(GImGui->NavId, tk.state.tab_focus_id);
+}
+
+TEST(DockFrame, ABlockOfInputAsksForAFrameWhenItsFocusDelayRunsOut) {
+  Toolkit tk;
+  const dock::DockModel m = dock::default_dock_layout();
+  EXPECT_FALSE(tk.frame(m, ImVec2(-1, -1), false).repaint_after);
+  tk.options.input_blocked = true;
+  const auto first = tk.frame(m, ImVec2(-1, -1), false).repaint_after;
+  ASSERT_TRUE(first);
+  EXPECT_DOUBLE_EQ(*first, 0.2);
+  const auto next = tk.frame(m, ImVec2(-1, -1), false).repaint_after;
+  ASSERT_TRUE(next);
+  EXPECT_LT(*next, *first);
+  for (int i = 0; i < 20; ++i) tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_FALSE(tk.frame(m, ImVec2(-1, -1), false).repaint_after) << "the delay has run out";
+  EXPECT_FALSE(tk.state.blocked_since);
+  tk.options.input_blocked = false;
+  EXPECT_FALSE(tk.frame(m, ImVec2(-1, -1), false).repaint_after);
+}
+
+TEST(DockColumns, TheFrameReportsFlyoutsAndTheAutoCollapseSwitch) {
+  Toolkit tk;
+  dock::DockModel m = model(hsplit(tabs({P::canvas}), dock::testing::dock(dock::ColumnSide::End,
+                                                                          {{{P::layers, P::properties}}})));
+  std::get<dock::node::Dock>(m.root->split()->second->v).columns[0].iconic = true;
+  const DockFrameOutput icons = tk.frame(m, ImVec2(-1, -1), false);
+  EXPECT_TRUE(icons.events.empty());
+  const ImVec2 props = centre(find(icons.tabs, P::properties)->rect);
+  const ImVec2 layers = centre(find(icons.tabs, P::layers)->rect);
+  std::vector<dock::DockEvent> events;
+  const auto click = [&](ImVec2 at) {
+    for (bool down : {false, true, false}) {
+      const DockFrameOutput o = tk.frame(m, at, down);
+      events.insert(events.end(), o.events.begin(), o.events.end());
+    }
+  };
+  click(props);
+  click(layers);
+  click(ImVec2(300, 400));
+  using E = dock::DockEvent;
+  EXPECT_EQ(events, (std::vector<E>{{2, std::uint8_t(P::properties)}, {2, std::uint8_t(P::layers)}, {2, 255}}));
+
+  // Enter on the focused column bar opens its menu; its second entry flips auto-closing
+  // and tells the application.
+  events.clear();
+  std::get<dock::node::Dock>(m.root->split()->second->v).columns[0].iconic = false;
+  tk.frame(m, ImVec2(-1, -1), false);
+  const ImVec2 bar(tk.area.max_x - 120, tk.area.min_y + 7);
+  click(bar);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 257;
+  io.KeysDown[257] = true;
+  tk.frame(m, bar, false);
+  io.KeysDown[257] = false;
+  tk.frame(m, bar, false);
+  const bool before = tk.state.flyout_auto_close;
+  click(ImVec2(bar.x + 30, bar.y + 16 + ImGui::GetFrameHeight()));
+  EXPECT_NE(tk.state.flyout_auto_close, before);
+  EXPECT_EQ(events, (std::vector<E>{{1, 255}}));
 }
 
 }  // namespace

@@ -152,6 +152,8 @@ DockAreaFrame show_dock_area(DockGlue& glue, UiState& state, const dock::ScreenR
     if (b.panel == dock::Panel::canvas) result.canvas = b.rect;
   result.tabs = std::move(out.tabs);
   result.dropped_files = std::move(out.dropped_files);
+  result.events = std::move(out.events);
+  result.repaint_after = out.repaint_after;
   for (const dock::DockChange& c : out.changes) {
     auto applied = apply_dock_action(state, false, nlohmann::json{{"action", dock::dock_change_to_json(c)}});
     if (!applied)

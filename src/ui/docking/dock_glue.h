@@ -53,6 +53,8 @@ struct DockAreaFrame {
   std::vector<std::string> notices;  ///< for the user, in order
   bool layout_changed = false;       ///< a gesture changed the record's workspace
   std::vector<std::string> dropped_files;  ///< onto the windows of floating groups, to open
+  std::vector<dock::DockEvent> events;      ///< the dock frame's notices
+  std::optional<double> repaint_after;      ///< seconds until the dock wants another frame
 };
 
 /// The title shown on a panel's tab.

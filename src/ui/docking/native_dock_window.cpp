@@ -280,6 +280,8 @@ std::optional<ScreenRect> NativeDockHost::main_rect() const {
 
 bool NativeDockHost::main_focused() const { return glfwGetWindowAttrib(main_, GLFW_FOCUSED) != 0; }
 
+void NativeDockHost::focus_main() { glfwFocusWindow(main_); }
+
 std::vector<dock::Monitor> NativeDockHost::monitors() const {
   std::vector<dock::Monitor> out;
   int count = 0;

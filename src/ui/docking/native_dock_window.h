@@ -60,6 +60,8 @@ class NativeDockHost {
   dock::ScreenPoint main_origin() const;
   std::optional<dock::ScreenRect> main_rect() const;
   bool main_focused() const;
+  /// Gives the main window the window system's focus.
+  void focus_main();
   bool take_main_escape();
   std::vector<dock::Monitor> monitors() const;
   std::optional<dock::MonitorSize> monitor_size(const Window& w) const;

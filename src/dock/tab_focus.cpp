@@ -1,0 +1,50 @@
+#include "dock/tab_focus.h"
+
+namespace quodra::dock {
+
+std::optional<TabFocus> tab_focus_record(const DockModel& model, Panel panel, bool changes_queued) {
+  auto where = locate_panel(model, panel);
+  if (!where) return std::nullopt;
+  return TabFocus{panel, std::move(*where), changes_queued};
+}
+
+bool tab_focus_stays(const TabFocus& focus, const DockModel& model) {
+  const auto where = locate_panel(model, focus.panel);
+  if (!where) return false;
+  return *where == focus.location || focus.changes_queued;
+}
+
+BlockedFocusStep step_blocked_focus(std::optional<double>& since, bool blocked, bool new_block, double now) {
+  BlockedFocusStep step;
+  if (!blocked) {
+    since.reset();
+    return step;
+  }
+  if (new_block) {
+    since = now;
+    step.repaint_after = kBlockedFocusDelay;
+    return step;
+  }
+  if (!since) return step;
+  const double waited = now - *since;
+  // A clock that went back counts as no time passed.
+  if (!(waited >= 0)) {
+    step.repaint_after = kBlockedFocusDelay;
+    return step;
+  }
+  if (waited < kBlockedFocusDelay) {
+    step.repaint_after = kBlockedFocusDelay - waited;
+    return step;
+  }
+  since.reset();
+  step.focus_main = true;
+  return step;
+}
+
+std::optional<DockEvent> flyout_event(std::optional<Panel>& reported, std::optional<Panel> open) {
+  if (reported == open) return std::nullopt;
+  reported = open;
+  return dock_event(DockEventKind::FlyoutChanged, open);
+}
+
+}  // namespace quodra::dock
