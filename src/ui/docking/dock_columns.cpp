@@ -13,6 +13,10 @@ namespace quodra::ui {
 
 namespace {
 
+// The last item holds the focus and the keyboard moved it there (after a click the
+// toolkit hides focus marks).
+bool keyboard_focused() { return ImGui::IsItemFocused() && !GImGui->NavDisableHighlight; }
+
 using dock::Panel;
 using dock::ScreenPoint;
 using dock::ScreenRect;
@@ -90,7 +94,7 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   fill(b.bar, s.further[2]);
   if (sound(b.collapse)) {
     const bool clicked = button(id_of("column-collapse", key), b.collapse);
-    const bool hot = p.interactive && ImGui::IsItemHovered();
+    const bool hot = p.interactive && (ImGui::IsItemHovered() || keyboard_focused());
     const char* glyph = dock::collapse_glyph(flip, c.iconic);
     const ImVec2 size = ImGui::CalcTextSize(glyph);
     p.draw->PushClipRect(iv(b.collapse.min_x, b.collapse.min_y), iv(b.collapse.max_x, b.collapse.max_y), true);
@@ -111,17 +115,17 @@ void Pass::column_bar(const dock::DockColumn& c, Panel key, const ScreenRect& re
   button(id_of("column-bar", key), b.drag, &held);
   if (!p.interactive) return;
   const bool hovered = ImGui::IsItemHovered();
-  const bool focused = ImGui::IsItemFocused();
+  const bool focused = keyboard_focused();
   if (hovered && all_movable) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) queue(dock::change::SetIconic{key, !c.iconic});
   if (all_movable && drag_starts(held))
     p.state.drag = TabDrag{key, press(), {std::max(rect.width(), 200.0f), std::max(rect.height(), 150.0f)}, false, true};
-  if (hovered)
+  if (hovered || focused)
     p.draw->AddRect(iv(b.drag.min_x + 1, b.drag.min_y + 1), iv(b.drag.max_x - 1, b.drag.max_y - 1),
                     dock_color(dock::scale_color(s.further[0], 0.5f)));
   const std::string menu = id_of("column-menu", key);
   // The keyboard opens the menu too, for a bar that holds the focus.
-  const bool menu_key = focused && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+  const bool menu_key = ImGui::IsItemFocused() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Space), false));
   if ((hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) || menu_key) ImGui::OpenPopup(menu.c_str());
   if (ImGui::BeginPopup(menu.c_str())) {
