@@ -39,7 +39,7 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     std::optional<std::string> source = read_lisp_source(path);
     if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
     LispHost& host = lisp_host();
-    host.keep_text(path, *source);
+    host.keep_text(session, path, *source);
     auto loaded = host.run_text(session, *source, std::deque<LispValue>{});
     if (!loaded)
       engine::session_echo(session, loaded.error());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -179,6 +180,7 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   auto report = run_routine(session, *routine, values);
   if (!report) return std::unexpected(report.error());
   if (kept) note_routine_use(session, routine->name);
+  if (report->yielded) return pending_lisp_call_answer(session, mark);
   return report_json(session, mark, *report);
 }
 
@@ -342,7 +344,8 @@ std::vector<Routine> recent_routines(const Session& session, std::size_t limit) 
 }
 
 std::expected<LispRunReport, CommandError> run_routine(Session& session, const Routine& routine,
-                                                       const std::vector<Json>& values) {
+                                                       const std::vector<Json>& values,
+                                                       std::function<void(Session&, const LispRunReport&)> then) {
   LispHost& host = lisp_host();
   auto busy = [&] { return session.lisp_running || session.routine_running || host.is_waiting(session); };
   if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
@@ -364,20 +367,19 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   if (!doc) return std::unexpected(CommandError::no_active_document());
 
   // The routine's functions are its own: the drawing's definitions come back after it.
+  // This is put back when the run ends, which may be frames later in the desktop program.
   const std::uint64_t doc_id = doc->id;
-  auto saved_env = host.interpreter(doc_id).env;
+  auto saved_env = std::make_shared<decltype(LispInterpreter::env)>(host.interpreter(doc_id).env);
   const std::size_t mark = session.history.size();
-  LispRunReport report;
-  {
-    engine::AssistantScope limits(true);
-    session.routine_running = true;
-    report = host.run_program(session, std::move(*program), {});
-    session.routine_running = false;
-  }
-  host.interpreter(doc_id).env = std::move(saved_env);
-  for (std::size_t i = mark; i < session.history.size(); ++i)
-    session.history[i] = reword_refusal_for_routine(session.history[i]);
-  return report;
+  auto ending = [doc_id, saved_env, mark](Session& s, LispRunReport& report) {
+    lisp_host().interpreter(doc_id).env = std::move(*saved_env);
+    for (std::size_t i = mark; i < s.history.size(); ++i) s.history[i] = reword_refusal_for_routine(s.history[i]);
+    if (report.error) report.error = reword_refusal_for_routine(*report.error);
+    s.routine_running = false;
+  };
+  engine::AssistantScope limits(true);
+  session.routine_running = true;
+  return host.run_routine_program(session, std::move(*program), std::move(ending), std::move(then));
 }
 
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {

@@ -162,14 +162,17 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
       if (!run_.selection.done) return false;
       run_.answers.push_back(handles_json(run_.selection.selected));
     }
-    auto ran = run_routine(session, run_.routine, run_.answers);
+    // A long routine may go on in later frames after this command has ended; its value
+    // is shown when it ends.
+    auto ran = run_routine(session, run_.routine, run_.answers, [](engine::Session& s, const LispRunReport& report) {
+      if (report.value)
+        if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty()) engine::session_echo(s, shown);
+    });
     if (!ran) {
       engine::session_echo(session, ran.error().text());
       return true;
     }
     note_routine_use(session, run_.routine.name);
-    if (ran->value)
-      if (std::string shown = lisp_value_to_text(*ran->value, true); !shown.empty()) engine::session_echo(session, shown);
     return true;
   }
 

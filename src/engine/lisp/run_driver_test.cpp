@@ -129,6 +129,68 @@ TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
   EXPECT_EQ(undo_steps(), steps + 1) << "as one undo step of the drawing it ran in";
 }
 
+TEST_F(RunDriver, ARunThatMakesAnotherDrawingCurrentStopsWithWorkLeft) {
+  // Ended within the slice that switched: nothing to stop.
+  type("(progn (command \"new\") 5)");
+  EXPECT_EQ(last_echo(), "5");
+  EXPECT_EQ(s.documents.size(), 2u);
+
+  // Work left after the switch is not done against the other drawing.
+  const std::size_t second = s.current;
+  type("(progn (repeat 3000 (setq n 1)) (command \"new\") (repeat 3000 (setq n 2)) (setq done t))");
+  ASSERT_TRUE(s.lisp_yielded);
+  frames();
+  EXPECT_FALSE(s.lisp_running);
+  EXPECT_NE(s.current, second);
+  EXPECT_TRUE(echoed("; error: Function cancelled"));
+  EXPECT_FALSE(echoed("*Cancel*"));
+  s.current = second;
+  EXPECT_EQ(value_of("done"), "nil");
+}
+
+TEST_F(RunDriver, KeptRoutinesGoOnOverFramesInTheDesktop) {
+  folder = fs::temp_directory_path() / ("quodra-lisp-routines-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  s.routine_folder = folder;
+  auto kept = call("routine.keep",
+                   {{"name", "slow"},
+                    {"does", "draws two lines slowly"},
+                    {"code", "(defun helper () 1) (defun slow () "
+                             "(entmake '((0 . \"LINE\") (10 0.0 0.0) (11 1.0 0.0))) (repeat 3000 (setq n 1)) "
+                             "(entmake '((0 . \"LINE\") (10 0.0 1.0) (11 1.0 1.0))) \"drawn\")"}});
+  ASSERT_TRUE(kept.has_value()) << kept.error().text();
+  const std::size_t steps = undo_steps();
+
+  type("slow");
+  EXPECT_TRUE(s.lisp_yielded);
+  EXPECT_TRUE(s.routine_running);
+  EXPECT_FALSE(s.running.has_value()) << "the command that asked its values has ended";
+  EXPECT_GT(frames(), 3);
+  EXPECT_FALSE(s.routine_running);
+  EXPECT_EQ(model_count(), 2u);
+  EXPECT_EQ(undo_steps(), steps + 1) << "the whole run is one undo step";
+  EXPECT_EQ(last_echo(), "\"drawn\"") << "its value is shown when it ends";
+  EXPECT_EQ(value_of("helper"), "nil") << "its definitions are put aside at its end";
+
+  // Through the structured call it is answered later.
+  auto r = call("routine", {{"name", "slow"}});
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  ASSERT_TRUE((*r)["pending"].get<bool>());
+  frames();
+  auto result = engine::take_lisp_call_result(s, (*r)["call"].get<std::uint64_t>());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(std::get<base::JsonValue>(*result).get()["value"], "\"drawn\"");
+  EXPECT_EQ(model_count(), 4u);
+
+  // The command-line program's session runs it to its end at once.
+  s.interactive = false;
+  type("slow");
+  EXPECT_FALSE(s.lisp_yielded);
+  EXPECT_FALSE(s.routine_running);
+  EXPECT_EQ(model_count(), 6u);
+  EXPECT_EQ(last_echo(), "\"drawn\"");
+}
+
 TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   const std::size_t steps = undo_steps();
   auto r = call("lisp", {{"code", "(command \"line\" '(0 0) '(1 1) \"\") (repeat 3000 (setq j 1)) (princ \"done\") 7"}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,11 @@ using engine::CommandError;
 using engine::Session;
 
 std::string reader_error_text(const LispError& e) { return "\t; error: " + e.message; }
+
+std::uint64_t current_document_id(const Session& s) {
+  const engine::DocumentSlot* doc = s.current_document();
+  return doc ? doc->id : 0;
+}
 
 // The history may be cut while a run echoes; the lines from the mark on, or none.
 std::vector<std::string> lines_since(const Session& s, std::size_t mark) {
@@ -91,6 +97,14 @@ nlohmann::json pending_answer(Session& session, std::size_t mark, std::optional<
   return nlohmann::json{{"pending", true}, {"call", id}};
 }
 
+}  // namespace
+
+engine::Json pending_lisp_call_answer(Session& session, std::size_t mark) {
+  return pending_answer(session, mark, std::nullopt, std::nullopt);
+}
+
+namespace {
+
 // The name a loaded file is shown by: its file name.
 std::string displayed_file_name(const std::string& path) {
   std::string p = path;
@@ -148,7 +162,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   LispHost& host = lisp_host();
   std::vector<std::string> before = host.defined_commands(session);
   std::size_t mark = session.history.size();
-  host.keep_text(name, source);
+  host.keep_text(session, name, source);
   auto r = host.run_text(session, source, std::deque<LispValue>{});
   if (!r) return std::unexpected(CommandError::message(r.error()));
   const std::string shown = displayed_file_name(name);
@@ -212,9 +226,8 @@ LispInterpreter& LispHost::interpreter(std::uint64_t document_id) {
   return *slot;
 }
 
-void LispHost::keep_text(std::string_view name, std::string text) {
-  std::lock_guard guard(lock_);
-  kept_texts_[lisp_source_key(name)] = std::move(text);
+void LispHost::keep_text(Session& session, std::string_view name, std::string text) {
+  session.loaded_lisp_sources[lisp_source_key(name)] = std::move(text);
 }
 
 std::vector<std::string> LispHost::defined_commands(Session& session) {
@@ -232,6 +245,22 @@ std::vector<std::string> LispHost::defined_commands(Session& session) {
 
 LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<std::deque<LispValue>> answers,
                             EndAction on_end, bool may_yield) {
+  return advance(session, new_running(session, std::move(lisp_run), std::move(answers), on_end, may_yield));
+}
+
+LispRunReport LispHost::run_routine_program(Session& session, std::vector<LispValue> expressions,
+                                            std::function<void(Session&, LispRunReport&)> ending,
+                                            std::function<void(Session&, const LispRunReport&)> then) {
+  std::unique_ptr<Running> r =
+      new_running(session, lisp_new_run(std::move(expressions)), std::deque<LispValue>{}, EndAction::Report, true);
+  r->ending = std::move(ending);
+  r->then = std::move(then);
+  return advance(session, std::move(r));
+}
+
+std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispRun lisp_run,
+                                                         std::optional<std::deque<LispValue>> answers,
+                                                         EndAction on_end, bool may_yield) {
   engine::DocumentSlot* doc = session.current_document();
   auto r = std::make_unique<Running>();
   r->run = std::move(lisp_run);
@@ -247,7 +276,7 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
   // like (Esc stops them); every other run is held to the step limit.
   r->may_yield = may_yield && !session.script_input;
   r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
-  return advance(session, std::move(r));
+  return r;
 }
 
 std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
@@ -270,10 +299,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
   const LispMeters saved_meters = meters;
   meters = LispMeters{r->cell_limit, r->text_used, limits.text_limit, 0};
   LispContext ctx{&session, interp};
-  {
-    std::lock_guard guard(lock_);
-    ctx.kept_texts = &kept_texts_;
-  }
+  ctx.kept_texts = &session.loaded_lisp_sources;
   if (session.lisp_startup_folder) ctx.lisp_folder = session.lisp_startup_folder->string();
   const std::uint64_t slice = session.lisp_slice_override.value_or(limits.slice_steps);
   LispRunReport& report = r->report;
@@ -287,6 +313,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
       step.error = std::move(*r->cancel);
       r->cancel.reset();
     } else {
+      const std::uint64_t document_before = current_document_id(session);
       std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
       if (r->step_limited) budget = std::min(budget, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
       // A fault inside the interpreter ends the run, with the drawing as it began.
@@ -309,6 +336,22 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         step = LispStepResult{};
         step.kind = LispStepResult::Kind::Failed;
         step.error = LispError{"internal error: " + *fault, true};
+      }
+      if (const std::uint64_t now = current_document_id(session); now != document_before) {
+        // The run made another drawing current (a COMMAND call of NEW or a switch): the
+        // LISP work queued for other drawings waits for them, what is left in the queue
+        // is now the current drawing's, and a run with work still to do must not go on
+        // against a drawing it did not start in.
+        engine::defer_other_document_inputs(session);
+        for (engine::PendingInput& p : session.pending_inputs) p.document_id = now;
+        if (step.kind == LispStepResult::Kind::OutOfSteps) {
+          r->total += steps + ctx.work_tally;
+          lisp_show_pending_output(session, interp, false);
+          lisp_abandon_run(r->run, interp);
+          r->cancel = LispError{"Function cancelled", true};
+          r->skip_handler = true;  // its *ERROR* would run against the wrong drawing
+          continue;
+        }
       }
     }
     r->total += steps + ctx.work_tally;
@@ -401,6 +444,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(r->selection), std::move(r->snapshot)});
     ++after->change_counter;
   }
+  if (r->ending) std::exchange(r->ending, nullptr)(session, report);
   complete_pending_call(session, report);
   if (report.value) {
     if (r->on_end == EndAction::GiveToCommand && session.running) {
@@ -710,7 +754,7 @@ void LispHost::startup_step(Session& session) {
     std::optional<std::string> text = read_lisp_source((*session.lisp_startup_folder / file).string());
     if (!text) continue;  // a missing start-up file is no fault
     if (session_file) session.acad_lsp_loaded = true;
-    keep_text(file, *text);
+    keep_text(session, file, *text);
     engine::queue_pending_input(session, engine::PendingInput::LispText{file, std::move(*text)});
   }
   engine::queue_pending_input(session, engine::PendingInput::Startup{});
@@ -754,6 +798,7 @@ void LispHost::recover_frame_step(Session& session, std::string_view what) {
   } else {
     session.lisp_running = false;
     session.lisp_yielded = false;
+    session.routine_running = false;
     engine::session_echo(session, "; error: " + text);
     LispRunReport failed;
     failed.error = text;

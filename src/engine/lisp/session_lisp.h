@@ -60,6 +60,13 @@ class LispHost final : public engine::LispBridge {
                   std::function<void(engine::Session&, const LispRunReport&)> then);
   /// Runs a function with arguments as one run (a command function, *ERROR*).
   LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
+  /// Runs a kept routine's program: its input requests never wait (each gets nil), and in
+  /// the desktop program it gives frames back between slices like other runs. When the
+  /// run ends, now or in a later frame, `ending` puts back what the routine set aside
+  /// (it may reword the report) before the end is reported, and `then` gets the report.
+  LispRunReport run_routine_program(engine::Session& session, std::vector<LispValue> expressions,
+                                    std::function<void(engine::Session&, LispRunReport&)> ending,
+                                    std::function<void(engine::Session&, const LispRunReport&)> then);
 
   // The run driver's frame side: queued texts, S::STARTUP, the per-frame step and Esc
   // for a run that gave the frame back.
@@ -69,8 +76,8 @@ class LispHost final : public engine::LispBridge {
   void frame_step(engine::Session& session) override;
   bool cancel_yielded(engine::Session& session) override;
 
-  /// Keeps a loaded text under its source key, for LOAD to find.
-  void keep_text(std::string_view name, std::string text);
+  /// Keeps a loaded text under its source key in the session, for LOAD to find.
+  static void keep_text(engine::Session& session, std::string_view name, std::string text);
   /// The C: functions of the current drawing's interpreter, sorted, without "C:".
   std::vector<std::string> defined_commands(engine::Session& session);
 
@@ -107,10 +114,14 @@ class LispHost final : public engine::LispBridge {
     bool assistant = false;      // started on the assistant's behalf
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
+    std::function<void(engine::Session&, LispRunReport&)> ending;
     std::function<void(engine::Session&, const LispRunReport&)> then;
   };
   LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,
                     EndAction on_end, bool may_yield = false);
+  std::unique_ptr<Running> new_running(engine::Session& session, LispRun run,
+                                       std::optional<std::deque<LispValue>> answers, EndAction on_end,
+                                       bool may_yield);
   std::unique_ptr<Running> take_yielded(engine::Session& session);
   void startup_step(engine::Session& session);
   void complete_pending_call(engine::Session& session, const LispRunReport& report);
@@ -126,8 +137,11 @@ class LispHost final : public engine::LispBridge {
   std::mutex lock_;
   std::map<const engine::Session*, std::unique_ptr<Running>> waiting_;
   std::map<std::uint64_t, std::unique_ptr<LispInterpreter>> interpreters_;
-  std::map<std::string, std::string> kept_texts_;
 };
+
+/// The answer of a structured call whose LISP work goes on in later frames: the call is
+/// recorded as pending and its result is taken later by the id the answer holds.
+engine::Json pending_lisp_call_answer(engine::Session& session, std::size_t mark);
 
 /// The process's host; `install_lisp` makes it every new session's interpreter.
 LispHost& lisp_host();

@@ -209,6 +209,12 @@ TEST_F(Lisp, ApploadLoadsAndReportsNewCommands) {
   EXPECT_EQ(typed("hello"), "hi");
   // LOAD finds a loaded text by its name.
   EXPECT_EQ(lisp("(load \"TOOLS\")")["value"], "42");
+  // Loaded texts are this session's own: another session's LOAD does not find them.
+  engine::Session other = engine::new_session();
+  engine::new_drawing_document(other, false);
+  auto elsewhere = engine::run_command_handler(other, "lisp", {{"code", "(load \"TOOLS\")"}});
+  ASSERT_TRUE(elsewhere.has_value()) << elsewhere.error().text();
+  EXPECT_EQ((*elsewhere)["error"], "LOAD failed: \"TOOLS\"");
 
   EXPECT_EQ(call("appload", {{"data", "not base64!"}}).error().text(), "invalid parameters for `appload`: invalid base64");
   EXPECT_EQ(call("appload", {{"path", "x.lsp.bak"}}).error().text(),

@@ -313,6 +313,9 @@ struct Session {
   std::optional<std::filesystem::path> lisp_startup_folder;
   bool acad_lsp_loaded = false;
   std::vector<std::uint64_t> lisp_started_documents;
+  // The texts of the LISP files loaded in this session, by source key, for LOAD to find
+  // without reading the file again.
+  std::map<std::string, std::string> loaded_lisp_sources;
   // Structured calls whose LISP work yielded: the one still running, the last id given,
   // and the last 16 finished results, oldest first.
   std::optional<PendingLispCall> pending_lisp_call;
