@@ -42,7 +42,7 @@ Bytes interleave(std::span<const std::uint8_t> data, std::size_t codewords, cons
   return out;
 }
 
-// The hash each section's map record carries, as AutoCAD files have them.
+// The hash each section's map record carries, as the sample files have them.
 std::uint64_t section_hash(std::string_view name) {
   static constexpr std::pair<std::string_view, std::uint32_t> kHashes[] = {
       {"AcDb:Header", 0x32B803D9},        {"AcDb:AuxHeader", 0x54F0050A}, {"AcDb:Classes", 0x3F54045F},
@@ -54,7 +54,7 @@ std::uint64_t section_hash(std::string_view name) {
   return 0;
 }
 
-// Sections AutoCAD stores without error-correcting parity.
+// Sections the sample files store without error-correcting parity.
 bool plain_section(std::string_view name) {
   return name == "AcDb:SummaryInfo" || name == "AcDb:Preview" || name == "AcDb:AppInfo" ||
          name == "AcDb:AppInfoHistory" || name == "AcDb:FileDepList";
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
     for (const auto& [at, size] : runs) {
       const auto part = std::span(s.data).subspan(std::size_t(at), std::size_t(size));
       Page p{next_id++, {}};
-      // Sections AutoCAD keeps without parity it also keeps unpacked.
+      // Sections kept without parity are also kept unpacked.
       const Bytes packed = plain ? Bytes(part.begin(), part.end()) : pack(part);
       if (plain) {
         p.bytes = packed;

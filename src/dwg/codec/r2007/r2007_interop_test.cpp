@@ -1,4 +1,4 @@
-// Our 2007 files in the independent readers, where they read AutoCAD's own 2007 sample:
+// Our 2007 files in the independent readers, where they read the corpus's 2007 sample:
 // GDAL's CAD driver (ogrinfo) and ezdxf's DWG add-on.
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(Dwg2007Interop, ReadersThatOpenTheSampleOpenOurFile) {
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
-  if (checked == 0) GTEST_SKIP() << "no independent reader here opens AutoCAD's 2007 sample";
+  if (checked == 0) GTEST_SKIP() << "no independent reader here opens the 2007 sample";
 }
 
 }  // namespace
