@@ -85,6 +85,9 @@ struct DockStyle {
 
   /// Switches 1 to 4: the allowed drop sides left, right, top and bottom.
   bool drop_sides[4] = {true, true, true, true};
+  /// The window-edge bands offered, left, right, top and bottom (left and right are
+  /// never offered, whatever these say).
+  bool edge_sides[4] = {true, true, true, true};
   bool fixed_drop_bands = false;
   bool switch5 = true;  ///< while on, the fraction-mode target search allows no side
   ColumnSide left_column_side = ColumnSide::Start;

@@ -266,6 +266,9 @@ std::shared_ptr<const doc::Drawing> drawing_without_xref_content(std::shared_ptr
   std::vector<std::string> kept_names;
   auto note_blocks = [&](const doc::EntityStore& store) {
     store.for_each([&](const doc::Entity& e) {
+      // Only these kinds name a block; the visit below needs a copy, so the rest (the
+      // bulk of a large drawing) is passed over.
+      if (!e.kind.get_if<doc::Insert>() && !e.kind.get_if<doc::Dimension>() && !e.kind.get_if<doc::MLeader>()) return;
       doc::Entity copy = e;
       visit_entity_symbol_names(copy, [&](SymbolKind k, std::string_view n) -> std::optional<std::string> {
         if (k == SymbolKind::Block && came_with_xref(n)) kept_names.emplace_back(n);

@@ -36,10 +36,7 @@ dock::EdgeTarget frame_edge_target(const dock::DockModel& model, const dock::Doc
     if (const auto loc = dock::locate_panel(model, drag.panel))
       if (const auto* f = std::get_if<dock::location::Floating>(&*loc)) whole_window = f->path.empty();
   const dock::CapabilityPolicy policy = dock::CapabilityPolicy::from_host(host, locked);
-  // This program offers no window-edge sides: panels dock beside groups instead, and the
-  // search only keeps a floating window covering what lies beneath it.
-  constexpr bool kEdgeTop = false, kEdgeBottom = false;
-  const dock::EdgeSearch search{model,   policy, strips, covers, regions, kEdgeTop, kEdgeBottom,
+  const dock::EdgeSearch search{model,   policy, strips, covers, regions, style.edge_sides[2], style.edge_sides[3],
                                 dock::WINDOW_EDGE_BAND, style.metrics[2]};
   return dock::window_edge_target(search, ctx, area, dragged, pointer, whole_window);
 }

@@ -113,6 +113,9 @@ dock::DockStyle program_dock_style() {
   s.strokes[0].width = 1.0f;
   // Every side of a group takes a drop, also of a group that takes no tabs (the canvas).
   s.switch5 = false;
+  // No window-edge bands: panels dock beside groups, and the edge search only keeps a
+  // floating window covering what lies beneath it.
+  for (bool& side : s.edge_sides) side = false;
   return s;
 }
 
