@@ -1,9 +1,11 @@
 """LISP in the desktop program: the start-up files of the settings folder's `support`
 run once the first drawing is current (a failing one does not stop the start, and
 S::STARTUP is called after them), and a long loop goes on over frames while the window
-keeps answering, its call answered with its result when it ends."""
+keeps answering, its call answered with its result when it ends. A .lsp file opened
+in the program is loaded only once the user agrees."""
 import os
 import shutil
+import subprocess
 import tempfile
 import threading
 import time
@@ -58,5 +60,41 @@ def test_startup_files_and_long_runs(program):
         shutil.rmtree(config, ignore_errors=True)
 
 
+def click_button(d, label):
+    found = wait_until(f"the {label} button", lambda: [e for e in d.call("ui.elements", {"role": "button"})["result"]
+                                                        if e["label"] == label])
+    x, y, w, h = found[0]["rect"]
+    window = d.window()
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(int(x + w / 2)), str(int(y + h / 2))], check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], check=True)
+
+
+def history(d):
+    return d.call("cmdline.state")["result"]["history"]
+
+
+def test_opened_lisp_files_ask_before_loading(program):
+    folder = tempfile.mkdtemp(prefix="quodra-e2e-lsp-")
+    kept, declined = os.path.join(folder, "box.lsp"), os.path.join(folder, "other.lsp")
+    with open(kept, "w") as f:
+        f.write("(setq from-box 7)\n")
+    with open(declined, "w") as f:
+        f.write("(setq from-other 8)\n")
+    d = Desktop(program, args=[kept, declined])
+    try:
+        d.window()
+        click_button(d, "Load")
+        wait_until("the load", lambda: "box.lsp successfully loaded." in history(d))
+        click_button(d, "Don't Load")
+        wait_until("the refusal", lambda: declined + " was not loaded." in history(d))
+        assert lisp(d, "from-box")["result"]["value"] == "7"
+        assert lisp(d, "from-other")["result"]["value"] == "nil"
+        assert not [e for e in d.call("ui.elements", {"role": "button"})["result"] if e["label"] == "Load"]
+    finally:
+        d.cleanup()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    run([test_startup_files_and_long_runs])
+    run([test_startup_files_and_long_runs, test_opened_lisp_files_ask_before_loading])

@@ -516,31 +516,25 @@ LispBuiltinResult bi_handent(LispContext& ctx, Args& a) {
 
 namespace {
 
-// The arguments SSGET is applied to again while the selection it started goes on:
-// the previous selection, with a marker holding the picks waited for and the previous
-// selection from before, which comes back when the user selects nothing.
+// The arguments SSGET is applied to again while the selection it started goes on: the
+// previous selection, with a marker counting the picks waited for. The previous selection
+// from before is kept in the interpreter meanwhile; it comes back when the user selects
+// nothing, and when the run ends without taking the selection (Esc, a drawing switch).
 constexpr std::string_view kSsgetWaitMarker = ":SSGET-PICKING";
 constexpr std::int32_t kSsgetMaxWaits = 100000;
 
-struct SelectionWait {
-  std::int32_t waits = 0;
-  LispValue saved;  // an unnumbered set
-};
-
-std::optional<SelectionWait> wait_marker(const std::vector<LispValue>& positional) {
+std::optional<std::int32_t> wait_marker(const std::vector<LispValue>& positional) {
   for (const LispValue& v : positional) {
     std::vector<LispValue> parts = v.is_list() && lisp_is_proper_list(v) ? lisp_list_to_values(v) : std::vector<LispValue>{};
-    if (parts.size() == 3 && lisp_is_symbol(parts[0], kSsgetWaitMarker) && parts[1].tag() == LispTag::Int &&
-        parts[2].tag() == LispTag::Pickset)
-      return SelectionWait{parts[1].as_int(), parts[2]};
+    if (parts.size() == 2 && lisp_is_symbol(parts[0], kSsgetWaitMarker) && parts[1].tag() == LispTag::Int)
+      return parts[1].as_int();
   }
   return std::nullopt;
 }
 
-LispBuiltinResult suspend_for_selection(LispContext& ctx, SelectionWait wait, const std::optional<LispValue>& filter) {
+LispBuiltinResult suspend_for_selection(LispContext& ctx, std::int32_t waits, const std::optional<LispValue>& filter) {
   std::vector<LispValue> again{
-      lisp_string_value("P"),
-      lisp_list_from_values({lisp_make_symbol(kSsgetWaitMarker), LispValue::integer(wait.waits), wait.saved})};
+      lisp_string_value("P"), lisp_list_from_values({lisp_make_symbol(kSsgetWaitMarker), LispValue::integer(waits)})};
   if (filter) again.push_back(*filter);
   return LispOutcome::SuspendThenApply{LispCommandPause{}, std::move(again),
                                        lisp_symbol_value(ctx.interp, lisp_make_symbol("SSGET"))};
@@ -564,6 +558,12 @@ engine::SpaceRef selection_space(const engine::Session& s, const doc::Drawing& d
 }
 
 }  // namespace
+
+void lisp_put_back_previous_selection(LispInterpreter& interp, std::vector<doc::Handle>* previous_selection) {
+  if (!interp.ssget_previous) return;
+  if (previous_selection && previous_selection->empty()) *previous_selection = std::move(*interp.ssget_previous);
+  interp.ssget_previous.reset();
+}
 
 // SSGET [mode] [points ...] [filter]: objects by mode (the selection, a pick at a point,
 // window, crossing, fence, polygons, last, previous, all) or, with nothing selected and
@@ -625,12 +625,8 @@ LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
       if (auto started = engine::start_command(*s, "select"); !started)
         return fail(started.error().text());
       // The previous selection is what the user selects now, nothing included.
-      auto* saved = new LispSelectionSet;
-      if (engine::DocumentSlot* now = slot(ctx)) {
-        for (doc::Handle h : now->previous_selection) saved->handles.push_back(h.value);
-        now->previous_selection.clear();
-      }
-      return suspend_for_selection(ctx, {0, LispValue::adopt(LispTag::Pickset, saved)}, filter);
+      if (engine::DocumentSlot* now = slot(ctx)) ctx.interp.ssget_previous = std::exchange(now->previous_selection, {});
+      return suspend_for_selection(ctx, 0, filter);
     }
   } else if (mode == "W" || mode == "C") {
     if (rest.size() < 2) return fail("too few arguments");
@@ -653,17 +649,13 @@ LispBuiltinResult bi_ssget(LispContext& ctx, Args& a) {
     if (d) handles = to_values(d->selection);
   } else if (mode == "P") {
     // Applied again after a selection SSGET started: wait while that selection goes on.
-    std::optional<SelectionWait> wait = wait_marker(rest);
-    if (wait && s && s->running && s->running->name == "select") {
-      if (wait->waits < kSsgetMaxWaits) return suspend_for_selection(ctx, {wait->waits + 1, wait->saved}, filter);
+    std::optional<std::int32_t> waits = wait_marker(rest);
+    if (waits && s && s->running && s->running->name == "select") {
+      if (*waits < kSsgetMaxWaits) return suspend_for_selection(ctx, *waits + 1, filter);
       engine::cancel_command(*s);
     }
     if (d) handles = to_values(d->previous_selection);
-    if (wait && d && handles.empty()) {
-      LispSelectionSet& before = wait->saved.pickset();
-      std::lock_guard guard(before.lock);
-      for (std::uint64_t h : before.handles) d->previous_selection.push_back(doc::Handle{h});
-    }
+    if (waits) lisp_put_back_previous_selection(ctx.interp, d ? &d->previous_selection : nullptr);
   } else if (mode == "L") {
     const auto& order = entity_order(ctx);
     if (!order.empty()) handles.push_back(order.back());

@@ -143,6 +143,8 @@ struct LispInterpreter {
   // The block ENTMAKE opened with a BLOCK list and the entities given since, until ENDBLK.
   std::optional<doc::BlockDefinition> pending_block;
   std::vector<doc::Entity> pending_block_entities;
+  // The drawing's previous selection, set aside while a selection SSGET started goes on.
+  std::optional<std::vector<doc::Handle>> ssget_previous;
   // What ENTDEL took out, by handle, with its space, so that ENTDEL can bring it back.
   std::map<std::uint64_t, std::pair<doc::Space, doc::SharedEntity>> deleted_entities;
   std::map<std::string, std::size_t> table_positions;  // TBLNEXT's place in each table
@@ -152,6 +154,8 @@ struct LispInterpreter {
   std::uint64_t order_counter = 0;
 };
 std::unique_ptr<LispInterpreter> lisp_new_interpreter();
+/// The previous selection SSGET set aside comes back when nothing took its place.
+void lisp_put_back_previous_selection(LispInterpreter& interp, std::vector<doc::Handle>* previous_selection);
 
 LispValue lisp_symbol_value(const LispInterpreter& interp, const LispValue& symbol);
 std::expected<void, LispError> lisp_set_symbol(LispInterpreter& interp, const LispValue& symbol, LispValue value);

@@ -177,7 +177,9 @@ engine::HandlerResult routine_api(Session& session, const Json& args) {
   }
   if (!session.has_document()) return std::unexpected(CommandError::no_active_document());
   const std::size_t mark = session.history.size();
-  auto report = run_routine(session, *routine, values);
+  // While the assistant works on the drawing, its turn puts the LISP world back itself.
+  const bool assistant_idle = !session.current_document()->assistant_turn;
+  auto report = run_routine(session, *routine, values, assistant_idle);
   if (!report) return std::unexpected(report.error());
   if (kept) note_routine_use(session, routine->name);
   if (report->yielded) return pending_lisp_call_answer(session, mark);
@@ -344,10 +346,10 @@ std::vector<Routine> recent_routines(const Session& session, std::size_t limit) 
 }
 
 std::expected<LispRunReport, CommandError> run_routine(Session& session, const Routine& routine,
-                                                       const std::vector<Json>& values,
+                                                       const std::vector<Json>& values, bool set_environment_aside,
                                                        std::function<void(Session&, const LispRunReport&)> then) {
   LispHost& host = lisp_host();
-  auto busy = [&] { return session.lisp_running || session.routine_running || host.is_waiting(session); };
+  auto busy = [&] { return session.lisp_running || session.routine_run || host.is_waiting(session); };
   if (busy()) return std::unexpected(CommandError::message("Finish or cancel the current command first."));
   if (values.size() > routine.asks.size())
     return std::unexpected(CommandError::message(
@@ -366,20 +368,43 @@ std::expected<LispRunReport, CommandError> run_routine(Session& session, const R
   engine::DocumentSlot* doc = session.current_document();
   if (!doc) return std::unexpected(CommandError::no_active_document());
 
-  // The routine's functions are its own: the drawing's definitions come back after it.
-  // This is put back when the run ends, which may be frames later in the desktop program.
+  // What the routine's run sets aside comes back when it ends, which may be frames later
+  // in the desktop program: the drawing's whole environment when it is set aside (the
+  // routine's functions are then its own), else only *ERROR*; and an unfinished ENTMAKE
+  // block of the drawing's own LISP work.
   const std::uint64_t doc_id = doc->id;
-  auto saved_env = std::make_shared<decltype(LispInterpreter::env)>(host.interpreter(doc_id).env);
+  LispInterpreter& interp = host.interpreter(doc_id);
+  const LispValue error_symbol = lisp_make_symbol("*ERROR*");
+  std::shared_ptr<decltype(LispInterpreter::env)> saved_env;
+  if (set_environment_aside) saved_env = std::make_shared<decltype(LispInterpreter::env)>(interp.env);
+  std::optional<LispValue> saved_handler;
+  if (auto it = interp.env.find(error_symbol.object()); it != interp.env.end()) saved_handler = it->second;
+  auto saved_block = std::make_shared<std::pair<std::optional<doc::BlockDefinition>, std::vector<doc::Entity>>>(
+      std::exchange(interp.pending_block, std::nullopt), std::exchange(interp.pending_block_entities, {}));
   const std::size_t mark = session.history.size();
-  auto ending = [doc_id, saved_env, mark](Session& s, LispRunReport& report) {
-    lisp_host().interpreter(doc_id).env = std::move(*saved_env);
-    for (std::size_t i = mark; i < s.history.size(); ++i) s.history[i] = reword_refusal_for_routine(s.history[i]);
-    if (report.error) report.error = reword_refusal_for_routine(*report.error);
-    s.routine_running = false;
+  auto end = [doc_id, saved_env, saved_handler, saved_block, error_symbol, mark](Session& s,
+                                                                                 std::optional<std::string>& error) {
+    if (saved_env) {
+      // Refusals meant for the assistant are worded for the routine.
+      for (std::size_t i = mark; i < s.history.size(); ++i) s.history[i] = reword_refusal_for_routine(s.history[i]);
+      if (error) error = reword_refusal_for_routine(*error);
+    }
+    if (std::none_of(s.documents.begin(), s.documents.end(), [&](const engine::DocumentSlot& d) { return d.id == doc_id; }))
+      return;
+    LispInterpreter& after = lisp_host().interpreter(doc_id);
+    if (saved_env) {
+      after.env = std::move(*saved_env);
+    } else if (saved_handler) {
+      after.env[error_symbol.object()] = *saved_handler;
+    } else {
+      after.env.erase(error_symbol.object());
+    }
+    after.pending_block = std::move(saved_block->first);
+    after.pending_block_entities = std::move(saved_block->second);
   };
   engine::AssistantScope limits(true);
-  session.routine_running = true;
-  return host.run_routine_program(session, std::move(*program), std::move(ending), std::move(then));
+  session.routine_run = engine::RoutineRun{std::move(end), !session.running.has_value()};
+  return host.run_routine_program(session, std::move(*program), routine.name, std::move(then));
 }
 
 std::optional<std::expected<void, CommandError>> start_typed_routine(Session& session, std::string_view word) {
@@ -387,7 +412,7 @@ std::optional<std::expected<void, CommandError>> start_typed_routine(Session& se
   refresh_routines(session);
   std::optional<Routine> routine = find_routine(session, word);
   if (!routine) return std::nullopt;
-  if (session.routine_running || session.lisp_running)
+  if (session.routine_run || session.lisp_running)
     return std::unexpected(CommandError::message("A kept routine cannot run inside another routine."));
   if (engine::assistant_flag())
     return std::unexpected(CommandError::message("Run a kept routine with the routine tool."));

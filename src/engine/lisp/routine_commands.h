@@ -27,12 +27,14 @@ void note_routine_use(engine::Session& session, std::string_view name);
 /// in their stored order.
 std::vector<Routine> recent_routines(const engine::Session& session, std::size_t limit);
 /// Runs the routine's function with one value per input, under the assistant's limits,
-/// as one undo step; the drawing's own LISP definitions are left as they were. In the
+/// as one undo step named after the routine. With `set_environment_aside` the drawing's
+/// own LISP definitions are left as they were (and the assistant's refusals are worded
+/// for the routine); without it the routine's definitions stay, all but *ERROR*. In the
 /// desktop program a long routine goes on in later frames (the report says `yielded`);
 /// `then`, when given, gets the report when the run has ended, now or later.
 std::expected<LispRunReport, engine::CommandError> run_routine(
     engine::Session& session, const Routine& routine, const std::vector<engine::Json>& values,
-    std::function<void(engine::Session&, const LispRunReport&)> then = {});
+    bool set_environment_aside, std::function<void(engine::Session&, const LispRunReport&)> then = {});
 
 /// A typed word that names a kept routine (and no command) asks the routine's values,
 /// then runs it; none when no kept routine has that name.

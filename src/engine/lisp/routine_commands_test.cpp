@@ -80,6 +80,37 @@ TEST_F(Routines, KeptRoutineIsListedReadAndRunWithItsValues) {
   EXPECT_EQ(last_echo(), "7");
 }
 
+TEST_F(Routines, RunsAreNamedUndoStepsAndPutTheirLispWorldBack) {
+  ASSERT_TRUE(call("routine.keep", keep_mark()));
+  ASSERT_TRUE(call("routine", {{"name", "mark"}, {"values", {{1, 2}, "A"}}}));
+  EXPECT_EQ(doc().undo.steps.back().label, "MARK");
+  type("(defun c:box () (entmake '((0 . \"LINE\") (10 0 0) (11 1 1))))");
+  type("box");
+  EXPECT_EQ(doc().undo.steps.back().label, "BOX");
+
+  // A command a routine leaves running ends with it, when none ran as it started.
+  const Json leave{{"name", "leave"}, {"code", "(defun leave () (command \"line\" '(0 0)) 1)"}};
+  ASSERT_TRUE(call("routine", leave));
+  EXPECT_FALSE(s.running.has_value());
+
+  // During the assistant's turn, which puts the drawing's LISP back itself, a routine runs
+  // in the drawing's own world: its functions stay until the turn ends, but the drawing's
+  // *ERROR* comes back at once.
+  type("(defun *error* (m) (setq caught m))");
+  ASSERT_TRUE(call("assistant.begin", Json::object()));
+  const Json defines{{"name", "defines"},
+                     {"code", "(defun helper () 2) (defun defines () (defun *error* (m) 0) 1)"}};
+  auto ran = call("routine", defines);
+  ASSERT_TRUE(ran) << ran.error().text();
+  type("(helper)");
+  EXPECT_EQ(last_echo(), "2");
+  type("(progn (*error* \"kept\") caught)");
+  EXPECT_EQ(last_echo(), "\"kept\"");
+  ASSERT_TRUE(call("assistant.end", Json::object()));
+  type("(type helper)");
+  EXPECT_EQ(last_echo(), "nil");
+}
+
 TEST_F(Routines, ValuesAreCheckedByKind) {
   ASSERT_TRUE(call("routine.keep", Json{{"name", "kinds"},
                                         {"does", ""},

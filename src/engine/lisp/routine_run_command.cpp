@@ -164,7 +164,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
     }
     // A long routine may go on in later frames after this command has ended; its value
     // is shown when it ends.
-    auto ran = run_routine(session, run_.routine, run_.answers, [](engine::Session& s, const LispRunReport& report) {
+    auto ran = run_routine(session, run_.routine, run_.answers, true, [](engine::Session& s, const LispRunReport& report) {
       if (report.value)
         if (std::string shown = lisp_value_to_text(*report.value, true); !shown.empty()) engine::session_echo(s, shown);
     });

@@ -163,10 +163,10 @@ TEST_F(RunDriver, KeptRoutinesGoOnOverFramesInTheDesktop) {
 
   type("slow");
   EXPECT_TRUE(s.lisp_yielded);
-  EXPECT_TRUE(s.routine_running);
+  EXPECT_TRUE(s.routine_run.has_value());
   EXPECT_FALSE(s.running.has_value()) << "the command that asked its values has ended";
   EXPECT_GT(frames(), 3);
-  EXPECT_FALSE(s.routine_running);
+  EXPECT_FALSE(s.routine_run.has_value());
   EXPECT_EQ(model_count(), 2u);
   EXPECT_EQ(undo_steps(), steps + 1) << "the whole run is one undo step";
   EXPECT_EQ(last_echo(), "\"drawn\"") << "its value is shown when it ends";
@@ -186,7 +186,7 @@ TEST_F(RunDriver, KeptRoutinesGoOnOverFramesInTheDesktop) {
   s.interactive = false;
   type("slow");
   EXPECT_FALSE(s.lisp_yielded);
-  EXPECT_FALSE(s.routine_running);
+  EXPECT_FALSE(s.routine_run.has_value());
   EXPECT_EQ(model_count(), 6u);
   EXPECT_EQ(last_echo(), "\"drawn\"");
 }

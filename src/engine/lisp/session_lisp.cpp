@@ -105,6 +105,20 @@ engine::Json pending_lisp_call_answer(Session& session, std::size_t mark) {
 
 namespace {
 
+// A kept routine that started with no command running leaves none running when it ends.
+void cancel_command_routine_left(Session& session) {
+  if (session.routine_run && session.routine_run->idle_at_start && session.running) engine::cancel_command(session);
+}
+
+// The end of a kept routine's run puts back what its start set aside; the routine's
+// wording may replace the run's error.
+void end_routine_run(Session& session, std::optional<std::string>& error) {
+  if (!session.routine_run) return;
+  auto end = std::move(session.routine_run->end);
+  session.routine_run.reset();
+  if (end) end(session, error);
+}
+
 // The name a loaded file is shown by: its file name.
 std::string displayed_file_name(const std::string& path) {
   std::string p = path;
@@ -248,12 +262,11 @@ LispRunReport LispHost::run(Session& session, LispRun lisp_run, std::optional<st
   return advance(session, new_running(session, std::move(lisp_run), std::move(answers), on_end, may_yield));
 }
 
-LispRunReport LispHost::run_routine_program(Session& session, std::vector<LispValue> expressions,
-                                            std::function<void(Session&, LispRunReport&)> ending,
+LispRunReport LispHost::run_routine_program(Session& session, std::vector<LispValue> expressions, std::string label,
                                             std::function<void(Session&, const LispRunReport&)> then) {
   std::unique_ptr<Running> r =
       new_running(session, lisp_new_run(std::move(expressions)), std::deque<LispValue>{}, EndAction::Report, true);
-  r->ending = std::move(ending);
+  r->label = std::move(label);
   r->then = std::move(then);
   return advance(session, std::move(r));
 }
@@ -401,7 +414,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
           r->answers->pop_front();
         }
         // Prepared answers never wait, and a pause with no command left to give the
-        // input to has nothing to wait for.
+        // input to has nothing to wait for. A run that cannot wait ends the command it
+        // would have waited for (a selection SSGET started takes nothing then).
+        if (!req && session.running) engine::cancel_command(session);
         lisp_resume(r->run, std::move(answer));
         break;
       }
@@ -433,6 +448,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     }
   }
   lisp_show_pending_output(session, interp, true);
+  cancel_command_routine_left(session);
   session.lisp_running = false;
   meters = saved_meters;
 
@@ -440,11 +456,12 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
   engine::DocumentSlot* after = nullptr;
   for (engine::DocumentSlot& d : session.documents)
     if (d.id == r->doc_id) after = &d;
+  lisp_put_back_previous_selection(interp, after ? &after->previous_selection : nullptr);
   if (after && r->snapshot && after->drawing != r->snapshot) {
-    engine::push_undo_step(*after, engine::UndoStep{"LISP", std::move(r->selection), std::move(r->snapshot)});
+    engine::push_undo_step(*after, engine::UndoStep{r->label, std::move(r->selection), std::move(r->snapshot)});
     ++after->change_counter;
   }
-  if (r->ending) std::exchange(r->ending, nullptr)(session, report);
+  end_routine_run(session, report.error);
   complete_pending_call(session, report);
   if (report.value) {
     if (r->on_end == EndAction::GiveToCommand && session.running) {
@@ -674,7 +691,10 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (fn.tag() != LispTag::Usubr && fn.tag() != LispTag::Subr) return std::nullopt;
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
-  run(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Echo, true);
+  std::unique_ptr<Running> r =
+      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Echo, true);
+  r->label = base::ascii_to_upper(name);
+  advance(session, std::move(r));
   return std::expected<void, CommandError>{};
 }
 
@@ -795,14 +815,18 @@ void LispHost::recover_frame_step(Session& session, std::string_view what) {
     r->cancel = LispError{text, true};
     r->skip_handler = true;
     advance(session, std::move(r));
-  } else {
+  } else if (session.lisp_running) {
+    // The run ended inside the fault: what a routine set aside still comes back.
+    cancel_command_routine_left(session);
     session.lisp_running = false;
     session.lisp_yielded = false;
-    session.routine_running = false;
-    engine::session_echo(session, "; error: " + text);
     LispRunReport failed;
     failed.error = text;
+    end_routine_run(session, failed.error);
+    engine::session_echo(session, "; error: " + text);
     complete_pending_call(session, failed);
+  } else {
+    engine::session_echo(session, "; error: " + text);
   }
   engine::drop_queued_script_inputs(session, text, false);
 }

@@ -61,11 +61,12 @@ class LispHost final : public engine::LispBridge {
   /// Runs a function with arguments as one run (a command function, *ERROR*).
   LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
   /// Runs a kept routine's program: its input requests never wait (each gets nil), and in
-  /// the desktop program it gives frames back between slices like other runs. When the
-  /// run ends, now or in a later frame, `ending` puts back what the routine set aside
-  /// (it may reword the report) before the end is reported, and `then` gets the report.
+  /// the desktop program it gives frames back between slices like other runs. Its undo
+  /// step bears `label`. When the run ends, now or in a later frame, the session's
+  /// `routine_run` puts back what the routine set aside (it may reword the report) before
+  /// the end is reported, and `then` gets the report.
   LispRunReport run_routine_program(engine::Session& session, std::vector<LispValue> expressions,
-                                    std::function<void(engine::Session&, LispRunReport&)> ending,
+                                    std::string label,
                                     std::function<void(engine::Session&, const LispRunReport&)> then);
 
   // The run driver's frame side: queued texts, S::STARTUP, the per-frame step and Esc
@@ -114,7 +115,7 @@ class LispHost final : public engine::LispBridge {
     bool assistant = false;      // started on the assistant's behalf
     std::optional<LispError> cancel;
     EndAction on_end = EndAction::Report;
-    std::function<void(engine::Session&, LispRunReport&)> ending;
+    std::string label = "LISP";  // names the run's undo step
     std::function<void(engine::Session&, const LispRunReport&)> then;
   };
   LispRunReport run(engine::Session& session, LispRun run, std::optional<std::deque<LispValue>> answers,

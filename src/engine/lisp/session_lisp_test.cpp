@@ -307,9 +307,10 @@ TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
   EXPECT_EQ(lines()[0]->a.x, 1.0);
   EXPECT_EQ(lines()[0]->b.x, 3.0);
 
-  // Structured calls never wait: the pause gives nothing and the run goes on.
-  EXPECT_EQ(value("(command \"line\" '(0 0) pause '(0 5) \"\")"), "nil");
-  EXPECT_EQ(lines().size(), 2u);
+  // Structured calls never wait: the command a pause would wait in is ended, and the run
+  // goes on without it.
+  EXPECT_EQ(value("(command \"line\" '(0 0) pause '(0 5) \"\") (setq went t)"), "T");
+  EXPECT_EQ(lines().size(), 1u);
   EXPECT_FALSE(s.running.has_value());
 
   // Esc at a pause ends the command and the routine.

@@ -198,10 +198,19 @@ TEST_F(Ssget, WithNothingSelectedAsksForObjects) {
   type("line");
   EXPECT_EQ(count("(ssget)"), "nil");
   input(engine::CommandInput::cancel());
-  // A run that cannot wait ends the selection it started and gives nil.
-  doc().previous_selection.clear();
+  // A run that cannot wait ends the selection it started and gives nil; Esc while the
+  // user selects ends the run. Either way the previous selection stays what it was.
+  const std::vector<doc::Handle> before = doc().previous_selection;
+  ASSERT_FALSE(before.empty());
   EXPECT_EQ(count("(ssget)"), "nil");
   EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(doc().previous_selection, before);
+  type("(ssget)");
+  pick(wall_line, {5, 0});
+  input(engine::CommandInput::cancel());
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  EXPECT_EQ(doc().previous_selection, before);
 }
 
 }  // namespace

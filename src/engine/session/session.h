@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -224,6 +225,16 @@ struct PreparedSave {
   std::map<std::string, std::uint64_t> writer_left_out;
 };
 
+struct Session;
+
+/// A kept routine's run in progress: what its end puts back in the drawing's LISP world
+/// (made by the LISP library, which may reword the run's error), and whether no command
+/// was running when it started (one it leaves running is then cancelled at its end).
+struct RoutineRun {
+  std::function<void(Session&, std::optional<std::string>& error)> end;
+  bool idle_at_start = false;
+};
+
 struct Session {
   const Catalog* catalog = &command_catalog();
 
@@ -323,12 +334,12 @@ struct Session {
   std::deque<LispCallResult> lisp_call_results;
   // Kept routines: the routines folder (none: no kept routines), the files last read
   // from it (read again before each use, left as they are while the assistant works),
-  // a use stamp per routine name, and whether a kept routine is running.
+  // a use stamp per routine name, and the kept routine running now.
   std::optional<std::filesystem::path> routine_folder;
   KeptRoutineListing routines;
   std::map<std::string, std::uint64_t> routine_uses;
   std::uint64_t routine_use_counter = 0;
-  bool routine_running = false;
+  std::optional<RoutineRun> routine_run;
 
   // Hatching: the dialog's pending pick, and whether HATCH and GRADIENT last picked
   // objects rather than internal points.

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
 #include "engine/files/autosave_service.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
@@ -207,9 +208,38 @@ void open_failures_notice(Wiring& w) {
   if (!open) f = OpenFailures{};
 }
 
+// Loading an AutoLISP file runs its code on the drawing, so opening one asks first, one
+// file at a time.
+void lisp_load_question(AppState& app, Wiring& w) {
+  if (w.docs.lisp_loads_waiting.empty() || w.docs.close_flow) return;
+  std::optional<bool> answer;
+  const std::string path = base::utf8_lossy(w.docs.lisp_loads_waiting.front().first);
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 3),
+                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (ImGui::Begin("Load AutoLISP file?###qz_lisp_load", nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::TextUnformatted(path.c_str());
+    ImGui::TextUnformatted("Its code runs in the current drawing and can change it. Load it only from a source you trust.");
+    if (ImGui::Button("Load")) answer = true;
+    observe_last_item(app, "Load", "button");
+    ImGui::SameLine();
+    const bool skip = ImGui::Button("Don't Load");
+    observe_last_item(app, "Don't Load", "button");
+    if (skip || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) answer = false;
+  }
+  ImGui::End();
+  if (answer) {
+    AppHost host(app, *w.recent, &w.docs);
+    answer_lisp_load(w.docs, host, *answer);
+    request_repaint(app);
+  }
+}
+
 void prompts(AppState& app, Wiring& w) {
   close_prompt(app, w);
   open_failures_notice(w);
+  lisp_load_question(app, w);
   AppHost host(app, *w.recent, &w.docs);
   draw_recovery_dialog(w.docs, host, app.autosave.get(), w.recovery_open);
   w.dialogs.draw();

@@ -183,6 +183,36 @@ TEST(OpenFiles, AutolispFilesWaitOnceAndAtMostSixteen) {
   EXPECT_TRUE(docs.loaded_drawings.empty());
 }
 
+TEST(OpenFiles, AutolispFilesLoadOnlyWhenTheUserAgrees) {
+  FakeHost host;
+  Documents docs;
+  host.add("Drawing1");
+  const engine::TempDir temp;
+  const fs::path& dir = temp.path;
+  const std::string file = (dir / "box.lsp").string();
+  std::ofstream(file) << "(defun c:box () 1) (setq loaded 7)";
+  for (const std::string& p : {file, (dir / "missing.lsp").string(), file}) open_path_in_app(docs, host, p);
+  ASSERT_EQ(docs.lisp_loads_waiting.size(), 2u);
+
+  answer_lisp_load(docs, host, false);
+  EXPECT_EQ(host.history.back(), file + " was not loaded.");
+  answer_lisp_load(docs, host, true);
+  EXPECT_EQ(host.history.back(), "APPLOAD: can't read " + (dir / "missing.lsp").string());
+  ASSERT_EQ(docs.open_failures.texts.size(), 1u);
+  EXPECT_EQ(host.status, host.history.back());
+  EXPECT_TRUE(docs.lisp_loads_waiting.empty());
+
+  open_path_in_app(docs, host, file);
+  answer_lisp_load(docs, host, true);
+  EXPECT_EQ(host.commands.back(), "appload");
+  EXPECT_EQ(host.s.history.back(), "box.lsp successfully loaded.");
+  auto value = host.run_command("lisp", json{{"code", "loaded"}});
+  ASSERT_TRUE(value.has_value()) << value.error();
+  EXPECT_EQ((*value)["value"], "7");
+  answer_lisp_load(docs, host, true);  // nothing waits: nothing happens
+  EXPECT_EQ(host.commands.size(), 2u);
+}
+
 TEST(OpenFiles, RecentFilesAndOpenResults) {
   std::vector<std::string> recent;
   for (int i = 0; i < 10; ++i) push_recent_file(recent, std::to_string(i));

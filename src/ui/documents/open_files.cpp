@@ -1,9 +1,13 @@
 // Opening paths from the interface: AutoLISP files wait for consent, open drawings are
 // switched to, drawings being read are not read twice, the rest is read in the
 // background and added once a frame.
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/open_drawing.h"
 #include "engine/files/file_access.h"
@@ -72,6 +76,25 @@ void open_path_in_app(Documents& docs, DocumentsHost& host, const std::string& p
       return;
     }
   start_background_read(docs.loaded_drawings, path, std::move(reader));
+}
+
+void answer_lisp_load(Documents& docs, DocumentsHost& host, bool load) {
+  if (docs.lisp_loads_waiting.empty()) return;
+  const std::string path = std::move(docs.lisp_loads_waiting.front().first);
+  docs.lisp_loads_waiting.erase(docs.lisp_loads_waiting.begin());
+  if (!load) {
+    host.push_command_log(base::utf8_lossy(path) + " was not loaded.");
+    return;
+  }
+  std::error_code ec;
+  if (std::ifstream probe(path, std::ios::binary); !probe || !std::filesystem::is_regular_file(path, ec)) {
+    const std::string text = "APPLOAD: can't read " + base::utf8_lossy(path);
+    host.push_command_log(text);
+    report_open_result(docs, host, std::unexpected(text));
+    return;
+  }
+  if (auto loaded = host.run_command("appload", nlohmann::json{{"path", path}}); !loaded)
+    host.push_command_log(loaded.error());
 }
 
 void report_open_result(Documents& docs, DocumentsHost& host, const std::expected<nlohmann::json, std::string>& outcome) {
