@@ -226,6 +226,11 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   type("hello");
   EXPECT_EQ(last_echo(), "\"hi\"");
   EXPECT_FALSE(s.running.has_value());
+  // A command it starts and leaves ends with it.
+  ASSERT_TRUE(call("routine.keep",
+                   Json{{"name", "leave"}, {"does", "starts a line"}, {"code", "(defun leave () (command \"line\" '(0 0)) 1)"}}));
+  type("leave");
+  EXPECT_FALSE(s.running.has_value());
 
   // Numbers are checked as typed; a bad one leaves the question up.
   ASSERT_TRUE(call("routine.keep", Json{{"name", "times"},
