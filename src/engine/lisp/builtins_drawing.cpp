@@ -25,9 +25,7 @@ constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
 
 bool is_angle_variable(std::string_view name) {
-  std::string n = base::ascii_to_upper(name);
-  while (!n.empty() && n.back() == ' ') n.pop_back();
-  while (!n.empty() && n.front() == ' ') n.erase(n.begin());
+  std::string n = base::ascii_to_upper(base::trim_unicode(name));
   for (std::string_view a : {"ANGBASE", "CHAMFERD", "DIMJOGANG", "HPANG", "POLARANG", "SNAPANG", "VIEWTWIST"})
     if (n == a) return true;
   return false;
@@ -55,7 +53,7 @@ std::int32_t color_code(const doc::Color& c) {
   return 7;
 }
 
-std::vector<LispValue> table_records(const doc::Drawing& d, const std::string& table) {
+std::vector<LispValue> lisp_table_records(const doc::Drawing& d, const std::string& table) {
   std::vector<LispValue> out;
   auto rec = [](const char* type, std::string_view name, std::vector<LispValue> more) {
     std::vector<LispValue> items{pair(0, lisp_string_value(type)), pair(2, lisp_string_value(std::string(name))),
@@ -149,7 +147,7 @@ LispBuiltinResult bi_tblsearch(LispContext& ctx, Args& a) {
   const doc::Drawing* d = current_drawing(ctx);
   if (!d) return LispValue();
   std::string table = base::ascii_to_upper(a[0].text());
-  std::vector<LispValue> records = table_records(*d, table);
+  std::vector<LispValue> records = lisp_table_records(*d, table);
   lisp_charge_work(20 * records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     LispValue cursor = records[i];
@@ -171,7 +169,7 @@ LispBuiltinResult bi_tblnext(LispContext& ctx, Args& a) {
   const doc::Drawing* d = current_drawing(ctx);
   if (!d) return LispValue();
   std::string table = base::ascii_to_upper(a[0].text());
-  std::vector<LispValue> records = table_records(*d, table);
+  std::vector<LispValue> records = lisp_table_records(*d, table);
   lisp_charge_work(20 * records.size());
   bool rewind = a.size() == 2 && !a[1].is_nil();
   std::size_t p = rewind ? 0 : ctx.interp.table_positions[table];
@@ -218,12 +216,20 @@ LispBuiltinResult bi_distof(LispContext&, Args& a) {
   return d ? LispValue::real(*d) : LispValue();
 }
 
+// The text is read like a typed angle: in the drawing's AUNITS, ANGBASE and ANGDIR,
+// with "<<" bypassing the zero direction and sense. A unit outside 0 to 4, or a unit
+// argument that is not an integer, reads nothing.
 LispBuiltinResult bi_angtof(LispContext& ctx, Args& a) {
   LISP_ARITY(a, 1, 2);
   if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
-  std::int64_t mode = a.size() > 1 && a[1].tag() == LispTag::Int ? a[1].as_int() : int_variable(ctx.session, "AUNITS", 0);
-  auto r = engine::parse_angle(base::trim_ascii(a[0].text()), mode);
-  return r ? LispValue::real(r->radians) : LispValue();
+  const doc::Drawing* d = current_drawing(ctx);
+  engine::AngleSettings settings = d ? engine::angle_settings(d->header) : engine::AngleSettings{};
+  if (a.size() == 2 && !a[1].is_nil()) {
+    if (a[1].tag() != LispTag::Int || a[1].as_int() < 0 || a[1].as_int() > 4) return LispValue();
+    settings.aunits = a[1].as_int();
+  }
+  std::optional<double> r = engine::parse_angle_text(settings, a[0].text());
+  return r ? LispValue::real(*r) : LispValue();
 }
 
 // The program keeps one coordinate system (the world), so every conversion is the

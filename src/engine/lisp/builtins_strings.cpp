@@ -57,6 +57,12 @@ std::optional<LispError> need_strings(const Args& a, std::size_t from, std::size
 std::string file_name(std::string_view path) {
   std::string p(path);
   std::replace(p.begin(), p.end(), '\\', '/');
+  // A server prefix (//server/share) is no file name, like a drive or the root.
+  if (p.size() > 2 && p.starts_with("//") && p[2] != '/') {
+    std::size_t server_end = p.find('/', 2);
+    std::size_t share_end = server_end == std::string::npos ? server_end : p.find('/', server_end + 1);
+    p = share_end == std::string::npos ? "" : p.substr(share_end);
+  }
   while (!p.empty() && p.back() == '/') p.pop_back();
   std::size_t slash = p.rfind('/');
   std::string name = slash == std::string::npos ? p : p.substr(slash + 1);

@@ -187,6 +187,33 @@ TEST_F(Lisp, SystemVariablesTablesAndUnits) {
   EXPECT_EQ(value("(distof \"1'6\\\"\")"), "18.0");
 }
 
+TEST_F(Lisp, AngleVariablesAndTypedAnglesFollowTheDrawing) {
+  // The name is trimmed before it is recognised as an angle, as the service trims it.
+  EXPECT_EQ(value("(setvar \"SNAPANG\" (/ pi 2)) (getvar \"\tsnapang \")"), "1.5708");
+  EXPECT_EQ(value("(setq l 1) (repeat 300 (setq l (list l))) (setvar \"USERR1\" l)"),
+            "error: variable setting rejected: \"USERR1\" value too large");
+  // ANGTOF reads like a typed angle: the zero direction applies unless "<<" bypasses it.
+  value("(setvar \"ANGBASE\" (/ pi 2))");
+  const char* cases[][2] = {
+      {"(angtof \"0\")", "1.5708"},     {"(angtof \"<<0\")", "0.0"},      {"(angtof \"100\" 2)", "3.14159"},
+      {"(angtof \"0\" nil)", "1.5708"}, {"(angtof \"90\" 7)", "nil"},     {"(angtof \"90\" 1.0)", "nil"},
+      {"(angtof \"abc\")", "nil"},
+  };
+  for (auto& [code, printed] : cases) EXPECT_EQ(value(code), printed) << code;
+}
+
+TEST_F(Lisp, DecimalTextsAndTableWalks) {
+  const char* cases[][2] = {
+      {"(setvar \"DIMZIN\" 0) (rtos 2.5 2 3)", "\"2.500\""}, {"(setvar \"DIMZIN\" 8) (rtos 3.0 2 3)", "\"3\""},
+      {"(setvar \"DIMZIN\" 4) (rtos -0.5 2 2)", "\"-.50\""}, {"(setvar \"DIMZIN\" 0) (rtos -0.0001 2 2)", "\"0.00\""},
+      {"(rtos 1.0 -1)", "error: bad argument value: rtos mode -1"},
+      // TBLNEXT continues after the record TBLSEARCH found and stays at the end until a rewind.
+      {"(tblsearch \"layer\" \"0\" t) (cdr (assoc 2 (tblnext \"LAYER\")))", "\"Defpoints\""},
+      {"(list (tblnext \"layer\") (tblnext \"layer\") (cdr (assoc 2 (tblnext \"layer\" t))))", "(nil nil \"0\")"},
+  };
+  for (auto& [code, printed] : cases) EXPECT_EQ(value(code), printed) << code;
+}
+
 TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
   EXPECT_EQ(lisp("(setq a (getint))", {5})["value"], "5");
   EXPECT_EQ(lisp("(setq a (getint))")["value"], "nil");
