@@ -20,7 +20,7 @@ bool search_equal(const LispValue& a, const LispValue& b) {
 
 std::int32_t count_cap(std::size_t n) { return static_cast<std::int32_t>(std::min<std::size_t>(n, 2147483647)); }
 
-LispBuiltinResult cxr(const Args& a, std::string_view letters) {
+LispBuiltinResult lisp_cxr(const Args& a, std::string_view letters) {
   LISP_ARITY(a, 1, 1);
   LispValue v = a[0];
   for (std::size_t i = letters.size(); i-- > 0;) {
@@ -41,7 +41,7 @@ std::string unicode_lower(std::string_view s) {
 }  // namespace
 
 #define CXR(fn, letters) \
-  LispBuiltinResult fn(LispContext&, Args& a) { return cxr(a, letters); }
+  LispBuiltinResult fn(LispContext&, Args& a) { return lisp_cxr(a, letters); }
 CXR(bi_car, "a")
 CXR(bi_cdr, "d")
 CXR(bi_caar, "aa")

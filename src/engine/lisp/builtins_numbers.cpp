@@ -10,7 +10,7 @@ namespace {
 
 std::int32_t wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
-LispBuiltinResult fold(const Args& a, char op) {
+LispBuiltinResult lisp_arith_fold(const Args& a, char op) {
   if (a.empty()) return LispValue::integer(op == '*' ? 1 : 0);
   bool all_int = true;
   for (const LispValue& v : a) all_int = all_int && v.tag() == LispTag::Int;
@@ -60,7 +60,7 @@ LispBuiltinResult unary_real(const Args& a, double (*f)(double)) {
 }
 
 // -1, 0 or 1; an error for values that cannot be ordered.
-std::expected<int, LispError> compare(const LispValue& x, const LispValue& y) {
+std::expected<int, LispError> lisp_compare(const LispValue& x, const LispValue& y) {
   if (x.tag() == LispTag::Str && y.tag() == LispTag::Str) {
     int c = x.text().compare(y.text());
     return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -75,20 +75,20 @@ std::expected<int, LispError> compare(const LispValue& x, const LispValue& y) {
 LispBuiltinResult ordered(const Args& a, bool (*ok)(int)) {
   if (a.empty()) return fail("too few arguments");
   for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-    auto c = compare(a[i], a[i + 1]);
+    auto c = lisp_compare(a[i], a[i + 1]);
     if (!c) return std::unexpected(c.error());
     if (!ok(*c)) return LispValue();
   }
   return lisp_symbol_t();
 }
 
-LispBuiltinResult num_equal(const Args& a, bool want_equal) {
+LispBuiltinResult lisp_num_equal(const Args& a, bool want_equal) {
   if (a.empty()) return fail("too few arguments");
   for (std::size_t i = 0; i + 1 < a.size(); ++i) {
     const LispValue &x = a[i], &y = a[i + 1];
     bool equal;
     if ((x.tag() == LispTag::Str && y.tag() == LispTag::Str) || (x.is_number() && y.is_number())) {
-      auto c = compare(x, y);
+      auto c = lisp_compare(x, y);
       if (!c) return std::unexpected(c.error());
       equal = *c == 0;
     } else {
@@ -110,12 +110,12 @@ LispBuiltinResult int_fold(const Args& a, bool is_and) {
 
 }  // namespace
 
-LispBuiltinResult bi_add(LispContext&, Args& a) { return fold(a, '+'); }
-LispBuiltinResult bi_sub(LispContext&, Args& a) { return fold(a, '-'); }
-LispBuiltinResult bi_mul(LispContext&, Args& a) { return fold(a, '*'); }
+LispBuiltinResult bi_add(LispContext&, Args& a) { return lisp_arith_fold(a, '+'); }
+LispBuiltinResult bi_sub(LispContext&, Args& a) { return lisp_arith_fold(a, '-'); }
+LispBuiltinResult bi_mul(LispContext&, Args& a) { return lisp_arith_fold(a, '*'); }
 LispBuiltinResult bi_div(LispContext&, Args& a) {
   if (a.empty()) return fail("too few arguments");
-  return fold(a, '/');
+  return lisp_arith_fold(a, '/');
 }
 static LispBuiltinResult step_by_one(const Args& a, int delta) {
   LISP_ARITY(a, 1, 1);
@@ -153,7 +153,7 @@ LispBuiltinResult bi_abs(LispContext&, Args& a) {
   if (!a[0].is_number()) return bad_type("numberp", a[0]);
   return LispValue::real(std::fabs(a[0].number()));
 }
-static LispBuiltinResult min_max(const Args& a, bool is_max) {
+static LispBuiltinResult lisp_min_max(const Args& a, bool is_max) {
   if (a.empty()) return fail("too few arguments");
   bool all_int = true;
   for (const LispValue& v : a) {
@@ -165,8 +165,8 @@ static LispBuiltinResult min_max(const Args& a, bool is_max) {
     if (is_max ? a[i].number() > a[best].number() : a[i].number() < a[best].number()) best = i;
   return all_int ? a[best] : LispValue::real(a[best].number());
 }
-LispBuiltinResult bi_min(LispContext&, Args& a) { return min_max(a, false); }
-LispBuiltinResult bi_max(LispContext&, Args& a) { return min_max(a, true); }
+LispBuiltinResult bi_min(LispContext&, Args& a) { return lisp_min_max(a, false); }
+LispBuiltinResult bi_max(LispContext&, Args& a) { return lisp_min_max(a, true); }
 LispBuiltinResult bi_sin(LispContext&, Args& a) { return unary_real(a, [](double x) { return std::sin(x); }); }
 LispBuiltinResult bi_cos(LispContext&, Args& a) { return unary_real(a, [](double x) { return std::cos(x); }); }
 LispBuiltinResult bi_exp(LispContext&, Args& a) { return unary_real(a, [](double x) { return std::exp(x); }); }
@@ -246,8 +246,8 @@ LispBuiltinResult bi_lognot(LispContext&, Args& a) {
   if (a[0].tag() != LispTag::Int) return bad_type("fixnump", a[0]);
   return LispValue::integer(~a[0].as_int());
 }
-LispBuiltinResult bi_num_eq(LispContext&, Args& a) { return num_equal(a, true); }
-LispBuiltinResult bi_num_ne(LispContext&, Args& a) { return num_equal(a, false); }
+LispBuiltinResult bi_num_eq(LispContext&, Args& a) { return lisp_num_equal(a, true); }
+LispBuiltinResult bi_num_ne(LispContext&, Args& a) { return lisp_num_equal(a, false); }
 LispBuiltinResult bi_lt(LispContext&, Args& a) { return ordered(a, [](int c) { return c < 0; }); }
 LispBuiltinResult bi_gt(LispContext&, Args& a) { return ordered(a, [](int c) { return c > 0; }); }
 LispBuiltinResult bi_le(LispContext&, Args& a) { return ordered(a, [](int c) { return c <= 0; }); }
