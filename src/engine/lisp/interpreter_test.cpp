@@ -1,5 +1,10 @@
 // The language without a drawing: reading, printing, evaluating, the built-ins that need
 // no session, and the bounds that keep bad routines from hurting the program.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
@@ -267,6 +272,90 @@ TEST(Assistant, MayNotDefineCommandsHandlersOrTouchFiles) {
     EXPECT_EQ(eval("(load \"/etc/hostname\")"), "error: Scrivel can't open or save files; ask the user.");
   }
   EXPECT_EQ(eval("(defun c:draw () 1)"), "C:DRAW");
+}
+
+TEST(Output, PrintingGoesToThePendingOutput) {
+  Evaluator eval;
+  EXPECT_EQ(eval("(princ)"), "");
+  EXPECT_EQ(eval("(list (princ \"a\\\"b\" nil) (prin1 \"c\") (print 5) (terpri) (prompt \"p\"))"),
+            "(\"a\\\"b\" \"c\" 5 nil nil)");
+  EXPECT_EQ(eval.interp->pending_output, "a\"b\"c\"\n5 \np");
+  EXPECT_EQ(eval("(princ 1 2 3)"), "error: too many arguments");
+  EXPECT_EQ(eval("(princ 1 \"f\")"), "error: bad argument type: streamp: \"f\"");
+  EXPECT_EQ(eval("(prompt 1)"), "error: bad argument type: stringp: 1");
+}
+
+TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lisp_files_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  const std::string d = dir.string() + "/";
+  Evaluator eval;
+  auto run = [&](const std::string& source) { return eval(source); };
+  auto contents = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  EXPECT_EQ(run("(setq f (open \"" + d + "out.txt\" \"W\")) (write-line \"one\" f) (close f)"), "nil");
+  EXPECT_EQ(contents(dir / "out.txt"), "one\n");
+  run("(setq f (open \"" + d + "out.txt\" \"a\")) (write-line \"two\" f) (write-line \"three\" f) (close f)");
+  EXPECT_EQ(contents(dir / "out.txt"), "one\ntwo\nthree\n");
+  run("(setq f (open \"" + d + "out.txt\" \"w\")) (princ \"only\" f) (close f)");
+  EXPECT_EQ(contents(dir / "out.txt"), "only");
+  EXPECT_EQ(run("(close f)"), "error: bad argument type: streamp: #<FILE 3>");
+  EXPECT_EQ(run("(open \"x\" \"rw\")"), "error: bad argument value: file mode rw");
+  EXPECT_EQ(run("(open \"x\")"), "error: too few arguments");
+  EXPECT_EQ(run("(open \"" + d + "missing/x.txt\" \"w\")"), "nil");
+  EXPECT_EQ(run("(open \"" + d + "missing.txt\" \"r\")"), "nil");
+
+  std::ofstream(dir / "crlf.txt", std::ios::binary) << "a\r\nb\r\n";
+  EXPECT_EQ(run("(setq f (open \"" + d + "crlf.txt\" \"r\")) (list (read-line f) (read-line f) (read-line f))"),
+            "(\"a\" \"b\" nil)");
+  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 4>");
+  EXPECT_EQ(run("(read-line)"), "nil");
+
+  EXPECT_EQ(run("(findfile \"" + d + "crlf.txt\")"), "\"" + d + "crlf.txt\"");
+  EXPECT_EQ(run("(list (findfile \"" + d + "folder\") (findfile \"" + d + "nothing\"))"), "(nil nil)");
+
+  // A name without an extension finds the .lsp file first.
+  std::ofstream(dir / "tools.lsp") << "(setq from 'lsp) 1 2";
+  std::ofstream(dir / "tools") << "(setq from 'plain)";
+  EXPECT_EQ(run("(list (load \"" + d + "tools\") from)"), "(2 LSP)");
+  EXPECT_EQ(run("(load \"" + d + "none\" 'fallback)"), "FALLBACK");
+  EXPECT_EQ(run("(load \"" + d + "none\")"), "error: LOAD failed: \"" + d + "none\"");
+  std::ofstream(dir / "broken.lsp") << "(setq";
+  EXPECT_EQ(run("(load \"" + d + "broken\" 'fallback)"), "error: malformed list on input");
+
+  fs::remove_all(dir);
+}
+
+TEST(Files, AutoloadDefinesCommandsThatLoadTheirFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lisp_autoload_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  std::ofstream(dir / "hello.lsp") << "(setq loads (1+ (if loads loads 0))) (defun c:hello () 'hi)";
+  Evaluator eval;
+  // The names before a bad one stay defined.
+  EXPECT_EQ(eval("(autoload \"" + d + "hello\" '(\"hello\" \"bad name\" \"more\"))"),
+            "error: bad argument type: command name: \"bad name\"");
+  EXPECT_EQ(eval("(list (type c:hello) (boundp 'c:more))"), "(USUBR nil)");
+  EXPECT_EQ(eval("(autoload \"f\" '(\"\"))"), "error: bad argument type: command name: \"\"");
+  EXPECT_EQ(eval("(autoload \"f\" '(\"a) (x\"))"), "error: bad argument type: command name: \"a) (x\"");
+  EXPECT_EQ(eval("(autoload \"f\" '(5))"), "error: bad argument type: stringp: 5");
+  EXPECT_EQ(eval("(autoload \"f\" 5)"), "error: bad argument type: listp: 5");
+  // The first call loads the file and runs the command it defines (the stub itself ends
+  // quietly); later calls run the loaded command directly.
+  EXPECT_EQ(eval("(list (c:hello) (c:hello) loads)"), "( HI 1)");
+  // A file that does not define the command says so instead of calling itself again.
+  eval("(autoload \"" + d + "hello\" '(\"other\"))");
+  EXPECT_EQ(eval("(c:other)"), "");
+  EXPECT_EQ(eval.interp->pending_output, "\n; error: " + d + "hello did not define OTHER");
+  EXPECT_EQ(eval("(boundp 'c:other)"), "nil");
+  fs::remove_all(dir);
 }
 
 TEST(Callbacks, NestingIsBounded) {
