@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"'(a . . b)", "error: misplaced dot on input"}, Case{"'", "error: malformed quote on input"},
                       Case{"(a ')", "error: malformed quote on input"}, Case{"'(a", "error: malformed list on input"},
                       Case{"\"ab\\", "error: malformed string on input"},
-                      Case{"(list 'a\xC2\xA0'b)", "(A B)"}));
+                      Case{"(list 'a\xC2\xA0'b)", "(A B)"}, Case{";|x", "nil"}, Case{"'(1 2)(+ 1 2)", "3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Printer, Printed,
@@ -115,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(vl-sort '(x y z) '(lambda (a b) nil))", "(X Y Z)"},
                       Case{"(vl-catch-all-error-p (vl-catch-all-apply 'vl-sort (list '(2 1) '(lambda (a b) (car a)))))", "T"},
                       Case{"(vl-catch-all-apply 'exit nil)", "error: quit / exit abort"},
+                      Case{"(defun f (x) x) (f 1 . 2)", "1"},
+                      Case{"(setq a 0) (vl-catch-all-apply '(lambda () (setq a 1 b)) nil) a", "1"},
+                      Case{"(apply 'setq '(a 1))", "error: bad function: SETQ"}, Case{"(apply 5 nil)", "error: bad function: 5"},
+                      Case{"(mapcar '+ '(1 2) 5)", "error: bad argument type: listp: 5"}, Case{"(mapcar '+)", "error: too few arguments"},
+                      Case{"(setq a 7) (defun f (a) (car a)) (list (vl-catch-all-error-p (vl-catch-all-apply 'f '(1))) a)", "(T 7)"},
+                      Case{"(setq n 0) (list (vl-member-if '(lambda (x) (setq n (1+ n)) nil) '(1 2 . 5)) n)", "(nil 2)"},
+                      Case{"(list (vl-some '(lambda (a b) (setq c (cons (list a b) c)) nil) '(1 2) '(3 4 5)) c)",
+                           "(nil ((2 4) (1 3)))"},
+                      Case{"(list (vl-sort '(2 1) '(lambda (a b) (setq c (cons (list a b) c)) (< a b))) c)", "((1 2) ((1 2)))"},
+                      Case{"(list (vl-sort nil 'exit) (vl-sort '(1) 'exit) (vl-remove-if 'exit nil) (vl-some 'exit nil))",
+                           "(nil (1) nil nil)"},
+                      Case{"(vl-sort '((3 . a) (1 . b) (2 . c) (1 . d) (3 . e) (2 . f) (1 . g)) '(lambda (x y) (< (car x) (car y))))",
+                           "((1 . B) (1 . D) (1 . G) (2 . C) (2 . F) (3 . A) (3 . E))"},
                       Case{"(set 'x 5) x", "5"}, Case{"(setq x nil) (boundp 'x)", "nil"}, Case{"(strlen (ver))", "21"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -364,6 +377,8 @@ TEST(Callbacks, NestingIsBounded) {
   std::string nest = "(defun s (n) (if (> n 0) (vl-sort '(2 1) '(lambda (a b) (s (1- n)) (< a b))) t))";
   EXPECT_EQ(eval(nest + " (s 32)"), "(1 2)");
   EXPECT_EQ(eval(nest + " (s 33)"), "error: internal stack limit reached");
+  // Sorts abandoned by an error give their depth back.
+  EXPECT_EQ(eval(nest + " (repeat 40 (vl-catch-all-apply 'vl-sort (list '(2 1) '(lambda (a b) (car a))))) (s 32)"), "(1 2)");
 }
 
 }  // namespace
