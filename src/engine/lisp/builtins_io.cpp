@@ -210,7 +210,8 @@ LispBuiltinResult bi_findfile(LispContext&, Args& a) {
   if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
   std::error_code ec;
   fs::path p(std::string(a[0].text()));
-  if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return a[0];
+  // Any entry counts, a dangling link included; only folders (or links to one) do not.
+  if (fs::exists(fs::symlink_status(p, ec)) && !fs::is_directory(p, ec)) return a[0];
   return LispValue();
 }
 LispBuiltinResult bi_load(LispContext& ctx, Args& a) {

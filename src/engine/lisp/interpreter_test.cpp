@@ -330,7 +330,11 @@ TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
   EXPECT_EQ(run("(read-line)"), "nil");
 
   EXPECT_EQ(run("(findfile \"" + d + "crlf.txt\")"), "\"" + d + "crlf.txt\"");
-  EXPECT_EQ(run("(list (findfile \"" + d + "folder\") (findfile \"" + d + "nothing\"))"), "(nil nil)");
+  fs::create_directory_symlink(dir / "folder", dir / "to-folder");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  EXPECT_EQ(run("(mapcar 'findfile (list \"" + d + "folder\" \"" + d + "to-folder\" \"" + d + "nothing\" \"" + d +
+                "dangling\"))"),
+            "(nil nil nil \"" + d + "dangling\")");
 
   // A name without an extension finds the .lsp file first.
   std::ofstream(dir / "tools.lsp") << "(setq from 'lsp) 1 2";
