@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(vl-sort '(3 1 2) '<)", "(1 2 3)"},
                       Case{"(vl-sort '((1 . a) (0 . b) (1 . c)) '(lambda (x y) (< (car x) (car y))))",
                            "((0 . B) (1 . A) (1 . C))"},
-                      Case{"(vl-sort '(x y z) '(lambda (a b) nil))", "(X Y Z)"},
+                      Case{"(vl-sort '(x y z) '(lambda (a b) nil))", "(X Y Z)"}, Case{"(vl-sort 5 6)", "error: bad function: 6"},
                       Case{"(vl-catch-all-error-p (vl-catch-all-apply 'vl-sort (list '(2 1) '(lambda (a b) (car a)))))", "T"},
                       Case{"(vl-catch-all-apply 'exit nil)", "error: quit / exit abort"},
                       Case{"(defun f (x) x) (f 1 . 2)", "1"},
@@ -194,6 +194,20 @@ TEST(Reader, NestingIsBoundedWithoutRecursion) {
   Evaluator eval;
   EXPECT_EQ(eval("(setq d 1) (repeat 2001 (setq d (list d))) d"),
             std::string(2001, '(') + "..." + std::string(2001, ')'));
+}
+
+TEST(Printer, ListsPastTheElementBoundEndInDots) {
+  auto printed = [](std::size_t n) {
+    return lisp_value_to_text(lisp_list_from_values(std::vector<LispValue>(n, LispValue::integer(1))), true);
+  };
+  const std::string whole = printed(1000000);
+  EXPECT_EQ(whole.size(), 2000001u);
+  EXPECT_TRUE(whole.ends_with(" 1 1)"));
+  // The mark follows the 1,000,001st element even when nothing is left out.
+  const std::string cut = printed(1000001);
+  EXPECT_EQ(cut.size(), 2000007u);
+  EXPECT_TRUE(cut.ends_with(" 1 ...)"));
+  EXPECT_EQ(printed(1000005), cut);
 }
 
 TEST(Values, LongAndDeepListsAreReleasedWithoutRecursion) {
