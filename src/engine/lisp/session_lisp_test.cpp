@@ -195,6 +195,9 @@ TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
   EXPECT_EQ(r["output"], (engine::Json{"a", "b", "; error: bad argument type: consp: 1"}));
   EXPECT_EQ(r["error"], "bad argument type: consp: 1");
   EXPECT_FALSE(r.contains("value"));
+  // ALERT shows what was printed before it, then its own lines.
+  r = lisp("(princ \"before\") (alert \"one\\r\\ntwo\\n\") (princ \"after\") (princ)");
+  EXPECT_EQ(r["output"], (engine::Json{"before", "one", "two", "after"}));
   auto bad = call("lisp", {{"code", "("}});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().text(), "invalid parameters for `lisp`: \t; error: malformed list on input");
