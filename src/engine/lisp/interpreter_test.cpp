@@ -1,5 +1,6 @@
 // The language without a drawing: reading, printing, evaluating, the built-ins that need
 // no session, and the bounds that keep bad routines from hurting the program.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -335,12 +336,15 @@ TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
   EXPECT_EQ(run("(open \"x\" \"rw\")"), "error: bad argument value: file mode rw");
   EXPECT_EQ(run("(open \"x\")"), "error: too few arguments");
   EXPECT_EQ(run("(open \"" + d + "missing/x.txt\" \"w\")"), "nil");
+  // Nothing reads the FIFO: the text is dropped instead of the program waiting for a reader.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(run("(setq p (open \"" + d + "fifo\" \"w\")) (write-line \"x\" p) (close p)"), "nil");
   EXPECT_EQ(run("(open \"" + d + "missing.txt\" \"r\")"), "nil");
 
   std::ofstream(dir / "crlf.txt", std::ios::binary) << "a\r\nb\r\n";
   EXPECT_EQ(run("(setq f (open \"" + d + "crlf.txt\" \"r\")) (list (read-line f) (read-line f) (read-line f))"),
             "(\"a\" \"b\" nil)");
-  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 4>");
+  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 5>");
   EXPECT_EQ(run("(read-line)"), "nil");
 
   EXPECT_EQ(run("(findfile \"" + d + "crlf.txt\")"), "\"" + d + "crlf.txt\"");
