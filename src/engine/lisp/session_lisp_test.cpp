@@ -1,5 +1,8 @@
 // LISP against a drawing: typed lines and scripts, command functions, COMMAND, entity
 // data lists, selection sets, system variables and the structured calls.
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "doc/entity/curve_kinds.h"
@@ -65,6 +68,21 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   type("bad");
   EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 1");
   EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(Lisp, AutoloadedCommandLoadsItsFileWhenTyped) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lisp_autoload_cmd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "rule.lsp") << "(defun c:rule () (command \"line\" '(0 0) '(10 0) \"\") (princ))";
+  type("(autoload \"" + (dir / "rule").string() + "\" '(\"rule\" \"missing\"))");
+  type("rule");
+  EXPECT_EQ(lines().size(), 1u);
+  type("rule");
+  EXPECT_EQ(lines().size(), 2u);
+  type("missing");
+  EXPECT_EQ(last_echo(), "; error: " + (dir / "rule").string() + " did not define MISSING");
+  EXPECT_FALSE(s.running.has_value());
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Lisp, CommandArguments) {
