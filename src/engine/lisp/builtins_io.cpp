@@ -78,9 +78,9 @@ bool can_write_path(const std::string& path) {
   return parent.empty() || fs::is_directory(parent, ec);
 }
 
-// The text of a closed file goes out in one go; failures are ignored. O_NONBLOCK keeps
-// the open of a FIFO that nobody reads from waiting for a reader for ever (it fails
-// instead); once open, writes block as usual.
+// The text of a closed file goes out in one go; failures are ignored. With O_NONBLOCK
+// the open of a FIFO that nobody reads fails at once instead of waiting for a reader
+// for ever; once open, writes block as usual.
 void write_closed_file(const std::string& path, std::string_view text, bool append) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
   if (fd < 0) return;
