@@ -11,6 +11,7 @@
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/lisp_json.h"
 #include "engine/lisp/printer.h"
+#include "engine/lisp/reader.h"
 #include "engine/session/operations.h"
 #include "engine/sysvars/sysvar_access.h"
 #include "engine/units/typed_angle.h"
@@ -318,24 +319,32 @@ LispBuiltinResult bi_command(LispContext& ctx, Args& a) {
 }
 
 // AUTOLOAD binds each command name to a small function that loads the file and then
-// runs the command the file defined.
+// runs the command the file defined. The stub clears its own name before loading, so a
+// file that does not define the command ends with a message instead of the stub calling
+// itself for ever. Names are held to letters, digits, - and _ because they become part
+// of the stub's source text.
 LispBuiltinResult bi_autoload(LispContext& ctx, Args& a) {
   LISP_ARITY(a, 2, 2);
   if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
   if (!lisp_is_proper_list(a[1])) return bad_type("listp", a[1]);
-  std::vector<LispValue> names = lisp_list_to_values(a[1]);
-  for (const LispValue& n : names)
+  const std::string file = lisp_value_to_text(a[0], true);
+  std::string safe(a[0].text());
+  for (char& c : safe)
+    if (c == '"' || c == '\\') c = '/';
+  for (const LispValue& n : lisp_list_to_values(a[1])) {
     if (n.tag() != LispTag::Str) return bad_type("stringp", n);
-  for (const LispValue& n : names) {
-    LispValue sym = lisp_make_symbol("C:" + std::string(n.text()));
-    auto* l = new LispLambda;
-    LispValue fn = LispValue::adopt(LispTag::Usubr, l);
-    l->name = std::string(sym.text());
-    // (progn (load "file") (c:name))
-    l->body = lisp_list_from_values({lisp_list_from_values(
-        {lisp_make_symbol("PROGN"), lisp_list_from_values({lisp_make_symbol("LOAD"), a[0]}),
-         lisp_list_from_values({sym})})});
-    if (auto r = lisp_set_symbol(ctx.interp, sym, std::move(fn)); !r) return std::unexpected(r.error());
+    std::string name = base::ascii_to_upper(n.text());
+    bool plain = !name.empty();
+    for (char c : name)
+      plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
+    if (!plain) return bad_type("command name", n);
+    const std::string cmd = "C:" + name;
+    auto stub = lisp_read_one("(lambda () (setq " + cmd + " nil) (load " + file + ") (if " + cmd + " (" + cmd +
+                              ") (princ \"\\n; error: " + safe + " did not define " + name + "\")) (princ))");
+    if (!stub) return std::unexpected(stub.error());
+    auto fn = lisp_make_lambda(std::nullopt, lisp_cdr(*stub));
+    if (!fn) return std::unexpected(fn.error());
+    if (auto r = lisp_set_symbol(ctx.interp, lisp_make_symbol(cmd), std::move(*fn)); !r) return std::unexpected(r.error());
   }
   return LispValue();
 }

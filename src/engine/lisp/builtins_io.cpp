@@ -1,8 +1,11 @@
 // Printing to the pending output, text files (read whole at OPEN, written at CLOSE),
 // FINDFILE, LOAD and AUTOLOAD.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -73,6 +76,22 @@ bool can_write_path(const std::string& path) {
   fs::path parent = fs::path(path).parent_path();
   std::error_code ec;
   return parent.empty() || fs::is_directory(parent, ec);
+}
+
+// The text of a closed file goes out in one go; failures are ignored. With O_NONBLOCK
+// the open of a FIFO that nobody reads fails at once instead of waiting for a reader
+// for ever; once open, writes block as usual.
+void write_closed_file(const std::string& path, std::string_view text, bool append) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC), 0666);
+  if (fd < 0) return;
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -176,10 +195,7 @@ LispBuiltinResult bi_close(LispContext& ctx, Args& a) {
   if (it->second.mode != 'r') FILE_ACCESS_CHECK();
   LispOpenFile f = std::move(it->second);
   ctx.interp.open_files.erase(it);
-  if (f.mode != 'r' && !engine::assistant_flag()) {
-    std::ofstream out(f.path, std::ios::binary | (f.mode == 'a' ? std::ios::app : std::ios::trunc));
-    if (out) out << f.content;
-  }
+  if (f.mode != 'r' && !engine::assistant_flag()) write_closed_file(f.path, f.content, f.mode == 'a');
   return LispValue();
 }
 LispBuiltinResult bi_read_line(LispContext& ctx, Args& a) {
@@ -210,7 +226,8 @@ LispBuiltinResult bi_findfile(LispContext&, Args& a) {
   if (a[0].tag() != LispTag::Str) return bad_type("stringp", a[0]);
   std::error_code ec;
   fs::path p(std::string(a[0].text()));
-  if (fs::exists(p, ec) && !fs::is_directory(p, ec)) return a[0];
+  // Any entry counts, a dangling link included; only folders (or links to one) do not.
+  if (fs::exists(fs::symlink_status(p, ec)) && !fs::is_directory(p, ec)) return a[0];
   return LispValue();
 }
 LispBuiltinResult bi_load(LispContext& ctx, Args& a) {

@@ -1,5 +1,11 @@
 // The language without a drawing: reading, printing, evaluating, the built-ins that need
 // no session, and the bounds that keep bad routines from hurting the program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
@@ -59,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"'(a . . b)", "error: misplaced dot on input"}, Case{"'", "error: malformed quote on input"},
                       Case{"(a ')", "error: malformed quote on input"}, Case{"'(a", "error: malformed list on input"},
                       Case{"\"ab\\", "error: malformed string on input"},
-                      Case{"(list 'a\xC2\xA0'b)", "(A B)"}));
+                      Case{"(list 'a\xC2\xA0'b)", "(A B)"}, Case{";|x", "nil"}, Case{"'(1 2)(+ 1 2)", "3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Printer, Printed,
@@ -107,9 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"(vl-sort '(3 1 2) '<)", "(1 2 3)"},
                       Case{"(vl-sort '((1 . a) (0 . b) (1 . c)) '(lambda (x y) (< (car x) (car y))))",
                            "((0 . B) (1 . A) (1 . C))"},
-                      Case{"(vl-sort '(x y z) '(lambda (a b) nil))", "(X Y Z)"},
+                      Case{"(vl-sort '(x y z) '(lambda (a b) nil))", "(X Y Z)"}, Case{"(vl-sort 5 6)", "error: bad function: 6"},
                       Case{"(vl-catch-all-error-p (vl-catch-all-apply 'vl-sort (list '(2 1) '(lambda (a b) (car a)))))", "T"},
                       Case{"(vl-catch-all-apply 'exit nil)", "error: quit / exit abort"},
+                      Case{"(defun f (x) x) (f 1 . 2)", "1"},
+                      Case{"(setq a 0) (vl-catch-all-apply '(lambda () (setq a 1 b)) nil) a", "1"},
+                      Case{"(apply 'setq '(a 1))", "error: bad function: SETQ"}, Case{"(apply 5 nil)", "error: bad function: 5"},
+                      Case{"(mapcar '+ '(1 2) 5)", "error: bad argument type: listp: 5"}, Case{"(mapcar '+)", "error: too few arguments"},
+                      Case{"(setq a 7) (defun f (a) (car a)) (list (vl-catch-all-error-p (vl-catch-all-apply 'f '(1))) a)", "(T 7)"},
+                      Case{"(setq n 0) (list (vl-member-if '(lambda (x) (setq n (1+ n)) nil) '(1 2 . 5)) n)", "(nil 2)"},
+                      Case{"(list (vl-some '(lambda (a b) (setq c (cons (list a b) c)) nil) '(1 2) '(3 4 5)) c)",
+                           "(nil ((2 4) (1 3)))"},
+                      Case{"(list (vl-sort '(2 1) '(lambda (a b) (setq c (cons (list a b) c)) (< a b))) c)", "((1 2) ((1 2)))"},
+                      Case{"(list (vl-sort nil 'exit) (vl-sort '(1) 'exit) (vl-remove-if 'exit nil) (vl-some 'exit nil))",
+                           "(nil (1) nil nil)"},
+                      Case{"(vl-sort '((3 . a) (1 . b) (2 . c) (1 . d) (3 . e) (2 . f) (1 . g)) '(lambda (x y) (< (car x) (car y))))",
+                           "((1 . B) (1 . D) (1 . G) (2 . C) (2 . F) (3 . A) (3 . E))"},
                       Case{"(set 'x 5) x", "5"}, Case{"(setq x nil) (boundp 'x)", "nil"}, Case{"(strlen (ver))", "21"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,6 +201,20 @@ TEST(Reader, NestingIsBoundedWithoutRecursion) {
   Evaluator eval;
   EXPECT_EQ(eval("(setq d 1) (repeat 2001 (setq d (list d))) d"),
             std::string(2001, '(') + "..." + std::string(2001, ')'));
+}
+
+TEST(Printer, ListsPastTheElementBoundEndInDots) {
+  auto printed = [](std::size_t n) {
+    return lisp_value_to_text(lisp_list_from_values(std::vector<LispValue>(n, LispValue::integer(1))), true);
+  };
+  const std::string whole = printed(1000000);
+  EXPECT_EQ(whole.size(), 2000001u);
+  EXPECT_TRUE(whole.ends_with(" 1 1)"));
+  // The mark follows the 1,000,001st element even when nothing is left out.
+  const std::string cut = printed(1000001);
+  EXPECT_EQ(cut.size(), 2000007u);
+  EXPECT_TRUE(cut.ends_with(" 1 ...)"));
+  EXPECT_EQ(printed(1000005), cut);
 }
 
 TEST(Values, LongAndDeepListsAreReleasedWithoutRecursion) {
@@ -275,12 +308,105 @@ TEST(Assistant, MayNotDefineCommandsHandlersOrTouchFiles) {
   EXPECT_EQ(eval("(defun c:draw () 1)"), "C:DRAW");
 }
 
+TEST(Output, PrintingGoesToThePendingOutput) {
+  Evaluator eval;
+  EXPECT_EQ(eval("(princ)"), "");
+  EXPECT_EQ(eval("(list (princ \"a\\\"b\" nil) (prin1 \"c\") (print 5) (terpri) (prompt \"p\"))"),
+            "(\"a\\\"b\" \"c\" 5 nil nil)");
+  EXPECT_EQ(eval.interp->pending_output, "a\"b\"c\"\n5 \np");
+  EXPECT_EQ(eval("(princ 1 2 3)"), "error: too many arguments");
+  EXPECT_EQ(eval("(princ 1 \"f\")"), "error: bad argument type: streamp: \"f\"");
+  EXPECT_EQ(eval("(prompt 1)"), "error: bad argument type: stringp: 1");
+}
+
+TEST(Files, WrittenAtCloseReadByLinesAndLoaded) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lisp_files_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  const std::string d = dir.string() + "/";
+  Evaluator eval;
+  auto run = [&](const std::string& source) { return eval(source); };
+  auto contents = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  EXPECT_EQ(run("(setq f (open \"" + d + "out.txt\" \"W\")) (write-line \"one\" f) (close f)"), "nil");
+  EXPECT_EQ(contents(dir / "out.txt"), "one\n");
+  run("(setq f (open \"" + d + "out.txt\" \"a\")) (write-line \"two\" f) (write-line \"three\" f) (close f)");
+  EXPECT_EQ(contents(dir / "out.txt"), "one\ntwo\nthree\n");
+  run("(setq f (open \"" + d + "out.txt\" \"w\")) (princ \"only\" f) (close f)");
+  EXPECT_EQ(contents(dir / "out.txt"), "only");
+  EXPECT_EQ(run("(close f)"), "error: bad argument type: streamp: #<FILE 3>");
+  EXPECT_EQ(run("(open \"x\" \"rw\")"), "error: bad argument value: file mode rw");
+  EXPECT_EQ(run("(open \"x\")"), "error: too few arguments");
+  EXPECT_EQ(run("(open \"" + d + "missing/x.txt\" \"w\")"), "nil");
+  // Nothing reads the FIFO: the text is dropped instead of the program waiting for a reader.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(run("(setq p (open \"" + d + "fifo\" \"w\")) (write-line \"x\" p) (close p)"), "nil");
+  EXPECT_EQ(run("(open \"" + d + "missing.txt\" \"r\")"), "nil");
+
+  std::ofstream(dir / "crlf.txt", std::ios::binary) << "a\r\nb\r\n";
+  EXPECT_EQ(run("(setq f (open \"" + d + "crlf.txt\" \"r\")) (list (read-line f) (read-line f) (read-line f))"),
+            "(\"a\" \"b\" nil)");
+  EXPECT_EQ(run("(write-line \"x\" f)"), "error: bad argument type: streamp: #<FILE 5>");
+  EXPECT_EQ(run("(read-line)"), "nil");
+
+  EXPECT_EQ(run("(findfile \"" + d + "crlf.txt\")"), "\"" + d + "crlf.txt\"");
+  fs::create_directory_symlink(dir / "folder", dir / "to-folder");
+  fs::create_symlink(dir / "gone", dir / "dangling");
+  EXPECT_EQ(run("(mapcar 'findfile (list \"" + d + "folder\" \"" + d + "to-folder\" \"" + d + "nothing\" \"" + d +
+                "dangling\"))"),
+            "(nil nil nil \"" + d + "dangling\")");
+
+  // A name without an extension finds the .lsp file first.
+  std::ofstream(dir / "tools.lsp") << "(setq from 'lsp) 1 2";
+  std::ofstream(dir / "tools") << "(setq from 'plain)";
+  EXPECT_EQ(run("(list (load \"" + d + "tools\") from)"), "(2 LSP)");
+  EXPECT_EQ(run("(load \"" + d + "none\" 'fallback)"), "FALLBACK");
+  EXPECT_EQ(run("(load \"" + d + "none\")"), "error: LOAD failed: \"" + d + "none\"");
+  std::ofstream(dir / "broken.lsp") << "(setq";
+  EXPECT_EQ(run("(load \"" + d + "broken\" 'fallback)"), "error: malformed list on input");
+
+  fs::remove_all(dir);
+}
+
+TEST(Files, AutoloadDefinesCommandsThatLoadTheirFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lisp_autoload_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string d = dir.string() + "/";
+  std::ofstream(dir / "hello.lsp") << "(setq loads (1+ (if loads loads 0))) (defun c:hello () 'hi)";
+  Evaluator eval;
+  // The names before a bad one stay defined.
+  EXPECT_EQ(eval("(autoload \"" + d + "hello\" '(\"hello\" \"bad name\" \"more\"))"),
+            "error: bad argument type: command name: \"bad name\"");
+  EXPECT_EQ(eval("(list (type c:hello) (boundp 'c:more))"), "(USUBR nil)");
+  EXPECT_EQ(eval("(autoload \"f\" '(\"\"))"), "error: bad argument type: command name: \"\"");
+  EXPECT_EQ(eval("(autoload \"f\" '(\"a) (x\"))"), "error: bad argument type: command name: \"a) (x\"");
+  EXPECT_EQ(eval("(autoload \"f\" '(5))"), "error: bad argument type: stringp: 5");
+  EXPECT_EQ(eval("(autoload \"f\" 5)"), "error: bad argument type: listp: 5");
+  // The first call loads the file and runs the command it defines (the stub itself ends
+  // quietly); later calls run the loaded command directly.
+  EXPECT_EQ(eval("(list (c:hello) (c:hello) loads)"), "( HI 1)");
+  // A file that does not define the command says so instead of calling itself again.
+  eval("(autoload \"" + d + "hello\" '(\"other\"))");
+  EXPECT_EQ(eval("(c:other)"), "");
+  EXPECT_EQ(eval.interp->pending_output, "\n; error: " + d + "hello did not define OTHER");
+  EXPECT_EQ(eval("(boundp 'c:other)"), "nil");
+  fs::remove_all(dir);
+}
+
 TEST(Callbacks, NestingIsBounded) {
   Evaluator eval;
   // Each comparison starts another sort: 32 levels work, the 33rd is refused.
   std::string nest = "(defun s (n) (if (> n 0) (vl-sort '(2 1) '(lambda (a b) (s (1- n)) (< a b))) t))";
   EXPECT_EQ(eval(nest + " (s 32)"), "(1 2)");
   EXPECT_EQ(eval(nest + " (s 33)"), "error: internal stack limit reached");
+  // Sorts abandoned by an error give their depth back.
+  EXPECT_EQ(eval(nest + " (repeat 40 (vl-catch-all-apply 'vl-sort (list '(2 1) '(lambda (a b) (car a))))) (s 32)"), "(1 2)");
 }
 
 }  // namespace

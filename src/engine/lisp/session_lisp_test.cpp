@@ -1,5 +1,8 @@
 // LISP against a drawing: typed lines and scripts, command functions, COMMAND, entity
 // data lists, selection sets, system variables and the structured calls.
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "doc/entity/curve_kinds.h"
@@ -65,6 +68,21 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   type("bad");
   EXPECT_EQ(last_echo(), "caught: bad argument type: consp: 1");
   EXPECT_EQ(lines().size(), 3u);
+}
+
+TEST_F(Lisp, AutoloadedCommandLoadsItsFileWhenTyped) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lisp_autoload_cmd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "rule.lsp") << "(defun c:rule () (command \"line\" '(0 0) '(10 0) \"\") (princ))";
+  type("(autoload \"" + (dir / "rule").string() + "\" '(\"rule\" \"missing\"))");
+  type("rule");
+  EXPECT_EQ(lines().size(), 1u);
+  type("rule");
+  EXPECT_EQ(lines().size(), 2u);
+  type("missing");
+  EXPECT_EQ(last_echo(), "; error: " + (dir / "rule").string() + " did not define MISSING");
+  EXPECT_FALSE(s.running.has_value());
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Lisp, CommandArguments) {
@@ -222,6 +240,9 @@ TEST_F(Lisp, StructuredCallsAnswerRequestsFromTheirInputs) {
   EXPECT_EQ(r["output"], (engine::Json{"a", "b", "; error: bad argument type: consp: 1"}));
   EXPECT_EQ(r["error"], "bad argument type: consp: 1");
   EXPECT_FALSE(r.contains("value"));
+  // ALERT shows what was printed before it, then its own lines.
+  r = lisp("(princ \"before\") (alert \"one\\r\\ntwo\\n\") (princ \"after\") (princ)");
+  EXPECT_EQ(r["output"], (engine::Json{"before", "one", "two", "after"}));
   auto bad = call("lisp", {{"code", "("}});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().text(), "invalid parameters for `lisp`: \t; error: malformed list on input");
