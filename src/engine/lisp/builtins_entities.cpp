@@ -401,8 +401,11 @@ LispBuiltinResult close_block(LispContext& ctx) {
     for (const auto& [name, block] : d->drawing->blocks)
       if (base::ascii_iequal(name, b.name)) b.name = name;
     if (d->block_editor_open) return LispValue();
-    if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
+    // Replacing the block a reference edit works on would leave that edit nothing to save into.
+    if (const auto& edit = d->drawing->reference_edit; edit && base::ascii_iequal(edit->block_name, b.name))
+      return LispValue();
   }
+  if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
   doc::Drawing& dr = drawing_mut(*d);
   for (doc::Entity& e : entities) {
     doc::ensure_layer(dr, e.common.layer);

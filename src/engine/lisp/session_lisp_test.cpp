@@ -135,6 +135,15 @@ TEST_F(Lisp, EntmakeDefinesBlocks) {
             "nil");
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"a<b\")))"), "nil");
   EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+
+  // The block a reference edit works on is not replaced, whatever the case of its name;
+  // other blocks still are.
+  edit().reference_edit = doc::ReferenceEdit{.block_name = "PEG"};
+  const std::string one_circle =
+      "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0))) (entmake '((0 . \"ENDBLK\")))";
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"peg\")))" + one_circle), "nil");
+  EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"BOLT\")))" + one_circle), "\"BOLT\"");
 }
 
 TEST_F(Lisp, SelectionSetsAndFilters) {
@@ -256,11 +265,13 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(last_echo(), "12");
 
   // A distance from two points asks for the second; the run then draws with the answer.
-  type("(progn (setq d (getdist)) (command \"circle\" '(0 0) d))");
+  type("(progn (setq d (getdist)) (setq at (getpoint)) (command \"circle\" '(0 0) d))");
   click(1, 1);
   EXPECT_EQ(engine::prompt_line(s), "Specify second point: ");
   click(4, 5);
+  type("@1,1");  // from the second point of the distance
   EXPECT_EQ(typed("!d"), "5.0");
+  EXPECT_EQ(typed("!at"), "(5.0 6.0 0.0)");
   EXPECT_EQ(model_count(), 1u);
 
   // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
@@ -274,6 +285,26 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(last_echo(), "Function cancelled");
   EXPECT_FALSE(lisp_host().is_waiting(s));
   EXPECT_EQ(typed("!x"), "1");
+}
+
+TEST_F(Lisp, InitgetKeywordsAndHowLongTheyWait) {
+  // Words split at any Unicode space; what follows a comma is the word's short form.
+  type("(progn (initget \"Width,W\u2003Height\") (getkword))");
+  std::optional<engine::Prompt> p = engine::active_prompt(s);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->keywords, (std::vector<std::string>{"Width", "Height"}));
+  engine::handle_escape(s);
+
+  // A later INITGET replaces the pending one; a request whose arguments fail takes none.
+  EXPECT_EQ(typed("(initget 1)"), "nil");
+  EXPECT_EQ(typed("(initget \"Up Down\")"), "nil");
+  EXPECT_EQ(typed("(getpoint 5)"), "; error: bad argument type: stringp: 5");
+  type("(setq k (getpoint))");
+  ASSERT_TRUE(engine::active_prompt(s));
+  EXPECT_EQ(engine::active_prompt(s)->keywords, (std::vector<std::string>{"Up", "Down"}));
+  enter();
+  EXPECT_FALSE(lisp_host().is_waiting(s)) << "Enter is allowed: the INITGET 1 was replaced";
+  EXPECT_EQ(typed("!k"), "nil");
 }
 
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
