@@ -238,7 +238,8 @@ const std::vector<std::uint64_t>& entity_order(LispContext& ctx) {
   for (const doc::DrawingLayout& l : d->drawing->layouts)
     l.entities.for_each([&](const doc::Entity& e) { in.entity_order.push_back(e.handle.value); });
   std::sort(in.entity_order.begin(), in.entity_order.end());
-  lisp_charge_work(2 * in.entity_order.size());
+  // Two steps a handle (a step is 16 work units).
+  lisp_charge_work(in.entity_order.size() > UINT64_MAX / 32 ? UINT64_MAX : 32 * in.entity_order.size());
   in.order_drawing = d->drawing.get();
   in.order_counter = d->change_counter;
   return in.entity_order;

@@ -1,9 +1,13 @@
 // LISP against a drawing: typed lines and scripts, command functions, COMMAND, entity
 // data lists, selection sets, system variables and the structured calls.
+#include <algorithm>
 #include <fstream>
+
+#include "base/ascii.h"
 
 #include "doc/entity/curve_kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/lisp/builtins.h"
 #include "engine/lisp/session_lisp.h"
 
 namespace quodra::lisp {
@@ -114,6 +118,43 @@ TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
   EXPECT_EQ(model_count(), 1u);
   EXPECT_NE(lisp("(entdel n) (entget n)")["value"], "nil");
   EXPECT_EQ(model_count(), 2u);
+}
+
+TEST_F(Lisp, EntityNamesFollowHandleOrder) {
+  doc::Handle first = line(0, 0, 1, 0);
+  line(0, 1, 1, 1);
+  doc::Drawing& d = edit();
+  d.layouts.push_back(doc::new_layout("Sheet", 1));
+  doc::Handle paper = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::default_common(),
+                                       doc::Circle{{0, 0, 0}, 1.0});
+  const std::string p = hex(paper), f = hex(first);
+  struct Case {
+    std::string code, want;
+  } cases[] = {
+      {"(= (entlast) (handent \"" + p + "\"))", "T"},
+      {"(= (entnext) (handent \"" + f + "\"))", "T"},
+      {"(entnext (entlast))", "nil"},
+      {"(cdr (assoc 410 (entget (entlast))))", "\"Sheet\""},
+      {"(= (handent \" +" + f + " \") (handent \"" + base::ascii_to_lower(f) + "\"))", "T"},
+      {"(list (handent \"G1\") (handent \"\"))", "(nil nil)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
+
+  // The sorted order is built once while the drawing stays as it is, at two steps a handle.
+  LispInterpreter& interp = lisp_host().interpreter(doc().id);
+  LispContext ctx{&s, interp};
+  auto entlast = std::ranges::find_if(lisp_builtin_table(), [](const LispBuiltin& b) {
+    return std::string_view(b.name) == "ENTLAST";
+  });
+  ASSERT_NE(entlast, lisp_builtin_table().end());
+  ++doc().change_counter;
+  Args none;
+  lisp_meters().work = 0;
+  ASSERT_TRUE(entlast->fn(ctx, none));
+  EXPECT_EQ(lisp_meters().work, 3u * 2 * 16);
+  ASSERT_TRUE(entlast->fn(ctx, none));
+  EXPECT_EQ(lisp_meters().work, 3u * 2 * 16);
+  lisp_meters().work = 0;
 }
 
 TEST_F(Lisp, EntmakeDefinesBlocks) {
