@@ -120,6 +120,30 @@ TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
   EXPECT_EQ(model_count(), 2u);
 }
 
+TEST_F(Lisp, CommandGivesEachKindOfArgument) {
+  // With no command running only a command name does something.
+  EXPECT_EQ(value("(command 5 2.5 '(1 2) \"  \" pause (ssadd))"), "nil");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_count(), 0u);
+
+  // Whether a command runs is asked again for every argument: the empty text ends LINE
+  // and CIRCLE starts anew; a whole REAL is typed without its ".0".
+  EXPECT_EQ(value("(command \"line\" '(0 0) '(1 1) \"\" \"circle\" '(5 5) 3.0)"), "nil");
+  ASSERT_EQ(model_count(), 2u);
+  EXPECT_EQ(lines().size(), 1u);
+  EXPECT_EQ(value("(cdr (assoc 40 (entget (entlast))))"), "3.0");
+
+  // Objects go as one selection: a set in its order, or a list headed by an entity name.
+  line(20, 0, 21, 0);
+  EXPECT_EQ(value("(command \"erase\" (ssget \"X\" '((0 . \"LINE\"))) \"\")"), "nil");
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(value("(command \"erase\" (list (entlast) 7) \"\")"), "nil");
+  EXPECT_EQ(model_count(), 0u);
+
+  EXPECT_EQ(value("(command '(7 8 9 10))"), "error: bad argument type: command argument: (7 8 9 10)");
+  EXPECT_EQ(value("(command 'line)"), "error: bad argument type: command argument: LINE");
+}
+
 TEST_F(Lisp, EntityNamesFollowHandleOrder) {
   doc::Handle first = line(0, 0, 1, 0);
   line(0, 1, 1, 1);
