@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 
 #include "doc/entity/curve_kinds.h"
+#include "doc/entity/text_kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/lisp/builtins.h"
 #include "engine/lisp/session_lisp.h"
@@ -179,6 +180,58 @@ TEST_F(Lisp, EntityNamesFollowHandleOrder) {
   ASSERT_TRUE(entlast->fn(ctx, none));
   EXPECT_EQ(lisp_meters().work, 3u * 2 * 16);
   lisp_meters().work = 0;
+}
+
+TEST_F(Lisp, EntityListsAtTheirEdges) {
+  line(1, 2, 3, 4);
+  edit();
+  doc::ensure_layer(edit(), "CUT");
+  set_var("CLAYER", doc::HeaderValue{std::string("CUT")});
+  struct Case {
+    const char* code;
+    const char* want;
+  } cases[] = {
+      // A copy of an ENTGET list is a new entity: the name, handle and space groups are left out.
+      {"(setq e (entlast)) (entmake (entget e)) (list (equal (entlast) e) (cdr (assoc 10 (entget (entlast)))))",
+       "(nil (1.0 2.0 0.0))"},
+      {"(equal (entget (entlast)) (entget (entlast) '(\"APP\")))", "T"},
+      // Without a layer group the current layer is taken; z is 0 when not given.
+      {"(entmake '((0 . \"LINE\") (10 0 0) (11 1 1))) (list (cdr (assoc 8 (entget (entlast)))) (cdr (assoc 11 (entget (entlast)))))",
+       "(\"CUT\" (1.0 1.0 0.0))"},
+      {"(entmake '((0 . \"LINE\") (10 . x) (11 1 1)))", "nil"},
+      {"(entmake 5)", "nil"},
+      {"(entmod 5)", "error: bad argument type: lentityp: nil"},
+      {"(setq f (entnext)) (entmod (vl-remove-if '(lambda (i) (= (car i) 8)) (entget f))) (list (cdr (assoc 8 (entget f))) (= f (entnext)))",
+       "(\"CUT\" T)"},
+      // Anonymous blocks take the next free number; entities of an open block come back as given.
+      {"(entmake '((0 . \"BLOCK\") (2 . \"*U\") (70 . 1) (10 0 0 0))) (setq got (entmakex '((0 . \"POINT\") (10 0 0 0))))"
+       " (list got (entmake '((0 . \"ENDBLK\"))))",
+       "(((0 . \"POINT\") (10 0 0 0)) \"*U1\")"},
+      {"(entmake '((0 . \"BLOCK\") (2 . \"Door\") (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0))) (entmake '((0 . \"ENDBLK\")))"
+       " (entmake '((0 . \"BLOCK\") (2 . \"DOOR\") (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0))) (entmake '((0 . \"ENDBLK\")))",
+       "\"Door\""},
+      {"(list (entmake '((0 . \"BLOCK\") (2 . \"X\") (70 . 4))) (entmake '((0 . \"ENDBLK\"))))", "(nil nil)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
+}
+
+TEST_F(Lisp, MtextWithColumnsGoesBackAsItCame) {
+  doc::MText m;
+  m.rotation = 0.5;
+  m.width = 10;
+  m.contents = "A";
+  m.columns = doc::MTextColumns{.count = 2, .height = 5.0};
+  add(m);
+  EXPECT_EQ(value("(setq d (entget (entlast))) (rtos (cdr (assoc 50 d)) 2 6)"), "\"0.500000\"");
+  // The list goes back through ENTMOD: the rotation from radians, the embedded column data as it stands.
+  EXPECT_NE(value("(entmod d)"), "nil");
+  const doc::MText* back = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { back = e.kind.get_if<doc::MText>(); });
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->rotation, 0.5, 1e-12);
+  ASSERT_TRUE(back->columns);
+  EXPECT_EQ(back->columns->count, 2);
+  EXPECT_EQ(back->columns->height, 5.0);
 }
 
 TEST_F(Lisp, EntmakeDefinesBlocks) {
