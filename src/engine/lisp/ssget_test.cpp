@@ -62,6 +62,8 @@ TEST_F(Ssget, ModesTakeTheirObjects) {
       {"(ssget \"W\" '(8 -1) '(25 21))", "nil"},
       {"(ssget \"F\" '((-1 5) (80 5)))", "2"},  // the small circle and the closed polyline
       {"(ssget \"F\" '((-1 5) \"skip\" (80 5)))", "2"},
+      // Too few points select nothing.
+      {"(cond ((ssget \"F\")) ((ssget \"F\" 5)) ((ssget \"WP\" '((0 0)))) ((ssget \"CP\" '((0 0) (1 1)))))", "nil"},
       {"(ssget \"WP\" '((-1 -1) (12 -1) (12 12) (-1 12)))", "2"},
       {"(ssget \"CP\" '((8 -1) (25 -1) (25 21) (8 21)))", "2"},
       {"(ssget \"P\")", "nil"},
