@@ -1,8 +1,8 @@
 #include "engine/lisp/input_requests.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "base/ascii.h"
