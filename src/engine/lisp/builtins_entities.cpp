@@ -238,7 +238,8 @@ const std::vector<std::uint64_t>& entity_order(LispContext& ctx) {
   for (const doc::DrawingLayout& l : d->drawing->layouts)
     l.entities.for_each([&](const doc::Entity& e) { in.entity_order.push_back(e.handle.value); });
   std::sort(in.entity_order.begin(), in.entity_order.end());
-  lisp_charge_work(2 * in.entity_order.size());
+  // Two steps a handle (a step is 16 work units).
+  lisp_charge_work(in.entity_order.size() > UINT64_MAX / 32 ? UINT64_MAX : 32 * in.entity_order.size());
   in.order_drawing = d->drawing.get();
   in.order_counter = d->change_counter;
   return in.entity_order;
@@ -401,8 +402,11 @@ LispBuiltinResult close_block(LispContext& ctx) {
     for (const auto& [name, block] : d->drawing->blocks)
       if (base::ascii_iequal(name, b.name)) b.name = name;
     if (d->block_editor_open) return LispValue();
-    if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
+    // Replacing the block a reference edit works on would leave that edit nothing to save into.
+    if (const auto& edit = d->drawing->reference_edit; edit && base::ascii_iequal(edit->block_name, b.name))
+      return LispValue();
   }
+  if (engine::block_contains_block(d->drawing->blocks, entities, b.name)) return LispValue();
   doc::Drawing& dr = drawing_mut(*d);
   for (doc::Entity& e : entities) {
     doc::ensure_layer(dr, e.common.layer);

@@ -84,7 +84,7 @@ LispBuiltinResult bi_initget(LispContext& ctx, Args& a) {
         word.clear();
       };
       for (char32_t c : text) {
-        if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0 || c == 0x3000)
+        if (base::is_unicode_space(c))
           flush();
         else
           word += c;

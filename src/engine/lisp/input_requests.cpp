@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "base/ascii.h"
@@ -92,11 +93,17 @@ LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r
       std::optional<LispPoint> ref = r.first ? r.first : r.base;
       if (!ref) return LispFirstPoint{p};
       double dx = p.x - ref->x, dy = p.y - ref->y, dz = p.z - ref->z;
-      if (r.kind == K::Distance)
-        return number_test(r, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
-      double a = std::atan2(dy, dx);
-      if (r.kind == K::Angle) a -= angles(session).angbase;
-      return number_test(r, turn(a), false);
+      LispAnswer answer;
+      if (r.kind == K::Distance) {
+        answer = number_test(r, std::sqrt(dx * dx + dy * dy + ((r.bits & 64) ? 0 : dz * dz)), false);
+      } else {
+        double a = std::atan2(dy, dx);
+        if (r.kind == K::Angle) a -= angles(session).angbase;
+        answer = number_test(r, turn(a), false);
+      }
+      // The answer is a number, so the second point is the base of later "@" input here.
+      if (std::holds_alternative<LispValue>(answer)) session.last_point = {p.x, p.y, p.z};
+      return answer;
     }
     case K::Real: return LispAnswerMessage{"Requires numeric value."};
     case K::Int: return LispAnswerMessage{"Requires an integer value."};
@@ -162,12 +169,15 @@ LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r,
         neg = body[0] == '-';
         body.remove_prefix(1);
       }
-      std::int32_t v = 0;
+      // Read as a 32-bit integer, so that -2147483648 is a number out of range, not a
+      // failed reading.
+      std::int64_t v = 0;
       bool digits = !body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos;
       auto [ptr, ec] = digits ? std::from_chars(body.data(), body.data() + body.size(), v)
                               : std::from_chars_result{body.data(), std::errc::invalid_argument};
-      if (!digits || ec != std::errc()) return refuse(r, text, "Requires an integer value.");
       if (neg) v = -v;
+      if (!digits || ec != std::errc() || v < INT32_MIN || v > INT32_MAX)
+        return refuse(r, text, "Requires an integer value.");
       if (v < -32768 || v > 32767) return LispAnswerMessage{"Value must be between -32768 and 32767."};
       return number_test(r, v, true);
     }

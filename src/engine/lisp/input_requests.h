@@ -28,6 +28,7 @@ using LispAnswer = std::variant<LispValue, LispAnswerMessage, LispFirstPoint>;
 
 LispAnswer lisp_answer_enter(const LispInputRequest& r);
 LispAnswer lisp_answer_text(engine::Session& session, const LispInputRequest& r, std::string_view text);
+/// A distance or angle that a point completes makes that point the session's last point.
 LispAnswer lisp_answer_point(engine::Session& session, const LispInputRequest& r, LispPoint p);
 
 /// The command-line prompt of a pending request.

@@ -2,11 +2,16 @@
 // data lists, selection sets, system variables and the structured calls.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "base/ascii.h"
+
 #include "doc/entity/curve_kinds.h"
+#include "doc/entity/text_kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/lisp/builtins.h"
 #include "engine/lisp/session_lisp.h"
 
 namespace quodra::lisp {
@@ -134,6 +139,119 @@ TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
   EXPECT_EQ(model_count(), 2u);
 }
 
+TEST_F(Lisp, CommandGivesEachKindOfArgument) {
+  // With no command running only a command name does something.
+  EXPECT_EQ(value("(command 5 2.5 '(1 2) \"  \" pause (ssadd))"), "nil");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_count(), 0u);
+
+  // Whether a command runs is asked again for every argument: the empty text ends LINE
+  // and CIRCLE starts anew; a whole REAL is typed without its ".0".
+  EXPECT_EQ(value("(command \"line\" '(0 0) '(1 1) \"\" \"circle\" '(5 5) 3.0)"), "nil");
+  ASSERT_EQ(model_count(), 2u);
+  EXPECT_EQ(lines().size(), 1u);
+  EXPECT_EQ(value("(cdr (assoc 40 (entget (entlast))))"), "3.0");
+
+  // Objects go as one selection: a set in its order, or a list headed by an entity name.
+  line(20, 0, 21, 0);
+  EXPECT_EQ(value("(command \"erase\" (ssget \"X\" '((0 . \"LINE\"))) \"\")"), "nil");
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(value("(command \"erase\" (list (entlast) 7) \"\")"), "nil");
+  EXPECT_EQ(model_count(), 0u);
+
+  EXPECT_EQ(value("(command '(7 8 9 10))"), "error: bad argument type: command argument: (7 8 9 10)");
+  EXPECT_EQ(value("(command 'line)"), "error: bad argument type: command argument: LINE");
+}
+
+TEST_F(Lisp, EntityNamesFollowHandleOrder) {
+  doc::Handle first = line(0, 0, 1, 0);
+  line(0, 1, 1, 1);
+  doc::Drawing& d = edit();
+  d.layouts.push_back(doc::new_layout("Sheet", 1));
+  doc::Handle paper = *doc::add_entity(d, doc::Space::paper("Sheet"), doc::default_common(),
+                                       doc::Circle{{0, 0, 0}, 1.0});
+  const std::string p = hex(paper), f = hex(first);
+  struct Case {
+    std::string code, want;
+  } cases[] = {
+      {"(= (entlast) (handent \"" + p + "\"))", "T"},
+      {"(= (entnext) (handent \"" + f + "\"))", "T"},
+      {"(entnext (entlast))", "nil"},
+      {"(cdr (assoc 410 (entget (entlast))))", "\"Sheet\""},
+      {"(= (handent \" +" + f + " \") (handent \"" + base::ascii_to_lower(f) + "\"))", "T"},
+      {"(list (handent \"G1\") (handent \"\"))", "(nil nil)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
+
+  // The sorted order is built once while the drawing stays as it is, at two steps a handle.
+  LispInterpreter& interp = lisp_host().interpreter(doc().id);
+  LispContext ctx{&s, interp};
+  auto entlast = std::ranges::find_if(lisp_builtin_table(), [](const LispBuiltin& b) {
+    return std::string_view(b.name) == "ENTLAST";
+  });
+  ASSERT_NE(entlast, lisp_builtin_table().end());
+  ++doc().change_counter;
+  Args none;
+  lisp_meters().work = 0;
+  ASSERT_TRUE(entlast->fn(ctx, none));
+  EXPECT_EQ(lisp_meters().work, 3u * 2 * 16);
+  ASSERT_TRUE(entlast->fn(ctx, none));
+  EXPECT_EQ(lisp_meters().work, 3u * 2 * 16);
+  lisp_meters().work = 0;
+}
+
+TEST_F(Lisp, EntityListsAtTheirEdges) {
+  line(1, 2, 3, 4);
+  edit();
+  doc::ensure_layer(edit(), "CUT");
+  set_var("CLAYER", doc::HeaderValue{std::string("CUT")});
+  struct Case {
+    const char* code;
+    const char* want;
+  } cases[] = {
+      // A copy of an ENTGET list is a new entity: the name, handle and space groups are left out.
+      {"(setq e (entlast)) (entmake (entget e)) (list (equal (entlast) e) (cdr (assoc 10 (entget (entlast)))))",
+       "(nil (1.0 2.0 0.0))"},
+      {"(equal (entget (entlast)) (entget (entlast) '(\"APP\")))", "T"},
+      // Without a layer group the current layer is taken; z is 0 when not given.
+      {"(entmake '((0 . \"LINE\") (10 0 0) (11 1 1))) (list (cdr (assoc 8 (entget (entlast)))) (cdr (assoc 11 (entget (entlast)))))",
+       "(\"CUT\" (1.0 1.0 0.0))"},
+      {"(entmake '((0 . \"LINE\") (10 . x) (11 1 1)))", "nil"},
+      {"(entmake 5)", "nil"},
+      {"(entmod 5)", "error: bad argument type: lentityp: nil"},
+      {"(setq f (entnext)) (entmod (vl-remove-if '(lambda (i) (= (car i) 8)) (entget f))) (list (cdr (assoc 8 (entget f))) (= f (entnext)))",
+       "(\"CUT\" T)"},
+      // Anonymous blocks take the next free number; entities of an open block come back as given.
+      {"(entmake '((0 . \"BLOCK\") (2 . \"*U\") (70 . 1) (10 0 0 0))) (setq got (entmakex '((0 . \"POINT\") (10 0 0 0))))"
+       " (list got (entmake '((0 . \"ENDBLK\"))))",
+       "(((0 . \"POINT\") (10 0 0 0)) \"*U1\")"},
+      {"(entmake '((0 . \"BLOCK\") (2 . \"Door\") (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0))) (entmake '((0 . \"ENDBLK\")))"
+       " (entmake '((0 . \"BLOCK\") (2 . \"DOOR\") (10 0 0 0))) (entmake '((0 . \"POINT\") (10 0 0 0))) (entmake '((0 . \"ENDBLK\")))",
+       "\"Door\""},
+      {"(list (entmake '((0 . \"BLOCK\") (2 . \"X\") (70 . 4))) (entmake '((0 . \"ENDBLK\"))))", "(nil nil)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value(c.code), c.want) << c.code;
+}
+
+TEST_F(Lisp, MtextWithColumnsGoesBackAsItCame) {
+  doc::MText m;
+  m.rotation = 0.5;
+  m.width = 10;
+  m.contents = "A";
+  m.columns = doc::MTextColumns{.count = 2, .height = 5.0};
+  add(m);
+  EXPECT_EQ(value("(setq d (entget (entlast))) (rtos (cdr (assoc 50 d)) 2 6)"), "\"0.500000\"");
+  // The list goes back through ENTMOD: the rotation from radians, the embedded column data as it stands.
+  EXPECT_NE(value("(entmod d)"), "nil");
+  const doc::MText* back = nullptr;
+  drawing().model.for_each([&](const doc::Entity& e) { back = e.kind.get_if<doc::MText>(); });
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(back->rotation, 0.5, 1e-12);
+  ASSERT_TRUE(back->columns);
+  EXPECT_EQ(back->columns->count, 2);
+  EXPECT_EQ(back->columns->height, 5.0);
+}
+
 TEST_F(Lisp, EntmakeDefinesBlocks) {
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"PEG\") (70 . 0) (10 1.0 0.0 0.0)))"
                   "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0)))"
@@ -153,6 +271,15 @@ TEST_F(Lisp, EntmakeDefinesBlocks) {
             "nil");
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"a<b\")))"), "nil");
   EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+
+  // The block a reference edit works on is not replaced, whatever the case of its name;
+  // other blocks still are.
+  edit().reference_edit = doc::ReferenceEdit{.block_name = "PEG"};
+  const std::string one_circle =
+      "(entmake '((0 . \"CIRCLE\") (10 0.0 0.0 0.0) (40 . 1.0))) (entmake '((0 . \"ENDBLK\")))";
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"peg\")))" + one_circle), "nil");
+  EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"BOLT\")))" + one_circle), "\"BOLT\"");
 }
 
 TEST_F(Lisp, SelectionSetsAndFilters) {
@@ -304,11 +431,13 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(last_echo(), "12");
 
   // A distance from two points asks for the second; the run then draws with the answer.
-  type("(progn (setq d (getdist)) (command \"circle\" '(0 0) d))");
+  type("(progn (setq d (getdist)) (setq at (getpoint)) (command \"circle\" '(0 0) d))");
   click(1, 1);
   EXPECT_EQ(engine::prompt_line(s), "Specify second point: ");
   click(4, 5);
+  type("@1,1");  // from the second point of the distance
   EXPECT_EQ(typed("!d"), "5.0");
+  EXPECT_EQ(typed("!at"), "(5.0 6.0 0.0)");
   EXPECT_EQ(model_count(), 1u);
 
   // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
@@ -322,6 +451,26 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(last_echo(), "Function cancelled");
   EXPECT_FALSE(lisp_host().is_waiting(s));
   EXPECT_EQ(typed("!x"), "1");
+}
+
+TEST_F(Lisp, InitgetKeywordsAndHowLongTheyWait) {
+  // Words split at any Unicode space; what follows a comma is the word's short form.
+  type("(progn (initget \"Width,W\u2003Height\") (getkword))");
+  std::optional<engine::Prompt> p = engine::active_prompt(s);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->keywords, (std::vector<std::string>{"Width", "Height"}));
+  engine::handle_escape(s);
+
+  // A later INITGET replaces the pending one; a request whose arguments fail takes none.
+  EXPECT_EQ(typed("(initget 1)"), "nil");
+  EXPECT_EQ(typed("(initget \"Up Down\")"), "nil");
+  EXPECT_EQ(typed("(getpoint 5)"), "; error: bad argument type: stringp: 5");
+  type("(setq k (getpoint))");
+  ASSERT_TRUE(engine::active_prompt(s));
+  EXPECT_EQ(engine::active_prompt(s)->keywords, (std::vector<std::string>{"Up", "Down"}));
+  enter();
+  EXPECT_FALSE(lisp_host().is_waiting(s)) << "Enter is allowed: the INITGET 1 was replaced";
+  EXPECT_EQ(typed("!k"), "nil");
 }
 
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {

@@ -3,6 +3,9 @@
 #include "doc/entity/curve_kinds.h"
 #include "doc/entity/text_kinds.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/lisp/interpreter.h"
+#include "engine/lisp/printer.h"
+#include "engine/lisp/reader.h"
 #include "engine/session/session.h"
 
 namespace quodra::lisp {
@@ -59,6 +62,8 @@ TEST_F(Ssget, ModesTakeTheirObjects) {
       {"(ssget \"W\" '(8 -1) '(25 21))", "nil"},
       {"(ssget \"F\" '((-1 5) (80 5)))", "2"},  // the small circle and the closed polyline
       {"(ssget \"F\" '((-1 5) \"skip\" (80 5)))", "2"},
+      // Too few points select nothing.
+      {"(cond ((ssget \"F\")) ((ssget \"F\" 5)) ((ssget \"WP\" '((0 0)))) ((ssget \"CP\" '((0 0) (1 1)))))", "nil"},
       {"(ssget \"WP\" '((-1 -1) (12 -1) (12 12) (-1 12)))", "2"},
       {"(ssget \"CP\" '((8 -1) (25 -1) (25 21) (8 21)))", "2"},
       {"(ssget \"P\")", "nil"},
@@ -80,6 +85,7 @@ TEST_F(Ssget, ModesTakeTheirObjects) {
   engine::set_selection(s, {big_circle, label});
   doc().previous_selection = {plain_line};
   EXPECT_EQ(count("(ssget '(10 0))"), "2");
+  EXPECT_EQ(count("(ssget \":S\")"), "2") << "single selection is SSGET without a mode";
   EXPECT_EQ(count("(ssget \"I\")"), "2");
   EXPECT_EQ(count("(ssget \"P\")"), "1");
   EXPECT_EQ(count("(ssget \"P\" '((0 . \"CIRCLE\")))"), "nil");
@@ -211,6 +217,44 @@ TEST_F(Ssget, WithNothingSelectedAsksForObjects) {
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(last_echo(), "; error: Function cancelled");
   EXPECT_EQ(doc().previous_selection, before);
+}
+
+// With no drawing open the built-ins answer nil, or an empty set, instead of reaching
+// for one; a filter is the one thing that needs a drawing to be read against.
+TEST(NoDrawing, DrawingBuiltinsGiveNothing) {
+  engine::Session session = engine::new_session();
+  ASSERT_EQ(session.current_document(), nullptr);
+  std::unique_ptr<LispInterpreter> interp = lisp_new_interpreter();
+  auto run = [&](std::string_view source) -> std::string {
+    auto exprs = lisp_read_all(source);
+    if (!exprs) return "read error";
+    LispRun r = lisp_new_run(std::move(*exprs));
+    LispContext ctx{&session, *interp};
+    std::uint64_t steps = 0;
+    LispStepResult out = lisp_eval_step(r, ctx, kLispSliceSteps, steps);
+    if (out.kind == LispStepResult::Kind::Finished) return lisp_value_to_text(out.value, true);
+    if (out.kind == LispStepResult::Kind::Failed) return "error: " + out.error.message;
+    return "suspended";
+  };
+  struct Case {
+    const char* code;
+    const char* want;
+  } cases[] = {
+      {"(ssget \"X\")", "nil"},
+      {"(ssget \"X\" '((0 . \"LINE\")))", "error: no active document"},
+      {"(ssget \"W\" '(0 0) '(1 1) '((-4 . \"<OR\")))", "nil"},  // nil before the filter is read
+      {"(list (ssget \"C\" '(0 0) '(1 1)) (ssget \"F\" '((0 0) (1 1))) (ssget \"CP\" '((0 0) (1 0) (1 1))))",
+       "(nil nil nil)"},
+      {"(list (ssget '(1 1)) (ssget \"I\") (ssget \"P\") (ssget \"L\"))", "(nil nil nil nil)"},
+      {"(list (entlast) (entnext) (handent \"1\"))", "(nil nil nil)"},
+      {"(entmake '((0 . \"LINE\") (10 0 0) (11 1 1)))", "nil"},
+      // A block is collected without a drawing, and dropped when it closes without one.
+      {"(list (car (entmake '((0 . \"BLOCK\") (2 . \"B\") (10 0 0 0)))) (car (entmake '((0 . \"POINT\") (10 0 0))))"
+       " (entmake '((0 . \"ENDBLK\"))))",
+       "((0 . \"BLOCK\") (0 . \"POINT\") nil)"},
+      {"(sslength (ssadd))", "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.code), c.want) << c.code;
 }
 
 }  // namespace
