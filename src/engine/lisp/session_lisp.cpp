@@ -119,15 +119,6 @@ void end_routine_run(Session& session, std::optional<std::string>& error) {
   if (end) end(session, error);
 }
 
-// The name a loaded file is shown by: its file name.
-std::string displayed_file_name(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  std::size_t slash = p.rfind('/');
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  return name.empty() ? path : name;
-}
-
 nlohmann::json new_commands_json(const std::vector<std::string>& now, const std::vector<std::string>& before) {
   nlohmann::json commands = nlohmann::json::array();
   for (const std::string& c : now)
@@ -179,7 +170,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   host.keep_text(session, name, source);
   auto r = host.run_text(session, source, std::deque<LispValue>{});
   if (!r) return std::unexpected(CommandError::message(r.error()));
-  const std::string shown = displayed_file_name(name);
+  const std::string shown = lisp_displayed_file_name(name);
   if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
   if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
   nlohmann::json out = report_json(session, mark, *r);
@@ -431,6 +422,9 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         break;
     }
     if (failed) {
+      // A failed run leaves no command of its own half done; *ERROR* starts from an
+      // idle command line.
+      if (session.running) engine::cancel_command(session);
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
       if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
         r->error_handler_called = true;
@@ -518,7 +512,8 @@ bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
   return command;
 }
 
-bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
+bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make,
+                      std::optional<LispPoint> picked) {
   std::unique_ptr<Running> r;
   {
     std::lock_guard guard(lock_);
@@ -528,6 +523,15 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
     waiting_.erase(it);
   }
   LispAnswer a = make(*r->waiting);
+  // The second point of a distance or an angle is the last point too, not only points
+  // that are the answer themselves.
+  const LispInputKind kind = r->waiting->kind;
+  const bool point_request = kind == LispInputKind::Point || kind == LispInputKind::Corner ||
+                             kind == LispInputKind::Distance || kind == LispInputKind::Angle ||
+                             kind == LispInputKind::Orient;
+  if (picked && point_request && !std::holds_alternative<LispAnswerMessage>(a) && std::isfinite(picked->x) &&
+      std::isfinite(picked->y))
+    session.last_point = {picked->x, picked->y, 0};
   if (auto* v = std::get_if<LispValue>(&a)) {
     if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
       if (auto p = lisp_value_to_point(*v); p && r->waiting->kind != LispInputKind::Entsel)
@@ -593,6 +597,9 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
       return true;
     return take_input(session, input);
   }
+  std::optional<LispPoint> picked;
+  if (auto* p = std::get_if<CI::Point>(&input.v)) picked = LispPoint{p->x, p->y, 0, true};
+  if (auto* p = std::get_if<CI::Pick>(&input.v)) picked = LispPoint{p->pick.point.x, p->pick.point.y, 0, true};
   return answer(session, [&](const LispInputRequest& req) -> LispAnswer {
     return std::visit(
         [&](const auto& in) -> LispAnswer {
@@ -616,7 +623,7 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
           }
         },
         input.v);
-  });
+  }, picked);
 }
 
 bool LispHost::is_waiting(Session& session) {

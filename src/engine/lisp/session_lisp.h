@@ -128,7 +128,10 @@ class LispHost final : public engine::LispBridge {
   void complete_pending_call(engine::Session& session, const LispRunReport& report);
   void recover_frame_step(engine::Session& session, std::string_view what);
   LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
-  bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
+  /// `picked`: the point the input carried (a click or a pick), which a point, corner,
+  /// distance or angle request makes the last point when it takes the input.
+  bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make,
+              std::optional<LispPoint> picked = std::nullopt);
   std::unique_ptr<Running> take_paused(engine::Session& session);
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.

@@ -73,11 +73,13 @@ TEST_F(Lisp, CommandArguments) {
   drawing().model.for_each([&](const doc::Entity& e) { c = c ? c : e.kind.get_if<doc::Circle>(); });
   ASSERT_NE(c, nullptr);
   EXPECT_DOUBLE_EQ(c->radius, 2.5);
-  // Bad arguments fail after what came before reached the session.
+  // Bad arguments fail after what came before reached the session; the failed run ends
+  // the command it left running.
   EXPECT_EQ(typed("(command \"line\" '(0 0) 'x)"), "; error: bad argument type: command argument: X");
-  EXPECT_TRUE(s.running.has_value());
-  type("(command)");
   EXPECT_FALSE(s.running.has_value());
+  type("(progn (command \"line\" '(0 0) '(1 1)) (car 1))");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_count(), 2u) << "the segment drawn before the error stays";
 }
 
 TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
@@ -262,6 +264,12 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   click(4, 5);
   EXPECT_EQ(typed("!d"), "5.0");
   EXPECT_EQ(model_count(), 1u);
+  // The second point of an angle is the last point, as a point answer is.
+  type("(setq g (getangle))");
+  click(1, 1);
+  click(2, 3);
+  EXPECT_EQ(s.last_point.x, 2.0);
+  EXPECT_EQ(s.last_point.y, 3.0);
 
   // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
   type("(setq x 1)");
