@@ -248,6 +248,21 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   type("1.5");
   EXPECT_EQ(last_echo(), "4.5");
   EXPECT_FALSE(s.running.has_value());
+
+  // A default is shown and taken only when it fits its ask's kind.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "scaled"},
+                                        {"does", "multiplies with defaults"},
+                                        {"asks", {{{"label", "Count"}, {"kind", "integer"}, {"default", 3.0}},
+                                                  {{"label", "Scale"}, {"kind", "number"}, {"default", "big"}}}},
+                                        {"code", "(defun scaled (n x) (* n x))"}}));
+  type("scaled");
+  EXPECT_EQ(engine::prompt_line(s), "SCALED Count <3>:");
+  enter();
+  EXPECT_EQ(engine::prompt_line(s), "SCALED Scale:") << "a text is no default of a number";
+  enter();
+  EXPECT_TRUE(s.running.has_value());
+  type("2");
+  EXPECT_EQ(last_echo(), "6.0");
 }
 
 TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {
