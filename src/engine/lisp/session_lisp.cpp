@@ -280,6 +280,7 @@ std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispR
   // like (Esc stops them); every other run is held to the step limit.
   r->may_yield = may_yield && !session.script_input;
   r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
+  r->max_steps = limits.max_steps;
   return r;
 }
 
@@ -319,7 +320,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     } else {
       const std::uint64_t document_before = current_document_id(session);
       std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
-      if (r->step_limited) budget = std::min(budget, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
+      if (r->step_limited) budget = std::min(budget, r->max_steps - std::min(r->total, r->max_steps) + 1);
       // A fault inside the interpreter ends the run, with the drawing as it began.
       std::optional<std::string> fault;
       try {
@@ -364,8 +365,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     bool failed = false;
     switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
-        if (r->step_limited && r->total > limits.max_steps) {
-          failure = {"routine stopped after " + std::to_string(limits.max_steps) + " steps", true};
+        if (r->step_limited && r->total > r->max_steps) {
+          failure = {"routine stopped after " + std::to_string(r->max_steps) + " steps", true};
           failed = true;
         } else if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
@@ -390,6 +391,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
             r->waiting = std::move(*req);
           else
             r->command_pause = true;
+          // Time spent waiting for the user is not the run's: its step count starts again.
+          r->total = 0;
           r->text_used = meters.text_used;
           meters = saved_meters;
           // Not running while it waits, so that the program hands the user's input on.
@@ -665,6 +668,7 @@ void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
   r->snapshot = doc ? doc->drawing : nullptr;
   if (doc) r->selection = doc->selection;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->max_steps = limits.max_steps;
   r->assistant = engine::assistant_flag();
   r->then = std::move(then);
   advance(session, std::move(r));
@@ -684,9 +688,16 @@ std::expected<void, CommandError> LispHost::eval_line(Session& session, std::str
     session_echo(session, reader_error_text(exprs.error()));
     return {};
   }
-  // LISP typed at a command's prompt answers it with its value.
-  EndAction end = session.running && !echo ? EndAction::GiveToCommand : EndAction::Echo;
-  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end, end == EndAction::Echo);
+  // LISP typed at a command's prompt answers it with its value. It runs at once and
+  // asks nothing itself (its requests get nil): the user is answering the command.
+  if (session.running && !echo) {
+    std::unique_ptr<Running> r = new_running(session, lisp_new_run(std::move(*exprs)), std::deque<LispValue>{},
+                                             EndAction::GiveToCommand, false);
+    r->max_steps = std::min(limits.max_steps, kTypedAnswerSteps);
+    advance(session, std::move(r));
+    return {};
+  }
+  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, EndAction::Echo, true);
   return {};
 }
 

@@ -29,6 +29,9 @@ struct LispRunLimits {
   std::uint64_t text_limit = 67108864;
 };
 
+/// The most evaluation steps of LISP typed in answer to a command's prompt.
+inline constexpr std::uint64_t kTypedAnswerSteps = 20000000;
+
 /// The outcome of one finished run.
 struct LispRunReport {
   std::optional<LispValue> value;
@@ -109,7 +112,8 @@ class LispHost final : public engine::LispBridge {
     std::optional<LispInputRequest> waiting;
     bool command_pause = false;  // waits for one input to the running command instead
     bool may_yield = false;      // may give the frame back when a slice runs out
-    bool step_limited = true;    // held to `limits.max_steps`
+    bool step_limited = true;    // held to `max_steps`
+    std::uint64_t max_steps = 0;
     bool yielded = false;        // gave the frame back; the per-frame step goes on with it
     bool skip_handler = false;   // its error does not go to *ERROR*
     bool assistant = false;      // started on the assistant's behalf

@@ -80,6 +80,17 @@ TEST_F(Lisp, CommandArguments) {
   type("(progn (command \"line\" '(0 0) '(1 1)) (car 1))");
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(model_count(), 2u) << "the segment drawn before the error stays";
+
+  // LISP typed at a command's prompt answers it at once: its own requests get nil.
+  type("line");
+  type("(list 5 5)");
+  type("(setq asked (getpoint \"Nested: \"))");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(engine::prompt_line(s).find("Nested"), std::string::npos);
+  type("(list 6 5)");
+  EXPECT_EQ(model_count(), 3u) << "the prompt still takes the next point";
+  engine::handle_escape(s);
+  EXPECT_EQ(typed("!asked"), "nil");
 }
 
 TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
@@ -337,6 +348,17 @@ TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   lisp_host().limits = saved;
   EXPECT_EQ(r["error"], "routine stopped after 2000000 steps");
   EXPECT_FALSE(s.lisp_running);
+
+  // The steps before a wait for the user do not count against the steps after it.
+  lisp_host().limits.max_steps = 6000;
+  type("(progn (repeat 800 (setq i 1)) (setq p (getpoint)) (repeat 800 (setq i 1)) 'done)");
+  click(1, 1);
+  const std::string after_wait = last_echo();
+  type("(progn (repeat 1600 (setq i 1)) 'done)");
+  const std::string without_wait = last_echo();
+  lisp_host().limits = saved;
+  EXPECT_EQ(after_wait, "DONE");
+  EXPECT_EQ(without_wait, "; error: routine stopped after 6000 steps") << "the loops together pass the limit";
 }
 
 }  // namespace
