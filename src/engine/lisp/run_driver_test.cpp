@@ -241,6 +241,33 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   EXPECT_TRUE(engine::take_lisp_call_result(s, 101).has_value());
 }
 
+TEST_F(RunDriver, WorkGivenWhileARunGoesOnWaitsBehindIt) {
+  // A script started meanwhile is queued whole, its LISP spread over lines kept together;
+  // a second one is refused until the first has run.
+  type(kLoop);
+  ASSERT_TRUE(s.lisp_yielded);
+  ASSERT_TRUE(engine::run_script(s, "(setq after\n  (+ i 1))\nline\n0,0\n1,1\n\n").has_value());
+  EXPECT_TRUE(s.script_running);
+  EXPECT_EQ(model_count(), 0u);
+  auto nested = engine::run_script(s, "line\n");
+  ASSERT_FALSE(nested.has_value());
+  EXPECT_EQ(nested.error().text(),
+            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+  frames();
+  EXPECT_FALSE(s.script_running);
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(value_of("after"), "3001") << "the script ran after the loop it waited for";
+
+  // A structured call typed as a line whose work yields shows its result when it ends.
+  type("lisp {\"code\": \"(repeat 3000 (setq k 1)) 42\"}");
+  ASSERT_TRUE(s.lisp_yielded);
+  EXPECT_EQ(std::count_if(s.history.begin(), s.history.end(),
+                          [](const std::string& h) { return h.find("\"pending\"") != std::string::npos; }),
+            0);
+  frames();
+  EXPECT_NE(last_echo().find("\"value\":\"42\""), std::string::npos) << last_echo();
+}
+
 TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {
   startup_files("(setq from-acad t)",
                 "(setq from-doc t) (defun s::startup () (setq started (1+ (if started started 0))))");
