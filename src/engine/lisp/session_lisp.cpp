@@ -556,8 +556,33 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
   return true;
 }
 
+bool LispHost::cancel_if_elsewhere(Session& session) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end() || it->second->yielded || it->second->doc_id == current_document_id(session))
+      return false;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  // Another drawing became current while the run waited: the input is that drawing's, and
+  // the run must not go on against it (nor its *ERROR*). Its drawing's queued LISP work
+  // waits for that drawing.
+  engine::defer_other_document_inputs(session);
+  for (engine::PendingInput& p : session.pending_inputs) p.document_id = current_document_id(session);
+  r->waiting.reset();
+  r->command_pause = false;
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{"Function cancelled", true};
+  r->skip_handler = true;
+  advance(session, std::move(r));
+  return true;
+}
+
 bool LispHost::take_text(Session& session, std::string_view text) {
   if (!is_waiting(session) || session.lisp_yielded) return false;
+  if (cancel_if_elsewhere(session)) return false;
   if (std::unique_ptr<Running> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
       return true;
@@ -576,6 +601,7 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   using CI = engine::CommandInput;
   // A run between its slices asks nothing: Esc stops it, other input is not its.
   if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
+  if (cancel_if_elsewhere(session)) return false;
   if (std::holds_alternative<CI::Cancel>(input.v)) {
     std::unique_ptr<Running> r;
     {

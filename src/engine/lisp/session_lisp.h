@@ -137,6 +137,8 @@ class LispHost final : public engine::LispBridge {
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make,
               std::optional<LispPoint> picked = std::nullopt);
   std::unique_ptr<Running> take_paused(engine::Session& session);
+  /// Ends a waiting run whose drawing is no longer current; true when it did.
+  bool cancel_if_elsewhere(engine::Session& session);
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
   bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,

@@ -295,6 +295,18 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(typed("!x"), "1");
 }
 
+TEST_F(Lisp, ARequestLeftInAnotherDrawingIsCancelledByTheNextInput) {
+  type("(setq p (getpoint \"Where: \"))");
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  const std::size_t first = s.current;
+  engine::new_drawing_document(s, false);
+  click(1, 1);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  s.current = first;
+  EXPECT_EQ(typed("!p"), "nil") << "the point of the other drawing never reached the run";
+}
+
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
   type("(defun c:ring () (command \"circle\" pause 3) (command \"circle\" '(9 9) pause) (setq done t) (princ))");
   const std::size_t steps = undo_steps();
