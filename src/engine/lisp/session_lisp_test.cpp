@@ -46,6 +46,12 @@ TEST_F(Lisp, TypedLinesPrintTheirValueAndKeepBindings) {
   EXPECT_EQ(typed("(car 5)"), "; error: bad argument type: consp: 5");
   EXPECT_EQ(typed("(+ 1"), "\t; error: malformed list on input");
   EXPECT_EQ(typed("(progn (princ \"hello\") (princ))"), "hello");
+  // A line feed that starts printed text leaves no blank line; two in a row leave one.
+  type("(+ 1 2)");
+  const std::size_t mark = s.history.size();
+  type("(progn (princ \"\\na\\n\\nb\\r\\r\\nc\") (princ))");
+  EXPECT_EQ(std::vector<std::string>(s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()),
+            (std::vector<std::string>{"a", "", "b", "c"}));
   // Each drawing has its own interpreter.
   engine::new_drawing_document(s, false);
   EXPECT_EQ(typed("!a"), "nil");
