@@ -425,8 +425,10 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         break;
     }
     if (failed) {
-      // A failed run leaves no command of its own half done; *ERROR* starts from an
-      // idle command line.
+      // A failed run leaves no block definition and no command of its own half done;
+      // *ERROR* starts from an idle command line.
+      interp.pending_block.reset();
+      interp.pending_block_entities.clear();
       if (session.running) engine::cancel_command(session);
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
       if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {

@@ -154,6 +154,11 @@ TEST_F(Lisp, EntmakeDefinesBlocks) {
             "nil");
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"a<b\")))"), "nil");
   EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
+  // A run that fails inside a block leaves no block open for the next run.
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"HALF\") (10 0 0 0) (70 . 0))) (car 1)"),
+            "error: bad argument type: consp: 1");
+  EXPECT_NE(value("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 1.0 0.0)))"), "nil");
+  EXPECT_EQ(model_count(), 2u) << "the line is the drawing's, not the unfinished block's";
 }
 
 TEST_F(Lisp, SelectionSetsAndFilters) {
