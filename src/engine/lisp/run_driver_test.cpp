@@ -268,6 +268,35 @@ TEST_F(RunDriver, WorkGivenWhileARunGoesOnWaitsBehindIt) {
   EXPECT_NE(last_echo().find("\"value\":\"42\""), std::string::npos) << last_echo();
 }
 
+TEST_F(RunDriver, TheEndOfAnAssistantTurnEndsOnlyItsOwnLispWork) {
+  ASSERT_TRUE(call("assistant.begin", engine::Json::object()));
+  {
+    engine::AssistantScope assistant(true);
+    type("(setq p (getpoint))");
+  }
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  ASSERT_TRUE(call("assistant.end", engine::Json::object()));
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_TRUE(echoed("; error: Function cancelled"));
+
+  // The user's run and the user's queued work outlive the turn; the assistant's queued
+  // work does not.
+  ASSERT_TRUE(call("assistant.begin", engine::Json::object()));
+  type(kLoop);
+  ASSERT_TRUE(s.lisp_yielded);
+  {
+    engine::AssistantScope assistant(true);
+    engine::queue_pending_input(s, engine::PendingInput::Line{"(setq q 1)", false, true});
+  }
+  engine::queue_pending_input(s, engine::PendingInput::Line{"(setq u 2)", false, true});
+  ASSERT_TRUE(call("assistant.end", engine::Json::object()));
+  EXPECT_TRUE(s.lisp_yielded);
+  frames();
+  EXPECT_EQ(value_of("i"), "3000");
+  EXPECT_EQ(value_of("u"), "2");
+  EXPECT_EQ(value_of("q"), "nil");
+}
+
 TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {
   startup_files("(setq from-acad t)",
                 "(setq from-doc t) (defun s::startup () (setq started (1+ (if started started 0))))");

@@ -212,6 +212,7 @@ void install_lisp() {
       .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
+      .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
   });
   using Env = decltype(LispInterpreter::env);
   engine::set_lisp_env_hooks({
@@ -655,6 +656,12 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
         },
         input.v);
   }, picked);
+}
+
+bool LispHost::assistant_run(Session& session) {
+  if (!is_waiting(session)) return false;
+  std::lock_guard guard(lock_);
+  return waiting_.at(&session)->assistant;
 }
 
 bool LispHost::is_waiting(Session& session) {

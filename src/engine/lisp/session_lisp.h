@@ -91,6 +91,8 @@ class LispHost final : public engine::LispBridge {
 
   // A run waiting for the user's answer to an input request takes the session's input.
   bool is_waiting(engine::Session& session);
+  /// Whether the waiting or yielded run was started for the assistant.
+  bool assistant_run(engine::Session& session);
   std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
   /// True when a waiting run took the input (Esc cancels it).
   bool take_input(engine::Session& session, const engine::CommandInput& input);
