@@ -745,7 +745,7 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
   std::unique_ptr<Running> r =
-      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Echo, true);
+      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Report, true);
   r->label = base::ascii_to_upper(name);
   advance(session, std::move(r));
   return std::expected<void, CommandError>{};

@@ -64,6 +64,11 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_EQ(undo_steps(), steps + 1) << "the whole routine is one undo step";
   EXPECT_FALSE(s.running.has_value());
+  // A command function's value is not shown: it is a command, not an expression.
+  type("(defun c:answer () 42)");
+  const std::size_t shown = s.history.size();
+  type("answer");
+  EXPECT_EQ(std::count(s.history.begin() + static_cast<std::ptrdiff_t>(shown), s.history.end(), "42"), 0);
 
   // *ERROR* is called once with the message, and the edits so far stay.
   type("(defun *error* (msg) (princ (strcat \"caught: \" msg)) (princ))");
