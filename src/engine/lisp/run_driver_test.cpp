@@ -119,10 +119,13 @@ TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
   type("(progn (command \"line\" '(0 5) '(1 5) \"\") (while t))");
   ASSERT_TRUE(s.lisp_yielded);
   engine::new_drawing_document(s, false);
+  type("line");
   engine::lisp_frame_step(s);
   EXPECT_FALSE(s.lisp_running);
   EXPECT_TRUE(echoed("*Cancel*"));
   EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  EXPECT_TRUE(s.running.has_value()) << "the command started in the other drawing is not the run's to end";
+  engine::handle_escape(s);
   s.current = first;
   EXPECT_EQ(value_of("caught"), "nil");
   EXPECT_EQ(model_count(), 2u) << "the run's edits stay";

@@ -427,10 +427,11 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     }
     if (failed) {
       // A failed run leaves no block definition and no command of its own half done;
-      // *ERROR* starts from an idle command line.
+      // *ERROR* starts from an idle command line. A command in another drawing is not
+      // the run's.
       interp.pending_block.reset();
       interp.pending_block_entities.clear();
-      if (session.running) engine::cancel_command(session);
+      if (session.running && current_document_id(session) == r->doc_id) engine::cancel_command(session);
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
       if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
         r->error_handler_called = true;
