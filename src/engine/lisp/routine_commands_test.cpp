@@ -154,6 +154,21 @@ TEST_F(Routines, ValuesAreCheckedByKind) {
   EXPECT_EQ((*twice)["value"], "1");
   EXPECT_EQ(error_of("routine", with(Json::array({Json::array({"FFFFFF"})}))),
             "routine COUNT: value 1 is not objects");
+
+  // The bounds: 100,000 handles and 64 KiB of text.
+  EXPECT_EQ(error_of("routine", with(Json::array({Json(std::vector<std::string>(100001, h))}))),
+            "routine COUNT: value 1 has too many objects");
+  EXPECT_EQ(error_of("routine", with(Json::array({Json(std::vector<std::string>(100000, h))}))), "ok: {\"output\":[],\"value\":\"1\"}");
+  const Json text{{"name", "size"},
+                  {"asks", {{{"label", "t"}, {"kind", "text"}}}},
+                  {"code", "(defun size (t1) (strlen t1))"}};
+  auto with_text = [&](std::size_t n) {
+    Json args = text;
+    args["values"] = Json::array({std::string(n, 'x')});
+    return args;
+  };
+  EXPECT_EQ(error_of("routine", with_text(65536)), "ok: {\"output\":[],\"value\":\"65536\"}");
+  EXPECT_EQ(error_of("routine", with_text(65537)), "routine SIZE: value 1 is over 64 KiB");
 }
 
 TEST_F(Routines, KeepRefusesTakenNamesAndKeepsUnderAnother) {
