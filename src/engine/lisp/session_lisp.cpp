@@ -213,6 +213,7 @@ void install_lisp() {
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
       .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
+      .fail_waiting = [](Session& s, std::string_view message) { return lisp_host().fail_waiting(s, message); },
   });
   using Env = decltype(LispInterpreter::env);
   engine::set_lisp_env_hooks({
@@ -557,6 +558,24 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
   }
   std::lock_guard guard(lock_);
   waiting_[&session] = std::move(r);
+  return true;
+}
+
+bool LispHost::fail_waiting(Session& session, std::string_view message) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end() || it->second->yielded) return false;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  r->waiting.reset();
+  r->command_pause = false;
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{std::string(message), true};
+  r->skip_handler = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
+  advance(session, std::move(r));
   return true;
 }
 

@@ -141,6 +141,12 @@ class LispHost final : public engine::LispBridge {
   std::unique_ptr<Running> take_paused(engine::Session& session);
   /// Ends a waiting run whose drawing is no longer current; true when it did.
   bool cancel_if_elsewhere(engine::Session& session);
+
+ public:
+  /// Ends the run waiting for the user through its error path; false when none waits.
+  bool fail_waiting(engine::Session& session, std::string_view message);
+
+ private:
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
   bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,

@@ -321,6 +321,18 @@ TEST_F(Lisp, ARequestLeftInAnotherDrawingIsCancelledByTheNextInput) {
   EXPECT_EQ(last_echo(), "; error: Function cancelled");
   s.current = first;
   EXPECT_EQ(typed("!p"), "nil") << "the point of the other drawing never reached the run";
+
+  // Work queued for a drawing that is no longer current ends the run that waits with it.
+  type("(setq p (getpoint \"Where: \"))");
+  engine::queue_pending_input(s, engine::PendingInput::Line{"(setq q 1)", true, true});
+  engine::new_drawing_document(s, false);
+  const std::size_t mark = s.history.size();
+  engine::run_pending_inputs(s);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(std::vector<std::string>(s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()),
+            (std::vector<std::string>{"*Cancel*", "; error: Function cancelled"}));
+  s.current = first;
+  EXPECT_EQ(typed("!q"), "nil");
 }
 
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
