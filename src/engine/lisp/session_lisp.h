@@ -93,6 +93,8 @@ class LispHost final : public engine::LispBridge {
   bool is_waiting(engine::Session& session);
   /// Whether the waiting or yielded run was started for the assistant.
   bool assistant_run(engine::Session& session);
+  /// Ends the run waiting for the user through its error path; false when none waits.
+  bool fail_waiting(engine::Session& session, std::string_view message);
   std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
   /// True when a waiting run took the input (Esc cancels it).
   bool take_input(engine::Session& session, const engine::CommandInput& input);
@@ -142,11 +144,6 @@ class LispHost final : public engine::LispBridge {
   /// Ends a waiting run whose drawing is no longer current; true when it did.
   bool cancel_if_elsewhere(engine::Session& session);
 
- public:
-  /// Ends the run waiting for the user through its error path; false when none waits.
-  bool fail_waiting(engine::Session& session, std::string_view message);
-
- private:
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
   bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,
