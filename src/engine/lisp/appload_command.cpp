@@ -40,11 +40,13 @@ class AppLoadCommand final : public engine::InteractiveCommand {
     if (!source) return std::unexpected(engine::CommandError::message(path + ": can't read the file"));
     LispHost& host = lisp_host();
     host.keep_text(session, path, *source);
-    auto loaded = host.run_text(session, *source, std::deque<LispValue>{});
+    // The file's code may ask the user for input, and a long one goes on in later frames;
+    // it is loaded as soon as it runs.
+    auto loaded = host.run_text(session, *source, std::nullopt);
     if (!loaded)
       engine::session_echo(session, loaded.error());
     else if (!loaded->error)  // a failing load has already said why
-      engine::session_echo(session, path + " successfully loaded.");
+      engine::session_echo(session, lisp_displayed_file_name(path) + " successfully loaded.");
     // Done whatever the file's code left running: the session holds this command apart
     // while its input runs, so that code's COMMAND calls start commands of their own.
     return Step::Done;

@@ -29,7 +29,7 @@ TEST_F(AppLoad, LoadsTheNamedFile) {
   type("appload");
   EXPECT_EQ(engine::prompt_line(s), "APPLOAD Enter name of LISP file to load:");
   type("  \"" + path + "\" ");
-  EXPECT_EQ(last_echo(), path + " successfully loaded.");
+  EXPECT_EQ(last_echo(), "hello.lsp successfully loaded.") << "shown by its file name";
   EXPECT_FALSE(s.running.has_value());
   type("hello");
   EXPECT_EQ(last_echo(), "hi");
@@ -58,11 +58,22 @@ TEST_F(AppLoad, RefusalsAndFailures) {
   EXPECT_EQ(last_echo(), "; error: bad argument type: consp: 1");
   type("appload");
   type(draws);
-  EXPECT_EQ(last_echo(), draws + " successfully loaded.");
+  EXPECT_EQ(last_echo(), "draws.lsp successfully loaded.");
   EXPECT_FALSE(s.running.has_value());
   EXPECT_EQ(model_count(), 1u);
   type("!done");
   EXPECT_EQ(last_echo(), "1");
+}
+
+TEST_F(AppLoad, TheFilesCodeMayAskTheUser) {
+  const std::string path = write("asks.lsp", "(setq where (getpoint \"Where: \"))");
+  type("appload");
+  type(path);
+  EXPECT_EQ(last_echo(), "asks.lsp successfully loaded.") << "loaded while its request waits";
+  EXPECT_EQ(engine::prompt_line(s), "Where: ");
+  click(3, 4);
+  type("!where");
+  EXPECT_EQ(last_echo(), "(3.0 4.0 0.0)");
 }
 
 }  // namespace

@@ -113,6 +113,14 @@ std::optional<std::string> read_lisp_source(const std::string& path) {
   return base::utf8_lossy(*bytes);
 }
 
+std::string lisp_displayed_file_name(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::size_t slash = p.rfind('/');
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  return name.empty() ? path : name;
+}
+
 std::string lisp_source_key(std::string_view name) {
   std::string n(name);
   std::replace(n.begin(), n.end(), '\\', '/');

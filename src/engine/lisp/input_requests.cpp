@@ -58,13 +58,17 @@ void lisp_show_pending_output(engine::Session& session, LispInterpreter& interp,
     std::size_t lf = out.find('\n', start);
     if (lf == std::string::npos) break;
     std::string_view line(out.data() + start, lf - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty()) engine::session_echo(session, line);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An empty line shows only right after this output's own last line: a line feed that
+    // starts printed text leaves no blank line after a prompt, two in a row leave one.
+    if (!line.empty() || interp.output_echoed_at == session.history.size()) engine::session_echo(session, line);
+    interp.output_echoed_at = session.history.size();
     start = lf + 1;
   }
   out.erase(0, start);
   if (all && !out.empty()) {
     engine::session_echo(session, out);
+    interp.output_echoed_at = session.history.size();
     out.clear();
   }
 }

@@ -136,6 +136,8 @@ struct LispOpenFile {
 struct LispInterpreter {
   std::unordered_map<const LispObject*, LispValue> env;  // symbol (interned) -> value
   std::string pending_output;
+  // The history's length just after this output's last echoed line; none before any.
+  std::optional<std::size_t> output_echoed_at;
   std::optional<std::pair<std::uint32_t, std::vector<std::string>>> pending_initget;
   std::map<std::uint32_t, LispOpenFile> open_files;
   std::uint32_t next_file_number = 1;

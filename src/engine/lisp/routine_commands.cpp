@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -61,8 +62,9 @@ std::optional<std::vector<std::uint64_t>> object_handles(const Session& s, const
   if (!doc || !doc->drawing) return std::nullopt;
   auto placed = [&](std::uint64_t h) { return doc::space_of_entity(*doc->drawing, doc::Handle{h}).has_value(); };
   std::vector<std::uint64_t> out;
+  std::unordered_set<std::uint64_t> seen;  // up to 100,000 handles: no search of the list
   auto add = [&](std::uint64_t h) {
-    if (std::find(out.begin(), out.end(), h) == out.end()) out.push_back(h);
+    if (seen.insert(h).second) out.push_back(h);
   };
   if (v.is_string() && v.get_ref<const std::string&>() == "selection") {
     for (const doc::Handle& h : doc->selection)

@@ -154,6 +154,21 @@ TEST_F(Routines, ValuesAreCheckedByKind) {
   EXPECT_EQ((*twice)["value"], "1");
   EXPECT_EQ(error_of("routine", with(Json::array({Json::array({"FFFFFF"})}))),
             "routine COUNT: value 1 is not objects");
+
+  // The bounds: 100,000 handles and 64 KiB of text.
+  EXPECT_EQ(error_of("routine", with(Json::array({Json(std::vector<std::string>(100001, h))}))),
+            "routine COUNT: value 1 has too many objects");
+  EXPECT_EQ(error_of("routine", with(Json::array({Json(std::vector<std::string>(100000, h))}))), "ok: {\"output\":[],\"value\":\"1\"}");
+  const Json text{{"name", "size"},
+                  {"asks", {{{"label", "t"}, {"kind", "text"}}}},
+                  {"code", "(defun size (t1) (strlen t1))"}};
+  auto with_text = [&](std::size_t n) {
+    Json args = text;
+    args["values"] = Json::array({std::string(n, 'x')});
+    return args;
+  };
+  EXPECT_EQ(error_of("routine", with_text(65536)), "ok: {\"output\":[],\"value\":\"65536\"}");
+  EXPECT_EQ(error_of("routine", with_text(65537)), "routine SIZE: value 1 is over 64 KiB");
 }
 
 TEST_F(Routines, KeepRefusesTakenNamesAndKeepsUnderAnother) {
@@ -248,6 +263,21 @@ TEST_F(Routines, TypedNameAsksItsValuesThenRuns) {
   type("1.5");
   EXPECT_EQ(last_echo(), "4.5");
   EXPECT_FALSE(s.running.has_value());
+
+  // A default is shown and taken only when it fits its ask's kind.
+  ASSERT_TRUE(call("routine.keep", Json{{"name", "scaled"},
+                                        {"does", "multiplies with defaults"},
+                                        {"asks", {{{"label", "Count"}, {"kind", "integer"}, {"default", 3.0}},
+                                                  {{"label", "Scale"}, {"kind", "number"}, {"default", "big"}}}},
+                                        {"code", "(defun scaled (n x) (* n x))"}}));
+  type("scaled");
+  EXPECT_EQ(engine::prompt_line(s), "SCALED Count <3>:");
+  enter();
+  EXPECT_EQ(engine::prompt_line(s), "SCALED Scale:") << "a text is no default of a number";
+  enter();
+  EXPECT_TRUE(s.running.has_value());
+  type("2");
+  EXPECT_EQ(last_echo(), "6.0");
 }
 
 TEST_F(Routines, TypedObjectsAsksAreAnsweredByPicking) {

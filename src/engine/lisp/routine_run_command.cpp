@@ -8,6 +8,7 @@
 #include "base/number_syntax.h"
 #include "base/utf8.h"
 #include "doc/handle.h"
+#include "engine/files/routine_files.h"
 #include "engine/lisp/printer.h"
 #include "engine/lisp/routine_commands.h"
 #include "engine/session/prompt.h"
@@ -23,21 +24,44 @@ using engine::Json;
 using engine::Step;
 using engine::StepResult;
 
-std::optional<Json> ask_default(const RoutineInput& in) {
+struct DefaultAnswer {
+  Json value;
+  std::string shown;
+};
+
+// The stored default of an ask, when it fits the ask's kind: the answer Enter gives and
+// the text the prompt shows for it. A default of another kind is no default at all, so
+// Enter never hands the routine a value its ask would refuse.
+std::optional<DefaultAnswer> ask_default(const RoutineInput& in) {
   if (!in.default_json) return std::nullopt;
   Json v = Json::parse(*in.default_json, nullptr, false);
   if (v.is_discarded() || v.is_null()) return std::nullopt;
-  return v;
-}
-
-std::string default_text(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_array()) {
-    std::string out;
-    for (const Json& c : v) out += (out.empty() ? "" : ",") + c.dump();
-    return out;
+  switch (in.kind) {
+    case RoutineInputKind::Integer: {
+      if (!v.is_number()) return std::nullopt;
+      const double d = v.get<double>();
+      if (!std::isfinite(d) || d != std::floor(d) || d < INT32_MIN || d > INT32_MAX) return std::nullopt;
+      const auto n = static_cast<std::int32_t>(d);
+      return DefaultAnswer{Json(n), std::to_string(n)};
+    }
+    case RoutineInputKind::Number:
+      if (!v.is_number() || !std::isfinite(v.get<double>())) return std::nullopt;
+      return DefaultAnswer{v, v.dump()};
+    case RoutineInputKind::Text:
+      if (!v.is_string()) return std::nullopt;
+      return DefaultAnswer{v, engine::truncate_with_ellipsis(v.get_ref<const std::string&>(), 60)};
+    case RoutineInputKind::Point: {
+      if (!v.is_array() || v.size() < 2 || v.size() > 3) return std::nullopt;
+      std::string shown;
+      for (const Json& c : v) {
+        if (!c.is_number()) return std::nullopt;
+        shown += (shown.empty() ? "" : ",") + c.dump();
+      }
+      return DefaultAnswer{v, shown};
+    }
+    case RoutineInputKind::Objects: return std::nullopt;
   }
-  return v.dump();
+  return std::nullopt;
 }
 
 Json handles_json(const std::vector<doc::Handle>& handles) {
@@ -84,7 +108,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
       if (run_.selection.mode != engine::SelectionMode::Remove) p.text = text;
       return p;
     }
-    if (auto d = ask_default(in)) text += " <" + default_text(*d) + ">";
+    if (auto d = ask_default(in)) text += " <" + d->shown + ">";
     switch (in.kind) {
       case RoutineInputKind::Text: {
         engine::Prompt p = engine::new_prompt(text, false, false, true, false, true);
@@ -115,7 +139,7 @@ class RoutineRunCommand final : public engine::InteractiveCommand {
       return answer(session, handles_json(std::get<engine::SelectionStep::Done>(step.v).handles));
     }
     if (std::holds_alternative<CommandInput::Enter>(in.v)) {
-      if (auto d = ask_default(ask)) return answer(session, std::move(*d));
+      if (auto d = ask_default(ask)) return answer(session, std::move(d->value));
       if (ask.kind == RoutineInputKind::Text) return answer(session, "");
       return Step::Continue;
     }

@@ -119,10 +119,13 @@ TEST_F(RunDriver, EscAndDrawingSwitchesStopARunBetweenFrames) {
   type("(progn (command \"line\" '(0 5) '(1 5) \"\") (while t))");
   ASSERT_TRUE(s.lisp_yielded);
   engine::new_drawing_document(s, false);
+  type("line");
   engine::lisp_frame_step(s);
   EXPECT_FALSE(s.lisp_running);
   EXPECT_TRUE(echoed("*Cancel*"));
   EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  EXPECT_TRUE(s.running.has_value()) << "the command started in the other drawing is not the run's to end";
+  engine::handle_escape(s);
   s.current = first;
   EXPECT_EQ(value_of("caught"), "nil");
   EXPECT_EQ(model_count(), 2u) << "the run's edits stay";
@@ -239,6 +242,62 @@ TEST_F(RunDriver, StructuredCallsThatYieldAreAnsweredLater) {
   EXPECT_FALSE(engine::take_lisp_call_result(s, 100).has_value());
   EXPECT_TRUE(engine::take_lisp_call_result(s, 116).has_value());
   EXPECT_TRUE(engine::take_lisp_call_result(s, 101).has_value());
+}
+
+TEST_F(RunDriver, WorkGivenWhileARunGoesOnWaitsBehindIt) {
+  // A script started meanwhile is queued whole, its LISP spread over lines kept together;
+  // a second one is refused until the first has run.
+  type(kLoop);
+  ASSERT_TRUE(s.lisp_yielded);
+  ASSERT_TRUE(engine::run_script(s, "(setq after\n  (+ i 1))\nline\n0,0\n1,1\n\n").has_value());
+  EXPECT_TRUE(s.script_running);
+  EXPECT_EQ(model_count(), 0u);
+  auto nested = engine::run_script(s, "line\n");
+  ASSERT_FALSE(nested.has_value());
+  EXPECT_EQ(nested.error().text(),
+            "invalid parameters for `script`: a script is already running; nested scripts are not supported");
+  frames();
+  EXPECT_FALSE(s.script_running);
+  EXPECT_EQ(model_count(), 1u);
+  EXPECT_EQ(value_of("after"), "3001") << "the script ran after the loop it waited for";
+
+  // A structured call typed as a line whose work yields shows its result when it ends.
+  type("lisp {\"code\": \"(repeat 3000 (setq k 1)) 42\"}");
+  ASSERT_TRUE(s.lisp_yielded);
+  EXPECT_EQ(std::count_if(s.history.begin(), s.history.end(),
+                          [](const std::string& h) { return h.find("\"pending\"") != std::string::npos; }),
+            0);
+  frames();
+  EXPECT_NE(last_echo().find("\"value\":\"42\""), std::string::npos) << last_echo();
+}
+
+TEST_F(RunDriver, TheEndOfAnAssistantTurnEndsOnlyItsOwnLispWork) {
+  ASSERT_TRUE(call("assistant.begin", engine::Json::object()));
+  {
+    engine::AssistantScope assistant(true);
+    type("(setq p (getpoint))");
+  }
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  ASSERT_TRUE(call("assistant.end", engine::Json::object()));
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_TRUE(echoed("; error: Function cancelled"));
+
+  // The user's run and the user's queued work outlive the turn; the assistant's queued
+  // work does not.
+  ASSERT_TRUE(call("assistant.begin", engine::Json::object()));
+  type(kLoop);
+  ASSERT_TRUE(s.lisp_yielded);
+  {
+    engine::AssistantScope assistant(true);
+    engine::queue_pending_input(s, engine::PendingInput::Line{"(setq q 1)", false, true});
+  }
+  engine::queue_pending_input(s, engine::PendingInput::Line{"(setq u 2)", false, true});
+  ASSERT_TRUE(call("assistant.end", engine::Json::object()));
+  EXPECT_TRUE(s.lisp_yielded);
+  frames();
+  EXPECT_EQ(value_of("i"), "3000");
+  EXPECT_EQ(value_of("u"), "2");
+  EXPECT_EQ(value_of("q"), "nil");
 }
 
 TEST_F(RunDriver, StartupFilesRunOncePerSessionAndPerDrawing) {

@@ -119,15 +119,6 @@ void end_routine_run(Session& session, std::optional<std::string>& error) {
   if (end) end(session, error);
 }
 
-// The name a loaded file is shown by: its file name.
-std::string displayed_file_name(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  std::size_t slash = p.rfind('/');
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  return name.empty() ? path : name;
-}
-
 nlohmann::json new_commands_json(const std::vector<std::string>& now, const std::vector<std::string>& before) {
   nlohmann::json commands = nlohmann::json::array();
   for (const std::string& c : now)
@@ -179,7 +170,7 @@ engine::HandlerResult appload_api(Session& session, const engine::Json& args) {
   host.keep_text(session, name, source);
   auto r = host.run_text(session, source, std::deque<LispValue>{});
   if (!r) return std::unexpected(CommandError::message(r.error()));
-  const std::string shown = displayed_file_name(name);
+  const std::string shown = lisp_displayed_file_name(name);
   if (r->yielded) return pending_answer(session, mark, shown, std::move(before));
   if (!r->error) engine::session_echo(session, shown + " successfully loaded.");
   nlohmann::json out = report_json(session, mark, *r);
@@ -221,6 +212,8 @@ void install_lisp() {
       .prompt = [](Session& s) { return lisp_host().waiting_prompt(s); },
       .take_input = [](Session& s, const engine::CommandInput& in) { return lisp_host().take_input(s, in); },
       .take_text = [](Session& s, std::string_view text) { return lisp_host().take_text(s, text); },
+      .assistant_run = [](Session& s) { return lisp_host().assistant_run(s); },
+      .fail_waiting = [](Session& s, std::string_view message) { return lisp_host().fail_waiting(s, message); },
   });
   using Env = decltype(LispInterpreter::env);
   engine::set_lisp_env_hooks({
@@ -289,6 +282,7 @@ std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispR
   // like (Esc stops them); every other run is held to the step limit.
   r->may_yield = may_yield && !session.script_input;
   r->step_limited = session.script_input || r->answers.has_value() || !session.interactive;
+  r->max_steps = limits.max_steps;
   return r;
 }
 
@@ -328,7 +322,7 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     } else {
       const std::uint64_t document_before = current_document_id(session);
       std::uint64_t budget = std::max<std::uint64_t>(slice, 1);
-      if (r->step_limited) budget = std::min(budget, limits.max_steps - std::min(r->total, limits.max_steps) + 1);
+      if (r->step_limited) budget = std::min(budget, r->max_steps - std::min(r->total, r->max_steps) + 1);
       // A fault inside the interpreter ends the run, with the drawing as it began.
       std::optional<std::string> fault;
       try {
@@ -373,8 +367,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
     bool failed = false;
     switch (step.kind) {
       case LispStepResult::Kind::OutOfSteps:
-        if (r->step_limited && r->total > limits.max_steps) {
-          failure = {"routine stopped after " + std::to_string(limits.max_steps) + " steps", true};
+        if (r->step_limited && r->total > r->max_steps) {
+          failure = {"routine stopped after " + std::to_string(r->max_steps) + " steps", true};
           failed = true;
         } else if (r->may_yield && session.interactive) {
           // The frame goes on; the per-frame step continues the run with its next slice.
@@ -399,6 +393,8 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
             r->waiting = std::move(*req);
           else
             r->command_pause = true;
+          // Time spent waiting for the user is not the run's: its step count starts again.
+          r->total = 0;
           r->text_used = meters.text_used;
           meters = saved_meters;
           // Not running while it waits, so that the program hands the user's input on.
@@ -431,6 +427,12 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         break;
     }
     if (failed) {
+      // A failed run leaves no block definition and no command of its own half done;
+      // *ERROR* starts from an idle command line. A command in another drawing is not
+      // the run's.
+      interp.pending_block.reset();
+      interp.pending_block_entities.clear();
+      if (session.running && current_document_id(session) == r->doc_id) engine::cancel_command(session);
       LispValue handler = lisp_symbol_value(interp, lisp_make_symbol("*ERROR*"));
       if (!r->error_handler_called && !r->skip_handler && (handler.tag() == LispTag::Usubr || handler.tag() == LispTag::Subr)) {
         r->error_handler_called = true;
@@ -549,8 +551,51 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
   return true;
 }
 
+bool LispHost::fail_waiting(Session& session, std::string_view message) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end() || it->second->yielded) return false;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  r->waiting.reset();
+  r->command_pause = false;
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{std::string(message), true};
+  r->skip_handler = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
+  advance(session, std::move(r));
+  return true;
+}
+
+bool LispHost::cancel_if_elsewhere(Session& session) {
+  std::unique_ptr<Running> r;
+  {
+    std::lock_guard guard(lock_);
+    auto it = waiting_.find(&session);
+    if (it == waiting_.end() || it->second->yielded || it->second->doc_id == current_document_id(session))
+      return false;
+    r = std::move(it->second);
+    waiting_.erase(it);
+  }
+  // Another drawing became current while the run waited: the input is that drawing's, and
+  // the run must not go on against it (nor its *ERROR*). Its drawing's queued LISP work
+  // waits for that drawing.
+  engine::defer_other_document_inputs(session);
+  for (engine::PendingInput& p : session.pending_inputs) p.document_id = current_document_id(session);
+  r->waiting.reset();
+  r->command_pause = false;
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{"Function cancelled", true};
+  r->skip_handler = true;
+  advance(session, std::move(r));
+  return true;
+}
+
 bool LispHost::take_text(Session& session, std::string_view text) {
   if (!is_waiting(session) || session.lisp_yielded) return false;
+  if (cancel_if_elsewhere(session)) return false;
   if (std::unique_ptr<Running> r = take_paused(session)) {
     if (resume_after_pause(session, std::move(r), [&] { return engine::submit_text_input(session, text, false); }))
       return true;
@@ -569,6 +614,7 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   using CI = engine::CommandInput;
   // A run between its slices asks nothing: Esc stops it, other input is not its.
   if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
+  if (cancel_if_elsewhere(session)) return false;
   if (std::holds_alternative<CI::Cancel>(input.v)) {
     std::unique_ptr<Running> r;
     {
@@ -619,6 +665,12 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   });
 }
 
+bool LispHost::assistant_run(Session& session) {
+  if (!is_waiting(session)) return false;
+  std::lock_guard guard(lock_);
+  return waiting_.at(&session)->assistant;
+}
+
 bool LispHost::is_waiting(Session& session) {
   std::lock_guard guard(lock_);
   auto it = waiting_.find(&session);
@@ -658,6 +710,7 @@ void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
   r->snapshot = doc ? doc->drawing : nullptr;
   if (doc) r->selection = doc->selection;
   r->cell_limit = std::max(limits.cell_limit, live_cell_count());
+  r->max_steps = limits.max_steps;
   r->assistant = engine::assistant_flag();
   r->then = std::move(then);
   advance(session, std::move(r));
@@ -677,9 +730,16 @@ std::expected<void, CommandError> LispHost::eval_line(Session& session, std::str
     session_echo(session, reader_error_text(exprs.error()));
     return {};
   }
-  // LISP typed at a command's prompt answers it with its value.
-  EndAction end = session.running && !echo ? EndAction::GiveToCommand : EndAction::Echo;
-  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, end, end == EndAction::Echo);
+  // LISP typed at a command's prompt answers it with its value. It runs at once and
+  // asks nothing itself (its requests get nil): the user is answering the command.
+  if (session.running && !echo) {
+    std::unique_ptr<Running> r = new_running(session, lisp_new_run(std::move(*exprs)), std::deque<LispValue>{},
+                                             EndAction::GiveToCommand, false);
+    r->max_steps = std::min(limits.max_steps, kTypedAnswerSteps);
+    advance(session, std::move(r));
+    return {};
+  }
+  run(session, lisp_new_run(std::move(*exprs)), std::nullopt, EndAction::Echo, true);
   return {};
 }
 
@@ -692,7 +752,7 @@ std::optional<std::expected<void, CommandError>> LispHost::run_command_function(
   if (engine::assistant_flag())
     return std::unexpected(CommandError::not_available(base::ascii_to_lower(name), "Scrivel can't do that; ask the user."));
   std::unique_ptr<Running> r =
-      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Echo, true);
+      new_running(session, lisp_new_apply_run(std::move(fn), {}), std::nullopt, EndAction::Report, true);
   r->label = base::ascii_to_upper(name);
   advance(session, std::move(r));
   return std::expected<void, CommandError>{};

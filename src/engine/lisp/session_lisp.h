@@ -29,6 +29,9 @@ struct LispRunLimits {
   std::uint64_t text_limit = 67108864;
 };
 
+/// The most evaluation steps of LISP typed in answer to a command's prompt.
+inline constexpr std::uint64_t kTypedAnswerSteps = 20000000;
+
 /// The outcome of one finished run.
 struct LispRunReport {
   std::optional<LispValue> value;
@@ -88,6 +91,10 @@ class LispHost final : public engine::LispBridge {
 
   // A run waiting for the user's answer to an input request takes the session's input.
   bool is_waiting(engine::Session& session);
+  /// Whether the waiting or yielded run was started for the assistant.
+  bool assistant_run(engine::Session& session);
+  /// Ends the run waiting for the user through its error path; false when none waits.
+  bool fail_waiting(engine::Session& session, std::string_view message);
   std::optional<engine::Prompt> waiting_prompt(engine::Session& session);
   /// True when a waiting run took the input (Esc cancels it).
   bool take_input(engine::Session& session, const engine::CommandInput& input);
@@ -109,7 +116,8 @@ class LispHost final : public engine::LispBridge {
     std::optional<LispInputRequest> waiting;
     bool command_pause = false;  // waits for one input to the running command instead
     bool may_yield = false;      // may give the frame back when a slice runs out
-    bool step_limited = true;    // held to `limits.max_steps`
+    bool step_limited = true;    // held to `max_steps`
+    std::uint64_t max_steps = 0;
     bool yielded = false;        // gave the frame back; the per-frame step goes on with it
     bool skip_handler = false;   // its error does not go to *ERROR*
     bool assistant = false;      // started on the assistant's behalf
@@ -130,6 +138,9 @@ class LispHost final : public engine::LispBridge {
   LispRunReport advance(engine::Session& session, std::unique_ptr<Running> r);
   bool answer(engine::Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make);
   std::unique_ptr<Running> take_paused(engine::Session& session);
+  /// Ends a waiting run whose drawing is no longer current; true when it did.
+  bool cancel_if_elsewhere(engine::Session& session);
+
   /// A run paused in a command: `give` hands the user's input to the command, then the
   /// run goes on. False when no command was left to take the input.
   bool resume_after_pause(engine::Session& session, std::unique_ptr<Running> r,

@@ -54,6 +54,12 @@ TEST_F(Lisp, TypedLinesPrintTheirValueAndKeepBindings) {
   EXPECT_EQ(typed("(car 5)"), "; error: bad argument type: consp: 5");
   EXPECT_EQ(typed("(+ 1"), "\t; error: malformed list on input");
   EXPECT_EQ(typed("(progn (princ \"hello\") (princ))"), "hello");
+  // A line feed that starts printed text leaves no blank line; two in a row leave one.
+  type("(+ 1 2)");
+  const std::size_t mark = s.history.size();
+  type("(progn (princ \"\\na\\n\\nb\\r\\r\\nc\") (princ))");
+  EXPECT_EQ(std::vector<std::string>(s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()),
+            (std::vector<std::string>{"a", "", "b", "c"}));
   // Each drawing has its own interpreter.
   engine::new_drawing_document(s, false);
   EXPECT_EQ(typed("!a"), "nil");
@@ -66,6 +72,11 @@ TEST_F(Lisp, CommandFunctionsRunLikeCommands) {
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_EQ(undo_steps(), steps + 1) << "the whole routine is one undo step";
   EXPECT_FALSE(s.running.has_value());
+  // A command function's value is not shown: it is a command, not an expression.
+  type("(defun c:answer () 42)");
+  const std::size_t shown = s.history.size();
+  type("answer");
+  EXPECT_EQ(std::count(s.history.begin() + static_cast<std::ptrdiff_t>(shown), s.history.end(), "42"), 0);
 
   // *ERROR* is called once with the message, and the edits so far stay.
   type("(defun *error* (msg) (princ (strcat \"caught: \" msg)) (princ))");
@@ -96,11 +107,24 @@ TEST_F(Lisp, CommandArguments) {
   drawing().model.for_each([&](const doc::Entity& e) { c = c ? c : e.kind.get_if<doc::Circle>(); });
   ASSERT_NE(c, nullptr);
   EXPECT_DOUBLE_EQ(c->radius, 2.5);
-  // Bad arguments fail after what came before reached the session.
+  // Bad arguments fail after what came before reached the session; the failed run ends
+  // the command it left running.
   EXPECT_EQ(typed("(command \"line\" '(0 0) 'x)"), "; error: bad argument type: command argument: X");
-  EXPECT_TRUE(s.running.has_value());
-  type("(command)");
   EXPECT_FALSE(s.running.has_value());
+  type("(progn (command \"line\" '(0 0) '(1 1)) (car 1))");
+  EXPECT_FALSE(s.running.has_value());
+  EXPECT_EQ(model_count(), 2u) << "the segment drawn before the error stays";
+
+  // LISP typed at a command's prompt answers it at once: its own requests get nil.
+  type("line");
+  type("(list 5 5)");
+  type("(setq asked (getpoint \"Nested: \"))");
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(engine::prompt_line(s).find("Nested"), std::string::npos);
+  type("(list 6 5)");
+  EXPECT_EQ(model_count(), 3u) << "the prompt still takes the next point";
+  engine::handle_escape(s);
+  EXPECT_EQ(typed("!asked"), "nil");
 }
 
 TEST_F(Lisp, EntityListsReadChangeAndMakeEntities) {
@@ -280,6 +304,11 @@ TEST_F(Lisp, EntmakeDefinesBlocks) {
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"peg\")))" + one_circle), "nil");
   EXPECT_EQ(doc::block_by_name(drawing(), "PEG")->entities.count(), 2u);
   EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"BOLT\")))" + one_circle), "\"BOLT\"");
+  // A run that fails inside a block leaves no block open for the next run.
+  EXPECT_EQ(value("(entmake '((0 . \"BLOCK\") (2 . \"HALF\") (10 0 0 0) (70 . 0))) (car 1)"),
+            "error: bad argument type: consp: 1");
+  EXPECT_NE(value("(entmake '((0 . \"LINE\") (10 0.0 0.0 0.0) (11 1.0 1.0 0.0)))"), "nil");
+  EXPECT_EQ(model_count(), 2u) << "the line is the drawing's, not the unfinished block's";
 }
 
 TEST_F(Lisp, SelectionSetsAndFilters) {
@@ -439,6 +468,12 @@ TEST_F(Lisp, TypedRequestsWaitForTheUsersCheckedAnswer) {
   EXPECT_EQ(typed("!d"), "5.0");
   EXPECT_EQ(typed("!at"), "(5.0 6.0 0.0)");
   EXPECT_EQ(model_count(), 1u);
+  // The second point of an angle is the last point, as a point answer is.
+  type("(setq g (getangle))");
+  click(1, 1);
+  click(2, 3);
+  EXPECT_EQ(s.last_point.x, 2.0);
+  EXPECT_EQ(s.last_point.y, 3.0);
 
   // Esc ends a waiting run, puts its bindings back and calls *ERROR*.
   type("(setq x 1)");
@@ -471,6 +506,30 @@ TEST_F(Lisp, InitgetKeywordsAndHowLongTheyWait) {
   enter();
   EXPECT_FALSE(lisp_host().is_waiting(s)) << "Enter is allowed: the INITGET 1 was replaced";
   EXPECT_EQ(typed("!k"), "nil");
+}
+
+TEST_F(Lisp, ARequestLeftInAnotherDrawingIsCancelledByTheNextInput) {
+  type("(setq p (getpoint \"Where: \"))");
+  ASSERT_TRUE(lisp_host().is_waiting(s));
+  const std::size_t first = s.current;
+  engine::new_drawing_document(s, false);
+  click(1, 1);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(last_echo(), "; error: Function cancelled");
+  s.current = first;
+  EXPECT_EQ(typed("!p"), "nil") << "the point of the other drawing never reached the run";
+
+  // Work queued for a drawing that is no longer current ends the run that waits with it.
+  type("(setq p (getpoint \"Where: \"))");
+  engine::queue_pending_input(s, engine::PendingInput::Line{"(setq q 1)", true, true});
+  engine::new_drawing_document(s, false);
+  const std::size_t mark = s.history.size();
+  engine::run_pending_inputs(s);
+  EXPECT_FALSE(lisp_host().is_waiting(s));
+  EXPECT_EQ(std::vector<std::string>(s.history.begin() + static_cast<std::ptrdiff_t>(mark), s.history.end()),
+            (std::vector<std::string>{"*Cancel*", "; error: Function cancelled"}));
+  s.current = first;
+  EXPECT_EQ(typed("!q"), "nil");
 }
 
 TEST_F(Lisp, PauseGivesTheUsersNextInputToTheCommand) {
@@ -526,6 +585,17 @@ TEST_F(Lisp, EndlessRoutinesAreCancelled) {
   lisp_host().limits = saved;
   EXPECT_EQ(r["error"], "routine stopped after 2000000 steps");
   EXPECT_FALSE(s.lisp_running);
+
+  // The steps before a wait for the user do not count against the steps after it.
+  lisp_host().limits.max_steps = 6000;
+  type("(progn (repeat 800 (setq i 1)) (setq p (getpoint)) (repeat 800 (setq i 1)) 'done)");
+  click(1, 1);
+  const std::string after_wait = last_echo();
+  type("(progn (repeat 1600 (setq i 1)) 'done)");
+  const std::string without_wait = last_echo();
+  lisp_host().limits = saved;
+  EXPECT_EQ(after_wait, "DONE");
+  EXPECT_EQ(without_wait, "; error: routine stopped after 6000 steps") << "the loops together pass the limit";
 }
 
 }  // namespace

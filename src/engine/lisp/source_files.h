@@ -15,6 +15,9 @@ namespace quodra::lisp {
 std::optional<std::string> read_lisp_source(const std::string& path);
 /// Whether the path's last component ends in ".lsp" (ASCII case ignored).
 bool is_lsp_file_name(const std::string& path);
+/// The name a loaded file is shown by: the last path component (backslashes count as
+/// slashes), or the whole path when it has none.
+std::string lisp_displayed_file_name(const std::string& path);
 /// Backslashes as slashes, the last path component, lower case, without ".lsp".
 std::string lisp_source_key(std::string_view name);
 /// A text kept from APPLOAD under the name's key, else the file on disk (with ".lsp"

@@ -34,6 +34,10 @@ struct LispWaitHooks {
   std::optional<Prompt> (*prompt)(Session&) = nullptr;
   bool (*take_input)(Session&, const CommandInput&) = nullptr;
   bool (*take_text)(Session&, std::string_view) = nullptr;
+  // Whether the run waiting or going on in later frames was started for the assistant.
+  bool (*assistant_run)(Session&) = nullptr;
+  // Ends a waiting run through its error path with the message; false when none waits.
+  bool (*fail_waiting)(Session&, std::string_view message) = nullptr;
 };
 void set_lisp_wait_hooks(LispWaitHooks hooks);
 const LispWaitHooks& lisp_wait_hooks();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {
@@ -95,7 +96,9 @@ void run_pending_inputs(Session& session) {
       // and start-up calls wait for it to be current again.
       defer_other_document_inputs(session);
       session_echo(session, "*Cancel*");
-      session_echo(session, "; error: Function cancelled");
+      // A LISP run waiting for the user ends with the work it was part of.
+      if (const auto fail = lisp_wait_hooks().fail_waiting; !fail || !fail(session, "Function cancelled"))
+        session_echo(session, "; error: Function cancelled");
       drop_queued_script_inputs(session, "Function cancelled", false);
       if (session.pending_inputs.empty()) return;
       continue;

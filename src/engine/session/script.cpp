@@ -31,8 +31,15 @@ std::optional<Outcome> try_structured_line(Session& session, std::string_view te
   auto args = base::parse_json_as<Json>(rest);
   if (!args) return std::unexpected(CommandError::invalid_params(std::string(word), args.error()));
   std::string id = resolve_command_alias(*session.catalog, base::ascii_to_lower(word));
+  const bool yielded_before = session.lisp_yielded;
   HandlerResult r = run_command_handler(session, id, *args);
   if (!r) return std::unexpected(r.error());
+  if (!yielded_before && session.lisp_yielded) {
+    // The call's LISP work goes on in later frames: its result is shown when it ends.
+    queue_pending_input(session, PendingInput::CallResult{std::exchange(session.pending_call_result, std::nullopt),
+                                                          base::JsonValue(std::move(*r))});
+    return Outcome{};
+  }
   if (!r->is_null()) session_echo(session, r->dump());
   return Outcome{};
 }
@@ -142,6 +149,26 @@ Outcome run_script(Session& session, std::string_view text) {
   session.script_input = true;
   Outcome result;
   std::vector<std::string_view> lines = script_lines(text);
+  // While a LISP run goes on in later frames the script waits behind it in the queue,
+  // its end marked so that no second script starts meanwhile.
+  auto queue_from = [&](std::size_t from) {
+    for (std::size_t k = from; k < lines.size(); ++k) {
+      std::string line(lines[k]);
+      if (base::trim_ascii(line).starts_with("("))
+        for (int depth = open_parentheses(line, 0); depth > 0 && k + 1 < lines.size();) {
+          line += '\n';
+          line += lines[++k];
+          depth = open_parentheses(lines[k], depth);
+        }
+      queue_pending_input(session, PendingInput::Line{std::move(line), true, true});
+    }
+    queue_pending_input(session, PendingInput::GroupEnd{});
+    ++session.queued_script_groups;
+  };
+  if (session.lisp_yielded) {
+    queue_from(0);
+    lines.clear();
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     // A LISP expression may go on over the next lines; it runs once it is closed.
@@ -160,6 +187,10 @@ Outcome run_script(Session& session, std::string_view text) {
     }
     result = run_line(session, line, true, true);
     if (!result) break;
+    if (session.lisp_yielded) {
+      queue_from(i + 1);
+      break;
+    }
   }
   session.script_input = saved_input;
   bool group_left = false;

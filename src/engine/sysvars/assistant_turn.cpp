@@ -31,8 +31,13 @@ bool evaluation_running(Session& session) {
   return waiting && waiting(session).has_value();
 }
 
+// Ends the assistant's LISP work: its run (and the *ERROR* that may take over from it)
+// and what it queued. A run the user started is the user's to end.
 void cancel_lisp(Session& session) {
-  if (const auto take = lisp_wait_hooks().take_input) take(session, CommandInput::cancel());
+  const LispWaitHooks& hooks = lisp_wait_hooks();
+  if (hooks.take_input && hooks.assistant_run)
+    for (int i = 0; i < 2 && hooks.assistant_run(session); ++i) hooks.take_input(session, CommandInput::cancel());
+  drop_queued_script_inputs(session, "Function cancelled", true);
 }
 
 HandlerResult assistant_begin(Session& session, const Json&) {
