@@ -138,6 +138,19 @@ int open_parentheses(std::string_view line, int depth) {
   }
   return depth;
 }
+
+// The script line at `i` with, when it opens a LISP expression that it does not close,
+// the lines that close it; `i` moves to the last line taken.
+std::string joined_lisp_line(const std::vector<std::string_view>& lines, std::size_t& i) {
+  std::string line(lines[i]);
+  if (!base::trim_ascii(line).starts_with("(")) return line;
+  for (int depth = open_parentheses(line, 0); depth > 0 && i + 1 < lines.size();) {
+    line += '\n';
+    line += lines[++i];
+    depth = open_parentheses(lines[i], depth);
+  }
+  return line;
+}
 }  // namespace
 
 Outcome run_script(Session& session, std::string_view text) {
@@ -152,16 +165,8 @@ Outcome run_script(Session& session, std::string_view text) {
   // While a LISP run goes on in later frames the script waits behind it in the queue,
   // its end marked so that no second script starts meanwhile.
   auto queue_from = [&](std::size_t from) {
-    for (std::size_t k = from; k < lines.size(); ++k) {
-      std::string line(lines[k]);
-      if (base::trim_ascii(line).starts_with("("))
-        for (int depth = open_parentheses(line, 0); depth > 0 && k + 1 < lines.size();) {
-          line += '\n';
-          line += lines[++k];
-          depth = open_parentheses(lines[k], depth);
-        }
-      queue_pending_input(session, PendingInput::Line{std::move(line), true, true});
-    }
+    for (std::size_t k = from; k < lines.size(); ++k)
+      queue_pending_input(session, PendingInput::Line{joined_lisp_line(lines, k), true, true});
     queue_pending_input(session, PendingInput::GroupEnd{});
     ++session.queued_script_groups;
   };
@@ -170,21 +175,8 @@ Outcome run_script(Session& session, std::string_view text) {
     lines.clear();
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
     // A LISP expression may go on over the next lines; it runs once it is closed.
-    std::string joined;
-    if (session.lisp && !session.running && base::trim_ascii(line).starts_with("(")) {
-      int depth = open_parentheses(line, 0);
-      if (depth > 0) {
-        joined = line;
-        while (depth > 0 && i + 1 < lines.size()) {
-          joined += '\n';
-          joined += lines[++i];
-          depth = open_parentheses(lines[i], depth);
-        }
-        line = joined;
-      }
-    }
+    const std::string line = session.lisp && !session.running ? joined_lisp_line(lines, i) : std::string(lines[i]);
     result = run_line(session, line, true, true);
     if (!result) break;
     if (session.lisp_yielded) {

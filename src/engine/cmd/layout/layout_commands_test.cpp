@@ -44,7 +44,7 @@ TEST_F(TypedLayout, NewCopyRenameDelete) {
   EXPECT_TRUE(echoed("Layout \"A\" copied to \"A (2)\"."));
   type("layout");
   type("r");
-  type("a (2)");
+  type("a");
   enter();
   EXPECT_TRUE(running());
   EXPECT_EQ(last_echo(), "Requires a layout name.");
