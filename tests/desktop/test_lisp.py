@@ -61,9 +61,13 @@ def test_startup_files_and_long_runs(program):
 
 
 def click_button(d, label):
-    found = wait_until(f"the {label} button", lambda: [e for e in d.call("ui.elements", {"role": "button"})["result"]
-                                                        if e["label"] == label])
-    x, y, w, h = found[0]["rect"]
+    # A window that sizes itself to its content is laid out unseen in its first frame, and
+    # moves when its content changes: the place is read again once it has settled.
+    def shown():
+        return [e for e in d.call("ui.elements", {"role": "button"})["result"] if e["label"] == label and e["visible"]]
+    wait_until(f"the {label} button", shown)
+    time.sleep(0.3)
+    x, y, w, h = wait_until(f"the {label} button", shown)[0]["rect"]
     window = d.window()
     subprocess.run(["xdotool", "mousemove", "--window", window, str(int(x + w / 2)), str(int(y + h / 2))], check=True)
     time.sleep(0.3)
