@@ -286,15 +286,32 @@ std::unique_ptr<LispHost::Running> LispHost::new_running(Session& session, LispR
   return r;
 }
 
-std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
+std::unique_ptr<LispHost::Running> LispHost::take_waiting(Session& session,
+                                                          const std::function<bool(const Running&)>& which) {
   std::lock_guard guard(lock_);
   auto it = waiting_.find(&session);
-  if (it == waiting_.end() || !it->second->yielded) return nullptr;
+  if (it == waiting_.end() || !which(*it->second)) return nullptr;
   std::unique_ptr<Running> r = std::move(it->second);
   waiting_.erase(it);
+  return r;
+}
+
+std::unique_ptr<LispHost::Running> LispHost::take_yielded(Session& session) {
+  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.yielded; });
+  if (!r) return nullptr;
   r->yielded = false;
   session.lisp_yielded = false;
   return r;
+}
+
+void LispHost::end_run(Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler) {
+  // Unwinding puts back every binding the waiting calls made.
+  r->waiting.reset();
+  r->command_pause = false;
+  lisp_abandon_run(r->run, interpreter(r->doc_id));
+  r->cancel = LispError{std::move(message), true};
+  r->skip_handler = r->skip_handler || skip_handler;
+  advance(session, std::move(r));
 }
 
 LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
@@ -344,13 +361,12 @@ LispRunReport LispHost::advance(Session& session, std::unique_ptr<Running> r) {
         step.kind = LispStepResult::Kind::Failed;
         step.error = LispError{"internal error: " + *fault, true};
       }
-      if (const std::uint64_t now = current_document_id(session); now != document_before) {
+      if (current_document_id(session) != document_before) {
         // The run made another drawing current (a COMMAND call of NEW or a switch): the
         // LISP work queued for other drawings waits for them, what is left in the queue
         // is now the current drawing's, and a run with work still to do must not go on
         // against a drawing it did not start in.
-        engine::defer_other_document_inputs(session);
-        for (engine::PendingInput& p : session.pending_inputs) p.document_id = now;
+        engine::hand_queue_to_current_document(session);
         if (step.kind == LispStepResult::Kind::OutOfSteps) {
           r->total += steps + ctx.work_tally;
           lisp_show_pending_output(session, interp, false);
@@ -495,12 +511,8 @@ std::optional<engine::Prompt> LispHost::waiting_prompt(Session& session) {
 }
 
 std::unique_ptr<LispHost::Running> LispHost::take_paused(Session& session) {
-  std::lock_guard guard(lock_);
-  auto it = waiting_.find(&session);
-  if (it == waiting_.end() || !it->second->command_pause) return nullptr;
-  std::unique_ptr<Running> r = std::move(it->second);
-  waiting_.erase(it);
-  r->command_pause = false;
+  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.command_pause; });
+  if (r) r->command_pause = false;
   return r;
 }
 
@@ -521,14 +533,8 @@ bool LispHost::resume_after_pause(Session& session, std::unique_ptr<Running> r,
 }
 
 bool LispHost::answer(Session& session, const std::function<LispAnswer(const LispInputRequest&)>& make) {
-  std::unique_ptr<Running> r;
-  {
-    std::lock_guard guard(lock_);
-    auto it = waiting_.find(&session);
-    if (it == waiting_.end()) return true;
-    r = std::move(it->second);
-    waiting_.erase(it);
-  }
+  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return w.waiting.has_value(); });
+  if (!r) return true;
   LispAnswer a = make(*r->waiting);
   if (auto* v = std::get_if<LispValue>(&a)) {
     if (r->waiting->kind != LispInputKind::Real && r->waiting->kind != LispInputKind::Int)
@@ -552,44 +558,23 @@ bool LispHost::answer(Session& session, const std::function<LispAnswer(const Lis
 }
 
 bool LispHost::fail_waiting(Session& session, std::string_view message) {
-  std::unique_ptr<Running> r;
-  {
-    std::lock_guard guard(lock_);
-    auto it = waiting_.find(&session);
-    if (it == waiting_.end() || it->second->yielded) return false;
-    r = std::move(it->second);
-    waiting_.erase(it);
-  }
-  r->waiting.reset();
-  r->command_pause = false;
-  lisp_abandon_run(r->run, interpreter(r->doc_id));
-  r->cancel = LispError{std::string(message), true};
-  r->skip_handler = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
-  advance(session, std::move(r));
+  std::unique_ptr<Running> r = take_waiting(session, [](const Running& w) { return !w.yielded; });
+  if (!r) return false;
+  const bool elsewhere = r->doc_id != current_document_id(session);  // *ERROR* only in its own drawing
+  end_run(session, std::move(r), std::string(message), elsewhere);
   return true;
 }
 
 bool LispHost::cancel_if_elsewhere(Session& session) {
-  std::unique_ptr<Running> r;
-  {
-    std::lock_guard guard(lock_);
-    auto it = waiting_.find(&session);
-    if (it == waiting_.end() || it->second->yielded || it->second->doc_id == current_document_id(session))
-      return false;
-    r = std::move(it->second);
-    waiting_.erase(it);
-  }
+  const std::uint64_t current = current_document_id(session);
+  std::unique_ptr<Running> r =
+      take_waiting(session, [&](const Running& w) { return !w.yielded && w.doc_id != current; });
+  if (!r) return false;
   // Another drawing became current while the run waited: the input is that drawing's, and
   // the run must not go on against it (nor its *ERROR*). Its drawing's queued LISP work
   // waits for that drawing.
-  engine::defer_other_document_inputs(session);
-  for (engine::PendingInput& p : session.pending_inputs) p.document_id = current_document_id(session);
-  r->waiting.reset();
-  r->command_pause = false;
-  lisp_abandon_run(r->run, interpreter(r->doc_id));
-  r->cancel = LispError{"Function cancelled", true};
-  r->skip_handler = true;
-  advance(session, std::move(r));
+  engine::hand_queue_to_current_document(session);
+  end_run(session, std::move(r), "Function cancelled", true);
   return true;
 }
 
@@ -616,22 +601,14 @@ bool LispHost::take_input(Session& session, const engine::CommandInput& input) {
   if (session.lisp_yielded) return std::holds_alternative<CI::Cancel>(input.v) && cancel_yielded(session);
   if (cancel_if_elsewhere(session)) return false;
   if (std::holds_alternative<CI::Cancel>(input.v)) {
-    std::unique_ptr<Running> r;
-    {
-      std::lock_guard guard(lock_);
-      r = std::move(waiting_[&session]);
-      waiting_.erase(&session);
-    }
+    std::unique_ptr<Running> r = take_waiting(session, [](const Running&) { return true; });
+    if (!r) return false;
     // Esc at a pause ends the command the routine was driving, and the routine with it.
     if (r->command_pause && session.running)
       engine::cancel_command(session);
     else
       engine::session_echo(session, "*Cancel*");
-    // Unwinding puts back every binding the waiting calls made.
-    r->waiting.reset();
-    lisp_abandon_run(r->run, interpreter(r->doc_id));
-    r->cancel = LispError{"Function cancelled", true};
-    advance(session, std::move(r));
+    end_run(session, std::move(r), "Function cancelled", false);
     return true;
   }
   if (std::unique_ptr<Running> r = take_paused(session)) {
@@ -694,30 +671,6 @@ std::expected<LispRunReport, std::string> LispHost::run_text(Session& session, s
   auto exprs = lisp_read_all(source);
   if (!exprs) return std::unexpected(reader_error_text(exprs.error()));
   return run(session, lisp_new_run(std::move(*exprs)), std::move(answers), EndAction::Report, true);
-}
-
-LispRunReport LispHost::run_program(Session& session, std::vector<LispValue> expressions,
-                                    std::deque<LispValue> answers) {
-  return run(session, lisp_new_run(std::move(expressions)), std::move(answers), EndAction::Report);
-}
-
-void LispHost::run_asking(Session& session, std::vector<LispValue> expressions,
-                          std::function<void(Session&, const LispRunReport&)> then) {
-  engine::DocumentSlot* doc = session.current_document();
-  auto r = std::make_unique<Running>();
-  r->run = lisp_new_run(std::move(expressions));
-  r->doc_id = doc ? doc->id : 0;
-  r->snapshot = doc ? doc->drawing : nullptr;
-  if (doc) r->selection = doc->selection;
-  r->cell_limit = std::max(limits.cell_limit, live_cell_count());
-  r->max_steps = limits.max_steps;
-  r->assistant = engine::assistant_flag();
-  r->then = std::move(then);
-  advance(session, std::move(r));
-}
-
-LispRunReport LispHost::run_function(Session& session, LispValue fn, std::vector<LispValue> args) {
-  return run(session, lisp_new_apply_run(std::move(fn), std::move(args)), std::nullopt, EndAction::Echo);
 }
 
 std::expected<void, CommandError> LispHost::eval_line(Session& session, std::string_view source, bool echo) {
@@ -795,9 +748,7 @@ bool LispHost::cancel_yielded(Session& session) {
   std::unique_ptr<Running> r = take_yielded(session);
   if (!r) return false;
   engine::session_echo(session, "*Cancel*");
-  lisp_abandon_run(r->run, interpreter(r->doc_id));
-  r->cancel = LispError{"Function cancelled", true};
-  advance(session, std::move(r));
+  end_run(session, std::move(r), "Function cancelled", false);
   return true;
 }
 
@@ -850,10 +801,7 @@ void LispHost::frame_step(Session& session) {
         // The LISP work queued for its drawing waits for that drawing.
         engine::defer_other_document_inputs(session);
         engine::session_echo(session, "*Cancel*");
-        lisp_abandon_run(r->run, interpreter(r->doc_id));
-        r->cancel = LispError{"Function cancelled", true};
-        r->skip_handler = true;  // its *ERROR* would run against the wrong drawing
-        advance(session, std::move(r));
+        end_run(session, std::move(r), "Function cancelled", true);  // its *ERROR* would act on the wrong drawing
         engine::drop_queued_script_inputs(session, "Function cancelled", false);
       } else {
         advance(session, std::move(r));
@@ -871,10 +819,7 @@ void LispHost::frame_step(Session& session) {
 void LispHost::recover_frame_step(Session& session, std::string_view what) {
   const std::string text = "internal error: " + std::string(what);
   if (std::unique_ptr<Running> r = take_yielded(session)) {
-    lisp_abandon_run(r->run, interpreter(r->doc_id));
-    r->cancel = LispError{text, true};
-    r->skip_handler = true;
-    advance(session, std::move(r));
+    end_run(session, std::move(r), text, true);
   } else if (session.lisp_running) {
     // The run ended inside the fault: what a routine set aside still comes back.
     cancel_command_routine_left(session);

@@ -53,16 +53,6 @@ class LispHost final : public engine::LispBridge {
   /// error is the message "\t; error: " and the reader's message.
   std::expected<LispRunReport, std::string> run_text(engine::Session& session, std::string_view source,
                                                      std::optional<std::deque<LispValue>> answers);
-  /// Runs read expressions as one run whose input requests take the given answers (nil
-  /// once they are used up); the run never waits.
-  LispRunReport run_program(engine::Session& session, std::vector<LispValue> expressions,
-                            std::deque<LispValue> answers);
-  /// Runs read expressions as the user's run: its input requests wait for the user's
-  /// answers; `then` gets the report when the run ends, now or after its last answer.
-  void run_asking(engine::Session& session, std::vector<LispValue> expressions,
-                  std::function<void(engine::Session&, const LispRunReport&)> then);
-  /// Runs a function with arguments as one run (a command function, *ERROR*).
-  LispRunReport run_function(engine::Session& session, LispValue fn, std::vector<LispValue> args);
   /// Runs a kept routine's program: its input requests never wait (each gets nil), and in
   /// the desktop program it gives frames back between slices like other runs. Its undo
   /// step bears `label`. When the run ends, now or in a later frame, the session's
@@ -131,7 +121,12 @@ class LispHost final : public engine::LispBridge {
   std::unique_ptr<Running> new_running(engine::Session& session, LispRun run,
                                        std::optional<std::deque<LispValue>> answers, EndAction on_end,
                                        bool may_yield);
+  /// Takes the session's run out of the waiting slot when `which` says it is the one.
+  std::unique_ptr<Running> take_waiting(engine::Session& session, const std::function<bool(const Running&)>& which);
   std::unique_ptr<Running> take_yielded(engine::Session& session);
+  /// Ends a run taken from the slot through its error path with the message; with
+  /// `skip_handler` its *ERROR* is not called.
+  void end_run(engine::Session& session, std::unique_ptr<Running> r, std::string message, bool skip_handler);
   void startup_step(engine::Session& session);
   void complete_pending_call(engine::Session& session, const LispRunReport& report);
   void recover_frame_step(engine::Session& session, std::string_view what);

@@ -98,6 +98,9 @@ void run_pending_inputs(Session& session);
 void drop_queued_script_inputs(Session& session, std::string_view text, bool only_assistant);
 /// Moves the queued LISP texts and start-up calls of other drawings aside, in order.
 void defer_other_document_inputs(Session& session);
+/// After another drawing became current: the LISP work of other drawings moves aside and
+/// what is left in the queue is the current drawing's.
+void hand_queue_to_current_document(Session& session);
 /// The per-frame LISP step (nothing without an interpreter).
 void lisp_frame_step(Session& session);
 /// Esc for a LISP run that goes on over frames; false when none does.

@@ -63,6 +63,11 @@ void defer_other_document_inputs(Session& session) {
   session.pending_inputs = std::move(kept);
 }
 
+void hand_queue_to_current_document(Session& session) {
+  defer_other_document_inputs(session);
+  for (PendingInput& p : session.pending_inputs) p.document_id = current_id(session);
+}
+
 void lisp_frame_step(Session& session) {
   if (session.lisp) session.lisp->frame_step(session);
 }
@@ -151,11 +156,7 @@ void run_pending_inputs(Session& session) {
     session.script_input = saved_script_input;
     // What this entry queued runs before what was already waiting.
     for (PendingInput& p : waiting) session.pending_inputs.push_back(std::move(p));
-    std::uint64_t after = current_id(session);
-    if (after != doc_id) {
-      defer_other_document_inputs(session);
-      for (PendingInput& p : session.pending_inputs) p.document_id = after;
-    }
+    if (current_id(session) != doc_id) hand_queue_to_current_document(session);
   }
 }
 
