@@ -124,6 +124,18 @@ class Desktop:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+def tree_panels(node):
+    """The panel ids of a stored dock tree, in order."""
+    kind, data = next(iter(node.items()))
+    if kind == "Split":
+        return tree_panels(data["first"]) + tree_panels(data["second"])
+    if kind == "Tabs":
+        return data["panels"]
+    if kind == "Stack":
+        return [e["panel"] for e in data["entries"]]
+    return [p for column in data["columns"] for group in column["groups"] for p in group["panels"]]
+
+
 def wait_until(what, check, timeout=30, step=0.2):
     """The first true value `check` gives, asked every `step` seconds; fails after `timeout`."""
     deadline = time.monotonic() + timeout

@@ -4,7 +4,7 @@ nothing and says why."""
 import json
 import os
 
-from desktop_harness import Desktop, run
+from desktop_harness import Desktop, run, tree_panels
 
 
 def dock(d, request):
@@ -14,17 +14,6 @@ def dock(d, request):
 def quit_program(d):
     d.proc.terminate()  # a close request, like the window's close button
     assert d.proc.wait(15) == 0, d.proc.stderr.read()
-
-
-def tree_panels(node):
-    kind, data = next(iter(node.items()))
-    if kind == "Split":
-        return tree_panels(data["first"]) + tree_panels(data["second"])
-    if kind == "Tabs":
-        return data["panels"]
-    if kind == "Stack":
-        return [e["panel"] for e in data["entries"]]
-    return [p for column in data["columns"] for group in column["groups"] for p in group["panels"]]
 
 
 def stored_workspace(d):

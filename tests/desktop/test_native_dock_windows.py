@@ -6,7 +6,7 @@ import os
 import subprocess
 import time
 
-from desktop_harness import Desktop, run, wait_until
+from desktop_harness import Desktop, run, tree_panels, wait_until
 
 
 def xdotool(*args):
@@ -201,15 +201,6 @@ def dock_state(d):
     assert reply["ok"], reply
     floating = reply["result"]["ui"]["docking"]["layout"]["floating"]
     return [w.get("panels") or tree_panels(w["root"]) for w in floating]
-
-
-def tree_panels(node):
-    kind, data = next(iter(node.items()))
-    if kind == "Split":
-        return tree_panels(data["first"]) + tree_panels(data["second"])
-    if kind == "Tabs":
-        return data["panels"]
-    return []
 
 
 if __name__ == "__main__":
