@@ -1,0 +1,94 @@
+# What keeps a build from scratch short: almost all of a translation unit's compile time
+# went to parsing the standard library, fmt and the JSON library again in every file, so
+# every target compiles them once into a precompiled header shared by all targets with
+# the same flags (one for the libraries and programs, one with GoogleTest for the test
+# programs), and the sources of each target are compiled in unity batches, so that the
+# headers a batch shares and the templates its files instantiate alike are compiled once
+# a batch. Both can be turned off, for instance to check that each file includes what it
+# uses: -DQUODRA_PCH=OFF -DQUODRA_UNITY=OFF.
+
+option(QUODRA_PCH "Compile the common heavy headers once into a shared precompiled header" ON)
+option(QUODRA_UNITY "Compile the sources of each target in unity batches" ON)
+set(QUODRA_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+if(QUODRA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QUODRA_UNITY_BATCH})
+endif()
+
+# The headers nearly every file of the project reads, directly or through our headers.
+set(quodra_pch_headers
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <expected> <functional> <map>
+  <memory> <optional> <set> <span> <string> <string_view> <unordered_map>
+  <unordered_set> <utility> <variant> <vector>
+  <fmt/format.h> <nlohmann/json.hpp>)
+set(quodra_test_pch_headers ${quodra_pch_headers} <gtest/gtest.h> <gmock/gmock.h>)
+
+if(QUODRA_PCH)
+  # ccache keeps compiles that use a precompiled header only when told that the
+  # header's macros and time stamps may be trusted.
+  if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${CCACHE_PROGRAM})
+  endif()
+  set(pch_source ${PROJECT_BINARY_DIR}/quodra_pch.cpp)
+  file(WRITE ${pch_source}.in "// The source the shared precompiled headers are built with.\n")
+  configure_file(${pch_source}.in ${pch_source} COPYONLY)
+
+  add_library(quodra_pch OBJECT ${pch_source})
+  target_link_libraries(quodra_pch PRIVATE fmt::fmt nlohmann_json::nlohmann_json)
+  target_precompile_headers(quodra_pch PRIVATE ${quodra_pch_headers})
+  set_target_properties(quodra_pch PROPERTIES UNITY_BUILD OFF)
+
+  if(QUODRA_BUILD_TESTS)
+    add_library(quodra_test_pch OBJECT ${pch_source})
+    target_link_libraries(quodra_test_pch PRIVATE fmt::fmt nlohmann_json::nlohmann_json
+                          GTest::gtest GTest::gmock)
+    target_precompile_headers(quodra_test_pch PRIVATE ${quodra_test_pch_headers})
+    set_target_properties(quodra_test_pch PROPERTIES UNITY_BUILD OFF)
+  endif()
+endif()
+
+# quodra_no_pch(TARGET...): targets compiled with flags of their own (CGAL's rounding
+# mode, third-party sources built without warnings), which cannot share the header.
+function(quodra_no_pch)
+  set_property(GLOBAL APPEND PROPERTY quodra_no_pch_targets ${ARGN})
+endfunction()
+
+function(quodra_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    quodra_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Called once every target exists: each compiled C++ target takes the shared header that
+# matches its flags.
+function(quodra_share_precompiled_headers)
+  if(NOT QUODRA_PCH)
+    return()
+  endif()
+  get_property(skip GLOBAL PROPERTY quodra_no_pch_targets)
+  quodra_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    if(t MATCHES "^quodra_(test_)?pch$" OR t IN_LIST skip)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(links AND "GTest::gtest" IN_LIST links)
+      if(TARGET quodra_test_pch)
+        target_precompile_headers(${t} REUSE_FROM quodra_test_pch)
+      endif()
+    else()
+      target_precompile_headers(${t} REUSE_FROM quodra_pch)
+    endif()
+  endforeach()
+endfunction()
