@@ -1,79 +1,28 @@
 // The one parser for JSON text from outside (files, calls, sockets): nesting is limited
-// so that hostile input cannot exhaust the stack or memory. Include only in .cpp files.
+// so that hostile input cannot exhaust the stack or memory.
 #pragma once
 
 #include <expected>
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace quodra::base {
 
 inline constexpr int kJsonMaxDepth = 128;
 
-namespace detail {
-// Builds the tree like the library's own DOM parser, but stops at the first container
-// that would go deeper than the limit.
-template <class Json>
-class LimitedSax : public nlohmann::detail::json_sax_dom_parser<Json> {
-  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
-
- public:
-  LimitedSax(Json& result, int max_depth) : Base(result, /*allow_exceptions=*/false), max_depth_(max_depth) {}
-
-  bool start_object(std::size_t n) { return ++depth_ > max_depth_ ? too_deep() : Base::start_object(n); }
-  bool end_object() {
-    --depth_;
-    return Base::end_object();
-  }
-  bool start_array(std::size_t n) { return ++depth_ > max_depth_ ? too_deep() : Base::start_array(n); }
-  bool end_array() {
-    --depth_;
-    return Base::end_array();
-  }
-  template <class Exception>
-  bool parse_error(std::size_t position, const std::string&, const Exception& ex) {
-    if (error_.empty()) {
-      std::string what = ex.what();
-      // The library's text starts with "[json.exception.parse_error.101] parse error at …: ".
-      auto colon = what.find(": ");
-      error_ = fmt::format("invalid JSON at byte {}: {}", position,
-                           colon == std::string::npos ? what : what.substr(colon + 2));
-    }
-    return false;
-  }
-  const std::string& error() const { return error_; }
-
- private:
-  bool too_deep() {
-    error_ = fmt::format("JSON nests deeper than {} levels", max_depth_);
-    return false;
-  }
-  int max_depth_;
-  int depth_ = 0;
-  std::string error_;
-};
-}  // namespace detail
-
 /// Parses text into a JSON value of type Json (nlohmann::json sorts object keys,
 /// nlohmann::ordered_json keeps their order). Fails with "JSON nests deeper than 128
-/// levels" or "invalid JSON at byte N: …"; never throws.
+/// levels" or "invalid JSON at byte N: …"; never throws. Built for those two types.
 template <class Json>
-std::expected<Json, std::string> parse_json_as(std::string_view text, int max_depth = kJsonMaxDepth) {
-  Json result;
-  detail::LimitedSax<Json> sax(result, max_depth);
-  bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
-  if (!sax.error().empty()) return std::unexpected(sax.error());
-  if (!ok) return std::unexpected(std::string("invalid JSON"));
-  return result;
-}
+std::expected<Json, std::string> parse_json_as(std::string_view text, int max_depth = kJsonMaxDepth);
+
+extern template std::expected<nlohmann::json, std::string> parse_json_as<nlohmann::json>(std::string_view, int);
+extern template std::expected<nlohmann::ordered_json, std::string> parse_json_as<nlohmann::ordered_json>(
+    std::string_view, int);
 
 /// Parses text keeping the order of object keys.
-inline std::expected<nlohmann::ordered_json, std::string> parse_json(std::string_view text,
-                                                                     int max_depth = kJsonMaxDepth) {
-  return parse_json_as<nlohmann::ordered_json>(text, max_depth);
-}
+std::expected<nlohmann::ordered_json, std::string> parse_json(std::string_view text, int max_depth = kJsonMaxDepth);
 
 }  // namespace quodra::base

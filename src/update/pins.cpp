@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "base/json_parse.h"
 #include "update/folders.h"
 #include "update/log.h"

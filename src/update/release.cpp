@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
 #include "base/json_parse.h"
 #include "base/utf8.h"

@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "doc/properties.h"
 #include "geom/types.h"

@@ -2,6 +2,7 @@
 #include "io/payloads/json_payload.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
 

@@ -2,6 +2,7 @@
 #include "ui/settings/workspace_file.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json_parse.h"
 #include "base/json_text.h"
