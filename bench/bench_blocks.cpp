@@ -9,7 +9,7 @@
 
 #include "doc/drawing.h"
 #include "doc/entity_store.h"
-#include "engine/helpers/block_references.h"
+#include "engine/blocks/block_references.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/block_instances.h"

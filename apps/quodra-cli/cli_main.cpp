@@ -4,7 +4,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/cmd/file/drawing_codec.h"
-#include "engine/helpers/printer_hooks.h"
+#include "engine/plotting/printer_hooks.h"
 #include "engine/cmd/families.h"
 #include "engine/files/settings_folder.h"
 #include "engine/session/session.h"

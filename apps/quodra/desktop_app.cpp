@@ -29,7 +29,6 @@
 #include "logging.h"
 #include "services.h"
 #include "spacemouse.h"
-#include "update_panel.h"
 #include "ui/control/screenshot_files.h"
 #include "ui/docking/native_dock_window.h"
 #include "ui/settings/desktop_settings.h"
@@ -41,6 +40,8 @@
 #include "ui/shell/frame_ui.h"
 #include "ui/shell/run_commands.h"
 #include "ui/shell/window_frame.h"
+#include "ui/update/update_panel.h"
+#include "update_helper.h"
 #include "window_icon.h"
 #include "window_placement.h"
 
@@ -336,7 +337,12 @@ DesktopApp::DesktopApp(StartupState startup, GLFWwindow* window) : window_(windo
     if (next) next(a);
     ui::spacemouse_settings_window(a, spacemouse_ui_, settings_->prefs.spacemouse);
   };
-  install_update_panel(app);
+  ui::install_update_panel(app, desktop_update_app(), program_version_text(),
+                           [](std::span<const std::uint8_t> png) -> std::optional<ui::IconImage> {
+                             auto image = decode_png_rgba(png);  // refuses more than 1024 pixels a side
+                             if (!image) return std::nullopt;
+                             return ui::IconImage{image->width, image->height, std::move(image->pixels)};
+                           });
 
   if (!startup.env.config_dir || !startup.state_dir) {
     ui::set_status_message(app, "Autosave is off: Quodra found no settings folder to keep recovery copies in.");

@@ -9,7 +9,7 @@
 #include "desktop_app.h"
 #include "engine/cmd/families.h"
 #include "engine/cmd/file/drawing_codec.h"
-#include "engine/helpers/printer_hooks.h"
+#include "engine/plotting/printer_hooks.h"
 #include "logging.h"
 #include "update_helper.h"
 #include "ui/shell/app_state.h"

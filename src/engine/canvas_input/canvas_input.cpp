@@ -9,7 +9,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "engine/helpers/entity_reference_point.h"
+#include "engine/entities/entity_reference_point.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/group_expansion.h"

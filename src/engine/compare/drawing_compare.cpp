@@ -16,7 +16,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/handle.h"
 #include "engine/files/base64_text.h"
-#include "engine/helpers/result_listings.h"
+#include "engine/args/result_listings.h"
 #include "engine/files/file_access.h"
 #include "engine/files/file_hooks.h"
 #include "engine/compare/compare_hash.h"

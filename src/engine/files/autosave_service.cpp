@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "doc/drawing.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/files/autosave.h"
 #include "engine/files/autosave_files.h"
 #include "engine/files/file_hooks.h"
-#include "engine/helpers/block_editor_session.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/session.h"
 

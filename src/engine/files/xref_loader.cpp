@@ -17,11 +17,11 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
-#include "engine/helpers/block_space_walks.h"
-#include "engine/helpers/xref_symbols.h"
 #include "engine/session/session.h"
+#include "engine/xrefs/xref_symbols.h"
 
 namespace quodra::engine {
 

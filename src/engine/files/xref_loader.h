@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "doc/drawing.h"
-#include "engine/helpers/stored_paths.h"
-#include "engine/helpers/xref_reload_report.h"
+#include "engine/files/stored_paths.h"
+#include "engine/xrefs/xref_reload_report.h"
 
 namespace quodra::engine {
 

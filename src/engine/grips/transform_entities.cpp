@@ -18,10 +18,10 @@
 #include "doc/entity/transform.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/draw_call_helpers.h"
-#include "engine/helpers/entity_places.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/entity_places.h"
 #include "engine/session/associative_index.h"
 #include "engine/session/session.h"
 

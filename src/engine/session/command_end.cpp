@@ -4,13 +4,13 @@
 
 #include "base/ascii.h"
 #include "doc/handle.h"
-#include "engine/helpers/drawing_groups.h"
-#include "engine/helpers/reference_edits.h"
+#include "engine/groups/drawing_groups.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/constraint_upkeep.h"
 #include "engine/session/finite_check.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
+#include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {
 

@@ -2,9 +2,9 @@
 // a rollback on a fault, the after-change checks and one undo step.
 #include <nlohmann/json.hpp>
 
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/drawing_groups.h"
-#include "engine/helpers/reference_edits.h"
+#include "engine/blocks/block_editor_session.h"
+#include "engine/groups/drawing_groups.h"
+#include "engine/xrefs/reference_edits.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/associative_update.h"
 #include "engine/session/constraint_upkeep.h"

@@ -4,11 +4,11 @@
 
 #include "base/utf8.h"
 #include "doc/drawing.h"
-#include "engine/helpers/turn_changes.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/lisp_hooks.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/sysvars/turn_changes.h"
 #include "engine/undo/undo_steps.h"
 
 namespace quodra::engine {

@@ -13,7 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "base/utf8.h"
-#include "engine/helpers/annotation_scales.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/views/layout_switch.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"

@@ -10,8 +10,8 @@
 #include "base/utf8.h"
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/annotation_scales.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

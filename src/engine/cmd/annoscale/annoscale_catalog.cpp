@@ -5,7 +5,7 @@
 #include "engine/cmd/annoscale/anno_scale_list.h"
 #include "engine/cmd/annoscale/object_scales.h"
 #include "engine/cmd/annoscale/scale_commands.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
 

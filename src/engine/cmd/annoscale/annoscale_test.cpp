@@ -4,10 +4,10 @@
 
 #include "doc/anno_scales.h"
 #include "doc/entity_edits.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/cmd/annoscale/anno_scale_list.h"
 #include "engine/cmd/annoscale/object_scales.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/annotation_scales.h"
 
 namespace quodra::engine {
 namespace {

@@ -12,8 +12,8 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/annotation_scales.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
 

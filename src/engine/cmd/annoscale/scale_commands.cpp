@@ -8,9 +8,9 @@
 #include "doc/anno_scales.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/annotation/annotation_scales.h"
 #include "engine/cmd/annoscale/anno_scale_list.h"
 #include "engine/cmd/annoscale/object_scales.h"
-#include "engine/helpers/annotation_scales.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -9,12 +9,12 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/array/array_answers.h"
 #include "engine/cmd/array/array_engine.h"
+#include "engine/curves/curve_helpers.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/curve_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

@@ -14,10 +14,10 @@
 #include "doc/entity/transform.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
+#include "engine/args/arg_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/array_transforms.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/modify/array_transforms.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

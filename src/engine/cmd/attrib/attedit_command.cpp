@@ -8,8 +8,8 @@
 #include "doc/block_ref_edits.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/args/arg_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

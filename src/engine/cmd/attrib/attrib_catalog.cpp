@@ -8,7 +8,7 @@
 #include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/attrib/battman.h"
 #include "engine/cmd/attrib/battman_command.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

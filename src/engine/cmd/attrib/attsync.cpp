@@ -10,7 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/attrib/attedit_call.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

@@ -10,7 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/attrib/attsync.h"
 #include "engine/cmd/attrib/battman.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

@@ -7,8 +7,8 @@
 #include "engine/cmd/bedit/bedit_calls.h"
 #include "engine/cmd/bedit/bedit_commands.h"
 #include "engine/cmd/bedit/bedit_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -4,10 +4,10 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_editor_merge.h"
+#include "engine/blocks/block_editor_session.h"
+#include "engine/blocks/block_reference_names.h"
 #include "engine/cmd/bedit/bedit_calls.h"
-#include "engine/helpers/block_editor_merge.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/block_reference_names.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"

@@ -2,8 +2,8 @@
 
 #include "doc/block_definition.h"
 #include "doc/dynamic/dynamic_block_fixture.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/block_editor_session.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/undo/undo_steps.h"
 

@@ -14,12 +14,12 @@
 #include "doc/entity/transform.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_editor_session.h"
+#include "engine/blocks/block_references.h"
+#include "engine/blocks/drawing_file_block.h"
 #include "engine/cmd/block/block_define.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/guarded_files.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/block_references.h"
-#include "engine/helpers/drawing_file_block.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

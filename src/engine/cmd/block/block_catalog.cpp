@@ -7,8 +7,8 @@
 #include "engine/cmd/block/block_description.h"
 #include "engine/cmd/block/block_family.h"
 #include "engine/cmd/block/insert_command.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/helpers/block_references.h"
+#include "engine/blocks/block_references.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -11,8 +11,8 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_references.h"
 #include "engine/cmd/block/block_description.h"
-#include "engine/helpers/block_references.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

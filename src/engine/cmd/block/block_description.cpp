@@ -9,8 +9,8 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/block_reference_names.h"
+#include "engine/blocks/block_editor_session.h"
+#include "engine/blocks/block_reference_names.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/session/session.h"
 

@@ -6,7 +6,7 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
-#include "engine/helpers/block_editor_session.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

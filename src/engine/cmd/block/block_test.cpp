@@ -3,8 +3,8 @@
 #include <numbers>
 
 #include "doc/header_vars.h"
+#include "engine/blocks/block_references.h"
 #include "engine/cmd/block/block_test_support.h"
-#include "engine/helpers/block_references.h"
 
 namespace quodra::engine {
 namespace {

@@ -14,9 +14,9 @@
 #include "doc/drawing_lookup.h"
 #include "doc/dynamic/dynamic_model.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_references.h"
-#include "engine/helpers/block_space_walks.h"
-#include "engine/helpers/sort_orders.h"
+#include "engine/args/sort_orders.h"
+#include "engine/blocks/block_references.h"
+#include "engine/blocks/block_space_walks.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

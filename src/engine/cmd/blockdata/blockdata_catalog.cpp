@@ -5,8 +5,8 @@
 #include "engine/cmd/blockdata/blockdata_family.h"
 #include "engine/cmd/blockdata/burst.h"
 #include "engine/cmd/blockdata/data_extraction.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -20,11 +20,11 @@
 #include "doc/table/delimited_text.h"
 #include "doc/table/table_grid.h"
 #include "engine/args/call_args.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/files/guarded_files.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/xref_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
+#include "engine/xrefs/xref_names.h"
 
 namespace quodra::engine {
 

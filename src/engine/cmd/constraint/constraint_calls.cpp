@@ -16,7 +16,7 @@
 #include "constraints/system.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_command_helpers.h"
+#include "engine/blocks/block_command_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -18,7 +18,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/entity.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_command_helpers.h"
+#include "engine/blocks/block_command_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

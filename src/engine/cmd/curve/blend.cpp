@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/curve_helpers.h"
+#include "engine/curves/curve_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"

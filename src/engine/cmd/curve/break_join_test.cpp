@@ -4,7 +4,7 @@
 
 #include "engine/cmd/curve/break_join.h"
 #include "engine/cmd/curve/curve_test_support.h"
-#include "engine/helpers/piece_gathering.h"
+#include "engine/curves/piece_gathering.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -4,7 +4,7 @@
 
 #include "engine/cmd/curve/lengthen.h"
 #include "engine/cmd/curve/curve_test_support.h"
-#include "engine/helpers/curve_helpers.h"
+#include "engine/curves/curve_helpers.h"
 #include "engine/session/session.h"
 #include "geom/spline_join.h"
 

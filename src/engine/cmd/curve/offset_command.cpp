@@ -9,7 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/curve/offset_engine.h"
-#include "engine/helpers/offset_helpers.h"
+#include "engine/curves/offset_helpers.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"

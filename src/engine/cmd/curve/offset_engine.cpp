@@ -10,7 +10,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/offset_helpers.h"
+#include "engine/curves/offset_helpers.h"
 #include "engine/session/session.h"
 #include "geom/offset/offset_polyline.h"
 

@@ -4,7 +4,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/curve/offset_engine.h"
 #include "engine/cmd/curve/curve_test_support.h"
-#include "engine/helpers/offset_helpers.h"
+#include "engine/curves/offset_helpers.h"
 #include "engine/session/session.h"
 #include "geom/ellipse.h"
 #include "geom/spline_eval.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "engine/cmd/curve/curve_test_support.h"
-#include "engine/helpers/region_union.h"
+#include "engine/curves/region_union.h"
 #include "geom/bulge.h"
 
 namespace quodra::engine {

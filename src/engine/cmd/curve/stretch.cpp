@@ -13,7 +13,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"
 #include "engine/session/selection_mode.h"

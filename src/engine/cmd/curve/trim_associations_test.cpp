@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/curve/curve_test_support.h"
-#include "engine/helpers/trim_associations.h"
+#include "engine/dimensions/trim_associations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -12,8 +12,8 @@
 #include "engine/cmd/dim/dim_radial_family.h"
 #include "engine/cmd/dim/qdim_call.h"
 #include "engine/cmd/dim/qdim_command.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

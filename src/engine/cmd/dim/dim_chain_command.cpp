@@ -5,7 +5,7 @@
 #include "engine/cmd/dim/dim_chain_calls.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/dim_linear_calls.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

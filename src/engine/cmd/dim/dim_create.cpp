@@ -8,8 +8,8 @@
 #include "doc/dim_header_vars.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "engine/helpers/assoc_snap_index.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/dimensions/assoc_snap_index.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "render/dimension_graphics.h"
 

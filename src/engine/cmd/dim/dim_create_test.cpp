@@ -8,7 +8,7 @@
 
 #include "doc/dim_style.h"
 #include "engine/cmd/dim/dim_test_support.h"
-#include "engine/helpers/assoc_snap_index.h"
+#include "engine/dimensions/assoc_snap_index.h"
 
 namespace quodra::engine {
 namespace {

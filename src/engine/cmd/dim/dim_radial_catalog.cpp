@@ -10,8 +10,8 @@
 #include "engine/cmd/dim/dim_radial_calls.h"
 #include "engine/cmd/dim/dim_radial_command.h"
 #include "engine/cmd/dim/dim_radial_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -10,8 +10,8 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/dim/dim_create.h"
 #include "engine/cmd/dim/qdim_geometry.h"
-#include "engine/helpers/assoc_snap_index.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/dimensions/assoc_snap_index.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

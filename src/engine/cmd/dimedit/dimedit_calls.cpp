@@ -11,10 +11,10 @@
 #include "doc/dim_text_metrics.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/dimension_edits.h"
-#include "engine/helpers/dimension_overrides.h"
+#include "engine/dimensions/dimension_edits.h"
+#include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -7,7 +7,7 @@
 #include "doc/dim_overrides.h"
 #include "doc/entity_edits.h"
 #include "engine/cmd/dimedit/dimedit_test_support.h"
-#include "engine/helpers/dimension_overrides.h"
+#include "engine/dimensions/dimension_overrides.h"
 
 namespace quodra::engine::testing {
 namespace {

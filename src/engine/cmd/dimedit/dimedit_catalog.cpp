@@ -9,9 +9,9 @@
 #include "engine/cmd/dimedit/dimension_mark_commands.h"
 #include "engine/cmd/dimedit/dimension_tool_calls.h"
 #include "engine/cmd/dimedit/dimension_tool_commands.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

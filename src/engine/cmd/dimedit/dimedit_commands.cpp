@@ -12,8 +12,8 @@
 #include "doc/dim_text_metrics.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimedit_calls.h"
-#include "engine/helpers/dimension_edits.h"
-#include "engine/helpers/dimension_overrides.h"
+#include "engine/dimensions/dimension_edits.h"
+#include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -9,7 +9,7 @@
 #include "doc/handle.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimension_mark_calls.h"
-#include "engine/helpers/dimension_edits.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -10,7 +10,7 @@
 #include "doc/tolerance_text.h"
 #include "engine/cmd/dimedit/command_inputs.h"
 #include "engine/cmd/dimedit/dimension_tool_calls.h"
-#include "engine/helpers/dimension_edits.h"
+#include "engine/dimensions/dimension_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

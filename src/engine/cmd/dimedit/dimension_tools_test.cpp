@@ -3,7 +3,7 @@
 
 #include "doc/block_definition.h"
 #include "engine/cmd/dimedit/dimedit_test_support.h"
-#include "engine/helpers/datum_args.h"
+#include "engine/dimensions/datum_args.h"
 
 namespace quodra::engine::testing {
 namespace {

@@ -7,10 +7,10 @@
 #include "doc/dim_overrides.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/dimstyle/dimstyle_common.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -12,8 +12,8 @@
 #include "doc/linetype.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

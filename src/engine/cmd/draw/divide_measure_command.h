@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "doc/handle.h"
-#include "engine/helpers/curve_helpers.h"
+#include "engine/curves/curve_helpers.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 

@@ -17,7 +17,7 @@
 #include "engine/cmd/draw/spline_command.h"
 #include "engine/cmd/draw/xline_command.h"
 #include "engine/cmd/draw/draw_family.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

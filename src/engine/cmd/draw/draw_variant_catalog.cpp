@@ -11,7 +11,7 @@
 #include "engine/cmd/draw/spline_cv_command.h"
 #include "engine/cmd/draw/tangent_circle_command.h"
 #include "engine/cmd/draw/draw_family.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drafting_commands.h"
 #include "engine/units/typed_angle.h"

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "doc/handle.h"
-#include "engine/helpers/polyline_arc_step.h"
+#include "engine/curves/polyline_arc_step.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 

@@ -5,7 +5,7 @@
 
 #include "doc/header_vars.h"
 #include "engine/cmd/draw/draw_test_support.h"
-#include "engine/helpers/polyline_arc_step.h"
+#include "engine/curves/polyline_arc_step.h"
 
 namespace quodra::engine {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/args/call_args.h"
 #include "engine/cmd/draw/input_point.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 
 namespace quodra::engine {
 

@@ -8,7 +8,7 @@
 #include "base/text_trim.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity/transform.h"
-#include "engine/helpers/dynamic_block_edits.h"
+#include "engine/blocks/dynamic_block_edits.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 

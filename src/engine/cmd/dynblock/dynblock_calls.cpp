@@ -8,9 +8,9 @@
 
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
+#include "engine/blocks/block_command_helpers.h"
+#include "engine/blocks/dynamic_block_edits.h"
 #include "engine/cmd/dynblock/dynblock_json.h"
-#include "engine/helpers/block_command_helpers.h"
-#include "engine/helpers/dynamic_block_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -9,11 +9,11 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
+#include "engine/clipboard/clipboard_snapshot.h"
 #include "engine/cmd/edit/clipboard.h"
 #include "engine/cmd/file/drawing_codec.h"
 #include "engine/cmd/testing/session_fixture.h"
 #include "engine/files/temp_dir_for_tests.h"
-#include "engine/helpers/clipboard_snapshot.h"
 
 namespace quodra::engine::testing {
 namespace {

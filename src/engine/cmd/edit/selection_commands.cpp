@@ -9,7 +9,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/session/session.h"
 #include "engine/pick/area_select.h"
 #include "engine/pick/picking.h"

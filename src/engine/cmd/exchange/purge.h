@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/helpers/purge_names.h"
+#include "engine/names/purge_names.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/file/document_files.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/files/autosave_files.h"
@@ -12,7 +13,6 @@
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
 #include "engine/forms/recovery_file_json.h"
-#include "engine/helpers/result_echo.h"
 #include "engine/log/engine_log.h"
 #include "engine/session/operations.h"
 

@@ -11,13 +11,13 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_group.h"
+#include "engine/args/list_arg_readers.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/file/file_formats.h"
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/file_access.h"
 #include "engine/files/guarded_files.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/layout_names.h"
-#include "engine/helpers/list_arg_readers.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

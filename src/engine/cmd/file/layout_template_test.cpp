@@ -15,7 +15,7 @@
 #include "engine/cmd/file/layout_template.h"
 #include "engine/files/file_hooks.h"
 #include "engine/files/temp_dir_for_tests.h"
-#include "engine/helpers/layout_names.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

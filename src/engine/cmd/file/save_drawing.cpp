@@ -14,7 +14,7 @@
 #include "engine/cmd/file/lost_objects.h"
 #include "engine/files/atomic_write.h"
 #include "engine/files/backup_copy.h"
-#include "engine/helpers/block_editor_session.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/session/block_editor_state.h"
 #include "engine/files/base64_text.h"
 #include "engine/files/file_access.h"

@@ -7,8 +7,8 @@
 
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/fillet/fillet_ops.h"
-#include "engine/helpers/modify_helpers.h"
-#include "engine/helpers/nearest_candidate.h"
+#include "engine/modify/modify_helpers.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/session/session.h"
 #include "geom/curve_contacts.h"
 #include "geom/spline_edit.h"

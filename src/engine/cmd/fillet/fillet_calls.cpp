@@ -9,8 +9,8 @@
 
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

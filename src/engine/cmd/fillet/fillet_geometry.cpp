@@ -6,10 +6,10 @@
 
 #include "doc/drawing_lookup.h"
 #include "doc/shared_drawing_edits.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_ops.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/modify_helpers.h"
-#include "engine/helpers/nearest_candidate.h"
+#include "engine/modify/modify_helpers.h"
+#include "engine/pick/nearest_candidate.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "geom/arc.h"

@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "doc/shared_drawing_edits.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/cmd/fillet/fillet_ops.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/modify_helpers.h"
+#include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "geom/intersect.h"

@@ -13,7 +13,7 @@
 #include "engine/grips/grip_edit.h"
 #include "doc/entity/grips.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

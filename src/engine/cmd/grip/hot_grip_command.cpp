@@ -10,7 +10,7 @@
 #include "doc/entity_edits.h"
 #include "doc/entity/grips.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"
 

@@ -11,7 +11,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/drawing_groups.h"
+#include "engine/groups/drawing_groups.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -6,7 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing.h"
-#include "engine/helpers/drawing_groups.h"
+#include "engine/groups/drawing_groups.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

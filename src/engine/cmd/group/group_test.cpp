@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/drawing_groups.h"
+#include "engine/groups/drawing_groups.h"
 
 namespace quodra::engine {
 namespace {

@@ -11,15 +11,15 @@
 #include "base/ascii.h"
 #include "doc/color_names.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_loop_edit.h"
 #include "engine/cmd/hatch/hatch_separate.h"
 #include "engine/cmd/hatch/hatch_settings.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

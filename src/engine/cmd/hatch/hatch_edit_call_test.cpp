@@ -7,7 +7,7 @@
 #include "engine/cmd/hatch/hatch_edit_call.h"
 #include "engine/cmd/hatch/hatch_patterns.h"
 #include "engine/cmd/hatch/hatch_test_support.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 
 namespace quodra::engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/entity/entity.h"
-#include "engine/helpers/user_hatch_patterns.h"
+#include "engine/hatches/user_hatch_patterns.h"
 
 namespace quodra::engine {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

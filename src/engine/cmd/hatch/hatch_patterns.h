@@ -1,5 +1,5 @@
 // The commands that load, list and clear the user hatch patterns (the list itself is
-// engine/helpers/user_hatch_patterns).
+// engine/hatches/user_hatch_patterns).
 #pragma once
 
 #include <expected>
@@ -11,8 +11,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/pat_file.h"
-#include "engine/helpers/draw_call_helpers.h"
-#include "engine/helpers/user_hatch_patterns.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/hatches/user_hatch_patterns.h"
 #include "engine/session/command_error.h"
 
 namespace quodra::engine {

@@ -10,7 +10,7 @@
 #include "engine/cmd/hatch/hatch_boundary.h"
 #include "engine/cmd/hatch/hatch_create.h"
 #include "engine/cmd/hatch/hatch_loop_edit.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -13,10 +13,10 @@
 #include "doc/table/table_grid.h"
 #include "doc/table_style.h"
 #include "engine/args/call_args.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/inquiry/block_count.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/result_echo.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 

@@ -13,7 +13,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/cmd/inquiry/region_booleans.h"
-#include "engine/helpers/scan_summary.h"
+#include "engine/inquiry/scan_summary.h"
 #include "engine/names/entity_names.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/session.h"

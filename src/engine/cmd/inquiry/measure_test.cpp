@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/inquiry/object_area.h"
-#include "engine/helpers/scan_summary.h"
 #include "engine/cmd/inquiry/shape_analysis.h"
 #include "engine/cmd/testing/session_fixture.h"
+#include "engine/inquiry/scan_summary.h"
 
 namespace quodra::engine {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/cmd/inquiry/entity_query.h"
 #include "engine/cmd/inquiry/inquiry_helpers.h"
 #include "engine/cmd/inquiry/object_area.h"
-#include "engine/helpers/scan_summary.h"
+#include "engine/inquiry/scan_summary.h"
 #include "engine/session/operations.h"
 #include "engine/session/space_access.h"
 #include "geom/bulge.h"

@@ -16,7 +16,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/inquiry/entity_query.h"
-#include "engine/helpers/purge_names.h"
+#include "engine/names/purge_names.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

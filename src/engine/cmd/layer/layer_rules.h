@@ -13,8 +13,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
-#include "engine/helpers/property_values.h"
-#include "engine/helpers/result_echo.h"
+#include "engine/args/property_values.h"
+#include "engine/args/result_echo.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

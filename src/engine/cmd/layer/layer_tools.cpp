@@ -9,11 +9,11 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
 #include "doc/header_vars.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layer/layer_edits.h"
 #include "engine/cmd/layer/layer_rules.h"
 #include "engine/forms/style_json.h"
-#include "engine/helpers/arg_helpers.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

@@ -16,8 +16,8 @@
 #include "doc/header_vars.h"
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/layer/layer_rules.h"
-#include "engine/helpers/block_editor_session.h"
 #include "engine/session/operations.h"
 
 namespace quodra::engine {

@@ -10,8 +10,8 @@
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layout/viewport_creation.h"
-#include "engine/helpers/layout_names.h"
-#include "engine/helpers/sheet_result_rows.h"
+#include "engine/layouts/layout_names.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/session/session.h"
 #include "engine/views/layout_switch.h"
 

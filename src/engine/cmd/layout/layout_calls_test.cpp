@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/layout_names.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/sysvars/sysvar_access.h"
 
 namespace quodra::engine {

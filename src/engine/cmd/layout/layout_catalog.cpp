@@ -9,9 +9,9 @@
 #include "engine/cmd/layout/viewport_clip.h"
 #include "engine/cmd/layout/viewport_commands.h"
 #include "engine/cmd/layout/viewport_creation.h"
-#include "engine/helpers/command_factory.h"
-#include "engine/helpers/floating_viewports.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 #include "engine/views/layout_switch.h"
 
 namespace quodra::engine {

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/cmd/layout/layout_calls.h"
-#include "engine/helpers/layout_names.h"
-#include "engine/helpers/list_arg_readers.h"
+#include "engine/layouts/layout_names.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"

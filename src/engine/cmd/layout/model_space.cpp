@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
-#include "engine/helpers/floating_viewports.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

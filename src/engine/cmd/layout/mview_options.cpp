@@ -13,9 +13,9 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/layout/viewport_clip.h"
-#include "engine/helpers/floating_viewports.h"
-#include "engine/helpers/sheet_result_rows.h"
-#include "engine/helpers/viewport_configurations.h"
+#include "engine/layouts/floating_viewports.h"
+#include "engine/layouts/sheet_result_rows.h"
+#include "engine/layouts/viewport_configurations.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/helpers/polygon_boundary_input.h"
+#include "engine/layouts/polygon_boundary_input.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command.h"
 

@@ -7,7 +7,7 @@
 #include "engine/cmd/layout/viewport_clip.h"
 #include "engine/cmd/layout/viewport_creation.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/floating_viewports.h"
+#include "engine/layouts/floating_viewports.h"
 
 namespace quodra::engine {
 namespace {

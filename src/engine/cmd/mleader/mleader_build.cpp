@@ -12,7 +12,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/extents/extents.h"
 #include "doc/header_vars.h"
-#include "engine/helpers/block_command_helpers.h"
+#include "engine/blocks/block_command_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -10,7 +10,7 @@
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/mleader/mleader_build.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

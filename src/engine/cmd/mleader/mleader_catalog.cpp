@@ -11,8 +11,8 @@
 #include "engine/cmd/mleader/mleader_edit.h"
 #include "engine/cmd/mleader/mleader_edit_commands.h"
 #include "engine/cmd/mleader/mleader_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

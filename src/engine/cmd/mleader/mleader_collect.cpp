@@ -14,7 +14,7 @@
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/mleader/mleader_edit.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

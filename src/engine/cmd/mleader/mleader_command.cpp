@@ -12,7 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/mleader/mleader_build.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"
 #include "engine/units/unit_parse.h"

@@ -6,7 +6,7 @@
 
 #include "engine/args/call_args.h"
 #include "engine/cmd/mline/mline_calls.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
 

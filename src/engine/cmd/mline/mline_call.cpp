@@ -8,8 +8,8 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/mline/mline_calls.h"
 #include "engine/cmd/mline/mline_settings.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -5,8 +5,8 @@
 #include "engine/cmd/mline/mline_calls.h"
 #include "engine/cmd/mline/mline_command.h"
 #include "engine/cmd/mline/mline_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -8,8 +8,8 @@
 #include "base/ascii.h"
 #include "doc/entity/mline_geometry.h"
 #include "engine/cmd/mline/mline_settings.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/mline_vertices.h"
+#include "engine/curves/mline_vertices.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

@@ -6,8 +6,8 @@
 #include "doc/entity/mline_geometry.h"
 #include "engine/cmd/mline/mline_edits.h"
 #include "engine/cmd/mline/mline_settings.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "geom/intersect.h"
 

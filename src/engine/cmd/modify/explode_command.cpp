@@ -7,9 +7,9 @@
 
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/explode_walk.h"
+#include "engine/blocks/explode_walk.h"
 #include "engine/session/session.h"
 #include "render/explode.h"
 

@@ -13,7 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/modify_helpers.h"
+#include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"

@@ -12,7 +12,7 @@
 #include "doc/header_vars.h"
 #include "engine/cmd/modify/explode_command.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/modify_helpers.h"
+#include "engine/modify/modify_helpers.h"
 #include "engine/selection/object_selection.h"
 #include "engine/session/session.h"
 #include "engine/units/typed_angle.h"

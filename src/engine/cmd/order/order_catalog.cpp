@@ -7,9 +7,9 @@
 #include "engine/cmd/order/match_properties.h"
 #include "engine/cmd/order/matchprop_command.h"
 #include "engine/cmd/order/order_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

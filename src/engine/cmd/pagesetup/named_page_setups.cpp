@@ -9,9 +9,9 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
-#include "engine/helpers/layout_names.h"
-#include "engine/helpers/page_setup_args.h"
-#include "engine/helpers/plot_style_warnings.h"
+#include "engine/layouts/layout_names.h"
+#include "engine/layouts/page_setup_args.h"
+#include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
 #include "engine/cmd/pagesetup/sheet_order.h"
 

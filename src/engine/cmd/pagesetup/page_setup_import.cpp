@@ -7,10 +7,10 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/list_arg_readers.h"
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/named_page_setups.h"
-#include "engine/helpers/list_arg_readers.h"
-#include "engine/helpers/plot_style_warnings.h"
+#include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 

@@ -10,8 +10,8 @@
 #include "engine/cmd/pagesetup/plot_style_conversion.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
 #include "engine/cmd/pagesetup/vplayer_command.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/viewport_scale_text.h"
+#include "engine/layouts/viewport_scale_text.h"
 
 namespace quodra::engine {
 namespace {

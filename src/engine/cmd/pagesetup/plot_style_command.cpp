@@ -11,7 +11,7 @@
 #include "doc/store_walks.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
-#include "engine/helpers/plot_style_warnings.h"
+#include "engine/plotting/plot_style_warnings.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"

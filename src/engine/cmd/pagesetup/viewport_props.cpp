@@ -15,7 +15,7 @@
 #include "doc/entity_edits.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/pagesetup/name_lists.h"
-#include "engine/helpers/viewport_scale_text.h"
+#include "engine/layouts/viewport_scale_text.h"
 #include "engine/session/session.h"
 #include "engine/sysvars/drawing_helpers.h"
 #include "engine/sysvars/sysvar_tables.h"

@@ -13,7 +13,7 @@
 #include "engine/cmd/pagesetup/name_lists.h"
 #include "engine/cmd/pagesetup/typed_failures.h"
 #include "engine/cmd/pagesetup/viewport_props.h"
-#include "engine/helpers/floating_viewports.h"
+#include "engine/layouts/floating_viewports.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"

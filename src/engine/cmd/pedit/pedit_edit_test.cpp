@@ -5,7 +5,7 @@
 
 #include "engine/cmd/pedit/pedit_edit.h"
 #include "engine/cmd/pedit/pedit_test_support.h"
-#include "engine/helpers/piece_gathering.h"
+#include "engine/curves/piece_gathering.h"
 
 namespace quodra::engine {
 namespace {

@@ -9,7 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/shared_drawing_edits.h"
 #include "engine/cmd/pedit/pedit_edit.h"
-#include "engine/helpers/piece_gathering.h"
+#include "engine/curves/piece_gathering.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/extents/extents.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/plot/publish.h"
 #include "engine/files/file_hooks.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/sheet_result_rows.h"
+#include "engine/layouts/sheet_result_rows.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "render/paper_sizes.h"

@@ -10,7 +10,7 @@
 #include "engine/cmd/plot/publish.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/session/catalog.h"
 #include "engine/session/operations.h"
 

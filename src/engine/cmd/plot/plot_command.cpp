@@ -9,7 +9,7 @@
 #include "doc/layout.h"
 #include "engine/cmd/plot/plotter_manager.h"
 #include "engine/cmd/plot/plotter_manager_command.h"
-#include "engine/helpers/plot_devices.h"
+#include "engine/plotting/plot_devices.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"

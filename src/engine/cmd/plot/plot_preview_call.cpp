@@ -4,9 +4,9 @@
 
 #include "base/ascii.h"
 #include "engine/args/call_args.h"
+#include "engine/args/list_arg_readers.h"
+#include "engine/blocks/block_editor_session.h"
 #include "engine/files/base64_text.h"
-#include "engine/helpers/block_editor_session.h"
-#include "engine/helpers/list_arg_readers.h"
 #include "engine/session/session.h"
 #include "render/plot_preview.h"
 

@@ -8,9 +8,9 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/color_names.h"
-#include "engine/helpers/list_arg_readers.h"
-#include "engine/helpers/plot_args.h"
-#include "engine/helpers/plot_style_manager_args.h"
+#include "engine/args/list_arg_readers.h"
+#include "engine/plotting/plot_args.h"
+#include "engine/plotting/plot_style_manager_args.h"
 
 namespace quodra::engine {
 

@@ -16,7 +16,7 @@
 #include "engine/files/plot_style_folder.h"
 #include "engine/files/settings_files.h"
 #include "engine/forms/plot_record_json.h"
-#include "engine/helpers/plot_style_manager_args.h"
+#include "engine/plotting/plot_style_manager_args.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -11,7 +11,7 @@
 #include "doc/plotter_config.h"
 #include "engine/files/settings_folder.h"
 #include "engine/files/temp_dir_for_tests.h"
-#include "engine/helpers/printer_hooks.h"
+#include "engine/plotting/printer_hooks.h"
 
 namespace quodra::engine::testing {
 

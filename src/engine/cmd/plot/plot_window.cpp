@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
-#include "engine/helpers/geometry_conversions.h"
+#include "engine/curves/geometry_conversions.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 

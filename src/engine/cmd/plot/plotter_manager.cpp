@@ -10,8 +10,8 @@
 #include "doc/layout.h"
 #include "engine/files/guarded_files.h"
 #include "engine/files/settings_files.h"
-#include "engine/helpers/plot_devices.h"
-#include "engine/helpers/plot_style_manager_args.h"
+#include "engine/plotting/plot_devices.h"
+#include "engine/plotting/plot_style_manager_args.h"
 
 namespace quodra::engine {
 

@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "doc/layout.h"
 #include "engine/cmd/plot/plotter_manager.h"
-#include "engine/helpers/plot_devices.h"
+#include "engine/plotting/plot_devices.h"
 #include "engine/session/operations.h"
 #include "engine/session/prompt.h"
 #include "engine/units/unit_parse.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/props/text_positions.h"
-#include "engine/helpers/arg_helpers.h"
 #include "engine/session/session.h"
 #include "engine/session/settings.h"
 #include "engine/snap/ortho_grid.h"

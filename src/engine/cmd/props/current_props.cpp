@@ -11,7 +11,7 @@
 #include "doc/color_names.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/property_values.h"
+#include "engine/args/property_values.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "doc/drawing.h"
+#include "engine/blocks/attdef_property_args.h"
 #include "engine/cmd/props/text_positions.h"
-#include "engine/helpers/attdef_property_args.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

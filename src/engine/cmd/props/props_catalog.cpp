@@ -9,7 +9,7 @@
 #include "engine/cmd/props/props_query.h"
 #include "engine/cmd/props/property_set.h"
 #include "engine/cmd/props/value_prompts.h"
-#include "engine/helpers/dimension_overrides.h"
+#include "engine/dimensions/dimension_overrides.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

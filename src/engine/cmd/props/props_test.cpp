@@ -7,7 +7,7 @@
 
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/plot_style_names.h"
+#include "engine/plotting/plot_style_names.h"
 
 namespace quodra::engine {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
-#include "engine/helpers/text_justification.h"
+#include "engine/args/text_justification.h"
 #include "render/dimension_graphics.h"
 #include "text/font_catalog.h"
 #include "text/outline_runs.h"

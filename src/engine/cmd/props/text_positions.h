@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "doc/drawing.h"
-#include "engine/helpers/entity_places.h"
+#include "engine/entities/entity_places.h"
 
 namespace quodra::engine {
 

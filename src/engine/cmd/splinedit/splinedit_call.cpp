@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
 #include "engine/cmd/splinedit/splinedit_ops.h"
+#include "engine/curves/join_into_spline.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/grips/transform_entities.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/join_into_spline.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -12,7 +12,7 @@
 #include "doc/header_vars.h"
 #include "doc/lin_file.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/session.h"
 

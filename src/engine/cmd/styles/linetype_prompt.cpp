@@ -12,7 +12,7 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/cmd/styles/linetype_load.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/args/loose_key.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/loose_key.h"
 
 namespace quodra::engine {
 namespace {

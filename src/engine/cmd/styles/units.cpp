@@ -16,7 +16,7 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_format.h"
 #include "engine/units/unit_parse.h"

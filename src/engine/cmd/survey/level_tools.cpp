@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/args/call_args.h"
-#include "engine/helpers/result_listings.h"
+#include "engine/args/result_listings.h"
 #include "engine/cmd/survey/levels_from_text.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_inputs.h"
 #include "engine/cmd/survey/survey_output.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "survey/survey_error.h"
 
 namespace quodra::engine {

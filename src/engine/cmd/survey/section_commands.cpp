@@ -10,9 +10,9 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/survey/survey_commands.h"
 #include "engine/cmd/survey/survey_inputs.h"
-#include "engine/helpers/result_echo.h"
 #include "engine/session/prompt.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"

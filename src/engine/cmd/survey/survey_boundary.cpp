@@ -1,7 +1,7 @@
 // Reading closed boundaries and checking that their sides don't cross.
 #include "engine/cmd/survey/survey_boundary.h"
 
-#include "engine/helpers/boundary_crossing.h"
+#include "engine/curves/boundary_crossing.h"
 
 #include <fmt/format.h>
 

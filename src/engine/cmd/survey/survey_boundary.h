@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "doc/handle.h"
-#include "engine/helpers/boundary_crossing.h"
+#include "engine/curves/boundary_crossing.h"
 #include "engine/session/command_error.h"
 #include "geom/types.h"
 

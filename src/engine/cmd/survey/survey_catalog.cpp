@@ -16,7 +16,7 @@
 #include "engine/cmd/survey/survey_family.h"
 #include "engine/cmd/survey/survey_import.h"
 #include "engine/cmd/survey/survey_symbols.h"
-#include "engine/helpers/command_factory.h"
+#include "engine/session/command_factory.h"
 #include "engine/selection/object_selection_command.h"
 #include "engine/session/catalog.h"
 

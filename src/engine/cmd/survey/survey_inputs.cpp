@@ -11,10 +11,10 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/drawing_scale_arg.h"
-#include "engine/helpers/drawing_units_name.h"
+#include "engine/args/drawing_scale_arg.h"
 #include "engine/session/session.h"
 #include "engine/session/space_access.h"
+#include "engine/units/drawing_units_name.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/layer.h"
+#include "engine/args/drawing_scale_arg.h"
 #include "engine/cmd/survey/survey_output.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/drawing_scale_arg.h"
 
 namespace quodra::engine {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/blocks/block_editor_session.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/block_editor_session.h"
 
 namespace quodra::engine {
 namespace {

@@ -13,11 +13,11 @@
 #include "doc/table/delimited_text.h"
 #include "doc/table/table_formula.h"
 #include "engine/args/call_args.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/table/table_calls.h"
 #include "engine/cmd/table/table_edit.h"
 #include "engine/cmd/table/table_editors.h"
 #include "engine/files/guarded_files.h"
-#include "engine/helpers/result_echo.h"
 #include "engine/session/session.h"
 #include "engine/views/document_views.h"
 

@@ -17,7 +17,7 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/table/table_edit.h"
 #include "engine/forms/style_json.h"
-#include "engine/helpers/modify_helpers.h"
+#include "engine/modify/modify_helpers.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

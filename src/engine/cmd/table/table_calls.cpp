@@ -11,10 +11,10 @@
 #include "doc/drawing_lookup.h"
 #include "doc/table/table_grid.h"
 #include "engine/args/call_args.h"
+#include "engine/args/json_value_texts.h"
 #include "engine/cmd/table/table_edit.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
-#include "engine/helpers/json_value_texts.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

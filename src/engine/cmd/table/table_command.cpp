@@ -6,7 +6,7 @@
 
 #include "doc/table/table_grid.h"
 #include "engine/cmd/table/table_edit.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"
 

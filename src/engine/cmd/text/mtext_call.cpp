@@ -13,8 +13,8 @@
 #include "engine/args/call_args.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/text_call.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

@@ -9,7 +9,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/entity/curve_kinds.h"
 #include "engine/cmd/text/mtext_options.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

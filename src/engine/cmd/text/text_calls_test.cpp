@@ -11,11 +11,11 @@
 #include "doc/drawing_lookup.h"
 #include "doc/header_vars.h"
 #include "doc/shared_drawing_edits.h"
+#include "engine/args/text_justification.h"
 #include "engine/cmd/text/mtext_args.h"
 #include "engine/cmd/text/mtext_call.h"
 #include "engine/cmd/text/text_call.h"
 #include "engine/cmd/text/textedit_call.h"
-#include "engine/helpers/text_justification.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 

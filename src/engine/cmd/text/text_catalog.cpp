@@ -7,8 +7,8 @@
 #include "engine/cmd/text/textedit_call.h"
 #include "engine/cmd/text/textedit_command.h"
 #include "engine/cmd/text/txt2mtxt_call.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

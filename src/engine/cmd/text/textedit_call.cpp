@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 #include "text/mtext_edit_doc.h"

@@ -7,7 +7,7 @@
 #include "doc/drawing_lookup.h"
 #include "engine/cmd/text/text_edit_helpers.h"
 #include "engine/cmd/text/text_edit_start.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/session/active_text_editor.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"

@@ -15,7 +15,7 @@
 #include "doc/drawing_lookup.h"
 #include "doc/extents/extents.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
 #include "engine/session/session.h"
 #include "text/font_catalog.h"
 #include "text/mtext_codes.h"

@@ -5,8 +5,8 @@
 #include "doc/drawing.h"
 #include "doc/drawing_lookup.h"
 #include "doc/entity_edits.h"
-#include "engine/helpers/arg_helpers.h"
-#include "engine/helpers/trim_associations.h"
+#include "engine/args/arg_helpers.h"
+#include "engine/dimensions/trim_associations.h"
 #include "engine/session/session.h"
 
 namespace quodra::engine {

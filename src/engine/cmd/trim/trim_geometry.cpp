@@ -11,7 +11,7 @@
 #include "engine/cmd/trim/trim_mline.h"
 #include "engine/edges/dimension_frame.h"
 #include "engine/edges/search_region.h"
-#include "engine/helpers/modify_helpers.h"
+#include "engine/modify/modify_helpers.h"
 #include "geom/arc.h"
 #include "geom/bulge.h"
 #include "geom/ellipse.h"

@@ -10,7 +10,7 @@
 
 #include "doc/entity/mline_geometry.h"
 #include "engine/cmd/trim/trim_curve_support.h"
-#include "engine/helpers/geometry_conversions.h"
+#include "engine/curves/geometry_conversions.h"
 #include "geom/intersect.h"
 
 namespace quodra::engine {

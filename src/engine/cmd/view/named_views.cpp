@@ -13,7 +13,7 @@
 #include "doc/drawing_lookup.h"
 #include "base/utf8.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/result_listings.h"
+#include "engine/args/result_listings.h"
 #include "engine/views/layout_switch.h"
 #include "engine/cmd/view/view_command.h"
 #include "engine/views/view_requests.h"

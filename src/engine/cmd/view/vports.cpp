@@ -13,10 +13,10 @@
 #include "base/utf8.h"
 #include "doc/drawing.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/result_listings.h"
+#include "engine/args/result_listings.h"
 #include "engine/cmd/view/view_commands.h"
 #include "engine/cmd/view/vports_command.h"
-#include "engine/helpers/viewport_configurations.h"
+#include "engine/layouts/viewport_configurations.h"
 #include "engine/names/wildcard.h"
 #include "engine/session/operations.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "doc/drawing.h"
-#include "engine/helpers/viewport_configurations.h"
+#include "engine/layouts/viewport_configurations.h"
 #include "engine/session/catalog.h"
 
 namespace quodra::engine {

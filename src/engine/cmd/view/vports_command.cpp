@@ -8,8 +8,8 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "engine/args/result_echo.h"
 #include "engine/cmd/view/vports.h"
-#include "engine/helpers/result_echo.h"
 #include "engine/session/catalog.h"
 #include "engine/session/session.h"
 

@@ -15,7 +15,7 @@
 #include "engine/cmd/view/view_commands.h"
 #include "engine/views/view_requests.h"
 #include "engine/cmd/view/zoom_command.h"
-#include "engine/helpers/arg_helpers.h"
+#include "engine/args/arg_helpers.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
 #include "engine/units/unit_parse.h"

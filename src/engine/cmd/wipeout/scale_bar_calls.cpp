@@ -11,11 +11,11 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "doc/shared_drawing_edits.h"
+#include "engine/annotation/scale_bar_width.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/drawing_units_name.h"
-#include "engine/helpers/scale_bar_width.h"
 #include "engine/session/current_properties.h"
 #include "engine/session/session.h"
+#include "engine/units/drawing_units_name.h"
 
 namespace quodra::engine {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/helpers/drawing_scale_arg.h"
-#include "engine/helpers/scale_bar_builder.h"
+#include "engine/annotation/scale_bar_builder.h"
+#include "engine/args/drawing_scale_arg.h"
 #include "engine/session/catalog.h"
 #include "engine/session/command_error.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/annotation/scale_bar_width.h"
 #include "engine/cmd/wipeout/scale_bar_command.h"
 #include "engine/cmd/wipeout/wipeout_test_support.h"
-#include "engine/helpers/scale_bar_width.h"
 
 namespace quodra::engine {
 namespace {

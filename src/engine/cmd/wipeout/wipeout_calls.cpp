@@ -8,8 +8,8 @@
 #include "doc/drawing.h"
 #include "doc/header_vars.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/current_space_edits.h"
-#include "engine/helpers/draw_call_helpers.h"
+#include "engine/draw/draw_call_helpers.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/selection/object_lookup.h"
 #include "engine/session/session.h"
 

@@ -7,8 +7,8 @@
 #include "engine/cmd/wipeout/wipeout_calls.h"
 #include "engine/cmd/wipeout/wipeout_command.h"
 #include "engine/cmd/wipeout/wipeout_family.h"
-#include "engine/helpers/command_factory.h"
 #include "engine/session/catalog.h"
+#include "engine/session/command_factory.h"
 
 namespace quodra::engine {
 

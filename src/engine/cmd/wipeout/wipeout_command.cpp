@@ -5,7 +5,7 @@
 
 #include "base/ascii.h"
 #include "engine/cmd/wipeout/wipeout_calls.h"
-#include "engine/helpers/current_space_edits.h"
+#include "engine/entities/current_space_edits.h"
 #include "engine/pick/picking.h"
 #include "engine/selection/object_lookup.h"
 

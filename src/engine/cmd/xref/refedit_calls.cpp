@@ -11,11 +11,11 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_command_helpers.h"
-#include "engine/helpers/nested_picks.h"
-#include "engine/helpers/reference_edits.h"
+#include "engine/blocks/block_command_helpers.h"
+#include "engine/blocks/nested_picks.h"
 #include "engine/pick/picking.h"
 #include "engine/session/session.h"
+#include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine {
 

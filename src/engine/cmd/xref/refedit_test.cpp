@@ -4,7 +4,7 @@
 
 #include "doc/store_walks.h"
 #include "engine/cmd/testing/session_fixture.h"
-#include "engine/helpers/reference_edits.h"
+#include "engine/xrefs/reference_edits.h"
 
 namespace quodra::engine::testing {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/cmd/xref/xref_test_support.h"
 #include "engine/files/xref_loader.h"
-#include "engine/helpers/xref_symbols.h"
+#include "engine/xrefs/xref_symbols.h"
 
 namespace quodra::engine::testing {
 namespace {

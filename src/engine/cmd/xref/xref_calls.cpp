@@ -13,13 +13,13 @@
 #include "base/utf8.h"
 #include "doc/drawing_lookup.h"
 #include "engine/args/call_args.h"
-#include "engine/helpers/block_references.h"
-#include "engine/helpers/drawing_file_block.h"
-#include "engine/helpers/xref_names.h"
-#include "engine/helpers/block_space_walks.h"
-#include "engine/helpers/xref_symbols.h"
+#include "engine/blocks/block_references.h"
+#include "engine/blocks/block_space_walks.h"
+#include "engine/blocks/drawing_file_block.h"
 #include "engine/session/operations.h"
 #include "engine/session/session.h"
+#include "engine/xrefs/xref_names.h"
+#include "engine/xrefs/xref_symbols.h"
 
 namespace quodra::engine {
 

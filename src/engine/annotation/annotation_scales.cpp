@@ -1,0 +1,132 @@
+// Annotation scale names, look-ups and listings shared by the scale commands.
+#include "engine/annotation/annotation_scales.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/anno_scales.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity_edits.h"
+#include "engine/args/call_args.h"
+
+namespace quodra::engine {
+
+namespace {
+
+const doc::Entity* found(const doc::Drawing& d, doc::Handle h) {
+  const doc::SharedEntity* e = doc::entity_by_handle(d, h);
+  return e && *e ? e->get() : nullptr;
+}
+
+// Six decimals, halves away from zero; whole numbers without a point, never an exponent.
+std::string listed_number(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  const double r = std::round(x * 1e6) / 1e6;
+  const double v = std::isfinite(r) ? r : x;
+  if (v == std::trunc(v)) return fmt::format("{:.0f}", v);
+  std::string s = fmt::format("{:.6f}", v);
+  while (s.back() == '0') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool is_annotative_object(const doc::Entity& e) { return doc::takes_anno_scales(e.kind) && !e.common.anno_scales.empty(); }
+
+std::vector<std::string> annotation_scale_names(std::span<const doc::AnnoScale> scales) {
+  std::vector<std::string> out;
+  out.reserve(scales.size());
+  for (const doc::AnnoScale& s : scales) out.push_back(s.name);
+  return out;
+}
+
+std::expected<std::string, CommandError> scale_name_string(std::string_view command, const nlohmann::json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_params_str(command, "scale names must be strings"));
+  return std::string(base::trim_unicode(value.get_ref<const std::string&>()));
+}
+
+std::expected<std::vector<std::string>, CommandError> scale_name_list_arg(std::string_view command,
+                                                                          const nlohmann::json* value) {
+  std::vector<std::string> out;
+  if (!value || value->is_null()) return out;
+  if (value->is_string()) {
+    out.emplace_back(base::trim_unicode(value->get_ref<const std::string&>()));
+    return out;
+  }
+  if (!value->is_array() || value->size() > kScaleLimit)
+    return std::unexpected(invalid_params_str(command, "expected a scale name or an array of scale names"));
+  for (const nlohmann::json& v : *value) {
+    auto name = scale_name_string(command, v);
+    if (!name) return std::unexpected(name.error());
+    out.push_back(std::move(*name));
+  }
+  return out;
+}
+
+std::expected<doc::AnnoScale, CommandError> find_anno_scale(std::string_view command, const doc::Drawing& d,
+                                                            std::string_view name) {
+  const std::string_view trimmed = base::trim_unicode(name);
+  for (const doc::AnnoScale& s : d.scales)
+    if (base::ascii_iequal(s.name, trimmed)) return s;
+  return std::unexpected(invalid_params(command, fmt::format("`{}` is not in the scale list", name)));
+}
+
+std::expected<std::vector<doc::AnnoScale>, CommandError> resolve_scale_names(const doc::Drawing& d,
+                                                                             const std::vector<std::string>& names) {
+  std::vector<doc::AnnoScale> out;
+  for (const std::string& n : names) {
+    auto s = find_anno_scale("objectscale", d, n);
+    if (!s) return std::unexpected(s.error());
+    out.push_back(std::move(*s));
+  }
+  return out;
+}
+
+nlohmann::json object_scale_entries(const doc::Drawing& d, std::span<const doc::Handle> handles) {
+  nlohmann::json out = nlohmann::json::array();
+  for (doc::Handle h : handles) {
+    const doc::Entity* e = found(d, h);
+    if (!e) continue;
+    nlohmann::json names = nlohmann::json::array();
+    for (const doc::AnnoScale& s : e->common.anno_scales) names.push_back(s.name);
+    out.push_back({{"handle", doc::handle_hex(h)}, {"scales", std::move(names)}});
+  }
+  return out;
+}
+
+std::vector<std::pair<doc::Handle, bool>> annotative_state_mismatches(const doc::Drawing& d,
+                                                                      std::span<const doc::Handle> handles) {
+  std::vector<std::pair<doc::Handle, bool>> out;
+  for (doc::Handle h : handles) {
+    const doc::Entity* e = found(d, h);
+    if (!e || !doc::takes_anno_scales(e->kind) || e->kind.is<doc::Hatch>()) continue;
+    const bool wanted = doc::entity_is_annotative(d, *e);
+    if (wanted != !e->common.anno_scales.empty()) out.emplace_back(h, wanted);
+  }
+  return out;
+}
+
+std::vector<std::string> scale_list_lines(std::span<const doc::AnnoScale> scales) {
+  std::vector<std::string> out;
+  out.reserve(scales.size());
+  for (const doc::AnnoScale& s : scales)
+    out.push_back(fmt::format("  {}  ({} paper = {} drawing)", s.name, listed_number(s.paper_units),
+                              listed_number(s.drawing_units)));
+  return out;
+}
+
+bool add_scale_to_entity(doc::Drawing& d, doc::Handle h, const doc::AnnoScale& scale) {
+  const doc::Entity* e = found(d, h);
+  if (!e || !doc::takes_anno_scales(e->kind)) return false;
+  const std::size_t n = e->common.anno_scales.size();
+  if (n == 0 || n >= kScaleLimit || doc::common_has_anno_scale(e->common, scale.name)) return false;
+  auto r = doc::edit_entity(d, h, [&](doc::Entity& w) { w.common.anno_scales.push_back(scale); });
+  return r.has_value();
+}
+
+}  // namespace quodra::engine

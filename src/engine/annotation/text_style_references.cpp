@@ -1,0 +1,137 @@
+// One walk over the text-style names an entity holds serves the in-use test and the
+// rename, so the two can never disagree about what counts as a reference.
+#include "engine/annotation/text_style_references.h"
+
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/dim_style.h"
+#include "doc/drawing_lookup.h"
+
+namespace quodra::engine {
+
+namespace {
+
+bool is_text_style_key(std::string_view key) {
+  return doc::dim_style_field_name(key) == std::optional<std::string_view>("textStyle");
+}
+
+// Calls f on each text-style name the entity holds; with a mutable kind f may change it.
+template <class Kind, class F>
+void visit_text_style_names(Kind& kind, F&& f) {
+  auto attrib = [&](auto& a) {
+    f(a.text.style);
+    if (a.multiline) f(a.multiline->mtext.style);
+  };
+  if (auto* t = kind.template get_if<doc::Text>()) f(t->style);
+  else if (auto* m = kind.template get_if<doc::MText>()) f(m->style);
+  else if (auto* ad = kind.template get_if<doc::AttDef>()) attrib(*ad);
+  else if (auto* in = kind.template get_if<doc::Insert>()) {
+    for (auto& a : in->attribs) attrib(a);
+  } else if (auto* ml = kind.template get_if<doc::MLeader>()) {
+    if (ml->text) f(ml->text->style);
+  } else if (auto* dim = kind.template get_if<doc::Dimension>()) {
+    if (!dim->overrides) return;
+    for (auto& [key, value] : *dim->overrides) {
+      if (!is_text_style_key(key) || !value.get().is_string()) continue;
+      if constexpr (std::is_const_v<Kind>) {
+        f(value.get().template get_ref<const std::string&>());
+      } else {
+        std::string name = value.get().template get<std::string>();
+        f(name);
+        value.get() = name;
+      }
+    }
+  }
+}
+
+bool names_style(const doc::Entity& e, std::string_view style) {
+  bool found = false;
+  visit_text_style_names(e.kind, [&](const std::string& name) {
+    found = found || base::ascii_iequal(base::trim_ascii(name), style);
+  });
+  return found;
+}
+
+template <class Pred, class Edit>
+void edit_matching(doc::Drawing& d, Pred&& pred, Edit&& edit) {
+  auto in_store = [&](const doc::EntityStore& store) {
+    std::vector<doc::Handle> out;
+    store.for_each([&](const doc::Entity& e) {
+      if (pred(e)) out.push_back(e.handle);
+    });
+    return out;
+  };
+  auto apply = [&](doc::EntityStore& store, const std::vector<doc::Handle>& handles) {
+    for (doc::Handle h : handles) doc::store_edit_entity(store, h, edit);
+  };
+  apply(d.model, in_store(d.model));
+  for (doc::DrawingLayout& l : d.layouts) apply(l.entities, in_store(l.entities));
+  for (auto& [name, block] : d.blocks) {
+    if (!block) continue;
+    const std::vector<doc::Handle> handles = in_store(block->entities);
+    if (!handles.empty()) apply(doc::make_block_unique(block).entities, handles);
+  }
+}
+
+// A dimension's text style: its own override, else its dimension style's.
+std::string dimension_text_style(const doc::Drawing& d, const doc::Dimension& dim) {
+  if (dim.overrides)
+    for (const auto& [key, value] : *dim.overrides)
+      if (is_text_style_key(key) && value.get().is_string()) return value.get().get<std::string>();
+  const doc::DimStyle* s = doc::dim_style_by_name(d, dim.style);
+  return s ? s->text_style : std::string("Standard");
+}
+
+}  // namespace
+
+bool text_style_in_use(const doc::Drawing& d, std::string_view style) {
+  for (const doc::DimStyle& s : d.dim_styles)
+    if (base::ascii_iequal(s.text_style, style)) return true;
+  for (const doc::MLeaderStyle& s : d.mleader_styles)
+    if (base::ascii_iequal(s.text_style, style)) return true;
+  for (const doc::TableStyle& s : d.table_styles)
+    for (const doc::CellStyle& c : s.cell_styles)
+      if (base::ascii_iequal(c.text_style, style)) return true;
+  bool found = false;
+  auto look = [&](const doc::EntityStore& store) {
+    store.for_each([&](const doc::Entity& e) { found = found || names_style(e, style); });
+  };
+  look(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) look(l.entities);
+  for (const auto& [name, block] : d.blocks)
+    if (block) look(block->entities);
+  return found;
+}
+
+void rename_text_style_references(doc::Drawing& d, std::string_view from, const std::string& to) {
+  for (doc::DimStyle& s : d.dim_styles)
+    if (base::ascii_iequal(s.text_style, from)) s.text_style = to;
+  for (doc::MLeaderStyle& s : d.mleader_styles)
+    if (base::ascii_iequal(s.text_style, from)) s.text_style = to;
+  for (doc::TableStyle& s : d.table_styles)
+    for (doc::CellStyle& c : s.cell_styles)
+      if (base::ascii_iequal(c.text_style, from)) c.text_style = to;
+  edit_matching(
+      d, [&](const doc::Entity& e) { return names_style(e, from); },
+      [&](doc::Entity& e) {
+        visit_text_style_names(e.kind, [&](std::string& name) {
+          if (base::ascii_iequal(base::trim_ascii(name), from)) name = to;
+        });
+      });
+}
+
+void refresh_dimensions_of_text_style(doc::Drawing& d, std::string_view style) {
+  const doc::Drawing& view = d;
+  edit_matching(
+      d,
+      [&](const doc::Entity& e) {
+        const auto* dim = e.kind.get_if<doc::Dimension>();
+        return dim && dim->block && base::ascii_iequal(base::trim_ascii(dimension_text_style(view, *dim)), style);
+      },
+      [](doc::Entity& e) { e.kind.get_if<doc::Dimension>()->block.reset(); });
+}
+
+}  // namespace quodra::engine

@@ -1,0 +1,85 @@
+#include "engine/args/result_listings.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "doc/drawing_lookup.h"
+#include "engine/layouts/viewport_configurations.h"
+#include "engine/names/entity_names.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+Json xy(geom::Vec2 p) { return Json::array({number(p.x), number(p.y)}); }
+Json config_json(const doc::ViewportConfig& c) { return Json{{"name", c.name}, {"viewports", c.tiles.size()}}; }
+
+}  // namespace
+
+std::string view_space_label(const doc::NamedView& view) {
+  if (!view.layout) return "Model";
+  return view.layout->empty() ? "Paper space" : *view.layout;
+}
+
+Json named_views_json(std::span<const doc::NamedView* const> views) {
+  Json out = Json::array();
+  for (const doc::NamedView* v : views)
+    out.push_back(Json{{"name", v->name},
+                       {"space", view_space_label(*v)},
+                       {"center", xy(v->center)},
+                       {"height", number(v->height)},
+                       {"width", number(v->width)},
+                       {"layerSnapshot", v->layer_state.has_value()}});
+  return out;
+}
+
+Json viewport_configs_json(std::span<const doc::ViewportConfig> configs) {
+  Json out = Json::array();
+  for (const doc::ViewportConfig& c : configs)
+    if (!is_live_tiling(c)) out.push_back(config_json(c));
+  return out;
+}
+
+Json picked_viewport_configs_json(std::span<const doc::ViewportConfig* const> configs) {
+  Json out = Json::array();
+  for (const doc::ViewportConfig* c : configs) out.push_back(config_json(*c));
+  return out;
+}
+
+Json tiled_viewports_json(std::span<const doc::VportTile> tiles, std::size_t before, std::size_t current) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    out.push_back(Json{{"index", before + i + 1},
+                       {"min", xy(tiles[i].lower_left)},
+                       {"max", xy(tiles[i].upper_right)},
+                       {"center", xy(tiles[i].center)},
+                       {"height", number(tiles[i].height)},
+                       {"current", before + i == current}});
+  return out;
+}
+
+Json points_xyz_json(std::span<const geom::Vec3> points) {
+  Json out = Json::array();
+  for (const geom::Vec3& p : points) out.push_back(Json::array({number(p.x), number(p.y), number(p.z)}));
+  return out;
+}
+
+Json compare_entity_json(std::span<const doc::Handle> handles, const doc::Drawing& drawing) {
+  Json out = Json::array();
+  for (doc::Handle h : handles)
+    if (const doc::SharedEntity* e = doc::entity_by_handle(drawing, h))
+      out.push_back(Json{{"handle", doc::handle_hex((*e)->handle)}, {"type", std::string(entity_display_name((*e)->kind))}});
+  return out;
+}
+
+Json compare_boxes_json(std::span<const geom::Extents> boxes) {
+  Json out = Json::array();
+  for (const geom::Extents& b : boxes) out.push_back(Json::array({xy(b.min), xy(b.max)}));
+  return out;
+}
+
+}  // namespace quodra::engine

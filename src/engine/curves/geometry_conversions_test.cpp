@@ -1,0 +1,122 @@
+// Array transforms, rectangle outlines, exploded segments, the ellipse and circle snap
+// geometry and the trim records built from lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/curves/geometry_conversions.h"
+
+namespace quodra::engine {
+namespace {
+
+using geom::Vec2;
+
+void expect_near(Vec2 a, Vec2 b) {
+  EXPECT_NEAR(a.x, b.x, 1e-12);
+  EXPECT_NEAR(a.y, b.y, 1e-12);
+}
+
+TEST(GeometryConversions, ArrayItemsBecomeTransforms) {
+  // A row of three at spacing 10: the source itself gives nothing, and a second level
+  // is not drawn in the plane.
+  const std::vector<ArrayItem> row{{{0, 0}, 0, 0, 0, 0}, {{10, 0}, 0, 0, 1, 0}, {{20, 0}, 0, 0, 2, 0},
+                                   {{0, 0}, 0, 0, 1, 1}};
+  const auto moves = array_item_transforms(row, {5, 5});
+  ASSERT_EQ(moves.size(), 2u);
+  expect_near(moves[0].apply({0, 0}), {10, 0});
+  expect_near(moves[1].apply({0, 0}), {20, 0});
+
+  const std::vector<ArrayItem> turned{{{0, 0}, geom::kPi / 2, 1, 0, 0}};
+  const auto t = array_item_transforms(turned, {1, 0});
+  ASSERT_EQ(t.size(), 1u);
+  expect_near(t[0].apply({2, 0}), {1, 1});
+  expect_near(t[0].apply({1, 0}), {1, 0});  // the base point stays put
+}
+
+TEST(GeometryConversions, RecordsFromGeometry) {
+  const std::vector<std::pair<Vec2, Vec2>> corners{{{0, 0}, {2, 1}}};
+  const doc::LwPolyline r = rectangle_outlines(corners).at(0);
+  EXPECT_TRUE(r.closed);
+  ASSERT_EQ(r.vertices.size(), 4u);
+  const Vec2 expected[] = {{0, 0}, {2, 0}, {2, 1}, {0, 1}};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(r.vertices[i].p, expected[i]);
+
+  doc::Entity source{doc::Handle{0x2A}, doc::default_common(), doc::Line{}};
+  source.common.layer = "Walls";
+  const std::vector<geom::Segment> segs{geom::LineGeom{{0, 0}, {1, 0}}, geom::ArcSegment{{{1, 1}, 1, 0, 1}, false}};
+  const auto parts = exploded_segments(segs, source);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].kind, doc::EntityKind(doc::Line{{0, 0, 0}, {1, 0, 0}}));
+  EXPECT_EQ(parts[1].kind, doc::EntityKind(doc::Arc{{1, 1, 0}, 1, 0, 1}));
+  for (const doc::Entity& e : parts) {
+    EXPECT_EQ(e.handle, doc::Handle{0});
+    EXPECT_EQ(e.common.layer, "Walls");
+  }
+
+  doc::LwPolyline wide;
+  wide.const_width = 2;
+  wide.elevation = 3;
+  const std::vector<std::pair<std::vector<geom::PolyVertex>, bool>> runs{{{{{0, 0}}, {{1, 0}}}, false}, {{{{5, 5}}}, true}};
+  const auto pieces = polyline_pieces(runs, wide);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[1].vertices.size(), 1u);
+  EXPECT_TRUE(pieces[1].closed);
+  EXPECT_EQ(pieces[0].const_width, 2);
+  EXPECT_EQ(pieces[0].elevation, 3);
+}
+
+TEST(GeometryConversions, EllipseArcAndCircleGuides) {
+  doc::Ellipse whole{{0, 0, 0}, {2, 0, 0}, 0.5, 1.0, 1.0};
+  const std::vector<Vec2> dirs{{1, 1}, {-1, 0}};
+  for (const auto& p : ellipse_arc_points_at(dirs, whole)) EXPECT_TRUE(p.has_value());
+  doc::Ellipse quarter{{0, 0, 0}, {2, 0, 0}, 0.5, 0.0, geom::kPi / 2};
+  const auto on = ellipse_arc_points_at(dirs, quarter);
+  ASSERT_TRUE(on[0].has_value());
+  expect_near(*on[0], {2 * std::cos(geom::kPi / 4), 0.5 * 2 * std::sin(geom::kPi / 4)});
+  EXPECT_FALSE(on[1].has_value());
+
+  const std::vector<Vec2> points{{0, 0}, {3, 0}};
+  const auto guides = tangent_guides(points, {0, 0}, 2);
+  EXPECT_EQ(guides[0].first.end, (Vec2{0, 0}));
+  EXPECT_EQ(guides[0].second.end, (Vec2{0, 0}));
+  EXPECT_EQ(guides[1].first.end, (Vec2{2, 0}));
+  EXPECT_EQ(guides[1].second.end, (Vec2{-2, 0}));
+}
+
+TEST(GeometryConversions, TrimRecords) {
+  // Gaps around points on a segment: 1e-6 of the length, or 1e-12 of the coordinates
+  // when they are far larger than the length, and never past the segment's ends.
+  struct Case {
+    geom::LineGeom line;
+    Vec2 at;
+    geom::LineGeom gap;
+  };
+  for (const Case& c : {Case{{{0, 0}, {10, 0}}, {5, 3}, {{5 - 1e-5, 0}, {5 + 1e-5, 0}}},
+                        Case{{{0, 0}, {10, 0}}, {10, 0}, {{10 - 1e-5, 0}, {10, 0}}},
+                        Case{{{1e12, 0}, {1e12 + 1, 0}}, {1e12 + 0.5, 0}, {{1e12, 0}, {1e12 + 1, 0}}}}) {
+    const std::vector<Vec2> at{c.at};
+    const auto gaps = segment_gaps_at(c.line, at);
+    ASSERT_EQ(gaps.size(), 1u);
+    const auto& g = std::get<geom::LineGeom>(gaps[0]);
+    expect_near(g.start, c.gap.start);
+    expect_near(g.end, c.gap.end);
+  }
+  const geom::Segment half_circle = geom::ArcSegment{{{0, 0}, 1, 0, geom::kPi}, true};
+  const std::vector<Vec2> top{{0, 1}};
+  const auto& arc = std::get<geom::ArcSegment>(segment_gaps_at(half_circle, top).at(0)).arc;
+  EXPECT_NEAR(arc.start_angle, geom::kPi / 2 - geom::kPi * 1e-6, 1e-15);
+  EXPECT_NEAR(arc.end_angle, geom::kPi / 2 + geom::kPi * 1e-6, 1e-15);
+
+  const std::vector<std::pair<double, double>> kept{{0, 2}, {3, 4}};
+  EXPECT_EQ(line_pieces(kept, {1, 1}, {0, 0.5}, 2),
+            (std::vector<LinePiece>{{{1, 1}, 2, {1, 2}}, {{1, 2.5}, 2, {1, 3}}}));
+
+  const std::vector<geom::LineGeom> segments{{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}};
+  const auto edges = trim_edges(segments, ElevationFlat{2.5});
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(std::get<geom::LineGeom>(edges[1].segment).end, (Vec2{1, 1}));
+  EXPECT_EQ(std::get<ElevationFlat>(edges[1].elevation).z, 2.5);
+}
+
+}  // namespace
+}  // namespace quodra::engine

@@ -1,0 +1,240 @@
+// Override maps, break candidates, style indexes, the override call and associations.
+#include "engine/dimensions/dimension_overrides.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "doc/dim_overrides.h"
+#include "doc/dim_style.h"
+#include "doc/drawing_lookup.h"
+#include "doc/entity/entity_curves.h"
+#include "engine/args/call_args.h"
+#include "engine/dimensions/dimension_edits.h"
+#include "engine/dimensions/trim_associations.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+ArgumentMap args_map_without(const Json& args, std::initializer_list<std::string_view> left_out) {
+  ArgumentMap out;
+  if (!args.is_object()) return out;
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    bool skip = false;
+    for (std::string_view k : left_out) skip = skip || it.key() == k;
+    if (!skip) out.emplace(it.key(), base::JsonValue(it.value()));
+  }
+  return out;
+}
+
+template <class F>
+std::unordered_map<std::string, F> styles_by_name(const std::vector<doc::DimStyle>& styles,
+                                                  F (*value)(const doc::DimStyle&)) {
+  std::unordered_map<std::string, F> out;
+  for (const doc::DimStyle& s : styles) out.insert_or_assign(base::ascii_to_lower(s.name), value(s));
+  return out;
+}
+
+// The value an override of the field takes, when the field can hold it: numbers must be
+// finite, the style must accept the value within its range, and a text style must exist.
+std::optional<Json> accepted_override(const doc::Drawing& drawing, std::string_view field, const Json& value) {
+  if (value.is_number() && !std::isfinite(value.get<double>())) return std::nullopt;
+  if (field == "textStyle" && !(value.is_string() && doc::text_style_by_name(drawing, value.get<std::string>())))
+    return std::nullopt;
+  std::optional<Json> converted = doc::dim_override_field_value(field, value);
+  if (!converted) return std::nullopt;
+  doc::DimStyle probe = doc::standard_dim_style();
+  doc::DimOverrides one{{std::string(field), base::JsonValue(*converted)}};
+  if (!doc::apply_dim_style_overrides(probe, one).empty()) return std::nullopt;
+  return converted;
+}
+
+bool near(geom::Vec2 a, geom::Vec2 b) {
+  const double scale = 1 + std::max(std::hypot(a.x, a.y), std::hypot(b.x, b.y));
+  return std::hypot(a.x - b.x, a.y - b.y) <= scale * 1e-9;
+}
+
+geom::Vec2 xy(const doc::Vec3& p) { return {p.x, p.y}; }
+
+}  // namespace
+
+std::vector<BreakObject> break_object_curves(const doc::EntityStore& space,
+                                             const std::optional<std::vector<doc::Handle>>& handles,
+                                             std::size_t limit) {
+  std::vector<BreakObject> out;
+  space.for_each([&](const doc::Entity& e) {
+    if (out.size() >= limit) return;
+    if (handles) {
+      if (std::find(handles->begin(), handles->end(), e.handle) == handles->end()) return;
+    } else if (e.kind.get_if<doc::Text>() || e.kind.get_if<doc::MText>() || e.kind.get_if<doc::Dimension>()) {
+      return;
+    }
+    out.push_back(BreakObject{e.handle, doc::entity_curves(e.kind)});
+  });
+  return out;
+}
+
+std::vector<std::pair<std::string, base::JsonValue>> take_overrides_of_field(doc::DimOverrides& overrides,
+                                                                            std::string_view name) {
+  std::vector<std::pair<std::string, base::JsonValue>> taken;
+  const std::optional<std::string_view> field = doc::dim_style_field_name(name);
+  if (!field) return taken;
+  for (auto it = overrides.begin(); it != overrides.end();) {
+    if (doc::dim_style_field_name(it->first) == field) {
+      taken.emplace_back(it->first, it->second);
+      it = overrides.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
+}
+
+ArgumentMap override_args_map(const Json& args) { return args_map_without(args, {"handles", "handle", "text"}); }
+ArgumentMap dim_style_args_map(const Json& args) { return args_map_without(args, {"name", "current"}); }
+
+std::unordered_map<std::string, std::pair<std::string, std::string>> dim_style_posts_by_name(
+    const std::vector<doc::DimStyle>& styles) {
+  return styles_by_name<std::pair<std::string, std::string>>(
+      styles, [](const doc::DimStyle& s) { return std::pair{s.post, s.alt_post}; });
+}
+
+std::unordered_map<std::string, std::string> dim_style_text_styles_by_name(const std::vector<doc::DimStyle>& styles) {
+  return styles_by_name<std::string>(styles, [](const doc::DimStyle& s) { return s.text_style; });
+}
+
+HandlerResult dimoverride_apply(Session& session, const Json& args) {
+  std::expected<UnlockedHandles, CommandError> targets = editable_handles_arg(session, args);
+  if (!targets) return std::unexpected(targets.error());
+  const bool clear = args.is_object() && args.contains("clear") && args["clear"].is_boolean() && args["clear"].get<bool>();
+  const DocumentSlot* slot = session.current_document();
+  ArgumentMap named = override_args_map(args);
+  named.erase("clear");
+
+  // Every name and value is judged before any dimension changes.
+  Json ignored = Json::array();
+  std::string ignored_text;
+  std::vector<std::pair<std::string, Json>> settings;  // field key, value
+  for (const auto& [key, value] : named) {
+    const std::optional<std::string_view> field = doc::dim_style_field_name(key);
+    if (!field || *field == "name") {
+      ignored.push_back(key);
+      ignored_text += (ignored_text.empty() ? "" : ", ") + key;
+      continue;
+    }
+    if (clear) {
+      settings.emplace_back(std::string(*field), Json());
+      continue;
+    }
+    std::optional<Json> accepted = slot && slot->drawing ? accepted_override(*slot->drawing, *field, value.get())
+                                                         : std::nullopt;
+    if (!accepted) {
+      ignored.push_back(key);
+      ignored_text += (ignored_text.empty() ? "" : ", ") + key;
+      continue;
+    }
+    settings.emplace_back(std::string(*field), std::move(*accepted));
+  }
+  // Clear without names removes every override; names that all fail clear nothing.
+  const bool clear_all = clear && named.empty();
+  if (!clear_all && settings.empty())
+    return std::unexpected(invalid_params("dimoverride", fmt::format("no valid dimension variables given (ignored: {})", ignored_text)));
+
+  DimensionEdit edit = [&](doc::Dimension& dim) {
+    doc::DimOverrides map = dim.overrides.value_or(doc::DimOverrides{});
+    const doc::DimOverrides before = map;
+    if (clear_all) map.clear();
+    for (const auto& [field, value] : settings) {
+      (void)take_overrides_of_field(map, field);
+      if (!clear) map.insert_or_assign(field, base::JsonValue(value));
+    }
+    if (map == before) return false;
+    dim.overrides = map.empty() ? std::nullopt : std::optional<doc::DimOverrides>(std::move(map));
+    return true;
+  };
+  std::uint64_t changed = 0;
+  if (!targets->handles.empty()) {
+    std::expected<std::uint64_t, CommandError> n = edit_dimensions(session, targets->handles, edit);
+    if (!n) return std::unexpected(n.error());
+    changed = *n;
+  }
+  return json_set_locked_count(Json{{"changed", changed}, {"ignored", ignored}}, targets->locked);
+}
+
+DimensionSnapIndex::DimensionSnapIndex(const doc::EntityStore& space) {
+  std::size_t order = 0;
+  space.for_each([&](const doc::Entity& e) {
+    if (e.kind.get_if<doc::Dimension>()) return;
+    double radius = 0.0;
+    if (const auto* c = e.kind.get_if<doc::Circle>()) radius = std::fabs(c->radius);
+    if (const auto* a = e.kind.get_if<doc::Arc>()) radius = std::fabs(a->radius);
+    for (AssocSnapPoint& s : entity_assoc_snap_points(e.kind)) {
+      if (!std::isfinite(s.at.x) || !std::isfinite(s.at.y)) continue;
+      const bool center = std::holds_alternative<doc::DimSnap::Center>(s.snap.v);
+      entries_.push_back(Entry{s.at, order++, e.handle, std::move(s.snap), center ? radius : 0.0});
+    }
+  });
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.at.x < b.at.x; });
+}
+
+template <class Test>
+const DimensionSnapIndex::Entry* DimensionSnapIndex::first_near(geom::Vec2 p, Test&& test) const {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+  // `near` allows (1 + the larger magnitude) × 1e-9: twice that bounds every match.
+  const double reach = (1 + std::hypot(p.x, p.y)) * 2e-9 + 1e-9;
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), p.x - reach,
+                             [](const Entry& e, double x) { return e.at.x < x; });
+  const Entry* best = nullptr;
+  for (; it != entries_.end() && it->at.x <= p.x + reach; ++it)
+    if (near(it->at, p) && test(*it) && (!best || it->order < best->order)) best = &*it;
+  return best;
+}
+
+std::vector<doc::DimAssoc> DimensionSnapIndex::associate(const doc::Dimension& dim) const {
+  std::vector<doc::DimAssoc> out;
+  auto attach = [&](std::string_view name, const doc::Vec3& point) {
+    if (const Entry* e = first_near(xy(point), [](const Entry&) { return true; }))
+      out.push_back(doc::DimAssoc{std::string(name), e->handle, e->snap});
+  };
+  // The circle or arc a radius or diameter dimension measures: its centre lies at the
+  // dimension's centre and the chord point on it.
+  auto attach_circle = [&](geom::Vec2 center, geom::Vec2 on) {
+    const double r = std::hypot(on.x - center.x, on.y - center.y);
+    const Entry* e = first_near(center, [&](const Entry& c) {
+      return std::holds_alternative<doc::DimSnap::Center>(c.snap.v) && c.radius > 0 &&
+             std::fabs(c.radius - r) <= (1 + r) * 1e-9;
+    });
+    if (!e) return;
+    const double angle = geom::normalize_angle(std::atan2(on.y - center.y, on.x - center.x));
+    out.push_back(doc::DimAssoc{"p15", e->handle, doc::DimSnap{doc::DimSnap::OnCircle{angle}}});
+  };
+  std::visit(
+      [&]<class K>(const K&) {
+        using D = doc::DimKind;
+        if constexpr (std::is_same_v<K, D::Linear> || std::is_same_v<K, D::Aligned>) {
+          attach("p13", dim.p13), attach("p14", dim.p14);
+        } else if constexpr (std::is_same_v<K, D::Angular>) {
+          attach("p13", dim.p13), attach("p14", dim.p14), attach("defpt", dim.defpt), attach("p15", dim.p15);
+        } else if constexpr (std::is_same_v<K, D::Angular3P> || std::is_same_v<K, D::ArcLength>) {
+          attach("p13", dim.p13), attach("p14", dim.p14), attach("p15", dim.p15);
+        } else if constexpr (std::is_same_v<K, D::Ordinate>) {
+          attach("p13", dim.p13);
+        } else if constexpr (std::is_same_v<K, D::Radius>) {
+          attach_circle(xy(dim.defpt), xy(dim.p15));
+        } else {
+          // A diameter runs from p15 through the centre to defpt.
+          attach_circle(geom::point_midpoint(xy(dim.defpt), xy(dim.p15)), xy(dim.p15));
+        }
+      },
+      dim.kind.v);
+  return out;
+}
+
+}  // namespace quodra::engine

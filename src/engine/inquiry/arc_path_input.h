@@ -1,0 +1,68 @@
+// A path picked point by point with straight segments and tangent arcs, as DIST and
+// AREA collect it: the arc-mode switch, tangent arcs from the path's end direction,
+// closing with an arc, the arc options of the polyline (Angle, CEnter, Direction,
+// Radius, Second pt) on the way, the prompt of arc mode and the rubber band.
+// The caller keeps the points and, beside them, one bulge per point (the bulge of the
+// segment that starts there; a missing entry counts as 0).
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "doc/entity/entity.h"
+#include "engine/curves/polyline_arc_step.h"
+#include "engine/session/command.h"
+#include "engine/session/command_error.h"
+#include "engine/session/prompt.h"
+#include "geom/types.h"
+
+namespace quodra::engine {
+
+struct Session;
+
+struct ArcPathInput {
+  bool arc = false;                       // new segments are tangent arcs
+  std::optional<PolylineArcStep> option;  // the arc option being answered
+};
+
+/// The bulge of the arc leaving the path's last point along its end direction and
+/// ending at `to`; none when the chord points back along that direction.
+std::optional<double> arc_path_tangent_bulge(const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,
+                                             geom::Vec2 to);
+
+/// Appends the point, straight or (in arc mode, after the first point) as a tangent
+/// arc; "Invalid arc endpoint." leaves everything as it was.
+std::expected<void, CommandError> arc_path_add_point(const ArcPathInput& state, std::vector<geom::Vec2>& points,
+                                                     std::vector<double>& bulges, geom::Vec2 p);
+
+/// Gives the last point the tangent arc back to the first one; the caller closes the
+/// figure. Fails with "CLose needs at least two points." or "Invalid arc endpoint.".
+std::expected<void, CommandError> arc_path_close(const std::vector<geom::Vec2>& points, std::vector<double>& bulges);
+
+/// "Line" in arc mode, "Arc" with a point, or an arc option in arc mode with a point:
+/// taken (true). Any other word is the caller's.
+bool arc_path_keyword(ArcPathInput& state, std::string_view keyword, std::size_t point_count);
+
+/// Feeds one input to the pending arc option. True when it appended an arc; the
+/// option's own messages are failures (the option stays).
+std::expected<bool, CommandError> arc_path_step(ArcPathInput& state, const Session& session, const CommandInput& input,
+                                                std::vector<geom::Vec2>& points, std::vector<double>& bulges);
+
+/// The pending option's prompt; in arc mode with a point, label + "Specify endpoint of
+/// arc" with the arc keywords; none when the caller shows its own.
+std::optional<Prompt> arc_path_prompt(const ArcPathInput& state, const Session& session,
+                                      const std::vector<geom::Vec2>& points, const std::vector<double>& bulges,
+                                      std::string_view label);
+
+/// The path and the segment to the cursor as one polyline (nothing without points);
+/// the segment is left out where no arc reaches the cursor.
+std::vector<doc::EntityKind> arc_path_preview(const ArcPathInput& state, const std::vector<geom::Vec2>& points,
+                                              const std::vector<double>& bulges, geom::Vec2 cursor, bool closed);
+
+/// A typed length for a pending option that asks for one (a radius or a chord
+/// length), multiplied by `factor`; every other input unchanged.
+CommandInput scale_length_input(const ArcPathInput& state, CommandInput input, double factor);
+
+}  // namespace quodra::engine

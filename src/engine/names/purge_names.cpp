@@ -1,0 +1,260 @@
+// The unreferenced names of a drawing.
+#include "engine/names/purge_names.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/dim_style.h"
+#include "doc/drawing.h"
+#include "doc/drawing_lookup.h"
+#include "doc/header_vars.h"
+#include "engine/annotation/text_style_references.h"
+#include "engine/blocks/block_editor_session.h"
+#include "engine/names/wildcard.h"
+#include "engine/session/session.h"
+
+namespace quodra::engine {
+
+namespace {
+
+constexpr std::size_t kEntityWalkLimit = 5'000'000;
+constexpr std::size_t kBlockPopLimit = 100'000;
+constexpr std::size_t kMaxPatterns = 1000;
+
+std::string key(std::string_view name) { return base::ascii_to_lower(name); }
+
+// Model space, then each layout's paper space, then (with blocks) every block
+// definition; at most kEntityWalkLimit entities.
+template <class F>
+void walk_entities(const doc::Drawing& d, bool blocks, F&& f) {
+  std::size_t left = kEntityWalkLimit;
+  auto store = [&](const doc::EntityStore& s) {
+    for (const doc::SharedChunk& chunk : s.chunks())
+      for (const doc::SharedEntity& e : chunk->entities) {
+        if (left == 0) return false;
+        --left;
+        f(*e);
+      }
+    return true;
+  };
+  if (!store(d.model)) return;
+  for (const doc::DrawingLayout& l : d.layouts)
+    if (!store(l.entities)) return;
+  if (blocks)
+    for (const auto& [name, b] : d.blocks)
+      if (b && !store(b->entities)) return;
+}
+
+// The blocks one entity refers to.
+template <class Push>
+void push_references(const doc::Entity& e, Push&& push) {
+  if (const auto* i = e.kind.get_if<doc::Insert>()) {
+    push(i->block);
+  } else if (const auto* dim = e.kind.get_if<doc::Dimension>()) {
+    if (dim->block) push(*dim->block);
+    if (dim->overrides)
+      for (const auto& [k, v] : *dim->overrides) {
+        const auto field = doc::dim_style_field_name(k);
+        if (!field || (*field != "arrowBlock" && *field != "arrowBlock1" && *field != "arrowBlock2" &&
+                       *field != "leaderArrowBlock"))
+          continue;
+        if (!v.get().is_string()) continue;
+        const std::string_view name = base::trim_unicode(v.get().template get_ref<const std::string&>());
+        if (!name.empty()) push(std::string(name));
+      }
+  } else if (const auto* ml = e.kind.get_if<doc::MLeader>()) {
+    if (ml->block) push(ml->block->block);
+  }
+}
+
+NameSet layers_in_use(const doc::Drawing& d) {
+  NameSet used;
+  walk_entities(d, true, [&](const doc::Entity& e) { used.insert(key(e.common.layer)); });
+  return used;
+}
+
+NameSet linetypes_in_use(const doc::Drawing& d) {
+  NameSet used;
+  walk_entities(d, true, [&](const doc::Entity& e) { used.insert(key(e.common.linetype)); });
+  for (const doc::Layer& l : d.layers) used.insert(key(l.linetype));
+  return used;
+}
+
+template <class StyleOf>
+NameSet styles_in_use(const doc::Drawing& d, StyleOf&& style_of) {
+  NameSet used;
+  walk_entities(d, true, [&](const doc::Entity& e) {
+    if (const std::string* s = style_of(e.kind)) used.insert(key(*s));
+  });
+  return used;
+}
+
+NameSet plot_styles_in_use(const doc::Drawing& d) {
+  NameSet used;
+  used.insert(key(doc::header_text_or(d.header, "CPLOTSTYLE", "")));
+  for (const doc::Layer& l : d.layers) used.insert(key(l.plot_style));
+  walk_entities(d, true, [&](const doc::Entity& e) { used.insert(key(e.common.plot_style)); });
+  return used;
+}
+
+// The names of a record list that are neither used nor kept.
+template <class Records, class NameOf>
+std::vector<std::string> unused(const Records& records, NameOf&& name_of, const NameSet& used,
+                                std::initializer_list<std::string> kept) {
+  std::vector<std::string> out;
+  for (const auto& r : records) {
+    const std::string& name = name_of(r);
+    const std::string k = key(name);
+    if (used.contains(k) || std::find(kept.begin(), kept.end(), k) != kept.end()) continue;
+    out.push_back(name);
+  }
+  return out;
+}
+
+std::string current(const doc::Drawing& d, std::string_view var, std::string_view fallback) {
+  return key(doc::header_text_or(d.header, var, fallback));
+}
+
+// The comma-separated patterns, trimmed, empty ones dropped.
+std::vector<std::string> split_patterns(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= text.size() && out.size() < kMaxPatterns) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view piece = base::trim_unicode(text.substr(start, comma - start));
+    if (!piece.empty()) out.emplace_back(piece);
+    start = comma + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+NameSet referenced_block_names(const doc::Drawing& d, const std::optional<std::string>& extra) {
+  std::vector<std::string> stack;
+  if (extra) stack.push_back(*extra);
+  for (const doc::DimStyle& s : d.dim_styles)
+    for (const std::string* b : {&s.arrow_block, &s.arrow_block1, &s.arrow_block2, &s.leader_arrow_block})
+      if (!b->empty()) stack.push_back(*b);
+  auto push = [&](const std::string& name) { stack.push_back(name); };
+  auto walk_store = [&](const doc::EntityStore& s) { s.for_each([&](const doc::Entity& e) { push_references(e, push); }); };
+  walk_store(d.model);
+  for (const doc::DrawingLayout& l : d.layouts) walk_store(l.entities);
+
+  NameSet reached;
+  for (std::size_t pops = 0; !stack.empty() && pops < kBlockPopLimit; ++pops) {
+    const std::string name = std::move(stack.back());
+    stack.pop_back();
+    if (!reached.insert(key(name)).second) continue;
+    if (const doc::SharedBlock b = doc::block_by_name(d, name)) walk_store(b->entities);
+  }
+  return reached;
+}
+
+std::vector<std::string> unreferenced_names(const doc::Drawing& d, PurgeKind kind,
+                                            const std::optional<std::string>& extra_block) {
+  const auto name = [](const auto& r) -> const std::string& { return r.name; };
+  switch (kind) {
+    case PurgeKind::Blocks: {
+      const NameSet used = referenced_block_names(d, extra_block);
+      std::vector<std::string> out;
+      for (const auto& [n, b] : d.blocks)
+        if (!used.contains(key(n))) out.push_back(n);
+      return out;
+    }
+    case PurgeKind::DimStyles:
+      return unused(d.dim_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
+                      if (const auto* x = k.get_if<doc::Dimension>()) return &x->style;
+                      if (const auto* x = k.get_if<doc::Tolerance>()) return &x->style;
+                      return nullptr;
+                    }),
+                    {"standard", current(d, "DIMSTYLE", "Standard")});
+    case PurgeKind::Groups: {
+      std::vector<std::string> out;
+      for (const doc::DrawingGroup& g : d.groups) {
+        bool alive = false;
+        for (doc::Handle h : g.members)
+          if ((alive = doc::entity_by_handle(d, h) != nullptr)) break;
+        if (!alive) out.push_back(g.name);
+      }
+      return out;
+    }
+    case PurgeKind::Layers:
+      return unused(d.layers, name, layers_in_use(d), {"0", "defpoints", current(d, "CLAYER", "0")});
+    case PurgeKind::Linetypes:
+      return unused(d.linetypes, name, linetypes_in_use(d),
+                    {"bylayer", "byblock", "continuous", current(d, "CELTYPE", "ByLayer")});
+    case PurgeKind::MLeaderStyles:
+      return unused(d.mleader_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
+                      const auto* x = k.get_if<doc::MLeader>();
+                      return x ? &x->style : nullptr;
+                    }),
+                    {"standard", current(d, "CMLEADERSTYLE", "Standard")});
+    case PurgeKind::MLineStyles:
+      return unused(d.mline_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
+                      const auto* x = k.get_if<doc::MLine>();
+                      return x ? &x->style : nullptr;
+                    }),
+                    {"standard", current(d, "CMLSTYLE", "STANDARD")});
+    case PurgeKind::PlotStyles:
+      return unused(d.plot_style_names, [](const std::string& s) -> const std::string& { return s; },
+                    plot_styles_in_use(d), {"normal"});
+    case PurgeKind::TableStyles:
+      return unused(d.table_styles, name, styles_in_use(d, [](const doc::EntityKind& k) -> const std::string* {
+                      const auto* x = k.get_if<doc::Table>();
+                      return x ? &x->style : nullptr;
+                    }),
+                    {"standard", current(d, "CTABLESTYLE", "Standard")});
+    case PurgeKind::TextStyles: {
+      const std::string cur = current(d, "TEXTSTYLE", "Standard");
+      std::vector<std::string> out;
+      for (const doc::TextStyle& s : d.text_styles) {
+        const std::string k = key(s.name);
+        if (k == "standard" || k == cur || text_style_in_use(d, s.name)) continue;
+        out.push_back(s.name);
+      }
+      return out;
+    }
+    default:
+      return {};
+  }
+}
+
+bool is_purgeable_geometry(PurgeKind kind, const doc::EntityKind& e) {
+  if (kind == PurgeKind::ZeroLength) {
+    if (const auto* l = e.get_if<doc::Line>()) return l->a == l->b;
+    if (const auto* c = e.get_if<doc::Circle>()) return c->radius == 0;
+    if (const auto* a = e.get_if<doc::Arc>()) return a->radius == 0;
+    if (const auto* p = e.get_if<doc::LwPolyline>()) {
+      if (p->vertices.empty()) return false;
+      for (const auto& v : p->vertices)
+        if (!(v.p.x == p->vertices.front().p.x && v.p.y == p->vertices.front().p.y)) return false;
+      return true;
+    }
+    if (const auto* p = e.get_if<doc::Polyline3d>()) {
+      if (p->points.empty()) return false;
+      for (const auto& v : p->points)
+        if (!(v == p->points.front())) return false;
+      return true;
+    }
+    return false;
+  }
+  if (const auto* t = e.get_if<doc::Text>()) return base::trim_unicode(t->value).empty();
+  if (const auto* m = e.get_if<doc::MText>()) return base::trim_unicode(m->contents).empty();
+  return false;
+}
+
+std::expected<std::vector<std::string>, CommandError> purge_candidates(const Session& session, PurgeKind kind,
+                                                                        std::string_view patterns) {
+  const std::vector<std::string> pats = split_patterns(patterns);
+  const DocumentSlot* slot = session.current_document();
+  if (!slot || !slot->drawing) return std::unexpected(CommandError::no_active_document());
+  std::vector<std::string> out;
+  for (std::string& name : unreferenced_names(*slot->drawing, kind, block_editor_block_name(session)))
+    if (std::any_of(pats.begin(), pats.end(), [&](const std::string& p) { return wildcard_match(p, name); }))
+      out.push_back(std::move(name));
+  return out;
+}
+
+}  // namespace quodra::engine

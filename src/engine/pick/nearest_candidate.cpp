@@ -1,0 +1,76 @@
+// The nearest-candidate choices of the picks.
+#include "engine/pick/nearest_candidate.h"
+
+#include <cmath>
+
+#include "geom/arc.h"
+
+namespace quodra::engine {
+
+using geom::Vec2;
+
+std::optional<Vec2> nearest_point(std::span<const Vec2> points, Vec2 reference) {
+  auto i = least_cost_index(points.size(), [&](std::size_t k) -> std::optional<double> {
+    if (!geom::is_finite(points[k])) return std::nullopt;
+    return geom::length(points[k] - reference);
+  });
+  return i ? std::optional<Vec2>(points[*i]) : std::nullopt;
+}
+
+std::optional<Vec2> nearest_point_to_two(std::span<const Vec2> points, Vec2 pick1, Vec2 pick2) {
+  auto i = least_cost_index(points.size(), [&](std::size_t k) -> std::optional<double> {
+    return geom::length(points[k] - pick1) + geom::length(points[k] - pick2);
+  });
+  return i ? std::optional<Vec2>(points[*i]) : std::nullopt;
+}
+
+std::optional<Vec2> nearest_point_ahead(std::span<const Vec2> points, Vec2 reference, Vec2 anchor, Vec2 direction) {
+  auto i = least_cost_index(points.size(), [&](std::size_t k) -> std::optional<double> {
+    if (!(geom::dot(points[k] - anchor, direction) > 1e-9)) return std::nullopt;
+    return geom::length(points[k] - reference);
+  });
+  return i ? std::optional<Vec2>(points[*i]) : std::nullopt;
+}
+
+std::optional<std::size_t> nearest_pair_to_two(std::span<const std::pair<Vec2, Vec2>> pairs, Vec2 pick1, Vec2 pick2) {
+  return least_cost_index(pairs.size(), [&](std::size_t k) -> std::optional<double> {
+    const double c = geom::length(pairs[k].first - pick1) + geom::length(pairs[k].second - pick2);
+    return std::isfinite(c) ? std::optional<double>(c) : std::nullopt;
+  });
+}
+
+double smallest_turn(std::span<const Vec2> points, Vec2 center, double reference, bool ccw, double sweep,
+                     double start) {
+  double best = start;
+  for (Vec2 p : points) {
+    const double a = geom::normalize_angle(std::atan2(p.y - center.y, p.x - center.x));
+    const double raw = ccw ? a - reference : reference - a;
+    if (!std::isfinite(raw)) continue;
+    const double turn = geom::normalize_angle(raw);
+    if (!(turn > 1e-9 && turn < geom::kTau - sweep - 1e-9)) continue;
+    if (geom::total_less(turn, best)) best = turn;
+  }
+  return best;
+}
+
+double segment_distance(const geom::Segment& segment, Vec2 point) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&segment)) return geom::length(point - geom::line_closest_point(*l, point));
+  return geom::length(point - geom::arc_closest_point(std::get<geom::ArcSegment>(segment).arc, point));
+}
+
+std::optional<std::size_t> nearest_segment(std::span<const geom::Segment> segments, Vec2 point) {
+  return least_cost_index(segments.size(),
+                          [&](std::size_t k) -> std::optional<double> { return segment_distance(segments[k], point); });
+}
+
+std::pair<Vec2, Vec2> segment_ends(const geom::Segment& segment) {
+  if (const auto* l = std::get_if<geom::LineGeom>(&segment)) return {l->start, l->end};
+  const geom::ArcSegment& s = std::get<geom::ArcSegment>(segment);
+  const auto at = [&](double angle) {
+    return s.arc.center + Vec2{std::cos(angle), std::sin(angle)} * s.arc.radius;
+  };
+  const Vec2 a = at(s.arc.start_angle), b = at(s.arc.end_angle);
+  return s.ccw ? std::pair{a, b} : std::pair{b, a};
+}
+
+}  // namespace quodra::engine

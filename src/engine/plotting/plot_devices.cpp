@@ -1,0 +1,175 @@
+#include "engine/plotting/plot_devices.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <unicode/unistr.h>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "doc/layout.h"
+#include "doc/text_filters.h"
+#include "engine/files/settings_files.h"
+#include "engine/plotting/printer_hooks.h"
+#include "engine/session/session.h"
+#include "render/paper_sizes.h"
+
+namespace quodra::engine {
+
+namespace {
+
+struct BuiltinDevice {
+  std::string_view name;
+  doc::PlotOutput output;
+  std::string_view description;
+};
+constexpr BuiltinDevice kBuiltinDevices[] = {
+    {"Vantel PDF", doc::PlotOutput::Pdf, "Vector PDF"},
+    {"Vantel PNG", doc::PlotOutput::Png, "Raster PNG image"},
+    {"Vantel SVG", doc::PlotOutput::Svg, "Vector SVG image"},
+};
+
+constexpr std::size_t kMaxConfigs = 1000;
+
+std::string_view trimmed(std::string_view s) { return base::trim_unicode(s); }
+
+bool same_name(std::string_view a, std::string_view b) { return base::ascii_iequal(trimmed(a), trimmed(b)); }
+
+bool is_none(std::string_view name) { return base::ascii_iequal(trimmed(name), "none"); }
+
+std::string unicode_lower(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size()))).toLower().toUTF8String(out);
+  return out;
+}
+
+const BuiltinDevice* builtin_row(std::string_view name) {
+  std::string_view device = name;
+  if (auto d = doc::builtin_plot_device(name)) device = d->first;
+  for (const BuiltinDevice& b : kBuiltinDevices)
+    if (same_name(device, b.name)) return &b;
+  return nullptr;
+}
+
+doc::PlotterConfig builtin_config(const BuiltinDevice& b) {
+  return standard_plotter_config(std::string(b.name), b.output, std::string(b.description));
+}
+
+std::optional<doc::PlotterConfig> read_config_file(std::string_view file) {
+  auto text = read_plotter_file(file);
+  if (!text) return std::nullopt;
+  auto config = doc::parse_plotter_config(*text);
+  if (!config) return std::nullopt;
+  return std::move(*config);
+}
+
+}  // namespace
+
+bool is_builtin_plot_device(std::string_view name) { return builtin_row(name) != nullptr; }
+
+doc::PlotterConfig standard_plotter_config(std::string name, doc::PlotOutput output, std::string description) {
+  doc::PlotterConfig c;
+  c.name = std::move(name);
+  c.description = std::move(description);
+  c.output = output;
+  c.resolution = 300;
+  c.landscape = true;
+  for (const render::PaperSize& p : render::paper_sizes()) {
+    const double m = p.inches ? 6.35 : 5.0;
+    c.papers.push_back({std::string(p.name), p.width_mm, p.height_mm, {m, m, m, m}});
+  }
+  if (auto a4 = render::paper_size_by_name("A4")) c.default_paper = std::string(a4->name);
+  return c;
+}
+
+std::vector<doc::PrinterInfo> system_printers() {
+  const PrinterHooks* hooks = printer_hooks();
+  if (!hooks || !hooks->list || assistant_flag()) return {};
+  auto listed = hooks->list();
+  if (!listed) return {};
+  std::vector<doc::PrinterInfo> out;
+  for (std::size_t i = 0; i < listed->size() && i < 1000; ++i) {
+    const doc::PrinterInfo& p = (*listed)[i];
+    if (!doc::is_valid_printer_name(p) || is_builtin_plot_device(p.name) || is_none(p.name)) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const doc::PrinterInfo& q) { return same_name(q.name, p.name); }))
+      continue;
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::optional<doc::PrinterInfo> find_system_printer(std::string_view name) {
+  if (trimmed(name).empty()) return std::nullopt;
+  for (doc::PrinterInfo& p : system_printers())
+    if (same_name(p.name, name)) return std::move(p);
+  return std::nullopt;
+}
+
+doc::PlotterConfig printer_plotter_config(const doc::PrinterInfo& printer) {
+  std::string description = printer.writes_to_file ? "System printer (writes a file)" : "System printer";
+  if (std::string_view d = trimmed(printer.description); !d.empty()) description += fmt::format(": {}", d);
+  if (printer.is_default) description += " (default)";
+  doc::PlotterConfig c = standard_plotter_config(printer.name, doc::PlotOutput::Printer, "");
+  c.description = doc::printable_prefix(description, 1000);
+  return c;
+}
+
+std::vector<doc::PlotterConfig> load_plotter_configs() {
+  auto files = list_plotter_files();
+  if (!files) return {};
+  std::vector<std::pair<std::string, doc::PlotterConfig>> keyed;
+  for (std::size_t i = 0; i < files->size() && i < kMaxConfigs; ++i) {
+    auto c = read_config_file((*files)[i]);
+    if (!c || is_builtin_plot_device(c->name)) continue;
+    keyed.emplace_back(unicode_lower(c->name), std::move(*c));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<doc::PlotterConfig> out;
+  for (auto& [key, c] : keyed)
+    if (out.empty() || !base::ascii_iequal(out.back().name, c.name)) out.push_back(std::move(c));
+  return out;
+}
+
+std::vector<doc::PlotterConfig> list_plot_devices() {
+  std::vector<doc::PlotterConfig> out;
+  for (const BuiltinDevice& b : kBuiltinDevices) out.push_back(builtin_config(b));
+  std::vector<doc::PlotterConfig> configs = load_plotter_configs();
+  for (const doc::PrinterInfo& p : system_printers()) {
+    const bool shadowed =
+        std::any_of(configs.begin(), configs.end(), [&](const doc::PlotterConfig& c) { return same_name(c.name, p.name); });
+    if (!shadowed) out.push_back(printer_plotter_config(p));
+  }
+  for (doc::PlotterConfig& c : configs) out.push_back(std::move(c));
+  return out;
+}
+
+std::optional<doc::PlotterConfig> find_plot_device(std::string_view name) {
+  std::string_view n = trimmed(name);
+  if (n.ends_with(".plotter.json")) n.remove_suffix(std::string_view(".plotter.json").size());
+  if (n.empty() || is_none(n)) return std::nullopt;
+  if (const BuiltinDevice* b = builtin_row(n)) return builtin_config(*b);
+  if (auto file = doc::plotter_file_name(n))
+    if (auto c = read_config_file(*file); c && same_name(c->name, n)) return c;
+  for (doc::PlotterConfig& c : load_plotter_configs())
+    if (same_name(c.name, n)) return std::move(c);
+  if (auto p = find_system_printer(n)) return printer_plotter_config(*p);
+  return std::nullopt;
+}
+
+std::expected<void, CommandError> save_plotter_config(const doc::PlotterConfig& config) {
+  auto file = doc::plotter_file_name(config.name);
+  if (!file) return std::unexpected(CommandError::invalid_params("plottermanager", "the plotter has no name"));
+  if (auto w = write_plotter_file(*file, doc::plotter_config_to_json(config)); !w)
+    return std::unexpected(CommandError::invalid_params("plottermanager", w.error()));
+  return {};
+}
+
+CommandError unknown_plotter_error(std::string_view command, std::string_view requested) {
+  std::string names;
+  for (const doc::PlotterConfig& c : list_plot_devices())
+    names += (names.empty() ? "" : ", ") + doc::canonical_plot_device_name(c.name);
+  return CommandError::invalid_params(std::string(command),
+                                      fmt::format("unknown plotter `{}` (devices: {})", requested, names));
+}
+
+}  // namespace quodra::engine
