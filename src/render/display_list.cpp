@@ -6,7 +6,6 @@
 namespace quodra::render {
 
 namespace {
-bool box_valid(const Extents& e) { return e.min.x <= e.max.x && e.min.y <= e.max.y; }
 }  // namespace
 
 void append_display_list(DisplayList& dest, DisplayList&& source) {
@@ -30,8 +29,8 @@ void append_display_list(DisplayList& dest, DisplayList&& source) {
     dest.glyphs.push_back(std::move(g));
   }
   dest.text_boxes.insert(dest.text_boxes.end(), source.text_boxes.begin(), source.text_boxes.end());
-  if (box_valid(source.extents)) {
-    if (box_valid(dest.extents)) {
+  if (!source.extents.is_empty()) {
+    if (!dest.extents.is_empty()) {
       dest.extents.min = {std::min(dest.extents.min.x, source.extents.min.x),
                           std::min(dest.extents.min.y, source.extents.min.y)};
       dest.extents.max = {std::max(dest.extents.max.x, source.extents.max.x),

@@ -10,6 +10,7 @@
 #include "doc/header_vars.h"
 #include "render/draw_entity.h"
 #include "render/render_context.h"
+#include "render/render_context_for_tests.h"
 #include "render/render_entity.h"
 #include "render/render_view.h"
 #include "render/tessellate.h"
@@ -17,8 +18,6 @@
 
 namespace quodra::render {
 namespace {
-
-RenderContext fresh(RenderOptions o = {}) { return new_render_context(std::make_shared<const RenderOptions>(o), false); }
 
 TEST(Emitters, MinimumCountsAndExtents) {
   doc::Drawing d = doc::new_drawing();

@@ -6,17 +6,10 @@
 #include <cmath>
 
 #include "render/linetype_text.h"
+#include "render/render_context_for_tests.h"
 
 namespace quodra::render {
 namespace {
-
-RenderContext fresh(RenderOptions o = {}) { return new_render_context(std::make_shared<const RenderOptions>(o), false); }
-
-std::size_t count(const RenderContext& ctx, PrimitiveKind k) {
-  std::size_t n = 0;
-  for (const auto& p : ctx.list.primitives) n += p.kind == k;
-  return n;
-}
 
 TEST(LinetypeStroke, PiecesDotsAndFitting) {
   const std::array<Vec2, 2> chain{Vec2{0, 0}, Vec2{10, 0}};

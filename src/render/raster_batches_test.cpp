@@ -13,13 +13,13 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFF0000FFu, kBlue = 0x0000FFFFu, kGreen = 0x00FF00FFu;
 
-PaintKey stroke(std::uint32_t rgba) { return {rgba, 1.0f, PaintKey::Shape::RoundStroke}; }
+PaintKey round_stroke(std::uint32_t rgba) { return {rgba, 1.0f, PaintKey::Shape::RoundStroke}; }
 
 TEST(PaintBatcher, JoinsUnlessAnotherColourOverlapsInBetween) {
   PaintBatcher b(200, 100);
   auto place = [&](std::uint32_t rgba, double x0, double y0, double x1, double y1, bool thin = true) {
     b.touch_box(x0, y0, x1, y1);
-    return b.place(stroke(rgba), thin);
+    return b.place(round_stroke(rgba), thin);
   };
   EXPECT_EQ(place(kRed, 0, 0, 10, 10), 0u);
   EXPECT_EQ(place(kBlue, 50, 0, 60, 10), 1u);
@@ -28,7 +28,7 @@ TEST(PaintBatcher, JoinsUnlessAnotherColourOverlapsInBetween) {
   EXPECT_EQ(place(kBlue, 150, 80, 160, 90), 1u);
   EXPECT_EQ(place(kRed, 300, 300, 310, 310), std::nullopt);  // outside the image
   EXPECT_EQ(b.batch_count(), 3u);
-  b.close_batch(stroke(kRed));
+  b.close_batch(round_stroke(kRed));
   EXPECT_EQ(place(kRed, 100, 10, 110, 20), 3u);  // a closed batch takes nothing more
 
   // A translucent paint joins only where it overlaps nothing of its batch or later.
@@ -55,7 +55,7 @@ TEST(PaintBatcher, KeepsTheStackingOfOverlappingColours) {
     Op op{pos(rng), pos(rng), 0, 0, colours[rng() % 3], {}};
     op.x1 = op.x0 + size(rng), op.y1 = op.y0 + size(rng);
     b.touch_box(op.x0, op.y0, op.x1, op.y1);
-    op.batch = b.place(stroke(op.rgba), true);
+    op.batch = b.place(round_stroke(op.rgba), true);
     ops.push_back(op);
   }
   EXPECT_LT(b.batch_count(), ops.size() / 4);  // batching does happen

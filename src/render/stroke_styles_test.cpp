@@ -20,7 +20,7 @@ DisplayList stroke(std::vector<Vec2> pts, float width, PendingStrokeStyle st) {
   return l;
 }
 
-double area(const std::vector<Vec2>& t) {
+double signed_area(const std::vector<Vec2>& t) {
   double a = 0;
   for (std::size_t i = 0; i + 2 < t.size(); i += 3) a += geom::cross(t[i + 1] - t[i], t[i + 2] - t[i]) / 2;
   return a;
@@ -46,12 +46,12 @@ TEST(StrokeStyles, OutlineShapes) {
   EXPECT_TRUE(stroke_outline(dot, 1, 1, 0).empty());         // butt: nothing
   // Square ends add h at both ends: 12 x 2 in all.
   const Vec2 line[2] = {{0, 0}, {10, 0}};
-  EXPECT_NEAR(area(stroke_outline(line, 1, 2, 0)), 24, 1e-9);
+  EXPECT_NEAR(signed_area(stroke_outline(line, 1, 2, 0)), 24, 1e-9);
   // Drawn in either direction, round ends give half discs beyond both ends.
   const Vec2 back[2] = {{10, 0}, {0, 0}};
   auto a = stroke_outline(line, 1, 3, 0), b = stroke_outline(back, 1, 3, 0);
-  EXPECT_NEAR(area(a), 20 + geom::kPi, 0.05);
-  EXPECT_NEAR(area(b), area(a), 1e-9);
+  EXPECT_NEAR(signed_area(a), 20 + geom::kPi, 0.05);
+  EXPECT_NEAR(signed_area(b), signed_area(a), 1e-9);
   // A closed square with bevel joins: four sides, four joins, no caps.
   const Vec2 sq[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
   EXPECT_EQ(stroke_outline(sq, 1, 3, 2).size(), (4 * 2 + 4) * 3u);
@@ -70,7 +70,7 @@ TEST(StrokeStyles, CrosshatchAndBudget) {
   auto cross = pattern_fill(sq, 3, 1.0, budget);
   ASSERT_TRUE(cross);
   // Bands 0.2 wide every unit in both directions: 2 x 10 x 0.2 x 10.
-  EXPECT_NEAR(area(*cross), 40, 1e-6);
+  EXPECT_NEAR(signed_area(*cross), 40, 1e-6);
   std::uint64_t tiny = 10;
   EXPECT_FALSE(pattern_fill(sq, 3, 1.0, tiny));
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/utf8.h"
+#include "text/detail/layout_numbers.h"
 #include "text/mtext_layout.h"
 #include "text/mtext_paragraph.h"
 #include "text/unicode.h"
@@ -14,8 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxColumns = 1000;
 constexpr double kFitEps = 1e-9;
-
-double positive_or(double v, double fallback) { return v > 0.0 && std::isfinite(v) ? v : fallback; }
 
 struct WorkLine {
   std::vector<LayoutRun> runs;
@@ -99,7 +98,7 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
   const ParagraphPlan plan = read_paragraph_plan(contents);
   const auto& styles = codes.styles;
   const double h = base.height;
-  const double W = positive_or(input.width, 0.0);
+  const double W = detail::positive_or(input.width, 0.0);
   const ParagraphFormat default_format;
   auto format_of = [&](std::size_t p) -> const ParagraphFormat& {
     if (plan.paragraph_format.empty()) return default_format;
@@ -249,7 +248,7 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
   lines.push_back(std::move(open));
 
   // Vertical placement and columns.
-  const double f = positive_or(input.line_spacing, 1.0);
+  const double f = detail::positive_or(input.line_spacing, 1.0);
   const bool columns = W > 0.0 && input.column_heights.has_value();
   const std::size_t most =
       !columns ? 1
@@ -303,7 +302,7 @@ void layout_mtext_paragraphs(std::string_view contents, const MTextLayoutInput& 
     column_width = 0.0;
     for (const WorkLine& L : lines) column_width = std::max(column_width, L.x + format_of(L.paragraph).right_indent);
   }
-  const double gutter = columns ? positive_or(input.gutter, 0.0) : 0.0;
+  const double gutter = columns ? detail::positive_or(input.gutter, 0.0) : 0.0;
   out.width = double(used) * column_width + double(used - 1) * gutter;
   double content = 0.0;
   for (double d : depth) content = std::max(content, d);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "text/detail/layout_numbers.h"
 #include "text/outline_runs.h"
 #include "text/shaped_text.h"
 #include "text/stroke_font.h"
@@ -16,8 +17,6 @@
 
 namespace quodra::text {
 namespace {
-
-double positive_or(double v, double fallback) { return v > 0.0 && std::isfinite(v) ? v : fallback; }
 
 struct OpenLine {
   LayoutLine line;
@@ -92,9 +91,9 @@ bool needs_paragraph_layout(std::string_view contents, const MTextLayoutInput& i
 
 MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& input) {
   MTextLayout out;
-  const double h = positive_or(input.height, 1.0);
-  const double wf = positive_or(input.width_factor, 1.0);
-  const double W = positive_or(input.width, 0.0);
+  const double h = detail::positive_or(input.height, 1.0);
+  const double wf = detail::positive_or(input.width_factor, 1.0);
+  const double W = detail::positive_or(input.width, 0.0);
   out.rotation = std::isfinite(input.rotation) ? input.rotation : 0.0;
   out.insert = input.insert;
   MTextStyle base;
@@ -243,7 +242,7 @@ MTextLayout layout_mtext(std::string_view contents, const MTextLayoutInput& inpu
   }
 
   // Baselines, width and attachment.
-  const double f = positive_or(input.line_spacing, 1.0);
+  const double f = detail::positive_or(input.line_spacing, 1.0);
   double y = 0.0;
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const double lh = lines[li].height > 0.0 ? lines[li].height : h;

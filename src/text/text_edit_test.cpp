@@ -8,11 +8,11 @@
 namespace quodra::text {
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kTolerance = 1e-9;
 
 void expect_positions(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], kEps) << i;
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], kTolerance) << i;
 }
 
 TEST(CaretPositions, StrokeFontAndCodes) {
@@ -27,7 +27,7 @@ TEST(CaretPositions, RightToLeftIsEvenlySpaced) {
   ASSERT_EQ(xs.size(), 5u);
   const double W = xs.front();
   EXPECT_GT(W, 0.0);
-  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(xs[k], double(4 - k) * W / 4, kEps);
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(xs[k], double(4 - k) * W / 4, kTolerance);
 }
 
 TEST(CaretPositions, OutlineFaceMeasuresEachCharacter) {
@@ -48,16 +48,16 @@ TEST(TextEditGeometry, LineBoxAndPlacement) {
   p.halign = 2;
   const EditGeometry g = text_edit_geometry(std::nullopt, "AB", p);
   ASSERT_EQ(g.lines.size(), 1u);
-  EXPECT_NEAR(g.lines[0].top, 6.0, kEps);
-  EXPECT_NEAR(g.lines[0].bottom, -2.0, kEps);
+  EXPECT_NEAR(g.lines[0].top, 6.0, kTolerance);
+  EXPECT_NEAR(g.lines[0].bottom, -2.0, kTolerance);
   EXPECT_EQ(g.lines[0].last_caret, 2u);
-  EXPECT_NEAR(g.origin.x, 20.0 - 9.6, kEps);
+  EXPECT_NEAR(g.origin.x, 20.0 - 9.6, kTolerance);
   EXPECT_EQ(caret_at_point(g, 5.0, 3.0), 1u);
   EXPECT_EQ(caret_at_point(g, 100.0, 50.0), 2u);
   EXPECT_TRUE(selection_boxes(g, 1, 1).empty());
   const auto boxes = selection_boxes(g, 2, 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NEAR(boxes[0][1].x, 9.6, kEps);
+  EXPECT_NEAR(boxes[0][1].x, 9.6, kTolerance);
 }
 
 TEST(MTextEditGeometry, CaretsFollowLinesAndBreaks) {
@@ -67,11 +67,11 @@ TEST(MTextEditGeometry, CaretsFollowLinesAndBreaks) {
   // Marks: A, B, break, C; plus the caret after the end.
   ASSERT_EQ(g.carets.size(), 5u);
   ASSERT_EQ(g.lines.size(), 2u);
-  EXPECT_NEAR(g.carets[1].x, 4.0, kEps);
+  EXPECT_NEAR(g.carets[1].x, 4.0, kTolerance);
   EXPECT_EQ(g.carets[2].line, 0u);
-  EXPECT_NEAR(g.carets[2].x, 9.6, kEps);  // the break sits at the line's end
+  EXPECT_NEAR(g.carets[2].x, 9.6, kTolerance);  // the break sits at the line's end
   EXPECT_EQ(g.carets[3].line, 1u);
-  EXPECT_NEAR(g.carets[4].x, 4.0, kEps);
+  EXPECT_NEAR(g.carets[4].x, 4.0, kTolerance);
   // Above the first line lands on it; far below lands on the second.
   EXPECT_EQ(g.carets[caret_at_point(g, 0.0, 100.0)].line, 0u);
   EXPECT_EQ(g.carets[caret_at_point(g, 0.0, -100.0)].line, 1u);

@@ -2,6 +2,7 @@
 #include "dwg/bridge/application_objects.h"
 
 #include "base/ascii.h"
+#include "dwg/codec/hex_text.h"
 #include "dwg/codec/object_codec.h"
 
 namespace quodra::dwg {
@@ -73,17 +74,6 @@ RefKind kind_of(RefKind k) {
     case RefKind::HardPointer: return k;
     default: return RefKind::None;
   }
-}
-
-std::string hex_of(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
 }
 
 void append_chunks(std::vector<dxf::DxfPair>& out, std::int32_t code, const BitString& bits) {

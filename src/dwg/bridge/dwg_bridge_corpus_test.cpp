@@ -2,8 +2,6 @@
 // the reader-writer reads back, in the child process as in this one, and the save
 // turns that text into a DWG 2000 file that opens again.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -11,16 +9,10 @@
 #include "dwg/bridge/dwg_import.h"
 #include "dwg/bridge/dwg_save.h"
 #include "dwg/bridge/reader_process.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
-
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::size_t entity_records(const DwgDocument& doc) {
   std::size_t n = 0;
@@ -30,7 +22,7 @@ std::size_t entity_records(const DwgDocument& doc) {
 
 TEST(DwgBridgeCorpus, SampleOpensAndSavesAgain) {
   QUODRA_CORPUS_OR_SKIP();
-  const std::string bytes = read_file(kSample);
+  const std::string bytes = slurp_string(kSample2000);
   auto opened = import_dwg(bytes, kMaxDwgBytes, kMaxDxfBytes);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_TRUE(opened->dxf_text.starts_with("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"));
@@ -52,7 +44,7 @@ TEST(DwgBridgeCorpus, SampleOpensAndSavesAgain) {
 
 TEST(DwgBridgeCorpus, CutFilesFailWithAMessage) {
   QUODRA_CORPUS_OR_SKIP();
-  const std::string bytes = read_file(kSample);
+  const std::string bytes = slurp_string(kSample2000);
   for (std::size_t keep : {std::size_t(0), std::size_t(7), std::size_t(100), bytes.size() / 2}) {
     auto r = import_dwg_isolated(std::string_view(bytes).substr(0, keep), kMaxDwgBytes, kMaxDxfBytes);
     ASSERT_FALSE(r) << keep;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "dwg/bridge/dwg_import.h"
 
 namespace quodra::dwg {
@@ -19,8 +20,6 @@ constexpr VersionName kVersions[] = {{"AC1015", DwgVersion::AC1015}, {"AC1018", 
                                      {"AC1021", DwgVersion::AC1021}, {"AC1024", DwgVersion::AC1024},
                                      {"AC1027", DwgVersion::AC1027}, {"AC1032", DwgVersion::AC1032}};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 std::string unsupported_dwg_version_message(std::string_view name) {
@@ -32,10 +31,7 @@ std::string_view dwg_version_name(std::uint8_t index) { return index < 6 ? kVers
 std::expected<std::vector<std::uint8_t>, std::string> dwg_from_dxf_text(std::string_view dxf, std::string_view version,
                                                                         const DwgWriterOps& ops,
                                                                         std::vector<std::string>* left_out) {
-  std::string_view t = version;
-  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
-  std::string name(t);
+  std::string name(base::trim_ascii(version));
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   for (const auto& v : kVersions)

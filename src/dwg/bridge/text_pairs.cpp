@@ -5,7 +5,7 @@ namespace quodra::dwg {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool is_dxf_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 std::optional<std::int32_t> parse_code(std::string_view t) {
   bool negative = false;
@@ -28,8 +28,8 @@ std::optional<std::int32_t> parse_code(std::string_view t) {
 }  // namespace
 
 std::string_view trim_dxf_space(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_dxf_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_dxf_space(text.back())) text.remove_suffix(1);
   return text;
 }
 

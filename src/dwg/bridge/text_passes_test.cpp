@@ -10,7 +10,7 @@ namespace {
 
 using dxf::DxfPair;
 
-DwgObject entity(std::string type, std::uint64_t handle, std::vector<DxfPair> pairs) {
+DwgObject make_entity(std::string type, std::uint64_t handle, std::vector<DxfPair> pairs) {
   DwgObject o;
   o.type = std::move(type);
   o.handle = handle;
@@ -66,9 +66,9 @@ TEST(DwgTextPasses, MultilineTextsAreRewrittenInRunsOf125) {
   DwgDocument doc;
   doc.version = DwgFileVersion::R2000;
   std::string long_text = std::string(150, 'a') + "\n" + std::string(149, 'b');  // 300 characters
-  doc.objects.push_back(entity("MTEXT", 0x2A, {DxfPair::text(1, long_text)}));
-  doc.objects.push_back(entity("MTEXT", 0x2B, {DxfPair::text(1, std::string(124, 'c') + "\t")}));
-  doc.objects.push_back(entity("MTEXT", 0x2C, {DxfPair::text(1, "plain")}));
+  doc.objects.push_back(make_entity("MTEXT", 0x2A, {DxfPair::text(1, long_text)}));
+  doc.objects.push_back(make_entity("MTEXT", 0x2B, {DxfPair::text(1, std::string(124, 'c') + "\t")}));
+  doc.objects.push_back(make_entity("MTEXT", 0x2C, {DxfPair::text(1, "plain")}));
   doc.reindex();
   const std::string text =
       "  0\r\nMTEXT\r\n  5\r\n2A\r\n  3\r\nold\r\n  1\r\nold\r\n101\r\nEmbedded Object\r\n  1\r\nkept\r\n"
@@ -89,8 +89,8 @@ TEST(DwgTextPasses, MultilineTextsAreRewrittenInRunsOf125) {
 
 TEST(DwgTextPasses, CaretValuesAreEscaped) {
   DwgDocument doc;
-  doc.objects.push_back(entity("TEXT", 0x30, {DxfPair::text(1, "a^ b")}));
-  doc.objects.push_back(entity("ATTDEF", 0x31, {DxfPair::text(1, "plain"), DxfPair::text(3, "ask^ me")}));
+  doc.objects.push_back(make_entity("TEXT", 0x30, {DxfPair::text(1, "a^ b")}));
+  doc.objects.push_back(make_entity("ATTDEF", 0x31, {DxfPair::text(1, "plain"), DxfPair::text(3, "ask^ me")}));
   doc.reindex();
   const std::string text =
       "  0\r\nTEXT\r\n  5\r\n30\r\n  1\r\na^ b\r\n  0\r\nATTDEF\r\n  5\r\n31\r\n  1\r\nplain\r\n  3\r\nask^ me\r\n"
@@ -102,10 +102,10 @@ TEST(DwgTextPasses, CaretValuesAreEscaped) {
 
 TEST(DwgTextPasses, PlotStylePairsFollowTheEntityMarker) {
   DwgDocument doc;
-  doc.objects.push_back(entity("LINE", 0x40, {DxfPair::integer(380, 1)}));
-  doc.objects.push_back(entity("LINE", 0x41, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
-  doc.objects.push_back(entity("LINE", 0x42, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
-  doc.objects.push_back(entity("LINE", 0x43, {DxfPair::integer(380, 3)}));  // no plot style object
+  doc.objects.push_back(make_entity("LINE", 0x40, {DxfPair::integer(380, 1)}));
+  doc.objects.push_back(make_entity("LINE", 0x41, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
+  doc.objects.push_back(make_entity("LINE", 0x42, {DxfPair::integer(380, 3), DxfPair::text(390, "7F")}));
+  doc.objects.push_back(make_entity("LINE", 0x43, {DxfPair::integer(380, 3)}));  // no plot style object
   doc.reindex();
   const std::string text =
       "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nLAYER\r\n  5\r\n40\r\n100\r\nAcDbEntity\r\n  0\r\nENDSEC\r\n"

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 namespace {
@@ -15,7 +16,7 @@ struct VersionRow {
   std::uint8_t code;
 };
 
-constexpr std::array<VersionRow, 8> kVersions{{
+constexpr std::array<VersionRow, 8> kVersionRows{{
     {DwgFileVersion::R13, "AC1012", 0x13},
     {DwgFileVersion::R14, "AC1014", 0x15},
     {DwgFileVersion::R2000, "AC1015", 0x17},
@@ -27,14 +28,9 @@ constexpr std::array<VersionRow, 8> kVersions{{
 }};
 
 const VersionRow& row(DwgFileVersion v) {
-  for (const auto& r : kVersions)
+  for (const auto& r : kVersionRows)
     if (r.version == v) return r;
-  return kVersions[2];
-}
-
-std::string_view text_of(const dxf::DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  return {};
+  return kVersionRows[2];
 }
 
 }  // namespace
@@ -43,7 +39,7 @@ std::string_view version_magic(DwgFileVersion v) { return row(v).magic; }
 
 std::optional<DwgFileVersion> version_from_magic(std::string_view six_bytes) {
   if (six_bytes.size() < 6) return std::nullopt;
-  for (const auto& r : kVersions)
+  for (const auto& r : kVersionRows)
     if (six_bytes.substr(0, 6) == r.magic) return r.version;
   return std::nullopt;
 }
@@ -79,7 +75,7 @@ void DwgDocument::reindex() {
 const dxf::DxfPair* header_value(const DwgDocument& doc, std::string_view name) {
   const auto& h = doc.header;
   for (std::size_t i = 0; i < h.size(); ++i) {
-    if (h[i].code != 9 || !base::ascii_iequal(text_of(h[i]), name)) continue;
+    if (h[i].code != 9 || !base::ascii_iequal(pair_string_view(h[i]), name)) continue;
     if (i + 1 < h.size() && h[i + 1].code != 9) return &h[i + 1];
     return nullptr;
   }
@@ -89,7 +85,7 @@ const dxf::DxfPair* header_value(const DwgDocument& doc, std::string_view name) 
 void set_header_value(DwgDocument& doc, std::string_view name, dxf::DxfPair value) {
   auto& h = doc.header;
   for (std::size_t i = 0; i < h.size(); ++i) {
-    if (h[i].code != 9 || !base::ascii_iequal(text_of(h[i]), name)) continue;
+    if (h[i].code != 9 || !base::ascii_iequal(pair_string_view(h[i]), name)) continue;
     std::size_t end = i + 1;
     while (end < h.size() && h[end].code != 9) ++end;
     h.erase(h.begin() + std::ptrdiff_t(i + 1), h.begin() + std::ptrdiff_t(end));
@@ -108,7 +104,7 @@ const dxf::DxfPair* find_pair(const DwgObject& obj, std::int32_t code) {
 
 std::string_view record_name(const DwgObject& obj) {
   const auto* p = find_pair(obj, 2);
-  return p ? text_of(*p) : std::string_view{};
+  return p ? pair_string_view(*p) : std::string_view{};
 }
 
 }  // namespace quodra::dwg

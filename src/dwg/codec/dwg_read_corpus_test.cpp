@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "base/ascii.h"
@@ -12,20 +10,14 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/entity_counts_for_tests.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
 
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
-
-std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(DwgReadCorpus, SampleReadsEveryListedRecord) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto bytes = slurp(kSample);
+  const auto bytes = slurp(kSample2000);
   auto read = read_dwg(bytes);
   ASSERT_TRUE(read) << read.error();
   const auto& r = read->report;
@@ -63,7 +55,7 @@ std::vector<std::string> model_space_types(const DwgDocument& doc) {
 TEST(DwgReadCorpus, EntitiesPerBlockMatchTheDxfTwin) {
   QUODRA_CORPUS_OR_SKIP();
   const std::filesystem::path dxf_path = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
-  auto read = read_dwg(slurp(kSample));
+  auto read = read_dwg(slurp(kSample2000));
   ASSERT_TRUE(read) << read.error();
   const auto text = slurp(dxf_path);
   auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));

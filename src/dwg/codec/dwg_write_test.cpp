@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -15,17 +13,13 @@
 #include "dwg/codec/object_codec.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/records/record_framing.h"
+#include "dwg/codec/sample_files_for_tests.h"
 #include "dwg/codec/small_documents_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
 
 using dxf::DxfPair;
-
-std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string dxf_text(const DwgDocument& doc) {
   std::string out;
@@ -185,8 +179,6 @@ TEST(DwgWrite, LaterVersionsAndRefusingSinksFailAsValues) {
   EXPECT_EQ(r.error(), "DXF output refused");
 }
 
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
-
 std::map<std::string, int> entity_types(const DwgDocument& doc) {
   std::map<std::string, int> m;
   for (const auto& o : doc.objects)
@@ -196,7 +188,7 @@ std::map<std::string, int> entity_types(const DwgDocument& doc) {
 
 TEST(DwgWrite, SampleThroughDxfAndBackKeepsEveryEntity) {
   QUODRA_CORPUS_OR_SKIP();
-  auto read = read_dwg(slurp(kSample));
+  auto read = read_dwg(slurp(kSample2000));
   ASSERT_TRUE(read) << read.error();
   auto first = read_dxf_into_document(dxf_text(read->document));
   ASSERT_TRUE(first) << first.error();
@@ -239,7 +231,8 @@ TEST(DwgWrite, A2013FileGetsAMaintenanceVersionAbove3) {
 }
 
 TEST(DwgWrite, DamagedCopiesFailAsValues) {
-  std::vector<std::uint8_t> bytes = std::filesystem::exists(kSample) ? slurp(kSample) : *write_dwg(DwgDocument{});
+  std::vector<std::uint8_t> bytes =
+      std::filesystem::exists(kSample2000) ? slurp(kSample2000) : *write_dwg(DwgDocument{});
   std::mt19937 rng(7);
   for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(0x30), std::size_t(0x61), bytes.size() / 3,
                           bytes.size() / 2, bytes.size() - 1}) {

@@ -7,15 +7,10 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/code_page_text.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 namespace {
-
-std::string_view text_of(const dxf::DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
-  return {};
-}
 
 struct CodecIndex {
   std::unordered_map<std::int32_t, const ObjectCodec*> by_code;
@@ -50,7 +45,7 @@ dxf::DxfPair handle_pair(std::int32_t code, std::uint64_t handle) { return dxf::
 
 std::uint64_t pair_handle(const dxf::DxfPair& pair) {
   if (const auto* i = std::get_if<std::int64_t>(&pair.value)) return std::uint64_t(*i);
-  std::string_view t = base::trim_ascii(text_of(pair));
+  std::string_view t = base::trim_ascii(pair_text_view(pair));
   if (t.empty() || t.size() > 16) return 0;
   std::uint64_t v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v, 16);
@@ -93,7 +88,7 @@ const dxf::DxfPair* PairCursor::find(std::int32_t code) const {
 
 bool PairCursor::enter(std::string_view subclass) {
   for (std::size_t i = pos_; i < pairs_.size(); ++i) {
-    if (pairs_[i].code == 100 && base::ascii_iequal(text_of(pairs_[i]), subclass)) {
+    if (pairs_[i].code == 100 && base::ascii_iequal(pair_text_view(pairs_[i]), subclass)) {
       pos_ = i + 1;
       return true;
     }
@@ -115,7 +110,7 @@ std::string PairCursor::text(std::int32_t code, std::string_view fallback) const
   const auto* p = find(code);
   if (!p) return std::string(fallback);
   if (std::holds_alternative<dxf::DxfString>(p->value) || std::holds_alternative<dxf::DxfRaw>(p->value))
-    return std::string(text_of(*p));
+    return std::string(pair_text_view(*p));
   return dxf::pair_value_to_string(*p);
 }
 

@@ -9,17 +9,11 @@
 #include "doc/entity_edits.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_read/read_context.h"
+#include "io/entity_lookup.h"
 
 namespace quodra::io {
 
 namespace {
-
-const doc::Entity* find_in_spaces(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::SharedEntity* e = d.model.find(h)) return e->get();
-  for (const auto& l : d.layouts)
-    if (const doc::SharedEntity* e = l.entities.find(h)) return e->get();
-  return nullptr;
-}
 
 std::optional<doc::Handle> handle_of(PairSpan pairs, std::int32_t code) {
   std::string scratch;

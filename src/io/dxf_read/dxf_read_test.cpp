@@ -8,17 +8,11 @@
 
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_read/entity_record.h"
 
 namespace quodra::io {
 namespace {
-
-// A text DXF file from (code, value) lines.
-std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
-  std::string s;
-  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
-  return s;
-}
 
 std::string with_sections(const std::string& entities, const std::string& extra = "", bool eof = true) {
   std::string s = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n" + extra +

@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "doc/color_names.h"
+#include "geom/types.h"
 #include "io/dxf_read/pair_values.h"
 #include "io/dxf_write/entity_writer.h"
 
@@ -16,7 +17,6 @@ namespace quodra::io {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kTau = 6.283185307179586;
 
 bool xdata_has_marker(PairSpan block, std::string_view marker) {
   std::string scratch;
@@ -247,11 +247,11 @@ std::optional<std::pair<doc::Common, doc::EntityKind>> read_entity_record(std::s
     e.ratio = std::clamp(pair_real_or(pairs, 40, 1.0), 1e-9, 1.0);
     if (std::isnan(e.ratio)) e.ratio = 1.0;
     e.start = pair_real_or(pairs, 41, 0.0);
-    e.end = pair_real_or(pairs, 42, kTau);
+    e.end = pair_real_or(pairs, 42, geom::kTau);
     if (mirrored && std::isfinite(e.end - e.start)) {
-      double s = std::fmod(e.end - e.start, kTau);
-      if (s < 0) s += kTau;
-      if (s < kTau && s > 1e-14 && std::abs(s - kTau) > 1e-9) {
+      double s = std::fmod(e.end - e.start, geom::kTau);
+      if (s < 0) s += geom::kTau;
+      if (s < geom::kTau && s > 1e-14 && std::abs(s - geom::kTau) > 1e-9) {
         double ns = norm_angle(-e.end), ne = norm_angle(-e.start);
         e.start = ns;
         e.end = ne;

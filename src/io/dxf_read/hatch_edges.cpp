@@ -6,13 +6,12 @@
 #include <cmath>
 
 #include "geom/curve_geometry.h"
+#include "geom/types.h"
 #include "io/dxf_read/pair_values.h"
 
 namespace quodra::io {
 
 namespace {
-
-constexpr double kTau = 6.283185307179586;
 
 // The pairs of one edge that are not a spline: up to the next 72, 97 or 92.
 bool edge_end(std::int32_t c) { return c == 72 || c == 97 || c == 92; }
@@ -29,15 +28,15 @@ std::vector<doc::PolyVertex> flatten_hatch_edges(const std::vector<doc::HatchEdg
       double a0 = a->start, a1 = a->end;
       if (!a->ccw) a0 = -a0, a1 = -a1;
       double sweep = a1 - a0;
-      if (a->ccw && sweep < 0) sweep += kTau;
-      if (!a->ccw && sweep > 0) sweep -= kTau;
+      if (a->ccw && sweep < 0) sweep += geom::kTau;
+      if (!a->ccw && sweep > 0) sweep -= geom::kTau;
       doc::PolyVertex v;
       v.p = {a->center.x + a->radius * std::cos(a0), a->center.y + a->radius * std::sin(a0)};
       v.bulge = std::tan(sweep / 4);
       out.push_back(v);
     } else if (const auto* el = std::get_if<doc::HatchEdge::EllipseArc>(&e.v)) {
       double a0 = el->start, a1 = el->end;
-      if (a1 <= a0) a1 += kTau;
+      if (a1 <= a0) a1 += geom::kTau;
       const int steps = 16;
       for (int s = 0; s < steps; ++s) {
         double t = a0 + (a1 - a0) * s / steps;

@@ -5,17 +5,12 @@
 #include "doc/anno_scales.h"
 #include "doc/header_vars.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 #include "io/dxf_write/sample_drawings.h"
 
 namespace quodra::io {
 namespace {
-
-std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
-  std::string s;
-  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
-  return s;
-}
 
 std::string scale(const std::string& handle, const std::string& name, const std::string& paper, const std::string& drawing) {
   return dxf({{0, "SCALE"}, {5, handle}, {330, "D"}, {100, "AcDbScale"}, {70, "0"}, {300, name}, {140, paper}, {141, drawing}, {290, "0"}});

@@ -11,7 +11,7 @@ namespace {
 
 using dxf::DxfPair;
 
-doc::Table read(std::vector<DxfPair> pairs, std::uint64_t budget = 4'000'000) {
+doc::Table read_table(std::vector<DxfPair> pairs, std::uint64_t budget = 4'000'000) {
   return read_table_geometry(pairs, budget);
 }
 
@@ -22,13 +22,13 @@ std::vector<DxfPair> grid(std::int64_t rows, std::int64_t cols, std::int64_t mar
 }
 
 TEST(TableRecord, SizesAndGridLimits) {
-  doc::Table t = read({DxfPair::integer(91, 3), DxfPair::integer(92, 2), DxfPair::real(141, 1), DxfPair::real(141, 0),
-                       DxfPair::real(141, -2), DxfPair::real(142, 5)});
+  doc::Table t = read_table({DxfPair::integer(91, 3), DxfPair::integer(92, 2), DxfPair::real(141, 1),
+                             DxfPair::real(141, 0), DxfPair::real(141, -2), DxfPair::real(142, 5)});
   EXPECT_EQ(t.row_heights, (std::vector<double>{1, 0.27, 0.27}));
   EXPECT_EQ(t.col_widths, (std::vector<double>{5, 2.5}));
   EXPECT_EQ(t.cells.size(), 3u);
   EXPECT_EQ(t.cells[0].size(), 2u);
-  EXPECT_EQ(read({DxfPair::integer(91, 1), DxfPair::integer(141, 2), DxfPair::integer(141, 3)}).row_heights,
+  EXPECT_EQ(read_table({DxfPair::integer(91, 1), DxfPair::integer(141, 2), DxfPair::integer(141, 3)}).row_heights,
             std::vector<double>{2});
 
   struct Case {
@@ -36,7 +36,7 @@ TEST(TableRecord, SizesAndGridLimits) {
     std::size_t rows_read;
   };
   for (const Case& c : {Case{2000, 600, 0, 0}, Case{200, 100, 50, 0}, Case{200, 100, 20000, 200}})
-    EXPECT_EQ(read(grid(c.rows, c.cols, c.markers)).cells.size(), c.rows_read) << c.rows << "x" << c.cols;
+    EXPECT_EQ(read_table(grid(c.rows, c.cols, c.markers)).cells.size(), c.rows_read) << c.rows << "x" << c.cols;
 
   // The budget is shared by the tables of one file.
   std::uint64_t budget = 10;
@@ -63,7 +63,7 @@ TEST(TableRecord, CellsMergesAndHeights) {
   cell({DxfPair::integer(176, 0), DxfPair::integer(175, 3), DxfPair::real(140, 2e9)});
   cell({DxfPair::integer(176, -1), DxfPair::integer(175, 2)});
   cell({DxfPair::integer(176, 2)});
-  doc::Table t = read(p);
+  doc::Table t = read_table(p);
   ASSERT_EQ(t.cells.size(), 2u);
   EXPECT_EQ(t.cells[0][0].text, "ABCDEF");
   EXPECT_EQ(t.cells[0][0].merged, std::make_pair(1u, 4u));
@@ -85,14 +85,14 @@ TEST(TableRecord, ProgramTableValues) {
   p.insert(p.end(), {DxfPair::text(1001, "VANTEL"), DxfPair::text(1000, "TABLE"), DxfPair::integer(1070, 1),
                      DxfPair::integer(1070, 0), DxfPair::real(1040, 0.25), DxfPair::text(1000, "Custom"),
                      DxfPair::text(1000, "TABLEX"), DxfPair::text(1000, R"({"v":1,"rows":["Title","extra"]})")});
-  doc::Table t = read(p);
+  doc::Table t = read_table(p);
   EXPECT_TRUE(t.title);
   EXPECT_FALSE(t.header);
   EXPECT_EQ(t.text_height, 0.25);
   EXPECT_EQ(t.style, "Custom");
   EXPECT_EQ(t.row_styles, std::vector<std::string>{"Title"}) << "cut to the grid's rows";
   p[p.size() - 4] = DxfPair::real(1040, -1);
-  EXPECT_EQ(read(p).text_height, 0.18);
+  EXPECT_EQ(read_table(p).text_height, 0.18);
 }
 
 }  // namespace

@@ -3,16 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 
 namespace quodra::io {
 namespace {
-
-std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
-  std::string s;
-  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
-  return s;
-}
 
 std::string solid(const std::string& handle) {
   return dxf({{0, "3DSOLID"}, {5, handle}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbModelerGeometry"},

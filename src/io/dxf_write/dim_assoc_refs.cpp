@@ -3,17 +3,11 @@
 #include <cmath>
 
 #include "io/dxf_write/write_context.h"
+#include "io/entity_lookup.h"
 
 namespace quodra::io {
 
 namespace {
-
-const doc::Entity* find_in_spaces(const doc::Drawing& d, doc::Handle h) {
-  if (const doc::SharedEntity* e = d.model.find(h)) return e->get();
-  for (const auto& l : d.layouts)
-    if (const doc::SharedEntity* e = l.entities.find(h)) return e->get();
-  return nullptr;
-}
 
 const doc::Vec3* point_named(const doc::Dimension& dim, std::string_view name) {
   if (name == "p13") return &dim.p13;

@@ -7,23 +7,12 @@
 
 namespace quodra::io {
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 void fix_pairs_for_dwg(std::vector<dxf::DxfPair>& pairs) {
   constexpr std::string_view kMarker = "AcDbBlockLookupParameter";
   for (auto& p : pairs) {
     if (p.code != 100) continue;
     const std::string v = dxf::pair_value_to_string(p);
-    if (base::ascii_iequal(trim(v), kMarker)) p = dxf::DxfPair::text(100, kMarker);
+    if (base::ascii_iequal(base::trim_ascii(v), kMarker)) p = dxf::DxfPair::text(100, kMarker);
   }
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (pairs[i].code != 9 || dxf::pair_value_to_string(pairs[i]) != "$CEPSNTYPE") continue;

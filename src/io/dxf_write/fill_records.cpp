@@ -175,7 +175,7 @@ void write_hatch(EntityWriteArgs& a, const doc::Entity& e, const doc::Hatch& h) 
   }
 }
 
-void corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
+void write_corners(DxfPairWriter& w, const std::array<geom::Vec3, 4>& c) {
   for (int i = 0; i < 4; ++i) w.point(10 + i, c[std::size_t(i)]);
 }
 
@@ -262,15 +262,15 @@ void write_fill_entity(EntityWriteArgs& a, const doc::Entity& e) {
   }
   if (const auto* s = e.kind.get_if<doc::Solid>()) {
     write_entity_head(a, "SOLID", h, c, "AcDbTrace");
-    corners(w, s->corners);
+    write_corners(w, s->corners);
     if (c.thickness != 0.0) w.real(39, c.thickness);
   } else if (const auto* t = e.kind.get_if<doc::Trace>()) {
     write_entity_head(a, "TRACE", h, c, "AcDbTrace");
-    corners(w, t->corners);
+    write_corners(w, t->corners);
     if (c.thickness != 0.0) w.real(39, c.thickness);
   } else if (const auto* f = e.kind.get_if<doc::Face3d>()) {
     write_entity_head(a, "3DFACE", h, c, "AcDbFace");
-    corners(w, f->corners);
+    write_corners(w, f->corners);
     w.integer(70, f->hidden_edges & 15);
   } else if (const auto* tol = e.kind.get_if<doc::Tolerance>()) {
     write_entity_head(a, "TOLERANCE", h, c, "AcDbFcf");

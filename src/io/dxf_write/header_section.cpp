@@ -42,8 +42,6 @@ bool writer_owned(std::string_view name) {
   return owned.contains(name) || name.starts_with("DIM");
 }
 
-double fin(double v) { return std::isfinite(v) ? v : 0.0; }
-
 void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v) {
   std::string var = std::string("$") + row.name;
   switch (row.code) {
@@ -57,7 +55,7 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
       }
       if (!r) return;
       w.text(9, var);
-      w.real(row.code, fin(row.code == 50 ? *r * kDegPerRad : *r));
+      w.real(row.code, row.code == 50 ? *r * kDegPerRad : *r);
       return;
     }
     case 62:
@@ -86,9 +84,9 @@ void write_row(DxfPairWriter& w, const HeaderRow& row, const doc::HeaderValue& v
       if (n == "SNAPUNIT" && !(ok && p.x > 0 && p.y > 0)) p = {0.5, 0.5, 0};
       if (n == "GRIDUNIT" && !(ok && p.x >= 0 && p.y >= 0)) p = {0.5, 0.5, 0};
       w.text(9, var);
-      w.real(10, fin(p.x));
-      w.real(20, fin(p.y));
-      if (row.code == -3) w.real(30, fin(p.z));
+      w.real(10, p.x);
+      w.real(20, p.y);
+      if (row.code == -3) w.real(30, p.z);
     }
   }
 }

@@ -10,16 +10,11 @@
 #include "base/ascii.h"
 #include "doc/drawing_lookup.h"
 #include "io/dxf_read/dxf_reader.h"
+#include "io/dxf_read/dxf_text_for_tests.h"
 #include "io/dxf_write/dxf_writer.h"
 
 namespace quodra::io {
 namespace {
-
-std::string dxf(std::initializer_list<std::pair<int, std::string>> pairs) {
-  std::string s;
-  for (const auto& [c, v] : pairs) s += std::to_string(c) + "\n" + v + "\n";
-  return s;
-}
 
 const doc::StoredObject* kept_named(const doc::Drawing& d, const std::string& name) {
   auto it = d.objects->named_dictionary.find(name);

@@ -16,8 +16,6 @@ namespace quodra::io {
 
 namespace {
 
-double fin(double v) { return std::isfinite(v) ? v : 0.0; }
-
 void object_head(DxfPairWriter& w, std::string_view type, std::string_view handle, std::string_view owner,
                  bool reactor = true) {
   w.text(0, type);
@@ -53,15 +51,15 @@ void write_plot_settings_body(DxfPairWriter& w, const doc::Drawing& d, const doc
   std::replace(paper.begin(), paper.end(), ' ', '_');
   w.text(4, paper);
   w.text(6, "");
-  for (int i = 0; i < 4; ++i) w.real(40 + i, fin(ps.margins_mm[i]));
-  w.real(44, fin(ps.width_mm));
-  w.real(45, fin(ps.height_mm));
-  w.real(46, fin(ps.plot_offset_mm[0]));
-  w.real(47, fin(ps.plot_offset_mm[1]));
-  w.real(48, fin(ps.plot_window[0]));
-  w.real(49, fin(ps.plot_window[1]));
-  w.real(140, fin(ps.plot_window[2]));
-  w.real(141, fin(ps.plot_window[3]));
+  for (int i = 0; i < 4; ++i) w.real(40 + i, ps.margins_mm[i]);
+  w.real(44, ps.width_mm);
+  w.real(45, ps.height_mm);
+  w.real(46, ps.plot_offset_mm[0]);
+  w.real(47, ps.plot_offset_mm[1]);
+  w.real(48, ps.plot_window[0]);
+  w.real(49, ps.plot_window[1]);
+  w.real(140, ps.plot_window[2]);
+  w.real(141, ps.plot_window[3]);
   w.real(142, scale);
   w.real(143, 1.0);
   std::int64_t flags = 512;
@@ -225,8 +223,8 @@ void write_table_style(DxfPairWriter& w, const doc::Drawing& d, const doc::Table
   w.text(3, "");
   w.integer(70, 0);
   w.integer(71, 0);
-  w.real(40, fin(s.margin));
-  w.real(41, fin(s.margin));
+  w.real(40, s.margin);
+  w.real(41, s.margin);
   w.integer(280, s.title ? 0 : 1);
   w.integer(281, s.header ? 0 : 1);
   for (const char* n : {"Data", "Header", "Title"}) {
@@ -386,8 +384,8 @@ void write_objects_section(DxfPairWriter& w, const doc::Drawing& d, const DxfWri
       w.integer(73, r.segment > 0 ? 2 : 0);
       w.integer(91, r.segment);
       w.text(301, "");
-      w.real(40, fin(r.parameter));
-      w.point(10, fin(r.point.x), fin(r.point.y), fin(r.point.z));
+      w.real(40, r.parameter);
+      w.point(10, r.point.x, r.point.y, r.point.z);
       if (r.intersection) {
         w.handle(332, r.other);
         w.integer(74, 0);

@@ -9,8 +9,6 @@ namespace quodra::io {
 
 namespace {
 
-double fin(double v) { return std::isfinite(v) ? v : 0.0; }
-
 void region_loop_pairs(DxfPairWriter& w, const doc::HatchLoop& loop) {
   w.integer(90, std::int64_t(loop.vertices.size()));
   w.integer(70, 1);
@@ -46,7 +44,7 @@ void write_region(EntityWriteArgs& a, const doc::Entity& e, const doc::Region& r
         w.real(1010, v.p.x);
         w.real(1020, v.p.y);
         w.real(1030, 0.0);
-        w.real(1040, fin(v.bulge));
+        w.real(1040, v.bulge);
       }
     }
   }

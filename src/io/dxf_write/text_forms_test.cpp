@@ -78,7 +78,8 @@ TEST(TextForms, MTextColumnsReadBackEqual) {
     const auto got = kinds<doc::MText>(write_and_read(d, w).model);
     ASSERT_EQ(got.size(), sent.size()) << int(w.version);
     for (std::size_t i = 0; i < sent.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : "") << ", text " << i);
+      SCOPED_TRACE(::testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : "")
+                                        << ", text " << i);
       EXPECT_EQ(got[i].columns, sent[i].columns);
       EXPECT_EQ(got[i].width, sent[i].width);
       EXPECT_EQ(got[i].contents, sent[i].contents);
@@ -168,7 +169,7 @@ TEST(TextForms, MultilineAttributesReadBackEqual) {
   const auto sent_defs = kinds<doc::AttDef>(room->entities);
   const doc::Attrib sent_ref = kinds<doc::Insert>(d.model).at(0).attribs.at(0);
   for (const Written& w : kWritten) {
-    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    SCOPED_TRACE(::testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
     const doc::Drawing back = write_and_read(d, w);
     const doc::SharedBlock got_room = doc::block_by_name(back, "ROOM");
     ASSERT_TRUE(got_room);
@@ -199,7 +200,7 @@ TEST(TextForms, MultileaderContentAttributesPlacedFromTheirDefinitions) {
   const doc::Insert sent = *kinds<doc::MLeader>(d.model).at(0).block;
   for (const Written& w : kWritten) {
     if (w.version < dxf::DrawingVersion::R2007) continue;  // written as its parts before 2007
-    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    SCOPED_TRACE(::testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
     const auto got = kinds<doc::MLeader>(write_and_read(d, w).model);
     ASSERT_EQ(got.size(), 1u);
     ASSERT_TRUE(got[0].block);
@@ -212,7 +213,7 @@ TEST(TextForms, DimensionStyleValuesOfEveryVersionReadBackEqual) {
   const doc::Drawing d = sample_text_forms_drawing();
   const doc::DimStyle& sent = d.dim_styles.back();
   for (const Written& w : kWritten) {
-    SCOPED_TRACE(testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
+    SCOPED_TRACE(::testing::Message() << "version " << int(w.version) << (w.binary ? " binary" : ""));
     const doc::Drawing back = write_and_read(d, w);
     const doc::DimStyle* got = nullptr;
     for (const doc::DimStyle& s : back.dim_styles)

@@ -22,14 +22,8 @@ namespace {
 constexpr std::size_t kMaxTableNameChars = 260;
 constexpr double kMaxWindowCoordinate = 1e12;
 
-const json* member(const json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
 std::optional<bool> bool_member(const json& args, const char* key) {
-  const json* v = member(args, key);
+  const json* v = json_member(args, key);
   if (v && v->is_boolean()) return v->get<bool>();
   return std::nullopt;
 }
@@ -40,7 +34,7 @@ std::optional<double> number_of(const json* v) {
 }
 
 std::optional<std::string> string_member(const json& args, const char* key) {
-  const json* v = member(args, key);
+  const json* v = json_member(args, key);
   if (v && v->is_string()) return v->get<std::string>();
   return std::nullopt;
 }
@@ -71,6 +65,12 @@ std::optional<std::uint64_t> link_handle(const json& v) {
 }
 
 }  // namespace
+
+const json* json_member(const json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(key);
+  return it == args.end() ? nullptr : &*it;
+}
 
 std::string message_number(double v) {
   char buf[400];
@@ -115,8 +115,8 @@ std::optional<ExportMargins> parse_export_margins(const json* value) {
 
 std::optional<PdfLink> parse_pdf_link(const json& value) {
   if (!value.is_object()) return std::nullopt;
-  const json* h = member(value, "handle");
-  const json* u = member(value, "url");
+  const json* h = json_member(value, "handle");
+  const json* u = json_member(value, "url");
   if (!h || !u || !u->is_string()) return std::nullopt;
   auto handle = link_handle(*h);
   if (!handle) return std::nullopt;
@@ -128,12 +128,12 @@ std::optional<PdfLink> parse_pdf_link(const json& value) {
 ExportOptions parse_export_options(const json& args) {
   ExportOptions o;
   if (!args.is_object()) return o;
-  auto w = number_of(member(args, "width")), h = number_of(member(args, "height"));
+  auto w = number_of(json_member(args, "width")), h = number_of(json_member(args, "height"));
   if (w && h && std::isfinite(*w) && std::isfinite(*h) && *w > 0 && *h > 0) o.size_mm = std::array<double, 2>{*w, *h};
   if (auto t = string_member(args, "text")) o.text_as_geometry = t->size() == 8 && base::ascii_iequal(*t, "geometry");
   if (auto b = bool_member(args, "layers")) o.layers = *b;
   if (auto b = bool_member(args, "offLayers")) o.off_layers = *b;
-  if (const json* links = member(args, "links"); links && links->is_array()) {
+  if (const json* links = json_member(args, "links"); links && links->is_array()) {
     for (std::size_t i = 0; i < links->size() && i < kMaxPdfLinks; ++i)
       if (auto l = parse_pdf_link((*links)[i])) o.links.push_back(std::move(*l));
   }
@@ -141,24 +141,24 @@ ExportOptions parse_export_options(const json& args) {
   o.paper = string_member(args, "paper");
   o.landscape = bool_member(args, "landscape");
   o.fit = bool_member(args, "fit");
-  if (auto s = number_of(member(args, "scale")); s && std::isfinite(*s) && *s > 0) o.scale = *s;
+  if (auto s = number_of(json_member(args, "scale")); s && std::isfinite(*s) && *s > 0) o.scale = *s;
   o.center = bool_member(args, "center");
-  if (auto off = two_numbers(member(args, "offset")); off && offset_is_valid(*off)) o.offset_mm = *off;
+  if (auto off = two_numbers(json_member(args, "offset")); off && offset_is_valid(*off)) o.offset_mm = *off;
   if (auto b = bool_member(args, "offsetFromPaper")) o.offset_from_paper = *b;
   o.lineweights = bool_member(args, "lineweights");
   o.plot_with_plot_styles = bool_member(args, "plotWithPlotStyles");
   o.scale_lineweights = bool_member(args, "scaleLineweights");
   if (auto b = bool_member(args, "compress")) o.compress = *b;
   if (auto t = string_member(args, "title")) o.title = std::move(*t);
-  o.window = parse_export_window(member(args, "window"));
-  o.margins = parse_export_margins(member(args, "margins"));
+  o.window = parse_export_window(json_member(args, "window"));
+  o.margins = parse_export_margins(json_member(args, "margins"));
   if (auto b = bool_member(args, "hyperlinks")) o.hyperlinks = *b;
   o.plot_transparency = bool_member(args, "plotTransparency");
   return o;
 }
 
 std::expected<void, std::string> parse_plot_offset(const json& args) {
-  const json* v = member(args, "offset");
+  const json* v = json_member(args, "offset");
   if (!v) return {};
   if (auto off = two_numbers(v); off && offset_is_valid(*off)) return {};
   return std::unexpected(fmt::format("plot offset must contain exactly two finite values from -{} to {} mm",

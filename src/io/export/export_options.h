@@ -29,6 +29,9 @@ std::optional<ExportMargins> parse_export_margins(const nlohmann::json* value);
 /// Success unless `offset` is present and is not two finite numbers within ±100000.
 std::expected<void, std::string> parse_plot_offset(const nlohmann::json& args);
 
+/// The member `key` of an object; null when `args` is not an object or has no such member.
+const nlohmann::json* json_member(const nlohmann::json& args, const char* key);
+
 /// The shortest decimal text of a real that reads back the same, without an exponent.
 std::string message_number(double v);
 /// True for an offset both of whose values are finite and within ±100000 mm.

@@ -11,6 +11,7 @@
 #include "doc/header_vars.h"
 #include "io/export/export.h"
 #include "io/export/export_options.h"
+#include "io/export/one_line_drawing_for_tests.h"
 #include "io/export/pdf_document.h"
 #include "io/export/pdf_page.h"
 #include "io/export/plot_request.h"
@@ -34,14 +35,7 @@ std::size_t count_of(const std::string& hay, const std::string& needle) {
   return n;
 }
 
-std::string text_of(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
-
-doc::Drawing one_line_drawing() {
-  doc::Drawing d = doc::new_metric_drawing();
-  doc::Line l{{0, 0, 0}, {100, 50, 0}};
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, l);
-  return d;
-}
+std::string as_text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 // ---- options ----
 
@@ -295,7 +289,7 @@ TEST(RasterExport, PngRoads) {
   auto png = run_plot(d, std::nullopt, json::parse(R"j({"output":"PNG","resolution":"300","paper":"A4"})j"));
   ASSERT_TRUE(png) << png.error().message();
   ASSERT_GT(png->size(), 24u);
-  EXPECT_EQ(text_of({png->begin() + 1, png->begin() + 4}), "PNG");
+  EXPECT_EQ(as_text({png->begin() + 1, png->begin() + 4}), "PNG");
   auto be32 = [&](std::size_t at) { return (*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3]; };
   EXPECT_EQ(be32(16) * be32(20), 2480 * 3508);  // the model page setup's orientation decides which side is which
   doc::Drawing empty = doc::new_drawing();
@@ -329,7 +323,7 @@ std::string page_text(PreparedSheet sheet, std::size_t layer_count = 0, const La
   EXPECT_TRUE(r) << r.error();
   auto bytes = pdf.finish();
   EXPECT_TRUE(bytes);
-  return bytes ? text_of(*bytes) : std::string();
+  return bytes ? as_text(*bytes) : std::string();
 }
 
 DisplayPrimitive stroke_prim(std::uint32_t first, std::uint8_t red, std::uint8_t t, float width = 0.25f) {
@@ -428,22 +422,22 @@ TEST(PdfDocument, TitleLabelsLayersAndPanel) {
   (void)doc::add_entity(d, doc::Space::model(), c, doc::Line{{0, 50, 0}, {50, 0, 0}});
   ExportOptions o;
   o.compress = false;
-  std::string one = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  std::string one = as_text(*export_pdf_bytes(d, std::nullopt, o));
   EXPECT_NE(one.find("/Title (Model)"), std::string::npos);
   EXPECT_NE(one.find("/P (Model)"), std::string::npos);
   EXPECT_EQ(count_of(one, "/Type /OCG"), 2u);
   EXPECT_NE(one.find("/D << /Name (Layers)"), std::string::npos);
   EXPECT_NE(one.find("/PageMode /UseOC"), std::string::npos);
   std::vector<std::optional<std::string>> two{std::nullopt, std::nullopt};
-  std::string both = text_of(*export_pdf_sheets(d, two, o));
+  std::string both = as_text(*export_pdf_sheets(d, two, o));
   EXPECT_EQ(both.find("/PageMode /UseOC"), std::string::npos);
   o.title = std::string(2000, 't');
-  std::string titled = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  std::string titled = as_text(*export_pdf_bytes(d, std::nullopt, o));
   EXPECT_NE(titled.find("/Title (" + std::string(1000, 't') + ")"), std::string::npos);
   EXPECT_EQ(titled.find(std::string(1001, 't')), std::string::npos);
   o.title.clear();
   o.layers = false;
-  EXPECT_EQ(count_of(text_of(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
+  EXPECT_EQ(count_of(as_text(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
 }
 
 TEST(PdfDocument, OffLayersDrawHiddenAndFrozenStayOut) {
@@ -460,7 +454,7 @@ TEST(PdfDocument, OffLayersDrawHiddenAndFrozenStayOut) {
   ExportOptions o;
   o.compress = false;
   o.off_layers = true;
-  std::string t = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  std::string t = as_text(*export_pdf_bytes(d, std::nullopt, o));
   EXPECT_EQ(count_of(t, "/Type /OCG"), 2u);  // "0" and the one that is off
   EXPECT_NE(t.find("/Name (Off)"), std::string::npos);
   EXPECT_EQ(t.find("/Name (Frozen)"), std::string::npos);
@@ -469,7 +463,7 @@ TEST(PdfDocument, OffLayersDrawHiddenAndFrozenStayOut) {
   EXPECT_NE(t.find("/OFF [ " + m[1].str() + " 0 R ]"), std::string::npos);
   EXPECT_FALSE(doc::layer_by_name(d, "Off")->on);
   o.layers = false;
-  EXPECT_EQ(count_of(text_of(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
+  EXPECT_EQ(count_of(as_text(*export_pdf_bytes(d, std::nullopt, o)), "/Type /OCG"), 0u);
 }
 
 TEST(PdfDocument, ExplicitAndStoredLinks) {
@@ -490,7 +484,7 @@ TEST(PdfDocument, ExplicitAndStoredLinks) {
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].url, "sheet2.pdf");
   o.compress = false;
-  std::string t = text_of(*export_pdf_bytes(d, std::nullopt, o));
+  std::string t = as_text(*export_pdf_bytes(d, std::nullopt, o));
   EXPECT_EQ(count_of(t, "/Subtype /Link"), 1u);
   EXPECT_NE(t.find("/URI (sheet2.pdf)"), std::string::npos);
   o.links.assign(10000, PdfLink{1, "x"});
@@ -519,11 +513,11 @@ TEST(PlotRequest, OutputChoiceAndListErrors) {
   EXPECT_EQ(run_plot(d, std::nullopt, json{{"pages", pages}}).error().message(), "at most 256 sheets fit in one PDF");
 
   json all = json::parse(R"j({"layouts":"ALL","compress":false})j");
-  std::string t = text_of(*run_plot(d, std::nullopt, all));
+  std::string t = as_text(*run_plot(d, std::nullopt, all));
   EXPECT_NE(t.find("0 << /P (Model) >> 1 << /P (Early) >> 2 << /P (Layout1) >> 3 << /P (Same) >>"), std::string::npos);
   json both = json::parse(R"j({"pages":[{"window":[[0,0],[10,10]]}],"layouts":"all","compress":false})j");
-  EXPECT_EQ(count_of(text_of(*run_plot(d, std::nullopt, both)), "/Type /Page "), 1u);
-  std::string named = text_of(*run_plot(d, std::nullopt, json::parse(R"j({"layouts":["MODEL","layout1"],"compress":false})j")));
+  EXPECT_EQ(count_of(as_text(*run_plot(d, std::nullopt, both)), "/Type /Page "), 1u);
+  std::string named = as_text(*run_plot(d, std::nullopt, json::parse(R"j({"layouts":["MODEL","layout1"],"compress":false})j")));
   EXPECT_NE(named.find("/P (Layout1)"), std::string::npos);
 }
 

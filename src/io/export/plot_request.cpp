@@ -23,14 +23,8 @@ namespace {
 
 OutputError message(std::string text) { return OutputError{OutputMessage{std::move(text)}}; }
 
-const json* member(const json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(key);
-  return it == args.end() ? nullptr : &*it;
-}
-
 std::optional<double> resolution_of(const json& args) {
-  const json* r = member(args, "resolution");
+  const json* r = json_member(args, "resolution");
   if (r && r->is_number()) return r->get<double>();
   return std::nullopt;
 }
@@ -63,7 +57,7 @@ OutputBytes export_pdf_sheets(const doc::Drawing& drawing, std::span<const std::
 OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view> layout, const json& args) {
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const ExportOptions options = parse_export_options(args);
-  if (const json* pages = member(args, "pages")) {
+  if (const json* pages = json_member(args, "pages")) {
     if (!pages->is_array()) return std::unexpected(message("`pages` must be a list of {window, paper?, landscape?}"));
     if (pages->size() > kMaxPdfSheets)
       return std::unexpected(message(fmt::format("at most {} sheets fit in one PDF", kMaxPdfSheets)));
@@ -75,7 +69,7 @@ OutputBytes plot_pdf(const doc::Drawing& drawing, std::optional<std::string_view
     }
     return write_pdf_pages(drawing, sheets, options);
   }
-  if (const json* layouts = member(args, "layouts")) {
+  if (const json* layouts = json_member(args, "layouts")) {
     std::vector<std::optional<std::string>> names;
     if (layouts->is_string() && layouts->get_ref<const std::string&>().size() == 3 &&
         base::ascii_iequal(layouts->get_ref<const std::string&>(), "all")) {
@@ -108,9 +102,10 @@ OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view
   if (auto r = parse_plot_offset(args); !r) return std::unexpected(message(r.error()));
   const std::optional<std::string> sheet = sheet_of(drawing, layout);
   std::optional<std::string> output;
-  if (const json* o = member(args, "output"); o && o->is_string()) output = base::ascii_to_lower(o->get<std::string>());
+  if (const json* o = json_member(args, "output"); o && o->is_string())
+    output = base::ascii_to_lower(o->get<std::string>());
   if (!sheet && output == "svg")
-    if (const json* c = member(args, "center"); c && c->is_boolean() && !c->get<bool>())
+    if (const json* c = json_member(args, "center"); c && c->is_boolean() && !c->get<bool>())
       return std::unexpected(
           message("model-space plot offsets are not supported for SVG; choose PDF/PNG or center the plot"));
 
@@ -118,7 +113,7 @@ OutputBytes run_plot(const doc::Drawing& drawing, std::optional<std::string_view
   // drawing is never touched.
   std::optional<doc::Drawing> copy;
   if (sheet)
-    if (auto m = parse_export_margins(member(args, "margins"))) {
+    if (auto m = parse_export_margins(json_member(args, "margins"))) {
       copy = drawing;
       for (auto& l : copy->layouts)
         if (base::ascii_iequal(l.name, *sheet)) {

@@ -15,10 +15,6 @@ namespace quodra::io {
 
 namespace {
 
-constexpr double kMaxFinite = std::numeric_limits<double>::max();
-
-OutputError message(std::string text) { return OutputError{OutputMessage{std::move(text)}}; }
-
 std::uint32_t clamp_side(double v) {
   if (!(v >= 1)) return 1;
   return static_cast<std::uint32_t>(std::min(v, static_cast<double>(render::kMaxImageSide)));
@@ -27,7 +23,7 @@ std::uint32_t clamp_side(double v) {
 // The view scale of a box fitted into the image: each side at least 1e-9, an infinite
 // side as the largest finite real; 1 when no usable scale comes out.
 double fit_pixels(double bw, double bh, std::uint32_t width, std::uint32_t height, double factor) {
-  auto side = [](double v) { return std::max(std::isfinite(v) ? v : kMaxFinite, 1e-9); };
+  auto side = [](double v) { return std::max(std::isfinite(v) ? v : std::numeric_limits<double>::max(), 1e-9); };
   double k = factor * std::min(width / side(bw), height / side(bh));
   return std::isfinite(k) && k > 0 ? k : 1.0;
 }
@@ -93,11 +89,11 @@ OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view
                      std::optional<double> resolution_dpi) {
   auto sheet = sheet_of(drawing, layout);
   auto ps = effective_page_setup(drawing, sheet, options);
-  if (!ps) return std::unexpected(message(ps.error()));
+  if (!ps) return std::unexpected(OutputError{OutputMessage{ps.error()}});
   const SheetFrame f = sheet_frame(*ps, drawing);
   const ExportOptions o = resolve_sheet_options(sheet, *ps, options);
   auto size = plot_image_size(f.width, f.height, f.unit_mm, plot_resolution(resolution_dpi));
-  if (!size) return std::unexpected(message("the sheet is too large to plot as an image"));
+  if (!size) return std::unexpected(OutputError{OutputMessage{"the sheet is too large to plot as an image"}});
   const double p = size->px_per_unit;
   const PlotRendering r = plot_rendering(drawing, *ps, o);
 
@@ -132,7 +128,7 @@ OutputBytes plot_png(const doc::Drawing& drawing, std::optional<std::string_view
   style.px_per_mm = std::isfinite(px_mm) ? static_cast<float>(px_mm) : 0.0f;
   style.background[0] = style.background[1] = style.background[2] = 255;
   auto png = render::render_png(list, view, style);
-  if (!png) return std::unexpected(message("render failed"));
+  if (!png) return std::unexpected(OutputError{OutputMessage{"render failed"}});
   return std::move(*png);
 }
 
@@ -176,7 +172,7 @@ OutputBytes export_png_bytes(const doc::Drawing& drawing, std::optional<std::str
   style.background[1] = 40;
   style.background[2] = 48;
   auto png = render::render_png(list, view, style);
-  if (!png) return std::unexpected(message("render failed"));
+  if (!png) return std::unexpected(OutputError{OutputMessage{"render failed"}});
   return std::move(*png);
 }
 

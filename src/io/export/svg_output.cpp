@@ -20,8 +20,6 @@ using render::DisplayList;
 using render::DisplayPrimitive;
 using render::PrimitiveKind;
 
-constexpr double kMaxFinite = std::numeric_limits<double>::max();
-
 struct SvgFrame {
   double left = 0, top = 0, w = 1, h = 1, d = 1;
   int decimals = 6;
@@ -48,8 +46,8 @@ SvgFrame frame_of(const DisplayList& list, std::optional<ExportWindow> window) {
     f.top = 1;
     f.view_center = {0.5, 0.5};
   } else {
-    sw = std::isfinite(x1 - x0) ? x1 - x0 : kMaxFinite;
-    sh = std::isfinite(y1 - y0) ? y1 - y0 : kMaxFinite;
+    sw = std::isfinite(x1 - x0) ? x1 - x0 : std::numeric_limits<double>::max();
+    sh = std::isfinite(y1 - y0) ? y1 - y0 : std::numeric_limits<double>::max();
     if (std::max(sw, sh) <= 1e-9) {
       sw = sh = 0;
       m = 0.5;

@@ -15,7 +15,7 @@ using pj::Json;
 
 Json point(const doc::Vec3& p) { return Json::array({p.x, p.y}); }
 
-std::expected<doc::Vec3, std::string> read_point(const Json& v, std::string_view key) {
+std::expected<doc::Vec3, std::string> read_xy_array(const Json& v, std::string_view key) {
   if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
     return std::unexpected("`" + std::string(key) + "` must be [x, y]");
   const double x = v[0].get<double>(), y = v[1].get<double>();
@@ -48,16 +48,16 @@ std::expected<void, std::string> read_dimension_marks(std::string_view text, doc
   if (!root->is_object()) return std::unexpected("the dimension marks must be an object");
   doc::DimMarks read = marks;
   if (auto it = root->find("jogLine"); it != root->end()) {
-    auto p = read_point(*it, "jogLine");
+    auto p = read_xy_array(*it, "jogLine");
     if (!p) return std::unexpected(p.error());
     read.jog_line = *p;
   }
   if (auto it = root->find("jogged"); it != root->end()) {
     if (!it->is_object() || !it->contains("center") || !it->contains("jog"))
       return std::unexpected("`jogged` must be {center, jog}");
-    auto c = read_point((*it)["center"], "center");
+    auto c = read_xy_array((*it)["center"], "center");
     if (!c) return std::unexpected(c.error());
-    auto j = read_point((*it)["jog"], "jog");
+    auto j = read_xy_array((*it)["jog"], "jog");
     if (!j) return std::unexpected(j.error());
     read.jogged = doc::JoggedRadius{*c, *j};
   }
@@ -68,7 +68,7 @@ std::expected<void, std::string> read_dimension_marks(std::string_view text, doc
       if (read.breaks.size() >= kMaxSavedDimensionBreaks) break;
       if (!b.is_object() || !b.contains("at") || !b.contains("size") || !b["size"].is_number())
         return std::unexpected("a break must be {at, size, auto}");
-      auto at = read_point(b["at"], "at");
+      auto at = read_xy_array(b["at"], "at");
       if (!at) return std::unexpected(at.error());
       const double size = b["size"].get<double>();
       if (!std::isfinite(size) || size < 0) return std::unexpected("a break's size must be zero or positive");

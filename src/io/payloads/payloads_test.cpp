@@ -8,6 +8,7 @@
 #include "io/payloads/json_payload.h"
 #include "io/payloads/layer_states.h"
 #include "io/payloads/program_xdata.h"
+#include "io/payloads/record_json.h"
 
 namespace quodra::io {
 namespace {
@@ -86,6 +87,31 @@ TEST(LayerStatesPayload, HostileTextIsRefused) {
     EXPECT_FALSE(decode_layer_states_payload(bad)) << bad.substr(0, 60);
   }
   EXPECT_FALSE(parse_payload_json(std::string(100, ' '), 10)) << "the size cap comes first";
+}
+
+// A repeated key anywhere fails the whole text; of several faults the first in the text is
+// the one reported; the keys keep their order.
+TEST(StrictPayloadJson, RepeatedKeysNestingAndTheFirstFault) {
+  const std::string deep = std::string(129, '[') + std::string(129, ']');
+  struct Case {
+    std::string text;
+    std::string error;  // how the error starts; empty when the text parses
+  };
+  for (const Case& c : {Case{R"({"b":1,"a":{"b":2}})", ""}, Case{R"({"a":1,"a":2})", "duplicate field `a`"},
+                        Case{R"([1,{"x":{"b":1,"b":2}}])", "duplicate field `b`"},
+                        Case{R"({"a":1,"a":2,})", "duplicate field `a`"},
+                        Case{R"({"a":1,,"a":2})", "invalid JSON at byte "},
+                        Case{deep, "JSON nests deeper than 128 levels"},
+                        Case{"[" + deep + R"(,{"a":1,"a":2}])", "JSON nests deeper than 128 levels"}}) {
+    auto r = pj::parse_strict(c.text, kPayloadTextCap);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r) << c.text << ": " << r.error();
+      EXPECT_EQ(r->begin().key(), "b");
+    } else {
+      ASSERT_FALSE(r) << c.text.substr(0, 60);
+      EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+    }
+  }
 }
 
 TEST(PayloadChunks, BackslashesAndCharacterCounts) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "doc/drawing_lookup.h"
+#include "io/export/one_line_drawing_for_tests.h"
 #include "io/printing/cups_printing.h"
 #include "io/printing/tool_process.h"
 
@@ -122,12 +123,6 @@ TEST(PrinterDevices, FileDevicesWriteFiles) {
   EXPECT_TRUE(port_writes_to_file("FILE:///dev/null"));
   EXPECT_FALSE(port_writes_to_file("FILE"));
   EXPECT_FALSE(port_writes_to_file("ipp://host/file:"));
-}
-
-doc::Drawing one_line_drawing() {
-  doc::Drawing d = doc::new_metric_drawing();
-  (void)doc::add_entity(d, doc::Space::model(), doc::Common{}, doc::Line{{0, 0, 0}, {100, 50, 0}});
-  return d;
 }
 
 using CupsPrint = ToolFolder;

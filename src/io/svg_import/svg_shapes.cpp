@@ -12,7 +12,6 @@ namespace quodra::io {
 
 namespace {
 
-constexpr double kEpsilon = 2.220446049250313e-16;
 constexpr std::size_t kMaxShapePoints = 100001;
 
 doc::Vec3 mapped(const SvgImporter& im, double x, double y) {
@@ -46,14 +45,14 @@ SvgResult add_svg_ellipse(SvgImporter& im, double cx, double cy, double rx, doub
   const double k = std::sqrt(std::max(t * t - 4 * (p * q - w * w), 0.0));
   const double l1 = (t + k) / 2, l2 = (t - k) / 2;
   const double major = std::sqrt(std::max(l1, 0.0));
-  if (!(major > kEpsilon)) return {};
+  if (!(major > std::numeric_limits<double>::epsilon())) return {};
   geom::Vec2 g;
   if (std::fabs(w) <= 1e-12 * std::max(t, 1.0)) {
     g = q > p ? geom::Vec2{0, 1} : geom::Vec2{1, 0};
   } else {
     const geom::Vec2 v{w, l1 - p};
     const double len = geom::length(v);
-    if (!(len > kEpsilon)) return {};
+    if (!(len > std::numeric_limits<double>::epsilon())) return {};
     g = v / len;
   }
   const geom::Vec2 axis = o * g.x + u * g.y;

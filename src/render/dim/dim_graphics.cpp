@@ -129,6 +129,13 @@ double add_arrowhead(const DimMetrics& m, DimGraphics& g, ArrowKind kind, Vec2 t
   }
 }
 
+bool arrows_need_no_room(const DimMetrics& m) {
+  auto free = [](ArrowKind k) {
+    return k == ArrowKind::Oblique || k == ArrowKind::ArchTick || k == ArrowKind::Integral || k == ArrowKind::None;
+  };
+  return m.ticks || (free(m.arrow1) && free(m.arrow2));
+}
+
 std::pair<double, double> measure_dim_text(const DimMetrics& m, std::string_view text) {
   if (text.empty()) return {0.0, 0.0};
   text::MTextLayoutInput in;

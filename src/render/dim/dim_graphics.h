@@ -83,6 +83,9 @@ void cut_graphics_at_point(DimGraphics& g, geom::Vec2 centre, double radius, int
 /// Adds an arrowhead (or a tick) pointing along `dir` at the tip; returns how far from
 /// the tip the dimension line should start.
 double add_arrowhead(const DimMetrics& m, DimGraphics& g, ArrowKind kind, geom::Vec2 tip, geom::Vec2 dir);
+/// True when the ends take no room between the extension lines: ticks, or oblique,
+/// architectural, integral or no arrowheads at both ends.
+bool arrows_need_no_room(const DimMetrics& m);
 
 /// Width and height of the text laid out at the metrics' height, unrotated.
 std::pair<double, double> measure_dim_text(const DimMetrics& m, std::string_view text);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "render/dim/dim_graphics_for_tests.h"
 #include "render/dimension_graphics.h"
 
 namespace quodra::render {
@@ -24,16 +25,6 @@ doc::Dimension linear(Vec2 a, Vec2 b, Vec2 line_point) {
   d.p14 = {b.x, b.y, 0};
   d.defpt = {line_point.x, line_point.y, 0};
   return d;
-}
-
-DimGraphics build(const doc::Dimension& d, const doc::DimStyle& s = doc::standard_dim_style(), double dimscale = 1.0) {
-  return build_dimension_graphics(d, s, dimscale, {});
-}
-
-std::size_t count_kind(const DimGraphics& g, std::uint8_t kind) {
-  std::size_t n = 0;
-  for (std::uint8_t k : g.polyline_kinds) n += k == kind;
-  return n;
 }
 
 // The extent along x covered by the horizontal dimension-line pieces at height y.

@@ -49,13 +49,6 @@ std::string finish_text(std::string built, const doc::Dimension& dim) {
   return add_inspection_texts(built, dim);
 }
 
-bool needs_no_room(const DimMetrics& m) {
-  auto free = [](ArrowKind k) {
-    return k == ArrowKind::Oblique || k == ArrowKind::ArchTick || k == ArrowKind::Integral || k == ArrowKind::None;
-  };
-  return m.ticks || (free(m.arrow1) && free(m.arrow2));
-}
-
 // How far the text reaches from its centre in the direction d.
 double reach(Vec2 d, double angle, double tw, double th) {
   const Vec2 t = polar(angle), tp{-t.y, t.x};
@@ -78,7 +71,7 @@ void arc_with_arrows(const DimMetrics& m, DimGraphics& g, Vec2 c, double r, doub
                      bool first_at_end = false) {
   const Vec2 s = polar(a0), e = polar(a0 + sweep);
   const Vec2 out_start{s.y, -s.x}, out_end{-e.y, e.x};  // tangents leaving the arc
-  const bool inside = needs_no_room(m) || r * sweep > 2 * m.arrow_size + 1e-9;
+  const bool inside = arrows_need_no_room(m) || r * sweep > 2 * m.arrow_size + 1e-9;
   const ArrowKind kind_start = first_at_end ? m.arrow2 : m.arrow1, kind_end = first_at_end ? m.arrow1 : m.arrow2;
   const bool off_start = first_at_end ? m.style.suppress_dim2 : m.style.suppress_dim1;
   const bool off_end = first_at_end ? m.style.suppress_dim1 : m.style.suppress_dim2;

@@ -16,10 +16,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool needs_no_room(ArrowKind k) {
-  return k == ArrowKind::Oblique || k == ArrowKind::ArchTick || k == ArrowKind::Integral || k == ArrowKind::None;
-}
-
 double half_extent(Vec2 u, Vec2 t, double tw, double th) {
   return 0.5 * (std::abs(geom::dot(u, t)) * tw + std::abs(geom::cross(u, t)) * th);
 }
@@ -99,7 +95,7 @@ void layout_linear_dimension(const DimMetrics& m, DimGraphics& g, double& text_a
   l.text_just = std::min<int>(s.text_just, 4);
 
   // 6. Room for the arrowheads.
-  l.no_room_arrows = m.ticks || (needs_no_room(m.arrow1) && needs_no_room(m.arrow2));
+  l.no_room_arrows = arrows_need_no_room(m);
   l.arrow_room = l.no_room_arrows ? 0.0 : a;
   const bool arrows_fit = l.no_room_arrows || 2 * a + 1e-9 < L;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "render/dim/dim_graphics_for_tests.h"
 #include "render/dimension_graphics.h"
 
 namespace quodra::render {
@@ -17,14 +18,6 @@ doc::Dimension radius(Vec2 c, Vec2 p) {
   d.defpt = {c.x, c.y, 0};
   d.p15 = {p.x, p.y, 0};
   return d;
-}
-
-DimGraphics build(const doc::Dimension& d, const doc::DimStyle& s) { return build_dimension_graphics(d, s, 1.0, {}); }
-
-std::size_t count_kind(const DimGraphics& g, std::uint8_t kind) {
-  std::size_t n = 0;
-  for (std::uint8_t k : g.polyline_kinds) n += k == kind;
-  return n;
 }
 
 // Whether a dimension line passes within 1e-9 of the point.

@@ -36,7 +36,7 @@ bool same_ring(const Polygon& kept, const Polygon& cand) {
   return false;
 }
 
-bool contains(const Polygon& poly, Vec2 p) {
+bool polygon_contains(const Polygon& poly, Vec2 p) {
   bool inside = false;
   const std::size_t n = poly.size();
   for (std::size_t h = 0, l = n - 1; h < n; l = h++) {
@@ -104,7 +104,7 @@ std::vector<Polygon> clean_hatch_loops(std::vector<Polygon> polygons, std::uint8
     std::size_t depth = 0;
     if (p)
       for (std::size_t j = 0; j < kept.size() && depth <= allowed; ++j)
-        if (j != i && contains(kept[j], *p)) ++depth;
+        if (j != i && polygon_contains(kept[j], *p)) ++depth;
     if (!p || depth <= allowed) out.push_back(kept[i]);
   }
   return out;

@@ -12,6 +12,7 @@
 #include "render/hatch/hatch_draw.h"
 #include "render/hatch/hatch_pattern_lines.h"
 #include "render/hatch/hatch_prepare.h"
+#include "render/render_context_for_tests.h"
 #include "render/render_entity.h"
 
 namespace quodra::render {
@@ -34,14 +35,6 @@ doc::Hatch patterned(const Polygon& boundary, std::vector<doc::PatternLine> line
   h.loops = {loop_of(boundary)};
   h.pattern_lines = std::move(lines);
   return h;
-}
-
-RenderContext fresh(RenderOptions o = {}) { return new_render_context(std::make_shared<const RenderOptions>(o), false); }
-
-std::size_t count(const RenderContext& ctx, PrimitiveKind k) {
-  std::size_t n = 0;
-  for (const auto& p : ctx.list.primitives) n += p.kind == k;
-  return n;
 }
 
 TEST(HatchLoops, DuplicatesAndIslandStyles) {

@@ -23,8 +23,6 @@ constexpr std::uint64_t kLastDepth = 15;
 using PadMemo = std::unordered_map<BlockDepthKey, double, BlockDepthKeyHash>;
 using UnboundedMemo = std::unordered_map<BlockDepthKey, bool, BlockDepthKeyHash>;
 
-bool box_valid(const Extents& b) { return b.max.x >= b.min.x && b.max.y >= b.min.y; }
-
 bool box_finite(const Extents& b) {
   return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y);
 }
@@ -111,20 +109,20 @@ struct Build {
     Extents box = doc::entity_extents_at_scale(d, e, depth, false, scratch);
     if (marker > 0) {
       const double pad = point_pad(d, e, depth, marker, pads);
-      if (box_valid(box)) box = grown(box, pad);
+      if (!box.is_empty()) box = grown(box, pad);
     }
     if (i < margins.entries.size()) {
       const TextReach& r = margins.entries[i];
       if (!std::isfinite(r.margin)) return fail();
-      if (box_valid(box)) box = grown(box, r.margin);
-      if (box_valid(r.box)) box = box_valid(box) ? geom::extents_union(box, r.box) : r.box;
+      if (!box.is_empty()) box = grown(box, r.margin);
+      if (!r.box.is_empty()) box = !box.is_empty() ? geom::extents_union(box, r.box) : r.box;
     }
     if (unbounded_kind(e)) return fail();
     if (const auto* dim = e.kind.get_if<doc::Dimension>();
         dim && (depth > kLastDepth || !dim->block || !doc::block_by_name(d, *dim->block)))
       return fail();
     if (has_unbounded_content(d, e, depth, unbounded)) return fail();
-    if (!box_valid(box) || !box_finite(box)) return fail();
+    if (box.is_empty() || !box_finite(box)) return fail();
     out.extents = geom::extents_union(out.extents, box);
     return box;
   }
@@ -154,7 +152,7 @@ std::shared_ptr<const BlockNearGeometry> block_geometry_cached(NearContext& ctx,
 }
 
 std::optional<Extents> window_in_block_space(const Extents& w, const geom::Affine2& t) {
-  if (!box_valid(w) || !box_finite(w)) return std::nullopt;
+  if (w.is_empty() || !box_finite(w)) return std::nullopt;
   const double det = t.a * t.d - t.b * t.c;
   if (!(std::fabs(det) >= 1e-300) || !std::isfinite(det)) return std::nullopt;
   Extents out;
@@ -172,12 +170,12 @@ std::optional<Extents> window_in_block_space(const Extents& w, const geom::Affin
                      (wd + ht) * 1e-9 + 1e-300;
   out.min = {out.min.x - tol, out.min.y - tol};
   out.max = {out.max.x + tol, out.max.y + tol};
-  if (!box_valid(out) || !box_finite(out)) return std::nullopt;
+  if (out.is_empty() || !box_finite(out)) return std::nullopt;
   return out;
 }
 
 bool boxes_disjoint(const Extents& a, const Extents& b) {
-  if (!box_valid(a) || !box_valid(b) || !box_finite(a) || !box_finite(b)) return false;
+  if (a.is_empty() || b.is_empty() || !box_finite(a) || !box_finite(b)) return false;
   return a.min.x > b.max.x || a.min.y > b.max.y || a.max.y < b.min.y || a.max.x < b.min.x;
 }
 
@@ -189,7 +187,7 @@ bool insert_outside_window(NearContext& ctx, const doc::Drawing& d, const doc::E
   const std::shared_ptr<const BlockNearGeometry> g = block_geometry_cached(ctx, d, *block, 1);
   if (g->incomplete || g->boxes.size() != block->entities.count()) return false;
   const Extents ext = doc::entity_extents(d, e);
-  if (!box_valid(ext)) return false;
+  if (ext.is_empty()) return false;
   double pad = insert_extents_margin(ctx, d, e, ext);
   if (!std::isfinite(pad)) return false;
   if (const double marker = point_marker_size(d); marker > 0) {

@@ -20,10 +20,6 @@ namespace {
 using geom::Extents;
 using geom::Vec2;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-bool box_valid(const Extents& b) { return b.max.x >= b.min.x && b.max.y >= b.min.y; }
-
 bool quad_finite(const TextQuad& q) {
   return std::all_of(q.begin(), q.end(), [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
@@ -41,7 +37,7 @@ std::int64_t attmode(const doc::Drawing& d) {
 }
 
 // Off or frozen; a name the table lacks counts as shown.
-bool layer_hidden(const doc::Drawing& d, std::string_view name) {
+bool named_layer_hidden(const doc::Drawing& d, std::string_view name) {
   const doc::Layer* l = doc::layer_by_name(d, name);
   return l && (!l->on || l->frozen);
 }
@@ -50,7 +46,7 @@ bool layer_hidden(const doc::Drawing& d, std::string_view name) {
 // (which takes the reference's layer when drawn).
 bool member_hidden(const doc::Drawing& d, const doc::Entity& e) {
   if (!e.common.visible) return true;
-  return e.common.layer != "0" && layer_hidden(d, e.common.layer);
+  return e.common.layer != "0" && named_layer_hidden(d, e.common.layer);
 }
 
 std::optional<TextQuad> to_quad(const std::optional<TextCorners>& c) {
@@ -78,7 +74,7 @@ double max_margin(double a, double b) {
 
 double quad_overhang(const TextQuad& quad, const Extents& box) {
   if (!quad_finite(quad)) return 0;
-  if (!box_valid(box)) return kInf;
+  if (box.is_empty()) return std::numeric_limits<double>::infinity();
   double out = 0;
   for (Vec2 p : quad)
     out = std::max({out, box.min.x - p.x, p.x - box.max.x, box.min.y - p.y, p.y - box.max.y});
@@ -87,7 +83,7 @@ double quad_overhang(const TextQuad& quad, const Extents& box) {
 
 TextReach text_reach(const TextQuad& quad, const Extents& box) {
   if (!quad_finite(quad)) return {};
-  if (box_valid(box)) return {Extents{}, quad_overhang(quad, box)};
+  if (!box.is_empty()) return {Extents{}, quad_overhang(quad, box)};
   return {quad_box(quad), 0.0};
 }
 
@@ -127,13 +123,13 @@ TextReach attribute_reach(const doc::Drawing& d, const doc::Insert& ins, const E
   for (const doc::Attrib& a : ins.attribs) {
     if (a.invisible && mode != 2) continue;
     const std::string_view layer = attrib_layer(a, block.get());
-    if (layer != "0" && layer_hidden(d, layer)) continue;
+    if (layer != "0" && named_layer_hidden(d, layer)) continue;
     std::optional<TextQuad> q;
     if (const std::optional<doc::MText> m = doc::attrib_mtext(a)) q = to_quad(mtext_corners(d, *m));
     else q = to_quad(text_corners(d, a.text));
     if (!q) continue;
     const TextReach r = text_reach(*q, extents);
-    if (box_valid(r.box)) out.box = geom::extents_union(out.box, r.box);
+    if (!r.box.is_empty()) out.box = geom::extents_union(out.box, r.box);
     out.margin = max_margin(out.margin, r.margin);
   }
   return out;
@@ -175,10 +171,10 @@ std::shared_ptr<const BlockTextMargins> block_text_margins(const doc::Drawing& d
       if (const auto q = text_box_corners(d, e, shown)) {
         record = text_reach(*q, doc::entity_extents_at_scale(d, e, depth, false, scratch));
         const TextReach whole = text_reach(*q, a);
-        if (box_valid(whole.box)) text = geom::extents_union(text, whole.box);
+        if (!whole.box.is_empty()) text = geom::extents_union(text, whole.box);
         margin = max_margin(margin, whole.margin);
       }
-      if (box_valid(a)) geometry = geom::extents_union(geometry, a);
+      if (!a.is_empty()) geometry = geom::extents_union(geometry, a);
       built->entries.push_back(record);
       return;
     }
@@ -198,8 +194,8 @@ std::shared_ptr<const BlockTextMargins> block_text_margins(const doc::Drawing& d
         if (const doc::SharedBlock b = doc::block_by_name(d, *dim->block))
           record.margin = block_text_margins(d, *b, depth + 1, scratch, ctx, table)->margin;
     }
-    if (box_valid(ext)) geometry = geom::extents_union(geometry, ext);
-    if (box_valid(record.box)) text = geom::extents_union(text, record.box);
+    if (!ext.is_empty()) geometry = geom::extents_union(geometry, ext);
+    if (!record.box.is_empty()) text = geom::extents_union(text, record.box);
     margin = max_margin(margin, record.margin);
     built->entries.push_back(record);
   });
@@ -217,7 +213,7 @@ std::shared_ptr<const BlockTextMargins> block_text_margins(const doc::Drawing& d
 
 double insert_extents_margin(NearContext& ctx, const doc::Drawing& d, const doc::Entity& entity,
                              const Extents& extents) {
-  if (!box_valid(extents)) return 0;
+  if (extents.is_empty()) return 0;
   std::optional<doc::Entity> scaled;
   if (!entity.common.anno_scales.empty()) {
     const doc::AnnoVisibility shown = doc::shown_at_anno_scale(d, entity);

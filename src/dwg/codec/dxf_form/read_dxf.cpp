@@ -5,17 +5,13 @@
 #include "base/ascii.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/pair_text.h"
 #include "dxf/pair_reader.h"
 
 namespace quodra::dwg {
 namespace {
 
 using dxf::DxfPair;
-
-std::string_view text_of(const DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  return {};
-}
 
 std::optional<DwgFileVersion> version_of_acadver(std::string_view v) {
   v = base::trim_ascii(v);
@@ -24,10 +20,10 @@ std::optional<DwgFileVersion> version_of_acadver(std::string_view v) {
 }
 
 // The owner pair of a record: the first 330 outside a 102 group.
-std::uint64_t owner_of(std::span<const DxfPair> pairs) {
+std::uint64_t owner_in_pairs(std::span<const DxfPair> pairs) {
   bool in_group = false;
   for (const auto& p : pairs) {
-    if (p.code == 102) in_group = text_of(p).starts_with("{");
+    if (p.code == 102) in_group = pair_string_view(p).starts_with("{");
     else if (p.code == 330 && !in_group) return pair_handle(p);
     else if (p.code == 100) break;
   }
@@ -68,9 +64,9 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
         DwgClass c;
         for (const auto& p : r.pairs) {
           switch (p.code) {
-            case 1: c.dxf_name = std::string(text_of(p)); break;
-            case 2: c.cpp_name = std::string(text_of(p)); break;
-            case 3: c.app_name = std::string(text_of(p)); break;
+            case 1: c.dxf_name = std::string(pair_string_view(p)); break;
+            case 2: c.cpp_name = std::string(pair_string_view(p)); break;
+            case 3: c.app_name = std::string(pair_string_view(p)); break;
             case 90: c.proxy_flags = std::int32_t(dxf::pair_value_as_int(p)); break;
             case 91: c.instance_count = std::int32_t(dxf::pair_value_as_int(p)); break;
             case 280: c.was_zombie = dxf::pair_value_as_int(p) != 0; break;
@@ -94,7 +90,7 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
       o.pairs = r.pairs;
       o.is_entity = entities;
       o.handle = handle_of_record(o.type, o.pairs);
-      o.owner = owner_of(o.pairs);
+      o.owner = owner_in_pairs(o.pairs);
       if (entities) {
         const bool sub = o.type == "VERTEX" || o.type == "ATTRIB" || o.type == "SEQEND";
         if (sub && o.owner == 0) o.owner = parent;
@@ -109,9 +105,10 @@ std::expected<DwgDocument, std::string> read_dxf_into_document(std::string_view 
     }
   }
   if (const auto* v = header_value(doc, "$ACADVER")) {
-    if (auto known = version_of_acadver(text_of(*v)); known && *known >= DwgFileVersion::R2000) doc.version = *known;
+    if (auto known = version_of_acadver(pair_string_view(*v)); known && *known >= DwgFileVersion::R2000)
+      doc.version = *known;
   }
-  if (const auto* cp = header_value(doc, "$DWGCODEPAGE")) doc.code_page = code_page_index(text_of(*cp));
+  if (const auto* cp = header_value(doc, "$DWGCODEPAGE")) doc.code_page = code_page_index(pair_string_view(*cp));
   if (const auto* m = header_value(doc, "$ACADMAINTVER")) doc.maintenance = std::uint8_t(dxf::pair_value_as_int(*m));
   std::uint64_t seed = 0;
   if (const auto* s = header_value(doc, "$HANDSEED")) seed = pair_handle(*s);

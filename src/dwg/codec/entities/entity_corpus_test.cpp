@@ -5,30 +5,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/testing/corpus.h"
 #include "dwg/codec/entities/map_lookup_for_tests.h"
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/records/record_framing.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
-
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-         std::uint32_t(b[at + 3]) << 24;
-}
 
 // A minimal walk of the file's locators, classes and object map, enough to reach each
 // record; the codec's own reader does this in full.
@@ -81,8 +69,8 @@ bool walk(const std::vector<std::uint8_t>& file, Walk& out) {
 
 TEST(EntityCorpus, EveryEntityRecordOfTheR2000SampleDecodesToItsHandleStream) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto file = read_file(kSample);
-  ASSERT_FALSE(file.empty()) << kSample;
+  const auto file = slurp(kSample2000);
+  ASSERT_FALSE(file.empty()) << kSample2000;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   ASSERT_GT(w.offsets.size(), 100u);
@@ -135,8 +123,8 @@ bool same_pair(const dxf::DxfPair& a, const dxf::DxfPair& b) {
 // agree with the decoders on real data, not only on data they wrote themselves.
 TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto file = read_file(kSample);
-  ASSERT_FALSE(file.empty()) << kSample;
+  const auto file = slurp(kSample2000);
+  ASSERT_FALSE(file.empty()) << kSample2000;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   RecordDecodeEnv env;
@@ -201,8 +189,8 @@ TEST(EntityCorpus, TheSampleEntitiesEncodeBackToTheSamePairs) {
 // raw, never a crash, a hang or an allocation from a damaged count.
 TEST(EntityCorpus, DamagedEntityRecordsAreReadAsValues) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto file = read_file(kSample);
-  ASSERT_FALSE(file.empty()) << kSample;
+  const auto file = slurp(kSample2000);
+  ASSERT_FALSE(file.empty()) << kSample2000;
   Walk w;
   ASSERT_TRUE(walk(file, w));
   RecordDecodeEnv env;

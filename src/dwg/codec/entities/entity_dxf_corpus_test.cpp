@@ -58,7 +58,7 @@ std::string unescape(std::string_view s) {
   return out;
 }
 
-bool same_value(const DxfPair& a, const DxfPair& b) {
+bool same_dxf_value(const DxfPair& a, const DxfPair& b) {
   if (dxf::group_code_kind(b.code) == dxf::GroupCodeKind::Real) {
     double x = dxf::pair_value_as_real(a), y = dxf::pair_value_as_real(b);
     return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(y));
@@ -174,7 +174,7 @@ TEST(EntityDxfCorpus, TheDxfTwinsEntitiesKeepTheirGroupsThroughDwgRecords) {
     for (const DxfPair& w : want) {
       if (dxf_only(e.type, w)) continue;
       std::size_t k = at;
-      while (k < have.size() && !(have[k].code == w.code && same_value(have[k], w))) ++k;
+      while (k < have.size() && !(have[k].code == w.code && same_dxf_value(have[k], w))) ++k;
       if (k == have.size()) {
         faults += e.type + " " + handle_text(e.handle) + ": " + std::to_string(w.code) + "=" +
                   dxf::pair_value_to_string(w) + " lost\n";

@@ -1,5 +1,6 @@
 // IMAGE and WIPEOUT (class-numbered, one layout) and OLE2FRAME.
 #include "dwg/codec/entities/entity_fields.h"
+#include "dwg/codec/hex_text.h"
 
 namespace quodra::dwg::entities {
 
@@ -112,13 +113,6 @@ bool decode_ole2frame(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   }
   o.text(1, "OLE");
   return true;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 bool encode_ole2frame(EncodeContext& ctx, PairCursor& in) {

@@ -8,7 +8,7 @@ namespace {
 
 // A colour of this entity as DXF writes it: the method byte and payload of a full colour
 // value (0xC0000000 ByLayer, 0xC1000000 ByBlock, 0xC3 ACI, 0xC2 true colour).
-std::int64_t color_value(const DwgColor& c) {
+std::int64_t mleader_color_value(const DwgColor& c) {
   std::uint32_t v;
   if (c.has_rgb && c.rgb_value != 0) v = c.rgb_value;
   else if (c.index == 256) v = 0xC0000000u;
@@ -31,8 +31,8 @@ DwgColor color_from_value(std::int64_t value) {
   return c;
 }
 
-DwgColor read_color(DecodeContext& ctx) { return ctx.data->cmc(ctx.r2004_plus(), ctx.r2007_plus()); }
-void write_color(EncodeContext& ctx, std::int64_t value) {
+DwgColor read_mleader_color(DecodeContext& ctx) { return ctx.data->cmc(ctx.r2004_plus(), ctx.r2007_plus()); }
+void write_mleader_color(EncodeContext& ctx, std::int64_t value) {
   ctx.data->cmc(color_from_value(value), ctx.r2004_plus(), ctx.r2007_plus());
 }
 
@@ -56,7 +56,7 @@ bool read_leader_line(DecodeContext& ctx, PairOut& o) {
   o.integer(91, r.bl());
   if (ctx.r2010_plus()) {
     o.integer(170, r.bs());
-    o.integer(92, color_value(read_color(ctx)));
+    o.integer(92, mleader_color_value(read_mleader_color(ctx)));
     o.handle(340, ctx.ref());
     o.integer(171, r.bl());
     o.real(40, r.bd());
@@ -124,10 +124,10 @@ bool read_context(DecodeContext& ctx, PairOut& o) {
     o.real(44, r.bd());
     o.real(45, r.bd());
     o.integer(170, r.bs());
-    o.integer(90, color_value(read_color(ctx)));
+    o.integer(90, mleader_color_value(read_mleader_color(ctx)));
     o.integer(171, r.bs());
     o.integer(172, r.bs());
-    o.integer(91, color_value(read_color(ctx)));
+    o.integer(91, mleader_color_value(read_mleader_color(ctx)));
     o.real(141, r.bd());
     o.integer(92, r.bl());
     o.integer(291, r.b() ? 1 : 0);
@@ -152,7 +152,7 @@ bool read_context(DecodeContext& ctx, PairOut& o) {
     o.point(15, r.point3bd());
     o.point(16, r.point3bd());
     o.real(46, r.bd());
-    o.integer(93, color_value(read_color(ctx)));
+    o.integer(93, mleader_color_value(read_mleader_color(ctx)));
     for (int i = 0; i < 16; ++i) o.real(47, r.bd());
   }
   o.point(110, r.point3bd());
@@ -177,7 +177,7 @@ bool decode_multileader(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   o.handle(340, ctx.ref());
   o.integer(90, r.bl());
   o.integer(170, r.bs());
-  o.integer(91, color_value(read_color(ctx)));
+  o.integer(91, mleader_color_value(read_mleader_color(ctx)));
   o.handle(341, ctx.ref());
   o.integer(171, r.bl());
   o.integer(290, r.b() ? 1 : 0);
@@ -192,11 +192,11 @@ bool decode_multileader(DecodeContext& ctx, std::vector<dxf::DxfPair>& v) {
   o.integer(95, r.bs());
   o.integer(174, r.bs());
   o.integer(175, r.bs());
-  o.integer(92, color_value(read_color(ctx)));
+  o.integer(92, mleader_color_value(read_mleader_color(ctx)));
   o.integer(292, r.b() ? 1 : 0);
   std::uint64_t block = ctx.ref();
   if (block != 0) o.handle(344, block);
-  o.integer(93, color_value(read_color(ctx)));
+  o.integer(93, mleader_color_value(read_mleader_color(ctx)));
   o.point(10, r.point3bd());
   o.real(43, r.bd());
   o.integer(176, r.bs());
@@ -298,7 +298,7 @@ void write_leader_line(EncodeContext& ctx, Seq& s) {
   w.bl(std::int32_t(s.integer(91)));
   if (ctx.r2010_plus()) {
     w.bs(std::int16_t(s.integer(170)));
-    write_color(ctx, s.integer(92, std::int32_t(0xC1000000u)));
+    write_mleader_color(ctx, s.integer(92, std::int32_t(0xC1000000u)));
     ctx.ref(RefKind::HardPointer, known(ctx, s.handle(340)));
     w.bl(std::int32_t(s.integer(171, -2)));
     w.bd(s.real(40));
@@ -391,10 +391,10 @@ bool encode_multileader(EncodeContext& ctx, PairCursor& in) {
     w.bd(s.real(44));
     w.bd(s.real(45, 1.0));
     w.bs(std::int16_t(s.integer(170, 1)));
-    write_color(ctx, s.integer(90, std::int32_t(0xC0000000u)));
+    write_mleader_color(ctx, s.integer(90, std::int32_t(0xC0000000u)));
     w.bs(std::int16_t(s.integer(171, 1)));
     w.bs(std::int16_t(s.integer(172, 5)));
-    write_color(ctx, s.integer(91, std::int32_t(0xC0000000u)));
+    write_mleader_color(ctx, s.integer(91, std::int32_t(0xC0000000u)));
     w.bd(s.real(141, 1.5));
     w.bl(std::int32_t(s.integer(92)));
     w.b(s.integer(291) != 0);
@@ -421,7 +421,7 @@ bool encode_multileader(EncodeContext& ctx, PairCursor& in) {
     w.point3bd(s.point(15));
     w.point3bd(s.point(16, Vec3{1, 1, 1}));
     w.bd(s.real(46));
-    write_color(ctx, s.integer(93, std::int32_t(0xC1000000u)));
+    write_mleader_color(ctx, s.integer(93, std::int32_t(0xC1000000u)));
     for (int i = 0; i < 16; ++i) w.bd(s.real(47, i % 5 == 0 ? 1.0 : 0.0));
   }
   w.point3bd(s.point(110));
@@ -437,7 +437,7 @@ bool encode_multileader(EncodeContext& ctx, PairCursor& in) {
   ctx.ref(RefKind::HardPointer, known(ctx, s.handle(340)));
   w.bl(std::int32_t(s.integer(90)));
   w.bs(std::int16_t(s.integer(170, 1)));
-  write_color(ctx, s.integer(91, std::int32_t(0xC1000000u)));
+  write_mleader_color(ctx, s.integer(91, std::int32_t(0xC1000000u)));
   ctx.ref(RefKind::HardPointer, known(ctx, s.handle(341)));
   w.bl(std::int32_t(s.integer(171, -2)));
   w.b(s.integer(290, 1) != 0);
@@ -451,10 +451,10 @@ bool encode_multileader(EncodeContext& ctx, PairCursor& in) {
   w.bs(std::int16_t(s.integer(95, 1)));
   w.bs(std::int16_t(s.integer(174, 1)));
   w.bs(std::int16_t(s.integer(175)));
-  write_color(ctx, s.integer(92, std::int32_t(0xC1000000u)));
+  write_mleader_color(ctx, s.integer(92, std::int32_t(0xC1000000u)));
   w.b(s.integer(292) != 0);
   ctx.ref(RefKind::HardPointer, known(ctx, s.handle(344)));
-  write_color(ctx, s.integer(93, std::int32_t(0xC1000000u)));
+  write_mleader_color(ctx, s.integer(93, std::int32_t(0xC1000000u)));
   w.point3bd(s.point(10, Vec3{1, 1, 1}));
   w.bd(s.real(43));
   w.bs(std::int16_t(s.integer(176)));

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 
 #include "dwg/codec/entities/entity_fields.h"
+#include "dwg/codec/hex_text.h"
 
 namespace quodra::dwg::entities {
 
@@ -787,13 +788,6 @@ CellPairs split_value(std::span<const dxf::DxfPair> cell) {
     break;
   }
   return c;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 // Writes a cell's value from its value pairs; a cell without them (DXF before 2007, or

@@ -5,28 +5,19 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
 
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1021.dwg");
-const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1021_ascii.dxf");
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
 // A DWG file read whole by the codec.
 std::expected<DwgRead, std::string> read_dwg_file(const std::filesystem::path& path) {
-  const std::string bytes = slurp(path);
+  const std::string bytes = slurp_string(path);
   return read_dwg({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
@@ -79,9 +70,9 @@ void expect_same_tables(const DwgDocument& got, const DwgDocument& want, bool bl
 
 TEST(TableCorpus, TheSample2007TablesReadAsTheirTwin) {
   QUODRA_CORPUS_OR_SKIP();
-  auto read = read_dwg_file(kSample);
+  auto read = read_dwg_file(kSample2007);
   ASSERT_TRUE(read) << read.error();
-  auto twin = read_dxf_into_document(slurp(kTwin));
+  auto twin = read_dxf_into_document(slurp_string(kTwin2007));
   ASSERT_TRUE(twin) << twin.error();
   expect_same_tables(read->document, *twin, true);
 }
@@ -96,7 +87,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
     const std::string dxf = quodra::testing::corpus_file(std::string("acadsharp/sample_") + version + "_ascii.dxf").string();
     auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
-    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     expect_same_tables(read->document, *twin, true);
   }
@@ -104,7 +95,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterReadAsTheirTwin) {
 
 TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
   QUODRA_CORPUS_OR_SKIP();
-  auto twin = read_dxf_into_document(slurp(kTwin));
+  auto twin = read_dxf_into_document(slurp_string(kTwin2007));
   ASSERT_TRUE(twin) << twin.error();
   ASSERT_EQ(twin->version, DwgFileVersion::R2007);
   std::vector<std::string> left_out;
@@ -118,9 +109,9 @@ TEST(TableCorpus, TheTwinsTablesSavedAs2007ComeBackEqual) {
 
 TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
   QUODRA_CORPUS_OR_SKIP();
-  auto read = read_dwg_file(kSample);
+  auto read = read_dwg_file(kSample2007);
   ASSERT_TRUE(read) << read.error();
-  auto twin = read_dxf_into_document(slurp(kTwin));
+  auto twin = read_dxf_into_document(slurp_string(kTwin2007));
   ASSERT_TRUE(twin) << twin.error();
   auto saved = write_dwg(*twin);
   ASSERT_TRUE(saved) << saved.error();
@@ -141,7 +132,7 @@ TEST(TableCorpus, TheTableStyleReadAndSavedAs2007EqualsTheTwins) {
 // as 2007, a text becomes the cell's string value and an empty cell an empty value.
 TEST(TableCorpus, CellsWithTextAloneSavedAs2007GetTheirValues) {
   QUODRA_CORPUS_OR_SKIP();
-  auto doc = read_dxf_into_document(slurp(kTwin));
+  auto doc = read_dxf_into_document(slurp_string(kTwin2007));
   ASSERT_TRUE(doc) << doc.error();
   DwgObject* table = doc->object(0x528);
   ASSERT_NE(table, nullptr);
@@ -233,7 +224,7 @@ TEST(TableCorpus, TheTablesOf2010AndLaterSavedComeBackEqual) {
     ASSERT_EQ(read->document.version, s.file_version);
     expect_same_tables(reread(read->document), read->document, false);
 
-    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     ASSERT_EQ(twin->version, s.file_version);
     expect_same_tables(reread(*twin), *twin, false);
@@ -267,7 +258,7 @@ TEST(TableCorpus, TheTableStylesOf2010AndLaterReadAndSavedEqualTheTwins) {
     const std::string dwg = sample_path(s, ".dwg"), dxf = sample_path(s, "_ascii.dxf");
     auto read = read_dwg_file(dwg.c_str());
     ASSERT_TRUE(read) << read.error();
-    auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+    auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
     ASSERT_TRUE(twin) << twin.error();
     const DwgObject* want = twin->object(0x87);
     ASSERT_TRUE(want && want->type == "TABLESTYLE");
@@ -289,7 +280,7 @@ TEST(TableCorpus, ATableWhoseStyleIsLeftOutComesBackWithTheDefault) {
   QUODRA_CORPUS_OR_SKIP();
   const Sample& s = kContentSamples[0];
   const std::string dxf = sample_path(s, "_ascii.dxf");
-  auto twin = read_dxf_into_document(slurp(dxf.c_str()));
+  auto twin = read_dxf_into_document(slurp_string(dxf.c_str()));
   ASSERT_TRUE(twin) << twin.error();
   DwgObject* style = twin->object(0x87);
   ASSERT_TRUE(style);

@@ -104,7 +104,7 @@ Streams table_record(const Counts& n) {
   return {w.bytes(), s.bytes(), h.bytes(), w.position()};
 }
 
-bool decode(const Streams& st, std::vector<DxfPair>& out) {
+bool decode_table(const Streams& st, std::vector<DxfPair>& out) {
   const ObjectCodec* codec = codec_for_class("ACAD_TABLE");
   if (!codec) return false;
   DwgDocument doc;
@@ -128,7 +128,7 @@ std::vector<std::string> texts(const std::vector<DxfPair>& pairs) {
 
 TEST(TableContent, AnEmptyCellReadsAsDxfsCellList) {
   std::vector<DxfPair> out;
-  ASSERT_TRUE(decode(table_record({}), out));
+  ASSERT_TRUE(decode_table(table_record({}), out));
   const auto got = texts(out);
   auto from = std::find(got.begin(), got.end(), "100=AcDbTable");
   ASSERT_NE(from, got.end());
@@ -147,12 +147,12 @@ TEST(TableContent, DamagedCountsAreRefused) {
   };
   for (const Counts& n : rows) {
     std::vector<DxfPair> out;
-    EXPECT_FALSE(decode(table_record(n), out)) << n.cols << " " << n.rows << " " << n.items << " " << n.borders << " "
-                                               << n.merged << " " << n.trailing_bits;
+    EXPECT_FALSE(decode_table(table_record(n), out))
+        << n.cols << " " << n.rows << " " << n.items << " " << n.borders << " " << n.merged << " " << n.trailing_bits;
   }
   // The same record with its counts intact, and with a border count that fits, reads.
   std::vector<DxfPair> out;
-  EXPECT_TRUE(decode(table_record({.borders = 0}), out));
+  EXPECT_TRUE(decode_table(table_record({.borders = 0}), out));
 }
 
 // A table of 2010 and later written from its cell list, for a cell list given as the
@@ -174,7 +174,7 @@ std::vector<DxfPair> pairs_of(const std::vector<std::string>& texts) {
   return out;
 }
 
-bool encode(const std::vector<DxfPair>& pairs, Streams& st) {
+bool encode_table(const std::vector<DxfPair>& pairs, Streams& st) {
   const ObjectCodec* codec = codec_for_class("ACAD_TABLE");
   if (!codec) return false;
   BitWriter w, s, h;
@@ -221,9 +221,9 @@ std::vector<std::string> from_table_marker(const std::vector<DxfPair>& pairs) {
 
 TEST(TableContent, ACellListWrittenReadsBackTheSame) {
   Streams st;
-  ASSERT_TRUE(encode(pairs_of(kTable), st));
+  ASSERT_TRUE(encode_table(pairs_of(kTable), st));
   std::vector<DxfPair> out;
-  ASSERT_TRUE(decode(st, out));
+  ASSERT_TRUE(decode_table(st, out));
   const auto got = from_table_marker(out);
   for (std::size_t i = 0; i < std::min(got.size(), kTable.size()); ++i)
     ASSERT_EQ(got[i], kTable[i]) << "pair " << i;
@@ -244,9 +244,9 @@ TEST(TableContent, MergesFollowTheSpansWhateverTheFlagsSay) {
   span_past_edge[title_span] = "175=3";
   for (const auto& table : {flags_on_first, span_past_edge}) {
     Streams st;
-    ASSERT_TRUE(encode(pairs_of(table), st));
+    ASSERT_TRUE(encode_table(pairs_of(table), st));
     std::vector<DxfPair> out;
-    ASSERT_TRUE(decode(st, out));
+    ASSERT_TRUE(decode_table(st, out));
     EXPECT_EQ(from_table_marker(out), kTable);
   }
 }
@@ -290,9 +290,9 @@ TEST(TableContent, CellListsTheStructureCannotHoldAreWrittenPlain) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     Streams st;
-    ASSERT_TRUE(encode(pairs_of(rows[i]), st));
+    ASSERT_TRUE(encode_table(pairs_of(rows[i]), st));
     std::vector<DxfPair> out;
-    ASSERT_TRUE(decode(st, out));
+    ASSERT_TRUE(decode_table(st, out));
     EXPECT_EQ(cell_summary(texts(out)), want);
   }
 }

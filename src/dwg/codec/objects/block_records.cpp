@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/ascii.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 
@@ -12,11 +13,6 @@ namespace {
 
 using dxf::DxfPair;
 constexpr std::string_view kGroup = "{QUODRA_BLOCK_BEGIN";
-
-std::string_view text_view(const DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  return {};
-}
 
 // The pairs of the group, and where it starts and ends (after its closing 102).
 struct Group {
@@ -26,7 +22,7 @@ struct Group {
 
 std::optional<Group> find_group(std::span<const DxfPair> pairs) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (pairs[i].code != 102 || text_view(pairs[i]) != kGroup) continue;
+    if (pairs[i].code != 102 || pair_string_view(pairs[i]) != kGroup) continue;
     Group g;
     g.begin = i;
     std::size_t k = i + 1;
@@ -145,7 +141,7 @@ void attach_block_record_fields(DwgDocument& doc, std::uint64_t active_paper_spa
     if (record.type != "BLOCK_RECORD") continue;
     for (auto& p : record.pairs) {
       if (p.code != 2) continue;
-      if (base::ascii_iequal(text_view(p), "*Paper_Space")) {
+      if (base::ascii_iequal(pair_string_view(p), "*Paper_Space")) {
         const bool active = active_paper_space ? record.handle == active_paper_space : !active_seen;
         if (active) active_seen = true;
         else p = DxfPair::text(2, "*Paper_Space" + std::to_string(next_layout++));
@@ -162,7 +158,8 @@ void attach_block_record_fields(DwgDocument& doc, std::uint64_t active_paper_spa
     if (!block || block->type != "BLOCK") continue;
     auto& p = block->pairs;
     std::size_t from = 0;
-    while (from < p.size() && !(p[from].code == 100 && base::ascii_iequal(text_view(p[from]), "AcDbBlockBegin"))) ++from;
+    while (from < p.size() && !(p[from].code == 100 && base::ascii_iequal(pair_string_view(p[from]), "AcDbBlockBegin")))
+      ++from;
     if (from == p.size()) continue;
     ++from;
     std::size_t end = from;

@@ -11,12 +11,12 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/objects/block_records.h"
 #include "dwg/codec/objects/object_fields.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 
 namespace {
 
-using namespace obj;
 using V = DwgFileVersion;
 
 enum class K : std::uint8_t {
@@ -44,6 +44,10 @@ struct Var {
   RefKind ref = RefKind::HardPointer;
   V from = V::R13, to = V::R2018;
 };
+
+// The table and the short constructors it is written with; their namespace keeps the one-
+// and two-letter names out of the look-ups of the sources compiled in one batch with this.
+namespace header_table {
 
 constexpr Var b(const char* n, double d = 0) { return {K::B, n, 70, d}; }
 constexpr Var bs(const char* n, double d = 0, std::int16_t code = 70) { return {K::BS, n, code, d}; }
@@ -215,6 +219,8 @@ constexpr Var kVars[] = {
     between(V::R14, V::R2004, bs(nullptr)), between(V::R14, V::R2004, bs(nullptr)),
 };
 
+}  // namespace header_table
+
 // The order of variables in a DXF HEADER section; the others follow in file order.
 constexpr const char* kDxfOrder[] = {
     "ACADVER", "ACADMAINTVER", "DWGCODEPAGE", "REQUIREDVERSIONS", "INSBASE", "EXTMIN", "EXTMAX", "LIMMIN",
@@ -268,7 +274,7 @@ struct Decoded {
 
 void decode_flags(std::int32_t f, std::vector<Decoded>& out) {
   auto add = [&](const char* n, dxf::DxfPair p) { out.push_back({n, {p}}); };
-  add("CELWEIGHT", dxf::DxfPair::integer(370, lineweight_value(unsigned(f & 0x1F))));
+  add("CELWEIGHT", dxf::DxfPair::integer(370, obj::lineweight_value(unsigned(f & 0x1F))));
   add("ENDCAPS", dxf::DxfPair::integer(280, (f & 0x60) >> 5));
   add("JOINSTYLE", dxf::DxfPair::integer(280, (f & 0x180) >> 7));
   add("LWDISPLAY", dxf::DxfPair::integer(290, (f & 0x200) ? 0 : 1));
@@ -288,7 +294,7 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
     vars.push_back({"ACADMAINTVER", {dxf::DxfPair::integer(70, ctx.document->maintenance)}});
     vars.push_back({"DWGCODEPAGE", {dxf::DxfPair::text(3, code_page_name(ctx.document->code_page))}});
   }
-  for (const Var& v : kVars) {
+  for (const Var& v : header_table::kVars) {
     if (!present(v, ctx.version)) continue;
     Decoded x;
     if (v.name) x.name = v.name;
@@ -300,22 +306,22 @@ bool decode_header_variables(DecodeContext& ctx, DecodedHeader& out) {
       case K::RC: o.push_back(dxf::DxfPair::integer(v.code, d.rc())); break;
       case K::BLL: o.push_back(dxf::DxfPair::integer(v.code, std::int64_t(d.bll()))); break;
       case K::BD: o.push_back(dxf::DxfPair::real(v.code, d.bd())); break;
-      case K::Angle: o.push_back(dxf::DxfPair::real(v.code, to_degrees(d.bd()))); break;
+      case K::Angle: o.push_back(dxf::DxfPair::real(v.code, obj::to_degrees(d.bd()))); break;
       case K::T: o.push_back(dxf::DxfPair::text(v.code, ctx.text())); break;
-      case K::P3: push_point(o, 10, d.point3bd()); break;
-      case K::P2: push_point(o, 10, d.point2rd(), false); break;
+      case K::P3: obj::push_point(o, 10, d.point3bd()); break;
+      case K::P2: obj::push_point(o, 10, d.point2rd(), false); break;
       case K::Time: {
         std::int32_t day = d.bl();
         std::int32_t ms = d.bl();
-        o.push_back(dxf::DxfPair::real(v.code, julian_real(day, ms)));
+        o.push_back(dxf::DxfPair::real(v.code, obj::julian_real(day, ms)));
         if (x.name == "TDUCREATE") vars.push_back({"TDCREATE", o});
         if (x.name == "TDUUPDATE") vars.push_back({"TDUPDATE", o});
         break;
       }
       case K::Cmc: {
         DwgColor c = d.cmc(ctx.r2004_plus(), ctx.r2007_plus());
-        o.push_back(dxf::DxfPair::integer(v.code, color_index(c)));
-        if (std::int64_t rgb = color_rgb(c); rgb >= 0) o.push_back(dxf::DxfPair::integer(420, rgb));
+        o.push_back(dxf::DxfPair::integer(v.code, obj::color_index(c)));
+        if (std::int64_t rgb = obj::color_rgb(c); rgb >= 0) o.push_back(dxf::DxfPair::integer(420, rgb));
         break;
       }
       case K::Name:
@@ -382,12 +388,6 @@ void resolve_header_names(DecodedHeader& header, const DwgDocument& doc) {
 }
 
 namespace {
-
-std::string_view pair_text_view(const dxf::DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
-  return {};
-}
 
 // The value pairs of each variable, by upper-case name without the '$'.
 class HeaderValues {
@@ -465,7 +465,7 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
   if (!ctx.data || !ctx.handles) return false;
   BitWriter& w = *ctx.data;
   HeaderValues hv(header);
-  for (const Var& v : kVars) {
+  for (const Var& v : header_table::kVars) {
     if (!present(v, ctx.version)) continue;
     std::string_view n = v.name ? v.name : "";
     const bool has = v.name && !hv.get(n).empty();
@@ -476,15 +476,15 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
       case K::RC: w.rc(static_cast<std::uint8_t>(std::clamp<std::int64_t>(has ? hv.integer(n, 0) : std::int64_t(v.def), 0, 255))); break;
       case K::BLL: w.bll(std::uint64_t(std::max<std::int64_t>(0, has ? hv.integer(n, 0) : 0))); break;
       case K::BD: w.bd(has ? hv.real(n, 0) : v.def); break;
-      case K::Angle: w.bd(has ? hv.real(n, 0) / kRadToDeg : v.def); break;
+      case K::Angle: w.bd(has ? hv.real(n, 0) / obj::kRadToDeg : v.def); break;
       case K::T: ctx.text(has ? hv.text(n, "") : std::string(v.text)); break;
       case K::P3: w.point3bd(hv.point(n, {v.def, v.dy, v.dz})); break;
       case K::P2: w.point2rd(hv.point(n, {v.def, v.dy, 0})); break;
       case K::Time: {
         std::int32_t day = 0, ms = 0;
         std::string_view local = n == "TDUCREATE" ? "TDCREATE" : n == "TDUUPDATE" ? "TDUPDATE" : "";
-        if (has) split_julian(hv.real(n, 0), day, ms);
-        else if (!local.empty() && !hv.get(local).empty()) split_julian(hv.real(local, 0), day, ms);
+        if (has) obj::split_julian(hv.real(n, 0), day, ms);
+        else if (!local.empty() && !hv.get(local).empty()) obj::split_julian(hv.real(local, 0), day, ms);
         else if (!local.empty()) day = 2451545;  // a date readers can show: 1 January 2000
         w.bl(day);
         w.bl(ms);
@@ -497,7 +497,7 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
           if (p.code == 420) rgb = dxf::pair_value_as_int(p) & 0xFFFFFF;
           else if (p.code == 62 || p.code == 70) index = dxf::pair_value_as_int(p);
         }
-        w.cmc(make_color(index, ctx.r2004_plus() ? rgb : -1), ctx.r2004_plus(), ctx.r2007_plus());
+        w.cmc(obj::make_color(index, ctx.r2004_plus() ? rgb : -1), ctx.r2004_plus(), ctx.r2007_plus());
         break;
       }
       case K::Name: {
@@ -531,7 +531,7 @@ bool encode_header_variables(EncodeContext& ctx, std::span<const dxf::DxfPair> h
         break;
       }
       case K::Flags: {
-        std::int32_t f = std::int32_t(lineweight_index(hv.integer("CELWEIGHT", -1)));
+        std::int32_t f = std::int32_t(obj::lineweight_index(hv.integer("CELWEIGHT", -1)));
         f |= std::int32_t(std::clamp<std::int64_t>(hv.integer("ENDCAPS", 0), 0, 3)) << 5;
         f |= std::int32_t(std::clamp<std::int64_t>(hv.integer("JOINSTYLE", 0), 0, 3)) << 7;
         if (hv.integer("LWDISPLAY", 0) == 0) f |= 0x200;

@@ -8,8 +8,6 @@ namespace quodra::dwg::obj {
 namespace {
 
 using dxf::DxfPair;
-constexpr RefKind HP = RefKind::HardPointer;
-constexpr RefKind SP = RefKind::SoftPointer;
 
 void decode_plot_settings(DecodeContext& ctx, std::vector<DxfPair>& v) {
   BitReader& d = *ctx.data;

@@ -10,8 +10,6 @@ namespace quodra::dwg::obj {
 namespace {
 
 using dxf::DxfPair;
-constexpr RefKind HP = RefKind::HardPointer;
-constexpr RefKind SP = RefKind::SoftPointer;
 
 bool done(PairCursor& in) {
   in.seek(in.all().size());

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "dwg/codec/object_codec.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg::obj {
 
@@ -97,23 +98,15 @@ void Out::point2(std::int32_t code, const Vec3& p) {
 
 void Out::handle(std::int32_t code, std::uint64_t h) { v.push_back(handle_pair(code, h)); }
 
-namespace {
-std::string_view text_view(const dxf::DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
-  return {};
-}
-}  // namespace
-
 std::string pair_string(const dxf::DxfPair& p) {
   if (std::holds_alternative<dxf::DxfString>(p.value) || std::holds_alternative<dxf::DxfRaw>(p.value))
-    return std::string(text_view(p));
+    return std::string(pair_text_view(p));
   return dxf::pair_value_to_string(p);
 }
 
 View View::sub(std::string_view subclass) const {
   for (std::size_t i = 0; i < all_.size(); ++i) {
-    if (all_[i].code != 100 || !base::ascii_iequal(text_view(all_[i]), subclass)) continue;
+    if (all_[i].code != 100 || !base::ascii_iequal(pair_text_view(all_[i]), subclass)) continue;
     std::size_t end = i + 1;
     while (end < all_.size() && all_[end].code != 100) ++end;
     return View(all_.subspan(i + 1, end - i - 1));

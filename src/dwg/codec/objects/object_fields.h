@@ -36,6 +36,10 @@ double to_degrees(double radians);
 double julian_real(std::int32_t day, std::int32_t ms);
 void split_julian(double value, std::int32_t& day, std::int32_t& ms);
 
+/// The reference kinds most object fields are written with.
+constexpr RefKind HP = RefKind::HardPointer;
+constexpr RefKind SP = RefKind::SoftPointer;
+
 /// Appends the pairs of a decoded record in DXF order; non-finite reals (damaged data)
 /// become 0 so that every pair can be written.
 struct Out {

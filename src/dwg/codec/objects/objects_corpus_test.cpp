@@ -5,27 +5,18 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "base/ascii.h"
 #include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
-#include "dwg/codec/object_codec.h"
 #include "dwg/codec/dwg_records.h"
+#include "dwg/codec/object_codec.h"
+#include "dwg/codec/sample_files_for_tests.h"
 #include "dxf/pair_reader.h"
 
 namespace quodra::dwg {
 namespace {
-
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1015.dwg");
-const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
 
 std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -33,7 +24,7 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
 
 TEST(DwgObjectsCorpus, EveryObjectRecordDecodesToItsHandleStream) {
   QUODRA_CORPUS_OR_SKIP();
-  const std::string bytes = slurp(kSample);
+  const std::string bytes = slurp_string(kSample2000);
   auto records = read_dwg_records(as_bytes(bytes));
   ASSERT_TRUE(records.has_value()) << records.error();
   std::map<std::string, int> decoded;
@@ -75,10 +66,10 @@ std::map<std::string, std::vector<dxf::DxfPair>> header_of(std::span<const dxf::
 
 TEST(DwgObjectsCorpus, HeaderVariablesEqualTheDxfTwin) {
   QUODRA_CORPUS_OR_SKIP();
-  const std::string bytes = slurp(kSample);
+  const std::string bytes = slurp_string(kSample2000);
   auto read = read_dwg(as_bytes(bytes));
   ASSERT_TRUE(read.has_value()) << read.error();
-  const std::string text = slurp(kTwin);
+  const std::string text = slurp_string(kTwin2000);
   auto twin_pairs = dxf::parse_dxf_text(text, 10'000'000);
   ASSERT_TRUE(twin_pairs.has_value());
   auto twin = header_of(*twin_pairs);

@@ -10,7 +10,6 @@ namespace quodra::dwg::obj {
 namespace {
 
 using dxf::DxfPair;
-constexpr RefKind HP = RefKind::HardPointer;
 
 // Colours DXF writes as a 32-bit colour value (method byte and payload).
 std::int64_t color_value(const DwgColor& c) {

@@ -16,7 +16,6 @@ namespace quodra::dwg::obj {
 namespace {
 
 using dxf::DxfPair;
-constexpr RefKind HP = RefKind::HardPointer;
 
 // ---- control objects ----
 

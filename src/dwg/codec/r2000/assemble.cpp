@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dwg/codec/bit_stream.h"
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2000/r2000_file.h"
 
 namespace quodra::dwg::r2000 {
@@ -11,17 +12,6 @@ namespace quodra::dwg::r2000 {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 0x19 + 6 * 9 + 2 + 16;  // 0x61
-
-void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
-  b.push_back(std::uint8_t(v & 0xFF));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
-void set32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
 
 std::vector<std::uint8_t> second_header(std::uint32_t at, const std::vector<DwgSectionLocator>& locators,
                                         const HeaderHandles& h) {

@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/testing/corpus.h"
 #include "dwg/codec/r2004/r2004_file.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
-
-std::vector<std::uint8_t> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ContainerCorpus : public ::testing::TestWithParam<const char*> {};
 

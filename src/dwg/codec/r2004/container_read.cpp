@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dwg/codec/bit_stream.h"
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2004/lz77.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
@@ -44,19 +45,6 @@ const SectionInfo* Container::section(std::string_view name) const {
 }
 
 namespace {
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-         std::uint32_t(b[at + 3]) << 24;
-}
-std::uint64_t le64(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint64_t(le32(b, at)) | std::uint64_t(le32(b, at + 4)) << 32;
-}
-void set32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A system page (page map or section map): its 20-byte header, checksum and data.
 std::expected<Bytes, std::string> read_system_page(std::span<const std::uint8_t> file, std::uint64_t at,

@@ -5,24 +5,13 @@
 #include <cstring>
 
 #include "dwg/codec/bit_stream.h"
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2004/lz77.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
-void put64(Bytes& b, std::uint64_t v) {
-  put32(b, std::uint32_t(v));
-  put32(b, std::uint32_t(v >> 32));
-}
-void set32(std::uint8_t* b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(v >> (8 * i));
-}
 void pad32(Bytes& f) { f.resize((f.size() + 0x1F) & ~std::size_t(0x1F), 0); }
 
 // A system page: its 20-byte header, the packed data, padding to the page boundary.
@@ -35,7 +24,7 @@ Bytes system_page(std::uint32_t type, const Bytes& data) {
   put32(page, data.size() >= 4 ? 2 : 1);
   put32(page, 0);
   const std::uint32_t sum = page_checksum(page_checksum(0, page), packed);
-  set32(page.data() + 16, sum);
+  set32(page, 16, sum);
   page.insert(page.end(), packed.begin(), packed.end());
   pad32(page);
   return page;
@@ -79,19 +68,19 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
       if (s.name == "AcDb:AppInfo" && start == 0) app_info_at = at + 0x20;
       const std::uint32_t page_size = std::uint32_t((32 + data.size() + 0x1F) & ~std::size_t(0x1F));
       std::uint8_t head[32] = {};
-      set32(head + 0, kDataPageType);
-      set32(head + 4, s.id);
-      set32(head + 8, std::uint32_t(data.size()));
-      set32(head + 12, page_size);
-      set32(head + 16, std::uint32_t(start));
+      set32(head, 0, kDataPageType);
+      set32(head, 4, s.id);
+      set32(head, 8, std::uint32_t(data.size()));
+      set32(head, 12, page_size);
+      set32(head, 16, std::uint32_t(start));
       const std::uint32_t data_sum = page_checksum(0, data);
-      set32(head + 28, data_sum);
-      set32(head + 24, page_checksum(data_sum, head));
+      set32(head, 28, data_sum);
+      set32(head, 24, page_checksum(data_sum, head));
       const std::uint32_t mask = 0x4164536B ^ std::uint32_t(at);
       for (int i = 0; i < 8; ++i) {
         std::uint32_t v = std::uint32_t(head[4 * i]) | std::uint32_t(head[4 * i + 1]) << 8 |
                           std::uint32_t(head[4 * i + 2]) << 16 | std::uint32_t(head[4 * i + 3]) << 24;
-        set32(head + 4 * i, v ^ mask);
+        set32(head, 4 * i, v ^ mask);
       }
       f.insert(f.end(), head, head + 32);
       f.insert(f.end(), data.begin(), data.end());
@@ -193,7 +182,7 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   put32(h, std::uint32_t(page_map_id));
   put32(h, 0);
   put32(h, 0);
-  set32(h.data() + 0x68, crc32(0, h));
+  set32(h, 0x68, crc32(0, h));
   (void)section_map_at;
   const Bytes mask = magic_sequence(0x6C);
   Bytes encrypted(0x6C);
@@ -207,16 +196,16 @@ std::vector<std::uint8_t> write_container(const ContainerOut& out) {
   std::copy(magic.begin(), magic.end(), f.begin());
   f[0x0B] = out.maintenance;
   f[0x0C] = 3;
-  set32(f.data() + 0x0D, std::uint32_t(preview_at));
+  set32(f, 0x0D, std::uint32_t(preview_at));
   f[0x11] = version_code(out.version);
   f[0x12] = out.maintenance;
   f[0x13] = std::uint8_t(out.code_page & 0xFF);
   f[0x14] = std::uint8_t(out.code_page >> 8);
   f[0x16] = version_code(out.version);
   f[0x17] = out.maintenance;
-  set32(f.data() + 0x20, std::uint32_t(summary_at));
-  set32(f.data() + 0x28, 0x80);
-  set32(f.data() + 0x2C, std::uint32_t(app_info_at));
+  set32(f, 0x20, std::uint32_t(summary_at));
+  set32(f, 0x28, 0x80);
+  set32(f, 0x2C, std::uint32_t(app_info_at));
   return f;
 }
 

@@ -4,15 +4,14 @@
 
 #include <random>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2004/lz77.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes round_trip(const Bytes& in) {
+Bytes lz77_round_trip(const Bytes& in) {
   const Bytes packed = lz77_compress(in);
   auto back = lz77_decompress(packed, in.size());
   EXPECT_TRUE(back) << back.error();
@@ -50,7 +49,7 @@ TEST(Lz77, RoundTripsRandomRepetitiveAndFarData) {
     for (std::size_t i = 0x4800; i < far.size(); ++i) far[i] = far[i - 0x4700];  // distance > 0x4000
     cases.push_back(far);
   }
-  for (const auto& c : cases) EXPECT_EQ(round_trip(c), c) << "size " << c.size();
+  for (const auto& c : cases) EXPECT_EQ(lz77_round_trip(c), c) << "size " << c.size();
   // Repetitive data shrinks.
   EXPECT_LT(lz77_compress(cases[2]).size(), 200u);
 }
@@ -89,7 +88,7 @@ TEST(Lz77, DamagedStreamsFailWithinTheirBound) {
       {0x01, 'a', 'b', 'c', 'd', 0x4C, 0x00},       // no terminator
       {0x01, 'a', 'b', 'c', 'd', 0x20, 0, 0, 0, 0}, // length run without its end
   };
-  for (const auto& c : cases) EXPECT_FALSE(lz77_decompress(c, 1000)) << testing::PrintToString(c);
+  for (const auto& c : cases) EXPECT_FALSE(lz77_decompress(c, 1000)) << ::testing::PrintToString(c);
   // A match longer than the bound is refused rather than written past it.
   const Bytes big = lz77_compress(Bytes(5000, 7));
   EXPECT_FALSE(lz77_decompress(big, 4999));

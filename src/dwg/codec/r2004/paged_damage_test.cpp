@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/r2004/r2004_file.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
-
-std::vector<std::uint8_t> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::uint8_t> our_file(DwgFileVersion v) {
   DwgDocument doc;

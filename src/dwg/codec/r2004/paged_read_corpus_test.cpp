@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "base/ascii.h"
@@ -13,14 +11,10 @@
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/entity_counts_for_tests.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
-
-std::vector<std::uint8_t> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string sample(const char* v, const char* suffix) {
   return quodra::testing::corpus_file(std::string("acadsharp/sample_") + v + suffix).string();

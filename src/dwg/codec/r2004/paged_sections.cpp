@@ -5,20 +5,10 @@
 #include <cstring>
 
 #include "dwg/codec/code_page_text.h"
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2004/string_stream.h"
 
 namespace quodra::dwg::r2004 {
-namespace {
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-         std::uint32_t(b[at + 3]) << 24;
-}
-void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-}  // namespace
 
 bool has_high_size(DwgFileVersion v, std::uint8_t maintenance) {
   return v >= DwgFileVersion::R2018 || (v >= DwgFileVersion::R2010 && maintenance > 3);

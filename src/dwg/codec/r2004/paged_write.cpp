@@ -6,21 +6,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2000/r2000_file.h"
 #include "dwg/codec/r2004/r2004_file.h"
 
 namespace quodra::dwg::r2004 {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& b, std::uint16_t v) {
-  b.push_back(std::uint8_t(v & 0xFF));
-  b.push_back(std::uint8_t(v >> 8));
-}
-void put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
-}
 
 // Empty drawing properties: eight empty texts (with their terminator), no editing
 // time, the dates, no custom properties.

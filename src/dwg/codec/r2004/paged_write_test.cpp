@@ -4,22 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "base/ascii.h"
 #include "base/testing/corpus.h"
 #include "dwg/codec/dwg_codec.h"
 #include "dwg/codec/r2004/r2004_file.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg {
 namespace {
-
-std::vector<std::uint8_t> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Each record's type and pairs by handle, the way a reader sees the drawing.
 std::map<std::uint64_t, std::pair<std::string, std::vector<std::string>>> records(const DwgDocument& doc) {
@@ -98,7 +92,7 @@ namespace {
 
 // Entities by layout and type; the other blocks' together, as anonymous blocks are
 // numbered anew by each read.
-std::map<std::pair<std::string, std::string>, int> entity_counts(const DwgDocument& doc) {
+std::map<std::pair<std::string, std::string>, int> space_entity_counts(const DwgDocument& doc) {
   std::map<std::pair<std::string, std::string>, int> out;
   for (const auto& o : doc.objects) {
     if (!o.is_entity) continue;
@@ -127,7 +121,7 @@ TEST(PagedWrite, DxfTwinsSavedAtTheirVersionKeepEveryEntity) {
     std::map<std::string, int> undecoded;
     for (const auto& n : back->report.notices) ++undecoded[n.object_type.value_or(n.message)];
     for (const auto& [what, n] : undecoded) ADD_FAILURE() << n << " x " << what;
-    auto want = entity_counts(*doc), got = entity_counts(back->document);
+    auto want = space_entity_counts(*doc), got = space_entity_counts(back->document);
     for (const auto& t : left_out) {
       for (auto& [k, n] : want)
         if (k.second == t && n > 0) {

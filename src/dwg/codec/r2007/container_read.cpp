@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
@@ -17,22 +18,10 @@ const SectionInfo* Container::section(std::string_view name) const {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr std::uint64_t kHeaderBlock = 0x80;
 constexpr std::uint64_t kHeaderBlockSize = 0x3D8;
 constexpr std::uint64_t kPageArea = 0x480;
 constexpr std::size_t kHeaderFields = 0x110;
-
-std::uint64_t le64(std::span<const std::uint8_t> b, std::size_t at) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | b[at + std::size_t(i)];
-  return v;
-}
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-         std::uint32_t(b[at + 3]) << 24;
-}
 
 std::uint64_t align8(std::uint64_t x) { return (x + 7) & ~std::uint64_t(7); }
 
@@ -51,9 +40,9 @@ std::expected<Bytes, std::string> unpack(Bytes data, std::uint64_t unpacked) {
 
 // A system page: `factor` copies of its data spread over Reed-Solomon codewords of
 // 239 data bytes each.
-std::expected<Bytes, std::string> read_system_page(std::span<const std::uint8_t> file, std::uint64_t at,
-                                                   std::uint64_t packed, std::uint64_t unpacked, std::uint64_t factor,
-                                                   std::string_view what) {
+std::expected<Bytes, std::string> read_coded_system_page(std::span<const std::uint8_t> file, std::uint64_t at,
+                                                         std::uint64_t packed, std::uint64_t unpacked,
+                                                         std::uint64_t factor, std::string_view what) {
   auto fail = [&](std::string_view why) { return std::unexpected(fmt::format("the DWG file's {} {}", what, why)); };
   if (at > file.size() || packed == 0 || packed > file.size() || factor == 0 || factor > 64)
     return fail("lies outside the file");
@@ -98,7 +87,7 @@ std::expected<Container, std::string> read_container(std::span<const std::uint8_
   const std::uint64_t sm_packed = field(22), sm_id = field(24), sm_unpacked = field(25), sm_factor = field(27);
   if (pm_offset > file.size()) return std::unexpected(std::string("the DWG file's page map lies outside the file"));
 
-  auto page_map = read_system_page(file, pm_offset + kPageArea, pm_packed, pm_unpacked, pm_factor, "page map");
+  auto page_map = read_coded_system_page(file, pm_offset + kPageArea, pm_packed, pm_unpacked, pm_factor, "page map");
   if (!page_map) return std::unexpected(page_map.error());
   {
     const Bytes& m = *page_map;
@@ -115,7 +104,7 @@ std::expected<Container, std::string> read_container(std::span<const std::uint8_
 
   auto where = c.pages.find(std::int64_t(sm_id));
   if (where == c.pages.end()) return std::unexpected(std::string("the DWG file's section map is not in its page map"));
-  auto smap = read_system_page(file, where->second.offset, sm_packed, sm_unpacked, sm_factor, "section map");
+  auto smap = read_coded_system_page(file, where->second.offset, sm_packed, sm_unpacked, sm_factor, "section map");
   if (!smap) return std::unexpected(smap.error());
   const Bytes& m = *smap;
   const auto damaged = [] { return std::unexpected(std::string("the DWG file's section map is damaged")); };

@@ -7,22 +7,11 @@
 #include <array>
 #include <cstring>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void put64(Bytes& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
-void set64(std::span<std::uint8_t> b, std::size_t at, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
-void set32(std::span<std::uint8_t> b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
 
 std::uint64_t align(std::uint64_t x, std::uint64_t to) { return (x + to - 1) / to * to; }
 
@@ -73,7 +62,7 @@ struct Page {
   Bytes bytes;  // as written, padded to a multiple of 0x20
 };
 
-Page system_page(std::int64_t id, std::span<const std::uint8_t> data) {
+Page coded_system_page(std::int64_t id, std::span<const std::uint8_t> data) {
   const std::size_t codewords = std::size_t((align(data.size(), 8) + 238) / 239);
   Page p{id, interleave(data, codewords, kSystemCode)};
   p.bytes.resize(std::size_t(align(p.bytes.size(), 0x20)), 0);
@@ -134,7 +123,7 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
   }
   const std::int64_t smap_id = next_id++, pmap_id = next_id++;
   const Bytes smap_packed = pack(smap);
-  pages.push_back(system_page(smap_id, smap_packed));
+  pages.push_back(coded_system_page(smap_id, smap_packed));
 
   // The page map: (size, id) of each page in file order; its own size is known from
   // the number of entries.
@@ -147,7 +136,7 @@ std::vector<std::uint8_t> write_container(const r2004::ContainerOut& in) {
     put64(pmap, p.bytes.size());
     put64(pmap, std::uint64_t(p.id));
   }
-  Page pm = system_page(pmap_id, pmap);
+  Page pm = coded_system_page(pmap_id, pmap);
 
   Bytes file(0x480, 0);
   std::memcpy(file.data(), "AC1021", 6);

@@ -4,19 +4,18 @@
 #include <algorithm>
 #include <array>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2007/literal_order.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr std::size_t kWindow = 0xFFFF;     // the farthest the two-byte distance forms reach
 constexpr std::size_t kMaxMatch = 0x100FF;  // the longest the long form holds
 constexpr std::size_t kMinMatch = 3;
 constexpr int kProbes = 48;                 // chain steps per position: bounds the time per byte
-constexpr unsigned kHashBits = 15;
+constexpr unsigned kChainHeadBits = 15;
 
 // A literal run followed by a match (none in the last token).
 struct Token {
@@ -54,7 +53,7 @@ void put_run_length(Bytes& out, std::size_t n) {  // n >= 8
 }
 
 // A match whose last byte carries `next` (the following run when it is 1..7, else 0).
-void put_match(Bytes& out, std::size_t length, std::size_t distance, std::size_t next) {
+void put_shortest_match(Bytes& out, std::size_t length, std::size_t distance, std::size_t next) {
   const std::uint8_t low = std::uint8_t(next);
   if (length <= 14 && distance <= 0x200) {
     const std::size_t d = distance - 1;
@@ -83,11 +82,11 @@ void put_match(Bytes& out, std::size_t length, std::size_t distance, std::size_t
 std::vector<Token> find_tokens(std::span<const std::uint8_t> in) {
   const std::size_t n = in.size();
   std::vector<Token> tokens;
-  std::vector<std::int32_t> head(std::size_t(1) << kHashBits, -1);
+  std::vector<std::int32_t> head(std::size_t(1) << kChainHeadBits, -1);
   std::vector<std::int32_t> prev(n, -1);
   auto hash = [&](std::size_t i) {
     const std::uint32_t v = std::uint32_t(in[i]) | std::uint32_t(in[i + 1]) << 8 | std::uint32_t(in[i + 2]) << 16;
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+    return (v * 0x9E3779B1u) >> (32 - kChainHeadBits);
   };
   auto insert = [&](std::size_t i) {
     if (i + kMinMatch > n) return;
@@ -154,7 +153,7 @@ std::vector<std::uint8_t> lz77_compress(std::span<const std::uint8_t> in) {
     literal_order::store_literals(in.data() + t.from, t.literals, out);
     if (t.length == 0) break;  // the last token
     const std::size_t next = k + 1 < tokens.size() ? tokens[k + 1].literals : 0;
-    put_match(out, t.length, t.distance, next < 8 ? next : 0);
+    put_shortest_match(out, t.length, t.distance, next < 8 ? next : 0);
     if (next >= 8) put_run_length(out, next);
   }
   return out;

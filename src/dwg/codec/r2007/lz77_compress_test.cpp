@@ -6,12 +6,11 @@
 #include <random>
 #include <string>
 
+#include "dwg/codec/le_bytes.h"
 #include "dwg/codec/r2007/r2007_file.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The first n symbols of a de Bruijn sequence of order 3 over bytes: no three bytes
 // repeat, so nothing matches and the whole input is one literal run.

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 #include <random>
@@ -16,17 +14,10 @@
 #include "dwg/codec/dwg_records.h"
 #include "dwg/codec/entity_counts_for_tests.h"
 #include "dwg/codec/r2007/r2007_file.h"
+#include "dwg/codec/sample_files_for_tests.h"
 
 namespace quodra::dwg::r2007 {
 namespace {
-
-const std::filesystem::path kSample = quodra::testing::corpus_file("acadsharp/sample_AC1021.dwg");
-const std::filesystem::path kTwin = quodra::testing::corpus_file("acadsharp/sample_AC1021_ascii.dxf");
-
-std::vector<std::uint8_t> slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(R2007ReedSolomon, CorrectsUpToHalfTheParityBytes) {
   std::mt19937 rng(7);
@@ -86,7 +77,7 @@ TEST(R2007PageChecksum, MatchesPagesOfTheSample) {
   EXPECT_EQ(page_checksum(std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0}), 0x487336B2u);
   EXPECT_EQ(page_checksum(revision), 0xEA4FDE94u);
   QUODRA_CORPUS_OR_SKIP();
-  const auto bytes = slurp(kSample);
+  const auto bytes = slurp(kSample2007);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();
   std::size_t pages = 0;
@@ -151,7 +142,7 @@ TEST(EntityColour, ColourBookColourHasNoValueWord) {
 
 TEST(R2007Container, SampleSectionsUnpack) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto bytes = slurp(kSample);
+  const auto bytes = slurp(kSample2007);
   auto c = read_container(bytes);
   ASSERT_TRUE(c) << c.error();
   EXPECT_EQ(c->damaged_codewords, 0u);
@@ -170,7 +161,7 @@ TEST(R2007Container, SampleSectionsUnpack) {
 
 TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto bytes = slurp(kSample);
+  const auto bytes = slurp(kSample2007);
   auto records = read_dwg_records(bytes);
   ASSERT_TRUE(records) << records.error();
   // Every record frames (prologue, string stream, extended data, common part): what is
@@ -190,7 +181,7 @@ TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
   const auto* ver = header_value(read->document, "$ACADVER");
   ASSERT_NE(ver, nullptr);
   EXPECT_EQ(dxf::pair_value_to_string(*ver), "AC1021");
-  const auto text = slurp(kTwin);
+  const auto text = slurp(kTwin2007);
   auto twin = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   ASSERT_TRUE(twin) << twin.error();
   auto a = entity_counts(read->document), b = entity_counts(*twin);
@@ -211,7 +202,7 @@ TEST(R2007Read, SampleEntitiesPerLayoutMatchTheDxfTwin) {
 
 TEST(R2007Read, SampleOpensThroughTheBridge) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto bytes = slurp(kSample);
+  const auto bytes = slurp(kSample2007);
   auto opened = import_dwg(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), kMaxDwgBytes,
                            kMaxDxfBytes);
   ASSERT_TRUE(opened) << opened.error();
@@ -224,7 +215,7 @@ TEST(R2007Read, SampleOpensThroughTheBridge) {
 
 TEST(R2007Read, DamagedCopiesFailOrReadAsValues) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto sound = slurp(kSample);
+  const auto sound = slurp(kSample2007);
   auto c = read_container(sound);
   ASSERT_TRUE(c);
   const auto& objects = *c->section("AcDb:AcDbObjects");
@@ -298,7 +289,7 @@ TEST(R2007Write, SectionsComeBackFromTheWrittenContainer) {
 
 TEST(R2007Write, SampleRecontaineredReadsTheSame) {
   QUODRA_CORPUS_OR_SKIP();
-  const auto sound = slurp(kSample);
+  const auto sound = slurp(kSample2007);
   auto c = read_container(sound);
   ASSERT_TRUE(c);
   r2004::ContainerOut out;
@@ -325,7 +316,7 @@ TEST(R2007Write, SampleRecontaineredReadsTheSame) {
 TEST(R2007Write, DrawingsWrittenAs2007ReadBack) {
   QUODRA_CORPUS_OR_SKIP();
   const std::filesystem::path twin_2000 = quodra::testing::corpus_file("acadsharp/sample_AC1015_ascii.dxf");
-  auto sample = read_dwg(slurp(kSample));
+  auto sample = read_dwg(slurp(kSample2007));
   ASSERT_TRUE(sample) << sample.error();
   const auto text = slurp(twin_2000);
   auto from_dxf = read_dxf_into_document(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));

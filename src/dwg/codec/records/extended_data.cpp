@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "dwg/codec/code_page_text.h"
+#include "dwg/codec/hex_text.h"
+#include "dwg/codec/pair_text.h"
 
 namespace quodra::dwg {
 namespace {
 
 // A cursor over one application's item bytes; reads past the end fail.
-struct Bytes {
+struct ItemCursor {
   std::string_view b;
   std::size_t pos = 0;
   bool bad = false;
@@ -38,17 +40,6 @@ struct Bytes {
   }
 };
 
-std::string hex_of(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    s.push_back(kHex[c >> 4]);
-    s.push_back(kHex[c & 15]);
-  }
-  return s;
-}
-
 std::string bytes_of_hex(std::string_view hex) {
   auto v = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -65,14 +56,8 @@ std::string bytes_of_hex(std::string_view hex) {
   return out;
 }
 
-std::string_view text_of(const dxf::DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
-  return {};
-}
-
 // One application's items as pairs; false when an item is malformed.
-bool decode_items(Bytes& in, DwgFileVersion version, std::uint16_t code_page, std::vector<dxf::DxfPair>& out,
+bool decode_items(ItemCursor& in, DwgFileVersion version, std::uint16_t code_page, std::vector<dxf::DxfPair>& out,
                   std::vector<std::size_t>& name_refs) {
   while (in.pos < in.b.size()) {
     const int code = int(in.le(1));
@@ -160,7 +145,7 @@ bool decode_extended_data(BitReader& data, DwgFileVersion version, std::uint16_t
     const std::size_t mark = out.size(), mark_refs = name_refs.size();
     name_refs.push_back(out.size());
     out.push_back(dxf::DxfPair::integer(1001, std::int64_t(app)));
-    Bytes in{bytes};
+    ItemCursor in{bytes};
     if (!decode_items(in, version, code_page, out, name_refs)) {
       // A malformed block is dropped whole rather than kept half-read.
       out.resize(mark);
@@ -177,7 +162,7 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
       ++i;
       continue;
     }
-    const std::uint64_t app = lookup ? lookup->handle_of("APPID", text_of(xdata[i])) : 0;
+    const std::uint64_t app = lookup ? lookup->handle_of("APPID", pair_text_view(xdata[i])) : 0;
     std::string items;
     std::size_t j = i + 1;
     for (; j < xdata.size() && xdata[j].code != 1001; ++j) {
@@ -187,7 +172,7 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
         if (version >= DwgFileVersion::R2007) {
           // Only the Basic Multilingual Plane fits one unit; others become '?'.
           std::u16string u;
-          std::string_view t = text_of(p);
+          std::string_view t = pair_text_view(p);
           for (std::size_t k = 0; k < t.size();) {
             unsigned char b = t[k];
             char32_t cp = b;
@@ -204,7 +189,7 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
           put_le(items, u.size(), 2);
           for (char16_t ch : u) put_le(items, ch, 2);
         } else {
-          std::string s = utf8_to_code_page(text_of(p), code_page);
+          std::string s = utf8_to_code_page(pair_text_view(p), code_page);
           if (s.size() > 255) s.resize(255);
           items.push_back(0);
           items.push_back(char(s.size()));
@@ -214,12 +199,12 @@ void encode_extended_data(BitWriter& data, DwgFileVersion version, std::uint16_t
         }
       } else if (c == 1002) {
         items.push_back(2);
-        items.push_back(text_of(p).find('}') != std::string_view::npos ? 1 : 0);
+        items.push_back(pair_text_view(p).find('}') != std::string_view::npos ? 1 : 0);
       } else if (c == 1003) {
         items.push_back(3);
-        put_le(items, lookup ? lookup->handle_of("LAYER", text_of(p)) : 0, 8);
+        put_le(items, lookup ? lookup->handle_of("LAYER", pair_text_view(p)) : 0, 8);
       } else if (c == 1004) {
-        std::string b = bytes_of_hex(text_of(p));
+        std::string b = bytes_of_hex(pair_text_view(p));
         if (b.size() > 255) b.resize(255);
         items.push_back(4);
         items.push_back(char(b.size()));

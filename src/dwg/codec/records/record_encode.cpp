@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "base/ascii.h"
+#include "dwg/codec/pair_text.h"
 #include "dwg/codec/r2004/string_stream.h"
 #include "dwg/codec/records/extended_data.h"
 #include "dwg/codec/records/record_framing.h"
@@ -12,12 +13,6 @@ namespace quodra::dwg {
 namespace {
 
 using dxf::DxfPair;
-
-std::string_view text_of(const DxfPair& p) {
-  if (const auto* s = std::get_if<dxf::DxfString>(&p.value)) return s->view();
-  if (const auto* r = std::get_if<dxf::DxfRaw>(&p.value)) return r->bytes.view();
-  return {};
-}
 
 bool is_entity_head_code(std::int32_t c) {
   switch (c) {
@@ -49,8 +44,8 @@ Parts cut(const DwgObject& obj) {
     const auto& q = p[i];
     if (q.code == 5 || q.code == 105) {
       ++i;
-    } else if (q.code == 102 && text_of(q).starts_with("{")) {
-      const std::string_view name = text_of(q);
+    } else if (q.code == 102 && pair_text_view(q).starts_with("{")) {
+      const std::string_view name = pair_text_view(q);
       ++i;
       for (; i < p.size() && !(p[i].code == 102); ++i) {
         if (name == "{ACAD_REACTORS" && p[i].code == 330) parts.reactors.push_back(pair_handle(p[i]));
@@ -67,7 +62,7 @@ Parts cut(const DwgObject& obj) {
   }
   if (!parts.has_owner_pair) parts.owner = obj.owner;
   if (obj.is_entity) {
-    if (i < p.size() && p[i].code == 100 && base::ascii_iequal(text_of(p[i]), "AcDbEntity")) ++i;
+    if (i < p.size() && p[i].code == 100 && base::ascii_iequal(pair_text_view(p[i]), "AcDbEntity")) ++i;
     const std::size_t h = i;
     while (i < p.size() && is_entity_head_code(p[i].code)) ++i;
     parts.head = p.subspan(h, i - h);
@@ -162,7 +157,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     std::uint8_t ltype_flags = 0;
     std::uint64_t ltype = 0;
     if (const auto* lt = head_pair(parts.head, 6)) {
-      const std::string_view name = text_of(*lt);
+      const std::string_view name = pair_text_view(*lt);
       if (base::ascii_iequal(name, "ByBlock")) ltype_flags = 1;
       else if (base::ascii_iequal(name, "Continuous")) ltype_flags = 2;
       else if (!name.empty() && !base::ascii_iequal(name, "ByLayer")) {
@@ -212,7 +207,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_record(const DwgObj
     std::uint64_t layer = 0;
     if (env.lookup) {
       const auto* l = head_pair(parts.head, 8);
-      layer = env.lookup->handle_of("LAYER", l ? text_of(*l) : std::string_view("0"));
+      layer = env.lookup->handle_of("LAYER", l ? pair_text_view(*l) : std::string_view("0"));
       if (layer == 0) layer = env.lookup->handle_of("LAYER", "0");
     }
     handles.handle_ref(RefKind::HardPointer, layer);

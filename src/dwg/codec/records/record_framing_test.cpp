@@ -62,7 +62,7 @@ bool line_encode(EncodeContext& ctx, PairCursor& in) {
 
 const ObjectCodec kLine{"LINE", 19, true, line_decode, line_encode, nullptr};
 
-struct Lookup : DocumentLookup {
+struct NamesOnlyLookup : DocumentLookup {
   std::map<std::pair<std::string, std::string>, std::uint64_t> names;
   std::uint64_t handle_of(std::string_view type, std::string_view name) const override {
     auto it = names.find({std::string(type), std::string(name)});
@@ -91,7 +91,7 @@ DwgObject worked_line() {
 
 TEST(RecordFraming, WorkedLineRecordBitForBit) {
   DwgDocument doc;
-  Lookup lookup;
+  NamesOnlyLookup lookup;
   lookup.names[{"LAYER", "0"}] = 0x10;
   RecordEncodeEnv env{&doc, &lookup, 0x1F, 0x1E, nullptr, &kLine};
   auto bytes = encode_record(worked_line(), env);
@@ -120,7 +120,7 @@ TEST(RecordFraming, WorkedLineRecordBitForBit) {
 
 TEST(RecordFraming, HeadPairsAndExtendedDataRoundTrip) {
   DwgDocument doc;
-  Lookup lookup;
+  NamesOnlyLookup lookup;
   lookup.names[{"LAYER", "Walls"}] = 0x11;
   lookup.names[{"LAYER", "0"}] = 0x10;
   lookup.names[{"LTYPE", "DASHED"}] = 0x14;
@@ -158,7 +158,7 @@ TEST(RecordFraming, HeadPairsAndExtendedDataRoundTrip) {
 
 TEST(RecordFraming, DamagedRecordsAreKeptRawOrRefused) {
   DwgDocument doc;
-  Lookup lookup;
+  NamesOnlyLookup lookup;
   lookup.names[{"LAYER", "0"}] = 0x10;
   RecordEncodeEnv env{&doc, &lookup, 0x1F, 0x1E, nullptr, &kLine};
   const auto good = *encode_record(worked_line(), env);
