@@ -16,48 +16,31 @@ namespace quodra::io::pj {
 
 namespace {
 
-// A pass that only looks at keys: it stops at the first key that repeats one of its
-// object's (the tree keeps one of them silently), and where the depth-limited parse stops,
-// so that of several faults the first in the text is the one reported.
-class DuplicateKeys {
+// The depth-limited tree builder, with a set of the keys seen in each open object.
+class StrictSax : public base::detail::LimitedSax<Json> {
+  using Base = base::detail::LimitedSax<Json>;
+
  public:
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(Json::number_integer_t) { return true; }
-  bool number_unsigned(Json::number_unsigned_t) { return true; }
-  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
-  bool string(Json::string_t&) { return true; }
-  bool binary(Json::binary_t&) { return true; }
-  bool start_object(std::size_t) {
+  explicit StrictSax(Json& root) : Base(root, base::kJsonMaxDepth) {}
+  bool start_object(std::size_t n) {
     keys_.emplace_back();
-    return ++depth_ <= base::kJsonMaxDepth;
+    return Base::start_object(n);
   }
   bool end_object() {
     if (!keys_.empty()) keys_.pop_back();
-    --depth_;
-    return true;
+    return Base::end_object();
   }
-  bool start_array(std::size_t) { return ++depth_ <= base::kJsonMaxDepth; }
-  bool end_array() {
-    --depth_;
-    return true;
-  }
-  bool key(Json::string_t& k) {
+  bool key(std::string& k) {
     if (!keys_.empty() && !keys_.back().insert(k).second) {
       dup_ = fmt::format("duplicate field `{}`", k);
       return false;
     }
-    return true;
-  }
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception&) {
-    return false;
+    return Base::key(k);
   }
   const std::string& duplicate() const { return dup_; }
 
  private:
   std::vector<std::unordered_set<std::string>> keys_;
-  int depth_ = 0;
   std::string dup_;
 };
 
@@ -122,10 +105,13 @@ std::expected<doc::Color, std::string> color_case(std::string_view kind, const J
 
 std::expected<Json, std::string> parse_strict(std::string_view text, std::size_t cap) {
   if (text.size() > cap) return std::unexpected(fmt::format("its text of {} bytes is over the limit of {} bytes", text.size(), cap));
-  DuplicateKeys keys;
-  Json::sax_parse(text.begin(), text.end(), &keys, nlohmann::json::input_format_t::json, true);
-  if (!keys.duplicate().empty()) return std::unexpected(keys.duplicate());
-  return base::parse_json_as<Json>(text);
+  Json root;
+  StrictSax sax(root);
+  bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  if (!sax.duplicate().empty()) return std::unexpected(sax.duplicate());
+  if (!sax.error().empty()) return std::unexpected(sax.error());
+  if (!ok) return std::unexpected(std::string("invalid JSON"));
+  return root;
 }
 
 std::expected<Record, std::string> Record::open(const Json& v, std::initializer_list<std::string_view> keys,
