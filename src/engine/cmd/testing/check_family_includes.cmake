@@ -1,6 +1,7 @@
 # Fails when the source of a family's library includes another family (or the catalog
 # that joins them), or when the engine core includes a family. Tests are not checked:
-# their programs link every family, as the programs do.
+# a family's test program links the families its tests drive as well (cmd/CMakeLists.txt),
+# and a call into a family it does not link fails to link.
 file(GLOB_RECURSE files "${ENGINE_DIR}/*.cpp" "${ENGINE_DIR}/*.h")
 set(bad "")
 foreach(f ${files})

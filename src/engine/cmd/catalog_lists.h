@@ -1,0 +1,147 @@
+// The catalog's lists in their fixed order, each kept by the engine core or by the library
+// above it that makes it, and the hooks those libraries hand the core. The programs take
+// every library (families.cpp); a family's test program takes the libraries it links
+// (testing/linked_families.cpp). Only those two include this header.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/cmd/annoscale/annoscale_family.h"
+#include "engine/cmd/array/array_family.h"
+#include "engine/cmd/attrib/attrib_family.h"
+#include "engine/cmd/bedit/bedit_family.h"
+#include "engine/cmd/block/block_family.h"
+#include "engine/cmd/blockdata/blockdata_family.h"
+#include "engine/cmd/compare/compare_family.h"
+#include "engine/cmd/constraint/constraint_family.h"
+#include "engine/cmd/constraint/constraint_upkeep_pass.h"
+#include "engine/cmd/curve/curve_family.h"
+#include "engine/cmd/dim/dim_family.h"
+#include "engine/cmd/dimedit/dimedit_family.h"
+#include "engine/cmd/dimstyle/dimstyle_family.h"
+#include "engine/cmd/draw/draw_family.h"
+#include "engine/cmd/dynblock/dynblock_family.h"
+#include "engine/cmd/edit/edit_family.h"
+#include "engine/cmd/exchange/exchange_family.h"
+#include "engine/cmd/file/file_family.h"
+#include "engine/cmd/fillet/fillet_family.h"
+#include "engine/cmd/grip/grip_family.h"
+#include "engine/cmd/group/group_family.h"
+#include "engine/cmd/hatch/hatch_family.h"
+#include "engine/cmd/hatch/hatch_follow.h"
+#include "engine/cmd/inquiry/inquiry_family.h"
+#include "engine/cmd/layer/layer_family.h"
+#include "engine/cmd/layout/layout_family.h"
+#include "engine/cmd/mleader/mleader_family.h"
+#include "engine/cmd/mline/mline_family.h"
+#include "engine/cmd/modify/modify_family.h"
+#include "engine/cmd/order/order_family.h"
+#include "engine/cmd/pagesetup/pagesetup_family.h"
+#include "engine/cmd/pedit/pedit_family.h"
+#include "engine/cmd/plot/plot_family.h"
+#include "engine/cmd/props/props_family.h"
+#include "engine/cmd/splinedit/splinedit_family.h"
+#include "engine/cmd/styles/styles_family.h"
+#include "engine/cmd/survey/survey_family.h"
+#include "engine/cmd/table/table_family.h"
+#include "engine/cmd/text/text_family.h"
+#include "engine/cmd/trim/trim_family.h"
+#include "engine/cmd/view/view_family.h"
+#include "engine/cmd/wipeout/wipeout_family.h"
+#include "engine/cmd/xref/xref_family.h"
+#include "engine/lisp/session_lisp.h"
+#include "engine/session/alias_file.h"
+#include "engine/session/associative_update.h"
+#include "engine/session/catalog.h"
+#include "engine/session/constraint_upkeep.h"
+#include "engine/sysvars/assistant_turn.h"
+#include "engine/sysvars/drafting_commands.h"
+#include "engine/sysvars/drafting_settings.h"
+#include "engine/sysvars/sysvar_commands.h"
+
+namespace quodra::engine {
+
+/// Whether the program links a library above the engine core, named as a family's folder
+/// ("draw") or "lisp". Only the lists and hooks of linked libraries are referred to.
+using LinksLibrary = bool (*)(std::string_view library);
+
+/// The engine core's lists and those of the libraries `links` names, in catalog order. A
+/// family that is not built yet has no list here; adding one keeps the order of those
+/// before and after it.
+template <LinksLibrary links>
+std::vector<CommandSpec> catalog_lists() {
+  std::vector<CommandSpec> entries;
+  auto append = [&](std::vector<CommandSpec> list) {
+    for (CommandSpec& e : list) entries.push_back(std::move(e));
+  };
+  if constexpr (links("file")) append(file_command_specs());
+  append(alias_command_specs());
+  if constexpr (links("file")) append(audit_command_specs());
+  if constexpr (links("edit")) append(edit_command_specs());
+  if constexpr (links("modify")) append(modify_command_specs());
+  if constexpr (links("fillet")) append(fillet_command_specs());
+  if constexpr (links("trim")) append(trim_command_specs());
+  if constexpr (links("array")) append(array_command_specs());
+  if constexpr (links("curve")) append(curve_command_specs());
+  if constexpr (links("splinedit")) append(splinedit_command_specs());
+  if constexpr (links("pedit")) append(pedit_command_specs());
+  if constexpr (links("view")) append(view_command_specs());
+  if constexpr (links("layout")) append(layout_command_specs());
+  if constexpr (links("pagesetup")) append(pagesetup_command_specs());
+  if constexpr (links("plot")) append(plotter_command_specs());
+  if constexpr (links("draw")) append(draw_command_specs());
+  if constexpr (links("draw")) append(draw_variant_specs());
+  if constexpr (links("mline")) append(mline_command_specs());
+  if constexpr (links("dim")) append(dim_command_specs());
+  if constexpr (links("dimedit")) append(dimension_edit_command_specs());
+  if constexpr (links("mleader")) append(mleader_command_specs());
+  if constexpr (links("annoscale")) append(annoscale_command_entries());
+  if constexpr (links("hatch")) append(hatch_command_specs());
+  if constexpr (links("wipeout")) append(wipeout_command_specs());
+  if constexpr (links("bedit")) append(bedit_command_specs());
+  if constexpr (links("file")) append(overkill_command_specs());
+  if constexpr (links("grip")) append(grip_command_specs());
+  if constexpr (links("compare")) append(compare_command_specs());
+  if constexpr (links("exchange")) append(exchange_command_specs());
+  if constexpr (links("inquiry")) append(inquiry_command_specs());
+  if constexpr (links("text")) append(text_command_specs());
+  if constexpr (links("attrib")) append(attrib_command_specs());
+  if constexpr (links("table")) append(table_command_specs());
+  if constexpr (links("blockdata")) append(blockdata_command_specs());
+  if constexpr (links("layer")) append(layer_command_specs());
+  if constexpr (links("dimstyle")) append(dimstyle_command_specs());
+  if constexpr (links("props")) append(property_command_specs());
+  if constexpr (links("styles")) append(styles_command_specs());
+  if constexpr (links("group")) append(group_command_specs());
+  if constexpr (links("block")) append(block_command_specs());
+  if constexpr (links("xref")) append(xref_command_specs());
+  if constexpr (links("dynblock")) append(dynblock_command_specs());
+  if constexpr (links("order")) append(order_command_specs());
+  if constexpr (links("constraint")) append(constraint_command_specs());
+  if constexpr (links("lisp")) append(lisp::lisp_command_specs());
+  if constexpr (links("survey")) append(survey_command_specs());
+  // Drafting settings family: the drafting aids, then the system-variable commands.
+  append(drafting_toggle_command_specs());
+  append(sysvar_command_specs());
+  append(assistant_command_specs());
+  // The "options" entry follows the drafting settings family.
+  append(options_command_specs());
+  return entries;
+}
+
+/// Installs `catalog_lists<links>` as the catalog's list (`install_command_list`) and the
+/// hooks of the libraries `links` names; call at start, before the first session is made.
+template <LinksLibrary links>
+void install_catalog() {
+  install_command_list(&catalog_lists<links>);
+  if constexpr (links("lisp")) lisp::install_lisp();
+  if constexpr (links("hatch")) install_hatch_follow_pass(&update_associative_hatches);
+  if constexpr (links("constraint")) {
+    install_constraint_upkeep(&constraint_upkeep);
+    install_constraint_queries(constraint_model_queries());
+  }
+  if constexpr (links("layout")) install_layout_hooks();
+}
+
+}  // namespace quodra::engine
